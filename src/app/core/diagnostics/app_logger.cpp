@@ -1,0 +1,229 @@
+#include "core/diagnostics/app_logger.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMutex>
+#include <QtCore/QPromise>
+#include <QtCore/QStandardPaths>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace morvia {
+
+namespace {
+
+QMutex& supportMutex() {
+  static QMutex m;
+  return m;
+}
+QString& supportOverride() {
+  static QString s;
+  return s;
+}
+
+// One writer thread with a FIFO of jobs: the order of calls is the order on disk.
+class LogWriter {
+ public:
+  LogWriter() : thread_([this] { run(); }) {}
+  ~LogWriter() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+
+  void post(std::function<void()> job) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    cv_.notify_all();
+  }
+
+  void drain() {
+    std::unique_lock lock(mutex_);
+    idleCv_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+  }
+
+  // Runs on the writer thread only.
+  std::optional<QString> logsDir() {
+    if (cachedDir_) return cachedDir_;
+    const QString base = supportDirectory();
+    if (base.isEmpty()) return std::nullopt;
+    const QString dir = base + QStringLiteral("/logs");
+    if (!QDir().mkpath(dir)) return std::nullopt;
+    cachedDir_ = dir;
+    return cachedDir_;
+  }
+  void forgetDir() { cachedDir_.reset(); }
+
+ private:
+  void run() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;  // stopping and drained
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+      }
+      try {
+        job();
+      } catch (...) {
+        // A failed write loses only its own line.
+      }
+      {
+        std::lock_guard lock(mutex_);
+        busy_ = false;
+      }
+      idleCv_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::condition_variable idleCv_;
+  std::deque<std::function<void()>> jobs_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  std::optional<QString> cachedDir_;
+  std::thread thread_;
+};
+
+LogWriter& writer() {
+  static LogWriter w;
+  return w;
+}
+
+QString logFile(const QString& dir, int generation) {
+  if (generation == 0) return dir + QStringLiteral("/morvia.log");
+  return dir + QStringLiteral("/morvia.%1.log").arg(generation);
+}
+
+bool appendOnce(const QString& line) {
+  auto dir = writer().logsDir();
+  if (!dir) return false;
+  const QString current = logFile(*dir, 0);
+  QFileInfo info(current);
+  if (info.exists() && info.size() > AppLogger::kRotateAboveBytes) {
+    QFile::remove(logFile(*dir, 2));
+    if (QFile::exists(logFile(*dir, 1))) QFile::rename(logFile(*dir, 1), logFile(*dir, 2));
+    QFile::rename(current, logFile(*dir, 1));
+  }
+  QFile file(current);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    writer().forgetDir();
+    return false;
+  }
+  file.write(line.toUtf8());
+  file.flush();
+  ::fsync(file.handle());
+  return true;
+}
+
+void appendLine(const QString& line) {
+  // The folder may have been removed since it was cached: look for it once more.
+  if (!appendOnce(line)) appendOnce(line);
+}
+
+void enqueue(const QString& level, const QString& tag, const QString& message) noexcept {
+  try {
+    QString line = AppLogger::formatLine(AppLogger::localIsoNow(), level, tag, message);
+    writer().post([line = std::move(line)] { appendLine(line); });
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+QString supportDirectory() {
+  QMutexLocker lock(&supportMutex());
+  if (!supportOverride().isEmpty()) return supportOverride();
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void setSupportDirectoryForTesting(const QString& path) {
+  AppLogger::drain();
+  {
+    QMutexLocker lock(&supportMutex());
+    supportOverride() = path;
+  }
+  writer().post([] { writer().forgetDir(); });
+  AppLogger::drain();
+}
+
+QString AppLogger::localIsoNow() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const qint64 us = duration_cast<microseconds>(now.time_since_epoch()).count();
+  const QDateTime local = QDateTime::fromMSecsSinceEpoch(us / 1000);
+  QString text = local.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+  const int micros = static_cast<int>(us % 1000);
+  if (micros != 0) text += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
+  return text;
+}
+
+QString AppLogger::formatLine(const QString& localIsoTime, const QString& level, const QString& tag,
+                              const QString& message) {
+  return localIsoTime + QLatin1Char(' ') + level + QStringLiteral(" [") + tag + QStringLiteral("] ") + message +
+         QLatin1Char('\n');
+}
+
+void AppLogger::info(const QString& tag, const QString& message) noexcept {
+  enqueue(QStringLiteral("INFO"), tag, message);
+}
+void AppLogger::warn(const QString& tag, const QString& message) noexcept {
+  enqueue(QStringLiteral("WARN"), tag, message);
+}
+void AppLogger::error(const QString& tag, const QString& error, const QString& stackTrace) noexcept {
+  try {
+    enqueue(QStringLiteral("ERROR"), tag, stackTrace.isEmpty() ? error : error + QLatin1Char('\n') + stackTrace);
+  } catch (...) {
+  }
+}
+
+QFuture<QString> AppLogger::readAll() {
+  auto promise = std::make_shared<QPromise<QString>>();
+  QFuture<QString> future = promise->future();
+  promise->start();
+  writer().post([promise] {
+    QString all;
+    if (auto dir = writer().logsDir()) {
+      for (int generation : {2, 1, 0}) {
+        QFile f(logFile(*dir, generation));
+        if (!f.exists() || !f.open(QIODevice::ReadOnly)) continue;
+        all += QString::fromUtf8(f.readAll());
+      }
+    }
+    promise->addResult(all);
+    promise->finish();
+  });
+  return future;
+}
+
+QFuture<std::optional<QString>> AppLogger::path() {
+  auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+  QFuture<std::optional<QString>> future = promise->future();
+  promise->start();
+  writer().post([promise] {
+    promise->addResult(writer().logsDir());
+    promise->finish();
+  });
+  return future;
+}
+
+void AppLogger::drain() { writer().drain(); }
+
+}  // namespace morvia

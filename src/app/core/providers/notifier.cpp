@@ -1,0 +1,5 @@
+#include "core/providers/notifier.h"
+
+namespace morvia {
+NotifierBase::~NotifierBase() = default;
+}

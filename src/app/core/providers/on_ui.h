@@ -1,0 +1,76 @@
+#pragma once
+#include "core/providers/failure.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QFutureWatcher>
+#include <QtCore/QObject>
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace morvia {
+
+// Delivers a future's outcome to the UI thread. Call it on the thread that owns
+// `context` (the UI thread). The continuation always runs later from the event loop,
+// never inline, even when the future has already finished; it is dropped when
+// `context` is destroyed first; an exception or a cancelled future goes to `onError`.
+template <class T, class OnValue, class OnError>
+void onUi(QFuture<T> future, QObject* context, OnValue onValue, OnError onError) {
+  auto* watcher = new QFutureWatcher<T>(context);
+  QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                   [watcher, onValue = std::move(onValue), onError = std::move(onError)]() mutable {
+                     watcher->deleteLater();
+                     QFuture<T> f = watcher->future();
+                     try {
+                       f.waitForFinished();  // rethrows the stored exception, if any
+                     } catch (...) {
+                       onError(Failure::from(std::current_exception()));
+                       return;
+                     }
+                     if constexpr (std::is_void_v<T>) {
+                       if (f.isCanceled()) {
+                         onError(Failure(QStringLiteral("Operación cancelada")));
+                         return;
+                       }
+                       onValue();
+                     } else {
+                       if (f.isCanceled() || f.resultCount() == 0) {
+                         onError(Failure(QStringLiteral("Operación cancelada")));
+                         return;
+                       }
+                       onValue(f.result());
+                     }
+                   });
+  watcher->setFuture(std::move(future));
+}
+
+// A future that has already finished with a value (or with nothing, for void).
+template <class T>
+QFuture<T> readyFuture(T value) {
+  QPromise<T> promise;
+  QFuture<T> f = promise.future();
+  promise.start();
+  promise.addResult(std::move(value));
+  promise.finish();
+  return f;
+}
+inline QFuture<void> readyFuture() {
+  QPromise<void> promise;
+  QFuture<void> f = promise.future();
+  promise.start();
+  promise.finish();
+  return f;
+}
+// A future that has already failed with `failure`.
+template <class T>
+QFuture<T> failedFuture(const Failure& failure) {
+  QPromise<T> promise;
+  QFuture<T> f = promise.future();
+  promise.start();
+  promise.setException(std::make_exception_ptr(failure));
+  promise.finish();
+  return f;
+}
+
+}  // namespace morvia

@@ -1,0 +1,32 @@
+#pragma once
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFuture>
+#include <QtCore/QString>
+#include <QtCore/QTemporaryDir>
+
+#include <functional>
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace morvia::test {
+
+// Runs the event loop until `done` holds. The limit only guards against a hung test;
+// passing tests never come near it (nothing in the code under test waits on real time).
+bool waitUntil(const std::function<bool()>& done, int limitMs = 10000);
+
+// Waits for a future while keeping the event loop turning, and returns its result.
+template <class T>
+T await(QFuture<T> future, int limitMs = 10000) {
+  waitUntil([&] { return future.isFinished(); }, limitMs);
+  if constexpr (!std::is_void_v<T>) return future.result();
+  else future.waitForFinished();
+}
+
+// Processes every posted event (queued calls, deferred deletes) once over.
+void flushEvents();
+
+}  // namespace morvia::test
