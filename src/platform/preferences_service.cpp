@@ -1,0 +1,5 @@
+#include "platform/preferences_service.h"
+
+namespace morvia::platform {
+PreferencesService::~PreferencesService() = default;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include "platform/platform_registry.h"
+
+#include <QtCore/QVariant>
+
+namespace morvia::platform {
+
+// The key-value preference store (session, device backup, theme, printer, sync marks).
+// Writes are small and synchronous; they are the one accepted exception to the rule
+// that the UI thread does no file I/O.
+class MORVIA_PLATFORM_EXPORT PreferencesService : public PlatformService {
+  Q_OBJECT
+ public:
+  using PlatformService::PlatformService;
+  ~PreferencesService() override;
+
+  virtual bool contains(const QString& key) const = 0;
+  virtual QVariant value(const QString& key, const QVariant& fallback = {}) const = 0;
+  virtual void setValue(const QString& key, const QVariant& value) = 0;
+  virtual void remove(const QString& key) = 0;
+  virtual QStringList keys() const = 0;
+  // Writes pending changes to disk.
+  virtual void sync() = 0;
+
+  QString string(const QString& key) const { return value(key).toString(); }
+};
+
+}  // namespace morvia::platform

@@ -1,0 +1,5 @@
+#include "platform/secure_storage_service.h"
+
+namespace morvia::platform {
+SecureStorageService::~SecureStorageService() = default;
+}
