@@ -1,0 +1,85 @@
+#include "core/router/app_router.h"
+
+namespace morvia {
+
+std::optional<QString> appRedirect(const RedirectInputs& inputs, const RouteMatch& target) {
+  if (inputs.sessionLoading || inputs.deviceLoading) return std::nullopt;
+  const QString at = target.matchedLocation;
+  const QString login = QStringLiteral("/login");
+  const QString deviceSetup = QStringLiteral("/device-setup");
+  if (!inputs.signedIn) return at == login ? std::nullopt : std::optional<QString>(login);
+  if (at == login) return inputs.enrolled ? QStringLiteral("/home") : deviceSetup;
+  if (!inputs.enrolled && at != deviceSetup) return deviceSetup;
+  if (inputs.permissionRedirect) return inputs.permissionRedirect(target.pattern(), at);
+  return std::nullopt;
+}
+
+AppRouter::AppRouter(InputsSource inputs, QList<RouteDef> routes, const QString& initialLocation)
+    : inputs_(std::move(inputs)), routes_(std::move(routes)) {
+  navigate(initialLocation, {}, Mode::Go);
+}
+
+QString AppRouter::location() const {
+  const auto* top = state().current();
+  if (state().error != RouterState::Error::None) return state().errorLocation;
+  return top ? top->location : QString();
+}
+
+void AppRouter::go(const QString& location, const QVariant& extra) { navigate(location, extra, Mode::Go); }
+void AppRouter::push(const QString& location, const QVariant& extra) { navigate(location, extra, Mode::Push); }
+
+void AppRouter::pop() {
+  if (!canPop()) return;
+  RouterState next = state();
+  next.stack.removeLast();
+  next.error = RouterState::Error::None;
+  next.errorLocation.clear();
+  setState(std::move(next));
+}
+
+void AppRouter::refresh() {
+  const auto* top = state().current();
+  if (!top || state().error != RouterState::Error::None) {
+    if (state().error != RouterState::Error::None) navigate(state().errorLocation, {}, Mode::Go);
+    return;
+  }
+  const RedirectInputs inputs = inputs_ ? inputs_() : RedirectInputs{};
+  if (auto target = appRedirect(inputs, *top)) navigate(*target, {}, Mode::Go);
+}
+
+void AppRouter::navigate(const QString& requested, const QVariant& extra, Mode mode) {
+  QString location = requested;
+  QVariant carried = extra;
+  const RedirectInputs inputs = inputs_ ? inputs_() : RedirectInputs{};
+  for (int redirects = 0;; ++redirects) {
+    auto match = matchLocation(routes_, location, carried);
+    if (!match) {
+      RouterState next = state();
+      next.error = RouterState::Error::NotFound;
+      next.errorLocation = location;
+      setState(std::move(next));
+      return;
+    }
+    auto target = appRedirect(inputs, *match);
+    if (!target || *target == match->location) {
+      RouterState next = state();
+      next.error = RouterState::Error::None;
+      next.errorLocation.clear();
+      if (mode == Mode::Go || redirects > 0) next.stack.clear();
+      next.stack.append(*match);
+      setState(std::move(next));
+      return;
+    }
+    if (redirects + 1 > kRedirectLimit) {
+      RouterState next = state();
+      next.error = RouterState::Error::RedirectLimit;
+      next.errorLocation = requested;
+      setState(std::move(next));
+      return;
+    }
+    location = *target;
+    carried = QVariant();
+  }
+}
+
+}  // namespace morvia

@@ -1,0 +1,69 @@
+#pragma once
+#include "core/providers/notifier.h"
+#include "core/router/route_table.h"
+
+#include <functional>
+
+namespace morvia {
+
+// What the redirect needs to know at one moment.
+struct RedirectInputs {
+  bool sessionLoading = false;
+  bool deviceLoading = false;
+  bool signedIn = false;
+  bool enrolled = false;
+  // Where the permission rules send a route the user may not see, or nothing.
+  std::function<std::optional<QString>(const QString& pattern, const QString& location)> permissionRedirect;
+};
+
+// The redirect rules, in order: wait while loading; signed out -> "/login"; signed in
+// at "/login" -> "/home" or "/device-setup"; not enrolled -> "/device-setup"; then
+// the permission rules. Pure, so it can be tested without widgets.
+std::optional<QString> appRedirect(const RedirectInputs& inputs, const RouteMatch& target);
+
+// The navigation state: a stack of matched locations (the top one is shown), or an
+// error page for an unknown location or a redirect loop.
+struct RouterState {
+  enum class Error { None, NotFound, RedirectLimit };
+  QList<RouteMatch> stack;
+  Error error = Error::None;
+  QString errorLocation;
+
+  const RouteMatch* current() const { return stack.isEmpty() ? nullptr : &stack.last(); }
+  bool operator==(const RouterState& o) const {
+    return stack == o.stack && error == o.error && errorLocation == o.errorLocation;
+  }
+};
+
+// The router: go replaces the stack, push adds a page (with an optional record), pop
+// returns. Every navigation and every refresh runs the redirect, following at most
+// five redirects.
+class AppRouter : public Notifier<RouterState> {
+ public:
+  static constexpr int kRedirectLimit = 5;
+  static constexpr int kFadeInMs = 200;
+  static constexpr int kFadeOutMs = 300;
+
+  using InputsSource = std::function<RedirectInputs()>;
+
+  explicit AppRouter(InputsSource inputs, QList<RouteDef> routes = appRoutes(),
+                     const QString& initialLocation = QStringLiteral("/login"));
+
+  void go(const QString& location, const QVariant& extra = {});
+  void push(const QString& location, const QVariant& extra = {});
+  bool canPop() const { return state().stack.size() > 1; }
+  void pop();
+  // Re-runs the redirect for the current location (session or enrolment changed).
+  void refresh();
+
+  QString location() const;
+
+ private:
+  enum class Mode { Go, Push };
+  void navigate(const QString& location, const QVariant& extra, Mode mode);
+
+  InputsSource inputs_;
+  QList<RouteDef> routes_;
+};
+
+}  // namespace morvia

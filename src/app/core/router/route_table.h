@@ -1,0 +1,53 @@
+#pragma once
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <optional>
+
+namespace morvia {
+
+// How a page enters: the toolkit's default transition, or a fade (section pages of
+// a module frame: 200 ms in, 300 ms back).
+enum class PageKind { Default, Fade };
+
+// The frame a route's page is shown in.
+enum class RouteFrame { None, Module, Settings };
+
+struct RouteDef {
+  QString pattern;     // "/catalog/:id"
+  QString pageId;      // the page factory's key, e.g. "ProductDetailLoader"
+  PageKind kind = PageKind::Default;
+  RouteFrame frame = RouteFrame::None;
+  QString frameTitle;  // module frames: "Productos", "Ventas", ...
+  QString moduleKey;   // module frames: the catalogue key of the module whose sections it shows
+};
+
+// A location resolved against the table: the route, the path parameters and the query.
+struct RouteMatch {
+  const RouteDef* route = nullptr;
+  QString location;         // as requested, query included
+  QString matchedLocation;  // the path, without query
+  QHash<QString, QString> params;
+  QHash<QString, QString> query;
+  QVariant extra;           // the record a push may carry
+
+  QString pattern() const { return route ? route->pattern : QString(); }
+  QString param(const QString& name) const { return params.value(name); }
+  QString queryParam(const QString& name) const { return query.value(name); }
+  bool operator==(const RouteMatch& o) const {
+    return route == o.route && location == o.location && extra == o.extra;
+  }
+};
+
+// Every location of the application, in matching order: the first match wins, so
+// "/catalog/new" is declared before "/catalog/:id".
+const QList<RouteDef>& appRoutes();
+
+// Resolves a location ("/catalog/stock?filter=bajo") against `routes`; nothing when no
+// pattern matches.
+std::optional<RouteMatch> matchLocation(const QList<RouteDef>& routes, const QString& location,
+                                        const QVariant& extra = {});
+
+}  // namespace morvia

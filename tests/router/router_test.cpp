@@ -1,0 +1,116 @@
+#include "core/router/app_router.h"
+#include "test_helpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace morvia;
+
+namespace {
+RouteMatch at(const QString& location) {
+  auto m = matchLocation(appRoutes(), location);
+  EXPECT_TRUE(m.has_value()) << location.toStdString();
+  return m.value_or(RouteMatch{});
+}
+}  // namespace
+
+TEST(RouteTable, FixedPathsWinOverParametersDeclaredAfterThem) {
+  const struct {
+    const char* location;
+    const char* page;
+    const char* param;
+  } cases[] = {
+      {"/catalog/new", "ProductFormPage", ""},
+      {"/catalog/p-17", "ProductDetailLoader", "p-17"},
+      {"/users/new", "UserFormPage", ""},
+      {"/users/roles/new", "RoleFormPage", ""},
+      {"/users/roles/r1", "RoleFormPage.edit", "r1"},
+      {"/users/u9", "UserFormPage.edit", "u9"},
+      {"/catalog/counts/c-1", "StockCountPage", ""},
+      {"/catalog/services/new", "ServiceFormPage", ""},
+  };
+  for (const auto& c : cases) {
+    const auto m = at(c.location);
+    ASSERT_NE(m.route, nullptr);
+    EXPECT_EQ(m.route->pageId, QString::fromLatin1(c.page)) << c.location;
+    if (*c.param) EXPECT_EQ(m.params.value(m.params.contains("id") ? "id" : "countId"), c.param);
+  }
+  EXPECT_EQ(at("/catalog/counts/c-1").param("countId"), "c-1");
+  EXPECT_FALSE(matchLocation(appRoutes(), "/nowhere").has_value());
+}
+
+TEST(RouteTable, StockFilterComesFromTheQueryUnchanged) {
+  EXPECT_EQ(at("/catalog/stock?filter=bajo%20m%C3%ADnimo").queryParam("filter"), QString::fromUtf8("bajo mínimo"));
+  EXPECT_EQ(at("/catalog/stock").queryParam("filter"), QString());
+  EXPECT_EQ(at("/catalog/stock?filter=x").matchedLocation, "/catalog/stock");
+}
+
+TEST(Redirect, FollowsTheOrderOfTheRules) {
+  auto deny = [](const QString& pattern, const QString&) -> std::optional<QString> {
+    if (pattern == "/settings") return QStringLiteral("/home");
+    return std::nullopt;
+  };
+  const struct {
+    bool sessionLoading, deviceLoading, signedIn, enrolled;
+    const char* location;
+    const char* expected;  // "" means stay
+  } cases[] = {
+      {true, false, false, false, "/settings", ""},
+      {false, true, true, false, "/home", ""},
+      {false, false, false, false, "/login", ""},
+      {false, false, false, false, "/settings", "/login"},
+      {false, false, false, true, "/pos", "/login"},
+      {false, false, true, true, "/login", "/home"},
+      {false, false, true, false, "/login", "/device-setup"},
+      {false, false, true, false, "/pos", "/device-setup"},
+      {false, false, true, false, "/device-setup", ""},
+      {false, false, true, true, "/device-setup", ""},
+      {false, false, true, true, "/settings", "/home"},
+      {false, false, true, true, "/pos", ""},
+  };
+  for (const auto& c : cases) {
+    RedirectInputs in{c.sessionLoading, c.deviceLoading, c.signedIn, c.enrolled, deny};
+    const auto result = appRedirect(in, at(c.location));
+    EXPECT_EQ(result.value_or(QString()), QString::fromLatin1(c.expected)) << c.location;
+  }
+}
+
+TEST(AppRouter, SignInThenRefreshMovesFromLoginAndSignOutReturnsThere) {
+  RedirectInputs inputs{true, true, false, false, {}};
+  AppRouter router([&] { return inputs; });
+  EXPECT_EQ(router.location(), "/login");
+
+  // A signed-out user asking for /settings lands on /login ...
+  inputs = RedirectInputs{false, false, false, false, {}};
+  router.go("/settings");
+  EXPECT_EQ(router.location(), "/login");
+  // ... and after signing in lands on /home, not /settings.
+  inputs.signedIn = true;
+  inputs.enrolled = true;
+  router.refresh();
+  EXPECT_EQ(router.location(), "/home");
+
+  router.push("/catalog/new");
+  EXPECT_TRUE(router.canPop());
+  inputs.signedIn = false;  // the session was cleared
+  router.refresh();
+  EXPECT_EQ(router.location(), "/login");
+  EXPECT_FALSE(router.canPop());
+}
+
+TEST(AppRouter, UnknownLocationsAndRedirectLoopsEndOnErrorPages) {
+  RedirectInputs inputs{false, false, true, true, {}};
+  int hops = 0;
+  inputs.permissionRedirect = [&](const QString&, const QString& location) -> std::optional<QString> {
+    ++hops;
+    return location == "/sales" ? QStringLiteral("/purchases") : QStringLiteral("/sales");
+  };
+  AppRouter router([&] { return inputs; }, appRoutes(), "/home");
+  EXPECT_EQ(router.state().error, RouterState::Error::RedirectLimit);
+
+  inputs.permissionRedirect = {};
+  router.go("/no-such-page");
+  EXPECT_EQ(router.state().error, RouterState::Error::NotFound);
+  router.go("/pos");
+  EXPECT_EQ(router.state().error, RouterState::Error::None);
+  EXPECT_EQ(router.location(), "/pos");
+}
