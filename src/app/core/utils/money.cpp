@@ -1,0 +1,43 @@
+#include "core/utils/money.h"
+
+#include <cmath>
+
+namespace morvia {
+
+QString groupDigits(QStringView digits) {
+  const qsizetype n = digits.size();
+  QString out;
+  out.reserve(n + n / 3);
+  for (qsizetype i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out.append(QLatin1Char('.'));
+    out.append(digits[i]);
+  }
+  return out;
+}
+
+QString formatThousands(int64_t value) {
+  // The magnitude in unsigned arithmetic, so that the most negative value works too.
+  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  QString grouped = groupDigits(QString::number(magnitude));
+  if (value < 0) grouped.prepend(QLatin1Char('-'));
+  return grouped;
+}
+
+QString formatCLPFromPesos(int64_t pesos) { return QLatin1Char('$') + formatThousands(pesos); }
+
+QString formatCLP(int64_t cents) { return formatCLPFromPesos(cents / 100); }  // C++ division truncates toward zero
+
+TaxSplit splitGrossPrice(int64_t gross, double rate, bool isExempt) {
+  if (isExempt || !(rate > 0) || !std::isfinite(rate) || gross < 1) return {gross, 0};
+  // std::llround rounds halves away from zero; the order of operations is kept so that
+  // every screen gets the same tax for the same gross amount.
+  const int64_t tax = std::llround(static_cast<double>(gross) * rate / (rate + 100.0));
+  return {gross - tax, tax};
+}
+
+int64_t grossFromNet(int64_t net, double rate) {
+  if (!(rate > 0) || !std::isfinite(rate) || net <= 0) return net;
+  return net + std::llround(static_cast<double>(net) * rate / 100.0);
+}
+
+}  // namespace morvia

@@ -1,0 +1,100 @@
+#include "core/utils/money.h"
+
+#include "test_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace morvia {
+namespace {
+
+TEST(MoneyText, FormatsGroupedPesos) {
+  struct Case {
+    int64_t value;
+    const char* thousands;
+    const char* clp;  // formatCLP of the value as cents
+  };
+  const Case cases[] = {
+      {0, "0", "$0"},
+      {-99, "-99", "$0"},  // cents truncate toward zero, no "-0"
+      {99, "99", "$0"},
+      {-150, "-150", "$-1"},
+      {999, "999", "$9"},
+      {1000, "1.000", "$10"},
+      {100000, "100.000", "$1.000"},
+      {123456, "123.456", "$1.234"},
+      {1234567, "1.234.567", "$12.345"},
+      {-1234, "-1.234", "$-12"},
+      {-150000, "-150.000", "$-1.500"},
+      {std::numeric_limits<int64_t>::max(), "9.223.372.036.854.775.807", "$92.233.720.368.547.758"},
+      {std::numeric_limits<int64_t>::min(), "-9.223.372.036.854.775.808", "$-92.233.720.368.547.758"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(formatThousands(c.value), QString::fromLatin1(c.thousands));
+    EXPECT_EQ(formatCLP(c.value), QString::fromLatin1(c.clp));
+  }
+  EXPECT_EQ(formatCLPFromPesos(-1500), QStringLiteral("$-1.500"));
+  EXPECT_EQ(formatCLPFromPesos(0), QStringLiteral("$0"));
+}
+
+TEST(MoneyText, GroupsDigitRunsAsGiven) {
+  EXPECT_EQ(groupDigits(u""), QString());
+  EXPECT_EQ(groupDigits(u"0012"), QStringLiteral("0.012"));
+  EXPECT_EQ(groupDigits(u"123"), QStringLiteral("123"));
+  EXPECT_EQ(groupDigits(u"000000"), QStringLiteral("000.000"));
+}
+
+TEST(TaxSplit, SplitsGrossAmounts) {
+  struct Case {
+    int64_t gross;
+    double rate;
+    bool exempt;
+    TaxSplit expected;
+  };
+  const Case cases[] = {
+      {1, 19, false, {1, 0}},  // 0.16 rounds to 0
+      {2, 19, false, {2, 0}},  // 0.32
+      {3, 19, false, {3, 0}},  // 0.48
+      {4, 19, false, {3, 1}},  // 0.64
+      {9, 19, false, {8, 1}},  // 1.44
+      {1000, 19, false, {840, 160}},
+      {1190, 19, false, {1000, 190}},
+      {119000, 19, false, {100000, 19000}},
+      {1190, 19, true, {1190, 0}},
+      {1190, 0, false, {1190, 0}},
+      {500, 0, false, {500, 0}},
+      {1190, -19, false, {1190, 0}},
+      {0, 19, false, {0, 0}},
+      {-1190, 19, false, {-1190, 0}},
+      // Exact halves round away from zero (banker's rounding would give 2 and 0).
+      {5, 100, false, {2, 3}},
+      {1, 100, false, {0, 1}},
+      {1050, 5, false, {1000, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.gross << " at " << c.rate << (c.exempt ? " exempt" : ""));
+    const TaxSplit split = splitGrossPrice(c.gross, c.rate, c.exempt);
+    EXPECT_EQ(split.net, c.expected.net);
+    EXPECT_EQ(split.tax, c.expected.tax);
+  }
+  EXPECT_EQ(splitGrossPrice(1190, std::numeric_limits<double>::quiet_NaN()), (TaxSplit{1190, 0}));
+  EXPECT_EQ(splitGrossPrice(1190, std::numeric_limits<double>::infinity()), (TaxSplit{1190, 0}));
+}
+
+TEST(TaxSplit, AddsTaxToNet) {
+  EXPECT_EQ(grossFromNet(1000, 19), 1190);
+  EXPECT_EQ(grossFromNet(100000, 19), 119000);
+  EXPECT_EQ(grossFromNet(5, 10), 6);    // 0.5 rounds up
+  EXPECT_EQ(grossFromNet(25, 10), 28);  // 2.5 rounds up, not to even
+  EXPECT_EQ(grossFromNet(1000, 0), 1000);
+  EXPECT_EQ(grossFromNet(1000, -5), 1000);
+  EXPECT_EQ(grossFromNet(0, 19), 0);
+  EXPECT_EQ(grossFromNet(-100, 19), -100);
+  EXPECT_EQ(grossFromNet(1000, std::numeric_limits<double>::quiet_NaN()), 1000);
+}
+
+}  // namespace
+}  // namespace morvia

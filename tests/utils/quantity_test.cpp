@@ -1,0 +1,129 @@
+#include "core/utils/money.h"
+
+#include "test_helpers.h"
+
+#include <gtest/gtest.h>
+
+namespace morvia {
+namespace {
+
+TEST(WeighUnits, PicksTheEntryUnit) {
+  struct Case {
+    QString stock;
+    QString entry;
+    EntryUnit expected;
+  };
+  const QString none;  // an absent unit
+  const Case cases[] = {
+      {"kg", "g", {1000, "g"}},
+      {"g", "kg", {0.001, "kg"}},
+      {"kg", "kg", {1, "kg"}},
+      {"ml", "l", {0.001, "l"}},
+      {"kg", none, {1000, "g"}},
+      {"l", none, {1000, "ml"}},
+      {"g", none, {1, "g"}},
+      {"kg", "ml", {1000, "g"}},  // other dimension
+      {"l", "kg", {1000, "ml"}},
+      {"kg", "lb", {1000, "g"}},  // not in the table
+      {"unit", "g", {1, "unit"}},
+      {"KG", "g", {1, "KG"}},  // lookups are case-sensitive
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stock.toStdString() << " / " << c.entry.toStdString());
+    EXPECT_EQ(weighEntryUnit(c.stock, c.entry), c.expected);
+  }
+  const EntryUnit absent = weighEntryUnit(none, QStringLiteral("kg"));
+  EXPECT_EQ(absent.factor, 1);
+  EXPECT_TRUE(absent.unit.isNull());
+
+  EXPECT_TRUE(isWeighedStockUnit(QStringLiteral("ml")));
+  EXPECT_FALSE(isWeighedStockUnit(QStringLiteral("Kg")));
+  EXPECT_FALSE(isWeighedStockUnit(QString()));
+}
+
+TEST(Quantities, ShortText) {
+  struct Case {
+    double value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {3, "3"},
+      {-2, "-2"},
+      {0, "0"},
+      {-0.0, "0"},
+      {1.5, "1.5"},
+      {0.25, "0.25"},
+      {2.0004, "2"},
+      {12.3456, "12.346"},
+      {999.9996, "1000"},
+      {0.1 + 0.2, "0.3"},
+      {-0.0004, "0"},  // not "-0"
+      // Exact ties round away from zero; printf's "%.3f" gives 1.062 and -1.062.
+      {1.0625, "1.063"},
+      {-1.0625, "-1.063"},
+      {0.0625, "0.063"},
+      // Not a tie: the double nearest 1.0005 lies just below it.
+      {1.0005, "1"},
+      {1e15, "1000000000000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(formatWeightQty(c.value), QString::fromLatin1(c.expected));
+  }
+}
+
+TEST(Quantities, StockQuantityWithUnit) {
+  struct Case {
+    double quantity;
+    QString unit;
+    QString suffix;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {750, "g", "", "750 g"},
+      {999, "g", "", "999 g"},
+      {1000, "g", "", "1 kg"},
+      {1500, "g", "", "1.5 kg"},
+      {-1500, "g", "", "-1.5 kg"},
+      {1200, "ml", "", "1.2 l"},
+      {2.5, "kg", "", "2.5 kg"},
+      {0.75, "l", "", "0.75 l"},
+      // Already in kg or l: no second division by 1000.
+      {1500, "kg", "", "1500 kg"},
+      {2000, "l", "", "2000 l"},
+      {12, "unit", " u.", "12 u."},
+      {12, "unit", "", "12"},
+      {1.25, "caja", " u.", "1.25 u."},
+      {1500, "KG", " u.", "1500 u."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.quantity << ' ' << c.unit.toStdString());
+    EXPECT_EQ(formatStockQty(c.quantity, c.unit, c.suffix), QString::fromLatin1(c.expected));
+  }
+}
+
+TEST(Quantities, SoldQuantityWithUnit) {
+  struct Case {
+    QString stock;
+    QString entry;
+    double quantity;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"kg", "g", 0.25, "250 g"},
+      {"kg", "g", 1.5, "1.5 kg"},
+      {"kg", "g", 1, "1 kg"},
+      {"kg", QString(), 0.5, "500 g"},
+      {"l", QString(), 0.75, "750 ml"},
+      {"kg", "kg", 0.5, "0.5 kg"},  // factor 1: always the stock unit
+      {"g", "kg", 500, "500 g"},
+      {"unit", QString(), 3, "3 unit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.quantity << ' ' << c.stock.toStdString());
+    EXPECT_EQ(formatSoldQty(c.stock, c.entry, c.quantity), QString::fromLatin1(c.expected));
+  }
+}
+
+}  // namespace
+}  // namespace morvia

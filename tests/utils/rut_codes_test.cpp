@@ -1,0 +1,57 @@
+#include "core/utils/codes.h"
+#include "core/utils/rut.h"
+
+#include "test_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace morvia {
+namespace {
+
+TEST(Rut, Normalises) {
+  struct Case {
+    QString text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"12.345.678-k", "12345678-K"},
+      {"  12.345.678-5\t", "12345678-5"},
+      {"12 345 678 - 5", "12345678-5"},
+      {"123456785", "12345678-5"},
+      {"11111111-1", "11111111-1"},
+      {"7.654.321-K", "7654321-K"},
+      {"1234", "123-4"},  // the shortest text that is split
+      {"123", "123"},
+      {"1.2", "12"},
+      {"  1-9  ", "19"},
+      {"", ""},
+      {"---", ""},
+      {"ab.cd-e", "ABCD-E"},  // not checked for digits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    EXPECT_EQ(normalizeRut(c.text), QString::fromLatin1(c.expected));
+  }
+}
+
+TEST(InternalCode, SixteenDigitsEveryDigitReachable) {
+  std::set<int> firstDigits;
+  std::set<int> digitsAt[16];
+  std::set<int64_t> codes;
+  for (int n = 0; n < 2000; ++n) {
+    const int64_t code = generateInternalCode();
+    ASSERT_GE(code, 1000000000000000LL);
+    ASSERT_LE(code, 9999999999999999LL);
+    codes.insert(code);
+    int64_t rest = code;
+    for (int pos = 15; pos >= 0; --pos, rest /= 10) digitsAt[pos].insert(static_cast<int>(rest % 10));
+  }
+  EXPECT_EQ(codes.size(), 2000u);  // 16 random digits do not repeat in 2000 draws
+  EXPECT_EQ(digitsAt[0], (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  for (int pos = 1; pos < 16; ++pos) EXPECT_EQ(digitsAt[pos].size(), 10u) << "position " << pos;
+}
+
+}  // namespace
+}  // namespace morvia
