@@ -14,7 +14,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 void MainWindow::setVisible(bool visible) {
   // Held hidden at launch: only the window manager's show() lifts the hold.
   if (visible && launchHold_) return;
+  const bool was = isVisible();
   QMainWindow::setVisible(visible);
+  if (was != isVisible()) Q_EMIT visibleChanged(isVisible());
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -31,6 +33,8 @@ DesktopWindowManager::DesktopWindowManager(MainWindow* window, QObject* parent)
     if (wasMax != state.testFlag(Qt::WindowMaximized)) Q_EMIT maximizedChanged(state.testFlag(Qt::WindowMaximized));
     if (wasFull != state.testFlag(Qt::WindowFullScreen)) Q_EMIT fullScreenChanged(state.testFlag(Qt::WindowFullScreen));
   });
+  // Every change of visibility, also a close by the user, reaches App.
+  connect(window, &MainWindow::visibleChanged, this, &WindowManagerService::visibilityChanged);
 }
 
 void DesktopWindowManager::setRootWidget(QWidget* root) {
@@ -44,20 +48,17 @@ void DesktopWindowManager::setRootWidget(QWidget* root) {
 void DesktopWindowManager::show() {
   if (!window_) return;
   window_->releaseLaunchHold();
-  const bool was = window_->isVisible();
   window_->show();
-  if (!was) Q_EMIT visibilityChanged(true);
 }
 
 void DesktopWindowManager::hide() {
   if (!window_) return;
-  const bool was = window_->isVisible();
   window_->hide();
-  if (was) Q_EMIT visibilityChanged(false);
 }
 
 void DesktopWindowManager::focus() {
   if (!window_) return;
+  if (window_->isMinimized()) window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
   window_->raise();
   window_->activateWindow();
 }

@@ -14,13 +14,14 @@ class MainWindow : public QMainWindow {
   explicit MainWindow(QWidget* parent = nullptr);
   void releaseLaunchHold() { launchHold_ = false; }
   bool launchHold() const { return launchHold_; }
+  void setVisible(bool visible) override;
 
  protected:
-  void setVisible(bool visible) override;
   void changeEvent(QEvent* event) override;
 
  Q_SIGNALS:
   void windowStateChanged(Qt::WindowStates state);
+  void visibleChanged(bool visible);
 
  private:
   bool launchHold_ = true;

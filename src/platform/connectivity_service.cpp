@@ -1,0 +1,5 @@
+#include "platform/connectivity_service.h"
+
+namespace morvia::platform {
+ConnectivityService::~ConnectivityService() = default;
+}

@@ -1,0 +1,5 @@
+#include "platform/package_info_service.h"
+
+namespace morvia::platform {
+PackageInfoService::~PackageInfoService() = default;
+}

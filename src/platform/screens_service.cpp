@@ -1,0 +1,5 @@
+#include "platform/screens_service.h"
+
+namespace morvia::platform {
+ScreensService::~ScreensService() = default;
+}

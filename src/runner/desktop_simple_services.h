@@ -1,0 +1,68 @@
+#pragma once
+#include "platform/package_info_service.h"
+#include "platform/push_services.h"
+#include "platform/screens_service.h"
+#include "platform/thermal_printers_service.h"
+
+class QScreen;
+
+namespace morvia::runner {
+
+// Package information from the build: MORVIA_VERSION and MORVIA_BUILD_NUMBER.
+class DesktopPackageInfo : public platform::PackageInfoService {
+  Q_OBJECT
+ public:
+  static constexpr const char* kPackageName = "cl.morvia.Morvia";
+  using PackageInfoService::PackageInfoService;
+  QString appName() const override;
+  QString packageName() const override;
+  QString version() const override;
+  QString buildNumber() const override;
+};
+
+// The screens as Qt sees them.
+class DesktopScreens : public platform::ScreensService {
+  Q_OBJECT
+ public:
+  explicit DesktopScreens(QObject* parent = nullptr);
+  QList<platform::ScreenInfo> screens() const override;
+
+ private:
+  void watch(QScreen* screen);
+};
+
+// Push messaging has no desktop counterpart here: not available, permission denied, no
+// token. Every answer is immediate; nothing throws.
+class DesktopPushCore : public platform::PushCoreService {
+  Q_OBJECT
+ public:
+  using PushCoreService::PushCoreService;
+  QFuture<bool> initialize() override;
+  bool isAvailable() const override { return false; }
+};
+
+class DesktopPushMessaging : public platform::PushMessagingService {
+  Q_OBJECT
+ public:
+  using PushMessagingService::PushMessagingService;
+  QFuture<platform::PushPermission> requestPermission() override;
+  QFuture<QString> token() override;
+  QFuture<void> deleteToken() override;
+  QFuture<std::optional<platform::PushMessage>> initialMessage() override;
+};
+
+// USB and Bluetooth ticket printers are not reached yet on the desktop: no Bluetooth, no
+// printers, and printing fails with a text that can be shown.
+class DesktopThermalPrinters : public platform::ThermalPrintersService {
+  Q_OBJECT
+ public:
+  static const char* const kUnsupported;
+  using ThermalPrintersService::ThermalPrintersService;
+  QFuture<bool> isBluetoothOn() override;
+  QFuture<bool> checkBluetoothPermissions() override;
+  QFuture<QList<platform::ThermalPrinter>> listPrinters(platform::ThermalPrinterType type) override;
+  QFuture<bool> connectPrinter(const platform::ThermalPrinter& printer) override;
+  QFuture<void> printBytes(const platform::ThermalPrinter& printer, const QByteArray& bytes) override;
+};
+
+}  // namespace morvia::runner

@@ -1,0 +1,300 @@
+#include "platform/connectivity_service.h"
+#include "platform/device_info_service.h"
+#include "platform/file_dialog_services.h"
+#include "platform/local_notifications_service.h"
+#include "platform/package_info_service.h"
+#include "platform/pdf_printing_service.h"
+#include "platform/platform_registry.h"
+#include "platform/preferences_service.h"
+#include "platform/push_services.h"
+#include "platform/screens_service.h"
+#include "platform/secure_storage_service.h"
+#include "platform/thermal_printers_service.h"
+#include "platform/window_manager_service.h"
+#include "runner/desktop_connectivity.h"
+#include "runner/desktop_device_info.h"
+#include "runner/desktop_local_notifications.h"
+#include "runner/desktop_preferences.h"
+#include "runner/desktop_secure_storage.h"
+#include "runner/desktop_simple_services.h"
+#include "runner/desktop_window_manager.h"
+#include "runner/runner.h"
+#include "test_helpers.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
+#include <QtDBus/QDBusConnection>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace morvia;
+using namespace morvia::platform;
+
+namespace {
+
+int modeOf(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+  return st.st_mode & 07777;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+}  // namespace
+
+// ---- registration ---------------------------------------------------------------------
+
+TEST(Registration, SixteenServicesInTheTablesOrderEachWithItsInterface) {
+  QTemporaryDir dir;
+  PlatformRegistry registry;
+  runner::MainWindow window;
+  runner::DesktopServiceOptions options;
+  options.preferencesPath = dir.filePath("prefs/Morvia.conf");
+  runner::registerPlatformServices(&registry, &window, options);
+
+  QStringList expected;
+  for (const char* name : service::registrationOrder) expected << QString::fromLatin1(name);
+  EXPECT_EQ(registry.names(), expected);
+  EXPECT_EQ(registry.names(), QStringList({"connectivity", "device_info", "file_picker", "file_selector", "push_core",
+                                           "push_messaging", "secure_storage", "local_notifications", "package_info",
+                                           "pdf_printing", "screens", "preferences", "sqlite", "sqlite_native",
+                                           "thermal_printers", "window_manager"}));
+
+  EXPECT_NE(registry.get<ConnectivityService>("connectivity"), nullptr);
+  EXPECT_NE(registry.get<DeviceInfoService>("device_info"), nullptr);
+  EXPECT_NE(registry.get<FilePickerService>("file_picker"), nullptr);
+  EXPECT_NE(registry.get<FileSelectorService>("file_selector"), nullptr);
+  EXPECT_NE(registry.get<PushCoreService>("push_core"), nullptr);
+  EXPECT_NE(registry.get<PushMessagingService>("push_messaging"), nullptr);
+  EXPECT_NE(registry.get<SecureStorageService>("secure_storage"), nullptr);
+  EXPECT_NE(registry.get<LocalNotificationsService>("local_notifications"), nullptr);
+  EXPECT_NE(registry.get<PackageInfoService>("package_info"), nullptr);
+  EXPECT_NE(registry.get<PdfPrintingService>("pdf_printing"), nullptr);
+  EXPECT_NE(registry.get<ScreensService>("screens"), nullptr);
+  EXPECT_NE(registry.get<PreferencesService>("preferences"), nullptr);
+  EXPECT_NE(registry.service("sqlite"), nullptr) << "registered, does nothing";
+  EXPECT_NE(registry.service("sqlite_native"), nullptr) << "registered, does nothing";
+  EXPECT_NE(registry.get<ThermalPrintersService>("thermal_printers"), nullptr);
+  auto* windowManager = registry.get<WindowManagerService>("window_manager");
+  ASSERT_NE(windowManager, nullptr);
+  EXPECT_EQ(windowManager->window(), &window);
+
+  EXPECT_FALSE(QFileInfo::exists(options.preferencesPath)) << "nothing touches the disk before first use";
+  EXPECT_FALSE(window.isVisible());
+}
+
+// ---- preferences ----------------------------------------------------------------------
+
+TEST(Preferences, TheFileIs0600InA0700FolderCreatedAtFirstUse) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("config/Morvia/Morvia.conf");
+  runner::DesktopPreferences preferences(path);
+  EXPECT_FALSE(QFileInfo::exists(path));
+  preferences.setValue("session_token", "abc");
+  EXPECT_EQ(modeOf(dir.filePath("config/Morvia")), 0700);
+  EXPECT_EQ(modeOf(path), 0600);
+  // QSettings rewrites through a save file; the mode survives.
+  for (int i = 0; i < 3; ++i) preferences.setValue(QStringLiteral("k%1").arg(i), i);
+  preferences.remove("k1");
+  EXPECT_EQ(modeOf(path), 0600);
+  EXPECT_EQ(modeOf(dir.filePath("config/Morvia")), 0700);
+}
+
+TEST(Preferences, ExistingLooseModesAreTightenedAndValuesKept) {
+  QTemporaryDir dir;
+  QDir().mkpath(dir.filePath("Org"));
+  const QString path = dir.filePath("Org/App.conf");
+  writeFile(path, "[General]\ntheme_mode=dark\n");
+  QFile::setPermissions(dir.filePath("Org"), QFileDevice::Permissions(0x7755));
+  QFile::setPermissions(path, QFileDevice::Permissions(0x6644));
+  ASSERT_NE(modeOf(path), 0600);
+  runner::DesktopPreferences preferences(path);
+  EXPECT_EQ(preferences.string("theme_mode"), "dark");
+  EXPECT_EQ(modeOf(path), 0600);
+  EXPECT_EQ(modeOf(dir.filePath("Org")), 0700);
+}
+
+TEST(Preferences, ValuesAreWrittenAtOnceAndReadBackByANewStore) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Org/App.conf");
+  {
+    runner::DesktopPreferences preferences(path);
+    preferences.setValue("session_org_id", "org-1");
+    preferences.setValue("sync_version_products_org-1", 12);
+    preferences.setValue("session_store_ids", QStringList({"s1", "s2"}));
+    preferences.setValue("session_org_key", "legacy");
+    preferences.remove("session_org_key");
+    EXPECT_TRUE(QFile(path).size() > 0) << "written without waiting for destruction";
+  }
+  runner::DesktopPreferences again(path);
+  EXPECT_TRUE(again.contains("session_org_id"));
+  EXPECT_FALSE(again.contains("session_org_key"));
+  EXPECT_EQ(again.string("session_org_id"), "org-1");
+  EXPECT_EQ(again.value("sync_version_products_org-1").toInt(), 12);
+  EXPECT_EQ(again.value("session_store_ids").toStringList(), QStringList({"s1", "s2"}));
+  EXPECT_EQ(again.value("missing", "fallback").toString(), "fallback");
+  QStringList keys = again.keys();
+  keys.sort();
+  EXPECT_EQ(keys, QStringList({"session_org_id", "session_store_ids", "sync_version_products_org-1"}));
+}
+
+TEST(Preferences, TheDefaultPathIsOrgSlashAppConfUnderTheConfigFolder) {
+  const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/" +
+                           QCoreApplication::organizationName() + "/" + QCoreApplication::applicationName() + ".conf";
+  EXPECT_EQ(runner::DesktopPreferences::defaultPath(), expected);
+  runner::DesktopPreferences preferences;
+  EXPECT_EQ(preferences.filePath(), expected);
+}
+
+// ---- device information ---------------------------------------------------------------
+
+TEST(DeviceInfo, TheGuidIsStableAndNeverTheRawMachineId) {
+  QTemporaryDir dir;
+  const QByteArray id = "4c4c4544003957108052b4c04f384d32";
+  writeFile(dir.filePath("machine-id"), id + "\n");
+  runner::DesktopDeviceInfo first({dir.filePath("machine-id")});
+  runner::DesktopDeviceInfo second({dir.filePath("missing"), dir.filePath("machine-id")});
+  const QString guid = first.systemGuid();
+  EXPECT_TRUE(QRegularExpression("^[0-9a-f]{64}$").match(guid).hasMatch()) << guid.toStdString();
+  EXPECT_EQ(second.systemGuid(), guid);
+  EXPECT_EQ(first.systemGuid(), guid);
+  EXPECT_FALSE(guid.contains(QString::fromLatin1(id)));
+  EXPECT_NE(guid, QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex()))
+      << "keyed for this application, not a plain hash anyone can recompute";
+  EXPECT_NE(runner::DesktopDeviceInfo::guidFor("another-machine"), guid);
+  EXPECT_EQ(runner::DesktopDeviceInfo::guidFor(id + "\n"), guid);
+}
+
+TEST(DeviceInfo, NoMachineIdGivesAnEmptyGuid) {
+  QTemporaryDir dir;
+  writeFile(dir.filePath("empty"), "\n");
+  runner::DesktopDeviceInfo info({dir.filePath("missing"), dir.filePath("empty")});
+  EXPECT_EQ(info.systemGuid(), QString());
+}
+
+TEST(DeviceInfo, ThisMachinesGuidDoesNotDiscloseItsId) {
+  runner::DesktopDeviceInfo info;
+  QFile file("/etc/machine-id");
+  if (!file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no /etc/machine-id here";
+  const QString raw = QString::fromLatin1(file.readAll().trimmed());
+  if (raw.isEmpty()) GTEST_SKIP() << "empty /etc/machine-id";
+  EXPECT_EQ(info.systemGuid().size(), 64);
+  EXPECT_FALSE(info.systemGuid().contains(raw));
+  EXPECT_FALSE(info.computerName().isEmpty());
+  EXPECT_FALSE(info.osName().isEmpty());
+  EXPECT_FALSE(info.osVersion().isEmpty());
+}
+
+// ---- package information, screens, push, thermal printers ----------------------------
+
+TEST(PackageInfo, VersionFromTheBuild) {
+  runner::DesktopPackageInfo info;
+  EXPECT_EQ(info.version(), QStringLiteral(MORVIA_VERSION));
+  EXPECT_EQ(info.appName(), QCoreApplication::applicationName());
+  EXPECT_EQ(info.packageName(), "cl.morvia.Morvia");
+  EXPECT_FALSE(info.buildNumber().isEmpty());
+}
+
+TEST(Screens, ListsEveryScreenPrimaryFirst) {
+  runner::DesktopScreens screens;
+  const QList<ScreenInfo> list = screens.screens();
+  ASSERT_EQ(list.size(), QGuiApplication::screens().size());
+  ASSERT_FALSE(list.isEmpty());
+  EXPECT_TRUE(list.first().primary);
+  EXPECT_EQ(list.first().name, QGuiApplication::primaryScreen()->name());
+  EXPECT_EQ(list.first().geometry, QGuiApplication::primaryScreen()->geometry());
+  EXPECT_EQ(list.first().availableGeometry, QGuiApplication::primaryScreen()->availableGeometry());
+  EXPECT_GT(list.first().devicePixelRatio, 0.0);
+  EXPECT_FALSE(list.first().geometry.isEmpty());
+}
+
+TEST(Push, NotAvailableOnTheDesktopAndNeverThrows) {
+  runner::DesktopPushCore core;
+  runner::DesktopPushMessaging messaging;
+  EXPECT_FALSE(core.isAvailable());
+  EXPECT_FALSE(test::await(core.initialize()));
+  EXPECT_EQ(test::await(messaging.requestPermission()), PushPermission::Denied);
+  EXPECT_EQ(test::await(messaging.token()), QString());
+  auto deleted = messaging.deleteToken();
+  EXPECT_NO_THROW(test::await(deleted));
+  EXPECT_FALSE(test::await(messaging.initialMessage()).has_value());
+}
+
+TEST(ThermalPrinters, TheDesktopReportsNoneAndPrintingFailsWithAText) {
+  runner::DesktopThermalPrinters printers;
+  EXPECT_FALSE(test::await(printers.isBluetoothOn()));
+  EXPECT_FALSE(test::await(printers.checkBluetoothPermissions()));
+  EXPECT_TRUE(test::await(printers.listPrinters(ThermalPrinterType::Usb)).isEmpty());
+  EXPECT_TRUE(test::await(printers.listPrinters(ThermalPrinterType::Bluetooth)).isEmpty());
+  const ThermalPrinter printer{ThermalPrinterType::Bluetooth, "TM-20", "00:11:22:33:44:55"};
+  EXPECT_FALSE(test::await(printers.connectPrinter(printer)));
+  auto printed = printers.printBytes(printer, QByteArray("\x1b@", 2));
+  ASSERT_TRUE(test::waitUntil([&] { return printed.isFinished(); }));
+  try {
+    printed.waitForFinished();
+    FAIL() << "printing must fail";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), runner::DesktopThermalPrinters::kUnsupported);
+  }
+}
+
+// ---- connectivity ---------------------------------------------------------------------
+
+TEST(Connectivity, OnlyDisconnectedIsOffline) {
+  using R = QNetworkInformation::Reachability;
+  EXPECT_FALSE(runner::DesktopConnectivity::onlineFor(R::Disconnected));
+  EXPECT_TRUE(runner::DesktopConnectivity::onlineFor(R::Unknown));
+  EXPECT_TRUE(runner::DesktopConnectivity::onlineFor(R::Local));
+  EXPECT_TRUE(runner::DesktopConnectivity::onlineFor(R::Site));
+  EXPECT_TRUE(runner::DesktopConnectivity::onlineFor(R::Online));
+}
+
+TEST(Connectivity, UsesNetworkManagerOrGlibAndAgreesWithIt) {
+  runner::DesktopConnectivity first;
+  runner::DesktopConnectivity second;  // shares the process's monitor
+  EXPECT_EQ(first.backendName(), second.backendName());
+  if (first.backendName().isEmpty()) {
+    EXPECT_TRUE(first.isOnline()) << "no backend: online";
+    return;
+  }
+  EXPECT_TRUE(first.backendName() == "networkmanager" || first.backendName() == "glib")
+      << first.backendName().toStdString();
+  EXPECT_EQ(first.isOnline(), runner::DesktopConnectivity::onlineFor(QNetworkInformation::instance()->reachability()));
+}
+
+// ---- local notifications --------------------------------------------------------------
+
+TEST(LocalNotifications, WithoutASessionBusNothingIsShownAndNothingThrows) {
+  QDBusConnection dead = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/morvia-bus"),
+                                                       QStringLiteral("morvia-dead-bus"));
+  ASSERT_FALSE(dead.isConnected());
+  runner::DesktopLocalNotifications notifications(dead);
+  EXPECT_FALSE(test::await(notifications.show("Título", "Cuerpo")));
+}
+
+TEST(LocalNotifications, TheDesktopNotificationServerReceivesTitleAndBody) {
+  const QString runSession = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+  ASSERT_FALSE(runSession.isEmpty()) << "dbus-run-session is missing";
+  QProcess probe;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+  probe.setProcessEnvironment(env);
+  probe.start(runSession, {QStringLiteral("--config-file=") + QStringLiteral(MORVIA_DBUS_CONFIG_PATH), QStringLiteral("--"),
+                           QStringLiteral(MORVIA_DBUS_PROBE_PATH), QStringLiteral("notify")});
+  ASSERT_TRUE(probe.waitForFinished(30000));
+  const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+  EXPECT_EQ(probe.exitCode(), 0) << out.toStdString() << probe.readAllStandardError().toStdString();
+  EXPECT_TRUE(out.contains("shown=1 summary=Venta sincronizada body=Folio 123")) << out.toStdString();
+}
