@@ -3,68 +3,104 @@
 #include "core/diagnostics/app_logger.h"
 #include "core/diagnostics/boot_marker.h"
 #include "core/diagnostics/error_capture.h"
-#include "core/widgets/visible_error.h"
+#include "core/providers/on_ui.h"
+#include "core/providers/platform_providers.h"
+#include "core/security/security_providers.h"
+#include "core/theme/app_text_styles.h"
+#include "core/theme/theme_provider.h"
+#include "features/auth/data/datasources/session_local_datasource.h"
+#include "features/auth/data/preferences_provider.h"
+#include "features/device/data/services/device_fingerprint_service.h"
+#include "features/root/presentation/pelmar_app.h"
+#include "features/updates/data/updater.h"
+#include "features/updates/data/velopack_bootstrap.h"
+#include "platform/device_info_service.h"
+#include "platform/preferences_service.h"
+#include "platform/secure_storage_service.h"
 #include "platform/window_manager_service.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtGui/QFontDatabase>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
 
 namespace {
 
-void loadBundledFonts() {
-  static bool loaded = false;
-  if (loaded) return;
-  loaded = true;
-  for (const char* weight : {"Regular", "Medium", "SemiBold", "Bold"}) {
-    const QString path = QStringLiteral(":/fonts/DMSans-%1.ttf").arg(QLatin1String(weight));
-    if (QFontDatabase::addApplicationFont(path) < 0) qWarning("No se pudo cargar la fuente %s", qPrintable(path));
-  }
-  QFont base(QStringLiteral("DM Sans"));
-  base.setPointSizeF(10.5);
-  QApplication::setFont(base);
-}
+// Owns the process's state container. It lives as long as the registry (the program
+// keeps that until the event loop has ended), so every provider is disposed before
+// the application object goes.
+class AppHost : public QObject {
+ public:
+  AppHost(platform::PlatformRegistry* registry, QStringList arguments)
+      : QObject(registry), registry_(registry), arguments_(std::move(arguments)) {}
+  ~AppHost() override { scope_.dispose(); }
 
-QWidget* buildPlaceholder() {
-  auto* page = new QWidget;
-  page->setObjectName(QStringLiteral("PlaceholderPage"));
-  auto* layout = new QVBoxLayout(page);
-  auto* title = new QLabel(QStringLiteral("Morvia"));
-  title->setObjectName(QStringLiteral("PlaceholderTitle"));
-  QFont f = title->font();
-  f.setPointSizeF(28);
-  f.setWeight(QFont::Bold);
-  title->setFont(f);
-  auto* subtitle = new QLabel(QStringLiteral("Punto de venta y back office"));
-  layout->addStretch();
-  layout->addWidget(title, 0, Qt::AlignHCenter);
-  layout->addWidget(subtitle, 0, Qt::AlignHCenter);
-  layout->addStretch();
-  return page;
-}
+  void bindPlatform() {
+    scope_.overrideValue(platformRegistryProvider, unowned(registry_));
+    auto* preferences = registry_->get<platform::PreferencesService>(QString::fromLatin1(platform::service::preferences));
+    QPointer<platform::PreferencesService> prefs(preferences);
+    scope_.overrideFactory(sessionLocalDatasourceProvider, Provider<SessionLocalDatasource>::Factory([prefs](Scope&) {
+                             return std::make_shared<SessionLocalDatasource>([prefs] { return prefs.data(); });
+                           }));
+    scope_.overrideFactory(themeModeDatasourceProvider, Provider<ThemeModeLocalDatasource>::Factory([preferences](Scope&) {
+                             return std::make_shared<ThemeModeLocalDatasource>(preferences);
+                           }));
+    auto* secure =
+        registry_->get<platform::SecureStorageService>(QString::fromLatin1(platform::service::secureStorage));
+    scope_.overrideValue(secureStorageServiceProvider, secure ? unowned(secure) : nullptr);
+    scope_.overrideValue(preferencesServiceProvider, preferences ? unowned(preferences) : nullptr);
+    auto* deviceInfo = registry_->get<platform::DeviceInfoService>(QString::fromLatin1(platform::service::deviceInfo));
+    scope_.overrideValue(deviceInfoServiceProvider, deviceInfo ? unowned(deviceInfo) : nullptr);
+  }
+
+  // The start-up after the updater's bootstrap: window, then the root view.
+  void run() {
+    BootMarker::phase(QStringLiteral("window"));
+    auto* windowManager =
+        registry_->get<platform::WindowManagerService>(QString::fromLatin1(platform::service::windowManager));
+    if (!windowManager) {
+      AppLogger::error(QStringLiteral("boot"), QStringLiteral("no hay gestor de ventanas registrado"));
+      return;
+    }
+    // Show and focus once the window is ready; the rest of the start does not wait.
+    QPointer<platform::WindowManagerService> wm(windowManager);
+    QTimer::singleShot(0, this, [wm] {
+      if (!wm) return;
+      wm->show();
+      wm->focus();
+    });
+    BootMarker::phase(QStringLiteral("run_app"));
+    windowManager->setRootWidget(new PelmarApp(scope_));
+  }
+
+  Scope& scope() { return scope_; }
+  const QStringList& arguments() const { return arguments_; }
+
+ private:
+  platform::PlatformRegistry* registry_;
+  QStringList arguments_;
+  Scope scope_;
+};
 
 }  // namespace
 
 int startApp(platform::PlatformRegistry* registry, const QStringList& arguments) {
+  if (!registry) return 2;
   installErrorCapture(registry);
   BootMarker::begin();
-  AppLogger::info(QStringLiteral("boot"), QStringLiteral("argumentos: ") + arguments.join(QLatin1Char(' ')));
-  loadBundledFonts();
+  AppLogger::info(QStringLiteral("boot"), QStringLiteral("main(args: [") + arguments.join(QStringLiteral(", ")) +
+                                              QStringLiteral("])"));
+  auto* host = new AppHost(registry, arguments);
+  host->bindPlatform();
+  loadAppFonts();
 
-  BootMarker::phase(QStringLiteral("window"));
-  auto* windowManager = registry ? registry->get<platform::WindowManagerService>(platform::service::windowManager) : nullptr;
-  if (!windowManager) {
-    AppLogger::error(QStringLiteral("boot"), QStringLiteral("no hay gestor de ventanas registrado"));
-    return 2;
-  }
-  BootMarker::phase(QStringLiteral("run_app"));
-  windowManager->setRootWidget(buildGuarded(buildPlaceholder));
-  windowManager->show();
-  windowManager->focus();
+  BootMarker::phase(QStringLiteral("velopack_bootstrap"));
+  auto bootstrap = runVelopackBootstrap(arguments, *host->scope().read(updaterProvider), host);
+  onUi(bootstrap, host, [host] { host->run(); }, [host](const Failure& failure) {
+    qDebug("velopack: %s", qPrintable(failure.message()));
+    host->run();
+  });
   return 0;
 }
 

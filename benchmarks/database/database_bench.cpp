@@ -1,0 +1,167 @@
+// The hot product reads and the bulk write of the catalogue on 100,000 generated
+// products. "Bare" runs the data-access core on a connection like the worker's;
+// "RoundTrip" goes through the worker and back to the UI thread's event loop.
+#include "core/providers/on_ui.h"
+#include "database/app_database.h"
+#include "database/daos/products_dao.h"
+#include "database/schema_setup.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace morvia;
+using namespace morvia::db;
+
+namespace {
+
+constexpr int kProducts = 100000;
+const QString kOrg = QStringLiteral("org-1");
+
+QCoreApplication& app() {
+  static int argc = 1;
+  static char name[] = "morvia_database_bench";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* instance = new QCoreApplication(argc, argv);
+  return *instance;
+}
+
+QList<ProductsCompanion> generated(int revision = 0) {
+  static const char* nouns[] = {"Leche", "Yogur", "Queso", "Jugo", "Galletas", "Arroz", "Fideos", "Aceite",
+                                "Café", "Té", "Pan", "Mantequilla", "Harina", "Azúcar", "Sal", "Atún",
+                                "Jabón", "Champú", "Detergente", "Cereal"};
+  static const char* adjectives[] = {"Entera", "Descremada", "Natural", "Light", "Integral", "Clásico", "Premium",
+                                     "Familiar", "Orgánico", "Picante", "Dulce", "Suave", "Intenso", "Casero",
+                                     "Tostado", "Fino", "Grueso", "Extra", "Mini", "Max"};
+  static const char* categories[] = {"Lácteos / Leches", "Despensa / Granos", "Bebidas / Jugos", "Aseo / Hogar",
+                                     "Desayuno / Cereales"};
+  const QDateTime t(QDate(2026, 1, 1), QTime(8, 0));
+  QList<ProductsCompanion> rows;
+  rows.reserve(kProducts);
+  for (int i = 0; i < kProducts; ++i) {
+    ProductsCompanion c;
+    c.id = QStringLiteral("p-%1").arg(i);
+    c.orgId = kOrg;
+    c.sku = QStringLiteral("SKU-%1").arg(i);
+    c.name = QStringLiteral("%1 %2 %3g").arg(QString::fromUtf8(nouns[i % 20]), QString::fromUtf8(adjectives[(i / 20) % 20]))
+                 .arg(100 + i % 900);
+    c.barcode = QStringLiteral("78%1").arg(i, 11, 10, QLatin1Char('0'));
+    c.unitPriceCents = 1000 + i % 5000 + revision;
+    c.categoryPath = QString::fromUtf8(categories[i % 5]);
+    c.createdAt = t;
+    c.updatedAt = t;
+    rows << c;
+  }
+  return rows;
+}
+
+// One file with the 100,000 products, made once per run.
+const QString& catalogueFile() {
+  static QTemporaryDir dir;
+  static QString path;
+  if (path.isEmpty()) {
+    path = dir.filePath(QStringLiteral("catalogue.sqlite"));
+    SqliteConnection c(path);
+    prepareSchema(c);
+    c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    ProductsDao::upsertAll(c, generated());
+    c.exec(QStringLiteral("COMMIT"));
+  }
+  return path;
+}
+
+template <class T>
+T roundTrip(QFuture<T> future) {
+  QEventLoop loop;
+  std::optional<T> value;
+  QObject context;
+  onUi(
+      future, &context,
+      [&](T v) {
+        value = std::move(v);
+        loop.quit();
+      },
+      [&](const Failure&) { loop.quit(); });
+  loop.exec();
+  return *value;
+}
+
+void BM_BarcodeLookup_Bare(benchmark::State& state) {
+  SqliteConnection c(catalogueFile());
+  int i = 0;
+  for (auto _ : state) {
+    auto p = ProductsDao::findByBarcodeInOrg(c, kOrg, QStringLiteral("78%1").arg((i++ * 7919) % kProducts, 11, 10, QLatin1Char('0')));
+    benchmark::DoNotOptimize(p);
+  }
+}
+
+void BM_BarcodeLookup_RoundTrip(benchmark::State& state) {
+  app();
+  AppDatabase db(catalogueFile());
+  int i = 0;
+  for (auto _ : state) {
+    auto p = roundTrip(db.productsDao().findByBarcodeInOrg(
+        kOrg, QStringLiteral("78%1").arg((i++ * 7919) % kProducts, 11, 10, QLatin1Char('0'))));
+    benchmark::DoNotOptimize(p);
+  }
+}
+
+void BM_TwoWordSearch_Bare(benchmark::State& state) {
+  SqliteConnection c(catalogueFile());
+  std::size_t found = 0;
+  for (auto _ : state) found = ProductsDao::search(c, kOrg, QStringLiteral("leche descremada")).size();
+  state.counters["rows"] = static_cast<double>(found);
+}
+
+void BM_TwoWordSearch_RoundTrip(benchmark::State& state) {
+  app();
+  AppDatabase db(catalogueFile());
+  std::size_t found = 0;
+  for (auto _ : state) found = roundTrip(db.productsDao().search(kOrg, QStringLiteral("leche descremada"))).size();
+  state.counters["rows"] = static_cast<double>(found);
+}
+
+void BM_BulkUpsert_Bare(benchmark::State& state) {
+  const QList<ProductsCompanion> rows = generated(1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    auto c = std::make_unique<SqliteConnection>(dir.filePath(QStringLiteral("bulk.sqlite")));
+    prepareSchema(*c);
+    state.ResumeTiming();
+    c->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    ProductsDao::upsertAll(*c, rows);
+    c->exec(QStringLiteral("COMMIT"));
+    state.PauseTiming();
+    c.reset();
+    state.ResumeTiming();
+  }
+}
+
+void BM_BulkUpsert_RoundTrip(benchmark::State& state) {
+  app();
+  const QList<ProductsCompanion> rows = generated(2);
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    auto db = std::make_unique<AppDatabase>(dir.filePath(QStringLiteral("bulk.sqlite")));
+    roundTrip(db->productsDao().countByOrg(kOrg));  // opened and created before timing
+    state.ResumeTiming();
+    db->productsDao().upsertAll(rows);
+    roundTrip(db->productsDao().countByOrg(kOrg));
+    state.PauseTiming();
+    db.reset();
+    state.ResumeTiming();
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_BarcodeLookup_Bare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BarcodeLookup_RoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwoWordSearch_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoWordSearch_RoundTrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulkUpsert_Bare)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BulkUpsert_RoundTrip)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,55 @@
+#pragma once
+#include <QtCore/QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace grpc {
+class Channel;
+}
+
+namespace morvia {
+
+class Clock;
+
+// What a client stub calls on: hands out the gRPC channel for each call as it is
+// dispatched. Calls in flight keep the channel they started on until they end.
+class ClientChannel {
+ public:
+  virtual ~ClientChannel() = default;
+  // The channel for a call dispatched now; null once shut down or when not configured.
+  virtual std::shared_ptr<grpc::Channel> channelForCall() = 0;
+  // Ends the holder: later calls fail as unavailable; calls in flight complete.
+  virtual void shutdown() = 0;
+};
+
+// Holds one gRPC channel and replaces it with a fresh one (a connection of its own) when
+// the current one is older than `maxAgeMs` at dispatch. gRPC C++ has no client setting
+// for a connection's lifetime; this gives the same effect: the old connection ends when
+// its last call does. Without a maximum age the first channel is kept for good.
+// Thread-safe; the age is read from `clock`.
+class RenewingChannel final : public ClientChannel {
+ public:
+  using Factory = std::function<std::shared_ptr<grpc::Channel>()>;
+
+  RenewingChannel(Factory factory, std::shared_ptr<Clock> clock, std::optional<qint64> maxAgeMs);
+
+  std::shared_ptr<grpc::Channel> channelForCall() override;
+  void shutdown() override;
+  // How many channels this holder has made so far.
+  int channelsMade() const;
+
+ private:
+  Factory factory_;
+  std::shared_ptr<Clock> clock_;
+  std::optional<qint64> maxAgeMs_;
+  mutable std::mutex mutex_;
+  std::shared_ptr<grpc::Channel> current_;
+  qint64 createdAtMs_ = 0;
+  int made_ = 0;
+  bool shutDown_ = false;
+};
+
+}  // namespace morvia

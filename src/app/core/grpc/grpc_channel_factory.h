@@ -1,0 +1,48 @@
+#pragma once
+#include <QtCore/QString>
+
+#include <memory>
+#include <string>
+
+namespace morvia {
+
+class ClientChannel;
+class Clock;
+
+// How one long-lived channel connects.
+struct ChannelSettings {
+  std::string host;
+  int port = 443;
+  bool useTls = true;      // verified against the system's trusted roots
+  QString extraCaFile;     // one more trusted CA (PEM), e.g. a test server's
+  qint64 idleTimeoutMs = 300000;
+  qint64 maxConnectionAgeMs = 10000;
+  bool keepAlivePings = false;  // every 30 s, 10 s to answer, also without calls
+};
+
+// The main channel's settings: the central server's host and port, TLS and the extra CA
+// from AppSettings; no keep-alive pings.
+ChannelSettings mainChannelSettings();
+// The sync channel's settings: the sync host through AppConfig::normalizeHost, port 443,
+// keep-alive pings. An empty host means the change stream is switched off.
+ChannelSettings syncChannelSettings();
+
+// A holder of channels with these settings (see RenewingChannel). With an empty host it
+// hands out no channel, so every call on it fails as unavailable.
+std::shared_ptr<ClientChannel> createChannel(const ChannelSettings& settings, std::shared_ptr<Clock> clock);
+std::shared_ptr<ClientChannel> createGrpcChannel(std::shared_ptr<Clock> clock);
+std::shared_ptr<ClientChannel> createSyncChannel(std::shared_ptr<Clock> clock);
+
+// Keeps gRPC's runtime up for the rest of the process. Without it, the runtime shuts
+// down in a background thread whenever the last channel or server goes, racing with the
+// next one that starts (seen as an abort in gRPC 1.51).
+void keepGrpcRuntime();
+
+struct AppConfig {
+  // A configured host reduced to a bare host name: blanks trimmed, then the scheme, the
+  // path and a numeric port removed; a bracketed IPv6 address is kept whole, with
+  // whatever follows it. Blanks only give the empty text.
+  static QString normalizeHost(const QString& configured);
+};
+
+}  // namespace morvia

@@ -1,0 +1,42 @@
+#include "core/router/view/page_registry.h"
+
+#include "core/widgets/visible_error.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+QWidget* PageRegistry::build(Scope& scope, const RouteMatch& match) const {
+  if (!match.route) return placeholderPage(match);
+  auto it = factories_.find(match.route->pageId);
+  if (it == factories_.end()) return placeholderPage(match);
+  const Factory& factory = it.value();
+  return buildGuarded([&] { return factory(scope, match); });
+}
+
+QWidget* PageRegistry::placeholderPage(const RouteMatch& match) {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("PlaceholderPage"));
+  auto* layout = new QVBoxLayout(page);
+  QString title = match.route ? match.route->pageId.section(QLatin1Char('.'), 0, 0) : QString();
+  if (match.route && !match.route->frameTitle.isEmpty()) title = match.route->frameTitle;
+  auto* label = new QLabel(title);
+  label->setObjectName(QStringLiteral("PlaceholderTitle"));
+  QFont f = label->font();
+  if (f.pixelSize() > 0)
+    f.setPixelSize(qRound(f.pixelSize() * 1.6));
+  else
+    f.setPointSizeF(f.pointSizeF() * 1.6);
+  f.setWeight(QFont::DemiBold);
+  label->setFont(f);
+  auto* path = new QLabel(match.location);
+  path->setObjectName(QStringLiteral("PlaceholderLocation"));
+  layout->addStretch();
+  layout->addWidget(label, 0, Qt::AlignHCenter);
+  layout->addWidget(path, 0, Qt::AlignHCenter);
+  layout->addStretch();
+  return page;
+}
+
+}  // namespace morvia

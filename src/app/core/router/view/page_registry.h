@@ -1,0 +1,32 @@
+#pragma once
+#include "core/router/route_table.h"
+
+#include <QtCore/QHash>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+namespace morvia {
+
+class Scope;
+
+// Builds the page of a matched route. Each feature registers the factories of its
+// pages by page id; a route whose feature is not there yet gets a plain page with the
+// route's title, so every location of the table can be shown.
+class PageRegistry {
+ public:
+  using Factory = std::function<QWidget*(Scope& scope, const RouteMatch& match)>;
+
+  void add(const QString& pageId, Factory factory) { factories_.insert(pageId, std::move(factory)); }
+  bool has(const QString& pageId) const { return factories_.contains(pageId); }
+
+  // Never throws: a page that fails to build is replaced by the error panel.
+  QWidget* build(Scope& scope, const RouteMatch& match) const;
+
+  static QWidget* placeholderPage(const RouteMatch& match);
+
+ private:
+  QHash<QString, Factory> factories_;
+};
+
+}  // namespace morvia

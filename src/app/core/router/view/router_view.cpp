@@ -1,0 +1,80 @@
+#include "core/router/view/router_view.h"
+
+#include <QtCore/QPropertyAnimation>
+#include <QtWidgets/QGraphicsOpacityEffect>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+RouterView::RouterView(Scope& scope, AppRouter& router, const PageRegistry& registry, QWidget* parent)
+    : QStackedWidget(parent), scope_(scope), router_(router), registry_(registry) {
+  setObjectName(QStringLiteral("RouterView"));
+  connect(&router_, &NotifierBase::changed, this, &RouterView::render);
+  render();
+}
+
+QWidget* RouterView::errorPage(const RouterState& state) {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("RouterErrorPage"));
+  auto* layout = new QVBoxLayout(page);
+  const QString text = state.error == RouterState::Error::NotFound
+                           ? QStringLiteral("Página no encontrada: %1").arg(state.errorLocation)
+                           : QStringLiteral("Demasiadas redirecciones: %1").arg(state.errorLocation);
+  auto* label = new QLabel(text);
+  label->setObjectName(QStringLiteral("RouterErrorText"));
+  layout->addStretch();
+  layout->addWidget(label, 0, Qt::AlignHCenter);
+  layout->addStretch();
+  return page;
+}
+
+void RouterView::render() {
+  const RouterState& state = router_.state();
+  if (error_) {
+    removeWidget(error_);
+    error_->deleteLater();
+  }
+  if (state.error != RouterState::Error::None) {
+    error_ = errorPage(state);
+    addWidget(error_);
+    setCurrentWidget(error_);
+    return;
+  }
+  // Keep the common prefix of the old and new stacks; rebuild the rest.
+  qsizetype keep = 0;
+  while (keep < shown_.size() && keep < state.stack.size() && shown_[keep] == state.stack[keep] && pages_[keep]) ++keep;
+  for (qsizetype i = pages_.size() - 1; i >= keep; --i) {
+    if (pages_[i]) {
+      removeWidget(pages_[i]);
+      pages_[i]->deleteLater();
+    }
+    pages_.removeAt(i);
+    shown_.removeAt(i);
+  }
+  for (qsizetype i = keep; i < state.stack.size(); ++i) {
+    QWidget* page = registry_.build(scope_, state.stack[i]);
+    addWidget(page);
+    pages_.append(page);
+    shown_.append(state.stack[i]);
+  }
+  if (pages_.isEmpty() || !pages_.last()) return;
+  QWidget* top = pages_.last();
+  const bool fade = currentWidget() != top && shown_.last().route && shown_.last().route->kind == PageKind::Fade;
+  setCurrentWidget(top);
+  if (fade) {
+    auto* effect = new QGraphicsOpacityEffect(top);
+    top->setGraphicsEffect(effect);
+    auto* animation = new QPropertyAnimation(effect, "opacity", top);
+    animation->setDuration(AppRouter::kFadeInMs);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    QPointer<QWidget> guard(top);
+    connect(animation, &QPropertyAnimation::finished, top, [guard] {
+      if (guard) guard->setGraphicsEffect(nullptr);  // painting without an effect is cheaper
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+  }
+}
+
+}  // namespace morvia

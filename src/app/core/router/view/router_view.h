@@ -1,0 +1,35 @@
+#pragma once
+#include "core/router/app_router.h"
+#include "core/router/view/page_registry.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QStackedWidget>
+
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+
+namespace morvia {
+
+// Shows the router's current page. Pages are rebuilt only when the location changes;
+// a page kept on the stack below a pushed one keeps its state. Fade routes fade in.
+class RouterView : public QStackedWidget {
+  Q_OBJECT
+ public:
+  RouterView(Scope& scope, AppRouter& router, const PageRegistry& registry, QWidget* parent = nullptr);
+
+  QWidget* currentPage() const { return currentWidget(); }
+
+ private:
+  void render();
+  QWidget* errorPage(const RouterState& state);
+
+  Scope& scope_;
+  AppRouter& router_;
+  const PageRegistry& registry_;
+  // One widget per stack entry, parallel to the router's stack.
+  QList<QPointer<QWidget>> pages_;
+  QList<RouteMatch> shown_;
+  QPointer<QWidget> error_;
+};
+
+}  // namespace morvia

@@ -1,0 +1,5 @@
+#include "core/security/device_key_store.h"
+
+namespace morvia {
+DeviceKeyStore::~DeviceKeyStore() = default;
+}

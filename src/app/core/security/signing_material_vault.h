@@ -1,0 +1,44 @@
+#pragma once
+#include "core/security/device_key_store.h"
+#include "core/security/signing_material.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <memory>
+
+namespace morvia {
+
+// Seals the tax-signing certificate for storage in the local database and opens it
+// again for signing. AES-256-GCM under the device key; the caller's context (the
+// organisation id) is authenticated with it, so material sealed for one organisation
+// does not open for another. Sealed text: "v1:" + Base64(nonce[12] | cipher text | tag[16]).
+// Every failure about the material or the key is a SigningMaterialUnavailable.
+// Lives on the UI thread; results arrive through the event loop.
+class SigningMaterialVault : public QObject {
+ public:
+  // `store` may be null: a platform without a secure store cannot keep the certificate.
+  explicit SigningMaterialVault(std::shared_ptr<DeviceKeyStore> store, QObject* parent = nullptr);
+  ~SigningMaterialVault() override;
+
+  bool hasKeyStore() const { return store_ != nullptr; }
+
+  // Creates the device key when the terminal has none yet.
+  QFuture<QString> seal(const QString& context, const SigningMaterial& material);
+  // Never creates a key.
+  QFuture<SigningMaterial> open(const QString& context, const QString& sealed);
+  // False when `open` fails with SigningMaterialUnavailable; other failures pass on.
+  QFuture<bool> canOpen(const QString& context, const QString& sealed);
+
+ private:
+  struct Resolution;
+  // One key resolution is shared by every caller until it fails; the first caller's
+  // `create` decides whether a missing key is created.
+  QFuture<QByteArray> resolveKey(bool create);
+
+  std::shared_ptr<DeviceKeyStore> store_;
+  std::shared_ptr<Resolution> cached_;
+};
+
+}  // namespace morvia

@@ -1,0 +1,98 @@
+#include "core/widgets/app_shell/app_shell_page_bar.h"
+
+#include "core/router/app_router.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_shell/app_shell.h"
+#include "core/widgets/app_shell/shell_icons.h"
+
+#include <QtCore/QEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+namespace morvia {
+
+AppShellPageBar::AppShellPageBar(AppRouter& router, const QString& title, const QList<QWidget*>& actions,
+                                 QWidget* parent)
+    : QWidget(parent), router_(router) {
+  setObjectName(QStringLiteral("AppBar"));
+  setAttribute(Qt::WA_StyledBackground);
+  setFixedHeight(kHeight);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  row_ = new QHBoxLayout(this);
+  row_->setContentsMargins(8, 0, 16, 0);
+  row_->setSpacing(8);
+  title_ = new QLabel(title, this);
+  title_->setObjectName(QStringLiteral("AppBarTitle"));
+  applyTextStyle(title_, AppTextStyles::pageTitle());
+  row_->addWidget(title_, 1, Qt::AlignVCenter | Qt::AlignLeft);
+  for (QWidget* action : actions)
+    if (action) row_->addWidget(action, 0, Qt::AlignVCenter);
+  attachScope();
+}
+
+QSize AppShellPageBar::sizeHint() const { return QSize(QWidget::sizeHint().width(), kHeight); }
+
+bool AppShellPageBar::event(QEvent* event) {
+  // The page is usually built before it is placed into its shell: look again once the
+  // bar has a place in the widget tree.
+  if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) attachScope();
+  if (event->type() == QEvent::PaletteChange) paintIcon();  // the theme changed
+  return QWidget::event(event);
+}
+
+void AppShellPageBar::attachScope() {
+  AppShellScope* scope = AppShellScope::maybeOf(this);
+  if (scope != scope_ || !rendered_) {
+    if (scope_) disconnect(scope_, nullptr, this, nullptr);
+    scope_ = scope;
+    if (scope_) connect(scope_, &AppShellScope::changed, this, &AppShellPageBar::render);
+    render();
+  }
+}
+
+void AppShellPageBar::render() {
+  rendered_ = true;
+  Leading next = Leading::back;
+  if (scope_ && scope_->hasMenu()) next = scope_->wide() ? Leading::none : Leading::menu;
+  if (next == leading_ && (button_ != nullptr) == (next != Leading::none)) return;
+  leading_ = next;
+  if (button_) {
+    row_->removeWidget(button_);
+    button_->deleteLater();
+    button_ = nullptr;
+  }
+  if (leading_ == Leading::none) {
+    row_->setContentsMargins(16, 0, 16, 0);
+    return;
+  }
+  row_->setContentsMargins(8, 0, 16, 0);
+  button_ = new QToolButton(this);
+  button_->setAutoRaise(true);
+  button_->setIconSize(QSize(24, 24));
+  button_->setFixedSize(40, 40);
+  button_->setCursor(Qt::PointingHandCursor);
+  if (leading_ == Leading::menu) {
+    button_->setObjectName(QStringLiteral("PageBarMenuButton"));
+    button_->setToolTip(QStringLiteral("Menú"));
+    button_->setAccessibleName(QStringLiteral("Menú"));
+    QPointer<AppShellScope> scope = scope_;
+    connect(button_, &QToolButton::clicked, this, [scope] {
+      if (scope) scope->openMenu();
+    });
+  } else {
+    button_->setObjectName(QStringLiteral("PageBarBackButton"));
+    button_->setAccessibleName(QStringLiteral("Volver"));
+    connect(button_, &QToolButton::clicked, this, [this] { router_.go(QString::fromUtf8(AppShell::kHomeRoute)); });
+  }
+  paintIcon();
+  row_->insertWidget(0, button_, 0, Qt::AlignVCenter);
+}
+
+void AppShellPageBar::paintIcon() {
+  if (!button_) return;
+  const QString icon = leading_ == Leading::menu ? QStringLiteral("menu") : QStringLiteral("arrow_back");
+  button_->setIcon(shellIcon(icon, AppTheme::of(this).colors.onSurface, 24));
+}
+
+}  // namespace morvia

@@ -1,0 +1,38 @@
+#pragma once
+// The shell of a back-office module ("Productos", "Ventas", ...): its sections that the
+// user's permissions keep become the menu entries. A user who keeps one section sees
+// the module without a menu.
+#include "core/permissions/module_catalog.h"
+#include "core/providers/scope.h"
+
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+namespace morvia {
+
+class AppRouter;
+class AppShell;
+class ModulePermissionsNotifier;
+struct AppShellDestination;
+
+class ModuleShell : public QWidget {
+  Q_OBJECT
+ public:
+  ModuleShell(Scope& scope, AppRouter& router, QString title, QList<ModuleSection> sections, QString currentRoute,
+              QWidget* child, QWidget* parent = nullptr);
+
+  AppShell* shell() const { return shell_; }
+
+  // The kept sections as menu entries, in order and without groups.
+  static QList<AppShellDestination> destinationsFor(const QList<ModuleSection>& kept);
+
+ private:
+  QList<AppShellDestination> destinations() const;
+
+  std::shared_ptr<ModulePermissionsNotifier> permissions_;
+  QList<ModuleSection> sections_;
+  AppShell* shell_ = nullptr;
+};
+
+}  // namespace morvia

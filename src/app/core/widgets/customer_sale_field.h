@@ -1,0 +1,124 @@
+#pragma once
+// The customer line of the checkout. The cashier types a RUT and the field finds the
+// customer in the terminal's table or on the server; an unknown RUT opens the create
+// sheet with it; a second way in is a search by name in the local table. The field
+// stores nothing: it emits every new choice (or none) and the owner passes the current
+// choice back with setCustomer.
+#include "core/providers/clock.h"
+#include "core/providers/scope.h"
+#include "core/widgets/lookups.h"
+#include "core/widgets/search_sheet_base.h"
+
+#include <QtCore/QFuture>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace morvia {
+
+class BusyIndicator;
+
+// The name search of the local customer table, debounced by 300 ms.
+class CustomerNameSearchSheet : public SearchSheetBase {
+  Q_OBJECT
+ public:
+  static constexpr int kDebounceMs = 300;
+
+  CustomerNameSearchSheet(std::shared_ptr<CustomerLookupService> service, std::shared_ptr<Clock> clock, QString orgId,
+                          QWidget* parent = nullptr);
+  int searchesStarted() const { return generation_; }
+
+ private:
+  void search(const QString& text);
+
+  std::shared_ptr<CustomerLookupService> service_;
+  std::shared_ptr<Clock> clock_;
+  QString orgId_;
+  Debouncer debounce_;
+  int generation_ = 0;
+};
+
+// Opens the name search in a draggable bottom sheet over `context`'s window.
+QFuture<std::optional<CustomerEntity>> openCustomerNameSearch(QWidget* context, Scope& scope, const QString& orgId);
+
+class CustomerSaleField : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr const char* kOfflineMessage =
+      "Sin conexión: ese RUT no está en este terminal y no se pudo consultar al servidor. Puedes cobrar sin cliente.";
+  static constexpr const char* kEmptyRutMessage = "Ingresa el RUT del cliente.";
+
+  CustomerSaleField(Scope& scope, QString orgId, QWidget* parent = nullptr);
+
+  void setCustomer(const std::optional<CustomerEntity>& customer);
+  const std::optional<CustomerEntity>& customer() const { return customer_; }
+  void setRequired(bool required);
+  bool isRequired() const { return required_; }
+  void setRequiredMessage(const QString& message);
+  void setOrgId(const QString& orgId) { orgId_ = orgId; }
+
+  // Shows the RUT input (unless a customer is chosen) and moves the focus into it
+  // after the next frame.
+  void openAndFocus();
+  // True while the RUT input has the keyboard focus.
+  bool isEditing() const;
+
+  bool isExpanded() const { return expanded_; }
+  bool isLoading() const { return loading_; }
+  QString errorText() const { return error_; }
+
+  QLineEdit* rutInput() const { return rut_; }
+  QPushButton* lookupButton() const { return lookup_; }
+  QPushButton* addButton() const { return add_; }
+  QToolButton* removeButton() const { return remove_; }
+  QPushButton* nameSearchButton() const { return byName_; }
+  QPushButton* noCustomerButton() const { return none_; }
+  // The texts under the field (error, then the required message), as shown.
+  QStringList messages() const;
+
+ Q_SIGNALS:
+  void customerChanged(const std::optional<morvia::CustomerEntity>& customer);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void lookup();
+  void choose(const std::optional<CustomerEntity>& customer);
+  void createWithRut(const QString& rut);
+  void searchByName();
+  void render();
+
+  Scope* scope_;
+  QString orgId_;
+  std::optional<CustomerEntity> customer_;
+  bool required_ = false;
+  QString requiredMessage_;
+  bool expanded_ = false;
+  bool loading_ = false;
+  QString error_;
+  bool shownOnce_ = false;
+
+  QLabel* icon_ = nullptr;
+  QLabel* title_ = nullptr;
+  QLabel* rutLabel_ = nullptr;
+  QPushButton* add_ = nullptr;
+  QToolButton* remove_ = nullptr;
+  QWidget* inputBox_ = nullptr;
+  QLineEdit* rut_ = nullptr;
+  QPushButton* lookup_ = nullptr;
+  QWidget* busyBox_ = nullptr;
+  BusyIndicator* busy_ = nullptr;
+  QPushButton* byName_ = nullptr;
+  QPushButton* none_ = nullptr;
+  QLabel* errorLabel_ = nullptr;
+  QLabel* requiredLabel_ = nullptr;
+};
+
+}  // namespace morvia

@@ -1,0 +1,128 @@
+#include "core/widgets/field_frame.h"
+
+#include "core/theme/app_text_styles.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QFocusEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyle>
+
+namespace morvia {
+
+FieldFrame::FieldFrame(QWidget* parent) : QFrame(parent) {
+  setProperty("field", true);
+  setProperty("focused", false);
+  setProperty("error", false);
+  setAttribute(Qt::WA_StyledBackground);
+  row_ = new QHBoxLayout(this);
+  row_->setSpacing(12);
+  setDense(false);
+}
+
+void FieldFrame::setDense(bool dense) {
+  setProperty("dense", dense);
+  // Inner spacing 20 x 14 (dense: 8 x 10), less the 2 pixels of outline and padding.
+  // Taller than twice the corner radius (24, dense 20), so the ends stay round.
+  if (dense) {
+    row_->setContentsMargins(6, 8, 6, 8);
+    setMinimumHeight(42);
+  } else {
+    row_->setContentsMargins(18, 12, 18, 12);
+    setMinimumHeight(50);
+  }
+  repolish();
+}
+
+void FieldFrame::setError(bool error) {
+  if (error_ == error) return;
+  error_ = error;
+  setProperty("error", error);
+  repolish();
+}
+
+QLineEdit* FieldFrame::embeddedLineEdit(QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setProperty("embedded", true);
+  edit->setFrame(false);
+  return edit;
+}
+
+void FieldFrame::setFocused(bool focused) {
+  if (focused_ == focused) return;
+  focused_ = focused;
+  setProperty("focused", focused);
+  repolish();
+}
+
+void FieldFrame::repolish() {
+  style()->unpolish(this);
+  style()->polish(this);
+  update();
+}
+
+void FieldFrame::watch(QObject* child) {
+  if (auto* w = qobject_cast<QWidget*>(child)) {
+    w->installEventFilter(this);
+    for (auto* grandChild : w->findChildren<QWidget*>()) grandChild->installEventFilter(this);
+  }
+}
+
+void FieldFrame::childEvent(QChildEvent* event) {
+  QFrame::childEvent(event);
+  if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) watch(event->child());
+}
+
+bool FieldFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    setFocused(true);
+  } else if (event->type() == QEvent::FocusOut) {
+    QWidget* now = QApplication::focusWidget();
+    setFocused(now && isAncestorOf(now));
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+void FieldFrame::focusInEvent(QFocusEvent* event) {
+  QFrame::focusInEvent(event);
+  setFocused(true);
+}
+
+void FieldFrame::focusOutEvent(QFocusEvent* event) {
+  QFrame::focusOutEvent(event);
+  QWidget* now = QApplication::focusWidget();
+  setFocused(now && (now == this || isAncestorOf(now)));
+}
+
+void FieldFrame::changeEvent(QEvent* event) {
+  QFrame::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) repolish();
+}
+
+QLabel* makeFieldLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setProperty("muted", true);
+  label->setFont(AppTextStyles::bodyMedium().withSize(12).withWeight(500).font());
+  label->setContentsMargins(12, 0, 12, 0);
+  label->setVisible(!text.isEmpty());
+  return label;
+}
+
+QLabel* makeFieldError(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setProperty("role", QStringLiteral("error"));
+  label->setFont(AppTextStyles::bodyMedium().withSize(12).font());
+  label->setContentsMargins(12, 0, 12, 0);
+  label->setWordWrap(true);
+  label->hide();
+  return label;
+}
+
+void setFieldError(QLabel* errorLabel, const QString& text) {
+  errorLabel->setText(text);
+  errorLabel->setVisible(!text.isEmpty());
+}
+
+}  // namespace morvia

@@ -1,0 +1,88 @@
+#pragma once
+// The base of the shared modal overlays (dialog frame, bottom sheet, side drawer): a
+// frameless window-modal dialog laid over the host window, with a scrim, and a themed
+// panel placed by the subclass. Clicking the scrim or pressing Escape dismisses it
+// (when dismissible); the content closes it with a value through finishWith.
+// Overlays open without blocking (QDialog::open); the result arrives through
+// closedWith, or as a future from resultOf.
+#include "core/providers/on_ui.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QPointer>
+#include <QtCore/QPromise>
+#include <QtCore/QVariant>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QFrame>
+
+#include <memory>
+#include <optional>
+
+namespace morvia {
+
+class ModalOverlay : public QDialog {
+  Q_OBJECT
+ public:
+  // `context` is any widget of the host window (none: the primary screen).
+  explicit ModalOverlay(QWidget* context);
+  ~ModalOverlay() override;
+
+  QFrame* panel() const { return panel_; }
+  // Puts the content into the panel (the overlay takes ownership).
+  void setContent(QWidget* content);
+  QWidget* content() const { return content_; }
+
+  void setDismissible(bool dismissible) { dismissible_ = dismissible; }
+  bool isDismissible() const { return dismissible_; }
+
+  // Closes the overlay with a value; later calls do nothing.
+  void finishWith(const QVariant& value);
+  // Closes it without a value.
+  void dismiss();
+  // Shows the overlay over its host, window-modal, and returns at once.
+  void present();
+
+  // The overlays now open, oldest first (for the tests and for closing them all).
+  static QList<ModalOverlay*> openOverlays();
+
+ Q_SIGNALS:
+  // Emitted once, when the overlay closes; `value` is invalid without a result.
+  void closedWith(const QVariant& value, bool hasValue);
+
+ protected:
+  // Where the panel goes inside the overlay's rectangle.
+  virtual QRect panelGeometry(const QRect& area) const = 0;
+  void relayout();
+  QWidget* host() const { return host_; }
+
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void done(int code) override;
+
+ private:
+  void followHost();
+
+  QPointer<QWidget> host_;
+  QFrame* panel_ = nullptr;
+  QWidget* content_ = nullptr;
+  bool dismissible_ = true;
+  bool finished_ = false;
+  QVariant value_;
+  bool hasValue_ = false;
+};
+
+// The overlay's outcome as a future: the value converted to T, or none when dismissed.
+template <class T>
+QFuture<std::optional<T>> resultOf(ModalOverlay* overlay) {
+  auto promise = std::make_shared<QPromise<std::optional<T>>>();
+  promise->start();
+  QObject::connect(overlay, &ModalOverlay::closedWith, overlay, [promise](const QVariant& value, bool hasValue) {
+    promise->addResult(hasValue && value.canConvert<T>() ? std::optional<T>(value.value<T>()) : std::nullopt);
+    promise->finish();
+  });
+  return promise->future();
+}
+
+}  // namespace morvia

@@ -1,0 +1,95 @@
+#pragma once
+// Read-only picker fields of the back-office forms: a decorated field that shows the
+// current choice (or a muted placeholder) and opens its search sheet when clicked (or
+// on Enter or Space). The owner keeps the choice: the field emits what was chosen and
+// what the clear button asks, and is told the current choice with set*.
+#include "core/providers/scope.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/field_frame.h"
+#include "core/widgets/lookups.h"
+
+#include <QtCore/QFuture>
+
+#include <optional>
+
+class QLabel;
+class QToolButton;
+
+namespace morvia {
+
+class PickerField : public QWidget {
+  Q_OBJECT
+ public:
+  PickerField(const QString& label, AppIcon icon, const QString& placeholder, QWidget* parent = nullptr);
+
+  // Shows a value, or the placeholder when it is empty.
+  void setValueText(const QString& text);
+  QString valueText() const { return value_; }
+  QString displayedText() const;
+  QToolButton* clearButton() const { return clear_; }
+  FieldFrame* frame() const { return frame_; }
+
+ Q_SIGNALS:
+  void activated();
+  void clearRequested();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void paint();
+
+  AppIcon icon_;
+  QString placeholder_;
+  QString value_;
+  FieldFrame* frame_ = nullptr;
+  QLabel* iconLabel_ = nullptr;
+  QLabel* text_ = nullptr;
+  QLabel* searchIcon_ = nullptr;
+  QToolButton* clear_ = nullptr;
+};
+
+class ProductPickerField : public PickerField {
+  Q_OBJECT
+ public:
+  ProductPickerField(Scope& scope, QString orgId, QWidget* parent = nullptr);
+  void setProduct(const std::optional<ProductEntity>& product);
+
+ Q_SIGNALS:
+  void productChosen(const morvia::ProductEntity& product);
+
+ private:
+  Scope* scope_;
+  QString orgId_;
+};
+
+class CustomerPickerField : public PickerField {
+  Q_OBJECT
+ public:
+  CustomerPickerField(Scope& scope, QString orgId, QWidget* parent = nullptr);
+  void setCustomer(const std::optional<CustomerEntity>& customer);
+
+ Q_SIGNALS:
+  void customerChosen(const morvia::CustomerEntity& customer);
+
+ private:
+  Scope* scope_;
+  QString orgId_;
+};
+
+class ActecoPickerField : public PickerField {
+  Q_OBJECT
+ public:
+  explicit ActecoPickerField(Scope& scope, QWidget* parent = nullptr);
+  // The text of the current choice; empty shows the placeholder.
+  void setText(const QString& text);
+
+ Q_SIGNALS:
+  void actecoChosen(const QString& code, const QString& description);
+
+ private:
+  Scope* scope_;
+};
+
+}  // namespace morvia

@@ -1,0 +1,161 @@
+#include "core/widgets/search_sheet_base.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/search_text_field.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+namespace {
+
+enum Roles { SubtitleRole = Qt::UserRole + 1, AvatarRole, ValueRole };
+
+// A list row: a round avatar with a letter, the title and, below it, the subtitle.
+class PickerRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    return {200, index.data(SubtitleRole).toString().isEmpty() ? 56 : 72};
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const AppTheme theme = AppTheme::of(option.widget);
+    const ColorScheme& c = theme.colors;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect r = option.rect;
+    if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected)) {
+      p->fillRect(r, (option.state & QStyle::State_Selected) ? c.focusOverlay : c.hoverOverlay);
+    }
+    int x = r.left() + 16;
+    const QString avatar = index.data(AvatarRole).toString();
+    if (!avatar.isEmpty()) {
+      const QRect circle(x, r.center().y() - 20, 40, 40);
+      p->setPen(Qt::NoPen);
+      p->setBrush(c.secondaryContainer);
+      p->drawEllipse(circle);
+      p->setPen(c.onSecondaryContainer);
+      p->setFont(AppTextStyles::bodyMedium().withSize(16).withWeight(500).font());
+      p->drawText(circle, Qt::AlignCenter, avatar);
+      x += 56;
+    }
+    const QRect textBox(x, r.top(), r.right() - x - 16, r.height());
+    const QString title = index.data(Qt::DisplayRole).toString();
+    const QString subtitle = index.data(SubtitleRole).toString();
+    const QFont titleFont = AppTextStyles::bodyMedium().withSize(16).withWeight(400).font();
+    const QFont subFont = AppTextStyles::bodyMedium().font();
+    p->setPen(c.onSurface);
+    p->setFont(titleFont);
+    if (subtitle.isEmpty()) {
+      p->drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+                  QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, textBox.width()));
+    } else {
+      const QRect top(textBox.left(), r.top() + 14, textBox.width(), 24);
+      const QRect bottom(textBox.left(), r.top() + 38, textBox.width(), 20);
+      p->drawText(top, Qt::AlignVCenter | Qt::AlignLeft,
+                  QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, top.width()));
+      p->setPen(c.onSurfaceVariant);
+      p->setFont(subFont);
+      p->drawText(bottom, Qt::AlignVCenter | Qt::AlignLeft,
+                  QFontMetrics(subFont).elidedText(subtitle, Qt::ElideRight, bottom.width()));
+    }
+    p->restore();
+  }
+};
+
+}  // namespace
+
+SearchSheetBase::SearchSheetBase(const QString& title, const QString& hint, QWidget* parent) : QWidget(parent) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  if (!title.isEmpty()) {
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("SearchSheetTitle"));
+    titleLabel->setFont(AppTextStyles::headerTitle().withSize(18).withWeight(700).font());
+    titleLabel->setContentsMargins(20, 0, 20, 0);
+    column->addWidget(titleLabel);
+  }
+  field_ = new SearchTextField(hint, true, this);
+  auto* fieldBox = new QVBoxLayout;
+  fieldBox->setContentsMargins(16, 0, 16, 0);
+  fieldBox->addWidget(field_);
+  column->addLayout(fieldBox);
+
+  area_ = new QStackedWidget(this);
+  auto* busyPage = new QWidget(area_);
+  auto* busyLayout = new QVBoxLayout(busyPage);
+  busyLayout->addWidget(new BusyIndicator(40, 4, busyPage), 0, Qt::AlignCenter);
+  message_ = new QLabel(area_);
+  message_->setAlignment(Qt::AlignCenter);
+  message_->setWordWrap(true);
+  message_->setProperty("muted", true);
+  message_->setContentsMargins(24, 24, 24, 24);
+  list_ = new QListWidget(area_);
+  list_->setObjectName(QStringLiteral("SearchSheetList"));
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setItemDelegate(new PickerRowDelegate(list_));
+  list_->setMouseTracking(true);
+  list_->setUniformItemSizes(false);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; }"));
+  area_->addWidget(busyPage);
+  area_->addWidget(message_);
+  area_->addWidget(list_);
+  column->addWidget(area_, 1);
+
+  connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { chooseRow(list_->row(item)); });
+  connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { chooseRow(list_->row(item)); });
+}
+
+bool SearchSheetBase::isLoading() const { return area_->currentIndex() == 0; }
+
+QString SearchSheetBase::message() const { return area_->currentWidget() == message_ ? message_->text() : QString(); }
+
+QStringList SearchSheetBase::rowTitles() const {
+  QStringList titles;
+  if (area_->currentWidget() != list_) return titles;
+  for (int i = 0; i < list_->count(); ++i) titles << list_->item(i)->text();
+  return titles;
+}
+
+void SearchSheetBase::chooseRow(int index) {
+  if (chosen_ || index < 0 || index >= list_->count()) return;
+  chosen_ = true;  // one choice per sheet, also for a double click
+  Q_EMIT chosen(list_->item(index)->data(ValueRole));
+}
+
+QString SearchSheetBase::avatarLetter(const QString& name) {
+  if (name.isEmpty()) return QStringLiteral("?");
+  const int length = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
+  return name.left(length).toUpper();
+}
+
+void SearchSheetBase::showLoading() { area_->setCurrentIndex(0); }
+
+void SearchSheetBase::showMessage(const QString& text) {
+  message_->setText(text);
+  area_->setCurrentWidget(message_);
+}
+
+void SearchSheetBase::showRows(const QList<Row>& rows) {
+  list_->clear();
+  for (const Row& row : rows) {
+    auto* item = new QListWidgetItem(row.title, list_);
+    item->setData(SubtitleRole, row.subtitle);
+    item->setData(AvatarRole, row.avatar);
+    item->setData(ValueRole, row.value);
+    item->setToolTip(row.title);
+  }
+  area_->setCurrentWidget(list_);
+}
+
+}  // namespace morvia

@@ -1,0 +1,163 @@
+#include "core/widgets/small_views.h"
+
+#include "core/theme/app_theme.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+
+namespace morvia {
+
+namespace {
+
+// Keeps a floating button 16 from the bottom-right corner of the widget it floats on.
+class FabAnchor : public QObject {
+ public:
+  FabAnchor(QPushButton* button, QWidget* host) : QObject(button), button_(button), host_(host) {
+    host->installEventFilter(this);
+    place();
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == host_ && event->type() == QEvent::Resize) place();
+    return false;
+  }
+  void place() {
+    button_->adjustSize();
+    button_->move(host_->width() - 16 - button_->width(), host_->height() - 16 - button_->height());
+    button_->raise();
+  }
+
+ private:
+  QPushButton* button_;
+  QWidget* host_;
+};
+
+}  // namespace
+
+QPushButton* makeFilterChip(const QString& label, bool checked, QWidget* parent) {
+  auto* chip = new QPushButton(label, parent);
+  chip->setProperty("chip", true);
+  chip->setCheckable(true);
+  chip->setChecked(checked);
+  chip->setAutoDefault(false);
+  chip->setCursor(Qt::PointingHandCursor);
+  return chip;
+}
+
+FilterChipBar::FilterChipBar(const QList<QWidget*>& chips, QWidget* trailing, QMargins padding, QWidget* parent)
+    : QWidget(parent) {
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(padding);
+  outer->setSpacing(8);
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto* row = new QWidget(scroll_);
+  auto* rowLayout = new QHBoxLayout(row);
+  rowLayout->setContentsMargins(0, 0, 0, 0);
+  rowLayout->setSpacing(8);
+  int height = 0;
+  for (QWidget* chip : chips) {
+    rowLayout->addWidget(chip);
+    height = std::max(height, chip->sizeHint().height());
+  }
+  rowLayout->addStretch(1);
+  scroll_->setWidget(row);
+  scroll_->setFixedHeight(std::max(height, 32));
+  scroll_->viewport()->installEventFilter(this);
+  outer->addWidget(scroll_, 1);
+  if (trailing) outer->addWidget(trailing, 0, Qt::AlignVCenter);
+}
+
+bool FilterChipBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    const QPoint delta = wheel->angleDelta();
+    QScrollBar* bar = scroll_->horizontalScrollBar();
+    bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool ListPrimaryAction::isDesktop(const QWidget* context) {
+  return context && context->window()->width() > kDesktopAbove;
+}
+
+int ListPrimaryAction::listBottomPadding(const QWidget* context) { return isDesktop(context) ? 16 : 88; }
+
+QPushButton* ListPrimaryAction::fab(QWidget* context) const {
+  if (isDesktop(context)) return nullptr;
+  auto* button = new QPushButton(label, context);
+  button->setProperty("fab", true);
+  button->setIcon(appIcon(icon, AppTheme::of(context).colors.onPrimaryContainer, 24));
+  button->setIconSize(QSize(24, 24));
+  button->setAutoDefault(false);
+  button->setCursor(Qt::PointingHandCursor);
+  QObject::connect(button, &QPushButton::clicked, button, [fn = onPressed] {
+    if (fn) fn();
+  });
+  new FabAnchor(button, context);
+  button->show();
+  return button;
+}
+
+QList<QWidget*> ListPrimaryAction::appBarActions(QWidget* context) const {
+  if (!isDesktop(context)) return {};
+  auto* button = new QPushButton(label, context);
+  button->setProperty("variant", QStringLiteral("filled"));
+  button->setIcon(appIcon(icon, AppTheme::of(context).colors.onPrimary, 20));
+  button->setAutoDefault(false);
+  button->setCursor(Qt::PointingHandCursor);
+  QObject::connect(button, &QPushButton::clicked, button, [fn = onPressed] {
+    if (fn) fn();
+  });
+  auto* spacing = new QWidget(context);
+  spacing->setFixedWidth(12);
+  return {button, spacing};
+}
+
+SectionLabel::SectionLabel(const QString& text, bool divider, QWidget* parent) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(12);
+  label_ = new QLabel(text, this);
+  label_->setFont(AppTextStyles::sectionLabel().font());
+  label_->setProperty("muted", true);  // the theme's muted colour, in both modes
+  row->addWidget(label_);
+  if (divider) {
+    divider_ = new QFrame(this);
+    divider_->setProperty("divider", true);
+    divider_->setFixedHeight(1);
+    row->addWidget(divider_, 1, Qt::AlignVCenter);
+  } else {
+    row->addStretch(1);
+  }
+}
+
+DesktopConstrained::DesktopConstrained(QWidget* content, int maxWidth, QWidget* parent)
+    : QWidget(parent), content_(content), maxWidth_(maxWidth) {
+  content_->setParent(this);
+}
+
+QSize DesktopConstrained::sizeHint() const {
+  const QSize hint = content_->sizeHint();
+  return {std::min(hint.width(), maxWidth_), hint.height()};
+}
+
+QSize DesktopConstrained::minimumSizeHint() const { return content_->minimumSizeHint(); }
+
+void DesktopConstrained::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int width = std::min(this->width(), maxWidth_);
+  content_->setGeometry((this->width() - width) / 2, 0, width, height());
+}
+
+}  // namespace morvia

@@ -1,0 +1,88 @@
+#pragma once
+// Small shared views of the list pages: the chip row, the responsive primary action,
+// the section heading and the frame that limits a page's width on wide windows.
+#include "core/widgets/app_icons.h"
+
+#include <QtCore/QMargins>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace morvia {
+
+// A checkable chip for a FilterChipBar.
+QPushButton* makeFilterChip(const QString& label, bool checked = false, QWidget* parent = nullptr);
+
+// Chips in one horizontally scrolling row (the wheel scrolls it too); a trailing
+// button, when given, stays fixed after the row.
+class FilterChipBar : public QWidget {
+  Q_OBJECT
+ public:
+  FilterChipBar(const QList<QWidget*>& chips, QWidget* trailing = nullptr, QMargins padding = QMargins(16, 8, 16, 8),
+                QWidget* parent = nullptr);
+  QScrollArea* scrollArea() const { return scroll_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QScrollArea* scroll_ = nullptr;
+};
+
+// The primary action of a list page: in the app bar on desktop windows (wider than
+// 1024), as an extended floating button at the bottom-right corner otherwise.
+struct ListPrimaryAction {
+  QString label;
+  std::function<void()> onPressed;
+  AppIcon icon = AppIcon::add;
+
+  static constexpr int kDesktopAbove = 1024;
+
+  static bool isDesktop(const QWidget* context);
+  // Bottom room of the list: 16 on desktop, else 88 (for the floating button).
+  static int listBottomPadding(const QWidget* context);
+
+  // Not on desktop: a floating button over `context`, 16 from its bottom-right corner
+  // (it follows the context's size); on desktop none.
+  QPushButton* fab(QWidget* context) const;
+  // On desktop: a filled button and a spacing for the page's app bar; else nothing.
+  QList<QWidget*> appBarActions(QWidget* context) const;
+};
+
+// A section heading in the section-label style and the muted colour, optionally
+// followed by a divider line.
+class SectionLabel : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SectionLabel(const QString& text, bool divider = false, QWidget* parent = nullptr);
+  QLabel* label() const { return label_; }
+  bool hasDivider() const { return divider_ != nullptr; }
+
+ private:
+  QLabel* label_ = nullptr;
+  QWidget* divider_ = nullptr;
+};
+
+// Centres a page's content and limits its width (1100 by default).
+class DesktopConstrained : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kMaxWidth = 1100;
+  explicit DesktopConstrained(QWidget* content, int maxWidth = kMaxWidth, QWidget* parent = nullptr);
+  QWidget* content() const { return content_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* content_;
+  int maxWidth_;
+};
+
+}  // namespace morvia

@@ -1,0 +1,95 @@
+#include "core/widgets/snack_bar.h"
+
+#include <QtCore/QEvent>
+#include <QtWidgets/QGraphicsDropShadowEffect>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include <algorithm>
+
+namespace morvia {
+
+namespace {
+Clock& systemClock() {
+  static SystemClock clock;
+  return clock;
+}
+constexpr int kMargin = 16;
+}  // namespace
+
+SnackBar::SnackBar(QWidget* window, const QString& text, std::optional<SnackBarAction> action) : QFrame(window) {
+  setObjectName(QStringLiteral("AppSnackBar"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(16, 10, action ? 8 : 16, 10);
+  layout->setSpacing(8);
+  label_ = new QLabel(text, this);
+  label_->setObjectName(QStringLiteral("AppSnackBarText"));
+  label_->setWordWrap(true);
+  label_->setMinimumHeight(28);
+  layout->addWidget(label_, 1);
+  if (action) {
+    actionButton_ = new QPushButton(action->label, this);
+    actionButton_->setObjectName(QStringLiteral("AppSnackBarAction"));
+    actionButton_->setCursor(Qt::PointingHandCursor);
+    actionButton_->setAutoDefault(false);
+    connect(actionButton_, &QPushButton::clicked, this, [this, onPressed = action->onPressed] {
+      if (onPressed) onPressed();
+      dismiss();
+    });
+    layout->addWidget(actionButton_, 0, Qt::AlignVCenter);
+  }
+  auto* shadow = new QGraphicsDropShadowEffect(this);
+  shadow->setColor(QColor(0, 0, 0, 50));
+  shadow->setOffset(0, 2);
+  shadow->setBlurRadius(8);
+  setGraphicsEffect(shadow);
+  window->installEventFilter(this);
+}
+
+SnackBar* SnackBar::show(QWidget* context, const QString& text, std::optional<SnackBarAction> action, Clock* clock,
+                         int durationMs) {
+  QWidget* window = context->window();
+  if (SnackBar* old = current(window)) old->dismiss();
+  auto* bar = new SnackBar(window, text, std::move(action));
+  bar->place();
+  bar->QFrame::show();
+  bar->raise();
+  QPointer<SnackBar> guard(bar);
+  bar->timer_ = (clock ? *clock : systemClock()).after(durationMs, bar, [guard] {
+    if (guard) guard->dismiss();
+  });
+  return bar;
+}
+
+SnackBar* SnackBar::current(QWidget* context) {
+  if (!context) return nullptr;
+  for (auto* bar : context->window()->findChildren<SnackBar*>(QString(), Qt::FindDirectChildrenOnly))
+    if (bar->property("dismissed").toBool() == false) return bar;
+  return nullptr;
+}
+
+QString SnackBar::text() const { return label_->text(); }
+
+void SnackBar::dismiss() {
+  if (property("dismissed").toBool()) return;
+  setProperty("dismissed", true);
+  timer_.cancel();
+  hide();
+  deleteLater();
+}
+
+void SnackBar::place() {
+  QWidget* window = parentWidget();
+  const int width = std::max(0, std::min(kMaxWidth, window->width() - 2 * kMargin));
+  const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+  setGeometry((window->width() - width) / 2, window->height() - kMargin - height, width, height);
+}
+
+bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+  return QFrame::eventFilter(watched, event);
+}
+
+}  // namespace morvia

@@ -1,0 +1,99 @@
+#pragma once
+// Cash sessions of the terminal's drawer, their movements in and out, the link of a
+// sale to its session and the totals of a session.
+#include "core/providers/stream.h"
+#include "database/tables/schema.h"
+#include "database/worker/sqlite_connection.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFuture>
+#include <QtCore/QList>
+#include <QtCore/QSet>
+
+#include <optional>
+
+namespace morvia::db {
+
+class AppDatabase;
+
+// The amount paid in one payment method during a session.
+struct CashMethodTotal {
+  QString method;
+  QString label;  // the payment kind's label, or the method code when no kind matches
+  qint64 amountCents = 0;
+  bool isCashEquivalent = false;
+  friend bool operator==(const CashMethodTotal&, const CashMethodTotal&) = default;
+};
+
+struct CashSessionTotals {
+  qint64 inCents = 0;
+  qint64 outCents = 0;
+  qint64 saleCount = 0;
+  qint64 salesTotalCents = 0;
+  qint64 cashEquivalentCents = 0;
+  QList<CashMethodTotal> methods;  // largest amount first
+  friend bool operator==(const CashSessionTotals&, const CashSessionTotals&) = default;
+};
+
+// Every time written comes from the caller; no operation checks a session's state.
+class CashSessionsDao {
+ public:
+  explicit CashSessionsDao(AppDatabase& db) : db_(db) {}
+
+  QFuture<qint64> open(const LocalShiftsCompanion& session);
+  QFuture<std::optional<LocalShift>> currentSession(const QString& deviceId);
+  Stream<std::optional<LocalShift>> watchCurrentSession(const QString& deviceId);
+  QFuture<std::optional<LocalShift>> getById(const QString& sessionId);
+  QFuture<qint64> registerMovement(const LocalCashMovementsCompanion& movement);
+  QFuture<QList<LocalCashMovement>> movementsFor(const QString& sessionId);
+  Stream<QList<LocalCashMovement>> watchMovementsFor(const QString& sessionId);
+  QFuture<qint64> closeSession(const QDateTime& closedAt, const std::optional<QString>& closedByCashierId,
+                               const std::optional<QString>& closedByCashierName,
+                               const std::optional<QString>& closingNotes, qint64 countedCashCents,
+                               qint64 expectedCashCents, const QString& sessionId);
+  QFuture<qint64> attachSaleToSession(const QString& saleId, const std::optional<QString>& sessionId);
+  QFuture<CashSessionTotals> totalsFor(const QString& sessionId);
+  QFuture<QList<LocalShift>> recentClosed(const QString& deviceId);
+  QFuture<QList<LocalShift>> pendingOpen();
+  QFuture<QList<LocalShift>> pendingClose();
+  QFuture<QList<LocalCashMovement>> pendingMovements();
+  QFuture<QList<LocalCashMovement>> pendingMovementsFor(const QString& sessionId);
+  QFuture<qint64> markOpenSynced(const QString& sessionId, const QString& serverId, const QDateTime& syncedAt);
+  QFuture<qint64> markCloseSynced(const QString& sessionId, const QDateTime& syncedAt);
+  QFuture<qint64> markMovementSynced(const QString& movementId, const QDateTime& syncedAt);
+  QFuture<QList<LocalShift>> sessionsByIds(const QSet<QString>& sessionIds);
+
+  // The three statements of totalsFor, as issued.
+  static const QString& salesTotalsSql();
+  static const QString& methodTotalsSql();
+  static const QString& movementTotalsSql();
+
+  static qint64 open(SqliteConnection& c, const LocalShiftsCompanion& session);
+  static std::optional<LocalShift> currentSession(SqliteConnection& c, const QString& deviceId);
+  static std::optional<LocalShift> getById(SqliteConnection& c, const QString& sessionId);
+  static qint64 registerMovement(SqliteConnection& c, const LocalCashMovementsCompanion& movement);
+  static QList<LocalCashMovement> movementsFor(SqliteConnection& c, const QString& sessionId);
+  static qint64 closeSession(SqliteConnection& c, const QDateTime& closedAt,
+                             const std::optional<QString>& closedByCashierId,
+                             const std::optional<QString>& closedByCashierName,
+                             const std::optional<QString>& closingNotes, qint64 countedCashCents,
+                             qint64 expectedCashCents, const QString& sessionId);
+  static qint64 attachSaleToSession(SqliteConnection& c, const QString& saleId,
+                                    const std::optional<QString>& sessionId);
+  static CashSessionTotals totalsFor(SqliteConnection& c, const QString& sessionId);
+  static QList<LocalShift> recentClosed(SqliteConnection& c, const QString& deviceId);
+  static QList<LocalShift> pendingOpen(SqliteConnection& c);
+  static QList<LocalShift> pendingClose(SqliteConnection& c);
+  static QList<LocalCashMovement> pendingMovements(SqliteConnection& c);
+  static QList<LocalCashMovement> pendingMovementsFor(SqliteConnection& c, const QString& sessionId);
+  static qint64 markOpenSynced(SqliteConnection& c, const QString& sessionId, const QString& serverId,
+                               const QDateTime& syncedAt);
+  static qint64 markCloseSynced(SqliteConnection& c, const QString& sessionId, const QDateTime& syncedAt);
+  static qint64 markMovementSynced(SqliteConnection& c, const QString& movementId, const QDateTime& syncedAt);
+  static QList<LocalShift> sessionsByIds(SqliteConnection& c, const QSet<QString>& sessionIds);
+
+ private:
+  AppDatabase& db_;
+};
+
+}  // namespace morvia::db

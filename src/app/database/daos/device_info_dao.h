@@ -1,0 +1,53 @@
+#pragma once
+// The terminal's enrolment record (at most one row) and the status lights of the
+// synchronisations.
+#include "core/providers/stream.h"
+#include "database/tables/schema.h"
+#include "database/worker/sqlite_connection.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QList>
+
+#include <optional>
+
+namespace morvia::db {
+
+class AppDatabase;
+
+// Not one of the database object's getters: the device-information provider makes
+// its own over the database object.
+class DeviceInfoDao {
+ public:
+  explicit DeviceInfoDao(AppDatabase& db) : db_(db) {}
+
+  // The one row, or none; fails when the table holds more than one.
+  QFuture<std::optional<DeviceInfoLocalData>> get();
+  // In one transaction: every row deleted, then this one inserted.
+  QFuture<void> save(const DeviceInfoLocalCompanion& row);
+  // Deletes every row; the number deleted.
+  QFuture<qint64> clear();
+
+  static std::optional<DeviceInfoLocalData> get(SqliteConnection& c);
+  static void save(SqliteConnection& c, const DeviceInfoLocalCompanion& row);
+  static qint64 clear(SqliteConnection& c);
+
+ private:
+  AppDatabase& db_;
+};
+
+class AppStatusDao {
+ public:
+  explicit AppStatusDao(AppDatabase& db) : db_(db) {}
+
+  // Inserts the status, or updates name and status of an existing code; the row number.
+  QFuture<qint64> upsert(const QString& code, const QString& name, const QString& status);
+  Stream<QList<AppStatusData>> watchAll();
+
+  static qint64 upsert(SqliteConnection& c, const QString& code, const QString& name, const QString& status);
+  static QList<AppStatusData> all(SqliteConnection& c);
+
+ private:
+  AppDatabase& db_;
+};
+
+}  // namespace morvia::db

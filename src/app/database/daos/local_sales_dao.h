@@ -1,0 +1,94 @@
+#pragma once
+// Sales made at the terminal (heads and lines) and their payments, written locally
+// first and uploaded later.
+#include "core/providers/stream.h"
+#include "database/tables/schema.h"
+#include "database/worker/sqlite_connection.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFuture>
+#include <QtCore/QList>
+
+#include <optional>
+
+namespace morvia::db {
+
+class AppDatabase;
+
+// A sale with its lines, oldest line first.
+struct LocalSaleWithItems {
+  LocalSale sale;
+  QList<LocalSaleItem> items;
+  friend bool operator==(const LocalSaleWithItems&, const LocalSaleWithItems&) = default;
+};
+
+// One of the best-selling products of a store.
+struct TopLocalProductRow {
+  QString productId;
+  friend bool operator==(const TopLocalProductRow&, const TopLocalProductRow&) = default;
+};
+
+// A sale is pending upload while it is completed and its sync status is "pending" or
+// "failed". No operation checks a sale's current state: the callers own it.
+class LocalSalesDao {
+ public:
+  explicit LocalSalesDao(AppDatabase& db) : db_(db) {}
+
+  QFuture<QString> createSale(const LocalSalesCompanion& sale);
+  QFuture<void> upsertSaleItem(const LocalSaleItemsCompanion& item);
+  QFuture<void> deleteItem(const QString& itemId);
+  QFuture<void> updateSaleTotals(const QString& saleId, qint64 totalCents, qint64 taxCents, qint64 discountCents,
+                                 qint64 totalNetCents, qint64 totalExemptCents);
+  QFuture<std::optional<LocalSaleWithItems>> findActiveSale(const QString& deviceId);
+  QFuture<QList<LocalSaleItem>> getItemsForSale(const QString& saleId);
+  QFuture<std::optional<LocalSale>> getById(const QString& saleId);
+  QFuture<std::optional<LocalSale>> lastCompletedSale();
+  Stream<std::optional<LocalSale>> watchLastCompletedSale();
+  QFuture<void> setDocType(const QString& saleId, const QString& docType);
+  QFuture<void> setCustomer(const QString& saleId, const std::optional<QString>& customerId);
+  QFuture<void> completeSale(const QString& saleId, const QDateTime& soldAt);
+  QFuture<void> voidSale(const QString& saleId);
+  QFuture<void> markSynced(const QString& saleId, const QString& serverId);
+  QFuture<void> markFailed(const QString& saleId);
+  QFuture<QList<LocalSaleWithItems>> findPendingSales();
+  QFuture<qint64> pendingSyncCount();
+  Stream<qint64> watchPendingSyncCount();
+  QFuture<QList<TopLocalProductRow>> topSoldProducts(const QString& storeId);
+
+  // The statement of topSoldProducts, as issued.
+  static const QString& topSoldProductsSql();
+
+  static QString createSale(SqliteConnection& c, const LocalSalesCompanion& sale);
+  static void upsertSaleItem(SqliteConnection& c, const LocalSaleItemsCompanion& item);
+  static void deleteItem(SqliteConnection& c, const QString& itemId);
+  // Writes the columns present in `changes` on the sale with that id.
+  static void updateSale(SqliteConnection& c, const QString& saleId, const LocalSalesCompanion& changes);
+  static std::optional<LocalSaleWithItems> findActiveSale(SqliteConnection& c, const QString& deviceId);
+  static QList<LocalSaleItem> getItemsForSale(SqliteConnection& c, const QString& saleId);
+  static std::optional<LocalSale> getById(SqliteConnection& c, const QString& saleId);
+  static std::optional<LocalSale> lastCompletedSale(SqliteConnection& c);
+  static QList<LocalSaleWithItems> findPendingSales(SqliteConnection& c);
+  static qint64 pendingSyncCount(SqliteConnection& c);
+  static QList<TopLocalProductRow> topSoldProducts(SqliteConnection& c, const QString& storeId);
+
+ private:
+  AppDatabase& db_;
+};
+
+class LocalPaymentsDao {
+ public:
+  explicit LocalPaymentsDao(AppDatabase& db) : db_(db) {}
+
+  // The sale's payments in storage order.
+  QFuture<QList<LocalPayment>> getBySale(const QString& saleId);
+  // In one transaction: every payment of the sale removed, then the given ones inserted.
+  QFuture<void> insertForSale(const QString& saleId, const QList<LocalPaymentsCompanion>& payments);
+
+  static QList<LocalPayment> getBySale(SqliteConnection& c, const QString& saleId);
+  static void insertForSale(SqliteConnection& c, const QString& saleId, const QList<LocalPaymentsCompanion>& payments);
+
+ private:
+  AppDatabase& db_;
+};
+
+}  // namespace morvia::db

@@ -1,0 +1,54 @@
+#include "database/daos/parameters_dao.h"
+
+#include "database/app_database.h"
+#include "database/extensions/table_refs.h"
+#include "database/worker/typed_rows.h"
+
+namespace morvia::db {
+
+namespace {
+const TableSet kParameters{QStringLiteral("parameters")};
+}
+
+std::optional<Parameter> ParametersDao::read(SqliteConnection& c) {
+  return selectFirst(c, tables::parameters(), QStringLiteral("SELECT * FROM parameters WHERE id = 1"));
+}
+
+Parameter ParametersDao::getOrCreate(SqliteConnection& c) {
+  if (auto row = read(c)) return *row;
+  insertRow(c, tables::parameters(), ParametersCompanion{.id = 1}, OnConflict::Ignore);
+  return read(c).value();
+}
+
+void ParametersDao::replaceFromRemote(SqliteConnection& c, bool blindCashCount, qint64 commitmentNotifyDaysBefore,
+                                      qint64 defaultLeaseSize, bool requireOpenShift) {
+  getOrCreate(c);
+  updateRow(c, tables::parameters(),
+            ParametersCompanion{.defaultLeaseSize = defaultLeaseSize,
+                                .blindCashCount = blindCashCount,
+                                .commitmentNotifyDaysBefore = commitmentNotifyDaysBefore,
+                                .requireOpenShift = requireOpenShift},
+            "id", SqlValue(1));
+}
+
+Stream<std::optional<Parameter>> ParametersDao::watch() {
+  return db_.watch<std::optional<Parameter>>(kParameters, [](SqliteConnection& c) { return ParametersDao::read(c); });
+}
+
+QFuture<Parameter> ParametersDao::getOrCreate() {
+  return db_.write(kParameters, [](SqliteConnection& c) { return ParametersDao::getOrCreate(c); });
+}
+
+QFuture<qint64> ParametersDao::getDefaultLeaseSize() {
+  return db_.write(kParameters, [](SqliteConnection& c) { return ParametersDao::getOrCreate(c).defaultLeaseSize; });
+}
+
+QFuture<void> ParametersDao::replaceFromRemote(bool blindCashCount, qint64 commitmentNotifyDaysBefore,
+                                               qint64 defaultLeaseSize, bool requireOpenShift) {
+  return db_.write(kParameters, [=](SqliteConnection& c) {
+    ParametersDao::replaceFromRemote(c, blindCashCount, commitmentNotifyDaysBefore, defaultLeaseSize,
+                                     requireOpenShift);
+  });
+}
+
+}  // namespace morvia::db

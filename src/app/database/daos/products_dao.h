@@ -1,0 +1,96 @@
+#pragma once
+// The local replica of the product catalogue (products and pack components) and the
+// word search over it.
+#include "database/tables/schema.h"
+#include "database/worker/sqlite_connection.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <optional>
+
+namespace morvia::db {
+
+class AppDatabase;
+
+// One root category of the catalogue with the number of active products under it.
+struct RootCategory {
+  qint64 count = 0;
+  QString name;
+  friend bool operator==(const RootCategory&, const RootCategory&) = default;
+};
+
+// Each operation has an asynchronous face for callers and a static core that runs on
+// the worker's connection (used inside other jobs and by the schema upgrade).
+class ProductsDao {
+ public:
+  explicit ProductsDao(AppDatabase& db) : db_(db) {}
+
+  // Active products of the organisation holding every word of the query; rows whose
+  // name holds every word first, then by stored name (binary order). No words lists
+  // the organisation's active products by name.
+  QFuture<QList<Product>> search(const QString& orgId, const QString& query);
+  QFuture<QList<Product>> searchPaged(const QString& orgId, const QString& query, qint64 limit, qint64 offset);
+  QFuture<qint64> searchCount(const QString& orgId, const QString& query);
+  QFuture<QList<Product>> listByOrg(const QString& orgId);
+  QFuture<QList<Product>> pinnedByOrg(const QString& orgId);
+  QFuture<std::optional<Product>> findById(const QString& id);
+  QFuture<QList<Product>> findByIds(const QStringList& ids);
+  QFuture<std::optional<Product>> findBySkuInOrg(const QString& orgId, const QString& sku);
+  QFuture<std::optional<Product>> findByBarcodeInOrg(const QString& orgId, const QString& barcode);
+  QFuture<std::optional<Product>> findByScalePluInOrg(const QString& orgId, const QString& scalePlu);
+  QFuture<QList<Product>> byRootCategory(const QString& orgId, const QString& root);
+  QFuture<QList<RootCategory>> rootCategories(const QString& orgId);
+  QFuture<QList<ProductPackItem>> packItemsFor(const QString& packProductId);
+  QFuture<QList<ProductPackItem>> packItemsForAll(const QStringList& packProductIds);
+  QFuture<QList<Product>> packsContaining(const QString& componentProductId);
+  QFuture<void> replacePackItems(const QString& packProductId, const QList<ProductPackItemsCompanion>& items);
+  QFuture<void> upsertAll(const QList<ProductsCompanion>& rows);
+  QFuture<void> deleteById(const QString& id);
+  QFuture<qint64> countByOrg(const QString& orgId);
+  QFuture<QMap<QString, QString>> weighedStockUnits();
+  QFuture<void> refreshSearchColumns();
+
+  // The first segment of a category path split on " / ", trimmed; none when empty.
+  static std::optional<QString> rootOfPath(const std::optional<QString>& path);
+
+  // ---- cores, on the worker's connection ----
+  static QList<Product> search(SqliteConnection& c, const QString& orgId, const QString& query);
+  static QList<Product> searchPaged(SqliteConnection& c, const QString& orgId, const QString& query, qint64 limit,
+                                    qint64 offset);
+  static qint64 searchCount(SqliteConnection& c, const QString& orgId, const QString& query);
+  static QList<Product> listByOrg(SqliteConnection& c, const QString& orgId);
+  static QList<Product> pinnedByOrg(SqliteConnection& c, const QString& orgId);
+  static std::optional<Product> findById(SqliteConnection& c, const QString& id);
+  static QList<Product> findByIds(SqliteConnection& c, const QStringList& ids);
+  static std::optional<Product> findBySkuInOrg(SqliteConnection& c, const QString& orgId, const QString& sku);
+  static std::optional<Product> findByBarcodeInOrg(SqliteConnection& c, const QString& orgId, const QString& barcode);
+  static std::optional<Product> findByScalePluInOrg(SqliteConnection& c, const QString& orgId,
+                                                    const QString& scalePlu);
+  static QList<Product> byRootCategory(SqliteConnection& c, const QString& orgId, const QString& root);
+  static QList<RootCategory> rootCategories(SqliteConnection& c, const QString& orgId);
+  static QList<ProductPackItem> packItemsFor(SqliteConnection& c, const QString& packProductId);
+  static QList<ProductPackItem> packItemsForAll(SqliteConnection& c, const QStringList& packProductIds);
+  static QList<Product> packsContaining(SqliteConnection& c, const QString& componentProductId);
+  static void replacePackItems(SqliteConnection& c, const QString& packProductId,
+                               const QList<ProductPackItemsCompanion>& items);
+  static void upsertAll(SqliteConnection& c, const QList<ProductsCompanion>& rows);
+  static void deleteById(SqliteConnection& c, const QString& id);
+  static qint64 countByOrg(SqliteConnection& c, const QString& orgId);
+  static QMap<QString, QString> weighedStockUnits(SqliteConnection& c);
+  static void refreshSearchColumns(SqliteConnection& c);
+
+  // A copy of the change set with its two search columns computed (the brand name
+  // from `brandNames` by its brand id).
+  static ProductsCompanion withSearch(const ProductsCompanion& row, const QMap<QString, QString>& brandNames);
+  // Brand names by id, from the local brands of any organisation.
+  static QMap<QString, QString> brandNames(SqliteConnection& c, const QSet<QString>& brandIds);
+
+ private:
+  AppDatabase& db_;
+};
+
+}  // namespace morvia::db

@@ -1,0 +1,75 @@
+#pragma once
+// Customers and the three reference catalogues (cities, activity codes, payment kinds).
+#include "database/tables/schema.h"
+#include "database/worker/sqlite_connection.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QList>
+
+#include <optional>
+
+namespace morvia::db {
+
+class AppDatabase;
+
+class CustomersDao {
+ public:
+  explicit CustomersDao(AppDatabase& db) : db_(db) {}
+
+  // The first active customer of the organisation with exactly this RUT.
+  QFuture<std::optional<Customer>> findByRut(const QString& orgId, const QString& rut);
+  // Active customers whose lower-cased name or RUT contains the lower-cased text, by
+  // name, at most 30. The database lower-cases only A to Z.
+  QFuture<QList<Customer>> search(const QString& orgId, const QString& text);
+  QFuture<void> upsertAll(const QList<CustomersCompanion>& rows);
+  QFuture<qint64> countByOrg(const QString& orgId);
+
+  static constexpr int kSearchLimit = 30;
+  static std::optional<Customer> findByRut(SqliteConnection& c, const QString& orgId, const QString& rut);
+  static QList<Customer> search(SqliteConnection& c, const QString& orgId, const QString& text);
+  static void upsertAll(SqliteConnection& c, const QList<CustomersCompanion>& rows);
+  static qint64 countByOrg(SqliteConnection& c, const QString& orgId);
+
+ private:
+  AppDatabase& db_;
+};
+
+// getAll reads the whole catalogue in its list order; replaceAll swaps it whole in
+// one transaction (a failed insert keeps the previous rows).
+class CitiesDao {
+ public:
+  explicit CitiesDao(AppDatabase& db) : db_(db) {}
+  QFuture<QList<City>> getAll();  // by sort order
+  QFuture<void> replaceAll(const QList<CitiesCompanion>& rows);
+  static QList<City> getAll(SqliteConnection& c);
+  static void replaceAll(SqliteConnection& c, const QList<CitiesCompanion>& rows);
+
+ private:
+  AppDatabase& db_;
+};
+
+class ActecoDao {
+ public:
+  explicit ActecoDao(AppDatabase& db) : db_(db) {}
+  QFuture<QList<ActecoData>> getAll();  // by code
+  QFuture<void> replaceAll(const QList<ActecoCompanion>& rows);
+  static QList<ActecoData> getAll(SqliteConnection& c);
+  static void replaceAll(SqliteConnection& c, const QList<ActecoCompanion>& rows);
+
+ private:
+  AppDatabase& db_;
+};
+
+class PaymentKindsDao {
+ public:
+  explicit PaymentKindsDao(AppDatabase& db) : db_(db) {}
+  QFuture<QList<PaymentKind>> getAll();  // by label, byte order
+  QFuture<void> replaceAll(const QList<PaymentKindsCompanion>& rows);
+  static QList<PaymentKind> getAll(SqliteConnection& c);
+  static void replaceAll(SqliteConnection& c, const QList<PaymentKindsCompanion>& rows);
+
+ private:
+  AppDatabase& db_;
+};
+
+}  // namespace morvia::db

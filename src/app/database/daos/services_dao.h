@@ -1,0 +1,46 @@
+#pragma once
+// The local replica of the services sold at the point of sale, with the same word
+// search as products.
+#include "database/tables/schema.h"
+#include "database/worker/sqlite_connection.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QList>
+#include <QtCore/QStringList>
+
+#include <optional>
+
+namespace morvia::db {
+
+class AppDatabase;
+
+class ServicesDao {
+ public:
+  explicit ServicesDao(AppDatabase& db) : db_(db) {}
+
+  QFuture<QList<Service>> search(const QString& orgId, const QString& query);
+  QFuture<QList<Service>> listByOrg(const QString& orgId);
+  QFuture<std::optional<Service>> findById(const QString& id);
+  QFuture<QList<Service>> findByIds(const QStringList& ids);
+  QFuture<void> upsertAll(const QList<ServicesCompanion>& rows);
+  QFuture<void> deleteById(const QString& id);
+  QFuture<qint64> countByOrg(const QString& orgId);
+  QFuture<void> refreshSearchColumns();
+
+  static QList<Service> search(SqliteConnection& c, const QString& orgId, const QString& query);
+  static QList<Service> listByOrg(SqliteConnection& c, const QString& orgId);
+  static std::optional<Service> findById(SqliteConnection& c, const QString& id);
+  static QList<Service> findByIds(SqliteConnection& c, const QStringList& ids);
+  static void upsertAll(SqliteConnection& c, const QList<ServicesCompanion>& rows);
+  static void deleteById(SqliteConnection& c, const QString& id);
+  static qint64 countByOrg(SqliteConnection& c, const QString& orgId);
+  static void refreshSearchColumns(SqliteConnection& c);
+
+  // A copy with search_name (the folded name) and search_text (name and category path).
+  static ServicesCompanion withSearch(const ServicesCompanion& row);
+
+ private:
+  AppDatabase& db_;
+};
+
+}  // namespace morvia::db

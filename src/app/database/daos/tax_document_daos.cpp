@@ -1,0 +1,383 @@
+#include "database/daos/tax_document_daos.h"
+
+#include "database/app_database.h"
+#include "database/extensions/table_refs.h"
+#include "database/worker/typed_rows.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <map>
+
+namespace morvia::db {
+
+namespace {
+
+const TableSet kLeases{QStringLiteral("sii_folio_leases")};
+const TableSet kDte{QStringLiteral("sii_dte_local")};
+const TableSet kInvoices{QStringLiteral("manual_invoices_local")};
+const TableSet kEmisor{QStringLiteral("sii_emisor_config")};
+
+const QString kWithFolios =
+    QStringLiteral("dte_code = ? AND environment = ? AND next_num <= lease_end");
+
+// Writes a lease, keeping the larger of the stored and the given next folio when the
+// lease exists; a lease whose kept next folio is past its end is never active.
+void writeLease(SqliteConnection& c, const QString& id, qint64 dteCode, const QString& environment, qint64 leaseStart,
+                qint64 leaseEnd, qint64 nextNum, bool active, const QString& cafB64, const QDateTime& now) {
+  Statement st = c.prepare(QStringLiteral("SELECT next_num FROM sii_folio_leases WHERE id = ?"));
+  st.bind(1, id);
+  if (st.step()) {
+    nextNum = std::max<qint64>(nextNum, st.int64(0));
+    active = active && nextNum <= leaseEnd;
+  }
+  upsertRow(c, tables::siiFolioLeases(),
+            SiiFolioLeasesCompanion::insert(id, dteCode, leaseStart, leaseEnd, nextNum, cafB64, now,
+                                            {.active = active, .environment = environment}),
+            {"id"});
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- SiiFolioDao
+
+std::optional<SiiFolioLease> SiiFolioDao::activeLease(SqliteConnection& c, qint64 dteCode,
+                                                      const QString& environment) {
+  return selectFirst(c, tables::siiFolioLeases(),
+                     QStringLiteral("SELECT * FROM sii_folio_leases WHERE ") + kWithFolios +
+                         QStringLiteral(" ORDER BY lease_start ASC LIMIT 1"),
+                     dteCode, environment);
+}
+
+qint64 SiiFolioDao::blocksWithFoliosCount(SqliteConnection& c, qint64 dteCode, const QString& environment) {
+  return selectInt(c, QStringLiteral("SELECT COUNT(id) FROM sii_folio_leases WHERE ") + kWithFolios, dteCode,
+                   environment);
+}
+
+std::optional<AssignedFolio> SiiFolioDao::assignNextFolio(SqliteConnection& c, qint64 dteCode,
+                                                          const QString& environment) {
+  const auto lease = activeLease(c, dteCode, environment);
+  if (!lease) return std::nullopt;
+  const qint64 folio = lease->nextNum;
+  const bool exhausted = folio >= lease->leaseEnd;
+  c.execute(QStringLiteral("UPDATE sii_folio_leases SET next_num = ?, active = ? WHERE id = ?"), folio + 1,
+            !exhausted, lease->id);
+  if (exhausted) {
+    if (const auto next = activeLease(c, dteCode, environment); next && !next->active)
+      c.execute(QStringLiteral("UPDATE sii_folio_leases SET active = 1 WHERE id = ?"), next->id);
+  }
+  return AssignedFolio{folio, lease->cafB64};
+}
+
+void SiiFolioDao::saveLease(SqliteConnection& c, bool active, const QString& cafB64, qint64 dteCode,
+                            const QString& environment, const QString& id, qint64 leaseEnd, qint64 leaseStart,
+                            const QDateTime& now) {
+  writeLease(c, id, dteCode, environment, leaseStart, leaseEnd, leaseStart, active, cafB64, now);
+}
+
+void SiiFolioDao::saveRestoredLease(SqliteConnection& c, const QString& cafB64, qint64 dteCode,
+                                    const QString& environment, const QString& id, qint64 leaseEnd,
+                                    qint64 leaseStart, qint64 nextNum, const QDateTime& now) {
+  writeLease(c, id, dteCode, environment, leaseStart, leaseEnd, nextNum, nextNum <= leaseEnd, cafB64, now);
+}
+
+void SiiFolioDao::normalizeActiveFlags(SqliteConnection& c) {
+  const QList<SiiFolioLease> leases = selectRows(
+      c, tables::siiFolioLeases(), QStringLiteral("SELECT * FROM sii_folio_leases ORDER BY lease_start ASC"));
+  std::map<std::pair<qint64, QString>, QList<SiiFolioLease>> groups;
+  for (const SiiFolioLease& l : leases) groups[{l.dteCode, l.environment}].push_back(l);
+  for (const auto& [key, group] : groups) {
+    const auto chosen = std::find_if(group.begin(), group.end(),
+                                     [](const SiiFolioLease& l) { return l.leaseEnd >= l.nextNum; });
+    for (auto it = group.begin(); it != group.end(); ++it) {
+      const bool wanted = it == chosen;
+      if (it->active != wanted)
+        c.execute(QStringLiteral("UPDATE sii_folio_leases SET active = ? WHERE id = ?"), wanted, it->id);
+    }
+  }
+}
+
+QFuture<std::optional<SiiFolioLease>> SiiFolioDao::activeLease(qint64 dteCode, const QString& environment) {
+  return db_.read([=](SqliteConnection& c) { return SiiFolioDao::activeLease(c, dteCode, environment); });
+}
+
+QFuture<qint64> SiiFolioDao::blocksWithFoliosCount(qint64 dteCode, const QString& environment) {
+  return db_.read([=](SqliteConnection& c) { return SiiFolioDao::blocksWithFoliosCount(c, dteCode, environment); });
+}
+
+QFuture<std::optional<AssignedFolio>> SiiFolioDao::assignNextFolio(qint64 dteCode, const QString& environment) {
+  return db_.write(kLeases,
+                   [=](SqliteConnection& c) { return SiiFolioDao::assignNextFolio(c, dteCode, environment); });
+}
+
+QFuture<void> SiiFolioDao::saveLease(bool active, const QString& cafB64, qint64 dteCode, const QString& environment,
+                                     const QString& id, qint64 leaseEnd, qint64 leaseStart) {
+  const QDateTime now = db_.now();
+  return db_.write(kLeases, [=](SqliteConnection& c) {
+    SiiFolioDao::saveLease(c, active, cafB64, dteCode, environment, id, leaseEnd, leaseStart, now);
+  });
+}
+
+QFuture<void> SiiFolioDao::saveRestoredLease(const QString& cafB64, qint64 dteCode, const QString& environment,
+                                             const QString& id, qint64 leaseEnd, qint64 leaseStart, qint64 nextNum) {
+  const QDateTime now = db_.now();
+  return db_.write(kLeases, [=](SqliteConnection& c) {
+    SiiFolioDao::saveRestoredLease(c, cafB64, dteCode, environment, id, leaseEnd, leaseStart, nextNum, now);
+  });
+}
+
+QFuture<void> SiiFolioDao::normalizeActiveFlags() {
+  return db_.write(kLeases, [](SqliteConnection& c) { SiiFolioDao::normalizeActiveFlags(c); });
+}
+
+// ---------------------------------------------------------------- SiiDteLocalDao
+
+void SiiDteLocalDao::insertPending(SqliteConnection& c, const QString& saleId, const QDateTime& now) {
+  insertRow(c, tables::siiDteLocal(), SiiDteLocalCompanion::insert(saleId, now, {.dteCode = 39}),
+            OnConflict::Ignore);
+}
+
+void SiiDteLocalDao::markIssued(SqliteConnection& c, qint64 dteCode, const QString& dteXml, qint64 folio,
+                                qint64 internalCode, const QString& saleId, bool reported, const QDateTime& now) {
+  upsertRow(c, tables::siiDteLocal(),
+            SiiDteLocalCompanion::insert(saleId, now,
+                                         {.dteCode = dteCode,
+                                          .folio = folio,
+                                          .dteXml = dteXml,
+                                          .internalCode = internalCode,
+                                          .status = QStringLiteral("issued"),
+                                          .reported = reported,
+                                          .lastError = std::nullopt,
+                                          .issuedAt = now}),
+            {"sale_local_id"});
+}
+
+void SiiDteLocalDao::setError(SqliteConnection& c, const QString& saleId, const QString& error) {
+  c.execute(QStringLiteral("UPDATE sii_dte_local SET last_error = ? WHERE sale_local_id = ?"), error, saleId);
+}
+
+void SiiDteLocalDao::markReported(SqliteConnection& c, const QString& saleId) {
+  c.execute(QStringLiteral("UPDATE sii_dte_local SET reported = 1 WHERE sale_local_id = ?"), saleId);
+}
+
+std::optional<SiiDteLocalData> SiiDteLocalDao::get(SqliteConnection& c, const QString& saleId) {
+  return selectFirst(c, tables::siiDteLocal(), QStringLiteral("SELECT * FROM sii_dte_local WHERE sale_local_id = ?"),
+                     saleId);
+}
+
+QList<SiiDteLocalData> SiiDteLocalDao::pending(SqliteConnection& c) {
+  return selectRows(c, tables::siiDteLocal(), QStringLiteral("SELECT * FROM sii_dte_local WHERE status = 'pending'"));
+}
+
+QList<SiiDteLocalData> SiiDteLocalDao::unreported(SqliteConnection& c) {
+  return selectRows(c, tables::siiDteLocal(),
+                    QStringLiteral("SELECT * FROM sii_dte_local WHERE status = 'issued' AND reported = 0"));
+}
+
+QFuture<void> SiiDteLocalDao::insertPending(const QString& saleId) {
+  const QDateTime now = db_.now();
+  return db_.write(kDte, [=](SqliteConnection& c) { SiiDteLocalDao::insertPending(c, saleId, now); });
+}
+
+QFuture<void> SiiDteLocalDao::markIssued(qint64 dteCode, const QString& dteXml, qint64 folio, qint64 internalCode,
+                                         const QString& saleId, bool reported) {
+  const QDateTime now = db_.now();
+  return db_.write(kDte, [=](SqliteConnection& c) {
+    SiiDteLocalDao::markIssued(c, dteCode, dteXml, folio, internalCode, saleId, reported, now);
+  });
+}
+
+QFuture<void> SiiDteLocalDao::setError(const QString& saleId, const QString& error) {
+  return db_.write(kDte, [=](SqliteConnection& c) { SiiDteLocalDao::setError(c, saleId, error); });
+}
+
+QFuture<void> SiiDteLocalDao::markReported(const QString& saleId) {
+  return db_.write(kDte, [=](SqliteConnection& c) { SiiDteLocalDao::markReported(c, saleId); });
+}
+
+QFuture<std::optional<SiiDteLocalData>> SiiDteLocalDao::get(const QString& saleId) {
+  return db_.read([=](SqliteConnection& c) { return SiiDteLocalDao::get(c, saleId); });
+}
+
+QFuture<QList<SiiDteLocalData>> SiiDteLocalDao::pending() {
+  return db_.read([](SqliteConnection& c) { return SiiDteLocalDao::pending(c); });
+}
+
+QFuture<QList<SiiDteLocalData>> SiiDteLocalDao::unreported() {
+  return db_.read([](SqliteConnection& c) { return SiiDteLocalDao::unreported(c); });
+}
+
+// ---------------------------------------------------------------- ManualInvoicesDao
+
+namespace {
+
+ManualInvoicesLocalCompanion invoiceColumns(const ManualInvoiceData& d) {
+  return ManualInvoicesLocalCompanion::insert(d.id, d.orgId, d.receptorRut, d.receptorRazonSocial,
+                                              {.dteCode = d.dteCode,
+                                               .environment = d.environment,
+                                               .saleLocalId = d.saleLocalId,
+                                               .giro = d.giro,
+                                               .direccion = d.direccion,
+                                               .comuna = d.comuna,
+                                               .ciudad = d.ciudad,
+                                               .fmaPago = d.fmaPago,
+                                               .detalleJson = d.detalleJson,
+                                               .referenciasJson = d.referenciasJson,
+                                               .detalleProductIdsJson = d.detalleProductIdsJson});
+}
+
+}  // namespace
+
+void ManualInvoicesDao::insertPending(SqliteConnection& c, const ManualInvoiceData& invoice) {
+  ManualInvoicesLocalCompanion row = invoiceColumns(invoice);
+  row.folio = std::nullopt;
+  insertRow(c, tables::manualInvoicesLocal(), row, OnConflict::Ignore);
+}
+
+void ManualInvoicesDao::markIssued(SqliteConnection& c, const ManualInvoiceData& invoice, const QString& dteXml,
+                                   qint64 folio, qint64 internalCode, const QDateTime& now) {
+  ManualInvoicesLocalCompanion row = invoiceColumns(invoice);
+  row.folio = folio;
+  row.dteXml = dteXml;
+  row.internalCode = internalCode;
+  row.status = QStringLiteral("issued");
+  row.lastError = std::nullopt;
+  row.issuedAt = now;
+  upsertRow(c, tables::manualInvoicesLocal(), row, {"id"});
+}
+
+void ManualInvoicesDao::setError(SqliteConnection& c, const QString& id, const QString& error) {
+  c.execute(QStringLiteral("UPDATE manual_invoices_local SET last_error = ? WHERE id = ?"), error, id);
+}
+
+void ManualInvoicesDao::markReported(SqliteConnection& c, const QString& id) {
+  c.execute(QStringLiteral("UPDATE manual_invoices_local SET reported = 1 WHERE id = ?"), id);
+}
+
+std::optional<ManualInvoicesLocalData> ManualInvoicesDao::getBySaleLocalId(SqliteConnection& c,
+                                                                         const QString& saleId) {
+  const QList<ManualInvoicesLocalData> rows =
+      selectRows(c, tables::manualInvoicesLocal(),
+                 QStringLiteral("SELECT * FROM manual_invoices_local WHERE sale_local_id = ?"), saleId);
+  if (rows.size() > 1)
+    throw DatabaseError(SQLITE_ERROR, QStringLiteral("%1 invoices carry sale %2").arg(rows.size()).arg(saleId));
+  if (rows.isEmpty()) return std::nullopt;
+  return rows.front();
+}
+
+QList<ManualInvoicesLocalData> ManualInvoicesDao::pending(SqliteConnection& c) {
+  return selectRows(c, tables::manualInvoicesLocal(),
+                    QStringLiteral("SELECT * FROM manual_invoices_local WHERE status = 'pending'"));
+}
+
+QList<ManualInvoicesLocalData> ManualInvoicesDao::unreported(SqliteConnection& c) {
+  return selectRows(c, tables::manualInvoicesLocal(),
+                    QStringLiteral("SELECT * FROM manual_invoices_local WHERE status = 'issued' AND reported = 0"));
+}
+
+QFuture<void> ManualInvoicesDao::insertPending(const ManualInvoiceData& invoice) {
+  return db_.write(kInvoices, [=](SqliteConnection& c) { ManualInvoicesDao::insertPending(c, invoice); });
+}
+
+QFuture<void> ManualInvoicesDao::markIssued(const ManualInvoiceData& invoice, const QString& dteXml, qint64 folio,
+                                            qint64 internalCode) {
+  const QDateTime now = db_.now();
+  return db_.write(kInvoices, [=](SqliteConnection& c) {
+    ManualInvoicesDao::markIssued(c, invoice, dteXml, folio, internalCode, now);
+  });
+}
+
+QFuture<void> ManualInvoicesDao::setError(const QString& id, const QString& error) {
+  return db_.write(kInvoices, [=](SqliteConnection& c) { ManualInvoicesDao::setError(c, id, error); });
+}
+
+QFuture<void> ManualInvoicesDao::markReported(const QString& id) {
+  return db_.write(kInvoices, [=](SqliteConnection& c) { ManualInvoicesDao::markReported(c, id); });
+}
+
+QFuture<std::optional<ManualInvoicesLocalData>> ManualInvoicesDao::getBySaleLocalId(const QString& saleId) {
+  return db_.read([=](SqliteConnection& c) { return ManualInvoicesDao::getBySaleLocalId(c, saleId); });
+}
+
+QFuture<QList<ManualInvoicesLocalData>> ManualInvoicesDao::pending() {
+  return db_.read([](SqliteConnection& c) { return ManualInvoicesDao::pending(c); });
+}
+
+QFuture<QList<ManualInvoicesLocalData>> ManualInvoicesDao::unreported() {
+  return db_.read([](SqliteConnection& c) { return ManualInvoicesDao::unreported(c); });
+}
+
+// ---------------------------------------------------------------- SiiEmisorConfigDao
+
+std::optional<SiiEmisorConfigData> SiiEmisorConfigDao::get(SqliteConnection& c, const QString& orgId) {
+  return selectFirst(c, tables::siiEmisorConfig(), QStringLiteral("SELECT * FROM sii_emisor_config WHERE org_id = ?"),
+                     orgId);
+}
+
+void SiiEmisorConfigDao::upsert(SqliteConnection& c, const SiiEmisorConfigCompanion& row) {
+  upsertRow(c, tables::siiEmisorConfig(), row, {"org_id"});
+}
+
+qint64 SiiEmisorConfigDao::setSells(SqliteConnection& c, const QString& orgId, const QString& sells) {
+  return c.execute(QStringLiteral("UPDATE sii_emisor_config SET sells = ? WHERE org_id = ?"), sells, orgId);
+}
+
+qint64 SiiEmisorConfigDao::setPosLayout(SqliteConnection& c, const QString& orgId, const QString& posLayout) {
+  return c.execute(QStringLiteral("UPDATE sii_emisor_config SET pos_layout = ? WHERE org_id = ?"), posLayout, orgId);
+}
+
+bool SiiEmisorConfigDao::lacksTaxId(SqliteConnection& c, const QString& orgId) {
+  const auto row = get(c, orgId);
+  return row && !row->sells.isEmpty() && row->rutEmisor.isEmpty();
+}
+
+qint64 SiiEmisorConfigDao::clearMaterialExcept(SqliteConnection& c, const QString& orgId) {
+  return c.execute(QStringLiteral("UPDATE sii_emisor_config SET cert_material_enc = '' WHERE org_id <> ?"), orgId);
+}
+
+QFuture<std::optional<SiiEmisorConfigData>> SiiEmisorConfigDao::get(const QString& orgId) {
+  return db_.read([=](SqliteConnection& c) { return SiiEmisorConfigDao::get(c, orgId); });
+}
+
+QFuture<void> SiiEmisorConfigDao::upsert(const SiiEmisorConfigCompanion& row) {
+  return db_.write(kEmisor, [=](SqliteConnection& c) { SiiEmisorConfigDao::upsert(c, row); });
+}
+
+QFuture<qint64> SiiEmisorConfigDao::setSells(const QString& orgId, const QString& sells) {
+  return db_.write(kEmisor, [=](SqliteConnection& c) { return SiiEmisorConfigDao::setSells(c, orgId, sells); });
+}
+
+QFuture<qint64> SiiEmisorConfigDao::setPosLayout(const QString& orgId, const QString& posLayout) {
+  return db_.write(kEmisor,
+                   [=](SqliteConnection& c) { return SiiEmisorConfigDao::setPosLayout(c, orgId, posLayout); });
+}
+
+Stream<QString> SiiEmisorConfigDao::watchColumn(const QString& orgId, QString (*pick)(const SiiEmisorConfigData&)) {
+  // The watched query delivers a value only when it differs from the last one.
+  return db_.watch<QString>(kEmisor, [orgId, pick](SqliteConnection& c) {
+    const auto row = SiiEmisorConfigDao::get(c, orgId);
+    return row ? pick(*row) : QString(QLatin1String(""));
+  });
+}
+
+Stream<QString> SiiEmisorConfigDao::watchSells(const QString& orgId) {
+  return watchColumn(orgId, [](const SiiEmisorConfigData& r) { return r.sells; });
+}
+
+Stream<QString> SiiEmisorConfigDao::watchPosLayout(const QString& orgId) {
+  return watchColumn(orgId, [](const SiiEmisorConfigData& r) { return r.posLayout; });
+}
+
+Stream<QString> SiiEmisorConfigDao::watchScaleEncoding(const QString& orgId) {
+  return watchColumn(orgId, [](const SiiEmisorConfigData& r) { return r.scaleEncoding; });
+}
+
+QFuture<bool> SiiEmisorConfigDao::lacksTaxId(const QString& orgId) {
+  return db_.read([=](SqliteConnection& c) { return SiiEmisorConfigDao::lacksTaxId(c, orgId); });
+}
+
+QFuture<qint64> SiiEmisorConfigDao::clearMaterialExcept(const QString& orgId) {
+  return db_.write(kEmisor, [=](SqliteConnection& c) { return SiiEmisorConfigDao::clearMaterialExcept(c, orgId); });
+}
+
+}  // namespace morvia::db

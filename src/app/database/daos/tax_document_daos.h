@@ -1,0 +1,166 @@
+#pragma once
+// What the terminal needs to issue tax documents without the server: folio leases,
+// the electronic boletas of local sales, the facturas issued here, and the emitter
+// settings of each organisation.
+#include "core/providers/stream.h"
+#include "database/tables/schema.h"
+#include "database/worker/sqlite_connection.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QList>
+
+#include <optional>
+
+namespace morvia::db {
+
+class AppDatabase;
+
+// A folio handed out and the CAF of the lease it came from.
+struct AssignedFolio {
+  qint64 folio = 0;
+  QString cafB64;
+  friend bool operator==(const AssignedFolio&, const AssignedFolio&) = default;
+};
+
+// A lease has folios left while next_num <= lease_end. A folio counter never moves
+// backwards: saving a lease that exists keeps the larger next folio, so the same
+// document number is never handed out twice.
+class SiiFolioDao {
+ public:
+  explicit SiiFolioDao(AppDatabase& db) : db_(db) {}
+
+  // The lease with folios left of that type and environment with the smallest start.
+  QFuture<std::optional<SiiFolioLease>> activeLease(qint64 dteCode, const QString& environment);
+  QFuture<qint64> blocksWithFoliosCount(qint64 dteCode, const QString& environment);
+  // In one transaction: the next folio of the first lease with folios left; when that
+  // was its last folio the next lease of the type and environment becomes active.
+  QFuture<std::optional<AssignedFolio>> assignNextFolio(qint64 dteCode, const QString& environment);
+  QFuture<void> saveLease(bool active, const QString& cafB64, qint64 dteCode, const QString& environment,
+                          const QString& id, qint64 leaseEnd, qint64 leaseStart);
+  QFuture<void> saveRestoredLease(const QString& cafB64, qint64 dteCode, const QString& environment,
+                                  const QString& id, qint64 leaseEnd, qint64 leaseStart, qint64 nextNum);
+  // Exactly the first lease with folios left of each type and environment active.
+  QFuture<void> normalizeActiveFlags();
+
+  static std::optional<SiiFolioLease> activeLease(SqliteConnection& c, qint64 dteCode, const QString& environment);
+  static qint64 blocksWithFoliosCount(SqliteConnection& c, qint64 dteCode, const QString& environment);
+  static std::optional<AssignedFolio> assignNextFolio(SqliteConnection& c, qint64 dteCode,
+                                                      const QString& environment);
+  static void saveLease(SqliteConnection& c, bool active, const QString& cafB64, qint64 dteCode,
+                        const QString& environment, const QString& id, qint64 leaseEnd, qint64 leaseStart,
+                        const QDateTime& now);
+  static void saveRestoredLease(SqliteConnection& c, const QString& cafB64, qint64 dteCode,
+                                const QString& environment, const QString& id, qint64 leaseEnd, qint64 leaseStart,
+                                qint64 nextNum, const QDateTime& now);
+  static void normalizeActiveFlags(SqliteConnection& c);
+
+ private:
+  AppDatabase& db_;
+};
+
+// One row per local sale closed with an electronic boleta.
+class SiiDteLocalDao {
+ public:
+  explicit SiiDteLocalDao(AppDatabase& db) : db_(db) {}
+
+  QFuture<void> insertPending(const QString& saleId);
+  QFuture<void> markIssued(qint64 dteCode, const QString& dteXml, qint64 folio, qint64 internalCode,
+                           const QString& saleId, bool reported = false);
+  QFuture<void> setError(const QString& saleId, const QString& error);
+  QFuture<void> markReported(const QString& saleId);
+  QFuture<std::optional<SiiDteLocalData>> get(const QString& saleId);
+  QFuture<QList<SiiDteLocalData>> pending();
+  QFuture<QList<SiiDteLocalData>> unreported();
+
+  static void insertPending(SqliteConnection& c, const QString& saleId, const QDateTime& now);
+  static void markIssued(SqliteConnection& c, qint64 dteCode, const QString& dteXml, qint64 folio,
+                         qint64 internalCode, const QString& saleId, bool reported, const QDateTime& now);
+  static void setError(SqliteConnection& c, const QString& saleId, const QString& error);
+  static void markReported(SqliteConnection& c, const QString& saleId);
+  static std::optional<SiiDteLocalData> get(SqliteConnection& c, const QString& saleId);
+  static QList<SiiDteLocalData> pending(SqliteConnection& c);
+  static QList<SiiDteLocalData> unreported(SqliteConnection& c);
+
+ private:
+  AppDatabase& db_;
+};
+
+// The values a factura issued on the terminal is written with.
+struct ManualInvoiceData {
+  QString ciudad{};
+  QString comuna{};
+  QString detalleJson{};
+  QString detalleProductIdsJson{};
+  QString direccion{};
+  qint64 dteCode = 33;
+  QString environment = QStringLiteral("production");
+  qint64 fmaPago = 1;
+  QString giro{};
+  QString id{};
+  QString orgId{};
+  QString receptorRazonSocial{};
+  QString receptorRut{};
+  QString referenciasJson{};
+  std::optional<QString> saleLocalId{};
+};
+
+class ManualInvoicesDao {
+ public:
+  explicit ManualInvoicesDao(AppDatabase& db) : db_(db) {}
+
+  // Pending, without folio; an existing invoice with that id is left as it is.
+  QFuture<void> insertPending(const ManualInvoiceData& invoice);
+  // Insert or overwrite as issued; `reported` keeps its value on an existing row.
+  QFuture<void> markIssued(const ManualInvoiceData& invoice, const QString& dteXml, qint64 folio,
+                           qint64 internalCode);
+  QFuture<void> setError(const QString& id, const QString& error);
+  QFuture<void> markReported(const QString& id);
+  // Fails when more than one invoice carries the sale id.
+  QFuture<std::optional<ManualInvoicesLocalData>> getBySaleLocalId(const QString& saleId);
+  QFuture<QList<ManualInvoicesLocalData>> pending();
+  QFuture<QList<ManualInvoicesLocalData>> unreported();
+
+  static void insertPending(SqliteConnection& c, const ManualInvoiceData& invoice);
+  static void markIssued(SqliteConnection& c, const ManualInvoiceData& invoice, const QString& dteXml, qint64 folio,
+                         qint64 internalCode, const QDateTime& now);
+  static void setError(SqliteConnection& c, const QString& id, const QString& error);
+  static void markReported(SqliteConnection& c, const QString& id);
+  static std::optional<ManualInvoicesLocalData> getBySaleLocalId(SqliteConnection& c, const QString& saleId);
+  static QList<ManualInvoicesLocalData> pending(SqliteConnection& c);
+  static QList<ManualInvoicesLocalData> unreported(SqliteConnection& c);
+
+ private:
+  AppDatabase& db_;
+};
+
+class SiiEmisorConfigDao {
+ public:
+  explicit SiiEmisorConfigDao(AppDatabase& db) : db_(db) {}
+
+  QFuture<std::optional<SiiEmisorConfigData>> get(const QString& orgId);
+  QFuture<void> upsert(const SiiEmisorConfigCompanion& row);
+  // Only that column of an existing row (updated_at untouched); rows changed.
+  QFuture<qint64> setSells(const QString& orgId, const QString& sells);
+  QFuture<qint64> setPosLayout(const QString& orgId, const QString& posLayout);
+  // The column's text for the organisation ("" without a row), again on every change.
+  Stream<QString> watchSells(const QString& orgId);
+  Stream<QString> watchPosLayout(const QString& orgId);
+  Stream<QString> watchScaleEncoding(const QString& orgId);
+  // True only when the row exists, sells is chosen and the emitter RUT is empty.
+  QFuture<bool> lacksTaxId(const QString& orgId);
+  // Empties the sealed signing material of every other organisation.
+  QFuture<qint64> clearMaterialExcept(const QString& orgId);
+
+  static std::optional<SiiEmisorConfigData> get(SqliteConnection& c, const QString& orgId);
+  static void upsert(SqliteConnection& c, const SiiEmisorConfigCompanion& row);
+  static qint64 setSells(SqliteConnection& c, const QString& orgId, const QString& sells);
+  static qint64 setPosLayout(SqliteConnection& c, const QString& orgId, const QString& posLayout);
+  static bool lacksTaxId(SqliteConnection& c, const QString& orgId);
+  static qint64 clearMaterialExcept(SqliteConnection& c, const QString& orgId);
+
+ private:
+  Stream<QString> watchColumn(const QString& orgId, QString (*pick)(const SiiEmisorConfigData&));
+  AppDatabase& db_;
+};
+
+}  // namespace morvia::db

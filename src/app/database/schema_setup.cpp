@@ -1,0 +1,137 @@
+#include "database/schema_setup.h"
+
+#include "core/diagnostics/app_logger.h"
+#include "database/extensions/table_refs.h"
+#include "database/worker/typed_rows.h"
+
+namespace morvia::db {
+
+namespace {
+
+void runAll(SqliteConnection& c, std::initializer_list<const char*> statements) {
+  for (const char* sql : statements) c.exec(QString::fromUtf8(sql));
+}
+
+}  // namespace
+
+void createV1Indexes(SqliteConnection& c) {
+  runAll(c, {"CREATE INDEX idx_products_org_active ON products(org_id) WHERE active = 1",
+             "CREATE INDEX idx_products_barcode ON products(org_id, barcode)"});
+}
+
+void createV2Indexes(SqliteConnection& c) {
+  runAll(c, {"CREATE INDEX idx_local_sales_device ON local_sales(device_id, status)",
+             "CREATE INDEX idx_local_sales_sync ON local_sales(sync_status)",
+             "CREATE INDEX idx_local_sale_items_sale ON local_sale_items(sale_id)"});
+}
+
+void createV3Indexes(SqliteConnection& c) {
+  runAll(c, {"CREATE INDEX idx_products_category ON products(org_id, category_id) WHERE active = 1"});
+}
+
+void seedParameters(SqliteConnection& c) {
+  insertRow(c, tables::parameters(), ParametersCompanion{.id = 1}, OnConflict::Ignore);
+}
+
+void seedPaymentKinds(SqliteConnection& c) {
+  struct Kind {
+    const char* code;
+    const char* label;
+    bool requiresReference;
+    bool requiresChange;
+    bool isCashEquivalent;
+  };
+  static constexpr Kind kinds[] = {
+      {"cash", "Efectivo", false, true, true},
+      {"check", "Cheque", true, false, false},
+      {"credit", "Crédito interno", false, false, false},
+      {"card_debit", "Tarjeta débito", false, false, false},
+      {"card_credit", "Tarjeta crédito", false, false, false},
+      {"transfer", "Transferencia", false, false, false},
+      {"voucher", "Vale / cupón", false, false, false},
+      {"wallet", "Billetera digital", false, false, false},
+  };
+  for (const Kind& k : kinds) {
+    PaymentKindsCompanion row{.code = QString::fromUtf8(k.code), .label = QString::fromUtf8(k.label)};
+    // Only the values that differ from the column defaults are given.
+    if (k.requiresReference) row.requiresReference = true;
+    if (k.requiresChange) row.requiresChange = true;
+    if (k.isCashEquivalent) row.isCashEquivalent = true;
+    insertRow(c, tables::paymentKinds(), row, OnConflict::Ignore);
+  }
+}
+
+void seedCities(SqliteConnection& c) {
+  static constexpr std::pair<const char*, const char*> cities[] = {
+      {"arica", "Arica"},           {"iquique", "Iquique"},         {"antofagasta", "Antofagasta"},
+      {"calama", "Calama"},         {"copiapo", "Copiapó"},         {"la_serena", "La Serena"},
+      {"coquimbo", "Coquimbo"},     {"valparaiso", "Valparaíso"},   {"vina_del_mar", "Viña del Mar"},
+      {"san_antonio", "San Antonio"}, {"santiago", "Santiago"},     {"puente_alto", "Puente Alto"},
+      {"maipu", "Maipú"},           {"san_bernardo", "San Bernardo"}, {"rancagua", "Rancagua"},
+      {"san_fernando", "San Fernando"}, {"talca", "Talca"},         {"curico", "Curicó"},
+      {"linares", "Linares"},       {"chillan", "Chillán"},         {"concepcion", "Concepción"},
+      {"talcahuano", "Talcahuano"}, {"los_angeles", "Los Ángeles"}, {"temuco", "Temuco"},
+      {"angol", "Angol"},           {"valdivia", "Valdivia"},       {"osorno", "Osorno"},
+      {"puerto_montt", "Puerto Montt"}, {"puerto_varas", "Puerto Varas"}, {"castro", "Castro"},
+      {"coyhaique", "Coyhaique"},   {"punta_arenas", "Punta Arenas"},
+  };
+  qint64 sortOrder = 0;
+  for (const auto& [code, name] : cities) {
+    sortOrder += 10;
+    insertRow(c, tables::cities(),
+              CitiesCompanion{.code = QString::fromUtf8(code), .name = QString::fromUtf8(name), .sortOrder = sortOrder},
+              OnConflict::Ignore);
+  }
+}
+
+void createSchema(SqliteConnection& c) {
+  for (const TableDescriptor* table : tables::inCreationOrder()) c.exec(table->createTableStatement());
+  createV1Indexes(c);
+  createV2Indexes(c);
+  createV3Indexes(c);
+  runAll(c, {"CREATE INDEX idx_local_payments_sale ON local_payments(sale_id)",
+             "CREATE INDEX idx_local_shifts_device_open ON local_shifts(device_id, opened_at DESC)",
+             "CREATE INDEX idx_local_sales_shift ON local_sales(shift_local_id)",
+             "CREATE INDEX idx_cash_movements_shift ON local_cash_movements(shift_local_id, created_at)",
+             "CREATE INDEX idx_customers_org_rut ON customers(org_id, rut)"});
+  runAll(c, {"CREATE INDEX IF NOT EXISTS idx_promotion_rules_promo ON promotion_rules(promotion_id)",
+             "CREATE INDEX IF NOT EXISTS idx_promotion_targets_promo ON promotion_targets(promotion_id)",
+             "CREATE INDEX IF NOT EXISTS idx_local_sale_promotions_sale ON local_sale_promotions(sale_id)"});
+  seedParameters(c);
+  seedPaymentKinds(c);
+  seedCities(c);
+}
+
+void prepareSchema(SqliteConnection& c) {
+  const int stored = c.userVersion();
+  if (stored == kSchemaVersion) return;
+  c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+  try {
+    if (stored == 0) {
+      createSchema(c);
+    } else {
+      upgradeSchema(c, stored, kSchemaVersion);
+    }
+    if (stored > kSchemaVersion) {
+      // Stamping the older number over a newer file would make the newer program
+      // skip its own upgrade steps the next time it opens the file.
+      AppLogger::warn(QStringLiteral("db"),
+                      QStringLiteral("el archivo tiene la versión de esquema %1, posterior a %2; se abre sin cambios")
+                          .arg(stored)
+                          .arg(kSchemaVersion));
+    } else {
+      c.setUserVersion(kSchemaVersion);
+    }
+    c.exec(QStringLiteral("COMMIT"));
+  } catch (...) {
+    if (c.inTransaction()) {
+      try {
+        c.exec(QStringLiteral("ROLLBACK"));
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+}
+
+}  // namespace morvia::db

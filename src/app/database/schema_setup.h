@@ -1,0 +1,33 @@
+#pragma once
+// Creation of a new file at the current schema version, its indexes and seed rows,
+// and the opening check that creates or upgrades a file before its first statement.
+#include "database/worker/sqlite_connection.h"
+
+namespace morvia::db {
+
+inline constexpr int kSchemaVersion = 52;
+
+// Runs on a freshly opened connection, before any other statement. A file without
+// schema (user version 0) is created; an older one is upgraded. Either runs together
+// with its user_version write in one transaction, so a failure leaves the file as it
+// was and the next opening starts over. A file of a newer version is left at its own
+// version, untouched.
+void prepareSchema(SqliteConnection& c);
+
+// The creation step: every table in creation order, index rows 1 to 14, the seeds.
+void createSchema(SqliteConnection& c);
+
+// Index groups shared with the upgrade steps.
+void createV1Indexes(SqliteConnection& c);
+void createV2Indexes(SqliteConnection& c);
+void createV3Indexes(SqliteConnection& c);
+
+// Seeds, each insert-or-ignore: existing rows are never changed.
+void seedParameters(SqliteConnection& c);
+void seedPaymentKinds(SqliteConnection& c);
+void seedCities(SqliteConnection& c);
+
+// The upgrade steps from `from` to `to` (migrations.cpp).
+void upgradeSchema(SqliteConnection& c, int from, int to);
+
+}  // namespace morvia::db

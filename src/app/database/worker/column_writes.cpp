@@ -1,0 +1,135 @@
+#include "database/worker/column_writes.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace morvia::db {
+
+namespace {
+
+void appendQuoted(std::string& sql, std::string_view name) {
+  sql += '"';
+  sql += name;
+  sql += '"';
+}
+
+std::string insertHead(std::string_view table, const ColumnMap& values, OnConflict onConflict) {
+  std::string sql = onConflict == OnConflict::Ignore ? "INSERT OR IGNORE INTO " : "INSERT INTO ";
+  appendQuoted(sql, table);
+  if (values.isEmpty()) return sql + " DEFAULT VALUES";
+  sql += " (";
+  bool first = true;
+  for (const auto& e : values) {
+    if (!first) sql += ", ";
+    first = false;
+    appendQuoted(sql, e.name);
+  }
+  sql += ") VALUES (";
+  for (std::size_t i = 0; i < values.size(); ++i) sql += i == 0 ? "?" : ", ?";
+  sql += ')';
+  return sql;
+}
+
+// The statement text of a write depends only on its table, its kind and which columns
+// are present; column names are the schema's static strings, so their addresses make
+// a cheap key. Each worker thread keeps its own texts.
+template <class Build>
+const std::string& cachedText(char kind, std::string_view table, const ColumnMap& values, std::string_view extra,
+                              Build build) {
+  thread_local std::unordered_map<std::string, std::string> texts;
+  std::string key;
+  key.reserve(2 + (values.size() + 2) * sizeof(const char*) + extra.size());
+  key += kind;
+  const char* t = table.data();
+  key.append(reinterpret_cast<const char*>(&t), sizeof t);
+  for (const auto& e : values) {
+    const char* n = e.name.data();
+    key.append(reinterpret_cast<const char*>(&n), sizeof n);
+  }
+  key += extra;
+  auto it = texts.find(key);
+  if (it == texts.end()) it = texts.emplace(std::move(key), build()).first;
+  return it->second;
+}
+
+void bindValues(Statement& st, const ColumnMap& values) {
+  int i = 0;
+  for (const auto& e : values) st.bind(++i, e.value);
+}
+
+}  // namespace
+
+QString placeholders(qsizetype n) {
+  QString s;
+  s.reserve(n * 3);
+  for (qsizetype i = 0; i < n; ++i) s += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+  return s;
+}
+
+std::int64_t insertColumns(SqliteConnection& c, std::string_view table, const ColumnMap& values,
+                           OnConflict onConflict) {
+  const std::string& sql = cachedText(onConflict == OnConflict::Ignore ? 'I' : 'i', table, values, {},
+                                      [&] { return insertHead(table, values, onConflict); });
+  Statement st = c.prepare(sql);
+  bindValues(st, values);
+  return st.run();
+}
+
+std::int64_t upsertColumns(SqliteConnection& c, std::string_view table, const ColumnMap& values,
+                           std::initializer_list<std::string_view> conflictKey) {
+  std::string keyText;
+  for (auto k : conflictKey) keyText.append(k).append(1, ',');
+  const std::string& sql = cachedText('u', table, values, keyText, [&] {
+    std::string text = insertHead(table, values, OnConflict::Fail);
+    text += " ON CONFLICT (";
+    bool first = true;
+    for (auto k : conflictKey) {
+      if (!first) text += ", ";
+      first = false;
+      appendQuoted(text, k);
+    }
+    text += ") DO ";
+    std::string sets;
+    for (const auto& e : values) {
+      bool isKey = false;
+      for (auto k : conflictKey) isKey = isKey || k == e.name;
+      if (isKey) continue;
+      if (!sets.empty()) sets += ", ";
+      appendQuoted(sets, e.name);
+      sets += " = excluded.";
+      appendQuoted(sets, e.name);
+    }
+    text += sets.empty() ? "NOTHING" : "UPDATE SET " + sets;
+    return text;
+  });
+  Statement st = c.prepare(sql);
+  bindValues(st, values);
+  return st.run();
+}
+
+std::int64_t updateColumns(SqliteConnection& c, std::string_view table, const ColumnMap& values,
+                           std::string_view keyColumn, const SqlValue& key) {
+  if (values.isEmpty()) return 0;
+  const std::string& sql = cachedText('U', table, values, keyColumn, [&] {
+    std::string text = "UPDATE ";
+    appendQuoted(text, table);
+    text += " SET ";
+    bool first = true;
+    for (const auto& e : values) {
+      if (!first) text += ", ";
+      first = false;
+      appendQuoted(text, e.name);
+      text += " = ?";
+    }
+    text += " WHERE ";
+    appendQuoted(text, keyColumn);
+    text += " = ?";
+    return text;
+  });
+  Statement st = c.prepare(sql);
+  bindValues(st, values);
+  st.bind(static_cast<int>(values.size()) + 1, key);
+  return st.run();
+}
+
+}  // namespace morvia::db

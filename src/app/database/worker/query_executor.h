@@ -1,0 +1,244 @@
+#pragma once
+// Jobs on the database worker, seen from the thread that owns the database object
+// (the UI thread): reads, write transactions that publish the tables they changed,
+// and watched queries that re-run after such a publication.
+#include "core/providers/failure.h"
+#include "core/providers/stream.h"
+#include "database/worker/db_worker.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QObject>
+#include <QtCore/QPromise>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace morvia::db {
+
+// The SQL names of the tables a write changes or a watched query reads.
+using TableSet = QSet<QString>;
+
+namespace detail {
+// Runs `fn` on the connection and settles the promise with its value or its error.
+template <class R, class F>
+void settle(QPromise<R>& promise, F& fn, SqliteConnection& c) {
+  try {
+    if constexpr (std::is_void_v<R>) {
+      fn(c);
+    } else {
+      promise.addResult(fn(c));
+    }
+  } catch (...) {
+    promise.setException(std::current_exception());
+  }
+}
+}  // namespace detail
+
+class WatchBase;
+
+class QueryExecutor : public QObject {
+  Q_OBJECT
+ public:
+  explicit QueryExecutor(DbWorker::Opener opener, QObject* parent = nullptr);
+  ~QueryExecutor() override;
+
+  // Runs `fn(SqliteConnection&)` on the worker, outside any transaction of its own.
+  template <class F>
+  auto read(F fn) -> QFuture<std::invoke_result_t<F&, SqliteConnection&>> {
+    using R = std::invoke_result_t<F&, SqliteConnection&>;
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> future = promise->future();
+    promise->start();
+    worker_.post([promise, fn = std::move(fn)](SqliteConnection* c, std::exception_ptr error) mutable {
+      if (c) detail::settle(*promise, fn, *c);
+      else promise->setException(error);
+      promise->finish();
+    });
+    return future;
+  }
+
+  // Runs `fn` inside BEGIN IMMEDIATE ... COMMIT. When `fn` throws, or COMMIT fails,
+  // everything is rolled back and nothing is published; otherwise the declared
+  // tables (plus any the job marked on the connection) are published once COMMIT
+  // has succeeded, if any row changed.
+  template <class F>
+  auto write(TableSet tables, F fn) -> QFuture<std::invoke_result_t<F&, SqliteConnection&>> {
+    using R = std::invoke_result_t<F&, SqliteConnection&>;
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> future = promise->future();
+    promise->start();
+    worker_.post([this, promise, tables = std::move(tables), fn = std::move(fn)](
+                     SqliteConnection* c, std::exception_ptr error) mutable {
+      if (!c) {
+        promise->setException(error);
+        promise->finish();
+        return;
+      }
+      try {
+        if constexpr (std::is_void_v<R>) {
+          inTransaction(*c, tables, [&] { fn(*c); });
+        } else {
+          std::optional<R> result;
+          inTransaction(*c, tables, [&] { result.emplace(fn(*c)); });
+          promise->addResult(std::move(*result));
+        }
+      } catch (...) {
+        promise->setException(std::current_exception());
+      }
+      promise->finish();
+    });
+    return future;
+  }
+
+  // A stream of the query's result: the first result as soon as it is read, then a
+  // new result after every published change of one of `tables`, only when it differs
+  // from the last one delivered. At most one re-run is in flight and one pending.
+  template <class T>
+  Stream<T> watch(TableSet tables, std::function<T(SqliteConnection&)> query);
+
+  // Runs `fn` on the worker and hands its value or failure to this object's thread.
+  template <class T>
+  void readThen(std::function<T(SqliteConnection&)> fn, std::function<void(T)> onValue,
+                std::function<void(const Failure&)> onError) {
+    worker_.post([this, fn = std::move(fn), onValue = std::move(onValue), onError = std::move(onError)](
+                     SqliteConnection* c, std::exception_ptr error) mutable {
+      std::optional<T> value;
+      if (c) {
+        try {
+          value.emplace(fn(*c));
+        } catch (...) {
+          error = std::current_exception();
+        }
+      }
+      if (value) {
+        QMetaObject::invokeMethod(
+            this, [onValue = std::move(onValue), v = std::move(*value)]() mutable { onValue(std::move(v)); },
+            Qt::QueuedConnection);
+      } else {
+        QMetaObject::invokeMethod(
+            this, [onError = std::move(onError), f = Failure::from(error)] { onError(f); }, Qt::QueuedConnection);
+      }
+    });
+  }
+
+  // Closes every watched stream, then runs what is queued and closes the connection.
+  void close();
+  bool isClosed() const { return closed_; }
+  DbWorker& worker() { return worker_; }
+  int watchCount() const { return static_cast<int>(watches_.size()); }
+
+ Q_SIGNALS:
+  // Emitted on this object's thread after a committed write changed these tables.
+  void tablesChanged(const QSet<QString>& tables);
+
+ private:
+  // Runs on the worker.
+  void inTransaction(SqliteConnection& c, const TableSet& tables, const std::function<void()>& body);
+  // Runs on this object's thread.
+  void dispatch(const TableSet& tables);
+
+  DbWorker worker_;
+  std::vector<std::shared_ptr<WatchBase>> watches_;
+  bool closed_ = false;
+};
+
+class WatchBase {
+ public:
+  virtual ~WatchBase() = default;
+  TableSet tables;
+  virtual void changed() = 0;
+  virtual bool abandoned() const = 0;
+  virtual void close() = 0;
+};
+
+template <class T>
+class WatchedQuery final : public WatchBase, public std::enable_shared_from_this<WatchedQuery<T>> {
+ public:
+  WatchedQuery(QueryExecutor* executor, std::function<T(SqliteConnection&)> query)
+      : executor_(executor), query_(std::move(query)) {}
+
+  Stream<T> stream() const { return controller_.stream(); }
+
+  void start() {
+    inFlight_ = true;
+    std::weak_ptr<WatchedQuery<T>> weak = this->weak_from_this();
+    executor_->readThen<T>(
+        query_,
+        [weak](T value) {
+          if (auto self = weak.lock()) self->arrived(std::move(value));
+        },
+        [weak](const Failure& failure) {
+          if (auto self = weak.lock()) self->failed(failure);
+        });
+  }
+
+  void changed() override {
+    if (closed_) return;
+    if (inFlight_) pending_ = true;
+    else start();
+  }
+
+  bool abandoned() const override { return closed_ || (delivered_ && !controller_.hasListeners()); }
+
+  void close() override {
+    closed_ = true;
+    controller_.close();
+  }
+
+ private:
+  void arrived(T value) {
+    inFlight_ = false;
+    if (closed_) return;
+    if (!delivered_ || !(last_ == value)) {
+      delivered_ = true;
+      last_ = value;
+      controller_.add(value);
+    }
+    next();
+  }
+  void failed(const Failure& failure) {
+    inFlight_ = false;
+    if (closed_) return;
+    delivered_ = true;
+    controller_.addError(failure);
+    next();
+  }
+  void next() {
+    if (pending_ && !closed_) {
+      pending_ = false;
+      start();
+    }
+  }
+
+  QueryExecutor* executor_;
+  std::function<T(SqliteConnection&)> query_;
+  StreamController<T> controller_;
+  T last_{};
+  bool inFlight_ = false;
+  bool pending_ = false;
+  bool delivered_ = false;
+  bool closed_ = false;
+};
+
+template <class T>
+Stream<T> QueryExecutor::watch(TableSet tables, std::function<T(SqliteConnection&)> query) {
+  auto watched = std::make_shared<WatchedQuery<T>>(this, std::move(query));
+  watched->tables = std::move(tables);
+  Stream<T> stream = watched->stream();
+  if (closed_) {
+    watched->close();
+    return stream;
+  }
+  watches_.push_back(watched);
+  watched->start();
+  return stream;
+}
+
+}  // namespace morvia::db

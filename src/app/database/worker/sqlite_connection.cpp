@@ -1,0 +1,211 @@
+#include "database/worker/sqlite_connection.h"
+
+#include <sqlite3.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+namespace morvia::db {
+
+DatabaseError::DatabaseError(int sqliteCode, const QString& sqliteMessage, const QString& sql)
+    : Failure(QStringLiteral("Error en la base de datos local"), sqliteCode,
+              sql.isEmpty() ? sqliteMessage : sqliteMessage + QStringLiteral(" [") + sql + QStringLiteral("]")),
+      sqliteCode_(sqliteCode),
+      sqliteMessage_(sqliteMessage) {}
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(SqliteConnection* owner, sqlite3_stmt* stmt, std::string sql, bool cached)
+    : owner_(owner), stmt_(stmt), sql_(std::move(sql)), cached_(cached) {}
+
+Statement::Statement(Statement&& other) noexcept
+    : owner_(other.owner_), stmt_(other.stmt_), sql_(std::move(other.sql_)), cached_(other.cached_) {
+  other.stmt_ = nullptr;
+}
+
+Statement::~Statement() {
+  if (stmt_) owner_->giveBack(stmt_, cached_);
+}
+
+void Statement::check(int rc) const {
+  if (rc != SQLITE_OK) owner_->fail(rc, sql());
+}
+
+Statement& Statement::bindNull(int index) {
+  check(sqlite3_bind_null(stmt_, index));
+  return *this;
+}
+
+Statement& Statement::bindInt64(int index, std::int64_t value) {
+  check(sqlite3_bind_int64(stmt_, index, value));
+  return *this;
+}
+
+Statement& Statement::bind(int index, double value) {
+  check(sqlite3_bind_double(stmt_, index, value));
+  return *this;
+}
+
+Statement& Statement::bind(int index, const QString& value) {
+  if (value.isNull()) {
+    // A null QString is still a text: an empty one, never SQL NULL.
+    check(sqlite3_bind_text(stmt_, index, "", 0, SQLITE_STATIC));
+    return *this;
+  }
+  const QByteArray utf8 = value.toUtf8();
+  check(sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
+  return *this;
+}
+
+Statement& Statement::bind(int index, const QByteArray& value) {
+  check(sqlite3_bind_blob(stmt_, index, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
+  return *this;
+}
+
+Statement& Statement::bind(int index, const SqlValue& value) {
+  check(bindSqlValue(stmt_, index, value));
+  return *this;
+}
+
+bool Statement::step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  owner_->fail(rc, sql());
+}
+
+std::int64_t Statement::run() {
+  while (step()) {
+  }
+  return owner_->changes();
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+QString Statement::columnName(int col) const { return QString::fromUtf8(sqlite3_column_name(stmt_, col)); }
+
+bool Statement::isNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+
+std::int64_t Statement::int64(int col) const { return sqlite3_column_int64(stmt_, col); }
+
+double Statement::real(int col) const { return sqlite3_column_double(stmt_, col); }
+
+QString Statement::text(int col) const {
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+  const int size = sqlite3_column_bytes(stmt_, col);
+  if (!data) return QString(QLatin1String(""));
+  return QString::fromUtf8(data, size);
+}
+
+std::optional<QString> Statement::optText(int col) const {
+  if (isNull(col)) return std::nullopt;
+  return text(col);
+}
+
+std::optional<std::int64_t> Statement::optInt64(int col) const {
+  if (isNull(col)) return std::nullopt;
+  return int64(col);
+}
+
+SqlValue Statement::raw(int col) const { return columnSqlValue(stmt_, col); }
+
+RawRow Statement::rawRow() const {
+  RawRow row;
+  const int n = columnCount();
+  row.reserve(n);
+  for (int i = 0; i < n; ++i) row.emplace_back(columnName(i), raw(i));
+  return row;
+}
+
+// ---------------------------------------------------------------- SqliteConnection
+
+SqliteConnection::SqliteConnection(const QString& path) : path_(path) {
+  const QFileInfo info(path);
+  if (!info.absoluteDir().exists()) QDir().mkpath(info.absolutePath());
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw DatabaseError(rc, message + QStringLiteral(" (") + path + QStringLiteral(")"));
+  }
+  sqlite3_extended_result_codes(db_, 1);
+}
+
+SqliteConnection::~SqliteConnection() {
+  for (auto& [key, entry] : cache_) sqlite3_finalize(entry.stmt);
+  cache_.clear();
+  sqlite3_close_v2(db_);
+}
+
+void SqliteConnection::fail(int rc, const QString& sql) const {
+  const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+  throw DatabaseError(rc, message.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : message, sql);
+}
+
+Statement SqliteConnection::prepare(const QString& sql) { return prepare(sql.toStdString()); }
+
+Statement SqliteConnection::prepare(const std::string& sqlUtf8) {
+  auto it = cache_.find(sqlUtf8);
+  if (it != cache_.end() && !it->second.inUse) {
+    it->second.inUse = true;
+    return Statement(this, it->second.stmt, it->first, true);
+  }
+  sqlite3_stmt* stmt = nullptr;
+  const bool keep = it == cache_.end();
+  const int rc = sqlite3_prepare_v3(db_, sqlUtf8.c_str(), static_cast<int>(sqlUtf8.size()),
+                                    keep ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr);
+  const QString sql = QString::fromStdString(sqlUtf8);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    fail(rc, sql);
+  }
+  if (!stmt) throw DatabaseError(SQLITE_MISUSE, QStringLiteral("empty statement"), sql);
+  if (keep) {
+    auto inserted = cache_.emplace(sqlUtf8, CacheEntry{stmt, true}).first;
+    keyOf_[stmt] = &inserted->first;
+    return Statement(this, stmt, inserted->first, true);
+  }
+  return Statement(this, stmt, sqlUtf8, false);
+}
+
+void SqliteConnection::giveBack(sqlite3_stmt* stmt, bool cached) {
+  if (!cached) {
+    sqlite3_finalize(stmt);
+    return;
+  }
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  if (auto k = keyOf_.find(stmt); k != keyOf_.end()) cache_[*k->second].inUse = false;
+}
+
+void SqliteConnection::exec(const QString& sql) {
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+  if (rc != SQLITE_OK) {
+    const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_free(error);
+    throw DatabaseError(rc, message, sql);
+  }
+}
+
+std::int64_t SqliteConnection::changes() const { return sqlite3_changes64(db_); }
+
+std::int64_t SqliteConnection::totalChanges() const { return sqlite3_total_changes64(db_); }
+
+std::int64_t SqliteConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+
+bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+int SqliteConnection::userVersion() {
+  Statement st = prepare(QStringLiteral("PRAGMA user_version"));
+  return st.step() ? static_cast<int>(st.int64(0)) : 0;
+}
+
+void SqliteConnection::setUserVersion(int version) {
+  // PRAGMA takes no bound parameters; the value is an integer we produce ourselves.
+  exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+}  // namespace morvia::db

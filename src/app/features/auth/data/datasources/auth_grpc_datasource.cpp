@@ -1,0 +1,142 @@
+#include "features/auth/data/datasources/auth_grpc_datasource.h"
+
+#include "core/grpc/api_clients.h"
+#include "core/grpc/clients/auth_service_client.h"
+#include "core/grpc/grpc_error.h"
+#include "features/auth/domain/entities/auth_exception.h"
+
+#include <exception>
+#include <type_traits>
+
+namespace morvia {
+
+namespace {
+
+// Which status table applies.
+enum class Table { SignIn, ChangeForcedPassword, PasswordReset };
+
+QString serverMessageOr(const Failure& failure, const QString& fallback) {
+  return failure.message().isEmpty() ? fallback : failure.message();
+}
+
+AuthException unknown(const Failure& failure) {
+  const int code = failure.code();
+  return UnknownAuthException(
+      serverMessageOr(failure, QStringLiteral("Error desconocido (") + QString::number(code) + QLatin1Char(')')), code);
+}
+
+// Throws the AuthException of a gRPC failure for the given table.
+[[noreturn]] void throwMapped(Table table, const Failure& failure) {
+  const int code = failure.code();
+  switch (code) {
+    case grpc_status::kInvalidArgument:
+      if (table == Table::ChangeForcedPassword)
+        throw PasswordResetException(serverMessageOr(failure, QStringLiteral("No se pudo cambiar la contraseña.")), code);
+      if (table == Table::PasswordReset)
+        throw PasswordResetException(serverMessageOr(failure, QStringLiteral("No se pudo completar la operación.")), code);
+      break;
+    case grpc_status::kDeadlineExceeded:
+      throw AuthTimeoutException();
+    case grpc_status::kPermissionDenied:
+      if (table == Table::SignIn) throw OrganizationSuspendedException();
+      if (table == Table::PasswordReset)
+        throw PasswordResetException(serverMessageOr(failure, QStringLiteral("No se pudo completar la operación.")), code);
+      break;
+    case grpc_status::kUnavailable:
+      throw ServerUnavailableException();
+    case grpc_status::kUnauthenticated:
+      if (table != Table::PasswordReset) throw InvalidCredentialsException();
+      break;
+    default:
+      break;
+  }
+  throw unknown(failure);
+}
+
+// The call's value turned by `convert`; a gRPC failure mapped by `table`; any other
+// failure rethrown as it is.
+template <class Response, class Convert>
+auto mapped(QFuture<Response> call, Table table, Convert convert) {
+  return call.then(QtFuture::Launch::Sync, [table, convert = std::move(convert)](QFuture<Response> done) {
+    try {
+      done.waitForFinished();
+    } catch (const Failure& failure) {
+      if (GrpcError::isGrpcFailure(failure)) throwMapped(table, failure);
+      throw;
+    }
+    return convert(done.result());
+  });
+}
+
+}  // namespace
+
+AuthGrpcDatasource::AuthGrpcDatasource(Scope& scope, std::chrono::milliseconds signOutTimeout)
+    : scope_(scope), signOutTimeout_(signOutTimeout) {}
+
+QFuture<AuthSession> AuthGrpcDatasource::signIn(const QString& username, const QString& password) const {
+  auth::SignInRequest request;
+  request.set_username(username.toStdString());
+  request.set_password(password.toStdString());
+  return mapped(apiClient<AuthServiceClient>(scope_).signIn(request), Table::SignIn,
+                [](const auth::SignInResponse& answer) {
+                  if (answer.force_change_password()) throw PasswordChangeRequiredException();
+                  AuthSession session;
+                  session.orgId = QString::fromStdString(answer.org_id());
+                  session.sessionToken = QString::fromStdString(answer.session_token());
+                  session.userId = QString::fromStdString(answer.user_id());
+                  session.name = QString::fromStdString(answer.name());
+                  session.email = QString::fromStdString(answer.email());
+                  session.role = QString::fromStdString(answer.role());
+                  for (const auto& id : answer.store_ids()) session.storeIds.append(QString::fromStdString(id));
+                  for (const auto& key : answer.modules()) session.modules.append(QString::fromStdString(key));
+                  return session;
+                });
+}
+
+QFuture<void> AuthGrpcDatasource::signOut(const QString& token) const {
+  CallOptions options;
+  options.metadata["x-session-token"] = token.toStdString();
+  options.timeout = signOutTimeout_;
+  return apiClient<AuthServiceClient>(scope_)
+      .signOut(auth::SignOutRequest(), options)
+      .then(QtFuture::Launch::Sync, [](QFuture<auth::SignOutResponse> done) {
+        try {
+          done.waitForFinished();
+        } catch (const Failure& failure) {
+          if (GrpcError::isGrpcFailure(failure)) return;  // the server ends stale tokens by itself
+          throw;
+        }
+      });
+}
+
+QFuture<void> AuthGrpcDatasource::changeForcedPassword(const QString& username, const QString& currentPassword,
+                                                      const QString& newPassword) const {
+  auth::ChangeForcedPasswordRequest request;
+  request.set_username(username.toStdString());
+  request.set_current_password(currentPassword.toStdString());
+  request.set_new_password(newPassword.toStdString());
+  return mapped(apiClient<AuthServiceClient>(scope_).changeForcedPassword(request), Table::ChangeForcedPassword,
+                [](const auth::ChangeForcedPasswordResponse&) {});
+}
+
+QFuture<PasswordResetIssued> AuthGrpcDatasource::requestPasswordReset(const QString& email) const {
+  auth::RequestPasswordResetRequest request;
+  request.set_email(email.toStdString());
+  return mapped(apiClient<AuthServiceClient>(scope_).requestPasswordReset(request), Table::PasswordReset,
+                [](const auth::RequestPasswordResetResponse& answer) {
+                  return PasswordResetIssued{std::chrono::seconds(answer.expires_in_seconds()),
+                                             std::chrono::seconds(answer.resend_in_seconds())};
+                });
+}
+
+QFuture<void> AuthGrpcDatasource::resetPassword(const QString& email, const QString& code,
+                                               const QString& newPassword) const {
+  auth::ResetPasswordRequest request;
+  request.set_email(email.toStdString());
+  request.set_otp_code(code.toStdString());
+  request.set_new_password(newPassword.toStdString());
+  return mapped(apiClient<AuthServiceClient>(scope_).resetPassword(request), Table::PasswordReset,
+                [](const auth::ResetPasswordResponse&) {});
+}
+
+}  // namespace morvia

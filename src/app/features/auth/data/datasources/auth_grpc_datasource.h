@@ -1,0 +1,38 @@
+#pragma once
+#include "core/providers/scope.h"
+#include "features/auth/domain/entities/auth_session.h"
+#include "features/auth/domain/entities/password_reset_issued.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QString>
+
+#include <chrono>
+
+namespace morvia {
+
+// The auth service of the central server. Every call builds a fresh client on the main
+// channel with the session interceptor. The server's refusals become AuthExceptions as
+// each operation's table says; failures that are not gRPC failures pass through as they
+// came.
+class AuthGrpcDatasource {
+ public:
+  static constexpr std::chrono::milliseconds kSignOutTimeout{5000};
+
+  explicit AuthGrpcDatasource(Scope& scope, std::chrono::milliseconds signOutTimeout = kSignOutTimeout);
+
+  // The session built from the answer; PasswordChangeRequiredException when the server
+  // asks for a new password first.
+  QFuture<AuthSession> signIn(const QString& username, const QString& password) const;
+  // Ends `token` on the server. Any gRPC failure, the time-out included, is swallowed.
+  QFuture<void> signOut(const QString& token) const;
+  QFuture<void> changeForcedPassword(const QString& username, const QString& currentPassword,
+                                     const QString& newPassword) const;
+  QFuture<PasswordResetIssued> requestPasswordReset(const QString& email) const;
+  QFuture<void> resetPassword(const QString& email, const QString& code, const QString& newPassword) const;
+
+ private:
+  Scope& scope_;
+  std::chrono::milliseconds signOutTimeout_;
+};
+
+}  // namespace morvia

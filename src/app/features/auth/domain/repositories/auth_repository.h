@@ -1,0 +1,22 @@
+#pragma once
+#include "features/auth/domain/entities/auth_session.h"
+#include "features/auth/domain/entities/password_reset_issued.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QString>
+
+namespace morvia {
+
+// Sign-in and the password calls. Failures are AuthExceptions for the server's
+// refusals; anything else passes through as it came.
+class AuthRepository {
+ public:
+  virtual ~AuthRepository() = default;
+  virtual QFuture<AuthSession> signIn(const QString& username, const QString& password) = 0;
+  virtual QFuture<void> changeForcedPassword(const QString& username, const QString& currentPassword,
+                                             const QString& newPassword) = 0;
+  virtual QFuture<PasswordResetIssued> requestPasswordReset(const QString& email) = 0;
+  virtual QFuture<void> resetPassword(const QString& email, const QString& code, const QString& newPassword) = 0;
+};
+
+}  // namespace morvia

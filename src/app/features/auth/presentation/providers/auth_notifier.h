@@ -1,0 +1,87 @@
+#pragma once
+#include "core/providers/failure.h"
+#include "core/providers/notifier.h"
+#include "core/providers/scope.h"
+#include "features/auth/data/datasources/auth_grpc_datasource.h"
+#include "features/auth/data/repositories/auth_repository_impl.h"
+#include "features/auth/domain/usecases/sign_in.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+
+namespace morvia {
+
+// The sign-in state. No equality on purpose: every new state is published, so two
+// failures with the same message in a row both reach the page.
+struct AuthState {
+  enum class Kind { Idle, Loading, Success, Failure, PasswordChangeRequired };
+
+  Kind kind = Kind::Idle;
+  QString message;  // Failure only
+
+  static AuthState idle() { return {}; }
+  static AuthState loading() { return {Kind::Loading, {}}; }
+  static AuthState success() { return {Kind::Success, {}}; }
+  static AuthState failure(QString message) { return {Kind::Failure, std::move(message)}; }
+  static AuthState passwordChangeRequired() { return {Kind::PasswordChangeRequired, {}}; }
+};
+
+// Signs a user in: asks the server, lets the local data guard clear or refuse another
+// organisation's data, and only then stores the session. The outcome is the state; the
+// router, not this notifier, leaves the login page.
+class AuthNotifier : public Notifier<AuthState> {
+ public:
+  AuthNotifier(Scope& scope, std::shared_ptr<SignIn> signInUseCase, QObject* parent = nullptr);
+
+  // Loading, then Success, Failure or PasswordChangeRequired. Completes once the state
+  // holds the outcome; never fails.
+  QFuture<void> signIn(const QString& username, const QString& password);
+  // Replaces a provisional password, then signs in with the new one. True when the
+  // password was changed, whatever the sign-in that follows ends in.
+  QFuture<bool> changeForcedPassword(const QString& username, const QString& currentPassword,
+                                     const QString& newPassword);
+  void reset();
+
+ private:
+  void fail(const Failure& failure);
+
+  Scope& scope_;
+  std::shared_ptr<SignIn> signIn_;
+};
+
+// Ends a token on the server (5 s limit, gRPC failures ignored). The root view calls
+// it whenever a session ends; sign-in calls it for a session the guard refused.
+using RemoteSignOut = std::function<QFuture<void>(const QString& token)>;
+
+inline const Provider<AuthGrpcDatasource> authDatasourceProvider{
+    [](Scope& scope) { return std::make_shared<AuthGrpcDatasource>(scope); }, "authDatasourceProvider"};
+
+inline const Provider<AuthRepository> authRepositoryProvider{
+    [](Scope& scope) -> std::shared_ptr<AuthRepository> {
+      return std::make_shared<AuthRepositoryImpl>(scope.read(authDatasourceProvider));
+    },
+    "authRepositoryProvider"};
+
+inline const Provider<SignIn> signInUseCaseProvider{
+    [](Scope& scope) { return std::make_shared<SignIn>(scope.read(authRepositoryProvider)); }, "signInUseCaseProvider"};
+
+// The password-recovery dialog's calls: the same repository.
+inline const Provider<AuthRepository> passwordResetRepositoryProvider{
+    [](Scope& scope) { return scope.read(authRepositoryProvider); }, "passwordResetRepositoryProvider"};
+
+inline const Provider<RemoteSignOut> remoteSignOutProvider{
+    [](Scope& scope) {
+      auto datasource = scope.read(authDatasourceProvider);
+      return std::make_shared<RemoteSignOut>([datasource](const QString& token) { return datasource->signOut(token); });
+    },
+    "remoteSignOutProvider"};
+
+// Lives as long as the process; starts Idle.
+inline const Provider<AuthNotifier> authNotifierProvider{
+    [](Scope& scope) { return std::make_shared<AuthNotifier>(scope, scope.read(signInUseCaseProvider)); },
+    "authNotifierProvider"};
+
+}  // namespace morvia

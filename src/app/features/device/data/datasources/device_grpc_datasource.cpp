@@ -1,0 +1,77 @@
+#include "features/device/data/datasources/device_grpc_datasource.h"
+
+#include "core/grpc/api_clients.h"
+#include "core/grpc/clients/device_service_client.h"
+#include "core/grpc/grpc_error.h"
+#include "features/device/domain/entities/device_exception.h"
+
+namespace morvia {
+
+namespace {
+
+[[noreturn]] void throwMapped(const Failure& failure, bool storeChange) {
+  switch (failure.code()) {
+    case grpc_status::kAlreadyExists:
+      throw DeviceAlreadyRegisteredException();
+    case grpc_status::kUnavailable:
+      throw DeviceUnavailableException();
+    case grpc_status::kDeadlineExceeded:
+      throw DeviceTimeoutException();
+    case grpc_status::kFailedPrecondition:
+      if (storeChange)
+        throw DeviceStoreChangeBlockedException(
+            failure.message().isEmpty() ? QStringLiteral("El terminal tiene una caja abierta.") : failure.message());
+      break;
+    default:
+      break;
+  }
+  throw UnknownDeviceException(serverMessageOrUnknown(failure), failure.code());
+}
+
+template <class Response, class Convert>
+auto mapped(QFuture<Response> call, bool storeChange, Convert convert) {
+  return call.then(QtFuture::Launch::Sync, [storeChange, convert = std::move(convert)](QFuture<Response> done) {
+    try {
+      done.waitForFinished();
+    } catch (const Failure& failure) {
+      if (GrpcError::isGrpcFailure(failure)) throwMapped(failure, storeChange);
+      throw;
+    }
+    return convert(done.result());
+  });
+}
+
+}  // namespace
+
+QFuture<DeviceInfoEntity> DeviceGrpcDatasource::registerDevice(const QString& certFingerprint, const QString& name,
+                                                               const QString& storeId) const {
+  device::RegisterDeviceRequest request;
+  request.set_store_id(storeId.toStdString());
+  request.set_name(name.toStdString());
+  request.set_cert_finger_print(certFingerprint.toStdString());
+  request.set_os("macos");  // the server tells terminals apart by this value
+  return mapped(apiClient<DeviceServiceClient>(scope_).registerDevice(request), false,
+                [](const device::RegisterDeviceResponse& answer) {
+                  DeviceInfoEntity entity;
+                  entity.id = QString::fromStdString(answer.id());
+                  entity.storeId = QString::fromStdString(answer.store_id());
+                  entity.name = QString::fromStdString(answer.name());
+                  entity.certFingerprint = QString::fromStdString(answer.cert_fingerprint());
+                  entity.active = answer.active();
+                  entity.createdAt = QString::fromStdString(answer.created_at());
+                  if (!answer.last_seen_at().empty()) entity.lastSeenAt = QString::fromStdString(answer.last_seen_at());
+                  entity.os = QString::fromStdString(answer.os());
+                  entity.environment = QString::fromLatin1(DeviceInfoEntity::kProduction);
+                  return entity;
+                });
+}
+
+QFuture<void> DeviceGrpcDatasource::updateDeviceStore(const QString& deviceId, const QString& storeId) const {
+  device::UpdateDeviceStoreRequest request;
+  request.set_device_id(deviceId.toStdString());
+  request.set_store_id(storeId.toStdString());
+  return mapped(apiClient<DeviceServiceClient>(scope_).updateDeviceStore(request), true,
+                [](const device::UpdateDeviceStoreResponse&) {});
+}
+
+}  // namespace morvia

@@ -1,0 +1,29 @@
+#pragma once
+#include "core/providers/scope.h"
+#include "features/device/domain/entities/device_info_entity.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QString>
+
+namespace morvia {
+
+// The device service of the central server, on a fresh client per call. Refusals
+// become DeviceExceptions (6 already registered, 14 unavailable, 4 time-out, any
+// other status unknown; 9 on a store change, blocked); failures that are not gRPC
+// failures pass through as they came.
+class DeviceGrpcDatasource {
+ public:
+  explicit DeviceGrpcDatasource(Scope& scope) : scope_(scope) {}
+
+  // The enrolled terminal as the server answers it: no store name or address yet,
+  // environment "production".
+  QFuture<DeviceInfoEntity> registerDevice(const QString& certFingerprint, const QString& name,
+                                           const QString& storeId) const;
+  // Moves the terminal to `storeId`; the answer is not read.
+  QFuture<void> updateDeviceStore(const QString& deviceId, const QString& storeId) const;
+
+ private:
+  Scope& scope_;
+};
+
+}  // namespace morvia

@@ -1,0 +1,33 @@
+#include "features/device/data/datasources/store_grpc_datasource.h"
+
+#include "core/grpc/api_clients.h"
+#include "core/grpc/clients/store_service_client.h"
+#include "core/grpc/grpc_error.h"
+#include "features/device/domain/entities/device_exception.h"
+
+namespace morvia {
+
+QFuture<QList<StoreEntity>> StoreGrpcDatasource::getStoresByOrg() const {
+  return apiClient<StoreServiceClient>(scope_)
+      .getStoresByOrg(store::GetStoresByOrgRequest())
+      .then(QtFuture::Launch::Sync, [](QFuture<store::GetStoresByOrgResponse> done) {
+        try {
+          done.waitForFinished();
+        } catch (const Failure& failure) {
+          if (!GrpcError::isGrpcFailure(failure)) throw;
+          if (failure.code() == grpc_status::kUnavailable) throw StoreUnavailableException();
+          if (failure.code() == grpc_status::kDeadlineExceeded) throw StoreTimeoutException();
+          throw UnknownStoreException(serverMessageOrUnknown(failure), failure.code());
+        }
+        const store::GetStoresByOrgResponse answer = done.result();
+        QList<StoreEntity> stores;
+        for (const auto& item : answer.stores()) {
+          stores.append(StoreEntity{QString::fromStdString(item.id()), QString::fromStdString(item.name()),
+                                    QString::fromStdString(item.address()), QString(), QString(),
+                                    QString::fromStdString(item.price_list_id())});
+        }
+        return stores;
+      });
+}
+
+}  // namespace morvia

@@ -1,0 +1,14 @@
+#include "features/device/data/repositories/device_repository_impl.h"
+
+namespace morvia {
+
+QFuture<DeviceInfoEntity> DeviceRepositoryImpl::registerDevice(const QString& certFingerprint, const QString& name,
+                                                               const QString& /*os*/, const StoreEntity& store) {
+  return devices_->registerDevice(certFingerprint, name, store.id)
+      .then(QtFuture::Launch::Sync, [store](const DeviceInfoEntity& registered) {
+        return registered.copyWith(std::nullopt, store.name, store.address,
+                                   QString::fromLatin1(DeviceInfoEntity::kProduction));
+      });
+}
+
+}  // namespace morvia

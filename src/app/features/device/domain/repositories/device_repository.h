@@ -1,0 +1,21 @@
+#pragma once
+#include "features/device/domain/entities/device_info_entity.h"
+#include "features/device/domain/entities/store_entity.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+namespace morvia {
+
+class DeviceRepository {
+ public:
+  virtual ~DeviceRepository() = default;
+  // Enrols the machine in `store`. The operating system is not sent: the request always
+  // names "macos", which the server relies on.
+  virtual QFuture<DeviceInfoEntity> registerDevice(const QString& certFingerprint, const QString& name,
+                                                   const QString& os, const StoreEntity& store) = 0;
+  virtual QFuture<QList<StoreEntity>> getStoresByOrg() = 0;
+};
+
+}  // namespace morvia

@@ -1,0 +1,20 @@
+#pragma once
+#include "features/device/domain/repositories/device_repository.h"
+
+#include <memory>
+
+namespace morvia {
+
+class RegisterDevice {
+ public:
+  explicit RegisterDevice(std::shared_ptr<DeviceRepository> repository) : repository_(std::move(repository)) {}
+  QFuture<DeviceInfoEntity> operator()(const QString& certFingerprint, const QString& name,
+                                       const StoreEntity& store) const {
+    return repository_->registerDevice(certFingerprint, name, QStringLiteral("macos"), store);
+  }
+
+ private:
+  std::shared_ptr<DeviceRepository> repository_;
+};
+
+}  // namespace morvia

@@ -1,0 +1,77 @@
+#include "features/device/presentation/providers/device_setup_notifier.h"
+
+#include "core/diagnostics/app_logger.h"
+#include "features/auth/data/future_steps.h"
+#include "features/auth/presentation/providers/session_provider.h"
+#include "features/device/domain/entities/device_exception.h"
+#include "features/device/domain/entity_sync_runner.h"
+#include "features/device/presentation/providers/device_info_provider.h"
+#include "features/device/presentation/providers/device_providers.h"
+
+namespace morvia {
+
+namespace {
+
+const QString kTag = QStringLiteral("device");
+
+QString describe(const Failure& failure) {
+  return failure.detail().isEmpty() ? failure.message() : failure.message() + QStringLiteral(" (") + failure.detail() + QLatin1Char(')');
+}
+
+}  // namespace
+
+DeviceSetupNotifier::DeviceSetupNotifier(Scope& scope, QObject* parent)
+    : Notifier<DeviceSetupState>(DeviceSetupState::loadingStores(), parent), scope_(scope) {}
+
+QFuture<void> DeviceSetupNotifier::loadStores(const QString& /*orgId*/) {
+  setState(DeviceSetupState::loadingStores());
+  return thenOnUi(
+      attempt([this] { return (*scope_.read(getStoresProvider))(); }), this,
+      [this](QList<StoreEntity> stores) { setState(DeviceSetupState::ready(std::move(stores))); },
+      [this](const Failure& failure) {
+        setState(DeviceSetupState::failure(std::nullopt, StoreException::isStoreException(failure)
+                                                             ? failure.message()
+                                                             : QStringLiteral("Error inesperado al cargar las tiendas.")));
+      });
+}
+
+QFuture<void> DeviceSetupNotifier::registerDevice(const QString& name, const StoreEntity& store,
+                                                  const QList<StoreEntity>& stores) {
+  setState(DeviceSetupState::registering(stores));
+  auto registered = attempt([this, name, store] {
+    const QString fingerprint = scope_.read(fingerprintServiceProvider)->getFingerprint();
+    return (*scope_.read(registerDeviceProvider))(fingerprint, name, store);
+  });
+  auto saved = thenOnUi(registered, this,
+                        [this](DeviceInfoEntity record) { return scope_.read(deviceInfoProvider)->save(record); });
+  return thenOnUi(
+      saved, this,
+      [this] {
+        refreshSigningCert();
+        setState(DeviceSetupState::success());
+      },
+      [this, stores](const Failure& failure) {
+        if (DeviceException::isDeviceException(failure)) {
+          AppLogger::error(kTag, QStringLiteral("registro rechazado: ") + failure.message());
+          setState(DeviceSetupState::failure(stores, failure.message()));
+        } else {
+          AppLogger::error(kTag, QStringLiteral("registro: ") + describe(failure));
+          setState(DeviceSetupState::failure(stores, QStringLiteral("Error inesperado al registrar el dispositivo.")));
+        }
+      });
+}
+
+void DeviceSetupNotifier::refreshSigningCert() {
+  // The certificate arrives with the next pull anyway: this only brings it sooner, so
+  // neither its result nor its failure concerns the enrolment.
+  try {
+    const auto session = scope_.read(sessionProvider)->session();
+    const QString orgId = session ? session->orgId : QString();
+    if (orgId.isEmpty()) return;
+    (void)scope_.read(entitySyncRunnerProvider)->runEntity(QStringLiteral("sii_cert"), orgId);
+  } catch (...) {
+    AppLogger::error(kTag, QStringLiteral("sii_cert tras registro: ") + describe(Failure::from(std::current_exception())));
+  }
+}
+
+}  // namespace morvia

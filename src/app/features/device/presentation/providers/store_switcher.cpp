@@ -1,0 +1,103 @@
+#include "features/device/presentation/providers/store_switcher.h"
+
+#include "database/app_database.h"
+#include "database/daos/cash_sessions_dao.h"
+#include "database/daos/local_sales_dao.h"
+#include "database/daos/promotions_dao.h"
+#include "database/database_providers.h"
+#include "features/auth/data/future_steps.h"
+#include "features/auth/data/preferences_provider.h"
+#include "features/auth/presentation/providers/session_provider.h"
+#include "features/device/domain/entities/device_exception.h"
+#include "features/device/domain/entity_sync_runner.h"
+#include "features/device/presentation/providers/device_info_provider.h"
+#include "features/device/presentation/providers/device_providers.h"
+
+namespace morvia {
+
+QFuture<std::optional<QString>> storeSwitchBlocker(db::AppDatabase& database, const QString& deviceId) {
+  return database.read([deviceId](db::SqliteConnection& c) -> std::optional<QString> {
+    if (db::CashSessionsDao::currentSession(c, deviceId))
+      return QStringLiteral("La caja está abierta. Ciérrala antes de cambiar de sucursal.");
+    const qint64 sales = db::LocalSalesDao::pendingSyncCount(c);
+    if (sales == 1) return QStringLiteral("Hay 1 venta sin enviar al servidor. Espera a que se sincronice.");
+    if (sales > 1)
+      return QStringLiteral("Hay ") + QString::number(sales) +
+             QStringLiteral(" ventas sin enviar al servidor. Espera a que se sincronicen.");
+    if (!db::CashSessionsDao::pendingOpen(c).isEmpty() || !db::CashSessionsDao::pendingClose(c).isEmpty() ||
+        !db::CashSessionsDao::pendingMovements(c).isEmpty())
+      return QStringLiteral("Hay movimientos de caja sin enviar al servidor. Espera a que se sincronicen.");
+    return std::nullopt;
+  });
+}
+
+QFuture<QList<StoreEntity>> SelectableStores::load() const {
+  return attempt([this]() -> QFuture<QList<StoreEntity>> {
+    const auto& state = scope_.read(sessionProvider)->state();
+    if (state.hasError()) return failedFuture<QList<StoreEntity>>(state.error());
+    const std::optional<AuthSession> session = state.hasValue() ? state.value() : std::nullopt;
+    if (!session || session->orgId.isEmpty()) return readyFuture(QList<StoreEntity>());
+    return scope_.read(storeGrpcProvider)
+        ->getStoresByOrg()
+        .then(QtFuture::Launch::Sync, [allowed = session->storeIds](const QList<StoreEntity>& stores) {
+          if (allowed.isEmpty()) return stores;
+          QList<StoreEntity> chosen;
+          for (const StoreEntity& store : stores)
+            if (allowed.contains(store.id)) chosen.append(store);
+          return chosen;
+        });
+  });
+}
+
+QFuture<std::optional<QString>> StoreSwitchBlockerCheck::load() {
+  return thenOnUi(attempt([this] { return scope_.read(deviceInfoProvider)->future(); }), this,
+                  [this](std::optional<DeviceInfoEntity> record) -> QFuture<std::optional<QString>> {
+                    if (!record) return readyFuture(std::optional<QString>());
+                    auto database = scope_.read(db::appDatabaseProvider);
+                    return storeSwitchBlocker(*database, record->id);
+                  });
+}
+
+QFuture<void> StoreSwitcher::switchTo(const StoreEntity& store) {
+  auto deviceInfo = attempt([this] { return scope_.read(deviceInfoProvider)->future(); });
+  return thenOnUi(deviceInfo, this, [this, store](std::optional<DeviceInfoEntity> record) -> QFuture<void> {
+    if (!record || record->storeId == store.id) return readyFuture();
+    const QString deviceId = record->id;
+    auto database = scope_.read(db::appDatabaseProvider);
+    return thenOnUi(storeSwitchBlocker(*database, deviceId), this,
+                    [this, store, deviceId, database](std::optional<QString> blocked) -> QFuture<void> {
+                      if (blocked) throw StoreSwitchBlockedException(*blocked);
+                      auto moved = recoverOnUi(
+                          scope_.read(deviceGrpcDatasourceProvider)->updateDeviceStore(deviceId, store.id), this,
+                          [](const Failure& failure) -> void {
+                            const auto kind = DeviceException::kindOf(failure);
+                            if (kind == DeviceException::Kind::StoreChangeBlocked)
+                              throw StoreSwitchBlockedException(failure.message());
+                            if (kind == DeviceException::Kind::Unavailable)
+                              throw StoreSwitchBlockedException(
+                                  QStringLiteral("Cambiar de sucursal requiere conexión con el servidor."));
+                            throw failure;
+                          });
+                      auto recorded = thenOnUi(moved, this, [this, store] {
+                        return scope_.read(deviceInfoProvider)->selectStore(store);
+                      });
+                      return thenOnUi(recorded, this, [this] { return reloadPriceLists(); });
+                    });
+  });
+}
+
+QFuture<void> StoreSwitcher::reloadPriceLists() {
+  // Prices depend on the store: drop the old list and pull the new one from scratch.
+  const auto session = scope_.read(sessionProvider)->session();
+  const QString orgId = session ? session->orgId : QString();
+  if (orgId.isEmpty()) return readyFuture();
+  auto database = scope_.read(db::appDatabaseProvider);
+  return thenOnUi(database->priceListDao().clear(orgId), this, [this, orgId, database] {
+    auto preferences = scope_.read(preferencesServiceProvider);
+    preferences->remove(QString::fromLatin1(kPriceListsWatermarkPrefix) + orgId);
+    preferences->sync();
+    return scope_.read(entitySyncRunnerProvider)->runEntity(QStringLiteral("price_lists"), orgId);
+  });
+}
+
+}  // namespace morvia

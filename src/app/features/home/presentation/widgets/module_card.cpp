@@ -1,0 +1,160 @@
+#include "features/home/presentation/widgets/module_card.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_shell/shell_icons.h"
+
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QPainter>
+#include <QtWidgets/QGraphicsDropShadowEffect>
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvia {
+
+namespace {
+constexpr int kPadding = 18;
+constexpr int kIconBox = 40;
+constexpr int kIconSize = 22;
+
+qreal lerp(qreal a, qreal b, qreal t) { return a + (b - a) * t; }
+}  // namespace
+
+ModuleCard::ModuleCard(const QString& icon, const QString& title, const QString& subtitle, bool highlighted,
+                       QWidget* parent)
+    : QAbstractButton(parent), icon_(icon), subtitle_(subtitle), highlighted_(highlighted) {
+  setObjectName(QStringLiteral("ModuleCard"));
+  setText(title);
+  setAccessibleName(title);
+  setAccessibleDescription(subtitle);
+  setCursor(Qt::PointingHandCursor);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setFixedHeight(kHeight);
+  shadow_ = new QGraphicsDropShadowEffect(this);
+  setGraphicsEffect(shadow_);
+  animateLift(false);
+}
+
+void ModuleCard::animateLift(bool up) {
+  const auto apply = [this](qreal t) {
+    lift_ = t;
+    // The soft shadow at rest; deeper and darker under the mouse.
+    const BoxShadow soft = AppShadows::soft(AppTheme::of(this).brightness).value(0);
+    QColor color = soft.color;
+    color.setAlphaF(std::min(1.0, color.alphaF() * lerp(1.0, 2.2, t)));
+    shadow_->setColor(color);
+    shadow_->setOffset(0, lerp(soft.offset.y(), 12, t));
+    shadow_->setBlurRadius(lerp(soft.blurRadius, 34, t));
+    update();
+  };
+  const qreal target = up ? 1.0 : 0.0;
+  if (!isVisible()) {
+    apply(target);
+    return;
+  }
+  if (!animation_) {
+    animation_ = new QVariantAnimation(this);
+    animation_->setDuration(kHoverMs);
+    animation_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [apply](const QVariant& v) { apply(v.toReal()); });
+  }
+  animation_->stop();
+  animation_->setStartValue(lift_);
+  animation_->setEndValue(target);
+  animation_->start();
+}
+
+void ModuleCard::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  animateLift(true);
+  QAbstractButton::enterEvent(event);
+}
+
+void ModuleCard::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  animateLift(false);
+  QAbstractButton::leaveEvent(event);
+}
+
+void ModuleCard::paintEvent(QPaintEvent*) {
+  const AppTheme theme = AppTheme::of(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+
+  const QColor fill = highlighted_ ? AppColors::brandGreen() : theme.colors.surface;
+  const QColor title = highlighted_ ? QColor(Qt::white) : theme.colors.onSurface;
+  QColor sub = highlighted_ ? QColor(Qt::white) : theme.colors.onSurfaceVariant;
+  if (highlighted_) sub.setAlphaF(0.85f);
+  const QColor iconColor = highlighted_ ? QColor(Qt::white) : theme.colors.primary;
+  QColor iconBack = theme.colors.primaryContainer;
+  if (highlighted_) iconBack = QColor(255, 255, 255, 46);
+
+  p.setPen(highlighted_ || theme.isDark() ? Qt::NoPen : QPen(theme.colors.outlineVariant, 1));
+  p.setBrush(fill);
+  p.drawRoundedRect(box, AppRadius::pill, AppRadius::pill);
+
+  const qreal dpr = devicePixelRatioF();
+  const QRectF iconBox(kPadding, kPadding, kIconBox, kIconBox);
+  p.setPen(Qt::NoPen);
+  p.setBrush(iconBack);
+  p.drawRoundedRect(iconBox, AppRadius::md, AppRadius::md);
+  p.drawPixmap(QPointF(iconBox.x() + (kIconBox - kIconSize) / 2.0, iconBox.y() + (kIconBox - kIconSize) / 2.0),
+               shellIconPixmap(icon_, iconColor, kIconSize, dpr));
+  // The forward arrow moves a little towards its direction under the mouse.
+  const QColor arrow = highlighted_ ? QColor(Qt::white) : theme.colors.onSurfaceVariant;
+  p.drawPixmap(QPointF(width() - kPadding - 20 + 3 * lift_, kPadding + 10), shellIconPixmap(QStringLiteral("arrow_forward"), arrow, 20, dpr));
+
+  const int textWidth = width() - 2 * kPadding;
+  QFont titleFont = AppTextStyles::headerTitle().font();
+  QFont subFont = AppTextStyles::productSub().font();
+  const QFontMetrics tm(titleFont), sm(subFont);
+  const int subBaseline = height() - kPadding - sm.descent();
+  const int titleBaseline = subBaseline - sm.ascent() - 6 - tm.descent();
+  p.setFont(titleFont);
+  p.setPen(title);
+  p.drawText(kPadding, titleBaseline, tm.elidedText(text(), Qt::ElideRight, textWidth));
+  p.setFont(subFont);
+  p.setPen(sub);
+  p.drawText(kPadding, subBaseline, sm.elidedText(subtitle_, Qt::ElideRight, textWidth));
+}
+
+// ---- ModuleGrid ----
+
+ModuleGrid::ModuleGrid(const QList<QWidget*>& cells, int cellHeight, QWidget* parent)
+    : QWidget(parent), cells_(cells), cellHeight_(cellHeight) {
+  setObjectName(QStringLiteral("ModuleGrid"));
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  for (QWidget* cell : cells_) cell->setParent(this);
+}
+
+int ModuleGrid::heightForWidth(int width) const {
+  const int columns = columnsFor(width);
+  const int rows = static_cast<int>((cells_.size() + columns - 1) / columns);
+  return rows == 0 ? 0 : rows * cellHeight_ + (rows - 1) * kGap + kShadowRoom;
+}
+
+QSize ModuleGrid::sizeHint() const { return QSize(640, heightForWidth(640)); }
+QSize ModuleGrid::minimumSizeHint() const { return QSize(200, heightForWidth(200)); }
+
+void ModuleGrid::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place();
+}
+
+void ModuleGrid::place() {
+  const int columns = this->columns();
+  // Whole pixels, the same for every cell; a pixel left over stays at the end.
+  const int cellWidth = std::max(0, (width() - (columns - 1) * kGap) / columns);
+  for (qsizetype i = 0; i < cells_.size(); ++i) {
+    const int row = static_cast<int>(i / columns);
+    const int column = static_cast<int>(i % columns);
+    cells_[i]->setGeometry(column * (cellWidth + kGap), row * (cellHeight_ + kGap), cellWidth, cellHeight_);
+  }
+  const int needed = heightForWidth(width());
+  if (minimumHeight() != needed) setMinimumHeight(needed);
+}
+
+}  // namespace morvia

@@ -1,0 +1,119 @@
+#include "features/home/presentation/widgets/shell_placeholders.h"
+
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_provider.h"
+#include "core/widgets/app_shell/shell_icons.h"
+#include "core/widgets/overlays.h"
+#include "core/widgets/small_views.h"
+#include "features/auth/presentation/providers/session_provider.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+NotificationBell::NotificationBell(QWidget* parent) : QToolButton(parent) {
+  setObjectName(QStringLiteral("NotificationBell"));
+  setAutoRaise(true);
+  setIcon(shellIcon(QStringLiteral("notifications"), Qt::white, 22));
+  setIconSize(QSize(22, 22));
+  setFixedSize(36, 36);
+  setToolTip(QStringLiteral("Notificaciones"));
+  setAccessibleName(QStringLiteral("Notificaciones"));
+}
+
+ModalGuard& UserPreferencesSheet::guard() {
+  static ModalGuard instance;
+  return instance;
+}
+
+QFuture<bool> UserPreferencesSheet::show(Scope& scope, QWidget* context) {
+  auto themeMode = scope.read(themeModeProvider);
+  auto session = scope.read(sessionProvider);
+  return guard().open([context, themeMode, session] {
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("UserPreferencesSheet"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 8, 24, 24);
+    column->setSpacing(12);
+
+    column->addWidget(new SectionLabel(QStringLiteral("APARIENCIA"), true, content));
+    auto* modes = new QHBoxLayout;
+    modes->setSpacing(8);
+    const std::pair<ThemeMode, const char*> choices[] = {
+        {ThemeMode::system, "Sistema"}, {ThemeMode::light, "Claro"}, {ThemeMode::dark, "Oscuro"}};
+    for (const auto& [mode, label] : choices) {
+      auto* button = new QPushButton(QString::fromUtf8(label), content);
+      button->setProperty("variant", themeMode->mode() == mode ? QStringLiteral("filled") : QStringLiteral("outlined"));
+      button->setAutoDefault(false);
+      QObject::connect(button, &QPushButton::clicked, content, [themeMode, mode] { themeMode->setMode(mode); });
+      modes->addWidget(button);
+    }
+    column->addLayout(modes);
+
+    column->addWidget(new SectionLabel(QStringLiteral("SEGURIDAD"), true, content));
+    auto* signOut = new QPushButton(QStringLiteral("Cerrar sesión"), content);
+    signOut->setObjectName(QStringLiteral("SignOutButton"));
+    signOut->setProperty("variant", QStringLiteral("text"));
+    signOut->setAutoDefault(false);
+    column->addWidget(signOut, 0, Qt::AlignLeft);
+
+    auto* sheet = new BottomSheet(context, content, std::nullopt);
+    QPointer<BottomSheet> guardSheet(sheet);
+    QObject::connect(signOut, &QPushButton::clicked, sheet, [guardSheet, session] {
+      if (guardSheet) guardSheet->dismiss();
+      session->clear();
+    });
+    return presentForResult<int>(sheet);
+  }).then([](const std::optional<std::optional<int>>& shown) { return shown.has_value(); });
+}
+
+QFuture<void> showDevToolsPasswordDialog(QWidget* context) {
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("DevToolsPasswordDialog"));
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(24, 24, 24, 20);
+  column->setSpacing(12);
+  auto* title = new QLabel(QStringLiteral("Dev Tools"), content);
+  title->setProperty("role", QStringLiteral("headerTitle"));
+  applyTextStyle(title, AppTextStyles::headerTitle());
+  column->addWidget(title);
+  auto* password = new QLineEdit(content);
+  password->setObjectName(QStringLiteral("DevToolsPassword"));
+  password->setEchoMode(QLineEdit::Password);
+  password->setPlaceholderText(QStringLiteral("Contraseña"));
+  column->addWidget(password);
+  auto* error = new QLabel(content);
+  error->setProperty("role", QStringLiteral("error"));
+  error->setWordWrap(true);
+  // Room for the message from the start: the dialog keeps the height it opened with.
+  error->setMinimumHeight(2 * error->fontMetrics().height());
+  column->addWidget(error);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* cancel = new QPushButton(QStringLiteral("Cancelar"), content);
+  cancel->setProperty("variant", QStringLiteral("text"));
+  cancel->setAutoDefault(false);
+  auto* unlock = new QPushButton(QStringLiteral("Desbloquear"), content);
+  unlock->setProperty("variant", QStringLiteral("filled"));
+  unlock->setAutoDefault(false);
+  buttons->addWidget(cancel);
+  buttons->addWidget(unlock);
+  column->addLayout(buttons);
+
+  auto* dialog = new AppDialog(context, content, 420);
+  dialog->setObjectName(QStringLiteral("DevToolsPasswordOverlay"));
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &ModalOverlay::dismiss);
+  // Without the server's check the tools stay locked; the failure stays in the dialog.
+  QObject::connect(unlock, &QPushButton::clicked, dialog, [error] {
+    error->setText(QStringLiteral("La verificación de la contraseña aún no está disponible."));
+  });
+  QFuture<std::optional<int>> closed = presentForResult<int>(dialog);
+  return closed.then([](const std::optional<int>&) {});
+}
+
+}  // namespace morvia

@@ -1,0 +1,32 @@
+#pragma once
+// Small stand-ins for views that the notifications and administration features own,
+// so the title bar and the footer work before those features exist. Each is replaced
+// by its feature's real view.
+#include "core/providers/scope.h"
+#include "core/utils/modal_guard.h"
+
+#include <QtCore/QFuture>
+#include <QtWidgets/QToolButton>
+
+namespace morvia {
+
+// The bell of the title bar. For now it shows the bell and does nothing.
+class NotificationBell : public QToolButton {
+  Q_OBJECT
+ public:
+  explicit NotificationBell(QWidget* parent = nullptr);
+};
+
+// The user's preferences: the theme choice and signing out.
+struct UserPreferencesSheet {
+  // Through its own guard: a second call while the sheet is open does nothing.
+  // Completes when the sheet closes (false when it was already open).
+  static QFuture<bool> show(Scope& scope, QWidget* context);
+  static ModalGuard& guard();
+};
+
+// Asks for the developer-tools password. The check with the server is not here yet, so
+// the tools stay locked. Completes when the dialog closes.
+QFuture<void> showDevToolsPasswordDialog(QWidget* context);
+
+}  // namespace morvia

@@ -1,0 +1,28 @@
+#pragma once
+#include "core/providers/scope.h"
+
+#include <QtWidgets/QWidget>
+
+namespace morvia {
+
+class RootController;
+class PageRegistry;
+
+// The root view: the window title bar above the startup update gate, which wraps the
+// router's current page. It owns the root listeners (services, sign-out, rejected
+// sessions, boot readiness) for as long as it lives.
+class PelmarApp : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PelmarApp(Scope& scope, QWidget* parent = nullptr);
+  ~PelmarApp() override;
+
+  // The page factories of every feature, by page id.
+  static PageRegistry& pages();
+
+ private:
+  Scope& scope_;
+  RootController* controller_ = nullptr;
+};
+
+}  // namespace morvia

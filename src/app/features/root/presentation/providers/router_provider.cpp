@@ -1,0 +1,29 @@
+#include "features/root/presentation/providers/router_provider.h"
+
+#include "core/permissions/route_permissions.h"
+
+namespace morvia {
+
+std::shared_ptr<AppRouter> makeAppRouter(Scope& scope) {
+  auto session = scope.read(sessionProvider);
+  auto device = scope.read(deviceInfoProvider);
+  auto permissions = scope.read(modulePermissionsProvider);
+  auto inputs = [session, device, permissions]() {
+    RedirectInputs in;
+    in.sessionLoading = session->state().isLoading();
+    in.deviceLoading = device->state().isLoading();
+    in.signedIn = session->state().hasValue() && session->state().value().has_value();
+    in.enrolled = device->state().hasValue() && device->state().value().has_value();
+    in.permissionRedirect = [permissions](const QString& pattern, const QString& location) {
+      return permissionRedirect(permissions->state(), pattern, location);
+    };
+    return in;
+  };
+  auto router = std::make_shared<AppRouter>(inputs);
+  // Every change of the session or the enrolment re-runs the redirect.
+  QObject::connect(session.get(), &NotifierBase::changed, router.get(), [r = router.get()] { r->refresh(); });
+  QObject::connect(device.get(), &NotifierBase::changed, router.get(), [r = router.get()] { r->refresh(); });
+  return router;
+}
+
+}  // namespace morvia

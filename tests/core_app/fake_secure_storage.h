@@ -1,0 +1,39 @@
+#pragma once
+#include "core/providers/on_ui.h"
+#include "platform/secure_storage_service.h"
+
+#include <QtCore/QHash>
+
+namespace morvia::test {
+
+// The keychain in memory. `unavailable` makes every job fail the way a locked or
+// absent keychain does; counters tell whether the keychain was touched at all.
+class FakeSecureStorage final : public platform::SecureStorageService {
+ public:
+  using Result = platform::SecureStorageResult;
+
+  QHash<QString, QString> entries;
+  bool readUnavailable = false;
+  bool writeUnavailable = false;
+  int reads = 0;
+  int writes = 0;
+
+  QFuture<Result> read(const QString& key) override {
+    ++reads;
+    if (readUnavailable) return readyFuture(Result{Result::Status::Unavailable, {}, QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")});
+    if (!entries.contains(key)) return readyFuture(Result{Result::Status::NotFound, {}, {}});
+    return readyFuture(Result{Result::Status::Ok, entries.value(key), {}});
+  }
+  QFuture<Result> write(const QString& key, const QString& value) override {
+    ++writes;
+    if (writeUnavailable) return readyFuture(Result{Result::Status::Unavailable, {}, QStringLiteral("locked")});
+    entries.insert(key, value);
+    return readyFuture(Result{Result::Status::Ok, {}, {}});
+  }
+  QFuture<Result> remove(const QString& key) override {
+    entries.remove(key);
+    return readyFuture(Result{Result::Status::Ok, {}, {}});
+  }
+};
+
+}  // namespace morvia::test

@@ -1,0 +1,261 @@
+// Products: word search and its order, lookups, root categories, upserts with their
+// search columns, pack components.
+#include "database/daos/brands_dao.h"
+#include "database/daos/products_dao.h"
+#include "database/daos/services_dao.h"
+#include "db_fixture.h"
+
+using namespace morvia;
+using namespace morvia::db;
+using namespace morvia::db::test;
+
+namespace {
+
+struct P {
+  QString id;
+  QString name;
+  QString org = QStringLiteral("o1");
+  bool active = true;
+  std::optional<QString> path = std::nullopt;
+  std::optional<QString> barcode = std::nullopt;
+  std::optional<QString> sku = std::nullopt;
+  Value<QString> brandId = {};
+  std::optional<QString> scalePlu = std::nullopt;
+  QString stockUnit = QStringLiteral("unit");
+};
+
+ProductsCompanion product(const P& p) {
+  ProductsCompanion c;
+  c.id = p.id;
+  c.orgId = p.org;
+  c.sku = p.sku.value_or(p.id.toUpper());
+  c.name = p.name;
+  c.barcode = p.barcode;
+  c.brandId = p.brandId;
+  c.unitPriceCents = 100000;
+  c.active = p.active;
+  c.categoryPath = p.path;
+  c.scalePlu = p.scalePlu;
+  c.stockUnit = p.stockUnit;
+  c.createdAt = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+  c.updatedAt = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+  c.searchName = QStringLiteral("stale");  // always replaced on write
+  return c;
+}
+
+QStringList ids(const QList<Product>& rows) {
+  QStringList out;
+  for (const auto& r : rows) out << r.id;
+  return out;
+}
+
+class ProductsDaoTest : public DbTest {
+ protected:
+  ProductsDao& dao() { return db().productsDao(); }
+  void put(std::initializer_list<P> rows) {
+    QList<ProductsCompanion> list;
+    for (const P& p : rows) list << product(p);
+    get(dao().upsertAll(list));
+  }
+};
+
+TEST_F(ProductsDaoTest, WordSearchMatchesEveryWordAndPutsNameMatchesFirstInBinaryOrder) {
+  put({{.id = "a", .name = "Leche Entera o Descremada 1L"},
+       {.id = "b", .name = "Bebida Láctea", .path = "Leche / Descremada"},
+       {.id = "c", .name = "leche descremada zero"},
+       {.id = "d", .name = "Queso", .sku = "LECHE-DESCREMADA"},
+       {.id = "e", .name = "Leche Descremada", .active = false},
+       {.id = "f", .name = "Leche Descremada", .org = "o2"},
+       {.id = "g", .name = "Leche Entera"}});
+  EXPECT_EQ(ids(get(dao().search("o1", "descremada leche"))), (QStringList{"a", "c", "b", "d"}));
+  EXPECT_EQ(get(dao().searchCount("o1", "descremada  LECHE ")), 4);
+  EXPECT_EQ(ids(get(dao().searchPaged("o1", "descremada leche", 2, 1))), (QStringList{"c", "b"}));
+  EXPECT_EQ(get(dao().searchCount("o9", "leche")), 0);
+}
+
+TEST_F(ProductsDaoTest, QueriesWithoutWordsFoldedWordsAndWildcards) {
+  put({{.id = "z", .name = "Zapallo"},
+       {.id = "r", .name = "arroz", .path = "Lácteos / Otros"},
+       {.id = "x", .name = "Inactivo", .active = false}});
+  struct Case {
+    const char* query;
+    QStringList expected;
+  } cases[] = {
+      {"   ", {"z", "r"}},      // blanks are no query: active rows by stored name, binary order
+      {"", {"z", "r"}},
+      {"LÁCTEOS", {"r"}},      // accents and case fold
+      {"arr_z", {"r"}},        // "_" is a LIKE wildcard
+      {"zap%lo", {"z"}},
+      {"inactivo", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ids(get(dao().search("o1", c.query))), c.expected) << c.query;
+  EXPECT_EQ(get(dao().searchCount("o1", "  ")), 2);
+  EXPECT_EQ(ids(get(dao().searchPaged("o1", "", 1, 1))), QStringList{"r"});
+}
+
+TEST_F(ProductsDaoTest, LookupsHideInactiveRowsExceptByIdAndCounts) {
+  put({{.id = "on", .name = "Pan", .barcode = "111", .sku = "S-ON", .scalePlu = "42"},
+       {.id = "off", .name = "Pan viejo", .active = false, .barcode = "222", .sku = "S-OFF", .scalePlu = "43",
+        .stockUnit = "g"},
+       {.id = "kg", .name = "Queso", .org = "o2", .stockUnit = "g"}});
+  EXPECT_EQ(get(dao().findBySkuInOrg("o1", "S-ON"))->id, "on");
+  EXPECT_FALSE(get(dao().findBySkuInOrg("o1", "S-OFF")));
+  EXPECT_FALSE(get(dao().findBySkuInOrg("o2", "S-ON")));
+  EXPECT_EQ(get(dao().findByBarcodeInOrg("o1", "111"))->id, "on");
+  EXPECT_FALSE(get(dao().findByBarcodeInOrg("o1", "222")));
+  EXPECT_EQ(get(dao().findByScalePluInOrg("o1", "42"))->id, "on");
+  EXPECT_FALSE(get(dao().findByScalePluInOrg("o1", "43")));
+  EXPECT_TRUE(get(dao().findById("off")));
+  QStringList found = ids(get(dao().findByIds({"off", "kg", "missing"})));
+  found.sort();
+  EXPECT_EQ(found, (QStringList{"kg", "off"}));
+  EXPECT_TRUE(get(dao().findByIds({})).isEmpty());
+  EXPECT_EQ(get(dao().countByOrg("o1")), 2);
+  EXPECT_EQ(get(dao().weighedStockUnits()), (QMap<QString, QString>{{"kg", "g"}, {"off", "g"}}));
+  EXPECT_TRUE(get(dao().listByOrg("o1")).size() == 1);
+}
+
+TEST_F(ProductsDaoTest, RootOfPath) {
+  const std::pair<std::optional<QString>, std::optional<QString>> cases[] = {
+      {std::nullopt, std::nullopt},
+      {"", std::nullopt},
+      {"Bebidas / Jugos", "Bebidas"},
+      {"Bebidas/Jugos", "Bebidas/Jugos"},
+      {" Bebidas  / Jugos", "Bebidas"},
+      {" / Jugos", std::nullopt},
+      {"Bebidas", "Bebidas"},
+  };
+  for (const auto& [path, root] : cases) EXPECT_EQ(ProductsDao::rootOfPath(path), root) << path.value_or("null").toStdString();
+}
+
+TEST_F(ProductsDaoTest, RootCategoriesCountActiveRowsPerExactRootSortedByFoldedName) {
+  put({{.id = "1", .name = "Jugo B", .path = "Bebidas / Jugos"},
+       {.id = "2", .name = "Agua", .path = "Bebidas / Aguas"},
+       {.id = "3", .name = "Jugo A", .path = " Bebidas  / Jugos"},
+       {.id = "4", .name = "Raro", .path = "bebidas"},
+       {.id = "5", .name = "Pegado", .path = "Bebidas/Jugos"},
+       {.id = "6", .name = "Ácido", .path = "Ácidos"},
+       {.id = "7", .name = "Fuera", .active = false, .path = "Bebidas"},
+       {.id = "8", .name = "Sin ruta"}});
+  const QList<RootCategory> roots = get(dao().rootCategories("o1"));
+  ASSERT_EQ(roots.size(), 4);
+  EXPECT_EQ(roots[0], (RootCategory{1, "Ácidos"}));
+  EXPECT_EQ(roots[3], (RootCategory{1, "Bebidas/Jugos"}));
+  QList<RootCategory> middle{roots[1], roots[2]};
+  EXPECT_TRUE(middle.contains(RootCategory{3, "Bebidas"}) && middle.contains(RootCategory{1, "bebidas"}));
+  EXPECT_EQ(ids(get(dao().byRootCategory("o1", "Bebidas"))), (QStringList{"2", "3", "1"}));
+}
+
+TEST_F(ProductsDaoTest, UpsertComputesSearchColumnsWithTheLocalBrandName) {
+  get(db().brandsDao().upsertAll({BrandsCompanion{.id = "b1", .orgId = "o1", .name = "Soprole",
+                                                  .updatedAt = QDateTime(QDate(2026, 1, 1), QTime())}}));
+  put({{.id = "p", .name = "Leche Entera", .path = "Lácteos", .barcode = "780", .sku = "SK-1", .brandId = "b1"},
+       {.id = "q", .name = "Yogur", .brandId = "b-unknown"},
+       {.id = "n", .name = "Queso", .brandId = std::nullopt}});
+  auto p = get(dao().findById("p"));
+  EXPECT_EQ(p->searchName, "leche entera");
+  EXPECT_EQ(p->searchText, "leche entera soprole sk-1 780 lacteos");
+  EXPECT_EQ(get(dao().findById("q"))->searchText, "yogur q");
+  EXPECT_EQ(get(dao().findById("n"))->searchText, "queso n");
+
+  // Renaming the brand changes nothing until the rows are written or refreshed again.
+  get(db().brandsDao().upsertAll({BrandsCompanion{.id = "b1", .orgId = "o1", .name = "Colun",
+                                                  .updatedAt = QDateTime(QDate(2026, 1, 2), QTime())}}));
+  EXPECT_EQ(get(dao().search("o1", "soprole")).size(), 1);
+  get(dao().refreshSearchColumns());
+  EXPECT_EQ(get(dao().search("o1", "colun")).size(), 1);
+  EXPECT_TRUE(get(dao().search("o1", "soprole")).isEmpty());
+
+  // An update writes only the present columns.
+  ProductsCompanion rename;
+  rename.id = "p";
+  rename.orgId = "o1";
+  rename.sku = "SK-1";
+  rename.name = "Leche Semi";
+  rename.unitPriceCents = 999;
+  rename.createdAt = QDateTime(QDate(2026, 2, 1), QTime());
+  rename.updatedAt = QDateTime(QDate(2026, 2, 1), QTime());
+  get(dao().upsertAll({rename}));
+  p = get(dao().findById("p"));
+  EXPECT_EQ(p->unitPriceCents, 999);
+  EXPECT_EQ(p->barcode, "780");
+  EXPECT_EQ(p->categoryPath, "Lácteos");
+  EXPECT_EQ(p->searchText, "leche semi sk-1") << "search text is built from the change set only";
+}
+
+TEST_F(ProductsDaoTest, BatchBreakingAUniqueKeyWritesNothing) {
+  put({{.id = "a", .name = "Uno", .barcode = "123"}});
+  QList<ProductsCompanion> batch{product({.id = "b", .name = "Dos"}), product({.id = "c", .name = "Tres", .barcode = "123"})};
+  EXPECT_TRUE(failureOf(dao().upsertAll(batch)));
+  EXPECT_FALSE(get(dao().findById("b")));
+  // A change set without a required column fails before any SQL.
+  ProductsCompanion bad;
+  bad.id = "x";
+  auto failure = failureOf(dao().upsertAll({bad}));
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->message().indexOf("unitPriceCents: This value was required"), -1) << failure->message().toStdString();
+}
+
+TEST_F(ProductsDaoTest, PackComponentsAreReplacedWhole) {
+  put({{.id = "pack", .name = "Pack"}, {.id = "c1", .name = "C1"}, {.id = "off", .name = "Off", .active = false}});
+  auto item = [](const char* pack, const char* comp, double q) {
+    return ProductPackItemsCompanion{.packProductId = pack, .componentProductId = comp, .quantity = q};
+  };
+  get(dao().replacePackItems("pack", {item("pack", "c1", 2), item("pack", "c2", 1)}));
+  get(dao().replacePackItems("off", {item("off", "c1", 1)}));
+  EXPECT_EQ(get(dao().packItemsFor("pack")).size(), 2);
+  EXPECT_EQ(get(dao().packItemsForAll({"pack", "off"})).size(), 3);
+  EXPECT_TRUE(get(dao().packItemsForAll({})).isEmpty());
+  EXPECT_EQ(ids(get(dao().packsContaining("c1"))), QStringList{"pack"}) << "inactive packs are left out";
+  get(dao().replacePackItems("pack", {}));
+  EXPECT_TRUE(get(dao().packItemsFor("pack")).isEmpty());
+  get(dao().deleteById("off"));
+  EXPECT_EQ(get(dao().packItemsFor("off")).size(), 1) << "a deleted pack keeps its component rows";
+}
+
+// ---------------------------------------------------------------- services and brands
+
+ServicesCompanion service(const char* id, const char* name, std::optional<QString> path, const char* description = "",
+                          bool active = true) {
+  return ServicesCompanion{.id = id, .orgId = "o1", .name = name, .description = QString(description),
+                           .unitPriceCents = 5000, .categoryPath = path, .active = active,
+                           .createdAt = QDateTime(QDate(2026, 1, 1), QTime()),
+                           .updatedAt = QDateTime(QDate(2026, 1, 1), QTime())};
+}
+
+TEST_F(DbTest, ServicesSearchNameAndCategoryButNotDescription) {
+  auto& dao = db().servicesDao();
+  get(dao.upsertAll({service("s1", "Relajación", "Bienestar / Masajes"), service("s2", "Masajes piedras", std::nullopt),
+                     service("s3", "Corte", "Peluquería", "masajes incluidos"),
+                     service("s4", "Masajes viejos", std::nullopt, "", false)}));
+  QStringList found;
+  for (const auto& s : get(dao.search("o1", "masajes"))) found << s.id;
+  EXPECT_EQ(found, (QStringList{"s2", "s1"})) << "name matches first";
+  EXPECT_EQ(get(dao.search("o1", " ")).size(), 3);
+  EXPECT_EQ(get(dao.findById("s4"))->searchText, "masajes viejos");
+  EXPECT_EQ(get(dao.countByOrg("o1")), 4);
+  EXPECT_TRUE(get(dao.findByIds({})).isEmpty());
+  get(dao.deleteById("s1"));
+  EXPECT_EQ(get(dao.countByOrg("o1")), 3);
+}
+
+TEST_F(DbTest, BrandsSearchFoldedNamesAndExistsActiveByName) {
+  auto& dao = db().brandsDao();
+  const QDateTime t(QDate(2026, 1, 1), QTime());
+  get(dao.upsertAll({BrandsCompanion{.id = "b1", .orgId = "o1", .name = "Ñandú Andino", .updatedAt = t},
+                     BrandsCompanion{.id = "b2", .orgId = "o1", .name = "Viejo", .active = false, .updatedAt = t},
+                     BrandsCompanion{.id = "b3", .orgId = "o1", .name = " Espacio", .updatedAt = t}}));
+  EXPECT_EQ(get(dao.search("o1", "nandu")).size(), 1);
+  EXPECT_EQ(get(dao.search("o1", "ANDINO ÑANDÚ")).size(), 1);
+  EXPECT_EQ(get(dao.search("o1", "")).size(), 2);
+  const std::pair<const char*, bool> names[] = {
+      {"nandu andino", true}, {"  ÑANDÚ ANDINO ", true}, {"viejo", false}, {"Espacio", false}, {"   ", false}};
+  for (const auto& [name, exists] : names) EXPECT_EQ(get(dao.existsActiveByName("o1", name)), exists) << name;
+  EXPECT_EQ(get(dao.namesByIds({"b1", "zz"})), (QMap<QString, QString>{{"b1", "Ñandú Andino"}}));
+  EXPECT_TRUE(get(dao.namesByIds({})).isEmpty());
+  auto failure = failureOf(dao.upsertAll({BrandsCompanion{.id = "b9", .orgId = "o1", .updatedAt = t}}));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(get(dao.countByOrg("o1")), 3);
+}
+
+}  // namespace

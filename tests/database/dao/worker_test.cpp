@@ -1,0 +1,198 @@
+// The worker, write transactions, table-change publication and watched queries, on
+// scratch tables of a real file.
+#include "db_fixture.h"
+#include "database/worker/query_executor.h"
+
+#include <QtCore/QThread>
+
+#include <atomic>
+
+using namespace morvia;
+using namespace morvia::db;
+using morvia::db::test::Collector;
+using morvia::db::test::failureOf;
+using morvia::db::test::get;
+
+namespace {
+
+class WorkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    executor_ = std::make_unique<QueryExecutor>([this] {
+      ++opens_;
+      if (failOpens_ > 0) {
+        --failOpens_;
+        throw DatabaseError(14, QStringLiteral("unable to open"));
+      }
+      auto c = std::make_unique<SqliteConnection>(dir_.filePath(QStringLiteral("scratch.sqlite")));
+      c->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS items (id INTEGER PRIMARY KEY, v TEXT NOT NULL);"
+                             "CREATE TABLE IF NOT EXISTS other (id INTEGER PRIMARY KEY)"));
+      return c;
+    });
+    QObject::connect(executor_.get(), &QueryExecutor::tablesChanged, &context_,
+                     [this](const QSet<QString>& t) { published_.push_back(t); });
+  }
+  void TearDown() override { executor_->close(); }
+
+  QFuture<void> insert(const QString& v, const TableSet& tables = {QStringLiteral("items")}) {
+    return executor_->write(tables, [v](SqliteConnection& c) {
+      c.execute(QStringLiteral("INSERT INTO items (v) VALUES (?)"), v);
+    });
+  }
+  qint64 count() {
+    return get(executor_->read([](SqliteConnection& c) {
+      Statement st = c.prepare(QStringLiteral("SELECT COUNT(*) FROM items"));
+      st.step();
+      return st.int64(0);
+    }));
+  }
+  std::function<qint64(SqliteConnection&)> countQuery() {
+    return [this](SqliteConnection& c) {
+      ++queryRuns_;
+      Statement st = c.prepare(QStringLiteral("SELECT COUNT(*) FROM items"));
+      st.step();
+      return st.int64(0);
+    };
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<QueryExecutor> executor_;
+  std::vector<QSet<QString>> published_;
+  std::atomic<int> opens_{0};
+  std::atomic<int> failOpens_{0};
+  std::atomic<int> queryRuns_{0};
+  QObject context_;
+};
+
+TEST_F(WorkerTest, JobsRunOnOneThreadThatIsNotTheCallersAndOpenLazily) {
+  EXPECT_EQ(opens_, 0) << "nothing opens before the first job";
+  const Qt::HANDLE ui = QThread::currentThreadId();
+  std::vector<Qt::HANDLE> threads;
+  for (int i = 0; i < 5; ++i) threads.push_back(get(executor_->read([](SqliteConnection&) { return QThread::currentThreadId(); })));
+  for (auto t : threads) {
+    EXPECT_NE(t, ui);
+    EXPECT_EQ(t, threads.front());
+  }
+  EXPECT_EQ(opens_, 1);
+}
+
+TEST_F(WorkerTest, AFailedOpeningFailsThatJobAndTheNextJobOpensAgain) {
+  failOpens_ = 1;
+  auto failure = failureOf(insert(QStringLiteral("a")));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code(), 14);
+  EXPECT_EQ(count(), 0);
+  EXPECT_EQ(opens_, 2);
+}
+
+TEST_F(WorkerTest, CommittedWritePublishesItsTablesAndRollbackPublishesNothing) {
+  get(insert(QStringLiteral("a")));
+  morvia::test::flushEvents();
+  ASSERT_EQ(published_.size(), 1u);
+  EXPECT_EQ(published_[0], TableSet{QStringLiteral("items")});
+
+  // A job that fails after writing leaves nothing behind and announces nothing.
+  auto failure = failureOf(executor_->write({QStringLiteral("items")}, [](SqliteConnection& c) {
+    c.execute(QStringLiteral("INSERT INTO items (v) VALUES ('b')"));
+    c.execute(QStringLiteral("INSERT INTO items (v) VALUES (NULL)"));  // NOT NULL
+  }));
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->detail().indexOf(QStringLiteral("NOT NULL")), -1) << failure->detail().toStdString();
+  morvia::test::flushEvents();
+  EXPECT_EQ(published_.size(), 1u);
+  EXPECT_EQ(count(), 1);
+}
+
+TEST_F(WorkerTest, DeleteWithoutWhereIsPublishedBecauseTheWriteDeclaresItsTables) {
+  get(insert(QStringLiteral("a")));
+  get(insert(QStringLiteral("b")));
+  morvia::test::flushEvents();
+  published_.clear();
+  get(executor_->write({QStringLiteral("items")}, [](SqliteConnection& c) { c.exec(QStringLiteral("DELETE FROM items")); }));
+  morvia::test::flushEvents();
+  ASSERT_EQ(published_.size(), 1u);
+  EXPECT_TRUE(published_[0].contains(QStringLiteral("items")));
+  EXPECT_EQ(count(), 0);
+}
+
+TEST_F(WorkerTest, WriteThatChangesNoRowPublishesNothing) {
+  get(executor_->write({QStringLiteral("items")}, [](SqliteConnection& c) {
+    c.execute(QStringLiteral("UPDATE items SET v = 'x' WHERE id = 999"));
+  }));
+  morvia::test::flushEvents();
+  EXPECT_TRUE(published_.empty());
+}
+
+TEST_F(WorkerTest, WatchEmitsAtOnceThenOnlyChangedResultsOfItsOwnTables) {
+  Collector<qint64> seen(executor_->watch<qint64>({QStringLiteral("items")}, countQuery()), &context_);
+  ASSERT_TRUE(seen.waitFor(1));
+  EXPECT_EQ(seen.values, std::vector<qint64>{0});
+
+  get(insert(QStringLiteral("a")));
+  ASSERT_TRUE(seen.waitFor(2));
+  EXPECT_EQ(seen.values.back(), 1);
+
+  // Another table: no re-run at all.
+  const int runs = queryRuns_;
+  get(executor_->write({QStringLiteral("other")}, [](SqliteConnection& c) {
+    c.execute(QStringLiteral("INSERT INTO other DEFAULT VALUES"));
+  }));
+  morvia::test::flushEvents();
+  EXPECT_EQ(queryRuns_, runs);
+
+  // Its table, same result: re-run, nothing delivered.
+  get(executor_->write({QStringLiteral("items")}, [](SqliteConnection& c) {
+    c.execute(QStringLiteral("UPDATE items SET v = 'b'"));
+  }));
+  ASSERT_TRUE(morvia::test::waitUntil([&] { return queryRuns_ > runs; }));
+  morvia::test::flushEvents();
+  EXPECT_EQ(seen.values.size(), 2u);
+}
+
+TEST_F(WorkerTest, BurstOfWritesKeepsOneRerunInFlightAndOnePending) {
+  Collector<qint64> seen(executor_->watch<qint64>({QStringLiteral("items")}, countQuery()), &context_);
+  // All ten writes are queued behind the first read before any result comes back.
+  QFuture<void> last;
+  for (int i = 0; i < 10; ++i) last = insert(QString::number(i));
+  get(last);
+  ASSERT_TRUE(morvia::test::waitUntil([&] { return queryRuns_ >= 3; }));
+  count();  // one more round trip: the worker is idle and every result has come back
+  morvia::test::flushEvents();
+  EXPECT_EQ(queryRuns_, 3) << "the first read, one re-run for the burst, one for the pending mark";
+  EXPECT_EQ(seen.values, (std::vector<qint64>{0, 10}));
+}
+
+TEST_F(WorkerTest, CancelledWatchIsDroppedAndCloseEndsStreams) {
+  bool done = false;
+  auto stream = executor_->watch<qint64>({QStringLiteral("items")}, countQuery());
+  Collector<qint64> seen(stream, &context_);
+  ASSERT_TRUE(seen.waitFor(1));
+  seen.subscription.cancel();
+  get(insert(QStringLiteral("a")));
+  morvia::test::flushEvents();
+  EXPECT_EQ(executor_->watchCount(), 0);
+
+  auto second = executor_->watch<qint64>({QStringLiteral("items")}, countQuery());
+  second.listen(&context_, [](const qint64&) {}, {}, [&] { done = true; });
+  executor_->close();
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(failureOf(insert(QStringLiteral("late")))) << "a closed database refuses new jobs";
+}
+
+TEST_F(WorkerTest, FailingWatchQueryDeliversTheErrorAndKeepsWatching) {
+  std::atomic<bool> fail{true};
+  Collector<qint64> seen(executor_->watch<qint64>({QStringLiteral("items")},
+                                                  [&fail](SqliteConnection& c) -> qint64 {
+                                                    if (fail) c.exec(QStringLiteral("SELECT * FROM missing_table"));
+                                                    return 7;
+                                                  }),
+                         &context_);
+  ASSERT_TRUE(morvia::test::waitUntil([&] { return !seen.errors.empty(); }));
+  fail = false;
+  get(insert(QStringLiteral("a")));
+  ASSERT_TRUE(seen.waitFor(1));
+  EXPECT_EQ(seen.values.front(), 7);
+}
+
+}  // namespace

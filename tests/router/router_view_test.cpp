@@ -1,0 +1,41 @@
+#include "core/providers/scope.h"
+#include "core/router/view/router_view.h"
+#include "core/widgets/visible_error.h"
+#include "test_helpers.h"
+
+#include <QtWidgets/QLabel>
+#include <gtest/gtest.h>
+
+using namespace morvia;
+
+TEST(RouterView, ShowsRegisteredPagesPlaceholdersAndErrorPanels) {
+  Scope scope;
+  RedirectInputs inputs{false, false, true, true, {}};
+  AppRouter router([&] { return inputs; }, appRoutes(), "/home");
+  PageRegistry registry;
+  int built = 0;
+  registry.add("HomePage", [&](Scope&, const RouteMatch&) {
+    ++built;
+    auto* w = new QLabel("inicio");
+    w->setObjectName("home");
+    return w;
+  });
+  registry.add("PosEntryPage", [](Scope&, const RouteMatch&) -> QWidget* { throw std::runtime_error("sin caja"); });
+  RouterView view(scope, router, registry);
+  EXPECT_EQ(view.currentPage()->objectName(), "home");
+
+  router.push("/catalog/new");  // not registered yet: plain page with its title
+  auto* title = view.currentPage()->findChild<QLabel*>("PlaceholderTitle");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text(), "ProductFormPage");
+
+  router.pop();
+  EXPECT_EQ(view.currentPage()->objectName(), "home");
+  EXPECT_EQ(built, 1) << "the page under a pushed one keeps its state";
+
+  router.go("/pos");
+  EXPECT_NE(qobject_cast<VisibleError*>(view.currentPage()), nullptr);
+
+  router.go("/nowhere");
+  EXPECT_NE(view.currentPage()->findChild<QLabel*>("RouterErrorText"), nullptr);
+}

@@ -1,0 +1,333 @@
+// The home dashboard: greeting by hour, module cards by permission set and where they
+// lead, the card grid, loading and error states, and screenshots of the frame.
+#include "core/widgets/app_footer.h"
+#include "core/widgets/app_shell/app_shell.h"
+#include "core/widgets/app_shell/app_shell_page_bar.h"
+#include "core/widgets/app_shell/module_shell.h"
+#include "core/widgets/window_title_bar.h"
+#include "features/auth/data/preferences_provider.h"
+#include "features/device/presentation/providers/device_info_provider.h"
+#include "features/home/presentation/pages/home_page.h"
+#include "features/home/presentation/providers/dev_tools_unlocked_provider.h"
+#include "features/home/presentation/providers/home_dashboard_provider.h"
+#include "features/home/presentation/widgets/active_store_label.h"
+#include "features/home/presentation/widgets/module_card.h"
+#include "features/home/presentation/widgets/window_shell_bindings.h"
+#include "database/daos/device_info_dao.h"
+#include "shell_test_support.h"
+
+#include <QtCore/QDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+namespace morvia::test {
+namespace {
+
+QStringList titles(const QList<ModuleCard*>& cards) {
+  QStringList out;
+  for (const ModuleCard* c : cards) out.append(c->title());
+  return out;
+}
+
+class HomeTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    loadAppFonts();
+    scope.overrideFactory(homeDashboardInputsProvider, Provider<HomeDashboardInputs>::Factory([this](Scope& s) {
+                            auto inputs = std::make_shared<HomeDashboardInputs>();
+                            inputs->session = s.read(sessionProvider);
+                            inputs->store = {this->storeChanges, [this] { return store; }};
+                            inputs->org = {this->orgChanges, [this] { return org; }};
+                            inputs->reloadOrg = [this] {
+                              ++orgReloads;
+                              if (orgAfterReload) org = *orgAfterReload;
+                              Q_EMIT this->orgChanges->changed();
+                            };
+                            return inputs;
+                          }));
+  }
+
+  HomePage* homePage(std::unique_ptr<AppRouter>& router, int width = 1280) {
+    router = makeRouter(QStringLiteral("/home"));
+    auto* page = new HomePage(scope, *router);
+    host(page, width, 800);
+    return page;
+  }
+
+  void setStore(AsyncValue<std::optional<HomeStoreInfo>> value) {
+    store = std::move(value);
+    Q_EMIT storeChanges->changed();
+  }
+  void setOrg(AsyncValue<std::optional<HomeOrgInfo>> value) {
+    org = std::move(value);
+    Q_EMIT orgChanges->changed();
+  }
+
+  std::shared_ptr<NotifierBase> storeChanges = std::make_shared<NotifierBase>();
+  std::shared_ptr<NotifierBase> orgChanges = std::make_shared<NotifierBase>();
+  AsyncValue<std::optional<HomeStoreInfo>> store = AsyncValue<std::optional<HomeStoreInfo>>::data(
+      HomeStoreInfo{QStringLiteral("Sucursal Centro"), QStringLiteral("Av. Libertador 1450, Santiago")});
+  AsyncValue<std::optional<HomeOrgInfo>> org =
+      AsyncValue<std::optional<HomeOrgInfo>>::data(HomeOrgInfo{QStringLiteral("Almacén Los Aromos"), QString()});
+  std::optional<AsyncValue<std::optional<HomeOrgInfo>>> orgAfterReload;
+  int orgReloads = 0;
+};
+
+TEST(HomeGreeting, FollowsTheLocalHour) {
+  const QString hand = QStringLiteral(" \U0001F44B");
+  const struct {
+    int hour, minute;
+    const char* salute;
+  } cases[] = {{11, 59, "Buenos días, "},   {12, 0, "Buenas tardes, "}, {18, 59, "Buenas tardes, "},
+               {19, 0, "Buenas noches, "}, {23, 59, "Buenas noches, "}, {0, 0, "Buenos días, "}};
+  for (const auto& c : cases) {
+    const QDateTime at(QDate(2026, 3, 2), QTime(c.hour, c.minute));
+    EXPECT_EQ(homeGreeting(QStringLiteral("Ana"), at), QString::fromUtf8(c.salute) + QStringLiteral("Ana") + hand)
+        << c.hour << ":" << c.minute;
+  }
+  EXPECT_EQ(homeFirstName(QStringLiteral("  Ana \t María   Pérez ")), QStringLiteral("Ana"));
+  EXPECT_EQ(homeFirstName(QStringLiteral("   ")), QString());
+  EXPECT_EQ(homeGreeting(homeFirstName(QStringLiteral("   ")), QDateTime(QDate(2026, 3, 2), QTime(8, 0))),
+            QStringLiteral("Buenos días, ") + hand);
+}
+
+TEST_F(HomeTest, HeaderGreetsByTheClockAndShowsTheOrganisationAndStore) {
+  clock->setNow(QDateTime(QDate(2026, 3, 2), QTime(19, 30)));
+  signIn({}, QStringLiteral("  Ana   María Pérez"));
+  std::unique_ptr<AppRouter> router;
+  HomePage* page = homePage(router);
+  ASSERT_EQ(page->shown(), HomePage::Shown::dashboard);
+  EXPECT_EQ(page->greeting(), QStringLiteral("Buenas noches, Ana \U0001F44B"));
+  EXPECT_EQ(page->organisationName(), QStringLiteral("Almacén Los Aromos"));
+  auto* storeLabel = page->findChild<ActiveStoreLabel*>();
+  ASSERT_NE(storeLabel, nullptr);
+  EXPECT_EQ(storeLabel->line(), QStringLiteral("Sucursal Centro · Av. Libertador 1450, Santiago"));
+  ASSERT_NE(page->footer(), nullptr);
+
+  // Saving the company settings reaches the home without leaving it.
+  setOrg(AsyncValue<std::optional<HomeOrgInfo>>::data(HomeOrgInfo{QStringLiteral("Aromos SpA"), QString()}));
+  EXPECT_EQ(page->organisationName(), QStringLiteral("Aromos SpA"));
+  // No record, or one still loading: the product name.
+  setOrg(AsyncValue<std::optional<HomeOrgInfo>>::loading());
+  EXPECT_EQ(page->organisationName(), QStringLiteral("Morvia"));
+
+  EXPECT_EQ(ActiveStoreLabel::lineFor(QString(), QString()), QStringLiteral("—"));
+  EXPECT_EQ(ActiveStoreLabel::lineFor(QString(), QStringLiteral("Calle 1")), QStringLiteral("— · Calle 1"));
+  EXPECT_EQ(ActiveStoreLabel::lineFor(QStringLiteral("Centro"), QString()), QStringLiteral("Centro"));
+}
+
+TEST_F(HomeTest, CardsFollowThePermissionSet) {
+  const QStringList allOps{QStringLiteral("Punto de Venta"), QStringLiteral("Productos"), QStringLiteral("Ventas"),
+                           QStringLiteral("Compras"), QStringLiteral("Compromisos")};
+  const QStringList allAdmin{QStringLiteral("Usuarios"), QStringLiteral("Configuración")};
+  struct Case {
+    QStringList keys;
+    bool unlock;
+    QStringList operations;
+    QStringList administration;
+  };
+  const QList<Case> cases{
+      {{}, false, allOps, allAdmin},
+      {{}, true, allOps, allAdmin + QStringList{QStringLiteral("Dev Tools")}},
+      {{QStringLiteral("pos")}, false, {QStringLiteral("Punto de Venta")}, {}},
+      {{QStringLiteral("pos")}, true, {QStringLiteral("Punto de Venta")}, {QStringLiteral("Dev Tools")}},
+      {{QStringLiteral("pos"), QStringLiteral("sales.customers")}, false, {QStringLiteral("Punto de Venta")}, {}},
+      {{QStringLiteral("catalog.stock"), QStringLiteral("users"), QStringLiteral("settings")},
+       false,
+       {},
+       allAdmin},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.keys.join(QLatin1Char(',')) + (c.unlock ? QStringLiteral(" +dev") : QString())).toStdString());
+    scope.invalidate(devToolsUnlockedProvider);
+    signIn(c.keys);
+    std::unique_ptr<AppRouter> router;
+    HomePage* page = homePage(router);
+    if (c.unlock) scope.read(devToolsUnlockedProvider)->unlock();  // the page follows the flag
+    flushEvents();  // the replaced body goes
+    EXPECT_EQ(titles(page->operationCards()), c.operations);
+    EXPECT_EQ(titles(page->administrationCards()), c.administration);
+    QStringList headings;
+    for (QWidget* g : page->findChildren<QWidget*>(QStringLiteral("HomeModuleGroup"))) headings.append(g->accessibleName());
+    QStringList expected;
+    if (!c.operations.isEmpty()) expected.append(QStringLiteral("OPERACIONES"));
+    if (!c.administration.isEmpty()) expected.append(QStringLiteral("ADMINISTRACIÓN"));
+    EXPECT_EQ(headings, expected);
+    for (ModuleCard* card : page->operationCards())
+      EXPECT_EQ(card->isHighlighted(), card->title() == QStringLiteral("Punto de Venta"));
+  }
+}
+
+TEST_F(HomeTest, CardsPushTheirFirstKeptSection) {
+  struct Case {
+    QStringList keys;
+    const char* card;
+    const char* location;
+  };
+  const QList<Case> cases{
+      {{QStringLiteral("sales"), QStringLiteral("sales.customers")}, "Ventas", "/sales/customers"},
+      {{QStringLiteral("sales")}, "Ventas", "/sales"},
+      {{}, "Ventas", "/sales"},
+      {{}, "Productos", "/catalog"},
+      {{QStringLiteral("catalog"), QStringLiteral("catalog.counts")}, "Productos", "/catalog/counts"},
+      {{QStringLiteral("settings"), QStringLiteral("settings.stores")}, "Configuración", "/settings/stores"},
+      {{}, "Configuración", "/settings"},
+      {{}, "Punto de Venta", "/pos"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.card);
+    signIn(c.keys);
+    std::unique_ptr<AppRouter> router;
+    HomePage* page = homePage(router);
+    ModuleCard* target = nullptr;
+    for (ModuleCard* card : page->operationCards() + page->administrationCards())
+      if (card->title() == QString::fromUtf8(c.card)) target = card;
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, Qt::LeftButton);
+    EXPECT_EQ(router->location(), QString::fromUtf8(c.location));
+    EXPECT_EQ(router->state().stack.size(), 2);  // pushed above the home
+  }
+}
+
+TEST_F(HomeTest, GridHasFourColumnsFrom600AndKeepsEqualCells) {
+  for (const int width : {599, 600}) {
+    SCOPED_TRACE(width);
+    QList<QWidget*> cards;
+    for (int i = 0; i < 5; ++i) cards.append(new ModuleCard(QStringLiteral("inventory_2"), QString::number(i), QString(), false));
+    auto* grid = new ModuleGrid(cards);
+    QWidget* window = host(grid, width, 700);
+    ASSERT_EQ(grid->width(), width);
+    const int columns = width >= 600 ? 4 : 2;
+    EXPECT_EQ(grid->columns(), columns);
+    const QRect first = cards[0]->geometry();
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(cards[i]->width(), first.width()) << i;
+      EXPECT_EQ(cards[i]->y(), (i / columns) * (ModuleCard::kHeight + ModuleGrid::kGap)) << i;
+    }
+    // The last row keeps its empty cells: its one card is as wide as any other.
+    EXPECT_EQ(cards[4]->x(), 0);
+    EXPECT_EQ(grid->heightForWidth(width),
+              ((5 + columns - 1) / columns) * ModuleCard::kHeight + ((5 + columns - 1) / columns - 1) * ModuleGrid::kGap +
+                  ModuleGrid::kShadowRoom);
+    window->hide();
+  }
+}
+
+TEST_F(HomeTest, LoadingShowsTheSkeletonAndAFailureTheErrorStripUntilRetried) {
+  std::unique_ptr<AppRouter> router;
+  HomePage* page = homePage(router);  // nobody signed in yet
+  EXPECT_EQ(page->shown(), HomePage::Shown::skeleton);
+  signIn();
+  EXPECT_EQ(page->shown(), HomePage::Shown::dashboard);
+  setStore(AsyncValue<std::optional<HomeStoreInfo>>::loading());
+  EXPECT_EQ(page->shown(), HomePage::Shown::skeleton);
+  setStore(AsyncValue<std::optional<HomeStoreInfo>>::data(std::nullopt));  // not enrolled
+  EXPECT_EQ(page->shown(), HomePage::Shown::skeleton);
+  setStore(AsyncValue<std::optional<HomeStoreInfo>>::data(HomeStoreInfo{QStringLiteral("Centro"), QString()}));
+  ASSERT_EQ(page->shown(), HomePage::Shown::dashboard);
+
+  // Offline, the organisation lookup fails: the strip stands over the skeleton.
+  setOrg(AsyncValue<std::optional<HomeOrgInfo>>::error(Failure(QStringLiteral("Sin conexión con el servidor."))));
+  ASSERT_EQ(page->shown(), HomePage::Shown::error);
+  EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("HomeErrorText"))->text(), QStringLiteral("Error al cargar datos."));
+  ASSERT_NE(page->retryButton(), nullptr);
+  EXPECT_EQ(page->retryButton()->text(), QStringLiteral("Reintentar"));
+  EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("DashboardSkeleton")), nullptr);
+  EXPECT_NE(page->footer(), nullptr);  // the rest of the window stays usable
+
+  // The connection returns; "Reintentar" asks for the organisation again.
+  orgAfterReload = AsyncValue<std::optional<HomeOrgInfo>>::data(HomeOrgInfo{QStringLiteral("Aromos"), QString()});
+  QTest::mouseClick(page->retryButton(), Qt::LeftButton);
+  EXPECT_EQ(orgReloads, 1);
+  ASSERT_EQ(page->shown(), HomePage::Shown::dashboard);
+  EXPECT_EQ(page->organisationName(), QStringLiteral("Aromos"));
+}
+
+TEST_F(HomeTest, DefaultInputsFollowTheTerminalsEnrolmentRecord) {
+  scope.overrideFactory(homeDashboardInputsProvider, Provider<HomeDashboardInputs>::Factory(makeHomeDashboardInputs));
+  scope.overrideValue<platform::PreferencesService>(preferencesServiceProvider, preferences);
+  signIn();
+  std::unique_ptr<AppRouter> router;
+  HomePage* page = homePage(router);
+  EXPECT_EQ(page->shown(), HomePage::Shown::skeleton);  // the record is still being read
+  auto device = scope.read(deviceInfoProvider);
+  ASSERT_TRUE(waitUntil([&] { return !device->state().isLoading(); }));
+  EXPECT_EQ(page->shown(), HomePage::Shown::skeleton);  // not enrolled
+
+  DeviceInfoEntity record;
+  record.id = QStringLiteral("dev-1");
+  record.storeId = QStringLiteral("store-1");
+  record.storeName = QStringLiteral("Sucursal Norte");
+  record.name = QStringLiteral("Caja 1");
+  record.certFingerprint = QStringLiteral("fp");
+  record.createdAt = QStringLiteral("2026-03-01T10:00:00Z");
+  await(device->save(record));
+  ASSERT_TRUE(waitUntil([&] { return page->shown() == HomePage::Shown::dashboard; }));
+  EXPECT_EQ(page->findChild<ActiveStoreLabel*>()->line(), QStringLiteral("Sucursal Norte"));
+  EXPECT_EQ(page->organisationName(), QStringLiteral("Morvia"));  // no organisation record bound
+}
+
+// Offscreen pictures of the frame for a look by eye: the home under the title bar, and
+// a module page in its shell at desktop and narrow widths.
+TEST_F(HomeTest, Screenshots) {
+  bindWindowShellParts(scope);
+  await(scope.read(db::appDatabaseProvider)
+            ->appStatusDao()
+            .upsert(QStringLiteral("PRODUCT_SYNC_STATUS"), QStringLiteral("Sincronización de Catálogo"), QStringLiteral("OK")));
+  signIn();
+  const QString folder = qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) + QStringLiteral("/shell-screens");
+  QDir().mkpath(folder);
+
+  auto router = makeRouter(QStringLiteral("/home"));
+  auto* frame = new QWidget;
+  frame->setObjectName(QStringLiteral("AppScaffold"));
+  frame->setAttribute(Qt::WA_StyledBackground);
+  auto* column = new QVBoxLayout(frame);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(new WindowTitleBar(scope));
+  column->addWidget(new HomePage(scope, *router), 1);
+  QWidget* window = host(frame, 1280, 800);
+  ASSERT_TRUE(waitUntil([&] { return frame->findChild<QWidget*>(QStringLiteral("AppStatusIcon"))->isVisible(); }));
+  EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/home-1280.png")));
+
+  for (const int width : {1280, 900}) {
+    auto* page = new QWidget;
+    auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->addWidget(new AppShellPageBar(*router, QStringLiteral("Stock")));
+    auto* body = new QLabel(QStringLiteral("Stock de la sucursal"));
+    body->setAlignment(Qt::AlignCenter);
+    pageColumn->addWidget(body, 1);
+    auto* shellFrame = new QWidget;
+    shellFrame->setObjectName(QStringLiteral("AppScaffold"));
+    shellFrame->setAttribute(Qt::WA_StyledBackground);
+    auto* shellColumn = new QVBoxLayout(shellFrame);
+    shellColumn->setContentsMargins(0, 0, 0, 0);
+    shellColumn->setSpacing(0);
+    shellColumn->addWidget(new WindowTitleBar(scope));
+    shellColumn->addWidget(new ModuleShell(scope, *router, QStringLiteral("Productos"), productsModuleSections(),
+                                           QStringLiteral("/catalog/stock"), page),
+                           1);
+    QWidget* shellWindow = host(shellFrame, width, 700);
+    EXPECT_TRUE(shellWindow->grab().save(folder + QStringLiteral("/catalog-shell-%1.png").arg(width)));
+    if (width < 1025) {
+      auto* shell = shellFrame->findChild<ModuleShell*>();
+      shell->shell()->openMenu();
+      flushEvents();
+      ASSERT_NE(shell->shell()->drawer(), nullptr);
+      EXPECT_TRUE(shell->shell()->drawer()->grab().save(folder + QStringLiteral("/catalog-drawer-%1.png").arg(width)));
+      shell->shell()->drawer()->dismiss();
+    }
+  }
+
+  applyAppTheme(AppTheme::dark());
+  flushEvents();
+  EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/home-1280-dark.png")));
+  applyAppTheme(AppTheme::light());
+}
+
+}  // namespace
+}  // namespace morvia::test

@@ -1,0 +1,165 @@
+#pragma once
+// Fixtures of the window shell and home suite: platform services faked where the real
+// ones need a desktop (window manager, connectivity, package information), a real
+// session store over in-memory preferences, a real database file, a fake clock and a
+// router whose redirect follows the session's permissions.
+#include "core/permissions/module_permissions_provider.h"
+#include "core/permissions/route_permissions.h"
+#include "core/providers/core_providers.h"
+#include "core/providers/platform_providers.h"
+#include "core/router/app_router.h"
+#include "core/theme/app_theme.h"
+#include "database/database_providers.h"
+#include "features/auth/presentation/providers/session_provider.h"
+#include "memory_preferences.h"
+#include "platform/connectivity_service.h"
+#include "platform/package_info_service.h"
+#include "platform/window_manager_service.h"
+#include "test_helpers.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QVBoxLayout>
+#include <QtWidgets/QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace morvia::test {
+
+class FakeWindowManager : public platform::WindowManagerService {
+ public:
+  int maximizeCalls = 0;
+  int unmaximizeCalls = 0;
+  bool maximized = false;
+
+  void setRootWidget(QWidget*) override {}
+  QWidget* window() const override { return nullptr; }
+  void show() override {}
+  void hide() override {}
+  void focus() override {}
+  bool isVisible() const override { return true; }
+  void maximize() override {
+    ++maximizeCalls;
+    maximized = true;
+  }
+  void unmaximize() override {
+    ++unmaximizeCalls;
+    maximized = false;
+  }
+  bool isMaximized() const override { return maximized; }
+  void setFullScreen(bool) override {}
+  bool isFullScreen() const override { return false; }
+  void setTitle(const QString&) override {}
+};
+
+class FakeConnectivity : public platform::ConnectivityService {
+ public:
+  bool isOnline() const override { return online_; }
+  void setOnline(bool online) {
+    if (online == online_) return;
+    online_ = online;
+    Q_EMIT onlineChanged(online);
+  }
+
+ private:
+  bool online_ = true;
+};
+
+class FakePackageInfo : public platform::PackageInfoService {
+ public:
+  QString version_ = QStringLiteral("1.4.2");
+  QString appName() const override { return QStringLiteral("Morvia"); }
+  QString packageName() const override { return QStringLiteral("cl.morvia.pos"); }
+  QString version() const override { return version_; }
+  QString buildNumber() const override { return QStringLiteral("7"); }
+};
+
+inline AuthSession sessionWith(const QStringList& modules, const QString& name = QStringLiteral("Ana María Pérez")) {
+  AuthSession s;
+  s.orgId = QStringLiteral("org-1");
+  s.sessionToken = QStringLiteral("token-1");
+  s.userId = QStringLiteral("user-1");
+  s.name = name;
+  s.email = QStringLiteral("ana@example.cl");
+  s.role = QStringLiteral("admin");
+  s.modules = modules;
+  return s;
+}
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    applyAppTheme(AppTheme::light());
+    ASSERT_TRUE(dir.isValid());
+    registry = std::make_shared<platform::PlatformRegistry>();
+    windowManager = new FakeWindowManager;
+    connectivity = new FakeConnectivity;
+    packageInfo = new FakePackageInfo;
+    registry->registerService(QString::fromLatin1(platform::service::connectivity), connectivity);
+    registry->registerService(QString::fromLatin1(platform::service::packageInfo), packageInfo);
+    registry->registerService(QString::fromLatin1(platform::service::windowManager), windowManager);
+    scope.overrideValue(platformRegistryProvider, registry);
+    clock = std::make_shared<FakeClock>(QDateTime(QDate(2026, 3, 2), QTime(9, 30)));
+    scope.overrideValue<Clock>(clockProvider, clock);
+    auto prefs = preferences;
+    scope.overrideFactory(sessionLocalDatasourceProvider, Provider<SessionLocalDatasource>::Factory([prefs](Scope&) {
+                            return std::make_shared<SessionLocalDatasource>([prefs] { return prefs.get(); });
+                          }));
+    scope.overrideValue(db::databasePathProvider, std::make_shared<QString>(dir.filePath(QStringLiteral("shell.sqlite"))));
+  }
+
+  void TearDown() override {
+    windows.clear();
+    flushEvents();
+    scope.dispose();
+    flushEvents();
+  }
+
+  void signIn(const QStringList& modules = {}, const QString& name = QStringLiteral("Ana María Pérez")) {
+    scope.read(sessionProvider)->save(sessionWith(modules, name));
+  }
+
+  // A router that sees a signed-in user on an enrolled terminal, with the permissions
+  // of the current session.
+  std::unique_ptr<AppRouter> makeRouter(const QString& initial) {
+    auto permissions = scope.read(modulePermissionsProvider);
+    return std::make_unique<AppRouter>(
+        [permissions] {
+          RedirectInputs in;
+          in.signedIn = true;
+          in.enrolled = true;
+          in.permissionRedirect = [permissions](const QString& pattern, const QString& location) {
+            return permissionRedirect(permissions->state(), pattern, location);
+          };
+          return in;
+        },
+        appRoutes(), initial);
+  }
+
+  // A shown top-level window of the given width holding `content`.
+  QWidget* host(QWidget* content, int width, int height = 760) {
+    auto window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (content) layout->addWidget(content);
+    window->resize(width, height);
+    window->show();
+    flushEvents();
+    windows.push_back(std::move(window));
+    return windows.back().get();
+  }
+
+  QTemporaryDir dir;
+  std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();
+  std::shared_ptr<platform::PlatformRegistry> registry;
+  FakeWindowManager* windowManager = nullptr;
+  FakeConnectivity* connectivity = nullptr;
+  FakePackageInfo* packageInfo = nullptr;
+  std::shared_ptr<FakeClock> clock;
+  Scope scope;
+  std::vector<std::unique_ptr<QWidget>> windows;
+};
+
+}  // namespace morvia::test

@@ -1,0 +1,136 @@
+// The shared overlays: dialog frame, bottom sheet, side drawer, snack bar, busy overlay.
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/overlays.h"
+#include "core/widgets/snack_bar.h"
+#include "ui_test_support.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+namespace morvia {
+namespace {
+
+class OverlaysTest : public test::UiTest {
+ protected:
+  QWidget* content(int height = 200) {
+    auto* w = new QLabel(QStringLiteral("contenido"));
+    w->setMinimumHeight(height);
+    return w;
+  }
+};
+
+TEST_F(OverlaysTest, DialogCentresItsPanelAndGivesItsResult) {
+  auto* dialog = new AppDialog(window.get(), content(), 560);
+  QFuture<std::optional<int>> result = presentForResult<int>(dialog);
+  test::flushEvents();
+  EXPECT_EQ(dialog->geometry().size(), window->size());
+  const QRect panel = dialog->panel()->geometry();
+  EXPECT_EQ(panel.width(), 560);
+  EXPECT_EQ(panel.center().x(), dialog->rect().center().x());
+  EXPECT_EQ(dialog->panel()->objectName(), QStringLiteral("AppDialogFrame"));
+  dialog->finishWith(42);
+  dialog->finishWith(7);  // only the first result counts
+  ASSERT_TRUE(test::waitUntil([&] { return result.isFinished(); }));
+  EXPECT_EQ(result.result(), 42);
+  EXPECT_TRUE(ModalOverlay::openOverlays().isEmpty());
+}
+
+TEST_F(OverlaysTest, EscapeAndTheScrimDismissUnlessTheOverlayMustStay) {
+  auto* dialog = new AppDialog(window.get(), content());
+  QFuture<std::optional<int>> escaped = presentForResult<int>(dialog);
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  ASSERT_TRUE(test::waitUntil([&] { return escaped.isFinished(); }));
+  EXPECT_EQ(escaped.result(), std::nullopt);
+
+  auto* sheet = new BottomSheet(window.get(), content());
+  QFuture<std::optional<int>> outside = presentForResult<int>(sheet);
+  QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_TRUE(test::waitUntil([&] { return outside.isFinished(); }));
+  EXPECT_EQ(outside.result(), std::nullopt);
+
+  auto* kept = new AppDialog(window.get(), content());
+  kept->setDismissible(false);
+  QFuture<std::optional<int>> stays = presentForResult<int>(kept);
+  QTest::keyClick(kept, Qt::Key_Escape);
+  QTest::mouseClick(kept, Qt::LeftButton, {}, QPoint(5, 5));
+  test::flushEvents();
+  EXPECT_FALSE(stays.isFinished());
+  kept->finishWith(1);
+  ASSERT_TRUE(test::waitUntil([&] { return stays.isFinished(); }));
+}
+
+TEST_F(OverlaysTest, DraggableSheetKeepsToItsLimitsAndCloses) {
+  auto* sheet = new BottomSheet(window.get(), content(), SheetExtent{0.7, 0.4, 0.95});
+  QFuture<std::optional<int>> result = presentForResult<int>(sheet);
+  test::flushEvents();
+  EXPECT_EQ(sheet->panel()->geometry(), QRect((1200 - 640) / 2, 800 - 560, 640, 560));
+  sheet->setFraction(0.2);
+  EXPECT_DOUBLE_EQ(sheet->fraction(), 0.4);
+  sheet->setFraction(1.0);
+  EXPECT_DOUBLE_EQ(sheet->fraction(), 0.95);
+
+  // Dragging the handle moves the sheet within the limits; far below them closes it.
+  SheetDragHandle* handle = sheet->dragHandle();
+  ASSERT_NE(handle, nullptr);
+  QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseMove(handle, QPoint(10, 90));
+  EXPECT_NEAR(sheet->fraction(), 0.85, 0.01);
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(10, 90));
+  EXPECT_FALSE(result.isFinished());
+  QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseMove(handle, QPoint(10, 10 + 800));
+  EXPECT_DOUBLE_EQ(sheet->fraction(), 0.4);
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(10, 810));
+  ASSERT_TRUE(test::waitUntil([&] { return result.isFinished(); }));
+  EXPECT_EQ(result.result(), std::nullopt);
+}
+
+TEST_F(OverlaysTest, SideDrawerTakesTheEndEdge) {
+  auto* drawer = new SideDrawer(window.get(), content());
+  drawer->present();
+  test::flushEvents();
+  EXPECT_EQ(drawer->panel()->geometry(), QRect(1200 - 360, 0, 360, 800));
+  drawer->dismiss();
+}
+
+TEST_F(OverlaysTest, SnackBarFloatsReplacesAndHidesOnTheClock) {
+  SnackBar* first = SnackBar::show(window.get(), QStringLiteral("Guardado"), std::nullopt, clock.get());
+  EXPECT_EQ(SnackBar::current(window.get()), first);
+  EXPECT_EQ(first->geometry().bottom(), 800 - 16 - 1);
+  EXPECT_EQ(first->width(), SnackBar::kMaxWidth);
+
+  int undone = 0;
+  SnackBar* second = SnackBar::show(window.get(), QStringLiteral("Producto eliminado"),
+                                    SnackBarAction{QStringLiteral("Deshacer"), [&] { ++undone; }}, clock.get());
+  test::flushEvents();
+  EXPECT_EQ(SnackBar::current(window.get()), second);
+  EXPECT_EQ(window->findChildren<SnackBar*>().size(), 1);
+  QTest::mouseClick(second->actionButton(), Qt::LeftButton);
+  EXPECT_EQ(undone, 1);
+  test::flushEvents();
+  EXPECT_EQ(SnackBar::current(window.get()), nullptr);
+
+  SnackBar::show(window.get(), QStringLiteral("Sin conexión"), std::nullopt, clock.get());
+  clock->advance(SnackBar::kDefaultDurationMs - 1);
+  EXPECT_NE(SnackBar::current(window.get()), nullptr);
+  clock->advance(1);
+  EXPECT_EQ(SnackBar::current(window.get()), nullptr);
+}
+
+TEST_F(OverlaysTest, BusyOverlayCoversItsTargetAndFollowsIt) {
+  QWidget target(window.get());
+  target.setGeometry(0, 0, 300, 200);
+  target.show();
+  BusyOverlay* overlay = BusyOverlay::cover(&target);
+  EXPECT_EQ(BusyOverlay::cover(&target), overlay);  // one per target
+  EXPECT_EQ(overlay->geometry(), target.rect());
+  target.resize(500, 400);
+  EXPECT_EQ(overlay->geometry(), QRect(0, 0, 500, 400));
+  BusyOverlay::uncover(&target);
+  test::flushEvents();
+  EXPECT_EQ(target.findChild<BusyOverlay*>(), nullptr);
+}
+
+}  // namespace
+}  // namespace morvia

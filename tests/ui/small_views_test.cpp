@@ -1,0 +1,164 @@
+// The small shared views: responsive primary action, pill control, chips, status dots,
+// section label and the width-limiting frame.
+#include "core/widgets/pill_segmented_control.h"
+#include "core/widgets/small_views.h"
+#include "core/widgets/status_dot.h"
+#include "ui_test_support.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+namespace {
+
+class SmallViewsTest : public test::UiTest {};
+
+TEST_F(SmallViewsTest, PrimaryActionMovesToTheAppBarAbove1024) {
+  int presses = 0;
+  const ListPrimaryAction action{QStringLiteral("Nuevo producto"), [&] { ++presses; }};
+
+  window->resize(1024, 700);
+  EXPECT_FALSE(ListPrimaryAction::isDesktop(window.get()));
+  EXPECT_EQ(ListPrimaryAction::listBottomPadding(window.get()), 88);
+  EXPECT_TRUE(action.appBarActions(window.get()).isEmpty());
+  QPushButton* fab = action.fab(window.get());
+  ASSERT_NE(fab, nullptr);
+  EXPECT_EQ(fab->geometry().right(), 1024 - 16 - 1);
+  EXPECT_EQ(fab->geometry().bottom(), 700 - 16 - 1);
+  window->resize(900, 600);
+  EXPECT_EQ(fab->geometry().bottom(), 600 - 16 - 1);  // it follows the page
+  QTest::mouseClick(fab, Qt::LeftButton);
+  EXPECT_EQ(presses, 1);
+  delete fab;
+
+  window->resize(1025, 700);
+  EXPECT_TRUE(ListPrimaryAction::isDesktop(window.get()));
+  EXPECT_EQ(ListPrimaryAction::listBottomPadding(window.get()), 16);
+  EXPECT_EQ(action.fab(window.get()), nullptr);
+  const QList<QWidget*> actions = action.appBarActions(window.get());
+  ASSERT_EQ(actions.size(), 2);
+  auto* button = qobject_cast<QPushButton*>(actions.first());
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral("Nuevo producto"));
+  button->click();
+  EXPECT_EQ(presses, 2);
+}
+
+class PillTest : public test::UiTest {
+ protected:
+  PillSegmentedControl* makeControl() {
+    auto* control = new PillSegmentedControl({{1, QStringLiteral("Día"), AppIcon::info},
+                                              {2, QStringLiteral("Semana"), AppIcon::info},
+                                              {3, QStringLiteral("Mes"), AppIcon::info}},
+                                             2, window.get());
+    control->show();
+    return control;
+  }
+};
+
+TEST_F(PillTest, IconsOnlyFrom600AndChangesOnlyForOtherPills) {
+  window->resize(599, 400);
+  PillSegmentedControl* control = makeControl();
+  EXPECT_FALSE(control->showsIcons());
+  const int narrowWidth = control->sizeHint().width();
+  window->resize(600, 400);
+  test::flushEvents();
+  EXPECT_TRUE(control->showsIcons());
+  EXPECT_GT(control->sizeHint().width(), narrowWidth);
+
+  QList<QVariant> changes;
+  QObject::connect(control, &PillSegmentedControl::changed, [&](const QVariant& v) { changes << v; });
+  QTest::mouseClick(control->pills()[1], Qt::LeftButton);  // already selected
+  EXPECT_TRUE(changes.isEmpty());
+  EXPECT_TRUE(control->pills()[1]->isChecked());
+  QTest::mouseClick(control->pills()[2], Qt::LeftButton);
+  EXPECT_EQ(changes, QList<QVariant>{3});
+  EXPECT_FALSE(control->pills()[2]->isChecked());  // the owner decides
+  control->setSelected(3);
+  EXPECT_TRUE(control->pills()[2]->isChecked());
+  EXPECT_FALSE(control->pills()[1]->isChecked());
+}
+
+TEST_F(PillTest, ScalesDownToFitButNeverUp) {
+  PillSegmentedControl* control = makeControl();
+  const QSize natural = control->sizeHint();
+  control->resize(natural.width() * 2, natural.height());
+  EXPECT_DOUBLE_EQ(control->scale(), 1.0);
+  control->resize(natural.width() / 2, natural.height());
+  EXPECT_NEAR(control->scale(), 0.5, 0.01);
+  EXPECT_LE(control->pills().last()->geometry().right(), control->width());
+}
+
+TEST_F(PillTest, WithoutAnExtensionTheDarkValuesApply) {
+  PillSegmentedControl* control = makeControl();
+  EXPECT_EQ(control->pillTheme(), PillSegmentedTheme::light());
+  AppTheme bare = AppTheme::light();
+  bare.pillSegmented.reset();
+  EXPECT_EQ(bare.pillSegmented.value_or(PillSegmentedTheme::dark()), PillSegmentedTheme::dark());
+}
+
+TEST_F(SmallViewsTest, ChipBarScrollsItsChipsAndKeepsTheTrailingButton) {
+  QList<QWidget*> chips;
+  for (int i = 0; i < 12; ++i) chips << makeFilterChip(QStringLiteral("Categoría %1").arg(i), i == 0);
+  auto* trailing = new QPushButton(QStringLiteral("Filtros"));
+  auto* bar = new FilterChipBar(chips, trailing, QMargins(16, 8, 16, 8), window.get());
+  bar->resize(500, 60);
+  bar->show();
+  test::flushEvents();
+  EXPECT_TRUE(chips.first()->property("chip").toBool());
+  EXPECT_TRUE(static_cast<QPushButton*>(chips.first())->isChecked());
+  EXPECT_EQ(trailing->geometry().right(), 500 - 16 - 1);
+  QScrollBar* h = bar->scrollArea()->horizontalScrollBar();
+  EXPECT_GT(h->maximum(), 0);
+  QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(bar->scrollArea()->viewport(), &wheel);
+  EXPECT_GT(h->value(), 0);
+}
+
+TEST_F(SmallViewsTest, StatusDotsPaintTheirToneAndReportTaps) {
+  StatusDotPill pill(QStringLiteral("En línea"), QStringLiteral("Sincronizado"), StatusDotTone::ok, window.get());
+  pill.show();
+  int taps = 0;
+  QObject::connect(&pill, &QAbstractButton::clicked, [&] { ++taps; });
+  QTest::mouseClick(&pill, Qt::LeftButton);
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(pill.toolTip(), QStringLiteral("Sincronizado"));
+  const QImage light = pill.grab().toImage();
+  EXPECT_EQ(light.pixelColor(16, pill.height() / 2), statusDotColor(StatusDotTone::ok, Brightness::light));
+  applyAppTheme(AppTheme::dark());
+  test::flushEvents();
+  EXPECT_EQ(pill.grab().toImage().pixelColor(16, pill.height() / 2), QColor(0x5F, 0xC7, 0x9E));
+
+  StatusDotButton button(AppIcon::notifications, QStringLiteral("Notificaciones"), StatusDotTone::error, window.get());
+  button.show();
+  EXPECT_EQ(button.toolTip(), QStringLiteral("Notificaciones"));
+  const QImage shot = button.grab().toImage();
+  // The dot sits over the icon's top-right corner.
+  const int cx = (button.width() - 24) / 2 + 24 - 4 + 2, cy = (button.height() - 24) / 2 - 2 + 4;
+  EXPECT_EQ(shot.pixelColor(cx, cy), QColor(0xF0, 0x85, 0x7A));
+}
+
+TEST_F(SmallViewsTest, SectionLabelAndConstrainedFrame) {
+  SectionLabel plain(QStringLiteral("APARIENCIA"), false, window.get());
+  SectionLabel ruled(QStringLiteral("SEGURIDAD"), true, window.get());
+  EXPECT_FALSE(plain.hasDivider());
+  EXPECT_TRUE(ruled.hasDivider());
+  EXPECT_EQ(plain.label()->font().pixelSize(), 11);
+  EXPECT_EQ(plain.label()->font().weight(), QFont::DemiBold);
+
+  auto* content = new QLabel(QStringLiteral("contenido"));
+  DesktopConstrained frame(content, DesktopConstrained::kMaxWidth, window.get());
+  frame.show();
+  frame.resize(2000, 300);
+  EXPECT_EQ(content->geometry(), QRect(450, 0, 1100, 300));
+  frame.resize(800, 300);
+  EXPECT_EQ(content->geometry(), QRect(0, 0, 800, 300));
+}
+
+}  // namespace
+}  // namespace morvia

@@ -1,0 +1,124 @@
+// Theme tokens and their use: tints, tabular figures, the pill theme, the generated
+// palette and style sheet as they really paint.
+#include "core/theme/app_theme.h"
+#include "core/theme/seed_scheme.h"
+#include "ui_test_support.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+namespace {
+
+using test::UiTest;
+
+QColor pixelAt(QWidget* w, QPoint p) { return w->grab().toImage().pixelColor(p); }
+
+TEST(PosTint, HashPicksTheSamePaletteIndexInBothModes) {
+  const struct {
+    QString key;
+    int index;
+  } cases[] = {{QString(), 0}, {QStringLiteral(""), 0}, {QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(AppColors::posTintFor(Brightness::light, c.key), AppColors::posTints(Brightness::light)[c.index]) << c.key.toStdString();
+    EXPECT_EQ(AppColors::posTintFor(Brightness::dark, c.key), AppColors::posTints(Brightness::dark)[c.index]) << c.key.toStdString();
+  }
+}
+
+TEST(PosTint, LongKeysKeepANonNegative31BitHash) {
+  // Reference: exact arithmetic on 64 bits, masked after every step.
+  const QString key = QStringLiteral("Bebidas y jugos naturales de temporada — sucursal centro ñ");
+  qint64 reference = 0;
+  for (QChar u : key) reference = (reference * 31 + u.unicode()) & 0x7FFFFFFF;
+  EXPECT_EQ(AppColors::hash31(key), static_cast<quint32>(reference));
+  EXPECT_EQ(AppColors::posTintFor(Brightness::light, key), AppColors::posTints(Brightness::light)[reference % 8]);
+}
+
+TEST(TextStyles, TabularKeepsEverythingElseAndUsesEqualDigitAdvances) {
+  loadAppFonts();
+  const TextStyle base = AppTextStyles::productName().withColor(Qt::red);
+  const TextStyle tab = base.tabular();
+  EXPECT_TRUE(tab.tabularFigures);
+  TextStyle back = tab;
+  back.tabularFigures = false;
+  EXPECT_EQ(back, base);
+  EXPECT_TRUE(AppTextStyles::price().tabularFigures);
+  EXPECT_TRUE(AppTextStyles::totalDisplay().tabularFigures);
+
+  // The bundled tabular family gives every digit one advance; plain DM Sans does not.
+  const QFontMetricsF plain(base.font());
+  const QFontMetricsF tabular(tab.font());
+  EXPECT_EQ(QFontInfo(tab.font()).family(), QStringLiteral("DM Sans Tabular"));
+  EXPECT_EQ(QFontInfo(base.font()).family(), QStringLiteral("DM Sans"));
+  EXPECT_NE(plain.horizontalAdvance(QStringLiteral("1")), plain.horizontalAdvance(QStringLiteral("0")));
+  for (QChar d : QStringLiteral("123456789"))
+    EXPECT_DOUBLE_EQ(tabular.horizontalAdvance(d), tabular.horizontalAdvance(QStringLiteral("0"))) << d.toLatin1();
+  EXPECT_DOUBLE_EQ(tabular.horizontalAdvance(QStringLiteral("$1.111")), tabular.horizontalAdvance(QStringLiteral("$8.888")));
+}
+
+TEST(PillTheme, LerpSwitchesShadowsAtHalfAndKeepsTheDuration) {
+  const PillSegmentedTheme a = PillSegmentedTheme::light();
+  PillSegmentedTheme b = PillSegmentedTheme::dark();
+  b.pillRadius = 40;
+  b.animationMs = 999;
+  EXPECT_EQ(a.lerp(&b, 0.49).selectedPillShadows, a.selectedPillShadows);
+  EXPECT_EQ(a.lerp(&b, 0.5).selectedPillShadows, b.selectedPillShadows);
+  const PillSegmentedTheme mid = a.lerp(&b, 0.5);
+  EXPECT_DOUBLE_EQ(mid.pillRadius, 30);
+  EXPECT_EQ(mid.animationMs, 150);
+  EXPECT_EQ(mid.trackColor, lerpColor(a.trackColor, b.trackColor, 0.5));
+  EXPECT_EQ(a.lerp(nullptr, 0.7), a);
+}
+
+TEST(SeedScheme, DerivedRolesFollowTheBrightnessAndTheGreenHue) {
+  const ColorScheme light = ColorScheme::light();
+  const ColorScheme dark = ColorScheme::dark();
+  EXPECT_GT(light.secondaryContainer.lightness(), 200);
+  EXPECT_LT(dark.secondaryContainer.lightness(), 90);
+  EXPECT_LT(light.onSecondaryContainer.lightness(), 60);
+  const double seedHue = toLch(AppColors::brandGreen()).hueDegrees;
+  EXPECT_NEAR(toLch(light.secondary).hueDegrees, seedHue, 8);
+  EXPECT_NEAR(toLch(fromLch(50, 30, 200)).lightness, 50, 0.5);
+}
+
+class ThemeRender : public UiTest {};
+
+TEST_F(ThemeRender, FilledButtonsPaintThePrimaryOfEachMode) {
+  auto* column = new QVBoxLayout(window.get());
+  auto* filled = new QPushButton(QStringLiteral("Cobrar"));
+  filled->setProperty("variant", QStringLiteral("filled"));
+  auto* brand = new QPushButton(QStringLiteral("Cobrar"));
+  brand->setProperty("variant", QStringLiteral("filled"));
+  brand->setProperty("brand", true);
+  column->addWidget(filled);
+  column->addWidget(brand);
+  test::flushEvents();
+  const QPoint inside(filled->width() / 2, 4);
+  EXPECT_EQ(pixelAt(filled, inside), QColor(0x0E, 0x7A, 0x57));
+  EXPECT_GE(filled->height(), 48);
+
+  applyAppTheme(AppTheme::dark());
+  test::flushEvents();
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0x12, 0x10, 0x10));
+  EXPECT_EQ(pixelAt(filled, inside), QColor(0x4C, 0xC0, 0x9A));
+  EXPECT_EQ(pixelAt(brand, inside), QColor(0x0E, 0x7A, 0x57));  // the brand button stays green
+  EXPECT_EQ(AppTheme::of(filled).brightness, Brightness::dark);
+}
+
+TEST_F(ThemeRender, DialogPagesTakeTheDialogBackground) {
+  QWidget page;
+  page.setObjectName(QStringLiteral("AppScaffold"));
+  page.resize(100, 60);
+  applyThemeTo(&page, AppTheme::dialogPage(window.get()));
+  EXPECT_TRUE(AppTheme::of(&page).isDialogPage);
+  EXPECT_EQ(page.grab().toImage().pixelColor(50, 30), QColor(0xF3, 0xF2, 0xF2));
+  AppTheme darkPage = AppTheme::dark();
+  darkPage.isDialogPage = true;
+  applyThemeTo(&page, darkPage);
+  EXPECT_EQ(page.grab().toImage().pixelColor(50, 30), QColor(0x21, 0x1E, 0x1D));
+}
+
+}  // namespace
+}  // namespace morvia
