@@ -9,10 +9,17 @@ namespace morvia {
 
 QWidget* PageRegistry::build(Scope& scope, const RouteMatch& match) const {
   if (!match.route) return placeholderPage(match);
+  QWidget* page = nullptr;
   auto it = factories_.find(match.route->pageId);
-  if (it == factories_.end()) return placeholderPage(match);
-  const Factory& factory = it.value();
-  return buildGuarded([&] { return factory(scope, match); });
+  if (it == factories_.end()) {
+    page = placeholderPage(match);
+  } else {
+    const Factory& factory = it.value();
+    page = buildGuarded([&] { return factory(scope, match); });
+  }
+  if (match.route->frame == RouteFrame::None || !frameBuilder_) return page;
+  QWidget* framed = buildGuarded([&] { return frameBuilder_(scope, match, page); });
+  return framed ? framed : page;
 }
 
 QWidget* PageRegistry::placeholderPage(const RouteMatch& match) {

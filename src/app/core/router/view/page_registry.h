@@ -16,9 +16,12 @@ class Scope;
 class PageRegistry {
  public:
   using Factory = std::function<QWidget*(Scope& scope, const RouteMatch& match)>;
+  // Wraps the page of a route that lives in a frame (a module's shell) in that frame.
+  using FrameBuilder = std::function<QWidget*(Scope& scope, const RouteMatch& match, QWidget* page)>;
 
   void add(const QString& pageId, Factory factory) { factories_.insert(pageId, std::move(factory)); }
   bool has(const QString& pageId) const { return factories_.contains(pageId); }
+  void setFrameBuilder(FrameBuilder builder) { frameBuilder_ = std::move(builder); }
 
   // Never throws: a page that fails to build is replaced by the error panel.
   QWidget* build(Scope& scope, const RouteMatch& match) const;
@@ -27,6 +30,7 @@ class PageRegistry {
 
  private:
   QHash<QString, Factory> factories_;
+  FrameBuilder frameBuilder_;
 };
 
 }  // namespace morvia

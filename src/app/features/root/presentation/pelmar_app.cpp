@@ -1,7 +1,11 @@
 #include "features/root/presentation/pelmar_app.h"
 
 #include "core/grpc/api_key_interceptor.h"
+#include "core/permissions/module_catalog.h"
 #include "core/router/view/page_registry.h"
+#include "core/widgets/app_shell/module_shell.h"
+#include "features/home/presentation/pages/home_page.h"
+#include "features/home/presentation/widgets/window_shell_bindings.h"
 #include "core/router/view/router_view.h"
 #include "core/theme/theme_controller.h"
 #include "core/widgets/window_title_bar.h"
@@ -19,6 +23,22 @@ namespace morvia {
 PageRegistry& PelmarApp::pages() {
   static PageRegistry registry;
   return registry;
+}
+
+void PelmarApp::registerPages(Scope& scope) {
+  PageRegistry& registry = pages();
+  if (!registry.has(QStringLiteral("HomePage"))) {
+    registry.add(QStringLiteral("HomePage"),
+                 [](Scope& s, const RouteMatch&) { return new HomePage(s, *s.read(routerProvider)); });
+  }
+  registry.setFrameBuilder([](Scope& s, const RouteMatch& match, QWidget* page) -> QWidget* {
+    if (match.route->frame != RouteFrame::Module) return page;
+    const auto module = moduleDefFor(match.route->moduleKey);
+    if (!module) return page;
+    return new ModuleShell(s, *s.read(routerProvider), match.route->frameTitle, module->sections,
+                           match.matchedLocation, page);
+  });
+  (void)scope;
 }
 
 PelmarApp::PelmarApp(Scope& scope, QWidget* parent) : QWidget(parent), scope_(scope) {
@@ -45,6 +65,9 @@ PelmarApp::PelmarApp(Scope& scope, QWidget* parent) : QWidget(parent), scope_(sc
   deps.remoteSignOut = [signOut](const QString& token) { (*signOut)(token); };  // not awaited
   deps.sessionRejections = sessionRejections();
   controller_ = new RootController(std::move(deps), this);
+
+  registerPages(scope_);
+  bindWindowShellParts(scope_);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

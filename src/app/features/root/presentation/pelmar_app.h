@@ -19,6 +19,8 @@ class PelmarApp : public QWidget {
 
   // The page factories of every feature, by page id.
   static PageRegistry& pages();
+  // Adds the pages and the module frames that the features provide.
+  static void registerPages(Scope& scope);
 
  private:
   Scope& scope_;

@@ -102,7 +102,7 @@ HomePage::HomePage(Scope& scope, AppRouter& router, QWidget* parent)
       scope_(scope),
       router_(router),
       clock_(scope.read(clockProvider)),
-      dashboard_(scope.read(homeDashboardProvider)),
+      dashboard_(std::make_shared<HomeDashboardNotifier>(scope.read(homeDashboardInputsProvider))),
       permissions_(scope.read(modulePermissionsProvider)),
       devTools_(scope.read(devToolsUnlockedProvider)) {
   setObjectName(QStringLiteral("HomePage"));

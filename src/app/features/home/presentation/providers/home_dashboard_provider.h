@@ -73,7 +73,8 @@ using HomeDashboardState = AsyncValue<HomeDashboardData>;
 
 // Loading while the session or the enrolment record has no value; an error when any
 // followed value failed; otherwise the data. An organisation record still loading
-// counts as none.
+// counts as none. Each home page makes its own from homeDashboardInputsProvider and
+// drops it when it goes, so a new visit starts from the values of that moment.
 class HomeDashboardNotifier : public Notifier<HomeDashboardState> {
   Q_OBJECT
  public:
@@ -88,10 +89,5 @@ class HomeDashboardNotifier : public Notifier<HomeDashboardState> {
   void recompute();
   std::shared_ptr<HomeDashboardInputs> inputs_;
 };
-
-// Lives while the home page is shown: the page disposes it when it goes.
-inline const Provider<HomeDashboardNotifier> homeDashboardProvider{
-    [](Scope& scope) { return std::make_shared<HomeDashboardNotifier>(scope.read(homeDashboardInputsProvider)); },
-    "homeDashboardProvider"};
 
 }  // namespace morvia
