@@ -4,6 +4,7 @@
 #include "core/permissions/module_catalog.h"
 #include "core/router/view/page_registry.h"
 #include "core/widgets/app_shell/module_shell.h"
+#include "features/auth/presentation/pages/auth_pages.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/home/presentation/widgets/window_shell_bindings.h"
 #include "core/router/view/router_view.h"
@@ -27,6 +28,7 @@ PageRegistry& PelmarApp::pages() {
 
 void PelmarApp::registerPages(Scope& scope) {
   PageRegistry& registry = pages();
+  registerAuthPages(registry);
   if (!registry.has(QStringLiteral("HomePage"))) {
     registry.add(QStringLiteral("HomePage"),
                  [](Scope& s, const RouteMatch&) { return new HomePage(s, *s.read(routerProvider)); });
