@@ -122,7 +122,7 @@ class StreamingSink final : public CallSink {
   const char* path_;
 };
 
-// One call through the generic stub. It deletes itself when the call is done.
+// One call through the generic stub. It is deleted once the call is done.
 class CallReactor final : public grpc::ClientBidiReactor<grpc::ByteBuffer, grpc::ByteBuffer> {
  public:
   CallReactor(std::shared_ptr<grpc::Channel> channel, std::shared_ptr<grpc::ClientContext> context,
@@ -159,10 +159,10 @@ class CallReactor final : public grpc::ClientBidiReactor<grpc::ByteBuffer, grpc:
 
   void OnDone(const grpc::Status& status) override {
     sink_->onDone(failure_ ? *failure_ : status);
-    // A channel must not be destroyed on its own callback thread (its completion queue
-    // would shut down under the running callback): the last reference goes on the UI thread.
-    postToUi([channel = std::move(channel_)] {});
-    delete this;
+    // Deleted on the UI thread: the context and this reactor hold the channel, and a
+    // channel whose last reference drops on gRPC's callback thread shuts down the
+    // completion queue that thread is running (gRPC 1.51 aborts).
+    postToUi([self = std::shared_ptr<CallReactor>(this)] {});
   }
 
  private:

@@ -86,6 +86,10 @@ ChannelSettings syncChannelSettings() {
 void keepGrpcRuntime() {
   static const bool started = [] {
     grpc_init();  // never balanced by grpc_shutdown: the runtime lives as long as the process
+    // A channel that is never used nor destroyed (gRPC connects lazily): it holds the
+    // default event engine, which is otherwise torn down and rebuilt whenever the last
+    // channel or server goes, racing with gRPC's callback threads.
+    new std::shared_ptr<grpc::Channel>(grpc::CreateChannel("127.0.0.1:9", grpc::InsecureChannelCredentials()));
     return true;
   }();
   (void)started;

@@ -33,9 +33,9 @@ std::shared_ptr<ClientChannel> createChannel(const ChannelSettings& settings, st
 std::shared_ptr<ClientChannel> createGrpcChannel(std::shared_ptr<Clock> clock);
 std::shared_ptr<ClientChannel> createSyncChannel(std::shared_ptr<Clock> clock);
 
-// Keeps gRPC's runtime up for the rest of the process. Without it, the runtime shuts
-// down in a background thread whenever the last channel or server goes, racing with the
-// next one that starts (seen as an abort in gRPC 1.51).
+// Keeps gRPC's runtime and its default event engine up for the rest of the process.
+// Without it, both are torn down whenever the last channel or server goes and rebuilt by
+// the next one, racing with gRPC's callback threads (aborts seen with gRPC 1.51).
 void keepGrpcRuntime();
 
 struct AppConfig {
