@@ -6,6 +6,8 @@
 #include "taxsign_library.h"
 #include "taxsign_material.h"
 
+#include <cstring>
+
 #include <QtCore/QByteArray>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QImage>
@@ -95,7 +97,8 @@ TEST(Timbre, LongestRealisticTedFitsTheTicket) {
   const QImage png = pngOf(answer);
   EXPECT_LE(png.width(), 568);
   EXPECT_EQ(decode(png), ted);
-  std::printf("longest TED: %zu bytes -> %d x %d px\n", ted.size(), png.width(), png.height());
+  ::testing::Test::RecordProperty("ted_bytes", static_cast<int>(ted.size()));
+  ::testing::Test::RecordProperty("png_height", png.height());
 }
 
 TEST(Timbre, RefusesWhatIsNotASignedDocument) {
