@@ -62,7 +62,9 @@ std::string pngBytes(const QImage& image) {
   QByteArray out;
   QBuffer buffer(&out);
   buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) fail("No se pudo escribir la imagen PNG del timbre");
+  // One bit per pixel: the symbol is pure black and white, and the PNG is 8 times smaller to pack.
+  const QImage mono = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+  if (!mono.save(&buffer, "PNG")) fail("No se pudo escribir la imagen PNG del timbre");
   return std::string(out.constData(), static_cast<std::size_t>(out.size()));
 }
 
