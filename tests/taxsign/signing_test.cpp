@@ -204,6 +204,29 @@ TEST(DocumentText, Latin1NamesWithMarkupCharactersAndCutsByCharacters) {
   EXPECT_TRUE(verifyFrmt(element(s.bytes, "DD"), tagText(s.bytes, "FRMT"), caf.modulus, caf.exponent));
 }
 
+TEST(CafEncodings, UnicodeCafIsCarriedInTheTimbreAsLatin1) {
+  // The same CAF, declared and written in UTF-8 instead of the authority's bare Latin-1.
+  const CafFile latin1 = makeCaf({.tipoDte = 39});
+  std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  for (const char c : latin1.bytes.substr(latin1.bytes.find("?>") + 2)) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      utf8.push_back(c);
+    } else {
+      utf8.push_back(static_cast<char>(0xC0 | (b >> 6)));
+      utf8.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
+  }
+  Json req = boletaRequest(39, 15);
+  req["caf_b64"] = base64(utf8);
+  const Signed s = sign(req);
+  ASSERT_TRUE(s.answer.value("ok", false)) << s.answer.dump();
+  const std::string dd = element(s.bytes, "DD");
+  EXPECT_NE(dd.find("<RS>COMERCIAL \xD1" "AND\xDA LIMITADA</RS>"), std::string::npos);
+  EXPECT_TRUE(verifyFrmt(dd, tagText(s.bytes, "FRMT"), latin1.modulus, latin1.exponent));
+  EXPECT_TRUE(xmlsecVerify(s.bytes).ok);
+}
+
 TEST(Library, ExportsExactlyTheFiveEntryPoints) {
   auto& lib = TaxsignLibrary::instance();
   ASSERT_NE(lib.handle, nullptr);
