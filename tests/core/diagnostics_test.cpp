@@ -57,6 +57,22 @@ TEST_F(LogFixture, ABurstKeepsCallOrderAndReadAllSeesAllOfIt) {
   for (int i = 0; i < 500; ++i) ASSERT_TRUE(lines[i].endsWith("[t] " + QString::number(i))) << i;
 }
 
+TEST_F(LogFixture, TheLogIs0600InA0700Folder) {
+  const QString support = dir.filePath("support/nuevo");
+  setSupportDirectoryForTesting(support);
+  AppLogger::info("t", "privado");
+  AppLogger::drain();
+  BootMarker::begin();
+  EXPECT_EQ(QFile::permissions(support + "/logs/morvia.log"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                  QFileDevice::ReadUser | QFileDevice::WriteUser);
+  for (const QString& folder : {support, support + "/logs"})
+    EXPECT_EQ(QFile::permissions(folder) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+        << folder.toStdString();
+  EXPECT_EQ(QFile::permissions(support + "/boot.marker") & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 TEST_F(LogFixture, ReadAllWithoutFilesIsEmpty) { EXPECT_EQ(test::await(AppLogger::readAll()), QString()); }
 
 TEST_F(LogFixture, RotatesAboveTheLimitKeepingTwoOlderFiles) {

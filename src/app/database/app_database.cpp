@@ -1,5 +1,6 @@
 #include "database/app_database.h"
 
+#include "core/diagnostics/app_logger.h"
 #include "database/daos/brands_dao.h"
 #include "database/daos/cash_sessions_dao.h"
 #include "database/daos/device_info_dao.h"
@@ -62,9 +63,16 @@ AppDatabase::AppDatabase(QString path, std::shared_ptr<Clock> clock, QObject* pa
     const QString file = path.isEmpty() ? defaultPath() : path;
     if (file.isEmpty())
       throw DatabaseError(SQLITE_CANTOPEN, QStringLiteral("no documents folder for the database file"));
-    auto connection = std::make_unique<SqliteConnection>(file);
-    prepareSchema(*connection);
-    return connection;
+    try {
+      auto connection = std::make_unique<SqliteConnection>(file);
+      prepareSchema(*connection);
+      return connection;
+    } catch (const Failure& f) {
+      // Every failed opening leaves its reason in the log; the file is left untouched.
+      AppLogger::error(QStringLiteral("db"), QStringLiteral("no se pudo abrir la base de datos local ") + file +
+                                                 QStringLiteral(": ") + (f.detail().isEmpty() ? f.message() : f.detail()));
+      throw;
+    }
   });
 }
 
