@@ -148,6 +148,7 @@ TEST_F(FeedVerifyTest, OversizedFilesAreRefusedWithoutBufferingThem) {
                                           QStringLiteral(" bytes"));
   }
   // Right at the limit a feed still passes the download (and then fails only its signature).
+  publish(goodFeed());
   server.set(feedPath(), QByteArray(c.maxFeedBytes, ' '));
   auto out = settle(makeGuard()->fetchAndVerify());
   ASSERT_TRUE(out.failure);

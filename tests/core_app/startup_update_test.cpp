@@ -81,7 +81,8 @@ TEST_F(StartupUpdateTest, AVerifiedUpdateIsDownloadedCheckedAndInstalled) {
                               S::downloading(version, 0), S::downloading(version, 40), S::downloading(version, 130),
                               S::verifying(QStringLiteral("comprobando el paquete descargado")), S::installing(version)}));
   EXPECT_EQ(states[4].progress(), 1.0);
-  EXPECT_EQ(updater->applies, 1);
+  // Applied once the version to apply has been remembered.
+  EXPECT_TRUE(test::waitUntil([&] { return updater->applies == 1; }));
   EXPECT_EQ(marker(), QStringLiteral("update_install"));
   EXPECT_TRUE(printed().isEmpty());
 }

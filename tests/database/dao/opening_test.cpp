@@ -72,8 +72,13 @@ TEST_F(OpeningTest, ADamagedFileIsLoggedWithItsReasonAndLeftUntouched) {
     f.write(garbage);
   }
   reopen();
+  QStringList told;
+  QObject::connect(&db(), &AppDatabase::openFailed, &context_, [&](const QString& reason) { told << reason; });
   auto failure = failureOf(db().parametersDao().getDefaultLeaseSize());
   ASSERT_TRUE(failure);
+  EXPECT_TRUE(failureOf(db().parametersDao().getDefaultLeaseSize())) << "still damaged at the next statement";
+  morvia::test::flushEvents();
+  EXPECT_EQ(told, QStringList{QStringLiteral("file is not a database")}) << "said once, with SQLite's reason";
   const QString lines = log();
   EXPECT_NE(lines.indexOf(QStringLiteral("ERROR [db] no se pudo abrir la base de datos local ") + path()), -1)
       << lines.toStdString();
