@@ -1,6 +1,7 @@
 #include "core/diagnostics/app_logger.h"
 #include "core/diagnostics/boot_marker.h"
 #include "core/diagnostics/error_capture.h"
+#include "core/diagnostics/private_files.h"
 #include "core/widgets/visible_error.h"
 #include "test_helpers.h"
 
@@ -71,6 +72,30 @@ TEST_F(LogFixture, TheLogIs0600InA0700Folder) {
         << folder.toStdString();
   EXPECT_EQ(QFile::permissions(support + "/boot.marker") & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(LogFixture, PrivateFilesAndFolders) {
+  const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                         QFileDevice::WriteUser;
+  const QFileDevice::Permissions ownerDir = owner | QFileDevice::ExeOwner | QFileDevice::ExeUser;
+  // New levels are created private; an existing file is tightened.
+  const QString file = dir.filePath("a/b/datos.bin");
+  EXPECT_TRUE(makePrivateFile(file));
+  EXPECT_EQ(QFile::permissions(file), owner);
+  EXPECT_EQ(QFile::permissions(dir.filePath("a")), ownerDir);
+  EXPECT_EQ(QFile::permissions(dir.filePath("a/b")), ownerDir);
+  ASSERT_TRUE(QFile::setPermissions(file, owner | QFileDevice::ReadOther | QFileDevice::ReadGroup));
+  EXPECT_TRUE(makePrivateFile(file));
+  EXPECT_EQ(QFile::permissions(file), owner);
+  // A folder given as a file keeps its mode (a database path that names a folder fails later).
+  const QString folder = dir.filePath("carpeta");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const auto before = QFile::permissions(folder);
+  EXPECT_FALSE(makePrivateFile(folder));
+  EXPECT_EQ(QFile::permissions(folder), before);
+  // An existing folder asked for by name is tightened.
+  EXPECT_TRUE(makePrivateFolder(folder));
+  EXPECT_EQ(QFile::permissions(folder), ownerDir);
 }
 
 TEST_F(LogFixture, ReadAllWithoutFilesIsEmpty) { EXPECT_EQ(test::await(AppLogger::readAll()), QString()); }

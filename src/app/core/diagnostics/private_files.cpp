@@ -24,6 +24,7 @@ bool makePrivateFolder(const QString& path) {
 
 bool makePrivateFile(const QString& path) {
   const QFileInfo info(path);
+  if (info.exists() && !info.isFile()) return false;  // never a folder's mode
   if (!info.exists()) {
     if (!QFileInfo(info.absolutePath()).isDir() && !makePrivateFolder(info.absolutePath())) return false;
     QFile file(path);
