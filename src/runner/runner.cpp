@@ -11,11 +11,13 @@
 #include "runner/desktop_simple_services.h"
 #include "runner/desktop_window_manager.h"
 #include "runner/morvia_application.h"
+#include "runner/single_instance.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLibrary>
 #include <QtCore/QPointer>
+#include <QtCore/QStandardPaths>
 
 #include <cstdio>
 
@@ -105,12 +107,25 @@ int loadAndStartApp(platform::PlatformRegistry* registry, int argc, char** argv,
 int runProgram(int argc, char** argv) {
   MorviaApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(true);
+  // One program per data folder (the database, the log): a later start brings the
+  // first one's window forward and ends.
+  SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+  if (!instance.acquire()) {
+    const bool shown = instance.askOwnerToShow();
+    std::fprintf(stderr, "Morvia: %s\n", qPrintable(shown ? SingleInstance::alreadyOpenMessage()
+                                                            : QStringLiteral("Morvia ya está abierto.")));
+    return 0;
+  }
   // The registry outlives the window, so App's widgets can still reach services while
   // they are destroyed.
   platform::PlatformRegistry registry;
   MainWindow window;  // created hidden and held hidden until App shows it
   app.setRegistry(&registry);
   registerPlatformServices(&registry, &window);
+  QObject::connect(&instance, &SingleInstance::showRequested, &window, [&registry] {
+    auto* manager = registry.get<platform::WindowManagerService>(QString::fromLatin1(platform::service::windowManager));
+    if (manager && manager->isVisible()) manager->focus();
+  });
   QString error;
   const int status = loadAndStartApp(&registry, argc, argv, &error);
   if (status != 0) {

@@ -69,7 +69,13 @@ TEST(ChannelSettings, ComeFromTheSettingsTable) {
   EXPECT_EQ(main.extraCaFile, QStringLiteral("/tmp/ca.pem"));
   EXPECT_EQ(main.idleTimeoutMs, 300000);
   EXPECT_EQ(main.maxConnectionAgeMs, 10000);
-  EXPECT_FALSE(main.keepAlivePings);
+  EXPECT_TRUE(main.keepAlivePings) << "a connection that died silently is noticed";
+  EXPECT_EQ(main.unaryTimeoutMs, 20000) << "the built-in limit of a unary call";
+  EXPECT_EQ(main.maxReceiveBytes, 64 * 1024 * 1024);
+  env.set("MORVIA_GRPC_CALL_TIMEOUT_MS", "7500");
+  EXPECT_EQ(mainChannelSettings().unaryTimeoutMs, 7500);
+  env.set("MORVIA_GRPC_CALL_TIMEOUT_MS", "-3");
+  EXPECT_EQ(mainChannelSettings().unaryTimeoutMs, 20000) << "a nonsense value keeps the built-in limit";
 
   const ChannelSettings sync = syncChannelSettings();
   EXPECT_EQ(sync.host, "sync.test.cl");

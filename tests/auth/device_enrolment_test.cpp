@@ -156,6 +156,18 @@ TEST_F(DeviceEnrolmentTest, ARefusedEnrolmentKeepsTheStoresAndShowsItsMessage) {
     EXPECT_EQ(notifier->state().stores, std::optional<QList<StoreEntity>>(stores));
     EXPECT_EQ(notifier->state().message, message);
   }
+  // An answer with an absurdly long text is refused whole and nothing is stored.
+  {
+    device::RegisterDeviceResponse a;
+    a.set_id("d-1");
+    a.set_store_id("s-1");
+    a.set_name(std::string(50 * 1024, 'n'));
+    server.reply(kRegister, a);
+    settle(notifier->registerDevice(QStringLiteral("Caja 1"), stores[0], stores));
+    EXPECT_EQ(notifier->state().kind, Kind::Failure);
+    EXPECT_EQ(notifier->state().message, "El servidor envió un terminal inválido.");
+    EXPECT_FALSE(scope.read(deviceInfoProvider)->record());
+  }
   // The server accepts, but the record cannot be stored.
   replyRegistered();
   scope.overrideValue(db::databasePathProvider, std::make_shared<QString>(dir.path()));

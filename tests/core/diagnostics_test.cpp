@@ -1,6 +1,7 @@
 #include "core/diagnostics/app_logger.h"
 #include "core/diagnostics/boot_marker.h"
 #include "core/diagnostics/error_capture.h"
+#include "core/diagnostics/private_files.h"
 #include "core/widgets/visible_error.h"
 #include "test_helpers.h"
 
@@ -55,6 +56,46 @@ TEST_F(LogFixture, ABurstKeepsCallOrderAndReadAllSeesAllOfIt) {
   const QStringList lines = test::await(AppLogger::readAll()).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 500);
   for (int i = 0; i < 500; ++i) ASSERT_TRUE(lines[i].endsWith("[t] " + QString::number(i))) << i;
+}
+
+TEST_F(LogFixture, TheLogIs0600InA0700Folder) {
+  const QString support = dir.filePath("support/nuevo");
+  setSupportDirectoryForTesting(support);
+  AppLogger::info("t", "privado");
+  AppLogger::drain();
+  BootMarker::begin();
+  EXPECT_EQ(QFile::permissions(support + "/logs/morvia.log"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                  QFileDevice::ReadUser | QFileDevice::WriteUser);
+  for (const QString& folder : {support, support + "/logs"})
+    EXPECT_EQ(QFile::permissions(folder) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+        << folder.toStdString();
+  EXPECT_EQ(QFile::permissions(support + "/boot.marker") & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(LogFixture, PrivateFilesAndFolders) {
+  const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                         QFileDevice::WriteUser;
+  const QFileDevice::Permissions ownerDir = owner | QFileDevice::ExeOwner | QFileDevice::ExeUser;
+  // New levels are created private; an existing file is tightened.
+  const QString file = dir.filePath("a/b/datos.bin");
+  EXPECT_TRUE(makePrivateFile(file));
+  EXPECT_EQ(QFile::permissions(file), owner);
+  EXPECT_EQ(QFile::permissions(dir.filePath("a")), ownerDir);
+  EXPECT_EQ(QFile::permissions(dir.filePath("a/b")), ownerDir);
+  ASSERT_TRUE(QFile::setPermissions(file, owner | QFileDevice::ReadOther | QFileDevice::ReadGroup));
+  EXPECT_TRUE(makePrivateFile(file));
+  EXPECT_EQ(QFile::permissions(file), owner);
+  // A folder given as a file keeps its mode (a database path that names a folder fails later).
+  const QString folder = dir.filePath("carpeta");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const auto before = QFile::permissions(folder);
+  EXPECT_FALSE(makePrivateFile(folder));
+  EXPECT_EQ(QFile::permissions(folder), before);
+  // An existing folder asked for by name is tightened.
+  EXPECT_TRUE(makePrivateFolder(folder));
+  EXPECT_EQ(QFile::permissions(folder), ownerDir);
 }
 
 TEST_F(LogFixture, ReadAllWithoutFilesIsEmpty) { EXPECT_EQ(test::await(AppLogger::readAll()), QString()); }

@@ -28,6 +28,8 @@ class FakeUpdater final : public QObject, public Updater {
   // downloadUpdates
   QList<int> progress{0, 50, 100};
   std::optional<Failure> downloadFailure;
+  bool downloadHangs = false;  // reports `progress`, then never ends
+  std::shared_ptr<StreamController<int>> lastDownload;
   QString packageFolder;
   QByteArray packageBytes;
   int downloads = 0;
@@ -50,8 +52,10 @@ class FakeUpdater final : public QObject, public Updater {
   Stream<int> downloadUpdates(const UpdateInfo& u) override {
     ++downloads;
     auto controller = std::make_shared<StreamController<int>>();
+    lastDownload = controller;
     QMetaObject::invokeMethod(this, [this, controller, u] {
       for (int p : progress) controller->add(p);
+      if (downloadHangs) return;
       if (downloadFailure) {
         controller->addError(*downloadFailure);
         controller->close();

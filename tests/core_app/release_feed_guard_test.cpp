@@ -124,6 +124,37 @@ TEST_F(FeedVerifyTest, AServerThatNeverAnswersGivesUpAfterTheConnectionLimit) {
   EXPECT_EQ(out.failure->message(), feedUrl() + QStringLiteral(" no respondio en 15s"));
 }
 
+TEST_F(FeedVerifyTest, OversizedFilesAreRefusedWithoutBufferingThem) {
+  struct Case {
+    const char* name;
+    QString path;
+    QByteArray body;
+    QString url;
+    qint64 limit;
+  };
+  const ReleaseFeedConfig c = config();
+  const Case cases[] = {
+      {"feed", feedPath(), QByteArray(c.maxFeedBytes + 1, ' '), feedUrl(), c.maxFeedBytes},
+      {"signature", feedPath() + QStringLiteral(".sig"), QByteArray(c.maxSignatureBytes + 1, ' '), signatureUrl(),
+       c.maxSignatureBytes},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    publish(goodFeed());
+    server.set(k.path, k.body);
+    auto out = settle(makeGuard()->fetchAndVerify());
+    ASSERT_TRUE(out.failure);
+    EXPECT_EQ(out.failure->message(), k.url + QStringLiteral(" entrega más de ") + QString::number(k.limit) +
+                                          QStringLiteral(" bytes"));
+  }
+  // Right at the limit a feed still passes the download (and then fails only its signature).
+  publish(goodFeed());
+  server.set(feedPath(), QByteArray(c.maxFeedBytes, ' '));
+  auto out = settle(makeGuard()->fetchAndVerify());
+  ASSERT_TRUE(out.failure);
+  EXPECT_TRUE(FeedTrustException::is(*out.failure));
+}
+
 TEST_F(FeedVerifyTest, WithoutPinnedKeysNothingIsFetched) {
   auto c = config();
   c.pinnedKeys.clear();

@@ -81,7 +81,8 @@ TEST_F(StartupUpdateTest, AVerifiedUpdateIsDownloadedCheckedAndInstalled) {
                               S::downloading(version, 0), S::downloading(version, 40), S::downloading(version, 130),
                               S::verifying(QStringLiteral("comprobando el paquete descargado")), S::installing(version)}));
   EXPECT_EQ(states[4].progress(), 1.0);
-  EXPECT_EQ(updater->applies, 1);
+  // Applied once the version to apply has been remembered.
+  EXPECT_TRUE(test::waitUntil([&] { return updater->applies == 1; }));
   EXPECT_EQ(marker(), QStringLiteral("update_install"));
   EXPECT_TRUE(printed().isEmpty());
 }
@@ -211,6 +212,77 @@ TEST_F(StartupUpdateTest, ProviderBuildsTheNotifierFromTheScope) {
   auto n = scope.read(startupUpdateProvider);
   EXPECT_EQ(n.get(), scope.read(startupUpdateProvider).get());
   ASSERT_TRUE(test::waitUntil([&] { return n->state().isPassthrough(); }));
+}
+
+TEST_F(StartupUpdateTest, ASignatureThatTricklesCannotHoldTheStart) {
+  server.set(feedPath() + QStringLiteral(".sig"),
+             test::LocalHttpServer::Response{200, key.signatureFile(QStringLiteral("k1"), goodFeed()), false, 4});
+  start();
+  ASSERT_TRUE(test::waitUntil([&] { return server.requested().size() == 2; }));
+  test::flushEvents();
+  // A byte now and then used to start the 15 s again; the limit covers the whole fetch.
+  for (int i = 0; i < 3; ++i) {
+    clock->advance(4000);
+    server.trickle(feedPath() + QStringLiteral(".sig"), 1);
+    test::waitUntil([] { return false; }, 50);  // lets the byte arrive
+  }
+  EXPECT_FALSE(notifier->state().isPassthrough());
+  clock->advance(3000);
+  EXPECT_EQ(passReason(), signatureUrl() + QStringLiteral(" no respondio en 15s"));
+  EXPECT_EQ(updater->downloads, 0);
+}
+
+TEST_F(StartupUpdateTest, TheWholeRunHasOneOverallLimitAndTheDownloadIsAbandoned) {
+  updater->progress = {0, 10};
+  updater->downloadHangs = true;
+  notifier = std::make_shared<VelopackStartupNotifier>(updater, makeGuard(), clock, 60000);
+  ASSERT_TRUE(test::waitUntil([&] { return notifier->state().kind == S::Kind::Downloading; }));
+  test::flushEvents();
+  clock->advance(59999);
+  test::flushEvents();
+  EXPECT_EQ(notifier->state(), S::downloading(version, 10));
+  clock->advance(1);
+  EXPECT_EQ(passReason(), QStringLiteral("la actualización no terminó en 60s"));
+  ASSERT_TRUE(updater->lastDownload);
+  EXPECT_FALSE(updater->lastDownload->hasListeners()) << "no one listens to the download any more";
+  EXPECT_EQ(updater->applies, 0);
+  EXPECT_EQ(clock->pendingTimers(), 0);
+}
+
+TEST_F(StartupUpdateTest, AVersionAlreadyAppliedIsNotAppliedAgain) {
+  updater->apply = test::FakeUpdater::Apply::Restarts;
+  start();
+  ASSERT_TRUE(test::waitUntil([&] { return updater->applies == 1; }));
+  QFile remembered(VelopackStartupNotifier::appliedVersionFile());
+  ASSERT_TRUE(remembered.open(QIODevice::ReadOnly));
+  EXPECT_EQ(remembered.readAll(), version.toUtf8());
+
+  // The restarted program is still below 1.2.0 (the package did not change it).
+  printed().clear();
+  start();
+  const QString why = QStringLiteral("la versión 1.2.0 ya se aplicó y el programa no quedó en ella: no se aplica de nuevo");
+  EXPECT_EQ(passReason(), why);
+  EXPECT_TRUE(printedReason(why));
+  EXPECT_EQ(updater->applies, 1);
+  EXPECT_EQ(updater->downloads, 1);
+
+  // A newer release is still welcome.
+  const QString newer = QStringLiteral("1.3.0");
+  updater->update->version = newer;
+  publish(test::feedJson({{newer, QStringLiteral("Full"), fileName, packageSha}}));
+  start();
+  ASSERT_TRUE(test::waitUntil([&] { return updater->applies == 2; }));
+  EXPECT_EQ(notifier->state(), S::installing(newer));
+}
+
+TEST_F(StartupUpdateTest, TextFromTheServerReachesTheLogClipped) {
+  server.set(feedPath() + QStringLiteral(".sig"), "{\"keyId\": 1, \"junk\": \"" + QByteArray(12000, 'A') + "\"}");
+  start();
+  const auto reason = passReason();
+  ASSERT_TRUE(reason);
+  EXPECT_TRUE(reason->startsWith(QStringLiteral("confianza: la firma no trae keyId o signature: {")));
+  EXPECT_LE(reason->size(), VelopackStartupNotifier::kMaxReasonChars + 1);
+  for (const QString& line : printed()) EXPECT_LT(line.size(), 1000);
 }
 
 class BootstrapTest : public ::testing::Test {

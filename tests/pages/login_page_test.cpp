@@ -1,3 +1,5 @@
+#include "core/grpc/grpc_channel_factory.h"
+#include "core/grpc/grpc_providers.h"
 #include "core/router/view/page_registry.h"
 #include "features/auth/presentation/pages/auth_pages.h"
 #include "features/auth/presentation/pages/login_page.h"
@@ -115,6 +117,55 @@ TEST_F(LoginPageTest, ARefusedSignInShowsTheMessageInTheFormAndAsASnackBarUntilT
   QTest::keyClicks(page->passwordField()->lineEdit(), "x");
   EXPECT_TRUE(page->errorMessage().isEmpty());
   EXPECT_FALSE(page->errorRow()->isVisible());
+}
+
+TEST_F(LoginPageTest, AServerThatNeverAnswersEndsInTheTimeOutMessageAndFreesTheForm) {
+  ChannelSettings settings = server.channelSettings();
+  settings.unaryTimeoutMs = 300;  // the 20 s default, shortened for the test
+  scope.overrideValue(grpcChannelProvider, createChannel(settings, nullptr));
+  server.hold(kSignIn);
+  type(page->userField(), "ana");
+  type(page->passwordField(), "clave");
+  QTest::mouseClick(page->signInButton(), Qt::LeftButton);
+  EXPECT_TRUE(page->isLoading());
+  settleSignIn();
+  EXPECT_EQ(page->errorMessage(), "La solicitud tardó demasiado. Intenta de nuevo.");
+  EXPECT_FALSE(page->isLoading());
+  EXPECT_TRUE(page->signInButton()->isEnabled());
+  EXPECT_TRUE(page->userField()->lineEdit()->isEnabled());
+}
+
+TEST_F(LoginPageTest, MarkupInAServerMessageIsShownLiterally) {
+  const QString hostile = QStringLiteral("<b>Cuenta</b> bloqueada<script>alert(1)</script>");
+  server.fail(kSignIn, grpc::FAILED_PRECONDITION, hostile.toStdString());
+  type(page->userField(), "ana");
+  type(page->passwordField(), "clave");
+  QTest::mouseClick(page->signInButton(), Qt::LeftButton);
+  settleSignIn();
+  EXPECT_EQ(page->errorMessage(), hostile);
+  EXPECT_EQ(page->errorRow()->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(page->errorRow()->text().contains(hostile));
+  SnackBar* bar = SnackBar::current(page.get());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->text(), hostile);
+  const auto labels = bar->findChildren<QLabel*>();
+  ASSERT_FALSE(labels.isEmpty());
+  for (QLabel* label : labels) EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
+TEST_F(LoginPageTest, ASessionWithAnOversizedTokenIsRefusedAndNotStored) {
+  auth::SignInResponse a;
+  a.set_org_id("org-1");
+  a.set_user_id("u-1");
+  a.set_session_token(std::string(50 * 1024, 't'));
+  server.reply(kSignIn, a);
+  type(page->userField(), "ana");
+  type(page->passwordField(), "clave");
+  QTest::mouseClick(page->signInButton(), Qt::LeftButton);
+  settleSignIn();
+  EXPECT_EQ(page->errorMessage(), "El servidor envió una sesión inválida.");
+  EXPECT_FALSE(scope.read(sessionProvider)->session().has_value());
+  EXPECT_FALSE(prefs->contains(QStringLiteral("session_token")));
 }
 
 TEST_F(LoginPageTest, TheForcedChangeSharesTheEyeAndBackKeepsThePassword) {

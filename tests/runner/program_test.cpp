@@ -45,7 +45,7 @@ class ProgramTest : public ::testing::Test {
     return bin + "/Morvia";
   }
 
-  ProgramRun run(const QString& program, const QString& mode, const QString& libraryPath = {}) {
+  QProcessEnvironment environment(const QString& mode, const QString& libraryPath = {}) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
@@ -56,8 +56,12 @@ class ProgramTest : public ::testing::Test {
     env.insert("MORVIA_TEST_APP_REPORT", reportPath());
     env.remove("LD_LIBRARY_PATH");
     if (!libraryPath.isEmpty()) env.insert("LD_LIBRARY_PATH", libraryPath);
+    return env;
+  }
+
+  ProgramRun run(const QString& program, const QString& mode, const QString& libraryPath = {}) {
     QProcess process;
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(environment(mode, libraryPath));
     process.setWorkingDirectory(dir.path());
     QElapsedTimer clock;
     clock.start();
@@ -159,6 +163,40 @@ TEST_F(ProgramTest, AppIsFoundByPlainNameWhenItIsNotBesideTheProgram) {
   const ProgramRun r = run(program, "show-close", libs);
   ASSERT_TRUE(r.finished);
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(report().value("visible_after_show"), "yes");
+}
+
+TEST_F(ProgramTest, ASecondStartOnTheSameDataFolderIsRefusedWhileTheFirstKeepsWorking) {
+  const QString program = install("bin", true);
+  QProcess first;
+  first.setProcessEnvironment(environment("stay"));
+  first.setWorkingDirectory(dir.path());
+  first.start(program, {});
+  ASSERT_TRUE(first.waitForStarted(10000));
+  ASSERT_TRUE(morvia::test::waitUntil([&] { return report().value("event_loop") == "running"; }, 20000))
+      << first.readAllStandardError().toStdString();
+  EXPECT_EQ(modeOf(dir.filePath("data/MorviaTest/Programa")), 0700);
+  EXPECT_TRUE(QFile::exists(dir.filePath("data/MorviaTest/Programa/morvia.lock")));
+
+  const ProgramRun second = run(program, "show-close");
+  ASSERT_TRUE(second.finished);
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_TRUE(second.err.contains("Morvia ya está abierto; se muestra su ventana.")) << second.err.toStdString();
+  EXPECT_EQ(report().value("started"), "stay") << "the second start never loaded App";
+  EXPECT_EQ(first.state(), QProcess::Running);
+
+  QFile close(reportPath() + ".close");
+  ASSERT_TRUE(close.open(QIODevice::WriteOnly));
+  close.close();
+  ASSERT_TRUE(first.waitForFinished(20000));
+  EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+  EXPECT_EQ(report().value("still_working"), "yes");
+
+  // Once the first has ended, the folder is free again.
+  QFile::remove(reportPath());
+  const ProgramRun third = run(program, "show-close");
+  ASSERT_TRUE(third.finished);
+  EXPECT_EQ(third.exitCode, 0) << third.err.toStdString();
   EXPECT_EQ(report().value("visible_after_show"), "yes");
 }
 

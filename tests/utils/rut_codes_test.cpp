@@ -29,6 +29,13 @@ TEST(Rut, Normalises) {
       {"", ""},
       {"---", ""},
       {"ab.cd-e", "ABCD-E"},  // not checked for digits
+      // Pasted from documents and web pages: Unicode blanks and dashes count as ASCII ones.
+      {QStringLiteral("12\u00A0345\u00A0678\u2013K"), "12345678-K"},       // no-break spaces, en dash
+      {QStringLiteral("12\u202F345\u2009678\u2014k"), "12345678-K"},       // narrow and thin spaces, em dash
+      {QStringLiteral("12.345.678\u22125"), "12345678-5"},                  // minus sign
+      {QStringLiteral("12\uFF0E345\uFF0E678\uFF0D5"), "12345678-5"},      // full-width dot and hyphen
+      {QStringLiteral("\uFEFF12345678\u2010" "5\u200B"), "12345678-5"},   // BOM, hyphen, zero-width space
+      {QStringLiteral("\u3000" "7654321\u00AD" "K\u2028"), "7654321-K"},  // ideographic space, soft hyphen
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toStdString());

@@ -1,5 +1,8 @@
 #include "database/app_database.h"
 
+#include "core/diagnostics/app_logger.h"
+
+#include <atomic>
 #include "database/daos/brands_dao.h"
 #include "database/daos/cash_sessions_dao.h"
 #include "database/daos/device_info_dao.h"
@@ -58,13 +61,24 @@ AppDatabase::AppDatabase(QString path, std::shared_ptr<Clock> clock, QObject* pa
       path_(std::move(path)),
       clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()),
       daos_(std::make_unique<Daos>(*this)) {
-  executor_ = std::make_unique<QueryExecutor>([path = path_]() {
+  auto reported = std::make_shared<std::atomic<bool>>(false);
+  executor_ = std::make_unique<QueryExecutor>([this, path = path_, reported]() {
     const QString file = path.isEmpty() ? defaultPath() : path;
     if (file.isEmpty())
       throw DatabaseError(SQLITE_CANTOPEN, QStringLiteral("no documents folder for the database file"));
-    auto connection = std::make_unique<SqliteConnection>(file);
-    prepareSchema(*connection);
-    return connection;
+    try {
+      auto connection = std::make_unique<SqliteConnection>(file);
+      prepareSchema(*connection);
+      return connection;
+    } catch (const Failure& f) {
+      // Every failed opening leaves its reason in the log; the file is left untouched.
+      const QString reason = f.detail().isEmpty() ? f.message() : f.detail();
+      AppLogger::error(QStringLiteral("db"), QStringLiteral("no se pudo abrir la base de datos local ") + file +
+                                                 QStringLiteral(": ") + reason);
+      const auto* error = dynamic_cast<const DatabaseError*>(&f);
+      if (!reported->exchange(true)) Q_EMIT openFailed(error ? error->sqliteMessage() : reason);
+      throw;
+    }
   });
 }
 

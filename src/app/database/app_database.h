@@ -118,6 +118,12 @@ class AppDatabase : public QObject, public AppDatabaseBase {
   PriceListDao& priceListDao();
   BrandsDao& brandsDao();
 
+ Q_SIGNALS:
+  // The file could not be opened: sent once per database object, at the first failed
+  // opening (later statements try again without a word), with SQLite's reason. The
+  // file is left as it is.
+  void openFailed(const QString& reason);
+
  private:
   struct Daos;
   QString path_;

@@ -109,7 +109,7 @@ void prepareSchema(SqliteConnection& c) {
   try {
     if (stored == 0) {
       createSchema(c);
-    } else {
+    } else if (stored < kSchemaVersion) {
       upgradeSchema(c, stored, kSchemaVersion);
     }
     if (stored > kSchemaVersion) {

@@ -82,8 +82,8 @@ TEST_F(SchemaSetupTest, NewerFileOpensWithoutSchemaChangeAndKeepsItsVersion) {
   EXPECT_EQ(file.userVersion(), 60) << "stamping 52 would hide the newer program's upgrade steps";
   EXPECT_EQ(file.schemaDump(), before);
   const QString lines = log();
-  EXPECT_NE(lines.indexOf(QStringLiteral("migración de esquema 60 → 52")), -1);
-  EXPECT_NE(lines.indexOf(QStringLiteral("migración de esquema terminada")), -1);
+  // Nothing ran, so only the warning is logged (no migration that "ended").
+  EXPECT_EQ(lines.indexOf(QStringLiteral("migración de esquema")), -1) << lines.toStdString();
   EXPECT_NE(lines.indexOf(QStringLiteral("WARN")), -1) << lines.toStdString();
 }
 

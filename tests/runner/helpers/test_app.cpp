@@ -4,7 +4,10 @@
 //   show-close (default): checks the launch hold, uses the preference store, shows the
 //                         window, then closes it from the event loop;
 //   throw:                like show-close, with a slot that throws before the close;
-//   fail:                 answers 7 (App could not start).
+//   fail:                 answers 7 (App could not start);
+//   stay:                 shows the window and keeps running until the file
+//                         "<report>.close" appears, then uses the preference store
+//                         once more, reports "still_working" and closes.
 #include "core/diagnostics/app_logger.h"
 #include "core/diagnostics/error_capture.h"
 #include "platform/connectivity_service.h"
@@ -93,6 +96,21 @@ extern "C" Q_DECL_EXPORT int morvia_app_start(PlatformRegistry* registry, int, c
   if (mode == QLatin1String("throw")) {
     morvia::installErrorCapture(registry);  // App's own handler: the log
     QTimer::singleShot(0, window, [] { throw std::runtime_error("excepción de prueba en un slot"); });
+  }
+  if (mode == QLatin1String("stay")) {
+    auto* poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [window, registry, poll] {
+      if (!QFile::exists(qEnvironmentVariable("MORVIA_TEST_APP_REPORT") + QStringLiteral(".close"))) return;
+      poll->stop();
+      if (auto* preferences = registry->get<PreferencesService>(QString::fromLatin1(service::preferences))) {
+        preferences->setValue(QStringLiteral("still_working"), QStringLiteral("yes"));
+        report(QStringLiteral("still_working"), preferences->string(QStringLiteral("still_working")));
+      }
+      window->close();
+    });
+    poll->start(20);
+    QTimer::singleShot(0, window, [] { report(QStringLiteral("event_loop"), QStringLiteral("running")); });
+    return 0;
   }
   QTimer::singleShot(0, window, [window] {
     report(QStringLiteral("event_loop"), QStringLiteral("running"));

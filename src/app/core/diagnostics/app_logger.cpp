@@ -1,4 +1,5 @@
 #include "core/diagnostics/app_logger.h"
+#include "core/diagnostics/private_files.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -61,7 +62,7 @@ class LogWriter {
     const QString base = supportDirectory();
     if (base.isEmpty()) return std::nullopt;
     const QString dir = base + QStringLiteral("/logs");
-    if (!QDir().mkpath(dir)) return std::nullopt;
+    if (!makePrivateFolder(base) || !makePrivateFolder(dir)) return std::nullopt;
     cachedDir_ = dir;
     return cachedDir_;
   }
@@ -123,7 +124,7 @@ bool appendOnce(const QString& line) {
     QFile::rename(current, logFile(*dir, 1));
   }
   QFile file(current);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
     writer().forgetDir();
     return false;
   }

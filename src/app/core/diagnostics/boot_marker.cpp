@@ -1,6 +1,7 @@
 #include "core/diagnostics/boot_marker.h"
 
 #include "core/diagnostics/app_logger.h"
+#include "core/diagnostics/private_files.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -24,7 +25,7 @@ void writeMarker(const QString& phaseName) noexcept {
     QSaveFile f(state().file);
     if (!f.open(QIODevice::WriteOnly)) return;
     f.write((phaseName + QLatin1Char('|') + AppLogger::localIsoNow()).toUtf8());
-    f.commit();
+    if (f.commit()) QFile::setPermissions(state().file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   } catch (...) {
   }
 }
@@ -34,7 +35,7 @@ void BootMarker::begin() noexcept {
   const QString tag = QStringLiteral("boot");
   try {
     const QString dir = supportDirectory();
-    if (dir.isEmpty() || !QDir().mkpath(dir)) {
+    if (dir.isEmpty() || !makePrivateFolder(dir)) {
       AppLogger::error(tag, QStringLiteral("no se pudo preparar la carpeta del marcador de arranque"));
       return;
     }

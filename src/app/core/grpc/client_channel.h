@@ -1,6 +1,7 @@
 #pragma once
 #include <QtCore/QtGlobal>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,8 @@ class ClientChannel {
   virtual std::shared_ptr<grpc::Channel> channelForCall() = 0;
   // Ends the holder: later calls fail as unavailable; calls in flight complete.
   virtual void shutdown() = 0;
+  // The limit of a unary call whose options set none; none means no limit.
+  virtual std::optional<std::chrono::milliseconds> defaultUnaryTimeout() const { return std::nullopt; }
 };
 
 // Holds one gRPC channel and replaces it with a fresh one (a connection of its own) when
@@ -40,11 +43,14 @@ class RenewingChannel final : public ClientChannel {
   void shutdown() override;
   // How many channels this holder has made so far.
   int channelsMade() const;
+  std::optional<std::chrono::milliseconds> defaultUnaryTimeout() const override { return unaryTimeout_; }
+  void setDefaultUnaryTimeout(std::optional<std::chrono::milliseconds> timeout) { unaryTimeout_ = timeout; }
 
  private:
   Factory factory_;
   std::shared_ptr<Clock> clock_;
   std::optional<qint64> maxAgeMs_;
+  std::optional<std::chrono::milliseconds> unaryTimeout_;
   mutable std::mutex mutex_;
   std::shared_ptr<grpc::Channel> current_;
   qint64 createdAtMs_ = 0;

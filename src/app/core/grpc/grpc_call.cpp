@@ -183,8 +183,11 @@ struct PreparedCall {
   std::optional<grpc::Status> failure;
 };
 
+// `defaultTimeout` applies when the options set no time-out of their own (unary calls:
+// a server that accepts and never answers must not hold the caller).
 PreparedCall prepare(ClientChannel& channel, const MethodDescriptor& method,
-                     const google::protobuf::MessageLite& request, const CallOptions& options) {
+                     const google::protobuf::MessageLite& request, const CallOptions& options,
+                     std::optional<std::chrono::milliseconds> defaultTimeout) {
   PreparedCall call;
   CallMetadata metadata = options.metadata;
   try {
@@ -207,6 +210,7 @@ PreparedCall prepare(ClientChannel& channel, const MethodDescriptor& method,
     call.context->AddMetadata(key, value);
   }
   if (options.timeout) call.context->set_deadline(std::chrono::system_clock::now() + *options.timeout);
+  else if (const auto limit = defaultTimeout) call.context->set_deadline(std::chrono::system_clock::now() + *limit);
   if (!method.encodeRequest(request, &call.request)) {
     call.failure = grpc::Status(grpc::StatusCode::INTERNAL, "No se pudo codificar la solicitud.");
     return call;
@@ -221,7 +225,7 @@ PreparedCall prepare(ClientChannel& channel, const MethodDescriptor& method,
 
 QFuture<MessagePtr> invokeUnary(ClientChannel& channel, const MethodDescriptor& method,
                                 const google::protobuf::MessageLite& request, const CallOptions& options) {
-  PreparedCall call = prepare(channel, method, request, options);
+  PreparedCall call = prepare(channel, method, request, options, channel.defaultUnaryTimeout());
   if (call.failure) return failedFuture<MessagePtr>(errorFor(*call.failure, method.path));
   auto promise = std::make_shared<QPromise<MessagePtr>>();
   promise->start();
@@ -235,7 +239,7 @@ QFuture<MessagePtr> invokeUnary(ClientChannel& channel, const MethodDescriptor& 
 RawResponseStream invokeServerStreaming(ClientChannel& channel, const MethodDescriptor& method,
                                         const google::protobuf::MessageLite& request, const CallOptions& options) {
   auto state = std::make_shared<StreamState>();
-  PreparedCall call = prepare(channel, method, request, options);
+  PreparedCall call = prepare(channel, method, request, options, std::nullopt);
   if (call.failure) {
     postToUi([state, status = *call.failure, path = method.path] {
       if (state->cancelled) return;

@@ -49,8 +49,10 @@ grpc::ChannelArguments argumentsFor(const ChannelSettings& settings) {
   // fresh channel would not mean a fresh connection.
   args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
   args.SetInt(GRPC_ARG_CLIENT_IDLE_TIMEOUT_MS, static_cast<int>(settings.idleTimeoutMs));
-  // Responses of any size, as the server sends them (full catalogue pulls can be large).
-  args.SetMaxReceiveMessageSize(-1);
+  // Large enough for the largest real answer, with a margin; a larger one fails the call
+  // (status 8) instead of taking the process's memory.
+  args.SetMaxReceiveMessageSize(settings.maxReceiveBytes);
+  args.SetInt(GRPC_ARG_MAX_METADATA_SIZE, ChannelSettings::kMaxMetadataBytes);
   if (settings.keepAlivePings) {
     args.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, 30000);
     args.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 10000);
@@ -70,6 +72,9 @@ ChannelSettings mainChannelSettings() {
   s.port = ok && port > 0 && port < 65536 ? port : 443;
   s.useTls = AppSettings::value(Setting::GrpcUseTls) != QLatin1String("0");
   s.extraCaFile = AppSettings::value(Setting::ExtraCaFile);
+  const qint64 timeoutMs = AppSettings::value(Setting::GrpcCallTimeoutMs).toLongLong(&ok);
+  s.unaryTimeoutMs = ok && timeoutMs > 0 ? timeoutMs : ChannelSettings::kDefaultUnaryTimeoutMs;
+  s.keepAlivePings = true;
   return s;
 }
 
@@ -107,7 +112,9 @@ std::shared_ptr<ClientChannel> createChannel(const ChannelSettings& settings, st
       return grpc::CreateCustomChannel(target, credentials, arguments);
     };
   }
-  return std::make_shared<RenewingChannel>(std::move(factory), std::move(clock), settings.maxConnectionAgeMs);
+  auto channel = std::make_shared<RenewingChannel>(std::move(factory), std::move(clock), settings.maxConnectionAgeMs);
+  if (settings.unaryTimeoutMs > 0) channel->setDefaultUnaryTimeout(std::chrono::milliseconds(settings.unaryTimeoutMs));
+  return channel;
 }
 
 std::shared_ptr<ClientChannel> createGrpcChannel(std::shared_ptr<Clock> clock) {

@@ -18,10 +18,21 @@ struct ChannelSettings {
   qint64 idleTimeoutMs = 300000;
   qint64 maxConnectionAgeMs = 10000;
   bool keepAlivePings = false;  // every 30 s, 10 s to answer, also without calls
+  // The limit of a unary call that sets none of its own; 0 means none. Streams have none.
+  qint64 unaryTimeoutMs = kDefaultUnaryTimeoutMs;
+  // The largest answer accepted: a full pull of 100,000 products is about 37 MB.
+  int maxReceiveBytes = kMaxReceiveBytes;
+
+  static constexpr qint64 kDefaultUnaryTimeoutMs = 20000;
+  static constexpr int kMaxReceiveBytes = 64 * 1024 * 1024;
+  // Room for the headers and trailers of an answer: a long status message must arrive
+  // whole, or gRPC replaces its status with 8 (resource exhausted).
+  static constexpr int kMaxMetadataBytes = 64 * 1024;
 };
 
-// The main channel's settings: the central server's host and port, TLS and the extra CA
-// from AppSettings; no keep-alive pings.
+// The main channel's settings: the central server's host and port, TLS, the extra CA and
+// the unary call limit from AppSettings; keep-alive pings, so a connection that died
+// silently is noticed.
 ChannelSettings mainChannelSettings();
 // The sync channel's settings: the sync host through AppConfig::normalizeHost, port 443,
 // keep-alive pings. An empty host means the change stream is switched off.

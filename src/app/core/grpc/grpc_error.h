@@ -27,12 +27,21 @@ inline constexpr int kUnauthenticated = 16;
 }  // namespace grpc_status
 
 // A call that ended with a status other than OK. It is a Failure whose code() is the
-// status code and whose message() is the server's status message, so callers map it
+// status code and whose message() is the server's status message (at most its first
+// kMaxServerTextChars characters; for a time-out, timeoutMessage()), so callers map it
 // after it has travelled as a plain Failure; the detail names the status and the path
 // and is never shown.
 class GrpcError : public Failure {
  public:
+  // How much of a server's text is ever shown or kept.
+  static constexpr qsizetype kMaxServerTextChars = 300;
+
   GrpcError(int statusCode, const QString& statusMessage, const QString& path);
+
+  // "La solicitud tardó demasiado. Intenta de nuevo."
+  static QString timeoutMessage();
+  // The first kMaxServerTextChars characters of `text`, with "…" when cut.
+  static QString clippedServerText(const QString& text);
 
   int statusCode() const { return code(); }
   // gRPC C++ cannot tell an empty status message from a missing one; both read as none.

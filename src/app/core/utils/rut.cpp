@@ -2,11 +2,34 @@
 
 namespace morvia {
 
+namespace {
+
+// Text pasted from documents and web pages brings look-alikes of the separators: no-break
+// and thin spaces, en and em dashes, the minus sign, full-width forms, invisible marks.
+bool isSeparator(QChar c) {
+  if (c == QLatin1Char('.') || c == QChar(0xFF0E)) return true;        // dot, full-width dot
+  if (c.isSpace()) return true;                                        // every Unicode blank
+  if (c.category() == QChar::Punctuation_Dash) return true;            // hyphen, en/em dash, ...
+  switch (c.unicode()) {
+    case 0x2212:  // minus sign
+    case 0x00AD:  // soft hyphen
+    case 0x200B:  // zero-width space
+    case 0x2060:  // word joiner
+    case 0xFEFF:  // zero-width no-break space
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 QString normalizeRut(const QString& text) {
-  QString clean = text.trimmed().toUpper();
-  clean.remove(QLatin1Char('.'));
-  clean.remove(QLatin1Char(' '));
-  clean.remove(QLatin1Char('-'));
+  QString clean;
+  clean.reserve(text.size());
+  for (const QChar c : text)
+    if (!isSeparator(c)) clean.append(c);
+  clean = clean.toUpper();
   if (clean.size() < 4) return clean;
   return clean.left(clean.size() - 1) + QLatin1Char('-') + clean.right(1);
 }

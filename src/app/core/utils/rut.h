@@ -4,7 +4,8 @@
 
 namespace morvia {
 
-// Trims, upper-cases and removes dots, blanks and hyphens, then writes
+// Upper-cases and removes dots, blanks and dashes (their Unicode look-alikes too: no-break
+// and thin spaces, en and em dashes, the minus sign, full-width forms), then writes
 // body "-" check character: "12.345.678-k" -> "12345678-K". Fewer than four characters
 // after cleaning are returned as they are ("1.2" -> "12"). The check character is not
 // verified and the body is not checked for digits.

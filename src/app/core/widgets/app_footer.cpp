@@ -13,6 +13,7 @@ namespace morvia {
 namespace {
 QLabel* smallMuted(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
   label->setProperty("muted", true);
   applyTextStyle(label, AppTextStyles::labelSmall().withWeight(400));
   return label;

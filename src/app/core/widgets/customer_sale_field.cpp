@@ -104,8 +104,10 @@ CustomerSaleField::CustomerSaleField(Scope& scope, QString orgId, QWidget* paren
   auto* names = new QVBoxLayout;
   names->setSpacing(0);
   title_ = new QLabel(this);
+  title_->setTextFormat(Qt::PlainText);
   title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   rutLabel_ = new QLabel(this);
+  rutLabel_->setTextFormat(Qt::PlainText);
   rutLabel_->setProperty("muted", true);
   rutLabel_->setFont(AppTextStyles::productSub().font());
   names->addWidget(title_);

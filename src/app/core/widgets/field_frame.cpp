@@ -103,6 +103,7 @@ void FieldFrame::changeEvent(QEvent* event) {
 
 QLabel* makeFieldLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
   label->setProperty("muted", true);
   label->setFont(AppTextStyles::bodyMedium().withSize(12).withWeight(500).font());
   label->setContentsMargins(12, 0, 12, 0);
@@ -112,6 +113,7 @@ QLabel* makeFieldLabel(const QString& text, QWidget* parent) {
 
 QLabel* makeFieldError(QWidget* parent) {
   auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
   label->setProperty("role", QStringLiteral("error"));
   label->setFont(AppTextStyles::bodyMedium().withSize(12).font());
   label->setContentsMargins(12, 0, 12, 0);

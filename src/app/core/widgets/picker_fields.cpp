@@ -1,5 +1,7 @@
 #include "core/widgets/picker_fields.h"
 
+#include "core/widgets/plain_text.h"
+
 #include "core/diagnostics/app_logger.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
@@ -36,6 +38,7 @@ PickerField::PickerField(const QString& label, AppIcon icon, const QString& plac
   iconLabel_ = new QLabel(frame_);
   iconLabel_->setFixedSize(20, 20);
   text_ = new QLabel(frame_);
+  text_->setTextFormat(Qt::PlainText);
   text_->setMinimumWidth(40);
   text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   searchIcon_ = new QLabel(frame_);
@@ -73,7 +76,7 @@ void PickerField::paint() {
   // One line, cut with an ellipsis to the room there is.
   const int room = std::max(40, text_->width());
   text_->setText(empty ? placeholder_ : text_->fontMetrics().elidedText(value_, Qt::ElideRight, room));
-  text_->setToolTip(empty ? QString() : value_);
+  text_->setToolTip(empty ? QString() : plainToolTip(value_));
   text_->setProperty("muted", empty);
   text_->style()->unpolish(text_);
   text_->style()->polish(text_);

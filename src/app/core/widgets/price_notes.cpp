@@ -25,6 +25,7 @@ HintNote::HintNote(QWidget* parent) : QWidget(parent) {
   iconLabel_ = new QLabel(this);
   iconLabel_->setFixedSize(14, 14);
   textLabel_ = new QLabel(this);
+  textLabel_->setTextFormat(Qt::PlainText);
   textLabel_->setFont(AppTextStyles::labelSmall().font());
   textLabel_->setWordWrap(true);
   row->addWidget(iconLabel_, 0, Qt::AlignTop);

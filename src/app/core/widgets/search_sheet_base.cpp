@@ -79,6 +79,7 @@ SearchSheetBase::SearchSheetBase(const QString& title, const QString& hint, QWid
   column->setSpacing(12);
   if (!title.isEmpty()) {
     auto* titleLabel = new QLabel(title, this);
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setObjectName(QStringLiteral("SearchSheetTitle"));
     titleLabel->setFont(AppTextStyles::headerTitle().withSize(18).withWeight(700).font());
     titleLabel->setContentsMargins(20, 0, 20, 0);
@@ -95,6 +96,7 @@ SearchSheetBase::SearchSheetBase(const QString& title, const QString& hint, QWid
   auto* busyLayout = new QVBoxLayout(busyPage);
   busyLayout->addWidget(new BusyIndicator(40, 4, busyPage), 0, Qt::AlignCenter);
   message_ = new QLabel(area_);
+  message_->setTextFormat(Qt::PlainText);
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
   message_->setProperty("muted", true);

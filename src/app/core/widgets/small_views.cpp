@@ -129,6 +129,7 @@ SectionLabel::SectionLabel(const QString& text, bool divider, QWidget* parent) :
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(12);
   label_ = new QLabel(text, this);
+  label_->setTextFormat(Qt::PlainText);
   label_->setFont(AppTextStyles::sectionLabel().font());
   label_->setProperty("muted", true);  // the theme's muted colour, in both modes
   row->addWidget(label_);

@@ -25,6 +25,7 @@ SnackBar::SnackBar(QWidget* window, const QString& text, std::optional<SnackBarA
   layout->setContentsMargins(16, 10, action ? 8 : 16, 10);
   layout->setSpacing(8);
   label_ = new QLabel(text, this);
+  label_->setTextFormat(Qt::PlainText);
   label_->setObjectName(QStringLiteral("AppSnackBarText"));
   label_->setWordWrap(true);
   label_->setMinimumHeight(28);

@@ -17,6 +17,7 @@ VisibleError::VisibleError(const QString& errorText, QWidget* parent) : QScrollA
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
   auto* label = new QLabel(panelText(errorText));
+  label->setTextFormat(Qt::PlainText);
   label->setObjectName(QStringLiteral("VisibleErrorText"));
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);

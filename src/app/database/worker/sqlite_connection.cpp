@@ -1,11 +1,18 @@
 #include "database/worker/sqlite_connection.h"
 
+#include "core/diagnostics/private_files.h"
+
 #include <sqlite3.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
 namespace morvia::db {
+
+namespace {
+// How long a statement waits for another connection's lock before failing as busy.
+constexpr int kBusyTimeoutMs = 5000;
+}  // namespace
 
 DatabaseError::DatabaseError(int sqliteCode, const QString& sqliteMessage, const QString& sql)
     : Failure(QStringLiteral("Error en la base de datos local"), sqliteCode,
@@ -120,8 +127,11 @@ RawRow Statement::rawRow() const {
 // ---------------------------------------------------------------- SqliteConnection
 
 SqliteConnection::SqliteConnection(const QString& path) : path_(path) {
-  const QFileInfo info(path);
-  if (!info.absoluteDir().exists()) QDir().mkpath(info.absolutePath());
+  // The file holds sales, customers and the sealed certificate: 0600, in a folder made
+  // 0700 when this creates it (an existing folder, e.g. the documents folder, is left as
+  // it is). SQLite gives its journal files the database file's mode.
+  const bool onDisk = !path.isEmpty() && path != QLatin1String(":memory:") && !path.startsWith(QLatin1String("file:"));
+  if (onDisk) makePrivateFile(path);
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
@@ -131,6 +141,8 @@ SqliteConnection::SqliteConnection(const QString& path) : path_(path) {
     throw DatabaseError(rc, message + QStringLiteral(" (") + path + QStringLiteral(")"));
   }
   sqlite3_extended_result_codes(db_, 1);
+  // Another connection's short write lock is waited for instead of failing at once.
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
 SqliteConnection::~SqliteConnection() {

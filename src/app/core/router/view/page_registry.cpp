@@ -29,6 +29,7 @@ QWidget* PageRegistry::placeholderPage(const RouteMatch& match) {
   QString title = match.route ? match.route->pageId.section(QLatin1Char('.'), 0, 0) : QString();
   if (match.route && !match.route->frameTitle.isEmpty()) title = match.route->frameTitle;
   auto* label = new QLabel(title);
+  label->setTextFormat(Qt::PlainText);
   label->setObjectName(QStringLiteral("PlaceholderTitle"));
   QFont f = label->font();
   if (f.pixelSize() > 0)
@@ -38,6 +39,7 @@ QWidget* PageRegistry::placeholderPage(const RouteMatch& match) {
   f.setWeight(QFont::DemiBold);
   label->setFont(f);
   auto* path = new QLabel(match.location);
+  path->setTextFormat(Qt::PlainText);
   path->setObjectName(QStringLiteral("PlaceholderLocation"));
   layout->addStretch();
   layout->addWidget(label, 0, Qt::AlignHCenter);

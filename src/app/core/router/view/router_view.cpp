@@ -22,6 +22,7 @@ QWidget* RouterView::errorPage(const RouterState& state) {
                            ? QStringLiteral("Página no encontrada: %1").arg(state.errorLocation)
                            : QStringLiteral("Demasiadas redirecciones: %1").arg(state.errorLocation);
   auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
   label->setObjectName(QStringLiteral("RouterErrorText"));
   layout->addStretch();
   layout->addWidget(label, 0, Qt::AlignHCenter);

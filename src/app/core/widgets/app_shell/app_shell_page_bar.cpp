@@ -23,6 +23,7 @@ AppShellPageBar::AppShellPageBar(AppRouter& router, const QString& title, const 
   row_->setContentsMargins(8, 0, 16, 0);
   row_->setSpacing(8);
   title_ = new QLabel(title, this);
+  title_->setTextFormat(Qt::PlainText);
   title_->setObjectName(QStringLiteral("AppBarTitle"));
   applyTextStyle(title_, AppTextStyles::pageTitle());
   row_->addWidget(title_, 1, Qt::AlignVCenter | Qt::AlignLeft);

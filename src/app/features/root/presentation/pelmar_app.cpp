@@ -4,6 +4,8 @@
 #include "core/permissions/module_catalog.h"
 #include "core/router/view/page_registry.h"
 #include "core/widgets/app_shell/module_shell.h"
+#include "core/widgets/snack_bar.h"
+#include "database/database_providers.h"
 #include "features/auth/presentation/pages/auth_pages.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/home/presentation/widgets/window_shell_bindings.h"
@@ -20,6 +22,15 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
+
+namespace {
+constexpr int kOpenFailedNoticeMs = 15000;
+}  // namespace
+
+QString PelmarApp::openFailedMessage(const QString& reason) {
+  return QStringLiteral("No se pudo abrir la base de datos local (") + reason +
+         QStringLiteral("). El archivo se conserva sin cambios.");
+}
 
 PageRegistry& PelmarApp::pages() {
   static PageRegistry registry;
@@ -46,6 +57,10 @@ void PelmarApp::registerPages(Scope& scope) {
 PelmarApp::PelmarApp(Scope& scope, QWidget* parent) : QWidget(parent), scope_(scope) {
   setObjectName(QStringLiteral("PelmarApp"));
   setWindowTitle(QStringLiteral("Morvia"));
+  // Before anything reads the database: a file that cannot be opened is said once.
+  connect(scope_.read(db::appDatabaseProvider).get(), &db::AppDatabase::openFailed, this, [this](const QString& reason) {
+    SnackBar::show(this, openFailedMessage(reason), std::nullopt, nullptr, kOpenFailedNoticeMs);
+  });
   scope_.read(themeControllerProvider);  // applies the theme mode and follows its changes
 
   auto device = scope_.read(deviceInfoProvider);

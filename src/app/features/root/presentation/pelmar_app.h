@@ -21,6 +21,8 @@ class PelmarApp : public QWidget {
   static PageRegistry& pages();
   // Adds the pages and the module frames that the features provide.
   static void registerPages(Scope& scope);
+  // What the user is told once when the local database file cannot be opened.
+  static QString openFailedMessage(const QString& reason);
 
  private:
   Scope& scope_;

@@ -2,6 +2,7 @@
 
 #include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
+#include "core/diagnostics/private_files.h"
 #include "core/security/crypto.h"
 #include "features/updates/data/http_get.h"
 #include "features/updates/data/package_download.h"
@@ -124,7 +125,7 @@ QFuture<void> FeedUpdater::initialize(const QString& channel, const QString& bas
   initialized_ = true;
   const QString packages = options_.packagesFolder;
   return QtConcurrent::run([packages] {
-    if (!QDir().mkpath(packages))
+    if (!makePrivateFolder(packages))
       throw Failure(QStringLiteral("no se pudo crear la carpeta de paquetes"), 0, packages);
   });
 }
@@ -136,7 +137,7 @@ QFuture<std::optional<UpdateInfo>> FeedUpdater::checkForUpdates() {
   promise->start();
   const QString current = options_.currentVersion;
   onUi(
-      httpGetBytes(QUrl(feedUrl()), clock_, options_.stallLimitMs, this), this,
+      httpGetBytes(QUrl(feedUrl()), clock_, options_.stallLimitMs, this, options_.maxFeedBytes), this,
       [promise, current](const QByteArray& feed) {
         try {
           promise->addResult(newestFullAbove(feed, current));
@@ -172,7 +173,16 @@ Stream<int> FeedUpdater::downloadUpdates(const UpdateInfo& update) {
                                        options_.stallLimitMs);
   download->moveToThread(thread);
   connect(thread, &QThread::started, download, &PackageDownload::start);
-  connect(download, &PackageDownload::progress, this, [controller](int percent) { controller->add(percent); });
+  // A download whose listener is gone is aborted at its next progress report (or ends at
+  // the stall limit when none comes).
+  QPointer<PackageDownload> weakDownload(download);
+  connect(download, &PackageDownload::progress, this, [controller, weakDownload](int percent) {
+    if (!controller->hasListeners()) {
+      if (weakDownload) QMetaObject::invokeMethod(weakDownload.data(), &PackageDownload::abort, Qt::QueuedConnection);
+      return;
+    }
+    controller->add(percent);
+  });
   connect(download, &PackageDownload::finished, this, [controller, thread](const QString& error, const QString& detail) {
     if (!error.isEmpty()) controller->addError(Failure(error, 0, detail));
     controller->close();

@@ -19,7 +19,8 @@ struct FeedUpdaterOptions {
   QString installFolder;      // the installed program's folder, unpacked over
   QString program;            // started again after the update
   QStringList restartArguments;
-  qint64 stallLimitMs = 15000;
+  qint64 stallLimitMs = 15000;        // the feed whole; the package between two bytes
+  qint64 maxFeedBytes = 1024 * 1024;  // a larger feed is refused
   // Starts the program detached; false when it could not be started.
   std::function<bool(const QString& program, const QStringList& arguments)> launch;
   // Ends this process once the new one has been started.

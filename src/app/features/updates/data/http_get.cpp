@@ -14,7 +14,15 @@ QString formatLimit(qint64 ms) {
   return QString::number(ms) + QStringLiteral("ms");
 }
 
-QFuture<QByteArray> httpGetBytes(const QUrl& url, std::shared_ptr<Clock> clock, qint64 limitMs, QObject* context) {
+QString clippedOutsideText(const QString& text, qsizetype maxChars) {
+  if (text.size() <= maxChars) return text;
+  qsizetype cut = maxChars;
+  if (cut > 0 && text.at(cut - 1).isHighSurrogate()) --cut;
+  return text.left(cut) + QChar(0x2026);
+}
+
+QFuture<QByteArray> httpGetBytes(const QUrl& url, std::shared_ptr<Clock> clock, qint64 limitMs, QObject* context,
+                                 qint64 maxBytes) {
   auto promise = std::make_shared<QPromise<QByteArray>>();
   promise->start();
   QFuture<QByteArray> future = promise->future();
@@ -25,28 +33,38 @@ QFuture<QByteArray> httpGetBytes(const QUrl& url, std::shared_ptr<Clock> clock, 
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   QNetworkReply* reply = manager->get(request);
 
+  enum class Stop { None, TimedOut, TooLarge };
   struct Watch {
     TimerHandle timer;
-    bool timedOut = false;
+    Stop stop = Stop::None;
   };
   auto watch = std::make_shared<Watch>();
-  auto arm = [watch, clock, limitMs, reply] {
-    watch->timer.cancel();
-    watch->timer = clock->after(limitMs, reply, [watch, reply] {
-      watch->timedOut = true;
-      reply->abort();
-    });
+  // One limit for the whole fetch: received bytes do not extend it.
+  watch->timer = clock->after(limitMs, reply, [watch, reply] {
+    watch->stop = Stop::TimedOut;
+    reply->abort();
+  });
+  auto refuseAbove = [watch, reply, maxBytes](qint64 bytes) {
+    if (bytes <= maxBytes || watch->stop != Stop::None) return;
+    watch->stop = Stop::TooLarge;
+    reply->abort();
   };
-  arm();
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, arm);
-  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, arm);
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseAbove] {
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid()) refuseAbove(announced.toLongLong());
+  });
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                   [refuseAbove](qint64 received, qint64) { refuseAbove(received); });
 
   QObject::connect(reply, &QNetworkReply::finished, manager, [=] {
     watch->timer.cancel();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (watch->timedOut) {
+    if (watch->stop == Stop::TimedOut) {
       promise->setException(std::make_exception_ptr(
           Failure(address + QStringLiteral(" no respondio en ") + formatLimit(limitMs))));
+    } else if (watch->stop == Stop::TooLarge) {
+      promise->setException(std::make_exception_ptr(
+          Failure(address + QStringLiteral(" entrega más de ") + QString::number(maxBytes) + QStringLiteral(" bytes"))));
     } else if (status.isValid() && status.toInt() != 200) {
       promise->setException(std::make_exception_ptr(
           Failure(address + QStringLiteral(" respondio ") + QString::number(status.toInt()))));
@@ -54,7 +72,13 @@ QFuture<QByteArray> httpGetBytes(const QUrl& url, std::shared_ptr<Clock> clock, 
       promise->setException(std::make_exception_ptr(
           Failure(address + QStringLiteral(": no se pudo descargar"), 0, reply->errorString())));
     } else {
-      promise->addResult(reply->readAll());
+      const QByteArray body = reply->readAll();
+      if (body.size() > maxBytes) {
+        promise->setException(std::make_exception_ptr(
+            Failure(address + QStringLiteral(" entrega más de ") + QString::number(maxBytes) + QStringLiteral(" bytes"))));
+      } else {
+        promise->addResult(body);
+      }
     }
     promise->finish();
     // The client is closed on every outcome.

@@ -33,6 +33,7 @@ void PackageDownload::start() {
   QNetworkRequest request(url_);
   request.setTransferTimeout(static_cast<int>(stallLimitMs_));
   QNetworkReply* reply = manager_->get(request);
+  reply_ = reply;
   connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() != 200) return;  // reported when finished
@@ -51,6 +52,7 @@ void PackageDownload::start() {
     Q_EMIT progress(percent);
   });
   connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    reply_ = nullptr;
     reply->deleteLater();
     if (done_) return;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -83,6 +85,10 @@ void PackageDownload::start() {
     if (lastPercent_ != 100) Q_EMIT progress(100);
     finish({});
   });
+}
+
+void PackageDownload::abort() {
+  if (reply_) reply_->abort();
 }
 
 void PackageDownload::finish(const QString& error, const QString& detail) {

@@ -7,6 +7,7 @@
 
 class QFile;
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace morvia::crypto {
 class Sha256;
@@ -26,6 +27,8 @@ class PackageDownload : public QObject {
 
  public Q_SLOTS:
   void start();
+  // Gives up a download no one waits for any more; reported as a failed download.
+  void abort();
 
  Q_SIGNALS:
   void progress(int percent);
@@ -42,6 +45,7 @@ class PackageDownload : public QObject {
   int lastPercent_ = -1;
   bool done_ = false;
   QNetworkAccessManager* manager_ = nullptr;
+  QNetworkReply* reply_ = nullptr;
   std::unique_ptr<QFile> file_;
   std::unique_ptr<crypto::Sha256> hash_;
 };

@@ -26,7 +26,8 @@ void fail(const std::shared_ptr<QPromise<T>>& p, const Failure& f) {
 
 QString withSlash(const QString& base) { return base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/'); }
 
-QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+// Names and texts the server sent are quoted only in part: they end up in the log.
+QString quoted(const QString& s) { return QLatin1Char('"') + clippedOutsideText(s, 80) + QLatin1Char('"'); }
 
 // A member that must be a text when present; absent reads as empty.
 QString textMember(const QJsonObject& o, const char* name) {
@@ -88,7 +89,8 @@ VerifiedFeed ReleaseFeedGuard::verify(const QByteArray& feed, const QByteArray& 
   const QJsonValue keyIdValue = sig.value(QLatin1String("keyId"));
   const QJsonValue signatureValue = sig.value(QLatin1String("signature"));
   if (!keyIdValue.isString() || !signatureValue.isString())
-    throw FeedTrustException(QStringLiteral("la firma no trae keyId o signature: ") + QString::fromUtf8(signature));
+    throw FeedTrustException(QStringLiteral("la firma no trae keyId o signature: ") +
+                             clippedOutsideText(QString::fromUtf8(signature.left(1024))));
   const QString keyId = keyIdValue.toString();
 
   const PinnedKey* pinned = nullptr;
@@ -118,10 +120,10 @@ QFuture<VerifiedFeed> ReleaseFeedGuard::fetchAndVerify() {
   const QString feedUrl = config_.feedUrl();
   const QString sigUrl = config_.signatureUrl();
   onUi(
-      httpGetBytes(QUrl(feedUrl), clock_, config_.connectionLimitMs, this), this,
+      httpGetBytes(QUrl(feedUrl), clock_, config_.connectionLimitMs, this, config_.maxFeedBytes), this,
       [this, promise, sigUrl](const QByteArray& feed) {
         onUi(
-            httpGetBytes(QUrl(sigUrl), clock_, config_.connectionLimitMs, this), this,
+            httpGetBytes(QUrl(sigUrl), clock_, config_.connectionLimitMs, this, config_.maxSignatureBytes), this,
             [this, promise, feed, sigUrl](const QByteArray& signature) {
               try {
                 promise->addResult(verify(feed, signature, config_.pinnedKeys, sigUrl));

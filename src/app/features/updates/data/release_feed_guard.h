@@ -48,7 +48,9 @@ struct ReleaseFeedConfig {
   QString channel;
   QList<PinnedKey> pinnedKeys;
   QStringList packageFolders;      // where downloaded packages are looked for, in order
-  qint64 connectionLimitMs = 15000;
+  qint64 connectionLimitMs = 15000;   // each of the feed and its signature, whole
+  qint64 maxFeedBytes = 1024 * 1024;  // far above a real feed; refused beyond
+  qint64 maxSignatureBytes = 16 * 1024;
 
   QString feedUrl() const;          // base + "releases.<channel>.json"
   QString signatureUrl() const;     // the same + ".sig"

@@ -19,6 +19,30 @@ QString serverMessageOr(const Failure& failure, const QString& fallback) {
   return failure.message().isEmpty() ? fallback : failure.message();
 }
 
+// A session is kept in the preferences and its token goes out with every call: an
+// answer with a token or texts beyond these sizes is refused whole, never stored.
+constexpr std::size_t kMaxTokenBytes = 4096;
+constexpr std::size_t kMaxTextBytes = 1024;
+constexpr int kMaxListEntries = 1000;
+
+bool printableAscii(const std::string& text) {
+  for (unsigned char c : text)
+    if (c < 0x21 || c > 0x7e) return false;
+  return true;
+}
+
+bool saneSession(const auth::SignInResponse& answer) {
+  if (answer.session_token().size() > kMaxTokenBytes || !printableAscii(answer.session_token())) return false;
+  for (const std::string* text : {&answer.org_id(), &answer.user_id(), &answer.name(), &answer.email(), &answer.role()})
+    if (text->size() > kMaxTextBytes) return false;
+  if (answer.store_ids_size() > kMaxListEntries || answer.modules_size() > kMaxListEntries) return false;
+  for (const auto& id : answer.store_ids())
+    if (id.size() > kMaxTextBytes) return false;
+  for (const auto& key : answer.modules())
+    if (key.size() > kMaxTextBytes) return false;
+  return true;
+}
+
 AuthException unknown(const Failure& failure) {
   const int code = failure.code();
   return UnknownAuthException(
@@ -80,6 +104,8 @@ QFuture<AuthSession> AuthGrpcDatasource::signIn(const QString& username, const Q
   return mapped(apiClient<AuthServiceClient>(scope_).signIn(request), Table::SignIn,
                 [](const auth::SignInResponse& answer) {
                   if (answer.force_change_password()) throw PasswordChangeRequiredException();
+                  if (!saneSession(answer))
+                    throw UnknownAuthException(QStringLiteral("El servidor envió una sesión inválida."), 0);
                   AuthSession session;
                   session.orgId = QString::fromStdString(answer.org_id());
                   session.sessionToken = QString::fromStdString(answer.session_token());

@@ -32,6 +32,7 @@ QColor mutedColour(const QWidget* widget) { return AppTheme::of(widget).colors.o
 
 QLabel* makeErrorRow(QWidget* parent) {
   auto* row = new QLabel(parent);
+  row->setTextFormat(Qt::PlainText);
   row->setProperty("role", "error");
   row->setWordWrap(true);
   row->hide();
@@ -92,6 +93,7 @@ QWidget* LoginPage::buildFormHeader(const QString& title, const QString& subtitl
   titleLabel->setFont(AppTextStyles::pageTitle().font());
   column->addWidget(titleLabel);
   auto* sub = new QLabel(subtitle, header);
+  sub->setTextFormat(Qt::PlainText);
   sub->setProperty("muted", true);
   sub->setWordWrap(true);
   column->addWidget(sub);

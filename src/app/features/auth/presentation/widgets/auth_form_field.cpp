@@ -29,6 +29,7 @@ AuthFormField::AuthFormField(const QString& label, QWidget* parent) : QWidget(pa
   frame_->row()->addWidget(edit_, 1);
   column->addWidget(frame_);
   note_ = new QLabel(this);
+  note_->setTextFormat(Qt::PlainText);
   note_->setProperty("muted", true);
   QFont noteFont = note_->font();
   noteFont.setPixelSize(12);

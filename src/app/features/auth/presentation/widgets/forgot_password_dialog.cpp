@@ -90,6 +90,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(Scope& scope, const QString& initialE
   auto* resetColumn = new QVBoxLayout(stepReset);
   resetColumn->setContentsMargins(0, 0, 0, 0);
   sentText_ = new QLabel(stepReset);
+  sentText_->setTextFormat(Qt::PlainText);
   sentText_->setWordWrap(true);
   resetColumn->addWidget(sentText_);
   code_ = new AuthFormField(QStringLiteral("Código"), stepReset);
@@ -114,6 +115,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(Scope& scope, const QString& initialE
 
   column->addWidget(steps_);
   error_ = new QLabel(body);
+  error_->setTextFormat(Qt::PlainText);
   error_->setProperty("role", "error");
   error_->setWordWrap(true);
   column->addWidget(error_);

@@ -28,6 +28,17 @@ namespace {
   throw UnknownDeviceException(serverMessageOrUnknown(failure), failure.code());
 }
 
+// The record is kept in the database and the preferences: an answer with texts beyond
+// this size is refused whole, never stored.
+constexpr std::size_t kMaxTextBytes = 1024;
+
+bool saneRecord(const device::RegisterDeviceResponse& a) {
+  for (const std::string* text : {&a.id(), &a.store_id(), &a.name(), &a.cert_fingerprint(), &a.created_at(),
+                                  &a.last_seen_at(), &a.os()})
+    if (text->size() > kMaxTextBytes) return false;
+  return true;
+}
+
 template <class Response, class Convert>
 auto mapped(QFuture<Response> call, bool storeChange, Convert convert) {
   return call.then(QtFuture::Launch::Sync, [storeChange, convert = std::move(convert)](QFuture<Response> done) {
@@ -52,6 +63,8 @@ QFuture<DeviceInfoEntity> DeviceGrpcDatasource::registerDevice(const QString& ce
   request.set_os("macos");  // the server tells terminals apart by this value
   return mapped(apiClient<DeviceServiceClient>(scope_).registerDevice(request), false,
                 [](const device::RegisterDeviceResponse& answer) {
+                  if (!saneRecord(answer))
+                    throw UnknownDeviceException(QStringLiteral("El servidor envió un terminal inválido."), 0);
                   DeviceInfoEntity entity;
                   entity.id = QString::fromStdString(answer.id());
                   entity.storeId = QString::fromStdString(answer.store_id());

@@ -27,6 +27,7 @@ namespace {
 
 QLabel* headline(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
   label->setProperty("role", "pageTitle");
   label->setFont(AppTextStyles::pageTitle().font());
   label->setWordWrap(true);
@@ -71,6 +72,7 @@ DeviceSetupPage::DeviceSetupPage(Scope& scope, std::function<void(const QString&
   cloud->setPixmap(formIconPixmap(FormIcon::cloudOff, AppTheme::of(this).colors.error, 64));
   errorColumn->addWidget(cloud, 0, Qt::AlignHCenter);
   errorText_ = new QLabel(error);
+  errorText_->setTextFormat(Qt::PlainText);
   errorText_->setAlignment(Qt::AlignCenter);
   errorText_->setWordWrap(true);
   errorColumn->addWidget(errorText_);

@@ -64,6 +64,7 @@ StorePickerSheet::StorePickerSheet(Scope& scope, QWidget* parent)
   spinner_ = new BusyIndicator(40, 4, this);
   column->addWidget(spinner_, 0, Qt::AlignHCenter);
   message_ = new QLabel(this);
+  message_->setTextFormat(Qt::PlainText);
   message_->setWordWrap(true);
   column->addWidget(message_);
   list_ = new QWidget(this);
@@ -145,6 +146,7 @@ void StorePickerSheet::showStores(const QList<StoreEntity>& stores) {
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
     auto* name = new QLabel(store.name, row);
+    name->setTextFormat(Qt::PlainText);
     name->setObjectName(QStringLiteral("StoreName"));
     QFont nameFont = name->font();
     nameFont.setBold(current);
@@ -152,6 +154,7 @@ void StorePickerSheet::showStores(const QList<StoreEntity>& stores) {
     texts->addWidget(name);
     if (!store.address.isEmpty()) {
       auto* address = new QLabel(store.address, row);
+      address->setTextFormat(Qt::PlainText);
       address->setProperty("muted", true);
       texts->addWidget(address);
     }

@@ -65,6 +65,7 @@ class ErrorStrip : public QWidget {
     icon->setPixmap(shellIconPixmap(QStringLiteral("warning"), theme.colors.onErrorContainer, 22, devicePixelRatioF()));
     row->addWidget(icon);
     text_ = new QLabel(QStringLiteral("Error al cargar datos."), this);
+    text_->setTextFormat(Qt::PlainText);
     text_->setObjectName(QStringLiteral("HomeErrorText"));
     applyTextStyle(text_, AppTextStyles::bodyMedium().withColor(theme.colors.onErrorContainer));
     row->addWidget(text_, 1);
@@ -186,12 +187,14 @@ QWidget* HomePage::buildDashboard(const HomeDashboardData& data) {
   lines->setSpacing(4);
   greeting_ = homeGreeting(data.firstName, clock_->now());
   auto* greeting = new QLabel(greeting_, body);
+  greeting->setTextFormat(Qt::PlainText);
   greeting->setObjectName(QStringLiteral("HomeGreeting"));
   greeting->setProperty("role", QStringLiteral("pageTitle"));
   applyTextStyle(greeting, AppTextStyles::pageTitle());
   lines->addWidget(greeting);
   orgName_ = data.orgName.isEmpty() ? QStringLiteral("Morvia") : data.orgName;
   auto* org = new QLabel(orgName_, body);
+  org->setTextFormat(Qt::PlainText);
   org->setObjectName(QStringLiteral("HomeOrgName"));
   applyTextStyle(org, AppTextStyles::productName());
   lines->addWidget(org);

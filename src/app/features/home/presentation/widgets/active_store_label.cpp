@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/shell_icons.h"
+#include "core/widgets/plain_text.h"
 
 #include <QtGui/QPainter>
 
@@ -18,7 +19,7 @@ ActiveStoreLabel::ActiveStoreLabel(const QString& storeName, const QString& stor
     : QWidget(parent), line_(lineFor(storeName, storeAddress)) {
   setObjectName(QStringLiteral("ActiveStoreLabel"));
   setAccessibleName(line_);
-  setToolTip(line_);
+  setToolTip(plainToolTip(line_));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

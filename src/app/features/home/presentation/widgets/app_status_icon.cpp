@@ -20,6 +20,7 @@ const QString kOk = QStringLiteral("OK");
 class StatusPill : public QLabel {
  public:
   StatusPill(const QString& text, const ToneColors& tone, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);
     setObjectName(QStringLiteral("StatusPill"));
     QFont f = AppTextStyles::labelSmall().withWeight(700).font();
     setFont(f);
@@ -41,6 +42,7 @@ QWidget* statusRow(const AppStatusModal::Row& row, Brightness brightness, QWidge
                                   tone.foreground, 22, line->devicePixelRatioF()));
   layout->addWidget(icon);
   auto* name = new QLabel(row.name, line);
+  name->setTextFormat(Qt::PlainText);
   name->setObjectName(QStringLiteral("StatusRowName"));
   applyTextStyle(name, AppTextStyles::bodyMedium());
   layout->addWidget(name, 1);

@@ -88,6 +88,7 @@ QFuture<void> showDevToolsPasswordDialog(QWidget* context) {
   password->setPlaceholderText(QStringLiteral("Contraseña"));
   column->addWidget(password);
   auto* error = new QLabel(content);
+  error->setTextFormat(Qt::PlainText);
   error->setProperty("role", QStringLiteral("error"));
   error->setWordWrap(true);
   // Room for the message from the start: the dialog keeps the height it opened with.

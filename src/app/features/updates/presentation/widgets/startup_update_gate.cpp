@@ -17,6 +17,7 @@ StartupUpdateGate::StartupUpdateGate(std::shared_ptr<VelopackStartupNotifier> no
   auto* inner = new QVBoxLayout(column);
   inner->setSpacing(12);
   title_ = new QLabel;
+  title_->setTextFormat(Qt::PlainText);
   title_->setObjectName(QStringLiteral("UpdateTitle"));
   QFont f = title_->font();
   if (f.pixelSize() > 0)
@@ -27,6 +28,7 @@ StartupUpdateGate::StartupUpdateGate(std::shared_ptr<VelopackStartupNotifier> no
   title_->setFont(f);
   title_->setAlignment(Qt::AlignCenter);
   detail_ = new QLabel;
+  detail_->setTextFormat(Qt::PlainText);
   detail_->setObjectName(QStringLiteral("UpdateDetail"));
   detail_->setAlignment(Qt::AlignCenter);
   detail_->setWordWrap(true);

@@ -1,0 +1,129 @@
+// A server that misbehaves: never answers, answers too much, or sends a status message
+// longer than gRPC's default header room. Real gRPC on loopback against the test server.
+#include "api_test_support.h"
+#include "core/grpc/client_channel.h"
+#include "core/grpc/clients/auth_service_client.h"
+#include "core/grpc/clients/store_service_client.h"
+#include "core/grpc/clients/sync_service_client.h"
+#include "core/grpc/grpc_channel_factory.h"
+#include "core/grpc/grpc_error.h"
+#include "grpc/grpc_test_server.h"
+
+#include <QtCore/QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+using namespace morvia;
+using namespace morvia::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kStores = "/store.StoreService/GetStoresByOrg";
+const std::string kSignOut = "/auth.AuthService/SignOut";
+const std::string kWatch = "/sync.SyncService/WatchChanges";
+
+// A channel to `server` with a short unary limit and, when given, a small answer limit.
+std::shared_ptr<ClientChannel> channelTo(const GrpcTestServer& server, qint64 unaryTimeoutMs,
+                                         int maxReceiveBytes = ChannelSettings::kMaxReceiveBytes) {
+  ChannelSettings settings = server.channelSettings();
+  settings.unaryTimeoutMs = unaryTimeoutMs;
+  settings.maxReceiveBytes = maxReceiveBytes;
+  return createChannel(settings, nullptr);
+}
+
+store::GetStoresByOrgResponse storesOfSize(std::size_t nameBytes) {
+  store::GetStoresByOrgResponse answer;
+  answer.add_stores()->set_name(std::string(nameBytes, 'x'));
+  return answer;
+}
+
+}  // namespace
+
+TEST(HostileServer, ACallThatIsNeverAnsweredEndsWithStatus4AtTheChannelsLimit) {
+  GrpcTestServer server;
+  server.hold(kStores);
+  auto channel = channelTo(server, 300);
+  QElapsedTimer elapsed;
+  elapsed.start();
+  const auto got = outcomeOf(StoreServiceClient(channel).getStoresByOrg({}));
+  ASSERT_TRUE(got.failure);
+  EXPECT_EQ(got.code(), grpc_status::kDeadlineExceeded);
+  EXPECT_GE(elapsed.elapsed(), 250);
+  EXPECT_LT(elapsed.elapsed(), 5000) << "the limit, not gRPC's own waits, ends the call";
+  EXPECT_EQ(got.failure->message(), QStringLiteral("La solicitud tardó demasiado. Intenta de nuevo."))
+      << "gRPC's English text never reaches the user";
+  EXPECT_TRUE(waitUntil([&] { return server.openCalls().empty(); })) << "the server sees the call cancelled";
+}
+
+TEST(HostileServer, ACallsOwnTimeOutWinsOverTheChannelsLimit) {
+  GrpcTestServer server;
+  server.hold(kSignOut);
+  auto channel = channelTo(server, 60000);  // far beyond the test's patience
+  CallOptions options;
+  options.timeout = 200ms;
+  const auto got = outcomeOf(AuthServiceClient(channel).signOut({}, options));
+  EXPECT_EQ(got.code(), grpc_status::kDeadlineExceeded);
+}
+
+TEST(HostileServer, AStreamIsNotEndedByTheUnaryLimit) {
+  GrpcTestServer server;
+  server.hold(kWatch);
+  auto channel = channelTo(server, 100);
+  auto stream = SyncServiceClient(channel).watchChanges({}, CallOptions());
+  auto got = collect(stream);
+  ASSERT_TRUE(waitUntil([&] { return server.openCalls().size() == 1; }));
+  auto serverSide = server.openCalls().at(0);
+  waitUntil([] { return false; }, 400);  // four times the unary limit
+  EXPECT_FALSE(got->error);
+  EXPECT_FALSE(serverSide->isCancelled());
+  stream.cancel();
+}
+
+TEST(HostileServer, AnAnswerAboveTheLimitFailsCleanlyAndTheChannelStaysUsable) {
+  GrpcTestServer server;
+  const int limit = 1024 * 1024;
+  auto channel = channelTo(server, 20000, limit);
+  server.reply(kStores, storesOfSize(limit + 1));
+  const auto tooLarge = outcomeOf(StoreServiceClient(channel).getStoresByOrg({}));
+  ASSERT_TRUE(tooLarge.failure);
+  EXPECT_EQ(tooLarge.code(), grpc_status::kResourceExhausted);
+  EXPECT_TRUE(GrpcError::isGrpcFailure(*tooLarge.failure));
+
+  server.reply(kStores, storesOfSize(limit / 2));
+  const auto fits = outcomeOf(StoreServiceClient(channel).getStoresByOrg({}));
+  ASSERT_TRUE(fits.value) << (fits.failure ? fits.failure->message().toStdString() : "");
+  EXPECT_EQ(fits.value->stores(0).name().size(), std::size_t(limit / 2));
+}
+
+TEST(HostileServer, ALongStatusMessageKeepsItsCodeAndIsShownClipped) {
+  GrpcTestServer server;
+  const std::string longText = "Stock insuficiente: " + std::string(20000, 'z');
+  server.fail(kStores, grpc::StatusCode::FAILED_PRECONDITION, longText);
+  const auto got = outcomeOf(StoreServiceClient(server.channel()).getStoresByOrg({}));
+  ASSERT_TRUE(got.failure);
+  EXPECT_EQ(got.code(), grpc_status::kFailedPrecondition) << "not 8: the trailers had room for the text";
+  EXPECT_EQ(got.failure->message().size(), GrpcError::kMaxServerTextChars + 1);
+  EXPECT_TRUE(got.failure->message().startsWith(QStringLiteral("Stock insuficiente: zzz")));
+  EXPECT_TRUE(got.failure->message().endsWith(QChar(0x2026)));
+}
+
+TEST(HostileServer, ServerTextIsClippedWithoutSplittingACharacter) {
+  struct Case {
+    QString text;
+    qsizetype expectedSize;
+  };
+  const qsizetype n = GrpcError::kMaxServerTextChars;
+  const QString emoji = QStringLiteral("\U0001F600");  // two UTF-16 units
+  const Case cases[] = {
+      {QString(n, QLatin1Char('a')), n},                                    // fits exactly: untouched
+      {QString(n + 1, QLatin1Char('a')), n + 1},                            // cut, plus the ellipsis
+      {QString(n - 1, QLatin1Char('a')) + emoji + QStringLiteral("b"), n},  // the pair is left out whole
+      {QString(), 0},
+  };
+  for (const Case& c : cases) {
+    const QString shown = GrpcError::clippedServerText(c.text);
+    EXPECT_EQ(shown.size(), c.expectedSize);
+    EXPECT_FALSE(!shown.isEmpty() && shown.at(shown.size() - 1).isHighSurrogate());
+  }
+}
