@@ -59,13 +59,6 @@ void bindValues(Statement& st, const ColumnMap& values) {
 
 }  // namespace
 
-QString placeholders(qsizetype n) {
-  QString s;
-  s.reserve(n * 3);
-  for (qsizetype i = 0; i < n; ++i) s += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-  return s;
-}
-
 std::int64_t insertColumns(SqliteConnection& c, std::string_view table, const ColumnMap& values,
                            OnConflict onConflict) {
   const std::string& sql = cachedText(onConflict == OnConflict::Ignore ? 'I' : 'i', table, values, {},

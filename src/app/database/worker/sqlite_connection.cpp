@@ -4,6 +4,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 
 namespace morvia::db {
 
@@ -12,6 +14,10 @@ DatabaseError::DatabaseError(int sqliteCode, const QString& sqliteMessage, const
               sql.isEmpty() ? sqliteMessage : sqliteMessage + QStringLiteral(" [") + sql + QStringLiteral("]")),
       sqliteCode_(sqliteCode),
       sqliteMessage_(sqliteMessage) {}
+
+QString jsonList(const QStringList& values) {
+  return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
+}
 
 // ---------------------------------------------------------------- Statement
 
@@ -134,8 +140,10 @@ SqliteConnection::SqliteConnection(const QString& path) : path_(path) {
 }
 
 SqliteConnection::~SqliteConnection() {
-  for (auto& [key, entry] : cache_) sqlite3_finalize(entry.stmt);
+  for (auto& entry : lru_) sqlite3_finalize(entry.stmt);
+  lru_.clear();
   cache_.clear();
+  entryOf_.clear();
   sqlite3_close_v2(db_);
 }
 
@@ -146,28 +154,65 @@ void SqliteConnection::fail(int rc, const QString& sql) const {
 
 Statement SqliteConnection::prepare(const QString& sql) { return prepare(sql.toStdString()); }
 
-Statement SqliteConnection::prepare(const std::string& sqlUtf8) {
-  auto it = cache_.find(sqlUtf8);
-  if (it != cache_.end() && !it->second.inUse) {
-    it->second.inUse = true;
-    return Statement(this, it->second.stmt, it->first, true);
-  }
+namespace {
+sqlite3_stmt* prepareRaw(SqliteConnection& c, const std::string& sqlUtf8, bool persistent) {
   sqlite3_stmt* stmt = nullptr;
-  const bool keep = it == cache_.end();
-  const int rc = sqlite3_prepare_v3(db_, sqlUtf8.c_str(), static_cast<int>(sqlUtf8.size()),
-                                    keep ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr);
+  const int rc = sqlite3_prepare_v3(c.handle(), sqlUtf8.c_str(), static_cast<int>(sqlUtf8.size()),
+                                    persistent ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr);
   const QString sql = QString::fromStdString(sqlUtf8);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt);
-    fail(rc, sql);
+    c.fail(rc, sql);
   }
   if (!stmt) throw DatabaseError(SQLITE_MISUSE, QStringLiteral("empty statement"), sql);
-  if (keep) {
-    auto inserted = cache_.emplace(sqlUtf8, CacheEntry{stmt, true}).first;
-    keyOf_[stmt] = &inserted->first;
-    return Statement(this, stmt, inserted->first, true);
+  return stmt;
+}
+}  // namespace
+
+Statement SqliteConnection::prepare(const std::string& sqlUtf8) {
+  auto it = cache_.find(std::string_view(sqlUtf8));
+  if (it != cache_.end()) {
+    Lru::iterator entry = it->second;
+    if (!entry->inUse) {
+      entry->inUse = true;
+      lru_.splice(lru_.begin(), lru_, entry);
+      return Statement(this, entry->stmt, entry->sql, true);
+    }
+    // The cached one is busy (a nested use of the same text): one for this use only.
+    return Statement(this, prepareRaw(*this, sqlUtf8, false), sqlUtf8, false);
   }
-  return Statement(this, stmt, sqlUtf8, false);
+  sqlite3_stmt* stmt = prepareRaw(*this, sqlUtf8, true);
+  evictIfFull();
+  lru_.push_front(CacheEntry{sqlUtf8, stmt, true});
+  cache_.emplace(std::string_view(lru_.front().sql), lru_.begin());
+  entryOf_.emplace(stmt, lru_.begin());
+  return Statement(this, stmt, sqlUtf8, true);
+}
+
+Statement SqliteConnection::prepareOnce(const QString& sql) {
+  std::string sqlUtf8 = sql.toStdString();
+  sqlite3_stmt* stmt = prepareRaw(*this, sqlUtf8, false);
+  return Statement(this, stmt, std::move(sqlUtf8), false);
+}
+
+void SqliteConnection::evictIfFull() {
+  if (lru_.size() < statementCacheCapacity) return;
+  // The least recently used entry that nobody is stepping through right now.
+  for (auto it = lru_.end(); it != lru_.begin();) {
+    --it;
+    if (it->inUse) continue;
+    cache_.erase(std::string_view(it->sql));
+    entryOf_.erase(it->stmt);
+    sqlite3_finalize(it->stmt);
+    lru_.erase(it);
+    return;
+  }
+}
+
+int SqliteConnection::preparedStatementCount() const {
+  int n = 0;
+  for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) ++n;
+  return n;
 }
 
 void SqliteConnection::giveBack(sqlite3_stmt* stmt, bool cached) {
@@ -177,7 +222,7 @@ void SqliteConnection::giveBack(sqlite3_stmt* stmt, bool cached) {
   }
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
-  if (auto k = keyOf_.find(stmt); k != keyOf_.end()) cache_[*k->second].inUse = false;
+  if (auto e = entryOf_.find(stmt); e != entryOf_.end()) e->second->inUse = false;
 }
 
 void SqliteConnection::exec(const QString& sql) {

@@ -135,7 +135,7 @@ QFuture<bool> LocalDataGuard::prepareFor(const QString& orgId) {
 void LocalDataGuard::recordOwner(const QString& orgId) {
   if (!preferences_) throw preferencesMissing();
   preferences_->setValue(QString::fromLatin1(kOwnerKey), orgId);
-  preferences_->sync();
+  if (!preferences_->flush()) throw Failure(QStringLiteral("No se pudo guardar el dueño de los datos locales."));
 }
 
 }  // namespace morvia
