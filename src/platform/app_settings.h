@@ -25,6 +25,7 @@ enum class Setting {
   ApplicationName,
   ExtraCaFile,       // an extra trusted CA (tests, private deployments)
   GrpcUseTls,        // "1" (default) or "0" for plain-text test servers
+  SyncPort,          // change stream port (tests and local servers)
 };
 
 struct SettingDefinition {
@@ -36,7 +37,7 @@ struct SettingDefinition {
   bool testOnlyOverride;     // the environment is read only in test builds
 };
 
-inline constexpr std::array<SettingDefinition, 14> kSettings{{
+inline constexpr std::array<SettingDefinition, 15> kSettings{{
     {Setting::GrpcHost, "grpc_host", "MORVIA_GRPC_HOST", "api.morvia.cl", false, false},
     {Setting::GrpcPort, "grpc_port", "MORVIA_GRPC_PORT", "443", false, false},
     {Setting::SyncHost, "sync_host", "MORVIA_SYNC_HOST", "sync.morvia.cl", false, false},
@@ -51,6 +52,7 @@ inline constexpr std::array<SettingDefinition, 14> kSettings{{
     {Setting::ApplicationName, "application_name", "MORVIA_APP_NAME", "Morvia", false, false},
     {Setting::ExtraCaFile, "extra_ca_file", "MORVIA_EXTRA_CA_FILE", "", false, false},
     {Setting::GrpcUseTls, "grpc_use_tls", "MORVIA_GRPC_TLS", "1", false, false},
+    {Setting::SyncPort, "sync_port", "MORVIA_SYNC_PORT", "443", false, false},
 }};
 
 class MORVIA_PLATFORM_EXPORT AppSettings {

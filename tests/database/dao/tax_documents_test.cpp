@@ -210,10 +210,18 @@ TEST_F(DbTest, DeviceRowIsReplacedWholeAndStatusRowsAreUpserted) {
   ASSERT_TRUE(watched.waitFor(1));
   get(status.upsert("SALE_SYNC_STATUS", "Sincronización de Ventas", "ERROR"));
   ASSERT_TRUE(watched.waitFor(2));
-  get(status.upsert("SALE_SYNC_STATUS", "Sincronización de Ventas", "OK"));
+  get(status.upsert(app_status::saleSync, true));
   ASSERT_TRUE(watched.waitFor(3));
+  // The same status again is still a write to the table: emitted once more.
+  get(status.upsert(app_status::saleSync, true));
+  ASSERT_TRUE(watched.waitFor(4));
+  morvia::test::flushEvents();
+  EXPECT_EQ(watched.values.size(), 4u) << "at once, then ERROR, OK, OK";
   ASSERT_EQ(watched.values.back().size(), 1);
-  EXPECT_EQ(watched.values.back()[0].status, "OK");
+  EXPECT_EQ(watched.values.back()[0], (AppStatusData{"SALE_SYNC_STATUS", "Sincronización de Ventas", "OK"}));
+  get(status.upsert(app_status::productSync, false));
+  ASSERT_TRUE(watched.waitFor(5));
+  EXPECT_EQ(watched.values.back().size(), 2);
 }
 
 TEST_F(DbTest, RawFacilitiesReadWriteAndAnnounceNothing) {

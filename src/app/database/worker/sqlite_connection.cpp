@@ -21,13 +21,15 @@ QString jsonList(const QStringList& values) {
 
 // ---------------------------------------------------------------- Statement
 
-Statement::Statement(SqliteConnection* owner, sqlite3_stmt* stmt, std::string sql, bool cached)
-    : owner_(owner), stmt_(stmt), sql_(std::move(sql)), cached_(cached) {}
+Statement::Statement(SqliteConnection* owner, sqlite3_stmt* stmt, bool cached)
+    : owner_(owner), stmt_(stmt), cached_(cached) {}
 
 Statement::Statement(Statement&& other) noexcept
-    : owner_(other.owner_), stmt_(other.stmt_), sql_(std::move(other.sql_)), cached_(other.cached_) {
+    : owner_(other.owner_), stmt_(other.stmt_), cached_(other.cached_) {
   other.stmt_ = nullptr;
 }
+
+QString Statement::sql() const { return stmt_ ? QString::fromUtf8(sqlite3_sql(stmt_)) : QString(); }
 
 Statement::~Statement() {
   if (stmt_) owner_->giveBack(stmt_, cached_);
@@ -176,23 +178,21 @@ Statement SqliteConnection::prepare(const std::string& sqlUtf8) {
     if (!entry->inUse) {
       entry->inUse = true;
       lru_.splice(lru_.begin(), lru_, entry);
-      return Statement(this, entry->stmt, entry->sql, true);
+      return Statement(this, entry->stmt, true);
     }
     // The cached one is busy (a nested use of the same text): one for this use only.
-    return Statement(this, prepareRaw(*this, sqlUtf8, false), sqlUtf8, false);
+    return Statement(this, prepareRaw(*this, sqlUtf8, false), false);
   }
   sqlite3_stmt* stmt = prepareRaw(*this, sqlUtf8, true);
   evictIfFull();
   lru_.push_front(CacheEntry{sqlUtf8, stmt, true});
   cache_.emplace(std::string_view(lru_.front().sql), lru_.begin());
   entryOf_.emplace(stmt, lru_.begin());
-  return Statement(this, stmt, sqlUtf8, true);
+  return Statement(this, stmt, true);
 }
 
 Statement SqliteConnection::prepareOnce(const QString& sql) {
-  std::string sqlUtf8 = sql.toStdString();
-  sqlite3_stmt* stmt = prepareRaw(*this, sqlUtf8, false);
-  return Statement(this, stmt, std::move(sqlUtf8), false);
+  return Statement(this, prepareRaw(*this, sql.toStdString(), false), false);
 }
 
 void SqliteConnection::evictIfFull() {

@@ -115,16 +115,16 @@ class Statement {
   RawRow rawRow() const;
 
   sqlite3_stmt* handle() const { return stmt_; }
-  QString sql() const { return QString::fromStdString(sql_); }
+  // The statement's text, as SQLite keeps it (for messages only).
+  QString sql() const;
 
  private:
   friend class SqliteConnection;
-  Statement(SqliteConnection* owner, sqlite3_stmt* stmt, std::string sql, bool cached);
+  Statement(SqliteConnection* owner, sqlite3_stmt* stmt, bool cached);
   void check(int rc) const;
 
   SqliteConnection* owner_;
   sqlite3_stmt* stmt_;
-  std::string sql_;
   bool cached_;
 };
 
