@@ -139,10 +139,10 @@ TEST_F(SalesTest, WatchedCountsFollowCommittedWrites) {
   // Every write to local_sales is answered, also those that leave a count unchanged.
   ASSERT_TRUE(morvia::test::waitUntil([&] { return !pending.values.empty() && pending.values.back() == 1; }));
   ASSERT_TRUE(morvia::test::waitUntil([&] { return last.values.back() && last.values.back()->id == "a"; }));
-  const std::size_t before = pending.values.size();
+  // A re-run still pending from the writes above may deliver 1 once more; the count
+  // then follows the upload.
   get(sales().markSynced("a", "srv"));
-  ASSERT_TRUE(pending.waitFor(before + 1));
-  EXPECT_EQ(pending.values.back(), 0);
+  EXPECT_TRUE(morvia::test::waitUntil([&] { return pending.values.back() == 0; }));
 }
 
 TEST_F(SalesTest, PaymentsAreReplacedPerSaleInOneTransaction) {
