@@ -1,6 +1,10 @@
 // The hot product reads and the bulk write of the catalogue on 100,000 generated
 // products. "Bare" runs the data-access core on a connection like the worker's;
-// "RoundTrip" goes through the worker and back to the UI thread's event loop.
+// "RoundTrip" goes through the worker and back to the UI thread's event loop;
+// "CApi" is the yardstick of the bulk write: the same rows and columns that the DAO
+// writes, already in SQLite's form, through one prepared statement of the C API in one
+// transaction. The program pins its time zone (date-time columns are converted from
+// local time, whose cost depends on the zone's rules).
 #include "core/providers/on_ui.h"
 #include "database/app_database.h"
 #include "database/daos/products_dao.h"
@@ -11,11 +15,25 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <variant>
+#include <vector>
 
 using namespace morvia;
 using namespace morvia::db;
 
 namespace {
+
+// Before anything reads the local zone.
+[[maybe_unused]] const bool kZonePinned = [] {
+  setenv("TZ", "America/Santiago", 1);
+  tzset();
+  return true;
+}();
 
 constexpr int kProducts = 100000;
 const QString kOrg = QStringLiteral("org-1");
@@ -140,6 +158,73 @@ void BM_BulkUpsert_Bare(benchmark::State& state) {
   }
 }
 
+// The DAO's rows in SQLite's form: the upsert text the DAO issues and each row's values.
+struct CApiRows {
+  std::string sql;
+  std::vector<std::vector<std::variant<std::monostate, qint64, double, std::string>>> values;
+};
+
+CApiRows capiRows(const QList<ProductsCompanion>& rows) {
+  CApiRows out;
+  out.values.reserve(rows.size());
+  for (const auto& r : rows) {
+    const ColumnMap columns = ProductsDao::withSearch(r, {}).toColumns();
+    if (out.sql.empty()) {
+      std::string names, marks, sets;
+      for (const auto& e : columns) {
+        const std::string n = "\"" + std::string(e.name) + "\"";
+        names += (names.empty() ? "" : ", ") + n;
+        marks += marks.empty() ? "?" : ", ?";
+        if (e.name != "id") sets += (sets.empty() ? "" : ", ") + n + " = excluded." + n;
+      }
+      out.sql = "INSERT INTO \"products\" (" + names + ") VALUES (" + marks + ") ON CONFLICT (\"id\") DO UPDATE SET " + sets;
+    }
+    auto& row = out.values.emplace_back();
+    for (const auto& e : columns) {
+      switch (e.value.type()) {
+        case SqlValue::Type::Integer: row.emplace_back(e.value.integer()); break;
+        case SqlValue::Type::Real: row.emplace_back(e.value.real()); break;
+        case SqlValue::Type::Text: row.emplace_back(e.value.text().toStdString()); break;
+        default: row.emplace_back(std::monostate{}); break;
+      }
+    }
+  }
+  return out;
+}
+
+void BM_BulkUpsert_CApi(benchmark::State& state) {
+  const CApiRows rows = capiRows(generated(1));
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bulk.sqlite"));
+    { SqliteConnection c(path); prepareSchema(c); }
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    state.ResumeTiming();
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v3(db, rows.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    for (const auto& row : rows.values) {
+      int i = 0;
+      for (const auto& v : row) {
+        ++i;
+        if (const auto* n = std::get_if<qint64>(&v)) sqlite3_bind_int64(st, i, *n);
+        else if (const auto* d = std::get_if<double>(&v)) sqlite3_bind_double(st, i, *d);
+        else if (const auto* t = std::get_if<std::string>(&v)) sqlite3_bind_text(st, i, t->data(), static_cast<int>(t->size()), SQLITE_STATIC);
+        else sqlite3_bind_null(st, i);
+      }
+      if (sqlite3_step(st) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    state.PauseTiming();
+    sqlite3_close_v2(db);
+    state.ResumeTiming();
+  }
+}
+
 void BM_BulkUpsert_RoundTrip(benchmark::State& state) {
   app();
   const QList<ProductsCompanion> rows = generated(2);
@@ -163,5 +248,6 @@ BENCHMARK(BM_BarcodeLookup_Bare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BarcodeLookup_RoundTrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoWordSearch_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TwoWordSearch_RoundTrip)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BulkUpsert_Bare)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BulkUpsert_CApi)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BulkUpsert_Bare)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BulkUpsert_RoundTrip)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -6,6 +6,7 @@
 // /etc/localtime on every local-time conversion (about 3 us each here, 0.1 us with
 // TZ set). BM_LocalTimeConversion shows which case a run is in.
 #include "database/tables/app_database_base.h"
+#include "database/tables/schema.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -26,6 +26,7 @@ enum class Setting {
   ExtraCaFile,       // an extra trusted CA (tests, private deployments)
   GrpcUseTls,        // "1" (default) or "0" for plain-text test servers
   GrpcCallTimeoutMs, // limit of a unary call that sets none of its own, in milliseconds
+  SyncPort,          // change stream port (tests and local servers)
 };
 
 struct SettingDefinition {
@@ -37,7 +38,7 @@ struct SettingDefinition {
   bool testOnlyOverride;     // the environment is read only in test builds
 };
 
-inline constexpr std::array<SettingDefinition, 15> kSettings{{
+inline constexpr std::array<SettingDefinition, 16> kSettings{{
     {Setting::GrpcHost, "grpc_host", "MORVIA_GRPC_HOST", "api.morvia.cl", false, false},
     {Setting::GrpcPort, "grpc_port", "MORVIA_GRPC_PORT", "443", false, false},
     {Setting::SyncHost, "sync_host", "MORVIA_SYNC_HOST", "sync.morvia.cl", false, false},
@@ -53,6 +54,7 @@ inline constexpr std::array<SettingDefinition, 15> kSettings{{
     {Setting::ExtraCaFile, "extra_ca_file", "MORVIA_EXTRA_CA_FILE", "", false, false},
     {Setting::GrpcUseTls, "grpc_use_tls", "MORVIA_GRPC_TLS", "1", false, false},
     {Setting::GrpcCallTimeoutMs, "grpc_call_timeout_ms", "MORVIA_GRPC_CALL_TIMEOUT_MS", "20000", false, false},
+    {Setting::SyncPort, "sync_port", "MORVIA_SYNC_PORT", "443", false, false},
 }};
 
 class MORVIA_PLATFORM_EXPORT AppSettings {

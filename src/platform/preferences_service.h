@@ -21,6 +21,13 @@ class MORVIA_PLATFORM_EXPORT PreferencesService : public PlatformService {
   virtual QStringList keys() const = 0;
   // Writes pending changes to disk.
   virtual void sync() = 0;
+  // Writes pending changes and tells whether every change so far reached storage;
+  // callers that must persist (the session, the device backup, the theme) check it.
+  // Stores in memory have nothing to lose and keep this default.
+  virtual bool flush() {
+    sync();
+    return true;
+  }
 
   QString string(const QString& key) const { return value(key).toString(); }
 };

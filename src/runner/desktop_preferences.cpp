@@ -80,10 +80,14 @@ QStringList DesktopPreferences::keys() const { return settings().allKeys(); }
 
 void DesktopPreferences::sync() { write(); }
 
-void DesktopPreferences::write() {
+bool DesktopPreferences::flush() { return write(); }
+
+bool DesktopPreferences::write() {
   QSettings& s = settings();
   s.sync();
-  if (s.status() != QSettings::NoError) qWarning("No se pudieron guardar las preferencias en %s", qPrintable(path_));
+  if (s.status() == QSettings::NoError) return true;
+  qWarning("No se pudieron guardar las preferencias en %s", qPrintable(path_));
+  return false;
 }
 
 }  // namespace morvia::runner

@@ -28,6 +28,9 @@ class DesktopPreferences : public platform::PreferencesService {
   void remove(const QString& key) override;
   QStringList keys() const override;
   void sync() override;
+  // False when the file could not be written (QSettings reports an access or format
+  // error after syncing): the changes are then only in memory.
+  bool flush() override;
 
   // The file in use (resolved at first use).
   QString filePath() const;
@@ -37,7 +40,7 @@ class DesktopPreferences : public platform::PreferencesService {
 
  private:
   QSettings& settings() const;
-  void write();
+  bool write();
   mutable QString path_;
   mutable std::unique_ptr<QSettings> settings_;
 };

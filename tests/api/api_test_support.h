@@ -37,14 +37,25 @@ struct Collected {
   std::vector<T> events;
   std::optional<Failure> error;
   bool done = false;
+  Subscription subscription;
 };
 
 template <class T>
 std::shared_ptr<Collected<T>> collect(const ResponseStream<T>& stream) {
   auto out = std::make_shared<Collected<T>>();
-  stream.listen(
-      nullptr, [out](const T& e) { out->events.push_back(e); }, [out](const Failure& f) { out->error = f; },
-      [out] { out->done = true; });
+  // The listener must not own `out` (which holds its subscription): it writes through a weak handle.
+  std::weak_ptr<Collected<T>> weak = out;
+  out->subscription = stream.listen(
+      nullptr,
+      [weak](const T& e) {
+        if (auto o = weak.lock()) o->events.push_back(e);
+      },
+      [weak](const Failure& f) {
+        if (auto o = weak.lock()) o->error = f;
+      },
+      [weak] {
+        if (auto o = weak.lock()) o->done = true;
+      });
   return out;
 }
 

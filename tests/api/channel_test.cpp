@@ -79,9 +79,26 @@ TEST(ChannelSettings, ComeFromTheSettingsTable) {
 
   const ChannelSettings sync = syncChannelSettings();
   EXPECT_EQ(sync.host, "sync.test.cl");
-  EXPECT_EQ(sync.port, 443) << "the sync port is always 443";
+  EXPECT_EQ(sync.port, 443) << "a port inside the host text is dropped; the default stays";
   EXPECT_TRUE(sync.keepAlivePings);
   EXPECT_EQ(sync.maxConnectionAgeMs, 10000);
+
+  for (const auto& [configured, port] : std::vector<std::pair<QByteArray, int>>{
+           {"9443", 9443}, {"0", 443}, {"70000", 443}, {"x", 443}, {"", 443}}) {
+    env.set("MORVIA_SYNC_PORT", configured);
+    EXPECT_EQ(syncChannelSettings().port, port) << configured.toStdString();
+  }
+}
+
+TEST(Channels, TheSyncChannelReachesALocalServerOnItsOwnPort) {
+  GrpcTestServer server(GrpcTestServer::Security::Plaintext);
+  server.reply(kStores, store::GetStoresByOrgResponse());
+  EnvironmentOverride env;
+  env.set("MORVIA_SYNC_HOST", "127.0.0.1");
+  env.set("MORVIA_SYNC_PORT", QByteArray::number(server.port()));
+  env.set("MORVIA_GRPC_TLS", "0");
+  auto channel = createSyncChannel(std::make_shared<FakeClock>());
+  EXPECT_FALSE(outcomeOf(StoreServiceClient(channel).getStoresByOrg({})).failure);
 }
 
 TEST(ChannelSettings, AnEmptySyncHostSwitchesTheSyncChannelOff) {

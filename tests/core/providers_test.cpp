@@ -151,19 +151,48 @@ TEST(Stream, DeliversInOrderUntilCancelledOrContextDies) {
   QList<int> first, second;
   auto* context = new QObject;
   auto sub = controller.stream().listen(nullptr, [&](const int& v) { first << v; });
-  controller.stream().listen(context, [&](const int& v) { second << v; });
+  Subscription withContext = controller.stream().listen(context, [&](const int& v) { second << v; });
   controller.add(1);
   delete context;
+  EXPECT_TRUE(controller.hasListeners()) << "the first listener is still live";
   controller.add(2);
   sub.cancel();
+  EXPECT_FALSE(controller.hasListeners()) << "a listener whose context died does not count";
   controller.add(3);
   EXPECT_EQ(first, QList<int>({1, 2}));
   EXPECT_EQ(second, QList<int>({1}));
   bool done = false;
-  controller.stream().listen(nullptr, [](const int&) {}, {}, [&] { done = true; });
+  Subscription last = controller.stream().listen(nullptr, [](const int&) {}, {}, [&] { done = true; });
   controller.close();
   EXPECT_TRUE(done);
   EXPECT_TRUE(controller.stream().isClosed());
+}
+
+TEST(Stream, ASubscriptionEndsWhenItsLastOwnerGoes) {
+  StreamController<int> controller;
+  QList<int> seen;
+  {
+    Subscription outer;
+    {
+      Subscription inner = controller.stream().listen(nullptr, [&](const int& v) { seen << v; });
+      controller.add(1);
+      outer = std::move(inner);
+      EXPECT_FALSE(inner.isActive());
+    }
+    controller.add(2);  // the moved-to handle keeps the listener
+    EXPECT_TRUE(outer.isActive());
+  }
+  controller.add(3);
+  EXPECT_EQ(seen, QList<int>({1, 2}));
+  EXPECT_FALSE(controller.hasListeners());
+
+  // Assigning over a live handle ends the listener it held.
+  QList<int> a, b;
+  Subscription s = controller.stream().listen(nullptr, [&](const int& v) { a << v; });
+  s = controller.stream().listen(nullptr, [&](const int& v) { b << v; });
+  controller.add(4);
+  EXPECT_EQ(a, QList<int>());
+  EXPECT_EQ(b, QList<int>({4}));
 }
 
 TEST(FakeClock, RunsDueTimersInOrderWithoutRealTime) {

@@ -112,6 +112,23 @@ TEST(Preferences, TheFileIs0600InA0700FolderCreatedAtFirstUse) {
   EXPECT_EQ(modeOf(dir.filePath("config/Morvia")), 0700);
 }
 
+// A store whose file cannot be written says so (root ignores file modes, so the folder
+// is made impossible: its place is taken by a plain file).
+TEST(Preferences, AWriteThatCannotReachTheFileIsReported) {
+  QTemporaryDir dir;
+  writeFile(dir.filePath("blocked"), "not a folder");
+  runner::DesktopPreferences blocked(dir.filePath("blocked/Morvia/Morvia.conf"));
+  blocked.setValue("session_token", "abc");
+  EXPECT_FALSE(blocked.flush());
+  blocked.remove("session_token");
+  EXPECT_FALSE(blocked.flush());
+
+  runner::DesktopPreferences fine(dir.filePath("ok/Morvia/Morvia.conf"));
+  fine.setValue("session_token", "abc");
+  EXPECT_TRUE(fine.flush());
+  EXPECT_TRUE(QFileInfo::exists(dir.filePath("ok/Morvia/Morvia.conf")));
+}
+
 TEST(Preferences, ExistingLooseModesAreTightenedAndValuesKept) {
   QTemporaryDir dir;
   QDir().mkpath(dir.filePath("Org"));

@@ -42,6 +42,25 @@ TEST_F(ThemeModeTest, StoredTextMapsToAModeExactlyElseSystem) {
   }
 }
 
+// A choice that the store could not keep is a failed save, not a silent success.
+TEST_F(ThemeModeTest, SaveFailsWhenTheStoreCannotKeepTheChoice) {
+  struct UnsavedPreferences : InMemoryPreferences {
+    bool flush() override {
+      sync();
+      return false;
+    }
+  } store;
+  ThemeModeLocalDatasource source(&store);
+  QFuture<void> saved = source.save(ThemeMode::dark);
+  test::waitUntil([&] { return saved.isFinished(); });
+  try {
+    saved.waitForFinished();
+    ADD_FAILURE() << "the save succeeded";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.message(), QStringLiteral("No se pudo guardar la preferencia de tema."));
+  }
+}
+
 TEST_F(ThemeModeTest, StartsAsSystemAndPublishesTheStoredModeOnceRead) {
   prefs.setValue(QStringLiteral("theme_mode"), QStringLiteral("dark"));
   auto notifier = makeNotifier();

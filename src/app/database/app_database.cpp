@@ -88,15 +88,16 @@ void AppDatabase::close() { executor_->close(); }
 
 bool AppDatabase::isOpened() const { return executor_->worker().isOpen(); }
 
+// Raw texts come from the developer tools: prepared for their one use, never kept.
 QList<RawRow> AppDatabase::rawSelect(SqliteConnection& c, const QString& sql) {
-  Statement st = c.prepare(sql);
+  Statement st = c.prepareOnce(sql);
   QList<RawRow> rows;
   while (st.step()) rows.push_back(st.rawRow());
   return rows;
 }
 
 qint64 AppDatabase::rawUpdate(SqliteConnection& c, const QString& sql, const QList<SqlValue>& args) {
-  Statement st = c.prepare(sql);
+  Statement st = c.prepareOnce(sql);
   st.bindList(1, args);
   return st.run();
 }
@@ -107,7 +108,7 @@ QFuture<QList<RawRow>> AppDatabase::rawSelect(const QString& sql) {
 
 QFuture<std::optional<RawRow>> AppDatabase::rawSelectSingle(const QString& sql) {
   return read([sql](SqliteConnection& c) -> std::optional<RawRow> {
-    Statement st = c.prepare(sql);
+    Statement st = c.prepareOnce(sql);
     if (!st.step()) return std::nullopt;
     return st.rawRow();
   });

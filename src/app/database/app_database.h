@@ -63,11 +63,16 @@ class AppDatabase : public QObject, public AppDatabaseBase {
   auto write(TableSet tables, F fn) {
     return executor_->write(std::move(tables), std::move(fn));
   }
-  // A watched query over `tables`: its result at once, then after every committed
-  // write that touched one of them, when the result changed.
+  // A watched query over `tables`: its result at once, then again after every
+  // committed write that touched one of them.
   template <class T>
   Stream<T> watch(TableSet tables, std::function<T(SqliteConnection&)> query) {
     return executor_->watch<T>(std::move(tables), std::move(query));
+  }
+  // The same, delivering a result only when it differs from the last one delivered.
+  template <class T>
+  Stream<T> watchDistinct(TableSet tables, std::function<T(SqliteConnection&)> query) {
+    return executor_->watchDistinct<T>(std::move(tables), std::move(query));
   }
   QueryExecutor& executor() { return *executor_; }
   // "Now" for the columns the data-access objects stamp, taken when an operation is called.

@@ -4,6 +4,7 @@
 #include "core/diagnostics/app_logger.h"
 #include "core/providers/clock.h"
 #include "database/app_database.h"
+#include "database/tables/schema.h"
 #include "test_helpers.h"
 
 #include <sqlite3.h>

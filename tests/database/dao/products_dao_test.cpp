@@ -259,3 +259,44 @@ TEST_F(DbTest, BrandsSearchFoldedNamesAndExistsActiveByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Id lists of every length share one statement; the cache stays bounded whatever
+// texts pass through it, and raw texts of the developer tools are never kept.
+TEST_F(ProductsDaoTest, IdListsOfEveryLengthShareOneStatementAndTheCacheIsBounded) {
+  QList<ProductsCompanion> rows;
+  QStringList all;
+  for (int i = 0; i < 500; ++i) {
+    const QString id = QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0'));
+    all << id;
+    rows << product({.id = id, .name = id});
+  }
+  get(dao().upsertAll(rows));
+  const auto prepared = [this] {
+    return get(db().read([](SqliteConnection& c) { return c.preparedStatementCount(); }));
+  };
+  get(dao().findByIds({all.front()}));
+  const int before = prepared();
+  for (int n = 1; n <= 500; ++n) {
+    const QList<Product> found = get(dao().findByIds(all.mid(0, n) << QStringLiteral("missing")));
+    ASSERT_EQ(found.size(), n) << "list of " << n;
+  }
+  EXPECT_EQ(prepared(), before) << "lists of 1 to 500 ids added no statement";
+
+  // 500 different raw texts: none kept.
+  for (int n = 0; n < 500; ++n) get(db().rawSelect(QStringLiteral("SELECT %1 AS n").arg(n)));
+  EXPECT_EQ(prepared(), before);
+
+  // 500 different texts through the cache: it keeps at most its capacity.
+  get(db().read([](SqliteConnection& c) {
+    for (int n = 0; n < 500; ++n) c.prepare(QStringLiteral("SELECT %1 AS n").arg(n)).step();
+  }));
+  EXPECT_LE(prepared(), static_cast<int>(SqliteConnection::statementCacheCapacity));
+  EXPECT_EQ(get(db().read([](SqliteConnection& c) { return c.cachedStatementCount(); })),
+            SqliteConnection::statementCacheCapacity);
+  // Evicted texts are prepared again when asked for.
+  EXPECT_EQ(get(dao().findByIds(all.mid(10, 3))).size(), 3);
+}
+
+}  // namespace

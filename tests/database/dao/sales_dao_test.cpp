@@ -88,7 +88,8 @@ TEST_F(SalesTest, PendingRuleFollowsStatusAndSyncStatus) {
 TEST_F(SalesTest, UpdatesWriteOnlyTheirColumns) {
   sale("s");
   clock().setNow(at(3, 15));
-  get(sales().updateSaleTotals("s", 11900, 1900, 100, 10000, 0));
+  get(sales().updateSaleTotals(
+      "s", {.totalCents = 11900, .taxCents = 1900, .discountCents = 100, .totalNetCents = 10000, .totalExemptCents = 0}));
   get(sales().setDocType("s", "factura"));
   get(sales().setCustomer("s", QString("c1")));
   auto s = get(sales().getById("s"));
@@ -135,12 +136,13 @@ TEST_F(SalesTest, WatchedCountsFollowCommittedWrites) {
   EXPECT_FALSE(last.values.back());
   sale("a");
   get(sales().completeSale("a", at(5)));
-  ASSERT_TRUE(pending.waitFor(2) && last.waitFor(2));
-  EXPECT_EQ(pending.values.back(), 1);
-  EXPECT_EQ(last.values.back()->id, "a");
+  // Every write to local_sales is answered, also those that leave a count unchanged.
+  ASSERT_TRUE(morvia::test::waitUntil([&] { return !pending.values.empty() && pending.values.back() == 1; }));
+  ASSERT_TRUE(morvia::test::waitUntil([&] { return last.values.back() && last.values.back()->id == "a"; }));
+  // A re-run still pending from the writes above may deliver 1 once more; the count
+  // then follows the upload.
   get(sales().markSynced("a", "srv"));
-  ASSERT_TRUE(pending.waitFor(3));
-  EXPECT_EQ(pending.values.back(), 0);
+  EXPECT_TRUE(morvia::test::waitUntil([&] { return pending.values.back() == 0; }));
 }
 
 TEST_F(SalesTest, PaymentsAreReplacedPerSaleInOneTransaction) {
@@ -185,13 +187,15 @@ TEST_F(SalesTest, CurrentSessionIsTheLatestOpenedOfTheDevice) {
   get(cash().open(LocalShiftsCompanion::insert("b", "st1", "d1", "u1", at(1, 9))));
   get(cash().open(LocalShiftsCompanion::insert("c", "st1", "d2", "u1", at(1, 10))));
   EXPECT_EQ(get(cash().currentSession("d1"))->id, "b");
-  EXPECT_EQ(get(cash().closeSession(at(1, 18), QString("u2"), QString("Ana"), std::nullopt, 10000, 12500, "b")), 1);
+  EXPECT_EQ(get(cash().closeSession({.sessionId = "b", .closedAt = at(1, 18), .closedByCashierId = QString("u2"),
+                                     .closedByCashierName = QString("Ana"), .countedCashCents = 10000,
+                                     .expectedCashCents = 12500})), 1);
   const auto closed = get(cash().getById("b"));
   EXPECT_EQ(closed->differenceCents, -2500);
   EXPECT_EQ(closed->closedByCashierName, "Ana");
   EXPECT_EQ(get(cash().currentSession("d1"))->id, "a");
   EXPECT_EQ(get(cash().recentClosed("d1")).size(), 1);
-  EXPECT_EQ(get(cash().closeSession(at(1, 18), {}, {}, {}, 0, 0, "missing")), 0);
+  EXPECT_EQ(get(cash().closeSession({.sessionId = "missing", .closedAt = at(1, 18)})), 0);
   EXPECT_TRUE(failureOf(cash().open(LocalShiftsCompanion::insert("a", "st1", "d1", "u1", at(1, 8)))));
 }
 
@@ -201,8 +205,8 @@ TEST_F(SalesTest, TotalsIgnoreOtherSalesAndMovementsAndLabelUnknownMethods) {
     sale(id);
     get(cash().attachSaleToSession(id, QString(id) == "elsewhere" ? QString("other") : QString("shift")));
   }
-  get(sales().updateSaleTotals("s1", 3000, 0, 0, 0, 0));
-  get(sales().updateSaleTotals("s2", 2000, 0, 0, 0, 0));
+  get(sales().updateSaleTotals("s1", {.totalCents = 3000}));
+  get(sales().updateSaleTotals("s2", {.totalCents = 2000}));
   get(sales().completeSale("s1", at(1)));
   get(sales().completeSale("s2", at(1)));
   get(sales().completeSale("elsewhere", at(1)));
@@ -242,7 +246,7 @@ TEST_F(SalesTest, TotalsIgnoreOtherSalesAndMovementsAndLabelUnknownMethods) {
 TEST_F(SalesTest, PendingUploadsOfSessionsAndMovements) {
   get(cash().open(LocalShiftsCompanion::insert("a", "st1", "d1", "u1", at(1, 8))));
   get(cash().open(LocalShiftsCompanion::insert("b", "st1", "d1", "u1", at(1, 9))));
-  get(cash().closeSession(at(1, 12), {}, {}, {}, 0, 0, "a"));
+  get(cash().closeSession({.sessionId = "a", .closedAt = at(1, 12)}));
   get(cash().registerMovement(LocalCashMovementsCompanion::insert("m2", "a", "in", 1, "r", at(1, 11))));
   get(cash().registerMovement(LocalCashMovementsCompanion::insert("m1", "b", "in", 1, "r", at(1, 10))));
   auto idsOf = [](const auto& rows) {

@@ -25,13 +25,15 @@ class FolioTest : public DbTest {
     return out;
   }
   void restored(const char* id, qint64 start, qint64 end, qint64 next, const char* env = "production", qint64 type = 39) {
-    get(dao().saveRestoredLease(QString("CAF-") + id, type, env, id, end, start, next));
+    get(dao().saveRestoredLease({.id = id, .dteCode = type, .environment = env, .cafB64 = QString("CAF-") + id,
+                                 .leaseStart = start, .leaseEnd = end, .nextNum = next}));
   }
 };
 
 TEST_F(FolioTest, LastFolioOfALeaseActivatesTheSpare) {
   restored("a", 1, 100, 100);
-  get(dao().saveLease(false, "CAF-b", 39, "production", "b", 200, 101));
+  get(dao().saveLease({.id = "b", .dteCode = 39, .environment = "production", .cafB64 = "CAF-b", .leaseStart = 101,
+                       .leaseEnd = 200, .active = false}));
   EXPECT_EQ(get(dao().blocksWithFoliosCount(39, "production")), 2);
   EXPECT_EQ(get(dao().assignNextFolio(39, "production")), (AssignedFolio{100, "CAF-a"}));
   EXPECT_EQ(leases(), (QStringList{"a|101|0", "b|101|1"}));
@@ -59,11 +61,13 @@ TEST_F(FolioTest, NoLeaseOfTheTypeAndEnvironmentGivesNoneAndChangesNothing) {
 }
 
 TEST_F(FolioTest, SavingALeaseAgainNeverMovesItsCounterBackwards) {
-  get(dao().saveLease(true, "CAF", 39, "production", "a", 100, 1));
+  const NewFolioLease leaseA{.id = "a", .dteCode = 39, .environment = "production", .cafB64 = "CAF",
+                             .leaseStart = 1, .leaseEnd = 100, .active = true};
+  get(dao().saveLease(leaseA));
   for (int i = 0; i < 5; ++i) get(dao().assignNextFolio(39, "production"));
   // The lease flow saves the same lease again, and a restore from the server's
   // older copy comes in: both keep the counter at 6.
-  get(dao().saveLease(true, "CAF", 39, "production", "a", 100, 1));
+  get(dao().saveLease(leaseA));
   EXPECT_EQ(leases(), QStringList{"a|6|1"});
   restored("a", 1, 100, 3);
   EXPECT_EQ(leases(), QStringList{"a|6|1"});
@@ -71,7 +75,7 @@ TEST_F(FolioTest, SavingALeaseAgainNeverMovesItsCounterBackwards) {
   EXPECT_EQ(leases(), QStringList{"a|40|1"}) << "a larger restored counter is taken";
   restored("a", 1, 100, 101);
   EXPECT_EQ(leases(), QStringList{"a|101|0"}) << "past its end it is inactive";
-  get(dao().saveLease(true, "CAF", 39, "production", "a", 100, 1));
+  get(dao().saveLease(leaseA));
   EXPECT_EQ(leases(), QStringList{"a|101|0"}) << "the kept counter decides the flag";
   EXPECT_FALSE(get(dao().assignNextFolio(39, "production"))) << "no folio is handed out twice";
 }
@@ -171,7 +175,8 @@ TEST_F(DbTest, ParametersRowIsCreatedWhenMissingAndReplacedInPlace) {
   get(db().transaction([](SqliteConnection& c) { c.execute(QStringLiteral("DELETE FROM parameters")); }));
   EXPECT_EQ(get(db().parametersDao().getDefaultLeaseSize()), 100);
   EXPECT_EQ(RawFile(path()).rows("SELECT * FROM parameters"), QStringList{"1|100|1|3|0"});
-  get(db().parametersDao().replaceFromRemote(false, 7, 50, true));
+  get(db().parametersDao().replaceFromRemote(
+      {.blindCashCount = false, .commitmentNotifyDaysBefore = 7, .defaultLeaseSize = 50, .requireOpenShift = true}));
   EXPECT_EQ(RawFile(path()).rows("SELECT * FROM parameters"), QStringList{"1|50|0|7|1"});
   ASSERT_TRUE(morvia::test::waitUntil([&] { return watched.values.back() && watched.values.back()->defaultLeaseSize == 50; }));
   const Parameter p = *watched.values.back();
@@ -205,10 +210,18 @@ TEST_F(DbTest, DeviceRowIsReplacedWholeAndStatusRowsAreUpserted) {
   ASSERT_TRUE(watched.waitFor(1));
   get(status.upsert("SALE_SYNC_STATUS", "Sincronización de Ventas", "ERROR"));
   ASSERT_TRUE(watched.waitFor(2));
-  get(status.upsert("SALE_SYNC_STATUS", "Sincronización de Ventas", "OK"));
+  get(status.upsert(app_status::saleSync, true));
   ASSERT_TRUE(watched.waitFor(3));
+  // The same status again is still a write to the table: emitted once more.
+  get(status.upsert(app_status::saleSync, true));
+  ASSERT_TRUE(watched.waitFor(4));
+  morvia::test::flushEvents();
+  EXPECT_EQ(watched.values.size(), 4u) << "at once, then ERROR, OK, OK";
   ASSERT_EQ(watched.values.back().size(), 1);
-  EXPECT_EQ(watched.values.back()[0].status, "OK");
+  EXPECT_EQ(watched.values.back()[0], (AppStatusData{"SALE_SYNC_STATUS", "Sincronización de Ventas", "OK"}));
+  get(status.upsert(app_status::productSync, false));
+  ASSERT_TRUE(watched.waitFor(5));
+  EXPECT_EQ(watched.values.back().size(), 2);
 }
 
 TEST_F(DbTest, RawFacilitiesReadWriteAndAnnounceNothing) {

@@ -124,7 +124,7 @@ TEST_F(WorkerTest, WriteThatChangesNoRowPublishesNothing) {
   EXPECT_TRUE(published_.empty());
 }
 
-TEST_F(WorkerTest, WatchEmitsAtOnceThenOnlyChangedResultsOfItsOwnTables) {
+TEST_F(WorkerTest, WatchEmitsAtOnceThenAfterEveryWriteToItsOwnTables) {
   Collector<qint64> seen(executor_->watch<qint64>({QStringLiteral("items")}, countQuery()), &context_);
   ASSERT_TRUE(seen.waitFor(1));
   EXPECT_EQ(seen.values, std::vector<qint64>{0});
@@ -141,13 +141,29 @@ TEST_F(WorkerTest, WatchEmitsAtOnceThenOnlyChangedResultsOfItsOwnTables) {
   morvia::test::flushEvents();
   EXPECT_EQ(queryRuns_, runs);
 
-  // Its table, same result: re-run, nothing delivered.
+  // Its table with the same result (twice): delivered each time all the same.
+  for (const char* v : {"b", "c"}) {
+    get(executor_->write({QStringLiteral("items")}, [v](SqliteConnection& c) {
+      c.execute(QStringLiteral("UPDATE items SET v = ?"), QString::fromLatin1(v));
+    }));
+    ASSERT_TRUE(seen.waitFor(seen.values.size() + 1));
+  }
+  EXPECT_EQ(seen.values, (std::vector<qint64>{0, 1, 1, 1}));
+}
+
+TEST_F(WorkerTest, DistinctWatchSkipsAResultEqualToTheLastOne) {
+  Collector<qint64> seen(executor_->watchDistinct<qint64>({QStringLiteral("items")}, countQuery()), &context_);
+  ASSERT_TRUE(seen.waitFor(1));
+  get(insert(QStringLiteral("a")));
+  ASSERT_TRUE(seen.waitFor(2));
+  const int runs = queryRuns_;
   get(executor_->write({QStringLiteral("items")}, [](SqliteConnection& c) {
     c.execute(QStringLiteral("UPDATE items SET v = 'b'"));
   }));
   ASSERT_TRUE(morvia::test::waitUntil([&] { return queryRuns_ > runs; }));
+  count();
   morvia::test::flushEvents();
-  EXPECT_EQ(seen.values.size(), 2u);
+  EXPECT_EQ(seen.values, (std::vector<qint64>{0, 1}));
 }
 
 TEST_F(WorkerTest, BurstOfWritesKeepsOneRerunInFlightAndOnePending) {
@@ -160,7 +176,7 @@ TEST_F(WorkerTest, BurstOfWritesKeepsOneRerunInFlightAndOnePending) {
   count();  // one more round trip: the worker is idle and every result has come back
   morvia::test::flushEvents();
   EXPECT_EQ(queryRuns_, 3) << "the first read, one re-run for the burst, one for the pending mark";
-  EXPECT_EQ(seen.values, (std::vector<qint64>{0, 10}));
+  EXPECT_EQ(seen.values, (std::vector<qint64>{0, 10, 10})) << "every run is delivered, equal or not";
 }
 
 TEST_F(WorkerTest, CancelledWatchIsDroppedAndCloseEndsStreams) {
@@ -174,10 +190,53 @@ TEST_F(WorkerTest, CancelledWatchIsDroppedAndCloseEndsStreams) {
   EXPECT_EQ(executor_->watchCount(), 0);
 
   auto second = executor_->watch<qint64>({QStringLiteral("items")}, countQuery());
-  second.listen(&context_, [](const qint64&) {}, {}, [&] { done = true; });
+  Subscription kept = second.listen(&context_, [](const qint64&) {}, {}, [&] { done = true; });
   executor_->close();
   EXPECT_TRUE(done);
   EXPECT_TRUE(failureOf(insert(QStringLiteral("late")))) << "a closed database refuses new jobs";
+}
+
+// A watcher that goes away, by its subscription (a member of a destroyed object) or by
+// its context object, stops the watched query: writes no longer re-run it.
+TEST_F(WorkerTest, WatchWithoutLiveListenerStopsRunning) {
+  struct Watcher : QObject {
+    Subscription subscription;
+    int seen = 0;
+  };
+  const auto writeTwentyTimes = [this] {
+    QFuture<void> last;
+    for (int i = 0; i < 20; ++i) {
+      last = insert(QString::number(i));
+      get(last);
+      morvia::test::flushEvents();
+    }
+    count();
+    morvia::test::flushEvents();
+  };
+
+  // The subscription held by the watcher ends with it.
+  auto* watcher = new Watcher;
+  watcher->subscription = executor_->watch<qint64>({QStringLiteral("items")}, countQuery())
+                              .listen(watcher, [watcher](const qint64&) { ++watcher->seen; });
+  ASSERT_TRUE(morvia::test::waitUntil([&] { return watcher->seen == 1; }));
+  delete watcher;
+  int runs = queryRuns_;
+  writeTwentyTimes();
+  EXPECT_EQ(queryRuns_, runs) << "no re-run after the watcher was deleted";
+  EXPECT_EQ(executor_->watchCount(), 0);
+
+  // A subscription kept elsewhere whose context object died no longer counts either.
+  auto* context = new QObject;
+  int seen = 0;
+  Subscription outlives = executor_->watch<qint64>({QStringLiteral("items")}, countQuery())
+                              .listen(context, [&seen](const qint64&) { ++seen; });
+  ASSERT_TRUE(morvia::test::waitUntil([&] { return seen == 1; }));
+  delete context;
+  runs = queryRuns_;
+  writeTwentyTimes();
+  EXPECT_EQ(queryRuns_, runs);
+  EXPECT_EQ(seen, 1);
+  EXPECT_TRUE(outlives.isActive());
 }
 
 TEST_F(WorkerTest, FailingWatchQueryDeliversTheErrorAndKeepsWatching) {

@@ -2,6 +2,7 @@
 // A real SQLite file in a temporary folder, with the few statements the schema tests
 // need: run SQL, insert a column map with bound parameters, read rows back by name.
 #include "database/tables/app_database_base.h"
+#include "database/tables/schema.h"
 
 #include <QtCore/QTemporaryDir>
 

@@ -64,12 +64,17 @@ grpc::ChannelArguments argumentsFor(const ChannelSettings& settings) {
 
 }  // namespace
 
+// A port setting; 443 when it is not a valid port number.
+static int portSetting(Setting setting) {
+  bool ok = false;
+  const int port = AppSettings::value(setting).toInt(&ok);
+  return ok && port > 0 && port < 65536 ? port : 443;
+}
+
 ChannelSettings mainChannelSettings() {
   ChannelSettings s;
   s.host = AppSettings::value(Setting::GrpcHost).trimmed().toStdString();
-  bool ok = false;
-  const int port = AppSettings::value(Setting::GrpcPort).toInt(&ok);
-  s.port = ok && port > 0 && port < 65536 ? port : 443;
+  s.port = portSetting(Setting::GrpcPort);
   s.useTls = AppSettings::value(Setting::GrpcUseTls) != QLatin1String("0");
   s.extraCaFile = AppSettings::value(Setting::ExtraCaFile);
   const qint64 timeoutMs = AppSettings::value(Setting::GrpcCallTimeoutMs).toLongLong(&ok);
@@ -80,8 +85,9 @@ ChannelSettings mainChannelSettings() {
 
 ChannelSettings syncChannelSettings() {
   ChannelSettings s;
+  // A port written into the host is dropped with the scheme; the port is its own setting.
   s.host = AppConfig::normalizeHost(AppSettings::value(Setting::SyncHost)).toStdString();
-  s.port = 443;
+  s.port = portSetting(Setting::SyncPort);
   s.useTls = AppSettings::value(Setting::GrpcUseTls) != QLatin1String("0");
   s.extraCaFile = AppSettings::value(Setting::ExtraCaFile);
   s.keepAlivePings = true;

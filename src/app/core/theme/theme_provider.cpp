@@ -44,7 +44,7 @@ QFuture<void> ThemeModeLocalDatasource::save(ThemeMode mode) const {
   try {
     if (!preferences_) throw Failure(QStringLiteral("No se pudo guardar la preferencia de tema."));
     preferences_->setValue(QString::fromLatin1(kKey), themeModeName(mode));
-    preferences_->sync();
+    if (!preferences_->flush()) throw Failure(QStringLiteral("No se pudo guardar la preferencia de tema."));
     return readyFuture();
   } catch (...) {
     return failedFuture<void>(Failure::from(std::current_exception()));

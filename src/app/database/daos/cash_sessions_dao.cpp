@@ -81,19 +81,15 @@ QList<LocalCashMovement> CashSessionsDao::movementsFor(SqliteConnection& c, cons
       sessionId);
 }
 
-qint64 CashSessionsDao::closeSession(SqliteConnection& c, const QDateTime& closedAt,
-                                     const std::optional<QString>& closedByCashierId,
-                                     const std::optional<QString>& closedByCashierName,
-                                     const std::optional<QString>& closingNotes, qint64 countedCashCents,
-                                     qint64 expectedCashCents, const QString& sessionId) {
-  const LocalShiftsCompanion changes{.closedByCashierId = closedByCashierId,
-                                     .closedByCashierName = closedByCashierName,
-                                     .countedCashCents = countedCashCents,
-                                     .expectedCashCents = expectedCashCents,
-                                     .differenceCents = countedCashCents - expectedCashCents,
-                                     .closingNotes = closingNotes,
-                                     .closedAt = closedAt};
-  return updateRow(c, tables::localShifts(), changes, "id", SqlValue(sessionId));
+qint64 CashSessionsDao::closeSession(SqliteConnection& c, const SessionClose& close) {
+  const LocalShiftsCompanion changes{.closedByCashierId = close.closedByCashierId,
+                                     .closedByCashierName = close.closedByCashierName,
+                                     .countedCashCents = close.countedCashCents,
+                                     .expectedCashCents = close.expectedCashCents,
+                                     .differenceCents = close.countedCashCents - close.expectedCashCents,
+                                     .closingNotes = close.closingNotes,
+                                     .closedAt = close.closedAt};
+  return updateRow(c, tables::localShifts(), changes, "id", SqlValue(close.sessionId));
 }
 
 qint64 CashSessionsDao::attachSaleToSession(SqliteConnection& c, const QString& saleId,
@@ -190,8 +186,8 @@ QList<LocalShift> CashSessionsDao::sessionsByIds(SqliteConnection& c, const QSet
   if (sessionIds.isEmpty()) return {};
   const QStringList ids(sessionIds.begin(), sessionIds.end());
   return selectRowsIn(c, tables::localShifts(),
-                      QStringLiteral("SELECT * FROM local_shifts WHERE id IN (") + placeholders(ids.size()) +
-                          QStringLiteral(") ORDER BY opened_at ASC"),
+                      QStringLiteral("SELECT * FROM local_shifts WHERE id") + QLatin1String(inIdList) +
+                          QStringLiteral(" ORDER BY opened_at ASC"),
                       ids);
 }
 
@@ -227,14 +223,8 @@ Stream<QList<LocalCashMovement>> CashSessionsDao::watchMovementsFor(const QStrin
       kMovements, [sessionId](SqliteConnection& c) { return CashSessionsDao::movementsFor(c, sessionId); });
 }
 
-QFuture<qint64> CashSessionsDao::closeSession(const QDateTime& closedAt, const std::optional<QString>& closedByCashierId,
-                                              const std::optional<QString>& closedByCashierName,
-                                              const std::optional<QString>& closingNotes, qint64 countedCashCents,
-                                              qint64 expectedCashCents, const QString& sessionId) {
-  return db_.write(kShifts, [=](SqliteConnection& c) {
-    return CashSessionsDao::closeSession(c, closedAt, closedByCashierId, closedByCashierName, closingNotes,
-                                         countedCashCents, expectedCashCents, sessionId);
-  });
+QFuture<qint64> CashSessionsDao::closeSession(const SessionClose& close) {
+  return db_.write(kShifts, [=](SqliteConnection& c) { return CashSessionsDao::closeSession(c, close); });
 }
 
 QFuture<qint64> CashSessionsDao::attachSaleToSession(const QString& saleId, const std::optional<QString>& sessionId) {

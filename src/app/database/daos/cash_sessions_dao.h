@@ -17,6 +17,17 @@ namespace morvia::db {
 class AppDatabase;
 
 // The amount paid in one payment method during a session.
+// What closing a cash session writes; the difference is counted minus expected.
+struct SessionClose {
+  QString sessionId{};
+  QDateTime closedAt{};
+  std::optional<QString> closedByCashierId{};
+  std::optional<QString> closedByCashierName{};
+  std::optional<QString> closingNotes{};
+  qint64 countedCashCents = 0;
+  qint64 expectedCashCents = 0;
+};
+
 struct CashMethodTotal {
   QString method;
   QString label;  // the payment kind's label, or the method code when no kind matches
@@ -47,10 +58,7 @@ class CashSessionsDao {
   QFuture<qint64> registerMovement(const LocalCashMovementsCompanion& movement);
   QFuture<QList<LocalCashMovement>> movementsFor(const QString& sessionId);
   Stream<QList<LocalCashMovement>> watchMovementsFor(const QString& sessionId);
-  QFuture<qint64> closeSession(const QDateTime& closedAt, const std::optional<QString>& closedByCashierId,
-                               const std::optional<QString>& closedByCashierName,
-                               const std::optional<QString>& closingNotes, qint64 countedCashCents,
-                               qint64 expectedCashCents, const QString& sessionId);
+  QFuture<qint64> closeSession(const SessionClose& close);
   QFuture<qint64> attachSaleToSession(const QString& saleId, const std::optional<QString>& sessionId);
   QFuture<CashSessionTotals> totalsFor(const QString& sessionId);
   QFuture<QList<LocalShift>> recentClosed(const QString& deviceId);
@@ -73,11 +81,7 @@ class CashSessionsDao {
   static std::optional<LocalShift> getById(SqliteConnection& c, const QString& sessionId);
   static qint64 registerMovement(SqliteConnection& c, const LocalCashMovementsCompanion& movement);
   static QList<LocalCashMovement> movementsFor(SqliteConnection& c, const QString& sessionId);
-  static qint64 closeSession(SqliteConnection& c, const QDateTime& closedAt,
-                             const std::optional<QString>& closedByCashierId,
-                             const std::optional<QString>& closedByCashierName,
-                             const std::optional<QString>& closingNotes, qint64 countedCashCents,
-                             qint64 expectedCashCents, const QString& sessionId);
+  static qint64 closeSession(SqliteConnection& c, const SessionClose& close);
   static qint64 attachSaleToSession(SqliteConnection& c, const QString& saleId,
                                     const std::optional<QString>& sessionId);
   static CashSessionTotals totalsFor(SqliteConnection& c, const QString& sessionId);

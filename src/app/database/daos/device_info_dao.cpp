@@ -55,6 +55,10 @@ QFuture<qint64> AppStatusDao::upsert(const QString& code, const QString& name, c
   return db_.write(kStatus, [=](SqliteConnection& c) { return AppStatusDao::upsert(c, code, name, status); });
 }
 
+QFuture<qint64> AppStatusDao::upsert(const app_status::Light& light, bool ok) {
+  return upsert(app_status::codeOf(light), app_status::nameOf(light), ok ? app_status::ok : app_status::error);
+}
+
 Stream<QList<AppStatusData>> AppStatusDao::watchAll() {
   return db_.watch<QList<AppStatusData>>(kStatus, [](SqliteConnection& c) { return AppStatusDao::all(c); });
 }

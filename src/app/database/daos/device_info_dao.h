@@ -2,6 +2,7 @@
 // The terminal's enrolment record (at most one row) and the status lights of the
 // synchronisations.
 #include "core/providers/stream.h"
+#include "database/daos/app_status_codes.h"
 #include "database/tables/schema.h"
 #include "database/worker/sqlite_connection.h"
 
@@ -41,6 +42,8 @@ class AppStatusDao {
 
   // Inserts the status, or updates name and status of an existing code; the row number.
   QFuture<qint64> upsert(const QString& code, const QString& name, const QString& status);
+  // The same for one of the known lights (app_status_codes.h), with its own name.
+  QFuture<qint64> upsert(const app_status::Light& light, bool ok);
   Stream<QList<AppStatusData>> watchAll();
 
   static qint64 upsert(SqliteConnection& c, const QString& code, const QString& name, const QString& status);

@@ -113,13 +113,12 @@ QFuture<void> LocalSalesDao::deleteItem(const QString& itemId) {
   return db_.write(kItems, [=](SqliteConnection& c) { LocalSalesDao::deleteItem(c, itemId); });
 }
 
-QFuture<void> LocalSalesDao::updateSaleTotals(const QString& saleId, qint64 totalCents, qint64 taxCents,
-                                              qint64 discountCents, qint64 totalNetCents, qint64 totalExemptCents) {
-  const LocalSalesCompanion changes{.totalCents = totalCents,
-                                    .totalNetCents = totalNetCents,
-                                    .totalExemptCents = totalExemptCents,
-                                    .taxCents = taxCents,
-                                    .discountCents = discountCents,
+QFuture<void> LocalSalesDao::updateSaleTotals(const QString& saleId, const SaleTotals& totals) {
+  const LocalSalesCompanion changes{.totalCents = totals.totalCents,
+                                    .totalNetCents = totals.totalNetCents,
+                                    .totalExemptCents = totals.totalExemptCents,
+                                    .taxCents = totals.taxCents,
+                                    .discountCents = totals.discountCents,
                                     .updatedAt = db_.now()};
   return db_.write(kSales, [=](SqliteConnection& c) { LocalSalesDao::updateSale(c, saleId, changes); });
 }

@@ -16,6 +16,15 @@ namespace morvia::db {
 class AppDatabase;
 
 // A sale with its lines, oldest line first.
+// The five totals of a sale, by name: callers list them in different orders.
+struct SaleTotals {
+  qint64 totalCents = 0;
+  qint64 taxCents = 0;
+  qint64 discountCents = 0;
+  qint64 totalNetCents = 0;
+  qint64 totalExemptCents = 0;
+};
+
 struct LocalSaleWithItems {
   LocalSale sale;
   QList<LocalSaleItem> items;
@@ -37,8 +46,7 @@ class LocalSalesDao {
   QFuture<QString> createSale(const LocalSalesCompanion& sale);
   QFuture<void> upsertSaleItem(const LocalSaleItemsCompanion& item);
   QFuture<void> deleteItem(const QString& itemId);
-  QFuture<void> updateSaleTotals(const QString& saleId, qint64 totalCents, qint64 taxCents, qint64 discountCents,
-                                 qint64 totalNetCents, qint64 totalExemptCents);
+  QFuture<void> updateSaleTotals(const QString& saleId, const SaleTotals& totals);
   QFuture<std::optional<LocalSaleWithItems>> findActiveSale(const QString& deviceId);
   QFuture<QList<LocalSaleItem>> getItemsForSale(const QString& saleId);
   QFuture<std::optional<LocalSale>> getById(const QString& saleId);

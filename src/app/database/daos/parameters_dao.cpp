@@ -20,14 +20,13 @@ Parameter ParametersDao::getOrCreate(SqliteConnection& c) {
   return read(c).value();
 }
 
-void ParametersDao::replaceFromRemote(SqliteConnection& c, bool blindCashCount, qint64 commitmentNotifyDaysBefore,
-                                      qint64 defaultLeaseSize, bool requireOpenShift) {
+void ParametersDao::replaceFromRemote(SqliteConnection& c, const RemoteParameters& remote) {
   getOrCreate(c);
   updateRow(c, tables::parameters(),
-            ParametersCompanion{.defaultLeaseSize = defaultLeaseSize,
-                                .blindCashCount = blindCashCount,
-                                .commitmentNotifyDaysBefore = commitmentNotifyDaysBefore,
-                                .requireOpenShift = requireOpenShift},
+            ParametersCompanion{.defaultLeaseSize = remote.defaultLeaseSize,
+                                .blindCashCount = remote.blindCashCount,
+                                .commitmentNotifyDaysBefore = remote.commitmentNotifyDaysBefore,
+                                .requireOpenShift = remote.requireOpenShift},
             "id", SqlValue(1));
 }
 
@@ -43,12 +42,8 @@ QFuture<qint64> ParametersDao::getDefaultLeaseSize() {
   return db_.write(kParameters, [](SqliteConnection& c) { return ParametersDao::getOrCreate(c).defaultLeaseSize; });
 }
 
-QFuture<void> ParametersDao::replaceFromRemote(bool blindCashCount, qint64 commitmentNotifyDaysBefore,
-                                               qint64 defaultLeaseSize, bool requireOpenShift) {
-  return db_.write(kParameters, [=](SqliteConnection& c) {
-    ParametersDao::replaceFromRemote(c, blindCashCount, commitmentNotifyDaysBefore, defaultLeaseSize,
-                                     requireOpenShift);
-  });
+QFuture<void> ParametersDao::replaceFromRemote(const RemoteParameters& remote) {
+  return db_.write(kParameters, [=](SqliteConnection& c) { ParametersDao::replaceFromRemote(c, remote); });
 }
 
 }  // namespace morvia::db

@@ -12,6 +12,14 @@ namespace morvia::db {
 
 class AppDatabase;
 
+// The organisation's parameters as the server sends them.
+struct RemoteParameters {
+  bool blindCashCount = false;
+  qint64 commitmentNotifyDaysBefore = 0;
+  qint64 defaultLeaseSize = 0;
+  bool requireOpenShift = false;
+};
+
 class ParametersDao {
  public:
   explicit ParametersDao(AppDatabase& db) : db_(db) {}
@@ -21,13 +29,11 @@ class ParametersDao {
   // Row 1, created with the column defaults when missing.
   QFuture<Parameter> getOrCreate();
   QFuture<qint64> getDefaultLeaseSize();
-  QFuture<void> replaceFromRemote(bool blindCashCount, qint64 commitmentNotifyDaysBefore, qint64 defaultLeaseSize,
-                                  bool requireOpenShift);
+  QFuture<void> replaceFromRemote(const RemoteParameters& remote);
 
   static std::optional<Parameter> read(SqliteConnection& c);
   static Parameter getOrCreate(SqliteConnection& c);
-  static void replaceFromRemote(SqliteConnection& c, bool blindCashCount, qint64 commitmentNotifyDaysBefore,
-                                qint64 defaultLeaseSize, bool requireOpenShift);
+  static void replaceFromRemote(SqliteConnection& c, const RemoteParameters& remote);
 
  private:
   AppDatabase& db_;

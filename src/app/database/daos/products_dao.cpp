@@ -36,8 +36,6 @@ QList<Product> runSearch(SqliteConnection& c, const QString& orgId, const WordSe
   return out;
 }
 
-QString inList(qsizetype n) { return QStringLiteral("(") + placeholders(n) + QStringLiteral(")"); }
-
 std::optional<QString> presentText(const Value<QString>& v) { return v.isPresent() ? v.value() : std::nullopt; }
 
 }  // namespace
@@ -84,7 +82,7 @@ std::optional<Product> ProductsDao::findById(SqliteConnection& c, const QString&
 
 QList<Product> ProductsDao::findByIds(SqliteConnection& c, const QStringList& ids) {
   if (ids.isEmpty()) return {};
-  return selectRowsIn(c, tables::products(), QStringLiteral("SELECT * FROM products WHERE id IN ") + inList(ids.size()),
+  return selectRowsIn(c, tables::products(), QStringLiteral("SELECT * FROM products WHERE id") + QLatin1String(inIdList),
                       ids);
 }
 
@@ -152,8 +150,7 @@ QList<ProductPackItem> ProductsDao::packItemsFor(SqliteConnection& c, const QStr
 QList<ProductPackItem> ProductsDao::packItemsForAll(SqliteConnection& c, const QStringList& packProductIds) {
   if (packProductIds.isEmpty()) return {};
   return selectRowsIn(c, tables::productPackItems(),
-                      QStringLiteral("SELECT * FROM product_pack_items WHERE pack_product_id IN ") +
-                          inList(packProductIds.size()),
+                      QStringLiteral("SELECT * FROM product_pack_items WHERE pack_product_id") + QLatin1String(inIdList),
                       packProductIds);
 }
 
@@ -174,8 +171,8 @@ QMap<QString, QString> ProductsDao::brandNames(SqliteConnection& c, const QSet<Q
   QMap<QString, QString> names;
   if (brandIds.isEmpty()) return names;
   QStringList ids(brandIds.begin(), brandIds.end());
-  Statement st = c.prepare(QStringLiteral("SELECT id, name FROM brands WHERE id IN ") + inList(ids.size()));
-  st.bindList(1, ids);
+  Statement st = c.prepare(QStringLiteral("SELECT id, name FROM brands WHERE id") + QLatin1String(inIdList));
+  st.bind(1, jsonList(ids));
   while (st.step()) names.insert(st.text(0), st.text(1));
   return names;
 }

@@ -16,8 +16,6 @@ const TableSet kChildren{QStringLiteral("promotion_rules"), QStringLiteral("prom
 const TableSet kSalePromotions{QStringLiteral("local_sale_promotions"), QStringLiteral("local_sale_promotion_items")};
 const TableSet kPriceList{QStringLiteral("price_list_items")};
 
-QString inList(qsizetype n) { return QStringLiteral("(") + placeholders(n) + QStringLiteral(")"); }
-
 }  // namespace
 
 // ---------------------------------------------------------------- PromotionsDao cores
@@ -35,12 +33,12 @@ QList<PromotionRow> PromotionsDao::activeFor(SqliteConnection& c, const QString&
   QHash<QString, QList<PromotionRule>> rules;
   for (const PromotionRule& r :
        selectRowsIn(c, tables::promotionRules(),
-                    QStringLiteral("SELECT * FROM promotion_rules WHERE promotion_id IN ") + inList(ids.size()), ids))
+                    QStringLiteral("SELECT * FROM promotion_rules WHERE promotion_id") + QLatin1String(inIdList), ids))
     rules[r.promotionId].push_back(r);
   QHash<QString, QList<PromotionTarget>> targets;
   for (const PromotionTarget& t :
        selectRowsIn(c, tables::promotionTargets(),
-                    QStringLiteral("SELECT * FROM promotion_targets WHERE promotion_id IN ") + inList(ids.size()), ids))
+                    QStringLiteral("SELECT * FROM promotion_targets WHERE promotion_id") + QLatin1String(inIdList), ids))
     targets[t.promotionId].push_back(t);
   QList<PromotionRow> out;
   out.reserve(promotions.size());
@@ -76,9 +74,8 @@ void PromotionsDao::clearForSale(SqliteConnection& c, const QString& saleId) {
   QStringList ids;
   for (const LocalSalePromotion& p : forSale(c, saleId)) ids << p.id;
   if (ids.isEmpty()) return;
-  Statement st = c.prepare(QStringLiteral("DELETE FROM local_sale_promotion_items WHERE sale_promotion_id IN ") +
-                           inList(ids.size()));
-  st.bindList(1, ids);
+  Statement st = c.prepare(QStringLiteral("DELETE FROM local_sale_promotion_items WHERE sale_promotion_id") + QLatin1String(inIdList));
+  st.bind(1, jsonList(ids));
   st.run();
   c.execute(QStringLiteral("DELETE FROM local_sale_promotions WHERE sale_id = ?"), saleId);
 }
@@ -92,8 +89,7 @@ QList<LocalSalePromotion> PromotionsDao::forSale(SqliteConnection& c, const QStr
 QList<LocalSalePromotionItem> PromotionsDao::linesFor(SqliteConnection& c, const QStringList& salePromotionIds) {
   if (salePromotionIds.isEmpty()) return {};
   return selectRowsIn(c, tables::localSalePromotionItems(),
-                      QStringLiteral("SELECT * FROM local_sale_promotion_items WHERE sale_promotion_id IN ") +
-                          inList(salePromotionIds.size()),
+                      QStringLiteral("SELECT * FROM local_sale_promotion_items WHERE sale_promotion_id") + QLatin1String(inIdList),
                       salePromotionIds);
 }
 
@@ -148,10 +144,9 @@ QMap<QString, ListPrice> PriceListDao::activePrices(SqliteConnection& c, const Q
   if (ids.isEmpty()) return out;
   Statement st = c.prepare(
       QStringLiteral("SELECT item_id, net_price_cents, unit_price_cents FROM price_list_items "
-                     "WHERE org_id = ? AND kind = ? AND active = 1 AND item_id IN ") +
-      inList(ids.size()));
+                     "WHERE org_id = ? AND kind = ? AND active = 1 AND item_id") + QLatin1String(inIdList));
   st.bindAll(orgId, kind);
-  st.bindList(3, ids);
+  st.bind(3, jsonList(ids));
   while (st.step()) out.insert(st.text(0), ListPrice{st.int64(1), st.int64(2)});
   return out;
 }

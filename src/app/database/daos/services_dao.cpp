@@ -39,9 +39,7 @@ std::optional<Service> ServicesDao::findById(SqliteConnection& c, const QString&
 QList<Service> ServicesDao::findByIds(SqliteConnection& c, const QStringList& ids) {
   if (ids.isEmpty()) return {};
   return selectRowsIn(c, tables::services(),
-                      QStringLiteral("SELECT * FROM services WHERE id IN (") + placeholders(ids.size()) +
-                          QStringLiteral(")"),
-                      ids);
+                      QStringLiteral("SELECT * FROM services WHERE id") + QLatin1String(inIdList), ids);
 }
 
 ServicesCompanion ServicesDao::withSearch(const ServicesCompanion& row) {

@@ -69,16 +69,13 @@ std::optional<AssignedFolio> SiiFolioDao::assignNextFolio(SqliteConnection& c, q
   return AssignedFolio{folio, lease->cafB64};
 }
 
-void SiiFolioDao::saveLease(SqliteConnection& c, bool active, const QString& cafB64, qint64 dteCode,
-                            const QString& environment, const QString& id, qint64 leaseEnd, qint64 leaseStart,
-                            const QDateTime& now) {
-  writeLease(c, id, dteCode, environment, leaseStart, leaseEnd, leaseStart, active, cafB64, now);
+void SiiFolioDao::saveLease(SqliteConnection& c, const NewFolioLease& l, const QDateTime& now) {
+  writeLease(c, l.id, l.dteCode, l.environment, l.leaseStart, l.leaseEnd, l.leaseStart, l.active, l.cafB64, now);
 }
 
-void SiiFolioDao::saveRestoredLease(SqliteConnection& c, const QString& cafB64, qint64 dteCode,
-                                    const QString& environment, const QString& id, qint64 leaseEnd,
-                                    qint64 leaseStart, qint64 nextNum, const QDateTime& now) {
-  writeLease(c, id, dteCode, environment, leaseStart, leaseEnd, nextNum, nextNum <= leaseEnd, cafB64, now);
+void SiiFolioDao::saveRestoredLease(SqliteConnection& c, const RestoredFolioLease& l, const QDateTime& now) {
+  writeLease(c, l.id, l.dteCode, l.environment, l.leaseStart, l.leaseEnd, l.nextNum, l.nextNum <= l.leaseEnd,
+             l.cafB64, now);
 }
 
 void SiiFolioDao::normalizeActiveFlags(SqliteConnection& c) {
@@ -110,20 +107,14 @@ QFuture<std::optional<AssignedFolio>> SiiFolioDao::assignNextFolio(qint64 dteCod
                    [=](SqliteConnection& c) { return SiiFolioDao::assignNextFolio(c, dteCode, environment); });
 }
 
-QFuture<void> SiiFolioDao::saveLease(bool active, const QString& cafB64, qint64 dteCode, const QString& environment,
-                                     const QString& id, qint64 leaseEnd, qint64 leaseStart) {
+QFuture<void> SiiFolioDao::saveLease(const NewFolioLease& lease) {
   const QDateTime now = db_.now();
-  return db_.write(kLeases, [=](SqliteConnection& c) {
-    SiiFolioDao::saveLease(c, active, cafB64, dteCode, environment, id, leaseEnd, leaseStart, now);
-  });
+  return db_.write(kLeases, [=](SqliteConnection& c) { SiiFolioDao::saveLease(c, lease, now); });
 }
 
-QFuture<void> SiiFolioDao::saveRestoredLease(const QString& cafB64, qint64 dteCode, const QString& environment,
-                                             const QString& id, qint64 leaseEnd, qint64 leaseStart, qint64 nextNum) {
+QFuture<void> SiiFolioDao::saveRestoredLease(const RestoredFolioLease& lease) {
   const QDateTime now = db_.now();
-  return db_.write(kLeases, [=](SqliteConnection& c) {
-    SiiFolioDao::saveRestoredLease(c, cafB64, dteCode, environment, id, leaseEnd, leaseStart, nextNum, now);
-  });
+  return db_.write(kLeases, [=](SqliteConnection& c) { SiiFolioDao::saveRestoredLease(c, lease, now); });
 }
 
 QFuture<void> SiiFolioDao::normalizeActiveFlags() {
@@ -353,8 +344,8 @@ QFuture<qint64> SiiEmisorConfigDao::setPosLayout(const QString& orgId, const QSt
 }
 
 Stream<QString> SiiEmisorConfigDao::watchColumn(const QString& orgId, QString (*pick)(const SiiEmisorConfigData&)) {
-  // The watched query delivers a value only when it differs from the last one.
-  return db_.watch<QString>(kEmisor, [orgId, pick](SqliteConnection& c) {
+  // Re-run after every write to the table, but a value only when it changed.
+  return db_.watchDistinct<QString>(kEmisor, [orgId, pick](SqliteConnection& c) {
     const auto row = SiiEmisorConfigDao::get(c, orgId);
     return row ? pick(*row) : QString(QLatin1String(""));
   });

@@ -16,6 +16,28 @@ namespace morvia::db {
 class AppDatabase;
 
 // A folio handed out and the CAF of the lease it came from.
+// A folio lease (a range of document numbers with its CAF), by name: start and end
+// are both integers and easy to swap.
+struct NewFolioLease {
+  QString id{};
+  qint64 dteCode = 0;
+  QString environment{};
+  QString cafB64{};
+  qint64 leaseStart = 0;
+  qint64 leaseEnd = 0;
+  bool active = false;
+};
+
+struct RestoredFolioLease {
+  QString id{};
+  qint64 dteCode = 0;
+  QString environment{};
+  QString cafB64{};
+  qint64 leaseStart = 0;
+  qint64 leaseEnd = 0;
+  qint64 nextNum = 0;
+};
+
 struct AssignedFolio {
   qint64 folio = 0;
   QString cafB64;
@@ -35,10 +57,11 @@ class SiiFolioDao {
   // In one transaction: the next folio of the first lease with folios left; when that
   // was its last folio the next lease of the type and environment becomes active.
   QFuture<std::optional<AssignedFolio>> assignNextFolio(qint64 dteCode, const QString& environment);
-  QFuture<void> saveLease(bool active, const QString& cafB64, qint64 dteCode, const QString& environment,
-                          const QString& id, qint64 leaseEnd, qint64 leaseStart);
-  QFuture<void> saveRestoredLease(const QString& cafB64, qint64 dteCode, const QString& environment,
-                                  const QString& id, qint64 leaseEnd, qint64 leaseStart, qint64 nextNum);
+  // A lease as received: its next folio is its start.
+  QFuture<void> saveLease(const NewFolioLease& lease);
+  // A lease restored from the server with the folios already used; active while
+  // folios are left.
+  QFuture<void> saveRestoredLease(const RestoredFolioLease& lease);
   // Exactly the first lease with folios left of each type and environment active.
   QFuture<void> normalizeActiveFlags();
 
@@ -46,12 +69,8 @@ class SiiFolioDao {
   static qint64 blocksWithFoliosCount(SqliteConnection& c, qint64 dteCode, const QString& environment);
   static std::optional<AssignedFolio> assignNextFolio(SqliteConnection& c, qint64 dteCode,
                                                       const QString& environment);
-  static void saveLease(SqliteConnection& c, bool active, const QString& cafB64, qint64 dteCode,
-                        const QString& environment, const QString& id, qint64 leaseEnd, qint64 leaseStart,
-                        const QDateTime& now);
-  static void saveRestoredLease(SqliteConnection& c, const QString& cafB64, qint64 dteCode,
-                                const QString& environment, const QString& id, qint64 leaseEnd, qint64 leaseStart,
-                                qint64 nextNum, const QDateTime& now);
+  static void saveLease(SqliteConnection& c, const NewFolioLease& lease, const QDateTime& now);
+  static void saveRestoredLease(SqliteConnection& c, const RestoredFolioLease& lease, const QDateTime& now);
   static void normalizeActiveFlags(SqliteConnection& c);
 
  private:

@@ -1,5 +1,7 @@
 #include "database/tables/app_database_base.h"
 
+#include "database/tables/schema.h"
+
 #include <mutex>
 
 namespace morvia::db {

@@ -1,10 +1,20 @@
 #pragma once
-#include "database/tables/schema.h"
+// Only the list of tables (macros) and forward declarations: the descriptors, records
+// and change sets themselves are in schema.h, which users of a table include.
+#include "database/tables/schema_tables.h"
 
 #include <memory>
 #include <vector>
 
 namespace morvia::db {
+
+class TableDescriptor;
+#define MORVIA_DB_FORWARD_DECL(getter, Plural, Record, ...) \
+  class Plural##Table;                                        \
+  struct Plural##Companion;                                   \
+  struct Record;
+MORVIA_DB_TABLES(MORVIA_DB_FORWARD_DECL)
+#undef MORVIA_DB_FORWARD_DECL
 
 // The registry of the database object: one descriptor per table, created without an
 // alias on first use (thread-safe) and kept for the object's life, and the list of the

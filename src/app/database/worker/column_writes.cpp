@@ -1,6 +1,11 @@
 #include "database/worker/column_writes.h"
 
+#include <sqlite3.h>
+
+#include <QtCore/QByteArray>
+
 #include <string>
+#include <vector>
 #include <unordered_map>
 
 namespace morvia::db {
@@ -52,26 +57,32 @@ const std::string& cachedText(char kind, std::string_view table, const ColumnMap
   return it->second;
 }
 
-void bindValues(Statement& st, const ColumnMap& values) {
+// Texts are bound from UTF-8 copies that `keep` holds until the statement has run, so
+// SQLite need not copy each one again (the bulk writes bind millions of them).
+void bindValues(Statement& st, const ColumnMap& values, std::vector<QByteArray>& keep) {
+  keep.reserve(values.size());
   int i = 0;
-  for (const auto& e : values) st.bind(++i, e.value);
+  for (const auto& e : values) {
+    ++i;
+    if (e.value.type() == SqlValue::Type::Text) {
+      const QByteArray& utf8 = keep.emplace_back(e.value.text().toUtf8());
+      const int rc = sqlite3_bind_text(st.handle(), i, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC);
+      if (rc != SQLITE_OK) st.bind(i, e.value);  // reports the error as any bind does
+    } else {
+      st.bind(i, e.value);
+    }
+  }
 }
 
 }  // namespace
-
-QString placeholders(qsizetype n) {
-  QString s;
-  s.reserve(n * 3);
-  for (qsizetype i = 0; i < n; ++i) s += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-  return s;
-}
 
 std::int64_t insertColumns(SqliteConnection& c, std::string_view table, const ColumnMap& values,
                            OnConflict onConflict) {
   const std::string& sql = cachedText(onConflict == OnConflict::Ignore ? 'I' : 'i', table, values, {},
                                       [&] { return insertHead(table, values, onConflict); });
+  std::vector<QByteArray> keep;
   Statement st = c.prepare(sql);
-  bindValues(st, values);
+  bindValues(st, values, keep);
   return st.run();
 }
 
@@ -102,8 +113,9 @@ std::int64_t upsertColumns(SqliteConnection& c, std::string_view table, const Co
     text += sets.empty() ? "NOTHING" : "UPDATE SET " + sets;
     return text;
   });
+  std::vector<QByteArray> keep;
   Statement st = c.prepare(sql);
-  bindValues(st, values);
+  bindValues(st, values, keep);
   return st.run();
 }
 
@@ -126,8 +138,9 @@ std::int64_t updateColumns(SqliteConnection& c, std::string_view table, const Co
     text += " = ?";
     return text;
   });
+  std::vector<QByteArray> keep;
   Statement st = c.prepare(sql);
-  bindValues(st, values);
+  bindValues(st, values, keep);
   st.bind(static_cast<int>(values.size()) + 1, key);
   return st.run();
 }

@@ -31,7 +31,5 @@ std::int64_t upsertColumns(SqliteConnection& c, std::string_view table, const Co
 std::int64_t updateColumns(SqliteConnection& c, std::string_view table, const ColumnMap& values,
                            std::string_view keyColumn, const SqlValue& key);
 
-// "?, ?, ?" for n placeholders.
-QString placeholders(qsizetype n);
 
 }  // namespace morvia::db

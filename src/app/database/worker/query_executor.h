@@ -12,6 +12,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QString>
 
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -97,11 +98,22 @@ class QueryExecutor : public QObject {
     return future;
   }
 
-  // A stream of the query's result: the first result as soon as it is read, then a
-  // new result after every published change of one of `tables`, only when it differs
-  // from the last one delivered. At most one re-run is in flight and one pending.
+  // A stream of the query's result: the first result as soon as it is read, then the
+  // result again after every published change of one of `tables`, also when it equals
+  // the last one (a status written twice with the same value is two events). At most
+  // one re-run is in flight and one pending, so writes that land while a re-run is
+  // under way are answered together by the next one. The query stops for good once no
+  // live listener is left (every subscription ended or its context destroyed).
   template <class T>
-  Stream<T> watch(TableSet tables, std::function<T(SqliteConnection&)> query);
+  Stream<T> watch(TableSet tables, std::function<T(SqliteConnection&)> query) {
+    return startWatch<T>(std::move(tables), std::move(query), false);
+  }
+  // The same, but a result equal to the last one delivered is not delivered again
+  // (for the few watches whose callers want a value only when it changes).
+  template <class T>
+  Stream<T> watchDistinct(TableSet tables, std::function<T(SqliteConnection&)> query) {
+    return startWatch<T>(std::move(tables), std::move(query), true);
+  }
 
   // Runs `fn` on the worker and hands its value or failure to this object's thread.
   template <class T>
@@ -139,6 +151,8 @@ class QueryExecutor : public QObject {
   void tablesChanged(const QSet<QString>& tables);
 
  private:
+  template <class T>
+  Stream<T> startWatch(TableSet tables, std::function<T(SqliteConnection&)> query, bool distinct);
   // Runs on the worker.
   void inTransaction(SqliteConnection& c, const TableSet& tables, const std::function<void()>& body);
   // Runs on this object's thread.
@@ -161,8 +175,8 @@ class WatchBase {
 template <class T>
 class WatchedQuery final : public WatchBase, public std::enable_shared_from_this<WatchedQuery<T>> {
  public:
-  WatchedQuery(QueryExecutor* executor, std::function<T(SqliteConnection&)> query)
-      : executor_(executor), query_(std::move(query)) {}
+  WatchedQuery(QueryExecutor* executor, std::function<T(SqliteConnection&)> query, bool distinct)
+      : executor_(executor), query_(std::move(query)), distinct_(distinct) {}
 
   Stream<T> stream() const { return controller_.stream(); }
 
@@ -180,7 +194,7 @@ class WatchedQuery final : public WatchBase, public std::enable_shared_from_this
   }
 
   void changed() override {
-    if (closed_) return;
+    if (closed_ || abandoned()) return;
     if (inFlight_) pending_ = true;
     else start();
   }
@@ -196,11 +210,14 @@ class WatchedQuery final : public WatchBase, public std::enable_shared_from_this
   void arrived(T value) {
     inFlight_ = false;
     if (closed_) return;
-    if (!delivered_ || !(last_ == value)) {
-      delivered_ = true;
-      last_ = value;
-      controller_.add(value);
+    delivered_ = true;
+    if constexpr (std::equality_comparable<T>) {
+      if (distinct_) {
+        if (last_ && *last_ == value) return next();
+        last_ = value;
+      }
     }
+    controller_.add(value);
     next();
   }
   void failed(const Failure& failure) {
@@ -211,7 +228,7 @@ class WatchedQuery final : public WatchBase, public std::enable_shared_from_this
     next();
   }
   void next() {
-    if (pending_ && !closed_) {
+    if (pending_ && !closed_ && !abandoned()) {
       pending_ = false;
       start();
     }
@@ -220,7 +237,8 @@ class WatchedQuery final : public WatchBase, public std::enable_shared_from_this
   QueryExecutor* executor_;
   std::function<T(SqliteConnection&)> query_;
   StreamController<T> controller_;
-  T last_{};
+  bool distinct_;
+  std::optional<T> last_;
   bool inFlight_ = false;
   bool pending_ = false;
   bool delivered_ = false;
@@ -228,8 +246,8 @@ class WatchedQuery final : public WatchBase, public std::enable_shared_from_this
 };
 
 template <class T>
-Stream<T> QueryExecutor::watch(TableSet tables, std::function<T(SqliteConnection&)> query) {
-  auto watched = std::make_shared<WatchedQuery<T>>(this, std::move(query));
+Stream<T> QueryExecutor::startWatch(TableSet tables, std::function<T(SqliteConnection&)> query, bool distinct) {
+  auto watched = std::make_shared<WatchedQuery<T>>(this, std::move(query), distinct);
   watched->tables = std::move(tables);
   Stream<T> stream = watched->stream();
   if (closed_) {

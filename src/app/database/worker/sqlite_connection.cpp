@@ -6,6 +6,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 
 namespace morvia::db {
 
@@ -20,15 +22,21 @@ DatabaseError::DatabaseError(int sqliteCode, const QString& sqliteMessage, const
       sqliteCode_(sqliteCode),
       sqliteMessage_(sqliteMessage) {}
 
+QString jsonList(const QStringList& values) {
+  return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
+}
+
 // ---------------------------------------------------------------- Statement
 
-Statement::Statement(SqliteConnection* owner, sqlite3_stmt* stmt, std::string sql, bool cached)
-    : owner_(owner), stmt_(stmt), sql_(std::move(sql)), cached_(cached) {}
+Statement::Statement(SqliteConnection* owner, sqlite3_stmt* stmt, bool cached)
+    : owner_(owner), stmt_(stmt), cached_(cached) {}
 
 Statement::Statement(Statement&& other) noexcept
-    : owner_(other.owner_), stmt_(other.stmt_), sql_(std::move(other.sql_)), cached_(other.cached_) {
+    : owner_(other.owner_), stmt_(other.stmt_), cached_(other.cached_) {
   other.stmt_ = nullptr;
 }
+
+QString Statement::sql() const { return stmt_ ? QString::fromUtf8(sqlite3_sql(stmt_)) : QString(); }
 
 Statement::~Statement() {
   if (stmt_) owner_->giveBack(stmt_, cached_);
@@ -146,8 +154,10 @@ SqliteConnection::SqliteConnection(const QString& path) : path_(path) {
 }
 
 SqliteConnection::~SqliteConnection() {
-  for (auto& [key, entry] : cache_) sqlite3_finalize(entry.stmt);
+  for (auto& entry : lru_) sqlite3_finalize(entry.stmt);
+  lru_.clear();
   cache_.clear();
+  entryOf_.clear();
   sqlite3_close_v2(db_);
 }
 
@@ -158,28 +168,63 @@ void SqliteConnection::fail(int rc, const QString& sql) const {
 
 Statement SqliteConnection::prepare(const QString& sql) { return prepare(sql.toStdString()); }
 
-Statement SqliteConnection::prepare(const std::string& sqlUtf8) {
-  auto it = cache_.find(sqlUtf8);
-  if (it != cache_.end() && !it->second.inUse) {
-    it->second.inUse = true;
-    return Statement(this, it->second.stmt, it->first, true);
-  }
+namespace {
+sqlite3_stmt* prepareRaw(SqliteConnection& c, const std::string& sqlUtf8, bool persistent) {
   sqlite3_stmt* stmt = nullptr;
-  const bool keep = it == cache_.end();
-  const int rc = sqlite3_prepare_v3(db_, sqlUtf8.c_str(), static_cast<int>(sqlUtf8.size()),
-                                    keep ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr);
+  const int rc = sqlite3_prepare_v3(c.handle(), sqlUtf8.c_str(), static_cast<int>(sqlUtf8.size()),
+                                    persistent ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr);
   const QString sql = QString::fromStdString(sqlUtf8);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt);
-    fail(rc, sql);
+    c.fail(rc, sql);
   }
   if (!stmt) throw DatabaseError(SQLITE_MISUSE, QStringLiteral("empty statement"), sql);
-  if (keep) {
-    auto inserted = cache_.emplace(sqlUtf8, CacheEntry{stmt, true}).first;
-    keyOf_[stmt] = &inserted->first;
-    return Statement(this, stmt, inserted->first, true);
+  return stmt;
+}
+}  // namespace
+
+Statement SqliteConnection::prepare(const std::string& sqlUtf8) {
+  auto it = cache_.find(std::string_view(sqlUtf8));
+  if (it != cache_.end()) {
+    Lru::iterator entry = it->second;
+    if (!entry->inUse) {
+      entry->inUse = true;
+      lru_.splice(lru_.begin(), lru_, entry);
+      return Statement(this, entry->stmt, true);
+    }
+    // The cached one is busy (a nested use of the same text): one for this use only.
+    return Statement(this, prepareRaw(*this, sqlUtf8, false), false);
   }
-  return Statement(this, stmt, sqlUtf8, false);
+  sqlite3_stmt* stmt = prepareRaw(*this, sqlUtf8, true);
+  evictIfFull();
+  lru_.push_front(CacheEntry{sqlUtf8, stmt, true});
+  cache_.emplace(std::string_view(lru_.front().sql), lru_.begin());
+  entryOf_.emplace(stmt, lru_.begin());
+  return Statement(this, stmt, true);
+}
+
+Statement SqliteConnection::prepareOnce(const QString& sql) {
+  return Statement(this, prepareRaw(*this, sql.toStdString(), false), false);
+}
+
+void SqliteConnection::evictIfFull() {
+  if (lru_.size() < statementCacheCapacity) return;
+  // The least recently used entry that nobody is stepping through right now.
+  for (auto it = lru_.end(); it != lru_.begin();) {
+    --it;
+    if (it->inUse) continue;
+    cache_.erase(std::string_view(it->sql));
+    entryOf_.erase(it->stmt);
+    sqlite3_finalize(it->stmt);
+    lru_.erase(it);
+    return;
+  }
+}
+
+int SqliteConnection::preparedStatementCount() const {
+  int n = 0;
+  for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) ++n;
+  return n;
 }
 
 void SqliteConnection::giveBack(sqlite3_stmt* stmt, bool cached) {
@@ -189,7 +234,7 @@ void SqliteConnection::giveBack(sqlite3_stmt* stmt, bool cached) {
   }
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
-  if (auto k = keyOf_.find(stmt); k != keyOf_.end()) cache_[*k->second].inUse = false;
+  if (auto e = entryOf_.find(stmt); e != entryOf_.end()) e->second->inUse = false;
 }
 
 void SqliteConnection::exec(const QString& sql) {

@@ -9,12 +9,15 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <concepts>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -36,6 +39,12 @@ class DatabaseError : public Failure {
   int sqliteCode_;
   QString sqliteMessage_;
 };
+
+// " IN (SELECT value FROM json_each(?))": the tail of a filter on an id list, bound
+// with jsonList(ids) as one parameter.
+inline constexpr const char* inIdList = " IN (SELECT value FROM json_each(?))";
+// The texts as one JSON array, for a parameter read with json_each.
+QString jsonList(const QStringList& values);
 
 // One result row of a raw select: column names with their values, in result order.
 using RawRow = std::vector<std::pair<QString, SqlValue>>;
@@ -106,22 +115,27 @@ class Statement {
   RawRow rawRow() const;
 
   sqlite3_stmt* handle() const { return stmt_; }
-  QString sql() const { return QString::fromStdString(sql_); }
+  // The statement's text, as SQLite keeps it (for messages only).
+  QString sql() const;
 
  private:
   friend class SqliteConnection;
-  Statement(SqliteConnection* owner, sqlite3_stmt* stmt, std::string sql, bool cached);
+  Statement(SqliteConnection* owner, sqlite3_stmt* stmt, bool cached);
   void check(int rc) const;
 
   SqliteConnection* owner_;
   sqlite3_stmt* stmt_;
-  std::string sql_;
   bool cached_;
 };
 
 // The open database file. Statements are prepared once and kept (keyed by their
-// text); a statement that is still in use when the same text is asked for again
-// (a nested read of the same query) gets a fresh one for that use.
+// text) in a cache of at most `statementCacheCapacity` entries; the least recently
+// used one that is not in use is finalized when a new text needs room. A statement
+// that is still in use when the same text is asked for again (a nested read of the
+// same query) gets a fresh one for that use. Texts that come from outside the program
+// (the developer tools' raw statements) go through prepareOnce and are never kept.
+// Id lists are bound as one JSON array parameter (inIdList, jsonList) so that one
+// statement text serves lists of every length.
 class SqliteConnection {
  public:
   // Opens (and creates, when missing) the file. Throws DatabaseError.
@@ -130,9 +144,13 @@ class SqliteConnection {
   SqliteConnection& operator=(const SqliteConnection&) = delete;
   ~SqliteConnection();
 
+  static constexpr std::size_t statementCacheCapacity = 200;
+
   Statement prepare(const QString& sql);
   // The same, for statement text already in UTF-8 (the hot write paths).
   Statement prepare(const std::string& sqlUtf8);
+  // A statement prepared for this one use and finalized after it (raw texts).
+  Statement prepareOnce(const QString& sql);
   // Runs one or more statements without parameters (schema statements, BEGIN/COMMIT).
   void exec(const QString& sql);
   // Runs one statement with the given arguments; returns the rows changed.
@@ -159,6 +177,11 @@ class SqliteConnection {
     return out;
   }
 
+  // Statements kept in the cache, and statements SQLite holds prepared on this
+  // connection right now (cached ones plus those being used).
+  std::size_t cachedStatementCount() const { return cache_.size(); }
+  int preparedStatementCount() const;
+
   std::int64_t changes() const;
   std::int64_t totalChanges() const;
   std::int64_t lastInsertRowId() const;
@@ -181,14 +204,19 @@ class SqliteConnection {
   friend class Statement;
   void giveBack(sqlite3_stmt* stmt, bool cached);
 
+  void evictIfFull();
+
   struct CacheEntry {
+    std::string sql;
     sqlite3_stmt* stmt = nullptr;
     bool inUse = false;
   };
+  using Lru = std::list<CacheEntry>;  // most recently used first
   sqlite3* db_ = nullptr;
   QString path_;
-  std::unordered_map<std::string, CacheEntry> cache_;
-  std::unordered_map<sqlite3_stmt*, const std::string*> keyOf_;
+  Lru lru_;
+  std::unordered_map<std::string_view, Lru::iterator> cache_;
+  std::unordered_map<sqlite3_stmt*, Lru::iterator> entryOf_;
   QSet<QString> touched_;
 };
 

@@ -25,12 +25,13 @@ QList<typename Table::RowRecord> selectRows(SqliteConnection& c, const Table& ta
   return out;
 }
 
-// The same, binding `values` as a list from the first parameter (IN (...) lists).
-template <class Table, class List>
+// The same, binding `values` as one JSON array to the first parameter (an id list
+// filtered with inIdList), so that every length shares one statement.
+template <class Table>
 QList<typename Table::RowRecord> selectRowsIn(SqliteConnection& c, const Table& table, const QString& sql,
-                                              const List& values) {
+                                              const QStringList& values) {
   Statement st = c.prepare(sql);
-  st.bindList(1, values);
+  st.bind(1, jsonList(values));
   StatementRowReader row(st.handle());
   QList<typename Table::RowRecord> out;
   while (st.step()) out.push_back(table.map(row));

@@ -59,7 +59,7 @@ void SessionLocalDatasource::save(const AuthSession& session) {
   prefs.setValue(key(session_keys::userRole), session.role);
   prefs.setValue(key(session_keys::storeIds), session.storeIds);
   prefs.setValue(key(session_keys::modules), session.modules);
-  prefs.sync();
+  if (!prefs.flush()) throw Failure(QStringLiteral("No se pudo guardar la sesión."));
   // The snapshot follows what a load would now find.
   setSnapshot(session.sessionToken.isEmpty() ? std::nullopt : std::optional<QString>(session.sessionToken));
 }

@@ -1,6 +1,7 @@
 #include "features/auth/data/services/local_data_guard.h"
 
 #include "database/app_database.h"
+#include "database/tables/table_descriptor.h"
 #include "features/auth/data/future_steps.h"
 #include "features/auth/domain/entities/auth_exception.h"
 #include "platform/preferences_service.h"
@@ -135,7 +136,7 @@ QFuture<bool> LocalDataGuard::prepareFor(const QString& orgId) {
 void LocalDataGuard::recordOwner(const QString& orgId) {
   if (!preferences_) throw preferencesMissing();
   preferences_->setValue(QString::fromLatin1(kOwnerKey), orgId);
-  preferences_->sync();
+  if (!preferences_->flush()) throw Failure(QStringLiteral("No se pudo guardar el dueño de los datos locales."));
 }
 
 }  // namespace morvia

@@ -53,7 +53,12 @@ QFuture<void> AuthNotifier::signIn(const QString& username, const QString& passw
   return thenOnUi(
       guarded, this,
       [this](AuthSession session) {
-        scope_.read(sessionProvider)->save(session);
+        try {
+          scope_.read(sessionProvider)->save(session);
+        } catch (const Failure& failure) {
+          fail(failure);  // signed in on the server, but not kept here: not a success
+          return;
+        }
         setState(AuthState::success());
       },
       [this](const Failure& failure) { fail(failure); });

@@ -53,7 +53,12 @@ QFuture<std::optional<DeviceInfoEntity>> DeviceInfoLocalDatasource::load() {
                   [this](std::optional<db::DeviceInfoLocalData> row) -> QFuture<std::optional<DeviceInfoEntity>> {
                     if (row) {
                       DeviceInfoEntity entity = fromRow(*row);
-                      writeBackup(entity);
+                      try {
+                        writeBackup(entity);
+                      } catch (const Failure&) {
+                        // Refreshing the spare copy while loading: the store has logged
+                        // it, and the record itself was read.
+                      }
                       return readyFuture(std::optional<DeviceInfoEntity>(entity));
                     }
                     const std::optional<DeviceInfoEntity> backup = readBackup();
@@ -76,12 +81,11 @@ QFuture<void> DeviceInfoLocalDatasource::clear() {
 
 void DeviceInfoLocalDatasource::writeBackup(const DeviceInfoEntity& entity) {
   if (!preferences_) return;
-  try {
-    preferences_->setValue(QString::fromLatin1(kBackupKey), entity.toJsonText());
-    preferences_->sync();
-  } catch (...) {
-    // The table holds the record; the copy is only a spare.
-  }
+  preferences_->setValue(QString::fromLatin1(kBackupKey), entity.toJsonText());
+  // The table holds the record, but a copy that silently failed would be missed the
+  // day the table is lost: the caller hears of it.
+  if (!preferences_->flush())
+    throw Failure(QStringLiteral("No se pudo guardar la copia de los datos del dispositivo."));
 }
 
 std::optional<DeviceInfoEntity> DeviceInfoLocalDatasource::readBackup() const {

@@ -22,7 +22,8 @@ QString DeviceFingerprintService::getFingerprint() const {
   if (!stored.isEmpty()) return stored;
   const QString fallback = QUuid::createUuid().toString(QUuid::WithoutBraces);
   preferences_->setValue(key, fallback);
-  preferences_->sync();
+  // An identity that is not kept would change at the next start.
+  if (!preferences_->flush()) throw Failure(QStringLiteral("No se pudo obtener la huella del equipo."));
   return fallback;
 }
 

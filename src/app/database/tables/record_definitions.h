@@ -1,15 +1,13 @@
-// The members of the 26 row records, change sets and descriptors, generated from the
-// one description; their bodies are the shared templates of record_support.h.
+#pragma once
+// The members of the row records, change sets and descriptors, written once as a macro
+// over the shared templates of record_support.h. The tables are defined in a few
+// translation units (records_*.cpp), half of the tables each, so that no one unit
+// compiles all 26 at once; a table left out of every group fails to link.
 #include "database/tables/record_support.h"
 
 namespace morvia::db {
 
 namespace detail {
-QString dateTimeText(const QDateTime& v) {
-  if (!v.isValid()) return QStringLiteral("null");
-  return v.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-}
-
 // The data's text form is made only when there is something to report.
 template <class Data>
 IntegrityReport validate(const TableDescriptor& table, const Data& data, const ColumnMap& columns, bool isInserting) {
@@ -51,6 +49,10 @@ IntegrityReport validate(const TableDescriptor& table, const Data& data, const C
     return columns;                                                                                         \
   }
 
-MORVIA_DB_TABLES(MORVIA_DB_DEFINE_TABLE)
-
 }  // namespace morvia::db
+
+// Defines one table given the first three entries of its line in MORVIA_DB_TABLES.
+#define MORVIA_DB_DEFINE_RECORDS(getter, Plural, Record) \
+  namespace morvia::db {                                 \
+  MORVIA_DB_DEFINE_TABLE(getter, Plural, Record)         \
+  }
