@@ -62,14 +62,14 @@ grpc::ChannelArguments argumentsFor(const ChannelSettings& settings) {
   return args;
 }
 
-}  // namespace
-
 // A port setting; 443 when it is not a valid port number.
-static int portSetting(Setting setting) {
+int portSetting(Setting setting) {
   bool ok = false;
   const int port = AppSettings::value(setting).toInt(&ok);
   return ok && port > 0 && port < 65536 ? port : 443;
 }
+
+}  // namespace
 
 ChannelSettings mainChannelSettings() {
   ChannelSettings s;
@@ -77,6 +77,7 @@ ChannelSettings mainChannelSettings() {
   s.port = portSetting(Setting::GrpcPort);
   s.useTls = AppSettings::value(Setting::GrpcUseTls) != QLatin1String("0");
   s.extraCaFile = AppSettings::value(Setting::ExtraCaFile);
+  bool ok = false;
   const qint64 timeoutMs = AppSettings::value(Setting::GrpcCallTimeoutMs).toLongLong(&ok);
   s.unaryTimeoutMs = ok && timeoutMs > 0 ? timeoutMs : ChannelSettings::kDefaultUnaryTimeoutMs;
   s.keepAlivePings = true;
