@@ -1,7 +1,7 @@
 #include "features/auth/data/services/local_data_guard.h"
 
 #include "database/app_database.h"
-#include "features/auth/data/future_steps.h"
+#include "core/providers/future_steps.h"
 #include "features/auth/domain/entities/auth_exception.h"
 #include "platform/preferences_service.h"
 
