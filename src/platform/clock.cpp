@@ -1,4 +1,4 @@
-#include "core/providers/clock.h"
+#include "platform/clock.h"
 
 #include <QtCore/QTimer>
 
