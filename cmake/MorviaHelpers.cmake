@@ -6,20 +6,91 @@ set(MORVIA_PCH_CORE <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QHa
 set(MORVIA_PCH_WIDGETS ${MORVIA_PCH_CORE} <QtWidgets/QWidget> <QtWidgets/QLabel> <QtWidgets/QLayout>
     <QtGui/QPainter>)
 
-# morvia_add_library(<name> [WIDGETS] SOURCES ... LIBS ...)
-# A static area of App. Areas register themselves, and App links all of them.
+# Each set is compiled once, by a small host library, and the areas reuse it
+# (REUSE_FROM) instead of compiling their own copy. GCC uses a precompiled header only
+# when the definitions match exactly, so each host sees what its areas see: the logic
+# areas (morvia_pch_core), the logic areas above the gRPC layer, which add -pthread
+# (morvia_pch_grpc), and the widget areas (morvia_pch_widgets). -Winvalid-pch reports
+# an area whose definitions drift from its host's.
+add_compile_options(-Winvalid-pch)
+file(WRITE ${CMAKE_BINARY_DIR}/morvia_pch_host.cpp "// Hosts a shared precompiled header.\n")
+add_library(morvia_pch_core STATIC ${CMAKE_BINARY_DIR}/morvia_pch_host.cpp)
+target_link_libraries(morvia_pch_core PUBLIC Qt6::Core Qt6::Gui Qt6::Network Qt6::Concurrent)
+target_precompile_headers(morvia_pch_core PRIVATE ${MORVIA_PCH_CORE})
+add_library(morvia_pch_grpc STATIC ${CMAKE_BINARY_DIR}/morvia_pch_host.cpp)
+target_link_libraries(morvia_pch_grpc PUBLIC Qt6::Core Qt6::Gui Qt6::Network Qt6::Concurrent)
+target_compile_options(morvia_pch_grpc PRIVATE -pthread)
+target_precompile_headers(morvia_pch_grpc PRIVATE ${MORVIA_PCH_CORE})
+add_library(morvia_pch_widgets STATIC ${CMAKE_BINARY_DIR}/morvia_pch_host.cpp)
+target_link_libraries(morvia_pch_widgets PUBLIC Qt6::Core Qt6::Gui Qt6::Network Qt6::Concurrent Qt6::Widgets
+  Qt6::Svg Qt6::DBus)
+target_compile_options(morvia_pch_widgets PRIVATE -pthread)
+target_precompile_headers(morvia_pch_widgets PRIVATE ${MORVIA_PCH_WIDGETS})
+set_target_properties(morvia_pch_core morvia_pch_grpc morvia_pch_widgets PROPERTIES AUTOMOC OFF AUTORCC OFF)
+
+# morvia_add_library(<name> [WIDGETS] [OWN_PCH] [PCH_FROM <host>] SOURCES ... LIBS ...)
+# A static area of App. Areas register themselves, and App links all of them. An area
+# reuses the precompiled header of morvia_pch_core (logic) or morvia_pch_widgets
+# (WIDGETS) unless PCH_FROM names another host; with OWN_PCH it compiles its own.
+# An area of headers only becomes an interface library that still names what it uses.
 function(morvia_add_library name)
-  cmake_parse_arguments(L "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(L "WIDGETS;OWN_PCH" "PCH_FROM" "SOURCES;LIBS" ${ARGN})
+  set(compiled ${L_SOURCES})
+  list(FILTER compiled INCLUDE REGEX "\\.(cpp|cc)$")
+  if(NOT compiled)
+    add_library(${name} INTERFACE ${L_SOURCES})
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src/app ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${L_LIBS})
+    if(L_WIDGETS)
+      target_link_libraries(${name} INTERFACE Qt6::Widgets)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY MORVIA_APP_LIBS ${name})
+    return()
+  endif()
   add_library(${name} STATIC ${L_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src/app ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${L_LIBS})
   if(L_WIDGETS)
     target_link_libraries(${name} PUBLIC Qt6::Widgets)
+  endif()
+  if(L_OWN_PCH AND L_WIDGETS)
     target_precompile_headers(${name} PRIVATE ${MORVIA_PCH_WIDGETS})
-  else()
+  elseif(L_OWN_PCH)
     target_precompile_headers(${name} PRIVATE ${MORVIA_PCH_CORE})
+  elseif(L_PCH_FROM)
+    target_precompile_headers(${name} REUSE_FROM ${L_PCH_FROM})
+  elseif(L_WIDGETS)
+    target_precompile_headers(${name} REUSE_FROM morvia_pch_widgets)
+  else()
+    target_precompile_headers(${name} REUSE_FROM morvia_pch_core)
   endif()
   set_property(GLOBAL APPEND PROPERTY MORVIA_APP_LIBS ${name})
+endfunction()
+
+# morvia_add_feature(<feature> [LOGIC_PCH <host>] LIBS ... [PAGE_LIBS ...])
+# A feature as two libraries: morvia_<feature> (data, domain and the notifiers of
+# presentation/providers: the logic layer, no widgets) and, when it has screens,
+# morvia_<feature>_pages (the rest of presentation/, which links Qt Widgets).
+function(morvia_add_feature feature)
+  cmake_parse_arguments(F "" "LOGIC_PCH" "LIBS;PAGE_LIBS" ${ARGN})
+  if(NOT F_LOGIC_PCH)
+    set(F_LOGIC_PCH morvia_pch_grpc)  # most features use the server API
+  endif()
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${feature})
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  set(logic "")
+  set(pages "")
+  foreach(f IN LISTS files)
+    if(f MATCHES "/presentation/" AND NOT f MATCHES "/presentation/providers/")
+      list(APPEND pages ${f})
+    else()
+      list(APPEND logic ${f})
+    endif()
+  endforeach()
+  morvia_add_library(morvia_${feature} PCH_FROM ${F_LOGIC_PCH} SOURCES ${logic} LIBS ${F_LIBS})
+  if(pages)
+    morvia_add_library(morvia_${feature}_pages WIDGETS SOURCES ${pages} LIBS morvia_${feature} ${F_PAGE_LIBS})
+  endif()
 endfunction()
 
 # morvia_add_test_suite(<name> [GUI] SOURCES ... LIBS ...)

@@ -1,5 +1,8 @@
 #include "app_entry.h"
 
+#include "pelmar_app.h"
+#include "window_shell_bindings.h"
+
 #include "core/diagnostics/app_logger.h"
 #include "core/diagnostics/boot_marker.h"
 #include "core/diagnostics/error_capture.h"
@@ -8,10 +11,9 @@
 #include "core/security/security_providers.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/theme_provider.h"
-#include "features/auth/data/datasources/session_local_datasource.h"
-#include "features/auth/data/preferences_provider.h"
+#include "core/session/session_local_datasource.h"
+#include "core/providers/preferences_provider.h"
 #include "features/device/data/services/device_fingerprint_service.h"
-#include "features/root/presentation/pelmar_app.h"
 #include "features/updates/data/updater.h"
 #include "features/updates/data/velopack_bootstrap.h"
 #include "platform/device_info_service.h"
@@ -52,6 +54,7 @@ class AppHost : public QObject {
     scope_.overrideValue(preferencesServiceProvider, preferences ? unowned(preferences) : nullptr);
     auto* deviceInfo = registry_->get<platform::DeviceInfoService>(QString::fromLatin1(platform::service::deviceInfo));
     scope_.overrideValue(deviceInfoServiceProvider, deviceInfo ? unowned(deviceInfo) : nullptr);
+    bindWindowShellParts(scope_);
   }
 
   // The start-up after the updater's bootstrap: window, then the root view.

@@ -53,8 +53,11 @@ void QtKeychainBackend::start(Operation operation, const QString& key, const QSt
 }
 
 DesktopSecureStorage::DesktopSecureStorage(std::unique_ptr<KeychainBackend> backend, std::chrono::milliseconds limit,
-                                           QObject* parent)
-    : SecureStorageService(parent), backend_(std::move(backend)), limit_(limit) {}
+                                           QObject* parent, std::shared_ptr<Clock> clock)
+    : SecureStorageService(parent),
+      backend_(std::move(backend)),
+      limit_(limit),
+      clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()) {}
 
 DesktopSecureStorage::~DesktopSecureStorage() = default;
 
@@ -77,22 +80,14 @@ QFuture<SecureStorageResult> DesktopSecureStorage::run(KeychainBackend::Operatio
     return future;
   }
 
-  auto* timer = new QTimer(this);
-  timer->setSingleShot(true);
   const auto limitMs = limit_.count();
-  connect(timer, &QTimer::timeout, this, [shared, timer, limitMs] {
-    timer->deleteLater();
+  auto limit = std::make_shared<TimerHandle>(clock_->after(limitMs, this, [shared, limitMs] {
     shared->finish(SecureStorageResult{SecureStorageResult::Status::Unavailable, {},
                                        QStringLiteral("keychain did not answer within %1 ms").arg(limitMs)});
-  });
-  timer->start(limit_);
+  }));
 
-  QPointer<QTimer> guard(timer);
-  backend_->start(operation, key, value, this, [shared, guard](const KeychainBackend::Answer& answer) {
-    if (guard) {
-      guard->stop();
-      guard->deleteLater();
-    }
+  backend_->start(operation, key, value, this, [shared, limit](const KeychainBackend::Answer& answer) {
+    limit->cancel();
     if (shared->finished) return;  // answered after the limit: ignored
     SecureStorageResult result;
     switch (answer.kind) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/clock.h"
 #include "platform/secure_storage_service.h"
 
 #include <QtCore/QObject>
@@ -39,8 +40,8 @@ class QtKeychainBackend : public KeychainBackend {
   QString service_;
 };
 
-// The secure store: every job finishes within `limit` (5 s), and a later answer from
-// the keychain is ignored. Not found → NotFound; any error or time-out → Unavailable,
+// The secure store: every job finishes within `limit` (5 s) on `clock` (the system
+// clock unless given), and a later answer from the keychain is ignored. Not found → NotFound; any error or time-out → Unavailable,
 // the English text only in `detail`.
 class DesktopSecureStorage : public platform::SecureStorageService {
   Q_OBJECT
@@ -48,7 +49,8 @@ class DesktopSecureStorage : public platform::SecureStorageService {
   static constexpr std::chrono::milliseconds kDefaultLimit{5000};
 
   explicit DesktopSecureStorage(std::unique_ptr<KeychainBackend> backend,
-                                std::chrono::milliseconds limit = kDefaultLimit, QObject* parent = nullptr);
+                                std::chrono::milliseconds limit = kDefaultLimit, QObject* parent = nullptr,
+                                std::shared_ptr<Clock> clock = nullptr);
   ~DesktopSecureStorage() override;
 
   QFuture<platform::SecureStorageResult> read(const QString& key) override;
@@ -62,6 +64,7 @@ class DesktopSecureStorage : public platform::SecureStorageService {
                                              const QString& value);
   std::unique_ptr<KeychainBackend> backend_;
   std::chrono::milliseconds limit_;
+  std::shared_ptr<Clock> clock_;
 };
 
 }  // namespace morvia::runner

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ready_future.h"
+
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
 
@@ -8,34 +10,9 @@
 
 namespace morvia::runner {
 
-// Futures that have already finished, for services that answer at once.
-template <class T>
-QFuture<T> readyFuture(T value) {
-  QPromise<T> promise;
-  QFuture<T> future = promise.future();
-  promise.start();
-  promise.addResult(std::move(value));
-  promise.finish();
-  return future;
-}
-
-inline QFuture<void> readyFuture() {
-  QPromise<void> promise;
-  QFuture<void> future = promise.future();
-  promise.start();
-  promise.finish();
-  return future;
-}
-
-template <class T>
-QFuture<T> failedFuture(std::exception_ptr error) {
-  QPromise<T> promise;
-  QFuture<T> future = promise.future();
-  promise.start();
-  promise.setException(std::move(error));
-  promise.finish();
-  return future;
-}
+// The shared ready and failed futures (platform/ready_future.h).
+using morvia::failedFuture;
+using morvia::readyFuture;
 
 // A promise shared by the callbacks that may finish it; the first finish wins.
 template <class T>

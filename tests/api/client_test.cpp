@@ -1,38 +1,17 @@
 // The client stubs over real gRPC on loopback, against the project's test server (TLS).
 #include "api_test_support.h"
 #include "core/grpc/client_channel.h"
-#include "core/grpc/clients/acteco_service_client.h"
 #include "core/grpc/clients/auth_service_client.h"
-#include "core/grpc/clients/brand_service_client.h"
-#include "core/grpc/clients/category_service_client.h"
-#include "core/grpc/clients/city_service_client.h"
-#include "core/grpc/clients/commitment_service_client.h"
-#include "core/grpc/clients/customer_service_client.h"
-#include "core/grpc/clients/dev_tools_service_client.h"
-#include "core/grpc/clients/device_service_client.h"
-#include "core/grpc/clients/invoice_service_client.h"
-#include "core/grpc/clients/notification_service_client.h"
-#include "core/grpc/clients/organization_service_client.h"
-#include "core/grpc/clients/parameters_service_client.h"
-#include "core/grpc/clients/payment_kind_service_client.h"
-#include "core/grpc/clients/price_list_service_client.h"
-#include "core/grpc/clients/product_service_client.h"
-#include "core/grpc/clients/promotion_service_client.h"
-#include "core/grpc/clients/purchase_service_client.h"
-#include "core/grpc/clients/report_service_client.h"
-#include "core/grpc/clients/sale_service_client.h"
-#include "core/grpc/clients/service_catalog_service_client.h"
-#include "core/grpc/clients/shift_service_client.h"
-#include "core/grpc/clients/sii_service_client.h"
-#include "core/grpc/clients/stock_service_client.h"
 #include "core/grpc/clients/store_service_client.h"
-#include "core/grpc/clients/supplier_service_client.h"
 #include "core/grpc/clients/sync_service_client.h"
-#include "core/grpc/clients/user_service_client.h"
 #include "core/grpc/grpc_error.h"
 #include "grpc/grpc_test_server.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace morvia;
 using namespace morvia::test;
@@ -73,45 +52,7 @@ sync::SyncEvent changed(const std::string& entity, int64_t version) {
   return e;
 }
 
-// Untyped waits keep this table quick to compile.
-bool fails(QFuture<void> call) {
-  if (!waitUntil([&] { return call.isFinished(); })) return true;
-  try {
-    call.waitForFinished();
-  } catch (...) {
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
-
-#define MORVIA_TEST_CALL_Unary(client, pkg, Req, name) fails(QFuture<void>(client.name(pkg::Req())))
-#define MORVIA_TEST_CALL_UnaryWithOptions(client, pkg, Req, name) \
-  fails(QFuture<void>(client.name(pkg::Req(), CallOptions())))
-#define MORVIA_TEST_CALL_ServerStream(client, pkg, Req, name)                          \
-  [&] {                                                                                 \
-    auto got = collect(client.name(pkg::Req(), CallOptions()));                         \
-    waitUntil([&] { return got->done; });                                               \
-    return got->error.has_value() || got->events.size() != 1;                           \
-  }()
-#define MORVIA_TEST_ROW(pkg, Service, Method, Req, Resp, name, kind)                               \
-  {                                                                                                \
-    const std::string path = MORVIA_API_PATH(pkg, Service, Method);                                \
-    paths.push_back(path);                                                                         \
-    server.reply(path, pkg::Resp());                                                               \
-    const bool failed = MORVIA_TEST_CALL_##kind(Service##Client(channel), pkg, Req, name);        \
-    EXPECT_FALSE(failed) << path;                                                                  \
-  }
-
-TEST_F(ClientTest, EveryMethodReachesItsPathThroughItsClient) {
-  std::vector<std::string> paths;
-  MORVIA_API_ALL(MORVIA_TEST_ROW)
-  std::vector<std::string> received;
-  for (const auto& call : server.calls()) received.push_back(call.path);
-  EXPECT_EQ(received, paths);
-  EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()).size(), paths.size());
-}
 
 TEST_F(ClientTest, TypedRequestsAndResponsesCrossTheWire) {
   server.onUnary<auth::SignInRequest, auth::SignInResponse>(kSignIn, [](const auth::SignInRequest& r, const ReceivedCall&) {
@@ -315,4 +256,13 @@ TEST_F(ClientTest, CancellingTheStreamEndsTheCallAndDeliversNothingMore) {
   EXPECT_TRUE(got->events.empty());
   EXPECT_FALSE(got->error);
   EXPECT_FALSE(got->done);
+}
+
+// The method table itself: no two rows share a wire path (the rows run through their
+// clients in method_table_*_test.cpp).
+#define MORVIA_TEST_PATH(pkg, Service, Method, Req, Resp, name, kind) MORVIA_API_PATH(pkg, Service, Method),
+
+TEST(MethodTable, EveryPathIsUnique) {
+  const std::vector<std::string> paths{MORVIA_API_ALL(MORVIA_TEST_PATH)};
+  EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()).size(), paths.size());
 }

@@ -4,7 +4,7 @@
 #include "core/grpc/clients/auth_service_client.h"
 #include "core/grpc/clients/store_service_client.h"
 #include "core/grpc/clients/sync_service_client.h"
-#include "features/auth/data/datasources/session_local_datasource.h"
+#include "core/session/session_local_datasource.h"
 #include "grpc/grpc_test_server.h"
 #include "test_preferences.h"
 
@@ -32,11 +32,13 @@ AuthSession sessionWithToken(const QString& token) {
 class InterceptorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    subscription = sessionRejections().listen(nullptr, [this](const QString& token) { rejected << token; });
+    subscription = rejections->stream().listen(nullptr, [this](const QString& token) { rejected << token; });
   }
   void TearDown() override { subscription.cancel(); }
 
-  InterceptorList interceptors() const { return {std::make_shared<ApiKeyInterceptor>(sessions, kApiKey)}; }
+  InterceptorList interceptors() const { return {std::make_shared<ApiKeyInterceptor>(sessions, rejections, kApiKey)}; }
+
+  std::shared_ptr<StreamController<QString>> rejections = std::make_shared<StreamController<QString>>();
   StoreServiceClient stores() const { return StoreServiceClient(channel, CallOptions(), interceptors()); }
 
   GrpcTestServer server;
@@ -147,7 +149,7 @@ TEST_F(InterceptorTest, TheStreamAndSuccessfulCallsReportNothingAndTwoRejections
 
 TEST_F(InterceptorTest, AnUnreadableSessionFailsTheCallBeforeAnythingIsSent) {
   auto broken = std::make_shared<SessionLocalDatasource>([] { return nullptr; });
-  StoreServiceClient client(channel, CallOptions(), {std::make_shared<ApiKeyInterceptor>(broken, kApiKey)});
+  StoreServiceClient client(channel, CallOptions(), {std::make_shared<ApiKeyInterceptor>(broken, rejections, kApiKey)});
   auto got = outcomeOf(client.getStoresByOrg({}));
   ASSERT_TRUE(got.failure);
   EXPECT_EQ(got.failure->code(), 13);

@@ -1,6 +1,6 @@
 // The session store over a real QSettings file.
-#include "features/auth/data/datasources/session_local_datasource.h"
-#include "features/auth/presentation/providers/session_provider.h"
+#include "core/session/session_local_datasource.h"
+#include "core/session/session_provider.h"
 #include "test_helpers.h"
 #include "test_preferences.h"
 

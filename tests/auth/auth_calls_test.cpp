@@ -22,7 +22,11 @@ const std::string kReset = "/auth.AuthService/ResetPassword";
 
 class AuthCallsTest : public AuthFixture {
  protected:
-  AuthGrpcDatasource datasource{scope};
+  void SetUp() override {
+    AuthFixture::SetUp();
+    datasource.emplace(scope.read(apiClientsProvider));
+  }
+  std::optional<AuthGrpcDatasource> datasource;
 };
 
 TEST_F(AuthCallsTest, SignInBuildsTheSessionFromTheAnswer) {
@@ -42,7 +46,7 @@ TEST_F(AuthCallsTest, SignInBuildsTheSessionFromTheAnswer) {
     a.set_last_name("Pérez");
     return a;
   });
-  auto done = settle(datasource.signIn(QStringLiteral("ana"), QStringLiteral(" secreta ")));
+  auto done = settle(datasource->signIn(QStringLiteral("ana"), QStringLiteral(" secreta ")));
   ASSERT_TRUE(done.value);
   EXPECT_EQ(done.value->orgId, "org-1");
   EXPECT_EQ(done.value->sessionToken, "tok");
@@ -60,7 +64,7 @@ TEST_F(AuthCallsTest, AnAnswerThatAsksForANewPasswordGivesNoSession) {
   answer.set_session_token("tok");
   answer.set_force_change_password(true);
   server.reply(kSignIn, answer);
-  auto done = settle(datasource.signIn(QStringLiteral("ana"), QStringLiteral("x")));
+  auto done = settle(datasource->signIn(QStringLiteral("ana"), QStringLiteral("x")));
   ASSERT_TRUE(done.failure);
   EXPECT_EQ(AuthException::kindOf(*done.failure), Kind::PasswordChangeRequired);
   EXPECT_EQ(done.failure->message(), "Debes crear una contraseña nueva para continuar.");
@@ -75,7 +79,7 @@ TEST_F(AuthCallsTest, PasswordResetRequestGivesBothWaitsInSeconds) {
         a.set_resend_in_seconds(30);
         return a;
       });
-  auto done = settle(datasource.requestPasswordReset(QStringLiteral("ana@tienda.cl")));
+  auto done = settle(datasource->requestPasswordReset(QStringLiteral("ana@tienda.cl")));
   ASSERT_TRUE(done.value);
   EXPECT_EQ(done.value->expiresIn, 90s);
   EXPECT_EQ(done.value->resendIn, 30s);
@@ -84,8 +88,8 @@ TEST_F(AuthCallsTest, PasswordResetRequestGivesBothWaitsInSeconds) {
 TEST_F(AuthCallsTest, ForcedChangeAndResetSendTheirFields) {
   server.reply(kChange, auth::ChangeForcedPasswordResponse());
   server.reply(kReset, auth::ResetPasswordResponse());
-  EXPECT_TRUE(settle(datasource.changeForcedPassword("ana", "provisoria", "nueva-clave")).ok);
-  EXPECT_TRUE(settle(datasource.resetPassword("ana@tienda.cl", "123456", "nueva-clave")).ok);
+  EXPECT_TRUE(settle(datasource->changeForcedPassword("ana", "provisoria", "nueva-clave")).ok);
+  EXPECT_TRUE(settle(datasource->resetPassword("ana@tienda.cl", "123456", "nueva-clave")).ok);
   auto change = server.callsTo(kChange).at(0).request<auth::ChangeForcedPasswordRequest>();
   EXPECT_EQ(change.username(), "ana");
   EXPECT_EQ(change.current_password(), "provisoria");
@@ -164,7 +168,7 @@ TEST_F(AuthCallsTest, EachOperationMapsTheStatusesByItsOwnTable) {
   for (const StatusCase& c : cases) {
     SCOPED_TRACE(pathOf(c.op) + " status " + std::to_string(c.status) + " '" + c.serverMessage + "'");
     server.fail(pathOf(c.op), c.status, c.serverMessage);
-    auto done = settle(call(datasource, c.op));
+    auto done = settle(call(*datasource, c.op));
     ASSERT_TRUE(done.failure);
     EXPECT_EQ(AuthException::kindOf(*done.failure), c.kind);
     EXPECT_EQ(done.failure->message(), c.message);
@@ -173,7 +177,7 @@ TEST_F(AuthCallsTest, EachOperationMapsTheStatusesByItsOwnTable) {
 
 TEST_F(AuthCallsTest, SignOutSendsTheGivenTokenAndSwallowsTheServersRefusal) {
   server.fail(kSignOut, grpc::UNAUTHENTICATED, "session expired");
-  auto done = settle(datasource.signOut(QStringLiteral("token-viejo")));
+  auto done = settle(datasource->signOut(QStringLiteral("token-viejo")));
   EXPECT_TRUE(done.ok);
   ASSERT_EQ(server.callsTo(kSignOut).size(), 1u);
   EXPECT_EQ(server.callsTo(kSignOut)[0].header("x-session-token"), "token-viejo");
@@ -182,7 +186,7 @@ TEST_F(AuthCallsTest, SignOutSendsTheGivenTokenAndSwallowsTheServersRefusal) {
 TEST_F(AuthCallsTest, SignOutGivesUpAtItsTimeOutWithoutAnError) {
   EXPECT_EQ(AuthGrpcDatasource::kSignOutTimeout, 5000ms);
   server.hold(kSignOut);
-  AuthGrpcDatasource shortLimit(scope, 100ms);  // the 5 s limit, shortened for the test
+  AuthGrpcDatasource shortLimit(scope.read(apiClientsProvider), 100ms);  // the 5 s limit, shortened for the test
   EXPECT_TRUE(settle(shortLimit.signOut(QStringLiteral("tok"))).ok);
 }
 
@@ -193,7 +197,7 @@ TEST_F(AuthCallsTest, SignOutAgainstAServerThatIsDownChangesNothing) {
     settings = gone.channelSettings();
   }
   scope.overrideValue(grpcChannelProvider, createChannel(settings, nullptr));
-  EXPECT_TRUE(settle(datasource.signOut(QStringLiteral("tok"))).ok);
+  EXPECT_TRUE(settle(datasource->signOut(QStringLiteral("tok"))).ok);
 }
 
 }  // namespace

@@ -5,24 +5,12 @@
 #include "core/providers/on_ui.h"
 #include "database/app_database.h"
 #include "database/database_providers.h"
-#include "features/auth/data/datasources/session_local_datasource.h"
-#include "features/auth/data/preferences_provider.h"
-#include "features/auth/presentation/providers/session_provider.h"
+#include "core/session/session_local_datasource.h"
+#include "core/providers/preferences_provider.h"
+#include "core/session/session_provider.h"
 #include "features/device/data/services/device_fingerprint_service.h"
 
 namespace morvia::test {
-
-TestPreferences::TestPreferences()
-    : settings_(std::make_unique<QSettings>(dir_.filePath(QStringLiteral("prefs.conf")), QSettings::IniFormat)) {}
-
-bool TestPreferences::contains(const QString& key) const { return settings_->contains(key); }
-QVariant TestPreferences::value(const QString& key, const QVariant& fallback) const {
-  return settings_->value(key, fallback);
-}
-void TestPreferences::setValue(const QString& key, const QVariant& value) { settings_->setValue(key, value); }
-void TestPreferences::remove(const QString& key) { settings_->remove(key); }
-QStringList TestPreferences::keys() const { return settings_->allKeys(); }
-void TestPreferences::sync() { settings_->sync(); }
 
 QFuture<void> RecordingSyncRunner::runEntity(const QString& entity, const QString& orgId) {
   runs.push_back({entity, orgId});

@@ -9,6 +9,7 @@
 #include "platform/device_info_service.h"
 #include "platform/preferences_service.h"
 #include "test_helpers.h"
+#include "test_preferences.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QSettings>
@@ -24,22 +25,6 @@ class AppDatabase;
 }
 
 namespace morvia::test {
-
-// The preference store over a QSettings INI file in a temporary folder.
-class TestPreferences final : public platform::PreferencesService {
- public:
-  TestPreferences();
-  bool contains(const QString& key) const override;
-  QVariant value(const QString& key, const QVariant& fallback = {}) const override;
-  void setValue(const QString& key, const QVariant& value) override;
-  void remove(const QString& key) override;
-  QStringList keys() const override;
-  void sync() override;
-
- private:
-  QTemporaryDir dir_;
-  std::unique_ptr<QSettings> settings_;
-};
 
 // The machine's identity as the platform reports it.
 class FakeDeviceInfo final : public platform::DeviceInfoService {

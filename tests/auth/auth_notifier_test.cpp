@@ -3,7 +3,7 @@
 #include "auth_fixture.h"
 #include "database/database_providers.h"
 #include "features/auth/presentation/providers/auth_notifier.h"
-#include "features/auth/presentation/providers/session_provider.h"
+#include "core/session/session_provider.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "proto/auth.pb.h"
 

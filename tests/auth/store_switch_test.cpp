@@ -1,7 +1,7 @@
 // Moving the terminal to another store: the local rules, the server's answer, the
 // record, the price lists that follow, and the stores the user may choose.
 #include "auth_fixture.h"
-#include "features/auth/presentation/providers/session_provider.h"
+#include "core/session/session_provider.h"
 #include "features/device/domain/entities/device_exception.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/device/presentation/providers/store_switcher.h"

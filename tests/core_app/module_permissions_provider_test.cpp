@@ -1,6 +1,7 @@
 #include "core/permissions/module_permissions_provider.h"
 #include "platform/preferences_service.h"
 #include "test_helpers.h"
+#include "test_preferences.h"
 
 #include <QtCore/QHash>
 
@@ -9,27 +10,13 @@
 namespace morvia {
 namespace {
 
-// The preference store in memory.
-class MemoryPreferences final : public platform::PreferencesService {
- public:
-  bool contains(const QString& key) const override { return values_.contains(key); }
-  QVariant value(const QString& key, const QVariant& fallback) const override { return values_.value(key, fallback); }
-  void setValue(const QString& key, const QVariant& value) override { values_.insert(key, value); }
-  void remove(const QString& key) override { values_.remove(key); }
-  QStringList keys() const override { return values_.keys(); }
-  void sync() override {}
-
- private:
-  QHash<QString, QVariant> values_;
-};
-
 AuthSession sessionWith(const QStringList& modules) {
   return AuthSession{QStringLiteral("org-1"), QStringLiteral("token"), QStringLiteral("user-1"), QStringLiteral("Ana"),
                      QStringLiteral("ana@example.cl"), QStringLiteral("cajera"), {}, modules};
 }
 
 TEST(ModulePermissionsProviderTest, FollowsTheSession) {
-  MemoryPreferences preferences;
+  test::TestPreferences preferences;
   Scope scope;
   scope.overrideValue(sessionLocalDatasourceProvider,
                       std::make_shared<SessionLocalDatasource>([&preferences] { return &preferences; }));

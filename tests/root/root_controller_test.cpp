@@ -1,7 +1,7 @@
 #include "core/diagnostics/app_logger.h"
 #include "core/diagnostics/boot_marker.h"
 #include "features/root/presentation/providers/root_controller.h"
-#include "memory_preferences.h"
+#include "test_preferences.h"
 #include "test_helpers.h"
 
 #include <QtCore/QFile>
@@ -75,7 +75,7 @@ struct Fixture : ::testing::Test {
   }
 
   QTemporaryDir dir;
-  test::MemoryPreferences prefs;
+  test::TestPreferences prefs;
   std::shared_ptr<SessionNotifier> session;
   std::shared_ptr<OrgBackgroundServices> services;
   SimpleNotifier update, device;

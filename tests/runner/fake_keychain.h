@@ -17,6 +17,7 @@ class FakeKeychain : public runner::KeychainBackend {
     QHash<QString, QString> entries;
     enum class Behaviour { Answer, Never, Error } behaviour = Behaviour::Answer;
     int delayMs = 0;  // answers after this long
+    std::shared_ptr<Clock> clock;  // times a delay when set (no delay: the event loop's next turn)
     QString errorText = QStringLiteral("The name org.freedesktop.secrets was not provided by any .service files");
     int started = 0;
     int answered = 0;
@@ -29,7 +30,7 @@ class FakeKeychain : public runner::KeychainBackend {
     ++state_->started;
     if (state_->behaviour == State::Behaviour::Never) return;
     auto state = state_;
-    QTimer::singleShot(state->delayMs, context, [state, operation, key, value, done = std::move(done)] {
+    auto reply = [state, operation, key, value, done = std::move(done)] {
       Answer answer;
       if (state->behaviour == State::Behaviour::Error) {
         answer.kind = Answer::Kind::Error;
@@ -44,7 +45,12 @@ class FakeKeychain : public runner::KeychainBackend {
       }
       ++state->answered;
       done(answer);
-    });
+    };
+    if (state->clock && state->delayMs > 0) {
+      state->clock->after(state->delayMs, context, std::move(reply));
+    } else {
+      QTimer::singleShot(state->delayMs, context, std::move(reply));
+    }
   }
 
  private:

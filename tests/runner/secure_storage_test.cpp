@@ -6,7 +6,6 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
-#include <QtCore/QThread>
 #include <gtest/gtest.h>
 
 using namespace morvia;
@@ -18,9 +17,16 @@ namespace {
 class SecureStorageTest : public ::testing::Test {
  protected:
   std::unique_ptr<runner::DesktopSecureStorage> make(std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
-    return std::make_unique<runner::DesktopSecureStorage>(std::make_unique<test::FakeKeychain>(state), limit);
+    return std::make_unique<runner::DesktopSecureStorage>(std::make_unique<test::FakeKeychain>(state), limit, nullptr,
+                                                          clock);
   }
-  std::shared_ptr<test::FakeKeychain::State> state = std::make_shared<test::FakeKeychain::State>();
+  // The limit and the keychain's delays run on this clock: nothing waits on real time.
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  std::shared_ptr<test::FakeKeychain::State> state = [this] {
+    auto s = std::make_shared<test::FakeKeychain::State>();
+    s->clock = clock;
+    return s;
+  }();
 };
 
 }  // namespace
@@ -55,12 +61,15 @@ TEST_F(SecureStorageTest, AKeychainErrorIsUnavailableWithTheEnglishTextOnlyInDet
 TEST_F(SecureStorageTest, AKeychainThatNeverAnswersIsUnavailableAtTheLimit) {
   state->behaviour = test::FakeKeychain::State::Behaviour::Never;
   auto storage = make(std::chrono::milliseconds(30));
-  QElapsedTimer clock;
-  clock.start();
-  const SecureStorageResult result = test::await(storage->read("morvia_device_key_v1"));
+  auto future = storage->read("morvia_device_key_v1");
+  test::flushEvents();
+  clock->advance(29);
+  EXPECT_FALSE(future.isFinished()) << "not before the limit";
+  clock->advance(1);
+  ASSERT_TRUE(future.isFinished());
+  const SecureStorageResult result = future.result();
   EXPECT_TRUE(result.unavailable());
   EXPECT_TRUE(result.detail.contains("30 ms")) << result.detail.toStdString();
-  EXPECT_GE(clock.elapsed(), 25);
 }
 
 TEST_F(SecureStorageTest, ALateAnswerIsIgnored) {
@@ -68,8 +77,11 @@ TEST_F(SecureStorageTest, ALateAnswerIsIgnored) {
   state->delayMs = 80;
   auto storage = make(std::chrono::milliseconds(20));
   auto future = storage->read("k");
-  EXPECT_TRUE(test::await(future).unavailable());
-  ASSERT_TRUE(test::waitUntil([&] { return state->answered == 1; }));
+  clock->advance(20);
+  ASSERT_TRUE(future.isFinished());
+  EXPECT_TRUE(future.result().unavailable());
+  clock->advance(60);
+  EXPECT_EQ(state->answered, 1);
   test::flushEvents();
   EXPECT_EQ(future.resultCount(), 1) << "the late answer adds nothing";
   EXPECT_TRUE(future.result().unavailable());
@@ -94,7 +106,7 @@ TEST_F(SecureStorageTest, ADestroyedStoreDropsItsAnswers) {
   auto future = storage->read("k");
   storage.reset();
   test::flushEvents();
-  QThread::msleep(20);
+  clock->advance(20);
   test::flushEvents();
   EXPECT_EQ(state->answered, 0) << "answers go to the store's context, gone with it";
 }

@@ -10,8 +10,8 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
 #include "database/database_providers.h"
-#include "features/auth/presentation/providers/session_provider.h"
-#include "memory_preferences.h"
+#include "core/session/session_provider.h"
+#include "test_preferences.h"
 #include "platform/connectivity_service.h"
 #include "platform/package_info_service.h"
 #include "platform/window_manager_service.h"
@@ -152,7 +152,7 @@ class ShellTest : public ::testing::Test {
   }
 
   QTemporaryDir dir;
-  std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();
+  std::shared_ptr<TestPreferences> preferences = std::make_shared<TestPreferences>();
   std::shared_ptr<platform::PlatformRegistry> registry;
   FakeWindowManager* windowManager = nullptr;
   FakeConnectivity* connectivity = nullptr;

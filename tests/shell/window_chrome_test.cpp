@@ -8,7 +8,7 @@
 #include "features/home/presentation/providers/app_status_provider.h"
 #include "features/home/presentation/widgets/app_status_icon.h"
 #include "features/home/presentation/widgets/shell_placeholders.h"
-#include "features/home/presentation/widgets/window_shell_bindings.h"
+#include "window_shell_bindings.h"
 #include "shell_test_support.h"
 
 #include <QtCore/QFile>
@@ -87,7 +87,7 @@ TEST_F(WindowChromeTest, SignedOutBarIsEmptyButADoubleClickStillMaximisesAndRest
 
 TEST_F(WindowChromeTest, SignedInBarShowsTheLogoAndItsActionsUntilSignOut) {
   bindWindowShellParts(scope);
-  auto themePrefs = std::make_shared<MemoryPreferences>();
+  auto themePrefs = std::make_shared<TestPreferences>();
   scope.overrideFactory(themeModeDatasourceProvider, Provider<ThemeModeLocalDatasource>::Factory([themePrefs](Scope&) {
                           return std::make_shared<ThemeModeLocalDatasource>(themePrefs.get());
                         }));

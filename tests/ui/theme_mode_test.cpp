@@ -8,7 +8,7 @@
 namespace morvia {
 namespace {
 
-using test::InMemoryPreferences;
+using test::TestPreferences;
 
 class ThemeModeTest : public ::testing::Test {
  protected:
@@ -17,7 +17,7 @@ class ThemeModeTest : public ::testing::Test {
     scope.overrideValue(themeModeDatasourceProvider, std::make_shared<ThemeModeLocalDatasource>(&prefs));
     return scope.read(themeModeProvider);
   }
-  InMemoryPreferences prefs;
+  TestPreferences prefs;
   Scope scope;
 };
 
@@ -35,7 +35,7 @@ TEST_F(ThemeModeTest, StoredTextMapsToAModeExactlyElseSystem) {
       {QVariant(2), ThemeMode::system},
   };
   for (const auto& c : cases) {
-    InMemoryPreferences store;
+    TestPreferences store;
     if (c.stored.isValid()) store.setValue(QStringLiteral("theme_mode"), c.stored);
     ThemeModeLocalDatasource source(&store);
     EXPECT_EQ(test::await(source.load()), c.expected) << c.stored.toString().toStdString();

@@ -5,9 +5,11 @@
 #include "core/providers/failure.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/lookups.h"
+#include "core/widgets/customer_create_sheet.h"
+#include "domain/lookup_sources.h"
 #include "platform/preferences_service.h"
 #include "test_helpers.h"
+#include "test_preferences.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QPromise>
@@ -24,25 +26,6 @@ inline void PrintTo(const QRect& r, std::ostream* os) {
 }
 
 namespace morvia::test {
-
-class InMemoryPreferences : public platform::PreferencesService {
- public:
-  bool failWrites = false;
-  int syncs = 0;
-
-  bool contains(const QString& key) const override { return values_.contains(key); }
-  QVariant value(const QString& key, const QVariant& fallback = {}) const override { return values_.value(key, fallback); }
-  void setValue(const QString& key, const QVariant& value) override {
-    if (failWrites) throw Failure(QStringLiteral("No se pudo escribir la preferencia."));
-    values_[key] = value;
-  }
-  void remove(const QString& key) override { values_.remove(key); }
-  QStringList keys() const override { return values_.keys(); }
-  void sync() override { ++syncs; }
-
- private:
-  QMap<QString, QVariant> values_;
-};
 
 // Calls that wait until the test answers them.
 template <class T>

@@ -1,4 +1,4 @@
-#include "core/utils/modal_guard.h"
+#include "core/providers/modal_guard.h"
 
 #include "core/providers/failure.h"
 #include "test_helpers.h"

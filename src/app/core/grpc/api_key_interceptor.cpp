@@ -1,10 +1,10 @@
 #include "core/grpc/api_key_interceptor.h"
 
 #include "core/grpc/grpc_error.h"
+#include "core/providers/on_ui.h"
 #include "platform/app_settings.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QFutureWatcher>
 
 #include <array>
 
@@ -15,11 +15,6 @@ namespace {
 constexpr std::array<std::string_view, 4> kPublicMethods{
     "/auth.AuthService/SignIn", "/auth.AuthService/RequestPasswordReset", "/auth.AuthService/ResetPassword",
     "/auth.AuthService/ChangeForcedPassword"};
-
-StreamController<QString>& rejectionController() {
-  static StreamController<QString> controller;
-  return controller;
-}
 
 // The metadata provider of one call. `carried` receives the token this call was sent with.
 MetadataProvider provider(std::shared_ptr<const SessionTokenSource> sessions, std::string apiKey,
@@ -36,28 +31,23 @@ MetadataProvider provider(std::shared_ptr<const SessionTokenSource> sessions, st
 }
 
 // Watches a result without taking the future's one continuation; reports on the UI thread.
-void whenFailed(const QFuture<MessagePtr>& future, std::function<void(std::exception_ptr)> onFailure) {
+void whenFailed(const QFuture<MessagePtr>& future, std::function<void(const Failure&)> onFailure) {
   auto* app = QCoreApplication::instance();
   if (!app) return;
-  auto* watcher = new QFutureWatcher<MessagePtr>(app);
-  QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, onFailure = std::move(onFailure)] {
-    watcher->deleteLater();
-    try {
-      watcher->future().waitForFinished();
-    } catch (...) {
-      onFailure(std::current_exception());
-    }
+  onUi(future, app, [](const MessagePtr&) {}, [onFailure = std::move(onFailure)](const Failure& failure) {
+    onFailure(failure);
   });
-  watcher->setFuture(future);
 }
 
 }  // namespace
 
-ApiKeyInterceptor::ApiKeyInterceptor(std::shared_ptr<const SessionTokenSource> sessions)
-    : ApiKeyInterceptor(std::move(sessions), AppSettings::value(Setting::ApiKey)) {}
+ApiKeyInterceptor::ApiKeyInterceptor(std::shared_ptr<const SessionTokenSource> sessions,
+                                     std::shared_ptr<Rejections> rejections)
+    : ApiKeyInterceptor(std::move(sessions), std::move(rejections), AppSettings::value(Setting::ApiKey)) {}
 
-ApiKeyInterceptor::ApiKeyInterceptor(std::shared_ptr<const SessionTokenSource> sessions, QString apiKey)
-    : sessions_(std::move(sessions)), apiKey_(apiKey.toStdString()) {}
+ApiKeyInterceptor::ApiKeyInterceptor(std::shared_ptr<const SessionTokenSource> sessions,
+                                     std::shared_ptr<Rejections> rejections, QString apiKey)
+    : sessions_(std::move(sessions)), rejections_(std::move(rejections)), apiKey_(apiKey.toStdString()) {}
 
 QFuture<MessagePtr> ApiKeyInterceptor::interceptUnary(const MethodDescriptor& method,
                                                       const google::protobuf::MessageLite& request,
@@ -67,8 +57,8 @@ QFuture<MessagePtr> ApiKeyInterceptor::interceptUnary(const MethodDescriptor& me
   own.metadataProviders.push_back(provider(sessions_, apiKey_, carried));
   QFuture<MessagePtr> result = next(method, request, options.mergedWith(own));
   if (!isPublicMethod(method.path)) {
-    whenFailed(result, [carried](std::exception_ptr error) {
-      if (*carried && isSessionRejection(error)) rejectionController().add(**carried);
+    whenFailed(result, [carried, rejections = rejections_](const Failure& failure) {
+      if (rejections && *carried && isSessionRejection(failure)) rejections->add(**carried);
     });
   }
   return result;
@@ -98,7 +88,5 @@ bool isSessionRejection(std::exception_ptr error) {
   const auto failure = GrpcError::fromException(error);
   return failure && isSessionRejection(*failure);
 }
-
-Stream<QString> sessionRejections() { return rejectionController().stream(); }
 
 }  // namespace morvia

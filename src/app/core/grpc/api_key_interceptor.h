@@ -1,6 +1,7 @@
 #pragma once
 #include "core/grpc/client_interceptor.h"
 #include "core/grpc/session_token_source.h"
+#include "core/providers/scope.h"
 #include "core/providers/stream.h"
 
 #include <QtCore/QString>
@@ -14,13 +15,16 @@ namespace morvia {
 // The one interceptor of every stub. Each call gets "x-api-key" and, while a session is
 // stored, "x-session-token"; these replace any caller metadata of the same key. A unary
 // call to a method other than the public ones that fails with status 16 about the
-// session publishes the token that it carried on sessionRejections(). The caller gets the
-// call's result unchanged. Metadata is never logged.
+// session publishes the token that it carried on `rejections` (sessionRejectionsProvider).
+// The caller gets the call's result unchanged. Metadata is never logged.
 class ApiKeyInterceptor final : public ClientInterceptor {
  public:
+  using Rejections = StreamController<QString>;
+
   // The API key is the built-in setting unless given.
-  explicit ApiKeyInterceptor(std::shared_ptr<const SessionTokenSource> sessions);
-  ApiKeyInterceptor(std::shared_ptr<const SessionTokenSource> sessions, QString apiKey);
+  ApiKeyInterceptor(std::shared_ptr<const SessionTokenSource> sessions, std::shared_ptr<Rejections> rejections);
+  ApiKeyInterceptor(std::shared_ptr<const SessionTokenSource> sessions, std::shared_ptr<Rejections> rejections,
+                    QString apiKey);
 
   QFuture<MessagePtr> interceptUnary(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
                                      const CallOptions& options, const UnaryInvoker& next) const override;
@@ -29,6 +33,7 @@ class ApiKeyInterceptor final : public ClientInterceptor {
 
  private:
   std::shared_ptr<const SessionTokenSource> sessions_;
+  std::shared_ptr<Rejections> rejections_;
   std::string apiKey_;
 };
 
@@ -41,7 +46,9 @@ bool isPublicMethod(std::string_view path);
 bool isSessionRejection(const Failure& failure);
 bool isSessionRejection(std::exception_ptr error);
 
-// Tokens the server rejected, for the whole process: no replay, delivered on the UI thread.
-Stream<QString> sessionRejections();
+// Tokens the server rejected, for the scope's whole life: no replay, delivered on the UI
+// thread. Every interceptor of the scope publishes on it.
+inline const Provider<StreamController<QString>> sessionRejectionsProvider{
+    [](Scope&) { return std::make_shared<StreamController<QString>>(); }, "sessionRejectionsProvider"};
 
 }  // namespace morvia

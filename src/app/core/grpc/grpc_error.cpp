@@ -32,17 +32,33 @@ std::optional<QString> GrpcError::statusMessage() const {
   return message();
 }
 
-bool GrpcError::isGrpcFailure(const Failure& failure) { return failure.detail().startsWith(kDetailPrefix); }
-
 std::optional<Failure> GrpcError::fromException(std::exception_ptr error) {
   if (!error) return std::nullopt;
-  try {
-    std::rethrow_exception(error);
-  } catch (const Failure& f) {
-    if (isGrpcFailure(f)) return f;
-  } catch (...) {
-  }
+  const Failure failure = Failure::from(error);
+  if (failure.is<GrpcError>()) return failure;
   return std::nullopt;
+}
+
+QString grpcStatusMessage(int statusCode, const QString& serverMessage, const QString& notFoundText) {
+  const auto serverOr = [&](const QString& fallback) { return serverMessage.isEmpty() ? fallback : serverMessage; };
+  switch (statusCode) {
+    case grpc_status::kDeadlineExceeded:
+      return QStringLiteral("La solicitud tardó demasiado. Intenta de nuevo.");
+    case grpc_status::kNotFound:
+      if (!notFoundText.isEmpty()) return notFoundText;
+      break;
+    case grpc_status::kAlreadyExists:
+      return serverOr(QStringLiteral("Conflicto al guardar."));
+    case grpc_status::kUnavailable:
+      return QStringLiteral("No se pudo conectar con el servidor.");
+    default:
+      break;
+  }
+  return serverOr(QStringLiteral("Error desconocido (") + QString::number(statusCode) + QLatin1Char(')'));
+}
+
+QString grpcStatusMessage(const Failure& failure, const QString& notFoundText) {
+  return grpcStatusMessage(failure.code(), failure.message(), notFoundText);
 }
 
 }  // namespace morvia

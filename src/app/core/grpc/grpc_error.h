@@ -28,9 +28,9 @@ inline constexpr int kUnauthenticated = 16;
 
 // A call that ended with a status other than OK. It is a Failure whose code() is the
 // status code and whose message() is the server's status message (at most its first
-// kMaxServerTextChars characters; for a time-out, timeoutMessage()), so callers map it
-// after it has travelled as a plain Failure; the detail names the status and the path
-// and is never shown.
+// kMaxServerTextChars characters; for a time-out, timeoutMessage()); the detail names the
+// status and the path for the log and is never shown. Callers find it by type
+// (failure.is<GrpcError>()), also after it has travelled as a copied Failure.
 class GrpcError : public Failure {
  public:
   // How much of a server's text is ever shown or kept.
@@ -48,9 +48,18 @@ class GrpcError : public Failure {
   std::optional<QString> statusMessage() const;
 
   // Whether a failure (possibly copied out of a GrpcError) came from a gRPC status.
-  static bool isGrpcFailure(const Failure& failure);
+  static bool isGrpcFailure(const Failure& failure) { return failure.is<GrpcError>(); }
   // The gRPC failure held by `error`, if it holds one.
   static std::optional<Failure> fromException(std::exception_ptr error);
 };
+
+// The Spanish message every client shows for a gRPC status: 4 "La solicitud tardó
+// demasiado. Intenta de nuevo.", 5 the feature's not-found text (when it has one), 6 the
+// server's message or "Conflicto al guardar.", 14 "No se pudo conectar con el servidor.",
+// any other the server's message or "Error desconocido (<code>)". A feature whose texts
+// differ for a status handles that status before asking here.
+QString grpcStatusMessage(int statusCode, const QString& serverMessage, const QString& notFoundText = {});
+// The same for a failed call (its code() and message()).
+QString grpcStatusMessage(const Failure& failure, const QString& notFoundText = {});
 
 }  // namespace morvia

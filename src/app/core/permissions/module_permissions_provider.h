@@ -3,7 +3,7 @@
 // and only the screens and the router, which link the features, include it.
 #include "core/permissions/module_permissions_notifier.h"
 #include "core/providers/scope.h"
-#include "features/auth/presentation/providers/session_provider.h"
+#include "core/session/session_provider.h"
 
 #include <memory>
 

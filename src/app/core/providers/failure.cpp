@@ -9,7 +9,13 @@ Failure Failure::from(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const Failure& f) {
-    return f;
+    Failure copy = f;
+    if (!copy.origin_) {
+      // `f` is the object `error` holds: share it, owned by the exception pointer.
+      auto owner = std::make_shared<std::exception_ptr>(error);
+      copy.origin_ = std::shared_ptr<const Failure>(owner, &f);
+    }
+    return copy;
   } catch (const QUnhandledException& e) {
     // Work run through QtConcurrent wraps exceptions that are not QExceptions.
     if (e.exception()) return from(e.exception());

@@ -2,6 +2,7 @@
 #include <QtCore/QString>
 
 #include <exception>
+#include <memory>
 #include <string>
 
 namespace morvia {
@@ -9,6 +10,10 @@ namespace morvia {
 // The one error type that crosses layers: a Spanish message meant for the user, an
 // optional numeric code (a gRPC status code where the failure came from the server)
 // and a detail that is logged but never shown.
+//
+// Features derive their own kinds from it (AuthException, GrpcError, ...). A Failure
+// keeps the object it was made from, so its kind survives copies on the way to the UI
+// thread: test it by type with is<T>() / as<T>(), never by reading the detail.
 class Failure : public std::exception {
  public:
   Failure() = default;
@@ -20,8 +25,19 @@ class Failure : public std::exception {
   const QString& detail() const { return detail_; }
   const char* what() const noexcept override { return what_.c_str(); }
 
-  // Turns any captured exception into a Failure; unknown exceptions keep their text
-  // as the detail and get the generic message.
+  // The failure as the type it was thrown with, or null when it is not a T.
+  template <class T>
+  const T* as() const {
+    return dynamic_cast<const T*>(origin_ ? origin_.get() : this);
+  }
+  template <class T>
+  bool is() const {
+    return as<T>() != nullptr;
+  }
+
+  // Turns any captured exception into a Failure that keeps the thrown object (and so
+  // its type); unknown exceptions keep their text as the detail and get the generic
+  // message.
   static Failure from(std::exception_ptr error);
 
  private:
@@ -29,6 +45,8 @@ class Failure : public std::exception {
   int code_ = 0;
   QString detail_;
   std::string what_;
+  // The thrown object when this copy was made from one (it keeps the exception alive).
+  std::shared_ptr<const Failure> origin_;
 };
 
 }  // namespace morvia

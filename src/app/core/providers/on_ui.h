@@ -1,9 +1,11 @@
 #pragma once
 #include "core/providers/failure.h"
+#include "platform/ready_future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QObject>
+#include <QtCore/QThread>
 
 #include <exception>
 #include <type_traits>
@@ -17,6 +19,8 @@ namespace morvia {
 // `context` is destroyed first; an exception or a cancelled future goes to `onError`.
 template <class T, class OnValue, class OnError>
 void onUi(QFuture<T> future, QObject* context, OnValue onValue, OnError onError) {
+  Q_ASSERT_X(context && context->thread() == QThread::currentThread(), "onUi",
+             "call it on the thread that owns the context");
   auto* watcher = new QFutureWatcher<T>(context);
   QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
                    [watcher, onValue = std::move(onValue), onError = std::move(onError)]() mutable {
@@ -43,34 +47,6 @@ void onUi(QFuture<T> future, QObject* context, OnValue onValue, OnError onError)
                      }
                    });
   watcher->setFuture(std::move(future));
-}
-
-// A future that has already finished with a value (or with nothing, for void).
-template <class T>
-QFuture<T> readyFuture(T value) {
-  QPromise<T> promise;
-  QFuture<T> f = promise.future();
-  promise.start();
-  promise.addResult(std::move(value));
-  promise.finish();
-  return f;
-}
-inline QFuture<void> readyFuture() {
-  QPromise<void> promise;
-  QFuture<void> f = promise.future();
-  promise.start();
-  promise.finish();
-  return f;
-}
-// A future that has already failed with `failure`.
-template <class T>
-QFuture<T> failedFuture(const Failure& failure) {
-  QPromise<T> promise;
-  QFuture<T> f = promise.future();
-  promise.start();
-  promise.setException(std::make_exception_ptr(failure));
-  promise.finish();
-  return f;
 }
 
 }  // namespace morvia

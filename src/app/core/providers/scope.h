@@ -1,10 +1,12 @@
 #pragma once
 #include <QtCore/QString>
+#include <QtCore/QtGlobal>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 #include <stdexcept>
 #include <tuple>
 #include <type_traits>
@@ -52,7 +54,8 @@ class FamilyProvider {
 // order of creation. A provider whose factory reads another provider depends on it:
 // invalidating the dependency invalidates the dependent too, so its next read rebuilds
 // it from the new value. Tests override any provider before reading it.
-// A scope belongs to the thread that uses it (the UI thread); it is not thread-safe.
+// A scope belongs to the thread that creates it (the UI thread); it is not thread-safe,
+// and debug builds assert that every read, override and invalidation happens there.
 class Scope {
  public:
   Scope() = default;
@@ -62,6 +65,7 @@ class Scope {
 
   template <class T>
   std::shared_ptr<T> read(const Provider<T>& provider) {
+    assertOwnerThread();
     const void* key = &provider;
     if (auto it = single_.find(key); it != single_.end()) return use<T>(it->second);
     auto factory = provider.factory();
@@ -75,6 +79,7 @@ class Scope {
 
   template <class T, class... Args>
   std::shared_ptr<T> read(const FamilyProvider<T, Args...>& provider, const Args&... args) {
+    assertOwnerThread();
     using Index = std::map<std::tuple<std::decay_t<Args>...>, int>;
     const void* key = &provider;
     auto& slot = families_[key];
@@ -102,12 +107,14 @@ class Scope {
   }
   template <class T>
   void overrideFactory(const Provider<T>& provider, typename Provider<T>::Factory factory) {
+    assertOwnerThread();
     invalidate(provider);
     overrides_[&provider] = std::make_shared<typename Provider<T>::Factory>(std::move(factory));
   }
   template <class T, class... Args>
   void overrideFactory(const FamilyProvider<T, Args...>& provider,
                        typename FamilyProvider<T, Args...>::Factory factory) {
+    assertOwnerThread();
     invalidate(provider);
     overrides_[&provider] = std::make_shared<typename FamilyProvider<T, Args...>::Factory>(std::move(factory));
   }
@@ -115,6 +122,7 @@ class Scope {
   // Disposes the provider's value and everything that depends on it; the next read builds anew.
   template <class T>
   void invalidate(const Provider<T>& provider) {
+    assertOwnerThread();
     if (auto it = single_.find(&provider); it != single_.end()) invalidateNode(it->second);
   }
   template <class T, class... Args>
@@ -155,6 +163,10 @@ class Scope {
   }
 
  private:
+  void assertOwnerThread() const {
+    Q_ASSERT_X(std::this_thread::get_id() == owner_, "Scope", "a scope is used only on the thread that created it");
+  }
+
   struct Node {
     std::shared_ptr<void> value;
     std::vector<std::function<void()>> disposers;
@@ -222,6 +234,7 @@ class Scope {
   std::map<const void*, std::shared_ptr<void>> overrides_;
   std::vector<int> building_;
   int nextId_ = 1;
+  std::thread::id owner_ = std::this_thread::get_id();
 };
 
 }  // namespace morvia

@@ -25,7 +25,7 @@ class DeviceKeyStoreException : public Failure {
   static constexpr int kCode = -4108;
   explicit DeviceKeyStoreException(const QString& message, const QString& detail = {})
       : Failure(message, kCode, detail) {}
-  static bool is(const Failure& f) { return f.code() == kCode; }
+  static bool is(const Failure& f) { return f.is<DeviceKeyStoreException>(); }
   static QString describe(const Failure& f) { return QStringLiteral("DeviceKeyStoreException: ") + f.message(); }
 };
 

@@ -21,7 +21,7 @@ class SigningMaterialUnavailable : public Failure {
   static constexpr int kCode = -4107;
   explicit SigningMaterialUnavailable(const QString& message, const QString& detail = {})
       : Failure(message, kCode, detail) {}
-  static bool is(const Failure& f) { return f.code() == kCode; }
+  static bool is(const Failure& f) { return f.is<SigningMaterialUnavailable>(); }
   static QString describe(const Failure& f) { return QStringLiteral("SigningMaterialUnavailable: ") + f.message(); }
 };
 

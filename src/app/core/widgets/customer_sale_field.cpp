@@ -7,7 +7,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/field_frame.h"
-#include "core/widgets/guarded_call.h"
+#include "core/providers/future_steps.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/search_text_field.h"
 
@@ -62,7 +62,7 @@ void CustomerNameSearchSheet::search(const QString& text) {
   const int generation = ++generation_;
   showLoading();
   onUi(
-      guardedCall<QList<CustomerEntity>>([&] { return service_->search(orgId_, text); }), this,
+      attempt([&] { return service_->search(orgId_, text); }), this,
       [this, generation](const QList<CustomerEntity>& customers) {
         if (generation != generation_) return;
         QList<Row> rows;
@@ -236,7 +236,7 @@ void CustomerSaleField::lookup() {
   error_.clear();
   render();
   onUi(
-      guardedCall<CustomerLookup>([&] { return scope_->read(customerLookupServiceProvider)->findByRut(orgId_, text); }),
+      attempt([&] { return scope_->read(customerLookupServiceProvider)->findByRut(orgId_, text); }),
       this,
       [this, text](const CustomerLookup& outcome) {
         loading_ = false;
@@ -273,12 +273,12 @@ void CustomerSaleField::choose(const std::optional<CustomerEntity>& customer) {
 
 void CustomerSaleField::createWithRut(const QString& rut) {
   onUi(
-      guardedCall<std::optional<CustomerEntity>>([&] { return scope_->read(customerCreateSheetProvider)->open(this, rut); }),
+      attempt([&] { return scope_->read(customerCreateSheetProvider)->open(this, rut); }),
       this,
       [this](const std::optional<CustomerEntity>& created) {
         if (!created) return;
         onUi(
-            guardedCall<void>([&] { return scope_->read(customerLookupServiceProvider)->cacheLocally(*created); }), this,
+            attempt([&] { return scope_->read(customerLookupServiceProvider)->cacheLocally(*created); }), this,
             [this, created] { choose(created); },
             [this, created](const Failure& failure) {
               // The customer exists on the server; the sale can carry it even though

@@ -6,7 +6,8 @@
 // choice back with setCustomer.
 #include "core/providers/clock.h"
 #include "core/providers/scope.h"
-#include "core/widgets/lookups.h"
+#include "core/widgets/customer_create_sheet.h"
+#include "domain/lookup_sources.h"
 #include "core/widgets/search_sheet_base.h"
 
 #include <QtCore/QFuture>

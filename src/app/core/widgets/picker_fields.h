@@ -6,7 +6,7 @@
 #include "core/providers/scope.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/field_frame.h"
-#include "core/widgets/lookups.h"
+#include "domain/lookup_sources.h"
 
 #include <QtCore/QFuture>
 

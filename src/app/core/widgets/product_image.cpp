@@ -3,7 +3,7 @@
 #include "core/providers/on_ui.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/guarded_call.h"
+#include "core/providers/future_steps.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
@@ -90,7 +90,7 @@ void ProductImage::requestPicture() {
   if (picture_.isNull()) load_ = Load::loading;
   const int generation = ++generation_;
   onUi(
-      guardedCall<QImage>([&] { return source_->load(options_.imagePath, bucket); }), this,
+      attempt([&] { return source_->load(options_.imagePath, bucket); }), this,
       [this, generation](const QImage& image) {
         if (generation != generation_) return;
         if (image.isNull()) {

@@ -3,7 +3,7 @@
 // name), clipped to rounded corners and optionally dimmed.
 #include "core/theme/app_tokens.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/lookups.h"
+#include "domain/lookup_sources.h"
 
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>

@@ -3,7 +3,7 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
 #include "core/utils/money.h"
-#include "core/widgets/guarded_call.h"
+#include "core/providers/future_steps.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/search_text_field.h"
 
@@ -58,7 +58,7 @@ void ProductSearchSheet::setQuery(const QString& query) {
   const int generation = ++generation_;
   showLoading();
   onUi(
-      guardedCall<QList<ProductEntity>>([&] { return source_->productsForPicker(orgId_, query); }), this,
+      attempt([&] { return source_->productsForPicker(orgId_, query); }), this,
       [this, generation](const QList<ProductEntity>& products) {
         if (generation == generation_) render(products);
       },
@@ -110,7 +110,7 @@ void CustomerSearchSheet::setQuery(const QString& query) {
   const int generation = ++generation_;
   showLoading();
   onUi(
-      guardedCall<QList<CustomerEntity>>([&] { return source_->customersForPicker(orgId_, query); }), this,
+      attempt([&] { return source_->customersForPicker(orgId_, query); }), this,
       [this, generation](const QList<CustomerEntity>& customers) {
         if (generation != generation_) return;
         QList<Row> rows;
@@ -141,7 +141,7 @@ ActecoSearchSheet::ActecoSearchSheet(std::shared_ptr<ActecoCatalog> catalog, QWi
   });
   showLoading();
   onUi(
-      guardedCall<QList<ActecoEntity>>([&] { return catalog_->all(); }), this,
+      attempt([&] { return catalog_->all(); }), this,
       [this](const QList<ActecoEntity>& rows) {
         rows_ = rows;
         render();

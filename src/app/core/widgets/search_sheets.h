@@ -7,7 +7,7 @@
 // newer one's.
 #include "core/providers/clock.h"
 #include "core/providers/scope.h"
-#include "core/widgets/lookups.h"
+#include "domain/lookup_sources.h"
 #include "core/widgets/search_sheet_base.h"
 
 #include <QtCore/QFuture>

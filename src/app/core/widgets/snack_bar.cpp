@@ -11,10 +11,6 @@
 namespace morvia {
 
 namespace {
-Clock& systemClock() {
-  static SystemClock clock;
-  return clock;
-}
 constexpr int kMargin = 16;
 }  // namespace
 
@@ -58,9 +54,15 @@ SnackBar* SnackBar::show(QWidget* context, const QString& text, std::optional<Sn
   bar->QFrame::show();
   bar->raise();
   QPointer<SnackBar> guard(bar);
-  bar->timer_ = (clock ? *clock : systemClock()).after(durationMs, bar, [guard] {
+  const auto hide = [guard] {
     if (guard) guard->dismiss();
-  });
+  };
+  if (clock) {
+    bar->timer_ = clock->after(durationMs, bar, hide);
+  } else {
+    SystemClock system;  // holds no state: the timer belongs to the bar
+    bar->timer_ = system.after(durationMs, bar, hide);
+  }
   return bar;
 }
 

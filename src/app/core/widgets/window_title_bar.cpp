@@ -4,7 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/shell_icons.h"
 #include "core/widgets/morvia_logo.h"
-#include "features/auth/presentation/providers/session_provider.h"
+#include "core/session/session_provider.h"
 #include "platform/window_manager_service.h"
 
 #include <QtGui/QMouseEvent>

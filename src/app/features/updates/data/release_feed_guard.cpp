@@ -18,8 +18,9 @@
 namespace morvia {
 
 namespace {
-template <class T>
-void fail(const std::shared_ptr<QPromise<T>>& p, const Failure& f) {
+// Takes the failure as its own type, so that the future's failure keeps its kind.
+template <class T, class E>
+void fail(const std::shared_ptr<QPromise<T>>& p, const E& f) {
   p->setException(std::make_exception_ptr(f));
   p->finish();
 }
@@ -128,8 +129,8 @@ QFuture<VerifiedFeed> ReleaseFeedGuard::fetchAndVerify() {
               try {
                 promise->addResult(verify(feed, signature, config_.pinnedKeys, sigUrl));
                 promise->finish();
-              } catch (const Failure& f) {
-                fail(promise, f);
+              } catch (const Failure&) {
+                fail(promise, Failure::from(std::current_exception()));
               }
             },
             [promise](const Failure& f) { fail(promise, f); });

@@ -39,7 +39,7 @@ class FeedTrustException : public Failure {
  public:
   static constexpr int kCode = -4106;
   explicit FeedTrustException(const QString& message) : Failure(message, kCode) {}
-  static bool is(const Failure& f) { return f.code() == kCode; }
+  static bool is(const Failure& f) { return f.is<FeedTrustException>(); }
   static QString describe(const Failure& f) { return QStringLiteral("FeedTrustException: ") + f.message(); }
 };
 

@@ -1,6 +1,6 @@
 #include "features/auth/data/datasources/auth_grpc_datasource.h"
 
-#include "core/grpc/api_clients.h"
+#include "core/session/api_clients.h"
 #include "core/grpc/clients/auth_service_client.h"
 #include "core/grpc/grpc_error.h"
 #include "features/auth/domain/entities/auth_exception.h"
@@ -43,11 +43,7 @@ bool saneSession(const auth::SignInResponse& answer) {
   return true;
 }
 
-AuthException unknown(const Failure& failure) {
-  const int code = failure.code();
-  return UnknownAuthException(
-      serverMessageOr(failure, QStringLiteral("Error desconocido (") + QString::number(code) + QLatin1Char(')')), code);
-}
+AuthException unknown(const Failure& failure) { return UnknownAuthException(grpcStatusMessage(failure), failure.code()); }
 
 // Throws the AuthException of a gRPC failure for the given table.
 [[noreturn]] void throwMapped(Table table, const Failure& failure) {
@@ -94,14 +90,15 @@ auto mapped(QFuture<Response> call, Table table, Convert convert) {
 
 }  // namespace
 
-AuthGrpcDatasource::AuthGrpcDatasource(Scope& scope, std::chrono::milliseconds signOutTimeout)
-    : scope_(scope), signOutTimeout_(signOutTimeout) {}
+AuthGrpcDatasource::AuthGrpcDatasource(std::shared_ptr<const ApiClients> clients,
+                                       std::chrono::milliseconds signOutTimeout)
+    : clients_(std::move(clients)), signOutTimeout_(signOutTimeout) {}
 
 QFuture<AuthSession> AuthGrpcDatasource::signIn(const QString& username, const QString& password) const {
   auth::SignInRequest request;
   request.set_username(username.toStdString());
   request.set_password(password.toStdString());
-  return mapped(apiClient<AuthServiceClient>(scope_).signIn(request), Table::SignIn,
+  return mapped(clients_->make<AuthServiceClient>().signIn(request), Table::SignIn,
                 [](const auth::SignInResponse& answer) {
                   if (answer.force_change_password()) throw PasswordChangeRequiredException();
                   if (!saneSession(answer))
@@ -123,7 +120,7 @@ QFuture<void> AuthGrpcDatasource::signOut(const QString& token) const {
   CallOptions options;
   options.metadata["x-session-token"] = token.toStdString();
   options.timeout = signOutTimeout_;
-  return apiClient<AuthServiceClient>(scope_)
+  return clients_->make<AuthServiceClient>()
       .signOut(auth::SignOutRequest(), options)
       .then(QtFuture::Launch::Sync, [](QFuture<auth::SignOutResponse> done) {
         try {
@@ -141,14 +138,14 @@ QFuture<void> AuthGrpcDatasource::changeForcedPassword(const QString& username, 
   request.set_username(username.toStdString());
   request.set_current_password(currentPassword.toStdString());
   request.set_new_password(newPassword.toStdString());
-  return mapped(apiClient<AuthServiceClient>(scope_).changeForcedPassword(request), Table::ChangeForcedPassword,
+  return mapped(clients_->make<AuthServiceClient>().changeForcedPassword(request), Table::ChangeForcedPassword,
                 [](const auth::ChangeForcedPasswordResponse&) {});
 }
 
 QFuture<PasswordResetIssued> AuthGrpcDatasource::requestPasswordReset(const QString& email) const {
   auth::RequestPasswordResetRequest request;
   request.set_email(email.toStdString());
-  return mapped(apiClient<AuthServiceClient>(scope_).requestPasswordReset(request), Table::PasswordReset,
+  return mapped(clients_->make<AuthServiceClient>().requestPasswordReset(request), Table::PasswordReset,
                 [](const auth::RequestPasswordResetResponse& answer) {
                   return PasswordResetIssued{std::chrono::seconds(answer.expires_in_seconds()),
                                              std::chrono::seconds(answer.resend_in_seconds())};
@@ -161,7 +158,7 @@ QFuture<void> AuthGrpcDatasource::resetPassword(const QString& email, const QStr
   request.set_email(email.toStdString());
   request.set_otp_code(code.toStdString());
   request.set_new_password(newPassword.toStdString());
-  return mapped(apiClient<AuthServiceClient>(scope_).resetPassword(request), Table::PasswordReset,
+  return mapped(clients_->make<AuthServiceClient>().resetPassword(request), Table::PasswordReset,
                 [](const auth::ResetPasswordResponse&) {});
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/providers/scope.h"
-#include "features/auth/domain/entities/auth_session.h"
+#include "core/session/api_clients.h"
+#include "core/session/auth_session.h"
 #include "features/auth/domain/entities/password_reset_issued.h"
 
 #include <QtCore/QFuture>
@@ -10,15 +10,16 @@
 
 namespace morvia {
 
-// The auth service of the central server. Every call builds a fresh client on the main
-// channel with the session interceptor. The server's refusals become AuthExceptions as
+// The auth service of the central server. Every call builds a fresh client from the
+// ApiClients it was built with (the main channel with the session interceptor). The server's refusals become AuthExceptions as
 // each operation's table says; failures that are not gRPC failures pass through as they
 // came.
 class AuthGrpcDatasource {
  public:
   static constexpr std::chrono::milliseconds kSignOutTimeout{5000};
 
-  explicit AuthGrpcDatasource(Scope& scope, std::chrono::milliseconds signOutTimeout = kSignOutTimeout);
+  explicit AuthGrpcDatasource(std::shared_ptr<const ApiClients> clients,
+                              std::chrono::milliseconds signOutTimeout = kSignOutTimeout);
 
   // The session built from the answer; PasswordChangeRequiredException when the server
   // asks for a new password first.
@@ -31,7 +32,7 @@ class AuthGrpcDatasource {
   QFuture<void> resetPassword(const QString& email, const QString& code, const QString& newPassword) const;
 
  private:
-  Scope& scope_;
+  std::shared_ptr<const ApiClients> clients_;
   std::chrono::milliseconds signOutTimeout_;
 };
 

@@ -1,8 +1,8 @@
 #include "features/auth/data/services/local_data_guard.h"
 
 #include "database/app_database.h"
+#include "core/providers/future_steps.h"
 #include "database/tables/table_descriptor.h"
-#include "features/auth/data/future_steps.h"
 #include "features/auth/domain/entities/auth_exception.h"
 #include "platform/preferences_service.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/grpc/grpc_error.h"
 #include "core/providers/failure.h"
 
 #include <QtCore/QString>
@@ -8,8 +9,8 @@
 namespace morvia {
 
 // The failures of sign-in and of the password calls. Each carries the one message shown
-// to the user. They are Failures whose detail names the kind, so the kind survives any
-// copy made on the way to the UI thread (read it back with kindOf).
+// to the user and its kind; a Failure keeps the thrown object, so kindOf reads the kind
+// back by type after any copy made on the way to the UI thread.
 class AuthException : public Failure {
  public:
   enum class Kind {
@@ -23,16 +24,22 @@ class AuthException : public Failure {
     LocalDataPending,
   };
 
-  AuthException(Kind kind, const QString& message, int code = 0);
+  AuthException(Kind kind, const QString& message, int code = 0) : Failure(message, code), kind_(kind) {}
+
+  Kind kind() const { return kind_; }
 
   // The kind of an auth failure, or none for any other failure.
   static std::optional<Kind> kindOf(const Failure& failure);
-  static bool isAuthException(const Failure& failure) { return kindOf(failure).has_value(); }
+  static bool isAuthException(const Failure& failure) { return failure.is<AuthException>(); }
+
+ private:
+  Kind kind_;
 };
 
 class AuthTimeoutException final : public AuthException {
  public:
-  AuthTimeoutException() : AuthException(Kind::Timeout, QStringLiteral("La solicitud tardó demasiado. Intenta de nuevo."), 4) {}
+  AuthTimeoutException()
+      : AuthException(Kind::Timeout, grpcStatusMessage(grpc_status::kDeadlineExceeded, {}), grpc_status::kDeadlineExceeded) {}
 };
 
 class OrganizationSuspendedException final : public AuthException {
@@ -45,7 +52,7 @@ class OrganizationSuspendedException final : public AuthException {
 class ServerUnavailableException final : public AuthException {
  public:
   ServerUnavailableException()
-      : AuthException(Kind::ServerUnavailable, QStringLiteral("No se pudo conectar con el servidor."), 14) {}
+      : AuthException(Kind::ServerUnavailable, grpcStatusMessage(grpc_status::kUnavailable, {}), grpc_status::kUnavailable) {}
 };
 
 class InvalidCredentialsException final : public AuthException {

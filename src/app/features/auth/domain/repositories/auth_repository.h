@@ -1,5 +1,5 @@
 #pragma once
-#include "features/auth/domain/entities/auth_session.h"
+#include "core/session/auth_session.h"
 #include "features/auth/domain/entities/password_reset_issued.h"
 
 #include <QtCore/QFuture>

@@ -1,11 +1,11 @@
 #include "features/auth/presentation/providers/auth_notifier.h"
 
 #include "database/database_providers.h"
-#include "features/auth/data/future_steps.h"
-#include "features/auth/data/preferences_provider.h"
+#include "core/providers/future_steps.h"
+#include "core/providers/preferences_provider.h"
 #include "features/auth/data/services/local_data_guard.h"
 #include "features/auth/domain/entities/auth_exception.h"
-#include "features/auth/presentation/providers/session_provider.h"
+#include "core/session/session_provider.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 
 namespace morvia {

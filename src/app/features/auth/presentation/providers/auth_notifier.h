@@ -57,7 +57,7 @@ class AuthNotifier : public Notifier<AuthState> {
 using RemoteSignOut = std::function<QFuture<void>(const QString& token)>;
 
 inline const Provider<AuthGrpcDatasource> authDatasourceProvider{
-    [](Scope& scope) { return std::make_shared<AuthGrpcDatasource>(scope); }, "authDatasourceProvider"};
+    [](Scope& scope) { return std::make_shared<AuthGrpcDatasource>(scope.read(apiClientsProvider)); }, "authDatasourceProvider"};
 
 inline const Provider<AuthRepository> authRepositoryProvider{
     [](Scope& scope) -> std::shared_ptr<AuthRepository> {

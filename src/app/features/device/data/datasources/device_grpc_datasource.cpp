@@ -1,6 +1,6 @@
 #include "features/device/data/datasources/device_grpc_datasource.h"
 
-#include "core/grpc/api_clients.h"
+#include "core/session/api_clients.h"
 #include "core/grpc/clients/device_service_client.h"
 #include "core/grpc/grpc_error.h"
 #include "features/device/domain/entities/device_exception.h"
@@ -25,7 +25,7 @@ namespace {
     default:
       break;
   }
-  throw UnknownDeviceException(serverMessageOrUnknown(failure), failure.code());
+  throw UnknownDeviceException(grpcStatusMessage(failure), failure.code());
 }
 
 // The record is kept in the database and the preferences: an answer with texts beyond
@@ -61,7 +61,7 @@ QFuture<DeviceInfoEntity> DeviceGrpcDatasource::registerDevice(const QString& ce
   request.set_name(name.toStdString());
   request.set_cert_finger_print(certFingerprint.toStdString());
   request.set_os("macos");  // the server tells terminals apart by this value
-  return mapped(apiClient<DeviceServiceClient>(scope_).registerDevice(request), false,
+  return mapped(clients_->make<DeviceServiceClient>().registerDevice(request), false,
                 [](const device::RegisterDeviceResponse& answer) {
                   if (!saneRecord(answer))
                     throw UnknownDeviceException(QStringLiteral("El servidor envió un terminal inválido."), 0);
@@ -83,7 +83,7 @@ QFuture<void> DeviceGrpcDatasource::updateDeviceStore(const QString& deviceId, c
   device::UpdateDeviceStoreRequest request;
   request.set_device_id(deviceId.toStdString());
   request.set_store_id(storeId.toStdString());
-  return mapped(apiClient<DeviceServiceClient>(scope_).updateDeviceStore(request), true,
+  return mapped(clients_->make<DeviceServiceClient>().updateDeviceStore(request), true,
                 [](const device::UpdateDeviceStoreResponse&) {});
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/providers/scope.h"
+#include "core/session/api_clients.h"
 #include "features/device/domain/entities/device_info_entity.h"
 
 #include <QtCore/QFuture>
@@ -13,7 +13,7 @@ namespace morvia {
 // failures pass through as they came.
 class DeviceGrpcDatasource {
  public:
-  explicit DeviceGrpcDatasource(Scope& scope) : scope_(scope) {}
+  explicit DeviceGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
   // The enrolled terminal as the server answers it: no store name or address yet,
   // environment "production".
@@ -23,7 +23,7 @@ class DeviceGrpcDatasource {
   QFuture<void> updateDeviceStore(const QString& deviceId, const QString& storeId) const;
 
  private:
-  Scope& scope_;
+  std::shared_ptr<const ApiClients> clients_;
 };
 
 }  // namespace morvia

@@ -2,7 +2,7 @@
 
 #include "database/app_database.h"
 #include "database/daos/device_info_dao.h"
-#include "features/auth/data/future_steps.h"
+#include "core/providers/future_steps.h"
 #include "platform/preferences_service.h"
 
 namespace morvia {

@@ -1,6 +1,6 @@
 #include "features/device/data/datasources/store_grpc_datasource.h"
 
-#include "core/grpc/api_clients.h"
+#include "core/session/api_clients.h"
 #include "core/grpc/clients/store_service_client.h"
 #include "core/grpc/grpc_error.h"
 #include "features/device/domain/entities/device_exception.h"
@@ -8,7 +8,7 @@
 namespace morvia {
 
 QFuture<QList<StoreEntity>> StoreGrpcDatasource::getStoresByOrg() const {
-  return apiClient<StoreServiceClient>(scope_)
+  return clients_->make<StoreServiceClient>()
       .getStoresByOrg(store::GetStoresByOrgRequest())
       .then(QtFuture::Launch::Sync, [](QFuture<store::GetStoresByOrgResponse> done) {
         try {
@@ -17,7 +17,7 @@ QFuture<QList<StoreEntity>> StoreGrpcDatasource::getStoresByOrg() const {
           if (!GrpcError::isGrpcFailure(failure)) throw;
           if (failure.code() == grpc_status::kUnavailable) throw StoreUnavailableException();
           if (failure.code() == grpc_status::kDeadlineExceeded) throw StoreTimeoutException();
-          throw UnknownStoreException(serverMessageOrUnknown(failure), failure.code());
+          throw UnknownStoreException(grpcStatusMessage(failure), failure.code());
         }
         const store::GetStoresByOrgResponse answer = done.result();
         QList<StoreEntity> stores;

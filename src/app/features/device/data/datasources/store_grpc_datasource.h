@@ -1,5 +1,5 @@
 #pragma once
-#include "core/providers/scope.h"
+#include "core/session/api_clients.h"
 #include "features/device/domain/entities/store_entity.h"
 
 #include <QtCore/QFuture>
@@ -12,13 +12,13 @@ namespace morvia {
 // any other status unknown); other failures pass through as they came.
 class StoreGrpcDatasource {
  public:
-  explicit StoreGrpcDatasource(Scope& scope) : scope_(scope) {}
+  explicit StoreGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
   // In the server's order.
   QFuture<QList<StoreEntity>> getStoresByOrg() const;
 
  private:
-  Scope& scope_;
+  std::shared_ptr<const ApiClients> clients_;
 };
 
 }  // namespace morvia

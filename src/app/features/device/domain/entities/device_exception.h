@@ -1,4 +1,5 @@
 #pragma once
+#include "core/grpc/grpc_error.h"
 #include "core/providers/failure.h"
 
 #include <QtCore/QString>
@@ -7,15 +8,19 @@
 
 namespace morvia {
 
-// Refusals of the device service, each with the message shown to the user. The kind
-// travels in the detail, so it survives copies on the way to the UI thread.
+// Refusals of the device service, each with the message shown to the user and its
+// kind, read back by type (a Failure keeps the thrown object across copies).
 class DeviceException : public Failure {
  public:
   enum class Kind { AlreadyRegistered, Unavailable, Timeout, Unknown, StoreChangeBlocked };
 
-  DeviceException(Kind kind, const QString& message, int code = 0);
+  DeviceException(Kind kind, const QString& message, int code = 0) : Failure(message, code), kind_(kind) {}
+  Kind kind() const { return kind_; }
   static std::optional<Kind> kindOf(const Failure& failure);
-  static bool isDeviceException(const Failure& failure) { return kindOf(failure).has_value(); }
+  static bool isDeviceException(const Failure& failure) { return failure.is<DeviceException>(); }
+
+ private:
+  Kind kind_;
 };
 
 class DeviceAlreadyRegisteredException final : public DeviceException {
@@ -26,13 +31,14 @@ class DeviceAlreadyRegisteredException final : public DeviceException {
 
 class DeviceUnavailableException final : public DeviceException {
  public:
-  DeviceUnavailableException() : DeviceException(Kind::Unavailable, QStringLiteral("No se pudo conectar con el servidor."), 14) {}
+  DeviceUnavailableException()
+      : DeviceException(Kind::Unavailable, grpcStatusMessage(grpc_status::kUnavailable, {}), grpc_status::kUnavailable) {}
 };
 
 class DeviceTimeoutException final : public DeviceException {
  public:
   DeviceTimeoutException()
-      : DeviceException(Kind::Timeout, QStringLiteral("La solicitud tardó demasiado. Intenta de nuevo."), 4) {}
+      : DeviceException(Kind::Timeout, grpcStatusMessage(grpc_status::kDeadlineExceeded, {}), grpc_status::kDeadlineExceeded) {}
 };
 
 class UnknownDeviceException final : public DeviceException {
@@ -52,20 +58,25 @@ class StoreException : public Failure {
  public:
   enum class Kind { Unavailable, Timeout, Unknown };
 
-  StoreException(Kind kind, const QString& message, int code = 0);
+  StoreException(Kind kind, const QString& message, int code = 0) : Failure(message, code), kind_(kind) {}
+  Kind kind() const { return kind_; }
   static std::optional<Kind> kindOf(const Failure& failure);
-  static bool isStoreException(const Failure& failure) { return kindOf(failure).has_value(); }
+  static bool isStoreException(const Failure& failure) { return failure.is<StoreException>(); }
+
+ private:
+  Kind kind_;
 };
 
 class StoreUnavailableException final : public StoreException {
  public:
-  StoreUnavailableException() : StoreException(Kind::Unavailable, QStringLiteral("No se pudo conectar con el servidor."), 14) {}
+  StoreUnavailableException()
+      : StoreException(Kind::Unavailable, grpcStatusMessage(grpc_status::kUnavailable, {}), grpc_status::kUnavailable) {}
 };
 
 class StoreTimeoutException final : public StoreException {
  public:
   StoreTimeoutException()
-      : StoreException(Kind::Timeout, QStringLiteral("La solicitud tardó demasiado. Intenta de nuevo."), 4) {}
+      : StoreException(Kind::Timeout, grpcStatusMessage(grpc_status::kDeadlineExceeded, {}), grpc_status::kDeadlineExceeded) {}
 };
 
 class UnknownStoreException final : public StoreException {
@@ -76,11 +87,8 @@ class UnknownStoreException final : public StoreException {
 // A store switch that may not happen now; the message says why.
 class StoreSwitchBlockedException final : public Failure {
  public:
-  explicit StoreSwitchBlockedException(const QString& message);
-  static bool isStoreSwitchBlocked(const Failure& failure);
+  explicit StoreSwitchBlockedException(const QString& message) : Failure(message) {}
+  static bool isStoreSwitchBlocked(const Failure& failure) { return failure.is<StoreSwitchBlockedException>(); }
 };
-
-// The server's status message, or "Error desconocido (<code>)" when it sent none.
-QString serverMessageOrUnknown(const Failure& failure);
 
 }  // namespace morvia

@@ -5,7 +5,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/snack_bar.h"
-#include "features/auth/presentation/providers/session_provider.h"
+#include "core/session/session_provider.h"
 #include "features/auth/presentation/widgets/auth_form_field.h"
 #include "features/auth/presentation/widgets/form_icons.h"
 #include "features/device/presentation/providers/device_setup_notifier.h"

@@ -1,8 +1,8 @@
 #include "features/device/presentation/providers/device_info_provider.h"
 
 #include "database/database_providers.h"
-#include "features/auth/data/future_steps.h"
-#include "features/auth/data/preferences_provider.h"
+#include "core/providers/future_steps.h"
+#include "core/providers/preferences_provider.h"
 
 namespace morvia {
 

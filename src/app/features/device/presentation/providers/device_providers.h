@@ -2,7 +2,7 @@
 // The wiring of the enrolment: data sources, repository, use cases and the machine's
 // fingerprint. Each is made on first read over the ones it reads.
 #include "core/providers/scope.h"
-#include "features/auth/data/preferences_provider.h"
+#include "core/providers/preferences_provider.h"
 #include "features/device/data/datasources/device_grpc_datasource.h"
 #include "features/device/data/datasources/store_grpc_datasource.h"
 #include "features/device/data/repositories/device_repository_impl.h"
@@ -22,10 +22,10 @@ inline const Provider<DeviceFingerprintService> fingerprintServiceProvider{
     "fingerprintServiceProvider"};
 
 inline const Provider<DeviceGrpcDatasource> deviceGrpcDatasourceProvider{
-    [](Scope& scope) { return std::make_shared<DeviceGrpcDatasource>(scope); }, "deviceGrpcDatasourceProvider"};
+    [](Scope& scope) { return std::make_shared<DeviceGrpcDatasource>(scope.read(apiClientsProvider)); }, "deviceGrpcDatasourceProvider"};
 
 inline const Provider<StoreGrpcDatasource> storeGrpcProvider{
-    [](Scope& scope) { return std::make_shared<StoreGrpcDatasource>(scope); }, "storeGrpcProvider"};
+    [](Scope& scope) { return std::make_shared<StoreGrpcDatasource>(scope.read(apiClientsProvider)); }, "storeGrpcProvider"};
 
 inline const Provider<DeviceRepository> deviceRepositoryProvider{
     [](Scope& scope) -> std::shared_ptr<DeviceRepository> {

@@ -1,8 +1,8 @@
 #include "features/device/presentation/providers/device_setup_notifier.h"
 
 #include "core/diagnostics/app_logger.h"
-#include "features/auth/data/future_steps.h"
-#include "features/auth/presentation/providers/session_provider.h"
+#include "core/providers/future_steps.h"
+#include "core/session/session_provider.h"
 #include "features/device/domain/entities/device_exception.h"
 #include "features/device/domain/entity_sync_runner.h"
 #include "features/device/presentation/providers/device_info_provider.h"

@@ -6,7 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_footer.h"
 #include "core/widgets/app_shell/shell_icons.h"
-#include "core/widgets/lookups.h"
+#include "domain/lookup_sources.h"
 #include "core/widgets/product_image.h"
 #include "core/widgets/small_views.h"
 #include "features/home/presentation/providers/dev_tools_unlocked_provider.h"

@@ -5,7 +5,7 @@
 #include "core/providers/async_value.h"
 #include "core/providers/notifier.h"
 #include "core/providers/scope.h"
-#include "features/auth/presentation/providers/session_provider.h"
+#include "core/session/session_provider.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>

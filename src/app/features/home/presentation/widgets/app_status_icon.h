@@ -4,7 +4,7 @@
 // unknown and when there is nothing to report. Pressing it opens the status sheet.
 #include "core/providers/scope.h"
 #include "core/providers/stream.h"
-#include "core/utils/modal_guard.h"
+#include "core/providers/modal_guard.h"
 #include "features/home/presentation/providers/app_status_provider.h"
 
 #include <QtWidgets/QToolButton>

@@ -5,7 +5,7 @@
 #include "core/widgets/app_shell/shell_icons.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
-#include "features/auth/presentation/providers/session_provider.h"
+#include "core/session/session_provider.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>

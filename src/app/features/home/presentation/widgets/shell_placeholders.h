@@ -3,7 +3,7 @@
 // so the title bar and the footer work before those features exist. Each is replaced
 // by its feature's real view.
 #include "core/providers/scope.h"
-#include "core/utils/modal_guard.h"
+#include "core/providers/modal_guard.h"
 
 #include <QtCore/QFuture>
 #include <QtWidgets/QToolButton>

@@ -2,7 +2,7 @@
 #include "core/providers/failure.h"
 #include "core/providers/notifier.h"
 #include "core/providers/stream.h"
-#include "features/auth/presentation/providers/session_provider.h"
+#include "core/session/session_provider.h"
 #include "features/sync/domain/org_background_services.h"
 
 #include <QtCore/QObject>

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/permissions/module_permissions_provider.h"
 #include "core/router/app_router.h"
-#include "features/auth/presentation/providers/session_provider.h"
+#include "core/session/session_provider.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 
 namespace morvia {

@@ -1,0 +1,36 @@
+#include "page_registration.h"
+
+#include "core/permissions/module_catalog.h"
+#include "core/router/view/page_registry.h"
+#include "core/widgets/app_shell/module_shell.h"
+#include "features/auth/presentation/pages/login_page.h"
+#include "features/device/presentation/pages/device_setup_page.h"
+#include "features/home/presentation/pages/home_page.h"
+#include "features/root/presentation/providers/router_provider.h"
+
+namespace morvia {
+
+void registerAuthPages(PageRegistry& registry) {
+  registry.add(QStringLiteral("LoginPage"), [](Scope& scope, const RouteMatch&) { return new LoginPage(scope); });
+  registry.add(QStringLiteral("DeviceSetupPage"), [](Scope& scope, const RouteMatch&) {
+    std::weak_ptr<AppRouter> router = scope.read(routerProvider);
+    return new DeviceSetupPage(scope, [router](const QString& location) {
+      if (auto r = router.lock()) r->go(location);
+    });
+  });
+}
+
+void registerAppPages(PageRegistry& registry) {
+  registerAuthPages(registry);
+  registry.add(QStringLiteral("HomePage"),
+               [](Scope& s, const RouteMatch&) { return new HomePage(s, *s.read(routerProvider)); });
+  registry.setFrameBuilder([](Scope& s, const RouteMatch& match, QWidget* page) -> QWidget* {
+    if (match.route->frame != RouteFrame::Module) return page;
+    const auto module = moduleDefFor(match.route->moduleKey);
+    if (!module) return page;
+    return new ModuleShell(s, *s.read(routerProvider), match.route->frameTitle, module->sections,
+                           match.matchedLocation, page);
+  });
+}
+
+}  // namespace morvia

@@ -1,0 +1,75 @@
+#include "pelmar_app.h"
+
+#include "page_registration.h"
+
+#include "core/grpc/api_key_interceptor.h"
+#include "core/router/view/router_view.h"
+#include "core/theme/theme_controller.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/window_title_bar.h"
+#include "database/database_providers.h"
+#include "features/auth/presentation/providers/auth_notifier.h"
+#include "features/device/presentation/providers/device_info_provider.h"
+#include "features/root/presentation/providers/root_controller.h"
+#include "features/root/presentation/providers/router_provider.h"
+#include "features/sync/domain/org_background_services.h"
+#include "features/updates/presentation/widgets/startup_update_gate.h"
+
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+namespace {
+constexpr int kOpenFailedNoticeMs = 15000;
+}  // namespace
+
+QString PelmarApp::openFailedMessage(const QString& reason) {
+  return QStringLiteral("No se pudo abrir la base de datos local (") + reason +
+         QStringLiteral("). El archivo se conserva sin cambios.");
+}
+
+PelmarApp::PelmarApp(Scope& scope, QWidget* parent) : QWidget(parent), scope_(scope) {
+  setObjectName(QStringLiteral("PelmarApp"));
+  setWindowTitle(QStringLiteral("Morvia"));
+  // Before anything reads the database: a file that cannot be opened is said once.
+  connect(scope_.read(db::appDatabaseProvider).get(), &db::AppDatabase::openFailed, this, [this](const QString& reason) {
+    SnackBar::show(this, openFailedMessage(reason), std::nullopt, nullptr, kOpenFailedNoticeMs);
+  });
+  scope_.read(themeControllerProvider);  // applies the theme mode and follows its changes
+
+  auto device = scope_.read(deviceInfoProvider);
+  RootControllerDeps deps;
+  deps.session = scope_.read(sessionProvider);
+  auto update = scope_.read(startupUpdateProvider);
+  deps.startupUpdate = update.get();
+  deps.updatePassed = [update] { return update->state().isPassthrough(); };
+  deps.deviceInfo = device.get();
+  deps.deviceInfoStatus = [device] {
+    const auto& state = device->state();
+    DeviceInfoStatus status;
+    status.hasValue = state.hasValue();
+    if (state.hasError()) status.error = state.error();
+    return status;
+  };
+  deps.services = scope_.read(orgBackgroundServicesProvider);
+  auto signOut = scope_.read(remoteSignOutProvider);
+  deps.remoteSignOut = [signOut](const QString& token) { (*signOut)(token); };  // not awaited
+  deps.sessionRejections = scope_.read(sessionRejectionsProvider)->stream();
+  controller_ = new RootController(std::move(deps), this);
+
+  registerAppPages(pages_);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(new WindowTitleBar(scope_));
+  auto router = scope_.read(routerProvider);
+  auto* routerView = new RouterView(scope_, *router, pages_);
+  layout->addWidget(new StartupUpdateGate(update, routerView), 1);
+
+  controller_->start();
+}
+
+PelmarApp::~PelmarApp() = default;
+
+}  // namespace morvia

@@ -1,0 +1,29 @@
+#pragma once
+#include "core/providers/scope.h"
+#include "core/router/view/page_registry.h"
+
+#include <QtWidgets/QWidget>
+
+namespace morvia {
+
+class RootController;
+
+// The root view: the window title bar above the startup update gate, which wraps the
+// router's current page. It owns the root listeners (services, sign-out, rejected
+// sessions, boot readiness) for as long as it lives.
+class PelmarApp : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PelmarApp(Scope& scope, QWidget* parent = nullptr);
+  ~PelmarApp() override;
+
+  // What the user is told once when the local database file cannot be opened.
+  static QString openFailedMessage(const QString& reason);
+
+ private:
+  Scope& scope_;
+  PageRegistry pages_;  // the page factories of every feature, by page id
+  RootController* controller_ = nullptr;
+};
+
+}  // namespace morvia

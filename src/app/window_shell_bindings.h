@@ -1,0 +1,12 @@
+#pragma once
+// Binds the pieces of the window shell that features provide: the status icon, the
+// notification bell and the preferences sheet of the title bar, and the developer-tools
+// password dialog of the footer. Start-up calls it once while it binds the platform,
+// before anything reads those providers.
+#include "core/providers/scope.h"
+
+namespace morvia {
+
+void bindWindowShellParts(Scope& scope);
+
+}  // namespace morvia
