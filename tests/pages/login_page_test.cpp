@@ -122,7 +122,13 @@ TEST_F(LoginPageTest, ARefusedSignInShowsTheMessageInTheFormAndAsASnackBarUntilT
 TEST_F(LoginPageTest, AServerThatNeverAnswersEndsInTheTimeOutMessageAndFreesTheForm) {
   ChannelSettings settings = server.channelSettings();
   settings.unaryTimeoutMs = 300;  // the 20 s default, shortened for the test
+  // The data sources take their channel when they are built: a page on the new channel.
+  page.reset();
   scope.overrideValue(grpcChannelProvider, createChannel(settings, nullptr));
+  page = std::make_unique<LoginPage>(scope);
+  page->resize(1200, 800);
+  page->show();
+  flushEvents();
   server.hold(kSignIn);
   type(page->userField(), "ana");
   type(page->passwordField(), "clave");

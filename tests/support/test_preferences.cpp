@@ -48,4 +48,9 @@ QVariant TestPreferences::valueOnDisk(const QString& key) const {
   return reader.value(key);
 }
 
+bool TestPreferences::flush() {
+  sync();
+  return !failFlush;
+}
+
 }  // namespace morvia::test

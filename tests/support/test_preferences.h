@@ -22,6 +22,8 @@ class TestPreferences final : public platform::PreferencesService {
   void remove(const QString& key) override;
   QStringList keys() const override;
   void sync() override;
+  // Syncs, then reports failure while failFlush is set, as a store whose file cannot be written.
+  bool flush() override;
 
   QString filePath() const { return settings_->fileName(); }
   // The file as a fresh reader sees it.
@@ -31,6 +33,7 @@ class TestPreferences final : public platform::PreferencesService {
   QStringList operations;
   // Makes every write fail, as a store that cannot write would.
   bool failWrites = false;
+  bool failFlush = false;
   int syncs = 0;
 
  private:

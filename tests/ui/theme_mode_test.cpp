@@ -44,12 +44,8 @@ TEST_F(ThemeModeTest, StoredTextMapsToAModeExactlyElseSystem) {
 
 // A choice that the store could not keep is a failed save, not a silent success.
 TEST_F(ThemeModeTest, SaveFailsWhenTheStoreCannotKeepTheChoice) {
-  struct UnsavedPreferences : InMemoryPreferences {
-    bool flush() override {
-      sync();
-      return false;
-    }
-  } store;
+  TestPreferences store;
+  store.failFlush = true;
   ThemeModeLocalDatasource source(&store);
   QFuture<void> saved = source.save(ThemeMode::dark);
   test::waitUntil([&] { return saved.isFinished(); });
