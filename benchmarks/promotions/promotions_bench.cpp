@@ -1,6 +1,13 @@
 // The promotion engine runs after every scan: a 50-line cart against 100 active
-// promotions of every reward type, some conditional, some exclusive.
+// promotions of every reward type, some conditional, some exclusive. And the read of the
+// promotions in force that comes before it, from 500 stored promotions.
+#include "database/daos/promotions_dao.h"
+#include "database/schema_setup.h"
+#include "database/worker/sqlite_connection.h"
+#include "features/promotions/data/promotion_repository.h"
 #include "features/promotions/domain/promotion_engine.h"
+
+#include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -86,5 +93,50 @@ void BM_ApplyPromotions(benchmark::State& state) {
   state.counters["applied"] = static_cast<double>(applied);
 }
 BENCHMARK(BM_ApplyPromotions)->Args({50, 100})->Args({10, 20})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// ---- The promotions in force, read from 500 stored promotions -----------------------
+
+namespace {
+
+using namespace morvia::db;
+
+void BM_ActiveFor500Stored(benchmark::State& state) {
+  QTemporaryDir dir;
+  SqliteConnection c(dir.filePath(QStringLiteral("promotions.sqlite")));
+  prepareSchema(c);
+  const QDateTime t(QDate(2026, 1, 1), QTime(8, 0));
+  QList<PromotionsCompanion> promotions;
+  for (int i = 0; i < 500; ++i) {
+    const QString id = QStringLiteral("promo-%1").arg(i);
+    promotions.append(PromotionsCompanion{.id = id, .orgId = QStringLiteral("o1"), .name = id,
+                                          .rewardType = QStringLiteral("percentage"), .priority = i % 10,
+                                          .validTo = i % 5 == 0 ? QStringLiteral("2026-06-30") : QString(),
+                                          .createdAt = t, .updatedAt = t});
+  }
+  c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+  PromotionsDao::upsertAll(c, promotions);
+  for (int i = 0; i < 500; ++i) {
+    const QString id = QStringLiteral("promo-%1").arg(i);
+    PromotionsDao::replaceChildren(
+        c, id,
+        {{.id = id + QStringLiteral(":r"), .promotionId = id, .ruleType = QStringLiteral("time_range"),
+          .timeFrom = QStringLiteral("08:00"), .timeTo = QStringLiteral("20:00")}},
+        {{.id = id + QStringLiteral(":t1"), .promotionId = id, .groupNo = 1, .matchType = QStringLiteral("category"),
+          .matchIds = QStringLiteral("c-1,c-2,c-3")},
+         {.id = id + QStringLiteral(":t2"), .promotionId = id, .mode = QStringLiteral("exclude"),
+          .matchType = QStringLiteral("product"), .matchIds = QStringLiteral("p-9")}});
+  }
+  c.exec(QStringLiteral("COMMIT"));
+  std::size_t count = 0;
+  for (auto _ : state) {
+    const auto rows = PromotionsDao::activeFor(c, QStringLiteral("o1"), QStringLiteral("2026-12-15"));
+    count = 0;
+    for (const auto& row : rows) count += promotionFromRow(row) ? 1 : 0;
+  }
+  state.counters["active"] = static_cast<double>(count);
+}
+BENCHMARK(BM_ActiveFor500Stored)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,13 +10,44 @@
 
 namespace morvia {
 
+// A product of the catalogue. Prices are hundredths of a peso; `unitPriceCents` is gross
+// (IVA included). Units are "kg", "g", "l", "ml" or the shop's own; an empty unit is absent.
 struct ProductEntity {
   QString id;
+  QString orgId;
   QString name;
   QString sku;
-  int64_t unitPriceGross = 0;  // hundredths of a peso
+  std::optional<QString> barcode;
+  int64_t unitPriceCents = 0;
+  int64_t netPriceCents = 0;
+  double taxRatePct = 19;
+  bool isTaxExempt = false;
+  std::optional<QString> categoryId;
+  QString saleType = QStringLiteral("unit");  // "unit", "weight" or "volume"
+  QString priceUnit;
+  QString saleUnit;
+  std::optional<QString> scalePlu;
   bool isPack = false;
+  bool active = true;
+
+  bool isWeighable() const { return saleType == QLatin1String("weight") || saleType == QLatin1String("volume"); }
   friend bool operator==(const ProductEntity&, const ProductEntity&) = default;
+};
+
+// A service of the catalogue; `unitPriceCents` is gross, per hour for an hourly service.
+struct ServiceEntity {
+  QString id;
+  QString orgId;
+  QString name;
+  int64_t unitPriceCents = 0;
+  int64_t netPriceCents = 0;
+  double taxRatePct = 19;
+  std::optional<QString> categoryId;
+  QString pricingMode = QStringLiteral("fixed");  // "fixed" or "hourly"
+  bool active = true;
+
+  bool isHourly() const { return pricingMode == QLatin1String("hourly"); }
+  friend bool operator==(const ServiceEntity&, const ServiceEntity&) = default;
 };
 
 struct CustomerEntity {
@@ -50,5 +81,6 @@ struct CustomerLookup {
 }  // namespace morvia
 
 Q_DECLARE_METATYPE(morvia::ProductEntity)
+Q_DECLARE_METATYPE(morvia::ServiceEntity)
 Q_DECLARE_METATYPE(morvia::CustomerEntity)
 Q_DECLARE_METATYPE(morvia::ActecoEntity)

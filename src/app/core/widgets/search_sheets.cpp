@@ -71,7 +71,7 @@ void ProductSearchSheet::render(const QList<ProductEntity>& products) {
   QList<Row> rows;
   for (const ProductEntity& p : products) {
     if (excludeIds_.contains(p.id) || (excludePacks_ && p.isPack)) continue;
-    rows.append(Row{p.name, p.sku + QStringLiteral("  ·  ") + formatCLP(p.unitPriceGross), avatarLetter(p.name),
+    rows.append(Row{p.name, p.sku + QStringLiteral("  ·  ") + formatCLP(p.unitPriceCents), avatarLetter(p.name),
                     QVariant::fromValue(p)});
   }
   if (rows.isEmpty())

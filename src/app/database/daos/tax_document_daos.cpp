@@ -363,6 +363,11 @@ Stream<QString> SiiEmisorConfigDao::watchScaleEncoding(const QString& orgId) {
   return watchColumn(orgId, [](const SiiEmisorConfigData& r) { return r.scaleEncoding; });
 }
 
+Stream<std::optional<SiiEmisorConfigData>> SiiEmisorConfigDao::watchRow(const QString& orgId) {
+  return db_.watchDistinct<std::optional<SiiEmisorConfigData>>(
+      kEmisor, [orgId](SqliteConnection& c) { return SiiEmisorConfigDao::get(c, orgId); });
+}
+
 QFuture<bool> SiiEmisorConfigDao::lacksTaxId(const QString& orgId) {
   return db_.read([=](SqliteConnection& c) { return SiiEmisorConfigDao::lacksTaxId(c, orgId); });
 }

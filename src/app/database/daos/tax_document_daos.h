@@ -165,6 +165,8 @@ class SiiEmisorConfigDao {
   Stream<QString> watchSells(const QString& orgId);
   Stream<QString> watchPosLayout(const QString& orgId);
   Stream<QString> watchScaleEncoding(const QString& orgId);
+  // The organisation's row (none without one), again whenever it changes.
+  Stream<std::optional<SiiEmisorConfigData>> watchRow(const QString& orgId);
   // True only when the row exists, sells is chosen and the emitter RUT is empty.
   QFuture<bool> lacksTaxId(const QString& orgId);
   // Empties the sealed signing material of every other organisation.

@@ -1,0 +1,52 @@
+#pragma once
+// One line of the sale being built at the counter, with the amounts derived from it.
+// All amounts are integer cents; unit prices are gross (IVA included).
+#include "domain/catalog_entities.h"
+
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace morvia {
+
+// The gross of a weighed or hourly line: the unit price cut to whole pesos, times the
+// quantity, cut again to whole pesos. 129 999 cents/kg x 0.755 kg -> 98 000 cents;
+// a unit price below 100 cents gives 0.
+int64_t weightedGrossCents(int64_t unitPriceCents, double quantity);
+
+// What `CartItemEntity::copyWith` replaces; absent fields are carried over.
+struct CartItemChanges {
+  std::optional<int64_t> quantity;
+  std::optional<double> weightQty;
+  std::optional<int64_t> promoDiscountCents;
+};
+
+// Exactly one of `product` and `service` is present. A weighed product line and an
+// hourly service line carry `weightQty` (in the product's price unit, or hours) and a
+// quantity of 1.
+struct CartItemEntity {
+  std::optional<ProductEntity> product;
+  std::optional<ServiceEntity> service;
+  int64_t quantity = 1;
+  std::optional<double> weightQty;
+  int64_t manualDiscountCents = 0;
+  std::optional<QString> manualDiscountReason;
+  int64_t promoDiscountCents = 0;
+
+  int64_t unitPriceCents() const;
+  // The id lines are merged by: the product's, or the service's.
+  QString itemId() const;
+  // Exempt only for a product flagged so; services are taxable.
+  bool isTaxExempt() const;
+  int64_t grossCents() const;
+  // Gross less both discounts, never below 0.
+  int64_t subtotalCents() const;
+  // "×3" for units; "500 g", "1.25 kg" or "1.5 hora" for weighed and hourly lines.
+  QString quantityLabel() const;
+  CartItemEntity copyWith(const CartItemChanges& changes) const;
+
+  friend bool operator==(const CartItemEntity&, const CartItemEntity&) = default;
+};
+
+}  // namespace morvia

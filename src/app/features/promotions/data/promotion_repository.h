@@ -1,0 +1,42 @@
+#pragma once
+// The promotions in force at the counter, read from the local replica that the sync
+// fills, and the local names of the items a promotion names.
+#include "core/providers/scope.h"
+#include "features/promotions/domain/promotion_entity.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QMap>
+
+#include <memory>
+#include <optional>
+
+namespace morvia {
+
+namespace db {
+class AppDatabase;
+struct PromotionRow;
+}  // namespace db
+
+// A stored promotion as the engine sees it, or none when one of its codes (reward,
+// "per", a rule's type, a target's match type) is not recognised: a promotion that
+// cannot be read whole must not be applied in part.
+std::optional<PromotionEntity> promotionFromRow(const db::PromotionRow& row);
+
+class PromotionRepository {
+ public:
+  explicit PromotionRepository(std::shared_ptr<db::AppDatabase> database);
+
+  // The organisation's active promotions valid on the local date of `now`, highest
+  // priority first, then oldest first. Unreadable promotions are left out.
+  QFuture<QList<PromotionEntity>> activeFor(const QString& orgId, const QDateTime& now);
+  // The local names of the products and services the targets name, by id; ids not in
+  // the local catalogue are absent.
+  QFuture<QMap<QString, QString>> itemNames(const QList<PromotionTarget>& targets);
+
+ private:
+  std::shared_ptr<db::AppDatabase> database_;
+};
+
+extern const Provider<PromotionRepository> promotionRepositoryProvider;
+
+}  // namespace morvia
