@@ -38,13 +38,22 @@ using namespace morvia;
 
 namespace {
 
+ProductEntity product(const QString& id, const QString& name, const QString& sku = QString(), int64_t cents = 0) {
+  ProductEntity p;
+  p.id = id;
+  p.name = name;
+  p.sku = sku;
+  p.unitPriceCents = cents;
+  return p;
+}
+
 class SampleProducts : public ProductPickerSource {
  public:
   QFuture<QList<ProductEntity>> productsForPicker(const QString&, const QString&) override {
-    return readyFuture(QList<ProductEntity>{{QStringLiteral("1"), QStringLiteral("Leche entera 1 L"), QStringLiteral("LE-001"), 119000, false},
-                                            {QStringLiteral("2"), QStringLiteral("Pan amasado"), QStringLiteral("PA-002"), 250000, false},
-                                            {QStringLiteral("3"), QStringLiteral("Café molido 250 g"), QStringLiteral("CA-003"), 489000, false},
-                                            {QStringLiteral("4"), QStringLiteral("Queso de cabra"), QStringLiteral("QU-004"), 399000, false}});
+    return readyFuture(QList<ProductEntity>{product(QStringLiteral("1"), QStringLiteral("Leche entera 1 L"), QStringLiteral("LE-001"), 119000),
+                                            product(QStringLiteral("2"), QStringLiteral("Pan amasado"), QStringLiteral("PA-002"), 250000),
+                                            product(QStringLiteral("3"), QStringLiteral("Café molido 250 g"), QStringLiteral("CA-003"), 489000),
+                                            product(QStringLiteral("4"), QStringLiteral("Queso de cabra"), QStringLiteral("QU-004"), 399000)});
   }
 };
 
@@ -104,7 +113,7 @@ QWidget* buildPage(Scope& scope) {
   search->setText(QStringLiteral("leche"));
   pl->addWidget(search);
   auto* productField = new ProductPickerField(scope, QStringLiteral("org"));
-  productField->setProduct(ProductEntity{QStringLiteral("1"), QStringLiteral("Leche entera 1 L"), {}, 0, false});
+  productField->setProduct(product(QStringLiteral("1"), QStringLiteral("Leche entera 1 L")));
   pl->addWidget(productField);
   pl->addWidget(new CustomerPickerField(scope, QStringLiteral("org")));
   pl->addWidget(new ActecoPickerField(scope));

@@ -110,7 +110,13 @@ class FakeImageSource : public ProductImageSource {
 
 inline ProductEntity product(const QString& id, const QString& name, const QString& sku = QString(), int64_t cents = 0,
                              bool pack = false) {
-  return ProductEntity{id, name, sku, cents, pack};
+  ProductEntity p;
+  p.id = id;
+  p.name = name;
+  p.sku = sku;
+  p.unitPriceCents = cents;
+  p.isPack = pack;
+  return p;
 }
 
 inline CustomerEntity customer(const QString& name, const QString& rut, const QString& type = QStringLiteral("person"),
