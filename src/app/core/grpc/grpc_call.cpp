@@ -4,7 +4,6 @@
 #include "core/grpc/grpc_error.h"
 #include "core/providers/on_ui.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QPromise>
 
 #include <google/protobuf/message_lite.h>
@@ -17,16 +16,9 @@
 
 namespace morvia {
 
+// Responses come back on gRPC's threads; everything the callers see happens on the UI
+// thread, through postToUi.
 namespace {
-
-// Responses come back on gRPC's threads; everything the callers see happens on the UI thread.
-void postToUi(std::function<void()> work) {
-  if (auto* app = QCoreApplication::instance()) {
-    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
-  } else {
-    work();
-  }
-}
 
 GrpcError errorFor(const grpc::Status& status, const char* path) {
   return GrpcError(static_cast<int>(status.error_code()), QString::fromStdString(status.error_message()),

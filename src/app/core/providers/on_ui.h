@@ -2,16 +2,29 @@
 #include "core/providers/failure.h"
 #include "platform/ready_future.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFuture>
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QObject>
 #include <QtCore/QThread>
 
 #include <exception>
+#include <functional>
 #include <type_traits>
 #include <utility>
 
 namespace morvia {
+
+// Runs `work` later on the UI thread, from any thread (work that finishes on a library's
+// own threads, such as gRPC's completions, comes back through here). Without an
+// application object there is no event loop to queue on, so it runs at once.
+inline void postToUi(std::function<void()> work) {
+  if (auto* app = QCoreApplication::instance()) {
+    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+  } else {
+    work();
+  }
+}
 
 // Delivers a future's outcome to the UI thread. Call it on the thread that owns
 // `context` (the UI thread). The continuation always runs later from the event loop,
