@@ -15,7 +15,6 @@ namespace morvia::db {
 
 class AppDatabase;
 
-// A folio handed out and the CAF of the lease it came from.
 // A folio lease (a range of document numbers with its CAF), by name: start and end
 // are both integers and easy to swap.
 struct NewFolioLease {
@@ -38,6 +37,7 @@ struct RestoredFolioLease {
   qint64 nextNum = 0;
 };
 
+// A folio handed out and the CAF of the lease it came from.
 struct AssignedFolio {
   qint64 folio = 0;
   QString cafB64;
