@@ -38,9 +38,28 @@ ModalOverlay::~ModalOverlay() {
 }
 
 void ModalOverlay::setContent(QWidget* content) {
-  if (content_) content_->deleteLater();
+  if (content_) {
+    content_->removeEventFilter(this);
+    content_->deleteLater();
+  }
   content_ = content;
   panel_->layout()->addWidget(content);
+  // A part of the content that appears or goes (an error line, a second step) changes
+  // its height: the panel is placed again rather than clipping it.
+  if (content_) content_->installEventFilter(this);
+  panel_->installEventFilter(this);
+}
+
+void ModalOverlay::scheduleRelayout() {
+  if (relayoutPending_) return;
+  relayoutPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        relayoutPending_ = false;
+        if (isVisible()) relayout();
+      },
+      Qt::QueuedConnection);
 }
 
 void ModalOverlay::finishWith(const QVariant& value) {
@@ -116,6 +135,7 @@ void ModalOverlay::keyPressEvent(QKeyEvent* event) {
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
   if (watched == host_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible()) followHost();
+  if ((watched == content_ || watched == panel_) && event->type() == QEvent::LayoutRequest) scheduleRelayout();
   return QDialog::eventFilter(watched, event);
 }
 
