@@ -57,6 +57,7 @@ class AppHost : public QObject {
     auto* deviceInfo = registry_->get<platform::DeviceInfoService>(QString::fromLatin1(platform::service::deviceInfo));
     scope_.overrideValue(deviceInfoServiceProvider, deviceInfo ? unowned(deviceInfo) : nullptr);
     bindWindowShellParts(scope_);
+    bindHomeOrganisation(scope_);
   }
 
   // The start-up after the updater's bootstrap: window, then the root view.

@@ -9,8 +9,6 @@
 
 namespace morvia {
 
-namespace {
-
 // The home follows the organisation record of the settings feature: its name and
 // avatar, its failure (the error strip) and its reload ("Reintentar").
 void bindHomeOrganisation(Scope& scope) {
@@ -36,10 +34,7 @@ void bindHomeOrganisation(Scope& scope) {
                         }));
 }
 
-}  // namespace
-
 void bindWindowShellParts(Scope& scope) {
-  bindHomeOrganisation(scope);
   scope.overrideValue(windowBarPartsProvider,
                       std::make_shared<WindowBarParts>(WindowBarParts{
                           [](Scope& s, QWidget* parent) -> QWidget* { return new AppStatusIcon(s, parent); },

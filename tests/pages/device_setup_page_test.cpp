@@ -140,11 +140,14 @@ TEST_F(DeviceSetupPageTest, TheFormKeepsEveryFieldWholeAtBothSizesAndThemes) {
     page->resize(c.size);
     waitForForm();
     flushEvents();
-    EXPECT_EQ(page->focusWidget(), page->nameField()->lineEdit()) << "typing goes to the name";
+    ASSERT_TRUE(waitUntil([&] { return page->focusWidget() == page->nameField()->lineEdit(); }))
+        << "typing goes to the name, not to "
+        << (page->focusWidget() ? page->focusWidget()->metaObject()->className() : "nothing");
 
     // An empty submit puts the error lines under the fields; nothing may be squeezed.
     QTest::mouseClick(page->registerButton(), Qt::LeftButton);
-    flushEvents();
+    ASSERT_TRUE(waitUntil([&] { return page->storeError()->isVisible(); }));
+    waitUntil([&] { return page->nameField()->height() >= page->nameField()->sizeHint().height(); });
     const QList<QWidget*> parts = {page->nameField(), page->storeBox(), page->storeError(), page->registerButton()};
     for (QWidget* w : parts) {
       SCOPED_TRACE(w->metaObject()->className());

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <tuple>
 #include <optional>
@@ -66,19 +67,36 @@ double meanLightness(const QImage& image) {
   return sum / (small.width() * small.height());
 }
 
-// The bounding box of the pixels of exactly `colour` below the title bar (the point of
-// sale card is the only large brand-green area of the home).
-QRect areaOf(const QImage& image, QRgb colour) {
-  int left = image.width(), top = image.height(), right = -1, bottom = -1;
-  for (int y = 60; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
+// The first large block of exactly `colour` below the title bar: the rows where a run
+// of at least 100 such pixels starts at the same place (the point-of-sale card is the
+// only large brand-green area of the home; the cards' icons are small).
+QRect blockOf(const QImage& image, QRgb colour) {
+  const auto same = [&](int x, int y) {
+    const QRgb p = image.pixel(x, y);
+    return std::abs(qRed(p) - qRed(colour)) <= 8 && std::abs(qGreen(p) - qGreen(colour)) <= 8 &&
+           std::abs(qBlue(p) - qBlue(colour)) <= 8;
+  };
+  for (int y = 60; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (!same(x, y)) continue;
+      int end = x;
+      while (end + 1 < image.width() && same(end + 1, y)) ++end;
+      if (end - x + 1 < 100) {
+        x = end;
+        continue;
       }
-  return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+      // Below the rounded corner, the card's left padding is plain fill down to its
+      // bottom corner.
+      const int row = std::min(image.height() - 1, y + 30);
+      int left = x;
+      while (left > 0 && same(left - 1, row)) --left;
+      const int probe = left + 8;
+      int bottom = row;
+      while (bottom + 1 < image.height() && same(probe, bottom + 1)) ++bottom;
+      return QRect(QPoint(left, y), QPoint(end, bottom + 30));
+    }
+  }
+  return {};
 }
 
 class EndToEnd : public ::testing::Test {
@@ -294,15 +312,15 @@ class EndToEnd : public ::testing::Test {
     return last;
   }
 
+  // Keys and text go to the window that has the focus (an open sheet is a window of
+  // its own, focused by the program).
   void key(const QString& keys) {
-    xdotool({QStringLiteral("windowfocus"), window});
     xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"), keys});
   }
   void keys(const QStringList& sequence) {
     for (const QString& k : sequence) key(k);
   }
   void type(const QString& text) {
-    xdotool({QStringLiteral("windowfocus"), window});
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
   }
   void click(QPoint at) {
@@ -312,8 +330,9 @@ class EndToEnd : public ::testing::Test {
 
   // The home's second card ("Productos"), beside the green point-of-sale card.
   QPoint productsCard(const QImage& home) {
-    const QRect pos = areaOf(home, qRgb(0x0E, 0x7A, 0x57));
-    EXPECT_TRUE(pos.isValid() && pos.width() > 100 && pos.height() > 80) << "no point-of-sale card on the home";
+    const QRect pos = blockOf(home, qRgb(0x0E, 0x7A, 0x57));
+    EXPECT_TRUE(pos.isValid() && pos.width() > 100 && pos.height() > 80)
+        << "no point-of-sale card on the home: " << pos.x() << "," << pos.y() << " " << pos.width() << "x" << pos.height();
     return QPoint(pos.right() + 16 + pos.width() / 2, pos.center().y());
   }
 

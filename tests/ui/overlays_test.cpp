@@ -4,6 +4,7 @@
 #include "core/widgets/snack_bar.h"
 #include "ui_test_support.h"
 
+#include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -149,6 +150,9 @@ TEST_F(OverlaysTest, EverySnackBarKindIsReadableInBothThemes) {
       EXPECT_EQ(bar->kind(), c.kind);
       // What is drawn: the panel's colour beside the text, the text's and the action's pens.
       const QImage image = bar->grab().toImage();
+      const QString shots = qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) + QStringLiteral("/shots");
+      QDir().mkpath(shots);
+      image.save(QStringLiteral("%1/snack-%2-%3.png").arg(shots, QLatin1String(c.name), QLatin1String(theme.isDark() ? "dark" : "light")));
       const QColor background = image.pixelColor(image.width() / 2, 3);
       const QColor text = bar->textLabel()->palette().color(QPalette::WindowText);
       const QColor action = bar->actionButton()->palette().color(QPalette::ButtonText);

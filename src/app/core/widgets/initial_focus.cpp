@@ -21,8 +21,9 @@ bool isTextField(const QWidget* w) {
 
 bool focusFirstField(QWidget* container) {
   if (!container || !container->isVisible()) return false;
-  if (QWidget* focused = QApplication::focusWidget(); focused && (focused == container || container->isAncestorOf(focused)))
-    return isTextField(focused);
+  // A field of the container already has it: keep it there.
+  if (QWidget* focused = QApplication::focusWidget(); focused && container->isAncestorOf(focused) && isTextField(focused))
+    return true;
   // The focus chain runs through the whole window; walk it once around.
   QWidget* w = container->nextInFocusChain();
   for (int guard = 0; w && w != container && guard < 10000; ++guard, w = w->nextInFocusChain()) {

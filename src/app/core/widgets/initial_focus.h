@@ -5,7 +5,7 @@ class QWidget;
 namespace morvia {
 
 // Gives the focus to the first visible, enabled text field inside `container` (in tab
-// order), unless the focus already is inside it. Returns whether a field has it.
+// order), unless one of its text fields has it already. Returns whether a field has it.
 bool focusFirstField(QWidget* container);
 
 }  // namespace morvia

@@ -76,7 +76,14 @@ void ModalOverlay::present() {
   open();
   activateWindow();
   if (content_) {
-    if (QWidget* first = content_->nextInFocusChain(); first && content_->isAncestorOf(first)) first->setFocus();
+    // The first part of the content that takes the keyboard (a field, a button).
+    QWidget* w = content_->nextInFocusChain();
+    for (int guard = 0; w && w != content_ && guard < 10000; ++guard, w = w->nextInFocusChain()) {
+      if (content_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
+        w->setFocus(Qt::TabFocusReason);
+        break;
+      }
+    }
   }
 }
 

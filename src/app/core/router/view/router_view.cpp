@@ -4,6 +4,7 @@
 #include "core/widgets/initial_focus.h"
 
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtCore/QPropertyAnimation>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLabel>
@@ -113,8 +114,12 @@ void RouterView::render() {
   }
   // Typing goes to the page's first field once it is on screen.
   QPointer<QWidget> shown(innerFade ? innerFade : top);
+  // A page without fields holds the focus itself (rather than leaving it on whatever
+  // came next after the old page went), so Tab starts at its first control.
   QTimer::singleShot(0, this, [shown] {
-    if (shown) focusFirstField(shown);
+    if (!shown || !shown->isVisible() || focusFirstField(shown)) return;
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || (focused != shown && !shown->isAncestorOf(focused))) shown->setFocus(Qt::OtherFocusReason);
   });
 }
 

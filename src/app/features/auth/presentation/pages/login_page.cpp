@@ -332,7 +332,11 @@ void LoginPage::render() {
   if (!loading_ && focusBeforeLoading_) {
     QPointer<QWidget> target = focusBeforeLoading_;
     focusBeforeLoading_.clear();
-    if (target->isVisible() && target->isEnabled() && !QApplication::focusWidget()) target->setFocus(Qt::OtherFocusReason);
+    // Disabling moved the focus to whatever was left (or nowhere): take it back, unless
+    // the user has gone elsewhere meanwhile.
+    QWidget* now = QApplication::focusWidget();
+    if (target->isVisible() && target->isEnabled() && (!now || now == this || isAncestorOf(now)))
+      target->setFocus(Qt::OtherFocusReason);
   }
 }
 
