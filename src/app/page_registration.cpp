@@ -25,11 +25,15 @@ void registerAppPages(PageRegistry& registry) {
   registry.add(QStringLiteral("HomePage"),
                [](Scope& s, const RouteMatch&) { return new HomePage(s, *s.read(routerProvider)); });
   registry.setFrameBuilder([](Scope& s, const RouteMatch& match, QWidget* page) -> QWidget* {
-    if (match.route->frame != RouteFrame::Module) return page;
+    if (match.route->frame == RouteFrame::None) return page;
     const auto module = moduleDefFor(match.route->moduleKey);
     if (!module) return page;
-    return new ModuleShell(s, *s.read(routerProvider), match.route->frameTitle, module->sections,
-                           match.matchedLocation, page);
+    // The settings pages use the same frame, titled "Configuración", with the settings
+    // sections as its menu.
+    auto* shell = new ModuleShell(s, *s.read(routerProvider), match.route->frameTitle, module->sections,
+                                  match.matchedLocation, page);
+    shell->setProperty("moduleKey", match.route->moduleKey);
+    return shell;
   });
 }
 
