@@ -3,18 +3,14 @@
 #include "features/tickets/domain/escpos_interpreter.h"
 #include "features/tickets/domain/ticket_text.h"
 
-#include <gtest/gtest.h>
+#include "ticket_fixtures.h"
 
-#include <initializer_list>
+#include <gtest/gtest.h>
 
 namespace morvia {
 namespace {
 
-QByteArray B(std::initializer_list<int> bytes) {
-  QByteArray out;
-  for (const int b : bytes) out += static_cast<char>(b);
-  return out;
-}
+using ticket_fixtures::B;
 QByteArray T(const char* latin1) { return QByteArray(latin1); }
 
 const QByteArray kHome = B({0x1B, '$', 0, 0});

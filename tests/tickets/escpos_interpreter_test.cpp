@@ -2,20 +2,16 @@
 // streams that are cut short or made of noise.
 #include "features/tickets/domain/escpos_interpreter.h"
 
+#include "ticket_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QRandomGenerator>
 
-#include <initializer_list>
-
 namespace morvia {
 namespace {
 
-QByteArray B(std::initializer_list<int> bytes) {
-  QByteArray out;
-  for (const int b : bytes) out += static_cast<char>(b);
-  return out;
-}
+using ticket_fixtures::B;
 
 TEST(EscPosInterpreter, EmptyStreamGivesAnEmptyTicket) {
   const TicketRender r = renderEscPos({});

@@ -7,7 +7,16 @@
 
 #include <QtCore/QByteArray>
 
+#include <initializer_list>
+
 namespace morvia::ticket_fixtures {
+
+// Bytes written as numbers and characters: B({0x1B, 'a', '1'}).
+inline QByteArray B(std::initializer_list<int> bytes) {
+  QByteArray out;
+  for (const int b : bytes) out += static_cast<char>(b);
+  return out;
+}
 
 // 22 August 2024, 14:05 local time.
 QDateTime issueTime();

@@ -22,6 +22,20 @@ QString lines(std::initializer_list<QString> parts) {
   return list.join(QLatin1Char('\n'));
 }
 
+// The item block of the sample sale, header to closing rule.
+const QString kSampleItems = lines({
+    QStringLiteral("RULE"),
+    QStringLiteral("Codigo          Cant. Unitario   Desct     Total"),
+    QStringLiteral("RULE"),
+    QStringLiteral("LECHE ENTERA 1 L"),
+    QStringLiteral("LE-001              2    1.190             2.380"),
+    QStringLiteral("QUESO GAUDA"),
+    QStringLiteral("QG-01            350g   12.000             4.200"),
+    QStringLiteral("PAN AMASADO"),
+    QStringLiteral("PA-002              3    2.500  -1.500     6.000"),
+    QStringLiteral("RULE"),
+});
+
 class TicketLayouts : public ::testing::Test {
  protected:
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
@@ -41,16 +55,7 @@ TEST_F(TicketLayouts, StampedBoleta) {
                                QStringLiteral("BOLETA ELECTRONICA"),
                                QStringLiteral("Folio: 1234"),
                                QStringLiteral("Fecha: 22-08-2024 14:05"),
-                               QStringLiteral("RULE"),
-                               QStringLiteral("Codigo          Cant. Unitario   Desct     Total"),
-                               QStringLiteral("RULE"),
-                               QStringLiteral("LECHE ENTERA 1 L"),
-                               QStringLiteral("LE-001              2    1.190             2.380"),
-                               QStringLiteral("QUESO GAUDA"),
-                               QStringLiteral("QG-01            350g   12.000             4.200"),
-                               QStringLiteral("PAN AMASADO"),
-                               QStringLiteral("PA-002              3    2.500  -1.500     6.000"),
-                               QStringLiteral("RULE"),
+                               kSampleItems,
                                QStringLiteral("EXENTO $6.000"),
                                QStringLiteral("NETO $5.529"),
                                QStringLiteral("IVA 19% $1.050"),
@@ -81,18 +86,14 @@ TEST_F(TicketLayouts, StampedBoleta) {
 TEST_F(TicketLayouts, ManualBoletaWithoutEmitterNorChange) {
   BoletaTicketInput in = stampedBoleta();
   in.emitter.reset();
-  in.timbre.reset();  // a folio without a timbre is not stamped
+  in.timbre.reset();  // a folio without a timbre is not stamped: no timbre, no internal code
   in.manual = true;
   in.issuedAt.reset();
   in.changeCents = 0;
   const TicketRender r = renderEscPos(boleta.build(in));
-  const QString text = r.plainText();
-  EXPECT_TRUE(text.startsWith(lines({QStringLiteral("RULE"), QStringLiteral("BOLETA MANUAL"),
-                                     QStringLiteral("NO VALIDA ANTE EL SII"), QStringLiteral("Fecha: 15-01-2026 10:00")})))
-      << text.toStdString();
-  EXPECT_TRUE(text.endsWith(lines({QStringLiteral("EXENTO $6.000"), QStringLiteral("NETO $5.529"),
-                                   QStringLiteral("IVA 19% $1.050"), QStringLiteral("TOTAL $12.580")})))
-      << text.toStdString();
+  EXPECT_EQ(r.plainText(), lines({QStringLiteral("RULE"), QStringLiteral("BOLETA MANUAL"), QStringLiteral("NO VALIDA ANTE EL SII"),
+                                  QStringLiteral("Fecha: 15-01-2026 10:00"), kSampleItems, QStringLiteral("EXENTO $6.000"),
+                                  QStringLiteral("NETO $5.529"), QStringLiteral("IVA 19% $1.050"), QStringLiteral("TOTAL $12.580")}));
   EXPECT_TRUE(r.images.isEmpty());
 }
 
@@ -103,16 +104,12 @@ TEST_F(TicketLayouts, NonFiscalReceiptAtARateOfZero) {
   in.emitter->giroEmis.clear();
   in.emitter->cmnaOrigen.clear();
   const TicketRender r = renderEscPos(boleta.build(in));
-  const QString text = r.plainText();
-  EXPECT_TRUE(text.startsWith(lines({QStringLiteral("Almacén Don Pepe SpA"), QStringLiteral("R.U.T.: 76.123.456-7"),
-                                     QStringLiteral("Av. Irarrázaval 1234"), QStringLiteral("RULE"),
-                                     QStringLiteral("COMPROBANTE NO FISCAL"), QStringLiteral("SIN VALOR TRIBUTARIO")})))
-      << text.toStdString();
-  EXPECT_TRUE(text.contains(lines({QStringLiteral("EXENTO $6.000"), QStringLiteral("NETO $6.580"), QStringLiteral("IVA 0% $0"),
-                                   QStringLiteral("TOTAL $12.580")})))
-      << text.toStdString();
-  EXPECT_TRUE(text.endsWith(lines({QStringLiteral("PAGA CON $15.000"), QStringLiteral("VUELTO $2.420")})));
-  EXPECT_FALSE(text.contains(QStringLiteral("CODIGO CONTROL INTERNO")));
+  EXPECT_EQ(r.plainText(),
+            lines({QStringLiteral("Almacén Don Pepe SpA"), QStringLiteral("R.U.T.: 76.123.456-7"), QStringLiteral("Av. Irarrázaval 1234"),
+                   QStringLiteral("RULE"), QStringLiteral("COMPROBANTE NO FISCAL"), QStringLiteral("SIN VALOR TRIBUTARIO"),
+                   QStringLiteral("Fecha: 22-08-2024 14:05"), kSampleItems, QStringLiteral("EXENTO $6.000"), QStringLiteral("NETO $6.580"),
+                   QStringLiteral("IVA 0% $0"), QStringLiteral("TOTAL $12.580"), QStringLiteral("RULE"), QStringLiteral("PAGA CON $15.000"),
+                   QStringLiteral("VUELTO $2.420")}));
   EXPECT_TRUE(r.images.isEmpty());
 }
 

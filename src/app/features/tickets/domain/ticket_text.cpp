@@ -67,10 +67,6 @@ QByteArray encodeTicketText(const QString& text) { return toTicketText(text).toL
 
 QString fitText(const QString& text, int length) { return text.size() > length ? text.left(length) : text; }
 
-}  // namespace morvia
-
-namespace morvia {
-
 QStringList wrapTicketText(const QString& text, int width) {
   if (width < 1) return {text};
   static const QRegularExpression spaces(QStringLiteral("\\s+"));

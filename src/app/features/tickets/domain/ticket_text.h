@@ -23,10 +23,6 @@ QByteArray encodeTicketText(const QString& text);
 // The first `length` characters of `text` when it is longer, else the text unchanged.
 QString fitText(const QString& text, int length);
 
-}  // namespace morvia
-
-namespace morvia {
-
 // Greedy word wrap at `width` characters: runs of white space split words; a word
 // longer than the width is cut into pieces of the width. A width below 1 gives the
 // text unchanged as one line; an empty text gives one empty line.
