@@ -4,7 +4,7 @@
 #include "core/session/api_clients.h"
 #include "features/price_lists/data/price_list_grpc_datasource.h"
 #include "features/price_lists/domain/price_list_exception.h"
-#include "grpc_test_server.h"
+#include "grpc/grpc_test_server.h"
 #include "proto/pricelist.pb.h"
 #include "test_helpers.h"
 

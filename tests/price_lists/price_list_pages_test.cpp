@@ -10,6 +10,7 @@
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/snack_bar.h"
 #include "features/price_lists/presentation/pages/price_list_editor_page.h"
@@ -28,6 +29,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -226,7 +229,7 @@ TEST_F(PricePagesTest, RevertReachesHiddenSelectionWhileTheCounterCountsVisibleR
   auto* page = openEditor("L1");
   auto* panel = page->itemPanel();
   panel->selectAll(true);
-  QTest::keyClicks(panel->searchField(), "café");
+  QTest::keyClicks(panel->searchField(), "grano");
   clock->advance(300);
   flushEvents();
   EXPECT_EQ(panel->selectionLabel()->text(), "1 seleccionados");

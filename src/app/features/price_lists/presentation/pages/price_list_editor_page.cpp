@@ -288,7 +288,6 @@ void PriceListEditorPage::keyPressEvent(QKeyEvent* event) {
 void PriceListEditorPage::snack(const QString& text) { SnackBar::show(this, text); }
 
 void PriceListEditorPage::leave() {
-  leaving_ = true;
   if (router_.canPop()) {
     router_.pop();
   } else {
@@ -299,7 +298,7 @@ void PriceListEditorPage::leave() {
 void PriceListEditorPage::requestLeave() {
   const auto& v = notifier_->state();
   const bool dirty = v.kind() == PriceListEditorValue::Kind::Data && v.value().draft.isDirty();
-  if (!dirty || leaving_) {
+  if (!dirty || deleted_) {
     leave();
     return;
   }
@@ -369,7 +368,11 @@ void PriceListEditorPage::deleteList() {
       [this](bool yes) {
         if (!yes) return;
         onUi(
-            notifier_->deleteList(), this, [this] { leave(); },
+            notifier_->deleteList(), this,
+            [this] {
+              deleted_ = true;  // leaving after a delete does not ask
+              leave();
+            },
             [this](const Failure& failure) {
               snack(messageOf(failure, QStringLiteral("No se pudo eliminar. Revisa la conexión.")));
             });

@@ -69,7 +69,7 @@ class PriceListEditorPage : public QWidget {
   std::shared_ptr<OrgStoresNotifier> stores_;
   bool nameFilled_ = false;
   bool saving_ = false;
-  bool leaving_ = false;
+  bool deleted_ = false;
 
   QLabel* title_ = nullptr;
   QLabel* summary_ = nullptr;

@@ -219,7 +219,7 @@ QString PriceListRow::diffText() const { return diff_ ? diff_->text() : QString(
 QString PriceListRow::marginText() const { return margin_ ? margin_->text() : QString(); }
 QString PriceListRow::notesText() const {
   if (!notes1_) return {};
-  return notes2_->isVisibleTo(this) ? notes1_->text() + QLatin1Char('\n') + notes2_->text() : notes1_->text();
+  return !notes2_->isHidden() ? notes1_->text() + QLatin1Char('\n') + notes2_->text() : notes1_->text();
 }
 
 PriceListTableHeader::PriceListTableHeader(bool includeTax, QWidget* parent) : QWidget(parent) {
