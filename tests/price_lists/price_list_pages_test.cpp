@@ -222,7 +222,7 @@ TEST_F(PricePagesTest, OwnModeFiltersAfterTheDebounceAndModesKeepTheSearch) {
   typePrice(panel->rowFor(kBread), "1400");
   panel->setMode(PriceListItemPanel::Mode::own);
   EXPECT_EQ(panel->visibleRows().size(), 3);
-  EXPECT_EQ(panel->modeSwitch()->pills().first()->text(), "Con precio propio (3)");
+  EXPECT_EQ(panel->modeSwitch()->items().first().label, "Con precio propio (3)");
 }
 
 TEST_F(PricePagesTest, RevertReachesHiddenSelectionWhileTheCounterCountsVisibleRows) {

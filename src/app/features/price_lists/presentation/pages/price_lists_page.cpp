@@ -1,6 +1,8 @@
 #include "features/price_lists/presentation/pages/price_lists_page.h"
 
 #include "core/router/app_router.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_icons.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/small_views.h"
@@ -56,8 +58,17 @@ PriceListsPage::PriceListsPage(Scope& scope, AppRouter& router, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  // The primary action sits in the bar on a desktop-sized window and floats otherwise;
+  // both exist and the window's width picks one (the page is built before it is sized).
   const ListPrimaryAction primary{QStringLiteral("Nueva lista"), [this] { open(); }};
-  column->addWidget(new AppShellPageBar(router, QStringLiteral("Precios"), primary.appBarActions(this)));
+  barAction_ = new QPushButton(primary.label, this);
+  barAction_->setObjectName(QStringLiteral("NewListButton"));
+  barAction_->setProperty("variant", QStringLiteral("filled"));
+  barAction_->setIcon(appIcon(AppIcon::add, AppTheme::of(this).colors.onPrimary, 20));
+  barAction_->setAutoDefault(false);
+  barAction_->setCursor(Qt::PointingHandCursor);
+  connect(barAction_, &QPushButton::clicked, this, [this] { open(); });
+  column->addWidget(new AppShellPageBar(router, QStringLiteral("Precios"), {barAction_}));
   fab_ = primary.fab(this);
 
   body_ = new QStackedWidget(this);
@@ -119,6 +130,9 @@ void PriceListsPage::watchReturn(int depth) {
 
 void PriceListsPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  const bool desktop = ListPrimaryAction::isDesktop(this);
+  barAction_->setVisible(desktop);
+  if (fab_) fab_->setVisible(!desktop);
   if (cards_) {
     auto m = cards_->contentsMargins();
     m.setBottom(ListPrimaryAction::listBottomPadding(this));

@@ -47,6 +47,7 @@ class PriceListsPage : public QWidget {
   QVBoxLayout* cards_ = nullptr;
   QLabel* errorText_ = nullptr;
   QPushButton* fab_ = nullptr;
+  QPushButton* barAction_ = nullptr;
   QMetaObject::Connection returnWatch_;
 };
 

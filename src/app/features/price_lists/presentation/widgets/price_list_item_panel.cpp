@@ -34,11 +34,7 @@ PriceListItemPanel::PriceListItemPanel(std::shared_ptr<PriceListEditorNotifier> 
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
 
-  modes_ = new PillSegmentedControl({PillItem{0, QString(), std::nullopt},
-                                     PillItem{1, QStringLiteral("Todo el catálogo"), std::nullopt}},
-                                    0, this);
-  connect(modes_, &PillSegmentedControl::changed, this,
-          [this](const QVariant& v) { setMode(v.toInt() == 1 ? Mode::all : Mode::own); });
+  makeModeSwitch(0);
   search_ = new SearchTextField(QString(), false, this);
   connect(search_, &SearchTextField::changed, this, &PriceListItemPanel::onSearchText);
 
@@ -101,6 +97,26 @@ PriceListItemPanel::PriceListItemPanel(std::shared_ptr<PriceListEditorNotifier> 
 }
 
 PriceListItemPanel::~PriceListItemPanel() { debounce_->cancel(); }
+
+void PriceListItemPanel::makeModeSwitch(int ownCount) {
+  // The control paints the labels it was made with: a new count makes a new control
+  // in the old one's place.
+  shownOwnCount_ = ownCount;
+  auto* next = new PillSegmentedControl(
+      {PillItem{0, QStringLiteral("Con precio propio (") + QString::number(ownCount) + QLatin1Char(')'), std::nullopt},
+       PillItem{1, QStringLiteral("Todo el catálogo"), std::nullopt}},
+      mode_ == Mode::all ? 1 : 0, this);
+  next->setObjectName(QStringLiteral("PriceListModes"));
+  connect(next, &PillSegmentedControl::changed, this,
+          [this](const QVariant& v) { setMode(v.toInt() == 1 ? Mode::all : Mode::own); });
+  if (modes_) {
+    if (auto* item = layout()->replaceWidget(modes_, next)) delete item;
+    if (auto* item = toolbarRow_->layout()->replaceWidget(modes_, next)) delete item;
+    modes_->hide();
+    modes_->deleteLater();
+  }
+  modes_ = next;
+}
 
 void PriceListItemPanel::setWide(bool wide) {
   wide_ = wide;
@@ -251,10 +267,7 @@ void PriceListItemPanel::bulkAdjust() {
 void PriceListItemPanel::render() {
   const auto* state = editorState();
   const int ownCount = state ? static_cast<int>(state->draft.ownRefs().size()) : 0;
-  if (auto pills = modes_->pills(); !pills.isEmpty()) {
-    pills.first()->setText(QStringLiteral("Con precio propio (") + QString::number(ownCount) + QLatin1Char(')'));
-  }
-  modes_->updateGeometry();
+  if (ownCount != shownOwnCount_) makeModeSwitch(ownCount);
   search_->setPlaceholderText(mode_ == Mode::own ? QStringLiteral("Filtrar los precios de la lista…")
                                                  : QStringLiteral("Buscar en el catálogo para agregar…"));
   const bool loading = mode_ == Mode::all && searchResult_.isLoading();

@@ -67,6 +67,7 @@ class PriceListItemPanel : public QWidget {
  private:
   void onSearchText(const QString& text);
   void startSearch();
+  void makeModeSwitch(int ownCount);
   void render();
   void renderRows(const QList<PriceRowItem>& rows);
   const PriceListEditorState* editorState() const;
@@ -84,6 +85,7 @@ class PriceListItemPanel : public QWidget {
   QString searchedQuery_;
   bool searched_ = false;
   int searchGeneration_ = 0;
+  int shownOwnCount_ = -1;
 
   PillSegmentedControl* modes_ = nullptr;
   SearchTextField* search_ = nullptr;
