@@ -16,6 +16,7 @@
 #include "features/price_lists/presentation/pages/price_list_editor_page.h"
 #include "features/price_lists/presentation/pages/price_lists_page.h"
 #include "features/price_lists/presentation/widgets/item_prices_tab.h"
+#include "features/price_lists/presentation/widgets/price_list_dialogs.h"
 #include "features/price_lists/presentation/widgets/price_list_item_panel.h"
 #include "features/price_lists/presentation/widgets/price_list_row.h"
 #include "recording_price_list_api.h"
@@ -29,6 +30,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -337,6 +339,50 @@ TEST_F(PricePagesTest, ItemViewsShowListPrices) {
   ASSERT_EQ(tab->listTiles().size(), 2);
   EXPECT_EQ(tab->listTiles()[0]->findChild<QLabel*>("TileDiff")->text(), "+20%");
   EXPECT_EQ(tab->listTiles()[1]->findChild<QLabel*>("TileSubtitle")->text(), "Sin sucursales: no se aplica");
+}
+
+TEST_F(PricePagesTest, BulkAdjustmentOfTheVisibleSelection) {
+  auto* page = openEditor("L1");
+  auto* panel = page->itemPanel();
+  panel->setMode(PriceListItemPanel::Mode::all);
+  ASSERT_TRUE(waitUntil([&] { return panel->visibleRows().size() == 3; }));
+  panel->selectAll(true);
+  panel->bulkAdjust();
+  ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("BulkAdjustDialog") != nullptr; }));
+  auto* dialog = overlay<ModalOverlay>("BulkAdjustDialog");
+  EXPECT_EQ(dialog->findChild<QLabel*>("DialogTitle")->text(), "Ajustar 3 precios");
+  auto* apply = dialog->findChild<QPushButton*>("ApplyButton");
+  auto* percent = dialog->findChild<QLineEdit*>("PercentField");
+  EXPECT_FALSE(apply->isEnabled());
+  percent->setText("0");
+  EXPECT_FALSE(apply->isEnabled());
+  percent->setText("10");
+  EXPECT_TRUE(apply->isEnabled());
+  EXPECT_EQ(dialog->findChild<QLabel*>("AdjustExample")->text(), "Ejemplo: $1.990 → $2.190");
+  dialog->findChild<QPushButton*>("DirectionDown")->click();
+  EXPECT_EQ(dialog->findChild<QLabel*>("AdjustExample")->text(), "Ejemplo: $1.990 → $1.790");
+  dialog->findChild<QRadioButton*>("BaseCurrent")->setChecked(true);
+  apply->click();
+  ASSERT_TRUE(waitUntil([&] { return panel->selection().isEmpty(); }));
+  const auto& draft = page->notifier().state().value().draft;
+  EXPECT_EQ(draft.currentPesos(kCoffee), 2150);  // from its own 2.390, rounded to tens
+  EXPECT_EQ(draft.currentPesos(kBread), 1350);   // no own price: from the general 1.500
+  EXPECT_EQ(draft.currentPesos(kWash), 4050);
+}
+
+TEST_F(PricePagesTest, StorePickerMarksStoresOfOtherLists) {
+  auto picked = showStorePicker(host(new QWidget, 900), QString("L1"), {{"L2", "Mayorista"}}, {"st1", "gone"}, stores);
+  ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("StorePickerDialog") != nullptr; }));
+  auto* dialog = overlay<ModalOverlay>("StorePickerDialog");
+  QStringList subtitles;
+  for (auto* l : dialog->findChildren<QLabel*>("StoreOptionSubtitle")) subtitles << l->text();
+  EXPECT_EQ(subtitles, QStringList{"Usa \"Mayorista\""});  // the store of this list has none
+  for (auto* box : dialog->findChildren<QCheckBox*>("StoreOption"))
+    if (box->property("storeId") == "st3") box->setChecked(true);
+  EXPECT_EQ(dialog->findChild<QLabel*>("StoreOptionSubtitle")->text(), "Deja de usar \"Mayorista\"");
+  button(dialog->content(), "Listo")->click();
+  ASSERT_TRUE(waitUntil([&] { return picked.isFinished(); }));
+  EXPECT_EQ(picked.result(), (QStringList{"st1", "gone", "st3"}));
 }
 
 // Pictures of the overview in the module frame and of the editor, for a look by eye.

@@ -30,6 +30,13 @@ namespace morvia {
 
 namespace {
 
+// Each opening of the editor starts from the server's list: an editor left behind by an
+// earlier page of the same id is dropped with its unsaved changes.
+std::shared_ptr<PriceListEditorNotifier> freshEditor(Scope& scope, const QString& id) {
+  scope.invalidate(priceListEditorProvider, id);
+  return scope.read(priceListEditorProvider, id);
+}
+
 QString messageOf(const Failure& failure, const QString& otherwise) {
   return failure.is<PriceListException>() ? failure.message() : otherwise;
 }
@@ -38,10 +45,9 @@ QString messageOf(const Failure& failure, const QString& otherwise) {
 
 PriceListEditorPage::PriceListEditorPage(Scope& scope, AppRouter& router, const QString& id, QWidget* parent)
     : QWidget(parent),
-      scope_(scope),
       router_(router),
       id_(id),
-      notifier_(scope.read(priceListEditorProvider, id)),
+      notifier_(freshEditor(scope, id)),
       lists_(scope.read(priceListsProvider)),
       stores_(scope.read(orgStoresProvider)) {
   setObjectName(QStringLiteral("PriceListEditorPage"));
@@ -152,10 +158,7 @@ PriceListEditorPage::PriceListEditorPage(Scope& scope, AppRouter& router, const 
   render();
 }
 
-PriceListEditorPage::~PriceListEditorPage() {
-  // The editor lives as long as its page: unsaved changes go with it.
-  scope_.invalidate(priceListEditorProvider, id_);
-}
+PriceListEditorPage::~PriceListEditorPage() = default;
 
 QList<StoreEntity> PriceListEditorPage::stores() const {
   const auto& v = stores_->state();

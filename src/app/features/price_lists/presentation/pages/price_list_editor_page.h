@@ -61,7 +61,6 @@ class PriceListEditorPage : public QWidget {
   QHash<QString, QString> listNames() const;
   QList<StoreEntity> stores() const;
 
-  Scope& scope_;
   AppRouter& router_;
   QString id_;
   std::shared_ptr<PriceListEditorNotifier> notifier_;

@@ -60,8 +60,8 @@ class PriceListEditorNotifier : public Notifier<PriceListEditorValue> {
   std::function<void()> refreshShared_;
 };
 
-// One editor per list id (empty text for a new list). The page that shows it
-// invalidates its member when it closes, which drops unsaved changes.
+// One editor per list id (empty text for a new list). The page that shows it starts a
+// fresh member when it opens, so unsaved changes never outlive their page.
 extern const FamilyProvider<PriceListEditorNotifier, QString> priceListEditorProvider;
 
 }  // namespace morvia

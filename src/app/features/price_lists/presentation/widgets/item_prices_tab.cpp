@@ -121,6 +121,8 @@ ItemPricesTab::ItemPricesTab(Scope& scope, AppRouter& router, const PriceItemRef
   scroll->setWidget(content_);
   body_->addWidget(scroll);
   column->addWidget(body_);
+  // A value kept from an earlier view may predate edits of the lists: fetch it again.
+  if (!prices_->state().isLoading()) prices_->reload();
   connect(prices_.get(), &NotifierBase::changed, this, &ItemPricesTab::render);
   connect(stores_.get(), &NotifierBase::changed, this, &ItemPricesTab::render);
   connect(permissions_.get(), &NotifierBase::changed, this, &ItemPricesTab::render);
