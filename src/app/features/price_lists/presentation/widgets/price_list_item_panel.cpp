@@ -84,10 +84,7 @@ PriceListItemPanel::PriceListItemPanel(std::shared_ptr<PriceListEditorNotifier> 
   addFromCatalog_ = new QPushButton(QStringLiteral("Agregar desde el catálogo"), this);
   addFromCatalog_->setProperty("variant", "outlined");
   addFromCatalog_->setAutoDefault(false);
-  connect(addFromCatalog_, &QPushButton::clicked, this, [this] {
-    modes_->setSelected(1);
-    setMode(Mode::all);
-  });
+  connect(addFromCatalog_, &QPushButton::clicked, this, [this] { setMode(Mode::all); });
   column->addWidget(addFromCatalog_, 0, Qt::AlignHCenter);
   busy_ = new BusyIndicator(32, 3, this);
   column->addWidget(busy_, 0, Qt::AlignHCenter);
@@ -141,7 +138,8 @@ void PriceListItemPanel::setMode(Mode mode) {
   if (mode == mode_) return;
   mode_ = mode;
   selection_.clear();
-  if (modes_->selected().toInt() != (mode == Mode::all ? 1 : 0)) modes_->setSelected(mode == Mode::all ? 1 : 0);
+  // A change that does not come from the pills shows at once, without the pill's slide.
+  if (modes_->selected().toInt() != (mode == Mode::all ? 1 : 0)) makeModeSwitch(shownOwnCount_);
   if (mode_ == Mode::all) startSearch();
   render();
 }
