@@ -6,6 +6,8 @@
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/device/presentation/pages/device_setup_page.h"
 #include "features/home/presentation/pages/home_page.h"
+#include "features/price_lists/presentation/pages/price_list_editor_page.h"
+#include "features/price_lists/presentation/pages/price_lists_page.h"
 #include "features/root/presentation/providers/router_provider.h"
 
 namespace morvia {
@@ -24,6 +26,13 @@ void registerAppPages(PageRegistry& registry) {
   registerAuthPages(registry);
   registry.add(QStringLiteral("HomePage"),
                [](Scope& s, const RouteMatch&) { return new HomePage(s, *s.read(routerProvider)); });
+  registry.add(QStringLiteral("PriceListsPage"),
+               [](Scope& s, const RouteMatch&) { return new PriceListsPage(s, *s.read(routerProvider)); });
+  registry.add(QStringLiteral("PriceListEditorPage.new"),
+               [](Scope& s, const RouteMatch&) { return new PriceListEditorPage(s, *s.read(routerProvider), QString()); });
+  registry.add(QStringLiteral("PriceListEditorPage"), [](Scope& s, const RouteMatch& m) {
+    return new PriceListEditorPage(s, *s.read(routerProvider), m.param(QStringLiteral("id")));
+  });
   registry.setFrameBuilder([](Scope& s, const RouteMatch& match, QWidget* page) -> QWidget* {
     if (match.route->frame == RouteFrame::None) return page;
     const auto module = moduleDefFor(match.route->moduleKey);
