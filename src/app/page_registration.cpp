@@ -6,6 +6,7 @@
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/device/presentation/pages/device_setup_page.h"
 #include "features/home/presentation/pages/home_page.h"
+#include "features/promotions/presentation/pages/promotions_page.h"
 #include "features/root/presentation/providers/router_provider.h"
 
 namespace morvia {
@@ -24,6 +25,8 @@ void registerAppPages(PageRegistry& registry) {
   registerAuthPages(registry);
   registry.add(QStringLiteral("HomePage"),
                [](Scope& s, const RouteMatch&) { return new HomePage(s, *s.read(routerProvider)); });
+  registry.add(QStringLiteral("PromotionsPage"),
+               [](Scope& s, const RouteMatch&) { return new PromotionsPage(s, *s.read(routerProvider)); });
   registry.setFrameBuilder([](Scope& s, const RouteMatch& match, QWidget* page) -> QWidget* {
     if (match.route->frame != RouteFrame::Module) return page;
     const auto module = moduleDefFor(match.route->moduleKey);
