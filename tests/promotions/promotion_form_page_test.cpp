@@ -2,10 +2,12 @@
 // saving, and recovering from every kind of failed save.
 #include "core/session/api_clients.h"
 #include "core/widgets/clp_price_field.h"
+#include "core/widgets/search_text_field.h"
 #include "features/promotions/presentation/pages/promotion_form_page.h"
 #include "features/promotions/presentation/providers/promotion_list_notifier.h"
 #include "features/promotions/presentation/widgets/promotion_preview_note.h"
 #include "features/promotions/presentation/widgets/promotion_text_field.h"
+#include "features/promotions/presentation/widgets/searchable_list_sheet.h"
 #include "platform/ready_future.h"
 #include "promotions_pages_fixture.h"
 
@@ -210,6 +212,26 @@ TEST_F(PromotionFormPageTest, AnEditShowsItsStateAndSendsANegativePriority) {
   EXPECT_EQ(form->preview()->summaryText(), "0% de descuento en toda la compra");
   form->chooseReward(PromotionRewardType::bundlePrice);
   EXPECT_EQ(form->preview()->summaryText(), "combo a $0");
+}
+
+TEST(SearchableListSheetTest, FindsPartsOfLabelsWhateverTheirCaseButNotTheirAccents) {
+  const QList<SheetItem> items{{"1", "Bebidas / Jugos"}, {"2", "Lácteos"}, {"3", "Panadería"}};
+  auto labels = [&](const char* query) {
+    QStringList out;
+    for (const auto& item : SearchableListSheet::filter(items, QString::fromUtf8(query))) out << item.label;
+    return out;
+  };
+  EXPECT_EQ(labels("  JUG "), QStringList{"Bebidas / Jugos"});
+  EXPECT_EQ(labels("lác"), QStringList{"Lácteos"});
+  EXPECT_EQ(labels("lac"), QStringList());
+  EXPECT_EQ(labels(""), (QStringList{"Bebidas / Jugos", "Lácteos", "Panadería"}));
+
+  SearchableListSheet sheet(QStringLiteral("Elegir categoría"), QStringLiteral("Vacía"), items);
+  QTest::keyClicks(sheet.searchField(), "zz");
+  EXPECT_EQ(sheet.message(), "Sin resultados");
+  SearchableListSheet empty(QStringLiteral("Elegir categoría"),
+                            QStringLiteral("Esta organización todavía no tiene categorías."), {});
+  EXPECT_EQ(empty.searchField(), nullptr);
 }
 
 }  // namespace

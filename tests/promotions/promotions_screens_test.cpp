@@ -111,6 +111,8 @@ TEST_F(PromotionsScreensTest, PageAndFormInBothThemesAndSizes) {
         shoot(&form, size, QStringLiteral("form") + suffix);
         form.scrollArea()->verticalScrollBar()->setValue(form.scrollArea()->verticalScrollBar()->maximum() / 2);
         shoot(&form, size, QStringLiteral("form-scope") + suffix);
+        form.scrollArea()->verticalScrollBar()->setValue(form.scrollArea()->verticalScrollBar()->maximum());
+        shoot(&form, size, QStringLiteral("form-end") + suffix);
       }
     }
   }

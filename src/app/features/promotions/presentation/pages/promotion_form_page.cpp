@@ -264,6 +264,10 @@ QWidget* PromotionFormPage::buildConditionsCard() {
   }
   days->addStretch(1);
   column->addLayout(days);
+  // On a card the chips' own fill does not show: an outline marks them.
+  const QString chipOutline = QStringLiteral("QPushButton[chip=\"true\"] { border: 1px solid %1; }")
+                                  .arg(AppTheme::of(this).colors.outlineVariant.name());
+  for (QPushButton* chip : dayChips_) chip->setStyleSheet(chipOutline);
 
   column->addWidget(switchRow(&timeSwitch_, QStringLiteral("Solo en un horario"), QStringLiteral(" "), &timeSubtitle_, frame));
   timeSwitch_->setIcon(promoIcon(PromoIcon::schedule, AppTheme::of(this).colors.onSurfaceVariant, 18));

@@ -13,14 +13,13 @@
 #include "features/promotions/presentation/widgets/promotion_preview_note.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
-
-#include <algorithm>
 
 namespace morvia {
 
@@ -42,6 +41,19 @@ class PromotionFormOverlay : public ModalOverlay {
 
 }  // namespace
 
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize ElidedLabel::minimumSizeHint() const { return {24, QLabel::minimumSizeHint().height()}; }
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setPen(palette().color(foregroundRole()));
+  painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+}
+
 PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : QFrame(parent), item_(item) {
   setProperty("card", true);
   setCursor(Qt::PointingHandCursor);
@@ -62,12 +74,9 @@ PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : Q
   column->setSpacing(4);
   auto* nameRow = new QHBoxLayout;
   nameRow->setSpacing(8);
-  name_ = new QLabel(this);
+  name_ = new ElidedLabel(p.name, this);
   applyTextStyle(name_, AppTextStyles::productName());
-  name_->setText(p.name);
-  name_->setMinimumWidth(40);
-  name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  nameRow->addWidget(name_, 1);
+  nameRow->addWidget(name_);
   if (!item.active) {
     inactive_ = new QLabel(QStringLiteral("INACTIVO"), this);
     inactive_->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 6px; padding: 1px 6px;"
@@ -75,6 +84,7 @@ PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : Q
                                  .arg(theme.colors.errorContainer.name(), theme.colors.onErrorContainer.name()));
     nameRow->addWidget(inactive_);
   }
+  nameRow->addStretch(1);
   column->addLayout(nameRow);
   summary_ = new QLabel(promotionSummary(item), this);
   summary_->setProperty("muted", true);
@@ -94,13 +104,7 @@ PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : Q
   row->addWidget(iconLabel(PromoIcon::chevron, theme.colors.onSurfaceVariant, 20, this));
 }
 
-QString PromotionCard::nameText() const { return item_.promotion.name; }
-
-void PromotionCard::resizeEvent(QResizeEvent* event) {
-  QFrame::resizeEvent(event);
-  // One line, cut with an ellipsis.
-  name_->setText(name_->fontMetrics().elidedText(item_.promotion.name, Qt::ElideRight, std::max(0, name_->width())));
-}
+QString PromotionCard::nameText() const { return name_->text(); }
 QString PromotionCard::summaryText() const { return summary_->text(); }
 bool PromotionCard::showsInactive() const { return inactive_ != nullptr; }
 
@@ -111,6 +115,9 @@ void PromotionCard::mouseReleaseEvent(QMouseEvent* event) {
 
 PromotionsPage::PromotionsPage(Scope& scope, AppRouter& router, QWidget* parent)
     : QWidget(parent), scope_(&scope), router_(&router), list_(scope.read(promotionListProvider)) {
+  // The search field waits for a click: the page itself holds the first focus.
+  setFocusPolicy(Qt::StrongFocus);
+  setFocus();
   outer_ = new QVBoxLayout(this);
   outer_->setContentsMargins(0, 0, 0, 0);
   outer_->setSpacing(0);
@@ -260,6 +267,8 @@ void PromotionsPage::render() {
   listColumn_->addStretch(1);
   body_->setCurrentIndex(2);
 }
+
+PromotionFormPage* PromotionsPage::openForm() const { return form_.data(); }
 
 void PromotionsPage::openFormFor(const std::optional<PromotionSyncItem>& item) {
   auto* form = new PromotionFormPage(*scope_, item);

@@ -7,10 +7,10 @@
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
 
 #include <optional>
 
-class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -24,6 +24,17 @@ class ModalOverlay;
 class PromotionFormPage;
 class PromotionListNotifier;
 class SearchTextField;
+
+// A one-line label that cuts its text with an ellipsis when narrower than the text.
+class ElidedLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
 
 // One listed promotion, clickable as a whole.
 class PromotionCard : public QFrame {
@@ -42,11 +53,10 @@ class PromotionCard : public QFrame {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   PromotionSyncItem item_;
-  QLabel* name_ = nullptr;
+  ElidedLabel* name_ = nullptr;
   QLabel* summary_ = nullptr;
   QLabel* inactive_ = nullptr;
   QStringList chips_;
@@ -69,7 +79,7 @@ class PromotionsPage : public QWidget {
   QPushButton* retryButton() const { return retry_; }
   QList<PromotionCard*> cards() const;
   // The form opened over the window, while it is open.
-  PromotionFormPage* openForm() const { return form_; }
+  PromotionFormPage* openForm() const;
   // Opens the form for an item (none: a new promotion); the list reloads when it closes.
   void openFormFor(const std::optional<PromotionSyncItem>& item);
 
