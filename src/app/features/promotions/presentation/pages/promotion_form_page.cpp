@@ -323,14 +323,14 @@ QWidget* PromotionFormPage::buildBehaviourCard() {
   });
   column->addWidget(muted(QStringLiteral("Prioridad"), frame, true));
   auto* pill = new QFrame(frame);
-  pill->setStyleSheet(QStringLiteral("QFrame { border: 1px solid %1; border-radius: 20px; }")
+  pill->setObjectName(QStringLiteral("PriorityPill"));
+  pill->setStyleSheet(QStringLiteral("QFrame#PriorityPill { border: 1px solid %1; border-radius: 20px; }")
                           .arg(AppTheme::of(this).colors.outlineVariant.name()));
   auto* pillRow = new QHBoxLayout(pill);
   pillRow->setContentsMargins(4, 2, 4, 2);
   priorityMinus_ = iconButton(PromoIcon::minus, QStringLiteral("Bajar prioridad"), pill);
   auto* plus = iconButton(PromoIcon::plus, QStringLiteral("Subir prioridad"), pill);
   priorityValue_ = new QLabel(pill);
-  priorityValue_->setStyleSheet(QStringLiteral("QLabel { border: none; }"));
   priorityValue_->setMinimumWidth(36);
   priorityValue_->setAlignment(Qt::AlignCenter);
   applyTextStyle(priorityValue_, AppTextStyles::price());
