@@ -8,6 +8,7 @@
 #include "features/home/presentation/pages/home_page.h"
 #include "features/price_lists/presentation/pages/price_list_editor_page.h"
 #include "features/price_lists/presentation/pages/price_lists_page.h"
+#include "features/promotions/presentation/pages/promotions_page.h"
 #include "features/root/presentation/providers/router_provider.h"
 
 namespace morvia {
@@ -33,6 +34,8 @@ void registerAppPages(PageRegistry& registry) {
   registry.add(QStringLiteral("PriceListEditorPage"), [](Scope& s, const RouteMatch& m) {
     return new PriceListEditorPage(s, *s.read(routerProvider), m.param(QStringLiteral("id")));
   });
+  registry.add(QStringLiteral("PromotionsPage"),
+               [](Scope& s, const RouteMatch&) { return new PromotionsPage(s, *s.read(routerProvider)); });
   registry.setFrameBuilder([](Scope& s, const RouteMatch& match, QWidget* page) -> QWidget* {
     if (match.route->frame == RouteFrame::None) return page;
     const auto module = moduleDefFor(match.route->moduleKey);

@@ -1,0 +1,157 @@
+#pragma once
+// The form that creates or edits a promotion. It keeps every input in its own state,
+// builds the promotion from it for the live preview and for saving, and saves through
+// the shared promotions list, which reloads itself after a save.
+#include "core/providers/scope.h"
+#include "features/promotions/presentation/providers/promotion_form_model.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <optional>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPropertyAnimation;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace morvia {
+
+class BusyIndicator;
+class ClpPriceField;
+class PillSegmentedControl;
+class PromotionCategoriesNotifier;
+class PromotionListNotifier;
+class PromotionPreviewNote;
+class PromotionTextField;
+
+class PromotionFormPage : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kMaxWidth = 800;
+  static constexpr int kRevealMs = 250;
+
+  PromotionFormPage(Scope& scope, std::optional<PromotionSyncItem> item, QWidget* parent = nullptr);
+
+  bool isNew() const { return !item_.has_value(); }
+  // The state with the texts of the fields as they are now.
+  PromotionFormState formState() const;
+  // The promotion of the current state.
+  PromotionEntity build() const;
+  // "Guardar": validates, checks the scope, saves.
+  void submit();
+  // What a choice in the reward selector does.
+  void chooseReward(PromotionRewardType type);
+
+  // Parts the tests drive and read.
+  PromotionTextField* nameField() const { return name_; }
+  PromotionTextField* descriptionField() const { return description_; }
+  PromotionTextField* percentField() const { return percent_; }
+  PromotionTextField* buyField() const { return buy_; }
+  PromotionTextField* payField() const { return pay_; }
+  ClpPriceField* amountField() const { return amount_; }
+  QPushButton* saveButton() const { return save_; }
+  QToolButton* backButton() const { return back_; }
+  QScrollArea* scrollArea() const { return scroll_; }
+  PromotionPreviewNote* preview() const { return preview_; }
+  QWidget* stateSection() const { return stateSection_; }
+  QCheckBox* activeSwitch() const { return activeSwitch_; }
+  QCheckBox* wholePurchaseSwitch() const { return wholePurchase_; }
+  QWidget* scopeCard() const { return scopeBox_; }
+  QLabel* priorityValue() const { return priorityValue_; }
+  QToolButton* priorityMinus() const { return priorityMinus_; }
+  bool isSaving() const { return saving_; }
+  // The banner's text; empty while it is hidden.
+  QString errorBannerText() const;
+  // The field scrolled into view by the last failed validation, and the animation.
+  QWidget* revealedField() const { return revealed_; }
+  QPropertyAnimation* revealAnimation() const { return reveal_; }
+  // The warning lines of the exceptions block, in order.
+  QStringList warningTexts() const;
+
+  // Adds picked items as the pickers do (-1: the exclusions; else a group's index).
+  void addEntry(int list, const PromotionScopeEntry& entry, const QString& name = {});
+
+ Q_SIGNALS:
+  // The back action, or a save that succeeded.
+  void closeRequested();
+
+ private:
+  QWidget* buildHeader();
+  QWidget* buildRewardCard();
+  QWidget* buildConditionsCard();
+  QWidget* buildBehaviourCard();
+  QWidget* buildStateCard();
+  void fillFields();
+  void syncTexts();
+  void render();
+  void renderScope();
+  QWidget* groupCard(int index);
+  QWidget* exclusionsBlock();
+  QWidget* addButtons(int list);
+  QWidget* targetChip(const PromotionScopeEntry& entry, bool exclusion, std::function<void()> onRemove);
+  void pickCategory(int list);
+  void pickProduct(int list);
+  void pickService(int list);
+  void pickTime(bool from);
+  void revealFirstError();
+  void loadItemNames();
+  QString orgId() const;
+
+  Scope* scope_;
+  std::optional<PromotionSyncItem> item_;
+  std::shared_ptr<PromotionListNotifier> list_;
+  std::shared_ptr<PromotionCategoriesNotifier> categories_;
+  PromotionFormState state_;
+  bool saving_ = false;
+  std::optional<QString> error_;
+  bool orgSellsServices_ = false;
+
+  QToolButton* back_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  PromotionTextField* name_ = nullptr;
+  PromotionTextField* description_ = nullptr;
+  PillSegmentedControl* rewardSelector_ = nullptr;
+  PromotionPreviewNote* preview_ = nullptr;
+  PromotionTextField* percent_ = nullptr;
+  QWidget* amountBox_ = nullptr;
+  ClpPriceField* amount_ = nullptr;
+  QComboBox* per_ = nullptr;
+  QWidget* freeBox_ = nullptr;
+  PromotionTextField* buy_ = nullptr;
+  PromotionTextField* pay_ = nullptr;
+  QWidget* comboBox_ = nullptr;
+  ClpPriceField* combo_ = nullptr;
+  QList<QPushButton*> dayChips_;
+  QCheckBox* timeSwitch_ = nullptr;
+  QLabel* timeSubtitle_ = nullptr;
+  QWidget* timeButtons_ = nullptr;
+  QPushButton* fromButton_ = nullptr;
+  QPushButton* toButton_ = nullptr;
+  QCheckBox* minSwitch_ = nullptr;
+  ClpPriceField* minAmount_ = nullptr;
+  QCheckBox* segmentsSwitch_ = nullptr;
+  PromotionTextField* segments_ = nullptr;
+  QWidget* scopeBox_ = nullptr;
+  QCheckBox* wholePurchase_ = nullptr;
+  QCheckBox* exclusive_ = nullptr;
+  QLabel* priorityValue_ = nullptr;
+  QToolButton* priorityMinus_ = nullptr;
+  QWidget* stateSection_ = nullptr;
+  QCheckBox* activeSwitch_ = nullptr;
+  QFrame* banner_ = nullptr;
+  QLabel* bannerText_ = nullptr;
+  QPushButton* save_ = nullptr;
+  BusyIndicator* saveBusy_ = nullptr;
+  QPointer<QWidget> revealed_;
+  QPropertyAnimation* reveal_ = nullptr;
+  QStringList warnings_;
+};
+
+}  // namespace morvia

@@ -1,0 +1,283 @@
+#include "features/promotions/presentation/pages/promotions_page.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_shell/app_shell_page_bar.h"
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/modal_overlay.h"
+#include "core/widgets/search_text_field.h"
+#include "core/widgets/small_views.h"
+#include "features/promotions/presentation/pages/promotion_form_page.h"
+#include "features/promotions/presentation/pages/promotion_form_widgets.h"
+#include "features/promotions/presentation/providers/promotion_list_notifier.h"
+#include "features/promotions/presentation/providers/promotion_summary.h"
+#include "features/promotions/presentation/widgets/promotion_preview_note.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+using namespace promotion_ui;
+
+namespace {
+
+// The form as a full page over the whole window.
+class PromotionFormOverlay : public ModalOverlay {
+ public:
+  PromotionFormOverlay(QWidget* context, PromotionFormPage* form) : ModalOverlay(context) {
+    panel()->setObjectName(QStringLiteral("AppScaffold"));
+    setContent(form);
+  }
+
+ protected:
+  QRect panelGeometry(const QRect& area) const override { return area; }
+};
+
+}  // namespace
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize ElidedLabel::minimumSizeHint() const { return {24, QLabel::minimumSizeHint().height()}; }
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setPen(palette().color(foregroundRole()));
+  painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+}
+
+PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : QFrame(parent), item_(item) {
+  setProperty("card", true);
+  setCursor(Qt::PointingHandCursor);
+  const AppTheme theme = AppTheme::of(parent);
+  const PromotionEntity& p = item.promotion;
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 14, 12, 14);
+  row->setSpacing(14);
+  auto* badge = new QLabel(this);
+  badge->setFixedSize(40, 40);
+  badge->setAlignment(Qt::AlignCenter);
+  badge->setPixmap(promoIconPixmap(PromoIcon::offerTag, theme.colors.onPrimaryContainer, 22, devicePixelRatioF()));
+  badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 10px; }")
+                           .arg(theme.colors.primaryContainer.name()));
+  row->addWidget(badge, 0, Qt::AlignTop);
+
+  auto* column = new QVBoxLayout;
+  column->setSpacing(4);
+  auto* nameRow = new QHBoxLayout;
+  nameRow->setSpacing(8);
+  name_ = new ElidedLabel(p.name, this);
+  applyTextStyle(name_, AppTextStyles::productName());
+  nameRow->addWidget(name_);
+  if (!item.active) {
+    inactive_ = new QLabel(QStringLiteral("INACTIVO"), this);
+    inactive_->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 6px; padding: 1px 6px;"
+                                            " font-size: 11px; font-weight: 700; }")
+                                 .arg(theme.colors.errorContainer.name(), theme.colors.onErrorContainer.name()));
+    nameRow->addWidget(inactive_);
+  }
+  nameRow->addStretch(1);
+  column->addLayout(nameRow);
+  summary_ = new QLabel(promotionSummary(item), this);
+  summary_->setProperty("muted", true);
+  summary_->setWordWrap(true);
+  summary_->setMaximumHeight(summary_->fontMetrics().lineSpacing() * 2 + 2);
+  column->addWidget(summary_);
+  if (p.priority != 0) chips_ << QStringLiteral("P") + QString::number(p.priority);
+  if (p.exclusive) chips_ << QStringLiteral("Exclusiva");
+  if (!chips_.isEmpty()) {
+    auto* chipRow = new QHBoxLayout;
+    chipRow->setSpacing(6);
+    for (const QString& text : chips_) chipRow->addWidget(makeSmallChip(text, this));
+    chipRow->addStretch(1);
+    column->addLayout(chipRow);
+  }
+  row->addLayout(column, 1);
+  row->addWidget(iconLabel(PromoIcon::chevron, theme.colors.onSurfaceVariant, 20, this));
+}
+
+QString PromotionCard::nameText() const { return name_->text(); }
+QString PromotionCard::summaryText() const { return summary_->text(); }
+bool PromotionCard::showsInactive() const { return inactive_ != nullptr; }
+
+void PromotionCard::mouseReleaseEvent(QMouseEvent* event) {
+  QFrame::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT clicked();
+}
+
+PromotionsPage::PromotionsPage(Scope& scope, AppRouter& router, QWidget* parent)
+    : QWidget(parent), scope_(&scope), router_(&router), list_(scope.read(promotionListProvider)) {
+  // The search field waits for a click: the page itself holds the first focus.
+  setFocusPolicy(Qt::StrongFocus);
+  setFocus();
+  outer_ = new QVBoxLayout(this);
+  outer_->setContentsMargins(0, 0, 0, 0);
+  outer_->setSpacing(0);
+
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 8, 0, 0);
+  column->setSpacing(4);
+  search_ = new SearchTextField(QStringLiteral("Buscar promoción"), /*autofocus=*/false, content);
+  auto* searchRow = new QHBoxLayout;
+  searchRow->setContentsMargins(16, 0, 16, 0);
+  searchRow->addWidget(search_);
+  column->addLayout(searchRow);
+  connect(search_, &SearchTextField::changed, this, [this](const QString& text) { list_->setSearch(text); });
+
+  inactiveChip_ = makeFilterChip(QStringLiteral("Ver dadas de baja"), false);
+  connect(inactiveChip_, &QPushButton::clicked, this, [this](bool selected) { list_->setOnlyActive(!selected); });
+  filterBar_ = new FilterChipBar({inactiveChip_}, nullptr, QMargins(16, 8, 16, 0), content);
+  column->addWidget(filterBar_);
+  count_ = muted(QString(), content, true);
+  count_->setContentsMargins(20, 4, 20, 4);
+  column->addWidget(count_);
+
+  body_ = new QStackedWidget(content);
+  auto* loading = new QWidget;
+  auto* loadingLayout = new QVBoxLayout(loading);
+  loadingLayout->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
+  body_->addWidget(loading);
+  body_->addWidget(buildMessage());
+  listArea_ = new QScrollArea;
+  listArea_->setWidgetResizable(true);
+  listArea_->setFrameShape(QFrame::NoFrame);
+  auto* listCanvas = new QWidget;
+  listCanvas->setObjectName(QStringLiteral("AppScaffold"));
+  listColumn_ = new QVBoxLayout(listCanvas);
+  listColumn_->setSpacing(10);
+  listArea_->setWidget(listCanvas);
+  body_->addWidget(listArea_);
+  column->addWidget(body_, 1);
+
+  outer_->addWidget(new QWidget(this));  // the page bar's place, filled by placePrimaryAction
+  outer_->addWidget(new DesktopConstrained(content, DesktopConstrained::kMaxWidth, this), 1);
+  placePrimaryAction();
+
+  connect(list_.get(), &NotifierBase::changed, this, &PromotionsPage::render);
+  render();
+}
+
+QWidget* PromotionsPage::buildMessage() {
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(32, 32, 32, 32);
+  column->addStretch(1);
+  messageIcon_ = new QLabel(box);
+  messageIcon_->setAlignment(Qt::AlignCenter);
+  messageTitle_ = new QLabel(box);
+  messageTitle_->setAlignment(Qt::AlignCenter);
+  messageTitle_->setProperty("role", QStringLiteral("headerTitle"));
+  messageDetail_ = muted(QString(), box);
+  messageDetail_->setAlignment(Qt::AlignCenter);
+  messageDetail_->setMaximumWidth(520);
+  retry_ = new QPushButton(QStringLiteral("Reintentar"), box);
+  retry_->setProperty("variant", QStringLiteral("outlined"));
+  connect(retry_, &QPushButton::clicked, this, [this] { list_->load(); });
+  column->addWidget(messageIcon_);
+  column->addWidget(messageTitle_);
+  column->addWidget(messageDetail_, 0, Qt::AlignHCenter);
+  column->addSpacing(8);
+  column->addWidget(retry_, 0, Qt::AlignHCenter);
+  column->addStretch(2);
+  return box;
+}
+
+void PromotionsPage::placePrimaryAction() {
+  const bool desktop = ListPrimaryAction::isDesktop(this);
+  if (desktop_ == desktop) return;
+  desktop_ = desktop;
+  const ListPrimaryAction action{QStringLiteral("Nueva promoción"), [this] { openFormFor(std::nullopt); }};
+  auto* bar = new AppShellPageBar(*router_, QStringLiteral("Promociones"), action.appBarActions(this), this);
+  QLayoutItem* old = outer_->replaceWidget(outer_->itemAt(0)->widget(), bar);
+  if (old) {
+    delete old->widget();
+    delete old;
+  }
+  bar_ = bar;
+  if (fab_) fab_->deleteLater();
+  fab_ = action.fab(this);
+  if (listColumn_) render();
+}
+
+void PromotionsPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placePrimaryAction();
+}
+
+QList<PromotionCard*> PromotionsPage::cards() const {
+  return listArea_->widget()->findChildren<PromotionCard*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void PromotionsPage::render() {
+  const PromotionListState& s = list_->state();
+  const AppTheme theme = AppTheme::of(this);
+  const bool loaded = s.kind == PromotionListState::Kind::loaded;
+  filterBar_->setVisible(loaded);
+  count_->setVisible(loaded);
+  if (loaded) {
+    inactiveChip_->setChecked(!s.onlyActive);
+    const auto n = s.promotions.size();
+    count_->setText(QString::number(n) + (n == 1 ? QStringLiteral(" promoción") : QStringLiteral(" promociones")));
+  }
+  switch (s.kind) {
+    case PromotionListState::Kind::loading:
+      shown_ = Shown::loading;
+      body_->setCurrentIndex(0);
+      return;
+    case PromotionListState::Kind::failure:
+      shown_ = Shown::failure;
+      messageIcon_->setPixmap(promoIconPixmap(PromoIcon::cloudOff, theme.colors.onSurfaceVariant, 48, devicePixelRatioF()));
+      messageTitle_->setText(QStringLiteral("No se pudieron cargar las promociones"));
+      messageDetail_->setText(s.message);
+      retry_->show();
+      body_->setCurrentIndex(1);
+      return;
+    case PromotionListState::Kind::loaded: break;
+  }
+  if (s.promotions.isEmpty()) {
+    shown_ = Shown::empty;
+    messageIcon_->setPixmap(promoIconPixmap(PromoIcon::offerTag, theme.colors.onSurfaceVariant, 48, devicePixelRatioF()));
+    messageTitle_->setText(QStringLiteral("Sin promociones"));
+    messageDetail_->setText(QStringLiteral("Una promoción baja el precio en la caja automáticamente: un 3x2, un "
+                                           "porcentaje por categoría, un combo."));
+    retry_->hide();
+    body_->setCurrentIndex(1);
+    return;
+  }
+  shown_ = Shown::list;
+  while (QLayoutItem* item = listColumn_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  listColumn_->setContentsMargins(16, 8, 16, ListPrimaryAction::listBottomPadding(this));
+  for (const auto& item : s.promotions) {
+    auto* card = new PromotionCard(item, listArea_->widget());
+    connect(card, &PromotionCard::clicked, this, [this, item] { openFormFor(item); });
+    listColumn_->addWidget(card);
+  }
+  listColumn_->addStretch(1);
+  body_->setCurrentIndex(2);
+}
+
+PromotionFormPage* PromotionsPage::openForm() const { return form_.data(); }
+
+void PromotionsPage::openFormFor(const std::optional<PromotionSyncItem>& item) {
+  auto* form = new PromotionFormPage(*scope_, item);
+  auto* overlay = new PromotionFormOverlay(this, form);
+  form_ = form;
+  connect(form, &PromotionFormPage::closeRequested, overlay, &ModalOverlay::dismiss);
+  // Closed in any way, saved or not: the list is asked again while this page is shown.
+  connect(overlay, &ModalOverlay::closedWith, this, [this] { list_->load(); });
+  overlay->present();
+}
+
+}  // namespace morvia

@@ -1,0 +1,116 @@
+#pragma once
+// The back-office list of the organisation's promotions: search, the choice to list
+// deactivated ones too, and the form to create or edit one. The list state lives in the
+// shared promotions list, so the last answer shows at once when the page comes back.
+#include "core/providers/scope.h"
+#include "features/promotions/data/promotion_grpc_datasource.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+
+#include <optional>
+
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace morvia {
+
+class AppRouter;
+class AppShellPageBar;
+class ModalOverlay;
+class PromotionFormPage;
+class PromotionListNotifier;
+class SearchTextField;
+
+// A one-line label that cuts its text with an ellipsis when narrower than the text.
+class ElidedLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// One listed promotion, clickable as a whole.
+class PromotionCard : public QFrame {
+  Q_OBJECT
+ public:
+  explicit PromotionCard(const PromotionSyncItem& item, QWidget* parent = nullptr);
+  const PromotionSyncItem& item() const { return item_; }
+  QString nameText() const;
+  QString summaryText() const;
+  bool showsInactive() const;
+  // "P3", "Exclusiva"; empty when the chip row is hidden.
+  QStringList chipTexts() const { return chips_; }
+
+ Q_SIGNALS:
+  void clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  PromotionSyncItem item_;
+  ElidedLabel* name_ = nullptr;
+  QLabel* summary_ = nullptr;
+  QLabel* inactive_ = nullptr;
+  QStringList chips_;
+};
+
+class PromotionsPage : public QWidget {
+  Q_OBJECT
+ public:
+  enum class Shown { loading, failure, empty, list };
+
+  PromotionsPage(Scope& scope, AppRouter& router, QWidget* parent = nullptr);
+
+  Shown shown() const { return shown_; }
+  SearchTextField* searchField() const { return search_; }
+  QPushButton* inactiveChip() const { return inactiveChip_; }
+  QWidget* filterBar() const { return filterBar_; }
+  QLabel* countLabel() const { return count_; }
+  QLabel* messageTitle() const { return messageTitle_; }
+  QLabel* messageDetail() const { return messageDetail_; }
+  QPushButton* retryButton() const { return retry_; }
+  QList<PromotionCard*> cards() const;
+  // The form opened over the window, while it is open.
+  PromotionFormPage* openForm() const;
+  // Opens the form for an item (none: a new promotion); the list reloads when it closes.
+  void openFormFor(const std::optional<PromotionSyncItem>& item);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void render();
+  void placePrimaryAction();
+  QWidget* buildMessage();
+
+  Scope* scope_;
+  AppRouter* router_;
+  std::shared_ptr<PromotionListNotifier> list_;
+  Shown shown_ = Shown::loading;
+  std::optional<bool> desktop_;
+  QVBoxLayout* outer_ = nullptr;
+  AppShellPageBar* bar_ = nullptr;
+  QPointer<QPushButton> fab_;
+  SearchTextField* search_ = nullptr;
+  QWidget* filterBar_ = nullptr;
+  QPushButton* inactiveChip_ = nullptr;
+  QLabel* count_ = nullptr;
+  QStackedWidget* body_ = nullptr;
+  QLabel* messageIcon_ = nullptr;
+  QLabel* messageTitle_ = nullptr;
+  QLabel* messageDetail_ = nullptr;
+  QPushButton* retry_ = nullptr;
+  QScrollArea* listArea_ = nullptr;
+  QVBoxLayout* listColumn_ = nullptr;
+  QPointer<PromotionFormPage> form_;
+};
+
+}  // namespace morvia

@@ -1,0 +1,118 @@
+#pragma once
+// The promotion form's state and everything it decides without widgets: filling from
+// an edited promotion, the validators, the promotion it builds, the labels of picked
+// items, and the exceptions that swallow an inclusion (walking category parents).
+#include "features/promotions/data/promotion_categories_datasource.h"
+#include "features/promotions/data/promotion_grpc_datasource.h"
+#include "features/promotions/presentation/providers/promotion_categories_notifier.h"
+#include "features/promotions/presentation/providers/promotion_summary.h"
+
+#include <QtCore/QMap>
+#include <QtCore/QSet>
+
+#include <optional>
+
+namespace morvia {
+
+// One picked item: a category, a product or a service (never `all`).
+struct PromotionScopeEntry {
+  PromotionMatchType kind = PromotionMatchType::product;
+  QString id;
+  friend bool operator==(const PromotionScopeEntry&, const PromotionScopeEntry&) = default;
+};
+
+// One group of included items; a combo has one group per part.
+struct PromotionScopeGroup {
+  double minQty = 0;
+  QList<PromotionScopeEntry> entries;
+  friend bool operator==(const PromotionScopeGroup&, const PromotionScopeGroup&) = default;
+};
+
+// An hour and a minute as typed or stored (not range-checked).
+struct ClockTime {
+  int hour = 0;
+  int minute = 0;
+  friend bool operator==(const ClockTime&, const ClockTime&) = default;
+};
+
+std::optional<ClockTime> parseClock(const QString& text);
+QString formatClock(ClockTime time);  // 9:05 -> "09:05"
+
+struct PromotionFormState {
+  QString name;
+  QString description;
+  bool exclusive = false;
+  int64_t priority = 0;
+  bool active = true;
+
+  PromotionRewardType rewardType = PromotionRewardType::percentage;
+  QString pctText;
+  QString amountText;  // whole pesos, as the peso field shows them
+  FixedAmountScope per = FixedAmountScope::sale;
+  QString buyText = QStringLiteral("3");
+  QString payText = QStringLiteral("2");
+  QString comboText;
+
+  QSet<int> weekdays;
+  bool timeOn = false;
+  ClockTime from{12, 0};
+  ClockTime to{15, 0};
+  bool minOn = false;
+  QString minText;
+  bool segmentsOn = false;
+  QString segmentsText;
+
+  bool wholePurchase = true;
+  QList<PromotionScopeGroup> groups{PromotionScopeGroup{}};
+  QList<PromotionScopeEntry> exclusions;
+  QMap<QString, QString> itemNames;  // product and service names by id
+  bool itemNamesLoaded = true;
+};
+
+// The form filled from a listed promotion (the item-names flag is cleared: the names of
+// its products and services are read afterwards).
+PromotionFormState promotionFormStateFrom(const PromotionSyncItem& item);
+
+// Validators: a message, or none when the text is fine.
+std::optional<QString> validatePromotionName(const QString& text);
+std::optional<QString> validatePercentage(const QString& text);
+std::optional<QString> validatePaga(const QString& llevaText, const QString& pagaText);
+
+// Sets the reward type; choosing the combo prepares the scope for its parts.
+void chooseRewardType(PromotionFormState& state, PromotionRewardType type);
+
+// The promotion of the current state. An edit keeps what the form cannot show: the
+// discount cap and the rules of kinds without an input (minimum quantity, customers,
+// stores) of `editing`, which would be erased on the server otherwise.
+PromotionEntity buildPromotion(const PromotionFormState& state, const std::optional<PromotionSyncItem>& editing);
+PromotionReward buildReward(const PromotionFormState& state);
+QList<PromotionRule> buildRules(const PromotionFormState& state);
+QList<PromotionTarget> buildTargets(const PromotionFormState& state);
+
+// The ids already picked anywhere in the form (groups and exclusions).
+QSet<QString> chosenIds(const PromotionFormState& state);
+
+// A picked item's name: a category's path, a product's or service's name.
+std::optional<QString> entryName(const PromotionScopeEntry& entry, const PromotionFormState& state,
+                                 const PromotionCategoriesState& categories);
+// Its name, or "Cargando…" while it may still come, or the "not found" text.
+QString entryLabel(const PromotionScopeEntry& entry, const PromotionFormState& state,
+                   const PromotionCategoriesState& categories);
+PromotionLabels resolvedLabels(const PromotionFormState& state, const PromotionCategoriesState& categories);
+
+// Whether an exclusion covers an include: the same item, or an included category that
+// lies inside the excluded one (walking parents through the loaded categories; the walk
+// stops at an unknown category, at a top category and at a category seen before).
+bool exclusionCovers(const PromotionScopeEntry& exclusion, const PromotionScopeEntry& include,
+                     const QList<PromotionCategory>& categories);
+
+struct SwallowedInclude {
+  PromotionScopeEntry include;
+  PromotionScopeEntry exclusion;
+};
+// Each include entry paired with the first exclusion that covers it, group by group.
+QList<SwallowedInclude> annulledIncludes(const PromotionFormState& state, const QList<PromotionCategory>& categories);
+// The error that stops a save when every entry of some non-empty group is swallowed.
+std::optional<QString> groupAnnulledError(const PromotionFormState& state, const QList<PromotionCategory>& categories);
+
+}  // namespace morvia

@@ -1,0 +1,150 @@
+// The promotions page over the shared list and the test server.
+#include "core/widgets/search_text_field.h"
+#include "features/promotions/presentation/pages/promotion_form_page.h"
+#include "features/promotions/presentation/pages/promotions_page.h"
+#include "features/promotions/presentation/providers/promotion_list_notifier.h"
+#include "features/promotions/presentation/widgets/promotion_text_field.h"
+#include "promotions_pages_fixture.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+#include <mutex>
+
+namespace morvia::test {
+namespace {
+
+class PromotionsPageTest : public PromotionsPagesFixture {
+ protected:
+  void open() {
+    page = std::make_unique<PromotionsPage>(scope, router);
+    page->resize(1100, 800);
+    page->show();
+  }
+  void TearDown() override {
+    page.reset();
+    PromotionsPagesFixture::TearDown();
+  }
+  QStringList cardNames() const {
+    QStringList out;
+    for (auto* card : page->cards()) out << card->nameText();
+    return out;
+  }
+  std::unique_ptr<PromotionsPage> page;
+};
+
+TEST_F(PromotionsPageTest, FirstDisplayWaitsThenListsCardsWithTheirChips) {
+  signIn();
+  replyList({withPriority(promotionItem("p-1", "Normal"), 0, false), withPriority(promotionItem("p-2", "Baja"), -1, false),
+             withPriority(promotionItem("p-3", "Fuerte", false), 3, true)});
+  open();
+  // Nothing has been answered before the event loop turns.
+  EXPECT_EQ(page->shown(), PromotionsPage::Shown::loading);
+  EXPECT_TRUE(page->filterBar()->isHidden());
+  EXPECT_TRUE(page->countLabel()->isHidden());
+  ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::list; }));
+  EXPECT_EQ(page->countLabel()->text(), "3 promociones");
+  EXPECT_FALSE(page->filterBar()->isHidden());
+  const auto cards = page->cards();
+  ASSERT_EQ(cards.size(), 3);
+  EXPECT_EQ(cards[0]->chipTexts(), QStringList());
+  EXPECT_EQ(cards[1]->chipTexts(), QStringList{"P-1"});
+  EXPECT_EQ(cards[2]->chipTexts(), (QStringList{"P3", "Exclusiva"}));
+  EXPECT_FALSE(cards[0]->showsInactive());
+  EXPECT_TRUE(cards[2]->showsInactive());
+  EXPECT_EQ(cards[0]->summaryText(), "10% de descuento en toda la compra");
+}
+
+TEST_F(PromotionsPageTest, CountsOneAndNoneAndOffersTheFilter) {
+  signIn();
+  replyList({promotionItem("p-1", "Sola")});
+  open();
+  ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::list; }));
+  EXPECT_EQ(page->countLabel()->text(), "1 promoción");
+  EXPECT_FALSE(page->inactiveChip()->isChecked());
+
+  replyList({});
+  QTest::mouseClick(page->inactiveChip(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::empty; }));
+  EXPECT_EQ(page->countLabel()->text(), "0 promociones");
+  EXPECT_EQ(page->messageTitle()->text(), "Sin promociones");
+  EXPECT_TRUE(page->retryButton()->isHidden());
+  EXPECT_TRUE(page->inactiveChip()->isChecked());
+  EXPECT_FALSE(server.callsTo(kListPromotions).back().request<promotion::ListPromotionsRequest>().only_active());
+}
+
+TEST_F(PromotionsPageTest, AFailureOffersRetryAndHidesTheFilter) {
+  signIn();
+  server.fail(kListPromotions, grpc::UNAVAILABLE, "");
+  open();
+  ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::failure; }));
+  EXPECT_EQ(page->messageTitle()->text(), "No se pudieron cargar las promociones");
+  EXPECT_EQ(page->messageDetail()->text(), "No se pudo conectar con el servidor.");
+  EXPECT_TRUE(page->filterBar()->isHidden());
+  replyList({promotionItem("p-1", "Vuelve")});
+  QTest::mouseClick(page->retryButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::list; }));
+  EXPECT_EQ(cardNames(), QStringList{"Vuelve"});
+}
+
+// Typing fast sends one request per keystroke; whatever order the answers come back
+// in, the list shows the answer to the last text typed.
+TEST_F(PromotionsPageTest, TheListOfAnOlderSearchNeverReplacesTheNewer) {
+  signIn();
+  replyList({promotionItem("p-0", "Todas")});
+  open();
+  ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::list; }));
+  std::mutex mutex;
+  std::vector<std::shared_ptr<ServerCall>> held;
+  server.handle(kListPromotions, [&](const std::shared_ptr<ServerCall>& call) {
+    std::lock_guard lock(mutex);
+    held.push_back(call);
+  });
+  page->searchField()->setFocus();
+  QTest::keyClicks(page->searchField(), "ju");
+  ASSERT_TRUE(waitUntil([&] {
+    std::lock_guard lock(mutex);
+    return held.size() == 2;
+  }));
+  auto answerTo = [&](const std::string& search, const char* name) {
+    for (const auto& call : held) {
+      if (call->received().request<promotion::ListPromotionsRequest>().search() != search) continue;
+      promotion::ListPromotionsResponse answer;
+      *answer.add_promotions() = promotionItem(name, name);
+      call->write(answer);
+      call->finish();
+    }
+  };
+  answerTo("ju", "Jugos");
+  ASSERT_TRUE(waitUntil([&] { return cardNames() == QStringList{"Jugos"}; }));
+  answerTo("j", "Jamón");
+  ASSERT_TRUE(waitUntil([&] { return server.openCalls().empty(); }));
+  for (int i = 0; i < 5; ++i) flushEvents();
+  EXPECT_EQ(cardNames(), QStringList{"Jugos"});
+
+  replyList({promotionItem("p-0", "Todas")});
+  QTest::mouseClick(page->searchField()->clearButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return cardNames() == QStringList{"Todas"}; }));
+  EXPECT_EQ(server.callsTo(kListPromotions).back().request<promotion::ListPromotionsRequest>().search(), "");
+}
+
+TEST_F(PromotionsPageTest, ClosingTheFormWithoutSavingReloadsTheList) {
+  signIn();
+  replyNoCategories();
+  replyList({promotionItem("p-1", "Uno")});
+  open();
+  ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::list; }));
+  const auto before = server.callsTo(kListPromotions).size();
+  QTest::mouseClick(page->cards()[0], Qt::LeftButton);
+  ASSERT_NE(page->openForm(), nullptr);
+  EXPECT_FALSE(page->openForm()->isNew());
+  EXPECT_EQ(page->openForm()->nameField()->text(), "Uno");
+  QTest::mouseClick(page->openForm()->backButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kListPromotions).size() == before + 1; }));
+  EXPECT_TRUE(server.callsTo(kUpdatePromotion).empty());
+}
+
+}  // namespace
+}  // namespace morvia::test
