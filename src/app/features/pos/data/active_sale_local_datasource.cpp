@@ -18,11 +18,9 @@ namespace {
 
 const db::TableSet kSales{QStringLiteral("local_sales")};
 const db::TableSet kItems{QStringLiteral("local_sale_items")};
-const db::TableSet kPayments{QStringLiteral("local_payments")};
-const db::TableSet kClosing{QStringLiteral("local_sales"), QStringLiteral("local_payments"),
+const db::TableSet kCart{QStringLiteral("local_sales"), QStringLiteral("local_sale_items")};
+const db::TableSet kClosing{QStringLiteral("local_sales"), QStringLiteral("local_sale_items"), QStringLiteral("local_payments"),
                             QStringLiteral("local_sale_promotions"), QStringLiteral("local_sale_promotion_items")};
-
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 db::LocalSaleItemsCompanion itemRow(const CartItemEntity& item, const QString& id, const QString& saleId,
                                     const QDateTime& now) {
@@ -100,25 +98,35 @@ CartItemEntity cartItemOf(const db::LocalSaleItem& row, const QHash<QString, db:
 
 }  // namespace
 
+QString ActiveSaleLocalDatasource::newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+namespace {
+
+db::LocalSalesCompanion newSaleRow(const QString& id, const NewSale& sale, const QDateTime& now) {
+  db::LocalSalesCompanion row;
+  row.id = id;
+  row.storeId = sale.storeId;
+  row.deviceId = sale.terminalId;
+  row.shiftLocalId = sale.cashSessionId;
+  row.status = QStringLiteral("active");
+  row.totalCents = 0;
+  row.taxCents = 0;
+  row.discountCents = 0;
+  row.syncStatus = QStringLiteral("pending");
+  row.createdAt = now;
+  row.updatedAt = now;
+  return row;
+}
+
+}  // namespace
+
 ActiveSaleLocalDatasource::ActiveSaleLocalDatasource(std::shared_ptr<db::AppDatabase> database)
     : database_(std::move(database)) {}
 
 QFuture<QString> ActiveSaleLocalDatasource::createSale(const QString& terminalId,
                                                        const std::optional<QString>& cashSessionId,
                                                        const QString& storeId) {
-  const QDateTime now = database_->now();
-  db::LocalSalesCompanion sale;
-  sale.id = newId();
-  sale.storeId = storeId;
-  sale.deviceId = terminalId;
-  sale.shiftLocalId = cashSessionId;
-  sale.status = QStringLiteral("active");
-  sale.totalCents = 0;
-  sale.taxCents = 0;
-  sale.discountCents = 0;
-  sale.syncStatus = QStringLiteral("pending");
-  sale.createdAt = now;
-  sale.updatedAt = now;
+  const auto sale = newSaleRow(newId(), NewSale{terminalId, cashSessionId, storeId}, database_->now());
   return database_->write(kSales, [sale](db::SqliteConnection& c) { return db::LocalSalesDao::createSale(c, sale); });
 }
 
@@ -164,17 +172,19 @@ QFuture<void> ActiveSaleLocalDatasource::updateTotals(const QString& saleId, con
   });
 }
 
-QFuture<void> ActiveSaleLocalDatasource::saveRecalculation(const QString& saleId,
-                                                           const QList<std::pair<QString, CartItemEntity>>& changed,
-                                                           const QList<CartItemEntity>& items, double taxRatePct) {
+QFuture<void> ActiveSaleLocalDatasource::saveCart(const CartWrite& write) {
   const QDateTime now = database_->now();
+  std::optional<db::LocalSalesCompanion> sale;
+  if (write.create) sale = newSaleRow(write.saleId, *write.create, now);
   QList<db::LocalSaleItemsCompanion> rows;
-  rows.reserve(changed.size());
-  for (const auto& [rowId, item] : changed) rows.append(itemRow(item, rowId, saleId, now));
-  const auto totals = totalsOf(items, taxRatePct, now);
-  const db::TableSet tables = rows.isEmpty() ? kSales : db::TableSet{QStringLiteral("local_sales"),
-                                                                     QStringLiteral("local_sale_items")};
-  return database_->write(tables, [saleId, rows, totals](db::SqliteConnection& c) {
+  rows.reserve(write.upserts.size());
+  for (const auto& [rowId, item] : write.upserts) rows.append(itemRow(item, rowId, write.saleId, now));
+  const auto totals = totalsOf(write.items, write.taxRatePct, now);
+  const QStringList deletes = write.deletes;
+  const QString saleId = write.saleId;
+  return database_->write(kCart, [sale, deletes, rows, saleId, totals](db::SqliteConnection& c) {
+    if (sale) db::LocalSalesDao::createSale(c, *sale);
+    for (const auto& id : deletes) db::LocalSalesDao::deleteItem(c, id);
     for (const auto& row : rows) db::LocalSalesDao::upsertSaleItem(c, row);
     db::LocalSalesDao::updateSale(c, saleId, totals);
   });
@@ -210,7 +220,7 @@ QList<db::LocalPaymentsCompanion> paymentRows(const QString& saleId, const QList
   rows.reserve(payments.size());
   for (const auto& p : payments) {
     db::LocalPaymentsCompanion row;
-    row.id = newId();
+    row.id = ActiveSaleLocalDatasource::newId();
     row.saleId = saleId;
     row.method = p.method;
     row.amountCents = p.amountCents;
@@ -239,7 +249,7 @@ QFuture<void> ActiveSaleLocalDatasource::closeSale(const SaleClosing& closing) {
   QList<db::LocalSalePromotionItemsCompanion> lines;
   for (const auto& applied : closing.promotions.applied) {
     db::LocalSalePromotionsCompanion row;
-    const QString promotionRowId = newId();
+    const QString promotionRowId = ActiveSaleLocalDatasource::newId();
     row.id = promotionRowId;
     row.saleId = closing.saleId;
     row.promotionId = applied.promotionId;
@@ -251,7 +261,7 @@ QFuture<void> ActiveSaleLocalDatasource::closeSale(const SaleClosing& closing) {
     for (const auto& [index, discount] : applied.lines) {
       if (index < 0 || index >= closing.itemDriftIds.size()) continue;
       db::LocalSalePromotionItemsCompanion line;
-      line.id = newId();
+      line.id = ActiveSaleLocalDatasource::newId();
       line.salePromotionId = promotionRowId;
       line.saleItemId = closing.itemDriftIds.at(index);
       line.discountCents = discount.discountCents;
@@ -259,7 +269,10 @@ QFuture<void> ActiveSaleLocalDatasource::closeSale(const SaleClosing& closing) {
       lines.append(line);
     }
   }
-  db::LocalSalesCompanion changes;
+  QList<db::LocalSaleItemsCompanion> lineRows;
+  for (const auto& [rowId, item] : closing.lineUpdates) lineRows.append(itemRow(item, rowId, closing.saleId, now));
+  db::LocalSalesCompanion changes =
+      closing.items.isEmpty() ? db::LocalSalesCompanion{} : totalsOf(closing.items, closing.taxRatePct, now);
   changes.shiftLocalId = closing.cashSessionId;
   changes.customerId = closing.customerId;
   changes.status = QStringLiteral("completed");
@@ -270,6 +283,7 @@ QFuture<void> ActiveSaleLocalDatasource::closeSale(const SaleClosing& closing) {
   const bool replacePayments = !closing.payments.isEmpty();
   const QString saleId = closing.saleId;
   return database_->write(kClosing, [=](db::SqliteConnection& c) {
+    for (const auto& row : lineRows) db::LocalSalesDao::upsertSaleItem(c, row);
     db::LocalSalesDao::updateSale(c, saleId, changes);
     db::PromotionsDao::clearForSale(c, saleId);
     if (!promotions.isEmpty()) db::PromotionsDao::savePromotionsForSale(c, promotions, lines);

@@ -32,6 +32,22 @@ struct ActiveSaleSnapshot {
   friend bool operator==(const ActiveSaleSnapshot&, const ActiveSaleSnapshot&) = default;
 };
 
+// The sale row a cart change creates together with its first line.
+struct NewSale {
+  QString terminalId;
+  std::optional<QString> cashSessionId;
+  QString storeId;
+};
+
+struct CartWrite {
+  QString saleId;
+  std::optional<NewSale> create;
+  QStringList deletes;
+  QList<std::pair<QString, CartItemEntity>> upserts;
+  QList<CartItemEntity> items;  // the whole cart, for the totals
+  double taxRatePct = 19;
+};
+
 // Everything that closes a sale. Written in one transaction, so a sale is never left
 // completed without its payments or promotions (which the upload would then send).
 struct SaleClosing {
@@ -45,11 +61,18 @@ struct SaleClosing {
   // row id in `itemDriftIds` is not stored.
   PromotionOutcome promotions;
   QStringList itemDriftIds;
+  // The last promotion refresh: its changed lines and the totals, in the same commit.
+  QList<std::pair<QString, CartItemEntity>> lineUpdates;
+  QList<CartItemEntity> items;
+  double taxRatePct = 19;
 };
 
 class ActiveSaleLocalDatasource {
  public:
   explicit ActiveSaleLocalDatasource(std::shared_ptr<db::AppDatabase> database);
+
+  // A fresh random (version 4) id for a sale or a line.
+  static QString newId();
 
   // A new "active" sale with zero totals and sync status "pending"; its id.
   QFuture<QString> createSale(const QString& terminalId, const std::optional<QString>& cashSessionId,
@@ -61,10 +84,9 @@ class ActiveSaleLocalDatasource {
   // The five totals of the lines at that rate; the discount is the declared one (manual
   // plus promotion), not limited by a line's gross.
   QFuture<void> updateTotals(const QString& saleId, const QList<CartItemEntity>& items, double taxRatePct);
-  // What a promotion refresh writes, in one commit: the lines whose promotion discount
-  // changed (row id and new line), in cart order, then the totals of `items`.
-  QFuture<void> saveRecalculation(const QString& saleId, const QList<std::pair<QString, CartItemEntity>>& changed,
-                                  const QList<CartItemEntity>& items, double taxRatePct);
+  // One cart change in one commit: the sale row when it is new, the deleted and written
+  // lines (row id and line, in cart order), then the totals of `items`.
+  QFuture<void> saveCart(const CartWrite& write);
   QFuture<void> attachToCashSession(const QString& saleId, const std::optional<QString>& cashSessionId);
   QFuture<void> attachToCustomer(const QString& saleId, const std::optional<QString>& customerId);
   QFuture<void> completeSale(const QString& saleId);

@@ -118,19 +118,58 @@ QFuture<void> PosNotifier::restoreActiveSale() {
                     publish({.activeSaleId = std::optional<QString>(sale->saleId),
                              .items = sale->items,
                              .itemDriftIds = sale->itemDriftIds});
-                    return recalculate(sale->saleId, sale->items);
+                    return commitCart({sale->items, sale->itemDriftIds, {}, {}});
                   });
+}
+
+// ---------------------------------------------------------------- one cart change
+
+QFuture<void> PosNotifier::commitCart(CartChange change) {
+  // The sale row: the active one, or a new one written together with the first line
+  // (so a failed first write leaves no empty sale behind).
+  QFuture<std::optional<NewSale>> newSale =
+      state().activeSaleId ? readyFuture(std::optional<NewSale>())
+                           : thenOnUi(deps_.cashSessions->currentSessionId(terminalId_), this,
+                                      [this](const std::optional<QString>& sessionId) {
+                                        return std::optional<NewSale>(NewSale{terminalId_, sessionId, storeId_});
+                                      });
+  return thenOnUi(newSale, this, [this, change = std::move(change)](std::optional<NewSale> create) {
+    const QString saleId = state().activeSaleId.value_or(ActiveSaleLocalDatasource::newId());
+    return thenOnUi(evaluatePromotions(change.items), this,
+                    [this, change, create, saleId](const PromotionOutcome& outcome) {
+                      const Repriced repriced = reprice(change.items, change.ids, outcome, change.written);
+                      CartWrite write;
+                      write.saleId = saleId;
+                      write.create = create;
+                      write.deletes = change.deleted;
+                      write.upserts = repriced.writes;
+                      write.items = repriced.items;
+                      write.taxRatePct = state().taxRatePct;
+                      return thenOnUi(deps_.sales->saveCart(write), this,
+                                      [this, saleId, items = repriced.items, ids = change.ids, outcome] {
+                                        publish({.activeSaleId = std::optional<QString>(saleId),
+                                                 .items = items,
+                                                 .itemDriftIds = ids,
+                                                 .promotions = outcome});
+                                      });
+                    });
+  });
+}
+
+PosNotifier::Repriced PosNotifier::reprice(const QList<CartItemEntity>& items, const QStringList& ids,
+                                           const PromotionOutcome& outcome, std::optional<int> written) {
+  Repriced out;
+  out.items = items;
+  for (int i = 0; i < out.items.size(); ++i) {
+    const int64_t d = outcome.discountFor(i);
+    const bool changed = out.items[i].promoDiscountCents != d;
+    if (changed) out.items[i] = out.items[i].copyWith({.promoDiscountCents = d});
+    if ((changed || written == i) && i < ids.size()) out.writes.append({ids[i], out.items[i]});
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------- adding lines
-
-QFuture<QString> PosNotifier::ensureSale() {
-  if (state().activeSaleId) return readyFuture(*state().activeSaleId);
-  return thenOnUi(deps_.cashSessions->currentSessionId(terminalId_), this,
-                  [this](const std::optional<QString>& sessionId) {
-                    return deps_.sales->createSale(terminalId_, sessionId, storeId_);
-                  });
-}
 
 std::optional<int> PosNotifier::findUnitItem(const QString& itemId) const {
   const auto& items = state().items;
@@ -157,32 +196,21 @@ QFuture<void> PosNotifier::addService(const ServiceEntity& service) {
 
 QFuture<void> PosNotifier::addOrIncrementUnitItem(CartItemEntity line) {
   const auto found = findUnitItem(line.itemId());
-  if (!found) return appendLine(std::move(line));
+  if (!found) return insertLine(state().items.size(), std::move(line));
   const int index = *found;
-  const CartItemEntity bumped = state().items[index].copyWith({.quantity = state().items[index].quantity + 1});
-  checkSaleLineQuantity(bumped.quantity);
-  const QString rowId = state().itemDriftIds.value(index);
-  return thenOnUi(ensureSale(), this, [this, bumped, index, rowId](const QString& saleId) {
-    return thenOnUi(deps_.sales->upsertItem(bumped, saleId, rowId), this, [this, bumped, index, saleId](const QString&) {
-      auto items = state().items;
-      items[index] = bumped;
-      publish({.activeSaleId = std::optional<QString>(saleId), .items = items});
-      return recalculate(saleId, items);
-    });
-  });
+  auto items = state().items;
+  items[index] = items[index].copyWith({.quantity = items[index].quantity + 1});
+  checkSaleLineQuantity(items[index].quantity);
+  return commitCart({items, state().itemDriftIds, index, {}});
 }
 
-QFuture<void> PosNotifier::appendLine(CartItemEntity line) {
-  return thenOnUi(ensureSale(), this, [this, line](const QString& saleId) {
-    return thenOnUi(deps_.sales->upsertItem(line, saleId), this, [this, line, saleId](const QString& rowId) {
-      auto items = state().items;
-      auto ids = state().itemDriftIds;
-      items.append(line);
-      ids.append(rowId);
-      publish({.activeSaleId = std::optional<QString>(saleId), .items = items, .itemDriftIds = ids});
-      return recalculate(saleId, items);
-    });
-  });
+QFuture<void> PosNotifier::insertLine(int index, CartItemEntity line) {
+  auto items = state().items;
+  auto ids = state().itemDriftIds;
+  const int at = std::clamp(index, 0, static_cast<int>(items.size()));
+  items.insert(at, std::move(line));
+  ids.insert(std::min(at, static_cast<int>(ids.size())), ActiveSaleLocalDatasource::newId());
+  return commitCart({items, ids, at, {}});
 }
 
 QFuture<void> PosNotifier::addWeighableProduct(const ProductEntity& product, double weight) {
@@ -190,7 +218,7 @@ QFuture<void> PosNotifier::addWeighableProduct(const ProductEntity& product, dou
     CartItemEntity line;
     line.product = product;
     line.weightQty = weight;
-    return appendLine(line);
+    return insertLine(state().items.size(), line);
   });
 }
 
@@ -199,7 +227,7 @@ QFuture<void> PosNotifier::addHourlyService(const ServiceEntity& service, double
     CartItemEntity line;
     line.service = service;
     line.weightQty = hours;
-    return appendLine(line);
+    return insertLine(state().items.size(), line);
   });
 }
 
@@ -212,16 +240,9 @@ QFuture<void> PosNotifier::updateQuantity(const QString& itemId, int64_t quantit
     if (quantity <= 0) return removeAt(*found);
     checkSaleLineQuantity(quantity);
     if (!state().activeSaleId) return readyFuture();
-    const int index = *found;
-    const QString saleId = *state().activeSaleId;
-    const CartItemEntity changed = state().items[index].copyWith({.quantity = quantity});
-    return thenOnUi(deps_.sales->upsertItem(changed, saleId, state().itemDriftIds.value(index)), this,
-                    [this, changed, index, saleId](const QString&) {
-                      auto items = state().items;
-                      items[index] = changed;
-                      publish({.items = items});
-                      return recalculate(saleId, items);
-                    });
+    auto items = state().items;
+    items[*found] = items[*found].copyWith({.quantity = quantity});
+    return commitCart({items, state().itemDriftIds, *found, {}});
   });
 }
 
@@ -230,15 +251,9 @@ QFuture<void> PosNotifier::updateWeightAt(int index, double value) {
     if (!(value > 0) || index < 0 || index >= state().items.size() || !state().items[index].weightQty ||
         !state().activeSaleId)
       return readyFuture();
-    const QString saleId = *state().activeSaleId;
-    const CartItemEntity changed = state().items[index].copyWith({.weightQty = value});
-    return thenOnUi(deps_.sales->upsertItem(changed, saleId, state().itemDriftIds.value(index)), this,
-                    [this, changed, index, saleId](const QString&) {
-                      auto items = state().items;
-                      items[index] = changed;
-                      publish({.items = items});
-                      return recalculate(saleId, items);
-                    });
+    auto items = state().items;
+    items[index] = items[index].copyWith({.weightQty = value});
+    return commitCart({items, state().itemDriftIds, index, {}});
   });
 }
 
@@ -248,31 +263,21 @@ QFuture<void> PosNotifier::removeItemAt(int index) {
 
 QFuture<void> PosNotifier::removeAt(int index) {
   if (index < 0 || index >= state().items.size()) return readyFuture();
-  return thenOnUi(deps_.sales->deleteItem(state().itemDriftIds.value(index)), this, [this, index]() -> QFuture<void> {
-    auto items = state().items;
-    auto ids = state().itemDriftIds;
-    items.removeAt(index);
-    if (index < ids.size()) ids.removeAt(index);
+  auto items = state().items;
+  auto ids = state().itemDriftIds;
+  items.removeAt(index);
+  QStringList deleted;
+  if (index < ids.size()) deleted.append(ids.takeAt(index));
+  if (!state().activeSaleId) {
     publish({.items = items, .itemDriftIds = ids});
-    if (!state().activeSaleId) return readyFuture();
-    return recalculate(*state().activeSaleId, items);
-  });
+    return readyFuture();
+  }
+  // An emptied cart keeps its sale row, with totals of 0.
+  return commitCart({items, ids, std::nullopt, deleted});
 }
 
 QFuture<void> PosNotifier::restoreItem(int index, const CartItemEntity& item) {
-  return enqueue<void>([this, index, item] {
-    return thenOnUi(ensureSale(), this, [this, index, item](const QString& saleId) {
-      return thenOnUi(deps_.sales->upsertItem(item, saleId), this, [this, index, item, saleId](const QString& rowId) {
-        auto items = state().items;
-        auto ids = state().itemDriftIds;
-        const int at = std::clamp(index, 0, static_cast<int>(items.size()));
-        items.insert(at, item);
-        ids.insert(std::min(at, static_cast<int>(ids.size())), rowId);
-        publish({.activeSaleId = std::optional<QString>(saleId), .items = items, .itemDriftIds = ids});
-        return recalculate(saleId, items);
-      });
-    });
-  });
+  return enqueue<void>([this, index, item] { return insertLine(index, item); });
 }
 
 QFuture<void> PosNotifier::voidSale() {
@@ -292,28 +297,11 @@ QFuture<void> PosNotifier::setCustomer(const std::optional<CustomerEntity>& cust
     if (customer) publish({.customer = *customer});
     else publish({.clearCustomer = true});
     if (!state().activeSaleId) return readyFuture();
-    return recalculate(*state().activeSaleId, state().items);
+    return commitCart({state().items, state().itemDriftIds, std::nullopt, {}});
   });
 }
 
-// ---------------------------------------------------------------- promotions and totals
-
-QFuture<void> PosNotifier::recalculate(const QString& saleId, const QList<CartItemEntity>& items) {
-  return thenOnUi(evaluatePromotions(items), this, [this, saleId, items](const PromotionOutcome& outcome) {
-    QList<CartItemEntity> next = items;
-    QList<std::pair<QString, CartItemEntity>> changed;
-    const QStringList ids = state().itemDriftIds;
-    for (int i = 0; i < next.size(); ++i) {
-      const int64_t d = outcome.discountFor(i);
-      if (next[i].promoDiscountCents == d) continue;
-      next[i] = next[i].copyWith({.promoDiscountCents = d});
-      if (i < ids.size()) changed.append({ids[i], next[i]});
-    }
-    // The changed lines and then the totals, in one commit; published after it.
-    return thenOnUi(deps_.sales->saveRecalculation(saleId, changed, next, state().taxRatePct), this,
-                    [this, next, outcome] { publish({.items = next, .promotions = outcome}); });
-  });
-}
+// ---------------------------------------------------------------- promotions
 
 QFuture<PromotionOutcome> PosNotifier::evaluatePromotions(const QList<CartItemEntity>& items) {
   if (items.isEmpty()) return readyFuture(PromotionOutcome{});

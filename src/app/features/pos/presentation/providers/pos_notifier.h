@@ -90,12 +90,30 @@ class PosNotifier : public Notifier<PosState> {
   QFuture<T> enqueue(std::function<QFuture<T>()> operation);
   void runNext();
 
+  // A cart change: the new lines and row ids, the index of the line the operation
+  // wrote (if any) and the row ids it removed.
+  struct CartChange {
+    QList<CartItemEntity> items;
+    QStringList ids;
+    std::optional<int> written;
+    QStringList deleted;
+  };
+  // The cart with the promotions of the moment, and the rows to write: the written line
+  // and every line whose promotion discount changed.
+  struct Repriced {
+    QList<CartItemEntity> items;
+    QList<std::pair<QString, CartItemEntity>> writes;
+  };
+  static Repriced reprice(const QList<CartItemEntity>& items, const QStringList& ids, const PromotionOutcome& outcome,
+                          std::optional<int> written);
+
   QFuture<void> restoreActiveSale();
-  QFuture<QString> ensureSale();
+  // Promotions applied to the new cart, then its rows and the totals in one commit (with
+  // the sale row when there is no active sale yet), then the new state published.
+  QFuture<void> commitCart(CartChange change);
   std::optional<int> findUnitItem(const QString& itemId) const;
   QFuture<void> addOrIncrementUnitItem(CartItemEntity line);
-  QFuture<void> appendLine(CartItemEntity line);
-  QFuture<void> recalculate(const QString& saleId, const QList<CartItemEntity>& items);
+  QFuture<void> insertLine(int index, CartItemEntity line);
   QFuture<PromotionOutcome> evaluatePromotions(const QList<CartItemEntity>& items);
   QFuture<void> removeAt(int index);
   QFuture<SubmitResult> runSubmit(std::optional<CustomerEntity> customer, SaleDocType docType,

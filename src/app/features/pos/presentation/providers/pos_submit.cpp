@@ -61,37 +61,49 @@ QFuture<SubmitResult> PosNotifier::runSubmit(std::optional<CustomerEntity> custo
   publish({.isSubmitting = true});
 
   // The cash session open now, the customer chosen at the checkout, and the promotions
-  // and totals made final with that customer.
+  // and line discounts made final with that customer.
+  struct Final {
+    std::optional<QString> sessionId;
+    Repriced cart;
+    PromotionOutcome promotions;
+  };
   auto prepared = thenOnUi(deps_.cashSessions->currentSessionId(terminalId_), this,
-                           [this, saleId, customer](const std::optional<QString>& sessionId) {
+                           [this, customer](const std::optional<QString>& sessionId) {
                              const auto currentId = state().customer ? std::optional(state().customer->id) : std::nullopt;
                              const auto chosenId = customer ? std::optional(customer->id) : std::nullopt;
                              if (currentId != chosenId) {
                                if (customer) publish({.customer = *customer});
                                else publish({.clearCustomer = true});
                              }
-                             return thenOnUi(recalculate(saleId, state().items), this,
-                                             [sessionId] { return sessionId; });
+                             return thenOnUi(evaluatePromotions(state().items), this,
+                                             [this, sessionId](const PromotionOutcome& outcome) {
+                                               return Final{sessionId,
+                                                            reprice(state().items, state().itemDriftIds, outcome, {}),
+                                                            outcome};
+                                             });
                            });
 
-  // The closing rows: one commit, so the sale is either still active with its cart or
-  // completed with its customer, promotions, document type and payments.
-  auto closed = thenOnUi(prepared, this, [this, saleId, customer, docType, payments](std::optional<QString> sessionId) {
+  // The closing rows with the final lines and totals: one commit, so the sale is either
+  // still active with its cart or completed with its customer, promotions, document
+  // type and payments.
+  auto closed = thenOnUi(prepared, this, [this, saleId, customer, docType, payments](const Final& final) {
     SaleClosing closing;
     closing.saleId = saleId;
-    closing.cashSessionId = std::move(sessionId);
+    closing.cashSessionId = final.sessionId;
     closing.customerId = customer ? std::optional(customer->id) : std::nullopt;
     closing.docType = docType;
     closing.payments = payments;
-    closing.promotions = state().promotions;
+    closing.promotions = final.promotions;
     closing.itemDriftIds = state().itemDriftIds;
-    return deps_.sales->closeSale(closing);
+    closing.lineUpdates = final.cart.writes;
+    closing.items = final.cart.items;
+    closing.taxRatePct = state().taxRatePct;
+    return thenOnUi(deps_.sales->closeSale(closing), this, [items = final.cart.items] { return items; });
   });
 
   // From here the sale is completed: a document or printing problem is reported in the
   // result, never as a failure that would leave a completed sale in the cart.
-  const QList<CartItemEntity> items = state().items;
-  auto documented = thenOnUi(closed, this, [this, saleId, docType, facturaTipo, items, customer] {
+  auto documented = thenOnUi(closed, this, [this, saleId, docType, facturaTipo, customer](const QList<CartItemEntity>& items) {
     return recoverOnUi(issueDocument(saleId, docType, facturaTipo, items, customer), this, [](const Failure& f) {
       debugLine(QStringLiteral("PosNotifier: emisión del documento falló: "), f);
     });
