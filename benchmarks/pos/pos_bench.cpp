@@ -18,6 +18,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
+#include <QtCore/QFutureWatcher>
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -36,10 +37,14 @@ QCoreApplication& app() {
   return *instance;
 }
 
+// Runs the event loop until the future has finished (as the screen's loop would).
 template <class T>
 void wait(const QFuture<T>& future) {
-  while (!future.isFinished()) app().processEvents(QEventLoop::WaitForMoreEvents);
-  app().processEvents();
+  QEventLoop loop;
+  QFutureWatcher<T> watcher;
+  QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+  watcher.setFuture(future);  // a finished future still reports through the loop
+  loop.exec();
 }
 
 const char* journalOf(const benchmark::State& state) { return state.range(0) == 1 ? "WAL" : "DELETE"; }
