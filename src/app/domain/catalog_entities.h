@@ -4,6 +4,7 @@
 // or pass on; the features that own them extend them.
 #include <QtCore/QMetaType>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -58,6 +59,10 @@ struct CustomerEntity {
   QString name;
   std::optional<QString> giro;
   bool active = true;
+  std::optional<QString> cityCode;
+  std::optional<QString> commune;
+  std::optional<QString> streetAddress;
+  QStringList tags;  // what customer-tag promotions match
   friend bool operator==(const CustomerEntity&, const CustomerEntity&) = default;
 };
 

@@ -151,6 +151,13 @@ SqliteConnection::SqliteConnection(const QString& path) : path_(path) {
   sqlite3_extended_result_codes(db_, 1);
   // Another connection's short write lock is waited for instead of failing at once.
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // A completed sale is acknowledged only once its commit is on disk: synchronous FULL.
+  // In WAL a durable commit is one append and one sync instead of the rollback journal's
+  // several (measured at about a quarter of the cost here), and readers never wait for it.
+  if (onDisk) {
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  }
 }
 
 SqliteConnection::~SqliteConnection() {

@@ -1,0 +1,215 @@
+// Completing a sale: the closing rows in one commit, then the tax document, the ticket
+// and the background upload, and a fresh cart for the next customer.
+#include "core/providers/future_steps.h"
+#include "database/app_database.h"
+#include "database/daos/reference_daos.h"
+#include "database/daos/tax_document_daos.h"
+#include "features/cash/domain/cash_session_actions.h"
+#include "features/dte/domain/dte_services.h"
+#include "features/pos/data/active_sale_local_datasource.h"
+#include "features/pos/domain/sale_line_units.h"
+#include "features/pos/presentation/providers/pos_notifier.h"
+#include "features/printing/domain/print_services.h"
+#include "features/sync/domain/sale_sync_services.h"
+
+#include <QtCore/QCoreApplication>
+
+namespace morvia {
+
+namespace {
+
+std::optional<int> documentCode(SaleDocType docType, FacturaTipo facturaTipo) {
+  switch (docType) {
+    case SaleDocType::boletaAfecta: return 39;
+    case SaleDocType::boletaManual: return std::nullopt;
+    case SaleDocType::factura: return facturaTipoCode(facturaTipo);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+QList<FacturaDetalle> PosNotifier::buildFacturaDetalle(const QList<CartItemEntity>& items) {
+  QList<FacturaDetalle> out;
+  out.reserve(items.size());
+  for (const auto& item : items) {
+    FacturaDetalle d;
+    d.nombre = item.product ? item.product->name : (item.service ? item.service->name : QString());
+    d.cantidad = item.weightQty ? *item.weightQty : static_cast<double>(item.quantity);
+    d.precio = item.unitPriceCents() / 100;
+    const int64_t discount = (item.manualDiscountCents + item.promoDiscountCents) / 100;
+    if (discount >= 1) d.descuentoMonto = discount;
+    d.unidadMedida = saleLineWeightUnit(item);
+    if (item.product) d.codigo = item.product->sku;
+    d.exento = item.product ? item.product->isTaxExempt : false;
+    out.append(d);
+  }
+  return out;
+}
+
+QFuture<SubmitResult> PosNotifier::submit(const std::optional<CustomerEntity>& customer, SaleDocType docType,
+                                          const QList<PaymentEntity>& payments, FacturaTipo facturaTipo) {
+  return enqueue<SubmitResult>([this, customer, docType, payments, facturaTipo] {
+    return runSubmit(customer, docType, payments, facturaTipo);
+  });
+}
+
+QFuture<SubmitResult> PosNotifier::runSubmit(std::optional<CustomerEntity> customer, SaleDocType docType,
+                                             QList<PaymentEntity> payments, FacturaTipo facturaTipo) {
+  if (state().isEmpty() || !state().activeSaleId) return readyFuture(SubmitResult::refusal());
+  const QString saleId = *state().activeSaleId;
+  publish({.isSubmitting = true});
+
+  // The cash session open now, the customer chosen at the checkout, and the promotions
+  // and line discounts made final with that customer.
+  struct Final {
+    std::optional<QString> sessionId;
+    Repriced cart;
+    PromotionOutcome promotions;
+  };
+  auto prepared = thenOnUi(deps_.cashSessions->currentSessionId(terminalId_), this,
+                           [this, customer](const std::optional<QString>& sessionId) {
+                             const auto currentId = state().customer ? std::optional(state().customer->id) : std::nullopt;
+                             const auto chosenId = customer ? std::optional(customer->id) : std::nullopt;
+                             if (currentId != chosenId) {
+                               if (customer) publish({.customer = *customer});
+                               else publish({.clearCustomer = true});
+                             }
+                             return thenOnUi(evaluatePromotions(state().items), this,
+                                             [this, sessionId](const PromotionOutcome& outcome) {
+                                               return Final{sessionId,
+                                                            reprice(state().items, state().itemDriftIds, outcome, {}),
+                                                            outcome};
+                                             });
+                           });
+
+  // The closing rows with the final lines and totals: one commit, so the sale is either
+  // still active with its cart or completed with its customer, promotions, document
+  // type and payments.
+  auto closed = thenOnUi(prepared, this, [this, saleId, customer, docType, payments](const Final& final) {
+    SaleClosing closing;
+    closing.saleId = saleId;
+    closing.cashSessionId = final.sessionId;
+    closing.customerId = customer ? std::optional(customer->id) : std::nullopt;
+    closing.docType = docType;
+    closing.payments = payments;
+    closing.promotions = final.promotions;
+    closing.itemDriftIds = state().itemDriftIds;
+    closing.lineUpdates = final.cart.writes;
+    closing.items = final.cart.items;
+    closing.taxRatePct = state().taxRatePct;
+    return thenOnUi(deps_.sales->closeSale(closing), this, [items = final.cart.items] { return items; });
+  });
+
+  // From here the sale is completed: a document or printing problem is reported in the
+  // result, never as a failure that would leave a completed sale in the cart.
+  auto documented = thenOnUi(closed, this, [this, saleId, docType, facturaTipo, customer](const QList<CartItemEntity>& items) {
+    return recoverOnUi(issueDocument(saleId, docType, facturaTipo, items, customer), this, [](const Failure& f) {
+      debugLine(QStringLiteral("PosNotifier: emisión del documento falló: "), f);
+    });
+  });
+  auto printed = thenOnUi(documented, this, [this, saleId, docType] {
+    auto outcome = attempt([&] {
+      return docType == SaleDocType::factura ? deps_.facturaPrint->printForSale(saleId)
+                                             : deps_.boletaPrint->printForSale(saleId);
+    });
+    return recoverOnUi(outcome, this, [](const Failure& f) {
+      debugLine(QStringLiteral("PosNotifier: impresión falló: "), f);
+      return PrintOutcome::failed;
+    });
+  });
+  auto finished = thenOnUi(printed, this, [this, saleId, docType, facturaTipo, payments](PrintOutcome printOutcome) {
+    afterSaleNetworkTasks(documentCode(docType, facturaTipo));
+    const bool expected = docType != SaleDocType::boletaManual;
+    QFuture<bool> issued = expected ? recoverOnUi(wasDteIssued(saleId, docType), this, [](const Failure&) { return false; })
+                                    : readyFuture(false);
+    return thenOnUi(issued, this, [this, saleId, expected, printOutcome, payments](bool dteIssued) {
+      PosState fresh;
+      fresh.taxRatePct = state().taxRatePct;
+      fresh.lastSaleId = saleId;
+      setState(fresh);
+      int64_t change = 0;
+      for (const auto& p : payments) change += p.changeCents;
+      return SubmitResult{true, saleId, printOutcome, dteIssued, expected, change, std::nullopt};
+    });
+  });
+  // Any failure before the closing commit leaves the sale active with its cart; the
+  // screen may charge again, so the flag must not stay set.
+  return recoverOnUi(finished, this, [this](const Failure& failure) -> SubmitResult {
+    publish({.isSubmitting = false});
+    throw failure;
+  });
+}
+
+QFuture<void> PosNotifier::issueDocument(const QString& saleId, SaleDocType docType, FacturaTipo facturaTipo,
+                                         const QList<CartItemEntity>& items,
+                                         const std::optional<CustomerEntity>& customer) {
+  if (docType == SaleDocType::boletaManual) return readyFuture();
+  if (docType == SaleDocType::factura && !customer) return readyFuture();
+  // A sale whose document was already issued (a repeated completion) never takes a
+  // second folio.
+  return thenOnUi(wasDteIssued(saleId, docType), this,
+                  [this, saleId, docType, facturaTipo, items, customer](bool already) -> QFuture<void> {
+                    if (already) return readyFuture();
+                    if (docType == SaleDocType::boletaAfecta)
+                      return thenOnUi(deps_.boletaEmission->emitForSale(saleId), this, [](const BoletaEmissionResult&) {});
+                    return thenOnUi(facturaInput(*customer, facturaTipo, items), this,
+                                    [this, saleId](const FacturaEmissionInput& input) {
+                                      return thenOnUi(deps_.facturaEmission->emit(input, saleId, false), this,
+                                                      [](const FacturaEmissionResult&) {});
+                                    });
+                  });
+}
+
+QFuture<FacturaEmissionInput> PosNotifier::facturaInput(const CustomerEntity& customer, FacturaTipo facturaTipo,
+                                                        const QList<CartItemEntity>& items) {
+  FacturaEmissionInput input;
+  input.comuna = customer.commune.value_or(QString());
+  input.customer = customer;
+  input.detalle = buildFacturaDetalle(items);
+  for (qsizetype i = 0; i < input.detalle.size(); ++i) input.detalleProductIds.append(QString());
+  input.direccion = customer.streetAddress.value_or(QString());
+  input.fmaPago = 1;
+  input.giro = customer.giro.value_or(QString());
+  input.razonSocial = customer.name;
+  input.rut = customer.rut;
+  input.tipoDte = facturaTipoCode(facturaTipo);
+  const QString cityCode = customer.cityCode.value_or(QString());
+  if (cityCode.isEmpty()) return readyFuture(input);
+  return thenOnUi(deps_.database->citiesDao().getAll(), this, [input, cityCode](const QList<db::City>& cities) mutable {
+    for (const auto& city : cities)
+      if (city.code == cityCode) {
+        input.ciudad = city.name;
+        break;
+      }
+    return input;
+  });
+}
+
+QFuture<bool> PosNotifier::wasDteIssued(const QString& saleId, SaleDocType docType) {
+  if (docType == SaleDocType::factura)
+    return deps_.database->manualInvoicesDao().getBySaleLocalId(saleId).then(
+        QtFuture::Launch::Sync, [](const std::optional<db::ManualInvoicesLocalData>& row) {
+          return row && row->status == QLatin1String("issued") && row->folio.has_value();
+        });
+  return deps_.database->siiDteLocalDao().get(saleId).then(
+      QtFuture::Launch::Sync, [](const std::optional<db::SiiDteLocalData>& row) {
+        return row && row->status == QLatin1String("issued") && row->folio.has_value();
+      });
+}
+
+void PosNotifier::afterSaleNetworkTasks(std::optional<int> dteCode) {
+  const bool online = deps_.isOnline ? deps_.isOnline() : true;
+  auto sync = deps_.saleSync;
+  auto folios = deps_.folios;
+  QObject* owner = QCoreApplication::instance() ? static_cast<QObject*>(QCoreApplication::instance()) : this;
+  auto tasks = thenOnUi(attempt([sync] { return sync->sync(); }), owner, [folios, online, dteCode]() -> QFuture<void> {
+    if (!online || !dteCode) return readyFuture();
+    return folios->maybeRecharge(*dteCode);
+  });
+  // The upload and the refill may outlive the selling screen.
+  onUi(tasks, owner, [] {},
+       [](const Failure& f) { debugLine(QStringLiteral("PosNotifier: tareas de red post-venta fallaron: "), f); });
+}
+
+}  // namespace morvia

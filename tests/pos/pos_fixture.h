@@ -1,0 +1,83 @@
+#pragma once
+// A sale notifier over a real database file, with services that record what they were
+// asked and answer what a test sets.
+#include "database/dao/db_fixture.h"
+#include "features/cash/domain/cash_session_actions.h"
+#include "features/dte/domain/dte_services.h"
+#include "features/pos/data/active_sale_local_datasource.h"
+#include "features/pos/presentation/providers/pos_notifier.h"
+#include "features/printing/domain/print_services.h"
+#include "features/promotions/data/promotion_repository.h"
+#include "features/sync/domain/sale_sync_services.h"
+
+#include <functional>
+
+namespace morvia::test {
+
+struct RecordingBoletaEmission : BoletaEmissionService {
+  QStringList calls;
+  std::function<QFuture<void>(const QString&)> onEmit;  // e.g. stores an issued receipt
+  QFuture<BoletaEmissionResult> emitForSale(const QString& saleId) override;
+};
+
+struct RecordingFacturaEmission : FacturaEmissionService {
+  QList<FacturaEmissionInput> inputs;
+  QList<std::optional<QString>> saleIds;
+  QList<bool> reportNow;
+  QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>& saleLocalId,
+                                      bool reportNow) override;
+};
+
+struct RecordingPrinter : BoletaPrintService {
+  QStringList boletas;
+  QStringList facturas;
+  PrintOutcome answer = PrintOutcome::printed;
+  QFuture<PrintOutcome> printForSale(const QString& saleId) override;
+  QFuture<PrintOutcome> reprintLast() override;
+  QFuture<std::optional<QString>> lastCompletedSaleId() override;
+};
+
+struct RecordingFacturaPrinter : FacturaThermalPrintService {
+  RecordingPrinter* target = nullptr;
+  QFuture<PrintOutcome> printForSale(const QString& saleId) override;
+};
+
+struct RecordingSync : SaleSyncNotifier {
+  int passes = 0;
+  QFuture<void> sync() override;
+};
+
+struct RecordingFolios : FolioOrchestrator {
+  QList<int> recharged;
+  QFuture<FolioCheck> ensureFoliosFor(int) override;
+  QFuture<void> maybeRecharge(int dteCode) override;
+};
+
+class PosTest : public db::test::DbTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A notifier with the fakes below, initialised for terminal "d1" in store "st1".
+  void makeNotifier(bool init = true);
+  PosNotifier& pos() { return *notifier_; }
+  ActiveSaleLocalDatasource& sales() { return *sales_; }
+
+  static ProductEntity product(const char* id, int64_t price, const char* category = "c1");
+  static ServiceEntity service(const char* id, int64_t price, bool hourly = false);
+  // An active percentage promotion of organisation "o1" on the given products.
+  void percentagePromotion(const char* id, double pct, const QString& productIds, const QString& tag = {});
+  void openSession(const char* id);
+
+  std::shared_ptr<db::AppDatabase> database_;
+  std::shared_ptr<ActiveSaleLocalDatasource> sales_;
+  std::shared_ptr<RecordingBoletaEmission> boletaEmission_ = std::make_shared<RecordingBoletaEmission>();
+  std::shared_ptr<RecordingFacturaEmission> facturaEmission_ = std::make_shared<RecordingFacturaEmission>();
+  std::shared_ptr<RecordingPrinter> printer_ = std::make_shared<RecordingPrinter>();
+  std::shared_ptr<RecordingSync> sync_ = std::make_shared<RecordingSync>();
+  std::shared_ptr<RecordingFolios> folios_ = std::make_shared<RecordingFolios>();
+  QString orgId_ = QStringLiteral("o1");
+  bool online_ = true;
+  std::unique_ptr<PosNotifier> notifier_;
+};
+
+}  // namespace morvia::test

@@ -1,0 +1,231 @@
+// Completing a sale: the rows it leaves, the document, the ticket and the upload it
+// starts, the result it answers, and what a failure on the way leaves behind.
+#include "pos_fixture.h"
+
+#include "database/daos/reference_daos.h"
+#include "database/daos/local_sales_dao.h"
+#include "database/daos/tax_document_daos.h"
+
+namespace morvia {
+namespace {
+
+using db::test::failureOf;
+using db::test::get;
+using db::test::RawFile;
+
+CustomerEntity customer(const char* id, QStringList tags = {}) {
+  CustomerEntity c;
+  c.id = QString::fromLatin1(id);
+  c.orgId = QStringLiteral("o1");
+  c.clientType = QStringLiteral("company");
+  c.rut = QStringLiteral("76.123.456-7");
+  c.name = QStringLiteral("Comercial Andes SpA");
+  c.giro = QStringLiteral("Ferretería");
+  c.cityCode = QStringLiteral("13101");
+  c.commune = QStringLiteral("Providencia");
+  c.streetAddress = QStringLiteral("Av. Principal 123");
+  c.tags = std::move(tags);
+  return c;
+}
+
+class PosSubmitTest : public test::PosTest {
+ protected:
+  void SetUp() override {
+    PosTest::SetUp();
+    makeNotifier();
+  }
+  // The emission of a boleta stores it as issued with a folio, as the real one does.
+  void issueBoletas() {
+    boletaEmission_->onEmit = [this](const QString& saleId) {
+      return db().siiDteLocalDao().markIssued(39, "<DTE/>", ++folio_, 7, saleId);
+    };
+  }
+  qint64 folio_ = 100;
+};
+
+TEST_F(PosSubmitTest, AnEmptyCartIsRefusedWithoutWriting) {
+  const auto result = get(pos().submit(std::nullopt, SaleDocType::boletaAfecta, {}));
+  EXPECT_EQ(result, SubmitResult::refusal());
+  EXPECT_EQ(result.message, QString("No hay una venta activa que cobrar."));
+  EXPECT_FALSE(pos().state().isSubmitting);
+  EXPECT_TRUE(printer_->boletas.isEmpty());
+}
+
+TEST_F(PosSubmitTest, ABoletaSaleLeavesItsClosingRowsAndAFreshCart) {
+  issueBoletas();
+  percentagePromotion("ten", 10, "p1");
+  get(pos().addProduct(product("p1", 10000)));  // added while the drawer is closed
+  get(pos().addProduct(product("p2", 5000)));
+  const QString saleId = *pos().state().activeSaleId;
+  openSession("cs1");
+  clock().setNow(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
+
+  const auto result = get(pos().submit(std::nullopt, SaleDocType::boletaAfecta,
+                                       {{"cash", 10000, 0, std::nullopt}, {"cash", 5000, 150000, QString("r")}}));
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.saleId, saleId);
+  EXPECT_EQ(result.printOutcome, PrintOutcome::printed);
+  EXPECT_TRUE(result.dteExpected);
+  EXPECT_TRUE(result.dteIssued);
+  EXPECT_EQ(result.changeCents, 150000);
+  EXPECT_TRUE(result.isClean());
+
+  RawFile file(path());
+  EXPECT_EQ(file.one("SELECT status, doc_type, shift_local_id, customer_id, sold_at IS NOT NULL, total_cents, "
+                     "discount_cents FROM local_sales"),
+            "completed|boleta_afecta|cs1|NULL|1|14000|1000")
+      << "the cash session open at charge time is attached";
+  EXPECT_EQ(file.rows("SELECT method, amount_cents, change_cents FROM local_payments ORDER BY amount_cents DESC"),
+            (QStringList{"cash|10000|0", "cash|5000|150000"}));
+  EXPECT_EQ(file.rows("SELECT promotion_id, reward_type, discount_cents FROM local_sale_promotions"),
+            (QStringList{"ten|percentage|1000"}));
+  EXPECT_EQ(file.one("SELECT COUNT(*) FROM local_sale_promotion_items"), "1");
+  EXPECT_EQ(boletaEmission_->calls, (QStringList{saleId}));
+  EXPECT_EQ(printer_->boletas, (QStringList{saleId}));
+  EXPECT_EQ(sync_->passes, 1);
+  EXPECT_EQ(folios_->recharged, (QList<int>{39}));
+
+  const auto& s = pos().state();
+  EXPECT_FALSE(s.activeSaleId);
+  EXPECT_TRUE(s.items.isEmpty() && s.itemDriftIds.isEmpty() && s.promotions.isEmpty());
+  EXPECT_FALSE(s.isSubmitting);
+  EXPECT_EQ(s.lastSaleId, saleId);
+
+  get(pos().addProduct(product("p3", 100)));
+  EXPECT_NE(pos().state().activeSaleId, saleId) << "the next line starts a new sale";
+}
+
+TEST_F(PosSubmitTest, DocumentKindsDecideEmissionPrintingAndTheRefill) {
+  struct Case {
+    const char* name;
+    SaleDocType docType;
+    bool withCustomer;
+    FacturaTipo tipo;
+    int boletaEmissions;
+    int facturaEmissions;
+    bool factPrinted;
+    bool dteExpected;
+    std::optional<int> refill;
+  };
+  const Case cases[] = {
+      {"boleta manual", SaleDocType::boletaManual, false, FacturaTipo::afecta, 0, 0, false, false, std::nullopt},
+      {"factura without customer", SaleDocType::factura, false, FacturaTipo::afecta, 0, 0, true, true, 33},
+      {"exempt factura", SaleDocType::factura, true, FacturaTipo::exenta, 0, 1, true, true, 34},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    boletaEmission_->calls.clear();
+    facturaEmission_->inputs.clear();
+    printer_->boletas.clear();
+    printer_->facturas.clear();
+    folios_->recharged.clear();
+    get(pos().addProduct(product("p1", 1000)));
+    const auto who = c.withCustomer ? std::optional(customer("cu1")) : std::nullopt;
+    const auto result = get(pos().submit(who, c.docType, {{"cash", 1000, 0, std::nullopt}}, c.tipo));
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(boletaEmission_->calls.size(), c.boletaEmissions);
+    EXPECT_EQ(facturaEmission_->inputs.size(), c.facturaEmissions);
+    EXPECT_EQ(printer_->facturas.size(), c.factPrinted ? 1 : 0);
+    EXPECT_EQ(printer_->boletas.size(), c.factPrinted ? 0 : 1);
+    EXPECT_EQ(result.dteExpected, c.dteExpected);
+    EXPECT_FALSE(result.dteIssued) << "no document row was stored";
+    EXPECT_FALSE(result.isClean() && c.dteExpected);
+    test::flushEvents();
+    EXPECT_EQ(folios_->recharged, c.refill ? QList<int>{*c.refill} : QList<int>{});
+  }
+}
+
+TEST_F(PosSubmitTest, AFacturaCarriesTheCustomerAndTheLinesInWholePesos) {
+  get(db().citiesDao().replaceAll({db::CitiesCompanion::insert("13101", "Santiago")}));
+  get(pos().addProduct(product("p1", 199990)));
+  get(pos().addWeighableProduct(product("w", 129999), 0.755));
+  get(pos().addHourlyService(service("h", 1000050, true), 1.5));
+  const QString saleId = *pos().state().activeSaleId;
+  get(pos().submit(customer("cu1"), SaleDocType::factura, {{"transfer", 0, 0, std::nullopt}}, FacturaTipo::afecta));
+  ASSERT_EQ(facturaEmission_->inputs.size(), 1);
+  const auto& in = facturaEmission_->inputs[0];
+  EXPECT_EQ(facturaEmission_->saleIds[0], saleId);
+  EXPECT_FALSE(facturaEmission_->reportNow[0]);
+  EXPECT_EQ(in.ciudad, "Santiago");
+  EXPECT_EQ(in.comuna, "Providencia");
+  EXPECT_EQ(in.direccion, "Av. Principal 123");
+  EXPECT_EQ(in.giro, "Ferretería");
+  EXPECT_EQ(in.razonSocial, "Comercial Andes SpA");
+  EXPECT_EQ(in.rut, "76.123.456-7");
+  EXPECT_EQ(in.fmaPago, 1);
+  EXPECT_EQ(in.tipoDte, 33);
+  EXPECT_TRUE(in.referencias.isEmpty());
+  EXPECT_EQ(in.detalleProductIds, (QStringList{"", "", ""}));
+  ASSERT_EQ(in.detalle.size(), 3);
+  EXPECT_EQ(in.detalle[0], (FacturaDetalle{"Producto p1", 1, 1999, std::nullopt, std::nullopt, std::nullopt,
+                                           QString("SKU-p1"), false}));
+  EXPECT_EQ(in.detalle[1], (FacturaDetalle{"Producto w", 0.755, 1299, std::nullopt, std::nullopt, QString("kg"),
+                                           QString("SKU-w"), false}));
+  EXPECT_EQ(in.detalle[2], (FacturaDetalle{"Servicio h", 1.5, 10000, std::nullopt, std::nullopt, QString("hora"),
+                                           std::nullopt, false}));
+  EXPECT_EQ(get(db().localSalesDao().getById(saleId))->customerId, QString("cu1"));
+}
+
+TEST_F(PosSubmitTest, ACheckoutCustomerWithATagChangesTheStoredPromotionsBeforeCompletion) {
+  percentagePromotion("vip", 50, "p1", "vip");
+  get(pos().addProduct(product("p1", 10000)));
+  get(pos().submit(customer("cu1", {"vip"}), SaleDocType::boletaManual, {{"cash", 5000, 0, std::nullopt}}));
+  RawFile file(path());
+  EXPECT_EQ(file.one("SELECT total_cents, discount_cents, customer_id FROM local_sales"), "5000|5000|cu1");
+  EXPECT_EQ(file.one("SELECT promo_discount_cents FROM local_sale_items"), "5000");
+  EXPECT_EQ(file.rows("SELECT promotion_id, discount_cents FROM local_sale_promotions"), (QStringList{"vip|5000"}));
+}
+
+TEST_F(PosSubmitTest, AFailedClosingLeavesTheSaleActiveWithItsCartAndTheNotifierUsable) {
+  issueBoletas();
+  get(pos().addProduct(product("p1", 1000)));
+  const auto cart = pos().state();
+  RawFile file(path());
+  file.exec("CREATE TRIGGER refuse_payment BEFORE INSERT ON local_payments BEGIN SELECT RAISE(ABORT, 'io'); END");
+  const auto failure = failureOf(pos().submit(customer("cu1"), SaleDocType::boletaAfecta,
+                                              {{"cash", 1000, 0, std::nullopt}}));
+  ASSERT_TRUE(failure);
+  EXPECT_FALSE(pos().state().isSubmitting) << "the flag is cleared on the failing exit too";
+  EXPECT_EQ(pos().state().activeSaleId, cart.activeSaleId);
+  EXPECT_EQ(pos().state().items, cart.items);
+  EXPECT_EQ(file.one("SELECT status, customer_id, sold_at FROM local_sales"), "active|NULL|NULL")
+      << "never completed without its payments";
+  EXPECT_TRUE(boletaEmission_->calls.isEmpty());
+  EXPECT_TRUE(printer_->boletas.isEmpty());
+  EXPECT_EQ(sync_->passes, 0);
+
+  // The cashier charges again once the fault is gone: one document, one set of rows.
+  file.exec("DROP TRIGGER refuse_payment");
+  get(pos().addProduct(product("p1", 1000)));
+  const auto result = get(pos().submit(customer("cu1"), SaleDocType::boletaAfecta, {{"cash", 2000, 0, std::nullopt}}));
+  EXPECT_TRUE(result.ok && result.dteIssued);
+  EXPECT_EQ(file.one("SELECT status FROM local_sales"), "completed");
+  EXPECT_EQ(file.rows("SELECT amount_cents FROM local_payments"), (QStringList{"2000"}));
+  EXPECT_EQ(boletaEmission_->calls.size(), 1);
+}
+
+TEST_F(PosSubmitTest, ASaleWhoseBoletaWasAlreadyIssuedIsNeverEmittedAgain) {
+  issueBoletas();
+  get(pos().addProduct(product("p1", 1000)));
+  const QString saleId = *pos().state().activeSaleId;
+  get(db().siiDteLocalDao().markIssued(39, "<DTE/>", 55, 7, saleId));  // issued by an earlier attempt
+  const auto result = get(pos().submit(std::nullopt, SaleDocType::boletaAfecta, {{"cash", 1000, 0, std::nullopt}}));
+  EXPECT_TRUE(result.dteIssued);
+  EXPECT_TRUE(boletaEmission_->calls.isEmpty()) << "no second folio for one sale";
+}
+
+TEST_F(PosSubmitTest, PrintingProblemsAndAnOfflineTerminalNeverFailTheSale) {
+  printer_->answer = PrintOutcome::noPrinter;
+  online_ = false;
+  get(pos().addProduct(product("p1", 1000)));
+  const auto result = get(pos().submit(std::nullopt, SaleDocType::boletaAfecta, {{"cash", 1000, 0, std::nullopt}}));
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.printOutcome, PrintOutcome::noPrinter);
+  EXPECT_FALSE(result.isClean());
+  test::flushEvents();
+  EXPECT_EQ(sync_->passes, 1) << "the upload pass runs and decides for itself";
+  EXPECT_TRUE(folios_->recharged.isEmpty()) << "no refill while offline";
+}
+
+}  // namespace
+}  // namespace morvia
