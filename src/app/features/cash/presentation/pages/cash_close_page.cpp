@@ -286,7 +286,8 @@ void CashClosePage::submit() {
   onUi(
       confirmed, this,
       [this, session](bool yes) {
-        if (!yes || busy_ || phase_ != Phase::counting) return;
+        // The counting view may have gone while the dialog was open (the session changed).
+        if (!yes || busy_ || phase_ != Phase::counting || !note_ || countingFor_ != session.id) return;
         busy_ = true;
         renderButton();
         const int64_t counted = counted_;

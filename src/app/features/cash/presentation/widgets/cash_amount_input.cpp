@@ -13,7 +13,6 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
@@ -52,19 +51,18 @@ CashAmountInput::CashAmountInput(const QString& label, std::function<void(int64_
   connect(segments_, &PillSegmentedControl::changed, this,
           [this](const QVariant& value) { setMode(Mode(value.toInt())); });
 
-  pages_ = new QStackedWidget(this);
-  column->addWidget(pages_);
 
   // One total.
   ClpPriceField::Options options;
   options.label = label;
   options.prefixIcon = cashIcon(CashIcon::cash, theme.colors.onSurfaceVariant, 20);
-  total_ = new ClpPriceField(options, pages_);
-  pages_->addWidget(total_);
+  total_ = new ClpPriceField(options, this);
+  column->addWidget(total_);
   connect(total_->lineEdit(), &QLineEdit::textChanged, this, [this] { report(); });
 
   // The grid of bank notes and coins.
-  auto* grid = new QWidget(pages_);
+  grid_ = new QWidget(this);
+  auto* grid = grid_;
   auto* gridColumn = new QVBoxLayout(grid);
   gridColumn->setContentsMargins(0, 0, 0, 0);
   gridColumn->setSpacing(8);
@@ -122,7 +120,8 @@ CashAmountInput::CashAmountInput(const QString& label, std::function<void(int64_
   totalLayout->addStretch();
   totalLayout->addWidget(countedTotal_);
   gridColumn->addWidget(totalRow);
-  pages_->addWidget(grid);
+  column->addWidget(grid);
+  grid->hide();  // only the entry of the mode in force is shown, at its own height
   redrawGrid();
 
   // The total field takes the focus when it is shown.
@@ -133,7 +132,8 @@ void CashAmountInput::setMode(Mode mode) {
   if (mode == mode_) return;
   mode_ = mode;
   segments_->setSelected(QVariant(int(mode)));
-  pages_->setCurrentIndex(mode == Mode::total ? 0 : 1);
+  total_->setVisible(mode == Mode::total);
+  grid_->setVisible(mode == Mode::denominations);
   if (mode == Mode::total) total_->lineEdit()->setFocus();
   report();
 }

@@ -10,7 +10,6 @@
 
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 
 namespace morvia {
 
@@ -45,7 +44,7 @@ class CashAmountInput : public QWidget {
   std::function<void(int64_t)> onChanged_;
   Mode mode_ = Mode::total;
   PillSegmentedControl* segments_ = nullptr;
-  QStackedWidget* pages_ = nullptr;
+  QWidget* grid_ = nullptr;
   ClpPriceField* total_ = nullptr;
   QList<QLineEdit*> counts_;
   QList<QLabel*> subtotals_;
