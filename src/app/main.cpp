@@ -6,11 +6,13 @@
 #include "core/diagnostics/app_logger.h"
 #include "core/diagnostics/boot_marker.h"
 #include "core/diagnostics/error_capture.h"
+#include "core/grpc/grpc_log.h"
 #include "core/providers/on_ui.h"
 #include "core/providers/platform_providers.h"
 #include "core/security/security_providers.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/theme_provider.h"
+#include "core/widgets/button_keys.h"
 #include "core/session/session_local_datasource.h"
 #include "core/providers/preferences_provider.h"
 #include "features/device/data/services/device_fingerprint_service.h"
@@ -55,6 +57,7 @@ class AppHost : public QObject {
     auto* deviceInfo = registry_->get<platform::DeviceInfoService>(QString::fromLatin1(platform::service::deviceInfo));
     scope_.overrideValue(deviceInfoServiceProvider, deviceInfo ? unowned(deviceInfo) : nullptr);
     bindWindowShellParts(scope_);
+    bindHomeOrganisation(scope_);
   }
 
   // The start-up after the updater's bootstrap: window, then the root view.
@@ -91,12 +94,14 @@ class AppHost : public QObject {
 int startApp(platform::PlatformRegistry* registry, const QStringList& arguments) {
   if (!registry) return 2;
   installErrorCapture(registry);
+  routeGrpcLogToAppLog();
   BootMarker::begin();
   AppLogger::info(QStringLiteral("boot"), QStringLiteral("main(args: [") + arguments.join(QStringLiteral(", ")) +
                                               QStringLiteral("])"));
   auto* host = new AppHost(registry, arguments);
   host->bindPlatform();
   loadAppFonts();
+  ButtonKeys::install();
 
   BootMarker::phase(QStringLiteral("velopack_bootstrap"));
   auto bootstrap = runVelopackBootstrap(arguments, *host->scope().read(updaterProvider), host);

@@ -9,6 +9,8 @@
 #include "features/cash/presentation/pages/cash_open_page.h"
 #include "features/device/presentation/pages/device_setup_page.h"
 #include "features/home/presentation/pages/home_page.h"
+#include "features/price_lists/presentation/pages/price_list_editor_page.h"
+#include "features/price_lists/presentation/pages/price_lists_page.h"
 #include "features/root/presentation/providers/router_provider.h"
 
 namespace morvia {
@@ -48,12 +50,23 @@ void registerAppPages(PageRegistry& registry) {
                [](Scope& s, const RouteMatch&) { return new CashHistoryPage(s, leaveCashPage(s)); });
   registry.add(QStringLiteral("HomePage"),
                [](Scope& s, const RouteMatch&) { return new HomePage(s, *s.read(routerProvider)); });
+  registry.add(QStringLiteral("PriceListsPage"),
+               [](Scope& s, const RouteMatch&) { return new PriceListsPage(s, *s.read(routerProvider)); });
+  registry.add(QStringLiteral("PriceListEditorPage.new"),
+               [](Scope& s, const RouteMatch&) { return new PriceListEditorPage(s, *s.read(routerProvider), QString()); });
+  registry.add(QStringLiteral("PriceListEditorPage"), [](Scope& s, const RouteMatch& m) {
+    return new PriceListEditorPage(s, *s.read(routerProvider), m.param(QStringLiteral("id")));
+  });
   registry.setFrameBuilder([](Scope& s, const RouteMatch& match, QWidget* page) -> QWidget* {
-    if (match.route->frame != RouteFrame::Module) return page;
+    if (match.route->frame == RouteFrame::None) return page;
     const auto module = moduleDefFor(match.route->moduleKey);
     if (!module) return page;
-    return new ModuleShell(s, *s.read(routerProvider), match.route->frameTitle, module->sections,
-                           match.matchedLocation, page);
+    // The settings pages use the same frame, titled "Configuración", with the settings
+    // sections as its menu.
+    auto* shell = new ModuleShell(s, *s.read(routerProvider), match.route->frameTitle, module->sections,
+                                  match.matchedLocation, page);
+    shell->setProperty("moduleKey", match.route->moduleKey);
+    return shell;
   });
 }
 

@@ -64,6 +64,7 @@ PelmarApp::PelmarApp(Scope& scope, QWidget* parent) : QWidget(parent), scope_(sc
   layout->setSpacing(0);
   layout->addWidget(new WindowTitleBar(scope_));
   auto router = scope_.read(routerProvider);
+  pages_.setRouter(router.get());
   auto* routerView = new RouterView(scope_, *router, pages_);
   layout->addWidget(new StartupUpdateGate(update, routerView), 1);
 

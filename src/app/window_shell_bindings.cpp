@@ -3,9 +3,36 @@
 #include "core/widgets/app_footer.h"
 #include "core/widgets/window_title_bar.h"
 #include "features/home/presentation/widgets/app_status_icon.h"
+#include "features/home/presentation/providers/home_dashboard_provider.h"
 #include "features/home/presentation/widgets/shell_placeholders.h"
+#include "features/settings/presentation/providers/current_org_provider.h"
 
 namespace morvia {
+
+// The home follows the organisation record of the settings feature: its name and
+// avatar, its failure (the error strip) and its reload ("Reintentar").
+void bindHomeOrganisation(Scope& scope) {
+  scope.overrideFactory(homeDashboardInputsProvider, Provider<HomeDashboardInputs>::Factory([](Scope& s) {
+                          auto inputs = makeHomeDashboardInputs(s);
+                          std::shared_ptr<CurrentOrgNotifier> org = s.read(currentOrgProvider);
+                          std::weak_ptr<CurrentOrgNotifier> weak = org;
+                          inputs->org.changes = org;
+                          inputs->org.current = [weak]() -> AsyncValue<std::optional<HomeOrgInfo>> {
+                            using Value = AsyncValue<std::optional<HomeOrgInfo>>;
+                            const auto notifier = weak.lock();
+                            if (!notifier) return Value::loading();
+                            const CurrentOrgState& state = notifier->state();
+                            if (state.hasError()) return Value::error(state.error());
+                            if (state.isLoading() || !state.hasValue()) return Value::loading();
+                            if (!state.value()) return Value::data(std::nullopt);
+                            return Value::data(HomeOrgInfo{state.value()->name, state.value()->avatarPath});
+                          };
+                          inputs->reloadOrg = [weak] {
+                            if (const auto notifier = weak.lock()) notifier->invalidate();
+                          };
+                          return inputs;
+                        }));
+}
 
 void bindWindowShellParts(Scope& scope) {
   scope.overrideValue(windowBarPartsProvider,

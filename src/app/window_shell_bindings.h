@@ -8,5 +8,8 @@
 namespace morvia {
 
 void bindWindowShellParts(Scope& scope);
+// The home's organisation (name, avatar, failure and retry) from the settings feature's
+// organisation record, asked of the server.
+void bindHomeOrganisation(Scope& scope);
 
 }  // namespace morvia

@@ -5,7 +5,12 @@
 #include "proto/device.pb.h"
 #include "proto/store.pb.h"
 
+#include "core/theme/app_theme.h"
+#include "core/widgets/field_frame.h"
+
+#include <QtCore/QDir>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -118,6 +123,57 @@ TEST_F(DeviceSetupPageTest, ARefusedEnrolmentKeepsTheFormAndASuccessGoesHome) {
   EXPECT_EQ(request.name(), "Caja 1");
   EXPECT_EQ(request.store_id(), "s-2");
   EXPECT_EQ(page->shown(), DeviceSetupPage::Shown::empty);
+}
+
+TEST_F(DeviceSetupPageTest, TheFormKeepsEveryFieldWholeAtBothSizesAndThemes) {
+  replyStores();
+  const QString shots = qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) + QStringLiteral("/shots");
+  QDir().mkpath(shots);
+  struct Case {
+    QSize size;
+    bool dark;
+  };
+  for (const Case& c : {Case{{1024, 700}, false}, Case{{1440, 900}, false}, Case{{1024, 700}, true}, Case{{1440, 900}, true}}) {
+    SCOPED_TRACE(QStringLiteral("%1x%2 %3").arg(c.size.width()).arg(c.size.height()).arg(c.dark ? "dark" : "light").toStdString());
+    applyAppTheme(c.dark ? AppTheme::dark() : AppTheme::light());
+    openPage();
+    page->resize(c.size);
+    waitForForm();
+    flushEvents();
+    ASSERT_TRUE(waitUntil([&] { return page->focusWidget() == page->nameField()->lineEdit(); }))
+        << "typing goes to the name, not to "
+        << (page->focusWidget() ? page->focusWidget()->metaObject()->className() : "nothing");
+
+    // An empty submit puts the error lines under the fields; nothing may be squeezed.
+    QTest::mouseClick(page->registerButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page->storeError()->isVisible(); }));
+    waitUntil([&] { return page->nameField()->height() >= page->nameField()->sizeHint().height(); });
+    const QList<QWidget*> parts = {page->nameField(), page->storeBox(), page->storeError(), page->registerButton()};
+    for (QWidget* w : parts) {
+      SCOPED_TRACE(w->metaObject()->className());
+      EXPECT_GE(w->height(), w->sizeHint().height());
+    }
+    for (QWidget* w : page->nameField()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (w->isVisible()) EXPECT_GE(w->height(), w->sizeHint().height()) << w->metaObject()->className();
+    // The error line stands below the field's outline, not over it.
+    auto* frame = page->nameField()->findChild<FieldFrame*>();
+    auto* error = page->nameField()->findChildren<QLabel*>().last();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(error->text(), "Ingresa un nombre");
+    EXPECT_GE(error->geometry().top(), frame->geometry().bottom());
+    EXPECT_GE(page->storeError()->geometry().top(), page->storeBox()->geometry().bottom());
+    // Up to 480 wide, centred.
+    EXPECT_EQ(page->registerButton()->parentWidget()->parentWidget()->width(), DeviceSetupPage::kMaxWidth);
+    EXPECT_GE(page->storeBox()->height(), 48);
+    page->grab().save(QStringLiteral("%1/device-setup-%2x%3-%4.png")
+                          .arg(shots)
+                          .arg(c.size.width())
+                          .arg(c.size.height())
+                          .arg(c.dark ? "dark" : "light"));
+    page.reset();
+    flushEvents();
+  }
+  applyAppTheme(AppTheme::light());
 }
 
 }  // namespace

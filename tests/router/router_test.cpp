@@ -97,6 +97,43 @@ TEST(AppRouter, SignInThenRefreshMovesFromLoginAndSignOutReturnsThere) {
   EXPECT_FALSE(router.canPop());
 }
 
+TEST(AppRouter, ARedirectedPushKeepsThePagesUnderIt) {
+  RedirectInputs inputs{false, false, true, true, {}};
+  // "/sales/customers" is not allowed: the permission rules send it to "/sales".
+  inputs.permissionRedirect = [](const QString& pattern, const QString&) -> std::optional<QString> {
+    if (pattern == "/sales/customers") return QStringLiteral("/sales");
+    if (pattern == "/purchases") return QStringLiteral("/home");
+    return std::nullopt;
+  };
+  AppRouter router([&] { return inputs; }, appRoutes(), "/home");
+  router.push("/sales/customers");
+  ASSERT_EQ(router.state().stack.size(), 2u);
+  EXPECT_EQ(router.location(), "/sales");
+  EXPECT_EQ(router.state().stack.first().location, "/home");
+  router.pop();
+  EXPECT_EQ(router.location(), "/home");
+
+  // One sent back where the user already is adds nothing.
+  router.push("/purchases");
+  EXPECT_EQ(router.state().stack.size(), 1u);
+  EXPECT_EQ(router.location(), "/home");
+
+  // One that ends at sign-in (the session is gone) starts afresh.
+  router.push("/catalog/new");
+  inputs.signedIn = false;
+  router.push("/sales");
+  EXPECT_EQ(router.location(), "/login");
+  EXPECT_FALSE(router.canPop());
+
+  // A go still replaces everything.
+  inputs.signedIn = true;
+  router.go("/home");
+  router.push("/catalog/new");
+  router.go("/sales/customers");
+  EXPECT_EQ(router.location(), "/sales");
+  EXPECT_FALSE(router.canPop());
+}
+
 TEST(AppRouter, UnknownLocationsAndRedirectLoopsEndOnErrorPages) {
   RedirectInputs inputs{false, false, true, true, {}};
   int hops = 0;

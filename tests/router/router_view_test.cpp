@@ -24,10 +24,17 @@ TEST(RouterView, ShowsRegisteredPagesPlaceholdersAndErrorPanels) {
   RouterView view(scope, router, registry);
   EXPECT_EQ(view.currentPage()->objectName(), "home");
 
-  router.push("/catalog/new");  // not registered yet: plain page with its title
+  router.push("/catalog/new");  // not registered yet: its Spanish title and a plain note
   auto* title = view.currentPage()->findChild<QLabel*>("PlaceholderTitle");
   ASSERT_NE(title, nullptr);
-  EXPECT_EQ(title->text(), "ProductFormPage");
+  EXPECT_EQ(title->text(), "Nuevo producto");
+  auto* note = view.currentPage()->findChild<QLabel*>("PlaceholderNote");
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text(), "Disponible próximamente");
+  for (const QLabel* label : view.currentPage()->findChildren<QLabel*>()) {
+    EXPECT_FALSE(label->text().contains("/")) << "no path: " << label->text().toStdString();
+    EXPECT_FALSE(label->text().contains("Page")) << "no class name: " << label->text().toStdString();
+  }
 
   router.pop();
   EXPECT_EQ(view.currentPage()->objectName(), "home");

@@ -4,7 +4,13 @@
 #include "core/widgets/app_shell/app_shell_menu.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/app_shell/module_shell.h"
+#include "core/router/view/router_view.h"
+#include "features/root/presentation/providers/router_provider.h"
+#include "page_registration.h"
 #include "shell_test_support.h"
+
+#include <QtWidgets/QGraphicsEffect>
+#include <QtWidgets/QLabel>
 
 #include <QtTest/QTest>
 #include <QtWidgets/QToolButton>
@@ -37,6 +43,61 @@ class AppShellTest : public ShellTest {
     return nullptr;
   }
 };
+
+// The application's own page table: pages not built yet are placeholders inside their
+// module's frame, with a page bar that leads back.
+TEST_F(AppShellTest, RoutesWithoutTheirPageShowTheirTitleInTheFrameAndAWayBack) {
+  signIn();
+  std::shared_ptr<AppRouter> router = makeRouter(QStringLiteral("/catalog"));
+  scope.overrideValue(routerProvider, router);
+  PageRegistry pages;
+  registerAppPages(pages);
+  pages.setRouter(router.get());
+  auto* view = new RouterView(scope, *router, pages);
+  host(view, 1024, 700);
+
+  auto* frame = qobject_cast<ModuleShell*>(view->currentPage());
+  ASSERT_NE(frame, nullptr) << "the catalogue is shown inside the products frame";
+  auto titleOf = [](QWidget* w) {
+    auto* title = w->findChild<QLabel*>(QStringLiteral("PlaceholderTitle"));
+    return title ? title->text() : QString();
+  };
+  EXPECT_EQ(titleOf(frame), QStringLiteral("Catálogo"));
+  EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("PlaceholderNote"))->text(), QStringLiteral("Disponible próximamente"));
+  auto* bar = frame->findChild<AppShellPageBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->leading(), AppShellPageBar::Leading::menu) << "at 1024 the menu button opens the drawer";
+
+  // Another section of the module: the same frame, only the page inside fades in.
+  QWidget* before = frame->shell()->child();
+  router->go(QStringLiteral("/catalog/stock"));
+  EXPECT_EQ(view->currentPage(), frame);
+  EXPECT_NE(frame->shell()->child(), before);
+  EXPECT_EQ(titleOf(frame->shell()->child()), QStringLiteral("Stock"));
+  EXPECT_NE(qobject_cast<QGraphicsOpacityEffect*>(frame->shell()->child()->graphicsEffect()), nullptr);
+  EXPECT_EQ(frame->graphicsEffect(), nullptr);
+  EXPECT_EQ(frame->shell()->currentRoute(), QStringLiteral("/catalog/stock"));
+  frame->shell()->openMenu();
+  flushEvents();
+  ShellMenuDrawer* drawer = openDrawer();
+  ASSERT_NE(drawer, nullptr);
+  EXPECT_TRUE(drawer->menu()->item(QStringLiteral("Stock"))->isSelected());
+  drawer->dismiss();
+  flushEvents();
+
+  // Settings pages sit in the settings frame; a page outside any frame goes back home.
+  router->go(QStringLiteral("/settings/sii"));
+  auto* settings = qobject_cast<ModuleShell*>(view->currentPage());
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->shell()->title(), QStringLiteral("Configuración"));
+  EXPECT_EQ(titleOf(settings), QStringLiteral("SII"));
+  router->go(QStringLiteral("/pos"));
+  EXPECT_EQ(qobject_cast<ModuleShell*>(view->currentPage()), nullptr);
+  EXPECT_EQ(titleOf(view->currentPage()), QStringLiteral("Punto de Venta"));
+  auto* posBar = view->currentPage()->findChild<AppShellPageBar*>();
+  ASSERT_NE(posBar, nullptr);
+  EXPECT_EQ(posBar->leading(), AppShellPageBar::Leading::back);
+}
 
 TEST_F(AppShellTest, MenuIsAColumnAbove1024AndADrawerAtOrBelow) {
   signIn();

@@ -4,9 +4,13 @@
 #include "core/widgets/snack_bar.h"
 #include "ui_test_support.h"
 
+#include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
 
 namespace morvia {
 namespace {
@@ -116,6 +120,82 @@ TEST_F(OverlaysTest, SnackBarFloatsReplacesAndHidesOnTheClock) {
   EXPECT_NE(SnackBar::current(window.get()), nullptr);
   clock->advance(1);
   EXPECT_EQ(SnackBar::current(window.get()), nullptr);
+}
+
+double luminance(const QColor& c) {
+  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(OverlaysTest, EverySnackBarKindIsReadableInBothThemes) {
+  struct Case {
+    SnackBarKind kind;
+    const char* name;
+  };
+  const Case kinds[] = {{SnackBarKind::neutral, "neutral"},
+                        {SnackBarKind::success, "success"},
+                        {SnackBarKind::warning, "warning"},
+                        {SnackBarKind::error, "error"}};
+  for (const AppTheme& theme : {AppTheme::light(), AppTheme::dark()}) {
+    applyAppTheme(theme);
+    for (const Case& c : kinds) {
+      SCOPED_TRACE(std::string(c.name) + (theme.isDark() ? " dark" : " light"));
+      SnackBar* bar = SnackBar::show(window.get(), QStringLiteral("Venta registrada"), c.kind,
+                                     SnackBarAction{QStringLiteral("Reintentar"), {}}, clock.get());
+      test::flushEvents();
+      EXPECT_EQ(bar->kind(), c.kind);
+      // What is drawn: the panel's colour beside the text, the text's and the action's pens.
+      const QImage image = bar->grab().toImage();
+      const QString shots = qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) + QStringLiteral("/shots");
+      QDir().mkpath(shots);
+      image.save(QStringLiteral("%1/snack-%2-%3.png").arg(shots, QLatin1String(c.name), QLatin1String(theme.isDark() ? "dark" : "light")));
+      const QColor background = image.pixelColor(image.width() / 2, 3);
+      const QColor text = bar->textLabel()->palette().color(QPalette::WindowText);
+      const QColor action = bar->actionButton()->palette().color(QPalette::ButtonText);
+      EXPECT_GE(contrast(text, background), 4.5) << background.name().toStdString() << " " << text.name().toStdString();
+      EXPECT_GE(contrast(action, background), 4.5) << background.name().toStdString() << " " << action.name().toStdString();
+      if (c.kind == SnackBarKind::error) EXPECT_EQ(background, QColor(0xB3, 0x26, 0x1E));
+      if (c.kind == SnackBarKind::neutral) EXPECT_EQ(background, theme.snackBarBackground());
+      bar->dismiss();
+      test::flushEvents();
+    }
+  }
+  applyAppTheme(AppTheme::light());
+}
+
+TEST_F(OverlaysTest, DialogPlacesItsPanelAgainWhenItsContentGrows) {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  auto* field = new QLabel(QStringLiteral("Correo"), content);
+  field->setFixedHeight(120);
+  column->addWidget(field);
+  auto* error = new QLabel(QStringLiteral("No se pudo enviar el código."), content);
+  error->setFixedHeight(90);
+  error->hide();
+  column->addWidget(error);
+  auto* dialog = new AppDialog(window.get(), content, 560);
+  dialog->present();
+  test::flushEvents();
+  const QRect before = dialog->panel()->geometry();
+
+  error->show();  // the error line appears under the field
+  test::flushEvents();
+  const QRect after = dialog->panel()->geometry();
+  EXPECT_GE(after.height(), before.height() + 90);
+  EXPECT_GE(content->height(), content->sizeHint().height()) << "the content is not clipped";
+  EXPECT_NEAR(after.center().y(), dialog->rect().center().y(), 1) << "still centred, no gap above";
+  EXPECT_GE(error->geometry().bottom(), 0);
+  EXPECT_LE(content->mapTo(dialog, error->geometry().bottomLeft()).y(), after.bottom());
+
+  error->hide();  // and shrinks back
+  test::flushEvents();
+  EXPECT_EQ(dialog->panel()->geometry().height(), before.height());
+  dialog->dismiss();
+  test::flushEvents();
 }
 
 TEST_F(OverlaysTest, BusyOverlayCoversItsTargetAndFollowsIt) {

@@ -17,35 +17,52 @@ namespace {
 
 class SmallViewsTest : public test::UiTest {};
 
-TEST_F(SmallViewsTest, PrimaryActionMovesToTheAppBarAbove1024) {
+TEST_F(SmallViewsTest, PrimaryActionFollowsTheWindowWidthAcross1024) {
   int presses = 0;
   const ListPrimaryAction action{QStringLiteral("Nuevo producto"), [&] { ++presses; }};
 
-  window->resize(1024, 700);
-  EXPECT_FALSE(ListPrimaryAction::isDesktop(window.get()));
-  EXPECT_EQ(ListPrimaryAction::listBottomPadding(window.get()), 88);
-  EXPECT_TRUE(action.appBarActions(window.get()).isEmpty());
-  QPushButton* fab = action.fab(window.get());
+  // Both are made while the page is not in its window yet, as pages do.
+  auto* page = new QWidget;
+  QPushButton* fab = action.fab(page);
+  const QList<QWidget*> actions = action.appBarActions(page);
   ASSERT_NE(fab, nullptr);
+  ASSERT_EQ(actions.size(), 2);
+  auto* barButton = qobject_cast<QPushButton*>(actions.first());
+  ASSERT_NE(barButton, nullptr);
+  EXPECT_EQ(barButton->text(), QStringLiteral("Nuevo producto"));
+  auto* bar = new QWidget(page);
+  auto* barRow = new QHBoxLayout(bar);
+  for (QWidget* w : actions) barRow->addWidget(w);
+  auto* column = new QVBoxLayout(window.get());
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(page);
+
+  window->resize(1024, 700);
+  settle();
+  EXPECT_FALSE(ListPrimaryAction::isDesktop(page));
+  EXPECT_EQ(ListPrimaryAction::listBottomPadding(page), 88);
+  EXPECT_TRUE(fab->isVisible());
+  EXPECT_FALSE(barButton->isVisible());
   EXPECT_EQ(fab->geometry().right(), 1024 - 16 - 1);
   EXPECT_EQ(fab->geometry().bottom(), 700 - 16 - 1);
-  window->resize(900, 600);
-  EXPECT_EQ(fab->geometry().bottom(), 600 - 16 - 1);  // it follows the page
   QTest::mouseClick(fab, Qt::LeftButton);
   EXPECT_EQ(presses, 1);
-  delete fab;
 
   window->resize(1025, 700);
-  EXPECT_TRUE(ListPrimaryAction::isDesktop(window.get()));
-  EXPECT_EQ(ListPrimaryAction::listBottomPadding(window.get()), 16);
-  EXPECT_EQ(action.fab(window.get()), nullptr);
-  const QList<QWidget*> actions = action.appBarActions(window.get());
-  ASSERT_EQ(actions.size(), 2);
-  auto* button = qobject_cast<QPushButton*>(actions.first());
-  ASSERT_NE(button, nullptr);
-  EXPECT_EQ(button->text(), QStringLiteral("Nuevo producto"));
-  button->click();
+  settle();
+  EXPECT_TRUE(ListPrimaryAction::isDesktop(page));
+  EXPECT_EQ(ListPrimaryAction::listBottomPadding(page), 16);
+  EXPECT_FALSE(fab->isVisible());
+  EXPECT_TRUE(barButton->isVisible());
+  EXPECT_TRUE(actions.last()->isVisible());
+  barButton->click();
   EXPECT_EQ(presses, 2);
+
+  window->resize(1024, 600);  // and back
+  settle();
+  EXPECT_TRUE(fab->isVisible());
+  EXPECT_FALSE(barButton->isVisible());
+  EXPECT_EQ(fab->geometry().bottom(), 600 - 16 - 1);
 }
 
 class PillTest : public test::UiTest {

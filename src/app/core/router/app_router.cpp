@@ -65,7 +65,18 @@ void AppRouter::navigate(const QString& requested, const QVariant& extra, Mode m
       RouterState next = state();
       next.error = RouterState::Error::None;
       next.errorLocation.clear();
-      if (mode == Mode::Go || redirects > 0) next.stack.clear();
+      // A push that was redirected elsewhere by the permission rules still adds a page
+      // over the ones below it (the user can come back); one sent to sign-in or to the
+      // enrolment starts afresh, and one that lands where the user already is changes
+      // nothing.
+      const bool startsAfresh =
+          match->matchedLocation == QLatin1String("/login") || match->matchedLocation == QLatin1String("/device-setup");
+      if (mode == Mode::Go || (redirects > 0 && startsAfresh)) {
+        next.stack.clear();
+      } else if (redirects > 0 && state().error == RouterState::Error::None && !next.stack.isEmpty() &&
+                 next.stack.last().location == match->location) {
+        return;
+      }
       next.stack.append(*match);
       setState(std::move(next));
       return;

@@ -22,6 +22,7 @@ struct RouteDef {
   RouteFrame frame = RouteFrame::None;
   QString frameTitle;  // module frames: "Productos", "Ventas", ...
   QString moduleKey;   // module frames: the catalogue key of the module whose sections it shows
+  QString title;       // the page's name for people ("Nuevo producto"), shown before its page exists
 };
 
 // A location resolved against the table: the route, the path parameters and the query.

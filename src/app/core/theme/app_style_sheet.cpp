@@ -68,7 +68,8 @@ QPushButton[chip="true"]:checked { background-color: @primaryContainer@; }
 QPushButton[segmented="true"] {
   background-color: transparent; color: @onSurface@; border: 1px solid @segmentBorder@; border-radius: 20px;
   min-height: 38px; padding: 0px 12px; font-size: 14px; font-weight: 600; }
-QPushButton[segmented="true"]:checked { background-color: @secondaryContainer@; color: @onSecondaryContainer@; }
+QPushButton[segmented="true"]:checked, QPushButton[segmented="true"][chosen="true"] {
+  background-color: @secondaryContainer@; color: @onSecondaryContainer@; border-color: @secondaryContainer@; }
 QPushButton[fab="true"] {
   background-color: @primaryContainer@; color: @onPrimaryContainer@; border: none; border-radius: 16px;
   min-height: 56px; padding: 0px 20px; font-size: 14px; font-weight: 600; }
@@ -94,6 +95,33 @@ QFrame[field="true"][dense="true"] { border-radius: 20px; }
 QLineEdit[embedded="true"], QLineEdit[embedded="true"]:focus, QLineEdit[embedded="true"]:disabled {
   background: transparent; border: none; padding: 0px; min-height: 0px; }
 QLineEdit[embedded="true"]:disabled { color: @disabledText@; }
+
+QComboBox {
+  background-color: @fieldFill@; color: @onSurface@; border: 1px solid @fieldBorder@; border-radius: 24px;
+  padding: 12px 40px 12px 20px; min-height: 22px; }
+QComboBox:focus, QComboBox:on { border: 2px solid #0E7A57; padding: 11px 39px 11px 19px; }
+QComboBox:disabled { border: 1px solid @fieldDisabled@; color: @disabledText@; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 32px; border: none; }
+QComboBox::down-arrow { image: url(:/images/expand_more_@mode@.svg); width: 20px; height: 20px; }
+QComboBox QAbstractItemView {
+  background-color: @surface@; color: @onSurface@; border: 1px solid @outline@; border-radius: 12px; padding: 6px;
+  outline: none; selection-background-color: @primaryContainer@; selection-color: @onPrimaryContainer@; }
+
+QPushButton:focus, QToolButton:focus { outline: none; }
+QPushButton[variant="filled"]:focus { border: 2px solid @focusRing@; }
+QPushButton[variant="outlined"]:focus { border: 2px solid @accent@; padding: 0px 22px; }
+QPushButton[variant="text"]:focus, QPushButton[segmented="true"]:focus, QPushButton[chip="true"]:focus,
+QPushButton[fab="true"]:focus { border: 2px solid @accent@; }
+QToolButton:focus { border: 2px solid @accent@; border-radius: 20px; }
+
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; border: none; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; border: none; }
+QScrollBar::handle:vertical { background-color: @scrollHandle@; border-radius: 3px; min-height: 32px; margin: 0px 2px; }
+QScrollBar::handle:horizontal { background-color: @scrollHandle@; border-radius: 3px; min-width: 32px; margin: 2px 0px; }
+QScrollBar::handle:hover { background-color: @scrollHandleHover@; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+QAbstractScrollArea::corner { background: transparent; border: none; }
 
 QTabWidget::pane { border: none; border-top: 1px solid @divider@; }
 QTabBar { qproperty-drawBase: 0; border-bottom: 1px solid @divider@; }
@@ -163,6 +191,10 @@ QString AppTheme::styleSheet() const {
                   {"dialog", css(dialogBackground())},
                   {"snack", css(snackBarBackground())},
                   {"snackText", css(snackBarText())},
+                  {"focusRing", css(isDark() ? QColor(0xF3, 0xF2, 0xF2) : QColor(0x20, 0x1E, 0x1D))},
+                  {"scrollHandle", css(alpha(c.onSurface, isDark() ? 0.28 : 0.24))},
+                  {"scrollHandleHover", css(alpha(c.onSurface, isDark() ? 0.45 : 0.4))},
+                  {"mode", isDark() ? QStringLiteral("dark") : QStringLiteral("light")},
               });
 }
 

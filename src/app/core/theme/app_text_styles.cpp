@@ -1,5 +1,6 @@
 #include "core/theme/app_text_styles.h"
 
+#include <QtGui/QFont>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QPalette>
 #include <QtWidgets/QWidget>
@@ -16,6 +17,15 @@ bool loadAppFonts() {
           qWarning("No se pudo cargar la fuente %s", qPrintable(path));
           ok = false;
         }
+      }
+    }
+    // Glyphs that DM Sans lacks (the greeting's waving hand) come from the colour emoji
+    // font when the system has it.
+    const QString emoji = QStringLiteral("Noto Color Emoji");
+    if (QFontDatabase::families().contains(emoji)) {
+      for (const char* family : {"DM Sans", "DM Sans Tabular"}) {
+        if (!QFont::substitutes(QLatin1String(family)).contains(emoji))
+          QFont::insertSubstitution(QLatin1String(family), emoji);
       }
     }
     return ok;

@@ -38,9 +38,28 @@ ModalOverlay::~ModalOverlay() {
 }
 
 void ModalOverlay::setContent(QWidget* content) {
-  if (content_) content_->deleteLater();
+  if (content_) {
+    content_->removeEventFilter(this);
+    content_->deleteLater();
+  }
   content_ = content;
   panel_->layout()->addWidget(content);
+  // A part of the content that appears or goes (an error line, a second step) changes
+  // its height: the panel is placed again rather than clipping it.
+  if (content_) content_->installEventFilter(this);
+  panel_->installEventFilter(this);
+}
+
+void ModalOverlay::scheduleRelayout() {
+  if (relayoutPending_) return;
+  relayoutPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        relayoutPending_ = false;
+        if (isVisible()) relayout();
+      },
+      Qt::QueuedConnection);
 }
 
 void ModalOverlay::finishWith(const QVariant& value) {
@@ -57,7 +76,14 @@ void ModalOverlay::present() {
   open();
   activateWindow();
   if (content_) {
-    if (QWidget* first = content_->nextInFocusChain(); first && content_->isAncestorOf(first)) first->setFocus();
+    // The first part of the content that takes the keyboard (a field, a button).
+    QWidget* w = content_->nextInFocusChain();
+    for (int guard = 0; w && w != content_ && guard < 10000; ++guard, w = w->nextInFocusChain()) {
+      if (content_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
+        w->setFocus(Qt::TabFocusReason);
+        break;
+      }
+    }
   }
 }
 
@@ -116,6 +142,7 @@ void ModalOverlay::keyPressEvent(QKeyEvent* event) {
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
   if (watched == host_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible()) followHost();
+  if ((watched == content_ || watched == panel_) && event->type() == QEvent::LayoutRequest) scheduleRelayout();
   return QDialog::eventFilter(watched, event);
 }
 

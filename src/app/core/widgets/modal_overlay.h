@@ -63,6 +63,7 @@ class ModalOverlay : public QDialog {
 
  private:
   void followHost();
+  void scheduleRelayout();
 
   QPointer<QWidget> host_;
   QFrame* panel_ = nullptr;
@@ -71,6 +72,7 @@ class ModalOverlay : public QDialog {
   bool finished_ = false;
   QVariant value_;
   bool hasValue_ = false;
+  bool relayoutPending_ = false;
 };
 
 // The overlay's outcome as a future: the value converted to T, or none when dismissed.

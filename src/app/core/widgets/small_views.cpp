@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -34,6 +35,48 @@ class FabAnchor : public QObject {
  private:
   QPushButton* button_;
   QWidget* host_;
+};
+
+// Shows `target` only while the layout of `context`'s window is the wanted one (desktop
+// or not), following the window's width as it changes. The window is looked up again
+// whenever the context is shown or moved, since a page is built before it is placed.
+class DesktopVisibility : public QObject {
+ public:
+  DesktopVisibility(QWidget* target, QWidget* context, bool wantDesktop)
+      : QObject(target), target_(target), context_(context), wantDesktop_(wantDesktop) {
+    context->installEventFilter(this);
+    follow();
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const auto type = event->type();
+    if (watched == context_ && (type == QEvent::Show || type == QEvent::ParentChange || type == QEvent::Resize))
+      follow();
+    else if (watched == window_ && type == QEvent::Resize)
+      apply();
+    return false;
+  }
+
+ private:
+  void follow() {
+    if (!context_) return;
+    QWidget* window = context_->window();
+    if (window != window_) {
+      if (window_) window_->removeEventFilter(this);
+      window_ = window;
+      if (window_ && window_ != context_) window_->installEventFilter(this);
+    }
+    apply();
+  }
+  void apply() {
+    if (!context_ || !target_) return;
+    const bool show = ListPrimaryAction::isDesktop(context_) == wantDesktop_;
+    if (target_->isHidden() == show || !target_->testAttribute(Qt::WA_WState_ExplicitShowHide)) target_->setVisible(show);
+  }
+
+  QPointer<QWidget> target_;
+  QPointer<QWidget> context_;
+  QPointer<QWidget> window_;
+  bool wantDesktop_;
 };
 
 }  // namespace
@@ -94,7 +137,6 @@ bool ListPrimaryAction::isDesktop(const QWidget* context) {
 int ListPrimaryAction::listBottomPadding(const QWidget* context) { return isDesktop(context) ? 16 : 88; }
 
 QPushButton* ListPrimaryAction::fab(QWidget* context) const {
-  if (isDesktop(context)) return nullptr;
   auto* button = new QPushButton(label, context);
   button->setProperty("fab", true);
   button->setIcon(appIcon(icon, AppTheme::of(context).colors.onPrimaryContainer, 24));
@@ -106,11 +148,11 @@ QPushButton* ListPrimaryAction::fab(QWidget* context) const {
   });
   new FabAnchor(button, context);
   button->show();
+  new DesktopVisibility(button, context, false);
   return button;
 }
 
 QList<QWidget*> ListPrimaryAction::appBarActions(QWidget* context) const {
-  if (!isDesktop(context)) return {};
   auto* button = new QPushButton(label, context);
   button->setProperty("variant", QStringLiteral("filled"));
   button->setIcon(appIcon(icon, AppTheme::of(context).colors.onPrimary, 20));
@@ -121,6 +163,8 @@ QList<QWidget*> ListPrimaryAction::appBarActions(QWidget* context) const {
   });
   auto* spacing = new QWidget(context);
   spacing->setFixedWidth(12);
+  new DesktopVisibility(button, context, true);
+  new DesktopVisibility(spacing, context, true);
   return {button, spacing};
 }
 

@@ -46,10 +46,11 @@ struct ListPrimaryAction {
   // Bottom room of the list: 16 on desktop, else 88 (for the floating button).
   static int listBottomPadding(const QWidget* context);
 
-  // Not on desktop: a floating button over `context`, 16 from its bottom-right corner
-  // (it follows the context's size); on desktop none.
+  // A floating button over `context`, 16 from its bottom-right corner (it follows the
+  // context's size), shown only while the window is not desktop-wide.
   QPushButton* fab(QWidget* context) const;
-  // On desktop: a filled button and a spacing for the page's app bar; else nothing.
+  // A filled button and a spacing for the page's app bar, shown only while the window
+  // is desktop-wide. Make both: each shows itself as the window's width crosses 1024.
   QList<QWidget*> appBarActions(QWidget* context) const;
 };
 

@@ -1,5 +1,7 @@
 #include "core/widgets/snack_bar.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QtCore/QEvent>
 #include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QHBoxLayout>
@@ -14,8 +16,34 @@ namespace {
 constexpr int kMargin = 16;
 }  // namespace
 
-SnackBar::SnackBar(QWidget* window, const QString& text, std::optional<SnackBarAction> action) : QFrame(window) {
+SnackBar::Colors SnackBar::colorsFor(SnackBarKind kind, bool dark) {
+  const QColor white(Qt::white);
+  switch (kind) {
+    case SnackBarKind::success:
+      return {QColor(0x0E, 0x7A, 0x57), white, white};
+    case SnackBarKind::warning:
+      return {QColor(0xB4, 0x53, 0x09), white, white};
+    case SnackBarKind::error:
+      // The scheme's error colour is a light salmon in the dark theme, unreadable under
+      // light text: the error snack bar keeps the deep red in both themes.
+      return {QColor(0xB3, 0x26, 0x1E), white, white};
+    case SnackBarKind::neutral:
+      break;
+  }
+  AppTheme theme = dark ? AppTheme::dark() : AppTheme::light();
+  return {theme.snackBarBackground(), theme.snackBarText(), theme.snackBarAction()};
+}
+
+SnackBar::SnackBar(QWidget* window, const QString& text, SnackBarKind kind, std::optional<SnackBarAction> action)
+    : QFrame(window), kind_(kind) {
   setObjectName(QStringLiteral("AppSnackBar"));
+  const Colors colors = colorsFor(kind, AppTheme::of(window).isDark());
+  setStyleSheet(QStringLiteral("QFrame#AppSnackBar { background-color: %1; border: none; border-radius: 14px; }"
+                               "QLabel#AppSnackBarText { color: %2; font-size: 14px; }"
+                               "QPushButton#AppSnackBarAction { background: transparent; border: none; color: %3;"
+                               " font-size: 14px; font-weight: 700; padding: 6px 8px; border-radius: 8px; }"
+                               "QPushButton#AppSnackBarAction:focus { background: rgba(255, 255, 255, 40); }")
+                    .arg(colors.background.name(), colors.text.name(), colors.action.name()));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(16, 10, action ? 8 : 16, 10);
@@ -47,9 +75,14 @@ SnackBar::SnackBar(QWidget* window, const QString& text, std::optional<SnackBarA
 
 SnackBar* SnackBar::show(QWidget* context, const QString& text, std::optional<SnackBarAction> action, Clock* clock,
                          int durationMs) {
+  return show(context, text, SnackBarKind::neutral, std::move(action), clock, durationMs);
+}
+
+SnackBar* SnackBar::show(QWidget* context, const QString& text, SnackBarKind kind,
+                         std::optional<SnackBarAction> action, Clock* clock, int durationMs) {
   QWidget* window = context->window();
   if (SnackBar* old = current(window)) old->dismiss();
-  auto* bar = new SnackBar(window, text, std::move(action));
+  auto* bar = new SnackBar(window, text, kind, std::move(action));
   bar->place();
   bar->QFrame::show();
   bar->raise();

@@ -1,5 +1,6 @@
 #include "core/router/view/page_registry.h"
 
+#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/visible_error.h"
 
 #include <QtWidgets/QLabel>
@@ -7,43 +8,44 @@
 
 namespace morvia {
 
-QWidget* PageRegistry::build(Scope& scope, const RouteMatch& match) const {
-  if (!match.route) return placeholderPage(match);
-  QWidget* page = nullptr;
+QWidget* PageRegistry::buildPage(Scope& scope, const RouteMatch& match) const {
+  if (!match.route) return placeholderPage(match, router_);
   auto it = factories_.find(match.route->pageId);
-  if (it == factories_.end()) {
-    page = placeholderPage(match);
-  } else {
-    const Factory& factory = it.value();
-    page = buildGuarded([&] { return factory(scope, match); });
-  }
-  if (match.route->frame == RouteFrame::None || !frameBuilder_) return page;
+  if (it == factories_.end()) return placeholderPage(match, router_);
+  const Factory& factory = it.value();
+  return buildGuarded([&] { return factory(scope, match); });
+}
+
+QWidget* PageRegistry::build(Scope& scope, const RouteMatch& match) const {
+  QWidget* page = buildPage(scope, match);
+  if (!match.route || match.route->frame == RouteFrame::None || !frameBuilder_) return page;
   QWidget* framed = buildGuarded([&] { return frameBuilder_(scope, match, page); });
   return framed ? framed : page;
 }
 
-QWidget* PageRegistry::placeholderPage(const RouteMatch& match) {
+QWidget* PageRegistry::placeholderPage(const RouteMatch& match) { return placeholderPage(match, nullptr); }
+
+QWidget* PageRegistry::placeholderPage(const RouteMatch& match, AppRouter* router) {
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("PlaceholderPage"));
   auto* layout = new QVBoxLayout(page);
-  QString title = match.route ? match.route->pageId.section(QLatin1Char('.'), 0, 0) : QString();
-  if (match.route && !match.route->frameTitle.isEmpty()) title = match.route->frameTitle;
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  const QString title = match.route ? match.route->title : QString();
+  // The bar gives the way out: back to "/home", or the module's menu on narrow windows.
+  if (router) layout->addWidget(new AppShellPageBar(*router, title, {}, page));
   auto* label = new QLabel(title);
   label->setTextFormat(Qt::PlainText);
   label->setObjectName(QStringLiteral("PlaceholderTitle"));
-  QFont f = label->font();
-  if (f.pixelSize() > 0)
-    f.setPixelSize(qRound(f.pixelSize() * 1.6));
-  else
-    f.setPointSizeF(f.pointSizeF() * 1.6);
-  f.setWeight(QFont::DemiBold);
-  label->setFont(f);
-  auto* path = new QLabel(match.location);
-  path->setTextFormat(Qt::PlainText);
-  path->setObjectName(QStringLiteral("PlaceholderLocation"));
+  label->setProperty("role", "pageTitle");
+  auto* note = new QLabel(QString::fromUtf8(kComingSoon));
+  note->setTextFormat(Qt::PlainText);
+  note->setObjectName(QStringLiteral("PlaceholderNote"));
+  note->setProperty("muted", true);
   layout->addStretch();
   layout->addWidget(label, 0, Qt::AlignHCenter);
-  layout->addWidget(path, 0, Qt::AlignHCenter);
+  layout->addSpacing(8);
+  layout->addWidget(note, 0, Qt::AlignHCenter);
   layout->addStretch();
   return page;
 }

@@ -8,11 +8,13 @@
 
 namespace morvia {
 
+class AppRouter;
 class Scope;
 
 // Builds the page of a matched route. Each feature registers the factories of its
 // pages by page id; a route whose feature is not there yet gets a plain page with the
-// route's title, so every location of the table can be shown.
+// route's title and "Disponible próximamente" under a page bar, so every location of
+// the table can be shown and left.
 class PageRegistry {
  public:
   using Factory = std::function<QWidget*(Scope& scope, const RouteMatch& match)>;
@@ -22,15 +24,22 @@ class PageRegistry {
   void add(const QString& pageId, Factory factory) { factories_.insert(pageId, std::move(factory)); }
   bool has(const QString& pageId) const { return factories_.contains(pageId); }
   void setFrameBuilder(FrameBuilder builder) { frameBuilder_ = std::move(builder); }
+  // The router the placeholder pages' bars navigate with (back to "/home", the menu).
+  void setRouter(AppRouter* router) { router_ = router; }
 
   // Never throws: a page that fails to build is replaced by the error panel.
   QWidget* build(Scope& scope, const RouteMatch& match) const;
+  // The page alone, without its frame.
+  QWidget* buildPage(Scope& scope, const RouteMatch& match) const;
 
   static QWidget* placeholderPage(const RouteMatch& match);
+  static QWidget* placeholderPage(const RouteMatch& match, AppRouter* router);
+  static constexpr const char* kComingSoon = "Disponible próximamente";
 
  private:
   QHash<QString, Factory> factories_;
   FrameBuilder frameBuilder_;
+  AppRouter* router_ = nullptr;
 };
 
 }  // namespace morvia

@@ -1,5 +1,10 @@
 #include "core/router/view/router_view.h"
 
+#include "core/widgets/app_shell/module_shell.h"
+#include "core/widgets/initial_focus.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtCore/QPropertyAnimation>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLabel>
@@ -30,6 +35,28 @@ QWidget* RouterView::errorPage(const RouterState& state) {
   return page;
 }
 
+namespace {
+// Both routes show their page in the frame of the same module.
+bool sameFrame(const RouteMatch& a, const RouteMatch& b) {
+  return a.route && b.route && a.route->frame != RouteFrame::None && a.route->frame == b.route->frame &&
+         a.route->moduleKey == b.route->moduleKey;
+}
+}  // namespace
+
+void RouterView::fadeIn(QWidget* page) {
+  auto* effect = new QGraphicsOpacityEffect(page);
+  page->setGraphicsEffect(effect);
+  auto* animation = new QPropertyAnimation(effect, "opacity", page);
+  animation->setDuration(AppRouter::kFadeInMs);
+  animation->setStartValue(0.0);
+  animation->setEndValue(1.0);
+  QPointer<QWidget> guard(page);
+  connect(animation, &QPropertyAnimation::finished, page, [guard] {
+    if (guard) guard->setGraphicsEffect(nullptr);  // painting without an effect is cheaper
+  });
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 void RouterView::render() {
   const RouterState& state = router_.state();
   if (error_) {
@@ -45,6 +72,22 @@ void RouterView::render() {
   // Keep the common prefix of the old and new stacks; rebuild the rest.
   qsizetype keep = 0;
   while (keep < shown_.size() && keep < state.stack.size() && shown_[keep] == state.stack[keep] && pages_[keep]) ++keep;
+
+  // Moving between two sections of one module keeps the module's frame: only the page
+  // inside it is replaced, and it fades in.
+  QWidget* innerFade = nullptr;
+  if (keep == state.stack.size() - 1 && shown_.size() == state.stack.size() && pages_.last()) {
+    auto* frame = qobject_cast<ModuleShell*>(pages_.last().data());
+    const RouteMatch& next = state.stack.last();
+    if (frame && sameFrame(shown_.last(), next) && frame->moduleKey() == next.route->moduleKey) {
+      QWidget* page = registry_.buildPage(scope_, next);
+      frame->showPage(page, next.matchedLocation);
+      shown_.last() = next;
+      keep = state.stack.size();
+      innerFade = page;
+    }
+  }
+
   for (qsizetype i = pages_.size() - 1; i >= keep; --i) {
     if (pages_[i]) {
       removeWidget(pages_[i]);
@@ -63,19 +106,21 @@ void RouterView::render() {
   QWidget* top = pages_.last();
   const bool fade = currentWidget() != top && shown_.last().route && shown_.last().route->kind == PageKind::Fade;
   setCurrentWidget(top);
-  if (fade) {
-    auto* effect = new QGraphicsOpacityEffect(top);
-    top->setGraphicsEffect(effect);
-    auto* animation = new QPropertyAnimation(effect, "opacity", top);
-    animation->setDuration(AppRouter::kFadeInMs);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    QPointer<QWidget> guard(top);
-    connect(animation, &QPropertyAnimation::finished, top, [guard] {
-      if (guard) guard->setGraphicsEffect(nullptr);  // painting without an effect is cheaper
-    });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+  if (innerFade) {
+    innerFade->show();
+    fadeIn(innerFade);
+  } else if (fade) {
+    fadeIn(top);
   }
+  // Typing goes to the page's first field once it is on screen.
+  QPointer<QWidget> shown(innerFade ? innerFade : top);
+  // A page without fields holds the focus itself (rather than leaving it on whatever
+  // came next after the old page went), so Tab starts at its first control.
+  QTimer::singleShot(0, this, [shown] {
+    if (!shown || !shown->isVisible() || focusFirstField(shown)) return;
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || (focused != shown && !shown->isAncestorOf(focused))) shown->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 }  // namespace morvia

@@ -11,7 +11,8 @@ class QPropertyAnimation;
 namespace morvia {
 
 // Shows the router's current page. Pages are rebuilt only when the location changes;
-// a page kept on the stack below a pushed one keeps its state. Fade routes fade in.
+// a page kept on the stack below a pushed one keeps its state. Fade routes fade in;
+// between two sections of one module the frame stays and only the page inside fades.
 class RouterView : public QStackedWidget {
   Q_OBJECT
  public:
@@ -22,6 +23,7 @@ class RouterView : public QStackedWidget {
  private:
   void render();
   QWidget* errorPage(const RouterState& state);
+  void fadeIn(QWidget* page);
 
   Scope& scope_;
   AppRouter& router_;

@@ -149,6 +149,19 @@ void AppShell::setDestinations(QList<AppShellDestination> destinations) {
   relayout(true);
 }
 
+void AppShell::setChild(QWidget* child, QString currentRoute) {
+  if (child_ && child_ != child) {
+    page_->layout()->removeWidget(child_);
+    child_->hide();
+    child_->deleteLater();
+  }
+  child_ = child;
+  if (child_) page_->layout()->addWidget(child_);
+  currentRoute_ = std::move(currentRoute);
+  closeDrawer();
+  relayout(true);
+}
+
 AppShellMenu* AppShell::makeMenu(std::function<void()> onNavigate, QWidget* parent) {
   return new AppShellMenu(router_, destinations_, currentRoute_, title_, std::move(onNavigate),
                           QString::fromUtf8(kHomeLabel), QString::fromUtf8(kHomeRoute), parent);

@@ -82,6 +82,9 @@ class AppShell : public QWidget {
   ~AppShell() override;
 
   void setDestinations(QList<AppShellDestination> destinations);
+  // Shows another page of the same module in this frame (the old one is deleted) and
+  // marks its route in the menu; the frame itself stays as it is.
+  void setChild(QWidget* child, QString currentRoute);
   const QList<AppShellDestination>& destinations() const { return destinations_; }
   const QString& title() const { return title_; }
   const QString& currentRoute() const { return currentRoute_; }

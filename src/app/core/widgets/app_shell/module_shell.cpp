@@ -19,6 +19,8 @@ ModuleShell::ModuleShell(Scope& scope, AppRouter& router, QString title, QList<M
   connect(permissions_.get(), &NotifierBase::changed, this, [this] { shell_->setDestinations(destinations()); });
 }
 
+void ModuleShell::showPage(QWidget* page, QString currentRoute) { shell_->setChild(page, std::move(currentRoute)); }
+
 QList<AppShellDestination> ModuleShell::destinationsFor(const QList<ModuleSection>& kept) {
   QList<AppShellDestination> result;
   for (const ModuleSection& s : kept) result.append(AppShellDestination{s.label, s.icon, s.route, std::nullopt});

@@ -23,6 +23,11 @@ class ModuleShell : public QWidget {
               QWidget* child, QWidget* parent = nullptr);
 
   AppShell* shell() const { return shell_; }
+  // The module key the frame was built for (the router keeps the frame while the user
+  // moves between this module's sections).
+  QString moduleKey() const { return property("moduleKey").toString(); }
+  // Another section's page inside the same frame.
+  void showPage(QWidget* page, QString currentRoute);
 
   // The kept sections as menu entries, in order and without groups.
   static QList<AppShellDestination> destinationsFor(const QList<ModuleSection>& kept);

@@ -16,6 +16,7 @@
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -215,11 +216,7 @@ void LoginPage::onAuthChanged() {
     case AuthState::Kind::Failure: {
       error_ = state.message;
       render();
-      SnackBar* bar = SnackBar::show(this, state.message, std::nullopt, clock_.get());
-      if (bar) {
-        const QColor errorColour = AppTheme::of(this).colors.error;
-        bar->setStyleSheet(QStringLiteral("#AppSnackBar { background: %1; }").arg(errorColour.name()));
-      }
+      SnackBar::show(this, state.message, SnackBarKind::error, std::nullopt, clock_.get());
       auth_->reset();
       return;
     }
@@ -318,6 +315,12 @@ void LoginPage::render() {
     row->setText(QStringLiteral("\u26A0  ") + error_);
     row->setVisible(!error_.isEmpty());
   }
+  // Disabling the fields while signing in takes the focus away: give it back to the
+  // field that had it, so that the user can correct and press Enter again.
+  if (loading_) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused)) focusBeforeLoading_ = focused;
+  }
   for (AuthFormField* f : {user_, password_, newPassword_, repeat_}) f->setInputEnabled(!loading_);
   forgot_->setEnabled(!loading_);
   back_->setEnabled(!loading_);
@@ -325,6 +328,15 @@ void LoginPage::render() {
     button->setEnabled(!loading_);
     button->setText(loading_ ? QString() : button->property("label").toString());
     if (auto* spinner = button->findChild<QWidget*>(QStringLiteral("LoginSpinner"))) spinner->setVisible(loading_);
+  }
+  if (!loading_ && focusBeforeLoading_) {
+    QPointer<QWidget> target = focusBeforeLoading_;
+    focusBeforeLoading_.clear();
+    // Disabling moved the focus to whatever was left (or nowhere): take it back, unless
+    // the user has gone elsewhere meanwhile.
+    QWidget* now = QApplication::focusWidget();
+    if (target->isVisible() && target->isEnabled() && (!now || now == this || isAncestorOf(now)))
+      target->setFocus(Qt::OtherFocusReason);
   }
 }
 

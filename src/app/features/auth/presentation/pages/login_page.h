@@ -5,6 +5,7 @@
 #include "core/providers/clock.h"
 #include "core/providers/scope.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -92,6 +93,7 @@ class LoginPage : public QWidget {
   bool forcing_ = false;
   bool loading_ = false;
   QString error_;
+  QPointer<QWidget> focusBeforeLoading_;
 };
 
 }  // namespace morvia

@@ -57,7 +57,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(Scope& scope, const QString& initialE
   title->setProperty("role", "headerTitle");
   outer->addWidget(title);
 
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = scroll_ = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
@@ -285,6 +285,9 @@ void ForgotPasswordDialog::render() {
   resend_->setEnabled(secondsLeft_ == 0 && !busy_);
   error_->setText(errorMessage_);
   error_->setVisible(!errorMessage_.isEmpty());
+  // The scroll area does not pass its content's growth on by itself: the dialog is
+  // placed again with the error line whole (not clipped, no gap above).
+  scroll_->updateGeometry();
   cancel_->setEnabled(!busy_);
   primary_->setEnabled(!busy_);
   primary_->setText(busy_ ? QString() : codeSent_ ? QStringLiteral("Cambiar contraseña") : QStringLiteral("Enviar código"));

@@ -15,6 +15,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 
 namespace morvia {
@@ -71,6 +72,7 @@ class ForgotPasswordDialog : public QWidget {
   AuthFormField* newPassword_ = nullptr;
   AuthFormField* repeat_ = nullptr;
   QStackedWidget* steps_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
   QLabel* sentText_ = nullptr;
   QPushButton* resend_ = nullptr;
   QLabel* error_ = nullptr;

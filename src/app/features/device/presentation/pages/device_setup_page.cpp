@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/field_frame.h"
+#include "core/widgets/initial_focus.h"
 #include "core/widgets/snack_bar.h"
 #include "core/session/session_provider.h"
 #include "features/auth/presentation/widgets/auth_form_field.h"
@@ -18,7 +19,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
@@ -50,9 +50,16 @@ DeviceSetupPage::DeviceSetupPage(Scope& scope, std::function<void(const QString&
   auto* centre = new QWidget(scroll);
   auto* centreLayout = new QVBoxLayout(centre);
   centreLayout->setContentsMargins(24, 32, 24, 32);
-  views_ = new QStackedWidget(centre);
+  // Only the current view is visible, so the column takes exactly its height (the
+  // form grows when an error line appears under a field) and the page scrolls when
+  // the window is shorter.
+  views_ = new QWidget(centre);
+  views_->setObjectName(QStringLiteral("DeviceSetupViews"));
   views_->setMaximumWidth(kMaxWidth);
   views_->setMinimumWidth(std::min(kMaxWidth, 320));
+  views_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* viewsColumn = new QVBoxLayout(views_);
+  viewsColumn->setContentsMargins(0, 0, 0, 0);
 
   // Loading the stores.
   auto* loading = new QWidget(views_);
@@ -63,7 +70,8 @@ DeviceSetupPage::DeviceSetupPage(Scope& scope, std::function<void(const QString&
   auto* loadingText = new QLabel(QStringLiteral("Cargando tiendas disponibles…"), loading);
   loadingText->setProperty("muted", true);
   loadingColumn->addWidget(loadingText, 0, Qt::AlignHCenter);
-  views_->addWidget(loading);
+  viewsColumn->addWidget(loading);
+  viewList_.append(loading);
 
   // A failed load.
   auto* error = new QWidget(views_);
@@ -81,7 +89,8 @@ DeviceSetupPage::DeviceSetupPage(Scope& scope, std::function<void(const QString&
   retry_->setProperty("variant", "filled");
   connect(retry_, &QPushButton::clicked, this, [this] { loadStores(); });
   errorColumn->addWidget(retry_, 0, Qt::AlignHCenter);
-  views_->addWidget(error);
+  viewsColumn->addWidget(error);
+  viewList_.append(error);
 
   // The form.
   auto* form = new QWidget(views_);
@@ -99,6 +108,8 @@ DeviceSetupPage::DeviceSetupPage(Scope& scope, std::function<void(const QString&
   formColumn->addWidget(name_);
   formColumn->addWidget(makeFieldLabel(QStringLiteral("Tienda"), form));
   stores_ = new QComboBox(form);
+  stores_->setProperty("field", true);
+  stores_->setMinimumHeight(48);
   stores_->setAccessibleName(QStringLiteral("Tienda"));
   stores_->setPlaceholderText(QStringLiteral("Tienda"));
   stores_->setIconSize(QSize(18, 18));
@@ -121,12 +132,20 @@ DeviceSetupPage::DeviceSetupPage(Scope& scope, std::function<void(const QString&
   spinnerRow->addWidget(spinner_, 0, Qt::AlignCenter);
   connect(register_, &QPushButton::clicked, this, [this] { submit(); });
   formColumn->addWidget(register_);
-  views_->addWidget(form);
+  viewsColumn->addWidget(form);
+  viewList_.append(form);
 
-  views_->addWidget(new QWidget(views_));  // shown while the page leaves
+  auto* leaving = new QWidget(views_);  // shown while the page leaves
+  viewsColumn->addWidget(leaving);
+  viewList_.append(leaving);
 
+  // Up to 480 wide, centred.
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(views_, 100);
+  row->addStretch(1);
   centreLayout->addStretch(1);
-  centreLayout->addWidget(views_, 0, Qt::AlignHCenter);
+  centreLayout->addLayout(row);
   centreLayout->addStretch(2);
   scroll->setWidget(centre);
   outer->addWidget(scroll);
@@ -158,10 +177,7 @@ void DeviceSetupPage::onStateChanged() {
   if (state.kind == DeviceSetupState::Kind::Success) {
     if (navigate_) navigate_(QStringLiteral("/home"));
   } else if (state.kind == DeviceSetupState::Kind::Failure) {
-    SnackBar* bar = SnackBar::show(this, state.message, std::nullopt, clock_.get());
-    if (bar) {
-      bar->setStyleSheet(QStringLiteral("#AppSnackBar { background: %1; }").arg(AppTheme::of(this).colors.error.name()));
-    }
+    SnackBar::show(this, state.message, SnackBarKind::error, std::nullopt, clock_.get());
   }
 }
 
@@ -198,7 +214,13 @@ void DeviceSetupPage::render() {
     default:
       shown_ = Shown::form;
   }
-  views_->setCurrentIndex(static_cast<int>(shown_));
+  for (int i = 0; i < viewList_.size(); ++i) viewList_[i]->setVisible(i == static_cast<int>(shown_));
+  if (shown_ == Shown::form && state.kind != Kind::Registering) {
+    // Typing goes to the name once the form is on screen.
+    QTimer::singleShot(0, this, [this] {
+      if (shown_ == Shown::form && !name_->lineEdit()->hasFocus() && isVisible()) focusFirstField(this);
+    });
+  }
   errorText_->setText(state.kind == Kind::Failure ? state.message : QString());
   if (state.stores) fillStores(*state.stores);
   const bool registering = state.kind == Kind::Registering;

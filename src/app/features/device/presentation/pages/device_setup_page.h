@@ -15,7 +15,6 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 
 namespace morvia {
 
@@ -52,7 +51,8 @@ class DeviceSetupPage : public QWidget {
   std::shared_ptr<DeviceSetupNotifier> notifier_;
   std::shared_ptr<Clock> clock_;
 
-  QStackedWidget* views_ = nullptr;
+  QWidget* views_ = nullptr;
+  QList<QWidget*> viewList_;  // by Shown
   QLabel* errorText_ = nullptr;
   QPushButton* retry_ = nullptr;
   AuthFormField* name_ = nullptr;

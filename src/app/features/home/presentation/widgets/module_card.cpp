@@ -4,6 +4,7 @@
 #include "core/widgets/app_shell/shell_icons.h"
 
 #include <QtCore/QVariantAnimation>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsDropShadowEffect>
 
@@ -28,6 +29,8 @@ ModuleCard::ModuleCard(const QString& icon, const QString& title, const QString&
   setAccessibleName(title);
   setAccessibleDescription(subtitle);
   setCursor(Qt::PointingHandCursor);
+  // Reached with Tab, opened with Enter or Space.
+  setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(kHeight);
   shadow_ = new QGraphicsDropShadowEffect(this);
@@ -76,6 +79,25 @@ void ModuleCard::leaveEvent(QEvent* event) {
   QAbstractButton::leaveEvent(event);
 }
 
+void ModuleCard::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    animateClick();
+    event->accept();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+}
+
+void ModuleCard::focusInEvent(QFocusEvent* event) {
+  QAbstractButton::focusInEvent(event);
+  update();
+}
+
+void ModuleCard::focusOutEvent(QFocusEvent* event) {
+  QAbstractButton::focusOutEvent(event);
+  update();
+}
+
 void ModuleCard::paintEvent(QPaintEvent*) {
   const AppTheme theme = AppTheme::of(this);
   QPainter p(this);
@@ -117,6 +139,14 @@ void ModuleCard::paintEvent(QPaintEvent*) {
   p.setFont(subFont);
   p.setPen(sub);
   p.drawText(kPadding, subBaseline, sm.elidedText(subtitle_, Qt::ElideRight, textWidth));
+
+  // The focus ring follows the card's rounded outline, inside it.
+  if (hasFocus()) {
+    QColor ring = highlighted_ ? QColor(Qt::white) : (theme.isDark() ? theme.colors.accent : AppColors::brandGreen());
+    p.setPen(QPen(ring, 2.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), AppRadius::pill - 2, AppRadius::pill - 2);
+  }
 }
 
 // ---- ModuleGrid ----

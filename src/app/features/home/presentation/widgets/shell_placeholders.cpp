@@ -12,6 +12,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
@@ -46,13 +47,29 @@ QFuture<bool> UserPreferencesSheet::show(Scope& scope, QWidget* context) {
     modes->setSpacing(8);
     const std::pair<ThemeMode, const char*> choices[] = {
         {ThemeMode::system, "Sistema"}, {ThemeMode::light, "Claro"}, {ThemeMode::dark, "Oscuro"}};
+    // The highlighted choice follows the published mode, so it changes with the click
+    // (once the mode is stored) and with any other change of the mode.
+    QList<std::pair<ThemeMode, QPushButton*>> buttons;
     for (const auto& [mode, label] : choices) {
       auto* button = new QPushButton(QString::fromUtf8(label), content);
-      button->setProperty("variant", themeMode->mode() == mode ? QStringLiteral("filled") : QStringLiteral("outlined"));
+      button->setObjectName(QStringLiteral("ThemeModeChoice"));
+      button->setProperty("segmented", true);
       button->setAutoDefault(false);
+      buttons.append({mode, button});
       QObject::connect(button, &QPushButton::clicked, content, [themeMode, mode] { themeMode->setMode(mode); });
       modes->addWidget(button);
     }
+    const auto markChosen = [buttons, themeMode] {
+      for (const auto& [mode, button] : buttons) {
+        const bool chosen = themeMode->mode() == mode;
+        button->setProperty("chosen", chosen);
+        button->setAccessibleDescription(chosen ? QStringLiteral("seleccionado") : QString());
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+      }
+    };
+    markChosen();
+    QObject::connect(themeMode.get(), &NotifierBase::changed, content, markChosen);
     column->addLayout(modes);
 
     column->addWidget(new SectionLabel(QStringLiteral("SEGURIDAD"), true, content));

@@ -1,0 +1,185 @@
+#include "features/price_lists/data/price_list_grpc_datasource.h"
+
+#include "core/grpc/clients/price_list_service_client.h"
+#include "core/grpc/grpc_error.h"
+#include "core/session/api_clients.h"
+#include "core/utils/server_time.h"
+#include "features/price_lists/domain/price_list_exception.h"
+
+namespace morvia {
+
+namespace {
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+QStringList texts(const google::protobuf::RepeatedPtrField<std::string>& items) {
+  QStringList result;
+  result.reserve(items.size());
+  for (const auto& s : items) result.append(text(s));
+  return result;
+}
+
+template <class Repeated>
+void fillIds(Repeated* out, const QStringList& ids) {
+  for (const auto& id : ids) out->Add(id.toStdString());
+}
+
+// Waits for a finished call (the continuation runs once it has finished) and turns a
+// gRPC refusal into the price-list exception of its status.
+template <class Resp>
+Resp answerOf(QFuture<Resp>& done) {
+  try {
+    done.waitForFinished();
+  } catch (const Failure& failure) {
+    const auto* grpc = failure.as<GrpcError>();
+    if (!grpc) throw;
+    throwPriceListFailure(grpc->statusCode(), grpc->statusMessage());
+  }
+  return done.result();
+}
+
+template <class Resp, class Map>
+auto mapped(QFuture<Resp> call, Map map) {
+  return call.then(QtFuture::Launch::Sync, [map = std::move(map)](QFuture<Resp> done) { return map(answerOf(done)); });
+}
+
+template <class Target>
+void fillTarget(Target* target, const PriceItemRef& ref) {
+  if (ref.isService) {
+    target->set_service_id(ref.id.toStdString());
+  } else {
+    target->set_product_id(ref.id.toStdString());
+  }
+}
+
+}  // namespace
+
+PriceListEntity priceListFromMessage(const pricelist::PriceListItem& item) {
+  PriceListEntity list;
+  list.id = text(item.id());
+  list.name = text(item.name());
+  list.includeTax = item.prices_include_tax();
+  list.storeIds = texts(item.store_ids());
+  list.entryCount = item.entry_count();
+  for (const auto& e : item.entries()) {
+    PriceListEntryEntity entry;
+    // An entry naming both is a service entry.
+    entry.ref = e.service_id().empty() ? PriceItemRef::product(text(e.product_id()))
+                                       : PriceItemRef::service(text(e.service_id()));
+    entry.unitPriceCents = e.unit_price_cents();
+    entry.netPriceCents = e.net_price_cents();
+    list.entries.append(entry);
+  }
+  return list;
+}
+
+PriceListEntryDto priceListEntryDtoFromMessage(const pricelist::PriceListEntry& entry) {
+  PriceListEntryDto dto;
+  dto.productId = text(entry.product_id());
+  dto.serviceId = text(entry.service_id());
+  dto.unitPriceCents = entry.unit_price_cents();
+  dto.netPriceCents = entry.net_price_cents();
+  dto.active = entry.active();
+  const QDateTime at = fromServerTime(text(entry.updated_at()));
+  if (at.isValid()) dto.updatedAt = at;
+  return dto;
+}
+
+pricelist::SetPriceListItemsRequest setItemsRequest(const QString& id, bool includeTax,
+                                                    const QList<PriceItemRef>& removes,
+                                                    const QList<std::pair<PriceItemRef, int64_t>>& prices) {
+  pricelist::SetPriceListItemsRequest request;
+  request.set_price_list_id(id.toStdString());
+  for (const auto& [ref, cents] : prices) {
+    auto* upsert = request.add_upserts();
+    fillTarget(upsert, ref);
+    if (includeTax) {
+      upsert->set_unit_price_cents(cents);
+    } else {
+      upsert->set_net_price_cents(cents);
+    }
+  }
+  for (const auto& ref : removes) fillTarget(request.add_removes(), ref);
+  return request;
+}
+
+QFuture<QList<PriceListEntity>> PriceListGrpcDatasource::listPriceLists() {
+  return mapped(clients_->make<PriceListServiceClient>().listPriceLists(pricelist::ListPriceListsRequest()),
+                [](const pricelist::ListPriceListsResponse& answer) {
+                  QList<PriceListEntity> lists;
+                  for (const auto& item : answer.price_lists()) lists.append(priceListFromMessage(item));
+                  return lists;
+                });
+}
+
+QFuture<PriceListEntity> PriceListGrpcDatasource::getPriceList(const QString& id) {
+  pricelist::GetPriceListRequest request;
+  request.set_id(id.toStdString());
+  return mapped(clients_->make<PriceListServiceClient>().getPriceList(request),
+                [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); });
+}
+
+QFuture<PriceListEntity> PriceListGrpcDatasource::createPriceList(const QString& name, bool includeTax,
+                                                                  const QStringList& storeIds) {
+  pricelist::CreatePriceListRequest request;
+  request.set_name(name.toStdString());
+  fillIds(request.mutable_store_ids(), storeIds);
+  request.set_prices_include_tax(includeTax);
+  return mapped(clients_->make<PriceListServiceClient>().createPriceList(request),
+                [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); });
+}
+
+QFuture<PriceListEntity> PriceListGrpcDatasource::updatePriceList(const QString& id, const QString& name,
+                                                                  bool includeTax, const QStringList& storeIds) {
+  pricelist::UpdatePriceListRequest request;
+  request.set_id(id.toStdString());
+  request.set_name(name.toStdString());
+  fillIds(request.mutable_store_ids(), storeIds);
+  request.set_prices_include_tax(includeTax);
+  return mapped(clients_->make<PriceListServiceClient>().updatePriceList(request),
+                [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); });
+}
+
+QFuture<PriceListEntity> PriceListGrpcDatasource::setItems(const QString& id, bool includeTax,
+                                                           const QList<PriceItemRef>& removes,
+                                                           const QList<std::pair<PriceItemRef, int64_t>>& prices) {
+  return mapped(clients_->make<PriceListServiceClient>().setPriceListItems(setItemsRequest(id, includeTax, removes, prices)),
+                [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); });
+}
+
+QFuture<void> PriceListGrpcDatasource::deletePriceList(const QString& id) {
+  pricelist::DeletePriceListRequest request;
+  request.set_id(id.toStdString());
+  return mapped(clients_->make<PriceListServiceClient>().deletePriceList(request),
+                [](const pricelist::DeletePriceListResponse&) {});
+}
+
+QFuture<QList<ItemListPriceEntity>> PriceListGrpcDatasource::listItemPrices(const PriceItemRef& ref) {
+  pricelist::ListItemPricesRequest request;
+  fillTarget(&request, ref);
+  return mapped(clients_->make<PriceListServiceClient>().listItemPrices(request),
+                [](const pricelist::ListItemPricesResponse& answer) {
+                  QList<ItemListPriceEntity> prices;
+                  for (const auto& p : answer.prices()) {
+                    prices.append(ItemListPriceEntity{text(p.price_list_id()), text(p.price_list_name()),
+                                                      texts(p.store_ids()), p.unit_price_cents()});
+                  }
+                  return prices;
+                });
+}
+
+QFuture<PriceListSyncResult> PriceListGrpcDatasource::getPriceListSync(const QString& deviceId,
+                                                                       const QString& lastUpdatedAt) {
+  pricelist::GetPriceListSyncRequest request;
+  request.set_device_id(deviceId.toStdString());
+  request.set_last_updated_at(lastUpdatedAt.toStdString());
+  return mapped(clients_->make<PriceListServiceClient>().getPriceListSync(request),
+                [](const pricelist::GetPriceListSyncResponse& answer) {
+                  PriceListSyncResult result;
+                  result.priceListId = text(answer.price_list_id());
+                  for (const auto& e : answer.entries()) result.entries.append(priceListEntryDtoFromMessage(e));
+                  return result;
+                });
+}
+
+}  // namespace morvia

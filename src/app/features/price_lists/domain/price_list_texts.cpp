@@ -1,0 +1,164 @@
+#include "features/price_lists/domain/price_list_texts.h"
+
+#include "core/utils/money.h"
+#include "features/price_lists/domain/price_arithmetic.h"
+
+#include <QtCore/QSet>
+
+namespace morvia {
+
+namespace {
+
+const StoreEntity* findStore(const QList<StoreEntity>& stores, const QString& id) {
+  for (const auto& s : stores)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
+QString counted(qsizetype n, const char* one, const char* many) {
+  return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? one : many);
+}
+
+}  // namespace
+
+QStringList storeNames(const QStringList& storeIds, const QList<StoreEntity>& stores, const QString& missing) {
+  QStringList names;
+  for (const auto& id : storeIds) {
+    const auto* s = findStore(stores, id);
+    names.append(s ? s->name : missing);
+  }
+  return names;
+}
+
+QString generalPriceStoresLine(const QList<PriceListEntity>& lists, const QList<StoreEntity>& stores) {
+  if (stores.isEmpty()) return QStringLiteral("Todas las sucursales");
+  QSet<QString> listed;
+  for (const auto& list : lists)
+    for (const auto& id : list.storeIds) listed.insert(id);
+  QStringList names;
+  for (const auto& s : stores)
+    if (!listed.contains(s.id)) names.append(s.name);
+  if (names.isEmpty()) return QStringLiteral("Ninguna sucursal: todas usan una lista");
+  if (names.size() == stores.size()) return QStringLiteral("Todas las sucursales");
+  return names.join(QStringLiteral(", "));
+}
+
+QString ownPricesLine(int entryCount, bool includeTax) {
+  QString line = entryCount == 1 ? QStringLiteral("1 precio propio")
+                                 : QString::number(entryCount) + QStringLiteral(" precios propios");
+  if (!includeTax) line += QStringLiteral(" · en neto");
+  return line;
+}
+
+std::optional<QString> listStoresLine(const PriceListEntity& list, const QList<StoreEntity>& stores) {
+  if (list.storeIds.isEmpty()) return std::nullopt;
+  return storeNames(list.storeIds, stores, QStringLiteral("Sucursal eliminada")).join(QStringLiteral(", "));
+}
+
+int pendingCount(const PriceListDraft& draft) {
+  return static_cast<int>(draft.changedPrices().size() + draft.effectiveRemoves().size());
+}
+
+EditorSummary editorSummary(const PriceListDraft& draft) {
+  EditorSummary s;
+  s.plain = counted(draft.ownRefs().size(), "precio propio", "precios propios") + QStringLiteral(" · ") +
+            counted(draft.storeIds().size(), "sucursal", "sucursales") + QStringLiteral(" · ") +
+            (draft.includeTax() ? QStringLiteral("con IVA") : QStringLiteral("en neto"));
+  const int pending = pendingCount(draft);
+  if (pending >= 1) {
+    s.pending = QStringLiteral(" · ") + counted(pending, "cambio", "cambios") + QStringLiteral(" sin guardar");
+  } else if (draft.isDirty()) {
+    s.pending = QStringLiteral(" · cambios sin guardar");
+  }
+  return s;
+}
+
+QString saveConfirmationTitle(const QString& trimmedName) {
+  return QStringLiteral("Guardar \"") + trimmedName + QLatin1Char('"');
+}
+
+QList<ConfirmLine> saveConfirmationLines(const PriceListDraft& draft, const QList<StoreEntity>& stores,
+                                         const QHash<QString, QString>& listNames) {
+  QList<ConfirmLine> lines;
+  const auto changed = draft.changedPrices().size();
+  if (changed == 1) lines.append({QStringLiteral("Cambia 1 precio")});
+  if (changed > 1) lines.append({QStringLiteral("Cambian ") + QString::number(changed) + QStringLiteral(" precios")});
+  const auto removed = draft.effectiveRemoves().size();
+  if (removed == 1) lines.append({QStringLiteral("1 producto vuelve al precio general")});
+  if (removed > 1) lines.append({QString::number(removed) + QStringLiteral(" productos vuelven al precio general")});
+  const QStringList names = storeNames(draft.storeIds(), stores, QStringLiteral("Sucursal"));
+  if (!names.isEmpty()) {
+    lines.append({QStringLiteral("Se aplica en ") + names.join(QStringLiteral(", "))});
+  } else {
+    lines.append({QStringLiteral("No se aplica en ninguna sucursal todavía"), true});
+  }
+  const QString ownId = draft.id().value_or(QString());
+  for (const auto& id : draft.storeIds()) {
+    const auto* s = findStore(stores, id);
+    if (!s || s->priceListId.isEmpty() || s->priceListId == ownId) continue;
+    const QString other = listNames.value(s->priceListId, QStringLiteral("otra lista"));
+    lines.append({s->name + QStringLiteral(" deja de usar \"") + other + QLatin1Char('"'), true});
+  }
+  for (const auto& id : draft.loadedStoreIds()) {
+    if (draft.storeIds().contains(id)) continue;
+    const auto* s = findStore(stores, id);
+    lines.append({(s ? s->name : QStringLiteral("Una sucursal")) + QStringLiteral(" vuelve al precio general"), true});
+  }
+  if (draft.id() && draft.includeTax() != draft.loadedIncludeTax()) {
+    lines.append({QStringLiteral("Cambia cómo se teclean los precios; los guardados no cambian")});
+  }
+  lines.append({QStringLiteral("Las cajas de esas sucursales cobran el precio nuevo al sincronizar")});
+  return lines;
+}
+
+QString deleteConfirmationTitle(const PriceListEntity& list) {
+  return QStringLiteral("Eliminar \"") + list.name + QLatin1Char('"');
+}
+
+QString deleteConfirmationText(const PriceListEntity& list) {
+  return list.storeIds.isEmpty() ? QStringLiteral("La lista no se aplica en ninguna sucursal.")
+                                 : QStringLiteral("Sus sucursales vuelven a cobrar el precio general.");
+}
+
+QList<StoreEntity> storesChargingGeneral(const QList<StoreEntity>& stores, const QList<ItemListPriceEntity>& prices) {
+  QSet<QString> priced;
+  for (const auto& p : prices)
+    for (const auto& id : p.storeIds) priced.insert(id);
+  QList<StoreEntity> result;
+  for (const auto& s : stores)
+    if (s.priceListId.isEmpty()) result.append(s);
+  for (const auto& s : stores)
+    if (!s.priceListId.isEmpty() && !priced.contains(s.id)) result.append(s);
+  return result;
+}
+
+QString generalTileSubtitle(const QList<StoreEntity>& stores, const QList<ItemListPriceEntity>& prices) {
+  QStringList names;
+  for (const auto& s : storesChargingGeneral(stores, prices)) names.append(s.name);
+  if (names.isEmpty()) return QStringLiteral("Ninguna sucursal lo cobra: todas tienen precio propio");
+  return names.join(QStringLiteral(", "));
+}
+
+QString listTileSubtitle(const ItemListPriceEntity& price, const QList<StoreEntity>& stores) {
+  if (price.storeIds.isEmpty()) return QStringLiteral("Sin sucursales: no se aplica");
+  return storeNames(price.storeIds, stores, QStringLiteral("Sucursal")).join(QStringLiteral(", "));
+}
+
+QString listTileDiff(const ItemListPriceEntity& price, int64_t generalCents) {
+  const int64_t general = generalCents / 100;
+  if (general <= 0) return {};
+  const int64_t pesos = price.unitPriceCents / 100;
+  return formatDiffPct(static_cast<double>(pesos - general) / static_cast<double>(general) * 100);
+}
+
+QString listPricesNoteText(const QList<ItemListPriceEntity>& prices) {
+  if (prices.isEmpty()) return {};
+  QStringList entries;
+  for (const auto& p : prices) entries.append(p.priceListName + QLatin1Char(' ') + formatCLP(p.unitPriceCents));
+  return QStringLiteral("Precio general. Con precio propio: ") + entries.join(QStringLiteral(" · ")) +
+         QStringLiteral(". ") +
+         (prices.size() == 1 ? QStringLiteral("Esa lista no cambia") : QStringLiteral("Esas listas no cambian")) +
+         QStringLiteral(" con este precio.");
+}
+
+}  // namespace morvia

@@ -1,0 +1,219 @@
+#include "features/price_lists/presentation/widgets/item_prices_tab.h"
+
+#include "core/permissions/module_permissions_provider.h"
+#include "core/router/app_router.h"
+#include "core/utils/money.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/busy_indicator.h"
+#include "features/price_lists/domain/price_list_exception.h"
+#include "features/price_lists/domain/price_list_texts.h"
+#include "features/price_lists/presentation/widgets/price_widgets_support.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <functional>
+
+namespace morvia {
+
+namespace {
+
+class PriceTile : public QFrame {
+ public:
+  PriceTile(const QString& title, const QString& value, const QString& subtitle, const QString& diff,
+            std::function<void()> onTap, QWidget* parent)
+      : QFrame(parent), onTap_(std::move(onTap)) {
+    setObjectName(QStringLiteral("PriceTile"));
+    setProperty("card", true);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 14, 16, 14);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(2);
+    auto* t = priceLabel(title, AppTextStyles::productName(), this);
+    t->setObjectName(QStringLiteral("TileTitle"));
+    setPriceTone(t, PriceTone::normal);
+    left->addWidget(t);
+    auto* s = priceLabel(subtitle, AppTextStyles::productSub(), this);
+    s->setObjectName(QStringLiteral("TileSubtitle"));
+    s->setWordWrap(true);
+    setPriceTone(s, PriceTone::muted);
+    left->addWidget(s);
+    row->addLayout(left, 1);
+    auto* right = new QVBoxLayout;
+    right->setSpacing(2);
+    auto* v = priceLabel(value, AppTextStyles::price(), this);
+    v->setObjectName(QStringLiteral("TileValue"));
+    v->setAlignment(Qt::AlignRight);
+    setPriceTone(v, PriceTone::normal);
+    right->addWidget(v);
+    if (!diff.isEmpty()) {
+      auto* d = priceLabel(diff, AppTextStyles::productSub().tabular(), this);
+      d->setObjectName(QStringLiteral("TileDiff"));
+      d->setAlignment(Qt::AlignRight);
+      setPriceTone(d, PriceTone::muted);
+      right->addWidget(d);
+    }
+    row->addLayout(right);
+    if (onTap_) {
+      auto* chevron = priceLabel(QStringLiteral("›"), AppTextStyles::headerTitle().withSize(22), this);
+      chevron->setObjectName(QStringLiteral("Chevron"));
+      setPriceTone(chevron, PriceTone::muted);
+      row->addWidget(chevron);
+      setCursor(Qt::PointingHandCursor);
+    }
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (onTap_ && event->button() == Qt::LeftButton) onTap_();
+    QFrame::mouseReleaseEvent(event);
+  }
+
+ private:
+  std::function<void()> onTap_;
+};
+
+}  // namespace
+
+ItemPricesTab::ItemPricesTab(Scope& scope, AppRouter& router, const PriceItemRef& ref, int64_t generalCents,
+                             const QString& unitSuffix, QWidget* parent)
+    : QWidget(parent),
+      router_(router),
+      ref_(ref),
+      generalCents_(generalCents),
+      unitSuffix_(unitSuffix),
+      prices_(scope.read(itemListPricesProvider, ref)),
+      stores_(scope.read(orgStoresProvider)),
+      permissions_(scope.read(modulePermissionsProvider)) {
+  setObjectName(QStringLiteral("ItemPricesTab"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  body_ = new QStackedWidget(this);
+  auto* loading = new QWidget(body_);
+  (new QVBoxLayout(loading))->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
+  body_->addWidget(loading);
+  auto* failedPage = new QWidget(body_);
+  auto* failedColumn = new QVBoxLayout(failedPage);
+  failedColumn->addStretch(1);
+  failed_ = priceLabel(QString(), AppTextStyles::bodyMedium(), failedPage);
+  failed_->setObjectName(QStringLiteral("ItemPricesFailed"));
+  failed_->setAlignment(Qt::AlignCenter);
+  failedColumn->addWidget(failed_);
+  auto* retry = new QPushButton(QStringLiteral("Reintentar"), failedPage);
+  retry->setProperty("variant", "outlined");
+  retry->setAutoDefault(false);
+  connect(retry, &QPushButton::clicked, this, [this] { prices_->reload(); });
+  failedColumn->addWidget(retry, 0, Qt::AlignHCenter);
+  failedColumn->addStretch(1);
+  body_->addWidget(failedPage);
+  content_ = new QWidget;
+  column_ = new QVBoxLayout(content_);
+  column_->setContentsMargins(16, 12, 16, 16);
+  column_->setSpacing(10);
+  auto* scroll = new QScrollArea(body_);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(content_);
+  body_->addWidget(scroll);
+  column->addWidget(body_);
+  // A value kept from an earlier view may predate edits of the lists: fetch it again.
+  if (!prices_->state().isLoading()) prices_->reload();
+  connect(prices_.get(), &NotifierBase::changed, this, &ItemPricesTab::render);
+  connect(stores_.get(), &NotifierBase::changed, this, &ItemPricesTab::render);
+  connect(permissions_.get(), &NotifierBase::changed, this, &ItemPricesTab::render);
+  render();
+}
+
+void ItemPricesTab::render() {
+  const auto& value = prices_->state();
+  if (value.hasError()) {
+    failed_->setText(value.error().is<PriceListException>() ? value.error().message()
+                                                            : QStringLiteral("No se pudieron cargar los precios por sucursal."));
+    body_->setCurrentIndex(1);
+    return;
+  }
+  if (value.kind() != AsyncValue<QList<ItemListPriceEntity>>::Kind::Data) {
+    body_->setCurrentIndex(0);
+    return;
+  }
+  while (auto* item = column_->takeAt(0)) {
+    if (auto* w = item->widget()) w->deleteLater();
+    delete item;
+  }
+  tiles_.clear();
+  const auto& s = stores_->state();
+  const QList<StoreEntity> stores = s.hasValue() && !s.hasError() ? s.value() : QList<StoreEntity>{};
+  const QList<ItemListPriceEntity>& prices = value.value();
+  column_->addWidget(new PriceTile(QStringLiteral("Precio general"), formatCLP(generalCents_) + unitSuffix_,
+                                   generalTileSubtitle(stores, prices), QString(), nullptr, content_));
+  const bool canOpen = permissions_->state().allows(QStringLiteral("catalog.prices"));
+  for (const auto& price : prices) {
+    std::function<void()> tap;
+    if (canOpen) {
+      const QString id = price.priceListId;
+      tap = [this, id] {
+        if (router_.canPop()) router_.pop();
+        router_.push(QStringLiteral("/catalog/prices/") + id);
+      };
+    }
+    auto* tile = new PriceTile(price.priceListName, formatCLP(price.unitPriceCents) + unitSuffix_,
+                               listTileSubtitle(price, stores), listTileDiff(price, generalCents_), tap, content_);
+    tiles_.append(tile);
+    column_->addWidget(tile);
+  }
+  if (prices.isEmpty()) {
+    auto* none = priceLabel(QStringLiteral("Ninguna lista de precios le pone un precio distinto: todas las sucursales "
+                                           "cobran el precio general."),
+                            AppTextStyles::bodyMedium(), content_);
+    none->setObjectName(QStringLiteral("NoListPrices"));
+    none->setWordWrap(true);
+    none->setAlignment(Qt::AlignCenter);
+    setPriceTone(none, PriceTone::muted);
+    column_->addWidget(none);
+  }
+  column_->addStretch(1);
+  body_->setCurrentIndex(2);
+}
+
+ListPricesNote::ListPricesNote(Scope& scope, const PriceItemRef& ref, QWidget* parent)
+    : QWidget(parent), prices_(scope.read(itemListPricesProvider, ref)) {
+  setObjectName(QStringLiteral("ListPricesNote"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 4, 0, 0);
+  row->setSpacing(6);
+  icon_ = new QLabel(this);
+  icon_->setFixedSize(14, 14);
+  row->addWidget(icon_, 0, Qt::AlignTop);
+  text_ = priceLabel(QString(), AppTextStyles::labelSmall(), this);
+  text_->setWordWrap(true);
+  row->addWidget(text_, 1);
+  connect(prices_.get(), &NotifierBase::changed, this, &ListPricesNote::render);
+  render();
+}
+
+QString ListPricesNote::text() const { return isHidden() ? QString() : text_->text(); }
+
+void ListPricesNote::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) render();
+}
+
+void ListPricesNote::render() {
+  const auto& value = prices_->state();
+  const bool shown = value.kind() == AsyncValue<QList<ItemListPriceEntity>>::Kind::Data && !value.value().isEmpty();
+  if (!shown) {
+    hide();
+    return;
+  }
+  text_->setText(listPricesNoteText(value.value()));
+  setPriceTone(text_, PriceTone::muted);
+  icon_->setPixmap(iconPixmap(AppIcon::info, priceToneColor(this, PriceTone::muted), 14, devicePixelRatioF()));
+  show();
+}
+
+}  // namespace morvia

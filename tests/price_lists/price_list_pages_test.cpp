@@ -1,0 +1,422 @@
+// The price-list screens as real widgets under the offscreen platform: the row's
+// derived figures and commits, own-mode filtering, the save confirmation, the discard
+// guard, and screenshots of the overview and the editor.
+#include "core/permissions/module_catalog.h"
+#include "core/providers/core_providers.h"
+#include "core/providers/platform_providers.h"
+#include "core/router/app_router.h"
+#include "core/session/session_provider.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_shell/module_shell.h"
+#include "core/widgets/clp_price_field.h"
+#include "core/widgets/modal_overlay.h"
+#include "core/widgets/pill_segmented_control.h"
+#include "core/widgets/search_text_field.h"
+#include "core/widgets/snack_bar.h"
+#include "features/price_lists/presentation/pages/price_list_editor_page.h"
+#include "features/price_lists/presentation/pages/price_lists_page.h"
+#include "features/price_lists/presentation/widgets/item_prices_tab.h"
+#include "features/price_lists/presentation/widgets/price_list_dialogs.h"
+#include "features/price_lists/presentation/widgets/price_list_item_panel.h"
+#include "features/price_lists/presentation/widgets/price_list_row.h"
+#include "recording_price_list_api.h"
+#include "test_helpers.h"
+#include "test_preferences.h"
+
+#include <QtCore/QDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace morvia::test {
+namespace {
+
+const PriceItemRef kCoffee = PriceItemRef::product("p1");
+const PriceItemRef kBread = PriceItemRef::product("p3");
+const PriceItemRef kWash = PriceItemRef::service("s1");
+
+class PricePagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    applyAppTheme(AppTheme::light());
+    clock = std::make_shared<FakeClock>();
+    scope.overrideValue<Clock>(clockProvider, clock);
+    auto prefs = preferences;
+    scope.overrideFactory(sessionLocalDatasourceProvider, Provider<SessionLocalDatasource>::Factory([prefs](Scope&) {
+                            return std::make_shared<SessionLocalDatasource>([prefs] { return prefs.get(); });
+                          }));
+    api = std::make_shared<RecordingPriceListApi>();
+    catalog = std::make_shared<MapCatalog>();
+    catalog->items = {{kCoffee, "Café de grano", "Bebidas / Café", 200000, 80000, 19, ""},
+                      {kBread, "Pan amasado", "PA-001", 150000, 60000, 19, "/kg"},
+                      {kWash, "Lavado de auto", "Servicio", 500000, 0, 19, ""}};
+    PriceListEntity list;
+    list.id = "L1";
+    list.name = "Aeropuerto";
+    list.storeIds = {"st1"};
+    list.entries = {{kCoffee, 239000, 200840}, {kWash, 450000, 378150}};
+    list.entryCount = 2;
+    api->lists.insert("L1", list);
+    PriceListEntity other;
+    other.id = "L2";
+    other.name = "Mayorista";
+    other.includeTax = false;
+    other.storeIds = {"st3", "gone"};
+    other.entryCount = 1;
+    api->lists.insert("L2", other);
+    stores = {StoreEntity{"st1", "Aeropuerto T1", "", "", "", "L1"}, StoreEntity{"st2", "Centro", "", "", "", ""},
+              StoreEntity{"st3", "Bodega Sur", "", "", "", "L2"}};
+    scope.overrideFactory(priceListApiProvider, Provider<PriceListApi>::Factory([this](Scope&) -> std::shared_ptr<PriceListApi> { return api; }));
+    scope.overrideFactory(priceListCatalogSourceProvider,
+                          Provider<PriceListCatalog>::Factory([this](Scope&) -> std::shared_ptr<PriceListCatalog> { return catalog; }));
+    scope.overrideFactory(orgStoresProvider, Provider<OrgStoresNotifier>::Factory([this](Scope& s) {
+                            return std::make_shared<OrgStoresNotifier>(s.read(sessionProvider),
+                                                                       [this] { return readyFuture(stores); });
+                          }));
+    AuthSession session;
+    session.orgId = "org-1";
+    session.sessionToken = "token-1";
+    session.userId = "user-1";
+    session.name = "Ana";
+    scope.read(sessionProvider)->save(session);
+    router = std::make_unique<AppRouter>(
+        [] {
+          RedirectInputs in;
+          in.signedIn = true;
+          in.enrolled = true;
+          in.permissionRedirect = [](const QString&, const QString&) { return std::optional<QString>(); };
+          return in;
+        },
+        appRoutes(), QStringLiteral("/catalog/prices"));
+  }
+
+  void TearDown() override {
+    for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
+    flushEvents();
+    windows.clear();
+    flushEvents();
+    scope.dispose();
+    flushEvents();
+    applyAppTheme(AppTheme::light());
+  }
+
+  QWidget* host(QWidget* content, int width, int height = 760) {
+    auto window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    window->resize(width, height);
+    window->show();
+    flushEvents();
+    windows.push_back(std::move(window));
+    return windows.back().get();
+  }
+
+  PriceListEditorPage* openEditor(const QString& id, int width = 1280) {
+    auto* page = new PriceListEditorPage(scope, *router, id);
+    host(page, width);
+    EXPECT_TRUE(waitUntil([&] { return !page->notifier().state().isLoading(); }));
+    flushEvents();
+    return page;
+  }
+
+  template <class T>
+  T* overlay(const char* name) {
+    for (auto* o : ModalOverlay::openOverlays())
+      if (o->objectName() == QLatin1String(name)) return static_cast<T*>(o);
+    return nullptr;
+  }
+
+  QPushButton* button(QWidget* in, const QString& text) {
+    for (auto* b : in->findChildren<QPushButton*>())
+      if (b->text() == text && b->isVisibleTo(in->window())) return b;
+    return nullptr;
+  }
+
+  // Types a price into a row's field and moves the focus away, which commits it.
+  void typePrice(PriceListRow* row, const QString& text) {
+    auto* edit = row->priceField()->lineEdit();
+    edit->setFocus();
+    flushEvents();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    edit->clearFocus();
+    flushEvents();
+  }
+
+  std::shared_ptr<TestPreferences> preferences = std::make_shared<TestPreferences>();
+  std::shared_ptr<FakeClock> clock;
+  std::shared_ptr<RecordingPriceListApi> api;
+  std::shared_ptr<MapCatalog> catalog;
+  QList<StoreEntity> stores;
+  Scope scope;
+  std::unique_ptr<AppRouter> router;
+  std::vector<std::unique_ptr<QWidget>> windows;
+};
+
+TEST_F(PricePagesTest, RowShowsTheDerivedFiguresAndCommitsOnFocusLoss) {
+  PriceListRowData data;
+  data.item = {kCoffee, "Café", "Bebidas", 100000, 50000, 19, ""};
+  data.ownPesos = 1000;
+  data.includeTax = false;
+  auto* row = new PriceListRow(data);
+  host(row, 1100, 120);
+  EXPECT_EQ(row->otherSideText(), "$1.190");
+  EXPECT_EQ(row->diffText(), "+19%");
+  EXPECT_EQ(row->marginText(), "Margen 58,0%");
+
+  QList<std::optional<int64_t>> commits;
+  QObject::connect(row, &PriceListRow::priceCommitted, [&](std::optional<int64_t> p) { commits << p; });
+  typePrice(row, "1990");
+  EXPECT_EQ(row->priceField()->lineEdit()->text(), "1.990");
+  typePrice(row, "0");  // no price: the field shows the own price again
+  EXPECT_EQ(row->priceField()->lineEdit()->text(), "1.000");
+  typePrice(row, "1000");  // the same price: nothing
+  EXPECT_EQ(commits, (QList<std::optional<int64_t>>{1990, std::nullopt}));
+
+  // Without an own price: dashes and the general price; narrow layout shows notes.
+  data.ownPesos = std::nullopt;
+  data.includeTax = true;
+  row->setData(data);
+  EXPECT_EQ(row->otherSideText(), "—");
+  EXPECT_EQ(row->diffText(), "—");
+  EXPECT_EQ(row->marginText(), "Cobra el general");
+  data.ownPesos = 500;
+  data.wide = false;
+  data.unsaved = true;
+  row->setData(data);
+  EXPECT_EQ(row->notesText(), "Neto $420 · " + QString(QChar(0x2212)) + "50% vs general\nBajo el costo · sin guardar");
+  EXPECT_EQ(row->subtitleText(), "Bebidas · General $1.000 · sin guardar");
+}
+
+TEST_F(PricePagesTest, OwnModeFiltersAfterTheDebounceAndModesKeepTheSearch) {
+  auto* page = openEditor("L1");
+  auto* panel = page->itemPanel();
+  ASSERT_EQ(panel->visibleRows().size(), 2);
+  QTest::keyClicks(panel->searchField(), "servicio LAV");
+  flushEvents();
+  EXPECT_EQ(panel->visibleRows().size(), 2);  // not before 300 ms
+  clock->advance(299);
+  EXPECT_EQ(panel->visibleRows().size(), 2);
+  clock->advance(1);
+  flushEvents();
+  ASSERT_EQ(panel->visibleRows().size(), 1);  // one word in the subtitle, one in the name
+  EXPECT_EQ(panel->visibleRows()[0].ref, kWash);
+
+  panel->selectAll(true);
+  panel->setMode(PriceListItemPanel::Mode::all);
+  EXPECT_TRUE(panel->selection().isEmpty());
+  EXPECT_EQ(panel->searchField()->text(), "servicio LAV");
+  EXPECT_EQ(catalog->queries.last(), "servicio LAV");
+
+  // An item priced from the catalogue is listed among the own prices at once.
+  panel->searchField()->clearSearch();
+  clock->advance(300);
+  ASSERT_TRUE(waitUntil([&] { return panel->visibleRows().size() == 3; }));
+  typePrice(panel->rowFor(kBread), "1400");
+  panel->setMode(PriceListItemPanel::Mode::own);
+  EXPECT_EQ(panel->visibleRows().size(), 3);
+  EXPECT_EQ(panel->modeSwitch()->items().first().label, "Con precio propio (3)");
+}
+
+TEST_F(PricePagesTest, RevertReachesHiddenSelectionWhileTheCounterCountsVisibleRows) {
+  auto* page = openEditor("L1");
+  auto* panel = page->itemPanel();
+  panel->selectAll(true);
+  QTest::keyClicks(panel->searchField(), "grano");
+  clock->advance(300);
+  flushEvents();
+  EXPECT_EQ(panel->selectionLabel()->text(), "1 seleccionados");
+  panel->removeSelected();
+  EXPECT_TRUE(page->notifier().state().value().draft.ownRefs().isEmpty());
+  EXPECT_EQ(page->saveButton()->text(), "Guardar (2)");
+}
+
+TEST_F(PricePagesTest, SaveConfirmationListsWhatChanges) {
+  auto* page = openEditor("L1");
+  typePrice(page->itemPanel()->rowFor(kCoffee), "2500");
+  page->notifier().setStores({"st3"});
+  page->save();
+  ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("ConfirmSavePriceList") != nullptr; }));
+  auto* dialog = overlay<ModalOverlay>("ConfirmSavePriceList");
+  QStringList lines;
+  for (auto* l : dialog->findChildren<QLabel*>(QStringLiteral("ConfirmLineText"))) lines << l->text();
+  EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("DialogTitle"))->text(), "Guardar \"Aeropuerto\"");
+  EXPECT_EQ(lines, (QStringList{"Cambia 1 precio", "Se aplica en Bodega Sur", "Bodega Sur deja de usar \"Mayorista\"",
+                                "Aeropuerto T1 vuelve al precio general",
+                                "Las cajas de esas sucursales cobran el precio nuevo al sincronizar"}));
+  api->calls.clear();
+  button(dialog->content(), "Guardar")->click();
+  ASSERT_TRUE(waitUntil([&] { return SnackBar::current(page) && SnackBar::current(page)->text() == "Lista guardada."; }));
+  EXPECT_EQ(api->calls.mid(0, 3), (QStringList{"update L1 Aeropuerto", "setItems L1", "get L1"}));
+  EXPECT_EQ(page->saveButton()->text(), "Guardar");
+  EXPECT_FALSE(page->saveButton()->isEnabled());
+  EXPECT_TRUE(page->taxBox()->isEnabled());
+}
+
+TEST_F(PricePagesTest, ABlankNameBlocksTheSaveAndAFailureKeepsTheEdits) {
+  auto* page = openEditor("");
+  EXPECT_EQ(page->titleLabel()->text(), "Nueva lista de precios");
+  EXPECT_FALSE(page->deleteButton()->isVisible());
+  page->notifier().setName("   ");
+  page->notifier().setStores({"st2"});
+  page->save();
+  ASSERT_TRUE(waitUntil([&] { return SnackBar::current(page) != nullptr; }));
+  EXPECT_EQ(SnackBar::current(page)->text(), "Ponle un nombre a la lista.");
+  EXPECT_EQ(overlay<ModalOverlay>("ConfirmSavePriceList"), nullptr);
+
+  page->notifier().setName("Mayorista 2");
+  api->failing = "create";
+  api->failuresLeft = 1;
+  page->save();
+  ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("ConfirmSavePriceList") != nullptr; }));
+  button(overlay<ModalOverlay>("ConfirmSavePriceList")->content(), "Guardar")->click();
+  ASSERT_TRUE(waitUntil([&] {
+    return SnackBar::current(page) && SnackBar::current(page)->text() == "No se pudo conectar con el servidor.";
+  }));
+  EXPECT_TRUE(page->notifier().state().value().draft.isDirty());
+  EXPECT_TRUE(page->saveButton()->isEnabled());
+}
+
+TEST_F(PricePagesTest, DiscardGuardAsksOnlyWithUnsavedChanges) {
+  router->push("/catalog/prices/L1");
+  auto* page = openEditor("L1");
+  page->requestLeave();  // nothing changed: leaves at once
+  EXPECT_EQ(router->location(), "/catalog/prices");
+
+  router->push("/catalog/prices/L1");
+  page->notifier().setName("Otro nombre");
+  page->requestLeave();
+  ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("ConfirmDiscardChanges") != nullptr; }));
+  button(overlay<ModalOverlay>("ConfirmDiscardChanges")->content(), "Seguir editando")->click();
+  flushEvents();
+  flushEvents();
+  EXPECT_EQ(router->location(), "/catalog/prices/L1");
+  page->requestLeave();
+  ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("ConfirmDiscardChanges") != nullptr; }));
+  button(overlay<ModalOverlay>("ConfirmDiscardChanges")->content(), "Descartar")->click();
+  ASSERT_TRUE(waitUntil([&] { return router->location() == "/catalog/prices"; }));
+}
+
+TEST_F(PricePagesTest, OverviewCardsAndReloadAfterTheEditor) {
+  auto* page = new PriceListsPage(scope, *router);
+  host(page, 1280);
+  ASSERT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 2; }));
+  QStringList titles;
+  QStringList storesLines;
+  for (auto* l : page->content()->findChildren<QLabel*>(QStringLiteral("CardTitle"))) titles << l->text();
+  for (auto* l : page->content()->findChildren<QLabel*>(QStringLiteral("CardStores"))) storesLines << l->text();
+  EXPECT_EQ(titles, (QStringList{"Precio general", "Aeropuerto", "Mayorista"}));
+  EXPECT_EQ(storesLines, (QStringList{"Centro", "Aeropuerto T1", "Bodega Sur, Sucursal eliminada"}));
+  const int lists = static_cast<int>(api->calls.count("list"));
+  page->open("L1");
+  EXPECT_EQ(router->location(), "/catalog/prices/L1");
+  router->pop();
+  ASSERT_TRUE(waitUntil([&] { return api->calls.count("list") == lists + 1; }));
+}
+
+TEST_F(PricePagesTest, ItemViewsShowListPrices) {
+  api->itemPrices = {{"L1", "Aeropuerto", {"st1"}, 239000}, {"L2", "Mayorista", {}, 200000}};
+  auto* note = new ListPricesNote(scope, kCoffee);
+  auto* tab = new ItemPricesTab(scope, *router, kCoffee, 200000, QString());
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->addWidget(note);
+  column->addWidget(tab, 1);
+  host(box, 900);
+  ASSERT_TRUE(waitUntil([&] { return tab->body()->currentIndex() == 2; }));
+  EXPECT_EQ(note->text(),
+            "Precio general. Con precio propio: Aeropuerto $2.390 · Mayorista $2.000. Esas listas no cambian con este "
+            "precio.");
+  ASSERT_EQ(tab->listTiles().size(), 2);
+  EXPECT_EQ(tab->listTiles()[0]->findChild<QLabel*>("TileDiff")->text(), "+20%");
+  EXPECT_EQ(tab->listTiles()[1]->findChild<QLabel*>("TileSubtitle")->text(), "Sin sucursales: no se aplica");
+}
+
+TEST_F(PricePagesTest, BulkAdjustmentOfTheVisibleSelection) {
+  auto* page = openEditor("L1");
+  auto* panel = page->itemPanel();
+  panel->setMode(PriceListItemPanel::Mode::all);
+  ASSERT_TRUE(waitUntil([&] { return panel->visibleRows().size() == 3; }));
+  panel->selectAll(true);
+  panel->bulkAdjust();
+  ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("BulkAdjustDialog") != nullptr; }));
+  auto* dialog = overlay<ModalOverlay>("BulkAdjustDialog");
+  EXPECT_EQ(dialog->findChild<QLabel*>("DialogTitle")->text(), "Ajustar 3 precios");
+  auto* apply = dialog->findChild<QPushButton*>("ApplyButton");
+  auto* percent = dialog->findChild<QLineEdit*>("PercentField");
+  EXPECT_FALSE(apply->isEnabled());
+  percent->setText("0");
+  EXPECT_FALSE(apply->isEnabled());
+  percent->setText("10");
+  EXPECT_TRUE(apply->isEnabled());
+  EXPECT_EQ(dialog->findChild<QLabel*>("AdjustExample")->text(), "Ejemplo: $1.990 → $2.190");
+  dialog->findChild<QPushButton*>("DirectionDown")->click();
+  EXPECT_EQ(dialog->findChild<QLabel*>("AdjustExample")->text(), "Ejemplo: $1.990 → $1.790");
+  dialog->findChild<QRadioButton*>("BaseCurrent")->setChecked(true);
+  apply->click();
+  ASSERT_TRUE(waitUntil([&] { return panel->selection().isEmpty(); }));
+  const auto& draft = page->notifier().state().value().draft;
+  EXPECT_EQ(draft.currentPesos(kCoffee), 2150);  // from its own 2.390, rounded to tens
+  EXPECT_EQ(draft.currentPesos(kBread), 1350);   // no own price: from the general 1.500
+  EXPECT_EQ(draft.currentPesos(kWash), 4050);
+}
+
+TEST_F(PricePagesTest, StorePickerMarksStoresOfOtherLists) {
+  auto picked = showStorePicker(host(new QWidget, 900), QString("L1"), {{"L2", "Mayorista"}}, {"st1", "gone"}, stores);
+  ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("StorePickerDialog") != nullptr; }));
+  auto* dialog = overlay<ModalOverlay>("StorePickerDialog");
+  QStringList subtitles;
+  for (auto* l : dialog->findChildren<QLabel*>("StoreOptionSubtitle")) subtitles << l->text();
+  EXPECT_EQ(subtitles, QStringList{"Usa \"Mayorista\""});  // the store of this list has none
+  for (auto* box : dialog->findChildren<QCheckBox*>("StoreOption"))
+    if (box->property("storeId") == "st3") box->setChecked(true);
+  EXPECT_EQ(dialog->findChild<QLabel*>("StoreOptionSubtitle")->text(), "Deja de usar \"Mayorista\"");
+  button(dialog->content(), "Listo")->click();
+  ASSERT_TRUE(waitUntil([&] { return picked.isFinished(); }));
+  EXPECT_EQ(picked.result(), (QStringList{"st1", "gone", "st3"}));
+}
+
+// Pictures of the overview in the module frame and of the editor, for a look by eye.
+TEST_F(PricePagesTest, Screenshots) {
+  const QString folder = qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) + QStringLiteral("/price-list-screens");
+  QDir().mkpath(folder);
+  for (const bool dark : {false, true}) {
+    applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
+    for (const QSize size : {QSize(1024, 700), QSize(1440, 900)}) {
+      const QString suffix = QStringLiteral("-%1x%2-%3.png").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light");
+      auto* overview = new ModuleShell(scope, *router, QStringLiteral("Productos"), productsModuleSections(),
+                                       QStringLiteral("/catalog/prices"), new PriceListsPage(scope, *router));
+      QWidget* window = host(overview, size.width(), size.height());
+      waitUntil([&] { return overview->findChild<PriceListsPage*>()->body()->currentIndex() == 2; });
+      flushEvents();
+      EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/prices") + suffix));
+
+      auto* editor = new PriceListEditorPage(scope, *router, QStringLiteral("L1"));
+      QWidget* editorWindow = host(editor, size.width(), size.height());
+      waitUntil([&] { return !editor->notifier().state().isLoading(); });
+      typePrice(editor->itemPanel()->rowFor(kCoffee), "2500");
+      editor->itemPanel()->selectAll(true);
+      flushEvents();
+      EXPECT_TRUE(editorWindow->grab().save(folder + QStringLiteral("/editor") + suffix));
+      editor->itemPanel()->selectAll(false);
+      editor->itemPanel()->setMode(PriceListItemPanel::Mode::all);
+      waitUntil([&] { return editor->itemPanel()->visibleRows().size() == 3; });
+      flushEvents();
+      EXPECT_TRUE(editorWindow->grab().save(folder + QStringLiteral("/editor-catalogue") + suffix));
+      windows.clear();
+      flushEvents();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvia::test

@@ -1,0 +1,119 @@
+#pragma once
+// A price-list client that records every call and answers from a small in-memory
+// server, with a way to make one method fail; and a catalogue that answers from a map.
+#include "features/price_lists/domain/price_list_api.h"
+#include "features/price_lists/domain/price_list_exception.h"
+#include "platform/ready_future.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QMap>
+#include <QtCore/QStringList>
+
+namespace morvia::test {
+
+class RecordingPriceListApi : public PriceListApi {
+ public:
+  QStringList calls;                      // "create Mayorista", "setItems L1 ...", ...
+  QMap<QString, PriceListEntity> lists;  // the server's lists
+  QString failing;                        // a method name that fails once it is called
+  int failuresLeft = 0;
+  int nextId = 1;
+  QList<std::pair<PriceItemRef, int64_t>> lastPrices;
+  QList<PriceItemRef> lastRemoves;
+  QList<ItemListPriceEntity> itemPrices;
+
+  QFuture<QList<PriceListEntity>> listPriceLists() override {
+    calls << "list";
+    if (fails("list")) return failure<QList<PriceListEntity>>();
+    return readyFuture(lists.values());
+  }
+  QFuture<PriceListEntity> getPriceList(const QString& id) override {
+    calls << "get " + id;
+    if (fails("get")) return failure<PriceListEntity>();
+    if (!lists.contains(id)) return failedFuture<PriceListEntity>(PriceListInvalidException("La lista de precios ya no existe.", 5));
+    return readyFuture(lists.value(id));
+  }
+  QFuture<PriceListEntity> createPriceList(const QString& name, bool includeTax, const QStringList& storeIds) override {
+    calls << "create " + name;
+    if (fails("create")) return failure<PriceListEntity>();
+    PriceListEntity list;
+    list.id = "L" + QString::number(100 + nextId++);
+    list.name = name;
+    list.includeTax = includeTax;
+    list.storeIds = storeIds;
+    lists.insert(list.id, list);
+    return readyFuture(list);
+  }
+  QFuture<PriceListEntity> updatePriceList(const QString& id, const QString& name, bool includeTax,
+                                           const QStringList& storeIds) override {
+    calls << "update " + id + " " + name;
+    if (fails("update")) return failure<PriceListEntity>();
+    auto& list = lists[id];
+    list.id = id;
+    list.name = name;
+    list.includeTax = includeTax;
+    list.storeIds = storeIds;
+    return readyFuture(list);
+  }
+  QFuture<PriceListEntity> setItems(const QString& id, bool includeTax, const QList<PriceItemRef>& removes,
+                                    const QList<std::pair<PriceItemRef, int64_t>>& prices) override {
+    calls << "setItems " + id;
+    lastPrices = prices;
+    lastRemoves = removes;
+    if (fails("setItems")) return failure<PriceListEntity>();
+    auto& list = lists[id];
+    for (const auto& ref : removes) list.entries.removeIf([&](const auto& e) { return e.ref == ref; });
+    for (const auto& [ref, cents] : prices) {
+      list.entries.removeIf([&](const auto& e) { return e.ref == ref; });
+      list.entries.append(includeTax ? PriceListEntryEntity{ref, cents, 0} : PriceListEntryEntity{ref, 0, cents});
+    }
+    list.entryCount = static_cast<int>(list.entries.size());
+    return readyFuture(list);
+  }
+  QFuture<void> deletePriceList(const QString& id) override {
+    calls << "delete " + id;
+    if (fails("delete")) return failure<void>();
+    lists.remove(id);
+    return readyFuture();
+  }
+  QFuture<QList<ItemListPriceEntity>> listItemPrices(const PriceItemRef& ref) override {
+    calls << "itemPrices " + ref.key();
+    return readyFuture(itemPrices);
+  }
+
+ private:
+  bool fails(const char* method) {
+    if (failing != QLatin1String(method) || failuresLeft <= 0) return false;
+    --failuresLeft;
+    return true;
+  }
+  template <class T>
+  QFuture<T> failure() {
+    return failedFuture<T>(PriceListUnavailableException("No se pudo conectar con el servidor.", 14));
+  }
+};
+
+class MapCatalog : public PriceListCatalog {
+ public:
+  QList<PriceRowItem> items;
+  QStringList queries;
+  QFuture<QList<PriceRowItem>> search(const QString& query) override {
+    queries << query;
+    QList<PriceRowItem> found;
+    for (const auto& row : items)
+      if (query.isEmpty() || row.name.contains(query, Qt::CaseInsensitive)) found << row;
+    return readyFuture(found);
+  }
+  QFuture<QList<PriceRowItem>> byRefs(const QList<PriceItemRef>& refs) override {
+    QList<PriceRowItem> rows;
+    for (const auto& ref : refs) {
+      PriceRowItem row{ref, "?", "", 0, 0, 0, ""};
+      for (const auto& item : items)
+        if (item.ref == ref) row = item;
+      rows << row;
+    }
+    return readyFuture(rows);
+  }
+};
+
+}  // namespace morvia::test
