@@ -4,6 +4,9 @@
 #include "core/router/view/page_registry.h"
 #include "core/widgets/app_shell/module_shell.h"
 #include "features/auth/presentation/pages/login_page.h"
+#include "features/cash/presentation/pages/cash_close_page.h"
+#include "features/cash/presentation/pages/cash_history_page.h"
+#include "features/cash/presentation/pages/cash_open_page.h"
 #include "features/device/presentation/pages/device_setup_page.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/price_lists/presentation/pages/price_list_editor_page.h"
@@ -23,8 +26,29 @@ void registerAuthPages(PageRegistry& registry) {
   });
 }
 
+namespace {
+
+// Back to where a cash screen was opened from (the selling screen when nothing is below).
+std::function<void()> leaveCashPage(Scope& scope) {
+  std::weak_ptr<AppRouter> router = scope.read(routerProvider);
+  return [router] {
+    auto r = router.lock();
+    if (!r) return;
+    if (r->canPop()) r->pop();
+    else r->go(QStringLiteral("/pos"));
+  };
+}
+
+}  // namespace
+
 void registerAppPages(PageRegistry& registry) {
   registerAuthPages(registry);
+  registry.add(QStringLiteral("CashOpenPage"),
+               [](Scope& s, const RouteMatch&) { return new CashOpenPage(s, leaveCashPage(s)); });
+  registry.add(QStringLiteral("CashClosePage"),
+               [](Scope& s, const RouteMatch&) { return new CashClosePage(s, leaveCashPage(s)); });
+  registry.add(QStringLiteral("CashHistoryPage"),
+               [](Scope& s, const RouteMatch&) { return new CashHistoryPage(s, leaveCashPage(s)); });
   registry.add(QStringLiteral("HomePage"),
                [](Scope& s, const RouteMatch&) { return new HomePage(s, *s.read(routerProvider)); });
   registry.add(QStringLiteral("PriceListsPage"),

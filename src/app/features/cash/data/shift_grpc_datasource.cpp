@@ -1,0 +1,72 @@
+#include "features/cash/data/shift_grpc_datasource.h"
+
+#include "core/grpc/clients/shift_service_client.h"
+#include "core/grpc/grpc_error.h"
+#include "core/utils/server_time.h"
+#include "features/cash/domain/cash_session_exceptions.h"
+
+namespace morvia {
+
+namespace {
+
+// Rethrows the call's failure as a cash session exception where the status names one.
+template <class T>
+void rethrowMapped(QFuture<T>& done) {
+  try {
+    done.waitForFinished();
+  } catch (const Failure& failure) {
+    if (!GrpcError::isGrpcFailure(failure)) throw;
+    switch (failure.code()) {
+      case grpc_status::kAlreadyExists: throw CashSessionConflictException();
+      case grpc_status::kNotFound: throw CashSessionNotFoundException();
+      case grpc_status::kFailedPrecondition: throw CashSessionNotSyncedException();
+      default: throw;
+    }
+  }
+}
+
+std::string text(const QString& value) { return value.toStdString(); }
+
+}  // namespace
+
+QFuture<QString> ShiftGrpcDatasource::openShift(const OpenShift& args) const {
+  shift::OpenShiftRequest request;
+  request.set_device_id(text(args.deviceId));
+  request.set_opening_cash_cents(args.openingCashCents);
+  request.set_notes(text(args.notes));
+  request.set_local_id(text(args.localId));
+  request.set_opened_at(text(toServerTime(args.openedAt)));
+  return clients_->make<ShiftServiceClient>().openShift(request).then(
+      QtFuture::Launch::Sync, [](QFuture<shift::ShiftResponse> done) {
+        rethrowMapped(done);
+        const shift::ShiftResponse answer = done.result();
+        return answer.has_shift() ? QString::fromStdString(answer.shift().id()) : QString();
+      });
+}
+
+QFuture<void> ShiftGrpcDatasource::registerMovement(const CashMovement& args) const {
+  shift::RegisterCashMovementRequest request;
+  request.set_local_id(text(args.localId));
+  request.set_shift_local_id(text(args.shiftLocalId));
+  request.set_kind(text(args.kind));
+  request.set_amount_cents(args.amountCents);
+  request.set_reason(text(args.reason));
+  request.set_notes(text(args.notes));
+  request.set_created_at(text(toServerTime(args.createdAt)));
+  return clients_->make<ShiftServiceClient>().registerCashMovement(request).then(
+      QtFuture::Launch::Sync, [](QFuture<shift::CashMovementResponse> done) { rethrowMapped(done); });
+}
+
+QFuture<void> ShiftGrpcDatasource::closeShift(const CloseShift& args) const {
+  shift::CloseShiftRequest request;
+  request.set_closing_cash_cents(args.closingCashCents);
+  request.set_notes(text(args.notes));
+  request.set_local_id(text(args.localId));
+  request.set_closed_at(text(toServerTime(args.closedAt)));
+  request.set_expected_cash_cents(args.expectedCashCents);
+  request.set_difference_cents(args.differenceCents);
+  return clients_->make<ShiftServiceClient>().closeShift(request).then(
+      QtFuture::Launch::Sync, [](QFuture<shift::ShiftResponse> done) { rethrowMapped(done); });
+}
+
+}  // namespace morvia

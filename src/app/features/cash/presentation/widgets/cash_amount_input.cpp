@@ -1,0 +1,166 @@
+#include "features/cash/presentation/widgets/cash_amount_input.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/money.h"
+#include "core/widgets/clp_price_field.h"
+#include "core/widgets/pill_segmented_control.h"
+#include "features/cash/domain/cash_counting.h"
+#include "features/cash/presentation/widgets/cash_icons.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QRegularExpressionValidator>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+int64_t cashCountOf(const QString& text) {
+  bool ok = false;
+  const qlonglong n = text.trimmed().toLongLong(&ok);
+  return ok && n > 0 ? n : 0;
+}
+
+namespace {
+
+QLabel* groupLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setProperty("muted", true);
+  QFont f = label->font();
+  f.setBold(true);
+  label->setFont(f);
+  return label;
+}
+
+}  // namespace
+
+CashAmountInput::CashAmountInput(const QString& label, std::function<void(int64_t)> onChanged, QWidget* parent)
+    : QWidget(parent), onChanged_(std::move(onChanged)) {
+  const auto theme = AppTheme::of(this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+
+  segments_ = new PillSegmentedControl(
+      {PillItem{QVariant(int(Mode::total)), QStringLiteral("Monto total"), std::nullopt},
+       PillItem{QVariant(int(Mode::denominations)), QStringLiteral("Por denominación"), std::nullopt}},
+      QVariant(int(Mode::total)), this);
+  column->addWidget(segments_, 0, Qt::AlignLeft);
+  connect(segments_, &PillSegmentedControl::changed, this,
+          [this](const QVariant& value) { setMode(Mode(value.toInt())); });
+
+
+  // One total.
+  ClpPriceField::Options options;
+  options.label = label;
+  options.prefixIcon = cashIcon(CashIcon::cash, theme.colors.onSurfaceVariant, 20);
+  total_ = new ClpPriceField(options, this);
+  column->addWidget(total_);
+  connect(total_->lineEdit(), &QLineEdit::textChanged, this, [this] { report(); });
+
+  // The grid of bank notes and coins.
+  grid_ = new QWidget(this);
+  auto* grid = grid_;
+  auto* gridColumn = new QVBoxLayout(grid);
+  gridColumn->setContentsMargins(0, 0, 0, 0);
+  gridColumn->setSpacing(8);
+  const auto& denominations = cashDenominations();
+  QGridLayout* rows = nullptr;
+  int row = 0;
+  for (int i = 0; i < denominations.size(); ++i) {
+    const auto& d = denominations[i];
+    if (i == 0 || d.isBill != denominations[i - 1].isBill) {
+      gridColumn->addWidget(groupLabel(d.isBill ? QStringLiteral("Billetes") : QStringLiteral("Monedas"), grid));
+      auto* holder = new QWidget(grid);
+      rows = new QGridLayout(holder);
+      rows->setContentsMargins(0, 0, 0, 0);
+      rows->setHorizontalSpacing(12);
+      rows->setVerticalSpacing(6);
+      rows->setColumnStretch(3, 1);
+      gridColumn->addWidget(holder);
+      row = 0;
+    }
+    auto* value = new QLabel(QStringLiteral("$") + formatThousands(d.pesos), grid);
+    value->setFixedWidth(84);
+    auto* count = new QLineEdit(grid);
+    count->setFixedWidth(76);
+    count->setAlignment(Qt::AlignCenter);
+    count->setPlaceholderText(QStringLiteral("0"));
+    count->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), count));
+    count->setAccessibleName(QStringLiteral("$") + formatThousands(d.pesos));
+    auto* subtotal = new QLabel(grid);
+    subtotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rows->addWidget(value, row, 0);
+    rows->addWidget(count, row, 1);
+    rows->addWidget(subtotal, row, 2);
+    ++row;
+    counts_.append(count);
+    subtotals_.append(subtotal);
+    connect(count, &QLineEdit::textChanged, this, [this] {
+      redrawGrid();
+      report();
+    });
+  }
+  auto* totalRow = new QFrame(grid);
+  totalRow->setObjectName(QStringLiteral("CashCountedTotal"));
+  totalRow->setStyleSheet(QStringLiteral("#CashCountedTotal { background: %1; border-radius: 12px; }")
+                              .arg(theme.colors.primaryContainer.name()));
+  auto* totalLayout = new QHBoxLayout(totalRow);
+  totalLayout->setContentsMargins(16, 10, 16, 10);
+  auto* totalCaption = new QLabel(QStringLiteral("Total contado"), totalRow);
+  totalCaption->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onPrimaryContainer.name()));
+  countedTotal_ = new QLabel(totalRow);
+  QFont strong = countedTotal_->font();
+  strong.setBold(true);
+  countedTotal_->setFont(strong);
+  countedTotal_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onPrimaryContainer.name()));
+  totalLayout->addWidget(totalCaption);
+  totalLayout->addStretch();
+  totalLayout->addWidget(countedTotal_);
+  gridColumn->addWidget(totalRow);
+  column->addWidget(grid);
+  grid->hide();  // only the entry of the mode in force is shown, at its own height
+  redrawGrid();
+
+  // The total field takes the focus when it is shown.
+  QTimer::singleShot(0, total_->lineEdit(), [field = total_->lineEdit()] { field->setFocus(); });
+}
+
+void CashAmountInput::setMode(Mode mode) {
+  if (mode == mode_) return;
+  mode_ = mode;
+  segments_->setSelected(QVariant(int(mode)));
+  total_->setVisible(mode == Mode::total);
+  grid_->setVisible(mode == Mode::denominations);
+  if (mode == Mode::total) total_->lineEdit()->setFocus();
+  report();
+}
+
+int64_t CashAmountInput::value() const { return mode_ == Mode::total ? totalValue() : countsValue(); }
+
+int64_t CashAmountInput::totalValue() const { return centsFromPesos(total_->value()).value_or(0); }
+
+int64_t CashAmountInput::countsValue() const {
+  QMap<int64_t, int64_t> counts;
+  const auto& denominations = cashDenominations();
+  for (int i = 0; i < denominations.size(); ++i) counts.insert(denominations[i].pesos, cashCountOf(counts_[i]->text()));
+  return totalFromCounts(counts).value_or(0);
+}
+
+void CashAmountInput::redrawGrid() {
+  const auto& denominations = cashDenominations();
+  for (int i = 0; i < denominations.size(); ++i) {
+    const int64_t count = cashCountOf(counts_[i]->text());
+    const auto subtotal = totalFromCounts({{denominations[i].pesos, count}});
+    subtotals_[i]->setText(count == 0 || !subtotal ? QString() : formatCLP(*subtotal));
+  }
+  countedTotal_->setText(formatCLP(countsValue()));
+}
+
+void CashAmountInput::report() {
+  if (onChanged_) onChanged_(value());
+}
+
+}  // namespace morvia

@@ -1,0 +1,40 @@
+#pragma once
+// The confirmation before a cash session is closed: the counted amount, what closing
+// means, and a warning when a sale in progress still has items.
+#include <QtCore/QFuture>
+#include <QtWidgets/QWidget>
+
+#include <cstdint>
+
+class QLabel;
+class QPushButton;
+
+namespace morvia {
+
+class CashCloseConfirm : public QWidget {
+  Q_OBJECT
+ public:
+  CashCloseConfirm(int64_t countedCents, int pendingItems, QWidget* parent = nullptr);
+
+  QLabel* warningLabel() const { return warning_; }  // null without a sale in progress
+  QPushButton* backButton() const { return back_; }
+  QPushButton* confirmButton() const { return confirm_; }
+  QString bodyText() const;
+
+ Q_SIGNALS:
+  void answered(bool confirmed);
+
+ private:
+  QList<QLabel*> lines_;
+  QLabel* warning_ = nullptr;
+  QPushButton* back_ = nullptr;
+  QPushButton* confirm_ = nullptr;
+};
+
+// The warning text for a sale in progress with `items` items.
+QString cashPendingSaleWarning(int items);
+
+// Opens the dialog over `context`'s window; true only for "Cerrar caja".
+QFuture<bool> confirmCashClose(QWidget* context, int64_t countedCents, int pendingItems);
+
+}  // namespace morvia

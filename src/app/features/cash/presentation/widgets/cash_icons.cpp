@@ -1,0 +1,118 @@
+#include "features/cash/presentation/widgets/cash_icons.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+namespace morvia {
+
+namespace {
+
+void arrow(QPainter& p, QPointF from, QPointF to) {
+  p.drawLine(from, to);
+  const QPointF d = to - from;
+  // The two strokes of the head, along the axes towards the tail.
+  p.drawLine(to, QPointF(to.x() - d.x() * 0.5, to.y()));
+  p.drawLine(to, QPointF(to.x(), to.y() - d.y() * 0.5));
+}
+
+void lockBody(QPainter& p) { p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2); }
+
+}  // namespace
+
+QPixmap cashIconPixmap(CashIcon icon, const QColor& color, int size) {
+  const qreal ratio = 2.0;
+  QPixmap pixmap(int(size * ratio), int(size * ratio));
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 24.0, size / 24.0);
+  p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  switch (icon) {
+    case CashIcon::lock:
+      lockBody(p);
+      p.drawArc(QRectF(8, 4, 8, 10), 0, 180 * 16);
+      p.drawLine(QPointF(8, 9), QPointF(8, 11));
+      p.drawLine(QPointF(16, 9), QPointF(16, 11));
+      break;
+    case CashIcon::lockOpen:
+      lockBody(p);
+      p.drawArc(QRectF(12, 3, 8, 10), 0, 180 * 16);
+      p.drawLine(QPointF(20, 8), QPointF(20, 10));
+      break;
+    case CashIcon::pointOfSale:
+      p.drawRoundedRect(QRectF(4, 3, 16, 7), 1, 1);
+      p.drawRoundedRect(QRectF(3, 12, 18, 9), 1, 1);
+      p.drawLine(QPointF(7, 16), QPointF(17, 16));
+      break;
+    case CashIcon::pencil: {
+      QPainterPath path;
+      path.moveTo(4, 20);
+      path.lineTo(5, 15);
+      path.lineTo(16, 4);
+      path.lineTo(20, 8);
+      path.lineTo(9, 19);
+      path.closeSubpath();
+      p.drawPath(path);
+      p.drawLine(QPointF(13, 7), QPointF(17, 11));
+      break;
+    }
+    case CashIcon::calculator:
+      p.drawRoundedRect(QRectF(5, 2, 14, 20), 2, 2);
+      p.drawRect(QRectF(8, 5, 8, 4));
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) p.drawPoint(QPointF(8.5 + c * 3.5, 12.5 + r * 3));
+      break;
+    case CashIcon::cash:
+      p.drawRoundedRect(QRectF(2, 6, 20, 12), 2, 2);
+      p.drawEllipse(QPointF(12, 12), 3, 3);
+      p.drawPoint(QPointF(6, 12));
+      p.drawPoint(QPointF(18, 12));
+      break;
+    case CashIcon::printer:
+      p.drawRect(QRectF(7, 3, 10, 5));
+      p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
+      p.drawRect(QRectF(7, 14, 10, 7));
+      break;
+    case CashIcon::checkCircle:
+      p.drawEllipse(QPointF(12, 12), 9, 9);
+      p.drawPolyline(QPolygonF({QPointF(8, 12), QPointF(11, 15), QPointF(16, 9)}));
+      break;
+    case CashIcon::trendingUp:
+      p.drawPolyline(QPolygonF({QPointF(3, 17), QPointF(9, 11), QPointF(13, 15), QPointF(21, 7)}));
+      p.drawPolyline(QPolygonF({QPointF(15, 7), QPointF(21, 7), QPointF(21, 13)}));
+      break;
+    case CashIcon::trendingDown:
+      p.drawPolyline(QPolygonF({QPointF(3, 7), QPointF(9, 13), QPointF(13, 9), QPointF(21, 17)}));
+      p.drawPolyline(QPolygonF({QPointF(15, 17), QPointF(21, 17), QPointF(21, 11)}));
+      break;
+    case CashIcon::history:
+      p.drawArc(QRectF(3, 3, 18, 18), 150 * 16, -300 * 16);
+      p.drawPolyline(QPolygonF({QPointF(3, 6), QPointF(4.2, 7.5), QPointF(6, 6.5)}));
+      p.drawPolyline(QPolygonF({QPointF(12, 7), QPointF(12, 12), QPointF(15, 14)}));
+      break;
+    case CashIcon::eyeOff: {
+      QPainterPath eye;
+      eye.moveTo(2, 12);
+      eye.quadTo(12, 2, 22, 12);
+      eye.quadTo(12, 22, 2, 12);
+      p.drawPath(eye);
+      p.drawEllipse(QPointF(12, 12), 3, 3);
+      p.drawLine(QPointF(4, 4), QPointF(20, 20));
+      break;
+    }
+    case CashIcon::arrowIn: arrow(p, QPointF(18, 6), QPointF(6, 18)); break;
+    case CashIcon::arrowOut: arrow(p, QPointF(6, 18), QPointF(18, 6)); break;
+    case CashIcon::check: p.drawPolyline(QPolygonF({QPointF(5, 12), QPointF(10, 17), QPointF(19, 7)})); break;
+    case CashIcon::plus:
+      p.drawLine(QPointF(12, 5), QPointF(12, 19));
+      p.drawLine(QPointF(5, 12), QPointF(19, 12));
+      break;
+  }
+  return pixmap;
+}
+
+QIcon cashIcon(CashIcon icon, const QColor& color, int size) { return QIcon(cashIconPixmap(icon, color, size)); }
+
+}  // namespace morvia

@@ -1,0 +1,21 @@
+#pragma once
+// Records the cash-count tickets asked for and answers with a chosen outcome (the real
+// printing belongs to the printing feature and needs a printer).
+#include "features/printing/domain/print_services.h"
+#include "platform/ready_future.h"
+
+#include <vector>
+
+namespace morvia::test {
+
+class RecordingArqueoPrinter final : public CashArqueoPrintService {
+ public:
+  std::vector<QString> printed;
+  PrintOutcome outcome = PrintOutcome::printed;
+  QFuture<PrintOutcome> printForSession(const QString& sessionId) override {
+    printed.push_back(sessionId);
+    return readyFuture(outcome);
+  }
+};
+
+}  // namespace morvia::test
