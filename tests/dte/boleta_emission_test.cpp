@@ -27,15 +27,16 @@ class BoletaEmissionTest : public DteFixture {
     if (!service_) service_ = std::make_shared<BoletaEmissionServiceImpl>(context());
     return service_;
   }
-  void emitFor(const QString& saleId) {
+  BoletaEmissionResult emitFor(const QString& saleId) {
     auto done = settle(service()->emitForSale(saleId));
-    ASSERT_FALSE(done.failure) << done.failure->message().toStdString();
+    EXPECT_FALSE(done.failure) << done.failure->message().toStdString();
+    return done.value.value_or(BoletaEmissionResult{});
   }
   QString column(const QString& saleId, const QString& name) {
     return queryOne(QStringLiteral("SELECT %1 FROM sii_dte_local WHERE sale_local_id = '%2'").arg(name, saleId));
   }
   qint64 nextFolio(const QString& lease) {
-    return count(QStringLiteral("SELECT next_num FROM sii_folio_leases WHERE id = '%1'").arg(lease));
+    return number(QStringLiteral("SELECT next_num FROM sii_folio_leases WHERE id = '%1'").arg(lease));
   }
   QStringList copies() {
     return QDir(dir.filePath(QStringLiteral("Documents/out/dte"))).entryList(QDir::Files);
@@ -76,7 +77,7 @@ TEST_F(BoletaEmissionTest, SignsStoresAndWritesAVerifiableCopyOnce) {
   ready();
   addLease(QStringLiteral("l1"), 39, 1, 100);
   addSale(QStringLiteral("sale-1"));
-  emitFor(QStringLiteral("sale-1"));
+  EXPECT_EQ(emitFor(QStringLiteral("sale-1")), (BoletaEmissionResult{true, QString()}));
 
   EXPECT_EQ(column(QStringLiteral("sale-1"), QStringLiteral("status")), QStringLiteral("issued"));
   EXPECT_EQ(column(QStringLiteral("sale-1"), QStringLiteral("folio")), QStringLiteral("1"));
@@ -109,30 +110,30 @@ TEST_F(BoletaEmissionTest, SignsStoresAndWritesAVerifiableCopyOnce) {
 TEST_F(BoletaEmissionTest, ChecksBeforeTheFolioRecordTheirTextsAndTakeNoFolio) {
   struct Case {
     const char* name;
-    std::function<void(BoletaEmissionTest&)> breakIt;
+    std::function<void()> breakIt;
     QString expected;
     bool prefixOnly = false;
   };
   const Case cases[] = {
-      {"signed out", [](BoletaEmissionTest& t) { t.scope.read(sessionProvider)->clear(); },
+      {"signed out", [this] { scope.read(sessionProvider)->clear(); },
        QStringLiteral("Sin organización en sesión.")},
-      {"no emitter row", [](BoletaEmissionTest& t) { t.exec(QStringLiteral("DELETE FROM sii_emisor_config")); },
+      {"no emitter row", [this] { exec(QStringLiteral("DELETE FROM sii_emisor_config")); },
        QStringLiteral("Configuración SII incompleta (emisor o certificado).")},
-      {"no certificate", [](BoletaEmissionTest& t) {
-         t.exec(QStringLiteral("UPDATE sii_emisor_config SET cert_material_enc = ''"));
+      {"no certificate", [this] {
+         exec(QStringLiteral("UPDATE sii_emisor_config SET cert_material_enc = ''"));
        }, QStringLiteral("Configuración SII incompleta (emisor o certificado).")},
-      {"no signer", [](BoletaEmissionTest& t) {
-         t.scope.overrideValue(siiDteSignerProvider,
+      {"no signer", [this] {
+         scope.overrideValue(siiDteSignerProvider,
                                std::make_shared<SiiDteSigner>(QStringList{QStringLiteral("/nonexistent/libtaxsign.so")}));
        }, QStringLiteral("no se pudo cargar la librería nativa: "), true},
-      {"key lost", [](BoletaEmissionTest& t) {
-         t.keyStore->key = QByteArray(32, 'k');
-         t.scope.overrideFactory(signingMaterialVaultProvider, [](Scope& s) {
+      {"key lost", [this] {
+         keyStore->key = QByteArray(32, 'k');
+         scope.overrideFactory(signingMaterialVaultProvider, [](Scope& s) {
            return std::make_shared<SigningMaterialVault>(s.read(deviceKeyStoreProvider));
          });
        },
        QStringLiteral("Firma no disponible en este equipo ("), true},
-      {"empty pool", [](BoletaEmissionTest& t) { t.exec(QStringLiteral("DELETE FROM sii_folio_leases")); },
+      {"empty pool", [this] { exec(QStringLiteral("DELETE FROM sii_folio_leases")); },
        QStringLiteral("Sin folios disponibles offline para DTE 39.")},
   };
   int n = 0;
@@ -143,13 +144,15 @@ TEST_F(BoletaEmissionTest, ChecksBeforeTheFolioRecordTheirTextsAndTakeNoFolio) {
     ready();
     addLease(QStringLiteral("l1"), 39, 1, 100);
     addSale(sale, 1);
-    c.breakIt(*this);
+    c.breakIt();
     service_.reset();
-    emitFor(sale);
+    const BoletaEmissionResult result = emitFor(sale);
+    EXPECT_FALSE(result.issued);
     scope.overrideFactory(siiDteSignerProvider, [](Scope&) { return std::make_shared<SiiDteSigner>(); });
     keyStore->key.reset();
     exec(QStringLiteral("DELETE FROM sii_emisor_config"));
     const QString error = column(sale, QStringLiteral("last_error"));
+    EXPECT_EQ(result.message, error) << "the counter is told why the document stays pending";
     if (c.prefixOnly) EXPECT_TRUE(error.startsWith(c.expected)) << error.toStdString();
     else EXPECT_EQ(error, c.expected);
     if (QString(c.name) == QLatin1String("key lost"))
@@ -174,7 +177,7 @@ TEST_F(BoletaEmissionTest, ASignerRefusalConsumesTheFolioAndTheRetryKeepsOneRow)
 
   addLease(QStringLiteral("good"), 39, 1, 100);
   ASSERT_FALSE(settle(service()->processPending()).failure);
-  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sii_dte_local")), 1);
+  EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM sii_dte_local")), 1);
   EXPECT_EQ(column(QStringLiteral("sale-1"), QStringLiteral("status")), QStringLiteral("issued"));
   EXPECT_EQ(column(QStringLiteral("sale-1"), QStringLiteral("folio")), QStringLiteral("1"));
   EXPECT_EQ(column(QStringLiteral("sale-1"), QStringLiteral("last_error")), QStringLiteral("NULL"));
@@ -190,11 +193,11 @@ TEST_F(BoletaEmissionTest, ReportsIssuedRowsInOneBatch) {
   }
   addSale(QStringLiteral("pending-sale"), 1);
   exec(QStringLiteral("INSERT INTO sii_dte_local (sale_local_id, status, created_at) VALUES ('pending-sale', "
-                      "'pending', '2026-12-14T12:00:00')"));
+                      "'pending', 0)"));
 
   server.fail("/sii.SiiService/ReportFolioConsumption", grpc::UNAVAILABLE, "caído");
   EXPECT_FALSE(settle(service()->reportPending()).failure) << "a server failure is absorbed";
-  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sii_dte_local WHERE reported = 1")), 0);
+  EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM sii_dte_local WHERE reported = 1")), 0);
 
   sii::ReportFolioConsumptionResponse accepted;
   accepted.set_accepted(3);
@@ -209,7 +212,7 @@ TEST_F(BoletaEmissionTest, ReportsIssuedRowsInOneBatch) {
   EXPECT_EQ(sent.items(0).dte_code(), 39);
   EXPECT_FALSE(sent.items(0).dte_xml().empty());
   EXPECT_EQ(sent.items(0).issued_at(), "");
-  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sii_dte_local WHERE reported = 1")), 3);
+  EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM sii_dte_local WHERE reported = 1")), 3);
 }
 
 }  // namespace

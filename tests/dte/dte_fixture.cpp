@@ -26,52 +26,14 @@ QFuture<void> MemoryKeyStore::write(const QByteArray& k) {
 }
 
 void DteFixture::SetUp() {
-  setSupportDirectoryForTesting(dir.filePath(QStringLiteral("support")));
-  scope.overrideValue(grpcChannelProvider, server.channel());
-  auto preferences = prefs;
-  scope.overrideValue(sessionLocalDatasourceProvider,
-                      std::make_shared<SessionLocalDatasource>([preferences] { return preferences.get(); }));
-  scope.overrideValue<platform::PreferencesService>(preferencesServiceProvider, prefs);
-  scope.overrideValue(db::databasePathProvider,
-                      std::make_shared<QString>(dir.filePath(QStringLiteral("pelmar_db.sqlite"))));
+  AuthFixture::SetUp();
   scope.overrideValue<DeviceKeyStore>(deviceKeyStoreProvider, keyStore);
   scope.overrideValue(dteDocumentsFolderProvider, std::make_shared<QString>(dir.filePath(QStringLiteral("Documents"))));
 }
 
-void DteFixture::TearDown() {
-  scope.dispose();
-  flushEvents();
-  AppLogger::drain();
-  setSupportDirectoryForTesting(QString());
-}
+qint64 DteFixture::number(const QString& sql) { return queryOne(sql).toLongLong(); }
 
-db::AppDatabase& DteFixture::database() { return *scope.read(db::appDatabaseProvider); }
-
-void DteFixture::exec(const QString& sql) {
-  auto done = settle(database().write({}, [sql](db::SqliteConnection& c) { c.exec(sql); }));
-  ASSERT_FALSE(done.failure) << done.failure->detail().toStdString();
-}
-
-QString DteFixture::queryOne(const QString& sql) {
-  auto done = settle(database().read([sql](db::SqliteConnection& c) {
-    db::Statement st = c.prepare(sql);
-    if (!st.step()) return QStringLiteral("NO ROW");
-    return st.isNull(0) ? QStringLiteral("NULL") : st.text(0);
-  }));
-  EXPECT_FALSE(done.failure) << done.failure->detail().toStdString();
-  return done.value.value_or(QString());
-}
-
-qint64 DteFixture::count(const QString& sql) { return queryOne(sql).toLongLong(); }
-
-void DteFixture::signIn(const QString& orgId) {
-  AuthSession session;
-  session.orgId = orgId;
-  session.sessionToken = QStringLiteral("token-") + orgId;
-  session.userId = QStringLiteral("user-1");
-  session.name = QStringLiteral("Ana");
-  scope.read(sessionProvider)->save(session);
-}
+void DteFixture::signIn(const QString& orgId) { storeSession(orgId); }
 
 void DteFixture::enrol(const QString& environment, const QString& deviceId) {
   DeviceInfoEntity device;
@@ -99,7 +61,7 @@ void DteFixture::configureEmitter(const QString& orgId) {
               orgId, QString::fromStdString(taxsign_test::kRutEmisor), QStringLiteral("Almacén Morvia SpA"),
               QStringLiteral("Comercio minorista"), QStringLiteral("471100"), QStringLiteral("Av. Central 100"),
               QStringLiteral("Ñuñoa"), QStringLiteral("Santiago"), QStringLiteral(""), QStringLiteral(""), enc,
-              QStringLiteral("2026-01-01T00:00:00"));
+              qint64(0));
   }));
   ASSERT_FALSE(done.failure) << done.failure->detail().toStdString();
 }
@@ -130,7 +92,7 @@ DteContext DteFixture::context() { return DteContext::from(scope); }
 void DteFixture::addSale(const QString& saleId, int lines) {
   auto done = settle(database().write({QStringLiteral("local_sales"), QStringLiteral("local_sale_items")},
                                       [saleId, lines](db::SqliteConnection& c) {
-    const QString at = QStringLiteral("2026-12-14T12:00:00");
+    const qint64 at = 1765713600000;
     c.execute(QStringLiteral("INSERT INTO local_sales (id, store_id, device_id, status, doc_type, created_at, "
                              "updated_at) VALUES (?, 'store-1', 'device-1', 'completed', 'boleta_afecta', ?, ?)"),
               saleId, at, at);
@@ -140,7 +102,7 @@ void DteFixture::addSale(const QString& saleId, int lines) {
                                "VALUES (?, ?, ?, ?, ?, 99000, 3, 250, 296750, ?)"),
                 saleId + QStringLiteral("-%1").arg(i), saleId, QStringLiteral("p-%1").arg(i),
                 QStringLiteral("Producto ñandú %1").arg(i + 1), QStringLiteral("SKU-%1").arg(i),
-                QStringLiteral("2026-12-14T12:00:%1").arg(i, 2, 10, QLatin1Char('0')));
+                at + i);
     }
   }));
   ASSERT_FALSE(done.failure) << done.failure->detail().toStdString();
@@ -151,7 +113,7 @@ void DteFixture::writeLease(const QString& id, int dteCode, qint64 start, qint64
   auto done = settle(database().write({QStringLiteral("sii_folio_leases")}, [=](db::SqliteConnection& c) {
     c.execute(QStringLiteral("INSERT INTO sii_folio_leases (id, dte_code, lease_start, lease_end, next_num, caf_b64, "
                              "active, created_at, environment) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)"),
-              id, qint64(dteCode), start, end, nextNum, caf, QStringLiteral("2026-01-01T00:00:00"), environment);
+              id, qint64(dteCode), start, end, nextNum, caf, qint64(0), environment);
   }));
   ASSERT_FALSE(done.failure) << done.failure->detail().toStdString();
 }

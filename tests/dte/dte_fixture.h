@@ -6,7 +6,7 @@
 #include "core/providers/scope.h"
 #include "core/security/device_key_store.h"
 #include "features/dte/data/services/dte_context.h"
-#include "grpc/grpc_test_server.h"
+#include "auth_fixture.h"
 #include "test_helpers.h"
 #include "test_preferences.h"
 
@@ -31,48 +31,15 @@ class MemoryKeyStore final : public DeviceKeyStore {
   QFuture<void> write(const QByteArray& k) override;
 };
 
-// How a future ended.
-template <class T>
-struct Outcome {
-  std::optional<T> value;
-  std::optional<Failure> failure;
-};
-template <>
-struct Outcome<void> {
-  bool ok = false;
-  std::optional<Failure> failure;
-};
-
-template <class T>
-Outcome<T> settle(QFuture<T> future) {
-  EXPECT_TRUE(waitUntil([&] { return future.isFinished(); })) << "the future never finished";
-  Outcome<T> out;
-  try {
-    if constexpr (std::is_void_v<T>) {
-      future.waitForFinished();
-      out.ok = true;
-    } else {
-      out.value = future.result();
-    }
-  } catch (...) {
-    out.failure = Failure::from(std::current_exception());
-  }
-  return out;
-}
-
-class DteFixture : public ::testing::Test {
+class DteFixture : public AuthFixture {
  protected:
   static const QString kOrg;
   static const QString kDevice;
 
   void SetUp() override;
-  void TearDown() override;
 
-  db::AppDatabase& database();
-  void exec(const QString& sql);
-  // The first column of the first row, as text ("NULL" for null, "NO ROW" without one).
-  QString queryOne(const QString& sql);
-  qint64 count(const QString& sql);
+  // The first column of the first row of `sql` as a number.
+  qint64 number(const QString& sql);
 
   void signIn(const QString& orgId = kOrg);
   void enrol(const QString& environment = QStringLiteral("production"), const QString& deviceId = kDevice);
@@ -92,11 +59,7 @@ class DteFixture : public ::testing::Test {
   void writeLease(const QString& id, int dteCode, qint64 start, qint64 end, qint64 nextNum,
                   const QString& environment, const QString& caf);
 
-  QTemporaryDir dir;
-  GrpcTestServer server;
-  std::shared_ptr<TestPreferences> prefs = std::make_shared<TestPreferences>();
   std::shared_ptr<MemoryKeyStore> keyStore = std::make_shared<MemoryKeyStore>();
-  Scope scope;
 };
 
 }  // namespace morvia::test

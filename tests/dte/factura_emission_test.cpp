@@ -47,6 +47,7 @@ class FacturaEmissionTest : public DteFixture {
       ref.folioRef = 5;
       ref.codRef = 1;
       ref.razonRef = QStringLiteral("Anula factura");
+      ref.fchRef = QStringLiteral("2026-12-01");
       d.referencias = {ref};
     }
     return d;
@@ -66,7 +67,7 @@ TEST_F(FacturaEmissionTest, FacturaIsSignedFromThePoolStoredAndReported) {
   ready();
   addLease(QStringLiteral("f1"), 33, 10, 20);
   const FacturaEmissionResult r = emit(draft());
-  ASSERT_TRUE(r.ok) << r.error.value_or(QString()).toStdString();
+  ASSERT_TRUE(r.success) << r.message.toStdString();
   EXPECT_EQ(r.folio, 10);
   ASSERT_TRUE(r.dteXml);
   EXPECT_TRUE(r.dteXml->contains(QStringLiteral("<TipoDTE>33</TipoDTE>")));
@@ -94,7 +95,7 @@ TEST_F(FacturaEmissionTest, SaleFacturaCarriesGrossPricesAndIsReportedLater) {
   ready();
   addLease(QStringLiteral("f1"), 33, 1, 50);
   const FacturaEmissionResult r = emit(draft(), QStringLiteral("sale-9"), false);
-  ASSERT_TRUE(r.ok) << r.error.value_or(QString()).toStdString();
+  ASSERT_TRUE(r.success) << r.message.toStdString();
   EXPECT_TRUE(r.dteXml->contains(QStringLiteral("<MntBruto>1</MntBruto>")));
   // 2 x 11900 + 1.5 x 11900 = 41650 paid, IVA included.
   EXPECT_TRUE(r.dteXml->contains(QStringLiteral("<MntTotal>41650</MntTotal>"))) << r.dteXml->toStdString();
@@ -122,37 +123,37 @@ TEST_F(FacturaEmissionTest, CreditNoteLeasesItsOneFolioFromTheServer) {
         return a;
       });
   const FacturaEmissionResult r = emit(draft(61));
-  ASSERT_TRUE(r.ok) << r.error.value_or(QString()).toStdString();
+  ASSERT_TRUE(r.success) << r.message.toStdString();
   EXPECT_EQ(r.folio, 7);
   EXPECT_TRUE(r.dteXml->contains(QStringLiteral("<Referencia>")));
   const auto lease = server.callsTo("/sii.SiiService/LeaseFolios").front().request<sii::LeaseFoliosRequest>();
   EXPECT_EQ(lease.want_count(), 1);
   EXPECT_EQ(lease.dte_code(), 61);
-  EXPECT_EQ(count(QStringLiteral("SELECT next_num FROM sii_folio_leases WHERE id = 'local-61'")), 1);
+  EXPECT_EQ(number(QStringLiteral("SELECT next_num FROM sii_folio_leases WHERE id = 'local-61'")), 1);
 
   server.fail("/sii.SiiService/LeaseFolios", grpc::UNAVAILABLE, "");
   const FacturaEmissionResult failed = emit(draft(61));
-  EXPECT_FALSE(failed.ok);
-  EXPECT_EQ(failed.error, QStringLiteral("No se pudo arrendar folio para DTE 61: No se pudo conectar con el servidor."));
+  EXPECT_FALSE(failed.success);
+  EXPECT_EQ(failed.message, QStringLiteral("No se pudo arrendar folio para DTE 61: No se pudo conectar con el servidor."));
 }
 
 TEST_F(FacturaEmissionTest, FailureTextsAndRetriesIntoTheSameRow) {
   // Before the session and terminal checks nothing is stored.
-  EXPECT_EQ(emit(draft()).error, QStringLiteral("sin organización en sesión."));
+  EXPECT_EQ(emit(draft()).message, QStringLiteral("sin organización en sesión."));
   signIn();
-  EXPECT_EQ(emit(draft()).error, QStringLiteral("dispositivo no registrado."));
-  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM manual_invoices_local")), 0);
+  EXPECT_EQ(emit(draft()).message, QStringLiteral("dispositivo no registrado."));
+  EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM manual_invoices_local")), 0);
 
   enrol();
-  EXPECT_EQ(emit(draft()).error, QStringLiteral("configuración SII incompleta (emisor o certificado)."));
+  EXPECT_EQ(emit(draft()).message, QStringLiteral("configuración SII incompleta (emisor o certificado)."));
   const QString id = invoiceColumn(QStringLiteral("id"));
   configureEmitter();
-  EXPECT_EQ(emit(draft()).error, QStringLiteral("Sin folios disponibles offline para DTE 33."));
+  EXPECT_EQ(emit(draft()).message, QStringLiteral("Sin folios disponibles offline para DTE 33."));
   exec(QStringLiteral("DELETE FROM manual_invoices_local WHERE id <> '%1'").arg(id));
 
   // The outbox retry: no folio yet replaces the error of the same row...
   ASSERT_FALSE(settle(service()->processPending()).failure);
-  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM manual_invoices_local")), 1);
+  EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM manual_invoices_local")), 1);
   EXPECT_EQ(invoiceColumn(QStringLiteral("last_error")), QStringLiteral("Sin folios disponibles offline para DTE 33."));
   // ...and once folios exist the same row is issued and reported.
   server.reply("/invoice.InvoiceService/CreateInvoice", invoice::CreateInvoiceResponse());
@@ -169,7 +170,7 @@ TEST_F(FacturaEmissionTest, ReportFailureStillSucceedsAndRetriesKeepToTheirEnvir
   addLease(QStringLiteral("f1"), 33, 1, 10);
   server.fail("/invoice.InvoiceService/CreateInvoice", grpc::DEADLINE_EXCEEDED, "");
   const FacturaEmissionResult r = emit(draft());
-  EXPECT_TRUE(r.ok);
+  EXPECT_TRUE(r.success);
   EXPECT_EQ(invoiceColumn(QStringLiteral("reported")), QStringLiteral("0"));
 
   // A certification document waits for the certification environment; a row whose
@@ -191,7 +192,7 @@ TEST_F(FacturaEmissionTest, ReportFailureStillSucceedsAndRetriesKeepToTheirEnvir
   EXPECT_EQ(invoiceColumn(QStringLiteral("status"), QStringLiteral("id = 'ok-row'")), QStringLiteral("issued"));
 
   ASSERT_FALSE(settle(service()->reportPending()).failure);
-  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM manual_invoices_local WHERE status = 'issued' AND reported = 0")),
+  EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM manual_invoices_local WHERE status = 'issued' AND reported = 0")),
             0);
 }
 

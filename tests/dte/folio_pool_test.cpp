@@ -47,10 +47,10 @@ class FolioPoolTest : public DteFixture {
     EXPECT_FALSE(out.failure);
     return out.value.value_or(std::nullopt);
   }
-  FolioEnsureResult ensure(int code) {
+  FolioCheck ensure(int code) {
     auto out = settle(pool()->ensureFoliosFor(code));
     EXPECT_FALSE(out.failure) << (out.failure ? out.failure->message().toStdString() : "");
-    return out.value.value_or(FolioEnsureResult{});
+    return out.value.value_or(FolioCheck{});
   }
   QString leaseColumn(const QString& id, const QString& column) {
     return queryOne(QStringLiteral("SELECT %1 FROM sii_folio_leases WHERE id = '%2'").arg(column, id));
@@ -90,7 +90,7 @@ TEST_F(FolioPoolTest, EnsureLeasesOneActiveRangeWhenTheServerHasNone) {
   enrol();
   server.reply("/sii.SiiService/ListDeviceLeases", sii::ListDeviceLeasesResponse());
   answerLeases(1, 100);
-  const FolioEnsureResult r = ensure(39);
+  const FolioCheck r = ensure(39);
   EXPECT_TRUE(r.ok) << r.error.value_or(QString()).toStdString();
   EXPECT_EQ(server.callsTo("/sii.SiiService/ListDeviceLeases").size(), 1u);
   const auto sent = server.callsTo("/sii.SiiService/LeaseFolios").front().request<sii::LeaseFoliosRequest>();
@@ -125,7 +125,7 @@ TEST_F(FolioPoolTest, EnsureFailuresTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     server.fail("/sii.SiiService/LeaseFolios", c.code, c.text);
-    const FolioEnsureResult r = ensure(39);
+    const FolioCheck r = ensure(39);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, c.error);
     EXPECT_EQ(r.offline, c.offline);

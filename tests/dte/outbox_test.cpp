@@ -2,6 +2,7 @@
 #include "dte_fixture.h"
 
 #include "features/dte/data/services/dte_outbox_service_impl.h"
+#include "proto/sii.pb.h"
 
 namespace morvia::test {
 namespace {
@@ -31,14 +32,21 @@ TEST_F(OutboxTest, JoinedCallsShareOneRunAndItsError) {
   addLease(QStringLiteral("l1"), 39, 1, 100);
   addSale(QStringLiteral("sale-1"), 1);
   exec(QStringLiteral("INSERT INTO sii_dte_local (sale_local_id, status, created_at) VALUES ('sale-1', 'pending', "
-                      "'2026-12-14T12:00:00')"));
+                      "0)"));
   QFuture<void> first = outbox()->signPending();
   QFuture<void> second = outbox()->signPending();
-  EXPECT_EQ(first, second) << "the second call joins the run in progress";
   EXPECT_TRUE(settle(first).ok);
   EXPECT_TRUE(settle(second).ok);
   EXPECT_EQ(queryOne(QStringLiteral("SELECT status FROM sii_dte_local")), QStringLiteral("issued"));
-  EXPECT_EQ(count(QStringLiteral("SELECT next_num FROM sii_folio_leases")), 2) << "one run, one folio";
+  EXPECT_EQ(number(QStringLiteral("SELECT next_num FROM sii_folio_leases")), 2)
+      << "the second call joined the run: two runs would each have taken a folio";
+  sii::ReportFolioConsumptionResponse accepted;
+  server.reply("/sii.SiiService/ReportFolioConsumption", accepted);
+  QFuture<void> reportA = outbox()->reportPending();
+  QFuture<void> reportB = outbox()->reportPending();
+  EXPECT_TRUE(settle(reportA).ok);
+  EXPECT_TRUE(settle(reportB).ok);
+  EXPECT_EQ(server.callsTo("/sii.SiiService/ReportFolioConsumption").size(), 1u);
 
   // A run that fails with an error nobody records: every joiner gets it, the invoice
   // half never runs, and the next call starts afresh.
@@ -54,25 +62,23 @@ TEST_F(OutboxTest, JoinedCallsShareOneRunAndItsError) {
   EXPECT_EQ(ra.failure->message(), rb.failure->message());
   EXPECT_EQ(queryOne(QStringLiteral("SELECT last_error FROM manual_invoices_local")), QStringLiteral("antes"));
   exec(QStringLiteral("ALTER TABLE sii_dte_local_gone RENAME TO sii_dte_local"));
-  QFuture<void> fresh = outbox()->signPending();
-  EXPECT_NE(fresh, a);
-  EXPECT_TRUE(settle(fresh).ok);
+  EXPECT_TRUE(settle(outbox()->signPending()).ok) << "a failed run frees its slot";
 
   // Signing and reporting are independent slots.
+  // Signing and reporting runs are independent and may overlap.
   QFuture<void> signing = outbox()->signPending();
   QFuture<void> reporting = outbox()->reportPending();
-  EXPECT_NE(signing, reporting);
-  settle(signing);
-  settle(reporting);
+  EXPECT_TRUE(settle(signing).ok);
+  EXPECT_TRUE(settle(reporting).ok);
 }
 
 TEST_F(OutboxTest, HasUnreportedCountsOnlyIssuedDocuments) {
   EXPECT_FALSE(unreported());
   exec(QStringLiteral("INSERT INTO sii_dte_local (sale_local_id, status, created_at) VALUES ('p', 'pending', "
-                      "'2026-12-14T12:00:00')"));
+                      "0)"));
   EXPECT_FALSE(unreported()) << "pending documents are not unreported ones";
   exec(QStringLiteral("INSERT INTO sii_dte_local (sale_local_id, status, folio, reported, created_at) VALUES ('i', "
-                      "'issued', 5, 1, '2026-12-14T12:00:00')"));
+                      "'issued', 5, 1, 0)"));
   EXPECT_FALSE(unreported());
   exec(QStringLiteral("INSERT INTO manual_invoices_local (id, org_id, receptor_rut, receptor_razon_social, status, "
                       "folio, reported) VALUES ('inv', 'org-1', '1-9', 'X', 'issued', 3, 0)"));

@@ -2,6 +2,7 @@
 
 #include "core/grpc/clients/invoice_service_client.h"
 #include "core/grpc/grpc_error.h"
+#include "features/dte/data/datasources/sii_exception.h"
 
 namespace morvia {
 
@@ -18,13 +19,7 @@ std::string s(const QString& text) { return text.toStdString(); }
 std::string s(const std::optional<QString>& text) { return text ? text->toStdString() : std::string(); }
 
 [[noreturn]] void throwInvoiceFailure(const Failure& failure) {
-  if (!GrpcError::isGrpcFailure(failure)) throw failure;
-  const int status = failure.code();
-  if (status == grpc_status::kUnavailable) throw InvoiceUnavailableException();
-  if (status == grpc_status::kDeadlineExceeded) throw InvoiceTimeoutException();
-  const auto* grpc = failure.as<GrpcError>();
-  const std::optional<QString> text = grpc ? grpc->statusMessage() : std::nullopt;
-  throw UnknownInvoiceException(text ? *text : QStringLiteral("Error desconocido (%1)").arg(status), status);
+  throwStatusAs<InvoiceUnavailableException, InvoiceTimeoutException, UnknownInvoiceException>(failure);
 }
 
 }  // namespace

@@ -18,13 +18,7 @@ SiiDeviceNotAllowedException::SiiDeviceNotAllowedException()
                    grpc_status::kPermissionDenied) {}
 
 void throwSiiFailure(const Failure& failure) {
-  if (!GrpcError::isGrpcFailure(failure)) throw failure;
-  const int status = failure.code();
-  if (status == grpc_status::kUnavailable) throw SiiUnavailableException();
-  if (status == grpc_status::kDeadlineExceeded) throw SiiTimeoutException();
-  const auto* grpc = failure.as<GrpcError>();
-  const std::optional<QString> text = grpc ? grpc->statusMessage() : std::nullopt;
-  throw UnknownSiiException(text ? *text : QStringLiteral("Error desconocido (%1)").arg(status), status);
+  throwStatusAs<SiiUnavailableException, SiiTimeoutException, UnknownSiiException>(failure);
 }
 
 }  // namespace morvia

@@ -62,7 +62,16 @@ QFuture<void> BoletaEmissionServiceImpl::record(const QString& saleId, const QSt
   });
 }
 
-QFuture<void> BoletaEmissionServiceImpl::emitForSale(const QString& saleId) {
+QFuture<BoletaEmissionResult> BoletaEmissionServiceImpl::emitForSale(const QString& saleId) {
+  return thenOnUi(attempt(saleId), this, [this, saleId] {
+    return thenOnUi(c_.database->siiDteLocalDao().get(saleId), this, [](const std::optional<db::SiiDteLocalData>& row) {
+      const bool issued = row && row->status == QLatin1String("issued") && row->folio;
+      return BoletaEmissionResult{issued, issued || !row ? QString() : row->lastError.value_or(QString())};
+    });
+  });
+}
+
+QFuture<void> BoletaEmissionServiceImpl::attempt(const QString& saleId) {
   const auto org = c_.orgId();
   if (!org) return record(saleId, QStringLiteral("Sin organización en sesión."));
   return thenOnUi(c_.database->siiDteLocalDao().get(saleId), this,
@@ -155,7 +164,7 @@ QFuture<void> BoletaEmissionServiceImpl::processPending() {
     QFuture<void> chain = readyFuture();
     for (const db::SiiDteLocalData& row : rows) {
       const QString saleId = row.saleLocalId;
-      chain = thenOnUi(chain, this, [this, saleId] { return emitForSale(saleId); });
+      chain = thenOnUi(chain, this, [this, saleId] { return attempt(saleId); });
     }
     return chain;
   });

@@ -6,6 +6,7 @@
 #include "database/tables/schema.h"
 #include "features/dte/data/services/dte_context.h"
 #include "features/dte/data/signer/signer_requests.h"
+#include "features/dte/domain/dte_services.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
@@ -14,13 +15,15 @@ namespace morvia {
 
 struct SigningMaterial;
 
-class BoletaEmissionServiceImpl : public QObject {
+class BoletaEmissionServiceImpl : public QObject, public BoletaEmissionService {
  public:
   explicit BoletaEmissionServiceImpl(DteContext context, QObject* parent = nullptr);
 
-  // One attempt for the sale; completes when it is over. A sale whose boleta is already
-  // issued takes no second folio.
-  QFuture<void> emitForSale(const QString& saleLocalId);
+  // One attempt for the sale; completes when it is over, telling whether the boleta is
+  // issued (else the reason it stays pending). A sale whose boleta is already issued
+  // takes no second folio.
+  QFuture<BoletaEmissionResult> emitForSale(const QString& saleLocalId) override;
+  QFuture<void> attempt(const QString& saleLocalId);
   // Every pending row again, one after the other.
   QFuture<void> processPending();
   // Every issued, unreported row with a folio, in one call.

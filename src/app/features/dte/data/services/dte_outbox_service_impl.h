@@ -13,15 +13,15 @@
 
 namespace morvia {
 
-class DteOutboxServiceImpl : public QObject {
+class DteOutboxServiceImpl : public QObject, public DteOutboxService {
  public:
   DteOutboxServiceImpl(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<BoletaEmissionServiceImpl> boletas,
                        std::shared_ptr<FacturaEmissionServiceImpl> facturas, QObject* parent = nullptr);
 
-  QFuture<void> signPending();
-  QFuture<void> reportPending();
+  QFuture<void> signPending() override;
+  QFuture<void> reportPending() override;
   // True while an issued boleta with a folio, or an issued invoice, is not reported.
-  QFuture<bool> hasUnreported();
+  QFuture<bool> hasUnreported() override;
 
  private:
   using Run = QFuture<void> (DteOutboxServiceImpl::*)();

@@ -23,6 +23,9 @@ const db::TableSet kInvoices{QStringLiteral("manual_invoices_local")};
 
 void log(const QString& line) { AppLogger::info(kTag, line); }
 
+FacturaEmissionResult facturaIssued(qint64 folio, const QString& xml) { return {true, QString(), folio, xml}; }
+FacturaEmissionResult facturaNotIssued(const QString& message) { return {false, message, std::nullopt, std::nullopt}; }
+
 }  // namespace
 
 // One attempt's values: the row as it is written, and what the signer and the report
@@ -39,18 +42,18 @@ struct FacturaEmissionServiceImpl::Attempt {
 FacturaEmissionServiceImpl::FacturaEmissionServiceImpl(DteContext context, QObject* parent)
     : QObject(parent), c_(std::move(context)) {}
 
-QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::emit(const FacturaDraft& input,
+QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::emit(const FacturaEmissionInput& input,
                                                                 const std::optional<QString>& saleLocalId,
                                                                 bool reportNow) {
   const auto org = c_.orgId();
   if (!org) {
     log(QStringLiteral("### FacturaEmissionService: sin organización en sesión."));
-    return readyFuture(FacturaEmissionResult::failure(QStringLiteral("sin organización en sesión.")));
+    return readyFuture(facturaNotIssued(QStringLiteral("sin organización en sesión.")));
   }
   const auto terminal = c_.terminal();
   if (!terminal || terminal->id.isEmpty()) {
     log(QStringLiteral("### FacturaEmissionService: dispositivo no registrado."));
-    return readyFuture(FacturaEmissionResult::failure(QStringLiteral("dispositivo no registrado.")));
+    return readyFuture(facturaNotIssued(QStringLiteral("dispositivo no registrado.")));
   }
   auto a = std::make_shared<Attempt>();
   db::ManualInvoiceData& row = a->row;
@@ -84,7 +87,7 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::markPending(std::shar
     db::ManualInvoicesDao::insertPending(c, row);
     db::ManualInvoicesDao::setError(c, row.id, message);
   });
-  return thenOnUi(written, this, [message] { return FacturaEmissionResult::failure(message); });
+  return thenOnUi(written, this, [message] { return facturaNotIssued(message); });
 }
 
 QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::attempt(std::shared_ptr<const Attempt> a) {
@@ -179,7 +182,7 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::sign(std::shared_ptr<
   const qint64 internalCode = generateInternalCode();
   return thenOnUi(c_.database->manualInvoicesDao().markIssued(row, xml, folio, internalCode), this,
                   [=, this]() -> QFuture<FacturaEmissionResult> {
-                    auto done = FacturaEmissionResult::success(folio, xml);
+                    auto done = facturaIssued(folio, xml);
                     if (!a->reportNow) return readyFuture(done);
                     auto reported = thenOnUi(
                         report(a->row, a->detalle, a->referencias, a->productIds, a->terminalId, folio, xml,

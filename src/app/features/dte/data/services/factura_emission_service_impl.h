@@ -4,7 +4,7 @@
 // issued, then reported to the server's invoice service.
 #include "database/tables/schema.h"
 #include "features/dte/data/services/dte_context.h"
-#include "features/dte/domain/entities/factura_draft.h"
+#include "features/dte/domain/dte_services.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
@@ -18,14 +18,14 @@ namespace db {
 struct ManualInvoiceData;
 }
 
-class FacturaEmissionServiceImpl : public QObject {
+class FacturaEmissionServiceImpl : public QObject, public FacturaEmissionService {
  public:
   explicit FacturaEmissionServiceImpl(DteContext context, QObject* parent = nullptr);
 
   // Never fails for the failures it records; other failures (database, unexpected)
   // reach the caller.
-  QFuture<FacturaEmissionResult> emit(const FacturaDraft& input, const std::optional<QString>& saleLocalId = {},
-                                      bool reportNow = true);
+  QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>& saleLocalId,
+                                      bool reportNow = true) override;
   // Every pending row of the terminal's current environment, signed again.
   QFuture<void> processPending();
   // Every issued, unreported row, reported one by one.

@@ -17,6 +17,9 @@ const QString kTag = QStringLiteral("print");
 
 void log(const QString& line) { AppLogger::info(kTag, line); }
 
+FolioCheck folioOk() { return FolioCheck{true, false, std::nullopt}; }
+FolioCheck folioFailure(const QString& text, bool offline = false) { return FolioCheck{false, offline, text}; }
+
 }  // namespace
 
 FolioOrchestratorImpl::FolioOrchestratorImpl(DteContext context, QObject* parent)
@@ -37,18 +40,18 @@ QFuture<bool> FolioOrchestratorImpl::hasFolios(int dteCode, const QString& envir
                   [](const std::optional<db::SiiFolioLease>& lease) { return lease.has_value(); });
 }
 
-QFuture<FolioEnsureResult> FolioOrchestratorImpl::ensureFoliosFor(int dteCode) {
+QFuture<FolioCheck> FolioOrchestratorImpl::ensureFoliosFor(int dteCode) {
   // The session is read when the process starts; the terminal's record may still be loading.
   return thenOnUi(c_.device->future(), this, [this, dteCode](std::optional<DeviceInfoEntity> terminal) {
     const auto org = c_.orgId();
-    if (!org || !terminal || terminal->id.isEmpty()) return readyFuture(FolioEnsureResult::failure(kNoSession));
+    if (!org || !terminal || terminal->id.isEmpty()) return readyFuture(folioFailure(kNoSession));
     const QString environment = DteContext::environmentOf(terminal);
     const QString deviceId = terminal->id;
     return thenOnUi(hasFolios(dteCode, environment), this, [=, this](bool has) {
-      if (has) return readyFuture(FolioEnsureResult::success());
+      if (has) return readyFuture(folioOk());
       return thenOnUi(restoreFromBackend(deviceId, environment, dteCode), this, [=, this] {
         return thenOnUi(hasFolios(dteCode, environment), this, [=, this](bool restored) {
-          if (restored) return readyFuture(FolioEnsureResult::success());
+          if (restored) return readyFuture(folioOk());
           log(QStringLiteral("FolioOrchestrator: sin lease local para dte %1 (%2), arrendando…").arg(dteCode).arg(environment));
           return leaseBlock(dteCode, true, environment);
         });
@@ -57,15 +60,15 @@ QFuture<FolioEnsureResult> FolioOrchestratorImpl::ensureFoliosFor(int dteCode) {
   });
 }
 
-QFuture<FolioEnsureResult> FolioOrchestratorImpl::leaseBlock(int dteCode, bool active, const QString& environment) {
+QFuture<FolioCheck> FolioOrchestratorImpl::leaseBlock(int dteCode, bool active, const QString& environment) {
   const auto org = c_.orgId();
   const auto terminal = c_.terminal();
-  if (!org || !terminal || terminal->id.isEmpty()) return readyFuture(FolioEnsureResult::failure(kNoSession));
+  if (!org || !terminal || terminal->id.isEmpty()) return readyFuture(folioFailure(kNoSession));
   const QString deviceId = terminal->id;
   return thenOnUi(c_.database->parametersDao().getDefaultLeaseSize(), this, [=, this](qint64 size) {
     auto leased = thenOnUi(
         c_.sii->leaseFolios(deviceId, dteCode, size, environment), this,
-        [=, this](const LeasedFolios& lease) -> QFuture<FolioEnsureResult> {
+        [=, this](const LeasedFolios& lease) -> QFuture<FolioCheck> {
           db::NewFolioLease row;
           row.id = lease.leaseId;
           row.dteCode = lease.dteCode;
@@ -75,7 +78,7 @@ QFuture<FolioEnsureResult> FolioOrchestratorImpl::leaseBlock(int dteCode, bool a
           row.leaseEnd = lease.leaseEnd;
           row.active = active;
           return thenOnUi(
-              c_.database->siiFolioDao().saveLease(row), this, [] { return FolioEnsureResult::success(); },
+              c_.database->siiFolioDao().saveLease(row), this, [] { return folioOk(); },
               [leaseId = lease.leaseId, dteCode](const Failure& f) {
                 AppLogger::error(QStringLiteral("FolioOrchestrator"),
                                  QStringLiteral("FolioOrchestrator: lease %1 (dte %2) arrendado en el backend pero "
@@ -83,15 +86,15 @@ QFuture<FolioEnsureResult> FolioOrchestratorImpl::leaseBlock(int dteCode, bool a
                                      .arg(leaseId)
                                      .arg(dteCode)
                                      .arg(f.detail().isEmpty() ? f.message() : f.detail()));
-                return FolioEnsureResult::failure(
+                return folioFailure(
                     QStringLiteral("El folio se arrendó pero no se pudo guardar en el terminal."));
               });
         });
-    return recoverOnUi(leased, this, [=](const Failure& f) -> FolioEnsureResult {
+    return recoverOnUi(leased, this, [=](const Failure& f) -> FolioCheck {
       if (!f.is<SiiException>()) throw f;
       log(QStringLiteral("FolioOrchestrator: leaseFolios dte %1 (%2) falló: %3").arg(dteCode).arg(environment, f.message()));
       const bool offline = f.is<SiiUnavailableException>() || f.is<SiiTimeoutException>();
-      return FolioEnsureResult::failure(f.message() + QLatin1Char('\n') + contextLabel(dteCode, environment), offline);
+      return folioFailure(f.message() + QLatin1Char('\n') + contextLabel(dteCode, environment), offline);
     });
   });
 }
@@ -107,7 +110,7 @@ QFuture<void> FolioOrchestratorImpl::maybeRecharge(int dteCode) {
                                       if (!wantsRecharge(lease->leaseStart, lease->leaseEnd, lease->nextNum, blocks))
                                         return readyFuture();
                                       return thenOnUi(leaseBlock(dteCode, false, environment), this,
-                                                      [](const FolioEnsureResult&) {});
+                                                      [](const FolioCheck&) {});
                                     });
                   });
 }

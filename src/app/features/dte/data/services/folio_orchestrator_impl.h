@@ -4,26 +4,19 @@
 // ranges restored from the server. Folios themselves are taken by the emissions
 // (SiiFolioDao::assignNextFolio), one per transaction.
 #include "features/dte/data/services/dte_context.h"
+#include "features/dte/domain/dte_services.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
 
 namespace morvia {
 
-struct FolioEnsureResult {
-  std::optional<QString> error;
-  bool offline = false;
-  bool ok = false;
-  static FolioEnsureResult success() { return {std::nullopt, false, true}; }
-  static FolioEnsureResult failure(const QString& text, bool offline = false) { return {text, offline, false}; }
-};
-
-class FolioOrchestratorImpl : public QObject {
+class FolioOrchestratorImpl : public QObject, public FolioOrchestrator {
  public:
   explicit FolioOrchestratorImpl(DteContext context, QObject* parent = nullptr);
 
-  QFuture<FolioEnsureResult> ensureFoliosFor(int dteCode);
-  QFuture<void> maybeRecharge(int dteCode);
+  QFuture<FolioCheck> ensureFoliosFor(int dteCode) override;
+  QFuture<void> maybeRecharge(int dteCode) override;
   QFuture<void> restoreLeases();
 
   // "DTE <code>, ambiente certificación|producción."
@@ -33,7 +26,7 @@ class FolioOrchestratorImpl : public QObject {
 
  private:
   QFuture<bool> hasFolios(int dteCode, const QString& environment);
-  QFuture<FolioEnsureResult> leaseBlock(int dteCode, bool active, const QString& environment);
+  QFuture<FolioCheck> leaseBlock(int dteCode, bool active, const QString& environment);
   QFuture<void> restoreFromBackend(const QString& deviceId, const QString& environment, std::optional<int> dteCode);
 
   DteContext c_;

@@ -24,8 +24,13 @@ struct DteNumber {
   qint64 integer = 0;
   double real = 0.0;
 
-  static DteNumber ofInteger(qint64 v) { return {true, v, 0.0}; }
-  static DteNumber ofReal(double v) { return {false, 0, v}; }
+  DteNumber() = default;
+  // Implicit, so that lines are written as plain numbers: 2 stays an integer, 2.0 a real.
+  DteNumber(int v) : integer(v) {}
+  DteNumber(qint64 v) : integer(v) {}
+  DteNumber(double v) : isInteger(false), real(v) {}
+  static DteNumber ofInteger(qint64 v) { return DteNumber(v); }
+  static DteNumber ofReal(double v) { return DteNumber(v); }
   double value() const { return isInteger ? static_cast<double>(integer) : real; }
   bool isZero() const { return isInteger ? integer == 0 : real == 0.0; }
   DteJson toJson() const;

@@ -1,0 +1,40 @@
+#include "features/dte/domain/dte_services.h"
+
+#include "platform/ready_future.h"
+
+namespace morvia {
+
+QString IdleBoletaEmissionService::notAvailableMessage() {
+  return QStringLiteral("La emisión de boletas electrónicas aún no está disponible.");
+}
+
+QFuture<BoletaEmissionResult> IdleBoletaEmissionService::emitForSale(const QString&) {
+  return readyFuture(BoletaEmissionResult{false, notAvailableMessage()});
+}
+
+QString IdleFacturaEmissionService::notAvailableMessage() {
+  return QStringLiteral("La emisión de facturas electrónicas aún no está disponible.");
+}
+
+QFuture<FacturaEmissionResult> IdleFacturaEmissionService::emit(const FacturaEmissionInput&,
+                                                                const std::optional<QString>&, bool) {
+  return readyFuture(FacturaEmissionResult{false, notAvailableMessage()});
+}
+
+QString IdleFolioOrchestrator::notAvailableMessage() {
+  return QStringLiteral("La gestión de folios aún no está disponible.");
+}
+
+QFuture<FolioCheck> IdleFolioOrchestrator::ensureFoliosFor(int) {
+  return readyFuture(FolioCheck{false, false, notAvailableMessage()});
+}
+
+QFuture<void> IdleFolioOrchestrator::maybeRecharge(int) { return readyFuture(); }
+
+QFuture<void> IdleDteOutboxService::signPending() { return readyFuture(); }
+
+QFuture<void> IdleDteOutboxService::reportPending() { return readyFuture(); }
+
+QFuture<bool> IdleDteOutboxService::hasUnreported() { return readyFuture(false); }
+
+}  // namespace morvia

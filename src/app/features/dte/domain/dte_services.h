@@ -1,0 +1,116 @@
+#pragma once
+// The tax-document services that charging and completing a sale call. The providers
+// hand out the services that sign on the terminal; the idle stand-ins (which issue
+// nothing and say so) remain for tests of callers that need no documents.
+#include "core/providers/scope.h"
+#include "features/dte/domain/factura_types.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QString>
+
+#include <memory>
+#include <optional>
+
+namespace morvia {
+
+// What the emission of a sale's boleta answers. The document itself (issued, or
+// pending with its reason) is stored by the service; `issued` says which, and
+// `message` gives the reason when it was not issued.
+struct BoletaEmissionResult {
+  bool issued = false;
+  QString message;
+  friend bool operator==(const BoletaEmissionResult&, const BoletaEmissionResult&) = default;
+};
+
+// The electronic boleta (document code 39) of a stored sale.
+class BoletaEmissionService {
+ public:
+  virtual ~BoletaEmissionService() = default;
+  virtual QFuture<BoletaEmissionResult> emitForSale(const QString& saleId) = 0;
+};
+
+// A factura (33) or exempt factura (34), stored with the sale's local id.
+class FacturaEmissionService {
+ public:
+  virtual ~FacturaEmissionService() = default;
+  virtual QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input,
+                                              const std::optional<QString>& saleLocalId, bool reportNow = true) = 0;
+};
+
+// Whether the terminal may issue documents of a code now.
+struct FolioCheck {
+  bool ok = false;
+  bool offline = false;
+  std::optional<QString> error;
+  friend bool operator==(const FolioCheck&, const FolioCheck&) = default;
+};
+
+class FolioOrchestrator {
+ public:
+  virtual ~FolioOrchestrator() = default;
+  // Document code 33, 34 or 39.
+  virtual QFuture<FolioCheck> ensureFoliosFor(int dteCode) = 0;
+  // Leases one more block for the code when the active one is running out.
+  virtual QFuture<void> maybeRecharge(int dteCode) = 0;
+};
+
+// The pending documents: their signature retried, the issued ones reported.
+class DteOutboxService {
+ public:
+  virtual ~DteOutboxService() = default;
+  virtual QFuture<void> signPending() = 0;
+  virtual QFuture<void> reportPending() = 0;
+  // True while an issued document has not been reported to the server.
+  virtual QFuture<bool> hasUnreported() = 0;
+};
+
+// The stand-ins used while no tax-document service is bound.
+class IdleBoletaEmissionService final : public BoletaEmissionService {
+ public:
+  // "La emisión de boletas electrónicas aún no está disponible."
+  static QString notAvailableMessage();
+  QFuture<BoletaEmissionResult> emitForSale(const QString& saleId) override;
+};
+
+class IdleFacturaEmissionService final : public FacturaEmissionService {
+ public:
+  // "La emisión de facturas electrónicas aún no está disponible."
+  static QString notAvailableMessage();
+  QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>& saleLocalId,
+                                      bool reportNow = true) override;
+};
+
+class IdleFolioOrchestrator final : public FolioOrchestrator {
+ public:
+  // "La gestión de folios aún no está disponible."
+  static QString notAvailableMessage();
+  QFuture<FolioCheck> ensureFoliosFor(int dteCode) override;
+  QFuture<void> maybeRecharge(int dteCode) override;
+};
+
+class IdleDteOutboxService final : public DteOutboxService {
+ public:
+  QFuture<void> signPending() override;
+  QFuture<void> reportPending() override;
+  QFuture<bool> hasUnreported() override;
+};
+
+// The services signed on the terminal (features/dte/data/services); each made once per
+// scope over the database, the session, the enrolled terminal, the signer and the server.
+std::shared_ptr<BoletaEmissionService> makeBoletaEmissionService(Scope& scope);
+std::shared_ptr<FacturaEmissionService> makeFacturaEmissionService(Scope& scope);
+std::shared_ptr<FolioOrchestrator> makeFolioOrchestrator(Scope& scope);
+std::shared_ptr<DteOutboxService> makeDteOutboxService(Scope& scope);
+
+inline const Provider<BoletaEmissionService> boletaEmissionServiceProvider{makeBoletaEmissionService,
+                                                                           "boletaEmissionServiceProvider"};
+
+inline const Provider<FacturaEmissionService> facturaEmissionServiceProvider{makeFacturaEmissionService,
+                                                                             "facturaEmissionServiceProvider"};
+
+inline const Provider<FolioOrchestrator> folioOrchestratorProvider{makeFolioOrchestrator,
+                                                                   "folioOrchestratorProvider"};
+
+inline const Provider<DteOutboxService> dteOutboxServiceProvider{makeDteOutboxService, "dteOutboxServiceProvider"};
+
+}  // namespace morvia
