@@ -125,7 +125,7 @@ TEST(FacturaReferenciaJson, FolioTravelsAsTextAndEmptyOptionalsStayOut) {
                DteJsonError);
 }
 
-TEST(DocumentTypes, TableAndKinds) {
+TEST(DocumentTypes, Table) {
   ASSERT_EQ(siiDocumentTypes().size(), 37u);
   EXPECT_STREQ(siiDocumentTypes().front().code, "30");
   EXPECT_STREQ(siiDocumentTypes().back().code, "SET");
@@ -133,8 +133,6 @@ TEST(DocumentTypes, TableAndKinds) {
   EXPECT_EQ(siiDocumentTypeLabel(QStringLiteral("61")), QStringLiteral("Nota de Crédito Electrónica"));
   EXPECT_FALSE(siiDocumentTypeFor(QStringLiteral("99")));
   EXPECT_EQ(siiDocumentTypeLabel(QStringLiteral("99")), QStringLiteral("99"));
-  EXPECT_EQ(facturaTipoCode(kFacturaTipos[0]), 33);
-  EXPECT_EQ(facturaTipoLabel(kFacturaTipos[1]), QStringLiteral("Factura Exenta"));
 }
 
 }  // namespace

@@ -182,10 +182,4 @@ QStringList productIdsFromJsonText(const QString& text) {
   return out;
 }
 
-int facturaTipoCode(FacturaTipo tipo) { return tipo == FacturaTipo::afecta ? 33 : 34; }
-
-QString facturaTipoLabel(FacturaTipo tipo) {
-  return tipo == FacturaTipo::afecta ? QStringLiteral("Factura Afecta") : QStringLiteral("Factura Exenta");
-}
-
 }  // namespace morvia

@@ -90,10 +90,4 @@ QList<FacturaDetalle> detallesFromJsonText(const QString& text);
 QList<FacturaReferencia> referenciasFromJsonText(const QString& text);
 QStringList productIdsFromJsonText(const QString& text);
 
-// The factura kinds a user chooses from, in this order.
-enum class FacturaTipo { afecta, exenta };
-inline constexpr FacturaTipo kFacturaTipos[] = {FacturaTipo::afecta, FacturaTipo::exenta};
-int facturaTipoCode(FacturaTipo tipo);
-QString facturaTipoLabel(FacturaTipo tipo);
-
 }  // namespace morvia
