@@ -1,8 +1,8 @@
 // A sale's boleta from the charge to the issued row: a folio taken in its transaction,
 // the sale's 10 lines read, the signing material opened, the document signed by the
-// library built here and the issued row written (the XML copy is written on a worker
-// and not waited for by the charge). Beside it, the bare signing call of the same
-// request through the same binding. The database is a real file in a temporary folder.
+// library built here, the issued row written and the XML copy saved (on a worker
+// thread, awaited like the rest). Beside it, the bare signing call of the same request
+// through the same binding. The database is a real file in a temporary folder.
 #include "core/diagnostics/app_logger.h"
 #include "core/grpc/grpc_providers.h"
 #include "core/providers/preferences_provider.h"
