@@ -23,17 +23,20 @@ TEST(NeighbourDefaults, PrintingAnswersNoPrinterAndEmissionNotAvailable) {
   EXPECT_EQ(get(scope.read(facturaThermalPrintServiceProvider)->printForSale("s1")), PrintOutcome::noPrinter);
   EXPECT_EQ(get(scope.read(cashArqueoPrintServiceProvider)->printForSession("c1")), PrintOutcome::noPrinter);
 
-  const auto boleta = get(scope.read(boletaEmissionServiceProvider)->emitForSale("s1"));
+  // The tax-document providers are bound to the services that sign on the terminal
+  // (tests/dte); their idle stand-ins still answer "not available".
+  const auto boleta = get(IdleBoletaEmissionService().emitForSale("s1"));
   EXPECT_FALSE(boleta.issued);
   EXPECT_EQ(boleta.message, "La emisión de boletas electrónicas aún no está disponible.");
-  const auto factura = get(scope.read(facturaEmissionServiceProvider)->emit({}, QString("s1"), false));
+  const auto factura = get(IdleFacturaEmissionService().emit({}, QString("s1"), false));
   EXPECT_FALSE(factura.success);
   EXPECT_EQ(factura.message, "La emisión de facturas electrónicas aún no está disponible.");
-  const auto folios = get(scope.read(folioOrchestratorProvider)->ensureFoliosFor(39));
+  const auto folios = get(IdleFolioOrchestrator().ensureFoliosFor(39));
   EXPECT_EQ(folios, (FolioCheck{false, false, QString("La gestión de folios aún no está disponible.")}));
-  get(scope.read(folioOrchestratorProvider)->maybeRecharge(39));
-  get(scope.read(dteOutboxServiceProvider)->signPending());
-  get(scope.read(dteOutboxServiceProvider)->reportPending());
+  get(IdleFolioOrchestrator().maybeRecharge(39));
+  get(IdleDteOutboxService().signPending());
+  get(IdleDteOutboxService().reportPending());
+  EXPECT_FALSE(get(IdleDteOutboxService().hasUnreported()));
 
   get(scope.read(saleSyncNotifierProvider)->sync());
   get(scope.read(cashSessionSyncServiceProvider)->syncPending());

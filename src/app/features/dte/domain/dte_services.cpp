@@ -35,4 +35,6 @@ QFuture<void> IdleDteOutboxService::signPending() { return readyFuture(); }
 
 QFuture<void> IdleDteOutboxService::reportPending() { return readyFuture(); }
 
+QFuture<bool> IdleDteOutboxService::hasUnreported() { return readyFuture(false); }
+
 }  // namespace morvia

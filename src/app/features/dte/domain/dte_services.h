@@ -1,8 +1,7 @@
 #pragma once
-// The tax-document services that charging and completing a sale call. Until the tax
-// documents feature binds its own, the providers hand out services that issue nothing
-// and answer so: emission reports "not available" (never an issued document), the folio
-// check is not ok, and the refill and the outbox runs do nothing.
+// The tax-document services that charging and completing a sale call. The providers
+// hand out the services that sign on the terminal; the idle stand-ins (which issue
+// nothing and say so) remain for tests of callers that need no documents.
 #include "core/providers/scope.h"
 #include "features/dte/domain/factura_types.h"
 
@@ -61,6 +60,8 @@ class DteOutboxService {
   virtual ~DteOutboxService() = default;
   virtual QFuture<void> signPending() = 0;
   virtual QFuture<void> reportPending() = 0;
+  // True while an issued document has not been reported to the server.
+  virtual QFuture<bool> hasUnreported() = 0;
 };
 
 // The stand-ins used while no tax-document service is bound.
@@ -91,22 +92,25 @@ class IdleDteOutboxService final : public DteOutboxService {
  public:
   QFuture<void> signPending() override;
   QFuture<void> reportPending() override;
+  QFuture<bool> hasUnreported() override;
 };
 
-inline const Provider<BoletaEmissionService> boletaEmissionServiceProvider{
-    [](Scope&) -> std::shared_ptr<BoletaEmissionService> { return std::make_shared<IdleBoletaEmissionService>(); },
-    "boletaEmissionServiceProvider"};
+// The services signed on the terminal (features/dte/data/services); each made once per
+// scope over the database, the session, the enrolled terminal, the signer and the server.
+std::shared_ptr<BoletaEmissionService> makeBoletaEmissionService(Scope& scope);
+std::shared_ptr<FacturaEmissionService> makeFacturaEmissionService(Scope& scope);
+std::shared_ptr<FolioOrchestrator> makeFolioOrchestrator(Scope& scope);
+std::shared_ptr<DteOutboxService> makeDteOutboxService(Scope& scope);
 
-inline const Provider<FacturaEmissionService> facturaEmissionServiceProvider{
-    [](Scope&) -> std::shared_ptr<FacturaEmissionService> { return std::make_shared<IdleFacturaEmissionService>(); },
-    "facturaEmissionServiceProvider"};
+inline const Provider<BoletaEmissionService> boletaEmissionServiceProvider{makeBoletaEmissionService,
+                                                                           "boletaEmissionServiceProvider"};
 
-inline const Provider<FolioOrchestrator> folioOrchestratorProvider{
-    [](Scope&) -> std::shared_ptr<FolioOrchestrator> { return std::make_shared<IdleFolioOrchestrator>(); },
-    "folioOrchestratorProvider"};
+inline const Provider<FacturaEmissionService> facturaEmissionServiceProvider{makeFacturaEmissionService,
+                                                                             "facturaEmissionServiceProvider"};
 
-inline const Provider<DteOutboxService> dteOutboxServiceProvider{
-    [](Scope&) -> std::shared_ptr<DteOutboxService> { return std::make_shared<IdleDteOutboxService>(); },
-    "dteOutboxServiceProvider"};
+inline const Provider<FolioOrchestrator> folioOrchestratorProvider{makeFolioOrchestrator,
+                                                                   "folioOrchestratorProvider"};
+
+inline const Provider<DteOutboxService> dteOutboxServiceProvider{makeDteOutboxService, "dteOutboxServiceProvider"};
 
 }  // namespace morvia

@@ -37,8 +37,11 @@ const QStringList& LocalDataGuard::pendingUploadQueries() {
       QStringLiteral("SELECT COUNT(*) AS n FROM local_shifts WHERE open_synced_at IS NULL OR (closed_at IS NOT NULL "
                      "AND close_synced_at IS NULL)"),
       QStringLiteral("SELECT COUNT(*) AS n FROM local_cash_movements WHERE synced_at IS NULL"),
-      QStringLiteral("SELECT COUNT(*) AS n FROM sii_dte_local WHERE status = 'pending'"),
-      QStringLiteral("SELECT COUNT(*) AS n FROM manual_invoices_local WHERE status = 'pending'"),
+      // A tax document issued here but not yet reported would be lost to the server too.
+      QStringLiteral("SELECT COUNT(*) AS n FROM sii_dte_local WHERE status = 'pending' OR (status = 'issued' AND "
+                     "reported = 0)"),
+      QStringLiteral("SELECT COUNT(*) AS n FROM manual_invoices_local WHERE status = 'pending' OR (status = 'issued' "
+                     "AND reported = 0)"),
   };
   return queries;
 }

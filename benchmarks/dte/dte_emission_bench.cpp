@@ -1,0 +1,171 @@
+// A sale's boleta from the charge to the issued row: a folio taken in its transaction,
+// the sale's 10 lines read, the signing material opened, the document signed by the
+// library built here, the issued row written and the XML copy saved (on a worker
+// thread, awaited like the rest). Beside it, the bare signing call of the same request
+// through the same binding. The database is a real file in a temporary folder.
+#include "core/diagnostics/app_logger.h"
+#include "core/grpc/grpc_providers.h"
+#include "core/providers/preferences_provider.h"
+#include "core/security/security_providers.h"
+#include "core/session/session_local_datasource.h"
+#include "core/session/session_provider.h"
+#include "database/app_database.h"
+#include "database/daos/tax_document_daos.h"
+#include "database/database_providers.h"
+#include "features/device/presentation/providers/device_info_provider.h"
+#include "features/dte/data/services/boleta_emission_service_impl.h"
+#include "features/dte/data/services/dte_documents_folder.h"
+#include "features/dte/data/signer/sii_dte_signer.h"
+#include "platform/ready_future.h"
+#include "taxsign_material.h"
+#include "test_helpers.h"
+#include "test_preferences.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+
+using namespace morvia;
+
+namespace {
+
+class MemoryKeyStore final : public DeviceKeyStore {
+ public:
+  std::optional<QByteArray> key;
+  QFuture<std::optional<QByteArray>> read() override { return readyFuture(key); }
+  QFuture<void> write(const QByteArray& k) override {
+    key = k;
+    return readyFuture();
+  }
+};
+
+template <class T>
+T await(QFuture<T> f) {
+  test::waitUntil([&] { return f.isFinished(); }, 60000);
+  if constexpr (std::is_void_v<T>) f.waitForFinished();
+  else return f.result();
+}
+
+struct World {
+  QTemporaryDir dir;
+  Scope scope;
+  std::shared_ptr<test::TestPreferences> prefs = std::make_shared<test::TestPreferences>();
+  std::shared_ptr<BoletaEmissionServiceImpl> service;
+  int sales = 0;
+
+  World() {
+    setSupportDirectoryForTesting(dir.filePath(QStringLiteral("support")));
+    auto preferences = prefs;
+    scope.overrideValue(sessionLocalDatasourceProvider,
+                        std::make_shared<SessionLocalDatasource>([preferences] { return preferences.get(); }));
+    scope.overrideValue<platform::PreferencesService>(preferencesServiceProvider, prefs);
+    scope.overrideValue(db::databasePathProvider, std::make_shared<QString>(dir.filePath(QStringLiteral("db.sqlite"))));
+    scope.overrideValue<DeviceKeyStore>(deviceKeyStoreProvider, std::make_shared<MemoryKeyStore>());
+    scope.overrideValue(dteDocumentsFolderProvider, std::make_shared<QString>(dir.filePath(QStringLiteral("Documents"))));
+    AuthSession session;
+    session.orgId = QStringLiteral("org-1");
+    session.sessionToken = QStringLiteral("t");
+    scope.read(sessionProvider)->save(session);
+    DeviceInfoEntity device;
+    device.id = QStringLiteral("device-1");
+    device.storeId = QStringLiteral("store-1");
+    device.name = QStringLiteral("Caja");
+    device.certFingerprint = QStringLiteral("fp");
+    device.createdAt = QStringLiteral("2026-01-01T00:00:00Z");
+    await(scope.read(deviceInfoProvider)->save(device));
+    SigningMaterial material{QString::fromStdString(taxsign_test::base64(taxsign_test::certificate().pfxModern)),
+                             QString::fromStdString(taxsign_test::kPassword)};
+    const QString sealed = await(scope.read(signingMaterialVaultProvider)->seal(QStringLiteral("org-1"), material));
+    const QString caf = QString::fromStdString(
+        taxsign_test::base64(taxsign_test::makeCaf({.tipoDte = 39, .desde = 1, .hasta = 1000000}).bytes));
+    auto db = scope.read(db::appDatabaseProvider);
+    await(db->write({}, [sealed, caf](db::SqliteConnection& c) {
+      c.execute(QStringLiteral("INSERT INTO sii_emisor_config (org_id, rut_emisor, razon_social, giro_emis, dir_origen, "
+                               "cmna_origen, ciudad_origen, cert_material_enc, updated_at) VALUES ('org-1', ?, "
+                               "'Almacén Morvia SpA', 'Comercio', 'Av. Central 100', 'Ñuñoa', 'Santiago', ?, 0)"),
+                QString::fromStdString(taxsign_test::kRutEmisor), sealed);
+      c.execute(QStringLiteral("INSERT INTO sii_folio_leases (id, dte_code, lease_start, lease_end, next_num, caf_b64, "
+                               "created_at) VALUES ('l1', 39, 1, 1000000, 1, ?, 0)"),
+                caf);
+    }));
+    service = std::make_shared<BoletaEmissionServiceImpl>(DteContext::from(scope));
+  }
+
+  ~World() {
+    scope.dispose();
+    AppLogger::drain();
+  }
+
+  QString addSale() {
+    const QString id = QStringLiteral("sale-%1").arg(++sales);
+    await(scope.read(db::appDatabaseProvider)->write({}, [id](db::SqliteConnection& c) {
+      c.execute(QStringLiteral("INSERT INTO local_sales (id, store_id, device_id, status, created_at, updated_at) "
+                               "VALUES (?, 'store-1', 'device-1', 'completed', 0, 0)"),
+                id);
+      for (int i = 0; i < 10; ++i)
+        c.execute(QStringLiteral("INSERT INTO local_sale_items (id, sale_id, product_id, product_name, product_sku, "
+                                 "unit_price_cents, quantity, line_total_cents, created_at) VALUES (?, ?, 'p', ?, "
+                                 "'sku', 129000, 2, 258000, ?)"),
+                  id + QString::number(i), id, QStringLiteral("Producto de prueba %1").arg(i), qint64(i));
+    }));
+    return id;
+  }
+};
+
+World& world() {
+  static World* w = new World();  // lives until the process ends, past the benchmarks
+  return *w;
+}
+
+void BM_ChargeToIssuedBoleta10Lines(benchmark::State& state) {
+  World& w = world();
+  auto db = w.scope.read(db::appDatabaseProvider);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const QString sale = w.addSale();
+    state.ResumeTiming();
+    await(w.service->emitForSale(sale));
+    state.PauseTiming();
+    const auto row = await(db->siiDteLocalDao().get(sale));
+    if (!row || row->status != QLatin1String("issued")) state.SkipWithError("the boleta was not issued");
+    state.ResumeTiming();
+  }
+}
+
+void BM_BareSigningCall10Lines(benchmark::State& state) {
+  World& w = world();
+  auto signer = w.scope.read(siiDteSignerProvider);
+  FirmarBoletaRequest request;
+  request.certPfxB64 = QString::fromStdString(taxsign_test::base64(taxsign_test::certificate().pfxModern));
+  request.certPassword = QString::fromStdString(taxsign_test::kPassword);
+  request.cafB64 = QString::fromStdString(
+      taxsign_test::base64(taxsign_test::makeCaf({.tipoDte = 39, .desde = 1, .hasta = 1000000}).bytes));
+  request.boleta.emisor = {QString::fromStdString(taxsign_test::kRutEmisor), QStringLiteral("Almacén Morvia SpA"),
+                           QStringLiteral("Comercio"), QStringLiteral("Av. Central 100"), QStringLiteral("Ñuñoa"),
+                           QStringLiteral("Santiago")};
+  request.boleta.folio = 999999;
+  request.boleta.fchEmis = QStringLiteral("2026-12-14");
+  for (int i = 0; i < 10; ++i)
+    request.boleta.detalle.push_back({QStringLiteral("Producto de prueba %1").arg(i), DteNumber::ofInteger(2), 1290,
+                                      QStringLiteral("UN"), 0, 0});
+  for (auto _ : state) {
+    const BoletaSignResult r = signer->sign(request);
+    if (!r.succeeded()) state.SkipWithError("signing failed");
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ChargeToIssuedBoleta10Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareSigningCall10Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,200 @@
+#include "features/dte/data/services/boleta_emission_service_impl.h"
+
+#include "core/diagnostics/app_logger.h"
+#include "core/providers/future_steps.h"
+#include "core/security/signing_material_vault.h"
+#include "core/utils/codes.h"
+#include "database/app_database.h"
+#include "database/daos/local_sales_dao.h"
+#include "database/daos/tax_document_daos.h"
+#include "features/device/presentation/providers/device_info_provider.h"
+#include "features/dte/data/datasources/sii_grpc_datasource.h"
+#include "features/dte/data/signer/sii_dte_signer.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QDir>
+#include <QtCore/QSaveFile>
+#include <QtCore/QStandardPaths>
+
+namespace morvia {
+
+namespace {
+
+constexpr int kBoleta = 39;
+const QString kTag = QStringLiteral("print");
+
+QString configIncomplete() { return QStringLiteral("Configuración SII incompleta (emisor o certificado)."); }
+
+bool configReady(const db::SiiEmisorConfigData& e) { return !e.rutEmisor.isEmpty() && !e.certMaterialEnc.isEmpty(); }
+
+}  // namespace
+
+BoletaEmissionServiceImpl::BoletaEmissionServiceImpl(DteContext context, QObject* parent)
+    : QObject(parent), c_(std::move(context)) {}
+
+QString BoletaEmissionServiceImpl::materialError(const QString& reason) {
+  return QStringLiteral("Firma no disponible en este equipo (") + reason +
+         QStringLiteral("). Sincroniza con red para recuperar el certificado.");
+}
+
+BoletaDetalle BoletaEmissionServiceImpl::toDetalle(const db::LocalSaleItem& item) {
+  BoletaDetalle d;
+  const bool weighed = item.weightQty && *item.weightQty > 0;
+  const bool service = item.serviceId && !item.serviceId->isEmpty();
+  d.nombre = service ? item.serviceName.value_or(QString()) : item.productName;
+  d.cantidad = weighed ? DteNumber::ofReal(*item.weightQty) : DteNumber::ofInteger(item.quantity);
+  d.precio = item.unitPriceCents / 100;
+  if (weighed) {
+    d.unidadMedida = item.weightUnit && !item.weightUnit->isEmpty() ? *item.weightUnit : QStringLiteral("KG");
+  } else {
+    d.unidadMedida = QStringLiteral("UN");
+  }
+  d.descuentoMonto = (item.manualDiscountCents + item.promoDiscountCents) / 100;
+  d.indExe = item.isTaxExempt ? 1 : 0;
+  return d;
+}
+
+QFuture<void> BoletaEmissionServiceImpl::record(const QString& saleId, const QString& text) {
+  const QDateTime now = c_.database->now();
+  return c_.database->write({QStringLiteral("sii_dte_local")}, [saleId, text, now](db::SqliteConnection& c) {
+    db::SiiDteLocalDao::insertPending(c, saleId, now);
+    db::SiiDteLocalDao::setError(c, saleId, text);
+  });
+}
+
+QFuture<BoletaEmissionResult> BoletaEmissionServiceImpl::emitForSale(const QString& saleId) {
+  return thenOnUi(attempt(saleId), this, [this, saleId] {
+    return thenOnUi(c_.database->siiDteLocalDao().get(saleId), this, [](const std::optional<db::SiiDteLocalData>& row) {
+      const bool issued = row && row->status == QLatin1String("issued") && row->folio;
+      return BoletaEmissionResult{issued, issued || !row ? QString() : row->lastError.value_or(QString())};
+    });
+  });
+}
+
+QFuture<void> BoletaEmissionServiceImpl::attempt(const QString& saleId) {
+  const auto org = c_.orgId();
+  if (!org) return record(saleId, QStringLiteral("Sin organización en sesión."));
+  return thenOnUi(c_.database->siiDteLocalDao().get(saleId), this,
+                  [this, saleId, org = *org](const std::optional<db::SiiDteLocalData>& row) -> QFuture<void> {
+                    if (row && row->status == QLatin1String("issued") && row->folio) return readyFuture();
+                    return thenOnUi(
+                        c_.database->siiEmisorConfigDao().get(org), this,
+                        [this, saleId, org](const std::optional<db::SiiEmisorConfigData>& emisor) -> QFuture<void> {
+                          if (!emisor || !configReady(*emisor)) return record(saleId, configIncomplete());
+                          try {
+                            c_.signer->ensureOpen();
+                          } catch (const SiiSignerUnavailable& e) {
+                            return record(saleId, e.message());
+                          }
+                          return thenOnUi(
+                              c_.vault->open(org, emisor->certMaterialEnc), this,
+                              [this, saleId, emisor = *emisor](const SigningMaterial& material) {
+                                return withMaterial(saleId, emisor, material);
+                              },
+                              [this, saleId](const Failure& f) -> QFuture<void> {
+                                if (!SigningMaterialUnavailable::is(f)) throw f;
+                                return record(saleId, materialError(f.message()));
+                              });
+                        });
+                  });
+}
+
+QFuture<void> BoletaEmissionServiceImpl::withMaterial(const QString& saleId, const db::SiiEmisorConfigData& emisor,
+                                                      const SigningMaterial& material) {
+  const QString environment = DteContext::environmentOf(c_.terminal());
+  return thenOnUi(
+      c_.database->siiFolioDao().assignNextFolio(kBoleta, environment), this,
+      [=, this](const std::optional<db::AssignedFolio>& folio) -> QFuture<void> {
+        if (!folio) return record(saleId, QStringLiteral("Sin folios disponibles offline para DTE 39."));
+        // The folio is taken from here on, whatever follows.
+        auto signing = thenOnUi(
+            c_.database->localSalesDao().getItemsForSale(saleId), this,
+            [=, this](const QList<db::LocalSaleItem>& items) -> QFuture<void> {
+              FirmarBoletaRequest request;
+              request.certPfxB64 = material.pfxB64;
+              request.certPassword = material.password;
+              request.cafB64 = folio->cafB64;
+              request.boleta.emisor = {emisor.rutEmisor, emisor.razonSocial, emisor.giroEmis,
+                                       emisor.dirOrigen, emisor.cmnaOrigen,  emisor.ciudadOrigen};
+              request.boleta.folio = folio->folio;
+              request.boleta.fchEmis = c_.clock->now().date().toString(QStringLiteral("yyyy-MM-dd"));
+              for (const db::LocalSaleItem& item : items) request.boleta.detalle.push_back(toDetalle(item));
+              const BoletaSignResult answer = c_.signer->sign(request);
+              if (!answer.succeeded())
+                return record(saleId, answer.error.value_or(QStringLiteral("Error desconocido al firmar.")));
+              const QString xml = *answer.dteXml;
+              const qint64 folioNumber = folio->folio;
+              return thenOnUi(
+                  c_.database->siiDteLocalDao().markIssued(kBoleta, xml, folioNumber, generateInternalCode(), saleId),
+                  this, [=, this] { return saveXmlToDisk(folioNumber, xml); });
+            });
+        return recoverOnUi(signing, this, [=, this](const Failure& f) {
+          return record(saleId, QStringLiteral("Excepción al firmar: ") + f.message());
+        });
+      });
+}
+
+QFuture<void> BoletaEmissionServiceImpl::saveXmlToDisk(qint64 folio, const QString& xml) {
+  const QString base = c_.documentsFolder.isEmpty()
+                           ? QString()  // looked up on the worker thread
+                           : c_.documentsFolder;
+  const qint64 seconds = c_.clock->now().toSecsSinceEpoch();
+  QFuture<void> written = QtConcurrent::run([base, folio, xml, seconds] {
+    const QString documents =
+        base.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : base;
+    const QString folder = documents + QStringLiteral("/out/dte");
+    if (!QDir().mkpath(folder)) throw Failure(QStringLiteral("no se pudo crear ") + folder);
+    const QString path = folder + QStringLiteral("/39_%1_%2.xml").arg(folio).arg(seconds);
+    // The signed bytes are those of the encoding the document declares: a copy in any
+    // other encoding would no longer verify once it holds a letter such as "ñ".
+    const bool latin1 = xml.left(80).contains(QLatin1String("ISO-8859-1"), Qt::CaseInsensitive);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(latin1 ? xml.toLatin1() : xml.toUtf8()) < 0 || !file.commit())
+      throw Failure(file.errorString());
+    AppLogger::info(kTag, QStringLiteral("### DTE XML guardado en: ") + path);
+  });
+  return recoverOnUi(written, this, [](const Failure& f) {
+    AppLogger::error(QStringLiteral("saveXmlToDisk"), QStringLiteral("### Error guardando DTE XML: ") + f.message());
+  });
+}
+
+QFuture<void> BoletaEmissionServiceImpl::processPending() {
+  return thenOnUi(c_.database->siiDteLocalDao().pending(), this, [this](const QList<db::SiiDteLocalData>& rows) {
+    // One after the other; an attempt that fails outright stops the run.
+    QFuture<void> chain = readyFuture();
+    for (const db::SiiDteLocalData& row : rows) {
+      const QString saleId = row.saleLocalId;
+      chain = thenOnUi(chain, this, [this, saleId] { return attempt(saleId); });
+    }
+    return chain;
+  });
+}
+
+QFuture<void> BoletaEmissionServiceImpl::reportPending() {
+  if (!c_.orgId()) return readyFuture();
+  return thenOnUi(c_.database->siiDteLocalDao().unreported(), this, [this](const QList<db::SiiDteLocalData>& rows) {
+    QList<SiiDteReportItem> items;
+    QStringList saleIds;
+    const auto terminal = c_.terminal();
+    if (!terminal || terminal->id.isEmpty()) return readyFuture();
+    for (const db::SiiDteLocalData& row : rows) {
+      if (!row.folio) continue;
+      items.push_back({terminal->id, row.dteCode, *row.folio, row.saleLocalId, QStringLiteral("issued"),
+                       row.dteXml.value_or(QString()), row.internalCode.value_or(0)});
+      saleIds << row.saleLocalId;
+    }
+    if (items.isEmpty()) return readyFuture();
+    auto sent = thenOnUi(
+        c_.sii->reportFolioConsumption(items), this,
+        [this, saleIds](const FolioConsumptionAnswer&) -> QFuture<void> {
+          return c_.database->write({QStringLiteral("sii_dte_local")}, [saleIds](db::SqliteConnection& c) {
+            for (const QString& id : saleIds) db::SiiDteLocalDao::markReported(c, id);
+          });
+        });
+    return recoverOnUi(sent, this, [](const Failure& f) {
+      if (!f.is<SiiException>()) throw f;  // the rows stay unreported for the next run
+    });
+  });
+}
+
+}  // namespace morvia

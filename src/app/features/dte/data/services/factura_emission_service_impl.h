@@ -1,0 +1,49 @@
+#pragma once
+// Facturas (33, 34) and credit notes (61) signed on the terminal and kept in
+// manual_invoices_local: pending with the reason of the last failed attempt, then
+// issued, then reported to the server's invoice service.
+#include "database/tables/schema.h"
+#include "features/dte/data/services/dte_context.h"
+#include "features/dte/domain/dte_services.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QObject>
+
+#include <optional>
+
+namespace morvia {
+
+struct SigningMaterial;
+namespace db {
+struct ManualInvoiceData;
+}
+
+class FacturaEmissionServiceImpl : public QObject, public FacturaEmissionService {
+ public:
+  explicit FacturaEmissionServiceImpl(DteContext context, QObject* parent = nullptr);
+
+  // Never fails for the failures it records; other failures (database, unexpected)
+  // reach the caller.
+  QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>& saleLocalId,
+                                      bool reportNow = true) override;
+  // Every pending row of the terminal's current environment, signed again.
+  QFuture<void> processPending();
+  // Every issued, unreported row, reported one by one.
+  QFuture<void> reportPending();
+
+ private:
+  struct Attempt;
+  QFuture<FacturaEmissionResult> attempt(std::shared_ptr<const Attempt> a);
+  QFuture<FacturaEmissionResult> markPending(std::shared_ptr<const Attempt> a, const QString& message);
+  QFuture<FacturaEmissionResult> withMaterial(std::shared_ptr<const Attempt> a, const db::SiiEmisorConfigData& emisor,
+                                              const SigningMaterial& material);
+  QFuture<FacturaEmissionResult> sign(std::shared_ptr<const Attempt> a, const db::SiiEmisorConfigData& emisor,
+                                      const SigningMaterial& material, qint64 folio, const QString& cafB64);
+  QFuture<void> report(const db::ManualInvoiceData& row, const QList<FacturaDetalle>& detalle,
+                       const QList<FacturaReferencia>& referencias, const QStringList& productIds,
+                       const QString& terminalId, qint64 folio, const QString& xml, qint64 internalCode);
+
+  DteContext c_;
+};
+
+}  // namespace morvia

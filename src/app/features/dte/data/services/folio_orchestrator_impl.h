@@ -1,0 +1,35 @@
+#pragma once
+// The folio lease pool: a range with free folios before a sale is charged, one more
+// range when the current one is 90 % used and no other has folios, and the terminal's
+// ranges restored from the server. Folios themselves are taken by the emissions
+// (SiiFolioDao::assignNextFolio), one per transaction.
+#include "features/dte/data/services/dte_context.h"
+#include "features/dte/domain/dte_services.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QObject>
+
+namespace morvia {
+
+class FolioOrchestratorImpl : public QObject, public FolioOrchestrator {
+ public:
+  explicit FolioOrchestratorImpl(DteContext context, QObject* parent = nullptr);
+
+  QFuture<FolioCheck> ensureFoliosFor(int dteCode) override;
+  QFuture<void> maybeRecharge(int dteCode) override;
+  QFuture<void> restoreLeases();
+
+  // "DTE <code>, ambiente certificación|producción."
+  static QString contextLabel(int dteCode, const QString& environment);
+  // Whether the current range [start, end] with `next` to hand out asks for another.
+  static bool wantsRecharge(qint64 start, qint64 end, qint64 next, qint64 blocksWithFolios);
+
+ private:
+  QFuture<bool> hasFolios(int dteCode, const QString& environment);
+  QFuture<FolioCheck> leaseBlock(int dteCode, bool active, const QString& environment);
+  QFuture<void> restoreFromBackend(const QString& deviceId, const QString& environment, std::optional<int> dteCode);
+
+  DteContext c_;
+};
+
+}  // namespace morvia
