@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <concepts>
 #include <optional>
 
 namespace morvia {
@@ -26,8 +27,9 @@ struct DteNumber {
 
   DteNumber() = default;
   // Implicit, so that lines are written as plain numbers: 2 stays an integer, 2.0 a real.
-  DteNumber(int v) : integer(v) {}
-  DteNumber(qint64 v) : integer(v) {}
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  DteNumber(T v) : integer(static_cast<qint64>(v)) {}
   DteNumber(double v) : isInteger(false), real(v) {}
   static DteNumber ofInteger(qint64 v) { return DteNumber(v); }
   static DteNumber ofReal(double v) { return DteNumber(v); }
