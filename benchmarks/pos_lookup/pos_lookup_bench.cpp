@@ -45,7 +45,9 @@ QString barcode(int i) { return QStringLiteral("78%1").arg((i * 7919) % kProduct
 std::optional<CartItemEntity> pricedLine(SqliteConnection& c, const QString& code) {
   auto product = PosCatalogLocalDatasource::findByCode(c, kOrg, Code::barcode, code);
   if (!product) return std::nullopt;
-  return CartItemEntity{.product = std::move(product)};
+  CartItemEntity line;
+  line.product = std::move(product);
+  return line;
 }
 
 void BM_BarcodeLookup_Bare(benchmark::State& state) {
