@@ -5,6 +5,7 @@
 // writes, already in SQLite's form, through one prepared statement of the C API in one
 // transaction. The program pins its time zone (date-time columns are converted from
 // local time, whose cost depends on the zone's rules).
+#include "bench_catalogue.h"
 #include "core/providers/on_ui.h"
 #include "database/app_database.h"
 #include "database/daos/products_dao.h"
@@ -28,83 +29,12 @@ using namespace morvia::db;
 
 namespace {
 
-// Before anything reads the local zone.
-[[maybe_unused]] const bool kZonePinned = [] {
-  setenv("TZ", "America/Santiago", 1);
-  tzset();
-  return true;
-}();
-
-constexpr int kProducts = 100000;
-const QString kOrg = QStringLiteral("org-1");
-
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "morvia_database_bench";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* instance = new QCoreApplication(argc, argv);
-  return *instance;
-}
-
-QList<ProductsCompanion> generated(int revision = 0) {
-  static const char* nouns[] = {"Leche", "Yogur", "Queso", "Jugo", "Galletas", "Arroz", "Fideos", "Aceite",
-                                "Café", "Té", "Pan", "Mantequilla", "Harina", "Azúcar", "Sal", "Atún",
-                                "Jabón", "Champú", "Detergente", "Cereal"};
-  static const char* adjectives[] = {"Entera", "Descremada", "Natural", "Light", "Integral", "Clásico", "Premium",
-                                     "Familiar", "Orgánico", "Picante", "Dulce", "Suave", "Intenso", "Casero",
-                                     "Tostado", "Fino", "Grueso", "Extra", "Mini", "Max"};
-  static const char* categories[] = {"Lácteos / Leches", "Despensa / Granos", "Bebidas / Jugos", "Aseo / Hogar",
-                                     "Desayuno / Cereales"};
-  const QDateTime t(QDate(2026, 1, 1), QTime(8, 0));
-  QList<ProductsCompanion> rows;
-  rows.reserve(kProducts);
-  for (int i = 0; i < kProducts; ++i) {
-    ProductsCompanion c;
-    c.id = QStringLiteral("p-%1").arg(i);
-    c.orgId = kOrg;
-    c.sku = QStringLiteral("SKU-%1").arg(i);
-    c.name = QStringLiteral("%1 %2 %3g").arg(QString::fromUtf8(nouns[i % 20]), QString::fromUtf8(adjectives[(i / 20) % 20]))
-                 .arg(100 + i % 900);
-    c.barcode = QStringLiteral("78%1").arg(i, 11, 10, QLatin1Char('0'));
-    c.unitPriceCents = 1000 + i % 5000 + revision;
-    c.categoryPath = QString::fromUtf8(categories[i % 5]);
-    c.createdAt = t;
-    c.updatedAt = t;
-    rows << c;
-  }
-  return rows;
-}
-
-// One file with the 100,000 products, made once per run.
-const QString& catalogueFile() {
-  static QTemporaryDir dir;
-  static QString path;
-  if (path.isEmpty()) {
-    path = dir.filePath(QStringLiteral("catalogue.sqlite"));
-    SqliteConnection c(path);
-    prepareSchema(c);
-    c.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    ProductsDao::upsertAll(c, generated());
-    c.exec(QStringLiteral("COMMIT"));
-  }
-  return path;
-}
-
-template <class T>
-T roundTrip(QFuture<T> future) {
-  QEventLoop loop;
-  std::optional<T> value;
-  QObject context;
-  onUi(
-      future, &context,
-      [&](T v) {
-        value = std::move(v);
-        loop.quit();
-      },
-      [&](const Failure&) { loop.quit(); });
-  loop.exec();
-  return *value;
-}
+using morvia::bench::app;
+using morvia::bench::catalogueFile;
+using morvia::bench::generated;
+using morvia::bench::kOrg;
+using morvia::bench::kProducts;
+using morvia::bench::roundTrip;
 
 void BM_BarcodeLookup_Bare(benchmark::State& state) {
   SqliteConnection c(catalogueFile());

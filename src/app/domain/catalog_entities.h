@@ -11,6 +11,18 @@
 
 namespace morvia {
 
+// A category of the catalogue; `path` is its full path ("Lácteos / Leches").
+struct CategoryEntity {
+  QString id;
+  std::optional<QString> parentId;
+  QString name;
+  QString slug;
+  QString path;
+  int sortOrder = 0;
+  bool active = true;
+  friend bool operator==(const CategoryEntity&, const CategoryEntity&) = default;
+};
+
 // A product of the catalogue. Prices are hundredths of a peso; `unitPriceCents` is gross
 // (IVA included). Units are "kg", "g", "l", "ml" or the shop's own; an empty unit is absent.
 struct ProductEntity {
@@ -30,6 +42,12 @@ struct ProductEntity {
   std::optional<QString> scalePlu;
   bool isPack = false;
   bool active = true;
+  std::optional<QString> brandId;
+  QString stockUnit;
+  bool isPinned = false;
+  std::optional<double> minSaleQty;  // in price units
+  std::optional<QString> imagePath;
+  std::optional<CategoryEntity> category;
 
   bool isWeighable() const { return saleType == QLatin1String("weight") || saleType == QLatin1String("volume"); }
   friend bool operator==(const ProductEntity&, const ProductEntity&) = default;
@@ -46,6 +64,9 @@ struct ServiceEntity {
   std::optional<QString> categoryId;
   QString pricingMode = QStringLiteral("fixed");  // "fixed" or "hourly"
   bool active = true;
+  QString description;
+  std::optional<double> minDurationHours;  // absent unless above 0
+  std::optional<CategoryEntity> category;
 
   bool isHourly() const { return pricingMode == QLatin1String("hourly"); }
   friend bool operator==(const ServiceEntity&, const ServiceEntity&) = default;

@@ -42,8 +42,8 @@ std::optional<QString> presentText(const Value<QString>& v) { return v.isPresent
 
 // ---------------------------------------------------------------- cores
 
-QList<Product> ProductsDao::search(SqliteConnection& c, const QString& orgId, const QString& query) {
-  const WordSearch words(query);
+QList<Product> ProductsDao::search(SqliteConnection& c, const QString& orgId, const QString& query, LikeText text) {
+  const WordSearch words(query, text);
   if (!words.hasWords()) return listByOrg(c, orgId);
   return runSearch(c, orgId, words, {}, std::nullopt);
 }

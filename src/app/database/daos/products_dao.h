@@ -1,6 +1,7 @@
 #pragma once
 // The local replica of the product catalogue (products and pack components) and the
 // word search over it.
+#include "database/extensions/word_search.h"
 #include "database/tables/schema.h"
 #include "database/worker/sqlite_connection.h"
 
@@ -58,7 +59,8 @@ class ProductsDao {
   static std::optional<QString> rootOfPath(const std::optional<QString>& path);
 
   // ---- cores, on the worker's connection ----
-  static QList<Product> search(SqliteConnection& c, const QString& orgId, const QString& query);
+  static QList<Product> search(SqliteConnection& c, const QString& orgId, const QString& query,
+                               LikeText text = LikeText::wildcards);
   static QList<Product> searchPaged(SqliteConnection& c, const QString& orgId, const QString& query, qint64 limit,
                                     qint64 offset);
   static qint64 searchCount(SqliteConnection& c, const QString& orgId, const QString& query);

@@ -13,8 +13,8 @@ namespace {
 const TableSet kServices{QStringLiteral("services")};
 }
 
-QList<Service> ServicesDao::search(SqliteConnection& c, const QString& orgId, const QString& query) {
-  const WordSearch words(query);
+QList<Service> ServicesDao::search(SqliteConnection& c, const QString& orgId, const QString& query, LikeText text) {
+  const WordSearch words(query, text);
   if (!words.hasWords()) return listByOrg(c, orgId);
   Statement st = c.prepare(QStringLiteral("SELECT * FROM services WHERE org_id = ? AND active = 1") +
                            words.filterSql() + QStringLiteral(" ORDER BY ") + words.orderSql() +

@@ -1,6 +1,7 @@
 #pragma once
 // The local replica of the services sold at the point of sale, with the same word
 // search as products.
+#include "database/extensions/word_search.h"
 #include "database/tables/schema.h"
 #include "database/worker/sqlite_connection.h"
 
@@ -27,7 +28,8 @@ class ServicesDao {
   QFuture<qint64> countByOrg(const QString& orgId);
   QFuture<void> refreshSearchColumns();
 
-  static QList<Service> search(SqliteConnection& c, const QString& orgId, const QString& query);
+  static QList<Service> search(SqliteConnection& c, const QString& orgId, const QString& query,
+                               LikeText text = LikeText::wildcards);
   static QList<Service> listByOrg(SqliteConnection& c, const QString& orgId);
   static std::optional<Service> findById(SqliteConnection& c, const QString& id);
   static QList<Service> findByIds(SqliteConnection& c, const QStringList& ids);

@@ -1,7 +1,9 @@
 #pragma once
 // The word search shared by products and services: every folded word of the query
 // must occur in `search_text`; rows whose `search_name` holds every word come first.
-// Words are bound as LIKE patterns and not escaped, so "%" and "_" act as wildcards.
+// Words are bound as LIKE patterns; with `LikeText::wildcards` they are not escaped, so
+// "%" and "_" act as wildcards; with `LikeText::plain` they are escaped and match only
+// themselves (what a cashier types or a scanner sends is text, never a pattern).
 #include "database/worker/sqlite_connection.h"
 
 #include <QtCore/QString>
@@ -9,8 +11,10 @@
 
 namespace morvia::db {
 
+enum class LikeText { wildcards, plain };
+
 struct WordSearch {
-  explicit WordSearch(const QString& query);
+  explicit WordSearch(const QString& query, LikeText text = LikeText::wildcards);
 
   bool hasWords() const { return !patterns.isEmpty(); }
   // " AND search_text LIKE ? ..." (empty without words).
@@ -21,7 +25,11 @@ struct WordSearch {
   int bindFilter(Statement& st, int index) const { return st.bindList(index, patterns); }
   int bindOrder(Statement& st, int index) const { return st.bindList(index, patterns); }
 
+  // "<column> LIKE ?", with the escape clause for plain text.
+  QString likeSql(const char* column) const;
+
   QStringList patterns;  // "%word%" per word, in query order
+  LikeText text = LikeText::wildcards;
 };
 
 }  // namespace morvia::db

@@ -1,0 +1,78 @@
+#include "bench_catalogue.h"
+
+#include "database/daos/products_dao.h"
+#include "database/schema_setup.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace morvia::bench {
+
+using namespace morvia::db;
+
+namespace {
+
+// Before anything reads the local zone.
+[[maybe_unused]] const bool kZonePinned = [] {
+  setenv("TZ", "America/Santiago", 1);
+  tzset();
+  return true;
+}();
+
+}  // namespace
+
+QCoreApplication& app() {
+  static int argc = 1;
+  static char name[] = "morvia_bench";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* instance = new QCoreApplication(argc, argv);
+  return *instance;
+}
+
+QList<ProductsCompanion> generated(int revision) {
+  static const char* nouns[] = {"Leche", "Yogur", "Queso", "Jugo", "Galletas", "Arroz", "Fideos", "Aceite",
+                                "Café", "Té", "Pan", "Mantequilla", "Harina", "Azúcar", "Sal", "Atún",
+                                "Jabón", "Champú", "Detergente", "Cereal"};
+  static const char* adjectives[] = {"Entera", "Descremada", "Natural", "Light", "Integral", "Clásico", "Premium",
+                                     "Familiar", "Orgánico", "Picante", "Dulce", "Suave", "Intenso", "Casero",
+                                     "Tostado", "Fino", "Grueso", "Extra", "Mini", "Max"};
+  static const char* categories[] = {"Lácteos / Leches", "Despensa / Granos", "Bebidas / Jugos", "Aseo / Hogar",
+                                     "Desayuno / Cereales"};
+  const QDateTime t(QDate(2026, 1, 1), QTime(8, 0));
+  QList<ProductsCompanion> rows;
+  rows.reserve(kProducts);
+  for (int i = 0; i < kProducts; ++i) {
+    ProductsCompanion c;
+    c.id = QStringLiteral("p-%1").arg(i);
+    c.orgId = kOrg;
+    c.sku = QStringLiteral("SKU-%1").arg(i);
+    c.name = QStringLiteral("%1 %2 %3g").arg(QString::fromUtf8(nouns[i % 20]), QString::fromUtf8(adjectives[(i / 20) % 20]))
+                 .arg(100 + i % 900);
+    c.barcode = QStringLiteral("78%1").arg(i, 11, 10, QLatin1Char('0'));
+    c.unitPriceCents = 1000 + i % 5000 + revision;
+    c.categoryPath = QString::fromUtf8(categories[i % 5]);
+    c.createdAt = t;
+    c.updatedAt = t;
+    rows << c;
+  }
+  return rows;
+}
+
+// One file with the 100,000 products, made once per run.
+const QString& catalogueFile() {
+  static QTemporaryDir dir;
+  static QString path;
+  if (path.isEmpty()) {
+    path = dir.filePath(QStringLiteral("catalogue.sqlite"));
+    SqliteConnection c(path);
+    prepareSchema(c);
+    c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    ProductsDao::upsertAll(c, generated());
+    c.exec(QStringLiteral("COMMIT"));
+  }
+  return path;
+}
+
+}  // namespace morvia::bench

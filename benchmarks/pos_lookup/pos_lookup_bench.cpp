@@ -1,0 +1,101 @@
+// A scanned barcode to a cart line at its price-list price, on the 100,000 generated
+// products of the database benchmarks with a price list covering every tenth product,
+// next to the bare barcode lookup in the same run. "Bare" runs on a connection like the
+// worker's; "RoundTrip" goes through the worker and back to the event loop. The priced
+// line is one worker job: the product row, its price-list entry, the entity and the line.
+#include "bench_catalogue.h"
+#include "database/app_database.h"
+#include "database/daos/products_dao.h"
+#include "database/daos/promotions_dao.h"
+#include "features/pos/data/pos_catalog_lookup.h"
+#include "features/pos/domain/cart_item_entity.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace morvia;
+using namespace morvia::bench;
+using morvia::db::SqliteConnection;
+
+namespace {
+
+using Code = PosCatalogLocalDatasource::Code;
+
+// The catalogue with an active price-list entry for every tenth product, made once.
+const QString& pricedCatalogueFile() {
+  static const QString& path = []() -> const QString& {
+    const QString& file = catalogueFile();
+    SqliteConnection c(file);
+    QList<db::PriceListItemsCompanion> entries;
+    const QDateTime t(QDate(2026, 1, 1), QTime(8, 0));
+    for (int i = 0; i < kProducts; i += 10)
+      entries << db::PriceListItemsCompanion{.orgId = kOrg, .kind = QStringLiteral("product"),
+                                             .itemId = QStringLiteral("p-%1").arg(i),
+                                             .priceListId = QStringLiteral("pl-1"), .unitPriceCents = 990,
+                                             .netPriceCents = 832, .active = true, .updatedAt = t};
+    c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    db::PriceListDao::upsertAll(c, entries);
+    c.exec(QStringLiteral("COMMIT"));
+    return file;
+  }();
+  return path;
+}
+
+QString barcode(int i) { return QStringLiteral("78%1").arg((i * 7919) % kProducts, 11, 10, QLatin1Char('0')); }
+
+std::optional<CartItemEntity> pricedLine(SqliteConnection& c, const QString& code) {
+  auto product = PosCatalogLocalDatasource::findByCode(c, kOrg, Code::barcode, code);
+  if (!product) return std::nullopt;
+  CartItemEntity line;
+  line.product = std::move(product);
+  return line;
+}
+
+void BM_BarcodeLookup_Bare(benchmark::State& state) {
+  SqliteConnection c(pricedCatalogueFile());
+  int i = 0;
+  for (auto _ : state) {
+    auto p = db::ProductsDao::findByBarcodeInOrg(c, kOrg, barcode(i++));
+    benchmark::DoNotOptimize(p);
+  }
+}
+
+void BM_PricedBarcodeLine_Bare(benchmark::State& state) {
+  SqliteConnection c(pricedCatalogueFile());
+  int i = 0;
+  int64_t total = 0;
+  for (auto _ : state) {
+    auto line = pricedLine(c, barcode(i++));
+    total += line->grossCents();
+  }
+  benchmark::DoNotOptimize(total);
+}
+
+void BM_BarcodeLookup_RoundTrip(benchmark::State& state) {
+  app();
+  db::AppDatabase database(pricedCatalogueFile());
+  int i = 0;
+  for (auto _ : state) {
+    auto p = roundTrip(database.productsDao().findByBarcodeInOrg(kOrg, barcode(i++)));
+    benchmark::DoNotOptimize(p);
+  }
+}
+
+void BM_PricedBarcodeLine_RoundTrip(benchmark::State& state) {
+  app();
+  db::AppDatabase database(pricedCatalogueFile());
+  int i = 0;
+  int64_t total = 0;
+  for (auto _ : state) {
+    const QString code = barcode(i++);
+    auto line = roundTrip(database.read([code](SqliteConnection& c) { return pricedLine(c, code); }));
+    total += line->grossCents();
+  }
+  benchmark::DoNotOptimize(total);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BarcodeLookup_Bare)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PricedBarcodeLine_Bare)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BarcodeLookup_RoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PricedBarcodeLine_RoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -1,0 +1,205 @@
+#include "features/pos/data/pos_catalog_lookup.h"
+
+#include "core/session/session_provider.h"
+#include "database/app_database.h"
+#include "database/daos/local_sales_dao.h"
+#include "database/daos/products_dao.h"
+#include "database/daos/services_dao.h"
+#include "database/database_providers.h"
+#include "features/pos/data/pos_price_list_resolver.h"
+
+#include <QtCore/QSet>
+
+namespace morvia {
+
+namespace {
+
+std::optional<CategoryEntity> categoryOf(const std::optional<QString>& id, const std::optional<QString>& name,
+                                         const std::optional<QString>& slug, const std::optional<QString>& path) {
+  if (!id) return std::nullopt;
+  CategoryEntity c;
+  c.id = *id;
+  c.name = name.value_or(QString());
+  c.slug = slug.value_or(QString());
+  c.path = path ? *path : c.name;
+  return c;
+}
+
+QString orgOf(const SessionNotifier& session) {
+  const auto current = session.session();
+  return current ? current->orgId : QString();
+}
+
+QList<ProductEntity> entities(const QList<db::Product>& rows) {
+  QList<ProductEntity> out;
+  out.reserve(rows.size());
+  for (const db::Product& r : rows) out << productFromRow(r);
+  return out;
+}
+
+}  // namespace
+
+ProductEntity productFromRow(const db::Product& r) {
+  ProductEntity p;
+  p.id = r.id;
+  p.orgId = r.orgId;
+  p.sku = r.sku;
+  p.name = r.name;
+  if (r.barcode && !r.barcode->isEmpty()) p.barcode = r.barcode;
+  p.brandId = r.brandId;
+  p.unitPriceCents = r.unitPriceCents;
+  p.netPriceCents = 0;
+  p.taxRatePct = r.taxRatePct;
+  p.categoryId = r.categoryId;
+  p.category = categoryOf(r.categoryId, r.categoryName, r.categorySlug, r.categoryPath);
+  p.active = r.active;
+  p.saleType = r.saleType;
+  p.priceUnit = r.priceUnit;
+  p.stockUnit = r.stockUnit;
+  p.saleUnit = r.saleUnit;
+  p.scalePlu = r.scalePlu;
+  p.isPinned = r.isPinned;
+  p.minSaleQty = r.minSaleQty;
+  p.isTaxExempt = r.isTaxExempt;
+  p.isPack = r.isPack;
+  p.imagePath = r.imagePath;
+  return p;
+}
+
+ServiceEntity serviceFromRow(const db::Service& r) {
+  ServiceEntity s;
+  s.id = r.id;
+  s.orgId = r.orgId;
+  s.name = r.name;
+  s.description = r.description.value_or(QString());
+  s.unitPriceCents = r.unitPriceCents;
+  s.netPriceCents = r.netPriceCents;
+  s.taxRatePct = r.taxRatePct;
+  s.categoryId = r.categoryId;
+  s.category = categoryOf(r.categoryId, r.categoryName, r.categorySlug, r.categoryPath);
+  s.active = r.active;
+  s.pricingMode = r.pricingMode;
+  s.minDurationHours = r.minDurationHours;
+  return s;
+}
+
+// ---------------------------------------------------------------- products
+
+PosCatalogLocalDatasource::PosCatalogLocalDatasource(std::shared_ptr<db::AppDatabase> database,
+                                                     std::shared_ptr<SessionNotifier> session)
+    : database_(std::move(database)), session_(std::move(session)) {}
+
+QString PosCatalogLocalDatasource::orgId() const { return orgOf(*session_); }
+
+std::optional<ProductEntity> PosCatalogLocalDatasource::findByCode(db::SqliteConnection& c, const QString& orgId,
+                                                                   Code kind, const QString& code) {
+  std::optional<db::Product> row;
+  switch (kind) {
+    case Code::barcode: row = db::ProductsDao::findByBarcodeInOrg(c, orgId, code); break;
+    case Code::sku: row = db::ProductsDao::findBySkuInOrg(c, orgId, code); break;
+    case Code::scalePlu: row = db::ProductsDao::findByScalePluInOrg(c, orgId, code); break;
+  }
+  if (!row) return std::nullopt;
+  return PosPriceListResolver::products(c, orgId, {productFromRow(*row)}).value(0);
+}
+
+QList<ProductEntity> PosCatalogLocalDatasource::search(db::SqliteConnection& c, const QString& orgId,
+                                                       const QString& query) {
+  return PosPriceListResolver::products(c, orgId,
+                                        entities(db::ProductsDao::search(c, orgId, query, db::LikeText::plain)));
+}
+
+QList<ProductEntity> PosCatalogLocalDatasource::byCategory(db::SqliteConnection& c, const QString& orgId,
+                                                           const QString& rootName) {
+  return PosPriceListResolver::products(c, orgId, entities(db::ProductsDao::byRootCategory(c, orgId, rootName)));
+}
+
+QList<ProductEntity> PosCatalogLocalDatasource::quickProducts(db::SqliteConnection& c, const QString& orgId,
+                                                              const QString& storeId) {
+  const QList<db::Product> pinned = db::ProductsDao::pinnedByOrg(c, orgId);
+  QSet<QString> pinnedIds;
+  for (const db::Product& p : pinned) pinnedIds.insert(p.id);
+
+  QStringList topIds;
+  for (const db::TopLocalProductRow& top : db::LocalSalesDao::topSoldProducts(c, storeId))
+    if (!pinnedIds.contains(top.productId)) topIds << top.productId;
+  // Best sellers in best-seller order; a deleted or deactivated product is left out,
+  // and so is one of another organisation.
+  QHash<QString, db::Product> found;
+  for (const db::Product& p : db::ProductsDao::findByIds(c, topIds))
+    if (p.active && p.orgId == orgId) found.insert(p.id, p);
+
+  QList<ProductEntity> out = entities(pinned);
+  const qsizetype room = std::clamp<qsizetype>(kQuickProducts - pinned.size(), 0, kQuickProducts);
+  for (const QString& id : topIds) {
+    if (out.size() - pinned.size() >= room) break;
+    if (auto it = found.constFind(id); it != found.constEnd()) out << productFromRow(*it);
+  }
+  return PosPriceListResolver::products(c, orgId, std::move(out));
+}
+
+QFuture<std::optional<ProductEntity>> PosCatalogLocalDatasource::find(Code kind, const QString& code) {
+  return database_->read([org = orgId(), kind, code](db::SqliteConnection& c) { return findByCode(c, org, kind, code); });
+}
+
+QFuture<std::optional<ProductEntity>> PosCatalogLocalDatasource::findByBarcode(const QString& code) {
+  return find(Code::barcode, code);
+}
+QFuture<std::optional<ProductEntity>> PosCatalogLocalDatasource::findBySku(const QString& code) {
+  return find(Code::sku, code);
+}
+QFuture<std::optional<ProductEntity>> PosCatalogLocalDatasource::findByScalePlu(const QString& plu) {
+  return find(Code::scalePlu, plu);
+}
+
+QFuture<QList<ProductEntity>> PosCatalogLocalDatasource::search(const QString& query) {
+  return database_->read([org = orgId(), query](db::SqliteConnection& c) { return search(c, org, query); });
+}
+
+QFuture<QList<ProductEntity>> PosCatalogLocalDatasource::byCategory(const QString& rootName) {
+  return database_->read([org = orgId(), rootName](db::SqliteConnection& c) { return byCategory(c, org, rootName); });
+}
+
+QFuture<QList<db::RootCategory>> PosCatalogLocalDatasource::categories() {
+  return database_->read([org = orgId()](db::SqliteConnection& c) { return db::ProductsDao::rootCategories(c, org); });
+}
+
+QFuture<QList<ProductEntity>> PosCatalogLocalDatasource::quickProducts(const QString& storeId) {
+  return database_->read(
+      [org = orgId(), storeId](db::SqliteConnection& c) { return quickProducts(c, org, storeId); });
+}
+
+// ---------------------------------------------------------------- services
+
+PosServicesLocalDatasource::PosServicesLocalDatasource(std::shared_ptr<db::AppDatabase> database,
+                                                       std::shared_ptr<SessionNotifier> session)
+    : database_(std::move(database)), session_(std::move(session)) {}
+
+QList<ServiceEntity> PosServicesLocalDatasource::search(db::SqliteConnection& c, const QString& orgId,
+                                                        const QString& query) {
+  QList<ServiceEntity> out;
+  for (const db::Service& r : db::ServicesDao::search(c, orgId, query, db::LikeText::plain)) out << serviceFromRow(r);
+  return PosPriceListResolver::services(c, orgId, std::move(out));
+}
+
+QFuture<QList<ServiceEntity>> PosServicesLocalDatasource::search(const QString& query) {
+  return database_->read([org = orgOf(*session_), query](db::SqliteConnection& c) { return search(c, org, query); });
+}
+
+// ---------------------------------------------------------------- providers
+
+const Provider<PosCatalogLocalDatasource> posCatalogLocalDatasourceProvider{
+    [](Scope& scope) {
+      return std::make_shared<PosCatalogLocalDatasource>(scope.read(db::appDatabaseProvider),
+                                                         scope.read(sessionProvider));
+    },
+    "posCatalogLocalDatasourceProvider"};
+
+const Provider<PosServicesLocalDatasource> posServicesLocalDatasourceProvider{
+    [](Scope& scope) {
+      return std::make_shared<PosServicesLocalDatasource>(scope.read(db::appDatabaseProvider),
+                                                          scope.read(sessionProvider));
+    },
+    "posServicesLocalDatasourceProvider"};
+
+}  // namespace morvia

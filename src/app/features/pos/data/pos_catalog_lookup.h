@@ -1,0 +1,87 @@
+#pragma once
+// The counter sells from the local catalogue: products and services found by barcode,
+// SKU, scale PLU, words and root category, each priced by the terminal's price list in
+// the same database job that found it. Codes and words reach SQL only as bound values,
+// and "%" or "_" typed by the cashier match only themselves.
+#include "core/providers/scope.h"
+#include "domain/catalog_entities.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <memory>
+#include <optional>
+
+namespace morvia {
+
+class SessionNotifier;
+namespace db {
+class AppDatabase;
+class SqliteConnection;
+struct Product;
+struct Service;
+struct RootCategory;
+}  // namespace db
+
+// The entity the counter works with, from a catalogue row (net price and cost 0; the
+// category only when the row has a category id, its path falling back to its name).
+ProductEntity productFromRow(const db::Product& row);
+ServiceEntity serviceFromRow(const db::Service& row);
+
+// Every lookup is of the session's organisation ("" without a session, which matches
+// nothing) and finds active products only. A failed price-list read leaves catalogue
+// prices; any other database error fails the lookup.
+class PosCatalogLocalDatasource {
+ public:
+  static constexpr int kQuickProducts = 12;
+
+  PosCatalogLocalDatasource(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<SessionNotifier> session);
+
+  QFuture<std::optional<ProductEntity>> findByBarcode(const QString& code);
+  QFuture<std::optional<ProductEntity>> findBySku(const QString& code);
+  QFuture<std::optional<ProductEntity>> findByScalePlu(const QString& plu);
+  // Products holding every word of the query, those whose name holds them all first,
+  // then by name; no words lists every active product by name.
+  QFuture<QList<ProductEntity>> search(const QString& query);
+  QFuture<QList<ProductEntity>> byCategory(const QString& rootName);
+  QFuture<QList<db::RootCategory>> categories();
+  // Every pinned product, then the store's best sellers that are not pinned (found and
+  // active), up to 12 in all.
+  QFuture<QList<ProductEntity>> quickProducts(const QString& storeId);
+
+  // ---- cores, on the worker's connection ----
+  enum class Code { barcode, sku, scalePlu };
+  static std::optional<ProductEntity> findByCode(db::SqliteConnection& c, const QString& orgId, Code kind,
+                                                 const QString& code);
+  static QList<ProductEntity> search(db::SqliteConnection& c, const QString& orgId, const QString& query);
+  static QList<ProductEntity> byCategory(db::SqliteConnection& c, const QString& orgId, const QString& rootName);
+  static QList<ProductEntity> quickProducts(db::SqliteConnection& c, const QString& orgId, const QString& storeId);
+
+ private:
+  QFuture<std::optional<ProductEntity>> find(Code kind, const QString& code);
+  QString orgId() const;
+
+  std::shared_ptr<db::AppDatabase> database_;
+  std::shared_ptr<SessionNotifier> session_;
+};
+
+class PosServicesLocalDatasource {
+ public:
+  PosServicesLocalDatasource(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<SessionNotifier> session);
+
+  // Services holding every word of the query, those whose name holds them all first,
+  // then by name; priced.
+  QFuture<QList<ServiceEntity>> search(const QString& query);
+
+  static QList<ServiceEntity> search(db::SqliteConnection& c, const QString& orgId, const QString& query);
+
+ private:
+  std::shared_ptr<db::AppDatabase> database_;
+  std::shared_ptr<SessionNotifier> session_;
+};
+
+extern const Provider<PosCatalogLocalDatasource> posCatalogLocalDatasourceProvider;
+extern const Provider<PosServicesLocalDatasource> posServicesLocalDatasourceProvider;
+
+}  // namespace morvia

@@ -1,0 +1,101 @@
+#include "features/pos/data/pos_price_list_resolver.h"
+
+#include "core/session/session_provider.h"
+#include "database/app_database.h"
+#include "database/daos/promotions_dao.h"
+#include "database/database_providers.h"
+#include "platform/ready_future.h"
+
+namespace morvia {
+
+namespace {
+
+template <class Item>
+QStringList idsOf(const QList<Item>& items) {
+  QStringList ids;
+  ids.reserve(items.size());
+  for (const Item& item : items) ids << item.id;
+  return ids;
+}
+
+// The entries of the list for these items; a read that fails counts as no list.
+QMap<QString, db::ListPrice> readPrices(db::SqliteConnection& c, const QString& orgId, const QString& kind,
+                                        const QStringList& ids) {
+  try {
+    return db::PriceListDao::activePrices(c, orgId, kind, ids);
+  } catch (...) {
+    return {};
+  }
+}
+
+}  // namespace
+
+PosPriceListResolver::PosPriceListResolver(std::shared_ptr<db::AppDatabase> database,
+                                           std::shared_ptr<SessionNotifier> session)
+    : database_(std::move(database)), session_(std::move(session)) {}
+
+QString PosPriceListResolver::orgId() const {
+  const auto current = session_->session();
+  return current ? current->orgId : QString();
+}
+
+QList<ProductEntity> PosPriceListResolver::applyPrices(QList<ProductEntity> items,
+                                                       const QMap<QString, db::ListPrice>& prices) {
+  if (prices.isEmpty()) return items;
+  for (ProductEntity& p : items)
+    if (auto it = prices.constFind(p.id); it != prices.constEnd()) p.unitPriceCents = it->unitPriceCents;
+  return items;
+}
+
+QList<ServiceEntity> PosPriceListResolver::applyPrices(QList<ServiceEntity> items,
+                                                       const QMap<QString, db::ListPrice>& prices) {
+  if (prices.isEmpty()) return items;
+  for (ServiceEntity& s : items) {
+    if (auto it = prices.constFind(s.id); it != prices.constEnd()) {
+      s.unitPriceCents = it->unitPriceCents;
+      s.netPriceCents = it->netPriceCents;
+    }
+  }
+  return items;
+}
+
+QList<ProductEntity> PosPriceListResolver::products(db::SqliteConnection& c, const QString& orgId,
+                                                    QList<ProductEntity> items) {
+  if (items.isEmpty()) return items;
+  return applyPrices(std::move(items), readPrices(c, orgId, QStringLiteral("product"), idsOf(items)));
+}
+
+QList<ServiceEntity> PosPriceListResolver::services(db::SqliteConnection& c, const QString& orgId,
+                                                    QList<ServiceEntity> items) {
+  if (items.isEmpty()) return items;
+  return applyPrices(std::move(items), readPrices(c, orgId, QStringLiteral("service"), idsOf(items)));
+}
+
+QFuture<QList<ProductEntity>> PosPriceListResolver::products(const QList<ProductEntity>& items) {
+  if (items.isEmpty()) return readyFuture(items);
+  return database_->read([org = orgId(), items](db::SqliteConnection& c) { return products(c, org, items); })
+      .onFailed([items] { return items; });
+}
+
+QFuture<QList<ServiceEntity>> PosPriceListResolver::services(const QList<ServiceEntity>& items) {
+  if (items.isEmpty()) return readyFuture(items);
+  return database_->read([org = orgId(), items](db::SqliteConnection& c) { return services(c, org, items); })
+      .onFailed([items] { return items; });
+}
+
+QFuture<std::optional<ProductEntity>> PosPriceListResolver::product(const std::optional<ProductEntity>& item) {
+  if (!item) return readyFuture(std::optional<ProductEntity>{});
+  return database_
+      ->read([org = orgId(), item](db::SqliteConnection& c) -> std::optional<ProductEntity> {
+               return products(c, org, {*item}).value(0);
+             })
+      .onFailed([item] { return item; });
+}
+
+const Provider<PosPriceListResolver> posPriceListResolverProvider{
+    [](Scope& scope) {
+      return std::make_shared<PosPriceListResolver>(scope.read(db::appDatabaseProvider), scope.read(sessionProvider));
+    },
+    "posPriceListResolverProvider"};
+
+}  // namespace morvia

@@ -1,0 +1,53 @@
+#pragma once
+// The terminal's price list at the counter: every product or service the counter finds
+// is sold at its list price wherever the list has an active entry for it. The local
+// price-list table holds the one list the server assigns to this terminal. A price list
+// never stops a sale: when its entries cannot be read, items keep their catalogue price.
+#include "core/providers/scope.h"
+#include "domain/catalog_entities.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+
+#include <memory>
+#include <optional>
+
+namespace morvia {
+
+class SessionNotifier;
+namespace db {
+class AppDatabase;
+class SqliteConnection;
+struct ListPrice;
+}  // namespace db
+
+class PosPriceListResolver {
+ public:
+  PosPriceListResolver(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<SessionNotifier> session);
+
+  // The list in the same order with list prices applied; never fails.
+  QFuture<QList<ProductEntity>> products(const QList<ProductEntity>& items);
+  QFuture<QList<ServiceEntity>> services(const QList<ServiceEntity>& items);
+  QFuture<std::optional<ProductEntity>> product(const std::optional<ProductEntity>& item);
+
+  // ---- cores, on the worker's connection (one job with the lookup that found the items) ----
+  static QList<ProductEntity> products(db::SqliteConnection& c, const QString& orgId, QList<ProductEntity> items);
+  static QList<ServiceEntity> services(db::SqliteConnection& c, const QString& orgId, QList<ServiceEntity> items);
+
+  // An item with an entry takes its gross price (a service its net price too); the
+  // others stay as they are. An empty map gives the very same list.
+  static QList<ProductEntity> applyPrices(QList<ProductEntity> items, const QMap<QString, db::ListPrice>& prices);
+  static QList<ServiceEntity> applyPrices(QList<ServiceEntity> items, const QMap<QString, db::ListPrice>& prices);
+
+ private:
+  QString orgId() const;
+
+  std::shared_ptr<db::AppDatabase> database_;
+  std::shared_ptr<SessionNotifier> session_;
+};
+
+extern const Provider<PosPriceListResolver> posPriceListResolverProvider;
+
+}  // namespace morvia

@@ -1,0 +1,42 @@
+#pragma once
+// The server's catalogue search, asked by the counter's search window when the local
+// catalogue has nothing for the typed text: the first page of at most 80 products and
+// 80 services. Failures pass through as they came (the caller decides what they mean).
+#include "core/providers/scope.h"
+#include "domain/catalog_entities.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <memory>
+
+namespace morvia {
+
+class ApiClients;
+namespace product {
+class ProductItem;
+}
+namespace servicecatalog {
+class ServiceItem;
+}
+
+ProductEntity productFromItem(const product::ProductItem& item);
+ServiceEntity serviceFromItem(const servicecatalog::ServiceItem& item);
+
+class PosRemoteCatalog {
+ public:
+  static constexpr int kPageSize = 80;
+
+  explicit PosRemoteCatalog(std::shared_ptr<ApiClients> clients);
+
+  QFuture<QList<ProductEntity>> searchProducts(const QString& text) const;
+  QFuture<QList<ServiceEntity>> searchServices(const QString& text) const;
+
+ private:
+  std::shared_ptr<ApiClients> clients_;
+};
+
+extern const Provider<PosRemoteCatalog> posRemoteCatalogProvider;
+
+}  // namespace morvia

@@ -1,0 +1,56 @@
+#pragma once
+// The results of the counter's search window for one key: the local catalogue first
+// (products of the terminal's store, services of the organisation), and the server only
+// when both local lists are empty. Every source that fails counts as empty.
+#include "core/providers/scope.h"
+#include "features/pos/domain/pos_search_hit.h"
+#include "features/settings/domain/org_selling_settings.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <compare>
+#include <memory>
+
+class QObject;
+
+namespace morvia {
+
+class PosCatalogLocalDatasource;
+class PosServicesLocalDatasource;
+class PosRemoteCatalog;
+class PosPriceListResolver;
+
+// What the results depend on: the session's organisation ("" without one), the typed
+// query, what the organisation sells and the terminal's store ("" without one).
+struct PosSearchKey {
+  QString orgId;
+  QString search;
+  OrgSells sells = OrgSells::products;
+  QString storeId;
+  friend bool operator==(const PosSearchKey&, const PosSearchKey&) = default;
+};
+
+class PosSearchSource {
+ public:
+  PosSearchSource(std::shared_ptr<PosCatalogLocalDatasource> products,
+                  std::shared_ptr<PosServicesLocalDatasource> services, std::shared_ptr<PosRemoteCatalog> remote,
+                  std::shared_ptr<PosPriceListResolver> prices);
+
+  // The ordered hits for `key` (mergeSearchHits). Continuations run on the thread of
+  // `context`; destroying it cancels the search.
+  QFuture<QList<PosSearchHit>> search(const PosSearchKey& key, QObject* context) const;
+
+ private:
+  QFuture<QList<PosSearchHit>> searchServer(const PosSearchKey& key, QObject* context) const;
+
+  std::shared_ptr<PosCatalogLocalDatasource> products_;
+  std::shared_ptr<PosServicesLocalDatasource> services_;
+  std::shared_ptr<PosRemoteCatalog> remote_;
+  std::shared_ptr<PosPriceListResolver> prices_;
+};
+
+extern const Provider<PosSearchSource> posSearchSourceProvider;
+
+}  // namespace morvia

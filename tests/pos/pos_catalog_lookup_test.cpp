@@ -1,0 +1,192 @@
+// The counter's lookups over the local catalogue: codes, words, quick products, and the
+// terminal's price list applied to everything they return.
+#include "database/daos/promotions_dao.h"
+#include "database/daos/products_dao.h"
+#include "features/pos/data/pos_catalog_lookup.h"
+#include "features/pos/data/pos_price_list_resolver.h"
+#include "features/pos/domain/pos_search_hit.h"
+#include "pos_catalog_fixture.h"
+
+namespace morvia {
+namespace {
+
+using db::test::get;
+using test::CatalogProduct;
+using test::idsOf;
+
+class PosCatalogLookupTest : public test::PosCatalogTest {
+ protected:
+  void SetUp() override {
+    PosCatalogTest::SetUp();
+    catalog = std::make_unique<PosCatalogLocalDatasource>(database, session);
+    services = std::make_unique<PosServicesLocalDatasource>(database, session);
+    resolver = std::make_unique<PosPriceListResolver>(database, session);
+  }
+  std::unique_ptr<PosCatalogLocalDatasource> catalog;
+  std::unique_ptr<PosServicesLocalDatasource> services;
+  std::unique_ptr<PosPriceListResolver> resolver;
+};
+
+TEST_F(PosCatalogLookupTest, PriceListReplacesGrossPricesWhereItHasAnActiveEntry) {
+  ProductEntity a{.id = "a", .unitPriceCents = 1000, .netPriceCents = 840};
+  ProductEntity b{.id = "b", .unitPriceCents = 2000};
+  ProductEntity c{.id = "c", .unitPriceCents = 3000};
+  ServiceEntity s{.id = "s", .unitPriceCents = 5000, .netPriceCents = 4202};
+  struct Case {
+    const char* name;
+    std::function<void()> entries;
+    QList<int64_t> expected;  // a, b, c
+  } cases[] = {
+      {"no entries", [] {}, {1000, 2000, 3000}},
+      {"one entry among three", [&] { putListPrice("product", "b", 1500); }, {1000, 1500, 3000}},
+      {"an inactive entry counts as none", [&] { putListPrice("product", "c", 10, 0, false); }, {1000, 1500, 3000}},
+      {"another organisation's entry", [&] { putListPrice("product", "a", 10, 0, true, "o2"); }, {1000, 1500, 3000}},
+      {"a service entry with the product's id", [&] { putListPrice("service", "a", 10); }, {1000, 1500, 3000}},
+  };
+  for (const Case& k : cases) {
+    k.entries();
+    const auto priced = get(resolver->products({a, b, c}));
+    ASSERT_EQ(priced.size(), 3) << k.name;
+    EXPECT_EQ(idsOf(priced), (QStringList{"a", "b", "c"})) << k.name;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(priced[i].unitPriceCents, k.expected[i]) << k.name << " item " << i;
+    EXPECT_EQ(priced[0], a) << k.name << ": an item without an entry is unchanged, net price included";
+  }
+  // A service takes the entry's net price as well; a product keeps its own.
+  putListPrice("service", "s", 6000, 5042);
+  const auto priced = get(resolver->services({s}));
+  EXPECT_EQ(priced[0].unitPriceCents, 6000);
+  EXPECT_EQ(priced[0].netPriceCents, 5042);
+  putListPrice("product", "a", 1200, 999);
+  EXPECT_EQ(get(resolver->product(a))->netPriceCents, 840);
+  EXPECT_FALSE(get(resolver->product(std::nullopt)));
+  EXPECT_TRUE(get(resolver->products({})).isEmpty());
+}
+
+TEST_F(PosCatalogLookupTest, AFailedPriceListReadKeepsCatalogPricesAndNeverFailsALookup) {
+  putProducts({{.id = "p1", .priceCents = 1990, .barcode = "780001"}});
+  putListPrice("product", "p1", 990);
+  EXPECT_EQ(get(catalog->findByBarcode("780001"))->unitPriceCents, 990);
+  db::test::RawFile(path()).exec("DROP TABLE price_list_items");
+  EXPECT_EQ(get(catalog->findByBarcode("780001"))->unitPriceCents, 1990);
+  EXPECT_EQ(get(resolver->products({ProductEntity{.id = "p1", .unitPriceCents = 5}}))[0].unitPriceCents, 5);
+  EXPECT_EQ(get(catalog->search("producto")).size(), 1);
+  // Any other database error fails the lookup.
+  db::test::RawFile(path()).exec("DROP TABLE products");
+  EXPECT_TRUE(db::test::failureOf(catalog->findByBarcode("780001")));
+}
+
+TEST_F(PosCatalogLookupTest, CodesMatchExactlyActiveProductsOfTheSessionOrganisation) {
+  putProducts({{.id = "on", .barcode = "111", .sku = "S-1", .scalePlu = "123",
+                .categoryId = "cat", .categoryName = "Quesos"},
+               {.id = "off", .active = false, .barcode = "222", .sku = "S-2"},
+               {.id = "other", .org = "o2", .barcode = "333"}});
+  putListPrice("product", "on", 777);
+  const auto found = get(catalog->findByBarcode("111"));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->id, "on");
+  EXPECT_EQ(found->unitPriceCents, 777) << "priced";
+  EXPECT_EQ(found->netPriceCents, 0);
+  ASSERT_TRUE(found->category);
+  EXPECT_EQ(found->category->path, "Quesos") << "an absent path takes the name";
+  EXPECT_EQ(get(catalog->findBySku("S-1"))->id, "on");
+  EXPECT_EQ(get(catalog->findByScalePlu("123"))->id, "on");
+  const char* misses[] = {"222", "333", "11", "111 ", "%", "_11", "' OR 1=1 --"};
+  for (const char* code : misses) EXPECT_FALSE(get(catalog->findByBarcode(code))) << code;
+  EXPECT_FALSE(get(catalog->findBySku("s-1"))) << "exact, case included";
+  EXPECT_FALSE(get(catalog->findBySku("S-2"))) << "inactive";
+
+  signOut();
+  EXPECT_FALSE(get(catalog->findByBarcode("111")));
+  EXPECT_TRUE(get(catalog->search("")).isEmpty());
+  EXPECT_TRUE(get(catalog->quickProducts("st1")).isEmpty());
+}
+
+TEST_F(PosCatalogLookupTest, WordSearchTreatsPercentAndUnderscoreAsText) {
+  putProducts({{.id = "pct", .name = "Descuento 50% Leche"},
+               {.id = "plain", .name = "Descuento 500 Leche"},
+               {.id = "under", .name = "Vino_Tinto"},
+               {.id = "dash", .name = "Vino-Tinto"}});
+  putServices({{.id = "s_pct", .name = "Corte 100%"}, {.id = "s_plain", .name = "Corte 1000"}});
+  struct Case {
+    const char* query;
+    QStringList products;
+    QStringList services;
+  } cases[] = {
+      {"50%", {"pct"}, {}},
+      {"%", {"pct"}, {"s_pct"}},
+      {"vino_", {"under"}, {}},
+      {"_", {"under"}, {}},
+      {"100%", {}, {"s_pct"}},
+      {"\\", {}, {}},
+      {"leche descuento", {"pct", "plain"}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(idsOf(get(catalog->search(c.query))), c.products) << c.query;
+    QStringList found;
+    for (const auto& s : get(services->search(c.query))) found << s.id;
+    EXPECT_EQ(found, c.services) << c.query;
+  }
+}
+
+TEST_F(PosCatalogLookupTest, QuickProductsArePinnedFirstThenBestSellersUpToTwelve) {
+  QList<CatalogProduct> rows;
+  for (int i = 0; i < 14; ++i) rows << CatalogProduct{.id = QStringLiteral("pin%1").arg(i, 2, 10, QChar('0')), .pinned = true};
+  for (int i = 0; i < 12; ++i) rows << CatalogProduct{.id = QStringLiteral("top%1").arg(i, 2, 10, QChar('0'))};
+  rows << CatalogProduct{.id = "gone", .active = false};
+  putProducts(rows);
+  QList<std::pair<QString, qint64>> lines;
+  for (int i = 0; i < 12; ++i) lines << std::make_pair(QStringLiteral("top%1").arg(i, 2, 10, QChar('0')), qint64(100 - i));
+  lines << std::make_pair(QStringLiteral("gone"), qint64(500)) << std::make_pair(QStringLiteral("deleted"), qint64(400))
+        << std::make_pair(QStringLiteral("pin13"), qint64(300));
+  completedSale("s1", "st1", lines);
+
+  // 14 pinned: every one of them and no best seller.
+  auto quick = get(catalog->quickProducts("st1"));
+  EXPECT_EQ(quick.size(), 14);
+  EXPECT_TRUE(idsOf(quick).filter("top").isEmpty());
+
+  // 5 pinned: the best sellers fill up to 12, skipping the inactive, the deleted and the pinned.
+  QList<CatalogProduct> unpin;
+  for (int i = 5; i < 14; ++i) unpin << CatalogProduct{.id = QStringLiteral("pin%1").arg(i, 2, 10, QChar('0'))};
+  putProducts(unpin);
+  putListPrice("product", "top00", 42);
+  quick = get(catalog->quickProducts("st1"));
+  EXPECT_EQ(idsOf(quick), (QStringList{"pin00", "pin01", "pin02", "pin03", "pin04", "pin13", "top00", "top01",
+                                       "top02", "top03", "top04", "top05"}))
+      << "pin13 sold well after being unpinned";
+  EXPECT_EQ(quick[6].unitPriceCents, 42) << "priced";
+  EXPECT_EQ(get(catalog->quickProducts("st9")).size(), 5) << "a store without sales: the pinned only";
+}
+
+TEST_F(PosCatalogLookupTest, CategoriesAndTheirProducts) {
+  putProducts({{.id = "a", .name = "Leche", .categoryId = "c1", .categoryPath = "Lácteos / Leches"},
+               {.id = "b", .name = "Yogur", .categoryId = "c2", .categoryPath = "Lácteos"},
+               {.id = "c", .name = "Pan", .categoryId = "c3", .categoryPath = "Panadería / Pan"}});
+  putListPrice("product", "b", 1);
+  const auto lacteos = get(catalog->byCategory("Lácteos"));
+  EXPECT_EQ(idsOf(lacteos), (QStringList{"a", "b"}));
+  EXPECT_EQ(lacteos[1].unitPriceCents, 1);
+  const auto roots = get(catalog->categories());
+  ASSERT_EQ(roots.size(), 2);
+  EXPECT_EQ(roots[0].name, "Lácteos");
+  EXPECT_EQ(roots[0].count, 2);
+}
+
+TEST(MergeSearchHits, FullNameMatchesFirstThenFoldedNames) {
+  const QList<ProductEntity> products{{.id = "p1", .name = "Leche Entera"},
+                                      {.id = "p2", .name = "Cafe con leche"},
+                                      {.id = "p3", .name = "Té verde"}};
+  const QList<ServiceEntity> services{{.id = "s1", .name = "Entrega leche entera"}, {.id = "s2", .name = "Árbol"}};
+  QStringList order;
+  for (const auto& hit : mergeSearchHits(products, "ENTERA leche", services)) order << hit.name();
+  EXPECT_EQ(order, (QStringList{"Entrega leche entera", "Leche Entera", "Árbol", "Cafe con leche", "Té verde"}))
+      << "a service holding every word sorts before a product holding some";
+  // Names equal once folded keep products before services, each in the order given.
+  const auto equal = mergeSearchHits({{.id = "p", .name = "Cafe"}}, "", {{.id = "s", .name = "Café"}});
+  ASSERT_EQ(equal.size(), 2);
+  EXPECT_TRUE(equal[0].isProduct());
+  EXPECT_EQ(equal[1].service()->id, "s");
+}
+
+}  // namespace
+}  // namespace morvia
