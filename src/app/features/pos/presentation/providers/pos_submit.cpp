@@ -35,7 +35,12 @@ QList<FacturaDetalle> PosNotifier::buildFacturaDetalle(const QList<CartItemEntit
   for (const auto& item : items) {
     FacturaDetalle d;
     d.nombre = item.product ? item.product->name : (item.service ? item.service->name : QString());
-    d.cantidad = item.weightQty ? *item.weightQty : static_cast<double>(item.quantity);
+    // A weighed quantity is a real; a unit quantity stays an integer in the signed document.
+    if (item.weightQty) {
+      d.cantidad = *item.weightQty;
+    } else {
+      d.cantidad = static_cast<qint64>(item.quantity);
+    }
     d.precio = item.unitPriceCents() / 100;
     const int64_t discount = (item.manualDiscountCents + item.promoDiscountCents) / 100;
     if (discount >= 1) d.descuentoMonto = discount;
