@@ -231,7 +231,7 @@ TEST(SignerRequests, TimbreAndPrintRequests) {
 }  // namespace
 }  // namespace morvia
 
-#include "features/dte/domain/timbre_render.h"
+#include "features/tickets/domain/timbre_render.h"
 
 namespace morvia {
 namespace {
@@ -242,8 +242,8 @@ TEST(TimbreRender, RealSignerDrawsTheTimbreAndFailuresCarryThePrefix) {
   ASSERT_TRUE(signed_.succeeded());
   const QImage image = renderTimbre(*signer, *signed_.dteXml);
   ASSERT_FALSE(image.isNull());
-  EXPECT_LE(image.width(), 568) << "fits the 80 mm ticket";
-  EXPECT_GT(image.height(), 100);
+  EXPECT_EQ(image.width(), 576) << "placed across the 80 mm ticket";
+  EXPECT_GT(image.height(), 102);
 
   BoletaTimbreService service(signer);
   auto future = service.forBoleta(*signed_.dteXml);
@@ -253,7 +253,7 @@ TEST(TimbreRender, RealSignerDrawsTheTimbreAndFailuresCarryThePrefix) {
   try {
     renderTimbre(*signer, QStringLiteral("<no es un DTE/>"));
     FAIL() << "a timbre of nothing";
-  } catch (const TimbreRenderException& e) {
+  } catch (const PrinterException& e) {
     EXPECT_TRUE(e.message().startsWith(prefix));
     EXPECT_GT(e.message().size(), prefix.size()) << "the signer's own reason follows";
   }
@@ -261,7 +261,7 @@ TEST(TimbreRender, RealSignerDrawsTheTimbreAndFailuresCarryThePrefix) {
   try {
     renderTimbre(stub, *signed_.dteXml);
     FAIL() << "no timbre function, yet a timbre";
-  } catch (const TimbreRenderException& e) {
+  } catch (const PrinterException& e) {
     EXPECT_EQ(e.message(), prefix + QStringLiteral("la librería nativa no expone GenerarTimbre en esta plataforma"));
   }
   BoletaTimbreService missing(std::make_shared<SiiDteSigner>(QStringList{QStringLiteral("/nonexistent/libtaxsign.so")}));
@@ -271,7 +271,6 @@ TEST(TimbreRender, RealSignerDrawsTheTimbreAndFailuresCarryThePrefix) {
   } catch (const Failure& e) {
     EXPECT_TRUE(e.message().startsWith(prefix + QStringLiteral("no se pudo cargar la librería nativa: ")));
   }
-  EXPECT_THROW(decodeTimbrePng(QByteArray("not a png")), Failure);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // The timbre of a signed document as an image, drawn by the native signer: the ticket
 // code prints it under a boleta or a factura.
-#include "core/providers/failure.h"
 #include "core/providers/scope.h"
+#include "features/tickets/domain/printer_exception.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFuture>
@@ -16,19 +16,9 @@ namespace morvia {
 
 class SiiDteSigner;
 
-// A timbre that could not be made; its text starts "No se pudo generar el timbre electrónico: ".
-class TimbreRenderException : public Failure {
- public:
-  explicit TimbreRenderException(const QString& reason)
-      : Failure(QStringLiteral("No se pudo generar el timbre electrónico: ") + reason) {}
-};
-
-// The signer's PNG decoded as it is (not yet placed on the ticket's width). Throws
-// Failure "el timbre no es un PNG válido" for other bytes.
-QImage decodeTimbrePng(const QByteArray& png);
-
 // Asks the signer for the timbre of `dteXml` (12 columns, modules of 2 x 6 dots) and
-// decodes it. Throws TimbreRenderException; other errors pass unchanged.
+// places it across the paper (timbreImageFromPng). Throws PrinterException, whose text
+// starts "No se pudo generar el timbre electrónico: "; other errors pass unchanged.
 QImage renderTimbre(SiiDteSigner& signer, const QString& dteXml);
 
 // The boleta print service's way to the timbre.
