@@ -45,13 +45,13 @@ const char* body(AppIcon icon) {
 
 }  // namespace
 
-QPixmap iconPixmap(AppIcon icon, const QColor& color, int size, qreal devicePixelRatio) {
-  const QString colorText = color.name(QColor::HexRgb);
-  QString svg = QStringLiteral(
-                    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="C" )"
-                    R"(stroke-width="2" stroke-linecap="round" stroke-linejoin="round" stroke-opacity="A">)") +
-                QString::fromLatin1(body(icon)) + QStringLiteral("</svg>");
-  svg.replace(QStringLiteral("\"C\""), QLatin1Char('"') + colorText + QLatin1Char('"'));
+QPixmap lineIconPixmap(const QString& svgBody, const QColor& color, int size, qreal devicePixelRatio,
+                       qreal strokeWidth) {
+  QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="C" )") +
+                QStringLiteral(R"(stroke-width="%1" stroke-linecap="round" stroke-linejoin="round" stroke-opacity="A">)")
+                    .arg(strokeWidth) +
+                svgBody + QStringLiteral("</svg>");
+  svg.replace(QStringLiteral("\"C\""), QLatin1Char('"') + color.name(QColor::HexRgb) + QLatin1Char('"'));
   svg.replace(QStringLiteral("\"A\""), QLatin1Char('"') + QString::number(color.alphaF()) + QLatin1Char('"'));
   QSvgRenderer renderer(svg.toUtf8());
   const int px = std::max(1, static_cast<int>(std::lround(size * devicePixelRatio)));
@@ -62,6 +62,10 @@ QPixmap iconPixmap(AppIcon icon, const QColor& color, int size, qreal devicePixe
   painter.end();
   pixmap.setDevicePixelRatio(devicePixelRatio);
   return pixmap;
+}
+
+QPixmap iconPixmap(AppIcon icon, const QColor& color, int size, qreal devicePixelRatio) {
+  return lineIconPixmap(QString::fromLatin1(body(icon)), color, size, devicePixelRatio);
 }
 
 QIcon appIcon(AppIcon icon, const QColor& color, int size) {

@@ -4,6 +4,7 @@
 #include <QtGui/QColor>
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
+#include <QtCore/QString>
 
 namespace morvia {
 
@@ -29,5 +30,10 @@ enum class AppIcon {
 // The icon at `size` logical pixels in `color`, sharp at the device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, const QColor& color, int size, qreal devicePixelRatio = 1.0);
 QIcon appIcon(AppIcon icon, const QColor& color, int size = 24);
+
+// A 24x24 line drawing given as SVG elements ("C" stands for the colour), drawn at
+// `size` logical pixels; features whose icons the kit's set lacks draw them with this.
+QPixmap lineIconPixmap(const QString& svgBody, const QColor& color, int size, qreal devicePixelRatio = 1.0,
+                       qreal strokeWidth = 2.0);
 
 }  // namespace morvia

@@ -1,9 +1,6 @@
 #include "features/promotions/presentation/widgets/promotion_icons.h"
 
-#include <QtGui/QPainter>
-#include <QtSvg/QSvgRenderer>
-
-#include <cmath>
+#include "core/widgets/app_icons.h"
 
 namespace morvia {
 
@@ -48,21 +45,7 @@ const char* body(PromoIcon icon) {
 }  // namespace
 
 QPixmap promoIconPixmap(PromoIcon icon, const QColor& color, int size, qreal devicePixelRatio) {
-  QString svg = QStringLiteral(
-                    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="C" )"
-                    R"(stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round">)") +
-                QString::fromLatin1(body(icon)) + QStringLiteral("</svg>");
-  svg.replace(QStringLiteral("\"C\""), QLatin1Char('"') + color.name(QColor::HexRgb) + QLatin1Char('"'));
-  const int px = static_cast<int>(std::ceil(size * devicePixelRatio));
-  QPixmap pixmap(px, px);
-  pixmap.fill(Qt::transparent);
-  QSvgRenderer renderer(svg.toUtf8());
-  QPainter painter(&pixmap);
-  painter.setOpacity(color.alphaF());
-  renderer.render(&painter);
-  painter.end();
-  pixmap.setDevicePixelRatio(devicePixelRatio);
-  return pixmap;
+  return lineIconPixmap(QString::fromLatin1(body(icon)), color, size, devicePixelRatio, 1.8);
 }
 
 QIcon promoIcon(PromoIcon icon, const QColor& color, int size) {
