@@ -93,11 +93,16 @@ function(morvia_add_feature feature)
   endif()
 endfunction()
 
-# morvia_add_test_suite(<name> [GUI] SOURCES ... LIBS ...)
+# morvia_add_test_suite(<name> [GUI] [NO_UNITY] SOURCES ... LIBS ...)
 # One test executable per area; GUI suites get a QApplication on the offscreen platform.
+# NO_UNITY keeps a suite out of the unity build where its files cannot share one
+# translation unit (fixtures of one name, namespace-wide using directives).
 function(morvia_add_test_suite name)
-  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;NO_UNITY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  if(T_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} morvia_test_support GTest::gtest GTest::gmock)
   if(T_GUI)
     target_link_libraries(${name} PRIVATE morvia_test_main_gui)

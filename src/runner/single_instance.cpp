@@ -12,7 +12,7 @@ namespace morvia::runner {
 
 namespace {
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
-constexpr QFileDevice::Permissions kFolderMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions kLockFolderMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 }  // namespace
 
 SingleInstance::SingleInstance(QString dataFolder, QObject* parent)
@@ -39,7 +39,7 @@ bool SingleInstance::acquire() {
   if (owner_) return true;
   if (!QFileInfo(folder_).isDir()) {
     if (!QDir().mkpath(folder_)) return false;
-    QFile::setPermissions(folder_, kFolderMode);
+    QFile::setPermissions(folder_, kLockFolderMode);
   }
   if (!lock_.tryLock(0)) {
     if (lock_.error() != QLockFile::LockFailedError) return false;

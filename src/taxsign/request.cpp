@@ -26,7 +26,7 @@ const Json& object(const Json& obj, const char* key, const std::string& path) {
   return v;
 }
 
-std::string text(const Json& obj, const char* key, const std::string& path) {
+std::string requestText(const Json& obj, const char* key, const std::string& path) {
   const Json& v = need(obj, key, path);
   if (!v.is_string()) invalid(where(path, key) + " debe ser un texto");
   return v.get<std::string>();
@@ -88,9 +88,9 @@ void checkDate(const std::string& date, const std::string& field) {
 
 void readEnvelope(const Json& root, SignRequest& req) {
   if (!root.is_object()) invalid("se esperaba un objeto JSON");
-  const std::string pfx = text(root, "cert_pfx_b64", "la solicitud");
-  req.password = text(root, "cert_password", "la solicitud");
-  const std::string caf = text(root, "caf_b64", "la solicitud");
+  const std::string pfx = requestText(root, "cert_pfx_b64", "la solicitud");
+  req.password = requestText(root, "cert_password", "la solicitud");
+  const std::string caf = requestText(root, "caf_b64", "la solicitud");
   const auto skip = root.find("skip_caf_expiry");
   if (skip != root.end() && !skip->is_boolean()) invalid("skip_caf_expiry debe ser true o false");
   req.skipCafExpiry = skip == root.end() || skip->get<bool>();
@@ -104,7 +104,7 @@ void readDocumentHead(const Json& doc, const std::string& path, DocumentInput& o
   out.tipoDte = static_cast<int>(integer(doc, "tipo_dte", path));
   out.folio = integer(doc, "folio", path);
   if (out.folio <= 0) invalid(path + ".folio debe ser mayor que 0");
-  out.fchEmis = text(doc, "fch_emis", path);
+  out.fchEmis = requestText(doc, "fch_emis", path);
   checkDate(out.fchEmis, path + ".fch_emis");
 }
 
@@ -112,9 +112,9 @@ Emisor readEmisor(const Json& doc, const std::string& path, bool factura) {
   const std::string p = path + ".emisor";
   const Json& e = object(doc, "emisor", path);
   Emisor em;
-  em.rut = text(e, "rut_emisor", p);
-  em.razonSocial = text(e, "rzn_soc", p);
-  em.giro = text(e, "giro_emis", p);
+  em.rut = requestText(e, "rut_emisor", p);
+  em.razonSocial = requestText(e, "rzn_soc", p);
+  em.giro = requestText(e, "giro_emis", p);
   if (factura) {
     em.telefono = optionalText(e, "telefono", p);
     em.correo = optionalText(e, "correo_emisor", p);
@@ -124,9 +124,9 @@ Emisor readEmisor(const Json& doc, const std::string& path, bool factura) {
       em.acteco = it->get<std::int64_t>();
     }
   }
-  em.direccion = text(e, "dir_origen", p);
-  em.comuna = text(e, "cmna_origen", p);
-  em.ciudad = text(e, "ciudad_origen", p);
+  em.direccion = requestText(e, "dir_origen", p);
+  em.comuna = requestText(e, "cmna_origen", p);
+  em.ciudad = requestText(e, "ciudad_origen", p);
   return em;
 }
 
@@ -160,19 +160,19 @@ SignRequest readBoletaRequest(const Json& root) {
   out.indMntNeto = boolean(doc, "ind_mnt_neto", path);
   out.indServicio = static_cast<int>(integer(doc, "ind_servicio", path));
   const Json& r = object(doc, "receptor", path);
-  out.receptor.rut = text(r, "rut", path + ".receptor");
-  out.receptor.razonSocial = text(r, "razon_social", path + ".receptor");
+  out.receptor.rut = requestText(r, "rut", path + ".receptor");
+  out.receptor.razonSocial = requestText(r, "razon_social", path + ".receptor");
   const Json& lines = array(doc, "detalle", path);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string lp = path + ".detalle[" + std::to_string(i + 1) + "]";
     const Json& l = lines[i];
     if (!l.is_object()) invalid(lp + " debe ser un objeto");
     Linea line;
-    line.nombre = text(l, "nombre", lp);
+    line.nombre = requestText(l, "nombre", lp);
     line.cantidad = number(need(l, "cantidad", lp), lp + ".cantidad");
     line.precio = number(need(l, "precio", lp), lp + ".precio");
     if (!line.precio.isInteger) invalid(lp + ".precio debe ser un número entero");
-    line.unidadMedida = text(l, "unidad_medida", lp);
+    line.unidadMedida = requestText(l, "unidad_medida", lp);
     if (l.contains("descuento_monto")) line.descuentoMonto = integer(l, "descuento_monto", lp);
     if (l.contains("ind_exe")) line.exento = integer(l, "ind_exe", lp) == 1;
     out.lineas.push_back(std::move(line));
@@ -195,19 +195,19 @@ SignRequest readFacturaRequest(const Json& root) {
   out.fmaPago = static_cast<int>(integer(doc, "fma_pago", path));
   const std::string rp = path + ".receptor";
   const Json& r = object(doc, "receptor", path);
-  out.receptor.rut = text(r, "rut", rp);
-  out.receptor.razonSocial = text(r, "razon_social", rp);
-  out.receptor.giro = text(r, "giro", rp);
-  out.receptor.direccion = text(r, "direccion", rp);
-  out.receptor.comuna = text(r, "comuna", rp);
-  out.receptor.ciudad = text(r, "ciudad", rp);
+  out.receptor.rut = requestText(r, "rut", rp);
+  out.receptor.razonSocial = requestText(r, "razon_social", rp);
+  out.receptor.giro = requestText(r, "giro", rp);
+  out.receptor.direccion = requestText(r, "direccion", rp);
+  out.receptor.comuna = requestText(r, "comuna", rp);
+  out.receptor.ciudad = requestText(r, "ciudad", rp);
   const Json& lines = array(doc, "detalle", path);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string lp = path + ".detalle[" + std::to_string(i + 1) + "]";
     const Json& l = lines[i];
     if (!l.is_object()) invalid(lp + " debe ser un objeto");
     Linea line;
-    line.nombre = text(l, "nombre", lp);
+    line.nombre = requestText(l, "nombre", lp);
     line.cantidad = number(need(l, "cantidad", lp), lp + ".cantidad");
     line.precio = number(need(l, "precio", lp), lp + ".precio");
     if (const auto it = l.find("descuento_pct"); it != l.end() && !it->is_null()) {
@@ -229,8 +229,8 @@ SignRequest readFacturaRequest(const Json& root) {
       const Json& j = (*it)[i];
       if (!j.is_object()) invalid(fp + " debe ser un objeto");
       Referencia ref;
-      ref.tpoDocRef = text(j, "tpo_doc_ref", fp);
-      ref.folioRef = text(j, "folio_ref", fp);
+      ref.tpoDocRef = requestText(j, "tpo_doc_ref", fp);
+      ref.folioRef = requestText(j, "folio_ref", fp);
       ref.razonRef = optionalText(j, "razon_ref", fp);
       if (const auto c = j.find("cod_ref"); c != j.end() && !c->is_null()) {
         if (!c->is_number_integer()) invalid(fp + ".cod_ref debe ser un número entero");
@@ -249,7 +249,7 @@ SignRequest readFacturaRequest(const Json& root) {
 TimbreRequest readTimbreRequest(const Json& root) {
   TimbreRequest req;
   const std::string path = "la solicitud";
-  req.dteXml = text(root, "dte_xml", path);
+  req.dteXml = requestText(root, "dte_xml", path);
   req.columns = static_cast<int>(integer(root, "columns", path));
   if (root.contains("module_px_x")) req.modulePxX = static_cast<int>(integer(root, "module_px_x", path));
   if (root.contains("module_px_y")) req.modulePxY = static_cast<int>(integer(root, "module_px_y", path));
@@ -263,7 +263,7 @@ TimbreRequest readTimbreRequest(const Json& root) {
 PrintRequest readPrintRequest(const Json& root) {
   PrintRequest req;
   const std::string path = "la solicitud";
-  req.dteXml = text(root, "dte_xml", path);
+  req.dteXml = requestText(root, "dte_xml", path);
   req.sucursalSii = optionalText(root, "sucursal_sii", path);
   req.incluirTributario = boolean(root, "incluir_tributario", path);
   req.incluirCedible = boolean(root, "incluir_cedible", path);

@@ -7,13 +7,14 @@
 #include "grpc/grpc_test_server.h"
 
 #include <gtest/gtest.h>
+#include "grpc/test_routes.h"
 
 using namespace morvia;
 using namespace morvia::test;
 
 namespace {
 
-const std::string kStores = "/store.StoreService/GetStoresByOrg";
+using namespace test_routes;
 
 // Sets environment overrides for one test and restores them afterwards.
 class EnvironmentOverride {

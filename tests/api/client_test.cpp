@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "grpc/test_routes.h"
 
 using namespace morvia;
 using namespace morvia::test;
@@ -19,10 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kSignIn = "/auth.AuthService/SignIn";
-const std::string kSignOut = "/auth.AuthService/SignOut";
-const std::string kStores = "/store.StoreService/GetStoresByOrg";
-const std::string kWatch = "/sync.SyncService/WatchChanges";
+using namespace test_routes;
 
 class ClientTest : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include <QtCore/QElapsedTimer>
 
 #include <gtest/gtest.h>
+#include "grpc/test_routes.h"
 
 using namespace morvia;
 using namespace morvia::test;
@@ -19,9 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kStores = "/store.StoreService/GetStoresByOrg";
-const std::string kSignOut = "/auth.AuthService/SignOut";
-const std::string kWatch = "/sync.SyncService/WatchChanges";
+using namespace test_routes;
 
 // A channel to `server` with a short unary limit and, when given, a small answer limit.
 std::shared_ptr<ClientChannel> channelTo(const GrpcTestServer& server, qint64 unaryTimeoutMs,

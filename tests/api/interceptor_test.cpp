@@ -9,16 +9,14 @@
 #include "test_preferences.h"
 
 #include <gtest/gtest.h>
+#include "grpc/test_routes.h"
 
 using namespace morvia;
 using namespace morvia::test;
 
 namespace {
 
-const std::string kSignIn = "/auth.AuthService/SignIn";
-const std::string kSignOut = "/auth.AuthService/SignOut";
-const std::string kStores = "/store.StoreService/GetStoresByOrg";
-const std::string kWatch = "/sync.SyncService/WatchChanges";
+using namespace test_routes;
 const QString kApiKey = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 
 AuthSession sessionWithToken(const QString& token) {

@@ -6,6 +6,7 @@
 #include "features/auth/data/datasources/auth_grpc_datasource.h"
 #include "features/auth/domain/entities/auth_exception.h"
 #include "proto/auth.pb.h"
+#include "grpc/test_routes.h"
 
 using namespace morvia;
 using namespace morvia::test;
@@ -14,11 +15,7 @@ using Kind = AuthException::Kind;
 
 namespace {
 
-const std::string kSignIn = "/auth.AuthService/SignIn";
-const std::string kSignOut = "/auth.AuthService/SignOut";
-const std::string kChange = "/auth.AuthService/ChangeForcedPassword";
-const std::string kRequest = "/auth.AuthService/RequestPasswordReset";
-const std::string kReset = "/auth.AuthService/ResetPassword";
+using namespace test_routes;
 
 class AuthCallsTest : public AuthFixture {
  protected:

@@ -6,15 +6,15 @@
 #include "core/session/session_provider.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "proto/auth.pb.h"
+#include "grpc/test_routes.h"
 
 using namespace morvia;
 using namespace morvia::test;
-using Kind = AuthState::Kind;
+using StateKind = AuthState::Kind;
 
 namespace {
 
-const std::string kSignIn = "/auth.AuthService/SignIn";
-const std::string kChange = "/auth.AuthService/ChangeForcedPassword";
+using namespace test_routes;
 const QString kOwner = QStringLiteral("local_data_org_id");
 
 class AuthNotifierTest : public AuthFixture {
@@ -46,7 +46,7 @@ class AuthNotifierTest : public AuthFixture {
   std::optional<AuthSession> storedSession() { return scope.read(sessionProvider)->session(); }
 
   QStringList signedOut;
-  std::vector<Kind> seen;
+  std::vector<StateKind> seen;
   bool watching = false;
 };
 
@@ -54,7 +54,7 @@ TEST_F(AuthNotifierTest, ASuccessfulSignInRecordsTheOwnerAndStoresTheSession) {
   answer("org-1", "tok-1");
   auto auth = notifier();
   settle(auth->signIn(QStringLiteral("ana"), QStringLiteral("clave")));
-  EXPECT_EQ(seen, std::vector<Kind>({Kind::Loading, Kind::Success}));
+  EXPECT_EQ(seen, std::vector<StateKind>({StateKind::Loading, StateKind::Success}));
   ASSERT_TRUE(storedSession());
   EXPECT_EQ(storedSession()->sessionToken, "tok-1");
   EXPECT_EQ(prefs->string("session_token"), "tok-1");
@@ -66,11 +66,11 @@ TEST_F(AuthNotifierTest, AnAnswerAskingForANewPasswordStoresNothingAndSkipsTheGu
   answer("org-1", "tok-1", /*forceChange=*/true);
   auto auth = notifier();
   settle(auth->signIn(QStringLiteral("ana"), QStringLiteral("provisoria")));
-  EXPECT_EQ(auth->state().kind, Kind::PasswordChangeRequired);
+  EXPECT_EQ(auth->state().kind, StateKind::PasswordChangeRequired);
   EXPECT_FALSE(storedSession());
   EXPECT_FALSE(prefs->contains(kOwner));
   auth->reset();
-  EXPECT_EQ(auth->state().kind, Kind::Idle);
+  EXPECT_EQ(auth->state().kind, StateKind::Idle);
 }
 
 TEST_F(AuthNotifierTest, ARefusalOfTheGuardSignsTheNewSessionOutAndKeepsTheOldData) {
@@ -79,7 +79,7 @@ TEST_F(AuthNotifierTest, ARefusalOfTheGuardSignsTheNewSessionOutAndKeepsTheOldDa
   answer("org-new", "tok-new");
   auto auth = notifier();
   settle(auth->signIn(QStringLiteral("ana"), QStringLiteral("clave")));
-  ASSERT_EQ(auth->state().kind, Kind::Failure);
+  ASSERT_EQ(auth->state().kind, StateKind::Failure);
   EXPECT_TRUE(auth->state().message.startsWith("Este equipo tiene 1 registros"));
   EXPECT_FALSE(storedSession());
   EXPECT_EQ(signedOut, QStringList({"tok-new"}));
@@ -93,7 +93,7 @@ TEST_F(AuthNotifierTest, AFailingGuardEndsInTheUnexpectedErrorWithoutSigningOut)
   answer("org-1", "tok-1");
   auto auth = notifier();
   settle(auth->signIn(QStringLiteral("ana"), QStringLiteral("clave")));
-  EXPECT_EQ(auth->state().kind, Kind::Failure);
+  EXPECT_EQ(auth->state().kind, StateKind::Failure);
   EXPECT_EQ(auth->state().message, "Error inesperado. Intenta de nuevo.");
   EXPECT_FALSE(storedSession());
   EXPECT_TRUE(signedOut.isEmpty());
@@ -106,7 +106,7 @@ TEST_F(AuthNotifierTest, SigningIntoAnotherOrganisationReadsTheEnrolmentAgain) {
   ASSERT_TRUE(settle(device->future()).value.value_or(std::nullopt));
   answer("org-new", "tok-new");
   settle(notifier()->signIn(QStringLiteral("ana"), QStringLiteral("clave")));
-  EXPECT_EQ(notifier()->state().kind, Kind::Success);
+  EXPECT_EQ(notifier()->state().kind, StateKind::Success);
   ASSERT_TRUE(waitUntil([&] { return !device->state().isLoading(); }));
   EXPECT_FALSE(device->record());
 }
@@ -115,7 +115,7 @@ TEST_F(AuthNotifierTest, ARefusalByTheServerShowsItsMessage) {
   server.fail(kSignIn, grpc::UNAUTHENTICATED, "bad password");
   auto auth = notifier();
   settle(auth->signIn(QStringLiteral("ana"), QStringLiteral("mala")));
-  EXPECT_EQ(auth->state().kind, Kind::Failure);
+  EXPECT_EQ(auth->state().kind, StateKind::Failure);
   EXPECT_EQ(auth->state().message, "Usuario o contraseña incorrectos.");
   EXPECT_FALSE(prefs->contains(kOwner));
 }
@@ -127,7 +127,7 @@ TEST_F(AuthNotifierTest, AForcedChangeThatSucceedsGivesTrueEvenWhenTheSignInAfte
   auto changed = settle(auth->changeForcedPassword(QStringLiteral("ana"), QStringLiteral("provisoria"),
                                                    QStringLiteral("nueva-clave")));
   EXPECT_EQ(changed.value, true);
-  EXPECT_EQ(auth->state().kind, Kind::Failure);
+  EXPECT_EQ(auth->state().kind, StateKind::Failure);
   EXPECT_EQ(auth->state().message, "No se pudo conectar con el servidor.");
   ASSERT_EQ(server.callsTo(kSignIn).size(), 1u);
   EXPECT_EQ(server.callsTo(kSignIn)[0].request<auth::SignInRequest>().password(), "nueva-clave");
@@ -138,7 +138,7 @@ TEST_F(AuthNotifierTest, AForcedChangeRefusedWithStatus7GivesTheUnknownError) {
   auto auth = notifier();
   auto changed = settle(auth->changeForcedPassword("ana", "provisoria", "nueva-clave"));
   EXPECT_EQ(changed.value, false);
-  EXPECT_EQ(auth->state().kind, Kind::Failure);
+  EXPECT_EQ(auth->state().kind, StateKind::Failure);
   EXPECT_EQ(auth->state().message, "Error desconocido (7)");
   EXPECT_TRUE(server.callsTo(kSignIn).empty());
 }

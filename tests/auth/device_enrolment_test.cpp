@@ -7,15 +7,15 @@
 #include "features/device/presentation/providers/device_setup_notifier.h"
 #include "proto/device.pb.h"
 #include "proto/store.pb.h"
+#include "grpc/test_routes.h"
 
 using namespace morvia;
 using namespace morvia::test;
-using Kind = DeviceSetupState::Kind;
+using SetupKind = DeviceSetupState::Kind;
 
 namespace {
 
-const std::string kStores = "/store.StoreService/GetStoresByOrg";
-const std::string kRegister = "/device.DeviceService/RegisterDevice";
+using namespace test_routes;
 
 class UnreachableRepository final : public DeviceRepository {
  public:
@@ -63,7 +63,7 @@ TEST_F(DeviceEnrolmentTest, StoresLoadInTheServersOrderWithoutCommuneOrCity) {
   server.reply(kStores, answer);
   auto notifier = setup();
   settle(notifier->loadStores(QStringLiteral("org-1")));
-  ASSERT_EQ(notifier->state().kind, Kind::Ready);
+  ASSERT_EQ(notifier->state().kind, SetupKind::Ready);
   ASSERT_EQ(notifier->state().stores->size(), 2);
   EXPECT_EQ(notifier->state().stores->at(0), (StoreEntity{"s-2", "Tienda s-2", "Dirección", "", "", "pl"}));
   EXPECT_EQ(notifier->state().stores->at(1).id, "s-1");
@@ -81,7 +81,7 @@ TEST_F(DeviceEnrolmentTest, AFailedStoreLoadShowsItsMessageWithoutStores) {
     SCOPED_TRACE(status);
     server.fail(kStores, status, serverMessage);
     settle(notifier->loadStores(QString()));
-    EXPECT_EQ(notifier->state().kind, Kind::Failure);
+    EXPECT_EQ(notifier->state().kind, SetupKind::Failure);
     EXPECT_FALSE(notifier->state().stores);
     EXPECT_EQ(notifier->state().message, message);
   }
@@ -105,10 +105,10 @@ TEST_F(DeviceEnrolmentTest, EnrolmentStoresTheRecordAndAsksForTheSigningCertific
   replyRegistered();
 
   auto notifier = setup();
-  std::vector<Kind> seen;
+  std::vector<SetupKind> seen;
   QObject::connect(notifier.get(), &NotifierBase::changed, notifier.get(), [&] { seen.push_back(notifier->state().kind); });
   settle(notifier->registerDevice(QStringLiteral("Caja 1"), stores[1], stores));
-  EXPECT_EQ(seen, std::vector<Kind>({Kind::Registering, Kind::Success}));
+  EXPECT_EQ(seen, std::vector<SetupKind>({SetupKind::Registering, SetupKind::Success}));
 
   auto request = server.callsTo(kRegister).at(0).request<device::RegisterDeviceRequest>();
   EXPECT_EQ(request.store_id(), "s-2");
@@ -134,7 +134,7 @@ TEST_F(DeviceEnrolmentTest, EnrolmentWithoutAnOrganisationAsksForNoCertificate) 
   replyRegistered("2026-03-01T00:00:00Z");
   auto notifier = setup();
   settle(notifier->registerDevice(QStringLiteral("Caja 1"), stores[1], stores));
-  EXPECT_EQ(notifier->state().kind, Kind::Success);
+  EXPECT_EQ(notifier->state().kind, SetupKind::Success);
   EXPECT_EQ(scope.read(deviceInfoProvider)->record()->lastSeenAt, "2026-03-01T00:00:00Z");
   EXPECT_TRUE(syncRunner->runs.empty());
 }
@@ -152,7 +152,7 @@ TEST_F(DeviceEnrolmentTest, ARefusedEnrolmentKeepsTheStoresAndShowsItsMessage) {
     SCOPED_TRACE(status);
     server.fail(kRegister, status, serverMessage);
     settle(notifier->registerDevice(QStringLiteral("Caja 1"), stores[0], stores));
-    EXPECT_EQ(notifier->state().kind, Kind::Failure);
+    EXPECT_EQ(notifier->state().kind, SetupKind::Failure);
     EXPECT_EQ(notifier->state().stores, std::optional<QList<StoreEntity>>(stores));
     EXPECT_EQ(notifier->state().message, message);
   }
@@ -164,7 +164,7 @@ TEST_F(DeviceEnrolmentTest, ARefusedEnrolmentKeepsTheStoresAndShowsItsMessage) {
     a.set_name(std::string(50 * 1024, 'n'));
     server.reply(kRegister, a);
     settle(notifier->registerDevice(QStringLiteral("Caja 1"), stores[0], stores));
-    EXPECT_EQ(notifier->state().kind, Kind::Failure);
+    EXPECT_EQ(notifier->state().kind, SetupKind::Failure);
     EXPECT_EQ(notifier->state().message, "El servidor envió un terminal inválido.");
     EXPECT_FALSE(scope.read(deviceInfoProvider)->record());
   }

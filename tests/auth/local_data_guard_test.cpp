@@ -10,7 +10,7 @@ using namespace morvia::test;
 
 namespace {
 
-const QString kOwner = QStringLiteral("local_data_org_id");
+const QString kGuardOwnerKey = QStringLiteral("local_data_org_id");
 
 class LocalDataGuardTest : public AuthFixture {
  protected:
@@ -43,13 +43,13 @@ TEST_F(LocalDataGuardTest, AFirstSignInOnAnEmptyTerminalRecordsTheOwner) {
   auto done = settle(guard()->prepareFor(QStringLiteral("org-new")));
   ASSERT_TRUE(done.value);
   EXPECT_TRUE(*done.value);
-  EXPECT_EQ(prefs->string(kOwner), "org-new");
+  EXPECT_EQ(prefs->string(kGuardOwnerKey), "org-new");
   EXPECT_TRUE(prefs->contains("device_info_backup"));  // nothing was wiped
   EXPECT_GT(count("payment_kinds"), 0);
 }
 
 TEST_F(LocalDataGuardTest, TheRecordedOwnerSigningInAgainTouchesNoTable) {
-  prefs->setValue(kOwner, QStringLiteral("org-a"));
+  prefs->setValue(kGuardOwnerKey, QStringLiteral("org-a"));
   // A database that cannot even be opened: any query would fail the call.
   auto unusable = std::make_shared<db::AppDatabase>(dir.path());
   LocalDataGuard g(unusable, prefs.get());
@@ -61,7 +61,7 @@ TEST_F(LocalDataGuardTest, TheRecordedOwnerSigningInAgainTouchesNoTable) {
 }
 
 TEST_F(LocalDataGuardTest, AnotherOrganisationsDataIsWipedWithItsKeysAndTheEnrolment) {
-  prefs->setValue(kOwner, QString());  // an empty record: the tables tell the owners
+  prefs->setValue(kGuardOwnerKey, QString());  // an empty record: the tables tell the owners
   product("org-old", "p-1");
   product("org-new", "p-2");
   customer("org-old", "c-1");
@@ -81,12 +81,12 @@ TEST_F(LocalDataGuardTest, AnotherOrganisationsDataIsWipedWithItsKeysAndTheEnrol
   left.sort();
   EXPECT_EQ(left, QStringList({"device_fingerprint_fallback", "local_data_org_id", "products_last_update_at_org-new",
                                "selected_printer", "session_token", "theme_mode"}));
-  EXPECT_EQ(prefs->string(kOwner), "org-new");
+  EXPECT_EQ(prefs->string(kGuardOwnerKey), "org-new");
   EXPECT_EQ(queryOne("PRAGMA user_version"), "52");
 }
 
 TEST_F(LocalDataGuardTest, UnsentRecordsOfAnotherOrganisationRefuseTheSignInAndChangeNothing) {
-  prefs->setValue(kOwner, QStringLiteral("org-old"));
+  prefs->setValue(kGuardOwnerKey, QStringLiteral("org-old"));
   product("org-old", "p-1");
   sale("a-1", "active", "pending");  // the sale still being built counts
   setKeys({"sales_last_update_at_org-old", "device_info_backup"});
@@ -101,7 +101,7 @@ TEST_F(LocalDataGuardTest, UnsentRecordsOfAnotherOrganisationRefuseTheSignInAndC
   EXPECT_EQ(count("local_sales"), 1);
   EXPECT_TRUE(prefs->contains("sales_last_update_at_org-old"));
   EXPECT_TRUE(prefs->contains("device_info_backup"));
-  EXPECT_EQ(prefs->string(kOwner), "org-old");
+  EXPECT_EQ(prefs->string(kGuardOwnerKey), "org-old");
 }
 
 TEST_F(LocalDataGuardTest, PendingUploadsCountEveryUnsentRecordButVoidedSales) {
@@ -126,7 +126,7 @@ TEST_F(LocalDataGuardTest, PendingUploadsCountEveryUnsentRecordButVoidedSales) {
 }
 
 TEST_F(LocalDataGuardTest, AVoidedSaleAloneDoesNotHoldBackAnotherOrganisation) {
-  prefs->setValue(kOwner, QStringLiteral("org-old"));
+  prefs->setValue(kGuardOwnerKey, QStringLiteral("org-old"));
   sale("voided", "voided", "pending");
   auto done = settle(guard()->prepareFor(QStringLiteral("org-new")));
   ASSERT_TRUE(done.value);
@@ -145,7 +145,7 @@ TEST_F(LocalDataGuardTest, AnEmptyOrganisationIdInTheTablesNeverSelectsPreferenc
 }
 
 TEST_F(LocalDataGuardTest, AFailedWipeRollsBackEveryDeletionAndKeepsTheOwner) {
-  prefs->setValue(kOwner, QStringLiteral("org-old"));
+  prefs->setValue(kGuardOwnerKey, QStringLiteral("org-old"));
   product("org-old", "p-1");
   setKeys({"device_info_backup"});
   exec("DROP TABLE brands");  // the last table of the list: its deletion fails
@@ -155,7 +155,7 @@ TEST_F(LocalDataGuardTest, AFailedWipeRollsBackEveryDeletionAndKeepsTheOwner) {
   EXPECT_EQ(count("products"), 1);
   EXPECT_GT(count("payment_kinds"), 0);
   EXPECT_TRUE(prefs->contains("device_info_backup"));
-  EXPECT_EQ(prefs->string(kOwner), "org-old");
+  EXPECT_EQ(prefs->string(kGuardOwnerKey), "org-old");
 }
 
 TEST_F(LocalDataGuardTest, OwnersAreReadFromEveryTableThatCarriesAnOrganisation) {

@@ -7,14 +7,14 @@
 #include "features/device/presentation/providers/store_switcher.h"
 #include "proto/device.pb.h"
 #include "proto/store.pb.h"
+#include "grpc/test_routes.h"
 
 using namespace morvia;
 using namespace morvia::test;
 
 namespace {
 
-const std::string kUpdate = "/device.DeviceService/UpdateDeviceStore";
-const std::string kStores = "/store.StoreService/GetStoresByOrg";
+using namespace test_routes;
 const StoreEntity kNorte{"s-2", "Norte", "Av. 2", "", "", "pl-2"};
 
 class StoreSwitchTest : public AuthFixture {

@@ -4,6 +4,7 @@
 #include "core/grpc/grpc_providers.h"
 #include "core/session/session_local_datasource.h"
 #include "features/cash/data/shift_grpc_datasource.h"
+#include "cash_fixture.h"
 #include "features/cash/domain/cash_session_exceptions.h"
 #include "grpc/grpc_test_server.h"
 #include "proto/shift.pb.h"
@@ -26,16 +27,7 @@ const std::string kClose = "/shift.ShiftService/CloseShift";
 // Three hours behind UTC, as Chile in summer.
 const QTimeZone kZone(-3 * 3600);
 
-template <class T>
-std::optional<Failure> failureOf(QFuture<T> f) {
-  EXPECT_TRUE(test::waitUntil([&] { return f.isFinished(); }));
-  try {
-    f.waitForFinished();
-  } catch (...) {
-    return Failure::from(std::current_exception());
-  }
-  return std::nullopt;
-}
+using test::failureOf;
 
 class ShiftClientTest : public ::testing::Test {
  protected:

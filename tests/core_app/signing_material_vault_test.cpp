@@ -24,7 +24,7 @@ struct Outcome {
   std::optional<Failure> failure;
 };
 template <class T>
-Outcome<T> settle(QFuture<T> future) {
+Outcome<T> settleOutcome(QFuture<T> future) {
   Outcome<T> out;
   bool done = false;
   QObject context;
@@ -34,7 +34,7 @@ Outcome<T> settle(QFuture<T> future) {
 }
 template <class T>
 QString failureOf(QFuture<T> future) {
-  auto o = settle(std::move(future));
+  auto o = settleOutcome(std::move(future));
   EXPECT_TRUE(o.failure.has_value()) << "expected a failure";
   return o.failure ? o.failure->message() : QString();
 }
@@ -48,7 +48,7 @@ class VaultTest : public ::testing::Test {
     return std::make_unique<SigningMaterialVault>(std::make_shared<KeychainDeviceKeyStore>(&storage));
   }
   QString seal(const QString& context = kOrgA) {
-    auto o = settle(vault->seal(context, kMaterial));
+    auto o = settleOutcome(vault->seal(context, kMaterial));
     EXPECT_TRUE(o.value.has_value()) << (o.failure ? o.failure->message().toStdString() : "");
     return o.value.value_or(QString());
   }
@@ -69,13 +69,13 @@ TEST_F(VaultTest, SealsWithAFreshNonceAndOpensWithTheSameContext) {
   EXPECT_EQ(storedKey().size(), 32);
   EXPECT_EQ(storage.entries.value(kEntry).size(), 44);
   EXPECT_EQ(storage.writes, 1) << "one key for the terminal";
-  EXPECT_EQ(settle(vault->open(kOrgA, first)).value, kMaterial);
-  EXPECT_EQ(settle(vault->open(kOrgA, second)).value, kMaterial);
+  EXPECT_EQ(settleOutcome(vault->open(kOrgA, first)).value, kMaterial);
+  EXPECT_EQ(settleOutcome(vault->open(kOrgA, second)).value, kMaterial);
 
   // A new vault (next start) finds the key in the keychain.
   vault = makeVault();
-  EXPECT_EQ(settle(vault->open(kOrgA, first)).value, kMaterial);
-  EXPECT_EQ(settle(vault->canOpen(kOrgA, first)).value, true);
+  EXPECT_EQ(settleOutcome(vault->open(kOrgA, first)).value, kMaterial);
+  EXPECT_EQ(settleOutcome(vault->canOpen(kOrgA, first)).value, true);
 }
 
 TEST_F(VaultTest, DamagedOrForeignMaterialIsUnavailable) {
@@ -104,11 +104,11 @@ TEST_F(VaultTest, DamagedOrForeignMaterialIsUnavailable) {
       {"no version", kOrgA, sealed.mid(3), QStringLiteral("formato de material desconocido")},
   };
   for (const auto& c : cases) {
-    auto o = settle(vault->open(c.context, c.sealed));
+    auto o = settleOutcome(vault->open(c.context, c.sealed));
     ASSERT_TRUE(o.failure.has_value()) << c.name;
     EXPECT_TRUE(SigningMaterialUnavailable::is(*o.failure)) << c.name;
     EXPECT_EQ(o.failure->message(), c.message) << c.name;
-    EXPECT_EQ(settle(vault->canOpen(c.context, c.sealed)).value, false) << c.name;
+    EXPECT_EQ(settleOutcome(vault->canOpen(c.context, c.sealed)).value, false) << c.name;
   }
 }
 
@@ -121,7 +121,7 @@ TEST_F(VaultTest, AuthenticPlainTextOfTheWrongShapeIsNotReportedAsUnavailable) {
   seal();
   for (const QByteArray& plain : {QByteArray(R"({"pfx_b64":"x"})"), QByteArray(R"({"pfx_b64":"x","password":3})"),
                                   QByteArray(R"(["x","y"])")}) {
-    auto o = settle(vault->canOpen(kOrgA, sealRaw(plain)));
+    auto o = settleOutcome(vault->canOpen(kOrgA, sealRaw(plain)));
     ASSERT_TRUE(o.failure.has_value()) << plain.constData();
     EXPECT_FALSE(SigningMaterialUnavailable::is(*o.failure)) << plain.constData();
   }
@@ -130,14 +130,14 @@ TEST_F(VaultTest, AuthenticPlainTextOfTheWrongShapeIsNotReportedAsUnavailable) {
 TEST_F(VaultTest, MissingKeyIsReportedAndOnlySealCreatesIt) {
   FakeSecureStorage other;
   SigningMaterialVault elsewhere(std::make_shared<KeychainDeviceKeyStore>(&other));
-  auto sealedElsewhere = settle(elsewhere.seal(kOrgA, kMaterial)).value.value();
+  auto sealedElsewhere = settleOutcome(elsewhere.seal(kOrgA, kMaterial)).value.value();
 
   EXPECT_EQ(failureOf(vault->open(kOrgA, sealedElsewhere)), QStringLiteral("este equipo perdió la clave del certificado"));
   EXPECT_TRUE(storage.entries.isEmpty()) << "open never creates a key";
   // The failed resolution is not kept: the next seal creates the key.
   const QString sealed = seal();
   EXPECT_EQ(storedKey().size(), 32);
-  EXPECT_EQ(settle(vault->open(kOrgA, sealed)).value, kMaterial);
+  EXPECT_EQ(settleOutcome(vault->open(kOrgA, sealed)).value, kMaterial);
   // A database copied from another terminal does not open here.
   EXPECT_EQ(failureOf(vault->open(kOrgA, sealedElsewhere)),
             QStringLiteral("el certificado guardado no descifra con la clave de este equipo"));
@@ -149,7 +149,7 @@ TEST_F(VaultTest, KeyOfTheWrongLengthCountsAsMissing) {
             QStringLiteral("este equipo perdió la clave del certificado"));
   const QString sealed = seal();
   EXPECT_EQ(storedKey().size(), 32) << "replaced by a new key";
-  EXPECT_EQ(settle(vault->open(kOrgA, sealed)).value, kMaterial);
+  EXPECT_EQ(settleOutcome(vault->open(kOrgA, sealed)).value, kMaterial);
 }
 
 TEST_F(VaultTest, KeychainProblemsBecomeUnavailableMaterial) {
@@ -159,12 +159,12 @@ TEST_F(VaultTest, KeychainProblemsBecomeUnavailableMaterial) {
 
   storage.entries.clear();
   storage.readUnavailable = true;
-  auto read = settle(vault->open(kOrgA, QStringLiteral("v1:AAAA")));
+  auto read = settleOutcome(vault->open(kOrgA, QStringLiteral("v1:AAAA")));
   ASSERT_TRUE(read.failure);
   EXPECT_TRUE(SigningMaterialUnavailable::is(*read.failure));
   EXPECT_EQ(read.failure->message(), QStringLiteral("no se pudo leer el Keychain: el almacén seguro no está disponible"));
   EXPECT_FALSE(read.failure->message().contains(QStringLiteral("DBus"))) << "the keychain's own text is only logged";
-  EXPECT_EQ(settle(vault->canOpen(kOrgA, QStringLiteral("v1:AAAA"))).value, false);
+  EXPECT_EQ(settleOutcome(vault->canOpen(kOrgA, QStringLiteral("v1:AAAA"))).value, false);
 
   storage.readUnavailable = false;
   storage.writeUnavailable = true;
@@ -182,7 +182,7 @@ TEST(VaultWithoutStoreTest, SaysThereIsNoSecureStore) {
   auto vault = scope.read(signingMaterialVaultProvider);
   EXPECT_FALSE(vault->hasKeyStore());
   EXPECT_EQ(failureOf(vault->seal(kOrgA, kMaterial)), QStringLiteral("este equipo no tiene almacén seguro para el certificado"));
-  EXPECT_EQ(settle(vault->canOpen(kOrgA, QStringLiteral("v1:AAAA"))).value, false);
+  EXPECT_EQ(settleOutcome(vault->canOpen(kOrgA, QStringLiteral("v1:AAAA"))).value, false);
 }
 
 TEST(VaultProvidersTest, AnUnboundSecureStoreIsAWiringError) {
@@ -197,17 +197,17 @@ TEST(VaultProvidersTest, BuildTheKeychainStoreOverTheSecureStore) {
                       std::shared_ptr<platform::SecureStorageService>(&storage, [](platform::SecureStorageService*) {}));
   auto vault = scope.read(signingMaterialVaultProvider);
   ASSERT_TRUE(vault->hasKeyStore());
-  const QString sealed = settle(vault->seal(kOrgA, kMaterial)).value.value();
+  const QString sealed = settleOutcome(vault->seal(kOrgA, kMaterial)).value.value();
   EXPECT_TRUE(storage.entries.contains(kEntry));
-  EXPECT_EQ(settle(vault->open(kOrgA, sealed)).value, kMaterial);
+  EXPECT_EQ(settleOutcome(vault->open(kOrgA, sealed)).value, kMaterial);
 }
 
 TEST_F(VaultTest, ConcurrentCallsShareOneKeyResolution) {
   // Two seals at once create one key.
   auto a = vault->seal(kOrgA, kMaterial);
   auto b = vault->seal(kOrgA, kMaterial);
-  EXPECT_TRUE(settle(a).value.has_value());
-  EXPECT_TRUE(settle(b).value.has_value());
+  EXPECT_TRUE(settleOutcome(a).value.has_value());
+  EXPECT_TRUE(settleOutcome(b).value.has_value());
   EXPECT_EQ(storage.writes, 1);
 
   // An open still resolving without creation decides for a seal that starts meanwhile.
@@ -217,7 +217,7 @@ TEST_F(VaultTest, ConcurrentCallsShareOneKeyResolution) {
   auto sealWhilePending = fresh.seal(kOrgA, kMaterial);
   EXPECT_EQ(failureOf(open), QStringLiteral("este equipo perdió la clave del certificado"));
   EXPECT_EQ(failureOf(sealWhilePending), QStringLiteral("este equipo perdió la clave del certificado"));
-  EXPECT_TRUE(settle(fresh.seal(kOrgA, kMaterial)).value.has_value()) << "the next seal creates the key";
+  EXPECT_TRUE(settleOutcome(fresh.seal(kOrgA, kMaterial)).value.has_value()) << "the next seal creates the key";
   EXPECT_EQ(empty.writes, 1);
 }
 

@@ -4,11 +4,12 @@
 #include "core/session/session_provider.h"
 #include "pages_fixture.h"
 #include "proto/organization.pb.h"
+#include "grpc/test_routes.h"
 
 namespace morvia::test {
 namespace {
 
-const std::string kOrganization = "/organization.OrganizationService/GetOrganization";
+using namespace test_routes;
 
 class CurrentOrgTest : public PagesFixture {
  protected:

@@ -13,12 +13,12 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include "grpc/test_routes.h"
 
 namespace morvia::test {
 namespace {
 
-const std::string kStores = "/store.StoreService/GetStoresByOrg";
-const std::string kRegister = "/device.DeviceService/RegisterDevice";
+using namespace test_routes;
 
 class DeviceSetupPageTest : public PagesFixture {
  protected:

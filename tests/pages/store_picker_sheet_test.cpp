@@ -6,12 +6,12 @@
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include "grpc/test_routes.h"
 
 namespace morvia::test {
 namespace {
 
-const std::string kStores = "/store.StoreService/GetStoresByOrg";
-const std::string kUpdate = "/device.DeviceService/UpdateDeviceStore";
+using namespace test_routes;
 
 class StorePickerSheetTest : public PagesFixture {
  protected:

@@ -6,7 +6,7 @@
 namespace morvia {
 namespace {
 
-ProductEntity product(const char* id, int64_t price, bool exempt = false, const char* priceUnit = "",
+ProductEntity cartProduct(const char* id, int64_t price, bool exempt = false, const char* priceUnit = "",
                       const char* saleUnit = "") {
   ProductEntity p;
   p.id = QString::fromLatin1(id);
@@ -26,7 +26,7 @@ ServiceEntity service(const char* id, int64_t price) {
   return s;
 }
 
-CartItemEntity unitLine(ProductEntity p, int64_t qty) {
+CartItemEntity cartUnitLine(ProductEntity p, int64_t qty) {
   CartItemEntity i;
   i.product = std::move(p);
   i.quantity = qty;
@@ -61,7 +61,7 @@ TEST(CartValues, WeighedGrossIsCutToWholePesosTwice) {
 }
 
 TEST(CartValues, LineAmountsAndLabels) {
-  auto discounted = unitLine(product("a", 1000), 2);
+  auto discounted = cartUnitLine(cartProduct("a", 1000), 2);
   discounted.manualDiscountCents = 1500;
   discounted.promoDiscountCents = 800;
   EXPECT_EQ(discounted.grossCents(), 2000);
@@ -77,10 +77,10 @@ TEST(CartValues, LineAmountsAndLabels) {
     const char* label;
   };
   const Case cases[] = {
-      {unitLine(product("a", 1000), 12), 12000, "×12"},
-      {weighed(product("b", 200000, false, "kg", "g"), 0.5), 100000, "500 g"},
-      {weighed(product("b", 200000, false, "kg", "g"), 1.25), 250000, "1.25 kg"},
-      {weighed(product("c", 200000, false, "kg"), 0.5), 100000, "0.5 kg"},  // no sale unit: the price unit
+      {cartUnitLine(cartProduct("a", 1000), 12), 12000, "×12"},
+      {weighed(cartProduct("b", 200000, false, "kg", "g"), 0.5), 100000, "500 g"},
+      {weighed(cartProduct("b", 200000, false, "kg", "g"), 1.25), 250000, "1.25 kg"},
+      {weighed(cartProduct("c", 200000, false, "kg"), 0.5), 100000, "0.5 kg"},  // no sale unit: the price unit
       {hourly, 1500000, "1.5 hora"},
       {[] {
          CartItemEntity two;
@@ -130,9 +130,9 @@ TEST(CartValues, StateTotalsSplitTaxOnceForTheWholeSale) {
   CartItemEntity svc;
   svc.service = service("s", 500);
   PosState state;
-  state = state.copyWith({.items = QList<CartItemEntity>{unitLine(product("a", 500), 3),
-                                                         weighed(product("b", 200000, false, "kg"), 1.25),
-                                                         unitLine(product("x", 7000, true), 1), svc}});
+  state = state.copyWith({.items = QList<CartItemEntity>{cartUnitLine(cartProduct("a", 500), 3),
+                                                         weighed(cartProduct("b", 200000, false, "kg"), 1.25),
+                                                         cartUnitLine(cartProduct("x", 7000, true), 1), svc}});
   EXPECT_EQ(state.itemCount(), 3 + 1 + 1 + 1);
   EXPECT_EQ(state.totalCents(), 1500 + 250000 + 7000 + 500);
   // One split of the taxable sum (1 500 + 250 000 + 500), not one per line.
@@ -141,7 +141,7 @@ TEST(CartValues, StateTotalsSplitTaxOnceForTheWholeSale) {
   EXPECT_EQ(state.ivaCents() + state.netoCents(), 252000);
 
   // Only exempt products: no tax.
-  const auto exemptOnly = PosState{}.copyWith({.items = QList<CartItemEntity>{unitLine(product("x", 7000, true), 2)}});
+  const auto exemptOnly = PosState{}.copyWith({.items = QList<CartItemEntity>{cartUnitLine(cartProduct("x", 7000, true), 2)}});
   EXPECT_EQ(exemptOnly.ivaCents(), 0);
   EXPECT_EQ(exemptOnly.netoCents(), 0);
   EXPECT_EQ(exemptOnly.exentoCents(), 14000);

@@ -2,16 +2,14 @@
 // the texts the editor derives from it.
 #include "features/price_lists/domain/price_list_draft.h"
 #include "features/price_lists/domain/price_list_texts.h"
+#include "price_items.h"
 
 #include <gtest/gtest.h>
 
 namespace morvia {
 namespace {
 
-const PriceItemRef kCoffee = PriceItemRef::product("p1");
-const PriceItemRef kTea = PriceItemRef::product("p2");
-const PriceItemRef kWash = PriceItemRef::service("s1");
-const PriceItemRef kBread = PriceItemRef::product("p3");
+using namespace price_items;
 
 PriceListEntity savedList() {
   PriceListEntity list;

@@ -4,15 +4,14 @@
 #include "features/price_lists/presentation/providers/price_list_editor_notifier.h"
 #include "recording_price_list_api.h"
 #include "test_helpers.h"
+#include "price_items.h"
 
 #include <gtest/gtest.h>
 
 namespace morvia::test {
 namespace {
 
-const PriceItemRef kCoffee = PriceItemRef::product("p1");
-const PriceItemRef kBread = PriceItemRef::product("p3");
-const PriceItemRef kWash = PriceItemRef::service("s1");
+using namespace price_items;
 
 class EditorTest : public ::testing::Test {
  protected:

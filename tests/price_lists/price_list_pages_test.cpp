@@ -22,6 +22,7 @@
 #include "recording_price_list_api.h"
 #include "test_helpers.h"
 #include "test_preferences.h"
+#include "price_items.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
@@ -39,9 +40,7 @@
 namespace morvia::test {
 namespace {
 
-const PriceItemRef kCoffee = PriceItemRef::product("p1");
-const PriceItemRef kBread = PriceItemRef::product("p3");
-const PriceItemRef kWash = PriceItemRef::service("s1");
+using namespace price_items;
 
 class PricePagesTest : public ::testing::Test {
  protected:

@@ -21,7 +21,7 @@ PromotionReward percent(double pct, int64_t cap = 0) {
   r.maxDiscountCents = cap;
   return r;
 }
-PromotionRule rule(PromotionRuleType type) {
+PromotionRule summaryRule(PromotionRuleType type) {
   PromotionRule r;
   r.type = type;
   return r;
@@ -59,29 +59,29 @@ TEST(PromotionSummaryTest, RewardTexts) {
 }
 
 TEST(PromotionSummaryTest, RuleTexts) {
-  PromotionRule days = rule(PromotionRuleType::dayOfWeek);
+  PromotionRule days = summaryRule(PromotionRuleType::dayOfWeek);
   days.days = {7, 1, 0, 8, 3};
-  PromotionRule time = rule(PromotionRuleType::timeRange);
+  PromotionRule time = summaryRule(PromotionRuleType::timeRange);
   time.timeFrom = QStringLiteral("18:00");
   time.timeTo = QStringLiteral("09:00");
-  PromotionRule sub = rule(PromotionRuleType::minSubtotal);
+  PromotionRule sub = summaryRule(PromotionRuleType::minSubtotal);
   sub.minSubtotalCents = 2000000;
-  PromotionRule qty = rule(PromotionRuleType::minQuantity);
+  PromotionRule qty = summaryRule(PromotionRuleType::minQuantity);
   qty.minQuantity = 2.5;
-  PromotionRule tags = rule(PromotionRuleType::customerTag);
+  PromotionRule tags = summaryRule(PromotionRuleType::customerTag);
   tags.tags = QStringList{"vip", "mayorista"};
   const struct {
     PromotionRule rule;
     const char* text;
   } cases[] = {
       {days, "dom, lun, mié"},
-      {rule(PromotionRuleType::dayOfWeek), ""},
+      {summaryRule(PromotionRuleType::dayOfWeek), ""},
       {time, "18:00–09:00"},
       {sub, "sobre $20.000"},
       {qty, "desde 2.5 unidades"},
       {tags, "vip o mayorista"},
-      {rule(PromotionRuleType::customer), "clientes específicos"},
-      {rule(PromotionRuleType::store), "sucursales específicas"},
+      {summaryRule(PromotionRuleType::customer), "clientes específicos"},
+      {summaryRule(PromotionRuleType::store), "sucursales específicas"},
   };
   for (const auto& c : cases) EXPECT_EQ(ruleText(c.rule), QString::fromUtf8(c.text)) << c.text;
 }
@@ -108,9 +108,9 @@ TEST(PromotionSummaryTest, WholeSummaries) {
   PromotionEntity lunch;
   lunch.reward = percent(10);
   lunch.targets = {include(PromotionMatchType::all, "")};
-  PromotionRule days = rule(PromotionRuleType::dayOfWeek);
+  PromotionRule days = summaryRule(PromotionRuleType::dayOfWeek);
   days.days = {1, 2};
-  PromotionRule time = rule(PromotionRuleType::timeRange);
+  PromotionRule time = summaryRule(PromotionRuleType::timeRange);
   time.timeFrom = QStringLiteral("12:00");
   time.timeTo = QStringLiteral("15:00");
   lunch.rules = {days, time};
@@ -130,7 +130,7 @@ TEST(PromotionSummaryTest, WholeSummaries) {
   onlyExclusions.reward = percent(5);
   onlyExclusions.targets = {exclude("x1")};
   PromotionEntity emptyDays = onlyExclusions;
-  emptyDays.rules = {rule(PromotionRuleType::dayOfWeek)};
+  emptyDays.rules = {summaryRule(PromotionRuleType::dayOfWeek)};
 
   const struct {
     PromotionEntity promotion;

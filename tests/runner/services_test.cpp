@@ -40,7 +40,7 @@ using namespace morvia::platform;
 
 namespace {
 
-int modeOf(const QString& path) {
+int fileModeOf(const QString& path) {
   struct stat st {};
   if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
   return st.st_mode & 07777;
@@ -103,13 +103,13 @@ TEST(Preferences, TheFileIs0600InA0700FolderCreatedAtFirstUse) {
   runner::DesktopPreferences preferences(path);
   EXPECT_FALSE(QFileInfo::exists(path));
   preferences.setValue("session_token", "abc");
-  EXPECT_EQ(modeOf(dir.filePath("config/Morvia")), 0700);
-  EXPECT_EQ(modeOf(path), 0600);
+  EXPECT_EQ(fileModeOf(dir.filePath("config/Morvia")), 0700);
+  EXPECT_EQ(fileModeOf(path), 0600);
   // QSettings rewrites through a save file; the mode survives.
   for (int i = 0; i < 3; ++i) preferences.setValue(QStringLiteral("k%1").arg(i), i);
   preferences.remove("k1");
-  EXPECT_EQ(modeOf(path), 0600);
-  EXPECT_EQ(modeOf(dir.filePath("config/Morvia")), 0700);
+  EXPECT_EQ(fileModeOf(path), 0600);
+  EXPECT_EQ(fileModeOf(dir.filePath("config/Morvia")), 0700);
 }
 
 // A store whose file cannot be written says so (root ignores file modes, so the folder
@@ -136,11 +136,11 @@ TEST(Preferences, ExistingLooseModesAreTightenedAndValuesKept) {
   writeFile(path, "[General]\ntheme_mode=dark\n");
   QFile::setPermissions(dir.filePath("Org"), QFileDevice::Permissions(0x7755));
   QFile::setPermissions(path, QFileDevice::Permissions(0x6644));
-  ASSERT_NE(modeOf(path), 0600);
+  ASSERT_NE(fileModeOf(path), 0600);
   runner::DesktopPreferences preferences(path);
   EXPECT_EQ(preferences.string("theme_mode"), "dark");
-  EXPECT_EQ(modeOf(path), 0600);
-  EXPECT_EQ(modeOf(dir.filePath("Org")), 0700);
+  EXPECT_EQ(fileModeOf(path), 0600);
+  EXPECT_EQ(fileModeOf(dir.filePath("Org")), 0700);
 }
 
 TEST(Preferences, ValuesAreWrittenAtOnceAndReadBackByANewStore) {

@@ -20,7 +20,7 @@ struct Signed {
   std::string bytes;  // the document as ISO-8859-1 bytes, as its declaration says
 };
 
-Signed sign(const Json& request) {
+Signed signRequest(const Json& request) {
   const auto& lib = TaxsignLibrary::instance();
   const bool boleta = request.contains("boleta");
   Signed s;
@@ -61,7 +61,7 @@ TEST_P(EveryType, SignsAndStandardToolsAgree) {
   const TypeCase c = GetParam();
   const bool boleta = c.tipoDte == 39 || c.tipoDte == 41;
   const Json request = boleta ? boletaRequest(c.tipoDte, 42, 3, c.rc2) : facturaRequest(c.tipoDte, 42, c.rc2);
-  const Signed s = sign(request);
+  const Signed s = signRequest(request);
   ASSERT_TRUE(s.answer.value("ok", false)) << s.answer.dump();
   ASSERT_FALSE(s.answer.contains("error"));
 
@@ -112,7 +112,7 @@ TEST(BoletaAmounts, GrossPricesWithWeighedQuantitiesDiscountAndExemptLine) {
       Json{{"nombre", "Bebida 1,5 L"}, {"cantidad", 2.0}, {"precio", 1990}, {"unidad_medida", ""}, {"descuento_monto", 100}},
       Json{{"nombre", "Libro"}, {"cantidad", 1}, {"precio", 1000}, {"unidad_medida", ""}, {"ind_exe", 1}},
   });
-  const Signed s = sign(req);
+  const Signed s = signRequest(req);
   ASSERT_TRUE(s.answer.value("ok", false)) << s.answer.dump();
   // 0.75 x 3990 = 2992.5 -> 2992; 2 x 1990 - 100 = 3880; exempt 1000.
   EXPECT_NE(s.bytes.find("<QtyItem>0.75</QtyItem><UnmdItem>kg</UnmdItem><PrcItem>3990</PrcItem><MontoItem>2992</MontoItem>"),
@@ -132,7 +132,7 @@ TEST(BoletaAmounts, GrossPricesWithWeighedQuantitiesDiscountAndExemptLine) {
 }
 
 TEST(BoletaAmounts, ExemptBoletaHasOnlyExemptTotals) {
-  const Signed s = sign(boletaRequest(41, 9, 2));
+  const Signed s = signRequest(boletaRequest(41, 9, 2));
   ASSERT_TRUE(s.answer.value("ok", false)) << s.answer.dump();
   // Lines 1 x 990 and 2 x 1090.
   EXPECT_NE(s.bytes.find("<Totales><MntExe>3170</MntExe><MntTotal>3170</MntTotal></Totales>"), std::string::npos);
@@ -140,7 +140,7 @@ TEST(BoletaAmounts, ExemptBoletaHasOnlyExemptTotals) {
 
 TEST(FacturaAmounts, NetPricesByDefaultAndGrossWithMntBruto) {
   // Lines: 3 x 1990 less 10 % = 5373 (discount 597); 0.5 x 3999 = 1999.
-  const Signed net = sign(facturaRequest(33, 11));
+  const Signed net = signRequest(facturaRequest(33, 11));
   ASSERT_TRUE(net.answer.value("ok", false)) << net.answer.dump();
   EXPECT_EQ(net.bytes.find("<MntBruto>"), std::string::npos);
   EXPECT_NE(net.bytes.find("<CdgItem><TpoCodigo>INT1</TpoCodigo><VlrCodigo>MAR-001</VlrCodigo></CdgItem><NmbItem>Martillo carpintero</NmbItem>"
@@ -158,7 +158,7 @@ TEST(FacturaAmounts, NetPricesByDefaultAndGrossWithMntBruto) {
 
   Json req = facturaRequest(33, 12);
   req["factura"]["mnt_bruto"] = true;
-  const Signed gross = sign(req);
+  const Signed gross = signRequest(req);
   ASSERT_TRUE(gross.answer.value("ok", false)) << gross.answer.dump();
   EXPECT_NE(gross.bytes.find("<FchEmis>2026-12-14</FchEmis><MntBruto>1</MntBruto><FmaPago>1</FmaPago>"), std::string::npos);
   // Gross 7372 -> net 6195, IVA 1177; the total is what the lines add up to.
@@ -168,14 +168,14 @@ TEST(FacturaAmounts, NetPricesByDefaultAndGrossWithMntBruto) {
 }
 
 TEST(FacturaAmounts, CreditNoteCarriesItsReferenceAndExemptFacturaHasNoIva) {
-  const Signed nc = sign(facturaRequest(61, 5));
+  const Signed nc = signRequest(facturaRequest(61, 5));
   ASSERT_TRUE(nc.answer.value("ok", false)) << nc.answer.dump();
   EXPECT_NE(nc.bytes.find("<Referencia><NroLinRef>1</NroLinRef><TpoDocRef>33</TpoDocRef><FolioRef>120</FolioRef>"
                           "<FchRef>2026-12-10</FchRef><CodRef>3</CodRef><RazonRef>Devoluci\xF3n de mercader\xED" "a</RazonRef></Referencia>"
                           "<TED version=\"1.0\">"),
             std::string::npos);
 
-  const Signed exenta = sign(facturaRequest(34, 5));
+  const Signed exenta = signRequest(facturaRequest(34, 5));
   ASSERT_TRUE(exenta.answer.value("ok", false)) << exenta.answer.dump();
   EXPECT_NE(exenta.bytes.find("<Totales><MntExe>7372</MntExe><MntTotal>7372</MntTotal></Totales>"), std::string::npos);
 }
@@ -188,7 +188,7 @@ TEST(DocumentText, Latin1NamesWithMarkupCharactersAndCutsByCharacters) {
   req["factura"]["receptor"]["razon_social"] = longName;
   req["factura"]["receptor"]["giro"] = "Comercialización de artículos de ferretería y construcción";  // 58
   req["factura"]["detalle"][0]["nombre"] = "Ñoño á " + longItem + " é fin del texto";  // 94
-  const Signed s = sign(req);
+  const Signed s = signRequest(req);
   ASSERT_TRUE(s.answer.value("ok", false)) << s.answer.dump();
 
   const std::string nameLatin1 = utf8ToLatin1(longName);
@@ -219,7 +219,7 @@ TEST(CafEncodings, UnicodeCafIsCarriedInTheTimbreAsLatin1) {
   }
   Json req = boletaRequest(39, 15);
   req["caf_b64"] = base64(utf8);
-  const Signed s = sign(req);
+  const Signed s = signRequest(req);
   ASSERT_TRUE(s.answer.value("ok", false)) << s.answer.dump();
   const std::string dd = element(s.bytes, "DD");
   EXPECT_NE(dd.find("<RS>COMERCIAL \xD1" "AND\xDA LIMITADA</RS>"), std::string::npos);

@@ -35,7 +35,7 @@ QImage shoot(TicketPreview& preview, int width) {
   return preview.grab().toImage();
 }
 
-bool dark(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 100; }
+bool darkOnPreview(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 100; }
 
 TEST(TicketPreview, EmptyTicketIsOnlyItsMargins) {
   TicketPreview preview;
@@ -60,14 +60,14 @@ TEST(TicketPreview, PaintsTextImagesAndCutsWhereTheRenderPutsThem) {
   ASSERT_TRUE(preview.imagesReady());
   EXPECT_EQ(shot.height(), int(30 + 16 + 5 * 30 + 24 + 64));
   // The image: 64 dots centred, below the first line.
-  EXPECT_TRUE(dark(shot, 32 + 256 + 1, 32 + 31));
-  EXPECT_TRUE(dark(shot, 32 + 256 + 62, 32 + 44));
-  EXPECT_FALSE(dark(shot, 32 + 250, 32 + 38));
+  EXPECT_TRUE(darkOnPreview(shot, 32 + 256 + 1, 32 + 31));
+  EXPECT_TRUE(darkOnPreview(shot, 32 + 256 + 62, 32 + 44));
+  EXPECT_FALSE(darkOnPreview(shot, 32 + 250, 32 + 38));
   // The text covers its four cells of 12 dots and no more.
   int inkLeft = 640, inkRight = -1;
   for (int y = 32; y < 32 + 24; ++y)
     for (int x = 0; x < 640; ++x)
-      if (dark(shot, x, y)) inkLeft = std::min(inkLeft, x), inkRight = std::max(inkRight, x);
+      if (darkOnPreview(shot, x, y)) inkLeft = std::min(inkLeft, x), inkRight = std::max(inkRight, x);
   EXPECT_GE(inkLeft, 32);
   EXPECT_LE(inkRight, 32 + 48);
   EXPECT_GT(inkRight, 32 + 36);

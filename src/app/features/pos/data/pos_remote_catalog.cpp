@@ -16,7 +16,7 @@ std::optional<QString> nonEmpty(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-std::optional<CategoryEntity> categoryOf(bool present, const category::CategoryItem& item) {
+std::optional<CategoryEntity> remoteCategoryOf(bool present, const category::CategoryItem& item) {
   if (!present || item.id().empty()) return std::nullopt;
   CategoryEntity c;
   c.id = text(item.id());
@@ -44,7 +44,7 @@ ProductEntity productFromItem(const product::ProductItem& item) {
   p.taxRatePct = item.tax_rate_pct();
   p.isTaxExempt = item.is_tax_exempt();
   p.categoryId = nonEmpty(item.category_id());
-  p.category = categoryOf(item.has_category(), item.category());
+  p.category = remoteCategoryOf(item.has_category(), item.category());
   p.active = item.active();
   if (!item.sale_type().empty()) p.saleType = text(item.sale_type());
   p.priceUnit = text(item.price_unit());
@@ -68,7 +68,7 @@ ServiceEntity serviceFromItem(const servicecatalog::ServiceItem& item) {
   s.netPriceCents = item.net_price_cents();
   s.taxRatePct = item.tax_rate_pct();
   s.categoryId = nonEmpty(item.category_id());
-  s.category = categoryOf(item.has_category(), item.category());
+  s.category = remoteCategoryOf(item.has_category(), item.category());
   s.active = item.active();
   if (!item.pricing_mode().empty()) s.pricingMode = text(item.pricing_mode());
   if (item.min_duration_hours() > 0) s.minDurationHours = item.min_duration_hours();

@@ -25,7 +25,7 @@ void fail(const std::shared_ptr<QPromise<T>>& p, const E& f) {
   p->finish();
 }
 
-QString withSlash(const QString& base) { return base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/'); }
+QString withTrailingSlash(const QString& base) { return base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/'); }
 
 // Names and texts the server sent are quoted only in part: they end up in the log.
 QString quoted(const QString& s) { return QLatin1Char('"') + clippedOutsideText(s, 80) + QLatin1Char('"'); }
@@ -48,7 +48,7 @@ std::optional<FeedAsset> VerifiedFeed::fullFor(const QString& version) const {
 }
 
 QString ReleaseFeedConfig::feedUrl() const {
-  return withSlash(baseUrl) + QStringLiteral("releases.") + channel + QStringLiteral(".json");
+  return withTrailingSlash(baseUrl) + QStringLiteral("releases.") + channel + QStringLiteral(".json");
 }
 QString ReleaseFeedConfig::signatureUrl() const { return feedUrl() + QStringLiteral(".sig"); }
 

@@ -36,7 +36,7 @@ namespace morvia {
 
 namespace {
 
-QString orDash(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
+QString closeOrDash(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
 
 QWidget* centredMessage(QWidget* parent, std::optional<CashIcon> icon, const QString& title, const QString& text) {
   auto* view = new QWidget(parent);
@@ -167,8 +167,8 @@ QWidget* CashClosePage::buildCounting(const CashSessionEntity& session) {
   const auto record = device_->record();
   span_ = new QLabel(openSpanLong(session.openedAt, clock_->now()), view);
   span_->setProperty("muted", true);
-  column->addWidget(new CashSessionHeader(orDash(record ? record->storeName : QString()),
-                                          orDash(record ? record->name : QString()), orDash(session.cashierName),
+  column->addWidget(new CashSessionHeader(closeOrDash(record ? record->storeName : QString()),
+                                          closeOrDash(record ? record->name : QString()), closeOrDash(session.cashierName),
                                           session.openedAt, QStringLiteral("Abierta"), span_, view));
 
   arqueo_ = makeCashArqueo(scope_, session.id);
@@ -326,7 +326,7 @@ void CashClosePage::showResult(const CashSessionEntity& session, const CashArque
     const auto user = session_->session();
     closedBy = user ? user->name : QString();
   }
-  auto* by = new QLabel(QStringLiteral("Cerrada por ") + orDash(closedBy), view);
+  auto* by = new QLabel(QStringLiteral("Cerrada por ") + closeOrDash(closedBy), view);
   by->setTextFormat(Qt::PlainText);
   by->setProperty("muted", true);
   column->addWidget(by);

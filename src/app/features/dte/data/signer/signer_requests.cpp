@@ -4,15 +4,15 @@ namespace morvia {
 
 namespace {
 
-std::string s(const QString& text) { return text.toStdString(); }
+std::string signerText(const QString& text) { return text.toStdString(); }
 
 std::string dump(const DteJson& json) { return json.dump(-1, ' ', false, DteJson::error_handler_t::replace); }
 
 DteJson envelope(const QString& pfx, const QString& password, const QString& caf, bool skipCafExpiry) {
   DteJson j = DteJson::object();
-  j["cert_pfx_b64"] = s(pfx);
-  j["cert_password"] = s(password);
-  j["caf_b64"] = s(caf);
+  j["cert_pfx_b64"] = signerText(pfx);
+  j["cert_password"] = signerText(password);
+  j["caf_b64"] = signerText(caf);
   j["skip_caf_expiry"] = skipCafExpiry;
   return j;
 }
@@ -53,29 +53,29 @@ std::string encodeBoletaRequest(const FirmarBoletaRequest& r) {
   const BoletaInput& b = r.boleta;
   DteJson doc = DteJson::object();
   DteJson emisor = DteJson::object();
-  emisor["rut_emisor"] = s(b.emisor.rutEmisor);
-  emisor["rzn_soc"] = s(b.emisor.rznSoc);
-  emisor["giro_emis"] = s(b.emisor.giroEmis);
-  emisor["dir_origen"] = s(b.emisor.dirOrigen);
-  emisor["cmna_origen"] = s(b.emisor.cmnaOrigen);
-  emisor["ciudad_origen"] = s(b.emisor.ciudadOrigen);
+  emisor["rut_emisor"] = signerText(b.emisor.rutEmisor);
+  emisor["rzn_soc"] = signerText(b.emisor.rznSoc);
+  emisor["giro_emis"] = signerText(b.emisor.giroEmis);
+  emisor["dir_origen"] = signerText(b.emisor.dirOrigen);
+  emisor["cmna_origen"] = signerText(b.emisor.cmnaOrigen);
+  emisor["ciudad_origen"] = signerText(b.emisor.ciudadOrigen);
   doc["emisor"] = std::move(emisor);
   doc["tipo_dte"] = b.tipoDte;
   doc["folio"] = b.folio;
-  doc["fch_emis"] = s(b.fchEmis);
+  doc["fch_emis"] = signerText(b.fchEmis);
   doc["ind_mnt_neto"] = b.indMntNeto;
   doc["ind_servicio"] = b.indServicio;
   DteJson receptor = DteJson::object();
-  receptor["rut"] = s(b.receptor.rut);
-  receptor["razon_social"] = s(b.receptor.razonSocial);
+  receptor["rut"] = signerText(b.receptor.rut);
+  receptor["razon_social"] = signerText(b.receptor.razonSocial);
   doc["receptor"] = std::move(receptor);
   DteJson lines = DteJson::array();
   for (const BoletaDetalle& d : b.detalle) {
     DteJson l = DteJson::object();
-    l["nombre"] = s(d.nombre);
+    l["nombre"] = signerText(d.nombre);
     l["cantidad"] = d.cantidad.toJson();
     l["precio"] = d.precio;
-    l["unidad_medida"] = s(d.unidadMedida);
+    l["unidad_medida"] = signerText(d.unidadMedida);
     if (d.descuentoMonto > 0) l["descuento_monto"] = d.descuentoMonto;
     if (d.indExe > 0) l["ind_exe"] = d.indExe;
     lines.push_back(std::move(l));
@@ -90,28 +90,28 @@ std::string encodeFacturaRequest(const FirmarFacturaRequest& r) {
   const FacturaInput& f = r.factura;
   DteJson doc = DteJson::object();
   DteJson emisor = DteJson::object();
-  emisor["rut_emisor"] = s(f.emisor.rutEmisor);
-  emisor["rzn_soc"] = s(f.emisor.rznSoc);
-  emisor["giro_emis"] = s(f.emisor.giroEmis);
-  if (!f.emisor.telefono.isEmpty()) emisor["telefono"] = s(f.emisor.telefono);
-  if (!f.emisor.correoEmisor.isEmpty()) emisor["correo_emisor"] = s(f.emisor.correoEmisor);
+  emisor["rut_emisor"] = signerText(f.emisor.rutEmisor);
+  emisor["rzn_soc"] = signerText(f.emisor.rznSoc);
+  emisor["giro_emis"] = signerText(f.emisor.giroEmis);
+  if (!f.emisor.telefono.isEmpty()) emisor["telefono"] = signerText(f.emisor.telefono);
+  if (!f.emisor.correoEmisor.isEmpty()) emisor["correo_emisor"] = signerText(f.emisor.correoEmisor);
   if (f.emisor.acteco != 0) emisor["acteco"] = f.emisor.acteco;
-  emisor["dir_origen"] = s(f.emisor.dirOrigen);
-  emisor["cmna_origen"] = s(f.emisor.cmnaOrigen);
-  emisor["ciudad_origen"] = s(f.emisor.ciudadOrigen);
+  emisor["dir_origen"] = signerText(f.emisor.dirOrigen);
+  emisor["cmna_origen"] = signerText(f.emisor.cmnaOrigen);
+  emisor["ciudad_origen"] = signerText(f.emisor.ciudadOrigen);
   doc["emisor"] = std::move(emisor);
   doc["tipo_dte"] = f.tipoDte;
   doc["folio"] = f.folio;
-  doc["fch_emis"] = s(f.fchEmis);
+  doc["fch_emis"] = signerText(f.fchEmis);
   doc["fma_pago"] = f.fmaPago;
   if (f.mntBruto) doc["mnt_bruto"] = true;
   DteJson receptor = DteJson::object();
-  receptor["rut"] = s(f.receptor.rut);
-  receptor["razon_social"] = s(f.receptor.razonSocial);
-  receptor["giro"] = s(f.receptor.giro);
-  receptor["direccion"] = s(f.receptor.direccion);
-  receptor["comuna"] = s(f.receptor.comuna);
-  receptor["ciudad"] = s(f.receptor.ciudad);
+  receptor["rut"] = signerText(f.receptor.rut);
+  receptor["razon_social"] = signerText(f.receptor.razonSocial);
+  receptor["giro"] = signerText(f.receptor.giro);
+  receptor["direccion"] = signerText(f.receptor.direccion);
+  receptor["comuna"] = signerText(f.receptor.comuna);
+  receptor["ciudad"] = signerText(f.receptor.ciudad);
   doc["receptor"] = std::move(receptor);
   DteJson lines = DteJson::array();
   for (const FacturaDetalle& d : f.detalle) lines.push_back(d.toJson());
@@ -127,7 +127,7 @@ std::string encodeFacturaRequest(const FirmarFacturaRequest& r) {
 
 std::string encodeTimbreRequest(const QString& dteXml, int columns) {
   DteJson j = DteJson::object();
-  j["dte_xml"] = s(dteXml);
+  j["dte_xml"] = signerText(dteXml);
   j["columns"] = columns;
   j["module_px_x"] = 2;
   j["module_px_y"] = 6;
@@ -136,8 +136,8 @@ std::string encodeTimbreRequest(const QString& dteXml, int columns) {
 
 std::string encodeImprimirRequest(const ImprimirFacturaRequest& r) {
   DteJson j = DteJson::object();
-  j["dte_xml"] = s(r.dteXml);
-  if (!r.sucursalSii.isEmpty()) j["sucursal_sii"] = s(r.sucursalSii);
+  j["dte_xml"] = signerText(r.dteXml);
+  if (!r.sucursalSii.isEmpty()) j["sucursal_sii"] = signerText(r.sucursalSii);
   j["incluir_tributario"] = r.incluirTributario;
   j["incluir_cedible"] = r.incluirCedible;
   return dump(j);

@@ -26,7 +26,7 @@ namespace morvia {
 
 namespace {
 constexpr int kMaxContentWidth = 1100;
-constexpr int kPadding = 24;
+constexpr int kPagePadding = 24;
 
 // A column that keeps its content at most 1100 wide, centred.
 class CappedColumn : public QWidget {
@@ -46,8 +46,8 @@ class CappedColumn : public QWidget {
 
  private:
   void applyMargins() {
-    const int side = std::max(kPadding, (width() - kMaxContentWidth) / 2);
-    layout_->setContentsMargins(side, kPadding, side, kPadding);
+    const int side = std::max(kPagePadding, (width() - kMaxContentWidth) / 2);
+    layout_->setContentsMargins(side, kPagePadding, side, kPagePadding);
   }
   QVBoxLayout* layout_;
 };
@@ -59,7 +59,7 @@ class ErrorStrip : public QWidget {
     setObjectName(QStringLiteral("HomeErrorStrip"));
     const AppTheme theme = AppTheme::of(parent);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kPadding, 10, kPadding - 8, 10);
+    row->setContentsMargins(kPagePadding, 10, kPagePadding - 8, 10);
     row->setSpacing(12);
     auto* icon = new QLabel(this);
     icon->setPixmap(shellIconPixmap(QStringLiteral("warning"), theme.colors.onErrorContainer, 22, devicePixelRatioF()));

@@ -14,9 +14,9 @@
 namespace morvia {
 
 namespace {
-constexpr int kPadding = 18;
+constexpr int kCardPadding = 18;
 constexpr int kIconBox = 40;
-constexpr int kIconSize = 22;
+constexpr int kCardIconSize = 22;
 
 qreal lerp(qreal a, qreal b, qreal t) { return a + (b - a) * t; }
 }  // namespace
@@ -117,28 +117,28 @@ void ModuleCard::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(box, AppRadius::pill, AppRadius::pill);
 
   const qreal dpr = devicePixelRatioF();
-  const QRectF iconBox(kPadding, kPadding, kIconBox, kIconBox);
+  const QRectF iconBox(kCardPadding, kCardPadding, kIconBox, kIconBox);
   p.setPen(Qt::NoPen);
   p.setBrush(iconBack);
   p.drawRoundedRect(iconBox, AppRadius::md, AppRadius::md);
-  p.drawPixmap(QPointF(iconBox.x() + (kIconBox - kIconSize) / 2.0, iconBox.y() + (kIconBox - kIconSize) / 2.0),
-               shellIconPixmap(icon_, iconColor, kIconSize, dpr));
+  p.drawPixmap(QPointF(iconBox.x() + (kIconBox - kCardIconSize) / 2.0, iconBox.y() + (kIconBox - kCardIconSize) / 2.0),
+               shellIconPixmap(icon_, iconColor, kCardIconSize, dpr));
   // The forward arrow moves a little towards its direction under the mouse.
   const QColor arrow = highlighted_ ? QColor(Qt::white) : theme.colors.onSurfaceVariant;
-  p.drawPixmap(QPointF(width() - kPadding - 20 + 3 * lift_, kPadding + 10), shellIconPixmap(QStringLiteral("arrow_forward"), arrow, 20, dpr));
+  p.drawPixmap(QPointF(width() - kCardPadding - 20 + 3 * lift_, kCardPadding + 10), shellIconPixmap(QStringLiteral("arrow_forward"), arrow, 20, dpr));
 
-  const int textWidth = width() - 2 * kPadding;
+  const int textWidth = width() - 2 * kCardPadding;
   QFont titleFont = AppTextStyles::headerTitle().font();
   QFont subFont = AppTextStyles::productSub().font();
   const QFontMetrics tm(titleFont), sm(subFont);
-  const int subBaseline = height() - kPadding - sm.descent();
+  const int subBaseline = height() - kCardPadding - sm.descent();
   const int titleBaseline = subBaseline - sm.ascent() - 6 - tm.descent();
   p.setFont(titleFont);
   p.setPen(title);
-  p.drawText(kPadding, titleBaseline, tm.elidedText(text(), Qt::ElideRight, textWidth));
+  p.drawText(kCardPadding, titleBaseline, tm.elidedText(text(), Qt::ElideRight, textWidth));
   p.setFont(subFont);
   p.setPen(sub);
-  p.drawText(kPadding, subBaseline, sm.elidedText(subtitle_, Qt::ElideRight, textWidth));
+  p.drawText(kCardPadding, subBaseline, sm.elidedText(subtitle_, Qt::ElideRight, textWidth));
 
   // The focus ring follows the card's rounded outline, inside it.
   if (hasFocus()) {

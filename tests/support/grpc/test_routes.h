@@ -1,0 +1,16 @@
+#pragma once
+// Wire paths of the calls the tests answer on the test server, written once for every suite.
+#include <string>
+
+namespace test_routes {
+inline const std::string kSignIn = "/auth.AuthService/SignIn";
+inline const std::string kSignOut = "/auth.AuthService/SignOut";
+inline const std::string kChange = "/auth.AuthService/ChangeForcedPassword";
+inline const std::string kRequest = "/auth.AuthService/RequestPasswordReset";
+inline const std::string kReset = "/auth.AuthService/ResetPassword";
+inline const std::string kStores = "/store.StoreService/GetStoresByOrg";
+inline const std::string kWatch = "/sync.SyncService/WatchChanges";
+inline const std::string kRegister = "/device.DeviceService/RegisterDevice";
+inline const std::string kUpdate = "/device.DeviceService/UpdateDeviceStore";
+inline const std::string kOrganization = "/organization.OrganizationService/GetOrganization";
+}  // namespace test_routes
