@@ -67,7 +67,7 @@ TEST(FolioFigures, RangeTextAndDocumentNames) {
   EXPECT_EQ(folioBadgeColors(FolioFreeLevel::ok, false, errorContainer).background, QColor(0xEA, 0xE7, 0xE7));
 }
 
-FacturaDetalle line(const char* name, DteNumber qty, DteNumber price, std::optional<DteNumber> pct = std::nullopt,
+FacturaDetalle previewLine(const char* name, DteNumber qty, DteNumber price, std::optional<DteNumber> pct = std::nullopt,
                     bool exento = false, std::optional<qint64> monto = std::nullopt) {
   FacturaDetalle d;
   d.nombre = QString::fromUtf8(name);
@@ -86,13 +86,13 @@ TEST(FacturaPreviewFigures, Totals) {
     QList<FacturaDetalle> lines;
     FacturaPreviewTotals totals;
   } cases[] = {
-      {"mixed", 33, {line("a", 3, 333, DteNumber(10)), line("b", 2, 1250, std::nullopt, true)}, {899, 2500, 171, 3570}},
-      {"exempt document", 34, {line("a", 2, 1000)}, {0, 2000, 0, 2000}},
-      {"all lines exempt", 33, {line("a", 1, 500, std::nullopt, true)}, {0, 500, 0, 500}},
-      {"free lines", 33, {line("a", 3, 0)}, {0, 0, 0, 0}},
-      {"quantity 0 counts as 1", 33, {line("a", 0, 700)}, {700, 0, 133, 833}},
-      {"half rounds up", 33, {line("a", 1, 50)}, {50, 0, 10, 60}},
-      {"amount discount wins and may exceed", 33, {line("a", 1, 100, DteNumber(50), false, 300)}, {-200, 0, -38, -238}},
+      {"mixed", 33, {previewLine("a", 3, 333, DteNumber(10)), previewLine("b", 2, 1250, std::nullopt, true)}, {899, 2500, 171, 3570}},
+      {"exempt document", 34, {previewLine("a", 2, 1000)}, {0, 2000, 0, 2000}},
+      {"all lines exempt", 33, {previewLine("a", 1, 500, std::nullopt, true)}, {0, 500, 0, 500}},
+      {"free lines", 33, {previewLine("a", 3, 0)}, {0, 0, 0, 0}},
+      {"quantity 0 counts as 1", 33, {previewLine("a", 0, 700)}, {700, 0, 133, 833}},
+      {"half rounds up", 33, {previewLine("a", 1, 50)}, {50, 0, 10, 60}},
+      {"amount discount wins and may exceed", 33, {previewLine("a", 1, 100, DteNumber(50), false, 300)}, {-200, 0, -38, -238}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,12 +115,12 @@ TEST(FacturaPreviewFigures, LabelsAndColumns) {
   EXPECT_EQ(facturaPaymentLabel(9), QStringLiteral("Desconocido"));
   EXPECT_EQ(facturaPdfFileName(61, 57), QStringLiteral("nota_credito_57.pdf"));
   EXPECT_EQ(facturaPdfFileName(33, 8), QStringLiteral("factura_8.pdf"));
-  FacturaDetalle kg = line("queso", DteNumber(0.5), 8990);
+  FacturaDetalle kg = previewLine("queso", DteNumber(0.5), 8990);
   kg.unidadMedida = QStringLiteral("kg");
   EXPECT_EQ(facturaQuantityText(kg), QStringLiteral("500 g"));
   EXPECT_EQ(facturaUnitPriceText(kg), QStringLiteral("$8.990 x kg"));
-  EXPECT_EQ(facturaQuantityText(line("a", 0, 1)), QStringLiteral("0"));
-  EXPECT_EQ(facturaQuantityText(line("a", DteNumber(1.5), 1)), QStringLiteral("1.5"));
+  EXPECT_EQ(facturaQuantityText(previewLine("a", 0, 1)), QStringLiteral("0"));
+  EXPECT_EQ(facturaQuantityText(previewLine("a", DteNumber(1.5), 1)), QStringLiteral("1.5"));
 }
 
 }  // namespace

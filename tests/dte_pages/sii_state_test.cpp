@@ -10,7 +10,7 @@
 namespace morvia::test {
 namespace {
 
-SiiCertEntity cert(const char* id, bool active, const char* org = "org-1") {
+SiiCertEntity stateCert(const char* id, bool active, const char* org = "org-1") {
   SiiCertEntity c;
   c.id = QString::fromLatin1(id);
   c.orgId = QString::fromLatin1(org);
@@ -22,7 +22,7 @@ SiiCertEntity cert(const char* id, bool active, const char* org = "org-1") {
   return c;
 }
 
-SiiFolioEntity range(qint64 code, qint64 start, qint64 end) {
+SiiFolioEntity stateRange(qint64 code, qint64 start, qint64 end) {
   SiiFolioEntity f;
   f.dteCode = code;
   f.startNum = start;
@@ -54,7 +54,7 @@ TEST_F(SiiStateTest, LoadShowsTheFirstActiveCertificateAndPullsIt) {
   auto notifier = certNotifier();
   auto loaded = notifier->load(QStringLiteral("org-1"));
   EXPECT_TRUE(std::holds_alternative<SiiCertLoading>(notifier->state()));
-  repository->listCertsCalls.last().resolve({cert("a", false), cert("b", true), cert("c", true)});
+  repository->listCertsCalls.last().resolve({stateCert("a", false), stateCert("b", true), stateCert("c", true)});
   ASSERT_TRUE(waitUntil([&] { return loaded.isFinished(); }));
   const auto* state = std::get_if<SiiCertLoaded>(&notifier->state());
   ASSERT_TRUE(state && state->cert);
@@ -67,7 +67,7 @@ TEST_F(SiiStateTest, LoadShowsTheFirstActiveCertificateAndPullsIt) {
 TEST_F(SiiStateTest, LoadWithoutActiveCertificateAndLoadFailures) {
   auto notifier = certNotifier();
   auto loaded = notifier->load(QStringLiteral("org-1"));
-  repository->listCertsCalls.last().resolve({cert("a", false)});
+  repository->listCertsCalls.last().resolve({stateCert("a", false)});
   ASSERT_TRUE(waitUntil([&] { return loaded.isFinished(); }));
   EXPECT_EQ(notifier->state(), SiiCertState(SiiCertLoaded{}));
   EXPECT_TRUE(syncRunner->runs.empty());
@@ -100,10 +100,10 @@ TEST_F(SiiStateTest, UploadRegistersEvenWhenThePullFails) {
   EXPECT_TRUE(uploading->isUploading);
   EXPECT_EQ(repository->uploadCertCalls.last().args,
             (QStringList{QStringLiteral("PFX"), QStringLiteral("firma.pfx"), QStringLiteral(" clave ")}));
-  repository->uploadCertCalls.last().resolve(cert("new", true));
+  repository->uploadCertCalls.last().resolve(stateCert("new", true));
   ASSERT_TRUE(waitUntil([&] { return uploaded.isFinished(); }));
   EXPECT_TRUE(uploaded.result());
-  EXPECT_EQ(notifier->state(), SiiCertState(SiiCertLoaded{.cert = cert("new", true)}));
+  EXPECT_EQ(notifier->state(), SiiCertState(SiiCertLoaded{.cert = stateCert("new", true)}));
   EXPECT_EQ(syncRunner->runs.size(), 1u);
 }
 
@@ -138,7 +138,7 @@ TEST_F(SiiStateTest, DeactivationEmptiesTheLocalCertificateColumnsOnly) {
   EXPECT_EQ(repository->deactivateCalls.count(), 0);
 
   auto loaded = notifier->load(QStringLiteral("org-1"));
-  repository->listCertsCalls.last().resolve({cert("c1", true)});
+  repository->listCertsCalls.last().resolve({stateCert("c1", true)});
   ASSERT_TRUE(waitUntil([&] { return loaded.isFinished(); }));
   auto done = notifier->deactivateCertificate();
   EXPECT_TRUE(std::get<SiiCertLoaded>(notifier->state()).isDeactivating);
@@ -154,7 +154,7 @@ TEST_F(SiiStateTest, DeactivationClearsTheLocalCopyEvenAfterThePageWent) {
   emitterWithMaterial();
   auto notifier = certNotifier();
   auto loaded = notifier->load(QStringLiteral("org-1"));
-  repository->listCertsCalls.last().resolve({cert("c1", true)});
+  repository->listCertsCalls.last().resolve({stateCert("c1", true)});
   ASSERT_TRUE(waitUntil([&] { return loaded.isFinished(); }));
   auto done = notifier->deactivateCertificate();
   notifier.reset();  // the page closed while the server worked
@@ -168,14 +168,14 @@ TEST_F(SiiStateTest, FailedDeactivationKeepsCertificateAndRow) {
   emitterWithMaterial();
   auto notifier = certNotifier();
   auto loaded = notifier->load(QStringLiteral("org-1"));
-  repository->listCertsCalls.last().resolve({cert("c1", true)});
+  repository->listCertsCalls.last().resolve({stateCert("c1", true)});
   ASSERT_TRUE(waitUntil([&] { return loaded.isFinished(); }));
   auto done = notifier->deactivateCertificate();
   repository->deactivateCalls.last().fail(Failure(QStringLiteral("boom")));
   ASSERT_TRUE(waitUntil([&] { return done.isFinished(); }));
   EXPECT_FALSE(done.result());
   EXPECT_EQ(notifier->state(), SiiCertState(SiiCertLoaded{
-                                   .cert = cert("c1", true),
+                                   .cert = stateCert("c1", true),
                                    .actionError = QStringLiteral("Error inesperado al desactivar el certificado.")}));
   EXPECT_EQ(certColumns(), QStringLiteral("76543210-3|Almacén Ana|sealed|Ana|11.111.111-1|1767225600000|1798761600000"));
 }
@@ -193,27 +193,27 @@ TEST_F(SiiStateTest, CafUploadReloadsTheRanges) {
   EXPECT_EQ(repository->uploadCafCalls.last().args,
             (QStringList{QStringLiteral("CAF"), QStringLiteral("development"), QStringLiteral("caf.xml"),
                          QStringLiteral("0")}));
-  repository->uploadCafCalls.last().resolve(range(33, 1, 50));
+  repository->uploadCafCalls.last().resolve(stateRange(33, 1, 50));
   ASSERT_TRUE(waitUntil([&] { return repository->listFoliosCalls.count() == 2; }));
-  repository->listFoliosCalls.last().resolve({range(39, 1, 100), range(33, 1, 50)});
+  repository->listFoliosCalls.last().resolve({stateRange(39, 1, 100), stateRange(33, 1, 50)});
   ASSERT_TRUE(waitUntil([&] { return uploaded.isFinished(); }));
   EXPECT_TRUE(uploaded.result());
-  EXPECT_EQ(notifier->state(), SiiFolioState(SiiFolioLoaded{.folios = {range(39, 1, 100), range(33, 1, 50)}}));
+  EXPECT_EQ(notifier->state(), SiiFolioState(SiiFolioLoaded{.folios = {stateRange(39, 1, 100), stateRange(33, 1, 50)}}));
 }
 
 TEST_F(SiiStateTest, CafRegisteredButNotReloadedIsReportedAsRegistered) {
   auto notifier = folioNotifier();
   auto loaded = notifier->load(QStringLiteral("production"));
-  repository->listFoliosCalls.last().resolve({range(39, 1, 100)});
+  repository->listFoliosCalls.last().resolve({stateRange(39, 1, 100)});
   ASSERT_TRUE(waitUntil([&] { return loaded.isFinished(); }));
   auto uploaded = notifier->uploadCaf("CAF", QStringLiteral("production"), QStringLiteral("caf.xml"), 150);
-  repository->uploadCafCalls.last().resolve(range(33, 1, 50));
+  repository->uploadCafCalls.last().resolve(stateRange(33, 1, 50));
   ASSERT_TRUE(waitUntil([&] { return repository->listFoliosCalls.count() == 2; }));
   repository->listFoliosCalls.last().fail(SiiUnavailableException());
   ASSERT_TRUE(waitUntil([&] { return uploaded.isFinished(); }));
   EXPECT_TRUE(uploaded.result());
   const auto& state = std::get<SiiFolioLoaded>(notifier->state());
-  EXPECT_EQ(state.folios, (QList<SiiFolioEntity>{range(39, 1, 100), range(33, 1, 50)}));
+  EXPECT_EQ(state.folios, (QList<SiiFolioEntity>{stateRange(39, 1, 100), stateRange(33, 1, 50)}));
   EXPECT_FALSE(state.isUploading);
   ASSERT_TRUE(state.actionError);
   EXPECT_TRUE(state.actionError->startsWith(QStringLiteral("El CAF quedó registrado")));

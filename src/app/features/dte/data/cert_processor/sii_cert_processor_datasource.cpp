@@ -54,14 +54,14 @@ struct CertAnswerReader {
   }
 };
 
-std::optional<QJsonObject> jsonObjectOf(const QByteArray& body) {
+std::optional<QJsonObject> certAnswerObject(const QByteArray& body) {
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(body, &error);
   if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
   return document.object();
 }
 
-QHttpPart filePart(const QString& field, const QString& fileName, const QByteArray& bytes) {
+QHttpPart certFilePart(const QString& field, const QString& fileName, const QByteArray& bytes) {
   QHttpPart part;
   part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
   QString safeName = fileName;
@@ -72,7 +72,7 @@ QHttpPart filePart(const QString& field, const QString& fileName, const QByteArr
   return part;
 }
 
-QHttpPart textPart(const QString& field, const QByteArray& value) {
+QHttpPart certTextPart(const QString& field, const QByteArray& value) {
   QHttpPart part;
   part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(field));
   part.setBody(value);
@@ -135,14 +135,14 @@ QFuture<ProcessedCertificate> SiiCertProcessorDatasource::processCertificate(con
                                                                              const QString& fileName,
                                                                              const QString& password) const {
   auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  multipart->append(textPart(QStringLiteral("cert_password"), password.toUtf8()));
-  multipart->append(filePart(QStringLiteral("cert"), fileName, bytes));
+  multipart->append(certTextPart(QStringLiteral("cert_password"), password.toUtf8()));
+  multipart->append(certFilePart(QStringLiteral("cert"), fileName, bytes));
   return postMultipart<ProcessedCertificate>(
       config_, clock_, QStringLiteral("/utils/procesar-cert"), multipart, [](int status, const QByteArray& body) {
         if (status == 400 || status == 422) throw InvalidCertPasswordException();
         if (status != 200)
           throw UnknownCertProcessException(QStringLiteral("Error al procesar el certificado (%1).").arg(status));
-        const auto object = jsonObjectOf(body);
+        const auto object = certAnswerObject(body);
         const QString unreadable = QStringLiteral("La respuesta del servicio de certificados no es válida.");
         if (!object) throw UnknownCertProcessException(unreadable);
         CertAnswerReader r{*object};
@@ -158,12 +158,12 @@ QFuture<ProcessedCertificate> SiiCertProcessorDatasource::processCertificate(con
 
 QFuture<ProcessedCaf> SiiCertProcessorDatasource::processCaf(const QByteArray& bytes, const QString& fileName) const {
   auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  multipart->append(filePart(QStringLiteral("caf"), fileName, bytes));
+  multipart->append(certFilePart(QStringLiteral("caf"), fileName, bytes));
   return postMultipart<ProcessedCaf>(
       config_, clock_, QStringLiteral("/utils/procesar-caf"), multipart, [](int status, const QByteArray& body) {
         if (status == 400 || status == 422) throw InvalidCafException();
         if (status != 200) throw UnknownCertProcessException(QStringLiteral("Error al procesar el CAF (%1).").arg(status));
-        const auto object = jsonObjectOf(body);
+        const auto object = certAnswerObject(body);
         const QString unreadable = QStringLiteral("La respuesta del servicio de CAF no es válida.");
         if (!object) throw UnknownCertProcessException(unreadable);
         CertAnswerReader r{*object};

@@ -30,9 +30,9 @@ QString certDateText(const std::optional<QDate>& date) {
   return date ? date->toString(QStringLiteral("dd-MM-yyyy")) : QStringLiteral("—");
 }
 
-QString orNoValue(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
+QString certValueOrDash(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
 
-QString sessionOrgId(Scope& scope) {
+QString siiSessionOrgId(Scope& scope) {
   const auto session = scope.read(sessionProvider)->session();
   return session ? session->orgId : QString();
 }
@@ -158,8 +158,8 @@ void SiiCertificateCard::render() {
   grid->setHorizontalSpacing(16);
   grid->setVerticalSpacing(8);
   const QList<std::pair<QString, QString>> rows{
-      {QStringLiteral("Titular"), orNoValue(cert.holderName)},
-      {QStringLiteral("RUT"), orNoValue(cert.holderRut)},
+      {QStringLiteral("Titular"), certValueOrDash(cert.holderName)},
+      {QStringLiteral("RUT"), certValueOrDash(cert.holderRut)},
       {QStringLiteral("Fecha Activación"), certDateText(cert.validFrom)},
       {QStringLiteral("Fecha Vencimiento"), certDateText(cert.validUntil)},
   };
@@ -226,7 +226,7 @@ void SiiCertificateCard::deactivate() {
 
 ConfigSiiPage::ConfigSiiPage(Scope& scope, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ConfigSiiPage"));
-  const QString orgId = sessionOrgId(scope);
+  const QString orgId = siiSessionOrgId(scope);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(this);

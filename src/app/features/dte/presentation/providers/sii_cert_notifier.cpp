@@ -19,7 +19,7 @@ namespace {
 
 // A future that starts the work and never fails: a throw while starting counts as failed.
 template <class T, class Start>
-QFuture<T> startSafely(Start start) {
+QFuture<T> startCertCall(Start start) {
   try {
     return start();
   } catch (...) {
@@ -33,11 +33,11 @@ QString certActionMessage(const Failure& failure, const QString& otherwise) {
 }
 
 // Settles a void promise whatever the future's outcome.
-void finishAfter(QFuture<void> future, QObject* context, const std::shared_ptr<QPromise<void>>& promise) {
+void finishCertStepAfter(QFuture<void> future, QObject* context, const std::shared_ptr<QPromise<void>>& promise) {
   onUi(future, context, [promise] { promise->finish(); }, [promise](const Failure&) { promise->finish(); });
 }
 
-void finishWith(const std::shared_ptr<QPromise<bool>>& promise, bool value) {
+void finishCertCall(const std::shared_ptr<QPromise<bool>>& promise, bool value) {
   promise->addResult(value);
   promise->finish();
 }
@@ -60,7 +60,7 @@ QFuture<void> SiiCertNotifier::mirrorCertLocal(const QString& orgId) {
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();
   QFuture<void> done = promise->future();
-  finishAfter(startSafely<void>([&] { return mirror_(orgId); }), this, promise);
+  finishCertStepAfter(startCertCall<void>([&] { return mirror_(orgId); }), this, promise);
   return done;
 }
 
@@ -70,7 +70,7 @@ QFuture<void> SiiCertNotifier::load(const QString& orgId) {
   QFuture<void> done = promise->future();
   setState(SiiCertLoading{});
   onUi(
-      startSafely<QList<SiiCertEntity>>([&] { return list_.call(); }), this,
+      startCertCall<QList<SiiCertEntity>>([&] { return list_.call(); }), this,
       [this, promise, orgId](const QList<SiiCertEntity>& certs) {
         std::optional<SiiCertEntity> active;
         for (const SiiCertEntity& cert : certs) {
@@ -80,7 +80,7 @@ QFuture<void> SiiCertNotifier::load(const QString& orgId) {
           }
         }
         setState(SiiCertLoaded{.cert = active});
-        if (active) finishAfter(mirrorCertLocal(orgId), this, promise);
+        if (active) finishCertStepAfter(mirrorCertLocal(orgId), this, promise);
         else promise->finish();
       },
       [this, promise](const Failure& failure) {
@@ -100,16 +100,16 @@ QFuture<bool> SiiCertNotifier::uploadCertificate(const QByteArray& bytes, const 
   const SiiCertLoaded before = loaded ? *loaded : SiiCertLoaded{};
   setState(before.copyWith(true, std::nullopt));
   onUi(
-      startSafely<SiiCertEntity>([&] { return upload_.call(bytes, fileName, password); }), this,
+      startCertCall<SiiCertEntity>([&] { return upload_.call(bytes, fileName, password); }), this,
       [this, promise, orgId](const SiiCertEntity& cert) {
         setState(SiiCertLoaded{.cert = cert});
-        onUi(mirrorCertLocal(orgId), this, [promise] { finishWith(promise, true); },
-             [promise](const Failure&) { finishWith(promise, true); });
+        onUi(mirrorCertLocal(orgId), this, [promise] { finishCertCall(promise, true); },
+             [promise](const Failure&) { finishCertCall(promise, true); });
       },
       [this, promise, before](const Failure& failure) {
         setState(before.copyWith(false, std::nullopt,
                                  certActionMessage(failure, QStringLiteral("Error inesperado al guardar el certificado."))));
-        finishWith(promise, false);
+        finishCertCall(promise, false);
       });
   return done;
 }
@@ -133,12 +133,12 @@ QFuture<bool> SiiCertNotifier::deactivateCertificate() {
   auto database = database_;
   auto clock = clock_;
   onUi(
-      startSafely<void>([&] { return deactivate_.call(certId); }), keeper,
+      startCertCall<void>([&] { return deactivate_.call(certId); }), keeper,
       [self, promise, database, clock, orgId, keeper] {
         if (self) self->setState(SiiCertLoaded{});
         onUi(clearCertLocal(database, orgId, clock->now()), keeper,
-             [promise, self] { finishWith(promise, !self.isNull()); },
-             [promise, self](const Failure&) { finishWith(promise, !self.isNull()); });
+             [promise, self] { finishCertCall(promise, !self.isNull()); },
+             [promise, self](const Failure&) { finishCertCall(promise, !self.isNull()); });
       },
       [self, promise, before](const Failure& failure) {
         if (self) {
@@ -146,7 +146,7 @@ QFuture<bool> SiiCertNotifier::deactivateCertificate() {
               std::nullopt, false,
               failure.is<SiiException>() ? failure.message() : QStringLiteral("Error inesperado al desactivar el certificado.")));
         }
-        finishWith(promise, false);
+        finishCertCall(promise, false);
       });
   return done;
 }

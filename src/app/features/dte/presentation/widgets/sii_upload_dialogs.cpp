@@ -21,6 +21,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <limits>
+#include <type_traits>
 
 namespace morvia {
 
@@ -56,7 +57,7 @@ UploadTexts uploadTexts(SiiUploadForm::Kind kind) {
           {QStringLiteral("xml")}};
 }
 
-QLabel* iconLabel(SiiIcon icon, const QColor& color, QWidget* parent) {
+QLabel* uploadIconLabel(SiiIcon icon, const QColor& color, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setPixmap(siiIconPixmap(icon, color, 20, parent->devicePixelRatioF()));
   label->setFixedSize(20, 20);
@@ -120,13 +121,13 @@ SiiUploadForm::SiiUploadForm(Kind kind, SiiFilePicker picker, QWidget* parent)
   auto* inside = new QHBoxLayout(fileButton_);
   inside->setContentsMargins(4, 0, 4, 0);
   inside->setSpacing(10);
-  inside->addWidget(iconLabel(SiiIcon::document, muted, fileButton_));
+  inside->addWidget(uploadIconLabel(SiiIcon::document, muted, fileButton_));
   fileName_ = new QLabel(fileButton_);
   fileName_->setTextFormat(Qt::PlainText);
   fileName_->setMinimumWidth(40);
   fileName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   inside->addWidget(fileName_, 1);
-  folderIcon_ = iconLabel(SiiIcon::folder, muted, fileButton_);
+  folderIcon_ = uploadIconLabel(SiiIcon::folder, muted, fileButton_);
   inside->addWidget(folderIcon_);
   pickSpinner_ = new BusyIndicator(18, 2, fileButton_);
   pickSpinner_->hide();
@@ -143,7 +144,7 @@ SiiUploadForm::SiiUploadForm(Kind kind, SiiFilePicker picker, QWidget* parent)
   column->addWidget(makeFieldLabel(
       certificate ? QStringLiteral("Contraseña del certificado") : QStringLiteral("Próximo folio a usar (opcional)"), this));
   auto* fieldFrame = new FieldFrame(this);
-  fieldFrame->row()->addWidget(iconLabel(certificate ? SiiIcon::lock : SiiIcon::tag, muted, fieldFrame));
+  fieldFrame->row()->addWidget(uploadIconLabel(certificate ? SiiIcon::lock : SiiIcon::tag, muted, fieldFrame));
   field_ = FieldFrame::embeddedLineEdit(fieldFrame);
   field_->setObjectName(QStringLiteral("SiiUploadTextField"));
   fieldFrame->row()->addWidget(field_, 1);
