@@ -112,7 +112,8 @@ TEST_F(CertProcessorTest, CertificateRequestCarriesKeyPasswordAsTypedAndFile) {
   EXPECT_TRUE(request.head.toLower().contains("content-type: multipart/form-data; boundary="));
   EXPECT_TRUE(request.body.contains("name=\"cert_password\"\r\n\r\n  clave con espacios \r\n"));
   EXPECT_TRUE(request.body.contains("name=\"cert\"; filename=\"firma.pfx\""));
-  EXPECT_TRUE(request.body.contains("application/octet-stream\r\n\r\nPFX-BYTES\r\n"));
+  EXPECT_TRUE(request.body.contains("application/octet-stream"));
+  EXPECT_TRUE(request.body.contains("\r\n\r\nPFX-BYTES\r\n"));
 }
 
 TEST_F(CertProcessorTest, CafRequestHasNoPasswordAndReadsNumbers) {

@@ -364,6 +364,7 @@ TEST_F(SiiPagesTest, ClosingWhileSendingLeavesNoTrace) {
   modal->send();
   ModalOverlay::openOverlays().last()->dismiss();
   ASSERT_TRUE(waitUntil([&] { return closed.isFinished(); }));
+  flushEvents();
   emission->calls.last().resolve(FacturaEmissionResult{.success = true, .folio = 3, .dteXml = QStringLiteral("<x/>")});
   flushEvents();
   EXPECT_TRUE(folios->recharged.isEmpty());

@@ -99,16 +99,7 @@ SiiCertificateCard::~SiiCertificateCard() = default;
 void SiiCertificateCard::render() {
   upload_ = nullptr;
   deactivate_ = nullptr;
-  while (QLayoutItem* item = bodyLayout_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    if (QLayout* l = item->layout()) {
-      while (QLayoutItem* inner = l->takeAt(0)) {
-        if (QWidget* w = inner->widget()) w->deleteLater();
-        delete inner;
-      }
-    }
-    delete item;
-  }
+  clearSiiLayout(bodyLayout_);
   const AppTheme theme = AppTheme::of(this);
   const SiiCertState& state = notifier_->state();
   if (std::holds_alternative<SiiCertLoading>(state)) {

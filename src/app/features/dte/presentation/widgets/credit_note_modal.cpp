@@ -326,10 +326,7 @@ void CreditNoteModal::selectOperation(NcOperationType type) {
 }
 
 void CreditNoteModal::buildDetail() {
-  while (QLayoutItem* item = detailLayout_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    delete item;
-  }
+  clearSiiLayout(detailLayout_);
   returnFields_.clear();
   setSiiErrorLine(detailError_, std::nullopt);
   detail_->findChild<QLabel*>(QStringLiteral("CreditNoteBoletaHint"))

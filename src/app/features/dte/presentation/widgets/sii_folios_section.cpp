@@ -113,10 +113,7 @@ SiiFoliosSection::SiiFoliosSection(Scope& scope, QString environment, QWidget* p
 SiiFoliosSection::~SiiFoliosSection() = default;
 
 void SiiFoliosSection::render() {
-  while (QLayoutItem* item = bodyLayout_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    delete item;
-  }
+  clearSiiLayout(bodyLayout_);
   const SiiFolioState& state = notifier_->state();
   const auto* loaded = std::get_if<SiiFolioLoaded>(&state);
   upload_->setBusy(loaded && loaded->isUploading);

@@ -145,3 +145,18 @@ bool SiiTextField::showError(const std::optional<QString>& message) {
 }
 
 }  // namespace morvia
+
+namespace morvia {
+
+void clearSiiLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    if (QLayout* inner = item->layout()) clearSiiLayout(inner);
+    delete item;
+  }
+}
+
+}  // namespace morvia

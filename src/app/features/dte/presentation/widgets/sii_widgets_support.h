@@ -69,3 +69,12 @@ class SiiTextField : public QWidget {
 };
 
 }  // namespace morvia
+
+class QLayout;
+
+namespace morvia {
+
+// Empties a layout, nested layouts included: its widgets are hidden and deleted later.
+void clearSiiLayout(QLayout* layout);
+
+}  // namespace morvia
