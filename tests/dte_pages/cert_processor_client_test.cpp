@@ -30,7 +30,7 @@ class LoopbackUtilityServer {
     const auto& certs = testCertificates();
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setLocalCertificate(QSslCertificate(QByteArray::fromStdString(certs.serverCertPem), QSsl::Pem));
-    ssl.setPrivateKey(QSslKey(QByteArray::fromStdString(certs.serverKeyPem), QSsl::Rsa, QSsl::Pem));
+    ssl.setPrivateKey(QSslKey(QByteArray::fromStdString(certs.serverKeyPem), QSsl::Ec, QSsl::Pem));
     server_.setSslConfiguration(ssl);
     QObject::connect(&server_, &QTcpServer::pendingConnectionAvailable, &server_, [this] {
       while (auto* socket = qobject_cast<QSslSocket*>(server_.nextPendingConnection())) {

@@ -21,6 +21,13 @@
 
 namespace morvia::test {
 
+// A failure that keeps its own kind when a fake call fails with it (a plain copy into
+// the future would keep only the base Failure).
+template <class E>
+Failure kept(E error) {
+  return Failure::from(std::make_exception_ptr(std::move(error)));
+}
+
 class FakeSiiRepository final : public SiiRepository {
  public:
   PendingCalls<QList<SiiCertEntity>> listCertsCalls;

@@ -256,7 +256,7 @@ TEST_F(SiiPagesTest, CertificateCardStatesAndDeactivation) {
   host(page);
   auto* card = page->certificateCard();
   ASSERT_TRUE(waitUntil([&] { return repository->listCertsCalls.count() == 1; }));
-  repository->listCertsCalls.last().fail(SiiUnavailableException());
+  repository->listCertsCalls.last().fail(kept(SiiUnavailableException()));
   ASSERT_TRUE(waitUntil([&] { return !labelTexts(card, QStringLiteral("SiiCertFailure")).isEmpty(); }));
   EXPECT_EQ(labelTexts(card, QStringLiteral("SiiCertFailure")), QStringList{SiiUnavailableException().message()});
   card->findChild<QPushButton*>(QStringLiteral("SiiCertRetry"))->click();
@@ -396,7 +396,7 @@ TEST_F(SiiPagesTest, Screenshots) {
       auto* certification = new SiiCertificationPage(scope);
       QWidget* certWindow = host(certification, size.width(), size.height());
       ASSERT_TRUE(waitUntil([&] { return repository->listFoliosCalls.count() > folioCalls + 1; }));
-      repository->listFoliosCalls.last().fail(SiiUnavailableException());
+      repository->listFoliosCalls.last().fail(kept(SiiUnavailableException()));
       flushEvents();
       flushEvents();
       EXPECT_TRUE(certWindow->grab().save(folder + QStringLiteral("/sii-cert") + suffix));

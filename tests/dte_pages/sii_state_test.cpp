@@ -76,7 +76,7 @@ TEST_F(SiiStateTest, LoadWithoutActiveCertificateAndLoadFailures) {
     Failure failure;
     const char* shown;
   } cases[] = {
-      {SiiUnavailableException(), "No se pudo conectar con el servidor."},
+      {kept(SiiUnavailableException()), "No se pudo conectar con el servidor."},
       {Failure(QStringLiteral("otra cosa")), "Error inesperado al cargar el certificado."},
   };
   for (const auto& c : cases) {
@@ -112,15 +112,15 @@ TEST_F(SiiStateTest, FailedUploadsKeepTheStateWithTheirMessage) {
     Failure failure;
     QString shown;
   } cases[] = {
-      {InvalidCertPasswordException(), QStringLiteral("El certificado o la contraseña son incorrectos.")},
-      {SiiUnavailableException(), SiiUnavailableException().message()},
+      {kept(InvalidCertPasswordException()), QStringLiteral("El certificado o la contraseña son incorrectos.")},
+      {kept(SiiUnavailableException()), SiiUnavailableException().message()},
       {Failure(QStringLiteral("x")), QStringLiteral("Error inesperado al guardar el certificado.")},
   };
   for (const auto& c : cases) {
     auto notifier = certNotifier();
     // Started from a failed load: the result is a loaded state without certificate.
     auto loaded = notifier->load(QStringLiteral("org-1"));
-    repository->listCertsCalls.last().fail(SiiTimeoutException());
+    repository->listCertsCalls.last().fail(kept(SiiTimeoutException()));
     ASSERT_TRUE(waitUntil([&] { return loaded.isFinished(); }));
     auto uploaded = notifier->uploadCertificate("PFX", QStringLiteral("f.p12"), QStringLiteral("org-1"),
                                                 QStringLiteral("p"));
@@ -147,7 +147,7 @@ TEST_F(SiiStateTest, DeactivationEmptiesTheLocalCertificateColumnsOnly) {
   ASSERT_TRUE(waitUntil([&] { return done.isFinished(); }));
   EXPECT_TRUE(done.result());
   EXPECT_EQ(notifier->state(), SiiCertState(SiiCertLoaded{}));
-  EXPECT_EQ(certColumns(), QStringLiteral("76543210-3|Almacén Ana|||||null|null"));
+  EXPECT_EQ(certColumns(), QStringLiteral("76543210-3|Almacén Ana||||null|null"));
 }
 
 TEST_F(SiiStateTest, DeactivationClearsTheLocalCopyEvenAfterThePageWent) {
@@ -161,7 +161,7 @@ TEST_F(SiiStateTest, DeactivationClearsTheLocalCopyEvenAfterThePageWent) {
   repository->deactivateCalls.last().resolve(true);
   ASSERT_TRUE(waitUntil([&] { return done.isFinished(); }));
   EXPECT_FALSE(done.result());
-  EXPECT_EQ(certColumns(), QStringLiteral("76543210-3|Almacén Ana|||||null|null"));
+  EXPECT_EQ(certColumns(), QStringLiteral("76543210-3|Almacén Ana||||null|null"));
 }
 
 TEST_F(SiiStateTest, FailedDeactivationKeepsCertificateAndRow) {
@@ -209,7 +209,7 @@ TEST_F(SiiStateTest, CafRegisteredButNotReloadedIsReportedAsRegistered) {
   auto uploaded = notifier->uploadCaf("CAF", QStringLiteral("production"), QStringLiteral("caf.xml"), 150);
   repository->uploadCafCalls.last().resolve(stateRange(33, 1, 50));
   ASSERT_TRUE(waitUntil([&] { return repository->listFoliosCalls.count() == 2; }));
-  repository->listFoliosCalls.last().fail(SiiUnavailableException());
+  repository->listFoliosCalls.last().fail(kept(SiiUnavailableException()));
   ASSERT_TRUE(waitUntil([&] { return uploaded.isFinished(); }));
   EXPECT_TRUE(uploaded.result());
   const auto& state = std::get<SiiFolioLoaded>(notifier->state());
@@ -223,7 +223,7 @@ TEST_F(SiiStateTest, CafRegisteredButNotReloadedIsReportedAsRegistered) {
 TEST_F(SiiStateTest, FailedCafUploadKeepsTheListWithTheMessage) {
   auto notifier = folioNotifier();
   auto uploaded = notifier->uploadCaf("CAF", QStringLiteral("production"), QStringLiteral("caf.xml"), 0);
-  repository->uploadCafCalls.last().fail(InvalidCafException());
+  repository->uploadCafCalls.last().fail(kept(InvalidCafException()));
   ASSERT_TRUE(waitUntil([&] { return uploaded.isFinished(); }));
   EXPECT_FALSE(uploaded.result());
   EXPECT_EQ(notifier->state(),

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
 #include "features/dte/data/datasources/sii_exception.h"

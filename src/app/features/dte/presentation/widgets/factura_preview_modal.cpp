@@ -16,6 +16,7 @@
 #include "features/dte/presentation/widgets/sii_widgets_support.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -200,6 +201,15 @@ void FacturaPreviewModal::renderOutcome() {
     outcome_->show();
   } else {
     outcome_->hide();
+    return;
+  }
+  // The outcome sits under the totals: bring it into view once laid out.
+  QPointer<QLabel> outcome(outcome_);
+  if (auto* scroll = findChild<QScrollArea*>()) {
+    QPointer<QScrollArea> area(scroll);
+    QTimer::singleShot(0, this, [area, outcome] {
+      if (area && outcome) area->ensureWidgetVisible(outcome);
+    });
   }
 }
 
@@ -211,6 +221,8 @@ void FacturaPreviewModal::renderFooter() {
   const AppTheme theme = AppTheme::of(this);
   auto add = [this](QPushButton* b, const QString& label) {
     b->setProperty("label", label);
+    // Four buttons share the dialog's width once the document is issued.
+    b->setStyleSheet(QStringLiteral("QPushButton { padding-left: 12px; padding-right: 12px; }"));
     footerButtons_.append(b);
     footer_->addWidget(b);
     return b;

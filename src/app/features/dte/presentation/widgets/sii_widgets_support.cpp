@@ -91,12 +91,18 @@ SiiBusyButton::SiiBusyButton(const QString& text, const QString& busyText, const
   setAutoDefault(false);
   setCursor(Qt::PointingHandCursor);
   spinner_ = new BusyIndicator(16, 2, this);
+  spinner_->setFixedSize(16, 16);
   spinner_->hide();
 }
 
 void SiiBusyButton::setIdleIcon(SiiIcon icon, const QColor& color) {
   icon_ = QIcon(siiIconPixmap(icon, color, 18, devicePixelRatioF()));
   if (!busy_) setIcon(icon_);
+}
+
+void SiiBusyButton::resizeEvent(QResizeEvent* event) {
+  QPushButton::resizeEvent(event);
+  spinner_->move(14, (height() - spinner_->height()) / 2);
 }
 
 void SiiBusyButton::setBusy(bool busy) {
@@ -106,7 +112,7 @@ void SiiBusyButton::setBusy(bool busy) {
     // Room on the left for the spinner, where the icon was.
     setIcon(QIcon());
     setText(QStringLiteral("     ") + busyText_);
-    spinner_->move(14, (height() - 16) / 2);
+    spinner_->move(14, (height() - spinner_->height()) / 2);
     spinner_->show();
   } else {
     spinner_->hide();

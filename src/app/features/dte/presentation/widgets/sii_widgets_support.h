@@ -40,6 +40,9 @@ class SiiBusyButton : public QPushButton {
   bool isBusy() const { return busy_; }
   BusyIndicator* spinner() const { return spinner_; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   QString text_, busyText_;
   QIcon icon_;
