@@ -8,6 +8,8 @@
 #include "features/cash/presentation/pages/cash_history_page.h"
 #include "features/cash/presentation/pages/cash_open_page.h"
 #include "features/device/presentation/pages/device_setup_page.h"
+#include "features/dte/presentation/pages/config_sii_page.h"
+#include "features/dte/presentation/pages/sii_certification_page.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/price_lists/presentation/pages/price_list_editor_page.h"
 #include "features/price_lists/presentation/pages/price_lists_page.h"
@@ -60,6 +62,9 @@ void registerAppPages(PageRegistry& registry) {
   });
   registry.add(QStringLiteral("PromotionsPage"),
                [](Scope& s, const RouteMatch&) { return new PromotionsPage(s, *s.read(routerProvider)); });
+  registry.add(QStringLiteral("ConfigSiiPage"), [](Scope& s, const RouteMatch&) { return new ConfigSiiPage(s); });
+  registry.add(QStringLiteral("SiiCertificationPage"),
+               [](Scope& s, const RouteMatch&) { return new SiiCertificationPage(s); });
   registry.setFrameBuilder([](Scope& s, const RouteMatch& match, QWidget* page) -> QWidget* {
     if (match.route->frame == RouteFrame::None) return page;
     const auto module = moduleDefFor(match.route->moduleKey);

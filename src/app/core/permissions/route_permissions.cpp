@@ -23,7 +23,9 @@ const QHash<QString, QString>& routeKeys() {
         {"/dev/logs", ""},
         {"/dev/db", ""},
         {"/dev/db/table", ""},
-        {"/dev/sii-cert", ""},
+        // Switching the terminal to certification makes every later sale's document
+        // worthless, so it takes the same right as the tax-authority settings.
+        {"/dev/sii-cert", "settings.sii"},
         {"/pos", "pos"},
         {"/cash/open", "pos"},
         {"/cash/close", "pos"},

@@ -30,6 +30,7 @@ QFuture<FolioCheck> IdleFolioOrchestrator::ensureFoliosFor(int) {
 }
 
 QFuture<void> IdleFolioOrchestrator::maybeRecharge(int) { return readyFuture(); }
+QFuture<void> FolioOrchestrator::restoreLeases() { return readyFuture(); }
 
 QFuture<void> IdleDteOutboxService::signPending() { return readyFuture(); }
 

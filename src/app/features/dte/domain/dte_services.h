@@ -52,6 +52,9 @@ class FolioOrchestrator {
   virtual QFuture<FolioCheck> ensureFoliosFor(int dteCode) = 0;
   // Leases one more block for the code when the active one is running out.
   virtual QFuture<void> maybeRecharge(int dteCode) = 0;
+  // The terminal's leases of the active environment, restored from the server
+  // (nothing by default).
+  virtual QFuture<void> restoreLeases();
 };
 
 // The pending documents: their signature retried, the issued ones reported.

@@ -28,11 +28,13 @@ struct SiiCertEntity {
   std::optional<QDate> validFrom, validUntil;
   bool active = false;
   std::optional<QDateTime> updatedAt;
+  friend bool operator==(const SiiCertEntity&, const SiiCertEntity&) = default;
 };
 
 struct SiiFolioEntity {
   std::optional<QDate> authDate;
   qint64 dteCode = 0, startNum = 0, endNum = 0, leasedCount = 0, preSystemCount = 0;
+  friend bool operator==(const SiiFolioEntity&, const SiiFolioEntity&) = default;
 };
 
 struct DteReferenceDetalleDto {

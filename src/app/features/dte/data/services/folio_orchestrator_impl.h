@@ -17,7 +17,7 @@ class FolioOrchestratorImpl : public QObject, public FolioOrchestrator {
 
   QFuture<FolioCheck> ensureFoliosFor(int dteCode) override;
   QFuture<void> maybeRecharge(int dteCode) override;
-  QFuture<void> restoreLeases();
+  QFuture<void> restoreLeases() override;
 
   // "DTE <code>, ambiente certificación|producción."
   static QString contextLabel(int dteCode, const QString& environment);

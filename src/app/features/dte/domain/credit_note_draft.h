@@ -1,0 +1,60 @@
+#pragma once
+// A credit note (document 61) against a document issued earlier: the three operations,
+// the conversion of the found lines, and the draft built from the cashier's choices.
+#include "features/dte/data/datasources/sii_grpc_datasource.h"
+#include "features/dte/domain/factura_types.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace morvia {
+
+enum class NcOperationType { anulacion, devolucion, correccion };
+
+struct NcOperationInfo {
+  NcOperationType type;
+  qint64 referenceCode;
+  const char* title;
+  const char* description;
+};
+
+// In the order the cards show them.
+const QList<NcOperationInfo>& ncOperations();
+const NcOperationInfo& ncOperationInfo(NcOperationType type);
+
+// The found line as a credit-note line; `cantidad` replaces its quantity and scales an
+// amount discount with it (rounded half away from zero).
+FacturaDetalle toFacturaDetalle(const DteReferenceDetalleDto& line, std::optional<double> cantidad = std::nullopt);
+
+// "Factura Afecta" (33), "Factura Exenta" (34), "Boleta Electrónica" (39),
+// "Boleta Exenta Electrónica" (41), else "DTE <code>".
+QString creditNoteFoundKind(qint64 code);
+// "2.0", "1.5": a quantity as the screens write decimals.
+QString decimalText(double value);
+// The calendar date of an emission time as written in it ("yyyy-MM-dd"), none when the
+// text is not a date and time.
+std::optional<QString> referenceDateOf(const QString& issuedAt);
+// The check of a return quantity against the found one: none when fine (empty is 0).
+std::optional<QString> returnQuantityError(const QString& text, double found);
+// True for 16 characters that read as an integer.
+bool isInternalCode(const QString& trimmed);
+
+struct CreditNoteChoices {
+  DteLookupResult found;
+  NcOperationType operation = NcOperationType::anulacion;
+  QString rut, razonSocial, giro, direccion, comuna, ciudad, correctedText;
+  QStringList returnQuantities;  // one per found line, for a devolución
+  QString orgId;
+};
+
+struct CreditNoteOutcome {
+  std::optional<FacturaDraft> draft;
+  std::optional<QString> detailError;  // "Ingresa al menos una cantidad a devolver."
+};
+
+// The draft of the credit note (fields already checked by the form).
+CreditNoteOutcome buildCreditNoteDraft(const CreditNoteChoices& choices);
+
+}  // namespace morvia

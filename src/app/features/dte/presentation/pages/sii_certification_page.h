@@ -1,0 +1,42 @@
+#pragma once
+// The developer page of the tax authority's certification environment: which
+// environment the terminal issues in, and the certification CAF ranges.
+#include "core/providers/scope.h"
+
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+class QLabel;
+
+namespace morvia {
+
+class DeviceInfoNotifier;
+class FolioOrchestrator;
+class PillSegmentedControl;
+class SiiFoliosSection;
+
+class SiiCertificationPage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SiiCertificationPage(Scope& scope, QWidget* parent = nullptr);
+
+  PillSegmentedControl* environmentSelector() const { return selector_; }
+  QLabel* certificationNotice() const { return notice_; }
+  SiiFoliosSection* foliosSection() const { return folios_; }
+  // The terminal's environment, "production" when it has none.
+  QString activeEnvironment() const;
+  // Stores the environment, then restores the leases of it.
+  void switchTo(const QString& environment);
+
+ private:
+  void render();
+
+  std::shared_ptr<DeviceInfoNotifier> device_;
+  std::shared_ptr<FolioOrchestrator> orchestrator_;
+  PillSegmentedControl* selector_ = nullptr;
+  QLabel* notice_ = nullptr;
+  SiiFoliosSection* folios_ = nullptr;
+};
+
+}  // namespace morvia

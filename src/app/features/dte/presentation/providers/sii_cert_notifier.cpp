@@ -1,0 +1,181 @@
+#include "features/dte/presentation/providers/sii_cert_notifier.h"
+
+#include "core/providers/core_providers.h"
+#include "core/providers/on_ui.h"
+#include "database/app_database.h"
+#include "database/daos/tax_document_daos.h"
+#include "database/database_providers.h"
+#include "features/dte/data/cert_processor/sii_cert_processor_datasource.h"
+#include "features/device/domain/entity_sync_runner.h"
+#include "features/dte/data/repositories/sii_repository_impl.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtCore/QPromise>
+
+namespace morvia {
+
+namespace {
+
+// A future that starts the work and never fails: a throw while starting counts as failed.
+template <class T, class Start>
+QFuture<T> startCertCall(Start start) {
+  try {
+    return start();
+  } catch (...) {
+    return failedFuture<T>(std::current_exception());
+  }
+}
+
+QString certActionMessage(const Failure& failure, const QString& otherwise) {
+  if (failure.is<CertProcessException>() || failure.is<SiiException>()) return failure.message();
+  return otherwise;
+}
+
+// Settles a void promise whatever the future's outcome.
+void finishCertStepAfter(QFuture<void> future, QObject* context, const std::shared_ptr<QPromise<void>>& promise) {
+  onUi(future, context, [promise] { promise->finish(); }, [promise](const Failure&) { promise->finish(); });
+}
+
+void finishCertCall(const std::shared_ptr<QPromise<bool>>& promise, bool value) {
+  promise->addResult(value);
+  promise->finish();
+}
+
+}  // namespace
+
+SiiCertNotifier::SiiCertNotifier(ListSiiCerts list, UploadSiiCert upload, DeactivateSiiCert deactivate,
+                                 std::shared_ptr<db::AppDatabase> database, std::shared_ptr<Clock> clock,
+                                 SiiCertMirror mirror, QObject* parent)
+    : Notifier<SiiCertState>(SiiCertLoading{}, parent),
+      list_(std::move(list)),
+      upload_(std::move(upload)),
+      deactivate_(std::move(deactivate)),
+      database_(std::move(database)),
+      clock_(std::move(clock)),
+      mirror_(std::move(mirror)) {}
+
+QFuture<void> SiiCertNotifier::mirrorCertLocal(const QString& orgId) {
+  if (!mirror_) return readyFuture();
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  QFuture<void> done = promise->future();
+  finishCertStepAfter(startCertCall<void>([&] { return mirror_(orgId); }), this, promise);
+  return done;
+}
+
+QFuture<void> SiiCertNotifier::load(const QString& orgId) {
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  QFuture<void> done = promise->future();
+  setState(SiiCertLoading{});
+  onUi(
+      startCertCall<QList<SiiCertEntity>>([&] { return list_.call(); }), this,
+      [this, promise, orgId](const QList<SiiCertEntity>& certs) {
+        std::optional<SiiCertEntity> active;
+        for (const SiiCertEntity& cert : certs) {
+          if (cert.active) {
+            active = cert;
+            break;
+          }
+        }
+        setState(SiiCertLoaded{.cert = active});
+        if (active) finishCertStepAfter(mirrorCertLocal(orgId), this, promise);
+        else promise->finish();
+      },
+      [this, promise](const Failure& failure) {
+        setState(SiiCertFailure{
+            failure.is<SiiException>() ? failure.message() : QStringLiteral("Error inesperado al cargar el certificado.")});
+        promise->finish();
+      });
+  return done;
+}
+
+QFuture<bool> SiiCertNotifier::uploadCertificate(const QByteArray& bytes, const QString& fileName, const QString& orgId,
+                                                 const QString& password) {
+  auto promise = std::make_shared<QPromise<bool>>();
+  promise->start();
+  QFuture<bool> done = promise->future();
+  const auto* loaded = std::get_if<SiiCertLoaded>(&state());
+  const SiiCertLoaded before = loaded ? *loaded : SiiCertLoaded{};
+  setState(before.copyWith(true, std::nullopt));
+  onUi(
+      startCertCall<SiiCertEntity>([&] { return upload_.call(bytes, fileName, password); }), this,
+      [this, promise, orgId](const SiiCertEntity& cert) {
+        setState(SiiCertLoaded{.cert = cert});
+        onUi(mirrorCertLocal(orgId), this, [promise] { finishCertCall(promise, true); },
+             [promise](const Failure&) { finishCertCall(promise, true); });
+      },
+      [this, promise, before](const Failure& failure) {
+        setState(before.copyWith(false, std::nullopt,
+                                 certActionMessage(failure, QStringLiteral("Error inesperado al guardar el certificado."))));
+        finishCertCall(promise, false);
+      });
+  return done;
+}
+
+QFuture<bool> SiiCertNotifier::deactivateCertificate() {
+  const auto* loaded = std::get_if<SiiCertLoaded>(&state());
+  if (!loaded || !loaded->cert) return readyFuture(false);
+  const SiiCertLoaded before = *loaded;
+  const QString certId = before.cert->id;
+  const QString orgId = before.cert->orgId;
+  setState(before.copyWith(std::nullopt, true));
+
+  auto promise = std::make_shared<QPromise<bool>>();
+  promise->start();
+  QFuture<bool> done = promise->future();
+  // The server's deletion must reach the local row even when this screen's notifier is
+  // gone by then: otherwise the terminal keeps signing with a certificate the manager
+  // deactivated. So the outcome is followed from the application, not from `this`.
+  QPointer<SiiCertNotifier> self(this);
+  QObject* keeper = QCoreApplication::instance() ? static_cast<QObject*>(QCoreApplication::instance()) : this;
+  auto database = database_;
+  auto clock = clock_;
+  onUi(
+      startCertCall<void>([&] { return deactivate_.call(certId); }), keeper,
+      [self, promise, database, clock, orgId, keeper] {
+        if (self) self->setState(SiiCertLoaded{});
+        onUi(clearCertLocal(database, orgId, clock->now()), keeper,
+             [promise, self] { finishCertCall(promise, !self.isNull()); },
+             [promise, self](const Failure&) { finishCertCall(promise, !self.isNull()); });
+      },
+      [self, promise, before](const Failure& failure) {
+        if (self) {
+          self->setState(before.copyWith(
+              std::nullopt, false,
+              failure.is<SiiException>() ? failure.message() : QStringLiteral("Error inesperado al desactivar el certificado.")));
+        }
+        finishCertCall(promise, false);
+      });
+  return done;
+}
+
+QFuture<void> clearCertLocal(const std::shared_ptr<db::AppDatabase>& database, const QString& orgId,
+                             const QDateTime& now) {
+  if (!database) return readyFuture();
+  db::SiiEmisorConfigCompanion row;
+  row.orgId = orgId;
+  row.certMaterialEnc = QString();
+  row.certHolderName = QString();
+  row.certHolderRut = QString();
+  row.certValidFrom = std::nullopt;
+  row.certValidUntil = std::nullopt;
+  row.updatedAt = now;
+  try {
+    return database->siiEmisorConfigDao().upsert(row);
+  } catch (...) {
+    return readyFuture();
+  }
+}
+
+std::shared_ptr<SiiCertNotifier> makeSiiCertNotifier(Scope& scope) {
+  auto repository = scope.read(siiRepositoryProvider);
+  std::shared_ptr<EntitySyncRunner> runner = scope.read(entitySyncRunnerProvider);
+  auto mirror = [runner](const QString& orgId) { return runner->runEntity(QStringLiteral("sii_cert"), orgId); };
+  return std::make_shared<SiiCertNotifier>(ListSiiCerts(repository), UploadSiiCert(repository),
+                                           DeactivateSiiCert(repository), scope.read(db::appDatabaseProvider),
+                                           scope.read(clockProvider), mirror);
+}
+
+}  // namespace morvia

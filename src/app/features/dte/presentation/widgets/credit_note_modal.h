@@ -1,0 +1,97 @@
+#pragma once
+// The three steps of a credit note: find the earlier document by its internal code,
+// choose the operation, complete receptor and detail. It issues nothing: it closes with
+// the credit note's draft for the preview.
+#include "core/providers/scope.h"
+#include "features/dte/domain/credit_note_draft.h"
+
+#include <QtCore/QFuture>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace morvia {
+
+class SiiBusyButton;
+class SiiTextField;
+
+// Finds an issued document by its internal code (none when the server does not know it).
+struct DteLookup {
+  std::function<QFuture<std::optional<DteLookupResult>>(qint64 internalCode)> find;
+};
+extern const Provider<DteLookup> dteLookupProvider;
+
+class CreditNoteModal : public QWidget {
+  Q_OBJECT
+ public:
+  CreditNoteModal(Scope& scope, QString orgId, QWidget* parent = nullptr);
+  ~CreditNoteModal() override;
+
+  int step() const { return step_; }
+  QLineEdit* codeField() const { return code_; }
+  SiiBusyButton* searchButton() const { return search_; }
+  QLabel* searchError() const { return searchError_; }
+  QPushButton* leftButton() const { return left_; }
+  QPushButton* rightButton() const { return right_; }
+  QPushButton* operationCard(NcOperationType type) const;
+  SiiTextField* field(const QString& label) const;
+  QList<QLineEdit*> returnFields() const;
+  QLabel* detailError() const { return detailError_; }
+  QPlainTextEdit* correctedField() const { return corrected_; }
+  const std::optional<DteLookupResult>& found() const { return found_; }
+
+  void runSearch();
+  void resetSearch();
+  void selectOperation(NcOperationType type);
+  void confirmDetail();
+
+ Q_SIGNALS:
+  void confirmed(const FacturaDraft& draft);
+  void closeRequested();
+
+ private:
+  void goTo(int step);
+  void refresh();
+  void buildDetail();
+
+  std::shared_ptr<DteLookup> lookup_;
+  QString orgId_;
+  int step_ = 0;
+  bool searching_ = false;
+  std::optional<DteLookupResult> found_;
+  std::optional<NcOperationType> operation_;
+  QStringList returnTexts_;
+  QString ciudad_;
+
+  QStackedWidget* pages_ = nullptr;
+  QLineEdit* code_ = nullptr;
+  SiiBusyButton* search_ = nullptr;
+  QLabel* searchError_ = nullptr;
+  QWidget* summary_ = nullptr;
+  QLabel* summaryText_ = nullptr;
+  QList<QPushButton*> cards_;
+  QWidget* detail_ = nullptr;
+  QVBoxLayout* detailLayout_ = nullptr;
+  QList<SiiTextField*> fields_;
+  QList<QLineEdit*> returnFields_;
+  QPlainTextEdit* corrected_ = nullptr;
+  QLabel* correctedError_ = nullptr;
+  QLabel* detailError_ = nullptr;
+  QPushButton* left_ = nullptr;
+  QPushButton* right_ = nullptr;
+};
+
+// Opens the modal; the draft on confirmation, none on every other way out.
+QFuture<std::optional<FacturaDraft>> showCreditNoteModal(QWidget* context, Scope& scope, const QString& orgId);
+
+}  // namespace morvia
+
+Q_DECLARE_METATYPE(morvia::FacturaDraft)

@@ -1,0 +1,185 @@
+#include "features/dte/presentation/widgets/sii_folios_section.h"
+
+#include "core/providers/core_providers.h"
+#include "core/providers/on_ui.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/small_views.h"
+#include "core/widgets/snack_bar.h"
+#include "features/dte/domain/sii_folio_figures.h"
+#include "features/dte/presentation/providers/sii_folio_notifier.h"
+#include "features/dte/presentation/widgets/folio_free_badge.h"
+#include "features/dte/presentation/widgets/sii_widgets_support.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <map>
+
+namespace morvia {
+
+namespace {
+
+QWidget* folioGroupHeader(qint64 code, const QList<SiiFolioEntity>& ranges, QWidget* parent) {
+  const AppTheme theme = AppTheme::of(parent);
+  auto* row = new QWidget(parent);
+  row->setObjectName(QStringLiteral("FolioGroupHeader"));
+  auto* h = new QHBoxLayout(row);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(10);
+  auto* tile = new QLabel(row);
+  tile->setFixedSize(32, 32);
+  tile->setAlignment(Qt::AlignCenter);
+  tile->setPixmap(siiIconPixmap(SiiIcon::ticket, theme.colors.onPrimaryContainer, 18, row->devicePixelRatioF()));
+  tile->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 8px; }")
+                          .arg(theme.colors.primaryContainer.name()));
+  h->addWidget(tile);
+  auto* name = makeSiiLabel(dteDocumentLabel(code), AppTextStyles::productName(), row);
+  name->setObjectName(QStringLiteral("FolioGroupLabel"));
+  h->addWidget(name, 1);
+  qint64 free = 0;
+  qint64 total = 0;
+  for (const SiiFolioEntity& f : ranges) {
+    free += folioFreeCount(f);
+    total += folioRangeSize(f);
+  }
+  h->addWidget(new FolioFreeBadge(folioFreeLevel(free, total), folioFreeText(free, total), row));
+  return row;
+}
+
+QWidget* folioRangeRow(const SiiFolioEntity& folio, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  row->setObjectName(QStringLiteral("FolioRangeRow"));
+  auto* v = new QVBoxLayout(row);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(6);
+  auto* line = new QHBoxLayout;
+  line->setSpacing(12);
+  auto* text = makeSiiLabel(folioRangeText(folio), AppTextStyles::productSub().tabular(), row, true);
+  text->setObjectName(QStringLiteral("FolioRangeText"));
+  line->addWidget(text, 1);
+  auto* used = makeSiiLabel(folioUsedText(folio), AppTextStyles::productSub().tabular(), row, true);
+  used->setObjectName(QStringLiteral("FolioRangeUsed"));
+  line->addWidget(used);
+  v->addLayout(line);
+  v->addWidget(new FolioUsageBar(folio, row));
+  return row;
+}
+
+QFrame* folioDivider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setProperty("divider", true);
+  line->setFixedHeight(1);
+  return line;
+}
+
+}  // namespace
+
+SiiFoliosSection::SiiFoliosSection(Scope& scope, QString environment, QWidget* parent)
+    : QFrame(parent),
+      notifier_(makeSiiFolioNotifier(scope)),
+      picker_(scope.read(siiFilePickerProvider)),
+      clock_(scope.read(clockProvider)),
+      environment_(std::move(environment)) {
+  setObjectName(QStringLiteral("SiiFoliosSection"));
+  setProperty("card", true);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 20, 24, 20);
+  column->setSpacing(16);
+  auto* header = new QHBoxLayout;
+  header->addWidget(new SectionLabel(QStringLiteral("FOLIOS")), 1);
+  upload_ = new SiiBusyButton(QStringLiteral("Cargar CAF"), QStringLiteral("Procesando…"), "outlined", this);
+  upload_->setObjectName(QStringLiteral("SiiUploadCafButton"));
+  upload_->setIdleIcon(SiiIcon::upload, AppTheme::of(this).colors.primary);
+  header->addWidget(upload_);
+  column->addLayout(header);
+  body_ = new QWidget(this);
+  bodyLayout_ = new QVBoxLayout(body_);
+  bodyLayout_->setContentsMargins(0, 0, 0, 0);
+  bodyLayout_->setSpacing(12);
+  column->addWidget(body_);
+  connect(upload_, &QPushButton::clicked, this, &SiiFoliosSection::uploadCaf);
+  connect(notifier_.get(), &NotifierBase::changed, this, &SiiFoliosSection::render);
+  render();
+  // Loads after the first frame, like the rest of the page.
+  QTimer::singleShot(0, this, [this] { notifier_->load(environment_); });
+}
+
+SiiFoliosSection::~SiiFoliosSection() = default;
+
+void SiiFoliosSection::render() {
+  clearSiiLayout(bodyLayout_);
+  const SiiFolioState& state = notifier_->state();
+  const auto* loaded = std::get_if<SiiFolioLoaded>(&state);
+  upload_->setBusy(loaded && loaded->isUploading);
+
+  if (std::holds_alternative<SiiFolioLoading>(state)) {
+    auto* holder = new QWidget(body_);
+    auto* h = new QHBoxLayout(holder);
+    h->addStretch(1);
+    h->addWidget(new BusyIndicator(32, 3, holder));
+    h->addStretch(1);
+    bodyLayout_->addWidget(holder);
+    return;
+  }
+  if (const auto* failure = std::get_if<SiiFolioFailure>(&state)) {
+    auto* message = makeSiiErrorLine(body_);
+    message->setFont(AppTextStyles::bodyMedium().font());
+    setSiiErrorLine(message, failure->message);
+    message->setObjectName(QStringLiteral("SiiFoliosFailure"));
+    bodyLayout_->addWidget(message);
+    auto* retry = new QPushButton(QStringLiteral("Reintentar"), body_);
+    retry->setProperty("variant", "text");
+    retry->setObjectName(QStringLiteral("SiiFoliosRetry"));
+    connect(retry, &QPushButton::clicked, this, [this] { notifier_->load(environment_); });
+    bodyLayout_->addWidget(retry, 0, Qt::AlignLeft);
+    return;
+  }
+  if (loaded->folios.isEmpty()) {
+    auto* empty = makeSiiLabel(QStringLiteral("No hay folios CAF activos."), AppTextStyles::bodyMedium(), body_, true);
+    empty->setObjectName(QStringLiteral("SiiFoliosEmpty"));
+    bodyLayout_->addWidget(empty);
+  } else {
+    std::map<qint64, QList<SiiFolioEntity>> groups;
+    for (const SiiFolioEntity& f : loaded->folios) groups[f.dteCode].append(f);
+    bool first = true;
+    for (auto& [code, ranges] : groups) {
+      std::stable_sort(ranges.begin(), ranges.end(),
+                       [](const SiiFolioEntity& a, const SiiFolioEntity& b) { return a.startNum < b.startNum; });
+      if (!first) bodyLayout_->addWidget(folioDivider(body_));
+      first = false;
+      bodyLayout_->addWidget(folioGroupHeader(code, ranges, body_));
+      for (const SiiFolioEntity& f : ranges) bodyLayout_->addWidget(folioRangeRow(f, body_));
+    }
+  }
+  if (loaded->actionError) {
+    auto* error = makeSiiErrorLine(body_);
+    error->setObjectName(QStringLiteral("SiiFoliosActionError"));
+    setSiiErrorLine(error, loaded->actionError);
+    bodyLayout_->addWidget(error);
+  }
+}
+
+void SiiFoliosSection::uploadCaf() {
+  QPointer<SiiFoliosSection> self(this);
+  onUi(
+      UploadCafDialog::show(this, *picker_), this,
+      [self](const std::optional<CafUploadInput>& input) {
+        if (!self || !input) return;
+        onUi(
+            self->notifier_->uploadCaf(input->bytes, self->environment_, input->fileName, input->initialFolio), self,
+            [self](bool registered) {
+              if (self && registered)
+                SnackBar::show(self, QStringLiteral("CAF cargado correctamente"), std::nullopt, self->clock_.get());
+            },
+            [](const Failure&) {});
+      },
+      [](const Failure&) {});
+}
+
+}  // namespace morvia

@@ -1,0 +1,83 @@
+#pragma once
+// The small parts the tax-authority screens share: their line icons, cards, labels and
+// the button that turns into a spinner while its work runs.
+#include "core/theme/app_text_styles.h"
+
+#include <QtGui/QPixmap>
+#include <QtWidgets/QPushButton>
+
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace morvia {
+
+class BusyIndicator;
+
+enum class SiiIcon { upload, block, document, folder, lock, eye, eyeOff, tag, ticket, verified, flask, calendar, check };
+
+QPixmap siiIconPixmap(SiiIcon icon, const QColor& color, int size, qreal devicePixelRatio = 1.0);
+
+// A rounded card with a column inside (24 around, 12 between).
+QFrame* makeSiiCard(QWidget* parent, QVBoxLayout** column);
+// Plain text in a style; `muted` for the secondary text colour.
+QLabel* makeSiiLabel(const QString& text, const TextStyle& style, QWidget* parent, bool muted = false);
+// A small error line in the error colour, hidden while empty.
+QLabel* makeSiiErrorLine(QWidget* parent);
+void setSiiErrorLine(QLabel* label, const std::optional<QString>& text);
+QColor siiErrorColor(const QWidget* context);
+
+// A button that shows a small spinner and another text while busy (and is disabled).
+class SiiBusyButton : public QPushButton {
+  Q_OBJECT
+ public:
+  SiiBusyButton(const QString& text, const QString& busyText, const char* variant, QWidget* parent = nullptr);
+  void setIdleIcon(SiiIcon icon, const QColor& color);
+  void setBusy(bool busy);
+  bool isBusy() const { return busy_; }
+  BusyIndicator* spinner() const { return spinner_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QString text_, busyText_;
+  QIcon icon_;
+  BusyIndicator* spinner_ = nullptr;
+  bool busy_ = false;
+};
+
+}  // namespace morvia
+
+namespace morvia {
+
+// A labelled text field with its error line below, for the tax-document forms.
+class SiiTextField : public QWidget {
+  Q_OBJECT
+ public:
+  SiiTextField(const QString& label, QWidget* parent = nullptr, const QString& hint = {});
+  QLineEdit* edit() const { return edit_; }
+  QLabel* errorLabel() const { return error_; }
+  QString text() const;
+  void setText(const QString& text);
+  // Shows the message under the field (none clears it); true when there is none.
+  bool showError(const std::optional<QString>& message);
+
+ private:
+  QLineEdit* edit_ = nullptr;
+  QLabel* error_ = nullptr;
+};
+
+}  // namespace morvia
+
+class QLayout;
+
+namespace morvia {
+
+// Empties a layout, nested layouts included: its widgets are hidden and deleted later.
+void clearSiiLayout(QLayout* layout);
+
+}  // namespace morvia
