@@ -2,6 +2,8 @@
 
 #include "core/providers/core_providers.h"
 #include "core/session/session_provider.h"
+#include "database/daos/reference_daos.h"
+#include "platform/ready_future.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/button_keys.h"
 #include "core/widgets/modal_overlay.h"

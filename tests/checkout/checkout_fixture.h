@@ -4,8 +4,10 @@
 // one scope; and a themed window that hosts the views.
 #include "core/providers/scope.h"
 #include "features/payments/domain/payment_kind_entity.h"
+#include "features/pos/domain/checkout/checkout_entry.h"
 #include "features/pos/domain/checkout/checkout_notifier.h"
 #include "pos/pos_fixture.h"
+#include "test_preferences.h"
 
 #include <QtWidgets/QWidget>
 
