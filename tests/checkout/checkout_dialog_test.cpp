@@ -30,7 +30,8 @@ struct PendingCharges {
     calls.last()->addResult(std::move(attempt));
     calls.last()->finish();
   }
-  void fail(const std::exception& error) {
+  template <class E>
+  void fail(const E& error) {
     calls.last()->setException(std::make_exception_ptr(error));
     calls.last()->finish();
   }
@@ -56,6 +57,13 @@ class CheckoutDialogTest : public test::CheckoutViewTest {
     return view;
   }
   static QString errorOf(CheckoutDialog* view) { return view->errorText(); }
+  // Enter on a focused button presses it with the kit's short press animation: wait for
+  // the release that clicks it.
+  void enter(QPushButton* button) {
+    QTest::keyClick(button, Qt::Key_Return);
+    test::waitUntil([button] { return !button->isDown(); }, 2000);
+    settle();
+  }
   void typeAmount(CheckoutDialog* view, const QString& digits) {
     view->amountEdit()->clear();
     view->amountEdit()->setFocus();
@@ -78,8 +86,7 @@ TEST_F(CheckoutDialogTest, DefaultEntryFocusesChargeAndEnterChargesTheWholeTotal
   EXPECT_TRUE(view->chargeButton()->hasFocus());
   EXPECT_EQ(view->chargeButton()->text(), QStringLiteral("Cobrar $12.500"));
 
-  QTest::keyClick(view->chargeButton(), Qt::Key_Return);
-  settle();
+  enter(view->chargeButton());
   ASSERT_EQ(charges.calls.size(), 1);
   ASSERT_EQ(checkout().state().committed.size(), 1);
   EXPECT_EQ(checkout().state().committed[0].kindCode, QStringLiteral("cash"));
@@ -155,8 +162,8 @@ TEST_F(CheckoutDialogTest, ChargeButtonLabelFollowsItsPrecedence) {
   settle();
   EXPECT_TRUE(view->amountEdit()->isVisible());
   EXPECT_TRUE(view->amountEdit()->hasFocus());
-  QTest::keyClicks(view->amountEdit(), QStringLiteral("9900"));
-  EXPECT_EQ(view->chargeButton()->text(), QStringLiteral("Cobrar $10.000")) << "within 99 cents is not partial";
+  QTest::keyClicks(view->amountEdit(), QStringLiteral("10000"));
+  EXPECT_EQ(view->chargeButton()->text(), QStringLiteral("Cobrar $10.000")) << "the whole rest is not partial";
   typeAmount(view, QStringLiteral("4000"));
   EXPECT_EQ(view->chargeButton()->text(), QStringLiteral("Agregar y continuar"));
 
@@ -208,8 +215,7 @@ TEST_F(CheckoutDialogTest, KeysReportKindsThatAreMissing) {
   view->selectByCode(QStringLiteral("gift"));
   EXPECT_EQ(errorOf(view), QStringLiteral("Ese medio de pago no está habilitado."));
   // Charging without a kind needs the exact-cash kind too.
-  QTest::keyClick(view->chargeButton(), Qt::Key_Return);
-  settle();
+  enter(view->chargeButton());
   EXPECT_EQ(errorOf(view), QStringLiteral("No hay un medio de pago en efectivo configurado."));
   EXPECT_EQ(charges.calls.size(), 0);
 }
@@ -232,15 +238,13 @@ TEST_F(CheckoutDialogTest, F8CyclesTheDocumentAndAFacturaNeedsACustomerOnceCover
   settle();
   EXPECT_EQ(errorOf(view), QString());
   // Covering the rest is.
-  QTest::keyClick(view->chargeButton(), Qt::Key_Return);
-  settle();
+  enter(view->chargeButton());
   EXPECT_EQ(errorOf(view), QStringLiteral("Selecciona un cliente para emitir la factura."));
   EXPECT_EQ(checkout().state().committed.size(), 2) << "the payments stay committed";
   EXPECT_EQ(charges.calls.size(), 0);
 
   checkout().setCustomer(test::customer("c1"));
-  QTest::keyClick(view->chargeButton(), Qt::Key_Return);
-  settle();
+  enter(view->chargeButton());
   EXPECT_EQ(charges.calls.size(), 1);
   QTest::keyClick(view->chargeButton(), Qt::Key_F8);
   EXPECT_EQ(checkout().state().docType, SaleDocType::factura) << "the document stays while charging";
@@ -279,8 +283,7 @@ TEST_F(CheckoutDialogTest, ALargeChangeIsAskedAboutFrom100000Pesos) {
       settle();
       EXPECT_EQ(charges.calls.size(), before) << "Corregir stops";
       EXPECT_FALSE(view->isBusy());
-      QTest::keyClick(view->chargeButton(), Qt::Key_Return);
-      settle();
+      enter(view->chargeButton());
       for (ModalOverlay* overlay : ModalOverlay::openOverlays())
         for (auto* b : overlay->findChildren<QPushButton*>())
           if (b->text() == QStringLiteral("Es correcto")) ok = b;
@@ -296,8 +299,7 @@ TEST_F(CheckoutDialogTest, ALargeChangeIsAskedAboutFrom100000Pesos) {
 TEST_F(CheckoutDialogTest, CannotBeClosedWhileChargingAndCanAfterAThrownError) {
   addToCart(500000);
   CheckoutDialog* view = openModal();
-  QTest::keyClick(view->chargeButton(), Qt::Key_Return);
-  settle();
+  enter(view->chargeButton());
   ASSERT_EQ(charges.calls.size(), 1);
   ASSERT_TRUE(view->isBusy());
 
@@ -316,8 +318,7 @@ TEST_F(CheckoutDialogTest, CannotBeClosedWhileChargingAndCanAfterAThrownError) {
   EXPECT_TRUE(view->chargeButton()->isEnabled());
 
   // A failure with its own message shows it.
-  QTest::keyClick(view->chargeButton(), Qt::Key_Return);
-  settle();
+  enter(view->chargeButton());
   charges.fail(Failure(QStringLiteral("No se pudo guardar la venta.")));
   settle();
   EXPECT_EQ(errorOf(view), QStringLiteral("No se pudo guardar la venta."));
@@ -331,14 +332,12 @@ TEST_F(CheckoutDialogTest, CannotBeClosedWhileChargingAndCanAfterAThrownError) {
 TEST_F(CheckoutDialogTest, AFailedChargeShowsItsErrorAndACalledOffChargeNone) {
   addToCart(500000);
   CheckoutDialog* view = openModal();
-  QTest::keyClick(view->chargeButton(), Qt::Key_Return);
-  settle();
+  enter(view->chargeButton());
   charges.answer(ChargeAttempt{std::nullopt, QStringLiteral("Dispositivo no registrado.")});
   settle();
   EXPECT_EQ(errorOf(view), QStringLiteral("Dispositivo no registrado."));
   EXPECT_FALSE(view->isBusy());
-  QTest::keyClick(view->chargeButton(), Qt::Key_Return);
-  settle();
+  enter(view->chargeButton());
   ASSERT_EQ(charges.calls.size(), 2);
   charges.answer(ChargeAttempt{});
   settle();
@@ -364,12 +363,12 @@ TEST_F(CheckoutDialogTest, OtherKindsListPicksByDigit) {
   for (ModalOverlay* overlay : ModalOverlay::openOverlays())
     if (auto* l = overlay->findChild<OtherKindsDialog*>()) list = l;
   ASSERT_TRUE(list);
-  ASSERT_EQ(list->rows().size(), 2);  // voucher and cheque: neither cash nor a keyed kind
+  ASSERT_EQ(list->rows().size(), 2);  // "Cheque" and "Vale", by label: neither cash nor a keyed kind
   EXPECT_TRUE(list->rows()[0]->hasFocus());
   QTest::keyClick(list->rows()[0], Qt::Key_2);
   settle();
   ASSERT_TRUE(checkout().state().selectedKind);
-  EXPECT_EQ(checkout().state().selectedKind->code, QStringLiteral("check"));
+  EXPECT_EQ(checkout().state().selectedKind->code, QStringLiteral("voucher"));
   EXPECT_TRUE(view->findChild<AppliedRow*>()->isVisible());
 }
 

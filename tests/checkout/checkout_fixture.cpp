@@ -11,6 +11,8 @@
 #include "features/pos/presentation/checkout/checkout_dialog.h"
 #include "test_preferences.h"
 
+#include <QtWidgets/QApplication>
+
 namespace morvia::test {
 
 PaymentKindEntity kind(const QString& code, bool requiresChange, bool allowsPartial, bool requiresReference) {
@@ -54,6 +56,8 @@ void CheckoutViewTest::SetUp() {
   window = std::make_unique<QWidget>();
   window->resize(1200, 800);
   window->show();
+  window->activateWindow();
+  QApplication::setActiveWindow(window.get());
 }
 
 void CheckoutViewTest::TearDown() {
