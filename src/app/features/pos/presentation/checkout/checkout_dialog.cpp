@@ -173,8 +173,10 @@ CheckoutDialog::CheckoutDialog(Scope& scope, Options options, QWidget* parent)
   p.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget(p.scroll);
   body->setObjectName(QStringLiteral("CheckoutBody"));
-  body->setAttribute(Qt::WA_TranslucentBackground);
+  // The body shows whatever it sits on: the dialog panel, or the selling screen.
+  body->setAutoFillBackground(false);
   p.scroll->viewport()->setAutoFillBackground(false);
+  p.scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(20, 4, 20, 12);
   layout->setSpacing(12);

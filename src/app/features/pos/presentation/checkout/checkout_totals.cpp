@@ -276,6 +276,7 @@ CheckoutSummary::CheckoutSummary(Scope& scope, std::function<void()> openCheckou
   auto* text = new QLabel(QStringLiteral("Cobrar"), charge_);
   TextStyle chargeStyle = AppTextStyles::button().withSize(20).withColor(QColor(Qt::white));
   applyTextStyle(text, chargeStyle);
+  text->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
   text->setAttribute(Qt::WA_TransparentForMouseEvents);
   inner->addWidget(text);
   auto* cap = new PosKeyCap(QStringLiteral("Enter"), QColor(Qt::white), charge_);
