@@ -26,7 +26,7 @@ const char* checkoutIconBody(CheckoutIcon icon) {
   return "";
 }
 
-QIcon bothScales(const QString& body, const QColor& color, int size, qreal stroke) {
+QIcon checkoutIconBothScales(const QString& body, const QColor& color, int size, qreal stroke) {
   QIcon result;
   result.addPixmap(lineIconPixmap(body, color, size, 1.0, stroke));
   result.addPixmap(lineIconPixmap(body, color, size, 2.0, stroke));
@@ -40,7 +40,7 @@ QPixmap checkoutIconPixmap(CheckoutIcon icon, const QColor& color, int size, qre
 }
 
 QIcon checkoutIcon(CheckoutIcon icon, const QColor& color, int size) {
-  return bothScales(QString::fromLatin1(checkoutIconBody(icon)), color, size, 1.8);
+  return checkoutIconBothScales(QString::fromLatin1(checkoutIconBody(icon)), color, size, 1.8);
 }
 
 QIcon docTypeIcon(SaleDocType type, const QColor& color, int size) {
