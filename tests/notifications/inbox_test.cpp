@@ -145,15 +145,14 @@ TEST_F(InboxTest, MarkAllReadReloadsAndARefusalIsPassedOnAfterTheReload) {
   signIn();
   auto notifier = inbox();
   ASSERT_TRUE(waitUntil([&] { return hasValue(); }));
-  const auto ok = outcomeOf(notifier->markAllRead());
-  EXPECT_FALSE(ok.failure.has_value());
+  EXPECT_EQ(failureOf(notifier->markAllRead()), std::nullopt);
   EXPECT_EQ(listCalls(), 2u);
 
   server.fail(kMarkAllRead, grpc::StatusCode::PERMISSION_DENIED, "no");
-  const auto refused = outcomeOf(notifier->markAllRead());
-  ASSERT_TRUE(refused.failure.has_value());
-  EXPECT_TRUE(refused.failure->is<GrpcError>());
-  EXPECT_EQ(refused.code(), 7);
+  const auto refused = failureOf(notifier->markAllRead());
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_TRUE(refused->is<GrpcError>());
+  EXPECT_EQ(refused->code(), 7);
   EXPECT_EQ(listCalls(), 3u);
 }
 

@@ -5,6 +5,7 @@
 #include "core/providers/core_providers.h"
 #include "core/session/session_local_datasource.h"
 #include "core/session/session_provider.h"
+#include "platform/ready_future.h"
 
 namespace morvia::test {
 
@@ -53,7 +54,6 @@ QFuture<QString> FakePushMessaging::token() {
 
 QFuture<void> FakePushMessaging::deleteToken() {
   log_->add(QStringLiteral("deleteToken"));
-  currentToken.clear();
   return readyFuture();
 }
 

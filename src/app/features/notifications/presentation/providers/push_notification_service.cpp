@@ -42,11 +42,13 @@ QFuture<void> PushNotificationService::start() {
 
 QFuture<void> PushNotificationService::run(int run) {
   if (!core_ || !messaging_) throw PushStartFailure(QStringLiteral("mensajería push no disponible"));
-  QFuture<bool> initialised = core_->isAvailable() ? readyFuture(true) : core_->initialize();
-  QFuture<platform::PushPermission> permission =
-      thenOnUi(initialised, this, [this, run](bool available) -> QFuture<platform::PushPermission> {
+  const bool initialisedBefore = core_->isAvailable();
+  QFuture<bool> initialised = initialisedBefore ? readyFuture(true) : core_->initialize();
+  QFuture<platform::PushPermission> permission = thenOnUi(
+      initialised, this, [this, run, initialisedBefore](bool available) -> QFuture<platform::PushPermission> {
         if (!available) throw PushStartFailure(QStringLiteral("mensajería push no disponible"));
-        if (!current(run)) return readyFuture(platform::PushPermission::Denied);
+        if (!initialisedBefore) deps_.log(QStringLiteral("[Push] Firebase inicializado"));
+        if (!current(run) || !messaging_) return readyFuture(platform::PushPermission::Denied);
         return messaging_->requestPermission();
       });
   return thenOnUi(permission, this, [this, run](platform::PushPermission status) -> QFuture<void> {
