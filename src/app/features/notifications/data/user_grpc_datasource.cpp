@@ -28,8 +28,9 @@ QFuture<QList<UserEntity>> UserGrpcDatasource::listUsers() const {
           const QString message = userStatusMessage(grpc->statusCode(), grpc->statusMessage().value_or(QString()));
           throw UserException(message, grpc->statusCode(), failure.detail());
         }
+        const user::ListUsersResponse answer = done.result();
         QList<UserEntity> users;
-        for (const auto& u : done.result().users()) {
+        for (const auto& u : answer.users()) {
           UserEntity e;
           e.id = QString::fromStdString(u.id());
           e.name = QString::fromStdString(u.name());
