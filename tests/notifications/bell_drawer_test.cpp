@@ -145,7 +145,7 @@ TEST_F(BellDrawerTest, TheDrawerIsAsWideAsTheWindowUpTo420AndOpensOnce) {
     ASSERT_TRUE(waitUntil([&] { return listCalls() == before + 1; }));
     // Open already: the bell does nothing more.
     panel()->open();
-    emit bell->clicked();
+    Q_EMIT bell->clicked();
     flushEvents();
     EXPECT_EQ(listCalls(), before + 1);
     EXPECT_EQ(ModalOverlay::openOverlays().size(), 1);

@@ -58,7 +58,7 @@ TEST_F(GroupsPageTest, NoGroupsShowsTheBannerAndSavingOneNarrowsIt) {
   flushEvents();
   auto* form = editor();
   ASSERT_NE(form, nullptr);
-  EXPECT_TRUE(form->nameField()->hasFocus());
+  EXPECT_EQ(form->window()->focusWidget(), form->nameField());
   EXPECT_EQ(form->deleteButton(), nullptr);
   EXPECT_EQ(form->membersSubtitle()->text(), QStringLiteral("Nadie seleccionado."));
   QTest::keyClicks(form->nameField(), QStringLiteral("  Finanzas "));

@@ -86,6 +86,10 @@ void NotificationsPanel::open(QWidget* frame) {
   Q_EMIT openChanged(true);
 }
 
+bool NotificationsPanel::isOpen() const { return !overlay_.isNull(); }
+
+ModalOverlay* NotificationsPanel::overlay() const { return overlay_.data(); }
+
 void NotificationsPanel::close() {
   if (overlay_) overlay_->dismiss();
 }
@@ -268,7 +272,10 @@ NotificationsDrawer::NotificationsDrawer(std::shared_ptr<NotificationInboxNotifi
 }
 
 QList<NotificationTile*> NotificationsDrawer::tiles() const {
-  return list_->widget()->findChildren<NotificationTile*>(QString(), Qt::FindDirectChildrenOnly);
+  QList<NotificationTile*> shown;
+  for (auto* tile : list_->widget()->findChildren<NotificationTile*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!tile->property("retired").toBool()) shown.append(tile);
+  return shown;
 }
 
 void NotificationsDrawer::render() {
@@ -307,8 +314,14 @@ void NotificationsDrawer::render() {
       if (tile->hasFocus()) return tile->notice().id;
     return QString();
   }();
+  // A tap republishes the inbox from inside the tapped tile's own event handler, so the
+  // old tiles go once control is back in the event loop.
   while (QLayoutItem* item = listColumn_->takeAt(0)) {
-    delete item->widget();
+    if (QWidget* old = item->widget()) {
+      old->setProperty("retired", true);
+      old->hide();
+      old->deleteLater();
+    }
     delete item;
   }
   for (const auto& notice : inbox.items) {

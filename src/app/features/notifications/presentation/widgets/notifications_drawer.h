@@ -47,13 +47,13 @@ class NotificationsPanel : public QObject {
 
   void setRootFrame(QWidget* root) { root_ = root; }
   QWidget* rootFrame() const { return root_; }
-  bool isOpen() const { return overlay_ != nullptr; }
+  bool isOpen() const;
   // Opens the drawer over `frame` (the root frame when none is given).
   void open(QWidget* frame = nullptr);
   void close();
   // Pushes a notice's route on the root navigator.
   void openRoute(const QString& route) const;
-  ModalOverlay* overlay() const { return overlay_; }
+  ModalOverlay* overlay() const;
   class NotificationsDrawer* drawer() const;
 
   // The drawer's width for a window of that width.
