@@ -268,14 +268,13 @@ void NotificationGroupFormPage::requestDelete() {
 
 QFuture<void> openNotificationGroupForm(QWidget* context, std::shared_ptr<NotificationGroupsNotifier> groups,
                                         std::optional<NotificationGroup> group) {
-  const bool editing = group.has_value();
   auto* form = new NotificationGroupFormPage(std::move(groups), std::move(group));
   auto* dialog = new AppDialog(context, form, NotificationGroupFormPage::kMaxWidth);
   dialog->setObjectName(QStringLiteral("NotificationGroupDialog"));
   QObject::connect(form, &NotificationGroupFormPage::closeRequested, dialog, &ModalOverlay::dismiss);
   auto closed = presentForResult<bool>(dialog).then([](const std::optional<bool>&) {});
-  // A new group starts with its name.
-  if (!editing && form->nameField()) form->nameField()->setFocus();
+  // Typing goes to the name, not to the first button of the dialog.
+  if (form->nameField()) form->nameField()->setFocus();
   return closed;
 }
 
