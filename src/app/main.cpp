@@ -58,6 +58,7 @@ class AppHost : public QObject {
     scope_.overrideValue(deviceInfoServiceProvider, deviceInfo ? unowned(deviceInfo) : nullptr);
     bindWindowShellParts(scope_);
     bindHomeOrganisation(scope_);
+    bindNotifications(scope_);
   }
 
   // The start-up after the updater's bootstrap: window, then the root view.

@@ -11,6 +11,7 @@
 #include "features/dte/presentation/pages/config_sii_page.h"
 #include "features/dte/presentation/pages/sii_certification_page.h"
 #include "features/home/presentation/pages/home_page.h"
+#include "features/notifications/presentation/pages/notification_groups_page.h"
 #include "features/price_lists/presentation/pages/price_list_editor_page.h"
 #include "features/price_lists/presentation/pages/price_lists_page.h"
 #include "features/promotions/presentation/pages/promotions_page.h"
@@ -60,6 +61,8 @@ void registerAppPages(PageRegistry& registry) {
   registry.add(QStringLiteral("PriceListEditorPage"), [](Scope& s, const RouteMatch& m) {
     return new PriceListEditorPage(s, *s.read(routerProvider), m.param(QStringLiteral("id")));
   });
+  registry.add(QStringLiteral("NotificationGroupsPage"),
+               [](Scope& s, const RouteMatch&) { return new NotificationGroupsPage(s, *s.read(routerProvider)); });
   registry.add(QStringLiteral("PromotionsPage"),
                [](Scope& s, const RouteMatch&) { return new PromotionsPage(s, *s.read(routerProvider)); });
   registry.add(QStringLiteral("ConfigSiiPage"), [](Scope& s, const RouteMatch&) { return new ConfigSiiPage(s); });

@@ -10,6 +10,7 @@
 #include "database/database_providers.h"
 #include "features/auth/presentation/providers/auth_notifier.h"
 #include "features/device/presentation/providers/device_info_provider.h"
+#include "features/notifications/presentation/widgets/notifications_drawer.h"
 #include "features/root/presentation/providers/root_controller.h"
 #include "features/root/presentation/providers/router_provider.h"
 #include "features/sync/domain/org_background_services.h"
@@ -58,6 +59,8 @@ PelmarApp::PelmarApp(Scope& scope, QWidget* parent) : QWidget(parent), scope_(sc
   controller_ = new RootController(std::move(deps), this);
 
   registerAppPages(pages_);
+  // The root frame hosts the notifications drawer at its end edge.
+  scope_.read(notificationsPanelProvider)->setRootFrame(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

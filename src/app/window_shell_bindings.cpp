@@ -5,6 +5,13 @@
 #include "features/home/presentation/widgets/app_status_icon.h"
 #include "features/home/presentation/providers/home_dashboard_provider.h"
 #include "features/home/presentation/widgets/shell_placeholders.h"
+#include "features/notifications/presentation/providers/notification_inbox_notifier.h"
+#include "features/notifications/presentation/providers/notification_poller.h"
+#include "features/notifications/presentation/providers/notification_providers.h"
+#include "features/notifications/presentation/providers/desktop_notification_service.h"
+#include "features/notifications/presentation/providers/push_notification_service.h"
+#include "features/notifications/presentation/widgets/notification_shell_parts.h"
+#include "features/root/presentation/providers/router_provider.h"
 #include "features/settings/presentation/providers/current_org_provider.h"
 
 namespace morvia {
@@ -38,12 +45,33 @@ void bindWindowShellParts(Scope& scope) {
   scope.overrideValue(windowBarPartsProvider,
                       std::make_shared<WindowBarParts>(WindowBarParts{
                           [](Scope& s, QWidget* parent) -> QWidget* { return new AppStatusIcon(s, parent); },
-                          [](Scope&, QWidget* parent) -> QWidget* { return new NotificationBell(parent); },
+                          [](Scope& s, QWidget* parent) -> QWidget* { return makeNotificationBell(s, parent); },
                           [](Scope& s, QWidget* context) { UserPreferencesSheet::show(s, context); },
                       }));
   scope.overrideValue(devToolsPasswordPromptProvider,
                       std::make_shared<DevToolsPasswordPrompt>(
                           DevToolsPasswordPrompt{[](QWidget* context) { showDevToolsPasswordDialog(context); }}));
+}
+
+void bindNotifications(Scope& scope) {
+  scope.overrideFactory(appLifecycleProvider, Provider<AppLifecycle>::Factory([](Scope&) { return makeGuiAppLifecycle(); }));
+  // Routes of notices and push messages go onto the root router.
+  scope.overrideFactory(notificationRouteOpenerProvider, Provider<NotificationRouteOpener>::Factory([](Scope& s) {
+                          std::weak_ptr<AppRouter> router = s.read(routerProvider);
+                          return std::make_shared<NotificationRouteOpener>(NotificationRouteOpener{[router](const QString& route) {
+                            if (auto r = router.lock()) r->push(route);
+                          }});
+                        }));
+  // The root view starts and stops the inbox poller and the desktop and push services
+  // with the session's organisation.
+  const auto base = orgBackgroundServicesProvider.factory();
+  scope.overrideFactory(orgBackgroundServicesProvider, Provider<OrgBackgroundServices>::Factory([base](Scope& s) {
+                          auto services = std::make_shared<OrgBackgroundServices>(*base(s));
+                          services->notificationPoller = s.read(notificationPollerProvider);
+                          services->desktopNotifications = s.read(desktopNotificationServiceProvider);
+                          services->pushNotifications = s.read(pushNotificationServiceProvider);
+                          return services;
+                        }));
 }
 
 }  // namespace morvia

@@ -11,5 +11,9 @@ void bindWindowShellParts(Scope& scope);
 // The home's organisation (name, avatar, failure and retry) from the settings feature's
 // organisation record, asked of the server.
 void bindHomeOrganisation(Scope& scope);
+// The notifications: the application's front/back state, the route of a notice or push
+// message onto the root router, and the inbox poller, desktop and push services among
+// the services the root view runs for the organisation.
+void bindNotifications(Scope& scope);
 
 }  // namespace morvia

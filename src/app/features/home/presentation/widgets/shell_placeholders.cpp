@@ -2,7 +2,6 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
-#include "core/widgets/app_shell/shell_icons.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
 #include "core/session/session_provider.h"
@@ -16,16 +15,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
-
-NotificationBell::NotificationBell(QWidget* parent) : QToolButton(parent) {
-  setObjectName(QStringLiteral("NotificationBell"));
-  setAutoRaise(true);
-  setIcon(shellIcon(QStringLiteral("notifications"), Qt::white, 22));
-  setIconSize(QSize(22, 22));
-  setFixedSize(36, 36);
-  setToolTip(QStringLiteral("Notificaciones"));
-  setAccessibleName(QStringLiteral("Notificaciones"));
-}
 
 ModalGuard& UserPreferencesSheet::guard() {
   static ModalGuard instance;

@@ -1,21 +1,12 @@
 #pragma once
-// Small stand-ins for views that the notifications and administration features own,
-// so the title bar and the footer work before those features exist. Each is replaced
-// by its feature's real view.
+// Small stand-ins for views that the administration feature owns, so the title bar and
+// the footer work before that feature exists. Each is replaced by its feature's real view.
 #include "core/providers/scope.h"
 #include "core/providers/modal_guard.h"
 
 #include <QtCore/QFuture>
-#include <QtWidgets/QToolButton>
 
 namespace morvia {
-
-// The bell of the title bar. For now it shows the bell and does nothing.
-class NotificationBell : public QToolButton {
-  Q_OBJECT
- public:
-  explicit NotificationBell(QWidget* parent = nullptr);
-};
 
 // The user's preferences: the theme choice and signing out.
 struct UserPreferencesSheet {

@@ -1,0 +1,134 @@
+#include "features/notifications/data/notification_grpc_datasource.h"
+
+#include "core/grpc/clients/notification_service_client.h"
+#include "core/grpc/requests/notification_requests.h"
+#include "core/providers/clock.h"
+#include "core/session/api_clients.h"
+#include "core/utils/server_time.h"
+
+namespace morvia {
+
+namespace {
+
+QString notifText(const std::string& s) { return QString::fromStdString(s); }
+
+std::optional<QDateTime> optionalServerTime(const std::string& text) {
+  const QDateTime time = fromServerTime(notifText(text));
+  if (!time.isValid()) return std::nullopt;
+  return time;
+}
+
+template <class Resp, class Map>
+auto mapNotificationAnswer(QFuture<Resp> call, Map map) {
+  return call.then(QtFuture::Launch::Sync, [map = std::move(map)](QFuture<Resp> done) { return map(done.result()); });
+}
+
+}  // namespace
+
+std::optional<AppNotification> appNotificationFromMessage(const notification::NotificationItem& item,
+                                                          const QDateTime& now) {
+  const auto severity = parseNotificationSeverity(notifText(item.severity()));
+  if (!severity) return std::nullopt;
+  AppNotification n;
+  n.id = notifText(item.id());
+  n.dedupeKey = notifText(item.dedupe_key());
+  n.kind = notifText(item.kind());
+  n.severity = *severity;
+  n.title = notifText(item.title());
+  n.body = notifText(item.body());
+  if (!item.route().empty()) n.route = notifText(item.route());
+  n.readAt = optionalServerTime(item.read_at());
+  n.resolvedAt = optionalServerTime(item.resolved_at());
+  n.createdAt = optionalServerTime(item.created_at()).value_or(now);
+  return n;
+}
+
+NotificationGroup notificationGroupFromMessage(const notification::NotificationGroup& group) {
+  NotificationGroup g;
+  g.id = notifText(group.id());
+  g.name = notifText(group.name());
+  for (const auto& id : group.user_ids()) g.userIds.append(notifText(id));
+  for (const auto& key : group.events()) g.events.append(notifText(key));
+  return g;
+}
+
+QFuture<NotificationInbox> NotificationGrpcDatasource::list() const {
+  auto clock = clock_;
+  return mapNotificationAnswer(
+      clients_->make<NotificationServiceClient>().listNotifications(requests::listNotifications()),
+      [clock](const notification::ListNotificationsResponse& answer) {
+        NotificationInbox inbox;
+        const QDateTime now = clock->now();
+        for (const auto& item : answer.notifications())
+          if (auto n = appNotificationFromMessage(item, now)) inbox.items.append(std::move(*n));
+        inbox.unreadCount = answer.unread_count();
+        inbox.topSeverity = parseNotificationSeverity(notifText(answer.top_severity()));
+        return inbox;
+      });
+}
+
+QFuture<int> NotificationGrpcDatasource::markRead(const QString& id) const {
+  notification::MarkReadRequest request;
+  request.set_id(id.toStdString());
+  return mapNotificationAnswer(clients_->make<NotificationServiceClient>().markRead(request),
+                               [](const notification::MarkReadResponse& answer) { return int(answer.unread_count()); });
+}
+
+QFuture<int> NotificationGrpcDatasource::markAllRead() const {
+  return mapNotificationAnswer(clients_->make<NotificationServiceClient>().markAllRead({}),
+                               [](const notification::MarkReadResponse& answer) { return int(answer.unread_count()); });
+}
+
+QFuture<void> NotificationGrpcDatasource::registerPushToken(const QString& token) const {
+  return mapNotificationAnswer(
+      clients_->make<NotificationServiceClient>().registerPushToken(requests::registerPushToken(token)),
+      [](const notification::PushTokenResponse&) {});
+}
+
+QFuture<void> NotificationGrpcDatasource::unregisterPushToken(const QString& token) const {
+  notification::UnregisterPushTokenRequest request;
+  request.set_token(token.toStdString());
+  return mapNotificationAnswer(clients_->make<NotificationServiceClient>().unregisterPushToken(request),
+                               [](const notification::PushTokenResponse&) {});
+}
+
+QFuture<QList<NotificationGroup>> NotificationGrpcDatasource::listGroups() const {
+  return mapNotificationAnswer(clients_->make<NotificationServiceClient>().listNotificationGroups({}),
+                               [](const notification::ListNotificationGroupsResponse& answer) {
+                                 QList<NotificationGroup> groups;
+                                 for (const auto& g : answer.groups()) groups.append(notificationGroupFromMessage(g));
+                                 return groups;
+                               });
+}
+
+QFuture<QList<NotificationEvent>> NotificationGrpcDatasource::listEvents() const {
+  return mapNotificationAnswer(clients_->make<NotificationServiceClient>().listNotificationEvents({}),
+                               [](const notification::ListNotificationEventsResponse& answer) {
+                                 QList<NotificationEvent> events;
+                                 for (const auto& e : answer.events())
+                                   events.append({notifText(e.key()), notifText(e.label()), notifText(e.description())});
+                                 return events;
+                               });
+}
+
+QFuture<NotificationGroup> NotificationGrpcDatasource::saveGroup(const NotificationGroup& group) const {
+  notification::SaveNotificationGroupRequest request;
+  request.set_id(group.id.toStdString());
+  request.set_name(group.name.toStdString());
+  for (const auto& id : group.userIds) request.add_user_ids(id.toStdString());
+  for (const auto& key : group.events) request.add_events(key.toStdString());
+  const auto client = clients_->make<NotificationServiceClient>();
+  auto call = group.id.isEmpty() ? client.createNotificationGroup(request) : client.updateNotificationGroup(request);
+  return mapNotificationAnswer(std::move(call), [](const notification::NotificationGroupResponse& answer) {
+    return notificationGroupFromMessage(answer.group());
+  });
+}
+
+QFuture<void> NotificationGrpcDatasource::deleteGroup(const QString& id) const {
+  notification::DeleteNotificationGroupRequest request;
+  request.set_id(id.toStdString());
+  return mapNotificationAnswer(clients_->make<NotificationServiceClient>().deleteNotificationGroup(request),
+                               [](const notification::DeleteNotificationGroupResponse&) {});
+}
+
+}  // namespace morvia

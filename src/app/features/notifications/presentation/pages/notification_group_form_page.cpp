@@ -1,0 +1,320 @@
+#include "features/notifications/presentation/pages/notification_group_form_page.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/overlays.h"
+#include "core/widgets/snack_bar.h"
+#include "features/notifications/presentation/providers/notification_groups_notifier.h"
+#include "features/notifications/presentation/widgets/notification_icons.h"
+#include "features/settings/presentation/widgets/settings_module_scaffold.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+namespace {
+
+QWidget* groupSectionHeader(const QString& title, const QString& subtitle, QLabel** subtitleOut, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 16, 0, 4);
+  column->setSpacing(2);
+  auto* heading = new QLabel(title, box);
+  heading->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700;"));
+  column->addWidget(heading);
+  auto* sub = new QLabel(subtitle, box);
+  sub->setProperty("muted", true);
+  sub->setWordWrap(true);
+  column->addWidget(sub);
+  if (subtitleOut) *subtitleOut = sub;
+  return box;
+}
+
+// A check box titled with `title`, with `subtitle` in a muted line below.
+QWidget* groupCheckRow(const QString& title, const QString& subtitle, QCheckBox** boxOut, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* column = new QVBoxLayout(row);
+  column->setContentsMargins(0, 4, 0, 4);
+  column->setSpacing(0);
+  auto* box = new QCheckBox(title, row);
+  column->addWidget(box);
+  if (!subtitle.isEmpty()) {
+    auto* sub = new QLabel(subtitle, row);
+    sub->setProperty("muted", true);
+    sub->setWordWrap(true);
+    sub->setContentsMargins(28, 0, 0, 0);
+    sub->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    column->addWidget(sub);
+  }
+  *boxOut = box;
+  return row;
+}
+
+}  // namespace
+
+NotificationGroupFormPage::NotificationGroupFormPage(std::shared_ptr<NotificationGroupsNotifier> groups,
+                                                     std::optional<NotificationGroup> group, QWidget* parent)
+    : QWidget(parent), groups_(std::move(groups)), group_(std::move(group)) {
+  setObjectName(QStringLiteral("NotificationGroupFormPage"));
+  if (group_) {
+    events_ = group_->events;
+    users_ = group_->userIds;
+  }
+  const AppTheme theme = AppTheme::of(parent);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(24, 20, 16, 8);
+  auto* title = new QLabel(group_ ? QStringLiteral("Editar grupo") : QStringLiteral("Nuevo grupo"), this);
+  title->setProperty("role", QStringLiteral("headerTitle"));
+  title->setObjectName(QStringLiteral("DialogTitle"));
+  header->addWidget(title, 1);
+  if (group_) {
+    delete_ = new QToolButton(this);
+    delete_->setAutoRaise(true);
+    delete_->setToolTip(QStringLiteral("Eliminar grupo"));
+    delete_->setAccessibleName(QStringLiteral("Eliminar grupo"));
+    delete_->setIcon(QIcon(notifIconPixmap(NotifIcon::trash, theme.colors.error, 22, devicePixelRatioF())));
+    delete_->setIconSize(QSize(22, 22));
+    delete_->setFixedSize(40, 40);
+    connect(delete_, &QToolButton::clicked, this, &NotificationGroupFormPage::requestDelete);
+    header->addWidget(delete_);
+  }
+  column->addLayout(header);
+
+  stack_ = new QStackedWidget(this);
+  auto* loading = new QWidget;
+  auto* loadingColumn = new QVBoxLayout(loading);
+  loadingColumn->addWidget(new BusyIndicator(36, 4, loading), 0, Qt::AlignCenter);
+  stack_->addWidget(loading);
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* form = new QWidget;
+  formColumn_ = new QVBoxLayout(form);
+  formColumn_->setContentsMargins(24, 8, 24, 16);
+  formColumn_->setSpacing(4);
+  scroll->setWidget(form);
+  stack_->addWidget(scroll);
+  column->addWidget(stack_, 1);
+
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(24, 12, 24, 20);
+  bar->addStretch(1);
+  cancel_ = new QPushButton(QStringLiteral("Cancelar"), this);
+  cancel_->setProperty("variant", QStringLiteral("text"));
+  cancel_->setAutoDefault(false);
+  connect(cancel_, &QPushButton::clicked, this, &NotificationGroupFormPage::closeRequested);
+  bar->addWidget(cancel_);
+  save_ = new QPushButton(QStringLiteral("Guardar"), this);
+  save_->setProperty("variant", QStringLiteral("filled"));
+  save_->setAutoDefault(false);
+  save_->setMinimumWidth(120);
+  auto* spinner = new BusyIndicator(18, 2, save_);
+  spinner->setObjectName(QStringLiteral("SaveSpinner"));
+  spinner->hide();
+  connect(save_, &QPushButton::clicked, this, &NotificationGroupFormPage::submit);
+  bar->addWidget(save_);
+  column->addLayout(bar);
+
+  connect(groups_.get(), &NotifierBase::changed, this, &NotificationGroupFormPage::render);
+  render();
+}
+
+QSize NotificationGroupFormPage::sizeHint() const { return {kMaxWidth, kMaxHeight}; }
+
+void NotificationGroupFormPage::render() {
+  const bool loaded = groups_->state().kind() == NotificationGroupsValue::Kind::Data;
+  if (loaded && !built_) buildForm();
+  stack_->setCurrentIndex(built_ ? 1 : 0);
+  save_->setEnabled(!saving_ && loaded);
+}
+
+void NotificationGroupFormPage::buildForm() {
+  built_ = true;
+  const NotificationGroupsState& state = groups_->state().value();
+  auto* form = formColumn_->parentWidget();
+
+  auto* nameBox = new QWidget(form);
+  auto* nameColumn = new QVBoxLayout(nameBox);
+  nameColumn->setContentsMargins(0, 0, 0, 0);
+  nameColumn->setSpacing(4);
+  name_ = new QLineEdit(group_ ? group_->name : QString(), nameBox);
+  name_->setPlaceholderText(QStringLiteral("Finanzas"));
+  name_->setAccessibleName(QStringLiteral("Nombre"));
+  nameColumn->addWidget(name_);
+  nameError_ = new QLabel(QStringLiteral("Campo requerido"), nameBox);
+  nameError_->setProperty("role", QStringLiteral("error"));
+  nameError_->setStyleSheet(QStringLiteral("font-size: 12px;"));
+  nameError_->hide();
+  nameColumn->addWidget(nameError_);
+  connect(name_, &QLineEdit::returnPressed, this, &NotificationGroupFormPage::submit);
+  formColumn_->addWidget(new SettingRow(QStringLiteral("Nombre"), nameBox, form));
+
+  formColumn_->addWidget(groupSectionHeader(QStringLiteral("Avisos que recibe"),
+                                            QStringLiteral("Un aviso sin ningún grupo no le llega a nadie."), nullptr,
+                                            form));
+  for (const auto& event : state.events) {
+    QCheckBox* box = nullptr;
+    formColumn_->addWidget(groupCheckRow(event.label, event.description, &box, form));
+    box->setProperty("eventKey", event.key);
+    box->setChecked(events_.contains(event.key));
+    connect(box, &QCheckBox::toggled, this, [this, key = event.key](bool on) {
+      if (on && !events_.contains(key)) events_.append(key);
+      if (!on) events_.removeAll(key);
+    });
+    eventBoxes_.append(box);
+  }
+
+  formColumn_->addWidget(groupSectionHeader(QStringLiteral("Integrantes"), QString(), &membersSubtitle_, form));
+  auto updateMembers = [this] {
+    membersSubtitle_->setText(users_.isEmpty() ? QStringLiteral("Nadie seleccionado.")
+                                               : QString::number(users_.size()) + QStringLiteral(" seleccionados."));
+  };
+  updateMembers();
+  for (const auto& user : state.users) {
+    QCheckBox* box = nullptr;
+    QString subtitle = user.roleName;
+    if (!user.active) subtitle += QStringLiteral(" · inactivo, no recibe avisos");
+    formColumn_->addWidget(groupCheckRow(user.name, subtitle, &box, form));
+    box->setProperty("userId", user.id);
+    box->setChecked(users_.contains(user.id));
+    connect(box, &QCheckBox::toggled, this, [this, id = user.id, updateMembers](bool on) {
+      if (on && !users_.contains(id)) users_.append(id);
+      if (!on) users_.removeAll(id);
+      updateMembers();
+    });
+    userBoxes_.append(box);
+  }
+  formColumn_->addStretch(1);
+  if (!group_) name_->setFocus();
+}
+
+void NotificationGroupFormPage::setSaving(bool saving) {
+  saving_ = saving;
+  if (delete_) delete_->setEnabled(!saving);
+  cancel_->setEnabled(!saving);
+  for (auto* box : eventBoxes_) box->setEnabled(!saving);
+  for (auto* box : userBoxes_) box->setEnabled(!saving);
+  save_->setText(saving ? QString() : QStringLiteral("Guardar"));
+  if (auto* spinner = save_->findChild<BusyIndicator*>(QStringLiteral("SaveSpinner"))) {
+    spinner->move((save_->width() - spinner->width()) / 2, (save_->height() - spinner->height()) / 2);
+    spinner->setVisible(saving);
+  }
+  render();
+}
+
+void NotificationGroupFormPage::finish(const std::optional<QString>& error) {
+  if (!error) {
+    Q_EMIT closeRequested();
+    return;
+  }
+  setSaving(false);
+  SnackBar::show(this, *error, SnackBarKind::error);
+}
+
+void NotificationGroupFormPage::submit() {
+  if (saving_ || !built_) return;
+  const QString name = name_->text().trimmed();
+  nameError_->setVisible(name.isEmpty());
+  if (name.isEmpty()) {
+    name_->setFocus();
+    return;
+  }
+  setSaving(true);
+  NotificationGroup group{group_ ? group_->id : QString(), name, users_, events_};
+  QPointer<NotificationGroupFormPage> self = this;
+  onUi(
+      groups_->save(group), this, [self](const std::optional<QString>& error) {
+        if (self) self->finish(error);
+      },
+      [self](const Failure& failure) {
+        if (self) self->finish(failure.message());
+      });
+}
+
+void NotificationGroupFormPage::requestDelete() {
+  if (!group_ || saving_) return;
+  const QString id = group_->id;
+  onUi(
+      confirmDeleteNotificationGroup(this, group_->name), this,
+      [this, id](bool yes) {
+        if (!yes) return;
+        setSaving(true);
+        QPointer<NotificationGroupFormPage> self = this;
+        onUi(
+            groups_->deleteGroup(id), this,
+            [self](const std::optional<QString>& error) {
+              if (self) self->finish(error);
+            },
+            [self](const Failure& failure) {
+              if (self) self->finish(failure.message());
+            });
+      },
+      [](const Failure&) {});
+}
+
+QFuture<void> openNotificationGroupForm(QWidget* context, std::shared_ptr<NotificationGroupsNotifier> groups,
+                                        std::optional<NotificationGroup> group) {
+  auto* form = new NotificationGroupFormPage(std::move(groups), std::move(group));
+  auto* dialog = new AppDialog(context, form, NotificationGroupFormPage::kMaxWidth);
+  dialog->setObjectName(QStringLiteral("NotificationGroupDialog"));
+  QObject::connect(form, &NotificationGroupFormPage::closeRequested, dialog, &ModalOverlay::dismiss);
+  auto closed = presentForResult<bool>(dialog).then([](const std::optional<bool>&) {});
+  // Typing goes to the name, not to the first button of the dialog.
+  if (form->nameField()) form->nameField()->setFocus();
+  return closed;
+}
+
+QFuture<bool> confirmDeleteNotificationGroup(QWidget* context, const QString& name) {
+  auto* content = new QWidget;
+  content->setMinimumWidth(440 - 48);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(24, 24, 24, 16);
+  column->setSpacing(12);
+  auto* heading = new QLabel(QStringLiteral("Eliminar grupo"), content);
+  heading->setProperty("role", QStringLiteral("headerTitle"));
+  heading->setObjectName(QStringLiteral("DialogTitle"));
+  column->addWidget(heading);
+  auto* text = new QLabel(QStringLiteral("¿Eliminar \"") + name +
+                              QStringLiteral("\"? Sus integrantes dejarán de recibir los avisos de este grupo."),
+                          content);
+  text->setObjectName(QStringLiteral("DialogText"));
+  text->setTextFormat(Qt::PlainText);
+  text->setWordWrap(true);
+  column->addWidget(text);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* no = new QPushButton(QStringLiteral("Cancelar"), content);
+  no->setProperty("variant", QStringLiteral("text"));
+  no->setAutoDefault(false);
+  auto* yes = new QPushButton(QStringLiteral("Eliminar"), content);
+  yes->setObjectName(QStringLiteral("ConfirmDelete"));
+  yes->setProperty("variant", QStringLiteral("filled"));
+  yes->setAutoDefault(false);
+  yes->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }")
+                         .arg(AppTheme::of(context).colors.error.name(), AppTheme::of(context).colors.onError.name()));
+  buttons->addWidget(no);
+  buttons->addWidget(yes);
+  column->addLayout(buttons);
+  auto* dialog = new AppDialog(context, content, 440);
+  dialog->setObjectName(QStringLiteral("ConfirmDeleteNotificationGroup"));
+  QObject::connect(no, &QPushButton::clicked, dialog, [dialog] { dialog->finishWith(false); });
+  QObject::connect(yes, &QPushButton::clicked, dialog, [dialog] { dialog->finishWith(true); });
+  yes->setFocus();
+  return presentForResult<bool>(dialog).then([](const std::optional<bool>& answer) { return answer.value_or(false); });
+}
+
+}  // namespace morvia

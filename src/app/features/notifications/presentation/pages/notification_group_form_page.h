@@ -1,0 +1,88 @@
+#pragma once
+// The editor of one notification group, shown as a dialog at most 560 by 760: its name,
+// the event kinds its members receive and its members. Saving and deleting go through
+// the groups notifier; a failure keeps the editor open and shows the returned text.
+#include "features/notifications/domain/notification_entities.h"
+
+#include <QtCore/QFuture>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace morvia {
+
+class NotificationGroupsNotifier;
+
+class NotificationGroupFormPage : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kMaxWidth = 560;
+  static constexpr int kMaxHeight = 760;
+
+  NotificationGroupFormPage(std::shared_ptr<NotificationGroupsNotifier> groups, std::optional<NotificationGroup> group,
+                            QWidget* parent = nullptr);
+
+  bool isSaving() const { return saving_; }
+  QLineEdit* nameField() const { return name_; }
+  QLabel* nameError() const { return nameError_; }
+  QPushButton* saveButton() const { return save_; }
+  QPushButton* cancelButton() const { return cancel_; }
+  QToolButton* deleteButton() const { return delete_; }
+  QLabel* membersSubtitle() const { return membersSubtitle_; }
+  QList<QCheckBox*> eventBoxes() const { return eventBoxes_; }
+  QList<QCheckBox*> userBoxes() const { return userBoxes_; }
+  QStringList selectedEvents() const { return events_; }
+  QStringList selectedUsers() const { return users_; }
+
+  // "Guardar": validates, then saves.
+  void submit();
+  // The delete icon: asks, then deletes.
+  void requestDelete();
+
+  QSize sizeHint() const override;
+
+ Q_SIGNALS:
+  void closeRequested();
+
+ private:
+  void render();
+  void buildForm();
+  void setSaving(bool saving);
+  void finish(const std::optional<QString>& error);
+
+  std::shared_ptr<NotificationGroupsNotifier> groups_;
+  std::optional<NotificationGroup> group_;
+  QStringList events_;
+  QStringList users_;
+  bool saving_ = false;
+  bool built_ = false;
+  QStackedWidget* stack_ = nullptr;
+  QVBoxLayout* formColumn_ = nullptr;
+  QLineEdit* name_ = nullptr;
+  QLabel* nameError_ = nullptr;
+  QLabel* membersSubtitle_ = nullptr;
+  QPushButton* save_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  QToolButton* delete_ = nullptr;
+  QList<QCheckBox*> eventBoxes_;
+  QList<QCheckBox*> userBoxes_;
+};
+
+// Opens the editor for that group (or a new one) over the window of `context`; a click
+// outside closes it. Completes when it closes.
+QFuture<void> openNotificationGroupForm(QWidget* context, std::shared_ptr<NotificationGroupsNotifier> groups,
+                                        std::optional<NotificationGroup> group);
+
+// Asks "Eliminar grupo"; true only for "Eliminar".
+QFuture<bool> confirmDeleteNotificationGroup(QWidget* context, const QString& name);
+
+}  // namespace morvia

@@ -1,0 +1,92 @@
+#include "features/settings/presentation/widgets/settings_module_scaffold.h"
+
+#include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_shell/app_shell_page_bar.h"
+#include "core/widgets/small_views.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+QString settingsTabLabel(SettingsTab tab) {
+  switch (tab) {
+    case SettingsTab::compania: return QStringLiteral("Compañía");
+    case SettingsTab::preferencias: return QStringLiteral("Preferencias del sistema");
+    case SettingsTab::sucursales: return QStringLiteral("Sucursales");
+    case SettingsTab::terminales: return QStringLiteral("Terminales");
+    case SettingsTab::notificaciones: return QStringLiteral("Notificaciones");
+    case SettingsTab::sii: return QStringLiteral("SII");
+    case SettingsTab::mediosDePago: return QStringLiteral("Medios de pago");
+    case SettingsTab::perifericos: return QStringLiteral("Periféricos");
+  }
+  return {};
+}
+
+SettingsModuleScaffold::SettingsModuleScaffold(AppRouter& router, SettingsTab tab, QWidget* body,
+                                               const QList<QWidget*>& actions, QWidget* parent)
+    : QWidget(parent), router_(router), tab_(tab), body_(body) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  bar_ = new AppShellPageBar(router_, settingsTabLabel(tab_), actions, this);
+  column->addWidget(bar_);
+  column->addWidget(new DesktopConstrained(body, kMaxBodyWidth, this), 1);
+}
+
+void SettingsModuleScaffold::setActions(const QList<QWidget*>& actions) {
+  auto* bar = new AppShellPageBar(router_, settingsTabLabel(tab_), actions, this);
+  auto* column = static_cast<QVBoxLayout*>(layout());
+  if (QLayoutItem* old = column->replaceWidget(bar_, bar)) {
+    delete old;
+  }
+  bar_->deleteLater();
+  bar_ = bar;
+}
+
+SettingsErrorView::SettingsErrorView(const QString& message, std::function<void()> retry, QWidget* parent)
+    : QWidget(parent) {
+  const AppTheme theme = AppTheme::of(parent);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(32, 32, 32, 32);
+  column->setSpacing(12);
+  column->addStretch(1);
+  auto* icon = new QLabel(this);
+  icon->setAlignment(Qt::AlignCenter);
+  icon->setPixmap(lineIconPixmap(
+      QStringLiteral(R"(<circle cx="12" cy="12" r="9"/><path d="M12 7.5V13"/><circle cx="12" cy="16.3" r="0.6" fill="C"/>)"),
+      theme.colors.error, 48, devicePixelRatioF()));
+  column->addWidget(icon);
+  message_ = new QLabel(message, this);
+  message_->setAlignment(Qt::AlignCenter);
+  message_->setWordWrap(true);
+  column->addWidget(message_);
+  retry_ = new QPushButton(QStringLiteral("Reintentar"), this);
+  retry_->setObjectName(QStringLiteral("SettingsRetry"));
+  retry_->setStyleSheet(QStringLiteral("QPushButton#SettingsRetry { background-color: %1; color: %2; border: none;"
+                                       " border-radius: 20px; padding: 8px 24px; font-weight: 600; }"
+                                       "QPushButton#SettingsRetry:focus { border: 2px solid %2; }")
+                            .arg(theme.colors.secondaryContainer.name(), theme.colors.onSecondaryContainer.name()));
+  connect(retry_, &QPushButton::clicked, this, [retry = std::move(retry)] {
+    if (retry) retry();
+  });
+  column->addWidget(retry_, 0, Qt::AlignHCenter);
+  column->addStretch(2);
+}
+
+SettingRow::SettingRow(const QString& label, QWidget* field, QWidget* parent) : QWidget(parent), field_(field) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(16);
+  label_ = new QLabel(label, this);
+  label_->setFixedWidth(120);
+  label_->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500;"));
+  row->addWidget(label_);
+  row->addWidget(field, 1);
+}
+
+}  // namespace morvia

@@ -1,0 +1,70 @@
+#pragma once
+// The frame pieces every settings tab page uses: the page frame with its page bar, the
+// error panel with "Reintentar", and the label-and-field row of the settings forms.
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace morvia {
+
+class AppRouter;
+class AppShellPageBar;
+
+// The settings module's tabs, in menu order.
+enum class SettingsTab { compania, preferencias, sucursales, terminales, notificaciones, sii, mediosDePago, perifericos };
+
+// The tab's label ("Notificaciones", "SII", ...), which titles its page bar.
+QString settingsTabLabel(SettingsTab tab);
+
+// A tab's page: a page bar titled by the tab holding the actions, and the body centred
+// at most 800 wide on a transparent background. The actions can be replaced later (a
+// page whose primary action depends on its state).
+class SettingsModuleScaffold : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kMaxBodyWidth = 800;
+
+  SettingsModuleScaffold(AppRouter& router, SettingsTab tab, QWidget* body, const QList<QWidget*>& actions = {},
+                         QWidget* parent = nullptr);
+
+  AppShellPageBar* pageBar() const { return bar_; }
+  QWidget* body() const { return body_; }
+  void setActions(const QList<QWidget*>& actions);
+
+ private:
+  AppRouter& router_;
+  SettingsTab tab_;
+  AppShellPageBar* bar_ = nullptr;
+  QWidget* body_ = nullptr;
+};
+
+// A failed load: an error icon (48, error colour), the message and a tonal "Reintentar".
+class SettingsErrorView : public QWidget {
+  Q_OBJECT
+ public:
+  SettingsErrorView(const QString& message, std::function<void()> retry, QWidget* parent = nullptr);
+  QLabel* messageLabel() const { return message_; }
+  QPushButton* retryButton() const { return retry_; }
+
+ private:
+  QLabel* message_ = nullptr;
+  QPushButton* retry_ = nullptr;
+};
+
+// One form row: the label in a 120-wide column, 16 of space, the field in the rest.
+class SettingRow : public QWidget {
+  Q_OBJECT
+ public:
+  SettingRow(const QString& label, QWidget* field, QWidget* parent = nullptr);
+  QLabel* label() const { return label_; }
+  QWidget* field() const { return field_; }
+
+ private:
+  QLabel* label_ = nullptr;
+  QWidget* field_ = nullptr;
+};
+
+}  // namespace morvia
