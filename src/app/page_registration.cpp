@@ -10,6 +10,7 @@
 #include "features/device/presentation/pages/device_setup_page.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/price_lists/presentation/pages/price_list_editor_page.h"
+#include "features/printing/presentation/pages/peripherals_page.h"
 #include "features/price_lists/presentation/pages/price_lists_page.h"
 #include "features/promotions/presentation/pages/promotions_page.h"
 #include "features/root/presentation/providers/router_provider.h"
@@ -58,6 +59,8 @@ void registerAppPages(PageRegistry& registry) {
   registry.add(QStringLiteral("PriceListEditorPage"), [](Scope& s, const RouteMatch& m) {
     return new PriceListEditorPage(s, *s.read(routerProvider), m.param(QStringLiteral("id")));
   });
+  registry.add(QStringLiteral("PeripheralsPage"),
+               [](Scope& s, const RouteMatch&) { return new PeripheralsPage(s); });
   registry.add(QStringLiteral("PromotionsPage"),
                [](Scope& s, const RouteMatch&) { return new PromotionsPage(s, *s.read(routerProvider)); });
   registry.setFrameBuilder([](Scope& s, const RouteMatch& match, QWidget* page) -> QWidget* {
