@@ -150,7 +150,7 @@ TEST_F(TicketPreviewDialogTest, TheTicketAreaShowsTheTicketOrWhyNot) {
 TEST_F(TicketPreviewDialogTest, EnterAndEscapeCloseItAsDone) {
   for (const auto key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
     auto result = open(PrintOutcome::noPrinter);
-    EXPECT_TRUE(panel()->hasFocus()) << "the panel takes the keyboard";
+    EXPECT_EQ(overlay()->focusWidget(), panel()) << "the panel takes the keyboard";
     QTest::keyClick(handle(), key);
     EXPECT_EQ(resultOf(result), TicketPreviewResult::done()) << key;
   }

@@ -13,8 +13,7 @@
 #include "features/tickets/domain/printer_exception.h"
 #include "features/tickets/presentation/ticket_preview.h"
 
-#include <QtGui/QKeySequence>
-#include <QtGui/QShortcut>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -121,17 +120,9 @@ TicketPreviewPanel::TicketPreviewPanel(Inputs inputs, std::shared_ptr<SaleTicket
   done_ = addButton(QStringLiteral("Listo (Enter)"), "filled", TicketPreviewResult::done());
   column->addLayout(row);
 
-  // Enter and Escape close it as done, while it is the current screen.
-  for (const auto key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-    auto* shortcut = new QShortcut(QKeySequence(key), this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] {
-      if (!isCurrent_ || isCurrent_()) finish(TicketPreviewResult::done());
-    });
-  }
-
-  // A reader's burst closes it with the code; the same Enter is taken by the capture,
-  // so the shortcut never sees it and the panel closes once.
+  // A reader's burst closes it with the code. The capture judges each key before any
+  // widget sees it and takes the Enter that ends a code, so that Enter never reaches
+  // keyPressEvent and the panel closes once.
   capture_ = new ScannerKeyCapture(
       ScannerKeyActions{.isActive = [this] { return !finished_ && (!isCurrent_ || isCurrent_()); },
                         .onBuffer = [](const QString&) {},
@@ -212,12 +203,22 @@ bool TicketPreviewPanel::isBuilding() const { return area_->currentIndex() == 0;
 void TicketPreviewPanel::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   capture_->attach();
-  setFocus(Qt::OtherFocusReason);
 }
 
 void TicketPreviewPanel::hideEvent(QHideEvent* event) {
   capture_->detach();
   QWidget::hideEvent(event);
+}
+
+void TicketPreviewPanel::keyPressEvent(QKeyEvent* event) {
+  // Enter and Escape close it as done, while it is the current screen.
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && event->modifiers() == Qt::NoModifier) {
+    if (!isCurrent_ || isCurrent_()) finish(TicketPreviewResult::done());
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TicketPreviewPanel::finish(const TicketPreviewResult& result) {
@@ -250,7 +251,10 @@ QFuture<std::optional<TicketPreviewResult>> showTicketPreview(Scope& scope, QWid
   *shared = overlay;
   QObject::connect(panel, &TicketPreviewPanel::finished, overlay,
                    [overlay](const TicketPreviewResult& result) { overlay->finishWith(QVariant::fromValue(result)); });
-  return presentForResult<TicketPreviewResult>(overlay);
+  auto result = resultOf<TicketPreviewResult>(overlay);
+  overlay->present();
+  panel->setFocus(Qt::OtherFocusReason);  // the panel takes the keyboard, not its first button
+  return result;
 }
 
 }  // namespace morvia

@@ -73,6 +73,7 @@ class TicketPreviewPanel : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void finish(const TicketPreviewResult& result);
