@@ -148,10 +148,12 @@ TEST_F(TicketPreviewDialogTest, TheTicketAreaShowsTheTicketOrWhyNot) {
 }
 
 TEST_F(TicketPreviewDialogTest, EnterAndEscapeCloseItAsDone) {
-  for (const auto key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+  const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys{
+      {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Escape, Qt::NoModifier}};
+  for (const auto& [key, modifiers] : keys) {
     auto result = open(PrintOutcome::noPrinter);
     EXPECT_EQ(overlay()->focusWidget(), panel()) << "the panel takes the keyboard";
-    QTest::keyClick(handle(), key);
+    QTest::keyClick(handle(), key, modifiers);
     EXPECT_EQ(resultOf(result), TicketPreviewResult::done()) << key;
   }
 }

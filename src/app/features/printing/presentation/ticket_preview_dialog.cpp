@@ -213,7 +213,8 @@ void TicketPreviewPanel::hideEvent(QHideEvent* event) {
 void TicketPreviewPanel::keyPressEvent(QKeyEvent* event) {
   // Enter and Escape close it as done, while it is the current screen.
   const int key = event->key();
-  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && event->modifiers() == Qt::NoModifier) {
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     if (!isCurrent_ || isCurrent_()) finish(TicketPreviewResult::done());
     event->accept();
     return;
