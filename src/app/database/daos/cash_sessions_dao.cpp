@@ -11,7 +11,7 @@ namespace {
 
 const TableSet kShifts{QStringLiteral("local_shifts")};
 const TableSet kMovements{QStringLiteral("local_cash_movements")};
-const TableSet kSales{QStringLiteral("local_sales")};
+const TableSet kCashSessionSales{QStringLiteral("local_sales")};
 
 }  // namespace
 
@@ -228,7 +228,7 @@ QFuture<qint64> CashSessionsDao::closeSession(const SessionClose& close) {
 }
 
 QFuture<qint64> CashSessionsDao::attachSaleToSession(const QString& saleId, const std::optional<QString>& sessionId) {
-  return db_.write(kSales,
+  return db_.write(kCashSessionSales,
                    [=](SqliteConnection& c) { return CashSessionsDao::attachSaleToSession(c, saleId, sessionId); });
 }
 
