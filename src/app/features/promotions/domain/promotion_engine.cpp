@@ -14,7 +14,7 @@ int64_t roundHalfAway(double value) { return std::llround(value); }
 
 int64_t roomOf(const PromoLine& line) { return std::max<int64_t>(0, line.grossCents - line.manualDiscountCents); }
 
-struct Scope {
+struct PromotionLineScope {
   std::vector<std::vector<const PromoLine*>> groups;  // ascending group number
   std::vector<int64_t> required;                      // one per group, >= 1
 };
@@ -40,7 +40,7 @@ bool matches(const PromotionTarget& target, const PromoLine& line) {
 
 // None when the promotion has no scope at all; a scope without groups when a group
 // matched no line.
-std::optional<Scope> resolveScope(const PromotionEntity& promotion, const QList<PromoLine>& lines) {
+std::optional<PromotionLineScope> resolveScope(const PromotionEntity& promotion, const QList<PromoLine>& lines) {
   if (promotion.targets.isEmpty()) return std::nullopt;
   std::vector<const PromotionTarget*> exclusions;
   std::map<int64_t, std::vector<const PromotionTarget*>> includes;
@@ -52,7 +52,7 @@ std::optional<Scope> resolveScope(const PromotionEntity& promotion, const QList<
   }
   if (includes.empty()) return std::nullopt;
 
-  Scope scope;
+  PromotionLineScope scope;
   for (const auto& [groupNo, targets] : includes) {
     std::vector<const PromoLine*> groupLines;
     for (const auto& line : lines) {
@@ -62,7 +62,7 @@ std::optional<Scope> resolveScope(const PromotionEntity& promotion, const QList<
       if (std::any_of(targets.begin(), targets.end(), [&](const PromotionTarget* t) { return matches(*t, line); }))
         groupLines.push_back(&line);
     }
-    if (groupLines.empty()) return Scope{};
+    if (groupLines.empty()) return PromotionLineScope{};
     double largest = 0;
     for (const auto* t : targets) largest = std::max(largest, std::max(0.0, t->minQty));
     scope.groups.push_back(std::move(groupLines));
@@ -258,7 +258,7 @@ PromoLineDiscounts bundlePrice(const PromotionReward& reward, const std::vector<
   return asDiscounts(prorateRaw({weightByLine.begin(), weightByLine.end()}, discount));
 }
 
-PromoLineDiscounts computeReward(const PromotionEntity& promotion, const Scope& scope) {
+PromoLineDiscounts computeReward(const PromotionEntity& promotion, const PromotionLineScope& scope) {
   switch (promotion.reward.type) {
     case PromotionRewardType::percentage:
       return percentage(promotion.reward, unionOf(scope.groups));
