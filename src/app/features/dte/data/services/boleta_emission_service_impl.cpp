@@ -21,7 +21,7 @@ namespace morvia {
 namespace {
 
 constexpr int kBoleta = 39;
-const QString kTag = QStringLiteral("print");
+const QString kBoletaEmissionLogTag = QStringLiteral("print");
 
 QString configIncomplete() { return QStringLiteral("Configuración SII incompleta (emisor o certificado)."); }
 
@@ -151,7 +151,7 @@ QFuture<void> BoletaEmissionServiceImpl::saveXmlToDisk(qint64 folio, const QStri
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(latin1 ? xml.toLatin1() : xml.toUtf8()) < 0 || !file.commit())
       throw Failure(file.errorString());
-    AppLogger::info(kTag, QStringLiteral("### DTE XML guardado en: ") + path);
+    AppLogger::info(kBoletaEmissionLogTag, QStringLiteral("### DTE XML guardado en: ") + path);
   });
   return recoverOnUi(written, this, [](const Failure& f) {
     AppLogger::error(QStringLiteral("saveXmlToDisk"), QStringLiteral("### Error guardando DTE XML: ") + f.message());

@@ -18,10 +18,10 @@ namespace morvia {
 
 namespace {
 
-const QString kTag = QStringLiteral("print");
+const QString kFacturaEmissionLogTag = QStringLiteral("print");
 const db::TableSet kInvoices{QStringLiteral("manual_invoices_local")};
 
-void log(const QString& line) { AppLogger::info(kTag, line); }
+void facturaEmissionLog(const QString& line) { AppLogger::info(kFacturaEmissionLogTag, line); }
 
 FacturaEmissionResult facturaIssued(qint64 folio, const QString& xml) { return {true, QString(), folio, xml}; }
 FacturaEmissionResult facturaNotIssued(const QString& message) { return {false, message, std::nullopt, std::nullopt}; }
@@ -47,12 +47,12 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::emit(const FacturaEmi
                                                                 bool reportNow) {
   const auto org = c_.orgId();
   if (!org) {
-    log(QStringLiteral("### FacturaEmissionService: sin organización en sesión."));
+    facturaEmissionLog(QStringLiteral("### FacturaEmissionService: sin organización en sesión."));
     return readyFuture(facturaNotIssued(QStringLiteral("sin organización en sesión.")));
   }
   const auto terminal = c_.terminal();
   if (!terminal || terminal->id.isEmpty()) {
-    log(QStringLiteral("### FacturaEmissionService: dispositivo no registrado."));
+    facturaEmissionLog(QStringLiteral("### FacturaEmissionService: dispositivo no registrado."));
     return readyFuture(facturaNotIssued(QStringLiteral("dispositivo no registrado.")));
   }
   auto a = std::make_shared<Attempt>();
@@ -95,13 +95,13 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::attempt(std::shared_p
       c_.database->siiEmisorConfigDao().get(a->row.orgId), this,
       [this, a](const std::optional<db::SiiEmisorConfigData>& emisor) -> QFuture<FacturaEmissionResult> {
         if (!emisor || emisor->rutEmisor.isEmpty() || emisor->certMaterialEnc.isEmpty()) {
-          log(QStringLiteral("### FacturaEmissionService: configuración SII incompleta (emisor o certificado)."));
+          facturaEmissionLog(QStringLiteral("### FacturaEmissionService: configuración SII incompleta (emisor o certificado)."));
           return markPending(a, QStringLiteral("configuración SII incompleta (emisor o certificado)."));
         }
         try {
           c_.signer->ensureOpen();
         } catch (const SiiSignerUnavailable& e) {
-          log(QStringLiteral("### FacturaEmissionService: firmador no disponible: ") + e.message());
+          facturaEmissionLog(QStringLiteral("### FacturaEmissionService: firmador no disponible: ") + e.message());
           return markPending(a, e.message());
         }
         return thenOnUi(
@@ -165,7 +165,7 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::sign(std::shared_ptr<
     answer = c_.signer->signFactura(request);
   } catch (const std::exception& e) {
     const QString text = Failure::from(std::current_exception()).message();
-    log(QStringLiteral("### FacturaEmissionService excepción al firmar (folio %1 consumido sin reportar): %2")
+    facturaEmissionLog(QStringLiteral("### FacturaEmissionService excepción al firmar (folio %1 consumido sin reportar): %2")
             .arg(folio)
             .arg(text));
     AppLogger::error(QStringLiteral("FacturaEmissionService"), text);
@@ -173,7 +173,7 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::sign(std::shared_ptr<
   }
   if (!answer.succeeded()) {
     const QString message = answer.error.value_or(QStringLiteral("error desconocido al firmar."));
-    log(QStringLiteral("### FacturaEmissionService ERROR — folio %1 consumido sin reportar (%2): %3")
+    facturaEmissionLog(QStringLiteral("### FacturaEmissionService ERROR — folio %1 consumido sin reportar (%2): %3")
             .arg(folio)
             .arg(row.environment, message));
     return markPending(a, message);
@@ -188,14 +188,14 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::sign(std::shared_ptr<
                         report(a->row, a->detalle, a->referencias, a->productIds, a->terminalId, folio, xml,
                                internalCode),
                         this, [=] {
-                          log(QStringLiteral("### FacturaEmissionService OK — folio %1 (%2) firmado y reportado.")
+                          facturaEmissionLog(QStringLiteral("### FacturaEmissionService OK — folio %1 (%2) firmado y reportado.")
                                   .arg(folio)
                                   .arg(a->row.environment));
                           return done;
                         });
                     return recoverOnUi(reported, this, [=](const Failure& f) {
                       if (!f.is<InvoiceException>()) throw f;
-                      log(QStringLiteral("### FacturaEmissionService: folio %1 firmado pero no reportado (%2); queda "
+                      facturaEmissionLog(QStringLiteral("### FacturaEmissionService: folio %1 firmado pero no reportado (%2); queda "
                                          "pendiente de reintento.")
                               .arg(folio)
                               .arg(f.message()));

@@ -13,9 +13,9 @@ namespace morvia {
 namespace {
 
 const QString kNoSession = QStringLiteral("Sesión o dispositivo no disponibles.");
-const QString kTag = QStringLiteral("print");
+const QString kFolioLogTag = QStringLiteral("print");
 
-void log(const QString& line) { AppLogger::info(kTag, line); }
+void folioLog(const QString& line) { AppLogger::info(kFolioLogTag, line); }
 
 FolioCheck folioOk() { return FolioCheck{true, false, std::nullopt}; }
 FolioCheck folioFailure(const QString& text, bool offline = false) { return FolioCheck{false, offline, text}; }
@@ -52,7 +52,7 @@ QFuture<FolioCheck> FolioOrchestratorImpl::ensureFoliosFor(int dteCode) {
       return thenOnUi(restoreFromBackend(deviceId, environment, dteCode), this, [=, this] {
         return thenOnUi(hasFolios(dteCode, environment), this, [=, this](bool restored) {
           if (restored) return readyFuture(folioOk());
-          log(QStringLiteral("FolioOrchestrator: sin lease local para dte %1 (%2), arrendando…").arg(dteCode).arg(environment));
+          folioLog(QStringLiteral("FolioOrchestrator: sin lease local para dte %1 (%2), arrendando…").arg(dteCode).arg(environment));
           return leaseBlock(dteCode, true, environment);
         });
       });
@@ -92,7 +92,7 @@ QFuture<FolioCheck> FolioOrchestratorImpl::leaseBlock(int dteCode, bool active, 
         });
     return recoverOnUi(leased, this, [=](const Failure& f) -> FolioCheck {
       if (!f.is<SiiException>()) throw f;
-      log(QStringLiteral("FolioOrchestrator: leaseFolios dte %1 (%2) falló: %3").arg(dteCode).arg(environment, f.message()));
+      folioLog(QStringLiteral("FolioOrchestrator: leaseFolios dte %1 (%2) falló: %3").arg(dteCode).arg(environment, f.message()));
       const bool offline = f.is<SiiUnavailableException>() || f.is<SiiTimeoutException>();
       return folioFailure(f.message() + QLatin1Char('\n') + contextLabel(dteCode, environment), offline);
     });

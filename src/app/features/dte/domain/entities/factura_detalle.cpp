@@ -59,7 +59,7 @@ DteJson parseArray(const QString& text) {
   return root;
 }
 
-QString dump(const DteJson& json) {
+QString detalleJsonText(const DteJson& json) {
   return QString::fromStdString(json.dump(-1, ' ', false, DteJson::error_handler_t::replace));
 }
 
@@ -146,19 +146,19 @@ FacturaReferencia FacturaReferencia::fromJson(const DteJson& json) {
 QString detallesToJsonText(const QList<FacturaDetalle>& lines) {
   DteJson array = DteJson::array();
   for (const FacturaDetalle& d : lines) array.push_back(d.toJson());
-  return dump(array);
+  return detalleJsonText(array);
 }
 
 QString referenciasToJsonText(const QList<FacturaReferencia>& refs) {
   DteJson array = DteJson::array();
   for (const FacturaReferencia& r : refs) array.push_back(r.toJson());
-  return dump(array);
+  return detalleJsonText(array);
 }
 
 QString productIdsToJsonText(const QStringList& ids) {
   DteJson array = DteJson::array();
   for (const QString& id : ids) array.push_back(id.toStdString());
-  return dump(array);
+  return detalleJsonText(array);
 }
 
 QList<FacturaDetalle> detallesFromJsonText(const QString& text) {
