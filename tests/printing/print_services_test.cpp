@@ -168,7 +168,7 @@ TEST_F(PrintServicesTest, FacturaTicketsComeFromTheLocallyIssuedInvoice) {
       "INSERT INTO manual_invoices_local (id, org_id, dte_code, sale_local_id, receptor_rut, receptor_razon_social, "
       "detalle_json, referencias_json, status) VALUES ('inv-1', 'org-1', 33, 'f1', '76.123.456-7', 'Cliente SpA', "
       "'[{\"nombre\":\"Servicio\",\"cantidad\":1,\"precio\":11900,\"exento\":false}]', "
-      "'[{\"tpoDocRef\":\"801\",\"folioRef\":55}]', 'pending')"));
+      "'[{\"tpo_doc_ref\":\"801\",\"folio_ref\":\"55\"}]', 'pending')"));
   EXPECT_EQ(settle(factura->printForSale("f1")).value, PrintOutcome::printed);
   const QString text = printedText(printer);
   for (const char* expected : {"FACTURA ELECTRONICA", "PENDIENTE DE TIMBRAJE", "Cliente SpA", "Orden de Compra",
