@@ -65,7 +65,9 @@ class TicketPreviewPanel : public QWidget {
   QPushButton* reprintButton() const { return reprint_; }
   QPushButton* doneButton() const { return done_; }
 
+  // Its full height (at most 820), not the least its text needs: the ticket fills the rest.
   QSize sizeHint() const override { return {480, 820}; }
+  bool hasHeightForWidth() const override { return false; }
 
  Q_SIGNALS:
   void finished(const morvia::TicketPreviewResult& result);
