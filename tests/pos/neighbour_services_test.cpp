@@ -16,6 +16,7 @@ using namespace morvia::db;
 using db::test::get;
 
 TEST(NeighbourDefaults, PrintingAnswersNoPrinterAndEmissionNotAvailable) {
+  Scope scope;
   // The print providers are bound to the services that print on the chosen printer
   // (tests/printing); their idle stand-ins still answer "no printer".
   EXPECT_EQ(get(IdleBoletaPrintService().printForSale("s1")), PrintOutcome::noPrinter);
