@@ -14,6 +14,7 @@
 #include "features/notifications/presentation/pages/notification_groups_page.h"
 #include "features/price_lists/presentation/pages/price_list_editor_page.h"
 #include "features/price_lists/presentation/pages/price_lists_page.h"
+#include "features/printing/presentation/pages/peripherals_page.h"
 #include "features/promotions/presentation/pages/promotions_page.h"
 #include "features/root/presentation/providers/router_provider.h"
 
@@ -63,6 +64,8 @@ void registerAppPages(PageRegistry& registry) {
   });
   registry.add(QStringLiteral("NotificationGroupsPage"),
                [](Scope& s, const RouteMatch&) { return new NotificationGroupsPage(s, *s.read(routerProvider)); });
+  registry.add(QStringLiteral("PeripheralsPage"),
+               [](Scope& s, const RouteMatch&) { return new PeripheralsPage(s); });
   registry.add(QStringLiteral("PromotionsPage"),
                [](Scope& s, const RouteMatch&) { return new PromotionsPage(s, *s.read(routerProvider)); });
   registry.add(QStringLiteral("ConfigSiiPage"), [](Scope& s, const RouteMatch&) { return new ConfigSiiPage(s); });

@@ -60,17 +60,4 @@ QFuture<std::optional<PushMessage>> DesktopPushMessaging::initialMessage() {
   return readyFuture(std::optional<PushMessage>());
 }
 
-const char* const DesktopThermalPrinters::kUnsupported =
-    "las impresoras USB y Bluetooth aún no están disponibles en este equipo";
-
-QFuture<bool> DesktopThermalPrinters::isBluetoothOn() { return readyFuture(false); }
-QFuture<bool> DesktopThermalPrinters::checkBluetoothPermissions() { return readyFuture(false); }
-QFuture<QList<ThermalPrinter>> DesktopThermalPrinters::listPrinters(ThermalPrinterType) {
-  return readyFuture(QList<ThermalPrinter>());
-}
-QFuture<bool> DesktopThermalPrinters::connectPrinter(const ThermalPrinter&) { return readyFuture(false); }
-QFuture<void> DesktopThermalPrinters::printBytes(const ThermalPrinter&, const QByteArray&) {
-  return failedFuture<void>(std::make_exception_ptr(std::runtime_error(kUnsupported)));
-}
-
 }  // namespace morvia::runner

@@ -2,7 +2,6 @@
 #include "platform/package_info_service.h"
 #include "platform/push_services.h"
 #include "platform/screens_service.h"
-#include "platform/thermal_printers_service.h"
 
 class QScreen;
 
@@ -49,20 +48,6 @@ class DesktopPushMessaging : public platform::PushMessagingService {
   QFuture<QString> token() override;
   QFuture<void> deleteToken() override;
   QFuture<std::optional<platform::PushMessage>> initialMessage() override;
-};
-
-// USB and Bluetooth ticket printers are not reached yet on the desktop: no Bluetooth, no
-// printers, and printing fails with a text that can be shown.
-class DesktopThermalPrinters : public platform::ThermalPrintersService {
-  Q_OBJECT
- public:
-  static const char* const kUnsupported;
-  using ThermalPrintersService::ThermalPrintersService;
-  QFuture<bool> isBluetoothOn() override;
-  QFuture<bool> checkBluetoothPermissions() override;
-  QFuture<QList<platform::ThermalPrinter>> listPrinters(platform::ThermalPrinterType type) override;
-  QFuture<bool> connectPrinter(const platform::ThermalPrinter& printer) override;
-  QFuture<void> printBytes(const platform::ThermalPrinter& printer, const QByteArray& bytes) override;
 };
 
 }  // namespace morvia::runner

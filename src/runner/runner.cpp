@@ -9,6 +9,7 @@
 #include "runner/desktop_preferences.h"
 #include "runner/desktop_secure_storage.h"
 #include "runner/desktop_simple_services.h"
+#include "runner/desktop_thermal_printers.h"
 #include "runner/desktop_window_manager.h"
 #include "runner/morvia_application.h"
 #include "runner/single_instance.h"

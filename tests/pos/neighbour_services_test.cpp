@@ -17,11 +17,13 @@ using db::test::get;
 
 TEST(NeighbourDefaults, PrintingAnswersNoPrinterAndEmissionNotAvailable) {
   Scope scope;
-  EXPECT_EQ(get(scope.read(boletaPrintServiceProvider)->printForSale("s1")), PrintOutcome::noPrinter);
-  EXPECT_EQ(get(scope.read(boletaPrintServiceProvider)->reprintLast()), PrintOutcome::noPrinter);
-  EXPECT_FALSE(get(scope.read(boletaPrintServiceProvider)->lastCompletedSaleId()));
-  EXPECT_EQ(get(scope.read(facturaThermalPrintServiceProvider)->printForSale("s1")), PrintOutcome::noPrinter);
-  EXPECT_EQ(get(scope.read(cashArqueoPrintServiceProvider)->printForSession("c1")), PrintOutcome::noPrinter);
+  // The print providers are bound to the services that print on the chosen printer
+  // (tests/printing); their idle stand-ins still answer "no printer".
+  EXPECT_EQ(get(IdleBoletaPrintService().printForSale("s1")), PrintOutcome::noPrinter);
+  EXPECT_EQ(get(IdleBoletaPrintService().reprintLast()), PrintOutcome::noPrinter);
+  EXPECT_FALSE(get(IdleBoletaPrintService().lastCompletedSaleId()));
+  EXPECT_EQ(get(IdleFacturaThermalPrintService().printForSale("s1")), PrintOutcome::noPrinter);
+  EXPECT_EQ(get(IdleCashArqueoPrintService().printForSession("c1")), PrintOutcome::noPrinter);
 
   // The tax-document providers are bound to the services that sign on the terminal
   // (tests/dte); their idle stand-ins still answer "not available".

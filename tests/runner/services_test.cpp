@@ -17,12 +17,15 @@
 #include "runner/desktop_preferences.h"
 #include "runner/desktop_secure_storage.h"
 #include "runner/desktop_simple_services.h"
+#include "runner/desktop_thermal_printers.h"
 #include "runner/desktop_window_manager.h"
 #include "runner/runner.h"
 #include "test_helpers.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QException>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
@@ -249,22 +252,74 @@ TEST(Push, NotAvailableOnTheDesktopAndNeverThrows) {
   EXPECT_FALSE(test::await(messaging.initialMessage()).has_value());
 }
 
-TEST(ThermalPrinters, TheDesktopReportsNoneAndPrintingFailsWithAText) {
-  runner::DesktopThermalPrinters printers;
+// The error a failed future carries (work run on the thread pool comes back wrapped).
+template <class T>
+QString thermalFailureOf(QFuture<T> future) {
+  EXPECT_TRUE(test::waitUntil([&] { return future.isFinished(); }));
+  try {
+    try {
+      future.waitForFinished();
+    } catch (const QUnhandledException& e) {
+      if (e.exception()) std::rethrow_exception(e.exception());
+      throw;
+    }
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  }
+  return QString();
+}
+
+TEST(ThermalPrinters, UsbPrintersAreTheKernelsPrinterDevices) {
+  QTemporaryDir dir;
+  const QString dev = dir.filePath("dev-usb");
+  const QString sys = dir.filePath("usbmisc");
+  QDir().mkpath(dev);
+  QDir().mkpath(sys + "/lp0/device");
+  for (const char* name : {"lp10", "lp0", "lp2", "hiddev0"}) {
+    QFile f(dev + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QFile id(sys + "/lp0/device/ieee1284_id");
+  ASSERT_TRUE(id.open(QIODevice::WriteOnly));
+  id.write("MFG:EPSON;CMD:ESC/POS;MDL:TM-T20II;CLS:PRINTER;");
+  id.close();
+
+  runner::DesktopThermalPrinters printers(dev, sys);
+  const auto usb = test::await(printers.listPrinters(ThermalPrinterType::Usb));
+  ASSERT_EQ(usb.size(), 3) << "only the lp devices, in number order";
+  EXPECT_EQ(usb[0].name, "EPSON TM-T20II");
+  EXPECT_EQ(usb[0].address, dev + "/lp0");
+  EXPECT_EQ(usb[1].name, "") << "no identity: the app names it";
+  EXPECT_EQ(usb[1].address, dev + "/lp2");
+  EXPECT_EQ(usb[2].address, dev + "/lp10");
+  EXPECT_TRUE(test::await(printers.connectPrinter(usb[0])));
+
+  const QByteArray ticket("\x1b@hola\n\x1dV0", 10);
+  EXPECT_EQ(thermalFailureOf(printers.printBytes(usb[1], ticket)), "");
+  QFile written(dev + "/lp2");
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), ticket);
+
+  // Only a printer device of the folder is ever opened.
+  for (const QString& address : {dir.filePath("elsewhere/lp0"), dev + "/hiddev0", dev + "/../dev-usb/lp0x"})
+    EXPECT_TRUE(thermalFailureOf(printers.printBytes({ThermalPrinterType::Usb, "", address}, ticket))
+                    .startsWith("dirección no válida")) << address.toStdString();
+  EXPECT_EQ(thermalFailureOf(printers.printBytes({ThermalPrinterType::Usb, "", dev + "/lp7"}, ticket)),
+            QString("la impresora %1/lp7 no está conectada").arg(dev));
+}
+
+TEST(ThermalPrinters, BluetoothReadsAsOffAndCannotPrint) {
+  QTemporaryDir dir;
+  runner::DesktopThermalPrinters printers(dir.filePath("none"), dir.filePath("none"));
   EXPECT_FALSE(test::await(printers.isBluetoothOn()));
-  EXPECT_FALSE(test::await(printers.checkBluetoothPermissions()));
-  EXPECT_TRUE(test::await(printers.listPrinters(ThermalPrinterType::Usb)).isEmpty());
   EXPECT_TRUE(test::await(printers.listPrinters(ThermalPrinterType::Bluetooth)).isEmpty());
+  EXPECT_TRUE(test::await(printers.listPrinters(ThermalPrinterType::Usb)).isEmpty()) << "no folder: no printers";
   const ThermalPrinter printer{ThermalPrinterType::Bluetooth, "TM-20", "00:11:22:33:44:55"};
   EXPECT_FALSE(test::await(printers.connectPrinter(printer)));
-  auto printed = printers.printBytes(printer, QByteArray("\x1b@", 2));
-  ASSERT_TRUE(test::waitUntil([&] { return printed.isFinished(); }));
-  try {
-    printed.waitForFinished();
-    FAIL() << "printing must fail";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), runner::DesktopThermalPrinters::kUnsupported);
-  }
+  EXPECT_EQ(thermalFailureOf(printers.printBytes(printer, QByteArray("\x1b@", 2))),
+            runner::DesktopThermalPrinters::kBluetoothUnavailable);
+  EXPECT_EQ(runner::DesktopThermalPrinters::nameFromDeviceId("MANUFACTURER:Star;MODEL:TSP100;"), "Star TSP100");
+  EXPECT_EQ(runner::DesktopThermalPrinters::nameFromDeviceId(""), "");
 }
 
 // ---- connectivity ---------------------------------------------------------------------

@@ -1,10 +1,11 @@
 #pragma once
-// The print services the counter and the cash drawer call. Until the printing feature
-// binds its own, the providers hand out services that print nothing and answer
-// `noPrinter`, so a caller shows "no printer" instead of a ticket that never came out.
+// The print services the counter and the cash drawer call. The providers hand out the
+// services that print on the chosen printer; the idle stand-ins (which print nothing and
+// answer `noPrinter`) remain for tests of callers that need no printer.
 #include "core/providers/scope.h"
 #include "features/printing/domain/print_outcome.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QFuture>
 #include <QtCore/QString>
 
@@ -17,9 +18,10 @@ namespace morvia {
 class BoletaPrintService {
  public:
   virtual ~BoletaPrintService() = default;
-  // `nothingToPrint` for a sale without lines.
+  // `nothingToPrint` for a sale without lines; never fails: any error is `failed`.
   virtual QFuture<PrintOutcome> printForSale(const QString& saleId) = 0;
-  // The newest completed local sale again; `nothingToPrint` when there is none.
+  // The newest completed local sale again; `nothingToPrint` when there is none. Errors
+  // while building or sending reach the caller as a PrinterException.
   virtual QFuture<PrintOutcome> reprintLast() = 0;
   // The local id of the newest completed sale, or none.
   virtual QFuture<std::optional<QString>> lastCompletedSaleId() = 0;
@@ -40,8 +42,16 @@ class CashArqueoPrintService {
   virtual QFuture<PrintOutcome> printForSession(const QString& sessionId) = 0;
 };
 
-// The stand-ins used while no printing is bound: nothing is printed, every request
-// answers `noPrinter`, and there is no last completed sale to offer.
+// The bytes of a sale's ticket for the screen: its factura ticket for a factura sale,
+// else its boleta ticket; none when there is nothing to show. Errors reach the caller.
+class SaleTicketService {
+ public:
+  virtual ~SaleTicketService() = default;
+  virtual QFuture<std::optional<QByteArray>> buildForSale(const QString& saleId) = 0;
+};
+
+// The stand-ins: nothing is printed, every request answers `noPrinter`, and there is no
+// last completed sale to offer.
 class IdleBoletaPrintService final : public BoletaPrintService {
  public:
   QFuture<PrintOutcome> printForSale(const QString& saleId) override;
@@ -59,18 +69,18 @@ class IdleCashArqueoPrintService final : public CashArqueoPrintService {
   QFuture<PrintOutcome> printForSession(const QString& sessionId) override;
 };
 
-inline const Provider<BoletaPrintService> boletaPrintServiceProvider{
-    [](Scope&) -> std::shared_ptr<BoletaPrintService> { return std::make_shared<IdleBoletaPrintService>(); },
-    "boletaPrintServiceProvider"};
+std::shared_ptr<BoletaPrintService> makeBoletaPrintService(Scope& scope);
+std::shared_ptr<FacturaThermalPrintService> makeFacturaThermalPrintService(Scope& scope);
+std::shared_ptr<CashArqueoPrintService> makeCashArqueoPrintService(Scope& scope);
+std::shared_ptr<SaleTicketService> makeSaleTicketService(Scope& scope);
 
+inline const Provider<BoletaPrintService> boletaPrintServiceProvider{makeBoletaPrintService,
+                                                                     "boletaPrintServiceProvider"};
 inline const Provider<FacturaThermalPrintService> facturaThermalPrintServiceProvider{
-    [](Scope&) -> std::shared_ptr<FacturaThermalPrintService> {
-      return std::make_shared<IdleFacturaThermalPrintService>();
-    },
-    "facturaThermalPrintServiceProvider"};
-
-inline const Provider<CashArqueoPrintService> cashArqueoPrintServiceProvider{
-    [](Scope&) -> std::shared_ptr<CashArqueoPrintService> { return std::make_shared<IdleCashArqueoPrintService>(); },
-    "cashArqueoPrintServiceProvider"};
+    makeFacturaThermalPrintService, "facturaThermalPrintServiceProvider"};
+inline const Provider<CashArqueoPrintService> cashArqueoPrintServiceProvider{makeCashArqueoPrintService,
+                                                                             "cashArqueoPrintServiceProvider"};
+inline const Provider<SaleTicketService> saleTicketServiceProvider{makeSaleTicketService,
+                                                                   "saleTicketServiceProvider"};
 
 }  // namespace morvia

@@ -1,0 +1,207 @@
+// The printer settings card under the offscreen platform: validation, discovery, the
+// stored choice, tests against a loopback printer and removal, read back through its
+// snack bars and the real preference file.
+#include "core/providers/core_providers.h"
+#include "core/providers/preferences_provider.h"
+#include "core/widgets/pill_segmented_control.h"
+#include "core/widgets/snack_bar.h"
+#include "features/printing/domain/printer_providers.h"
+#include "features/printing/presentation/pages/peripherals_page.h"
+#include "features/printing/presentation/widgets/printer_settings_card.h"
+#include "printing_fixture.h"
+#include "test_helpers.h"
+#include "test_preferences.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace morvia {
+namespace {
+
+class PrinterSettingsCardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scope.overrideValue<platform::PreferencesService>(preferencesServiceProvider, prefs);
+    scope.overrideValue<Clock>(clockProvider, clock);
+    scope.overrideValue<platform::ThermalPrintersService>(thermalPrintersPluginProvider, plugin);
+    plugin->usb = {{platform::ThermalPrinterType::Usb, "TM-T20", "/dev/usb/lp0"},
+                   {platform::ThermalPrinterType::Usb, "TM-T88", "/dev/usb/lp1"}};
+  }
+  void TearDown() override {
+    if (auto* bar = SnackBar::current(&window)) bar->dismiss();
+    test::flushEvents();
+  }
+
+  PrinterSettingsCard* showCard() {
+    delete page;
+    page = new PeripheralsPage(scope, &window);
+    if (!window.layout()) new QVBoxLayout(&window);
+    window.layout()->addWidget(page);
+    window.resize(1024, 700);
+    window.show();
+    test::flushEvents();
+    return page->printerCard();
+  }
+  QString snackText() {
+    auto* bar = SnackBar::current(&window);
+    return bar ? bar->text() : QString();
+  }
+  bool snackIsError() {
+    auto* bar = SnackBar::current(&window);
+    return bar && bar->kind() == SnackBarKind::error;
+  }
+  void choose(PrinterSettingsCard* card, PrinterConnectionType type) {
+    for (auto* pill : card->connectionChoice()->pills())
+      if (card->connectionChoice()->items()[card->connectionChoice()->pills().indexOf(pill)].value.toInt() == int(type))
+        QTest::mouseClick(pill, Qt::LeftButton);
+    ASSERT_EQ(card->connectionType(), type);
+  }
+  void search(PrinterSettingsCard* card) {
+    QTest::mouseClick(card->searchButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return card->searchButton()->isEnabled(); }));
+  }
+  void pick(PrinterSettingsCard* card, int index) {
+    card->printerPicker()->setCurrentIndex(index);
+    Q_EMIT card->printerPicker()->activated(index);
+  }
+  std::optional<PrinterDevice> saved() { return scope.read(selectedPrinterProvider)->state(); }
+
+  Scope scope;
+  std::shared_ptr<test::TestPreferences> prefs = std::make_shared<test::TestPreferences>();
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  std::shared_ptr<test::FakeThermalPrinters> plugin = std::make_shared<test::FakeThermalPrinters>();
+  QWidget window;
+  PeripheralsPage* page = nullptr;
+};
+
+TEST_F(PrinterSettingsCardTest, ANetworkPrinterIsValidatedBeforeItIsSaved) {
+  auto* card = showCard();
+  EXPECT_EQ(card->portField()->text(), "9100");
+  EXPECT_FALSE(card->removeButton()->isVisible()) << "nothing saved yet";
+  QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+  EXPECT_EQ(snackText(), "Ingresa la dirección IP de la impresora.");
+  EXPECT_TRUE(snackIsError());
+  EXPECT_FALSE(saved());
+
+  QTest::keyClicks(card->ipField(), "192.168.1.50");
+  for (const char* port : {"0", "65536", ""}) {
+    card->portField()->setText(QString::fromLatin1(port));
+    QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(snackText(), "Puerto inválido.") << port;
+    EXPECT_FALSE(saved());
+  }
+  card->portField()->clear();
+  QTest::keyClicks(card->portField(), "65a535");
+  EXPECT_EQ(card->portField()->text(), "65535") << "digits only";
+  QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+  EXPECT_EQ(snackText(), "Impresora guardada.");
+  EXPECT_EQ(saved(), (PrinterDevice{"Impresora", "", PrinterConnectionType::network, "192.168.1.50", 65535}));
+  EXPECT_TRUE(card->removeButton()->isVisible());
+}
+
+TEST_F(PrinterSettingsCardTest, ADiscoveredUsbPrinterKeepsItsNameAndTakesTheLabel) {
+  auto* card = showCard();
+  choose(card, PrinterConnectionType::usb);
+  EXPECT_TRUE(card->noPrintersText()->isVisible());
+  EXPECT_EQ(card->noPrintersText()->text(), "Sin impresoras — pulsa Buscar");
+  EXPECT_FALSE(card->testConnectionButton()->isVisible());
+  QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+  EXPECT_EQ(snackText(), "Selecciona una impresora.");
+
+  search(card);
+  ASSERT_EQ(card->shownPrinters().size(), 2);
+  pick(card, 1);
+  QTest::keyClicks(card->nameField(), "Caja 1");
+  QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+  EXPECT_EQ(saved(), (PrinterDevice{"TM-T88", "Caja 1", PrinterConnectionType::usb, "/dev/usb/lp1", 9100}));
+
+  auto* again = showCard();
+  EXPECT_EQ(again->nameField()->text(), "Caja 1") << "the next visit shows the label";
+  EXPECT_EQ(again->connectionType(), PrinterConnectionType::usb);
+  ASSERT_EQ(again->shownPrinters().size(), 1) << "the saved printer is offered before any discovery";
+  EXPECT_EQ(again->printerPicker()->currentText(), "TM-T88");
+}
+
+TEST_F(PrinterSettingsCardTest, ASavedPrinterThatIsNotConnectedStaysFirstAndChosen) {
+  scope.read(selectedPrinterProvider)->select({"TM-OLD", "", PrinterConnectionType::usb, "/dev/usb/lp9", 9100});
+  auto* card = showCard();
+  search(card);
+  ASSERT_EQ(card->shownPrinters().size(), 3);
+  EXPECT_EQ(card->shownPrinters().first().name, "TM-OLD");
+  EXPECT_EQ(card->printerPicker()->currentIndex(), 0);
+
+  plugin->usb.append({platform::ThermalPrinterType::Usb, "TM-OLD", "/dev/usb/lp9"});
+  search(card);
+  ASSERT_EQ(card->shownPrinters().size(), 3) << "found: shown once, at its place";
+  EXPECT_EQ(card->shownPrinters().last().name, "TM-OLD");
+  EXPECT_EQ(card->printerPicker()->currentIndex(), 2);
+
+  choose(card, PrinterConnectionType::bluetooth);
+  EXPECT_TRUE(card->shownPrinters().isEmpty()) << "another type forgets the USB choice and the list";
+  choose(card, PrinterConnectionType::usb);
+  EXPECT_TRUE(card->shownPrinters().isEmpty());
+  EXPECT_FALSE(card->chosen());
+}
+
+TEST_F(PrinterSettingsCardTest, DiscoveryAndTestFailuresShowTheirMessages) {
+  auto* card = showCard();
+  choose(card, PrinterConnectionType::bluetooth);
+  plugin->bluetoothOn = false;
+  search(card);
+  EXPECT_EQ(snackText(), "El Bluetooth está desactivado.");
+  EXPECT_TRUE(snackIsError());
+
+  choose(card, PrinterConnectionType::usb);
+  plugin->usb.clear();
+  search(card);
+  EXPECT_EQ(snackText(), "No se encontraron impresoras. Empareja/instala una primero.");
+  EXPECT_FALSE(snackIsError());
+
+  choose(card, PrinterConnectionType::network);
+  const int port = test::closedLoopbackPort();
+  QTest::keyClicks(card->ipField(), "127.0.0.1");
+  card->portField()->setText(QString::number(port));
+  QTest::mouseClick(card->printTestButton(), Qt::LeftButton);
+  EXPECT_TRUE(card->isBusy());
+  EXPECT_FALSE(card->saveButton()->isEnabled()) << "one test at a time";
+  ASSERT_TRUE(test::waitUntil([&] { return !card->isBusy(); }));
+  EXPECT_EQ(snackText(), QString("No se pudo conectar con 127.0.0.1:%1 (Connection refused).").arg(port));
+  EXPECT_TRUE(card->saveButton()->isEnabled());
+  EXPECT_TRUE(card->printTestButton()->isEnabled());
+  EXPECT_EQ(card->printTestButton()->text(), "Imprimir prueba");
+  EXPECT_FALSE(saved()) << "a test saves nothing";
+}
+
+TEST_F(PrinterSettingsCardTest, TestsUseTheFormAndRemovalEmptiesIt) {
+  test::LoopbackPrinter printer;
+  auto* card = showCard();
+  QTest::keyClicks(card->ipField(), "127.0.0.1");
+  card->portField()->setText(QString::number(printer.port()));
+  QTest::mouseClick(card->testConnectionButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([&] { return !card->isBusy(); }));
+  EXPECT_EQ(snackText(), "Conexión exitosa.");
+  QTest::mouseClick(card->printTestButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([&] { return !card->isBusy(); }));
+  EXPECT_EQ(snackText(), "Ticket de prueba enviado.");
+  ASSERT_TRUE(test::waitUntil([&] { return printer.closed == 2; }));
+
+  QTest::keyClicks(card->nameField(), "Barra");
+  QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(saved());
+  QTest::mouseClick(card->removeButton(), Qt::LeftButton);
+  EXPECT_EQ(snackText(), "Impresora eliminada.");
+  EXPECT_FALSE(saved());
+  EXPECT_FALSE(prefs->contains("selected_printer"));
+  EXPECT_EQ(card->nameField()->text(), "");
+  EXPECT_EQ(card->ipField()->text(), "");
+  EXPECT_EQ(card->portField()->text(), "9100");
+  EXPECT_FALSE(card->removeButton()->isVisible());
+}
+
+}  // namespace
+}  // namespace morvia
