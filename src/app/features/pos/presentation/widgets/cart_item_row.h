@@ -25,16 +25,16 @@ struct CartItemRowData {
   bool flash = false;     // just added or increased (900 ms)
   bool selected = false;  // the panel's keyboard cursor
   bool table = false;
-  std::optional<QString> promoLabel;  // table layout only
+  std::optional<QString> promoLabel{};  // table layout only
   friend bool operator==(const CartItemRowData&, const CartItemRowData&) = default;
 };
 
 struct CartItemRowActions {
-  std::function<void()> onIncrement;
-  std::function<void()> onDecrement;
-  std::function<void()> onRemove;
-  std::function<void()> onEditQuantity;  // only for lines with a weighed quantity
-  std::function<void()> onTap;
+  std::function<void()> onIncrement{};
+  std::function<void()> onDecrement{};
+  std::function<void()> onRemove{};
+  std::function<void()> onEditQuantity{};  // only for lines with a weighed quantity
+  std::function<void()> onTap{};
 };
 
 class CartItemRow : public QWidget {

@@ -10,6 +10,7 @@
 #include "features/pos/presentation/widgets/pos_icons.h"
 #include "features/pos/presentation/widgets/quantity_dialogs.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEasingCurve>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -186,19 +187,23 @@ void CartPanel::setWide(bool wide) {
 }
 
 void CartPanel::restyle() {
+  if (restyling_) return;
+  restyling_ = true;
   const AppTheme theme = AppTheme::of(this);
   const QColor background = options_.wide ? theme.colors.surface : theme.colors.scaffoldBackground;
   QColor tint = theme.colors.primary;
   tint.setAlphaF(0.12);
-  setStyleSheet(QStringLiteral("#PosCartPanel, #PosCartRows { background: %1; }"
-                               "#PosCartEmptyIcon { background: %2; border-radius: 36px; }")
-                    .arg(background.name(), tint.name(QColor::HexArgb)));
+  const QString sheet = QStringLiteral("#PosCartPanel, #PosCartRows { background: %1; }"
+                                       "#PosCartEmptyIcon { background: %2; border-radius: 36px; }")
+                            .arg(background.name(), tint.name(QColor::HexArgb));
+  if (styleSheet() != sheet) setStyleSheet(sheet);
   if (auto* icon = findChild<QLabel*>(QStringLiteral("PosCartEmptyIcon")))
     icon->setPixmap(posIconPixmap(PosIcon::cart, theme.colors.primary, 32));
   void_->setIcon(posIcon(PosIcon::deleteOutline, theme.colors.error, 18));
   void_->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(theme.colors.error.name()));
   applyTextStyle(count_, AppTextStyles::productSub().withColor(theme.colors.onSurfaceVariant));
   applyTextStyle(footer_, AppTextStyles::productSub().withWeight(600).withColor(theme.colors.onSurfaceVariant));
+  restyling_ = false;
 }
 
 QString CartPanel::countText(int64_t itemCount) {
@@ -295,6 +300,8 @@ void CartPanel::scrollTo(int index, int count) {
   // After the rows are laid out, so that the list's extent is known.
   QTimer::singleShot(0, this, [this, index, count] {
     if (QLayout* l = rowsHost_->layout()) l->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(scroll_, &request);  // the list's new extent, now
     QScrollBar* bar = scroll_->verticalScrollBar();
     const int max = bar->maximum();
     const int target = count >= 2 ? static_cast<int>(static_cast<int64_t>(max) * (index + 1) / count) : 0;

@@ -34,9 +34,9 @@ struct CartPanelOptions {
   bool tableMode = false;  // the screen embeds the checkout (market layout, wide)
   bool wide = false;       // the screen is wider than 700
   // The screen's weight or hours editor of a line (see editCartLineQuantity).
-  std::function<void(int index)> onEditWeight;
+  std::function<void(int index)> onEditWeight{};
   // The screen's confirmation of voiding the sale, given the item count.
-  std::function<void(int64_t itemCount)> onVoidSale;
+  std::function<void(int64_t itemCount)> onVoidSale{};
 };
 
 // The column header of the table form: "PRODUCTO", "PRECIO", "CANTIDAD", "TOTAL".
@@ -133,6 +133,7 @@ class CartPanel : public QWidget {
   };
   std::optional<Removed> lastRemoved_;
   bool tableForm_ = false;
+  bool restyling_ = false;  // restyling changes the palette, which asks for a restyle
   int scrollTarget_ = 0;
 
   QLabel* title_ = nullptr;

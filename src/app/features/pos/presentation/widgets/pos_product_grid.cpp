@@ -278,8 +278,13 @@ void PosProductGrid::resizeEvent(QResizeEvent* event) {
 
 void PosProductGrid::relayout() {
   metrics_ = posGridMetrics(width());
-  const int viewport = scroll_->viewport()->width();
   const int columns = metrics_.columns;
+  const int rowCount = cards_.isEmpty() ? 0 : static_cast<int>((cards_.size() + columns - 1) / columns);
+  const int contentHeight =
+      rowCount == 0 ? 0 : rowCount * static_cast<int>(std::round(metrics_.tileHeight)) + (rowCount - 1) * kGridGap + kGridMargin;
+  // The grid's own width, less the scroll bar when the tiles overflow (the viewport's
+  // width is not settled yet while the grid itself is being resized).
+  const int viewport = width() - (contentHeight > height() ? scroll_->verticalScrollBar()->sizeHint().width() : 0);
   const double tileWidth = std::max(1.0, (viewport - 2.0 * kGridMargin - (columns - 1) * kGridGap) / columns);
   const int tileHeight = static_cast<int>(std::round(metrics_.tileHeight));
   for (int i = 0; i < cards_.size(); ++i) {
