@@ -78,7 +78,15 @@ ServiceEntity serviceFromItem(const servicecatalog::ServiceItem& item) {
 PosRemoteCatalog::PosRemoteCatalog(std::shared_ptr<ApiClients> clients) : clients_(std::move(clients)) {}
 
 QFuture<QList<ProductEntity>> PosRemoteCatalog::searchProducts(const QString& search) const {
-  const auto request = requests::listProducts({.search = search, .pageSize = kPageSize});
+  return listProducts(search, kPageSize);
+}
+
+QFuture<QList<ProductEntity>> PosRemoteCatalog::lookupProducts(const QString& code) const {
+  return listProducts(code, kCodeLookupSize);
+}
+
+QFuture<QList<ProductEntity>> PosRemoteCatalog::listProducts(const QString& search, int pageSize) const {
+  const auto request = requests::listProducts({.search = search, .pageSize = pageSize});
   return clients_->make<ProductServiceClient>().listProducts(request).then(
       QtFuture::Launch::Sync, [](const product::ListProductsResponse& response) {
         QList<ProductEntity> out;

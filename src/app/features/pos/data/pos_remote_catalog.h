@@ -1,7 +1,7 @@
 #pragma once
 // The server's catalogue search, asked by the counter's search window when the local
-// catalogue has nothing for the typed text: the first page of at most 80 products and
-// 80 services. Failures pass through as they came (the caller decides what they mean).
+// catalogue has nothing for the typed text (the first page of at most 80 products and
+// 80 services), and by the code field for a code the local catalogue does not know. Failures pass through as they came (the caller decides what they mean).
 #include "core/providers/scope.h"
 #include "domain/catalog_entities.h"
 
@@ -27,13 +27,19 @@ ServiceEntity serviceFromItem(const servicecatalog::ServiceItem& item);
 class PosRemoteCatalog {
  public:
   static constexpr int kPageSize = 80;
+  // The selling screen's last try at a typed code: so few that one exact hit stands out.
+  static constexpr int kCodeLookupSize = 5;
 
   explicit PosRemoteCatalog(std::shared_ptr<ApiClients> clients);
 
   QFuture<QList<ProductEntity>> searchProducts(const QString& text) const;
   QFuture<QList<ServiceEntity>> searchServices(const QString& text) const;
+  // The first page of at most 5 products for a code.
+  QFuture<QList<ProductEntity>> lookupProducts(const QString& code) const;
 
  private:
+  QFuture<QList<ProductEntity>> listProducts(const QString& search, int pageSize) const;
+
   std::shared_ptr<ApiClients> clients_;
 };
 

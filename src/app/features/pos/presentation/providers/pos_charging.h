@@ -1,0 +1,101 @@
+#pragma once
+// The selling screen's side of charging: when checkout may open and how (a modal dialog,
+// or the view embedded in the wide market layout), the checks that run when the cashier
+// confirms the payment (an enrolled terminal, the organisation's tax id, an open cash
+// session where the organisation requires one, folios for the tax document), completing
+// the sale, and what the cashier sees afterwards: a message, the sale completed sheet or
+// the ticket preview. Also the reprint of the last boleta, voiding the whole sale, and
+// checkout's reaction to a cart total that changes under it.
+#include "features/pos/domain/submit_result.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace morvia {
+
+class BoletaPrintService;
+class CashParametersNotifier;
+class CashSessionActions;
+class CheckoutNotifier;
+class DeviceInfoNotifier;
+class FolioOrchestrator;
+class PosCodeEntry;
+class PosNotifier;
+class PosQuickProductsNotifier;
+class PosScreenHost;
+class PosSelectedCategoryNotifier;
+class Scope;
+class SessionNotifier;
+struct CheckoutEntry;
+struct ChargeAttempt;
+namespace db {
+class AppDatabase;
+}
+
+struct PosChargingDeps {
+  std::shared_ptr<PosNotifier> pos;
+  std::shared_ptr<CheckoutNotifier> checkout;
+  std::shared_ptr<DeviceInfoNotifier> device;
+  std::shared_ptr<SessionNotifier> session;
+  std::shared_ptr<db::AppDatabase> database;  // the emitter row's tax id
+  std::shared_ptr<CashParametersNotifier> cashParameters;
+  std::shared_ptr<CashSessionActions> cashSessions;
+  std::shared_ptr<FolioOrchestrator> folios;
+  std::shared_ptr<BoletaPrintService> boletaPrint;
+  std::shared_ptr<PosQuickProductsNotifier> quickProducts;
+  std::shared_ptr<PosSelectedCategoryNotifier> selectedCategory;
+};
+
+PosChargingDeps posChargingDeps(Scope& scope);
+
+// Lives with the screen (a child of it); answers that arrive after it are dropped.
+class PosCharging : public QObject {
+ public:
+  PosCharging(PosChargingDeps deps, PosScreenHost& host, PosCodeEntry& codeEntry, QObject* parent = nullptr);
+  ~PosCharging() override;
+
+  // The cart has lines, it is not being submitted, and no modal checkout is open.
+  bool canCharge() const;
+  // Opens checkout (nothing while it may not); the future finishes when the modal
+  // checkout has closed and what follows it has been started.
+  QFuture<void> openCheckout(const CheckoutEntry& entry);
+  QFuture<void> openCheckout();
+  // The submit callback of both checkout views.
+  QFuture<ChargeAttempt> submitSale();
+  // What follows a completed sale.
+  void afterSale(const SubmitResult& result);
+  QFuture<void> reprintLastBoleta();
+  // Asks, then voids the sale.
+  QFuture<void> confirmVoid(int64_t itemCount);
+  void showError(const QString& text);
+
+  // The checks; each answers whether charging may go on.
+  QFuture<bool> ensureOrgTaxId();
+  QFuture<bool> ensureOpenCashSession(const QString& terminalId);
+  QFuture<bool> ensureFolios(int dteCode);
+
+  bool checkoutOpen() const { return checkoutOpen_; }
+  bool charging() const { return charging_; }
+
+ private:
+  void showSaleOutcome(const SubmitResult& result);
+  void openTicketPreview(const QString& saleId, PrintOutcome outcome, bool dtePending = false,
+                         const QString& title = QStringLiteral("Venta cobrada"));
+  void onCartTotal(int64_t totalCents);
+  QString orgId() const;
+  QString terminalId() const;
+
+  PosChargingDeps deps_;
+  PosScreenHost& host_;
+  PosCodeEntry& codeEntry_;
+  bool checkoutOpen_ = false;
+  bool charging_ = false;
+  std::optional<int64_t> lastTotal_;
+};
+
+}  // namespace morvia

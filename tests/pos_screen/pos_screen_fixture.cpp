@@ -1,0 +1,275 @@
+#include "pos_screen_fixture.h"
+
+#include "core/diagnostics/app_logger.h"
+#include "core/grpc/grpc_providers.h"
+#include "core/providers/core_providers.h"
+#include "core/providers/preferences_provider.h"
+#include "core/session/session_local_datasource.h"
+#include "core/session/session_provider.h"
+#include "database/app_database.h"
+#include "database/daos/products_dao.h"
+#include "database/daos/services_dao.h"
+#include "database/daos/tax_document_daos.h"
+#include "database/database_providers.h"
+#include "features/device/presentation/providers/device_info_provider.h"
+#include "features/home/presentation/providers/is_online_provider.h"
+#include "platform/ready_future.h"
+
+namespace morvia::test {
+
+QFuture<PrintOutcome> ScreenPrinter::printForSale(const QString& saleId) {
+  printed << saleId;
+  lastSale = saleId;
+  return readyFuture(answer);
+}
+
+QFuture<PrintOutcome> ScreenPrinter::reprintLast() {
+  ++reprints;
+  if (reprintThrows) return failedFuture<PrintOutcome>(std::make_exception_ptr(Failure(QStringLiteral("roto"))));
+  return readyFuture(reprintAnswer);
+}
+
+QFuture<std::optional<QString>> ScreenPrinter::lastCompletedSaleId() { return readyFuture(lastSale); }
+
+QFuture<FolioCheck> ScreenFolios::ensureFoliosFor(int dteCode) {
+  asked << dteCode;
+  if (hold) {
+    held = std::make_shared<QPromise<FolioCheck>>();
+    held->start();
+    return held->future();
+  }
+  if (answers.empty()) return readyFuture(FolioCheck{.ok = true});
+  auto next = answers.front();
+  answers.pop_front();
+  return readyFuture(next);
+}
+
+QFuture<void> ScreenFolios::maybeRecharge(int) { return readyFuture(); }
+
+QFuture<BoletaEmissionResult> ScreenBoletas::emitForSale(const QString& saleId) {
+  issued << saleId;
+  return readyFuture(BoletaEmissionResult{false, QStringLiteral("sin firma en pruebas")});
+}
+
+void PosScreenFixture::SetUp() {
+  ASSERT_TRUE(dir.isValid());
+  setSupportDirectoryForTesting(dir.filePath(QStringLiteral("support")));
+  auto preferences = prefs;
+  scope.overrideValue(sessionLocalDatasourceProvider,
+                      std::make_shared<SessionLocalDatasource>([preferences] { return preferences.get(); }));
+  scope.overrideValue<platform::PreferencesService>(preferencesServiceProvider, prefs);
+  scope.overrideValue(db::databasePathProvider,
+                      std::make_shared<QString>(dir.filePath(QStringLiteral("pelmar_db.sqlite"))));
+  scope.overrideValue<Clock>(clockProvider, clock);
+  scope.overrideValue(grpcChannelProvider, server.channel());
+  scope.overrideValue<BoletaPrintService>(boletaPrintServiceProvider, printer);
+  scope.overrideValue<FolioOrchestrator>(folioOrchestratorProvider, folios);
+  scope.overrideValue<BoletaEmissionService>(boletaEmissionServiceProvider, boletas);
+  // The tax documents need the signer and the keychain; the counter only needs to know
+  // that they stay pending.
+  scope.overrideValue<FacturaEmissionService>(facturaEmissionServiceProvider,
+                                              std::make_shared<IdleFacturaEmissionService>());
+  scope.overrideValue<DteOutboxService>(dteOutboxServiceProvider, std::make_shared<IdleDteOutboxService>());
+  // No platform registry in tests: the connection is the test's (online unless it says).
+  auto online = connectivity;
+  scope.overrideFactory(isOnlineProvider, Provider<IsOnlineNotifier>::Factory([online](Scope&) {
+                          return std::make_shared<IsOnlineNotifier>(online.get());
+                        }));
+}
+
+void PosScreenFixture::TearDown() {
+  scope.dispose();
+  flushEvents();
+  AppLogger::drain();
+  setSupportDirectoryForTesting(QString());
+}
+
+db::AppDatabase& PosScreenFixture::database() { return *scope.read(db::appDatabaseProvider); }
+
+void PosScreenFixture::exec(const QString& sql) {
+  const auto failure = posFailureOf(database().write(
+      {QStringLiteral("local_sales"), QStringLiteral("local_payments"), QStringLiteral("payment_kinds"),
+       QStringLiteral("parameters"), QStringLiteral("sii_emisor_config")},
+      [sql](db::SqliteConnection& c) { c.exec(sql); }));
+  ASSERT_FALSE(failure) << failure->detail().toStdString();
+}
+
+QString PosScreenFixture::queryOne(const QString& sql) {
+  return await(database().read([sql](db::SqliteConnection& c) {
+    db::Statement st = c.prepare(sql);
+    if (!st.step()) return QStringLiteral("NO ROW");
+    return st.isNull(0) ? QStringLiteral("NULL") : st.text(0);
+  }));
+}
+
+void PosScreenFixture::enrol(const QString& deviceId, const QString& storeId) {
+  DeviceInfoEntity device;
+  device.id = deviceId;
+  device.storeId = storeId;
+  device.storeName = QStringLiteral("Almacén Centro");
+  device.name = QStringLiteral("Caja 1");
+  device.certFingerprint = QStringLiteral("fp");
+  device.createdAt = QStringLiteral("2026-01-01T00:00:00Z");
+  const auto failure = posFailureOf(scope.read(deviceInfoProvider)->save(device));
+  ASSERT_FALSE(failure) << failure->detail().toStdString();
+}
+
+void PosScreenFixture::signIn(const QString& orgId) {
+  AuthSession session;
+  session.orgId = orgId;
+  session.sessionToken = QStringLiteral("tok");
+  session.userId = QStringLiteral("u1");
+  session.name = QStringLiteral("Ana");
+  scope.read(sessionProvider)->save(session);
+}
+
+void PosScreenFixture::seed(const QList<SeedProduct>& products) {
+  const QDateTime t(QDate(2026, 1, 1), QTime(8, 0));
+  QList<db::ProductsCompanion> rows;
+  for (const auto& p : products) {
+    db::ProductsCompanion c;
+    c.id = p.id;
+    c.orgId = QStringLiteral("o1");
+    c.sku = p.sku.isEmpty() ? p.id.toUpper() : p.sku;
+    c.name = p.name;
+    c.barcode = p.barcode;
+    c.unitPriceCents = p.priceCents;
+    c.saleType = p.saleType;
+    c.priceUnit = p.priceUnit;
+    c.scalePlu = p.scalePlu;
+    c.isPinned = p.pinned;
+    c.active = true;
+    if (p.categoryName) {
+      c.categoryId = QStringLiteral("cat-") + *p.categoryName;
+      c.categoryName = p.categoryName;
+      c.categoryPath = p.categoryName;
+    }
+    c.createdAt = t;
+    c.updatedAt = t;
+    rows << c;
+  }
+  const auto failure = posFailureOf(database().productsDao().upsertAll(rows));
+  ASSERT_FALSE(failure) << failure->detail().toStdString();
+}
+
+void PosScreenFixture::seedService(const QString& id, const QString& name, qint64 priceCents, bool hourly) {
+  const QDateTime t(QDate(2026, 1, 1), QTime(8, 0));
+  db::ServicesCompanion c;
+  c.id = id;
+  c.orgId = QStringLiteral("o1");
+  c.name = name;
+  c.unitPriceCents = priceCents;
+  c.pricingMode = hourly ? QStringLiteral("hourly") : QStringLiteral("fixed");
+  c.active = true;
+  c.createdAt = t;
+  c.updatedAt = t;
+  const auto failure = posFailureOf(database().servicesDao().upsertAll({c}));
+  ASSERT_FALSE(failure) << failure->detail().toStdString();
+}
+
+void PosScreenFixture::sellingSettings(const QString& sells, const QString& layout, const QString& rut) {
+  const auto failure = posFailureOf(database().siiEmisorConfigDao().upsert(db::SiiEmisorConfigCompanion{
+      .orgId = QStringLiteral("o1"),
+      .rutEmisor = rut,
+      .sells = sells,
+      .posLayout = layout,
+      .updatedAt = QDateTime(QDate(2026, 1, 1), QTime(8, 0))}));
+  ASSERT_FALSE(failure) << failure->detail().toStdString();
+}
+
+void PosScreenFixture::addPaymentKind(const QString& code, const QString& label, bool requiresChange,
+                                      bool cashEquivalent) {
+  exec(QStringLiteral("INSERT OR REPLACE INTO payment_kinds (code, label, requires_change, is_cash_equivalent) "
+                      "VALUES ('%1', '%2', %3, %4)")
+           .arg(code, label)
+           .arg(requiresChange ? 1 : 0)
+           .arg(cashEquivalent ? 1 : 0));
+}
+
+// ---- the recording host ----
+
+QFuture<bool> RecordingScreenHost::ask(const PosQuestion& question) {
+  questions << question;
+  if (answers.empty()) return readyFuture(false);
+  const bool answer = answers.front();
+  answers.pop_front();
+  return readyFuture(answer);
+}
+
+QFuture<std::optional<PosSearchHit>> RecordingScreenHost::openSearch(const QString& t, const QString& storeId) {
+  searches << t;
+  searchStores << storeId;
+  if (searchAnswers.empty()) {
+    openSearchPromise = std::make_shared<QPromise<std::optional<PosSearchHit>>>();
+    openSearchPromise->start();
+    return openSearchPromise->future();
+  }
+  auto answer = searchAnswers.front();
+  searchAnswers.pop_front();
+  return readyFuture(answer);
+}
+
+QFuture<std::optional<double>> RecordingScreenHost::askWeight(const ProductEntity& product, std::optional<double>) {
+  weightsAsked << product.id;
+  if (quantityAnswers.empty()) return readyFuture(std::optional<double>());
+  auto answer = quantityAnswers.front();
+  quantityAnswers.pop_front();
+  return readyFuture(answer);
+}
+
+QFuture<std::optional<double>> RecordingScreenHost::askHours(const ServiceEntity& service, std::optional<double>) {
+  hoursAsked << service.id;
+  if (quantityAnswers.empty()) return readyFuture(std::optional<double>());
+  auto answer = quantityAnswers.front();
+  quantityAnswers.pop_front();
+  return readyFuture(answer);
+}
+
+QFuture<void> RecordingScreenHost::applyCheckoutEntry(const CheckoutEntry&) {
+  ++entriesApplied;
+  return readyFuture();
+}
+
+QFuture<std::optional<SubmitResult>> RecordingScreenHost::showCheckoutDialog(
+    const CheckoutEntry&, std::function<QFuture<ChargeAttempt>()> submit) {
+  ++checkoutDialogs;
+  checkoutSubmit = std::move(submit);
+  checkoutDialog = std::make_shared<QPromise<std::optional<SubmitResult>>>();
+  checkoutDialog->start();
+  return checkoutDialog->future();
+}
+
+void RecordingScreenHost::closeCheckout(std::optional<SubmitResult> result) {
+  auto dialog = std::move(checkoutDialog);
+  checkoutSubmit = nullptr;
+  dialog->addResult(std::move(result));
+  dialog->finish();
+}
+
+QFuture<void> RecordingScreenHost::showSaleCompletedSheet(const SubmitResult& result, bool showPrintNotes) {
+  completedSheets.append({result, showPrintNotes});
+  return readyFuture();
+}
+
+QFuture<TicketPreviewAnswer> RecordingScreenHost::showTicketPreview(const TicketPreviewRequest& request) {
+  previews << request;
+  if (previewAnswers.empty()) return readyFuture(TicketPreviewAnswer{});
+  auto answer = previewAnswers.front();
+  previewAnswers.pop_front();
+  return readyFuture(answer);
+}
+
+QFuture<std::optional<FolioErrorAction>> RecordingScreenHost::askFolioError(const FolioErrorPrompt& prompt) {
+  folioPrompts << prompt;
+  if (folioAnswers.empty()) return readyFuture(std::optional<FolioErrorAction>());
+  auto answer = folioAnswers.front();
+  folioAnswers.pop_front();
+  return readyFuture(answer);
+}
+
+QFuture<void> RecordingScreenHost::pushAndWait(const QString& location) {
+  pushed << location;
+  return readyFuture();
+}
+
+}  // namespace morvia::test
