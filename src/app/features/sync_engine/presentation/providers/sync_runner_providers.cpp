@@ -6,6 +6,7 @@
 #include "database/database_providers.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/sync_engine/data/pull/catalogue_syncables.h"
+#include "features/sync_engine/data/pull/org_config_syncable.h"
 #include "features/sync_engine/data/pull/price_list_syncable.h"
 #include "features/sync_engine/data/stores/entity_versions_store.h"
 
@@ -23,6 +24,7 @@ const Provider<SyncRegistry> syncRegistryProvider{
           makePromotionsSyncable(deps),
           std::make_shared<PriceListSyncable>(deps.clients, deps.database, scope.read(deviceInfoLocalProvider),
                                               deps.clock, deps.preferences),
+          std::make_shared<OrgConfigSyncable>(deps.clients, deps.database, deps.clock, deps.preferences),
       });
     },
     "syncRegistryProvider"};
