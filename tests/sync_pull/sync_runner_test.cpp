@@ -179,7 +179,7 @@ TEST_F(SyncRunnerTest, StoresReadBackWhatTheyWrote) {
 TEST_F(SyncRunnerTest, TheRegistryListsTheEntitiesInPullOrder) {
   QStringList names;
   for (const auto& s : runner().syncables()) names.append(s->entity());
-  EXPECT_EQ(names, (QStringList{"brands", "products", "services", "customers", "promotions", "price_lists", "org_config"}));
+  EXPECT_EQ(names, (QStringList{"brands", "products", "services", "customers", "promotions", "price_lists", "org_config", "sii_cert"}));
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include "core/session/api_clients.h"
 #include "database/database_providers.h"
 #include "features/device/presentation/providers/device_info_provider.h"
+#include "core/security/security_providers.h"
+#include "features/dte/data/datasources/sii_grpc_datasource.h"
 #include "features/sync_engine/data/pull/catalogue_syncables.h"
+#include "features/sync_engine/data/pull/cert_syncable.h"
 #include "features/sync_engine/data/pull/org_config_syncable.h"
 #include "features/sync_engine/data/pull/price_list_syncable.h"
 #include "features/sync_engine/data/stores/entity_versions_store.h"
@@ -25,6 +28,9 @@ const Provider<SyncRegistry> syncRegistryProvider{
           std::make_shared<PriceListSyncable>(deps.clients, deps.database, scope.read(deviceInfoLocalProvider),
                                               deps.clock, deps.preferences),
           std::make_shared<OrgConfigSyncable>(deps.clients, deps.database, deps.clock, deps.preferences),
+          std::make_shared<CertSyncable>(scope.read(siiGrpcDatasourceProvider), deps.database,
+                                         scope.read(signingMaterialVaultProvider), scope.read(deviceInfoLocalProvider),
+                                         deps.clock, deps.preferences),
       });
     },
     "syncRegistryProvider"};
