@@ -1,8 +1,6 @@
-#include "core/security/device_key_store.h"
 #include "core/security/security_providers.h"
 #include "core/security/signing_material_vault.h"
 #include "features/device/presentation/providers/device_info_provider.h"
-#include "platform/ready_future.h"
 #include "proto/sii.pb.h"
 #include "sync_pull_fixture.h"
 
@@ -12,17 +10,6 @@ namespace {
 const std::string kCertsSyncPath = "/sii.SiiService/ListCertsSync";
 const std::string kCertsPath = "/sii.SiiService/ListCerts";
 const std::string kMaterialPath = "/sii.SiiService/GetSigningMaterial";
-
-// The device key kept in memory (the keychain daemon does not run here).
-class SyncPullKeyStore final : public DeviceKeyStore {
- public:
-  std::optional<QByteArray> key;
-  QFuture<std::optional<QByteArray>> read() override { return readyFuture(key); }
-  QFuture<void> write(const QByteArray& k) override {
-    key = k;
-    return readyFuture();
-  }
-};
 
 sii::SiiCertItem certItem(const std::string& id, const std::string& holder, const std::string& updatedAt) {
   sii::SiiCertItem c;
@@ -41,7 +28,6 @@ class CertPullTest : public SyncPullFixture {
  protected:
   void SetUp() override {
     SyncPullFixture::SetUp();
-    scope.overrideValue<DeviceKeyStore>(deviceKeyStoreProvider, keys);
     DeviceInfoEntity device;
     device.id = QStringLiteral("dev-1");
     device.storeId = QStringLiteral("store-1");
@@ -70,13 +56,12 @@ class CertPullTest : public SyncPullFixture {
     return queryOne(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM sii_emisor_config WHERE org_id = 'org-1'"));
   }
 
-  std::shared_ptr<SyncPullKeyStore> keys = std::make_shared<SyncPullKeyStore>();
   const QString markKey = QStringLiteral("sii_cert_last_update_at_org-1");
 };
 
 TEST_F(CertPullTest, SealsTheMaterialOfTheChosenCertificateAndClearsOtherOrganisations) {
   exec(QStringLiteral("INSERT INTO sii_emisor_config (org_id, cert_material_enc, updated_at) "
-                      "VALUES ('org-2', 'v1:otra', '2025-01-01T00:00:00.000')"));
+                      "VALUES ('org-2', 'v1:otra', 1735689600)"));
   serveMaterial("c2");
   EXPECT_EQ(pull(QStringLiteral("sii_cert")), SyncOutcome::success(1));
   EXPECT_EQ(row(QStringLiteral("cert_holder_name || '|' || cert_holder_rut")), QStringLiteral("Ana Pérez|12345678-K"));
@@ -84,7 +69,7 @@ TEST_F(CertPullTest, SealsTheMaterialOfTheChosenCertificateAndClearsOtherOrganis
   EXPECT_TRUE(sealed.startsWith(QStringLiteral("v1:")));
   EXPECT_FALSE(sealed.contains(QStringLiteral("clave")));
   auto opened = settle(scope.read(signingMaterialVaultProvider)->open(kOrg, sealed));
-  ASSERT_TRUE(opened.value);
+  ASSERT_TRUE(opened.value) << (opened.failure ? opened.failure->message().toStdString() : std::string());
   EXPECT_EQ(opened.value->password, QStringLiteral("clave"));
   EXPECT_EQ(queryOne(QStringLiteral("SELECT cert_material_enc FROM sii_emisor_config WHERE org_id = 'org-2'")), QString());
   EXPECT_EQ(prefs->value(markKey).toString(), QStringLiteral("2025-03-01T10:00:00.250Z"));
@@ -97,8 +82,8 @@ TEST_F(CertPullTest, SealsTheMaterialOfTheChosenCertificateAndClearsOtherOrganis
             "2025-03-01T10:00:00.250Z");
   EXPECT_EQ(row(QStringLiteral("cert_holder_name")), QStringLiteral("Juan Soto"));
 
-  // The device key is lost: the material no longer opens and everything is asked again.
-  keys->key.reset();
+  // Material that no longer opens (sealed under a lost key) asks for everything again.
+  exec(QStringLiteral("UPDATE sii_emisor_config SET cert_material_enc = 'v1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA'"));
   EXPECT_EQ(pull(QStringLiteral("sii_cert")), SyncOutcome::success(1));
   EXPECT_EQ(server.callsTo(kCertsSyncPath).back().request<sii::ListSiiCertsSyncRequest>().last_updated_at(), "");
 }
@@ -106,7 +91,7 @@ TEST_F(CertPullTest, SealsTheMaterialOfTheChosenCertificateAndClearsOtherOrganis
 TEST_F(CertPullTest, ClearsTheCertificateWhenTheServerHasNoneOrRefusesTheDevice) {
   server.fail(kMaterialPath, grpc::StatusCode::NOT_FOUND, "");
   exec(QStringLiteral("INSERT INTO sii_emisor_config (org_id, cert_material_enc, cert_holder_name, updated_at) "
-                      "VALUES ('org-1', 'v1:vieja', 'Ana', '2025-01-01T00:00:00.000')"));
+                      "VALUES ('org-1', 'v1:vieja', 'Ana', 1735689600)"));
   EXPECT_EQ(pull(QStringLiteral("sii_cert")), SyncOutcome::success(1));
   EXPECT_EQ(row(QStringLiteral("cert_material_enc || '|' || cert_holder_name || '|' || (cert_valid_from IS NULL)")),
             QStringLiteral("||1"));

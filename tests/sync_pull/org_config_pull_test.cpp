@@ -29,7 +29,7 @@ class OrgConfigPullTest : public SyncPullFixture {};
 TEST_F(OrgConfigPullTest, WritesOnlyTheSettingsColumnsAndAsksForEverythingUntilTheyAreFilled) {
   // A row made by the certificate pull: certificate columns set, selling settings empty.
   exec(QStringLiteral("INSERT INTO sii_emisor_config (org_id, cert_holder_name, updated_at) "
-                      "VALUES ('org-1', 'Ana Pérez', '2025-01-01T00:00:00.000')"));
+                      "VALUES ('org-1', 'Ana Pérez', 1735689600)"));
   prefs->setValue(QStringLiteral("org_config_last_update_at_org-1"), QStringLiteral("2025-02-01T00:00:00.000Z"));
   server.reply(kOrgConfigSyncPath, changedConfig("barcode", ""));
   EXPECT_EQ(pull(QStringLiteral("org_config")), SyncOutcome::success(1));

@@ -53,7 +53,7 @@ class PriceListPullTest : public SyncPullFixture {
 TEST_F(PriceListPullTest, WithoutADeviceOrAListTheLocalListIsDropped) {
   exec(QStringLiteral("INSERT INTO price_list_items (org_id, kind, item_id, price_list_id, unit_price_cents, "
                       "net_price_cents, active, updated_at) VALUES ('org-1', 'product', 'p1', 'L1', 100, 84, 1, "
-                      "'2025-01-01T00:00:00.000')"));
+                      "1735689600)"));
   prefs->setValue(markKey, QStringLiteral("2025-01-01T00:00:00.000Z"));
   EXPECT_EQ(pull(QStringLiteral("price_lists")), SyncOutcome::success(0));
   EXPECT_EQ(count(QStringLiteral("price_list_items")), 0);

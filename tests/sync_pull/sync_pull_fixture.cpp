@@ -1,6 +1,7 @@
 #include "sync_pull_fixture.h"
 
 #include "core/providers/core_providers.h"
+#include "core/security/security_providers.h"
 #include "features/sync_engine/presentation/providers/sync_runner_providers.h"
 
 namespace morvia::test {
@@ -10,6 +11,7 @@ const QString SyncPullFixture::kOrg = QStringLiteral("org-1");
 void SyncPullFixture::SetUp() {
   AuthFixture::SetUp();
   scope.overrideValue<Clock>(clockProvider, clock);
+  scope.overrideValue<DeviceKeyStore>(deviceKeyStoreProvider, keys);
   storeSession(kOrg);
 }
 

@@ -4,9 +4,22 @@
 #include "auth_fixture.h"
 #include "core/providers/clock.h"
 #include "features/sync_engine/domain/runner/sync_runner.h"
+#include "core/security/device_key_store.h"
 #include "grpc/sync_pull_messages.h"
+#include "platform/ready_future.h"
 
 namespace morvia::test {
+
+// The device key kept in memory (the keychain daemon does not run here).
+class SyncPullKeyStore final : public DeviceKeyStore {
+ public:
+  std::optional<QByteArray> key;
+  QFuture<std::optional<QByteArray>> read() override { return readyFuture(key); }
+  QFuture<void> write(const QByteArray& k) override {
+    key = k;
+    return readyFuture();
+  }
+};
 
 class SyncPullFixture : public AuthFixture {
  protected:
@@ -25,8 +38,16 @@ class SyncPullFixture : public AuthFixture {
     return marks;
   }
 
+  std::shared_ptr<SyncPullKeyStore> keys = std::make_shared<SyncPullKeyStore>();
   std::shared_ptr<FakeClock> clock =
       std::make_shared<FakeClock>(QDateTime(QDate(2026, 2, 10), QTime(9, 0), Qt::UTC));
 };
 
 }  // namespace morvia::test
+
+namespace morvia {
+// Readable outcomes in failure messages.
+inline void PrintTo(const SyncOutcome& o, std::ostream* os) {
+  *os << "{applied " << o.applied << ", error " << (o.error ? o.error->toStdString() : std::string("none")) << "}";
+}
+}  // namespace morvia
