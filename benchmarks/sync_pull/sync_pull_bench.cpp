@@ -6,6 +6,8 @@
 #include "core/grpc/grpc_providers.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/preferences_provider.h"
+#include "core/security/security_providers.h"
+#include "core/security/signing_material_vault.h"
 #include "core/session/session_local_datasource.h"
 #include "database/app_database.h"
 #include "database/daos/products_dao.h"
@@ -97,6 +99,8 @@ void BM_ProductsPull_FromServer(benchmark::State& state) {
                          std::make_shared<SessionLocalDatasource>([prefs] { return prefs.get(); }));
     scope->overrideValue<platform::PreferencesService>(preferencesServiceProvider, prefs);
     scope->overrideValue(db::databasePathProvider, std::make_shared<QString>(dir.filePath(QStringLiteral("pull.sqlite"))));
+    // The certificate pull is not run here: a vault without a key store will do.
+    scope->overrideValue(signingMaterialVaultProvider, std::make_shared<SigningMaterialVault>(nullptr));
     auto runner = scope->read(syncRunnerProvider);
     roundTrip(scope->read(db::appDatabaseProvider)->productsDao().countByOrg(kOrg));  // the file is open
     state.ResumeTiming();

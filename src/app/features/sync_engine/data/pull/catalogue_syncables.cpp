@@ -25,8 +25,6 @@ namespace morvia {
 
 namespace {
 
-using namespace db;
-
 QString pullText(const std::string& s) { return QString::fromStdString(s); }
 std::optional<QString> pullTextOrNull(const std::string& s) {
   if (s.empty()) return std::nullopt;
@@ -69,7 +67,7 @@ QFuture<bool> pullWritten(QFuture<void> write) {
 // Replaces each parent's children in a savepoint of its own, in order. A failing
 // replacement is rolled back alone and stops the loop; the earlier ones stay.
 template <class Item, class Replace>
-bool pullReplaceEach(SqliteConnection& c, const QList<Item>& items, Replace replace) {
+bool pullReplaceEach(db::SqliteConnection& c, const QList<Item>& items, Replace replace) {
   for (const auto& item : items) {
     c.execute(QStringLiteral("SAVEPOINT pull_children"));
     try {
@@ -90,14 +88,14 @@ WatermarkStore pullWatermarks(const CatalogueSyncDeps& deps, const QString& enti
 
 // ---- brands ---------------------------------------------------------------------------
 
-using BrandRows = QList<BrandsCompanion>;
+using BrandRows = QList<db::BrandsCompanion>;
 
 PulledBatch<BrandRows> brandsBatch(const brand::ListBrandsResponse& answer, const QDateTime& now) {
   PulledBatch<BrandRows> batch;
   batch.rows.reserve(answer.brands_size());
   for (const auto& b : answer.brands()) {
     const QDateTime at = pullRowTime(b.updated_at(), now, batch.newest);
-    batch.rows.append(BrandsCompanion{.id = pullText(b.id()),
+    batch.rows.append(db::BrandsCompanion{.id = pullText(b.id()),
                                       .orgId = pullText(b.org_id()),
                                       .name = pullText(b.name()),
                                       .imagePath = pullTextOrNull(b.image_path()),
@@ -111,14 +109,14 @@ PulledBatch<BrandRows> brandsBatch(const brand::ListBrandsResponse& answer, cons
 // ---- products -------------------------------------------------------------------------
 
 struct ProductRows {
-  QList<ProductsCompanion> products;
+  QList<db::ProductsCompanion> products;
   // Each received product with its components (none unless it is a pack), in order.
-  QList<std::pair<QString, QList<ProductPackItemsCompanion>>> packs;
+  QList<std::pair<QString, QList<db::ProductPackItemsCompanion>>> packs;
 };
 
-ProductsCompanion productRow(const product::ProductItem& p, const QDateTime& at) {
+db::ProductsCompanion productRow(const product::ProductItem& p, const QDateTime& at) {
   const bool hasCategory = p.has_category();
-  return ProductsCompanion{
+  return db::ProductsCompanion{
       .id = pullText(p.id()),
       .orgId = pullText(p.org_id()),
       .sku = pullText(p.sku()),
@@ -155,10 +153,10 @@ PulledBatch<ProductRows> productsBatch(const product::ListProductsResponse& answ
   for (const auto& p : answer.products()) {
     const QDateTime at = pullRowTime(p.updated_at(), now, batch.newest);
     batch.rows.products.append(productRow(p, at));
-    QList<ProductPackItemsCompanion> components;
+    QList<db::ProductPackItemsCompanion> components;
     if (p.is_pack()) {
       for (const auto& item : p.pack_items()) {
-        components.append(ProductPackItemsCompanion{.packProductId = pullText(p.id()),
+        components.append(db::ProductPackItemsCompanion{.packProductId = pullText(p.id()),
                                                     .componentProductId = pullText(item.product_id()),
                                                     .quantity = item.quantity()});
       }
@@ -171,7 +169,7 @@ PulledBatch<ProductRows> productsBatch(const product::ListProductsResponse& answ
 
 // ---- services -------------------------------------------------------------------------
 
-using ServiceRows = QList<ServicesCompanion>;
+using ServiceRows = QList<db::ServicesCompanion>;
 
 PulledBatch<ServiceRows> servicesBatch(const servicecatalog::ListServicesResponse& answer, const QDateTime& now) {
   PulledBatch<ServiceRows> batch;
@@ -179,7 +177,7 @@ PulledBatch<ServiceRows> servicesBatch(const servicecatalog::ListServicesRespons
   for (const auto& s : answer.services()) {
     const QDateTime at = pullRowTime(s.updated_at(), now, batch.newest);
     const bool hasCategory = s.has_category();
-    batch.rows.append(ServicesCompanion{
+    batch.rows.append(db::ServicesCompanion{
         .id = pullText(s.id()),
         .orgId = pullText(s.org_id()),
         .name = pullText(s.name()),
@@ -204,7 +202,7 @@ PulledBatch<ServiceRows> servicesBatch(const servicecatalog::ListServicesRespons
 
 // ---- customers ------------------------------------------------------------------------
 
-using CustomerRows = QList<CustomersCompanion>;
+using CustomerRows = QList<db::CustomersCompanion>;
 
 PulledBatch<CustomerRows> customersBatch(const customer::ListCustomersResponse& answer, const QDateTime& now) {
   PulledBatch<CustomerRows> batch;
@@ -213,7 +211,7 @@ PulledBatch<CustomerRows> customersBatch(const customer::ListCustomersResponse& 
     const QDateTime at = pullRowTime(c.updated_at(), now, batch.newest);
     QStringList tags;
     for (const auto& tag : c.tags()) tags.append(pullText(tag));
-    batch.rows.append(CustomersCompanion{.id = pullText(c.id()),
+    batch.rows.append(db::CustomersCompanion{.id = pullText(c.id()),
                                          .orgId = pullText(c.org_id()),
                                          .clientType = pullText(c.client_type()),
                                          .rut = pullText(c.rut()),
@@ -241,12 +239,12 @@ PulledBatch<CustomerRows> customersBatch(const customer::ListCustomersResponse& 
 
 struct PromotionChildren {
   QString promotionId;
-  QList<PromotionRulesCompanion> rules;
-  QList<PromotionTargetsCompanion> targets;
+  QList<db::PromotionRulesCompanion> rules;
+  QList<db::PromotionTargetsCompanion> targets;
 };
 
 struct PromotionRows {
-  QList<PromotionsCompanion> promotions;
+  QList<db::PromotionsCompanion> promotions;
   QList<PromotionChildren> children;
 };
 
@@ -258,7 +256,7 @@ PulledBatch<PromotionRows> promotionsBatch(const promotion::ListPromotionsRespon
     // targets are already settled there.
     const PromotionSyncItem read = promotionItemToSyncItem(item);
     const PromotionEntity& p = read.promotion;
-    batch.rows.promotions.append(PromotionsCompanion{
+    batch.rows.promotions.append(db::PromotionsCompanion{
         .id = p.id,
         .orgId = read.orgId,
         .name = p.name,
@@ -283,7 +281,7 @@ PulledBatch<PromotionRows> promotionsBatch(const promotion::ListPromotionsRespon
     PromotionChildren children{p.id, {}, {}};
     for (const auto& rule : p.rules) {
       const QString type = promotionRuleTypeCode(rule.type);
-      children.rules.append(PromotionRulesCompanion{.id = p.id + QLatin1Char(':') + type,
+      children.rules.append(db::PromotionRulesCompanion{.id = p.id + QLatin1Char(':') + type,
                                                     .promotionId = p.id,
                                                     .ruleType = type,
                                                     .days = joinCsv(rule.days),
@@ -295,8 +293,8 @@ PulledBatch<PromotionRows> promotionsBatch(const promotion::ListPromotionsRespon
                                                     .ids = joinCsv(rule.ids)});
     }
     for (qsizetype i = 0; i < p.targets.size(); ++i) {
-      const morvia::PromotionTarget& t = p.targets.at(i);
-      children.targets.append(PromotionTargetsCompanion{
+      const PromotionTarget& t = p.targets.at(i);
+      children.targets.append(db::PromotionTargetsCompanion{
           .id = p.id + QStringLiteral(":t") + QString::number(i),
           .promotionId = p.id,
           .groupNo = qint64(t.groupNo),
@@ -346,10 +344,10 @@ std::shared_ptr<Syncable> makeProductsSyncable(const CatalogueSyncDeps& deps) {
   steps.write = [db = deps.database](const ProductRows& rows) {
     // The products in one batch, then each product's components replaced alone.
     return db->write({QStringLiteral("products"), QStringLiteral("product_pack_items")},
-                     [rows](SqliteConnection& c) {
-                       ProductsDao::upsertAll(c, rows.products);
+                     [rows](db::SqliteConnection& c) {
+                       db::ProductsDao::upsertAll(c, rows.products);
                        return pullReplaceEach(c, rows.packs, [&c](const auto& pack) {
-                         ProductsDao::replacePackItems(c, pack.first, pack.second);
+                         db::ProductsDao::replacePackItems(c, pack.first, pack.second);
                        });
                      });
   };
@@ -412,10 +410,10 @@ std::shared_ptr<Syncable> makePromotionsSyncable(const CatalogueSyncDeps& deps) 
   };
   steps.write = [db = deps.database](const PromotionRows& rows) {
     return db->write({QStringLiteral("promotions"), QStringLiteral("promotion_rules"), QStringLiteral("promotion_targets")},
-                     [rows](SqliteConnection& c) {
-                       PromotionsDao::upsertAll(c, rows.promotions);
+                     [rows](db::SqliteConnection& c) {
+                       db::PromotionsDao::upsertAll(c, rows.promotions);
                        return pullReplaceEach(c, rows.children, [&c](const PromotionChildren& children) {
-                         PromotionsDao::replaceChildren(c, children.promotionId, children.rules, children.targets);
+                         db::PromotionsDao::replaceChildren(c, children.promotionId, children.rules, children.targets);
                        });
                      });
   };

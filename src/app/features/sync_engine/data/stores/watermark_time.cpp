@@ -6,8 +6,6 @@ namespace morvia {
 
 namespace {
 
-using namespace std::chrono;
-
 // Reads exactly `count` digits at `pos`; -1 when they are not all digits.
 int watermarkDigits(const QString& text, qsizetype pos, int count) {
   if (pos + count > text.size()) return -1;
@@ -20,10 +18,11 @@ int watermarkDigits(const QString& text, qsizetype pos, int count) {
   return value;
 }
 
-QString twoDigits(long long v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString watermarkTwoDigits(long long v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
 // Seconds east of UTC that the local zone has at a local wall-clock time.
-seconds localOffsetAt(local_time<microseconds> wall) {
+std::chrono::seconds watermarkLocalOffsetAt(std::chrono::local_time<std::chrono::microseconds> wall) {
+  using namespace std::chrono;
   const auto day = floor<days>(wall);
   const year_month_day ymd{day};
   const hh_mm_ss<microseconds> tod{wall - day};
@@ -36,6 +35,7 @@ seconds localOffsetAt(local_time<microseconds> wall) {
 }  // namespace
 
 std::optional<WatermarkTime> parseWatermarkTime(const QString& raw) {
+  using namespace std::chrono;
   const QString text = raw.trimmed();
   if (text.size() < 16) return std::nullopt;
   const int y = watermarkDigits(text, 0, 4);
@@ -78,7 +78,7 @@ std::optional<WatermarkTime> parseWatermarkTime(const QString& raw) {
   time.wall = wall;
   if (pos == text.size()) {
     time.zoned = false;
-    time.instant = sys_time<microseconds>((wall - localOffsetAt(wall)).time_since_epoch());
+    time.instant = sys_time<microseconds>((wall - watermarkLocalOffsetAt(wall)).time_since_epoch());
     return time;
   }
   seconds offset{0};
@@ -110,6 +110,7 @@ std::optional<WatermarkTime> parseWatermarkTime(const QString& raw) {
 }
 
 QString WatermarkTime::toText() const {
+  using namespace std::chrono;
   const local_time<microseconds> shown =
       zoned ? local_time<microseconds>(instant.time_since_epoch()) : wall;
   const auto day = floor<days>(shown);
@@ -118,9 +119,9 @@ QString WatermarkTime::toText() const {
   const long long micros = tod.subseconds().count();
   QString out = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
                     .arg(int(ymd.year()), 4, 10, QLatin1Char('0'))
-                    .arg(twoDigits(unsigned(ymd.month())), twoDigits(unsigned(ymd.day())),
-                         twoDigits(tod.hours().count()), twoDigits(tod.minutes().count()),
-                         twoDigits(tod.seconds().count()))
+                    .arg(watermarkTwoDigits(unsigned(ymd.month())), watermarkTwoDigits(unsigned(ymd.day())),
+                         watermarkTwoDigits(tod.hours().count()), watermarkTwoDigits(tod.minutes().count()),
+                         watermarkTwoDigits(tod.seconds().count()))
                     .arg(micros / 1000, 3, 10, QLatin1Char('0'));
   if (micros % 1000 != 0) out += QStringLiteral("%1").arg(micros % 1000, 3, 10, QLatin1Char('0'));
   if (zoned) out += QLatin1Char('Z');
@@ -128,6 +129,7 @@ QString WatermarkTime::toText() const {
 }
 
 QDateTime WatermarkTime::toDateTime() const {
+  using namespace std::chrono;
   const auto ms = duration_cast<milliseconds>(instant.time_since_epoch()).count();
   return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
 }
