@@ -43,11 +43,12 @@ QDateTime pullRowTime(const std::string& updatedAt, const QDateTime& now, std::o
   return time->toDateTime();
 }
 
-// The answer of a sync call converted where it arrives; a gRPC status becomes the
-// entity's exception, other failures pass unchanged.
+// The answer of a sync call converted on a pool thread (a whole catalogue takes seconds
+// to convert, far too long for the UI thread, where answers arrive); a gRPC status
+// becomes the entity's exception, other failures pass unchanged.
 template <class Response, class Convert, class MapFailure>
 auto pullConverted(QFuture<Response> call, Convert convert, MapFailure mapFailure) {
-  return call.then(QtFuture::Launch::Sync, [convert = std::move(convert), mapFailure](QFuture<Response> done) {
+  return call.then(QtFuture::Launch::Async, [convert = std::move(convert), mapFailure](QFuture<Response> done) {
     try {
       done.waitForFinished();
     } catch (const Failure& failure) {

@@ -38,8 +38,9 @@ PriceListFetch priceListFetchFor(std::shared_ptr<const ApiClients> clients, cons
     pricelist::GetPriceListSyncRequest request;
     request.set_device_id(deviceId.toStdString());
     request.set_last_updated_at(watermark.toStdString());
+    // Converted on a pool thread: a large list is too much work for the UI thread.
     return clients->make<PriceListServiceClient>().getPriceListSync(request).then(
-        QtFuture::Launch::Sync, [](QFuture<pricelist::GetPriceListSyncResponse> done) {
+        QtFuture::Launch::Async, [](QFuture<pricelist::GetPriceListSyncResponse> done) {
           try {
             done.waitForFinished();
           } catch (const Failure& failure) {
