@@ -347,7 +347,23 @@ std::shared_ptr<Syncable> makeProductsSyncable(const CatalogueSyncDeps& deps) {
     return db->write({QStringLiteral("products"), QStringLiteral("product_pack_items")},
                      [rows](db::SqliteConnection& c) {
                        db::ProductsDao::upsertAll(c, rows.products);
-                       return pullReplaceEach(c, rows.packs, [&c](const auto& pack) {
+                       // Products without components only lose any they had: one statement
+                       // for all of them (it cannot break a key). A product that also came
+                       // as a pack in this answer keeps its place in the ordered loop.
+                       QSet<QString> packIds;
+                       for (const auto& pack : rows.packs)
+                         if (!pack.second.isEmpty()) packIds.insert(pack.first);
+                       QStringList plain;
+                       QList<std::pair<QString, QList<db::ProductPackItemsCompanion>>> ordered;
+                       for (const auto& pack : rows.packs) {
+                         if (pack.second.isEmpty() && !packIds.contains(pack.first)) plain.append(pack.first);
+                         else ordered.append(pack);
+                       }
+                       if (!plain.isEmpty())
+                         c.execute(QStringLiteral("DELETE FROM product_pack_items WHERE pack_product_id") +
+                                       QLatin1String(db::inIdList),
+                                   db::jsonList(plain));
+                       return pullReplaceEach(c, ordered, [&c](const auto& pack) {
                          db::ProductsDao::replacePackItems(c, pack.first, pack.second);
                        });
                      });
