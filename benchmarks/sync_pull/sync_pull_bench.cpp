@@ -73,7 +73,7 @@ double loopUntil(QFuture<T> future) {
   QElapsedTimer sinceTurn;
   double longestMs = 0;
   QTimer turn;
-  turn.setInterval(0);
+  turn.setInterval(1);  // a turn every millisecond: fine enough, and no busy loop
   QObject::connect(&turn, &QTimer::timeout, [&] {
     longestMs = std::max(longestMs, sinceTurn.nsecsElapsed() / 1e6);
     sinceTurn.restart();

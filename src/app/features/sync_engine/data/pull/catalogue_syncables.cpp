@@ -93,10 +93,10 @@ using BrandRows = QList<db::BrandsCompanion>;
 
 PulledBatch<BrandRows> brandsBatch(const brand::ListBrandsResponse& answer, const QDateTime& now) {
   PulledBatch<BrandRows> batch;
-  batch.rows.reserve(answer.brands_size());
+  batch.rows->reserve(answer.brands_size());
   for (const auto& b : answer.brands()) {
     const QDateTime at = pullRowTime(b.updated_at(), now, batch.newest);
-    batch.rows.append(db::BrandsCompanion{.id = pullText(b.id()),
+    batch.rows->append(db::BrandsCompanion{.id = pullText(b.id()),
                                       .orgId = pullText(b.org_id()),
                                       .name = pullText(b.name()),
                                       .imagePath = pullTextOrNull(b.image_path()),
@@ -149,11 +149,11 @@ db::ProductsCompanion productRow(const product::ProductItem& p, const QDateTime&
 
 PulledBatch<ProductRows> productsBatch(const product::ListProductsResponse& answer, const QDateTime& now) {
   PulledBatch<ProductRows> batch;
-  batch.rows.products.reserve(answer.products_size());
-  batch.rows.packs.reserve(answer.products_size());
+  batch.rows->products.reserve(answer.products_size());
+  batch.rows->packs.reserve(answer.products_size());
   for (const auto& p : answer.products()) {
     const QDateTime at = pullRowTime(p.updated_at(), now, batch.newest);
-    batch.rows.products.append(productRow(p, at));
+    batch.rows->products.append(productRow(p, at));
     QList<db::ProductPackItemsCompanion> components;
     if (p.is_pack()) {
       for (const auto& item : p.pack_items()) {
@@ -162,7 +162,7 @@ PulledBatch<ProductRows> productsBatch(const product::ListProductsResponse& answ
                                                     .quantity = item.quantity()});
       }
     }
-    batch.rows.packs.append({pullText(p.id()), std::move(components)});
+    batch.rows->packs.append({pullText(p.id()), std::move(components)});
   }
   batch.received = answer.products_size();
   return batch;
@@ -174,11 +174,11 @@ using ServiceRows = QList<db::ServicesCompanion>;
 
 PulledBatch<ServiceRows> servicesBatch(const servicecatalog::ListServicesResponse& answer, const QDateTime& now) {
   PulledBatch<ServiceRows> batch;
-  batch.rows.reserve(answer.services_size());
+  batch.rows->reserve(answer.services_size());
   for (const auto& s : answer.services()) {
     const QDateTime at = pullRowTime(s.updated_at(), now, batch.newest);
     const bool hasCategory = s.has_category();
-    batch.rows.append(db::ServicesCompanion{
+    batch.rows->append(db::ServicesCompanion{
         .id = pullText(s.id()),
         .orgId = pullText(s.org_id()),
         .name = pullText(s.name()),
@@ -207,12 +207,12 @@ using CustomerRows = QList<db::CustomersCompanion>;
 
 PulledBatch<CustomerRows> customersBatch(const customer::ListCustomersResponse& answer, const QDateTime& now) {
   PulledBatch<CustomerRows> batch;
-  batch.rows.reserve(answer.customers_size());
+  batch.rows->reserve(answer.customers_size());
   for (const auto& c : answer.customers()) {
     const QDateTime at = pullRowTime(c.updated_at(), now, batch.newest);
     QStringList tags;
     for (const auto& tag : c.tags()) tags.append(pullText(tag));
-    batch.rows.append(db::CustomersCompanion{.id = pullText(c.id()),
+    batch.rows->append(db::CustomersCompanion{.id = pullText(c.id()),
                                          .orgId = pullText(c.org_id()),
                                          .clientType = pullText(c.client_type()),
                                          .rut = pullText(c.rut()),
@@ -257,7 +257,7 @@ PulledBatch<PromotionRows> promotionsBatch(const promotion::ListPromotionsRespon
     // targets are already settled there.
     const PromotionSyncItem read = promotionItemToSyncItem(item);
     const PromotionEntity& p = read.promotion;
-    batch.rows.promotions.append(db::PromotionsCompanion{
+    batch.rows->promotions.append(db::PromotionsCompanion{
         .id = p.id,
         .orgId = read.orgId,
         .name = p.name,
@@ -305,7 +305,7 @@ PulledBatch<PromotionRows> promotionsBatch(const promotion::ListPromotionsRespon
           .minQty = t.minQty,
           .matchIds = joinCsv(t.matchIds)});
     }
-    batch.rows.children.append(std::move(children));
+    batch.rows->children.append(std::move(children));
   }
   batch.received = answer.promotions_size();
   return batch;
@@ -324,7 +324,7 @@ std::shared_ptr<Syncable> makeBrandsSyncable(const CatalogueSyncDeps& deps) {
         [clock](const brand::ListBrandsResponse& answer) { return brandsBatch(answer, clock->now()); },
         [](const Failure& f) { throw brandFailureFor(f); });
   };
-  steps.write = [db = deps.database](const BrandRows& rows) { return pullWritten<BrandRows>(db->brandsDao().upsertAll(rows)); };
+  steps.write = [db = deps.database](BrandRows rows) { return pullWritten<BrandRows>(db->brandsDao().upsertAll(rows)); };
   steps.isOwnFailure = [](const Failure& f) { return f.is<BrandException>(); };
   steps.unexpectedText = QStringLiteral("Error inesperado al sincronizar las marcas.");
   return std::make_shared<WatermarkPull<BrandRows>>(QStringLiteral("brands"), pullWatermarks(deps, QStringLiteral("brands")),
@@ -342,10 +342,10 @@ std::shared_ptr<Syncable> makeProductsSyncable(const CatalogueSyncDeps& deps) {
         [clock](const product::ListProductsResponse& answer) { return productsBatch(answer, clock->now()); },
         [](const Failure& f) { throw productFailureFor(f); });
   };
-  steps.write = [db = deps.database](const ProductRows& rows) {
+  steps.write = [db = deps.database](ProductRows rows) {
     // The products in one batch, then each product's components replaced alone.
     return db->write({QStringLiteral("products"), QStringLiteral("product_pack_items")},
-                     [rows](db::SqliteConnection& c) {
+                     [rows = std::move(rows)](db::SqliteConnection& c) {
                        db::ProductsDao::upsertAll(c, rows.products);
                        // Products without components only lose any they had: one statement
                        // for all of them (it cannot break a key). A product that also came
@@ -385,7 +385,7 @@ std::shared_ptr<Syncable> makeServicesSyncable(const CatalogueSyncDeps& deps) {
         [clock](const servicecatalog::ListServicesResponse& answer) { return servicesBatch(answer, clock->now()); },
         [](const Failure& f) { throw serviceFailureFor(f); });
   };
-  steps.write = [db = deps.database](const ServiceRows& rows) {
+  steps.write = [db = deps.database](ServiceRows rows) {
     return pullWritten<ServiceRows>(db->servicesDao().upsertAll(rows));
   };
   steps.isOwnFailure = [](const Failure& f) { return f.is<ServiceException>(); };
@@ -405,7 +405,7 @@ std::shared_ptr<Syncable> makeCustomersSyncable(const CatalogueSyncDeps& deps) {
         [clock](const customer::ListCustomersResponse& answer) { return customersBatch(answer, clock->now()); },
         [](const Failure& f) { throw customerFailureFor(f); });
   };
-  steps.write = [db = deps.database](const CustomerRows& rows) {
+  steps.write = [db = deps.database](CustomerRows rows) {
     return pullWritten<CustomerRows>(db->customersDao().upsertAll(rows));
   };
   steps.isOwnFailure = [](const Failure& f) { return f.is<CustomerException>(); };
@@ -425,9 +425,9 @@ std::shared_ptr<Syncable> makePromotionsSyncable(const CatalogueSyncDeps& deps) 
         [clock](const promotion::ListPromotionsResponse& answer) { return promotionsBatch(answer, clock->now()); },
         [](const Failure& f) { throwPromotionFailureFor(f); });
   };
-  steps.write = [db = deps.database](const PromotionRows& rows) {
+  steps.write = [db = deps.database](PromotionRows rows) {
     return db->write({QStringLiteral("promotions"), QStringLiteral("promotion_rules"), QStringLiteral("promotion_targets")},
-                     [rows](db::SqliteConnection& c) {
+                     [rows = std::move(rows)](db::SqliteConnection& c) {
                        db::PromotionsDao::upsertAll(c, rows.promotions);
                        return pullReplaceEach(c, rows.children, [&c](const PromotionChildren& children) {
                          db::PromotionsDao::replaceChildren(c, children.promotionId, children.rules, children.targets);

@@ -21,7 +21,9 @@ namespace morvia {
 // newest update time among them.
 template <class Rows>
 struct PulledBatch {
-  Rows rows;
+  // Shared with the future that carried the batch. The writer moves the rows out, so a
+  // whole catalogue is freed by the database worker rather than by the UI thread.
+  std::shared_ptr<Rows> rows = std::make_shared<Rows>();
   qsizetype received = 0;
   std::optional<WatermarkTime> newest;
 };
@@ -36,7 +38,7 @@ class WatermarkPull : public Syncable {
     std::function<QFuture<PulledBatch<Rows>>(const QString& watermark)> fetch;
     // Writes parents and children; false when a child replacement failed and the
     // write stopped there (what was written before stays).
-    std::function<QFuture<bool>(const Rows& rows)> write;
+    std::function<QFuture<bool>(Rows rows)> write;
     // Whether a failure is the entity's own exception (its message is then shown).
     std::function<bool(const Failure&)> isOwnFailure;
     QString unexpectedText;
@@ -70,7 +72,8 @@ class WatermarkPull : public Syncable {
       if (batch.received == 0) return readyFuture(SyncOutcome::success(0));
       const auto newest = batch.newest;
       const int received = static_cast<int>(batch.received);
-      QFuture<bool> written = attempt([&] { return steps_.write(batch.rows); });
+      Rows rows = std::move(*batch.rows);
+      QFuture<bool> written = attempt([&] { return steps_.write(std::move(rows)); });
       return thenOnUi(written, &context_, [this, orgId, newest, received](bool complete) {
         if (!complete) return SyncOutcome::failure(steps_.unexpectedText);
         if (newest) watermarks_.write(orgId, newest->toText());
