@@ -1,0 +1,443 @@
+#include "features/sync_engine/data/pull/catalogue_syncables.h"
+
+#include "core/grpc/clients/brand_service_client.h"
+#include "core/grpc/clients/customer_service_client.h"
+#include "core/grpc/clients/product_service_client.h"
+#include "core/grpc/clients/promotion_service_client.h"
+#include "core/grpc/clients/service_catalog_service_client.h"
+#include "core/grpc/grpc_error.h"
+#include "core/providers/clock.h"
+#include "core/session/api_clients.h"
+#include "core/utils/comma_list.h"
+#include "database/app_database.h"
+#include "database/daos/brands_dao.h"
+#include "database/daos/products_dao.h"
+#include "database/daos/promotions_dao.h"
+#include "database/daos/reference_daos.h"
+#include "database/daos/services_dao.h"
+#include "features/promotions/data/promotion_exception.h"
+#include "features/promotions/data/promotion_grpc_datasource.h"
+#include "features/sync_engine/data/pull/catalogue_exceptions.h"
+#include "features/sync_engine/data/pull/watermark_pull.h"
+#include "platform/preferences_service.h"
+
+namespace morvia {
+
+namespace {
+
+QString pullText(const std::string& s) { return QString::fromStdString(s); }
+std::optional<QString> pullTextOrNull(const std::string& s) {
+  if (s.empty()) return std::nullopt;
+  return QString::fromStdString(s);
+}
+QString pullTextOr(const std::string& s, const char* fallback) {
+  return s.empty() ? QString::fromLatin1(fallback) : QString::fromStdString(s);
+}
+
+// Parses one entity's update time, keeps the newest one seen so far (the first on equal
+// times) and gives the time for its row: the parsed one, or `now`.
+QDateTime pullRowTime(const std::string& updatedAt, const QDateTime& now, std::optional<WatermarkTime>& newest) {
+  const auto time = parseWatermarkTime(QString::fromStdString(updatedAt));
+  if (!time) return now;
+  if (!newest || time->isAfter(*newest)) newest = time;
+  return time->toDateTime();
+}
+
+// The answer of a sync call converted on a pool thread (a whole catalogue takes seconds
+// to convert, far too long for the UI thread, where answers arrive); a gRPC status
+// becomes the entity's exception, other failures pass unchanged.
+template <class Response, class Convert, class MapFailure>
+auto pullConverted(QFuture<Response> call, Convert convert, MapFailure mapFailure) {
+  return call.then(QtFuture::Launch::Async, [convert = std::move(convert), mapFailure](QFuture<Response> done) {
+    try {
+      done.waitForFinished();
+    } catch (const Failure& failure) {
+      if (!GrpcError::isGrpcFailure(failure)) throw;
+      mapFailure(failure);
+      throw;
+    }
+    return convert(done.result());
+  });
+}
+
+template <class Rows>
+QFuture<bool> pullWritten(QFuture<void> write) {
+  return write.then(QtFuture::Launch::Sync, [] { return true; });
+}
+
+// Replaces each parent's children in a savepoint of its own, in order. A failing
+// replacement is rolled back alone and stops the loop; the earlier ones stay.
+template <class Item, class Replace>
+bool pullReplaceEach(db::SqliteConnection& c, const QList<Item>& items, Replace replace) {
+  for (const auto& item : items) {
+    c.execute(QStringLiteral("SAVEPOINT pull_children"));
+    try {
+      replace(item);
+    } catch (...) {
+      c.execute(QStringLiteral("ROLLBACK TO pull_children"));
+      c.execute(QStringLiteral("RELEASE pull_children"));
+      return false;
+    }
+    c.execute(QStringLiteral("RELEASE pull_children"));
+  }
+  return true;
+}
+
+WatermarkStore pullWatermarks(const CatalogueSyncDeps& deps, const QString& entity) {
+  return WatermarkStore(*deps.preferences, entity);
+}
+
+// ---- brands ---------------------------------------------------------------------------
+
+using BrandRows = QList<db::BrandsCompanion>;
+
+PulledBatch<BrandRows> brandsBatch(const brand::ListBrandsResponse& answer, const QDateTime& now) {
+  PulledBatch<BrandRows> batch;
+  batch.rows->reserve(answer.brands_size());
+  for (const auto& b : answer.brands()) {
+    const QDateTime at = pullRowTime(b.updated_at(), now, batch.newest);
+    batch.rows->append(db::BrandsCompanion{.id = pullText(b.id()),
+                                      .orgId = pullText(b.org_id()),
+                                      .name = pullText(b.name()),
+                                      .imagePath = pullTextOrNull(b.image_path()),
+                                      .active = b.active(),
+                                      .updatedAt = at});
+  }
+  batch.received = answer.brands_size();
+  return batch;
+}
+
+// ---- products -------------------------------------------------------------------------
+
+struct ProductRows {
+  QList<db::ProductsCompanion> products;
+  // Each received product with its components (none unless it is a pack), in order.
+  QList<std::pair<QString, QList<db::ProductPackItemsCompanion>>> packs;
+};
+
+db::ProductsCompanion productRow(const product::ProductItem& p, const QDateTime& at) {
+  const bool hasCategory = p.has_category();
+  return db::ProductsCompanion{
+      .id = pullText(p.id()),
+      .orgId = pullText(p.org_id()),
+      .sku = pullText(p.sku()),
+      .name = pullText(p.name()),
+      .barcode = pullTextOrNull(p.barcode()),
+      .brandId = pullTextOrNull(p.brand_id()),
+      .unitPriceCents = qint64(p.unit_price_cents()),
+      .netPriceCents = qint64(p.net_price_cents()),
+      .costCents = qint64(p.cost_cents()),
+      .taxRatePct = p.tax_rate_pct(),
+      .isTaxExempt = p.is_tax_exempt(),
+      .isPack = p.is_pack(),
+      .saleType = pullTextOr(p.sale_type(), "unit"),
+      .priceUnit = pullTextOr(p.price_unit(), "unit"),
+      .stockUnit = pullTextOr(p.stock_unit(), "unit"),
+      .saleUnit = pullTextOr(p.sale_unit(), "unit"),
+      .scalePlu = pullTextOrNull(p.scale_plu()),
+      .isPinned = p.is_pinned(),
+      .minSaleQty = p.min_sale_qty() > 0 ? std::optional<double>(p.min_sale_qty()) : std::nullopt,
+      .categoryId = pullTextOrNull(p.category_id()),
+      .categoryName = hasCategory ? std::optional<QString>(pullText(p.category().name())) : std::nullopt,
+      .categoryPath = hasCategory ? std::optional<QString>(pullText(p.category().path())) : std::nullopt,
+      .categorySlug = hasCategory ? std::optional<QString>(pullText(p.category().slug())) : std::nullopt,
+      .imagePath = pullTextOrNull(p.image_path()),
+      .active = p.active(),
+      .createdAt = at,
+      .updatedAt = at};
+}
+
+PulledBatch<ProductRows> productsBatch(const product::ListProductsResponse& answer, const QDateTime& now) {
+  PulledBatch<ProductRows> batch;
+  batch.rows->products.reserve(answer.products_size());
+  batch.rows->packs.reserve(answer.products_size());
+  for (const auto& p : answer.products()) {
+    const QDateTime at = pullRowTime(p.updated_at(), now, batch.newest);
+    batch.rows->products.append(productRow(p, at));
+    QList<db::ProductPackItemsCompanion> components;
+    if (p.is_pack()) {
+      for (const auto& item : p.pack_items()) {
+        components.append(db::ProductPackItemsCompanion{.packProductId = pullText(p.id()),
+                                                    .componentProductId = pullText(item.product_id()),
+                                                    .quantity = item.quantity()});
+      }
+    }
+    batch.rows->packs.append({pullText(p.id()), std::move(components)});
+  }
+  batch.received = answer.products_size();
+  return batch;
+}
+
+// ---- services -------------------------------------------------------------------------
+
+using ServiceRows = QList<db::ServicesCompanion>;
+
+PulledBatch<ServiceRows> servicesBatch(const servicecatalog::ListServicesResponse& answer, const QDateTime& now) {
+  PulledBatch<ServiceRows> batch;
+  batch.rows->reserve(answer.services_size());
+  for (const auto& s : answer.services()) {
+    const QDateTime at = pullRowTime(s.updated_at(), now, batch.newest);
+    const bool hasCategory = s.has_category();
+    batch.rows->append(db::ServicesCompanion{
+        .id = pullText(s.id()),
+        .orgId = pullText(s.org_id()),
+        .name = pullText(s.name()),
+        .description = pullTextOrNull(s.description()),
+        .unitPriceCents = qint64(s.unit_price_cents()),
+        .netPriceCents = qint64(s.net_price_cents()),
+        .taxRatePct = s.tax_rate_pct(),
+        .pricingMode = pullTextOr(s.pricing_mode(), "fixed"),
+        .minDurationHours =
+            s.min_duration_hours() > 0 ? std::optional<double>(s.min_duration_hours()) : std::nullopt,
+        .categoryId = pullTextOrNull(s.category_id()),
+        .categoryName = hasCategory ? std::optional<QString>(pullText(s.category().name())) : std::nullopt,
+        .categoryPath = hasCategory ? std::optional<QString>(pullText(s.category().path())) : std::nullopt,
+        .categorySlug = hasCategory ? std::optional<QString>(pullText(s.category().slug())) : std::nullopt,
+        .active = s.active(),
+        .createdAt = at,
+        .updatedAt = at});
+  }
+  batch.received = answer.services_size();
+  return batch;
+}
+
+// ---- customers ------------------------------------------------------------------------
+
+using CustomerRows = QList<db::CustomersCompanion>;
+
+PulledBatch<CustomerRows> customersBatch(const customer::ListCustomersResponse& answer, const QDateTime& now) {
+  PulledBatch<CustomerRows> batch;
+  batch.rows->reserve(answer.customers_size());
+  for (const auto& c : answer.customers()) {
+    const QDateTime at = pullRowTime(c.updated_at(), now, batch.newest);
+    QStringList tags;
+    for (const auto& tag : c.tags()) tags.append(pullText(tag));
+    batch.rows->append(db::CustomersCompanion{.id = pullText(c.id()),
+                                         .orgId = pullText(c.org_id()),
+                                         .clientType = pullText(c.client_type()),
+                                         .rut = pullText(c.rut()),
+                                         .name = pullText(c.name()),
+                                         .giro = pullTextOrNull(c.giro()),
+                                         .phone = pullTextOrNull(c.phone()),
+                                         .email = pullTextOrNull(c.email()),
+                                         .note = pullTextOrNull(c.note()),
+                                         .cityCode = pullTextOrNull(c.city_code()),
+                                         .commune = pullTextOrNull(c.commune()),
+                                         .streetAddress = pullTextOrNull(c.street_address()),
+                                         .reference = pullTextOrNull(c.reference()),
+                                         .facebook = pullTextOrNull(c.facebook()),
+                                         .twitter = pullTextOrNull(c.twitter()),
+                                         // Customer tags are kept exactly as the register has them.
+                                         .tags = tags.join(QLatin1Char(',')),
+                                         .active = c.active(),
+                                         .updatedAt = at});
+  }
+  batch.received = answer.customers_size();
+  return batch;
+}
+
+// ---- promotions -----------------------------------------------------------------------
+
+struct PromotionChildren {
+  QString promotionId;
+  QList<db::PromotionRulesCompanion> rules;
+  QList<db::PromotionTargetsCompanion> targets;
+};
+
+struct PromotionRows {
+  QList<db::PromotionsCompanion> promotions;
+  QList<PromotionChildren> children;
+};
+
+PulledBatch<PromotionRows> promotionsBatch(const promotion::ListPromotionsResponse& answer, const QDateTime& now) {
+  PulledBatch<PromotionRows> batch;
+  for (const auto& item : answer.promotions()) {
+    const QDateTime at = pullRowTime(item.updated_at(), now, batch.newest);
+    // The promotion feature's reading of the message: unknown rewards, rules and
+    // targets are already settled there.
+    const PromotionSyncItem read = promotionItemToSyncItem(item);
+    const PromotionEntity& p = read.promotion;
+    batch.rows->promotions.append(db::PromotionsCompanion{
+        .id = p.id,
+        .orgId = read.orgId,
+        .name = p.name,
+        .description = p.description.isEmpty() ? std::nullopt : std::optional<QString>(p.description),
+        .rewardType = promotionRewardTypeCode(p.reward.type),
+        .rewardPct = p.reward.pct,
+        .rewardMaxDiscountCents = qint64(p.reward.maxDiscountCents),
+        .rewardAmountCents = qint64(p.reward.amountCents),
+        .rewardPer = fixedAmountScopeCode(p.reward.per),
+        .rewardBuy = qint64(p.reward.buy),
+        .rewardPay = qint64(p.reward.pay),
+        .rewardBundlePriceCents = qint64(p.reward.bundlePriceCents),
+        .priority = qint64(p.priority),
+        .exclusive = p.exclusive,
+        // Compared as "yyyy-MM-dd" texts by the counter: stored as the server wrote them.
+        .validFrom = read.validFrom,
+        .validTo = read.validTo,
+        .active = read.active,
+        .createdAt = at,
+        .updatedAt = at});
+
+    PromotionChildren children{p.id, {}, {}};
+    for (const auto& rule : p.rules) {
+      const QString type = promotionRuleTypeCode(rule.type);
+      children.rules.append(db::PromotionRulesCompanion{.id = p.id + QLatin1Char(':') + type,
+                                                    .promotionId = p.id,
+                                                    .ruleType = type,
+                                                    .days = joinCsv(rule.days),
+                                                    .timeFrom = rule.timeFrom,
+                                                    .timeTo = rule.timeTo,
+                                                    .minSubtotalCents = qint64(rule.minSubtotalCents),
+                                                    .minQuantity = rule.minQuantity,
+                                                    .tags = joinCsv(rule.tags),
+                                                    .ids = joinCsv(rule.ids)});
+    }
+    for (qsizetype i = 0; i < p.targets.size(); ++i) {
+      const PromotionTarget& t = p.targets.at(i);
+      children.targets.append(db::PromotionTargetsCompanion{
+          .id = p.id + QStringLiteral(":t") + QString::number(i),
+          .promotionId = p.id,
+          .groupNo = qint64(t.groupNo),
+          .mode = promotionTargetModeCode(t.mode),
+          .matchType = promotionMatchTypeCode(t.matchType),
+          .targetId = t.targetId.isEmpty() ? std::nullopt : std::optional<QString>(t.targetId),
+          .minQty = t.minQty,
+          .matchIds = joinCsv(t.matchIds)});
+    }
+    batch.rows->children.append(std::move(children));
+  }
+  batch.received = answer.promotions_size();
+  return batch;
+}
+
+}  // namespace
+
+std::shared_ptr<Syncable> makeBrandsSyncable(const CatalogueSyncDeps& deps) {
+  WatermarkPull<BrandRows>::Steps steps;
+  steps.countLocal = [db = deps.database](const QString& orgId) { return db->brandsDao().countByOrg(orgId); };
+  steps.fetch = [clients = deps.clients, clock = deps.clock](const QString& watermark) {
+    brand::GetBrandsSyncRequest request;
+    request.set_last_updated_at(watermark.toStdString());
+    return pullConverted(
+        clients->make<BrandServiceClient>().getBrandsSync(request),
+        [clock](const brand::ListBrandsResponse& answer) { return brandsBatch(answer, clock->now()); },
+        [](const Failure& f) { throw brandFailureFor(f); });
+  };
+  steps.write = [db = deps.database](BrandRows rows) { return pullWritten<BrandRows>(db->brandsDao().upsertAll(rows)); };
+  steps.isOwnFailure = [](const Failure& f) { return f.is<BrandException>(); };
+  steps.unexpectedText = QStringLiteral("Error inesperado al sincronizar las marcas.");
+  return std::make_shared<WatermarkPull<BrandRows>>(QStringLiteral("brands"), pullWatermarks(deps, QStringLiteral("brands")),
+                                                    std::move(steps));
+}
+
+std::shared_ptr<Syncable> makeProductsSyncable(const CatalogueSyncDeps& deps) {
+  WatermarkPull<ProductRows>::Steps steps;
+  steps.countLocal = [db = deps.database](const QString& orgId) { return db->productsDao().countByOrg(orgId); };
+  steps.fetch = [clients = deps.clients, clock = deps.clock](const QString& watermark) {
+    product::GetProductsSyncRequest request;
+    request.set_last_updated_at(watermark.toStdString());
+    return pullConverted(
+        clients->make<ProductServiceClient>().getProductsSync(request),
+        [clock](const product::ListProductsResponse& answer) { return productsBatch(answer, clock->now()); },
+        [](const Failure& f) { throw productFailureFor(f); });
+  };
+  steps.write = [db = deps.database](ProductRows rows) {
+    // The products in one batch, then each product's components replaced alone.
+    return db->write({QStringLiteral("products"), QStringLiteral("product_pack_items")},
+                     [rows = std::move(rows)](db::SqliteConnection& c) {
+                       db::ProductsDao::upsertAll(c, rows.products);
+                       // Products without components only lose any they had: one statement
+                       // for all of them (it cannot break a key). A product that also came
+                       // as a pack in this answer keeps its place in the ordered loop.
+                       QSet<QString> packIds;
+                       for (const auto& pack : rows.packs)
+                         if (!pack.second.isEmpty()) packIds.insert(pack.first);
+                       QStringList plain;
+                       QList<std::pair<QString, QList<db::ProductPackItemsCompanion>>> ordered;
+                       for (const auto& pack : rows.packs) {
+                         if (pack.second.isEmpty() && !packIds.contains(pack.first)) plain.append(pack.first);
+                         else ordered.append(pack);
+                       }
+                       if (!plain.isEmpty())
+                         c.execute(QStringLiteral("DELETE FROM product_pack_items WHERE pack_product_id") +
+                                       QLatin1String(db::inIdList),
+                                   db::jsonList(plain));
+                       return pullReplaceEach(c, ordered, [&c](const auto& pack) {
+                         db::ProductsDao::replacePackItems(c, pack.first, pack.second);
+                       });
+                     });
+  };
+  steps.isOwnFailure = [](const Failure& f) { return f.is<ProductException>(); };
+  steps.unexpectedText = QStringLiteral("Error inesperado al sincronizar el catálogo.");
+  return std::make_shared<WatermarkPull<ProductRows>>(QStringLiteral("products"),
+                                                      pullWatermarks(deps, QStringLiteral("products")), std::move(steps));
+}
+
+std::shared_ptr<Syncable> makeServicesSyncable(const CatalogueSyncDeps& deps) {
+  WatermarkPull<ServiceRows>::Steps steps;
+  steps.countLocal = [db = deps.database](const QString& orgId) { return db->servicesDao().countByOrg(orgId); };
+  steps.fetch = [clients = deps.clients, clock = deps.clock](const QString& watermark) {
+    servicecatalog::GetServicesSyncRequest request;
+    request.set_last_updated_at(watermark.toStdString());
+    return pullConverted(
+        clients->make<ServiceCatalogServiceClient>().getServicesSync(request),
+        [clock](const servicecatalog::ListServicesResponse& answer) { return servicesBatch(answer, clock->now()); },
+        [](const Failure& f) { throw serviceFailureFor(f); });
+  };
+  steps.write = [db = deps.database](ServiceRows rows) {
+    return pullWritten<ServiceRows>(db->servicesDao().upsertAll(rows));
+  };
+  steps.isOwnFailure = [](const Failure& f) { return f.is<ServiceException>(); };
+  steps.unexpectedText = QStringLiteral("Error inesperado al sincronizar el catálogo de servicios.");
+  return std::make_shared<WatermarkPull<ServiceRows>>(QStringLiteral("services"),
+                                                      pullWatermarks(deps, QStringLiteral("services")), std::move(steps));
+}
+
+std::shared_ptr<Syncable> makeCustomersSyncable(const CatalogueSyncDeps& deps) {
+  WatermarkPull<CustomerRows>::Steps steps;
+  steps.countLocal = [db = deps.database](const QString& orgId) { return db->customersDao().countByOrg(orgId); };
+  steps.fetch = [clients = deps.clients, clock = deps.clock](const QString& watermark) {
+    customer::GetCustomersSyncRequest request;
+    request.set_last_updated_at(watermark.toStdString());
+    return pullConverted(
+        clients->make<CustomerServiceClient>().getCustomersSync(request),
+        [clock](const customer::ListCustomersResponse& answer) { return customersBatch(answer, clock->now()); },
+        [](const Failure& f) { throw customerFailureFor(f); });
+  };
+  steps.write = [db = deps.database](CustomerRows rows) {
+    return pullWritten<CustomerRows>(db->customersDao().upsertAll(rows));
+  };
+  steps.isOwnFailure = [](const Failure& f) { return f.is<CustomerException>(); };
+  steps.unexpectedText = QStringLiteral("Error inesperado al sincronizar los clientes.");
+  return std::make_shared<WatermarkPull<CustomerRows>>(
+      QStringLiteral("customers"), pullWatermarks(deps, QStringLiteral("customers")), std::move(steps));
+}
+
+std::shared_ptr<Syncable> makePromotionsSyncable(const CatalogueSyncDeps& deps) {
+  WatermarkPull<PromotionRows>::Steps steps;
+  steps.countLocal = [db = deps.database](const QString& orgId) { return db->promotionsDao().countByOrg(orgId); };
+  steps.fetch = [clients = deps.clients, clock = deps.clock](const QString& watermark) {
+    promotion::GetPromotionsSyncRequest request;
+    request.set_last_updated_at(watermark.toStdString());
+    return pullConverted(
+        clients->make<PromotionServiceClient>().getPromotionsSync(request),
+        [clock](const promotion::ListPromotionsResponse& answer) { return promotionsBatch(answer, clock->now()); },
+        [](const Failure& f) { throwPromotionFailureFor(f); });
+  };
+  steps.write = [db = deps.database](PromotionRows rows) {
+    return db->write({QStringLiteral("promotions"), QStringLiteral("promotion_rules"), QStringLiteral("promotion_targets")},
+                     [rows = std::move(rows)](db::SqliteConnection& c) {
+                       db::PromotionsDao::upsertAll(c, rows.promotions);
+                       return pullReplaceEach(c, rows.children, [&c](const PromotionChildren& children) {
+                         db::PromotionsDao::replaceChildren(c, children.promotionId, children.rules, children.targets);
+                       });
+                     });
+  };
+  steps.isOwnFailure = [](const Failure& f) { return f.is<PromotionException>(); };
+  steps.unexpectedText = QStringLiteral("Error inesperado al sincronizar las promociones.");
+  return std::make_shared<WatermarkPull<PromotionRows>>(
+      QStringLiteral("promotions"), pullWatermarks(deps, QStringLiteral("promotions")), std::move(steps));
+}
+
+}  // namespace morvia
