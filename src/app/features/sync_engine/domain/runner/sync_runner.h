@@ -1,0 +1,70 @@
+#pragma once
+// Every pull of a replicated entity goes through one runner. Concurrent requests for
+// one entity and organisation share the run in progress and leave one merged re-run.
+#include "core/providers/notifier.h"
+#include "features/sync_engine/domain/runner/syncable.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QObject>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace morvia {
+
+class EntityVersionsStore;
+
+// The replicated entities in pull order.
+using SyncRegistry = std::vector<std::shared_ptr<Syncable>>;
+
+// An entity with a version but no table of its own: an asynchronous function of the
+// organisation id that tells whether it was applied.
+using EntityEffect = std::function<QFuture<bool>(const QString& orgId)>;
+using EntityEffects = std::map<QString, EntityEffect>;
+
+// Counts the products pulls that changed the local replica; the catalogue's product
+// list reloads when it moves.
+class ProductsReplicaVersion final : public Notifier<int> {
+ public:
+  using Notifier<int>::Notifier;
+  void bump() { setState(state() + 1); }
+};
+
+class SyncRunner final : public QObject {
+ public:
+  SyncRunner(SyncRegistry registry, EntityEffects effects, std::shared_ptr<EntityVersionsStore> versions,
+             std::shared_ptr<ProductsReplicaVersion> productsReplica, QObject* parent = nullptr);
+  ~SyncRunner() override;
+
+  // The outcome of the run that serves this request: a new run, or the one in progress
+  // for the same entity and organisation (whose version, if any, is then not kept).
+  QFuture<SyncOutcome> run(const std::shared_ptr<Syncable>& syncable, const QString& orgId,
+                           std::optional<int64_t> version = std::nullopt);
+
+  // Runs the entity's syncable, or its effect. The future gives the syncable's outcome;
+  // none for an effect (after it ran) and for an unknown entity (at once).
+  QFuture<std::optional<SyncOutcome>> runEntity(const QString& entity, const QString& orgId,
+                                                std::optional<int64_t> version = std::nullopt);
+
+  std::shared_ptr<Syncable> byEntity(const QString& entity) const;
+  const SyncRegistry& syncables() const { return registry_; }
+
+ private:
+  QFuture<SyncOutcome> runOnce(const std::shared_ptr<Syncable>& syncable, const QString& orgId,
+                               std::optional<int64_t> version);
+
+  SyncRegistry registry_;
+  EntityEffects effects_;
+  std::shared_ptr<EntityVersionsStore> versions_;
+  std::shared_ptr<ProductsReplicaVersion> productsReplica_;
+  std::map<QString, QFuture<SyncOutcome>> inFlight_;
+  QSet<QString> rerun_;
+};
+
+}  // namespace morvia

@@ -1,0 +1,18 @@
+#pragma once
+// The process-wide runner of the pulls and what it is built from.
+#include "core/providers/scope.h"
+#include "features/sync_engine/domain/runner/sync_runner.h"
+
+namespace morvia {
+
+class EntityVersionsStore;
+
+// The eight replicated entities, in pull order.
+extern const Provider<SyncRegistry> syncRegistryProvider;
+// Effects by entity name; features that own an effect entity override this with theirs.
+extern const Provider<EntityEffects> entityEffectsProvider;
+extern const Provider<ProductsReplicaVersion> productsReplicaVersionProvider;
+extern const Provider<EntityVersionsStore> entityVersionsStoreProvider;
+extern const Provider<SyncRunner> syncRunnerProvider;
+
+}  // namespace morvia
