@@ -240,7 +240,7 @@ TEST_F(ChangeStreamTest, OnlyDoneAndDuplicateTasksAreAcknowledged) {
 }
 
 TEST_F(ChangeStreamTest, TheDispatcherReadsExpiryAndPayloadLeniently) {
-  const QDateTime now = QDateTime(QDate(2026, 3, 5), QTime(12, 0), QTimeZone::UTC);
+  const QDateTime now = QDateTime(QDate(2026, 3, 5), QTime(12, 0), Qt::UTC);
   struct ExpiryCase {
     const char* text;
     bool expired;

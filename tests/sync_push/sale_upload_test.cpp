@@ -79,7 +79,8 @@ TEST_F(SaleUploadTest, AnAnswerLostAfterTheServerStoredTheSaleEndsWithOneSaleOnT
   EXPECT_EQ(sales.storedIds(), std::vector<std::string>{"s1"}) << "exactly one sale on the server";
   EXPECT_EQ(syncStatusOf("s1"), "synced");
   EXPECT_EQ(serverIdOf("s1"), "conflict-s1");
-  EXPECT_EQ(scope.read(pendingSyncCountProvider)->count(), std::optional<int64_t>(0));
+  auto count = scope.read(pendingSyncCountProvider);
+  EXPECT_TRUE(waitUntil([&] { return count->count() == std::optional<int64_t>(0); })) << "no longer counted";
   EXPECT_FALSE(notifier().retryArmed());
 }
 

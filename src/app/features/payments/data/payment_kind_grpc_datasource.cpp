@@ -24,8 +24,9 @@ QFuture<QList<PaymentKindEntity>> PaymentKindGrpcDatasource::listPaymentKinds(bo
           throw UnknownPaymentKindException(
               grpcFailure->statusMessage().value_or(QStringLiteral("Error desconocido (%1)").arg(code)), code);
         }
+        const paymentkind::ListPaymentKindsResponse answer = done.result();
         QList<PaymentKindEntity> kinds;
-        for (const auto& item : done.result().payment_kinds()) {
+        for (const auto& item : answer.payment_kinds()) {
           PaymentKindEntity kind;
           kind.code = QString::fromStdString(item.code());
           kind.label = QString::fromStdString(item.label());

@@ -4,6 +4,7 @@
 // transport reports it.
 #include "core/providers/scope.h"
 #include "database/daos/parameters_dao.h"
+#include "domain/catalog_entities.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -14,12 +15,6 @@
 namespace morvia {
 
 class ApiClients;
-
-struct ActecoEntity {
-  QString codigo;
-  QString descripcion;
-  friend bool operator==(const ActecoEntity&, const ActecoEntity&) = default;
-};
 
 struct CityEntity {
   QString code;

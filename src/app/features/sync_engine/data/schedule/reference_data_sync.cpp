@@ -94,8 +94,8 @@ QFuture<void> ActecoSyncService::sync() {
                                QList<db::ActecoCompanion> rows;
                                for (const auto& code : codes) {
                                  db::ActecoCompanion row;
-                                 row.codigo = code.codigo;
-                                 row.descripcion = code.descripcion;
+                                 row.codigo = code.code;
+                                 row.descripcion = code.description;
                                  rows.append(row);
                                }
                                return database_->actecoDao().replaceAll(rows);
