@@ -3,7 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/shell_icons.h"
 #include "core/widgets/overlays.h"
-#include "features/home/presentation/providers/is_online_provider.h"
+#include "features/sync/domain/connectivity.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "core/providers/future_steps.h"
 #include "core/session/session_provider.h"
 #include "database/database_providers.h"
-#include "features/home/presentation/providers/is_online_provider.h"
+#include "features/sync/domain/connectivity.h"
 #include "database/app_database.h"
 #include "database/daos/tax_document_daos.h"
 #include "features/cash/domain/cash_session_actions.h"

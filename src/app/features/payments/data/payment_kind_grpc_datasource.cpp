@@ -1,0 +1,48 @@
+#include "features/payments/data/payment_kind_grpc_datasource.h"
+
+#include "core/grpc/clients/payment_kind_service_client.h"
+#include "core/grpc/grpc_error.h"
+#include "core/session/api_clients.h"
+
+namespace morvia {
+
+PaymentKindUnavailableException::PaymentKindUnavailableException()
+    : PaymentKindException(QStringLiteral("No se pudo conectar con el servidor."), 14) {}
+
+QFuture<QList<PaymentKindEntity>> PaymentKindGrpcDatasource::listPaymentKinds(bool onlyEnabled) const {
+  paymentkind::ListPaymentKindsRequest request;
+  request.set_only_enabled(onlyEnabled);
+  return clients_->make<PaymentKindServiceClient>().listPaymentKinds(request).then(
+      QtFuture::Launch::Sync, [](QFuture<paymentkind::ListPaymentKindsResponse> done) {
+        try {
+          done.waitForFinished();
+        } catch (const Failure& failure) {
+          const auto* grpcFailure = failure.as<GrpcError>();
+          if (!grpcFailure) throw;
+          const int code = grpcFailure->statusCode();
+          if (code == grpc_status::kUnavailable) throw PaymentKindUnavailableException();
+          throw UnknownPaymentKindException(
+              grpcFailure->statusMessage().value_or(QStringLiteral("Error desconocido (%1)").arg(code)), code);
+        }
+        const paymentkind::ListPaymentKindsResponse answer = done.result();
+        QList<PaymentKindEntity> kinds;
+        for (const auto& item : answer.payment_kinds()) {
+          PaymentKindEntity kind;
+          kind.code = QString::fromStdString(item.code());
+          kind.label = QString::fromStdString(item.label());
+          kind.description = QString::fromStdString(item.description());
+          kind.requiresReference = item.requires_reference();
+          kind.requiresChange = item.requires_change();
+          kind.allowsPartial = item.allows_partial();
+          kind.isCashEquivalent = item.is_cash_equivalent();
+          kinds.append(kind);
+        }
+        return kinds;
+      });
+}
+
+const Provider<PaymentKindGrpcDatasource> paymentKindGrpcDatasourceProvider{
+    [](Scope& scope) { return std::make_shared<PaymentKindGrpcDatasource>(scope.read(apiClientsProvider)); },
+    "paymentKindGrpcDatasourceProvider"};
+
+}  // namespace morvia

@@ -1,0 +1,55 @@
+#include "features/settings/data/reference_grpc_datasources.h"
+
+#include "core/grpc/clients/acteco_service_client.h"
+#include "core/grpc/clients/city_service_client.h"
+#include "core/grpc/clients/parameters_service_client.h"
+#include "core/session/api_clients.h"
+
+namespace morvia {
+
+QFuture<db::RemoteParameters> ParametersGrpcDatasource::getParameters() const {
+  return clients_->make<ParametersServiceClient>()
+      .getParameters(parameters::GetParametersRequest())
+      .then(QtFuture::Launch::Sync, [](const parameters::GetParametersResponse& answer) {
+        db::RemoteParameters remote;
+        remote.defaultLeaseSize = answer.default_lease_size();
+        remote.blindCashCount = answer.blind_cash_count();
+        remote.requireOpenShift = answer.require_open_shift();
+        remote.commitmentNotifyDaysBefore = answer.commitment_notify_days_before();
+        return remote;
+      });
+}
+
+QFuture<QList<ActecoEntity>> ActecoGrpcDatasource::listActeco() const {
+  return clients_->make<ActecoServiceClient>()
+      .listActeco(acteco::ListActecoRequest())
+      .then(QtFuture::Launch::Sync, [](const acteco::ListActecoResponse& answer) {
+        QList<ActecoEntity> out;
+        for (const auto& item : answer.items())
+          out.append({QString::fromStdString(item.codigo()), QString::fromStdString(item.descripcion())});
+        return out;
+      });
+}
+
+QFuture<QList<CityEntity>> CityGrpcDatasource::listCities() const {
+  return clients_->make<CityServiceClient>()
+      .listCities(city::ListCitiesRequest())
+      .then(QtFuture::Launch::Sync, [](const city::ListCitiesResponse& answer) {
+        QList<CityEntity> out;
+        for (const auto& item : answer.cities())
+          out.append({QString::fromStdString(item.code()), QString::fromStdString(item.name())});
+        return out;
+      });
+}
+
+const Provider<ParametersGrpcDatasource> parametersGrpcDatasourceProvider{
+    [](Scope& scope) { return std::make_shared<ParametersGrpcDatasource>(scope.read(apiClientsProvider)); },
+    "parametersGrpcDatasourceProvider"};
+const Provider<ActecoGrpcDatasource> actecoGrpcDatasourceProvider{
+    [](Scope& scope) { return std::make_shared<ActecoGrpcDatasource>(scope.read(apiClientsProvider)); },
+    "actecoGrpcDatasourceProvider"};
+const Provider<CityGrpcDatasource> cityGrpcDatasourceProvider{
+    [](Scope& scope) { return std::make_shared<CityGrpcDatasource>(scope.read(apiClientsProvider)); },
+    "cityGrpcDatasourceProvider"};
+
+}  // namespace morvia

@@ -1,0 +1,75 @@
+#include "features/sync_engine/data/schedule/background_sync_poller.h"
+
+#include "core/providers/core_providers.h"
+#include "core/providers/future_steps.h"
+#include "features/sync_engine/presentation/providers/sync_runner_providers.h"
+#include "features/sync_engine/data/schedule/app_lifecycle.h"
+#include "features/sync_engine/data/schedule/outbox_runner.h"
+#include "features/sync_engine/domain/runner/sync_runner.h"
+
+#include <QtCore/QDebug>
+
+namespace morvia {
+
+BackgroundSyncPoller::BackgroundSyncPoller(std::shared_ptr<SyncRunner> runner, std::shared_ptr<OutboxRunner> outbox,
+                                           std::shared_ptr<AppLifecycle> lifecycle, std::shared_ptr<Clock> clock)
+    : runner_(std::move(runner)), outbox_(std::move(outbox)), lifecycle_(std::move(lifecycle)), clock_(std::move(clock)) {}
+
+BackgroundSyncPoller::~BackgroundSyncPoller() { stop(); }
+
+void BackgroundSyncPoller::start(const QString& orgId) {
+  stop();
+  orgId_ = orgId;
+  paused_ = false;
+  nextDue_ = clock_->now().addMSecs(kIntervalMs);
+  timer_ = clock_->every(kTickMs, this, [this] { tick(); });
+  lifecycleSubscription_ = lifecycle_->changes().listen(this, [this](const AppLifecycleState& state) {
+    paused_ = state != AppLifecycleState::resumed;
+    if (!paused_) tick();
+  });
+}
+
+void BackgroundSyncPoller::stop() {
+  timer_.cancel();
+  lifecycleSubscription_.cancel();
+  nextDue_.reset();
+  orgId_.reset();
+  paused_ = false;
+  busy_ = false;
+}
+
+void BackgroundSyncPoller::tick() {
+  if (!orgId_ || paused_ || busy_) return;
+  if (nextDue_ && clock_->now() < *nextDue_) return;
+  busy_ = true;
+  const QString orgId = *orgId_;
+  QFuture<void> pulled = pullFrom(orgId, 0);
+  QFuture<void> run = thenOnUi(std::move(pulled), this, [this] { return outbox_->run(); });
+  auto settle = [this] {
+    nextDue_ = clock_->now().addMSecs(kIntervalMs);
+    busy_ = false;
+  };
+  onUi(std::move(run), this, settle, [settle](const Failure& failure) {
+    settle();
+    // Nobody waits for a background run: its failure goes to the log.
+    qWarning().noquote() << QStringLiteral("BackgroundSyncPoller: falló: ") + failure.message();
+  });
+}
+
+QFuture<void> BackgroundSyncPoller::pullFrom(const QString& orgId, std::size_t index) {
+  const auto& syncables = runner_->syncables();
+  if (index >= syncables.size()) return readyFuture();
+  return thenOnUi(runner_->run(syncables[index], orgId), this,
+                  [this, orgId, index](SyncOutcome) { return pullFrom(orgId, index + 1); });
+}
+
+}  // namespace morvia
+
+namespace morvia {
+const Provider<BackgroundSyncPoller> backgroundSyncPollerProvider{
+    [](Scope& scope) {
+      return std::make_shared<BackgroundSyncPoller>(scope.read(syncRunnerProvider), scope.read(outboxRunnerProvider),
+                                                    scope.read(appLifecycleProvider), scope.read(clockProvider));
+    },
+    "backgroundSyncPollerProvider"};
+}  // namespace morvia

@@ -1,0 +1,81 @@
+#pragma once
+// The reference data pulled whole at start-up: the organisation's parameters, the
+// enabled payment kinds, the cities and the economic activity codes. Each service makes
+// one server call and one local write; a failure of either is logged and the local data
+// is kept. An empty list from the server never empties a local table.
+#include "core/providers/scope.h"
+#include "database/daos/parameters_dao.h"
+#include "features/payments/domain/payment_kind_entity.h"
+#include "features/settings/data/reference_grpc_datasources.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+
+#include <functional>
+#include <memory>
+
+namespace morvia {
+
+namespace db {
+class AppDatabase;
+}
+
+class ReferenceDataSync : public QObject {
+ public:
+  // Never fails.
+  virtual QFuture<void> sync() = 0;
+};
+
+class ParametersSyncService final : public ReferenceDataSync {
+ public:
+  using Fetch = std::function<QFuture<db::RemoteParameters>()>;
+  ParametersSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database);
+  QFuture<void> sync() override;
+
+ private:
+  Fetch fetch_;
+  std::shared_ptr<db::AppDatabase> database_;
+};
+
+class PaymentKindsSyncService final : public ReferenceDataSync {
+ public:
+  using Fetch = std::function<QFuture<QList<PaymentKindEntity>>()>;
+  // `replaced` runs after the table was replaced, so that readers load it again.
+  PaymentKindsSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database, std::function<void()> replaced);
+  QFuture<void> sync() override;
+
+ private:
+  Fetch fetch_;
+  std::shared_ptr<db::AppDatabase> database_;
+  std::function<void()> replaced_;
+};
+
+class CitiesSyncService final : public ReferenceDataSync {
+ public:
+  using Fetch = std::function<QFuture<QList<CityEntity>>()>;
+  CitiesSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database);
+  QFuture<void> sync() override;
+
+ private:
+  Fetch fetch_;
+  std::shared_ptr<db::AppDatabase> database_;
+};
+
+class ActecoSyncService final : public ReferenceDataSync {
+ public:
+  using Fetch = std::function<QFuture<QList<ActecoEntity>>()>;
+  ActecoSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database);
+  QFuture<void> sync() override;
+
+ private:
+  Fetch fetch_;
+  std::shared_ptr<db::AppDatabase> database_;
+};
+
+extern const Provider<ParametersSyncService> parametersSyncServiceProvider;
+extern const Provider<PaymentKindsSyncService> paymentKindsSyncServiceProvider;
+extern const Provider<CitiesSyncService> citiesSyncServiceProvider;
+extern const Provider<ActecoSyncService> actecoSyncServiceProvider;
+
+}  // namespace morvia
