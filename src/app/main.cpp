@@ -61,6 +61,7 @@ class AppHost : public QObject {
     bindHomeOrganisation(scope_);
     bindSyncPush(scope_);
     bindNotifications(scope_);
+    bindOrgBackgroundServices(scope_);
   }
 
   // The start-up after the updater's bootstrap: window, then the root view.

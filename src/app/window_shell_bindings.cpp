@@ -13,6 +13,12 @@
 #include "features/notifications/presentation/widgets/notification_shell_parts.h"
 #include "features/root/presentation/providers/router_provider.h"
 #include "features/settings/presentation/providers/current_org_provider.h"
+#include "features/sync_engine/data/schedule/background_sync_poller.h"
+#include "features/sync_engine/data/schedule/connectivity_sync_trigger.h"
+#include "features/sync_engine/data/schedule/sync_coordinator.h"
+#include "features/sync_engine/data/stream/sync_watch_service.h"
+#include "features/sync_engine/presentation/providers/sync_runner_providers.h"
+#include "platform/ready_future.h"
 
 namespace morvia {
 
@@ -54,7 +60,6 @@ void bindWindowShellParts(Scope& scope) {
 }
 
 void bindNotifications(Scope& scope) {
-  scope.overrideFactory(appLifecycleProvider, Provider<AppLifecycle>::Factory([](Scope&) { return makeGuiAppLifecycle(); }));
   // Routes of notices and push messages go onto the root router.
   scope.overrideFactory(notificationRouteOpenerProvider, Provider<NotificationRouteOpener>::Factory([](Scope& s) {
                           std::weak_ptr<AppRouter> router = s.read(routerProvider);
@@ -62,15 +67,29 @@ void bindNotifications(Scope& scope) {
                             if (auto r = router.lock()) r->push(route);
                           }});
                         }));
-  // The root view starts and stops the inbox poller and the desktop and push services
-  // with the session's organisation.
-  const auto base = orgBackgroundServicesProvider.factory();
-  scope.overrideFactory(orgBackgroundServicesProvider, Provider<OrgBackgroundServices>::Factory([base](Scope& s) {
-                          auto services = std::make_shared<OrgBackgroundServices>(*base(s));
-                          services->notificationPoller = s.read(notificationPollerProvider);
-                          services->desktopNotifications = s.read(desktopNotificationServiceProvider);
-                          services->pushNotifications = s.read(pushNotificationServiceProvider);
-                          return services;
+  // A change of the organisation's notices on the change stream reloads the inbox, which
+  // follows the session's organisation by itself.
+  scope.overrideFactory(entityEffectsProvider, Provider<EntityEffects>::Factory([](Scope& s) {
+                          std::weak_ptr<NotificationInboxNotifier> inbox = s.read(notificationInboxProvider);
+                          auto effects = std::make_shared<EntityEffects>();
+                          (*effects)[QStringLiteral("notifications")] = [inbox](const QString&) -> QFuture<bool> {
+                            auto notifier = inbox.lock();
+                            if (!notifier) return readyFuture(false);
+                            return notifier->refresh().then([] { return true; });
+                          };
+                          return effects;
+                        }));
+}
+
+void bindOrgBackgroundServices(Scope& scope) {
+  // The root view starts and stops these with the session's organisation, in this order:
+  // the sync engine's four, then the inbox poller and the desktop and push services.
+  scope.overrideFactory(orgBackgroundServicesProvider, Provider<OrgBackgroundServices>::Factory([](Scope& s) {
+                          return std::make_shared<OrgBackgroundServices>(OrgBackgroundServices{
+                              s.read(syncCoordinatorProvider), s.read(syncWatchServiceProvider),
+                              s.read(backgroundSyncPollerProvider), s.read(connectivitySyncTriggerProvider),
+                              s.read(notificationPollerProvider), s.read(desktopNotificationServiceProvider),
+                              s.read(pushNotificationServiceProvider)});
                         }));
 }
 

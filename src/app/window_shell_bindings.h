@@ -15,5 +15,8 @@ void bindHomeOrganisation(Scope& scope);
 // message onto the root router, and the inbox poller, desktop and push services among
 // the services the root view runs for the organisation.
 void bindNotifications(Scope& scope);
+// The services that run for the signed-in organisation: the sync engine's and the
+// notifications'. Bound after both features have bound their own parts.
+void bindOrgBackgroundServices(Scope& scope);
 
 }  // namespace morvia

@@ -3,7 +3,6 @@
 #include "platform/ready_future.h"
 
 #include <QtConcurrent/QtConcurrentRun>
-#include <QtCore/QCollator>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -55,9 +54,9 @@ QFuture<QList<ThermalPrinter>> DesktopThermalPrinters::listPrinters(ThermalPrint
     QStringList names = QDir(deviceFolder).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
     names.erase(std::remove_if(names.begin(), names.end(), [](const QString& n) { return !lpDeviceName().match(n).hasMatch(); }),
                 names.end());
-    QCollator collator;
-    collator.setNumericMode(true);
-    std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    // In number order (lp2 before lp10), which a collator gives only with ICU.
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.mid(2).toLongLong() < b.mid(2).toLongLong(); });
     QList<ThermalPrinter> printers;
     for (const QString& name : names) {
       QFile id(classFolder + QLatin1Char('/') + name + QStringLiteral("/device/ieee1284_id"));

@@ -1,7 +1,7 @@
 // The inbox poller on a fake clock, and the push layer with a fake platform against the
 // gRPC test server: the order of its steps, its log lines and its clean-up.
 #include "features/notifications/data/notification_grpc_datasource.h"
-#include "features/notifications/presentation/providers/app_lifecycle.h"
+#include "features/sync/domain/app_lifecycle.h"
 #include "features/notifications/presentation/providers/desktop_notification_service.h"
 #include "features/notifications/presentation/providers/notification_inbox_notifier.h"
 #include "features/notifications/presentation/providers/notification_poller.h"
@@ -73,17 +73,17 @@ TEST_F(PollerTest, OneTimedRefreshAtATime) {
 TEST_F(PollerTest, InTheBackgroundItWaitsAndComingBackRefreshesAtOnce) {
   auto poller = scope.read(notificationPollerProvider);
   poller->start();
-  Q_EMIT lifecycle->stateChanged(false);
+  lifecycle->report(AppLifecycleState::inactive);
   EXPECT_TRUE(poller->isPaused());
   advance(3'600'000);
   EXPECT_EQ(listCalls(), 1u);
-  Q_EMIT lifecycle->stateChanged(true);
+  lifecycle->report(AppLifecycleState::resumed);
   ASSERT_TRUE(waitUntil([&] { return listCalls() == 2u && !poller->isBusy(); }));
   advance(1'000);
   EXPECT_EQ(listCalls(), 2u);
   // Stopped, the lifecycle no longer reaches it.
   poller->stop();
-  Q_EMIT lifecycle->stateChanged(true);
+  lifecycle->report(AppLifecycleState::resumed);
   flushEvents();
   EXPECT_EQ(listCalls(), 2u);
 }

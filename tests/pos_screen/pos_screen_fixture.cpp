@@ -3,6 +3,7 @@
 #include "core/diagnostics/app_logger.h"
 #include "core/grpc/grpc_providers.h"
 #include "core/providers/core_providers.h"
+#include "core/providers/platform_providers.h"
 #include "core/providers/preferences_provider.h"
 #include "core/session/session_local_datasource.h"
 #include "core/session/session_provider.h"
@@ -12,7 +13,7 @@
 #include "database/daos/tax_document_daos.h"
 #include "database/database_providers.h"
 #include "features/device/presentation/providers/device_info_provider.h"
-#include "features/home/presentation/providers/is_online_provider.h"
+#include "features/sync/domain/connectivity.h"
 #include "platform/ready_future.h"
 
 namespace morvia::test {
@@ -70,10 +71,12 @@ void PosScreenFixture::SetUp() {
   scope.overrideValue<FacturaEmissionService>(facturaEmissionServiceProvider,
                                               std::make_shared<IdleFacturaEmissionService>());
   scope.overrideValue<DteOutboxService>(dteOutboxServiceProvider, std::make_shared<IdleDteOutboxService>());
-  // No platform registry in tests: the connection is the test's (online unless it says).
+  // No program services here (printers and the like read as absent); the connection is
+  // the test's (online unless it says).
+  scope.overrideValue(platformRegistryProvider, std::make_shared<platform::PlatformRegistry>());
   auto online = connectivity;
-  scope.overrideFactory(isOnlineProvider, Provider<IsOnlineNotifier>::Factory([online](Scope&) {
-                          return std::make_shared<IsOnlineNotifier>(online.get());
+  scope.overrideFactory(connectivityMonitorProvider, Provider<ConnectivityMonitor>::Factory([online](Scope&) {
+                          return std::make_shared<PlatformConnectivityMonitor>(online.get());
                         }));
 }
 

@@ -86,11 +86,11 @@ TEST_F(AppShellTest, RoutesWithoutTheirPageShowTheirTitleInTheFrameAndAWayBack) 
   flushEvents();
 
   // Settings pages sit in the settings frame; a page outside any frame goes back home.
-  router->go(QStringLiteral("/settings/sii"));
+  router->go(QStringLiteral("/settings/stores"));
   auto* settings = qobject_cast<ModuleShell*>(view->currentPage());
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->shell()->title(), QStringLiteral("Configuración"));
-  EXPECT_EQ(titleOf(settings), QStringLiteral("SII"));
+  EXPECT_EQ(titleOf(settings), QStringLiteral("Sucursales"));
   router->go(QStringLiteral("/pos"));
   EXPECT_EQ(qobject_cast<ModuleShell*>(view->currentPage()), nullptr);
   EXPECT_EQ(titleOf(view->currentPage()), QStringLiteral("Punto de Venta"));

@@ -8,7 +8,7 @@
 #include "database/app_database.h"
 #include "features/sync/domain/org_background_services.h"
 #include "features/sync/domain/sale_sync_services.h"
-#include "features/sync_engine/data/schedule/app_lifecycle.h"
+#include "features/sync/domain/app_lifecycle.h"
 #include "features/sync_engine/data/schedule/background_sync_poller.h"
 #include "features/sync_engine/data/schedule/connectivity_sync_trigger.h"
 #include "features/sync_engine/data/schedule/outbox_runner.h"

@@ -11,7 +11,7 @@
 #include "features/sync_engine/data/push/pending_sync_count.h"
 #include "features/sync_engine/data/push/sale_sync_notifier_impl.h"
 #include "features/sync_engine/data/push/sale_sync_service.h"
-#include "features/sync_engine/data/schedule/app_lifecycle.h"
+#include "features/sync/domain/app_lifecycle.h"
 #include "features/sync_engine/data/schedule/background_sync_poller.h"
 #include "features/sync_engine/data/schedule/connectivity_sync_trigger.h"
 #include "features/sync_engine/data/schedule/outbox_runner.h"

@@ -1,11 +1,9 @@
 #include "features/notifications/presentation/providers/notification_poller.h"
 
 #include "core/providers/on_ui.h"
-#include "features/notifications/presentation/providers/app_lifecycle.h"
+#include "features/sync/domain/app_lifecycle.h"
 
 namespace morvia {
-
-AppLifecycle::~AppLifecycle() = default;
 
 NotificationPoller::NotificationPoller(std::function<QFuture<void>()> refresh, std::shared_ptr<Clock> clock,
                                        std::shared_ptr<AppLifecycle> lifecycle)
@@ -19,7 +17,8 @@ void NotificationPoller::start() {
   paused_ = false;
   timer_ = clock_->every(kPeriodMs, this, [this] { tick(); });
   if (lifecycle_) {
-    listener_ = connect(lifecycle_.get(), &AppLifecycle::stateChanged, this, [this](bool resumed) {
+    listener_ = lifecycle_->changes().listen(this, [this](const AppLifecycleState& state) {
+      const bool resumed = state == AppLifecycleState::resumed;
       paused_ = !resumed;
       if (resumed) tick();
     });
@@ -28,7 +27,6 @@ void NotificationPoller::start() {
 
 void NotificationPoller::stop() {
   timer_.cancel();
-  disconnect(listener_);
   listener_ = {};
   started_ = false;
   paused_ = false;

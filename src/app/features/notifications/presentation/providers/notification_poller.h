@@ -2,10 +2,10 @@
 // Refreshes the inbox every 300 s while the application is in front, and once at once
 // when it comes back to the front. One timed refresh at a time.
 #include "core/providers/clock.h"
+#include "core/providers/stream.h"
 #include "features/sync/domain/org_background_services.h"
 
 #include <QtCore/QFuture>
-#include <QtCore/QMetaObject>
 #include <QtCore/QObject>
 
 #include <functional>
@@ -40,7 +40,7 @@ class NotificationPoller : public QObject, public OrgScopedService {
   std::shared_ptr<Clock> clock_;
   std::shared_ptr<AppLifecycle> lifecycle_;
   TimerHandle timer_;
-  QMetaObject::Connection listener_;
+  Subscription listener_;
   bool started_ = false;
   bool paused_ = false;
   bool busy_ = false;

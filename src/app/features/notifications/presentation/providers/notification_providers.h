@@ -2,7 +2,7 @@
 // The providers of the notifications feature.
 #include "core/providers/core_providers.h"
 #include "core/providers/scope.h"
-#include "features/notifications/presentation/providers/app_lifecycle.h"
+#include "features/sync/domain/app_lifecycle.h"
 
 #include <functional>
 

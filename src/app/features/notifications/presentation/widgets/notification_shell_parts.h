@@ -10,7 +10,6 @@ class QWidget;
 
 namespace morvia {
 
-class AppLifecycle;
 
 // Whether the platform asks for animations to be left out. Qt 6.4 reads no such
 // desktop setting on Linux, so by default animations run; bind it where one is known.
@@ -19,8 +18,6 @@ struct MotionPreference {
 };
 extern const Provider<MotionPreference> motionPreferenceProvider;
 
-// An AppLifecycle that follows the application's state (active means in front).
-std::shared_ptr<AppLifecycle> makeGuiAppLifecycle();
 
 // The bell for the title bar, bound to the inbox and the root frame's drawer.
 QWidget* makeNotificationBell(Scope& scope, QWidget* parent);

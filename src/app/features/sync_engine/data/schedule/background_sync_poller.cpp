@@ -3,7 +3,7 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/future_steps.h"
 #include "features/sync_engine/presentation/providers/sync_runner_providers.h"
-#include "features/sync_engine/data/schedule/app_lifecycle.h"
+#include "features/sync/domain/app_lifecycle.h"
 #include "features/sync_engine/data/schedule/outbox_runner.h"
 #include "features/sync_engine/domain/runner/sync_runner.h"
 

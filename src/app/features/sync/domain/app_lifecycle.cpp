@@ -1,4 +1,4 @@
-#include "features/sync_engine/data/schedule/app_lifecycle.h"
+#include "features/sync/domain/app_lifecycle.h"
 
 #include <QtGui/QGuiApplication>
 
