@@ -2,6 +2,7 @@
 // outcome, the ticket area per build result, the keys, and a reader's burst closing it
 // once. Screenshots of it go to MORVIA_SCREENSHOTS when that is set.
 #include "core/providers/core_providers.h"
+#include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/overlays.h"
 #include "features/printing/domain/print_services.h"
@@ -199,6 +200,7 @@ TEST_F(TicketPreviewDialogTest, ADialogOnWideWindowsAndASheetOnNarrowOnes) {
 // Renders the preview at 1024x700 and 1440x900 (a dialog) and 800x700 (a sheet) in
 // both themes as PNG files under $MORVIA_TEST_TMP/printing-screens, looked at by hand.
 TEST_F(TicketPreviewDialogTest, RendersInBothThemesAndSizes) {
+  loadAppFonts();  // the program's own faces, as the cashier sees them
   const QDir out(qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) + QStringLiteral("/printing-screens"));
   QDir().mkpath(out.path());
   loadAppFonts();
