@@ -16,6 +16,7 @@
 #include "core/session/session_local_datasource.h"
 #include "core/providers/preferences_provider.h"
 #include "features/device/data/services/device_fingerprint_service.h"
+#include "features/sync_engine/data/sync_pull_bindings.h"
 #include "features/sync_engine/data/sync_push_bindings.h"
 #include "features/updates/data/updater.h"
 #include "features/updates/data/velopack_bootstrap.h"
@@ -59,6 +60,7 @@ class AppHost : public QObject {
     scope_.overrideValue(deviceInfoServiceProvider, deviceInfo ? unowned(deviceInfo) : nullptr);
     bindWindowShellParts(scope_);
     bindHomeOrganisation(scope_);
+    bindSyncPull(scope_);
     bindSyncPush(scope_);
     bindNotifications(scope_);
     bindOrgBackgroundServices(scope_);

@@ -1,3 +1,5 @@
+#include "features/device/domain/entity_sync_runner.h"
+#include "features/sync_engine/data/sync_pull_bindings.h"
 #include "proto/brand.pb.h"
 #include "proto/customer.pb.h"
 #include "proto/promotion.pb.h"
@@ -170,6 +172,25 @@ TEST_F(CataloguePullTest, PromotionsReplaceTheirRulesAndTargetsUnderBuiltIds) {
   EXPECT_EQ(queryOne(QStringLiteral("SELECT name FROM promotions")), QStringLiteral("Verano 2"));
   EXPECT_EQ(count(QStringLiteral("promotion_rules")), 1);
   EXPECT_EQ(watermark(QStringLiteral("promotions")), QStringLiteral("2025-03-01T10:00:00.000Z"));
+}
+
+// Features below the sync engine (device enrolment, the store switch) pull one entity
+// through the same runner once the program binds it.
+TEST_F(CataloguePullTest, EntityPullsOfTheFeaturesBelowRunThroughTheRunner) {
+  bindSyncPull(scope);
+  brand::ListBrandsResponse one;
+  auto* b = one.add_brands();
+  b->set_id("b1");
+  b->set_org_id("org-1");
+  b->set_name("Marca");
+  b->set_active(true);
+  b->set_updated_at("2025-03-01T10:00:00Z");
+  server.reply(kBrandsSyncPath, one);
+
+  auto done = settle(scope.read(entitySyncRunnerProvider)->runEntity(QStringLiteral("brands"), kOrg));
+  EXPECT_FALSE(done.failure);
+  EXPECT_EQ(watermark(QStringLiteral("brands")), QStringLiteral("2025-03-01T10:00:00.000Z"));
+  EXPECT_EQ(server.callsTo(kBrandsSyncPath).size(), 1u);
 }
 
 }  // namespace
