@@ -199,6 +199,8 @@ TEST_F(PosPageTest, CartKeysActFromTheEmptyCodeFieldOnly) {
   QTest::keyClick(p.codeField(), Qt::Key_Up);
   QTest::keyClick(p.codeField(), Qt::Key_Delete);
   ASSERT_TRUE(waitUntil([&] { return pos().state().items.size() == 1; }));
+  // Ctrl+Z undoes once the removal is done and offered for undo.
+  ASSERT_TRUE(waitUntil([&] { return SnackBar::current(p.cartPanel()) != nullptr; }));
   QTest::keyClick(p.codeField(), Qt::Key_Z, Qt::ControlModifier);
   ASSERT_TRUE(waitUntil([&] { return pos().state().items.size() == 2; }));
   EXPECT_EQ(pos().state().items[0].product->id, "p1");

@@ -52,6 +52,7 @@ TEST_F(PosScreensTest, SellingScreenInBothLayoutsThemesAndSizes) {
           ASSERT_TRUE(waitUntil([&] { return pos().state().items.size() == 12; }));
           ASSERT_FALSE(test::posFailureOf(pos().updateQuantity(QStringLiteral("p3"), 3)));
         }
+        clock->advance(1000);  // the added lines' highlight is over
         for (int i = 0; i < 4; ++i) flushEvents();
         EXPECT_LE(window->minimumSizeHint().width(), size.width()) << layout;
         const QString name = QStringLiteral("pos-%1-%2-%3x%4.png")

@@ -75,6 +75,10 @@ QIcon pageIcon(const char* svg, const QColor& colour, qreal ratio) {
   return QIcon(lineIconPixmap(QString::fromLatin1(svg), colour, 20, ratio));
 }
 
+// The cards' contents stay clear of their rounded corners (radius 24).
+constexpr int kPosCardInsetX = 4;
+constexpr int kPosCardInsetY = 12;
+
 QFrame* posCard(QWidget* parent) {
   auto* card = new QFrame(parent);
   card->setProperty("card", true);
@@ -148,8 +152,12 @@ PosPage::PosPage(Scope& scope, AppRouter& router, QWidget* parent)
                         CartPanelOptions{.onEditWeight = [this](int index) { editWeightAt(index); },
                                          .onVoidSale = [this](int64_t count) { charging_->confirmVoid(count); }},
                         this);
+  summaryBox_ = new QWidget(this);
+  auto* summaryPad = new QVBoxLayout(summaryBox_);
+  summaryPad->setContentsMargins(20, 12, 20, 12);
   summary_ = new CheckoutSummary(
-      scope, [this] { charging_->openCheckout(); }, [this] { showShortcutsHelp(); }, this);
+      scope, [this] { charging_->openCheckout(); }, [this] { showShortcutsHelp(); }, summaryBox_);
+  summaryPad->addWidget(summary_);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -159,6 +167,8 @@ PosPage::PosPage(Scope& scope, AppRouter& router, QWidget* parent)
   auto* bodyLayout = new QVBoxLayout(body_);
   bodyLayout->setContentsMargins(0, 0, 0, 0);
   column->addWidget(body_, 1);
+  // The layout follows the body's width, so its parts never hold the window wider.
+  body_->setMinimumWidth(1);
   body_->installEventFilter(this);
   connect(selling_.get(), &NotifierBase::changed, this, [this] { relayout(); });
 
@@ -306,7 +316,7 @@ void PosPage::relayout() {
 
   // The kept parts leave the old containers before these go.
   for (QWidget* kept : {static_cast<QWidget*>(inputBar_), static_cast<QWidget*>(catalog_),
-                        static_cast<QWidget*>(cart_), static_cast<QWidget*>(summary_)}) {
+                        static_cast<QWidget*>(cart_), summaryBox_}) {
     kept->hide();
     kept->setParent(body_);
   }
@@ -335,9 +345,9 @@ void PosPage::relayout() {
       catalog_->setWide(false);
       col->addWidget(catalog_);
       col->addWidget(cart_, 1);
-      col->addWidget(summary_);
+      col->addWidget(summaryBox_);
       catalog_->show();
-      summary_->show();
+      summaryBox_->show();
       break;
     }
     case PosBodyMode::cafeWide: {
@@ -350,17 +360,20 @@ void PosPage::relayout() {
       row->addWidget(catalog_, 1);
       cartCard_ = posCard(frame_);
       auto* col = new QVBoxLayout(cartCard_);
-      col->setContentsMargins(0, 0, 0, 0);
+      col->setContentsMargins(kPosCardInsetX, kPosCardInsetY, kPosCardInsetX, 0);
       col->setSpacing(0);
       col->addWidget(cart_, 1);
       auto* divider = new QFrame(cartCard_);
       divider->setProperty("divider", true);
       divider->setFixedHeight(1);
       col->addWidget(divider);
-      col->addWidget(summary_);
-      row->addWidget(cartCard_);
+      col->addWidget(summaryBox_);
+      auto* cartColumn = new QVBoxLayout;
+      cartColumn->setContentsMargins(0, 16, 0, 0);
+      cartColumn->addWidget(cartCard_);
+      row->addLayout(cartColumn);
       catalog_->show();
-      summary_->show();
+      summaryBox_->show();
       break;
     }
     case PosBodyMode::marketWide: {
@@ -372,7 +385,7 @@ void PosPage::relayout() {
       left->addWidget(inputBar_);
       auto* card = posCard(frame_);
       auto* cardCol = new QVBoxLayout(card);
-      cardCol->setContentsMargins(0, 0, 0, 0);
+      cardCol->setContentsMargins(kPosCardInsetX, kPosCardInsetY, kPosCardInsetX, kPosCardInsetY);
       cardCol->addWidget(cart_);
       auto* cardBox = new QHBoxLayout;
       cardBox->setContentsMargins(24, 0, 0, 0);
@@ -399,7 +412,10 @@ void PosPage::relayout() {
       embedded_->setParent(checkoutCard_);
       checkoutCol->addWidget(embedded_);
       embedded_->show();
-      row->addWidget(checkoutCard_);
+      auto* checkoutColumn = new QVBoxLayout;
+      checkoutColumn->setContentsMargins(0, 16, 0, 0);
+      checkoutColumn->addWidget(checkoutCard_);
+      row->addLayout(checkoutColumn);
       inputBar_->show();
       break;
     }
@@ -549,7 +565,13 @@ void PosPage::setInputText(const QString& text) {
   codeField()->setCursorPosition(text.size());
 }
 
-void PosPage::focusInput() { codeField()->setFocus(Qt::OtherFocusReason); }
+void PosPage::focusInput() {
+  // Back from a dialog the window itself may not be active again yet.
+  if (isVisible() && !isActiveWindow() && ModalOverlay::openOverlays().isEmpty() &&
+      !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+    window()->activateWindow();
+  codeField()->setFocus(Qt::OtherFocusReason);
+}
 
 bool PosPage::isCurrentRoute() const {
   if (!isVisible()) return false;

@@ -162,6 +162,7 @@ class PosPage : public QWidget, public PosScreenHost {
   PosCatalogPanel* catalog_ = nullptr;
   CartPanel* cart_ = nullptr;
   CheckoutSummary* summary_ = nullptr;
+  QWidget* summaryBox_ = nullptr;  // the summary with its padding
   CheckoutDialog* embedded_ = nullptr;
   QFrame* cartCard_ = nullptr;
   QFrame* checkoutCard_ = nullptr;
