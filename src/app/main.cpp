@@ -64,6 +64,7 @@ class AppHost : public QObject {
     bindSyncPush(scope_);
     bindNotifications(scope_);
     bindOrgBackgroundServices(scope_);
+    bindPosPageHooks(scope_);
   }
 
   // The start-up after the updater's bootstrap: window, then the root view.

@@ -12,6 +12,7 @@
 #include "features/dte/presentation/pages/sii_certification_page.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/notifications/presentation/pages/notification_groups_page.h"
+#include "features/pos/presentation/pages/pos_entry_page.h"
 #include "features/price_lists/presentation/pages/price_list_editor_page.h"
 #include "features/price_lists/presentation/pages/price_lists_page.h"
 #include "features/printing/presentation/pages/peripherals_page.h"
@@ -55,6 +56,8 @@ void registerAppPages(PageRegistry& registry) {
                [](Scope& s, const RouteMatch&) { return new CashHistoryPage(s, leaveCashPage(s)); });
   registry.add(QStringLiteral("HomePage"),
                [](Scope& s, const RouteMatch&) { return new HomePage(s, *s.read(routerProvider)); });
+  registry.add(QStringLiteral("PosEntryPage"),
+               [](Scope& s, const RouteMatch&) { return new PosEntryPage(s, *s.read(routerProvider)); });
   registry.add(QStringLiteral("PriceListsPage"),
                [](Scope& s, const RouteMatch&) { return new PriceListsPage(s, *s.read(routerProvider)); });
   registry.add(QStringLiteral("PriceListEditorPage.new"),

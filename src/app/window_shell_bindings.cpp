@@ -5,12 +5,17 @@
 #include "features/home/presentation/widgets/app_status_icon.h"
 #include "features/home/presentation/providers/home_dashboard_provider.h"
 #include "features/home/presentation/widgets/shell_placeholders.h"
+#include "features/dte/presentation/widgets/credit_note_modal.h"
+#include "features/dte/presentation/widgets/factura_preview_modal.h"
 #include "features/notifications/presentation/providers/notification_inbox_notifier.h"
 #include "features/notifications/presentation/providers/notification_poller.h"
 #include "features/notifications/presentation/providers/notification_providers.h"
 #include "features/notifications/presentation/providers/desktop_notification_service.h"
 #include "features/notifications/presentation/providers/push_notification_service.h"
 #include "features/notifications/presentation/widgets/notification_shell_parts.h"
+#include "features/pos/presentation/pages/pos_page_hooks.h"
+#include "features/printing/domain/printer_providers.h"
+#include "features/printing/presentation/ticket_preview_dialog.h"
 #include "features/root/presentation/providers/router_provider.h"
 #include "features/settings/presentation/providers/current_org_provider.h"
 #include "features/sync_engine/data/schedule/background_sync_poller.h"
@@ -90,6 +95,51 @@ void bindOrgBackgroundServices(Scope& scope) {
                               s.read(backgroundSyncPollerProvider), s.read(connectivitySyncTriggerProvider),
                               s.read(notificationPollerProvider), s.read(desktopNotificationServiceProvider),
                               s.read(pushNotificationServiceProvider)});
+                        }));
+}
+
+namespace {
+
+TicketPreviewAnswer posTicketPreviewAnswerFor(const std::optional<TicketPreviewResult>& result) {
+  if (!result) return {};
+  switch (result->kind) {
+    case TicketPreviewResult::Kind::scanned: return {TicketPreviewAnswer::Kind::scanned, result->code};
+    case TicketPreviewResult::Kind::reprint: return {TicketPreviewAnswer::Kind::reprint, {}};
+    case TicketPreviewResult::Kind::configurePrinter: return {TicketPreviewAnswer::Kind::configurePrinter, {}};
+    case TicketPreviewResult::Kind::done: break;
+  }
+  return {};
+}
+
+}  // namespace
+
+void bindPosPageHooks(Scope& scope) {
+  // The hooks live in the scope, so the scope outlives every call through them.
+  scope.overrideFactory(posPageHooksProvider, Provider<PosPageHooks>::Factory([](Scope& s) {
+                          Scope* owner = &s;
+                          std::shared_ptr<SelectedPrinterNotifier> printer = s.read(selectedPrinterProvider);
+                          auto hooks = std::make_shared<PosPageHooks>();
+                          hooks->selectedPrinter = [printer]() -> std::optional<PosPrinterInfo> {
+                            const auto& device = printer->state();
+                            if (!device) return std::nullopt;
+                            return PosPrinterInfo{device->name, device->label};
+                          };
+                          hooks->watchPrinter = [printer](QObject* context, std::function<void()> changed) {
+                            QObject::connect(printer.get(), &NotifierBase::changed, context, std::move(changed));
+                          };
+                          hooks->ticketPreview = [owner](QWidget* context, const TicketPreviewRequest& request) {
+                            return showTicketPreview(*owner, context, request.saleId, request.outcome,
+                                                     request.dtePending, request.title)
+                                .then(QtFuture::Launch::Sync, posTicketPreviewAnswerFor);
+                          };
+                          // No manual invoice screen exists yet: the menu entry does nothing.
+                          hooks->creditNote = [owner](QWidget* context, const QString& orgId) {
+                            return showCreditNoteModal(context, *owner, orgId);
+                          };
+                          hooks->facturaPreview = [owner](QWidget* context, const FacturaDraft& document) {
+                            return showFacturaPreviewModal(context, *owner, document);
+                          };
+                          return hooks;
                         }));
 }
 

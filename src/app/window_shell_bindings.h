@@ -18,5 +18,8 @@ void bindNotifications(Scope& scope);
 // The services that run for the signed-in organisation: the sync engine's and the
 // notifications'. Bound after both features have bound their own parts.
 void bindOrgBackgroundServices(Scope& scope);
+// What the selling screen opens of other features: the selected printer, the ticket
+// preview, the credit note and the invoice review.
+void bindPosPageHooks(Scope& scope);
 
 }  // namespace morvia

@@ -91,12 +91,12 @@ TEST_F(AppShellTest, RoutesWithoutTheirPageShowTheirTitleInTheFrameAndAWayBack) 
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->shell()->title(), QStringLiteral("Configuración"));
   EXPECT_EQ(titleOf(settings), QStringLiteral("Sucursales"));
-  router->go(QStringLiteral("/pos"));
+  router->go(QStringLiteral("/categories"));
   EXPECT_EQ(qobject_cast<ModuleShell*>(view->currentPage()), nullptr);
-  EXPECT_EQ(titleOf(view->currentPage()), QStringLiteral("Punto de Venta"));
-  auto* posBar = view->currentPage()->findChild<AppShellPageBar*>();
-  ASSERT_NE(posBar, nullptr);
-  EXPECT_EQ(posBar->leading(), AppShellPageBar::Leading::back);
+  EXPECT_EQ(titleOf(view->currentPage()), QStringLiteral("Categorías"));
+  auto* plainBar = view->currentPage()->findChild<AppShellPageBar*>();
+  ASSERT_NE(plainBar, nullptr);
+  EXPECT_EQ(plainBar->leading(), AppShellPageBar::Leading::back);
 }
 
 TEST_F(AppShellTest, MenuIsAColumnAbove1024AndADrawerAtOrBelow) {

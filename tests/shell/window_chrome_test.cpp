@@ -8,6 +8,8 @@
 #include "features/home/presentation/providers/app_status_provider.h"
 #include "features/home/presentation/widgets/app_status_icon.h"
 #include "features/home/presentation/widgets/shell_placeholders.h"
+#include "features/pos/presentation/pages/pos_page_hooks.h"
+#include "features/printing/domain/printer_providers.h"
 #include "window_shell_bindings.h"
 #include "shell_test_support.h"
 
@@ -301,6 +303,29 @@ TEST_F(WindowChromeTest, StatusSheetOpensOnceWithTheRowsOfThePress) {
   EXPECT_TRUE(rows[1].good);
   EXPECT_FALSE(rows[2].good);
   EXPECT_EQ(again.first()->content()->findChildren<QWidget*>(QStringLiteral("StatusRow")).size(), 2);
+}
+
+// The selling screen's hooks follow the terminal's printer choice: the label when there is
+// one, a call back on every change; the invoice hook stays empty (no such screen yet).
+TEST_F(WindowChromeTest, TheSellingScreenHooksFollowTheSelectedPrinter) {
+  scope.overrideValue<platform::PreferencesService>(preferencesServiceProvider, preferences);
+  bindPosPageHooks(scope);
+  auto hooks = scope.read(posPageHooksProvider);
+  ASSERT_TRUE(hooks->selectedPrinter && hooks->watchPrinter && hooks->ticketPreview && hooks->creditNote &&
+              hooks->facturaPreview);
+  EXPECT_FALSE(hooks->manualInvoice);
+  EXPECT_FALSE(hooks->selectedPrinter().has_value());
+  QObject context;
+  int changes = 0;
+  hooks->watchPrinter(&context, [&] { ++changes; });
+  scope.read(selectedPrinterProvider)
+      ->select(PrinterDevice{QStringLiteral("TM-T20"), QStringLiteral("Caja 1"), PrinterConnectionType::usb,
+                             QStringLiteral("usb:1"), 0});
+  EXPECT_EQ(changes, 1);
+  const auto shown = hooks->selectedPrinter();
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->name, QStringLiteral("TM-T20"));
+  EXPECT_EQ(shown->label, QStringLiteral("Caja 1"));
 }
 
 }  // namespace

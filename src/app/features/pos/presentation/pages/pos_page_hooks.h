@@ -1,0 +1,43 @@
+#pragma once
+// What the selling screen opens of the printing and tax-document screens, bound by the
+// application (those features' pages come after this one). Unbound, the defaults show
+// nothing: no selected printer, a ticket preview that closes at once with nothing, and
+// no invoice modals.
+#include "core/providers/scope.h"
+#include "features/dte/domain/factura_types.h"
+#include "features/pos/presentation/providers/pos_screen_host.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QObject;
+class QWidget;
+
+namespace morvia {
+
+struct PosPrinterInfo {
+  QString name;
+  QString label;
+};
+
+struct PosPageHooks {
+  // The terminal's selected printer, or none; `watchPrinter` calls back after each change
+  // for as long as the context lives.
+  std::function<std::optional<PosPrinterInfo>()> selectedPrinter;
+  std::function<void(QObject* context, std::function<void()> changed)> watchPrinter;
+  std::function<QFuture<TicketPreviewAnswer>(QWidget* context, const TicketPreviewRequest& request)> ticketPreview;
+  // The document to review, or none.
+  std::function<QFuture<std::optional<FacturaDraft>>(QWidget* context, const QString& orgId)> manualInvoice;
+  std::function<QFuture<std::optional<FacturaDraft>>(QWidget* context, const QString& orgId)> creditNote;
+  // Reviews, signs and prints the document.
+  std::function<QFuture<void>(QWidget* context, const FacturaDraft& document)> facturaPreview;
+};
+
+inline const Provider<PosPageHooks> posPageHooksProvider{[](Scope&) { return std::make_shared<PosPageHooks>(); },
+                                                         "posPageHooksProvider"};
+
+}  // namespace morvia

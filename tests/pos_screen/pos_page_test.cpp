@@ -1,0 +1,228 @@
+// The selling screen on the offscreen platform: layouts at the width thresholds, the
+// function keys and the help, the actions menu, the status chips, the key routing to
+// the cart, and the entry page.
+#include "core/router/route_table.h"
+#include "core/widgets/modal_overlay.h"
+#include "core/widgets/search_text_field.h"
+#include "core/widgets/snack_bar.h"
+#include "features/cash/domain/cash_session_actions.h"
+#include "features/cash/presentation/providers/cash_providers.h"
+#include "features/pos/presentation/pages/pos_catalog_panel.h"
+#include "features/pos/presentation/pages/pos_entry_page.h"
+#include "features/pos/presentation/pages/pos_shortcuts_help.h"
+#include "features/pos/presentation/pages/pos_status_chips.h"
+#include "features/pos/presentation/providers/pos_available_provider.h"
+#include "features/pos/presentation/providers/pos_code_entry.h"
+#include "features/pos/presentation/providers/pos_notifier.h"
+#include "features/pos/presentation/widgets/cart_panel.h"
+#include "features/sync/domain/sale_sync_services.h"
+#include "pos_page_fixture.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+namespace morvia {
+namespace {
+
+using test::flushEvents;
+using test::waitUntil;
+
+class PosPageTest : public test::PosPageFixture {};
+
+TEST(PosPageLayoutRules, WidthsDecideTheLayoutAndTheCards) {
+  struct Case {
+    int width;
+    PosLayout layout;
+    PosBodyMode mode;
+  };
+  const Case modes[] = {
+      {700, PosLayout::market, PosBodyMode::narrow},   {701, PosLayout::market, PosBodyMode::marketWide},
+      {700, PosLayout::cafe, PosBodyMode::narrow},     {701, PosLayout::cafe, PosBodyMode::cafeWide},
+      {1440, PosLayout::cafe, PosBodyMode::cafeWide},  {320, PosLayout::market, PosBodyMode::narrow},
+  };
+  for (const auto& c : modes) EXPECT_EQ(posBodyModeFor(c.width, c.layout), c.mode) << c.width;
+  EXPECT_EQ(posCartCardWidth(1200), 500);
+  EXPECT_EQ(posCartCardWidth(900), 450);
+  EXPECT_EQ(posCheckoutCardWidth(1000), 450);
+  EXPECT_EQ(posCheckoutCardWidth(1400), 520);
+}
+
+TEST_F(PosPageTest, TheLayoutFollowsTheWindowAndTheOrganisationsChoice) {
+  seedMany(3);
+  auto& p = open(QSize(1200, 700));
+  EXPECT_EQ(p.bodyMode(), PosBodyMode::cafeWide);
+  ASSERT_TRUE(p.cartCard());
+  EXPECT_EQ(p.cartCard()->width(), 500);
+  EXPECT_TRUE(p.catalogPanel()->isWide());
+  EXPECT_FALSE(p.embeddedCheckout());
+
+  window->resize(700, 700);
+  ASSERT_TRUE(waitUntil([&] { return p.body()->width() == 700; }));
+  EXPECT_EQ(p.bodyMode(), PosBodyMode::narrow);
+  EXPECT_FALSE(p.catalogPanel()->isWide());
+
+  sellingSettings("products", "market");
+  ASSERT_TRUE(waitUntil([&] { return p.bodyMode() == PosBodyMode::narrow; }));
+  EXPECT_FALSE(p.embeddedCheckout()) << "exactly 700 is narrow, also for the market layout";
+  window->resize(701, 700);
+  ASSERT_TRUE(waitUntil([&] { return p.bodyMode() == PosBodyMode::marketWide; }));
+  EXPECT_TRUE(p.embeddedCheckout());
+  EXPECT_TRUE(p.cartPanel()->tableMode());
+  window->resize(1000, 700);
+  ASSERT_TRUE(waitUntil([&] { return p.checkoutCard() && p.checkoutCard()->width() == 450; }));
+  window->resize(1400, 700);
+  ASSERT_TRUE(waitUntil([&] { return p.checkoutCard()->width() == 520; }));
+
+  // Back to cafe: the embedded checkout goes, the code field keeps working.
+  sellingSettings("products", "cafe");
+  ASSERT_TRUE(waitUntil([&] { return p.bodyMode() == PosBodyMode::cafeWide; }));
+  EXPECT_FALSE(p.embeddedCheckout());
+  addBySku("SKU2");
+  EXPECT_EQ(pos().state().items.size(), 1);
+}
+
+TEST_F(PosPageTest, FunctionKeysHelpAndTooltips) {
+  seedMany(2);
+  auto& p = open();
+  EXPECT_EQ(p.helpButton()->toolTip(), "Atajos de teclado (F1)");
+  EXPECT_EQ(p.actionsButton()->toolTip(), "Más acciones (F10)");
+
+  // The help lists every key by section and closes with its focused button.
+  const auto& sections = posShortcutSections();
+  ASSERT_EQ(sections.size(), 4);
+  QStringList names;
+  int entries = 0;
+  for (const auto& s : sections) {
+    names << s.name;
+    entries += s.entries.size();
+  }
+  EXPECT_EQ(names, (QStringList{"Cobro", "Carrito", "Búsqueda de productos y servicios", "General"}));
+  EXPECT_EQ(entries, 20);
+  EXPECT_EQ(sections[1].entries[3].keys, "+  −");
+  QTest::keyClick(p.codeField(), Qt::Key_F1);
+  ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().size() == 1; }));
+  auto* help = ModalOverlay::openOverlays().front()->findChild<PosShortcutsHelp*>();
+  ASSERT_TRUE(help);
+  ASSERT_TRUE(waitUntil([&] { return help->okButton()->hasFocus(); }));
+  QTest::keyClick(help->okButton(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return p.codeField()->hasFocus(); }));
+
+  // Esc clears the field; F2 does nothing without the embedded checkout; F3 on an
+  // empty cart opens nothing.
+  QTest::keyClicks(p.codeField(), "12");
+  QTest::keyClick(p.codeField(), Qt::Key_Escape);
+  EXPECT_EQ(p.codeField()->text(), "");
+  addBySku("SKU1");
+  QTest::keyClick(p.codeField(), Qt::Key_F2);
+  flushEvents();
+  EXPECT_TRUE(ModalOverlay::openOverlays().isEmpty());
+  ASSERT_FALSE(test::posFailureOf(pos().voidSale()));
+  QTest::keyClick(p.codeField(), Qt::Key_F3);
+  flushEvents();
+  EXPECT_TRUE(ModalOverlay::openOverlays().isEmpty());
+}
+
+TEST_F(PosPageTest, TheActionsMenuEnablesWhatTheTerminalCanDo) {
+  auto& p = open();
+  auto* menu = p.buildActionsMenu(false, false);
+  QStringList labels;
+  QList<bool> enabled;
+  for (auto* a : menu->actions()) {
+    labels << a->text();
+    enabled << a->isEnabled();
+  }
+  EXPECT_EQ(labels, (QStringList{"Reimprimir última boleta", "Factura manual", "Nota de crédito",
+                                 "Retiro o ingreso de caja", "Cajas de este terminal"}));
+  EXPECT_EQ(enabled, (QList<bool>{false, true, true, false, true}));
+
+  // F10 opens it, reading the last sale and the open cash session.
+  printer->lastSale = QStringLiteral("s1");
+  ASSERT_FALSE(test::posFailureOf(scope.read(cashSessionActionsProvider)->open(QString(), 1'000'000)));
+  ASSERT_TRUE(waitUntil([&] {
+    const auto s = scope.read(currentCashSessionProvider)->state().valueOrNull();
+    return s && s->has_value();
+  }));
+  QTest::keyClick(p.codeField(), Qt::Key_F10);
+  ASSERT_TRUE(waitUntil([&] { return p.actionsMenu() && p.actionsMenu()->isVisible(); }));
+  QList<bool> now;
+  for (auto* a : p.actionsMenu()->actions()) now << a->isEnabled();
+  EXPECT_EQ(now, (QList<bool>{true, true, true, true, true}));
+  p.actionsMenu()->close();
+
+  p.runAction(PosAction::cashHistory);
+  EXPECT_EQ(router->location(), "/cash/history");
+}
+
+TEST_F(PosPageTest, StatusChipsTakeSpaceOnlyWhenTheyHaveSomethingToSay) {
+  auto& p = open(QSize(1440, 900));
+  EXPECT_FALSE(p.connectionChip()->isVisible());
+  EXPECT_FALSE(p.syncChip()->isVisible());
+  connectivity->setOnline(false);
+  ASSERT_TRUE(waitUntil([&] { return p.connectionChip()->isVisible(); }));
+  EXPECT_EQ(p.connectionChip()->text(), "Sin conexión");
+  EXPECT_EQ(p.connectionChip()->toolTip(), "El POS sigue vendiendo offline; se sincroniza al volver la conexión.");
+  EXPECT_EQ(PosSyncChip::textFor(1), "1 venta por enviar");
+  EXPECT_EQ(PosSyncChip::textFor(3), "3 ventas por enviar");
+
+  EXPECT_FALSE(p.printerChip()->hasPrinter());
+  EXPECT_EQ(p.printerChip()->toolTip(), "Sin impresora · Configurar una impresora");
+  p.printerChip()->setPrinter(PosPrinterInfo{QStringLiteral("TM-T20"), QString()});
+  EXPECT_EQ(p.printerChip()->toolTip(), "TM-T20 · Cambiar la impresora del terminal");
+  QTest::mouseClick(p.printerChip(), Qt::LeftButton);
+  EXPECT_EQ(router->location(), "/settings/peripherals");
+}
+
+TEST_F(PosPageTest, CartKeysActFromTheEmptyCodeFieldOnly) {
+  seedMany(2);
+  auto& p = open();
+  addBySku("SKU1");
+  addBySku("SKU2");
+  ASSERT_EQ(pos().state().items.size(), 2);
+
+  // "+" with the field empty raises the quantity of the marked (last) line.
+  QTest::keyClick(p.codeField(), Qt::Key_Plus, Qt::NoModifier);
+  ASSERT_TRUE(waitUntil([&] { return pos().state().items[1].quantity == 2; }));
+  EXPECT_EQ(p.codeField()->text(), "");
+
+  // With text in the field, "+" is typed.
+  QTest::keyClicks(p.codeField(), "ab");
+  QTest::keyClick(p.codeField(), Qt::Key_Plus, Qt::NoModifier);
+  EXPECT_EQ(p.codeField()->text(), "ab+");
+  EXPECT_EQ(pos().state().items[1].quantity, 2);
+  QTest::keyClick(p.codeField(), Qt::Key_Escape);
+
+  // Up then Delete removes the first line; Ctrl+Z brings it back.
+  QTest::keyClick(p.codeField(), Qt::Key_Up);
+  QTest::keyClick(p.codeField(), Qt::Key_Delete);
+  ASSERT_TRUE(waitUntil([&] { return pos().state().items.size() == 1; }));
+  // Ctrl+Z undoes once the removal is done and offered for undo.
+  ASSERT_TRUE(waitUntil([&] { return SnackBar::current(p.cartPanel()) != nullptr; }));
+  QTest::keyClick(p.codeField(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(waitUntil([&] { return pos().state().items.size() == 2; }));
+  EXPECT_EQ(pos().state().items[0].product->id, "p1");
+}
+
+TEST_F(PosPageTest, TheEntryPageShowsTheScreenOrWhyNot) {
+  {
+    PosEntryPage entry(scope, *router);
+    EXPECT_TRUE(entry.posPage());
+  }
+  scope.overrideValue(posAvailableProvider, std::make_shared<bool>(false));
+  PosEntryPage entry(scope, *router);
+  EXPECT_FALSE(entry.posPage());
+  auto* unavailable = entry.findChild<PosUnavailablePage*>();
+  ASSERT_TRUE(unavailable);
+  QStringList texts;
+  for (auto* l : unavailable->findChildren<QLabel*>()) texts << l->text();
+  EXPECT_TRUE(texts.contains("El POS no está disponible en el navegador"));
+  EXPECT_TRUE(texts.contains("Punto de venta"));
+  QTest::mouseClick(unavailable->homeButton(), Qt::LeftButton);
+  EXPECT_EQ(router->location(), "/home");
+}
+
+}  // namespace
+}  // namespace morvia
