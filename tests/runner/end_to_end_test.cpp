@@ -401,7 +401,15 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
 
   // Dark mode from the account sheet, then sign out from it.
   resize(1440, 900);
-  shot(QStringLiteral("home-1440x900-before-dark"));
+  const QImage wideHome = shot(QStringLiteral("home-1440x900-before-dark"));
+
+  // The bell opens the notifications drawer from the right edge; Escape closes it.
+  click(QPoint(1440 - 66, 22));
+  const QImage drawer = shot(QStringLiteral("notifications-drawer"));
+  EXPECT_GT(difference(wideHome, drawer), 0.05) << "the drawer did not open";
+  key(QStringLiteral("Escape"));
+  const QImage drawerClosed = shot(QStringLiteral("notifications-drawer-closed"));
+  EXPECT_LT(difference(wideHome, drawerClosed), 0.05) << "the drawer did not close";
   click(QPoint(1440 - 26, 22));  // "Mi cuenta"
   shot(QStringLiteral("account-sheet"));
   // The sheet opens with "Sistema" focused; "Claro", "Oscuro" follow.
