@@ -410,6 +410,18 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   key(QStringLiteral("Escape"));
   const QImage drawerClosed = shot(QStringLiteral("notifications-drawer-closed"));
   EXPECT_LT(difference(wideHome, drawerClosed), 0.05) << "the drawer did not close";
+
+  // Settings, then its notification groups page.
+  click(QPoint(580, 619));  // "Configuración"
+  const QImage settings = shot(QStringLiteral("settings-module"));
+  click(QPoint(103, 353));  // "Notificaciones"
+  EXPECT_GT(difference(settings, shot(QStringLiteral("settings-notification-groups"))), 0.01);
+  click(QPoint(62, 399));  // "SII"
+  EXPECT_GT(difference(settings, shot(QStringLiteral("settings-sii"))), 0.01);
+  click(QPoint(90, 490));  // "Periféricos"
+  EXPECT_GT(difference(settings, shot(QStringLiteral("settings-peripherals"))), 0.01);
+  click(QPoint(60, kInicioY));
+  EXPECT_LT(difference(wideHome, shot(QStringLiteral("home-from-settings"))), 0.05) << "not back on the home";
   click(QPoint(1440 - 26, 22));  // "Mi cuenta"
   shot(QStringLiteral("account-sheet"));
   // The sheet opens with "Sistema" focused; "Claro", "Oscuro" follow.
