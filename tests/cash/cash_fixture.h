@@ -28,17 +28,6 @@ class RecordingCashSync final : public CashSessionSyncService {
   QFuture<void> syncPending() override;
 };
 
-template <class T>
-std::optional<Failure> failureOf(QFuture<T> future) {
-  EXPECT_TRUE(waitUntil([&] { return future.isFinished(); })) << "the future never finished";
-  try {
-    future.waitForFinished();
-  } catch (...) {
-    return Failure::from(std::current_exception());
-  }
-  return std::nullopt;
-}
-
 class CashFixture : public ::testing::Test {
  protected:
   void SetUp() override;

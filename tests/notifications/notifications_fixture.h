@@ -31,17 +31,6 @@ inline const std::string kUpdateGroup = "/notification.NotificationService/Updat
 inline const std::string kDeleteGroup = "/notification.NotificationService/DeleteNotificationGroup";
 inline const std::string kListUsers = "/user.UserService/ListUsers";
 
-// How a future without a value ended: its failure, or none.
-inline std::optional<Failure> failureOf(QFuture<void> future) {
-  waitUntil([&] { return future.isFinished(); });
-  try {
-    future.waitForFinished();
-  } catch (...) {
-    return Failure::from(std::current_exception());
-  }
-  return std::nullopt;
-}
-
 // A server notice; unread unless `readAt` is given.
 notification::NotificationItem noticeItem(const std::string& id, const std::string& severity,
                                           const std::string& title = "Aviso", const std::string& route = "",

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/providers/failure.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
@@ -6,7 +8,11 @@
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
 
+#include <gtest/gtest.h>
+
+#include <exception>
 #include <functional>
+#include <optional>
 #include <ostream>
 
 // Readable QString values in test failure messages.
@@ -24,6 +30,18 @@ T await(QFuture<T> future, int limitMs = 10000) {
   waitUntil([&] { return future.isFinished(); }, limitMs);
   if constexpr (!std::is_void_v<T>) return future.result();
   else future.waitForFinished();
+}
+
+// How a future ended: its failure, or nothing when it succeeded.
+template <class T>
+std::optional<Failure> failureOf(QFuture<T> future) {
+  EXPECT_TRUE(waitUntil([&] { return future.isFinished(); })) << "the future never finished";
+  try {
+    future.waitForFinished();
+  } catch (...) {
+    return Failure::from(std::current_exception());
+  }
+  return std::nullopt;
 }
 
 // Processes every posted event (queued calls, deferred deletes) once over.

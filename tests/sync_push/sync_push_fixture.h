@@ -83,17 +83,6 @@ struct RecordingDteOutbox final : DteOutboxService {
   QFuture<bool> hasUnreported() override;
 };
 
-template <class T>
-std::optional<Failure> failureOf(QFuture<T> future) {
-  EXPECT_TRUE(waitUntil([&] { return future.isFinished(); })) << "the future never finished";
-  try {
-    future.waitForFinished();
-  } catch (...) {
-    return Failure::from(std::current_exception());
-  }
-  return std::nullopt;
-}
-
 class SyncPushTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -26,16 +26,7 @@ T get(QFuture<T> future) {
   else return future.result();
 }
 
-// The failure a future ended with, or nothing when it succeeded.
-template <class T>
-std::optional<Failure> failureOf(QFuture<T> future) {
-  try {
-    get(future);
-  } catch (...) {
-    return Failure::from(std::current_exception());
-  }
-  return std::nullopt;
-}
+using morvia::test::failureOf;
 
 // Collects every value a stream delivers.
 template <class T>
