@@ -142,11 +142,14 @@ TEST_F(WorkerTest, WatchEmitsAtOnceThenAfterEveryWriteToItsOwnTables) {
   EXPECT_EQ(queryRuns_, runs);
 
   // Its table with the same result (twice): delivered each time all the same.
+  // The count to wait for is taken before the write: waiting for the write's future
+  // turns the event loop, so the re-run may already have been delivered by then.
   for (const char* v : {"b", "c"}) {
+    const std::size_t expected = seen.values.size() + 1;
     get(executor_->write({QStringLiteral("items")}, [v](SqliteConnection& c) {
       c.execute(QStringLiteral("UPDATE items SET v = ?"), QString::fromLatin1(v));
     }));
-    ASSERT_TRUE(seen.waitFor(seen.values.size() + 1));
+    ASSERT_TRUE(seen.waitFor(expected));
   }
   EXPECT_EQ(seen.values, (std::vector<qint64>{0, 1, 1, 1}));
 }
