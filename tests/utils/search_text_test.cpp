@@ -37,6 +37,31 @@ TEST(FoldSearch, ChangesNothingElse) {
   EXPECT_EQ(foldSearch(QString()), QString());
 }
 
+TEST(FoldSearch, LatinOneTextFoldsAsTheFullUnicodeRulesDo) {
+  // Every Latin-1 character alone and inside texts that leave Latin-1 part way, against
+  // the general rule: Unicode lower case, then the table's letters to their plain one.
+  auto general = [](const QString& text) {
+    const QString letters = u"áàâäãåéèêëíìîïóòôöõúùûüñç"_qs;
+    const QString plain = QStringLiteral("aaaaaaeeeeiiiiooooouuuunc");
+    QString folded = text.toLower();
+    for (QChar& c : folded) {
+      const qsizetype at = letters.indexOf(c);
+      if (at >= 0) c = plain[at];
+    }
+    return folded;
+  };
+  for (char16_t c = 1; c < 0x100; ++c) {
+    const QString one(QChar{c});
+    SCOPED_TRACE(static_cast<int>(c));
+    EXPECT_EQ(foldSearch(one), general(one));
+  }
+  const QString texts[] = {u"ÀÉÎÕÜ ÿ ß ×÷ µ"_qs, u"Ñandú ΣΊΣΥΦΟΣ Ñ"_qs, u"İstanbul Á"_qs, u"Þorn Ðað ĀÁ"_qs};
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_EQ(foldSearch(text), general(text));
+  }
+}
+
 TEST(SearchWords, SplitsOnRunsOfWhiteSpace) {
   EXPECT_TRUE(searchWords(QString()).isEmpty());
   EXPECT_TRUE(searchWords(QStringLiteral(" \t\n ")).isEmpty());

@@ -183,6 +183,32 @@ TEST_F(ProductsDaoTest, UpsertComputesSearchColumnsWithTheLocalBrandName) {
   EXPECT_EQ(p->searchText, "leche semi sk-1") << "search text is built from the change set only";
 }
 
+TEST_F(ProductsDaoTest, TextsAreStoredAsTheirUtf8Bytes) {
+  // Several texts of one row share one buffer when bound: each must keep its own bytes.
+  const QString names[] = {u"Café Ñandú"_qs, u"Pan 🍞 integral"_qs, u"ΣΟΦΙΑ 5€"_qs, QString(),
+                           QString(QChar(0xD83C)) + u"x"_qs /* lone surrogates */, u"x"_qs + QChar(0xD83C),
+                           QString(QChar(0xDF5E)) + u"ab"_qs + QChar(0xD83C) + QChar(0xD83C) + QChar(0xDF5E)};
+  QList<ProductsCompanion> rows;
+  int i = 0;
+  for (const QString& name : names) {
+    ProductsCompanion c = product({.id = QStringLiteral("t%1").arg(i), .name = name, .path = name,
+                                   .barcode = QStringLiteral("78%1").arg(i)});
+    rows << c;
+    ++i;
+  }
+  get(dao().upsertAll(rows));
+  RawFile raw(path());
+  i = 0;
+  for (const QString& name : names) {
+    SCOPED_TRACE(i);
+    const QString hex = QString::fromLatin1(name.toUtf8().toHex().toUpper());
+    EXPECT_EQ(raw.one(QStringLiteral("SELECT hex(name) || '/' || hex(category_path) || '/' || barcode FROM products "
+                                     "WHERE id = 't%1'").arg(i)),
+              hex + u'/' + hex + QStringLiteral("/78%1").arg(i));
+    ++i;
+  }
+}
+
 TEST_F(ProductsDaoTest, BatchBreakingAUniqueKeyWritesNothing) {
   put({{.id = "a", .name = "Uno", .barcode = "123"}});
   QList<ProductsCompanion> batch{product({.id = "b", .name = "Dos"}), product({.id = "c", .name = "Tres", .barcode = "123"})};

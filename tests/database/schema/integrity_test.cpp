@@ -50,6 +50,24 @@ TEST(SchemaIntegrity, InsertWithoutRequiredColumnFailsWithTheExactMessageAndWrit
   EXPECT_EQ(registry.products().columnsForWrite(c, false), c.toColumns());
 }
 
+TEST(SchemaIntegrity, MapsInAnyOrderGiveTheSameFindings) {
+  AppDatabaseBase registry;
+  ProductsCompanion c = productWithoutPrice();
+  c.name = std::nullopt;  // present null in a NOT NULL column
+  const ColumnMap ordered = c.toColumns();
+  ColumnMap reversed;
+  for (std::size_t i = ordered.size(); i-- > 0;) reversed.insert(ordered[i].name, ordered[i].value);
+  ColumnMap rotated;  // the id moved to the end
+  for (std::size_t i = 1; i < ordered.size(); ++i) rotated.insert(ordered[i].name, ordered[i].value);
+  rotated.insert(ordered[0].name, ordered[0].value);
+  const std::vector<IntegrityFinding> expected{{"name", kNotNullable}, {"unitPriceCents", kRequired}};
+  for (const ColumnMap* map : std::initializer_list<const ColumnMap*>{&ordered, &reversed, &rotated}) {
+    EXPECT_EQ(registry.products().integrityFindings(*map, /*isInserting=*/true), expected);
+    EXPECT_EQ(registry.products().integrityFindings(*map, /*isInserting=*/false),
+              std::vector<IntegrityFinding>{expected.front()});
+  }
+}
+
 TEST(SchemaIntegrity, MessageListsEveryFindingInColumnOrder) {
   AppDatabaseBase registry;
   const AppStatusCompanion c{.code = "SALE_SYNC_STATUS", .name = std::nullopt};

@@ -20,10 +20,26 @@ char16_t foldChar(char16_t c) {
   }
 }
 
+// Lower case of a Latin-1 letter: A-Z and À-Þ but × move by 0x20, nothing else in the
+// range has a lower-case form of its own.
+char16_t latin1Lower(char16_t c) {
+  if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<char16_t>(c + 0x20);
+  return c;
+}
+
 }  // namespace
 
 QString foldSearch(const QString& text) {
-  QString folded = text.toLower();
+  // Shop texts are nearly always Latin-1: those are lowered and folded in one pass
+  // without the full Unicode tables (every catalogue row is folded on each sync).
+  const qsizetype n = text.size();
+  const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+  QString folded(n, Qt::Uninitialized);
+  char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+  qsizetype i = 0;
+  for (; i < n && in[i] < 0x100; ++i) out[i] = foldChar(latin1Lower(in[i]));
+  if (i == n) return folded;
+  folded = text.toLower();
   for (QChar& c : folded) c = QChar(foldChar(c.unicode()));
   return folded;
 }
@@ -45,11 +61,17 @@ QStringList searchWords(const QString& text) {
 }
 
 QString productSearchText(const QString& name, const QString& categoryPath, const ProductSearchParts& parts) {
-  QStringList present;
-  for (const QString* part : {&name, &parts.brand, &parts.sku, &parts.barcode, &categoryPath}) {
-    if (!part->isEmpty()) present.append(*part);
+  const QString* order[] = {&name, &parts.brand, &parts.sku, &parts.barcode, &categoryPath};
+  qsizetype size = 0;
+  for (const QString* part : order) size += part->size() + 1;
+  QString joined;
+  joined.reserve(size);
+  for (const QString* part : order) {
+    if (part->isEmpty()) continue;
+    if (!joined.isEmpty()) joined += QLatin1Char(' ');
+    joined += *part;
   }
-  return foldSearch(present.join(QLatin1Char(' ')));
+  return foldSearch(joined);
 }
 
 }  // namespace morvia

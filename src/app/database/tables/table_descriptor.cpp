@@ -104,14 +104,19 @@ QString TableDescriptor::addColumnStatement(const ColumnDef& column) const {
 
 std::vector<IntegrityFinding> TableDescriptor::integrityFindings(const ColumnMap& data, bool isInserting) const {
   std::vector<IntegrityFinding> findings;
-  // Maps made by toColumns are in column order, so one walk over both usually
-  // finds every entry; a map in another order falls back to a search.
+  // Maps made by toColumns are in column order: when one walk over both consumes every
+  // entry, a column the walk did not meet is absent and needs no search (the bulk
+  // writes check every row). A map in another order is searched column by column.
   std::size_t next = 0;
+  for (const ColumnDecl& c : decl_->columns)
+    if (next < data.size() && data[next].name == c.sqlName) ++next;
+  const bool inColumnOrder = next == data.size();
+  next = 0;
   for (const ColumnDecl& c : decl_->columns) {
     const SqlValue* value = nullptr;
     if (next < data.size() && data[next].name == c.sqlName) {
       value = &data[next++].value;
-    } else {
+    } else if (!inColumnOrder) {
       value = data.find(c.sqlName);
     }
     if (value) {

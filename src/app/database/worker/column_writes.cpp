@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include <QtCore/QByteArray>
+#include <QtCore/QString>
 
 #include <string>
 #include <vector>
@@ -57,16 +57,53 @@ const std::string& cachedText(char kind, std::string_view table, const ColumnMap
   return it->second;
 }
 
-// Texts are bound from UTF-8 copies that `keep` holds until the statement has run, so
-// SQLite need not copy each one again (the bulk writes bind millions of them).
-void bindValues(Statement& st, const ColumnMap& values, std::vector<QByteArray>& keep) {
-  keep.reserve(values.size());
+// Writes the text as UTF-8 from `out` on and returns the end. Every unit that is not
+// part of a valid surrogate pair becomes "?", the same bytes QString::toUtf8 gives, so
+// what is stored does not depend on which path bound it.
+char* appendUtf8(char* out, const QString& text) {
+  const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+  const char16_t* const end = in + text.size();
+  auto put = [&out](unsigned v) { *out++ = static_cast<char>(v); };
+  while (in != end) {
+    const char32_t u = *in++;
+    if (u < 0x80) {
+      put(u);
+    } else if (u < 0x800) {
+      put(0xC0 | (u >> 6));
+      put(0x80 | (u & 0x3F));
+    } else if (u < 0xD800 || u > 0xDFFF) {
+      put(0xE0 | (u >> 12));
+      put(0x80 | ((u >> 6) & 0x3F));
+      put(0x80 | (u & 0x3F));
+    } else if (u < 0xDC00 && in != end && *in >= 0xDC00 && *in <= 0xDFFF) {
+      const char32_t c = 0x10000 + ((u - 0xD800) << 10) + (*in++ - 0xDC00);
+      put(0xF0 | (c >> 18));
+      put(0x80 | ((c >> 12) & 0x3F));
+      put(0x80 | ((c >> 6) & 0x3F));
+      put(0x80 | (c & 0x3F));
+    } else {
+      put('?');
+    }
+  }
+  return out;
+}
+
+// Texts are bound from one UTF-8 buffer that `utf8` holds until the statement has run,
+// sized once for the whole row, so SQLite need not copy each text again and a row costs
+// one allocation instead of one per text (the bulk writes bind millions of them).
+void bindValues(Statement& st, const ColumnMap& values, std::string& utf8) {
+  std::size_t room = 0;  // at most three bytes per UTF-16 unit
+  for (const auto& e : values)
+    if (e.value.type() == SqlValue::Type::Text) room += 3 * static_cast<std::size_t>(e.value.text().size());
+  utf8.resize(room);
+  char* out = utf8.data();
   int i = 0;
   for (const auto& e : values) {
     ++i;
     if (e.value.type() == SqlValue::Type::Text) {
-      const QByteArray& utf8 = keep.emplace_back(e.value.text().toUtf8());
-      const int rc = sqlite3_bind_text(st.handle(), i, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC);
+      char* const start = out;
+      out = appendUtf8(out, e.value.text());
+      const int rc = sqlite3_bind_text(st.handle(), i, start, static_cast<int>(out - start), SQLITE_STATIC);
       if (rc != SQLITE_OK) st.bind(i, e.value);  // reports the error as any bind does
     } else {
       st.bind(i, e.value);
@@ -80,9 +117,9 @@ std::int64_t insertColumns(SqliteConnection& c, std::string_view table, const Co
                            OnConflict onConflict) {
   const std::string& sql = cachedText(onConflict == OnConflict::Ignore ? 'I' : 'i', table, values, {},
                                       [&] { return insertHead(table, values, onConflict); });
-  std::vector<QByteArray> keep;
+  std::string utf8;
   Statement st = c.prepare(sql);
-  bindValues(st, values, keep);
+  bindValues(st, values, utf8);
   return st.run();
 }
 
@@ -113,9 +150,9 @@ std::int64_t upsertColumns(SqliteConnection& c, std::string_view table, const Co
     text += sets.empty() ? "NOTHING" : "UPDATE SET " + sets;
     return text;
   });
-  std::vector<QByteArray> keep;
+  std::string utf8;
   Statement st = c.prepare(sql);
-  bindValues(st, values, keep);
+  bindValues(st, values, utf8);
   return st.run();
 }
 
@@ -138,9 +175,9 @@ std::int64_t updateColumns(SqliteConnection& c, std::string_view table, const Co
     text += " = ?";
     return text;
   });
-  std::vector<QByteArray> keep;
+  std::string utf8;
   Statement st = c.prepare(sql);
-  bindValues(st, values, keep);
+  bindValues(st, values, utf8);
   st.bind(static_cast<int>(values.size()) + 1, key);
   return st.run();
 }
