@@ -62,7 +62,9 @@ auto pullConverted(QFuture<Response> call, Convert convert, MapFailure mapFailur
       mapFailure(failure);
       throw;
     }
-    return convert(done.result());
+    // Read in place: a copy of a whole catalogue's answer would cost as much as its parse.
+    if (done.resultCount() == 0) return convert(done.result());
+    return convert(*done.constBegin());
   });
 }
 
