@@ -15,6 +15,7 @@
 #include "database/daos/promotions_dao.h"
 #include "database/daos/reference_daos.h"
 #include "database/daos/services_dao.h"
+#include "database/worker/typed_rows.h"
 #include "features/promotions/data/promotion_exception.h"
 #include "features/promotions/data/promotion_grpc_datasource.h"
 #include "features/sync_engine/data/pull/catalogue_exceptions.h"
@@ -30,8 +31,13 @@ std::optional<QString> pullTextOrNull(const std::string& s) {
   if (s.empty()) return std::nullopt;
   return QString::fromStdString(s);
 }
-QString pullTextOr(const std::string& s, const char* fallback) {
-  return s.empty() ? QString::fromLatin1(fallback) : QString::fromStdString(s);
+// `fallback` is a shared constant, so a default costs no allocation per row.
+QString pullTextOr(const std::string& s, const QString& fallback) {
+  return s.empty() ? fallback : QString::fromStdString(s);
+}
+const QString& pullUnitText() {
+  static const QString unit = QStringLiteral("unit");
+  return unit;
 }
 
 // Parses one entity's update time, keeps the newest one seen so far (the first on equal
@@ -56,7 +62,9 @@ auto pullConverted(QFuture<Response> call, Convert convert, MapFailure mapFailur
       mapFailure(failure);
       throw;
     }
-    return convert(done.result());
+    // Read in place: a copy of a whole catalogue's answer would cost as much as its parse.
+    if (done.resultCount() == 0) return convert(done.result());
+    return convert(*done.constBegin());
   });
 }
 
@@ -115,10 +123,10 @@ struct ProductRows {
   QList<std::pair<QString, QList<db::ProductPackItemsCompanion>>> packs;
 };
 
-db::ProductsCompanion productRow(const product::ProductItem& p, const QDateTime& at) {
+db::ProductsCompanion productRow(const product::ProductItem& p, const QString& id, const QDateTime& at) {
   const bool hasCategory = p.has_category();
   return db::ProductsCompanion{
-      .id = pullText(p.id()),
+      .id = id,
       .orgId = pullText(p.org_id()),
       .sku = pullText(p.sku()),
       .name = pullText(p.name()),
@@ -130,10 +138,10 @@ db::ProductsCompanion productRow(const product::ProductItem& p, const QDateTime&
       .taxRatePct = p.tax_rate_pct(),
       .isTaxExempt = p.is_tax_exempt(),
       .isPack = p.is_pack(),
-      .saleType = pullTextOr(p.sale_type(), "unit"),
-      .priceUnit = pullTextOr(p.price_unit(), "unit"),
-      .stockUnit = pullTextOr(p.stock_unit(), "unit"),
-      .saleUnit = pullTextOr(p.sale_unit(), "unit"),
+      .saleType = pullTextOr(p.sale_type(), pullUnitText()),
+      .priceUnit = pullTextOr(p.price_unit(), pullUnitText()),
+      .stockUnit = pullTextOr(p.stock_unit(), pullUnitText()),
+      .saleUnit = pullTextOr(p.sale_unit(), pullUnitText()),
       .scalePlu = pullTextOrNull(p.scale_plu()),
       .isPinned = p.is_pinned(),
       .minSaleQty = p.min_sale_qty() > 0 ? std::optional<double>(p.min_sale_qty()) : std::nullopt,
@@ -153,16 +161,17 @@ PulledBatch<ProductRows> productsBatch(const product::ListProductsResponse& answ
   batch.rows->packs.reserve(answer.products_size());
   for (const auto& p : answer.products()) {
     const QDateTime at = pullRowTime(p.updated_at(), now, batch.newest);
-    batch.rows->products.append(productRow(p, at));
+    const QString id = pullText(p.id());
+    batch.rows->products.append(productRow(p, id, at));
     QList<db::ProductPackItemsCompanion> components;
     if (p.is_pack()) {
       for (const auto& item : p.pack_items()) {
-        components.append(db::ProductPackItemsCompanion{.packProductId = pullText(p.id()),
+        components.append(db::ProductPackItemsCompanion{.packProductId = id,
                                                     .componentProductId = pullText(item.product_id()),
                                                     .quantity = item.quantity()});
       }
     }
-    batch.rows->packs.append({pullText(p.id()), std::move(components)});
+    batch.rows->packs.append({id, std::move(components)});
   }
   batch.received = answer.products_size();
   return batch;
@@ -186,7 +195,7 @@ PulledBatch<ServiceRows> servicesBatch(const servicecatalog::ListServicesRespons
         .unitPriceCents = qint64(s.unit_price_cents()),
         .netPriceCents = qint64(s.net_price_cents()),
         .taxRatePct = s.tax_rate_pct(),
-        .pricingMode = pullTextOr(s.pricing_mode(), "fixed"),
+        .pricingMode = pullTextOr(s.pricing_mode(), QStringLiteral("fixed")),
         .minDurationHours =
             s.min_duration_hours() > 0 ? std::optional<double>(s.min_duration_hours()) : std::nullopt,
         .categoryId = pullTextOrNull(s.category_id()),
@@ -359,7 +368,10 @@ std::shared_ptr<Syncable> makeProductsSyncable(const CatalogueSyncDeps& deps) {
                          if (pack.second.isEmpty() && !packIds.contains(pack.first)) plain.append(pack.first);
                          else ordered.append(pack);
                        }
-                       if (!plain.isEmpty())
+                       // With no component stored at all (a first pull) there is nothing to
+                       // lose, and the id list of a whole catalogue is not worth building.
+                       if (!plain.isEmpty() &&
+                           db::selectInt(c, QStringLiteral("SELECT EXISTS(SELECT 1 FROM product_pack_items)")) != 0)
                          c.execute(QStringLiteral("DELETE FROM product_pack_items WHERE pack_product_id") +
                                        QLatin1String(db::inIdList),
                                    db::jsonList(plain));
