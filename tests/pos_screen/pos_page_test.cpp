@@ -206,6 +206,25 @@ TEST_F(PosPageTest, CartKeysActFromTheEmptyCodeFieldOnly) {
   EXPECT_EQ(pos().state().items[0].product->id, "p1");
 }
 
+// The selling screen is a page of its own, without the modules' menu: its back button is
+// the only way out, and it must not take the focus from the code field.
+TEST_F(PosPageTest, TheBackButtonLeavesTheScreenWithoutTakingTheFocus) {
+  PosPage& p = open();
+  ASSERT_TRUE(p.backButton());
+  EXPECT_EQ(p.backButton()->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(p.backButton()->toolTip(), "Volver");
+  // Opened from the home: back to it.
+  router->go(QStringLiteral("/home"));
+  router->push(QStringLiteral("/pos"));
+  QTest::mouseClick(p.backButton(), Qt::LeftButton);
+  EXPECT_EQ(router->location(), "/home");
+  EXPECT_FALSE(router->canPop());
+  // Opened first (nothing below it): to the home all the same.
+  router->go(QStringLiteral("/pos"));
+  QTest::mouseClick(p.backButton(), Qt::LeftButton);
+  EXPECT_EQ(router->location(), "/home");
+}
+
 TEST_F(PosPageTest, TheEntryPageShowsTheScreenOrWhyNot) {
   {
     PosEntryPage entry(scope, *router);

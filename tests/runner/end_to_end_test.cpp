@@ -1,7 +1,9 @@
 // The real program end to end: Morvia with the real App, a fresh home folder, on an Xvfb
 // display, against the test server program (plaintext). It walks what a new shop owner
 // does: a wrong then a right password, enrolment, the home with the organisation's
-// name, a module and back to "Inicio" at 1440x900 and at 1024x700, dark mode, sign-out.
+// name, a module and back to "Inicio" at 1440x900 and at 1024x700, a sale at the counter
+// (scanner, search window, cart keys, checkout with cash and change, no folios yet), dark
+// mode, sign-out.
 // Keys and clicks go through xdotool; every step leaves a screenshot in
 // MORVIA_E2E_SHOTS_DIR (build-test/e2e-screenshots) to be looked at.
 //
@@ -9,6 +11,9 @@
 #include "proto/auth.pb.h"
 #include "proto/device.pb.h"
 #include "proto/organization.pb.h"
+#include "proto/paymentkind.pb.h"
+#include "proto/product.pb.h"
+#include "proto/sale.pb.h"
 #include "proto/store.pb.h"
 
 #include <QtCore/QDir>
@@ -36,9 +41,18 @@ const char* const kStores = "/store.StoreService/GetStoresByOrg";
 const char* const kRegister = "/device.DeviceService/RegisterDevice";
 const char* const kOrganization = "/organization.OrganizationService/GetOrganization";
 const char* const kSignOut = "/auth.AuthService/SignOut";
+const char* const kProductsPull = "/product.ProductService/GetProductsSync";
+const char* const kPaymentKinds = "/paymentkind.PaymentKindService/ListPaymentKinds";
+const char* const kLeaseFolios = "/sii.SiiService/LeaseFolios";
+const char* const kCreateSale = "/sale.SaleService/CreateSale";
+// The shop's catalogue: bread sold by its barcode, milk found by name, and a cake; all
+// three pinned to the quick grid.
+const char* const kBreadBarcode = "7801234500017";
 const QString kOrgName = QStringLiteral("Panadería La Espiga");
 // "Inicio" in the module's menu column of a 1440 wide window.
 constexpr int kInicioY = 114;
+// The selling screen's back button, at the left of its bar under the window's title bar.
+constexpr QPoint kPosBack(28, 70);
 
 QByteArray route(const char* path, int code, const QByteArray& message, const google::protobuf::MessageLite* answer) {
   QByteArray line = QByteArray(path) + '\t' + QByteArray::number(code) + '\t' + message;
@@ -163,6 +177,40 @@ class EndToEnd : public ::testing::Test {
     org.set_name(kOrgName.toStdString());
     org.set_tax_id("76.123.456-7");
     auth::SignOutResponse signedOut;
+    product::ListProductsResponse catalogue;
+    for (const auto& [id, name, barcode, cents] :
+         {std::tuple{"p-pan", "Pan amasado", kBreadBarcode, 189000},
+          std::tuple{"p-leche", "Leche entera 1 L", "7802950000012", 109000},
+          std::tuple{"p-queque", "Queque de naranja", "7800000000031", 350000}}) {
+      auto* item = catalogue.add_products();
+      item->set_id(id);
+      item->set_org_id("org-1");
+      item->set_sku(std::string("SKU-") + id);
+      item->set_name(name);
+      item->set_barcode(barcode);
+      item->set_unit_price_cents(cents);
+      item->set_net_price_cents(cents * 100 / 119);
+      item->set_tax_rate_pct(19);
+      item->set_active(true);
+      item->set_is_pinned(true);
+      item->set_category_id("cat-1");
+      item->mutable_category()->set_name("Panadería");
+      item->set_updated_at("2026-12-14T19:00:00Z");
+    }
+    catalogue.set_total(catalogue.products_size());
+    catalogue.set_page_size(catalogue.products_size());
+    paymentkind::ListPaymentKindsResponse kinds;
+    for (const auto& [code, label, change, cashLike] : {std::tuple{"cash", "Efectivo", true, true},
+                                                        std::tuple{"card_debit", "Débito", false, false},
+                                                        std::tuple{"card_credit", "Crédito", false, false}}) {
+      auto* kind = kinds.add_payment_kinds();
+      kind->set_code(code);
+      kind->set_label(label);
+      kind->set_requires_change(change);
+      kind->set_is_cash_equivalent(cashLike);
+    }
+    sale::CreateSaleResponse saleStored;
+    saleStored.set_id("sale-1");
     QByteArray text;
     if (rightPassword)
       text += route(kSignIn, 0, {}, &session);
@@ -172,6 +220,11 @@ class EndToEnd : public ::testing::Test {
     text += route(kRegister, 0, {}, &device);
     text += route(kOrganization, 0, {}, &org);
     text += route(kSignOut, 0, {}, &signedOut);
+    text += route(kProductsPull, 0, {}, &catalogue);
+    text += route(kPaymentKinds, 0, {}, &kinds);
+    // No folio block for this terminal yet: the cashier charges anyway.
+    text += route(kLeaseFolios, 9, "no hay CAF vigente para el tipo 39", nullptr);
+    text += route(kCreateSale, 0, {}, &saleStored);
     return text;
   }
 
@@ -182,6 +235,27 @@ class EndToEnd : public ::testing::Test {
     while (!in.atEnd())
       if (in.readLine().startsWith(QByteArray(path) + '\t')) ++n;
     return n;
+  }
+
+  // The paths called so far, one a line (for failure messages).
+  std::string calledPaths() const {
+    QFile in(callsPath);
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    QByteArray out;
+    while (!in.atEnd()) out += in.readLine().split('\t').value(0) + '\n';
+    return out.toStdString();
+  }
+
+  // The requests of the calls to `path`, in order.
+  QList<QByteArray> requestsTo(const char* path) const {
+    QList<QByteArray> out;
+    QFile in(callsPath);
+    if (!in.open(QIODevice::ReadOnly)) return out;
+    while (!in.atEnd()) {
+      const QList<QByteArray> fields = in.readLine().trimmed().split('\t');
+      if (fields.value(0) == path) out << QByteArray::fromBase64(fields.value(1));
+    }
+    return out;
   }
 
   static bool waitUntil(const std::function<bool()>& done, int ms) {
@@ -309,8 +383,17 @@ class EndToEnd : public ::testing::Test {
       if (still) break;
     }
     last.save(QStringLiteral("%1/%2-%3.png").arg(shots).arg(++step, 2, 10, QLatin1Char('0')).arg(name));
+    lastShot = last;
     return last;
   }
+
+  // As shot, once the screen shows something other than `before` (at most `ms`): for
+  // steps whose answer comes a moment later (a window that opens after a pause in typing).
+  QImage shotChanged(const QString& name, const QImage& before, int ms = 8000) {
+    waitUntil([&] { return difference(before, grab()) > 0.0005; }, ms);
+    return shot(name);
+  }
+  QImage shotChanged(const QString& name) { return shotChanged(name, lastShot); }
 
   // Keys and text go to the window that has the focus (an open sheet is a window of
   // its own, focused by the program).
@@ -328,6 +411,19 @@ class EndToEnd : public ::testing::Test {
              QStringLiteral("1")});
   }
 
+  // A barcode scanner: the digits in one quick burst, then Enter.
+  void scan(const QString& code) {
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("8"), code});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+  }
+
+  // The home's green point-of-sale card.
+  QPoint posCard(const QImage& home) {
+    const QRect pos = blockOf(home, qRgb(0x0E, 0x7A, 0x57));
+    EXPECT_TRUE(pos.isValid()) << "no point-of-sale card on the home";
+    return pos.center();
+  }
+
   // The home's second card ("Productos"), beside the green point-of-sale card.
   QPoint productsCard(const QImage& home) {
     const QRect pos = blockOf(home, qRgb(0x0E, 0x7A, 0x57));
@@ -341,6 +437,7 @@ class EndToEnd : public ::testing::Test {
   QByteArray port;
   QProcess server, xvfb, app;
   QSize size{1440, 900};
+  QImage lastShot;
   int step = 0;
 };
 
@@ -422,6 +519,73 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   EXPECT_GT(difference(settings, shot(QStringLiteral("settings-peripherals"))), 0.01);
   click(QPoint(60, kInicioY));
   EXPECT_LT(difference(wideHome, shot(QStringLiteral("home-from-settings"))), 0.05) << "not back on the home";
+
+  // A sale at the counter, with the scanner and the keyboard only once the screen is
+  // open: a barcode burst, milk found by name in the search window, one more milk, a
+  // line removed and brought back, cash with change, the completed sheet, the next sale.
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kProductsPull) >= 1 && callsTo(kPaymentKinds) >= 1; }, 20000))
+      << "the catalogue was not pulled; calls:\n" << calledPaths();
+  click(posCard(wideHome));
+  const QImage emptySale = shotChanged(QStringLiteral("pos-empty-1440x900"));
+  scan(QString::fromLatin1(kBreadBarcode));
+  const QImage scanned = shotChanged(QStringLiteral("pos-scanned-1440x900"));
+  EXPECT_GT(difference(emptySale, scanned), 0.005) << "the scanned bread is not in the cart";
+  type(QStringLiteral("leche"));
+  const QImage typed = grab();
+  const QImage search = shotChanged(QStringLiteral("pos-search-window"), typed);
+  EXPECT_GT(difference(scanned, search), 0.05) << "the search window did not open";
+  key(QStringLiteral("Return"));
+  const QImage twoLines = shotChanged(QStringLiteral("pos-two-lines"), search);
+  key(QStringLiteral("plus"));
+  const QImage moreMilk = shotChanged(QStringLiteral("pos-more-milk"));
+  EXPECT_GT(difference(twoLines, moreMilk), 0.0005) << "+ did not change the quantity";
+  key(QStringLiteral("Delete"));
+  const QImage removed = shotChanged(QStringLiteral("pos-line-removed"));
+  EXPECT_GT(difference(moreMilk, removed), 0.005) << "Delete did not remove the line";
+  key(QStringLiteral("ctrl+z"));
+  shotChanged(QStringLiteral("pos-line-back"));
+
+  // Enter on the empty code field opens checkout; F2 takes cash, the tendered amount and
+  // Enter charge. The terminal has no folio block yet: the cashier charges anyway.
+  key(QStringLiteral("Return"));
+  shotChanged(QStringLiteral("checkout-1440x900"));
+  key(QStringLiteral("F2"));
+  type(QStringLiteral("10000"));
+  shotChanged(QStringLiteral("checkout-cash-tendered"));
+  key(QStringLiteral("Return"));
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kLeaseFolios) >= 1; }, 20000)) << "no folio was asked for";
+  shotChanged(QStringLiteral("pos-no-folios"));
+  click(QPoint(759, 565));  // "Cobrar igual"
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kCreateSale) >= 1; }, 20000)) << "the sale was not uploaded";
+  shotChanged(QStringLiteral("pos-sale-completed"));
+  const QList<QByteArray> uploaded = requestsTo(kCreateSale);
+  sale::CreateSaleRequest sold;
+  ASSERT_TRUE(sold.ParseFromString(uploaded.back().toStdString()));
+  EXPECT_EQ(sold.total_cents(), 189000 + 2 * 109000);
+  ASSERT_EQ(sold.items_size(), 2);
+  EXPECT_EQ(sold.items(0).product_id(), "p-pan");
+  EXPECT_EQ(sold.items(1).product_id(), "p-leche");
+  EXPECT_EQ(sold.items(1).quantity(), 2);
+  ASSERT_EQ(sold.payments_size(), 1);
+  EXPECT_EQ(sold.payments(0).method(), "cash");
+  // "Listo (Enter)"; without a printer the ticket's preview follows, Escape closes it.
+  key(QStringLiteral("Return"));
+  shotChanged(QStringLiteral("pos-ticket-preview"));
+  key(QStringLiteral("Escape"));
+  const QImage nextSale = shotChanged(QStringLiteral("pos-next-sale"));
+  EXPECT_LT(difference(emptySale, nextSale), 0.05) << "the next sale does not start empty";
+
+  // The narrow window: one scanned line, and checkout over it.
+  resize(1024, 700);
+  scan(QString::fromLatin1(kBreadBarcode));
+  shotChanged(QStringLiteral("pos-1024x700"));
+  key(QStringLiteral("Return"));
+  shotChanged(QStringLiteral("checkout-1024x700"));
+  key(QStringLiteral("Escape"));
+  shotChanged(QStringLiteral("pos-checkout-closed-1024x700"));
+  resize(1440, 900);
+  click(kPosBack);
+  shotChanged(QStringLiteral("home-after-sale"));
   click(QPoint(1440 - 26, 22));  // "Mi cuenta"
   shot(QStringLiteral("account-sheet"));
   // The sheet opens with "Sistema" focused; "Claro", "Oscuro" follow.
@@ -430,6 +594,22 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   key(QStringLiteral("Escape"));
   const QImage darkHome = shot(QStringLiteral("home-dark-1440x900"));
   EXPECT_LT(meanLightness(darkHome), 0.3) << "the home is not dark";
+
+  // The selling screen in the dark, with the line left in the cart and one more.
+  click(posCard(wideHome));
+  scan(QString::fromLatin1(kBreadBarcode));
+  EXPECT_LT(meanLightness(shotChanged(QStringLiteral("pos-dark-1440x900"))), 0.3);
+  key(QStringLiteral("Return"));
+  shotChanged(QStringLiteral("checkout-dark-1440x900"));
+  key(QStringLiteral("Escape"));
+  resize(1024, 700);
+  shotChanged(QStringLiteral("pos-dark-1024x700"));
+  key(QStringLiteral("Return"));
+  shotChanged(QStringLiteral("checkout-dark-1024x700"));
+  key(QStringLiteral("Escape"));
+  resize(1440, 900);
+  click(kPosBack);
+  shotChanged(QStringLiteral("home-dark-after-sale"));
   click(QPoint(1440 - 26, 22));
   shot(QStringLiteral("account-sheet-dark-again"));
   keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Return")});  // "Cerrar sesión"

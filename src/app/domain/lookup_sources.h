@@ -82,5 +82,15 @@ inline const Provider<ProductImageSource> productImageSourceProvider{
     [](Scope&) { return lookups_detail::unwired<ProductImageSource>("productImageSourceProvider"); },
     "productImageSourceProvider"};
 
+// The image service when one is bound, else null: product pictures then show their
+// fallback instead of the screen failing to open.
+inline std::shared_ptr<ProductImageSource> productImagesIfBound(Scope& scope) {
+  try {
+    return scope.read(productImageSourceProvider);
+  } catch (const std::logic_error&) {
+    return nullptr;
+  }
+}
+
 }  // namespace morvia
 

@@ -491,6 +491,9 @@ void CheckoutDialog::selectKind(const PaymentKindEntity& kind) {
   render();
   if (kind.requiresChange) {
     focusLater(parts_->amount->lineEdit());
+    // The exact amount is offered selected: the tendered amount typed over it replaces it
+    // instead of being added to its digits.
+    QTimer::singleShot(0, parts_->amount->lineEdit(), [field = parts_->amount->lineEdit()] { field->selectAll(); });
   } else if (kind.requiresReference) {
     focusLater(reference_);
   } else {

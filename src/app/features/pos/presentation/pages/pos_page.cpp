@@ -68,6 +68,7 @@ const char* const kPageCreditSvg =
     "<path d='M14 2H6a2 2 0 0 0-2 2v16a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2V8z' stroke='C' fill='none'/>"
     "<path d='M14 2v6h6M9 15h6' stroke='C' fill='none'/>";
 const char* const kPageUpDownSvg = "<path d='M7 20V4M3 8l4-4 4 4M17 4v16M13 16l4 4 4-4' stroke='C' fill='none'/>";
+const char* const kPageBackSvg = "<path d='M19 12H5M12 19l-7-7 7-7' stroke='C' fill='none'/>";
 const char* const kPageHistorySvg =
     "<path d='M3 12a9 9 0 1 0 3-6.7L3 8M3 3v5h5M12 7v5l4 2' stroke='C' fill='none'/>";
 
@@ -186,8 +187,21 @@ QWidget* PosPage::buildAppBar() {
   const AppTheme theme = AppTheme::of(this);
   auto* bar = new QWidget(this);
   auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(24, 10, 12, 10);
+  row->setContentsMargins(12, 10, 12, 10);
   row->setSpacing(8);
+  // The way out of the selling screen; it never takes the focus from the code field.
+  backButton_ = new QToolButton(bar);
+  backButton_->setIcon(pageIcon(kPageBackSvg, theme.colors.onSurface, devicePixelRatioF()));
+  backButton_->setIconSize(QSize(22, 22));
+  backButton_->setAutoRaise(true);
+  backButton_->setFocusPolicy(Qt::NoFocus);
+  backButton_->setToolTip(QStringLiteral("Volver"));
+  backButton_->setAccessibleName(QStringLiteral("Volver"));
+  connect(backButton_, &QToolButton::clicked, this, [this] {
+    if (router_.canPop()) router_.pop();
+    else router_.go(QStringLiteral("/home"));
+  });
+  row->addWidget(backButton_);
   auto* title = new QLabel(QStringLiteral("Punto de Venta"), bar);
   applyTextStyle(title, AppTextStyles::pageTitle());
   row->addWidget(title);

@@ -1,6 +1,6 @@
 #pragma once
-// The selling screen: the bar with the status chips, the keyboard help and the actions
-// menu; the catalogue panel with the code field; the cart panel; and the checkout
+// The selling screen: the bar with the way back, the status chips, the keyboard help and
+// the actions menu; the catalogue panel with the code field; the cart panel; and the checkout
 // summary, or in the wide market layout the checkout itself. Layouts follow the width:
 // above 700 the cafe layout puts the cart in a card beside the catalogue and the market
 // layout embeds the checkout; at 700 or less both are one column. The function keys,
@@ -81,6 +81,7 @@ class PosPage : public QWidget, public PosScreenHost {
   PosSyncChip* syncChip() const { return syncChip_; }
   PosPrinterChip* printerChip() const { return printerChip_; }
   CashStatusChip* cashChip() const { return cashChip_; }
+  QToolButton* backButton() const { return backButton_; }
   QToolButton* helpButton() const { return helpButton_; }
   QToolButton* actionsButton() const { return actionsButton_; }
   // The actions menu while it is open.
@@ -152,6 +153,7 @@ class PosPage : public QWidget, public PosScreenHost {
   PosSyncChip* syncChip_ = nullptr;
   PosPrinterChip* printerChip_ = nullptr;
   CashStatusChip* cashChip_ = nullptr;
+  QToolButton* backButton_ = nullptr;
   QToolButton* helpButton_ = nullptr;
   QToolButton* actionsButton_ = nullptr;
   QPointer<QMenu> menu_;

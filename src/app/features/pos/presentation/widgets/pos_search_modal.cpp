@@ -154,7 +154,7 @@ PosSearchModalDeps PosSearchModalDeps::from(Scope& scope) {
           .clock = scope.read(clockProvider),
           .session = scope.read(sessionProvider),
           .selling = scope.read(orgSellingSettingsProvider),
-          .images = scope.read(productImageSourceProvider)};
+          .images = productImagesIfBound(scope)};
 }
 
 PosSearchModal::PosSearchModal(PosSearchModalDeps deps, const QString& initialText, const QString& storeId,
