@@ -87,6 +87,7 @@ TEST_F(DeviceEnrolmentTest, AFailedStoreLoadShowsItsMessageWithoutStores) {
   }
   // A failure that does not come from the server.
   scope.overrideValue<DeviceRepository>(deviceRepositoryProvider, std::make_shared<UnreachableRepository>());
+  notifier = setup();  // the notifier takes its repository when it is built
   settle(notifier->loadStores(QString()));
   EXPECT_EQ(notifier->state().message, "Error inesperado al cargar las tiendas.");
 }
@@ -171,6 +172,7 @@ TEST_F(DeviceEnrolmentTest, ARefusedEnrolmentKeepsTheStoresAndShowsItsMessage) {
   // The server accepts, but the record cannot be stored.
   replyRegistered();
   scope.overrideValue(db::databasePathProvider, std::make_shared<QString>(dir.path()));
+  notifier = setup();  // built again over the new database
   settle(notifier->registerDevice(QStringLiteral("Caja 1"), stores[0], stores));
   EXPECT_EQ(notifier->state().message, "Error inesperado al registrar el dispositivo.");
   EXPECT_FALSE(scope.read(deviceInfoProvider)->record());

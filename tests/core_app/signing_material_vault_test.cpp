@@ -11,6 +11,7 @@ namespace morvia {
 namespace {
 
 using test::FakeSecureStorage;
+using test::failureMessageOf;
 
 const QString kOrgA = QStringLiteral("org-a");
 const QString kOrgB = QStringLiteral("org-b");
@@ -31,12 +32,6 @@ Outcome<T> settleOutcome(QFuture<T> future) {
   onUi(future, &context, [&](const T& v) { out.value = v; done = true; }, [&](const Failure& f) { out.failure = f; done = true; });
   EXPECT_TRUE(test::waitUntil([&] { return done; }));
   return out;
-}
-template <class T>
-QString failureOf(QFuture<T> future) {
-  auto o = settleOutcome(std::move(future));
-  EXPECT_TRUE(o.failure.has_value()) << "expected a failure";
-  return o.failure ? o.failure->message() : QString();
 }
 
 class VaultTest : public ::testing::Test {
@@ -113,7 +108,7 @@ TEST_F(VaultTest, DamagedOrForeignMaterialIsUnavailable) {
 }
 
 TEST_F(VaultTest, UnknownFormatDoesNotTouchTheKeychain) {
-  EXPECT_EQ(failureOf(vault->open(kOrgA, QStringLiteral("plain text"))), QStringLiteral("formato de material desconocido"));
+  EXPECT_EQ(failureMessageOf(vault->open(kOrgA, QStringLiteral("plain text"))), QStringLiteral("formato de material desconocido"));
   EXPECT_EQ(storage.reads, 0);
 }
 
@@ -132,20 +127,20 @@ TEST_F(VaultTest, MissingKeyIsReportedAndOnlySealCreatesIt) {
   SigningMaterialVault elsewhere(std::make_shared<KeychainDeviceKeyStore>(&other));
   auto sealedElsewhere = settleOutcome(elsewhere.seal(kOrgA, kMaterial)).value.value();
 
-  EXPECT_EQ(failureOf(vault->open(kOrgA, sealedElsewhere)), QStringLiteral("este equipo perdió la clave del certificado"));
+  EXPECT_EQ(failureMessageOf(vault->open(kOrgA, sealedElsewhere)), QStringLiteral("este equipo perdió la clave del certificado"));
   EXPECT_TRUE(storage.entries.isEmpty()) << "open never creates a key";
   // The failed resolution is not kept: the next seal creates the key.
   const QString sealed = seal();
   EXPECT_EQ(storedKey().size(), 32);
   EXPECT_EQ(settleOutcome(vault->open(kOrgA, sealed)).value, kMaterial);
   // A database copied from another terminal does not open here.
-  EXPECT_EQ(failureOf(vault->open(kOrgA, sealedElsewhere)),
+  EXPECT_EQ(failureMessageOf(vault->open(kOrgA, sealedElsewhere)),
             QStringLiteral("el certificado guardado no descifra con la clave de este equipo"));
 }
 
 TEST_F(VaultTest, KeyOfTheWrongLengthCountsAsMissing) {
   storage.entries.insert(kEntry, QString::fromLatin1(QByteArray(16, 'k').toBase64()));
-  EXPECT_EQ(failureOf(vault->open(kOrgA, QStringLiteral("v1:") + QString::fromLatin1(QByteArray(40, 'x').toBase64()))),
+  EXPECT_EQ(failureMessageOf(vault->open(kOrgA, QStringLiteral("v1:") + QString::fromLatin1(QByteArray(40, 'x').toBase64()))),
             QStringLiteral("este equipo perdió la clave del certificado"));
   const QString sealed = seal();
   EXPECT_EQ(storedKey().size(), 32) << "replaced by a new key";
@@ -154,7 +149,7 @@ TEST_F(VaultTest, KeyOfTheWrongLengthCountsAsMissing) {
 
 TEST_F(VaultTest, KeychainProblemsBecomeUnavailableMaterial) {
   storage.entries.insert(kEntry, QStringLiteral("not*base64"));
-  EXPECT_EQ(failureOf(vault->seal(kOrgA, kMaterial)), QStringLiteral("la clave del Keychain está dañada"));
+  EXPECT_EQ(failureMessageOf(vault->seal(kOrgA, kMaterial)), QStringLiteral("la clave del Keychain está dañada"));
   EXPECT_EQ(storage.entries.value(kEntry), QStringLiteral("not*base64")) << "a damaged key is not overwritten";
 
   storage.entries.clear();
@@ -168,7 +163,7 @@ TEST_F(VaultTest, KeychainProblemsBecomeUnavailableMaterial) {
 
   storage.readUnavailable = false;
   storage.writeUnavailable = true;
-  EXPECT_EQ(failureOf(vault->seal(kOrgA, kMaterial)),
+  EXPECT_EQ(failureMessageOf(vault->seal(kOrgA, kMaterial)),
             QStringLiteral("no se pudo escribir el Keychain: el almacén seguro no está disponible"));
   EXPECT_TRUE(storage.entries.isEmpty());
 
@@ -181,7 +176,7 @@ TEST(VaultWithoutStoreTest, SaysThereIsNoSecureStore) {
   scope.overrideValue(secureStorageServiceProvider, std::shared_ptr<platform::SecureStorageService>());
   auto vault = scope.read(signingMaterialVaultProvider);
   EXPECT_FALSE(vault->hasKeyStore());
-  EXPECT_EQ(failureOf(vault->seal(kOrgA, kMaterial)), QStringLiteral("este equipo no tiene almacén seguro para el certificado"));
+  EXPECT_EQ(failureMessageOf(vault->seal(kOrgA, kMaterial)), QStringLiteral("este equipo no tiene almacén seguro para el certificado"));
   EXPECT_EQ(settleOutcome(vault->canOpen(kOrgA, QStringLiteral("v1:AAAA"))).value, false);
 }
 
@@ -215,8 +210,8 @@ TEST_F(VaultTest, ConcurrentCallsShareOneKeyResolution) {
   SigningMaterialVault fresh(std::make_shared<KeychainDeviceKeyStore>(&empty));
   auto open = fresh.open(kOrgA, QStringLiteral("v1:AAAA"));
   auto sealWhilePending = fresh.seal(kOrgA, kMaterial);
-  EXPECT_EQ(failureOf(open), QStringLiteral("este equipo perdió la clave del certificado"));
-  EXPECT_EQ(failureOf(sealWhilePending), QStringLiteral("este equipo perdió la clave del certificado"));
+  EXPECT_EQ(failureMessageOf(open), QStringLiteral("este equipo perdió la clave del certificado"));
+  EXPECT_EQ(failureMessageOf(sealWhilePending), QStringLiteral("este equipo perdió la clave del certificado"));
   EXPECT_TRUE(settleOutcome(fresh.seal(kOrgA, kMaterial)).value.has_value()) << "the next seal creates the key";
   EXPECT_EQ(empty.writes, 1);
 }

@@ -80,16 +80,6 @@ class CertProcessorTest : public ::testing::Test {
     return SiiCertProcessorDatasource(config, clock);
   }
 
-  template <class T>
-  std::optional<Failure> failureOf(QFuture<T> future) {
-    EXPECT_TRUE(waitUntil([&] { return future.isFinished(); }));
-    try {
-      future.waitForFinished();
-    } catch (...) {
-      return Failure::from(std::current_exception());
-    }
-    return std::nullopt;
-  }
 
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   LoopbackUtilityServer server;

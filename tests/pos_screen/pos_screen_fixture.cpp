@@ -1,18 +1,11 @@
 #include "pos_screen_fixture.h"
 
-#include "core/diagnostics/app_logger.h"
 #include "core/grpc/grpc_providers.h"
-#include "core/providers/core_providers.h"
 #include "core/providers/platform_providers.h"
-#include "core/providers/preferences_provider.h"
-#include "core/session/session_local_datasource.h"
-#include "core/session/session_provider.h"
 #include "database/app_database.h"
 #include "database/daos/products_dao.h"
 #include "database/daos/services_dao.h"
 #include "database/daos/tax_document_daos.h"
-#include "database/database_providers.h"
-#include "features/device/presentation/providers/device_info_provider.h"
 #include "features/sync/domain/connectivity.h"
 #include "platform/ready_future.h"
 
@@ -53,15 +46,7 @@ QFuture<BoletaEmissionResult> ScreenBoletas::emitForSale(const QString& saleId) 
 }
 
 void PosScreenFixture::SetUp() {
-  ASSERT_TRUE(dir.isValid());
-  setSupportDirectoryForTesting(dir.filePath(QStringLiteral("support")));
-  auto preferences = prefs;
-  scope.overrideValue(sessionLocalDatasourceProvider,
-                      std::make_shared<SessionLocalDatasource>([preferences] { return preferences.get(); }));
-  scope.overrideValue<platform::PreferencesService>(preferencesServiceProvider, prefs);
-  scope.overrideValue(db::databasePathProvider,
-                      std::make_shared<QString>(dir.filePath(QStringLiteral("pelmar_db.sqlite"))));
-  scope.overrideValue<Clock>(clockProvider, clock);
+  TerminalScopeFixture::SetUp();
   scope.overrideValue(grpcChannelProvider, server.channel());
   scope.overrideValue<BoletaPrintService>(boletaPrintServiceProvider, printer);
   scope.overrideValue<FolioOrchestrator>(folioOrchestratorProvider, folios);
@@ -80,51 +65,15 @@ void PosScreenFixture::SetUp() {
                         }));
 }
 
-void PosScreenFixture::TearDown() {
-  scope.dispose();
-  flushEvents();
-  AppLogger::drain();
-  setSupportDirectoryForTesting(QString());
-}
-
-db::AppDatabase& PosScreenFixture::database() { return *scope.read(db::appDatabaseProvider); }
-
 void PosScreenFixture::exec(const QString& sql) {
-  const auto failure = posFailureOf(database().write(
-      {QStringLiteral("local_sales"), QStringLiteral("local_payments"), QStringLiteral("payment_kinds"),
-       QStringLiteral("parameters"), QStringLiteral("sii_emisor_config")},
-      [sql](db::SqliteConnection& c) { c.exec(sql); }));
-  ASSERT_FALSE(failure) << failure->detail().toStdString();
+  execOn({QStringLiteral("local_sales"), QStringLiteral("local_payments"), QStringLiteral("payment_kinds"),
+          QStringLiteral("parameters"), QStringLiteral("sii_emisor_config")},
+         sql);
 }
 
-QString PosScreenFixture::queryOne(const QString& sql) {
-  return await(database().read([sql](db::SqliteConnection& c) {
-    db::Statement st = c.prepare(sql);
-    if (!st.step()) return QStringLiteral("NO ROW");
-    return st.isNull(0) ? QStringLiteral("NULL") : st.text(0);
-  }));
-}
+void PosScreenFixture::enrol(const QString& deviceId, const QString& storeId) { enrolTerminal(deviceId, storeId); }
 
-void PosScreenFixture::enrol(const QString& deviceId, const QString& storeId) {
-  DeviceInfoEntity device;
-  device.id = deviceId;
-  device.storeId = storeId;
-  device.storeName = QStringLiteral("Almacén Centro");
-  device.name = QStringLiteral("Caja 1");
-  device.certFingerprint = QStringLiteral("fp");
-  device.createdAt = QStringLiteral("2026-01-01T00:00:00Z");
-  const auto failure = posFailureOf(scope.read(deviceInfoProvider)->save(device));
-  ASSERT_FALSE(failure) << failure->detail().toStdString();
-}
-
-void PosScreenFixture::signIn(const QString& orgId) {
-  AuthSession session;
-  session.orgId = orgId;
-  session.sessionToken = QStringLiteral("tok");
-  session.userId = QStringLiteral("u1");
-  session.name = QStringLiteral("Ana");
-  scope.read(sessionProvider)->save(session);
-}
+void PosScreenFixture::signIn(const QString& orgId) { signInUser(orgId, QStringLiteral("u1"), QStringLiteral("Ana")); }
 
 void PosScreenFixture::seed(const QList<SeedProduct>& products) {
   const QDateTime t(QDate(2026, 1, 1), QTime(8, 0));
@@ -151,7 +100,7 @@ void PosScreenFixture::seed(const QList<SeedProduct>& products) {
     c.updatedAt = t;
     rows << c;
   }
-  const auto failure = posFailureOf(database().productsDao().upsertAll(rows));
+  const auto failure = failureOf(database().productsDao().upsertAll(rows));
   ASSERT_FALSE(failure) << failure->detail().toStdString();
 }
 
@@ -166,12 +115,12 @@ void PosScreenFixture::seedService(const QString& id, const QString& name, qint6
   c.active = true;
   c.createdAt = t;
   c.updatedAt = t;
-  const auto failure = posFailureOf(database().servicesDao().upsertAll({c}));
+  const auto failure = failureOf(database().servicesDao().upsertAll({c}));
   ASSERT_FALSE(failure) << failure->detail().toStdString();
 }
 
 void PosScreenFixture::sellingSettings(const QString& sells, const QString& layout, const QString& rut) {
-  const auto failure = posFailureOf(database().siiEmisorConfigDao().upsert(db::SiiEmisorConfigCompanion{
+  const auto failure = failureOf(database().siiEmisorConfigDao().upsert(db::SiiEmisorConfigCompanion{
       .orgId = QStringLiteral("o1"),
       .rutEmisor = rut,
       .sells = sells,

@@ -3,42 +3,26 @@
 // enrolled terminal in a store, a signed-in organisation, a fake clock, the project's
 // gRPC test server as the server, and recording stand-ins for the printer, the folios
 // and the tax documents (those belong to other features and need hardware or a signer).
-#include "core/providers/clock.h"
-#include "core/providers/failure.h"
-#include "core/providers/scope.h"
 #include "domain/catalog_entities.h"
 #include "features/dte/domain/dte_services.h"
 #include "features/pos/presentation/providers/pos_screen_host.h"
 #include "features/printing/domain/print_services.h"
 #include "grpc/grpc_test_server.h"
 #include "platform/connectivity_service.h"
-#include "test_helpers.h"
-#include "test_preferences.h"
+#include "terminal/terminal_scope_fixture.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
-#include <QtCore/QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <deque>
 #include <memory>
 #include <optional>
 
-namespace morvia::db {
-class AppDatabase;
-}
-
 namespace morvia::test {
 
 template <class T>
 std::optional<Failure> posFailureOf(QFuture<T> future) {
-  EXPECT_TRUE(waitUntil([&] { return future.isFinished(); })) << "the future never finished";
-  try {
-    future.waitForFinished();
-  } catch (...) {
-    return Failure::from(std::current_exception());
-  }
-  return std::nullopt;
+  return failureOf(std::move(future));
 }
 
 // A printer whose answers the test sets; it records what it was asked.
@@ -94,17 +78,11 @@ struct SeedProduct {
   std::optional<QString> categoryName = std::nullopt;
 };
 
-class PosScreenFixture : public ::testing::Test {
+class PosScreenFixture : public TerminalScopeFixture {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
-  db::AppDatabase& database();
   void exec(const QString& sql);
-  QString queryOne(const QString& sql);
-  qint64 count(const QString& table) {
-    return queryOne(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong();
-  }
 
   void enrol(const QString& deviceId = QStringLiteral("d1"), const QString& storeId = QStringLiteral("st1"));
   void signIn(const QString& orgId = QStringLiteral("o1"));
@@ -114,15 +92,11 @@ class PosScreenFixture : public ::testing::Test {
   void sellingSettings(const QString& sells, const QString& layout = QString(), const QString& rut = QStringLiteral("76.123.456-7"));
   void addPaymentKind(const QString& code, const QString& label, bool requiresChange, bool cashEquivalent);
 
-  QTemporaryDir dir;
-  std::shared_ptr<TestPreferences> prefs = std::make_shared<TestPreferences>();
-  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(QDateTime(QDate(2026, 3, 5), QTime(9, 3)));
   std::shared_ptr<ScreenPrinter> printer = std::make_shared<ScreenPrinter>();
   std::shared_ptr<ScreenFolios> folios = std::make_shared<ScreenFolios>();
   std::shared_ptr<ScreenBoletas> boletas = std::make_shared<ScreenBoletas>();
   std::shared_ptr<ScreenConnectivity> connectivity = std::make_shared<ScreenConnectivity>();
   GrpcTestServer server;
-  Scope scope;
 };
 
 // The screen's host for the logic tests: it records what the logic shows and answers

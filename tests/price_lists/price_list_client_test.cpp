@@ -20,16 +20,6 @@ class PriceListClientTest : public ::testing::Test {
   PriceListClientTest()
       : client(std::make_shared<ApiClients>(server.channel(), InterceptorList{})) {}
 
-  template <class T>
-  std::optional<Failure> failureOf(QFuture<T> f) {
-    waitUntil([&] { return f.isFinished(); });
-    try {
-      f.waitForFinished();
-    } catch (...) {
-      return Failure::from(std::current_exception());
-    }
-    return std::nullopt;
-  }
 
   static pricelist::PriceListResponse listAnswer() {
     pricelist::PriceListResponse answer;

@@ -35,16 +35,6 @@ class EditorTest : public ::testing::Test {
     return n;
   }
 
-  template <class T>
-  std::optional<Failure> failureOf(QFuture<T> f) {
-    waitUntil([&] { return f.isFinished(); });
-    try {
-      f.waitForFinished();
-    } catch (...) {
-      return Failure::from(std::current_exception());
-    }
-    return std::nullopt;
-  }
 
   const PriceListDraft& draft(const std::shared_ptr<PriceListEditorNotifier>& n) { return n->state().value().draft; }
 

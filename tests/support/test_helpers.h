@@ -44,6 +44,15 @@ std::optional<Failure> failureOf(QFuture<T> future) {
   return std::nullopt;
 }
 
+// The message of the failure a future ended with; empty, and a failed expectation, when
+// the future succeeded.
+template <class T>
+QString failureMessageOf(QFuture<T> future) {
+  const auto failure = failureOf(std::move(future));
+  EXPECT_TRUE(failure.has_value()) << "expected a failure";
+  return failure ? failure->message() : QString();
+}
+
 // Processes every posted event (queued calls, deferred deletes) once over.
 void flushEvents();
 

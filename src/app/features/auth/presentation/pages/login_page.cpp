@@ -43,7 +43,10 @@ QLabel* makeErrorRow(QWidget* parent) {
 }  // namespace
 
 LoginPage::LoginPage(Scope& scope, QWidget* parent)
-    : QWidget(parent), scope_(scope), auth_(scope.read(authNotifierProvider)), clock_(scope.read(clockProvider)) {
+    : QWidget(parent),
+      auth_(scope.read(authNotifierProvider)),
+      passwordReset_(scope.read(passwordResetRepositoryProvider)),
+      clock_(scope.read(clockProvider)) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -279,7 +282,7 @@ void LoginPage::openForgotPassword() {
   const QString email = user.contains(QLatin1Char('@')) ? user : QString();
   QPointer<LoginPage> self(this);
   onUi(
-      ForgotPasswordDialog::show(this, scope_, email), this,
+      ForgotPasswordDialog::show(this, passwordReset_, clock_, email), this,
       [self](const std::optional<bool>& changed) {
         if (!self || !changed.value_or(false)) return;
         self->password_->lineEdit()->clear();

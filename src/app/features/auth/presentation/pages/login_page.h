@@ -19,6 +19,7 @@ namespace morvia {
 class AppFooter;
 class AuthFormField;
 class AuthNotifier;
+class AuthRepository;
 class BrandPanel;
 class MorviaLogo;
 
@@ -69,8 +70,8 @@ class LoginPage : public QWidget {
   void clearErrorOnEdit();
   void render();
 
-  Scope& scope_;
   std::shared_ptr<AuthNotifier> auth_;
+  std::shared_ptr<AuthRepository> passwordReset_;
   std::shared_ptr<Clock> clock_;
 
   BrandPanel* brand_ = nullptr;

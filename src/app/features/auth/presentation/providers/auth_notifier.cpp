@@ -14,8 +14,23 @@ namespace {
 const QString kUnexpected = QStringLiteral("Error inesperado. Intenta de nuevo.");
 }
 
-AuthNotifier::AuthNotifier(Scope& scope, std::shared_ptr<SignIn> signInUseCase, QObject* parent)
-    : Notifier<AuthState>(AuthState::idle(), parent), scope_(scope), signIn_(std::move(signInUseCase)) {}
+std::shared_ptr<AuthNotifier> makeAuthNotifier(Scope& scope) {
+  AuthNotifier::Deps deps;
+  deps.signIn = scope.read(signInUseCaseProvider);
+  deps.repository = scope.read(authRepositoryProvider);
+  deps.session = scope.read(sessionProvider);
+  deps.database = scope.read(db::appDatabaseProvider);
+  deps.preferences = scope.read(preferencesServiceProvider).get();
+  deps.remoteSignOut = scope.read(remoteSignOutProvider);
+  // The enrolment is read lazily by whoever needs it: signing in must not be what reads it first.
+  deps.reloadEnrolment = [&scope] {
+    if (scope.isCreated(deviceInfoProvider)) scope.read(deviceInfoProvider)->reload();
+  };
+  return std::make_shared<AuthNotifier>(std::move(deps));
+}
+
+AuthNotifier::AuthNotifier(Deps deps, QObject* parent)
+    : Notifier<AuthState>(AuthState::idle(), parent), deps_(std::move(deps)) {}
 
 void AuthNotifier::reset() { setState(AuthState::idle()); }
 
@@ -28,22 +43,21 @@ void AuthNotifier::fail(const Failure& failure) {
 
 QFuture<void> AuthNotifier::signIn(const QString& username, const QString& password) {
   setState(AuthState::loading());
-  auto answered = attempt([this, username, password] { return (*signIn_)(username, password); });
+  auto answered = attempt([this, username, password] { return (*deps_.signIn)(username, password); });
   auto guarded = thenOnUi(answered, this, [this](AuthSession session) -> QFuture<AuthSession> {
-    auto guard = std::make_shared<LocalDataGuard>(scope_.read(db::appDatabaseProvider),
-                                                  scope_.read(preferencesServiceProvider).get());
+    auto guard = std::make_shared<LocalDataGuard>(deps_.database, deps_.preferences);
     return thenOnUi(
         guard->prepareFor(session.orgId), this,
         [this, session, guard](bool ownerChanged) {
           // The enrolment may have gone with the other organisation's data: read it again.
-          if (ownerChanged && scope_.isCreated(deviceInfoProvider)) scope_.read(deviceInfoProvider)->reload();
+          if (ownerChanged) deps_.reloadEnrolment();
           return session;
         },
         [this, session, guard](const Failure& failure) -> AuthSession {
           if (AuthException::kindOf(failure) == AuthException::Kind::LocalDataPending) {
             // This session is never stored: end it on the server without waiting.
             try {
-              (void)(*scope_.read(remoteSignOutProvider))(session.sessionToken);
+              (void)(*deps_.remoteSignOut)(session.sessionToken);
             } catch (...) {
             }
           }
@@ -54,7 +68,7 @@ QFuture<void> AuthNotifier::signIn(const QString& username, const QString& passw
       guarded, this,
       [this](AuthSession session) {
         try {
-          scope_.read(sessionProvider)->save(session);
+          deps_.session->save(session);
         } catch (const Failure& failure) {
           fail(failure);  // signed in on the server, but not kept here: not a success
           return;
@@ -68,7 +82,7 @@ QFuture<bool> AuthNotifier::changeForcedPassword(const QString& username, const 
                                                  const QString& newPassword) {
   setState(AuthState::loading());
   auto changed = attempt([this, username, currentPassword, newPassword] {
-    return scope_.read(authRepositoryProvider)->changeForcedPassword(username, currentPassword, newPassword);
+    return deps_.repository->changeForcedPassword(username, currentPassword, newPassword);
   });
   return thenOnUi(
       changed, this,

@@ -12,7 +12,20 @@
 #include <functional>
 #include <memory>
 
+namespace morvia::db {
+class AppDatabase;
+}
+namespace morvia::platform {
+class PreferencesService;
+}
+
 namespace morvia {
+
+class SessionNotifier;
+
+// Ends a token on the server (5 s limit, gRPC failures ignored). The root view calls
+// it whenever a session ends; sign-in calls it for a session the guard refused.
+using RemoteSignOut = std::function<QFuture<void>(const QString& token)>;
 
 // The sign-in state. No equality on purpose: every new state is published, so two
 // failures with the same message in a row both reach the page.
@@ -34,7 +47,18 @@ struct AuthState {
 // router, not this notifier, leaves the login page.
 class AuthNotifier : public Notifier<AuthState> {
  public:
-  AuthNotifier(Scope& scope, std::shared_ptr<SignIn> signInUseCase, QObject* parent = nullptr);
+  struct Deps {
+    std::shared_ptr<SignIn> signIn;
+    std::shared_ptr<AuthRepository> repository;  // the forced password change
+    std::shared_ptr<SessionNotifier> session;
+    std::shared_ptr<db::AppDatabase> database;
+    platform::PreferencesService* preferences = nullptr;
+    std::shared_ptr<RemoteSignOut> remoteSignOut;
+    // Reads the terminal's enrolment again; does nothing while nothing has read it yet.
+    std::function<void()> reloadEnrolment;
+  };
+
+  explicit AuthNotifier(Deps deps, QObject* parent = nullptr);
 
   // Loading, then Success, Failure or PasswordChangeRequired. Completes once the state
   // holds the outcome; never fails.
@@ -48,13 +72,8 @@ class AuthNotifier : public Notifier<AuthState> {
  private:
   void fail(const Failure& failure);
 
-  Scope& scope_;
-  std::shared_ptr<SignIn> signIn_;
+  Deps deps_;
 };
-
-// Ends a token on the server (5 s limit, gRPC failures ignored). The root view calls
-// it whenever a session ends; sign-in calls it for a session the guard refused.
-using RemoteSignOut = std::function<QFuture<void>(const QString& token)>;
 
 inline const Provider<AuthGrpcDatasource> authDatasourceProvider{
     [](Scope& scope) { return std::make_shared<AuthGrpcDatasource>(scope.read(apiClientsProvider)); }, "authDatasourceProvider"};
@@ -80,8 +99,7 @@ inline const Provider<RemoteSignOut> remoteSignOutProvider{
     "remoteSignOutProvider"};
 
 // Lives as long as the process; starts Idle.
-inline const Provider<AuthNotifier> authNotifierProvider{
-    [](Scope& scope) { return std::make_shared<AuthNotifier>(scope, scope.read(signInUseCaseProvider)); },
-    "authNotifierProvider"};
+std::shared_ptr<AuthNotifier> makeAuthNotifier(Scope& scope);
+inline const Provider<AuthNotifier> authNotifierProvider{makeAuthNotifier, "authNotifierProvider"};
 
 }  // namespace morvia

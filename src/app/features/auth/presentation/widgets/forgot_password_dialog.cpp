@@ -37,7 +37,12 @@ QString emailRule(const QString& text) {
 }  // namespace
 
 QFuture<std::optional<bool>> ForgotPasswordDialog::show(QWidget* context, Scope& scope, const QString& initialEmail) {
-  auto* content = new ForgotPasswordDialog(scope, initialEmail);
+  return show(context, scope.read(passwordResetRepositoryProvider), scope.read(clockProvider), initialEmail);
+}
+
+QFuture<std::optional<bool>> ForgotPasswordDialog::show(QWidget* context, std::shared_ptr<AuthRepository> repository,
+                                                        std::shared_ptr<Clock> clock, const QString& initialEmail) {
+  auto* content = new ForgotPasswordDialog(std::move(repository), std::move(clock), initialEmail);
   auto* dialog = new AppDialog(context, content, kContentWidth + 48);
   dialog->setDismissible(false);
   content->attach(dialog);
@@ -46,8 +51,9 @@ QFuture<std::optional<bool>> ForgotPasswordDialog::show(QWidget* context, Scope&
 
 ForgotPasswordDialog* ForgotPasswordDialog::current() { return g_current.data(); }
 
-ForgotPasswordDialog::ForgotPasswordDialog(Scope& scope, const QString& initialEmail, QWidget* parent)
-    : QWidget(parent), repository_(scope.read(passwordResetRepositoryProvider)), clock_(scope.read(clockProvider)) {
+ForgotPasswordDialog::ForgotPasswordDialog(std::shared_ptr<AuthRepository> repository, std::shared_ptr<Clock> clock,
+                                           const QString& initialEmail, QWidget* parent)
+    : QWidget(parent), repository_(std::move(repository)), clock_(std::move(clock)) {
   g_current = this;
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(24, 24, 24, 16);

@@ -32,10 +32,13 @@ class ForgotPasswordDialog : public QWidget {
   // Opens the dialog modally over `context` (a tap outside does not close it). The
   // result is true when the password was changed; false or none otherwise.
   static QFuture<std::optional<bool>> show(QWidget* context, Scope& scope, const QString& initialEmail);
+  static QFuture<std::optional<bool>> show(QWidget* context, std::shared_ptr<AuthRepository> repository,
+                                           std::shared_ptr<Clock> clock, const QString& initialEmail);
   // The dialog now open, if any (for the tests).
   static ForgotPasswordDialog* current();
 
-  ForgotPasswordDialog(Scope& scope, const QString& initialEmail, QWidget* parent = nullptr);
+  ForgotPasswordDialog(std::shared_ptr<AuthRepository> repository, std::shared_ptr<Clock> clock,
+                       const QString& initialEmail, QWidget* parent = nullptr);
   ~ForgotPasswordDialog() override;
 
   AuthFormField* emailField() const { return email_; }

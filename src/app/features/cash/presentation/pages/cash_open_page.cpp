@@ -32,7 +32,6 @@ QString orDash(const QString& text) { return text.isEmpty() ? QStringLiteral("â€
 
 CashOpenPage::CashOpenPage(Scope& scope, std::function<void()> leave, QWidget* parent)
     : QWidget(parent),
-      scope_(scope),
       leave_(std::move(leave)),
       actions_(scope.read(cashSessionActionsProvider)),
       device_(scope.read(deviceInfoProvider)),

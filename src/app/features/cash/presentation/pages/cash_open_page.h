@@ -45,7 +45,6 @@ class CashOpenPage : public QWidget {
   void rebuildHeader();
   void render();
 
-  Scope& scope_;
   std::function<void()> leave_;
   std::shared_ptr<CashSessionActions> actions_;
   std::shared_ptr<DeviceInfoNotifier> device_;

@@ -38,7 +38,7 @@ QLabel* headline(const QString& text, QWidget* parent) {
 
 DeviceSetupPage::DeviceSetupPage(Scope& scope, std::function<void(const QString&)> navigate, QWidget* parent)
     : QWidget(parent),
-      scope_(scope),
+      session_(scope.read(sessionProvider)),
       navigate_(std::move(navigate)),
       notifier_(scope.read(deviceSetupNotifierProvider)),
       clock_(scope.read(clockProvider)) {
@@ -157,7 +157,7 @@ DeviceSetupPage::DeviceSetupPage(Scope& scope, std::function<void(const QString&
 }
 
 void DeviceSetupPage::loadStores() {
-  const auto session = scope_.read(sessionProvider)->session();
+  const auto session = session_->session();
   (void)notifier_->loadStores(session ? session->orgId : QString());
 }
 

@@ -20,6 +20,7 @@ namespace morvia {
 
 class AuthFormField;
 class DeviceSetupNotifier;
+class SessionNotifier;
 
 class DeviceSetupPage : public QWidget {
   Q_OBJECT
@@ -46,7 +47,7 @@ class DeviceSetupPage : public QWidget {
   void render();
   void fillStores(const QList<StoreEntity>& stores);
 
-  Scope& scope_;
+  std::shared_ptr<SessionNotifier> session_;
   std::function<void(const QString&)> navigate_;
   std::shared_ptr<DeviceSetupNotifier> notifier_;
   std::shared_ptr<Clock> clock_;

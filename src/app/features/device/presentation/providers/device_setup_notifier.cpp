@@ -20,13 +20,24 @@ QString describe(const Failure& failure) {
 
 }  // namespace
 
-DeviceSetupNotifier::DeviceSetupNotifier(Scope& scope, QObject* parent)
-    : Notifier<DeviceSetupState>(DeviceSetupState::loadingStores(), parent), scope_(scope) {}
+std::shared_ptr<DeviceSetupNotifier> makeDeviceSetupNotifier(Scope& scope) {
+  DeviceSetupNotifier::Deps deps;
+  deps.getStores = scope.read(getStoresProvider);
+  deps.registerDevice = scope.read(registerDeviceProvider);
+  deps.fingerprint = [&scope] { return scope.read(fingerprintServiceProvider); };
+  deps.deviceInfo = scope.read(deviceInfoProvider);
+  deps.session = scope.read(sessionProvider);
+  deps.entitySync = scope.read(entitySyncRunnerProvider);
+  return std::make_shared<DeviceSetupNotifier>(std::move(deps));
+}
+
+DeviceSetupNotifier::DeviceSetupNotifier(Deps deps, QObject* parent)
+    : Notifier<DeviceSetupState>(DeviceSetupState::loadingStores(), parent), deps_(std::move(deps)) {}
 
 QFuture<void> DeviceSetupNotifier::loadStores(const QString& /*orgId*/) {
   setState(DeviceSetupState::loadingStores());
   return thenOnUi(
-      attempt([this] { return (*scope_.read(getStoresProvider))(); }), this,
+      attempt([this] { return (*deps_.getStores)(); }), this,
       [this](QList<StoreEntity> stores) { setState(DeviceSetupState::ready(std::move(stores))); },
       [this](const Failure& failure) {
         setState(DeviceSetupState::failure(std::nullopt, StoreException::isStoreException(failure)
@@ -39,11 +50,11 @@ QFuture<void> DeviceSetupNotifier::registerDevice(const QString& name, const Sto
                                                   const QList<StoreEntity>& stores) {
   setState(DeviceSetupState::registering(stores));
   auto registered = attempt([this, name, store] {
-    const QString fingerprint = scope_.read(fingerprintServiceProvider)->getFingerprint();
-    return (*scope_.read(registerDeviceProvider))(fingerprint, name, store);
+    const QString fingerprint = deps_.fingerprint()->getFingerprint();
+    return (*deps_.registerDevice)(fingerprint, name, store);
   });
   auto saved = thenOnUi(registered, this,
-                        [this](DeviceInfoEntity record) { return scope_.read(deviceInfoProvider)->save(record); });
+                        [this](DeviceInfoEntity record) { return deps_.deviceInfo->save(record); });
   return thenOnUi(
       saved, this,
       [this] {
@@ -65,10 +76,10 @@ void DeviceSetupNotifier::refreshSigningCert() {
   // The certificate arrives with the next pull anyway: this only brings it sooner, so
   // neither its result nor its failure concerns the enrolment.
   try {
-    const auto session = scope_.read(sessionProvider)->session();
+    const auto session = deps_.session->session();
     const QString orgId = session ? session->orgId : QString();
     if (orgId.isEmpty()) return;
-    (void)scope_.read(entitySyncRunnerProvider)->runEntity(QStringLiteral("sii_cert"), orgId);
+    (void)deps_.entitySync->runEntity(QStringLiteral("sii_cert"), orgId);
   } catch (...) {
     AppLogger::error(kTag, QStringLiteral("sii_cert tras registro: ") + describe(Failure::from(std::current_exception())));
   }

@@ -7,9 +7,18 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace morvia {
+
+class DeviceFingerprintService;
+class DeviceInfoNotifier;
+class EntitySyncRunner;
+class GetStores;
+class RegisterDevice;
+class SessionNotifier;
 
 // The enrolment page's state: loading the stores, ready with them, registering,
 // done, or failed. A failure without stores is a failed store load (the page offers
@@ -34,7 +43,18 @@ struct DeviceSetupState {
 // long as the process, so its last state remains until the page loads again.
 class DeviceSetupNotifier : public Notifier<DeviceSetupState> {
  public:
-  explicit DeviceSetupNotifier(Scope& scope, QObject* parent = nullptr);
+  struct Deps {
+    std::shared_ptr<GetStores> getStores;
+    std::shared_ptr<RegisterDevice> registerDevice;
+    // Asked for at enrolment only: a machine without the platform's device service can
+    // still list the stores.
+    std::function<std::shared_ptr<DeviceFingerprintService>()> fingerprint;
+    std::shared_ptr<DeviceInfoNotifier> deviceInfo;
+    std::shared_ptr<SessionNotifier> session;
+    std::shared_ptr<EntitySyncRunner> entitySync;
+  };
+
+  explicit DeviceSetupNotifier(Deps deps, QObject* parent = nullptr);
 
   // LoadingStores, then Ready or Failure without stores. The organisation id is not
   // needed: the server takes it from the session token.
@@ -47,10 +67,11 @@ class DeviceSetupNotifier : public Notifier<DeviceSetupState> {
  private:
   void refreshSigningCert();
 
-  Scope& scope_;
+  Deps deps_;
 };
 
-inline const Provider<DeviceSetupNotifier> deviceSetupNotifierProvider{
-    [](Scope& scope) { return std::make_shared<DeviceSetupNotifier>(scope); }, "deviceSetupNotifierProvider"};
+std::shared_ptr<DeviceSetupNotifier> makeDeviceSetupNotifier(Scope& scope);
+inline const Provider<DeviceSetupNotifier> deviceSetupNotifierProvider{makeDeviceSetupNotifier,
+                                                                        "deviceSetupNotifierProvider"};
 
 }  // namespace morvia

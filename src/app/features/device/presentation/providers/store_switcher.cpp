@@ -31,14 +31,32 @@ QFuture<std::optional<QString>> storeSwitchBlocker(db::AppDatabase& database, co
   });
 }
 
+std::shared_ptr<SelectableStores> makeSelectableStores(Scope& scope) {
+  return std::make_shared<SelectableStores>(scope.read(sessionProvider), scope.read(storeGrpcProvider));
+}
+
+std::shared_ptr<StoreSwitchBlockerCheck> makeStoreSwitchBlockerCheck(Scope& scope) {
+  return std::make_shared<StoreSwitchBlockerCheck>(scope.read(deviceInfoProvider), scope.read(db::appDatabaseProvider));
+}
+
+std::shared_ptr<StoreSwitcher> makeStoreSwitcher(Scope& scope) {
+  StoreSwitcher::Deps deps;
+  deps.deviceInfo = scope.read(deviceInfoProvider);
+  deps.database = scope.read(db::appDatabaseProvider);
+  deps.devices = scope.read(deviceGrpcDatasourceProvider);
+  deps.session = scope.read(sessionProvider);
+  deps.preferences = scope.read(preferencesServiceProvider);
+  deps.entitySync = scope.read(entitySyncRunnerProvider);
+  return std::make_shared<StoreSwitcher>(std::move(deps));
+}
+
 QFuture<QList<StoreEntity>> SelectableStores::load() const {
   return attempt([this]() -> QFuture<QList<StoreEntity>> {
-    const auto& state = scope_.read(sessionProvider)->state();
+    const auto& state = session_->state();
     if (state.hasError()) return failedFuture<QList<StoreEntity>>(state.error());
     const std::optional<AuthSession> session = state.hasValue() ? state.value() : std::nullopt;
     if (!session || session->orgId.isEmpty()) return readyFuture(QList<StoreEntity>());
-    return scope_.read(storeGrpcProvider)
-        ->getStoresByOrg()
+    return stores_->getStoresByOrg()
         .then(QtFuture::Launch::Sync, [allowed = session->storeIds](const QList<StoreEntity>& stores) {
           if (allowed.isEmpty()) return stores;
           QList<StoreEntity> chosen;
@@ -50,25 +68,24 @@ QFuture<QList<StoreEntity>> SelectableStores::load() const {
 }
 
 QFuture<std::optional<QString>> StoreSwitchBlockerCheck::load() {
-  return thenOnUi(attempt([this] { return scope_.read(deviceInfoProvider)->future(); }), this,
+  return thenOnUi(attempt([this] { return deviceInfo_->future(); }), this,
                   [this](std::optional<DeviceInfoEntity> record) -> QFuture<std::optional<QString>> {
                     if (!record) return readyFuture(std::optional<QString>());
-                    auto database = scope_.read(db::appDatabaseProvider);
-                    return storeSwitchBlocker(*database, record->id);
+                    return storeSwitchBlocker(*database_, record->id);
                   });
 }
 
 QFuture<void> StoreSwitcher::switchTo(const StoreEntity& store) {
-  auto deviceInfo = attempt([this] { return scope_.read(deviceInfoProvider)->future(); });
+  auto deviceInfo = attempt([this] { return deps_.deviceInfo->future(); });
   return thenOnUi(deviceInfo, this, [this, store](std::optional<DeviceInfoEntity> record) -> QFuture<void> {
     if (!record || record->storeId == store.id) return readyFuture();
     const QString deviceId = record->id;
-    auto database = scope_.read(db::appDatabaseProvider);
+    auto database = deps_.database;
     return thenOnUi(storeSwitchBlocker(*database, deviceId), this,
                     [this, store, deviceId, database](std::optional<QString> blocked) -> QFuture<void> {
                       if (blocked) throw StoreSwitchBlockedException(*blocked);
                       auto moved = recoverOnUi(
-                          scope_.read(deviceGrpcDatasourceProvider)->updateDeviceStore(deviceId, store.id), this,
+                          deps_.devices->updateDeviceStore(deviceId, store.id), this,
                           [](const Failure& failure) -> void {
                             const auto kind = DeviceException::kindOf(failure);
                             if (kind == DeviceException::Kind::StoreChangeBlocked)
@@ -79,7 +96,7 @@ QFuture<void> StoreSwitcher::switchTo(const StoreEntity& store) {
                             throw failure;
                           });
                       auto recorded = thenOnUi(moved, this, [this, store] {
-                        return scope_.read(deviceInfoProvider)->selectStore(store);
+                        return deps_.deviceInfo->selectStore(store);
                       });
                       return thenOnUi(recorded, this, [this] { return reloadPriceLists(); });
                     });
@@ -88,15 +105,15 @@ QFuture<void> StoreSwitcher::switchTo(const StoreEntity& store) {
 
 QFuture<void> StoreSwitcher::reloadPriceLists() {
   // Prices depend on the store: drop the old list and pull the new one from scratch.
-  const auto session = scope_.read(sessionProvider)->session();
+  const auto session = deps_.session->session();
   const QString orgId = session ? session->orgId : QString();
   if (orgId.isEmpty()) return readyFuture();
-  auto database = scope_.read(db::appDatabaseProvider);
+  auto database = deps_.database;
   return thenOnUi(database->priceListDao().clear(orgId), this, [this, orgId, database] {
-    auto preferences = scope_.read(preferencesServiceProvider);
+    auto preferences = deps_.preferences;
     preferences->remove(QString::fromLatin1(kPriceListsWatermarkPrefix) + orgId);
     preferences->sync();
-    return scope_.read(entitySyncRunnerProvider)->runEntity(QStringLiteral("price_lists"), orgId);
+    return deps_.entitySync->runEntity(QStringLiteral("price_lists"), orgId);
   });
 }
 

@@ -7,13 +7,23 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <memory>
 #include <optional>
 
 namespace morvia::db {
 class AppDatabase;
 }
+namespace morvia::platform {
+class PreferencesService;
+}
 
 namespace morvia {
+
+class DeviceGrpcDatasource;
+class DeviceInfoNotifier;
+class EntitySyncRunner;
+class SessionNotifier;
+class StoreGrpcDatasource;
 
 // Why the terminal `deviceId` may not move to another store now, or none. In order: an
 // open cash session; completed sales waiting for upload; cash sessions or movements
@@ -25,22 +35,26 @@ QFuture<std::optional<QString>> storeSwitchBlocker(db::AppDatabase& database, co
 // in the server's order. Each load asks the server anew.
 class SelectableStores : public QObject {
  public:
-  explicit SelectableStores(Scope& scope) : scope_(scope) {}
+  SelectableStores(std::shared_ptr<SessionNotifier> session, std::shared_ptr<StoreGrpcDatasource> stores)
+      : session_(std::move(session)), stores_(std::move(stores)) {}
   QFuture<QList<StoreEntity>> load() const;
 
  private:
-  Scope& scope_;
+  std::shared_ptr<SessionNotifier> session_;
+  std::shared_ptr<StoreGrpcDatasource> stores_;
 };
 
 // The blocking message for the enrolled terminal; none without an enrolment or when
 // nothing blocks. Each load reads the database anew.
 class StoreSwitchBlockerCheck : public QObject {
  public:
-  explicit StoreSwitchBlockerCheck(Scope& scope) : scope_(scope) {}
+  StoreSwitchBlockerCheck(std::shared_ptr<DeviceInfoNotifier> deviceInfo, std::shared_ptr<db::AppDatabase> database)
+      : deviceInfo_(std::move(deviceInfo)), database_(std::move(database)) {}
   QFuture<std::optional<QString>> load();
 
  private:
-  Scope& scope_;
+  std::shared_ptr<DeviceInfoNotifier> deviceInfo_;
+  std::shared_ptr<db::AppDatabase> database_;
 };
 
 // Moves the enrolled terminal to another store: local rules first, then the server,
@@ -49,7 +63,16 @@ class StoreSwitcher : public QObject {
  public:
   static constexpr const char* kPriceListsWatermarkPrefix = "price_lists_last_update_at_";
 
-  explicit StoreSwitcher(Scope& scope) : scope_(scope) {}
+  struct Deps {
+    std::shared_ptr<DeviceInfoNotifier> deviceInfo;
+    std::shared_ptr<db::AppDatabase> database;
+    std::shared_ptr<DeviceGrpcDatasource> devices;
+    std::shared_ptr<SessionNotifier> session;
+    std::shared_ptr<platform::PreferencesService> preferences;
+    std::shared_ptr<EntitySyncRunner> entitySync;
+  };
+
+  explicit StoreSwitcher(Deps deps) : deps_(std::move(deps)) {}
 
   // Completes when the terminal has moved, or at once when there is no enrolment or
   // the store is already the terminal's. Fails with StoreSwitchBlockedException (local
@@ -60,14 +83,16 @@ class StoreSwitcher : public QObject {
  private:
   QFuture<void> reloadPriceLists();
 
-  Scope& scope_;
+  Deps deps_;
 };
 
-inline const Provider<SelectableStores> selectableStoresProvider{
-    [](Scope& scope) { return std::make_shared<SelectableStores>(scope); }, "selectableStoresProvider"};
-inline const Provider<StoreSwitchBlockerCheck> storeSwitchBlockerProvider{
-    [](Scope& scope) { return std::make_shared<StoreSwitchBlockerCheck>(scope); }, "storeSwitchBlockerProvider"};
-inline const Provider<StoreSwitcher> storeSwitcherProvider{
-    [](Scope& scope) { return std::make_shared<StoreSwitcher>(scope); }, "storeSwitcherProvider"};
+std::shared_ptr<SelectableStores> makeSelectableStores(Scope& scope);
+std::shared_ptr<StoreSwitchBlockerCheck> makeStoreSwitchBlockerCheck(Scope& scope);
+std::shared_ptr<StoreSwitcher> makeStoreSwitcher(Scope& scope);
+
+inline const Provider<SelectableStores> selectableStoresProvider{makeSelectableStores, "selectableStoresProvider"};
+inline const Provider<StoreSwitchBlockerCheck> storeSwitchBlockerProvider{makeStoreSwitchBlockerCheck,
+                                                                          "storeSwitchBlockerProvider"};
+inline const Provider<StoreSwitcher> storeSwitcherProvider{makeStoreSwitcher, "storeSwitcherProvider"};
 
 }  // namespace morvia

@@ -33,7 +33,11 @@ StorePickerSheet* StorePickerSheet::show(QWidget* context, Scope& scope) {
 }
 
 StorePickerSheet::StorePickerSheet(Scope& scope, QWidget* parent)
-    : QWidget(parent), scope_(scope), clock_(scope.read(clockProvider)) {
+    : QWidget(parent),
+      deviceInfo_(scope.read(deviceInfoProvider)),
+      stores_(scope.read(selectableStoresProvider)),
+      switcher_(scope.read(storeSwitcherProvider)),
+      clock_(scope.read(clockProvider)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 8, 20, 20);
   column->setSpacing(12);
@@ -91,12 +95,12 @@ void StorePickerSheet::load() {
     self->setShown(Shown::error);
   };
   onUi(
-      scope_.read(deviceInfoProvider)->future(), this,
+      deviceInfo_->future(), this,
       [self, onFailure](const std::optional<DeviceInfoEntity>& record) {
         if (!self) return;
         if (record) self->currentStoreId_ = record->storeId;
         onUi(
-            self->scope_.read(selectableStoresProvider)->load(), self.data(),
+            self->stores_->load(), self.data(),
             [self](const QList<StoreEntity>& stores) {
               if (self) self->showStores(stores);
             },
@@ -106,7 +110,7 @@ void StorePickerSheet::load() {
         // Without a readable record no row stands out; the list still loads.
         if (!self) return;
         onUi(
-            self->scope_.read(selectableStoresProvider)->load(), self.data(),
+            self->stores_->load(), self.data(),
             [self](const QList<StoreEntity>& stores) {
               if (self) self->showStores(stores);
             },
@@ -176,7 +180,7 @@ void StorePickerSheet::showStores(const QList<StoreEntity>& stores) {
 void StorePickerSheet::choose(const StoreEntity& store) {
   QPointer<StorePickerSheet> self(this);
   onUi(
-      scope_.read(storeSwitcherProvider)->switchTo(store), this,
+      switcher_->switchTo(store), this,
       [self] {
         if (self && self->overlay_) self->overlay_->dismiss();
       },

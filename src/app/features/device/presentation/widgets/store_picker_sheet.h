@@ -19,7 +19,10 @@ class QVBoxLayout;
 
 namespace morvia {
 
+class DeviceInfoNotifier;
 class ModalOverlay;
+class SelectableStores;
+class StoreSwitcher;
 
 class StorePickerSheet : public QWidget {
   Q_OBJECT
@@ -46,7 +49,9 @@ class StorePickerSheet : public QWidget {
   void choose(const StoreEntity& store);
   void setShown(Shown shown);
 
-  Scope& scope_;
+  std::shared_ptr<DeviceInfoNotifier> deviceInfo_;
+  std::shared_ptr<SelectableStores> stores_;
+  std::shared_ptr<StoreSwitcher> switcher_;
   std::shared_ptr<Clock> clock_;
   QPointer<ModalOverlay> overlay_;
   QPushButton* close_ = nullptr;

@@ -100,7 +100,7 @@ std::shared_ptr<ProductImageSource> imageSource(Scope& scope) {
 
 HomePage::HomePage(Scope& scope, AppRouter& router, QWidget* parent)
     : QWidget(parent),
-      scope_(scope),
+      images_(imageSource(scope)),
       router_(router),
       clock_(scope.read(clockProvider)),
       dashboard_(std::make_shared<HomeDashboardNotifier>(scope.read(homeDashboardInputsProvider))),
@@ -180,7 +180,7 @@ QWidget* HomePage::buildDashboard(const HomeDashboardData& data) {
   avatar.borderRadius = AppRadius::lgBR();
   avatar.iconSize = 28;
   avatar.icon = AppIcon::work;  // the business motif
-  auto* image = new ProductImage(avatar, data.orgAvatarPath.isEmpty() ? nullptr : imageSource(scope_), body);
+  auto* image = new ProductImage(avatar, data.orgAvatarPath.isEmpty() ? nullptr : images_, body);
   image->setObjectName(QStringLiteral("HomeOrgAvatar"));
   header->addWidget(image, 0, Qt::AlignTop);
   auto* lines = new QVBoxLayout;

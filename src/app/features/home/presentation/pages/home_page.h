@@ -18,6 +18,7 @@ namespace morvia {
 class AppFooter;
 class AppRouter;
 class DevToolsUnlockedNotifier;
+class ProductImageSource;
 class HomeDashboardNotifier;
 class ModuleCard;
 class ModulePermissionsNotifier;
@@ -48,7 +49,7 @@ class HomePage : public QWidget {
                       QWidget* parent);
   void openModule(const HomeModuleDef& card);
 
-  Scope& scope_;
+  std::shared_ptr<ProductImageSource> images_;  // none when no image service is bound
   AppRouter& router_;
   std::shared_ptr<Clock> clock_;
   std::shared_ptr<HomeDashboardNotifier> dashboard_;
