@@ -54,7 +54,7 @@ int WrappingButtonRow::arrange(const QRect& rect, bool apply) const {
     if (item->isEmpty()) continue;
     const int w = item->sizeHint().width();
     if (lines.isEmpty() || lineWidth + spacing_ + w > area.width()) {
-      lines.append({});
+      lines.append(QList<QLayoutItem*>());
       lineWidth = w;
     } else {
       lineWidth += spacing_ + w;
