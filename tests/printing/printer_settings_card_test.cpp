@@ -1,10 +1,14 @@
 // The printer settings card under the offscreen platform: validation, discovery, the
 // stored choice, tests against a loopback printer and removal, read back through its
-// snack bars and the real preference file.
+// snack bars and the real preference file; Bluetooth over RFCOMM on a stand-in stack;
+// the card rendered in both themes and sizes.
 #include "core/providers/core_providers.h"
 #include "core/providers/preferences_provider.h"
+#include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/snack_bar.h"
+#include "features/printing/domain/escpos_test_ticket.h"
 #include "features/printing/domain/printer_providers.h"
 #include "features/printing/presentation/pages/peripherals_page.h"
 #include "features/printing/presentation/widgets/printer_settings_card.h"
@@ -12,6 +16,7 @@
 #include "test_helpers.h"
 #include "test_preferences.h"
 
+#include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -29,6 +34,7 @@ class PrinterSettingsCardTest : public ::testing::Test {
     scope.overrideValue<platform::PreferencesService>(preferencesServiceProvider, prefs);
     scope.overrideValue<Clock>(clockProvider, clock);
     scope.overrideValue<platform::ThermalPrintersService>(thermalPrintersPluginProvider, plugin);
+    scope.overrideValue<platform::ThermalPrintersService>(bluetoothPrintersPluginProvider, plugin);
     plugin->usb = {{platform::ThermalPrinterType::Usb, "TM-T20", "/dev/usb/lp0"},
                    {platform::ThermalPrinterType::Usb, "TM-T88", "/dev/usb/lp1"}};
   }
@@ -201,6 +207,75 @@ TEST_F(PrinterSettingsCardTest, TestsUseTheFormAndRemovalEmptiesIt) {
   EXPECT_EQ(card->ipField()->text(), "");
   EXPECT_EQ(card->portField()->text(), "9100");
   EXPECT_FALSE(card->removeButton()->isVisible());
+}
+
+TEST_F(PrinterSettingsCardTest, ABluetoothPrinterIsFoundPrintedToOverRfcommAndSaved) {
+  auto stack = std::make_shared<test::FakeBluetoothStack>();
+  stack->paired = {{platform::ThermalPrinterType::Bluetooth, "TM-P20", "00:11:22:AA:BB:CC"},
+                   {platform::ThermalPrinterType::Bluetooth, "", "00:11:22:33:44:55"}};
+  scope.overrideValue<platform::ThermalPrintersService>(bluetoothPrintersPluginProvider,
+                                                        std::make_shared<RfcommThermalPrinters>(stack, clock));
+  auto* card = showCard();
+  choose(card, PrinterConnectionType::bluetooth);
+  search(card);
+  ASSERT_EQ(card->shownPrinters().size(), 2);
+  EXPECT_EQ(card->shownPrinters().last().name, "Impresora Bluetooth");
+  pick(card, 0);
+  QTest::mouseClick(card->printTestButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([&] { return !card->isBusy(); }));
+  EXPECT_EQ(snackText(), "Ticket de prueba enviado.");
+  EXPECT_EQ(stack->received, EscPos::testTicket());
+  EXPECT_EQ(stack->calls.value(0), "open 00:11:22:AA:BB:CC 1");
+
+  stack->open = test::FakeBluetoothStack::Open::silent;
+  QTest::mouseClick(card->printTestButton(), Qt::LeftButton);
+  test::flushEvents();
+  EXPECT_TRUE(card->isBusy());
+  clock->advance(RfcommThermalPrinters::kConnectTimeoutMs);
+  ASSERT_TRUE(test::waitUntil([&] { return !card->isBusy(); }));
+  EXPECT_EQ(snackText(), "No se pudo conectar con la impresora Bluetooth.");
+
+  QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+  EXPECT_EQ(saved(), (PrinterDevice{"TM-P20", "", PrinterConnectionType::bluetooth, "00:11:22:AA:BB:CC", 9100}));
+}
+
+// Renders the peripherals page with the card (network form; Bluetooth with a printer
+// found) at 1024x700 and 1440x900 in both themes as PNG files under
+// $MORVIA_TEST_TMP/printing-screens, looked at by hand; the labels share one column.
+TEST_F(PrinterSettingsCardTest, RendersInBothThemesAndSizes) {
+  loadAppFonts();
+  plugin->bluetooth = {{platform::ThermalPrinterType::Bluetooth, "TM-P20 Caja", "00:11:22:AA:BB:CC"}};
+  const QDir out(qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) + QStringLiteral("/printing-screens"));
+  QDir().mkpath(out.path());
+  for (const Brightness b : {Brightness::light, Brightness::dark}) {
+    applyAppTheme(AppTheme::of(b));
+    for (const QSize size : {QSize(1024, 700), QSize(1440, 900)}) {
+      for (const auto type : {PrinterConnectionType::network, PrinterConnectionType::bluetooth}) {
+        auto* card = showCard();
+        window.resize(size);
+        if (type == PrinterConnectionType::bluetooth) {
+          choose(card, type);
+          search(card);
+          pick(card, 0);
+        }
+        test::flushEvents();
+        // Every row's field starts at the same x: the labels form one column.
+        std::optional<int> fieldX;
+        for (QWidget* field : {static_cast<QWidget*>(card->connectionChoice()), static_cast<QWidget*>(card->nameField())}) {
+          const int x = field->mapTo(card, QPoint(0, 0)).x();
+          if (fieldX) EXPECT_EQ(x, *fieldX);
+          fieldX = x;
+        }
+        const QString file = out.filePath(QStringLiteral("printer-card-%1-%2-%3x%4.png")
+                                              .arg(b == Brightness::dark ? "dark" : "light")
+                                              .arg(type == PrinterConnectionType::network ? "network" : "bluetooth")
+                                              .arg(size.width())
+                                              .arg(size.height()));
+        EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+      }
+    }
+  }
+  applyAppTheme(AppTheme::light());
 }
 
 }  // namespace

@@ -44,6 +44,47 @@ QFuture<void> FakeThermalPrinters::printBytes(const platform::ThermalPrinter& pr
   return readyFuture();
 }
 
+void FakeBluetoothStack::Link::open(const QString& toAddress, int toChannel, Events events) {
+  stack_.calls << QStringLiteral("open %1 %2").arg(toAddress).arg(toChannel);
+  events_ = std::move(events);
+  if (stack_.open == Open::silent) return;
+  const bool connects = stack_.open == Open::connects;
+  QMetaObject::invokeMethod(
+      this,
+      [this, connects] {
+        if (connects && events_.connected) events_.connected();
+        if (!connects && events_.failed) events_.failed(QStringLiteral("Host is down"));
+      },
+      Qt::QueuedConnection);
+}
+
+void FakeBluetoothStack::Link::write(const QByteArray& bytes) {
+  stack_.calls << QStringLiteral("write %1").arg(bytes.size());
+  stack_.received += bytes;
+  if (stack_.write == Write::stalls) return;
+  const bool drains = stack_.write == Write::drains;
+  QMetaObject::invokeMethod(
+      this,
+      [this, drains] {
+        if (drains && events_.drained) events_.drained();
+        if (!drains && events_.failed) events_.failed(QStringLiteral("Connection reset by peer"));
+      },
+      Qt::QueuedConnection);
+}
+
+void FakeBluetoothStack::Link::close() {
+  stack_.calls << QStringLiteral("close");
+  events_ = Events();
+}
+
+QFuture<bool> FakeBluetoothStack::isPoweredOn() { return readyFuture(poweredOn); }
+
+QFuture<QList<platform::ThermalPrinter>> FakeBluetoothStack::pairedDevices() { return readyFuture(paired); }
+
+RfcommLink* FakeBluetoothStack::createLink(QObject* parent) {
+  return new Link(*this, parent);
+}
+
 LoopbackPrinter::LoopbackPrinter() {
   if (!server_.listen(QHostAddress::LocalHost, 0)) throw std::runtime_error("cannot listen on loopback");
   connect(&server_, &QTcpServer::newConnection, this, [this] {

@@ -2,6 +2,7 @@
 // The suite's helpers: a stand-in for the platform's USB and Bluetooth printer service,
 // a loopback TCP printer that records what it receives, and a listener that never
 // answers (for the connection time-out).
+#include "features/printing/domain/rfcomm_printers.h"
 #include "platform/thermal_printers_service.h"
 
 #include <QtCore/QByteArray>
@@ -32,6 +33,39 @@ class FakeThermalPrinters final : public platform::ThermalPrintersService {
   QFuture<QList<platform::ThermalPrinter>> listPrinters(platform::ThermalPrinterType type) override;
   QFuture<bool> connectPrinter(const platform::ThermalPrinter& printer) override;
   QFuture<void> printBytes(const platform::ThermalPrinter& printer, const QByteArray& bytes) override;
+};
+
+// A Bluetooth stack with a radio and paired devices as told, whose links answer as told:
+// on the next turn of the event loop, or never. Links may be gone once used: what they
+// were asked stays with the stack.
+class FakeBluetoothStack final : public BluetoothStack {
+ public:
+  enum class Open { connects, refuses, silent };
+  enum class Write { drains, fails, stalls };
+
+  class Link final : public RfcommLink {
+   public:
+    Link(FakeBluetoothStack& stack, QObject* parent) : RfcommLink(parent), stack_(stack) {}
+    void open(const QString& address, int channel, Events events) override;
+    void write(const QByteArray& bytes) override;
+    void close() override;
+
+   private:
+    FakeBluetoothStack& stack_;
+    Events events_;
+  };
+
+  bool poweredOn = true;
+  QList<platform::ThermalPrinter> paired;
+  Open open = Open::connects;
+  Write write = Write::drains;
+  // What the links were asked, in order: "open <address> <channel>", "write <n>", "close".
+  QStringList calls;
+  QByteArray received;  // every byte written to any link
+
+  QFuture<bool> isPoweredOn() override;
+  QFuture<QList<platform::ThermalPrinter>> pairedDevices() override;
+  RfcommLink* createLink(QObject* parent) override;
 };
 
 // A network printer on 127.0.0.1: accepts connections and keeps what each one sent

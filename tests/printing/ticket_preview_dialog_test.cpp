@@ -197,7 +197,44 @@ TEST_F(TicketPreviewDialogTest, ADialogOnWideWindowsAndASheetOnNarrowOnes) {
   }
 }
 
-// Renders the preview at 1024x700 and 1440x900 (a dialog) and 800x700 (a sheet) in
+// The button row fits the panel at every width: each button whole, inside the panel,
+// none over another, in order, and wrapping onto a new line (right-aligned) when the
+// sheet is too narrow for one.
+TEST_F(TicketPreviewDialogTest, TheButtonRowWrapsRatherThanClipping) {
+  for (const auto outcome : {PrintOutcome::noPrinter, PrintOutcome::failed}) {
+    for (const QSize size : {QSize(1440, 900), QSize(1024, 700), QSize(800, 700), QSize(420, 700), QSize(320, 600)}) {
+      SCOPED_TRACE(QStringLiteral("%1x%2 outcome %3").arg(size.width()).arg(size.height()).arg(int(outcome)).toStdString());
+      window.resize(size);
+      test::flushEvents();
+      auto result = open(outcome);
+      ASSERT_TRUE(panel());
+      QList<QPushButton*> buttons{outcome == PrintOutcome::noPrinter ? panel()->configureButton() : panel()->reprintButton(),
+                                  panel()->doneButton()};
+      const QRect inside = panel()->rect();
+      QList<QRect> boxes;
+      for (auto* b : buttons) {
+        ASSERT_TRUE(b->isVisible());
+        const QRect box(b->mapTo(panel(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(inside.contains(box)) << b->text().toStdString();
+        EXPECT_GE(box.width(), b->sizeHint().width()) << b->text().toStdString() << " is clipped";
+        for (const QRect& other : boxes) EXPECT_FALSE(box.intersects(other));
+        boxes << box;
+      }
+      const bool oneLine = boxes[0].top() == boxes[1].top();
+      if (oneLine) {
+        EXPECT_LT(boxes[0].right(), boxes[1].left()) << "in order";
+      } else {
+        EXPECT_GT(boxes[1].top(), boxes[0].bottom()) << "the next line is below";
+        EXPECT_EQ(boxes[0].right(), boxes[1].right()) << "each line right-aligned";
+      }
+      if (size.width() >= 800) EXPECT_TRUE(oneLine) << "room for one line";
+      overlay()->dismiss();
+      resultOf(result);
+    }
+  }
+}
+
+// Renders the preview at 1024x700 and 1440x900 (a dialog) and 800x700 and 360x640 (a sheet) in
 // both themes as PNG files under $MORVIA_TEST_TMP/printing-screens, looked at by hand.
 TEST_F(TicketPreviewDialogTest, RendersInBothThemesAndSizes) {
   loadAppFonts();  // the program's own faces, as the cashier sees them
@@ -206,7 +243,7 @@ TEST_F(TicketPreviewDialogTest, RendersInBothThemesAndSizes) {
   loadAppFonts();
   for (const Brightness b : {Brightness::light, Brightness::dark}) {
     applyAppTheme(AppTheme::of(b));
-    for (const QSize size : {QSize(1024, 700), QSize(1440, 900), QSize(800, 700)}) {
+    for (const QSize size : {QSize(1024, 700), QSize(1440, 900), QSize(800, 700), QSize(360, 640)}) {
       window.resize(size);
       test::flushEvents();
       auto result = open(PrintOutcome::noPrinter, true);

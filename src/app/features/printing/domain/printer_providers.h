@@ -5,17 +5,26 @@
 #include "core/providers/preferences_provider.h"
 #include "core/providers/scope.h"
 #include "features/printing/domain/printer_transports.h"
+#include "features/printing/domain/rfcomm_printers.h"
 #include "features/printing/domain/selected_printer.h"
 #include "platform/thermal_printers_service.h"
 
 namespace morvia {
 
-// The platform's USB and Bluetooth printer service; null when the program registered none.
+// The platform's USB printer service; null when the program registered none.
 inline const Provider<platform::ThermalPrintersService> thermalPrintersPluginProvider{
     [](Scope& s) -> std::shared_ptr<platform::ThermalPrintersService> {
       return unowned(platformService<platform::ThermalPrintersService>(s, platform::service::thermalPrinters));
     },
     "thermalPrintersPluginProvider"};
+
+// Bluetooth printers over RFCOMM through this machine's own Bluetooth stack; the
+// Bluetooth transport owns this client, apart from the USB one of the platform.
+inline const Provider<platform::ThermalPrintersService> bluetoothPrintersPluginProvider{
+    [](Scope& s) -> std::shared_ptr<platform::ThermalPrintersService> {
+      return std::make_shared<RfcommThermalPrinters>(makeSystemBluetoothStack(), s.read(clockProvider));
+    },
+    "bluetoothPrintersPluginProvider"};
 
 inline const Provider<SelectedPrinterLocalDatasource> selectedPrinterDatasourceProvider{
     [](Scope& s) { return std::make_shared<SelectedPrinterLocalDatasource>(s.read(preferencesServiceProvider)); },
@@ -34,7 +43,7 @@ inline const Provider<UsbPrinterService> usbPrinterServiceProvider{
     "usbPrinterServiceProvider"};
 
 inline const Provider<BluetoothPrinterService> bluetoothPrinterServiceProvider{
-    [](Scope& s) { return std::make_shared<BluetoothPrinterService>(s.read(thermalPrintersPluginProvider)); },
+    [](Scope& s) { return std::make_shared<BluetoothPrinterService>(s.read(bluetoothPrintersPluginProvider)); },
     "bluetoothPrinterServiceProvider"};
 
 inline const Provider<PrinterDispatch> printerDispatchProvider{

@@ -10,6 +10,7 @@
 #include "core/widgets/overlays.h"
 #include "features/pos/presentation/providers/scanner_key_capture.h"
 #include "features/printing/domain/print_services.h"
+#include "features/printing/presentation/widgets/wrapping_button_row.h"
 #include "features/tickets/domain/printer_exception.h"
 #include "features/tickets/presentation/ticket_preview.h"
 
@@ -103,8 +104,7 @@ TicketPreviewPanel::TicketPreviewPanel(Inputs inputs, std::shared_ptr<SaleTicket
   column->addWidget(areaFrame, 1);
 
   // The buttons, each only where it helps.
-  auto* row = new QHBoxLayout;
-  row->addStretch();
+  auto* row = new WrappingButtonRow(8);
   auto addButton = [&](const QString& text, const char* variant, const TicketPreviewResult& result) {
     auto* b = new QPushButton(text, this);
     b->setProperty("variant", QString::fromLatin1(variant));

@@ -8,6 +8,7 @@
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "features/printing/domain/printer_providers.h"
+#include "features/printing/presentation/widgets/wrapping_button_row.h"
 
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QComboBox>
@@ -30,7 +31,10 @@ QWidget* printerSettingRow(const QString& label, QWidget* child, QWidget* parent
   auto* text = new QLabel(label, row);
   text->setFixedWidth(120);
   layout->addWidget(text);
-  layout->addWidget(child, 1);
+  // A field that cannot grow (the connection pills) keeps to the left; without the
+  // alignment the row would share the spare width out around the label and move it.
+  const bool grows = child->sizePolicy().horizontalPolicy() & QSizePolicy::GrowFlag;
+  layout->addWidget(child, 1, grows ? Qt::Alignment() : Qt::AlignLeft);
   return row;
 }
 
@@ -119,8 +123,7 @@ PrinterSettingsCard::PrinterSettingsCard(Scope& scope, QWidget* parent)
   discoveryRow_ = printerSettingRow(QStringLiteral("Impresora"), discovery, this);
   column->addWidget(discoveryRow_);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
+  auto* buttons = new WrappingButtonRow(8);
   remove_ = new QPushButton(appIcon(AppIcon::close, theme.colors.error, 18), QStringLiteral("Eliminar"), this);
   remove_->setProperty("variant", QStringLiteral("text"));
   testConnection_ = new QPushButton(kTestConnectionText, this);
