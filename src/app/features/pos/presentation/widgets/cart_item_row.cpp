@@ -110,7 +110,7 @@ CartItemRow::CartItemRow(CartItemRowData data, CartItemRowActions actions, QWidg
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_StyledBackground, false);
   fade_ = std::make_unique<ClockTransition>(this, std::move(clock), kColorAnimationMs, [this](double t) {
-    background_ = lerpColor(fadeFrom_, fadeTo_, t);
+    background_ = t >= 1.0 ? fadeTo_ : lerpColor(fadeFrom_, fadeTo_, t);  // exact at the end
     update();
   });
   build();
