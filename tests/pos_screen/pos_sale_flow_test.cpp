@@ -20,6 +20,7 @@
 #include "pos_page_fixture.h"
 #include "proto/sale.pb.h"
 
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -83,10 +84,10 @@ class PosSaleFlowTest : public test::PosPageFixture {
   }
 
   // A reader's burst: every key of `code` and Enter with no time between them, sent to
-  // whatever has the keyboard (nothing in particular: the window).
+  // the window as the platform delivers keys (the key filter listens there).
   void scanBurst(const QString& code) {
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
-    for (const QChar c : code) QTest::keyClick(target, c.toLatin1());
+    QWindow* target = window->windowHandle();
+    for (const QChar c : code) QTest::keyClick(target, Qt::Key(c.toLatin1()), Qt::NoModifier);
     QTest::keyClick(target, Qt::Key_Return);
   }
 
@@ -105,8 +106,9 @@ class PosSaleFlowTest : public test::PosPageFixture {
   test::SaleStore uploads{server};
 };
 
-// Off for now: the reader's burst sent to the window does not reach the cart yet (the
-// first wait below runs out); to be found before it is switched on.
+// Off for now: scanning, weighing, removing and undoing, and paying in the dialog pass;
+// the wait for the sale completed sheet after Enter runs out. To be found before it is
+// switched on.
 TEST_F(PosSaleFlowTest, DISABLED_ScanWeighRemoveUndoPayCashAndTheSaleIsStoredAndUploaded) {
   PosPage& p = openEntry();
   ASSERT_TRUE(p.scannerCapture()->isAttached());
