@@ -4,6 +4,7 @@
 #include "core/widgets/customer_sale_field.h"
 #include "core/widgets/modal_overlay.h"
 #include "features/pos/presentation/checkout/checkout_dialog.h"
+#include "features/pos/presentation/checkout/checkout_totals.h"
 #include "features/pos/presentation/checkout/checkout_views.h"
 #include "features/pos/presentation/widgets/pos_input_bar.h"
 
@@ -13,6 +14,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 
 namespace morvia {
 namespace {
@@ -145,6 +147,48 @@ TEST_F(CheckoutDialogTest, ChangeBoxAndBillChipsFollowTheAmountReceived) {
   // Eight digits are refused: the field keeps seven.
   typeAmount(view, QStringLiteral("12345678"));
   EXPECT_EQ(view->amountEdit()->text(), QStringLiteral("1.234.567"));
+}
+
+TEST_F(CheckoutDialogTest, TotalAmountAndChangeAreInSightTogetherOnEveryWindow) {
+  addToCart(1234550, "p1");
+  addToCart(349000, "p2");
+  addToCart(89000, "p3");
+  for (const QSize size : {QSize(1024, 700), QSize(1280, 800), QSize(1440, 900)}) {
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+    window->resize(size);
+    settle();
+    checkout().reset();
+    CheckoutDialog* view = openModal();
+    ASSERT_TRUE(view);
+    // A card paid part of it; the rest in cash, with change.
+    view->selectByCode(QStringLiteral("card_debit"));
+    settle();
+    view->findChild<AppliedRow*>()->partialButton()->click();
+    settle();
+    typeAmount(view, QStringLiteral("5000"));
+    view->primaryAction();
+    settle();
+    view->selectCash();
+    settle();
+    typeAmount(view, QStringLiteral("20000"));
+    settle();
+    ASSERT_EQ(checkout().state().committed.size(), 1);
+
+    auto* scroll = view->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    const QRect shown = scroll->viewport()->rect();
+    for (QWidget* part : std::initializer_list<QWidget*>{view->findChild<CheckoutTotalPlate*>(),
+                                                          view->findChild<AmountField*>(),
+                                                          view->findChild<ChangeBox*>()}) {
+      ASSERT_TRUE(part && part->isVisible());
+      const QRect at(part->mapTo(scroll->viewport(), QPoint(0, 0)), part->size());
+      EXPECT_TRUE(shown.contains(at)) << part->metaObject()->className() << " at y " << at.top() << ".." << at.bottom()
+                                      << " of " << shown.height();
+    }
+    EXPECT_TRUE(view->amountEdit()->hasFocus());
+    for (ModalOverlay* overlay : ModalOverlay::openOverlays()) delete overlay;
+    settle();
+  }
 }
 
 TEST_F(CheckoutDialogTest, ChargeButtonLabelFollowsItsPrecedence) {

@@ -1,6 +1,6 @@
 // The checkout gallery: the checkout dialog over a window with a cart, in the light and
-// the dark theme, at 1280x800 and 1024x700, plus the embedded form and the sale completed
-// sheet, written as PNG files for people to look at:
+// the dark theme, at 1280x800, 1024x700 and 1440x900, plus the embedded form and the
+// sale completed sheet, written as PNG files for people to look at:
 //
 //   build/bin/morvia_checkout_gallery            (writes ./checkout-gallery/*.png)
 //   MORVIA_CHECKOUT_GALLERY=/tmp/shots build/bin/morvia_checkout_gallery
@@ -57,7 +57,7 @@ class CheckoutGallery : public test::CheckoutViewTest {
 TEST_F(CheckoutGallery, Dialog) {
   fillCart();
   for (bool dark : {false, true}) {
-    for (QSize size : {QSize(1280, 800), QSize(1024, 700)}) {
+    for (QSize size : {QSize(1280, 800), QSize(1024, 700), QSize(1440, 900)}) {
       theme(dark);
       window->resize(size);
       settle();

@@ -28,12 +28,12 @@ TEST_F(CheckoutViewsTest, GridTakesTwoColumnsFrom300AndShowsTheKeys) {
   grid->resize(299, 10);
   settle();
   EXPECT_EQ(grid->columns(), 1);
-  EXPECT_EQ(grid->height(), 4 * 56 + 3 * 8);
+  EXPECT_EQ(grid->height(), 4 * KindGrid::kTileHeight + 3 * KindGrid::kGap);
   grid->resize(300, 10);
   settle();
   EXPECT_EQ(grid->columns(), 2);
-  EXPECT_EQ(grid->height(), 2 * 56 + 8);
-  EXPECT_EQ(grid->tiles()[1]->geometry(), QRect(154, 0, 146, 56));
+  EXPECT_EQ(grid->height(), 2 * KindGrid::kTileHeight + KindGrid::kGap);
+  EXPECT_EQ(grid->tiles()[1]->geometry(), QRect(154, 0, 146, KindGrid::kTileHeight));
 
   QStringList keys;
   for (auto* tile : grid->tiles()) keys << tile->keyText().value_or("-");

@@ -5,6 +5,8 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/modal_overlay.h"
 #include "features/pos/presentation/providers/pos_notifier.h"
+#include "features/pos/presentation/widgets/cart_item_row.h"
+#include "features/pos/presentation/widgets/cart_panel.h"
 #include "pos_page_fixture.h"
 
 #include <QtCore/QDir>
@@ -52,7 +54,7 @@ TEST_F(PosScreensTest, SellingScreenInBothLayoutsThemesAndSizes) {
           ASSERT_TRUE(waitUntil([&] { return pos().state().items.size() == 12; }));
           ASSERT_FALSE(test::posFailureOf(pos().updateQuantity(QStringLiteral("p3"), 3)));
         }
-        clock->advance(1000);  // the added lines' highlight is over
+        clock->advance(CartPanel::kFlashMs + CartItemRow::kColorAnimationMs);  // highlights and their fade over
         for (int i = 0; i < 4; ++i) flushEvents();
         EXPECT_LE(window->minimumSizeHint().width(), size.width()) << layout;
         const QString name = QStringLiteral("pos-%1-%2-%3x%4.png")

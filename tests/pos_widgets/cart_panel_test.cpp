@@ -1,6 +1,7 @@
 // The cart panel over a real sale notifier: the cursor held by line id, the keys, the
 // undo of the last removal (never across sales), the 900 ms highlight and the table
 // form.
+#include "core/theme/app_theme.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/snack_bar.h"
 #include "features/pos/presentation/widgets/cart_item_row.h"
@@ -87,6 +88,24 @@ TEST_F(CartPanelTest, ANewLineOrAnIncreaseTakesTheCursorAndFlashesFor900Ms) {
   EXPECT_FALSE(panel->flashId().has_value());
   EXPECT_FALSE(panel->rows()[0]->data().flash);
   EXPECT_TRUE(panel->rows()[0]->data().selected);
+}
+
+TEST_F(CartPanelTest, TheHighlightFadesOnTheClockAndSettlesOnTheCursorColour) {
+  addUnits("a", 100000);
+  CartItemRow* row = panel->rows()[0];
+  const ColorScheme colors = AppTheme::of(row).colors;
+  EXPECT_EQ(row->shownBackground(), colors.primaryContainer);
+
+  clock_->advance(CartPanel::kFlashMs);
+  flushEvents();
+  EXPECT_EQ(row->shownBackground(), colors.primaryContainer) << "the fade starts from the highlight";
+  clock_->advance(CartItemRow::kColorAnimationMs / 2);
+  flushEvents();
+  EXPECT_NE(row->shownBackground(), colors.primaryContainer);
+  EXPECT_NE(row->shownBackground(), colors.focusOverlay) << "half way through on the clock, however long real time took";
+  clock_->advance(CartItemRow::kColorAnimationMs / 2);
+  flushEvents();
+  EXPECT_EQ(row->shownBackground(), colors.focusOverlay);
 }
 
 TEST_F(CartPanelTest, AWeightChangeOrADecreaseMovesNothing) {
@@ -306,8 +325,12 @@ TEST_F(CartPanelTest, OneLineNeverScrollsAndTheLastOfManyScrollsToTheEnd) {
   const int max = panel->scrollArea()->verticalScrollBar()->maximum();
   ASSERT_GT(max, 0);
   EXPECT_EQ(panel->scrollTarget(), max);
+  clock_->advance(CartPanel::kScrollMs);
+  EXPECT_EQ(panel->scrollArea()->verticalScrollBar()->value(), max) << "the scroll lands on the clock";
   for (int i = 0; i < 8; ++i) press(Qt::Key_Up);
   EXPECT_EQ(panel->scrollTarget(), max / 8);
+  clock_->advance(CartPanel::kScrollMs);
+  EXPECT_EQ(panel->scrollArea()->verticalScrollBar()->value(), max / 8);
 }
 
 TEST_F(CartPanelTest, EditingALineOpensTheDialogOfItsKindWithItsQuantity) {

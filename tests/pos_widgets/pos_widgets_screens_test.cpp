@@ -8,6 +8,7 @@
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/search_text_field.h"
 #include "database/daos/products_dao.h"
+#include "features/pos/presentation/widgets/cart_item_row.h"
 #include "features/pos/presentation/widgets/cart_panel.h"
 #include "features/pos/presentation/widgets/pos_input_bar.h"
 #include "features/pos/presentation/widgets/pos_product_grid.h"
@@ -72,7 +73,7 @@ class PosWidgetsScreensTest : public test::PosWidgetsTest {
         build(window.get());
         window->show();
         flushEvents();
-        clock_->advance(1000);  // highlights gone
+        clock_->advance(CartPanel::kFlashMs + CartItemRow::kColorAnimationMs);  // highlights and their fade over
         flushEvents();
         const QString file = QStringLiteral("%1-%2x%3-%4").arg(name).arg(size.width()).arg(size.height()).arg(
             isDark ? "dark" : "light");

@@ -148,7 +148,7 @@ CheckoutDialog::CheckoutDialog(Scope& scope, Options options, QWidget* parent)
 
   // Header.
   auto* headerRow = new QHBoxLayout;
-  headerRow->setContentsMargins(20, 16, 12, 8);
+  headerRow->setContentsMargins(20, 12, 12, 4);
   p.title = new QLabel(QStringLiteral("Confirmar venta"), this);
   applyTextStyle(p.title, AppTextStyles::headerTitle().withSize(20).withWeight(700));
   headerRow->addWidget(p.title, 1);
@@ -178,8 +178,8 @@ CheckoutDialog::CheckoutDialog(Scope& scope, Options options, QWidget* parent)
   p.scroll->viewport()->setAutoFillBackground(false);
   p.scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   auto* layout = new QVBoxLayout(body);
-  layout->setContentsMargins(20, 4, 20, 12);
-  layout->setSpacing(12);
+  layout->setContentsMargins(20, 4, 20, 8);
+  layout->setSpacing(8);
 
   plate_ = new CheckoutTotalPlate(checkout_, false, body);
   layout->addWidget(plate_);
@@ -230,10 +230,18 @@ CheckoutDialog::CheckoutDialog(Scope& scope, Options options, QWidget* parent)
   });
   layout->addWidget(p.grid);
 
+  // The amount received and the change to hand back side by side, so that on a short
+  // window the cashier sees the total, what was received and the change at once.
+  auto* amountRow = new QHBoxLayout;
+  amountRow->setContentsMargins(0, 0, 0, 0);
+  amountRow->setSpacing(12);
   p.amount = new AmountField(body);
   connect(p.amount, &AmountField::submitted, this, [this] { primaryAction(); });
   connect(p.amount, &AmountField::edited, this, [this] { render(); });
-  layout->addWidget(p.amount);
+  amountRow->addWidget(p.amount, 1, Qt::AlignBottom);
+  p.change = new ChangeBox(body);
+  amountRow->addWidget(p.change, 1, Qt::AlignBottom);
+  layout->addLayout(amountRow);
 
   p.coverRest = new QPushButton(body);
   p.coverRest->setProperty("variant", QStringLiteral("text"));
@@ -268,8 +276,6 @@ CheckoutDialog::CheckoutDialog(Scope& scope, Options options, QWidget* parent)
   connect(p.bills, &Denominations::picked, this, [this](int64_t pesos) { pickBill(pesos); });
   layout->addWidget(p.bills);
 
-  p.change = new ChangeBox(body);
-  layout->addWidget(p.change);
   layout->addStretch(1);
   p.scroll->setWidget(body);
   root->addWidget(p.scroll, 1);
@@ -752,6 +758,11 @@ void CheckoutDialog::render() {
   p.bills->setEnabled(!locked);
   const int64_t pendingChange =
       kind && kind->requiresChange && entered - remaining > kCheckoutTolerance ? entered - remaining : 0;
+  // A kind that gives change keeps the box's place beside the amount while there is none
+  // yet, so the field does not jump when the change appears.
+  QSizePolicy changePolicy = p.change->sizePolicy();
+  changePolicy.setRetainSizeWhenHidden(billsShown);
+  p.change->setSizePolicy(changePolicy);
   p.change->setVisible(pendingChange > 0);
   if (pendingChange > 0) p.change->setChange(pendingChange);
 

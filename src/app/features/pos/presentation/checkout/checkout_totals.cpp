@@ -156,13 +156,13 @@ CheckoutTotalPlate::CheckoutTotalPlate(std::shared_ptr<CheckoutNotifier> checkou
     big.letterSpacing = -1;
     big.pixelSize = 34;
   } else {
-    big.pixelSize = 52;
+    big.pixelSize = 46;
     big.lineHeight = 1;
     big.letterSpacing = -1.5;
   }
   applyTextStyle(p.total, big);
   p.total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  p.total->setMinimumHeight(compact_ ? 40 : 58);
+  p.total->setMinimumHeight(compact_ ? 40 : 50);
   t->addWidget(p.total, 1);
   layout->addWidget(p.totalRow);
 

@@ -340,16 +340,18 @@ ChangeBox::ChangeBox(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("CheckoutChangeBox"));
   setStyleSheet(QStringLiteral("#CheckoutChangeBox { border: 1px solid %1; border-radius: 8px; background: %2; }")
                     .arg(theme.colors.primary.name(), ground.name()));
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(16, 10, 16, 10);
+  // The label over the amount: the box shares its row with the amount field.
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(14, 6, 14, 6);
+  layout->setSpacing(0);
   auto* label = new QLabel(QStringLiteral("VUELTO"), this);
   TextStyle small = AppTextStyles::sectionLabel().withColor(ink).withWeight(700);
   small.letterSpacing = 1.2;
   applyTextStyle(label, small);
   layout->addWidget(label);
-  layout->addStretch(1);
   amount_ = new QLabel(this);
-  applyTextStyle(amount_, AppTextStyles::totalDisplay().withSize(28).withColor(ink));
+  applyTextStyle(amount_, AppTextStyles::totalDisplay().withSize(26).withColor(ink));
+  amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   layout->addWidget(amount_);
 }
 

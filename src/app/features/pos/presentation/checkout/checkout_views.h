@@ -65,7 +65,7 @@ class KindGrid : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kTwoColumnsFrom = 300;
-  static constexpr int kTileHeight = 56;
+  static constexpr int kTileHeight = 44;  // three rows of kinds leave the amount and change in sight
   static constexpr int kGap = 8;
 
   explicit KindGrid(QWidget* parent = nullptr);

@@ -1,13 +1,13 @@
 #include "features/pos/presentation/widgets/cart_item_row.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/pill_segmented_theme.h"
 #include "core/utils/money.h"
 #include "features/pos/presentation/widgets/pos_icons.h"
 #include "features/pos/presentation/widgets/pos_text.h"
 #include "features/pos/presentation/widgets/quantity_dialogs.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QVariantAnimation>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -104,14 +104,13 @@ class WeightBadge : public QToolButton {
 
 }  // namespace
 
-CartItemRow::CartItemRow(CartItemRowData data, CartItemRowActions actions, QWidget* parent)
+CartItemRow::CartItemRow(CartItemRowData data, CartItemRowActions actions, QWidget* parent,
+                         std::shared_ptr<Clock> clock)
     : QWidget(parent), data_(std::move(data)), actions_(std::move(actions)) {
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_StyledBackground, false);
-  fade_ = new QVariantAnimation(this);
-  fade_->setDuration(kColorAnimationMs);
-  connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-    background_ = value.value<QColor>();
+  fade_ = std::make_unique<ClockTransition>(this, std::move(clock), kColorAnimationMs, [this](double t) {
+    background_ = t >= 1.0 ? fadeTo_ : lerpColor(fadeFrom_, fadeTo_, t);  // exact at the end
     update();
   });
   build();
@@ -331,11 +330,11 @@ void CartItemRow::render() {
 
   const QColor target = targetBackground();
   if (target != background_ && isVisible()) {
-    fade_->stop();
-    fade_->setStartValue(background_);
-    fade_->setEndValue(target);
+    fadeFrom_ = background_;
+    fadeTo_ = target;
     fade_->start();
   } else if (!isVisible()) {
+    fade_->stop();
     background_ = target;
   }
   update();

@@ -5,18 +5,19 @@
 // actions. Table layout: columns under the panel's header; compact layout: the
 // controls only on the current line.
 #include "features/pos/domain/cart_item_entity.h"
+#include "features/pos/presentation/widgets/clock_transition.h"
 
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractButton;
 class QLabel;
 class QPushButton;
 class QToolButton;
-class QVariantAnimation;
 
 namespace morvia {
 
@@ -47,7 +48,9 @@ class CartItemRow : public QWidget {
   static constexpr int kRemoveWidth = 44;
   static constexpr int kColorAnimationMs = 220;
 
-  CartItemRow(CartItemRowData data, CartItemRowActions actions, QWidget* parent = nullptr);
+  // `clock` times the background fade (the wall clock when null).
+  CartItemRow(CartItemRowData data, CartItemRowActions actions, QWidget* parent = nullptr,
+              std::shared_ptr<Clock> clock = nullptr);
   ~CartItemRow() override;
 
   void setData(CartItemRowData data, CartItemRowActions actions);
@@ -60,6 +63,8 @@ class CartItemRow : public QWidget {
   // The background the row moves to: light accent for a flash, the focus colour for the
   // current line, transparent otherwise.
   QColor targetBackground() const;
+  // The background painted now (on its way to the target while the fade runs).
+  QColor shownBackground() const { return background_; }
 
   QLabel* nameLabel() const { return name_; }
   QLabel* subtitleLabel() const { return subtitle_; }
@@ -89,7 +94,9 @@ class CartItemRow : public QWidget {
   bool builtTable_ = false;
   bool built_ = false;
   QColor background_;
-  QVariantAnimation* fade_ = nullptr;
+  QColor fadeFrom_;
+  QColor fadeTo_;
+  std::unique_ptr<ClockTransition> fade_;
 
   QLabel* name_ = nullptr;
   QLabel* subtitle_ = nullptr;

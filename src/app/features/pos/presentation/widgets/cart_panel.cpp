@@ -14,7 +14,6 @@
 #include <QtCore/QEasingCurve>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -25,6 +24,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace morvia {
 
@@ -159,11 +159,13 @@ CartPanel::CartPanel(Scope& scope, CartPanelOptions options, QWidget* parent)
   linesColumn->addWidget(footerBox_);
   body_->addWidget(lines_);
 
-  scrollAnimation_ = new QVariantAnimation(this);
-  scrollAnimation_->setDuration(kScrollMs);
-  scrollAnimation_->setEasingCurve(QEasingCurve::OutCubic);
-  connect(scrollAnimation_, &QVariantAnimation::valueChanged, this,
-          [this](const QVariant& value) { scroll_->verticalScrollBar()->setValue(value.toInt()); });
+  scrollAnimation_ = std::make_unique<ClockTransition>(
+      this, clock_, kScrollMs,
+      [this](double t) {
+        scroll_->verticalScrollBar()->setValue(scrollFrom_ +
+                                               static_cast<int>(std::lround((scrollTarget_ - scrollFrom_) * t)));
+      },
+      QEasingCurve::OutCubic);
 
   previous_ = pos_->state();
   hasPrevious_ = true;
@@ -306,9 +308,7 @@ void CartPanel::scrollTo(int index, int count) {
     const int max = bar->maximum();
     const int target = count >= 2 ? static_cast<int>(static_cast<int64_t>(max) * (index + 1) / count) : 0;
     scrollTarget_ = std::clamp(target, 0, std::max(0, max));
-    scrollAnimation_->stop();
-    scrollAnimation_->setStartValue(bar->value());
-    scrollAnimation_->setEndValue(scrollTarget_);
+    scrollFrom_ = bar->value();
     scrollAnimation_->start();
   });
 }
@@ -436,7 +436,7 @@ void CartPanel::renderRows() {
     if (i < rows_.size()) {
       rows_[i]->setData(std::move(data), std::move(actions));
     } else {
-      auto* row = new CartItemRow(std::move(data), std::move(actions), rowsHost_);
+      auto* row = new CartItemRow(std::move(data), std::move(actions), rowsHost_, clock_);
       column->insertWidget(i, row);
       rows_.append(row);
     }

@@ -23,11 +23,11 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
-class QVariantAnimation;
 
 namespace morvia {
 
 class CartItemRow;
+class ClockTransition;
 class PosNotifier;
 
 struct CartPanelOptions {
@@ -149,7 +149,8 @@ class CartPanel : public QWidget {
   QWidget* footerBox_ = nullptr;
   QLabel* footer_ = nullptr;
   QList<CartItemRow*> rows_;
-  QVariantAnimation* scrollAnimation_ = nullptr;
+  std::unique_ptr<ClockTransition> scrollAnimation_;  // on the clock, like the highlight
+  int scrollFrom_ = 0;
 };
 
 // Opens the weight dialog (product line) or the hours dialog (service line) for the line
