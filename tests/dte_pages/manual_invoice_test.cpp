@@ -21,6 +21,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 namespace morvia::test {
@@ -333,6 +335,10 @@ TEST_F(ManualInvoiceModalTest, Screenshots) {
       modal->addReference();
       flushEvents();
       EXPECT_TRUE(ModalOverlay::openOverlays().last()->grab().save(screenshotFolder() + "/manual-invoice-filled" + suffix));
+      auto* scroll = modal->findChild<QScrollArea*>(QStringLiteral("ManualInvoiceScroll"));
+      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+      flushEvents();
+      EXPECT_TRUE(ModalOverlay::openOverlays().last()->grab().save(screenshotFolder() + "/manual-invoice-rows" + suffix));
       ModalOverlay::openOverlays().last()->dismiss();
       flushEvents();
       windows.clear();

@@ -295,7 +295,7 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
   // Detalle.
   column->addSpacing(4);
   auto* detailHead = new QHBoxLayout;
-  detailHead->addWidget(new SectionLabel(QStringLiteral("Detalle")), 1, Qt::AlignBottom);
+  detailHead->addWidget(new SectionLabel(QStringLiteral("Detalle")), 1, Qt::AlignVCenter);
   auto* addLineButton = manualInvoiceButton(QStringLiteral("Agregar línea"), "text", body);
   addLineButton->setObjectName(QStringLiteral("ManualInvoiceAddLine"));
   addLineButton->setIcon(appIcon(AppIcon::add, theme.colors.primary, 18));
@@ -309,7 +309,7 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
   // Referencias.
   column->addSpacing(4);
   auto* referencesHead = new QHBoxLayout;
-  referencesHead->addWidget(new SectionLabel(QStringLiteral("Referencias (opcional)")), 1, Qt::AlignBottom);
+  referencesHead->addWidget(new SectionLabel(QStringLiteral("Referencias (opcional)")), 1, Qt::AlignVCenter);
   auto* addReferenceButton = manualInvoiceButton(QStringLiteral("Agregar"), "text", body);
   addReferenceButton->setObjectName(QStringLiteral("ManualInvoiceAddReference"));
   addReferenceButton->setIcon(appIcon(AppIcon::add, theme.colors.primary, 18));
