@@ -7,6 +7,7 @@
 #include "features/home/presentation/widgets/shell_placeholders.h"
 #include "features/dte/presentation/widgets/credit_note_modal.h"
 #include "features/dte/presentation/widgets/factura_preview_modal.h"
+#include "features/dte/presentation/widgets/manual_invoice_modal.h"
 #include "features/notifications/presentation/providers/notification_inbox_notifier.h"
 #include "features/notifications/presentation/providers/notification_poller.h"
 #include "features/notifications/presentation/providers/notification_providers.h"
@@ -132,7 +133,9 @@ void bindPosPageHooks(Scope& scope) {
                                                      request.dtePending, request.title)
                                 .then(QtFuture::Launch::Sync, posTicketPreviewAnswerFor);
                           };
-                          // No manual invoice screen exists yet: the menu entry does nothing.
+                          hooks->manualInvoice = [owner](QWidget* context, const QString& orgId) {
+                            return showManualInvoiceModal(context, *owner, orgId);
+                          };
                           hooks->creditNote = [owner](QWidget* context, const QString& orgId) {
                             return showCreditNoteModal(context, *owner, orgId);
                           };

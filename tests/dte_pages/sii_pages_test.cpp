@@ -347,6 +347,9 @@ TEST_F(SiiPagesTest, PreviewSendsAndOffersThePdf) {
   EXPECT_EQ(footer, (QStringList{QStringLiteral("Enviar por correo"), QStringLiteral("Descargar"),
                                  QStringLiteral("Imprimir"), QStringLiteral("Cerrar")}));
   EXPECT_EQ(modal->outcomeBox()->text(), QStringLiteral("✓ Nota de Crédito Electrónica folio 57 emitida y guardada."));
+  // The box shows whole, not cut by the scrolling body's edge.
+  flushEvents();
+  EXPECT_EQ(modal->outcomeBox()->visibleRegion().boundingRect(), modal->outcomeBox()->rect());
 
   // "<DTE/>" is no signed document: the signer (or its absence) refuses, shown in a snack bar.
   modal->footerButton(QStringLiteral("Descargar"))->click();

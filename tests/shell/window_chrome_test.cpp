@@ -306,14 +306,13 @@ TEST_F(WindowChromeTest, StatusSheetOpensOnceWithTheRowsOfThePress) {
 }
 
 // The selling screen's hooks follow the terminal's printer choice: the label when there is
-// one, a call back on every change; the invoice hook stays empty (no such screen yet).
+// one, a call back on every change; the invoice modals are bound.
 TEST_F(WindowChromeTest, TheSellingScreenHooksFollowTheSelectedPrinter) {
   scope.overrideValue<platform::PreferencesService>(preferencesServiceProvider, preferences);
   bindPosPageHooks(scope);
   auto hooks = scope.read(posPageHooksProvider);
-  ASSERT_TRUE(hooks->selectedPrinter && hooks->watchPrinter && hooks->ticketPreview && hooks->creditNote &&
-              hooks->facturaPreview);
-  EXPECT_FALSE(hooks->manualInvoice);
+  ASSERT_TRUE(hooks->selectedPrinter && hooks->watchPrinter && hooks->ticketPreview && hooks->manualInvoice &&
+              hooks->creditNote && hooks->facturaPreview);
   EXPECT_FALSE(hooks->selectedPrinter().has_value());
   QObject context;
   int changes = 0;

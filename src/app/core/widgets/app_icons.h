@@ -25,6 +25,8 @@ enum class AppIcon {
   image,
   notifications,
   tune,
+  verified,
+  science,
 };
 
 // The icon at `size` logical pixels in `color`, sharp at the device pixel ratio.

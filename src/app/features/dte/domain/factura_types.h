@@ -5,6 +5,7 @@
 #include "features/dte/domain/entities/factura_detalle.h"
 
 #include <QtCore/QList>
+#include <QtCore/QMetaType>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -44,3 +45,6 @@ struct FacturaEmissionResult {
 };
 
 }  // namespace morvia
+
+// Carried in a QVariant by the dialogs that return a draft.
+Q_DECLARE_METATYPE(morvia::FacturaDraft)

@@ -40,10 +40,9 @@ SiiCertificationPage::SiiCertificationPage(Scope& scope, QWidget* parent)
                             AppTextStyles::bodyMedium(), card, true);
   help->setWordWrap(true);
   cardColumn->addWidget(help);
-  // The pill control draws its own icons from the kit's set, which lacks these two.
   selector_ = new PillSegmentedControl(
-      {PillItem{QStringLiteral("production"), QStringLiteral("Producción"), std::nullopt},
-       PillItem{QStringLiteral("development"), QStringLiteral("Certificación"), std::nullopt}},
+      {PillItem{QStringLiteral("production"), QStringLiteral("Producción"), AppIcon::verified},
+       PillItem{QStringLiteral("development"), QStringLiteral("Certificación"), AppIcon::science}},
       activeEnvironment(), card);
   selector_->setObjectName(QStringLiteral("SiiEnvironmentSelector"));
   cardColumn->addWidget(selector_, 0, Qt::AlignLeft);

@@ -93,5 +93,3 @@ class CreditNoteModal : public QWidget {
 QFuture<std::optional<FacturaDraft>> showCreditNoteModal(QWidget* context, Scope& scope, const QString& orgId);
 
 }  // namespace morvia
-
-Q_DECLARE_METATYPE(morvia::FacturaDraft)

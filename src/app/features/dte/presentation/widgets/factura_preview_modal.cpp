@@ -15,8 +15,6 @@
 #include "features/dte/presentation/widgets/factura_print_providers.h"
 #include "features/dte/presentation/widgets/sii_widgets_support.h"
 
-#include <QtCore/QPointer>
-#include <QtCore/QTimer>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -162,15 +160,21 @@ FacturaPreviewModal::FacturaPreviewModal(Scope& scope, FacturaDraft draft, QWidg
   note->setWordWrap(true);
   column->addWidget(note);
 
-  outcome_ = new QLabel(body);
+  column->addStretch(1);
+  scroll->setWidget(body);
+  outer->addWidget(scroll, 1);
+
+  // The outcome sits between the scrolling body and the footer, so that it shows
+  // whole however long the document is.
+  auto* outcomeRow = new QVBoxLayout;
+  outcomeRow->setContentsMargins(24, 8, 24, 0);
+  outcome_ = new QLabel(this);
   outcome_->setObjectName(QStringLiteral("FacturaPreviewOutcome"));
   outcome_->setTextFormat(Qt::PlainText);
   outcome_->setWordWrap(true);
   outcome_->hide();
-  column->addWidget(outcome_);
-  column->addStretch(1);
-  scroll->setWidget(body);
-  outer->addWidget(scroll, 1);
+  outcomeRow->addWidget(outcome_);
+  outer->addLayout(outcomeRow);
 
   footer_ = new QHBoxLayout;
   footer_->setContentsMargins(24, 12, 24, 20);
@@ -201,15 +205,6 @@ void FacturaPreviewModal::renderOutcome() {
     outcome_->show();
   } else {
     outcome_->hide();
-    return;
-  }
-  // The outcome sits under the totals: bring it into view once laid out.
-  QPointer<QLabel> outcome(outcome_);
-  if (auto* scroll = findChild<QScrollArea*>()) {
-    QPointer<QScrollArea> area(scroll);
-    QTimer::singleShot(0, this, [area, outcome] {
-      if (area && outcome) area->ensureWidgetVisible(outcome);
-    });
   }
 }
 

@@ -31,8 +31,6 @@ const char* siiIconBody(SiiIcon icon) {
     case SiiIcon::tag: return R"(<path d="M3.5 12.2V4.5a1 1 0 0 1 1-1h7.7L20.6 12a1.4 1.4 0 0 1 0 2l-6.6 6.6a1.4 1.4 0 0 1-2 0Z"/><circle cx="8" cy="8" r="1.4"/>)";
     case SiiIcon::ticket:
       return R"(<path d="M3.5 7.5a1 1 0 0 1 1-1h15a1 1 0 0 1 1 1V10a2 2 0 0 0 0 4v2.5a1 1 0 0 1-1 1h-15a1 1 0 0 1-1-1V14a2 2 0 0 0 0-4Z"/><path d="M14 7v10"/>)";
-    case SiiIcon::verified: return R"(<path d="M12 3l2.4 1.8 3 .2.9 2.9 2.2 2-1 2.8 1 2.8-2.2 2-.9 2.9-3 .2L12 21l-2.4-1.8-3-.2-.9-2.9-2.2-2 1-2.8-1-2.8 2.2-2 .9-2.9 3-.2Z"/><path d="M8.5 12l2.4 2.4 4.6-4.8"/>)";
-    case SiiIcon::flask: return R"(<path d="M9.5 3.5h5M10.5 3.5v6L5 19a1 1 0 0 0 .9 1.5h12.2A1 1 0 0 0 19 19l-5.5-9.5v-6M7.5 15h9"/>)";
     case SiiIcon::calendar: return R"(<rect x="3.5" y="5" width="17" height="15.5" rx="1.5"/><path d="M3.5 10h17M8 3v4M16 3v4"/>)";
     case SiiIcon::check: return R"(<circle cx="12" cy="12" r="9"/><path d="M7.5 12.3l3 3 6-6.3"/>)";
   }

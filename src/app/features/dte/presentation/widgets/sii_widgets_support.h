@@ -17,7 +17,7 @@ namespace morvia {
 
 class BusyIndicator;
 
-enum class SiiIcon { upload, block, document, folder, lock, eye, eyeOff, tag, ticket, verified, flask, calendar, check };
+enum class SiiIcon { upload, block, document, folder, lock, eye, eyeOff, tag, ticket, calendar, check };
 
 QPixmap siiIconPixmap(SiiIcon icon, const QColor& color, int size, qreal devicePixelRatio = 1.0);
 

@@ -1,0 +1,169 @@
+#pragma once
+// A factura written by hand, not from the cart: a customer as receiver, free-text lines,
+// optional references, the factura type and the payment form. It issues nothing: it
+// closes with the factura's draft for the preview.
+#include "core/providers/scope.h"
+#include "features/dte/domain/manual_invoice_draft.h"
+
+#include <QtCore/QFuture>
+#include <QtWidgets/QFrame>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace morvia {
+
+class ClpPriceField;
+class CustomerPickerField;
+class PillSegmentedControl;
+class SiiTextField;
+
+struct InvoiceCity {
+  QString code;
+  QString name;
+};
+
+// The cities the receiver's city is chosen from, in the list's order.
+struct InvoiceCities {
+  std::function<QFuture<QList<InvoiceCity>>()> load;
+};
+extern const Provider<InvoiceCities> invoiceCitiesProvider;
+
+// One line of the detail: a panel headed "Línea N".
+class ManualInvoiceLineRow : public QFrame {
+  Q_OBJECT
+ public:
+  explicit ManualInvoiceLineRow(QWidget* parent = nullptr);
+
+  void setPosition(int position, bool removable);
+  ManualLineText text() const;
+  FacturaDetalle toDetalle() const { return manualLineToDetalle(text()); }
+  // Shows the messages of the name, quantity and price; true when all are accepted.
+  bool validate();
+
+  QLabel* heading() const { return heading_; }
+  QPushButton* removeButton() const { return remove_; }
+  SiiTextField* nameField() const { return name_; }
+  SiiTextField* quantityField() const { return quantity_; }
+  ClpPriceField* priceField() const { return price_; }
+  SiiTextField* discountField() const { return discount_; }
+  QCheckBox* exemptBox() const { return exempt_; }
+
+ Q_SIGNALS:
+  void removeRequested();
+
+ private:
+  QLabel* heading_ = nullptr;
+  QPushButton* remove_ = nullptr;
+  SiiTextField* name_ = nullptr;
+  SiiTextField* quantity_ = nullptr;
+  ClpPriceField* price_ = nullptr;
+  SiiTextField* discount_ = nullptr;
+  QCheckBox* exempt_ = nullptr;
+};
+
+// One reference to another tax document: a card headed "Referencia N".
+class ManualInvoiceReferenceRow : public QFrame {
+  Q_OBJECT
+ public:
+  explicit ManualInvoiceReferenceRow(QWidget* parent = nullptr);
+
+  void setPosition(int position);
+  ManualReferenceText text() const;
+  FacturaReferencia toReferencia() const { return manualReferenceToReferencia(text()); }
+
+  QLabel* heading() const { return heading_; }
+  QPushButton* removeButton() const { return remove_; }
+  QComboBox* typeBox() const { return type_; }
+  SiiTextField* folioField() const { return folio_; }
+  SiiTextField* reasonField() const { return reason_; }
+
+ Q_SIGNALS:
+  void removeRequested();
+
+ private:
+  QLabel* heading_ = nullptr;
+  QPushButton* remove_ = nullptr;
+  QComboBox* type_ = nullptr;
+  SiiTextField* folio_ = nullptr;
+  SiiTextField* reason_ = nullptr;
+};
+
+class ManualInvoiceModal : public QWidget {
+  Q_OBJECT
+ public:
+  ManualInvoiceModal(Scope& scope, QString orgId, QWidget* parent = nullptr);
+
+  // The customer field's choice: its data fills the receiver's fields, which stay editable.
+  void onCustomerSelected(const CustomerEntity& customer);
+  void onCustomerCleared();
+  void addLine();
+  void addReference();
+  // "Continuar": checks the form and, when it passes, emits the draft.
+  void confirm();
+
+  QSize sizeHint() const override;
+  int heightForWidth(int) const override { return sizeHint().height(); }
+
+  CustomerPickerField* customerField() const { return customer_; }
+  QLabel* customerError() const { return customerError_; }
+  // "RUT *", "Razón social *", "Giro *", "Comuna" or "Dirección".
+  SiiTextField* field(const QString& label) const;
+  QComboBox* cityBox() const { return city_; }
+  QProgressBar* cityProgress() const { return cityProgress_; }
+  std::optional<QString> selectedCityCode() const { return cityCode_; }
+  PillSegmentedControl* typeSelector() const { return tipo_; }
+  PillSegmentedControl* paymentSelector() const { return payment_; }
+  QList<ManualInvoiceLineRow*> lineRows() const { return lines_; }
+  QList<ManualInvoiceReferenceRow*> referenceRows() const { return references_; }
+  QPushButton* cancelButton() const { return cancel_; }
+  QPushButton* continueButton() const { return continue_; }
+  QPushButton* closeIcon() const { return close_; }
+
+ Q_SIGNALS:
+  void confirmed(const FacturaDraft& draft);
+  void closeRequested();
+
+ private:
+  void removeLine(ManualInvoiceLineRow* row);
+  void removeReference(ManualInvoiceReferenceRow* row);
+  void renumber();
+  void showCities();
+  void showCustomerError();
+
+  QString orgId_;
+  std::optional<CustomerEntity> selected_;
+  std::optional<QString> cityCode_;
+  bool attempted_ = false;
+  enum class CitiesState { loading, loaded, failed } citiesState_ = CitiesState::loading;
+  QList<InvoiceCity> cities_;
+
+  QPushButton* close_ = nullptr;
+  CustomerPickerField* customer_ = nullptr;
+  QLabel* customerError_ = nullptr;
+  QList<SiiTextField*> fields_;
+  QWidget* cityBlock_ = nullptr;
+  QComboBox* city_ = nullptr;
+  QProgressBar* cityProgress_ = nullptr;
+  PillSegmentedControl* tipo_ = nullptr;
+  PillSegmentedControl* payment_ = nullptr;
+  QVBoxLayout* linesLayout_ = nullptr;
+  QVBoxLayout* referencesLayout_ = nullptr;
+  QList<ManualInvoiceLineRow*> lines_;
+  QList<ManualInvoiceReferenceRow*> references_;
+  QPushButton* cancel_ = nullptr;
+  QPushButton* continue_ = nullptr;
+};
+
+// Opens the modal for the organisation; the draft on "Continuar", none on every other
+// way out.
+QFuture<std::optional<FacturaDraft>> showManualInvoiceModal(QWidget* context, Scope& scope, const QString& orgId);
+
+}  // namespace morvia

@@ -1,0 +1,406 @@
+// The manual invoice: the rows' conversions and the form's checks, the modal's steps as
+// real widgets over the real cities table, and its draft issued by the real signer.
+#include "core/theme/app_theme.h"
+#include "core/widgets/clp_price_field.h"
+#include "core/widgets/picker_fields.h"
+#include "core/widgets/pill_segmented_control.h"
+#include "database/app_database.h"
+#include "database/daos/reference_daos.h"
+#include "database/database_providers.h"
+#include "dte_fixture.h"
+#include "dte_pages_fixture.h"
+#include "features/dte/data/services/factura_emission_service_impl.h"
+#include "features/dte/presentation/widgets/manual_invoice_modal.h"
+#include "features/dte/presentation/widgets/sii_widgets_support.h"
+#include "proto/invoice.pb.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolButton>
+
+namespace morvia::test {
+namespace {
+
+TEST(ManualInvoiceDraft, LineConversions) {
+  const struct {
+    ManualLineText typed;
+    double quantity;
+    bool quantityIsInteger;
+    qint64 price;
+    std::optional<double> percent;
+  } cases[] = {
+      {{"  Asesoría ", "1", "1.500", "", false}, 1, true, 1500, std::nullopt},
+      {{"a", " 1.5 ", "990", "10", false}, 1.5, false, 990, 10},
+      {{"a", "1,5", "0", "-5", false}, 0, true, 0, -5},
+      {{"a", "dos", "$1.000", "150", false}, 0, true, 0, 150},
+      {{"a", "2", "12.345.678", "diez", false}, 2, true, 12345678, std::nullopt},
+      {{"a", ".5", "", "2.5", true}, 0.5, false, 0, 2.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.quantity.toStdString() + " / " + c.typed.unitPrice.toStdString());
+    const FacturaDetalle d = manualLineToDetalle(c.typed);
+    EXPECT_EQ(d.nombre, c.typed.name.trimmed());
+    EXPECT_EQ(d.cantidad.value(), c.quantity);
+    EXPECT_EQ(d.cantidad.isInteger, c.quantityIsInteger);
+    EXPECT_EQ(d.precio, DteNumber::ofInteger(c.price));
+    EXPECT_EQ(d.descuentoPct ? std::optional<double>(d.descuentoPct->value()) : std::nullopt, c.percent);
+    EXPECT_EQ(d.exento, c.typed.exempt);
+    EXPECT_FALSE(d.descuentoMonto || d.unidadMedida || d.codigo);
+  }
+}
+
+TEST(ManualInvoiceDraft, ReferenceConversions) {
+  const struct {
+    ManualReferenceText typed;
+    FacturaReferencia expected;
+  } cases[] = {
+      {{std::nullopt, "", ""}, {}},
+      {{QStringLiteral("801"), " 4512 ", "  Orden de compra "},
+       {.tpoDocRef = QStringLiteral("801"), .folioRef = 4512, .razonRef = QStringLiteral("Orden de compra")}},
+      {{QStringLiteral("33"), "12a", "   "}, {.tpoDocRef = QStringLiteral("33")}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(manualReferenceToReferencia(c.typed), c.expected);
+}
+
+TEST(ManualInvoiceDraft, FormChecks) {
+  using Check = std::optional<QString> (*)(const QString&);
+  const struct {
+    Check check;
+    const char* text;
+    const char* message;  // nullptr when accepted
+  } cases[] = {
+      {manualRutError, "  ", "El RUT es obligatorio"},
+      {manualRutError, "1-9", nullptr},  // the check digit is not verified
+      {manualRazonSocialError, "", "La razón social es obligatoria"},
+      {manualGiroError, " \t", "El giro es obligatorio para facturar"},
+      {manualGiroError, "Comercio", nullptr},
+      {manualLineNameError, " ", "Requerido"},
+      {manualQuantityError, "1", nullptr},
+      {manualQuantityError, "1.5", nullptr},
+      {manualQuantityError, "1,5", "Inválido"},
+      {manualQuantityError, "0", "Inválido"},
+      {manualQuantityError, "-2", "Inválido"},
+      {manualQuantityError, "", "Inválido"},
+      {manualUnitPriceError, "1.500", nullptr},
+      {manualUnitPriceError, "1", nullptr},
+      {manualUnitPriceError, "0", "Inválido"},
+      {manualUnitPriceError, "", "Inválido"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.check(QString::fromUtf8(c.text)),
+              c.message ? std::optional<QString>(QString::fromUtf8(c.message)) : std::nullopt);
+  }
+}
+
+CustomerEntity aromos(const char* cityCode = "13101") {
+  CustomerEntity c;
+  c.id = QStringLiteral("cust-1");
+  c.orgId = QStringLiteral("org-1");
+  c.clientType = QStringLiteral("company");
+  c.rut = QStringLiteral("76.543.210-3");
+  c.name = QStringLiteral("Ferretería Los Aromos SpA");
+  c.giro = QStringLiteral("Venta de artículos de ferretería");
+  c.cityCode = QString::fromLatin1(cityCode);
+  c.commune = QStringLiteral("Ñuñoa");
+  c.streetAddress = QStringLiteral("Av. Grecia 1450");
+  return c;
+}
+
+// Types into a line row: name, quantity (replacing the "1"), price and percent.
+void typeLine(ManualInvoiceLineRow* row, const QString& name, const QString& quantity, const QString& price,
+              const QString& percent = {}) {
+  row->nameField()->edit()->insert(name);  // key clicks take ASCII only
+  row->quantityField()->edit()->clear();
+  QTest::keyClicks(row->quantityField()->edit(), quantity);
+  QTest::keyClicks(row->priceField()->lineEdit(), price);
+  QTest::keyClicks(row->discountField()->edit(), percent);
+}
+
+class ManualInvoiceModalTest : public DtePagesFixture {
+ protected:
+  void SetUp() override {
+    DtePagesFixture::SetUp();
+    await(scope.read(db::appDatabaseProvider)
+              ->citiesDao()
+              .replaceAll({db::CitiesCompanion::insert("5101", "Valparaíso", {.sortOrder = 20}),
+                           db::CitiesCompanion::insert("13101", "Santiago", {.sortOrder = 10})}));
+  }
+  ManualInvoiceModal* open(QSize size = {1024, 700}) {
+    window = host(new QWidget, size.width(), size.height());
+    result = showManualInvoiceModal(window, scope, QStringLiteral("org-1"));
+    auto* modal = waitUntil([] { return !ModalOverlay::openOverlays().isEmpty(); })
+                      ? ModalOverlay::openOverlays().last()->findChild<ManualInvoiceModal*>()
+                      : nullptr;
+    if (modal) waitUntil([modal] { return modal->cityProgress()->isHidden(); });
+    return modal;
+  }
+  static QString errorOf(SiiTextField* field) { return field->errorLabel()->isVisibleTo(field) ? field->errorLabel()->text() : QString(); }
+
+  QWidget* window = nullptr;
+  QFuture<std::optional<FacturaDraft>> result;
+};
+
+TEST_F(ManualInvoiceModalTest, ContinuingOnTheFreshFormShowsEveryMessage) {
+  auto* modal = open();
+  ASSERT_TRUE(modal);
+  EXPECT_TRUE(modal->customerError()->isHidden());
+  modal->continueButton()->click();
+  EXPECT_TRUE(modal->customerError()->isVisibleTo(modal));
+  EXPECT_EQ(modal->customerError()->text(), QStringLiteral("Selecciona un cliente"));
+  EXPECT_EQ(errorOf(modal->field(QStringLiteral("RUT *"))), QStringLiteral("El RUT es obligatorio"));
+  EXPECT_EQ(errorOf(modal->field(QStringLiteral("Razón social *"))), QStringLiteral("La razón social es obligatoria"));
+  EXPECT_EQ(errorOf(modal->field(QStringLiteral("Giro *"))), QStringLiteral("El giro es obligatorio para facturar"));
+  EXPECT_EQ(errorOf(modal->field(QStringLiteral("Comuna"))), QString());
+  ManualInvoiceLineRow* line = modal->lineRows().first();
+  EXPECT_EQ(errorOf(line->nameField()), QStringLiteral("Requerido"));
+  EXPECT_EQ(errorOf(line->quantityField()), QString());  // the "1" it starts with
+  EXPECT_EQ(line->priceField()->errorText(), QStringLiteral("Inválido"));
+  flushEvents();
+  EXPECT_FALSE(result.isFinished());
+}
+
+TEST_F(ManualInvoiceModalTest, PickingAndClearingTheCustomer) {
+  auto* modal = open();
+  ASSERT_TRUE(modal);
+  ASSERT_EQ(modal->cityBox()->count(), 2);
+  EXPECT_EQ(modal->cityBox()->itemText(0), QStringLiteral("Santiago"));  // the list's order
+  EXPECT_EQ(modal->cityBox()->currentIndex(), -1);
+
+  modal->onCustomerSelected(aromos());
+  EXPECT_EQ(modal->customerField()->displayedText(), QStringLiteral("Ferretería Los Aromos SpA"));
+  EXPECT_TRUE(modal->customerError()->isHidden());
+  const struct {
+    const char* label;
+    const char* text;
+  } filled[] = {{"RUT *", "76.543.210-3"}, {"Razón social *", "Ferretería Los Aromos SpA"},
+                {"Giro *", "Venta de artículos de ferretería"}, {"Comuna", "Ñuñoa"}, {"Dirección", "Av. Grecia 1450"}};
+  for (const auto& f : filled) EXPECT_EQ(modal->field(QString::fromUtf8(f.label))->text(), QString::fromUtf8(f.text));
+  EXPECT_EQ(modal->cityBox()->currentText(), QStringLiteral("Santiago"));
+
+  ASSERT_TRUE(modal->customerField()->clearButton()->isVisibleTo(modal));
+  modal->customerField()->clearButton()->click();
+  for (const auto& f : filled) EXPECT_TRUE(modal->field(QString::fromUtf8(f.label))->text().isEmpty());
+  EXPECT_EQ(modal->cityBox()->currentIndex(), -1);
+  EXPECT_FALSE(modal->selectedCityCode());
+  // Picking turned the attempt on: the missing customer shows at once.
+  EXPECT_TRUE(modal->customerError()->isVisibleTo(modal));
+}
+
+TEST_F(ManualInvoiceModalTest, TheDraftCarriesWhatWasTyped) {
+  auto* modal = open();
+  ASSERT_TRUE(modal);
+  modal->onCustomerSelected(aromos());
+  modal->field(QStringLiteral("Razón social *"))->edit()->setText(QStringLiteral("  Los Aromos Ltda. "));
+  modal->field(QStringLiteral("RUT *"))->edit()->setText(QStringLiteral(" 76.543.210-k "));
+  typeLine(modal->lineRows()[0], QStringLiteral(" Martillo "), QStringLiteral("1.5"), QStringLiteral("1500"),
+           QStringLiteral("-5"));
+  EXPECT_EQ(modal->lineRows()[0]->priceField()->lineEdit()->text(), QStringLiteral("1.500"));
+  QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("ManualInvoiceAddLine")), Qt::LeftButton);
+  typeLine(modal->lineRows()[1], QStringLiteral("Instalación"), QStringLiteral("2"), QStringLiteral("25000"),
+           QStringLiteral("150"));
+  modal->lineRows()[1]->exemptBox()->setChecked(true);
+  modal->addReference();
+  modal->addReference();
+  ManualInvoiceReferenceRow* ref = modal->referenceRows()[1];
+  ref->typeBox()->setCurrentIndex(ref->typeBox()->findData(QStringLiteral("801")));
+  QTest::keyClicks(ref->folioField()->edit(), QStringLiteral("4512"));
+  QTest::keyClicks(ref->reasonField()->edit(), QStringLiteral("Orden de compra"));
+  modal->typeSelector()->pills()[1]->click();
+  modal->paymentSelector()->pills()[1]->click();
+  modal->cityBox()->setCurrentIndex(1);
+  Q_EMIT modal->cityBox()->activated(1);
+
+  modal->continueButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return result.isFinished(); }));
+  ASSERT_TRUE(result.result());
+  const FacturaDraft draft = *result.result();
+  EXPECT_EQ(draft.rut, QStringLiteral("76543210-K"));
+  EXPECT_EQ(draft.razonSocial, QStringLiteral("Los Aromos Ltda."));
+  EXPECT_EQ(draft.giro, QStringLiteral("Venta de artículos de ferretería"));
+  EXPECT_EQ(draft.comuna, QStringLiteral("Ñuñoa"));
+  EXPECT_EQ(draft.direccion, QStringLiteral("Av. Grecia 1450"));
+  EXPECT_EQ(draft.ciudad, QStringLiteral("Valparaíso"));
+  EXPECT_EQ(draft.customer, aromos());
+  EXPECT_EQ(draft.tipoDte, 34);
+  EXPECT_EQ(draft.fmaPago, 2);
+  ASSERT_EQ(draft.detalle.size(), 2);
+  EXPECT_EQ(draft.detalle[0].nombre, QStringLiteral("Martillo"));
+  EXPECT_EQ(draft.detalle[0].cantidad, DteNumber::ofReal(1.5));
+  EXPECT_EQ(draft.detalle[0].precio, DteNumber::ofInteger(1500));
+  EXPECT_EQ(draft.detalle[0].descuentoPct, DteNumber::ofInteger(-5));
+  EXPECT_EQ(draft.detalle[1].descuentoPct, DteNumber::ofInteger(150));
+  EXPECT_TRUE(draft.detalle[1].exento);
+  EXPECT_EQ(draft.detalleProductIds, (QStringList{QString(), QString()}));
+  ASSERT_EQ(draft.referencias.size(), 2);
+  EXPECT_EQ(draft.referencias[0], FacturaReferencia{});
+  EXPECT_EQ(draft.referencias[1], (FacturaReferencia{.tpoDocRef = QStringLiteral("801"), .folioRef = 4512,
+                                                     .razonRef = QStringLiteral("Orden de compra")}));
+}
+
+TEST_F(ManualInvoiceModalTest, RowsRenumberAndTheLastLineStays) {
+  auto* modal = open();
+  ASSERT_TRUE(modal);
+  auto headings = [&] {
+    QStringList out;
+    for (auto* row : modal->lineRows()) out << row->heading()->text() + (row->removeButton()->isVisibleTo(modal) ? "x" : "");
+    for (auto* row : modal->referenceRows()) out << row->heading()->text() + (row->removeButton()->isVisibleTo(modal) ? "x" : "");
+    return out;
+  };
+  EXPECT_EQ(headings(), QStringList{QStringLiteral("Línea 1")});
+  modal->addLine();
+  modal->addLine();
+  modal->addReference();
+  modal->addReference();
+  flushEvents();
+  EXPECT_EQ(headings(), (QStringList{"Línea 1x", "Línea 2x", "Línea 3x", "Referencia 1x", "Referencia 2x"}));
+  QTest::keyClicks(modal->lineRows()[2]->nameField()->edit(), QStringLiteral("tercera"));
+  modal->lineRows()[0]->removeButton()->click();
+  modal->referenceRows()[0]->removeButton()->click();
+  EXPECT_EQ(headings(), (QStringList{"Línea 1x", "Línea 2x", "Referencia 1x"}));
+  EXPECT_EQ(modal->lineRows()[1]->nameField()->text(), QStringLiteral("tercera"));
+  modal->lineRows()[0]->removeButton()->click();
+  modal->referenceRows()[0]->removeButton()->click();
+  EXPECT_EQ(headings(), QStringList{QStringLiteral("Línea 1")});
+  EXPECT_EQ(modal->lineRows()[0]->nameField()->text(), QStringLiteral("tercera"));
+}
+
+TEST_F(ManualInvoiceModalTest, TheCityComesOnlyFromTheLoadedList) {
+  const struct {
+    bool citiesFail;
+    const char* customerCity;
+    const char* ciudad;
+  } cases[] = {
+      {false, "13101", "Santiago"},
+      {false, "99999", ""},  // not among the loaded cities
+      {true, "13101", ""},   // the list failed: no drop-down and no city
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.customerCity);
+    if (c.citiesFail)
+      scope.overrideValue(invoiceCitiesProvider, std::make_shared<InvoiceCities>(InvoiceCities{[] {
+                            return failedFuture<QList<InvoiceCity>>(
+                                std::make_exception_ptr(std::runtime_error("sin tabla")));
+                          }}));
+    auto* modal = open();
+    ASSERT_TRUE(modal);
+    EXPECT_EQ(modal->cityBox()->isVisibleTo(modal), !c.citiesFail);
+    modal->onCustomerSelected(aromos(c.customerCity));
+    EXPECT_EQ(modal->selectedCityCode(), QString::fromLatin1(c.customerCity));
+    typeLine(modal->lineRows()[0], QStringLiteral("Flete"), QStringLiteral("1"), QStringLiteral("5000"));
+    modal->continueButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return result.isFinished(); }));
+    ASSERT_TRUE(result.result());
+    EXPECT_EQ(result.result()->ciudad, QString::fromUtf8(c.ciudad));
+    flushEvents();
+  }
+}
+
+TEST_F(ManualInvoiceModalTest, EveryOtherWayOutReturnsNothing) {
+  for (const char* way : {"ManualInvoiceCancel", "ManualInvoiceClose", "dismissed"}) {
+    SCOPED_TRACE(way);
+    auto* modal = open();
+    ASSERT_TRUE(modal);
+    modal->onCustomerSelected(aromos());
+    if (QByteArray(way) == "dismissed") ModalOverlay::openOverlays().last()->dismiss();
+    else modal->findChild<QPushButton*>(QString::fromLatin1(way))->click();
+    ASSERT_TRUE(waitUntil([&] { return result.isFinished(); }));
+    EXPECT_FALSE(result.result());
+    flushEvents();
+  }
+}
+
+TEST_F(ManualInvoiceModalTest, Screenshots) {
+  for (const bool dark : {false, true}) {
+    applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
+    for (const QSize size : {QSize(1024, 700), QSize(1440, 900)}) {
+      const QString suffix =
+          QStringLiteral("-%1x%2-%3.png").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light");
+      auto* modal = open(size);
+      ASSERT_TRUE(modal);
+      modal->continueButton()->click();
+      flushEvents();
+      EXPECT_TRUE(ModalOverlay::openOverlays().last()->grab().save(screenshotFolder() + "/manual-invoice-empty" + suffix));
+      modal->onCustomerSelected(aromos());
+      typeLine(modal->lineRows()[0], QStringLiteral("Martillo carpintero 16 oz"), QStringLiteral("3"),
+               QStringLiteral("12990"), QStringLiteral("10"));
+      modal->addLine();
+      modal->addReference();
+      flushEvents();
+      EXPECT_TRUE(ModalOverlay::openOverlays().last()->grab().save(screenshotFolder() + "/manual-invoice-filled" + suffix));
+      auto* scroll = modal->findChild<QScrollArea*>(QStringLiteral("ManualInvoiceScroll"));
+      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+      flushEvents();
+      EXPECT_TRUE(ModalOverlay::openOverlays().last()->grab().save(screenshotFolder() + "/manual-invoice-rows" + suffix));
+      ModalOverlay::openOverlays().last()->dismiss();
+      flushEvents();
+      windows.clear();
+      flushEvents();
+    }
+  }
+  applyAppTheme(AppTheme::light());
+}
+
+// The modal's draft issued as a factura by the real signer over the real database file.
+class ManualInvoiceEmissionTest : public DteFixture {};
+
+TEST_F(ManualInvoiceEmissionTest, TheDraftIsSignedStoredAndReported) {
+  signIn();
+  enrol();
+  configureEmitter();
+  server.reply("/invoice.InvoiceService/CreateInvoice", invoice::CreateInvoiceResponse());
+  addLease(QStringLiteral("f1"), 33, 40, 60);
+  await(scope.read(db::appDatabaseProvider)->citiesDao().replaceAll({db::CitiesCompanion::insert("13101", "Santiago")}));
+
+  QWidget window;
+  window.resize(1024, 700);
+  window.show();
+  auto drafted = showManualInvoiceModal(&window, scope, kOrg);
+  ASSERT_TRUE(waitUntil([] { return !ModalOverlay::openOverlays().isEmpty(); }));
+  auto* modal = ModalOverlay::openOverlays().last()->findChild<ManualInvoiceModal*>();
+  ASSERT_TRUE(modal);
+  ASSERT_TRUE(waitUntil([modal] { return modal->cityBox()->count() == 1; }));
+  modal->onCustomerSelected(aromos());
+  typeLine(modal->lineRows()[0], QStringLiteral("Asesoría"), QStringLiteral("2"), QStringLiteral("11900"),
+           QStringLiteral("10"));
+  modal->addLine();
+  typeLine(modal->lineRows()[1], QStringLiteral("Traslado"), QStringLiteral("1.5"), QStringLiteral("1000"));
+  modal->lineRows()[1]->exemptBox()->setChecked(true);
+  modal->continueButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return drafted.isFinished(); }));
+  ASSERT_TRUE(drafted.result());
+
+  FacturaEmissionServiceImpl emission(context());
+  const auto issued = settle(emission.emit(*drafted.result(), std::nullopt, true));
+  ASSERT_FALSE(issued.failure) << issued.failure->message().toStdString();
+  ASSERT_TRUE(issued.value->success) << issued.value->message.toStdString();
+  EXPECT_EQ(issued.value->folio, 40);
+  const QString xml = issued.value->dteXml.value_or(QString());
+  for (const char* part : {"<RUTRecep>76543210-3</RUTRecep>", "<CiudadRecep>Santiago</CiudadRecep>",
+                           "<NmbItem>Traslado</NmbItem>", "<IndExe>1</IndExe>"})
+    EXPECT_TRUE(xml.contains(QString::fromUtf8(part))) << part << "\n" << xml.toStdString();
+  EXPECT_EQ(queryOne(QStringLiteral("SELECT status FROM manual_invoices_local")), QStringLiteral("issued"));
+  EXPECT_EQ(queryOne(QStringLiteral("SELECT detalle_product_ids_json FROM manual_invoices_local")),
+            QStringLiteral("[\"\",\"\"]"));
+  ASSERT_EQ(server.callsTo("/invoice.InvoiceService/CreateInvoice").size(), 1u);
+
+  // The form asks no date of a referenced document, which the signer needs: such a
+  // factura is refused, and said so, rather than issued.
+  FacturaDraft referenced = *drafted.result();
+  referenced.referencias = {manualReferenceToReferencia({QStringLiteral("801"), QStringLiteral("77"), QString()})};
+  const auto refused = settle(emission.emit(referenced, std::nullopt, true));
+  ASSERT_FALSE(refused.failure);
+  EXPECT_FALSE(refused.value->success);
+  EXPECT_TRUE(refused.value->message.contains(QStringLiteral("fecha del documento referido")))
+      << refused.value->message.toStdString();
+}
+
+}  // namespace
+}  // namespace morvia::test
