@@ -3,6 +3,7 @@
 // snack bars and the real preference file.
 #include "core/providers/core_providers.h"
 #include "core/providers/preferences_provider.h"
+#include "core/session/session_local_datasource.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/snack_bar.h"
 #include "features/printing/domain/printer_providers.h"
@@ -29,6 +30,10 @@ class PrinterSettingsCardTest : public ::testing::Test {
     scope.overrideValue<platform::PreferencesService>(preferencesServiceProvider, prefs);
     scope.overrideValue<Clock>(clockProvider, clock);
     scope.overrideValue<platform::ThermalPrintersService>(thermalPrintersPluginProvider, plugin);
+    // The page's scale card asks the organisation settings of the (absent) session.
+    auto preferences = prefs;
+    scope.overrideValue(sessionLocalDatasourceProvider,
+                        std::make_shared<SessionLocalDatasource>([preferences] { return preferences.get(); }));
     plugin->usb = {{platform::ThermalPrinterType::Usb, "TM-T20", "/dev/usb/lp0"},
                    {platform::ThermalPrinterType::Usb, "TM-T88", "/dev/usb/lp1"}};
   }

@@ -111,6 +111,7 @@ TEST_F(SettingsCardsTest, AFailedLoadShowsTheSettingsErrorViewAndItsRetryLoadsAg
   const std::vector<std::function<QWidget*()>> cards{[this] { return showScaleCard(); },
                                                      [this] { return showTaxesCard(); }};
   for (const auto& show : cards) {
+    serveOrganisation();
     server.fail(kGetOrgSettings, grpc::StatusCode::UNAVAILABLE, "");
     QWidget* card = show();
     auto* view = card->findChild<SettingsErrorView*>();

@@ -148,6 +148,8 @@ SiiTaxesCard::SiiTaxesCard(Scope& scope, QString orgId, QWidget* parent)
     fieldColumn->setContentsMargins(0, 0, 0, 0);
     fieldColumn->setSpacing(4);
     auto* frame = new FieldFrame(holder);
+    // Never squeezed below their height when the page is short: the page scrolls instead.
+    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* edit = FieldFrame::embeddedLineEdit(frame);
     edit->setPlaceholderText(hint);
     frame->row()->addWidget(edit, 1);
@@ -159,8 +161,11 @@ SiiTaxesCard::SiiTaxesCard(Scope& scope, QString orgId, QWidget* parent)
     auto* error = makeFieldError(holder);
     fieldColumn->addWidget(error);
     auto* row = new SettingRow(label, holder, form_);
+    // The label stays level with the field when an error line opens below it.
     row->layout()->setAlignment(row->label(), Qt::AlignTop);
-    row->label()->setMinimumHeight(frame->sizeHint().height());
+    frame->ensurePolished();
+    edit->ensurePolished();
+    row->label()->setFixedHeight(frame->sizeHint().height());
     formColumn->addWidget(row);
     frames_.append(frame);
     errors_.append(error);
