@@ -16,6 +16,7 @@
 #include "features/settings/presentation/providers/settings_notifier.h"
 #include "features/settings/presentation/widgets/settings_module_scaffold.h"
 #include "features/settings/presentation/widgets/settings_save_button.h"
+#include "features/settings/presentation/widgets/settings_state_view.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -194,6 +195,8 @@ SiiTaxesCard::SiiTaxesCard(Scope& scope, QString orgId, QWidget* parent)
   formColumn->addLayout(buttons);
   column_->addWidget(form_);
 
+  stateView_ = std::make_unique<SettingsStateView>(
+      column_, loading_, form_, [this] { notifier_->load(orgId_); }, clock_.get());
   connect(notifier_.get(), &NotifierBase::changed, this, &SiiTaxesCard::render);
   render();
 }
@@ -218,26 +221,14 @@ bool SiiTaxesCard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SiiTaxesCard::render() {
-  const SettingsState& state = notifier_->state();
-  loading_->setVisible(std::holds_alternative<SettingsLoading>(state));
-  if (error_) {
-    error_->hide();
-    error_->deleteLater();
-    error_ = nullptr;
-  }
-  if (const auto* failure = std::get_if<SettingsFailure>(&state)) {
-    error_ = new SettingsErrorView(failure->message, [this] { notifier_->load(orgId_); }, this);
-    column_->addWidget(error_);
-  }
-  const SettingsLoaded* loaded = std::get_if<SettingsLoaded>(&state);
-  form_->setVisible(loaded != nullptr);
+  const SettingsLoaded* loaded = stateView_->show(notifier_->state());
   if (!loaded) return;
   // Also while a save runs: the fields show what the server holds until it answers.
   fillFields(loaded->settings);
   save_->setBusy(loaded->isSaving);
-  if (loaded->saved) SnackBar::show(this, QStringLiteral("Configuración guardada"), std::nullopt, clock_.get());
-  if (loaded->saveError) SnackBar::show(this, *loaded->saveError, SnackBarKind::error, std::nullopt, clock_.get());
 }
+
+SettingsErrorView* SiiTaxesCard::errorView() const { return stateView_->errorView(); }
 
 void SiiTaxesCard::fillFields(const OrgSettingsEntity& settings) {
   setSiiTextIfDiffers(taxRate_, QString::number(settings.taxRatePct, 'f', 2));

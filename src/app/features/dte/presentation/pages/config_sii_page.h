@@ -22,6 +22,7 @@ class SettingsErrorView;
 struct OrgSettingsEntity;
 class SettingsNotifier;
 class SettingsSaveButton;
+class SettingsStateView;
 class SiiBusyButton;
 class SiiCertNotifier;
 class SiiFoliosSection;
@@ -48,7 +49,7 @@ class SiiTaxesCard : public QFrame {
   // The error line under each field, in the order above.
   QList<QLabel*> errorLines() const { return errors_; }
   SettingsSaveButton* saveButton() const { return save_; }
-  SettingsErrorView* errorView() const { return error_; }
+  SettingsErrorView* errorView() const;
   QWidget* loadingView() const { return loading_; }
   QWidget* form() const { return form_; }
   std::optional<QDate> chosenDate() const { return chosenDate_; }
@@ -69,7 +70,7 @@ class SiiTaxesCard : public QFrame {
   std::optional<QDate> chosenDate_;
   QVBoxLayout* column_ = nullptr;
   QWidget* loading_ = nullptr;
-  SettingsErrorView* error_ = nullptr;
+  std::unique_ptr<SettingsStateView> stateView_;
   QWidget* form_ = nullptr;
   QLineEdit* taxRate_ = nullptr;
   QLineEdit* branch_ = nullptr;

@@ -6,11 +6,11 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/small_views.h"
-#include "core/widgets/snack_bar.h"
 #include "features/printing/presentation/widgets/printer_settings_card.h"
 #include "features/settings/presentation/providers/settings_notifier.h"
 #include "features/settings/presentation/widgets/settings_module_scaffold.h"
 #include "features/settings/presentation/widgets/settings_save_button.h"
+#include "features/settings/presentation/widgets/settings_state_view.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -64,6 +64,8 @@ ScaleEncodingCard::ScaleEncodingCard(Scope& scope, QWidget* parent)
   formColumn->addLayout(buttons);
   column_->addWidget(form_);
 
+  stateView_ = std::make_unique<SettingsStateView>(
+      column_, loading_, form_, [this] { notifier_->load(orgId_); }, clock_.get());
   connect(notifier_.get(), &NotifierBase::changed, this, &ScaleEncodingCard::render);
   render();
   QPointer<ScaleEncodingCard> self(this);
@@ -74,6 +76,8 @@ ScaleEncodingCard::ScaleEncodingCard(Scope& scope, QWidget* parent)
 
 ScaleEncodingCard::~ScaleEncodingCard() = default;
 
+SettingsErrorView* ScaleEncodingCard::errorView() const { return stateView_->errorView(); }
+
 ScaleEncoding ScaleEncodingCard::shownEncoding() const {
   if (picked_) return *picked_;
   const SettingsLoaded* loaded = notifier_->loaded();
@@ -81,27 +85,13 @@ ScaleEncoding ScaleEncodingCard::shownEncoding() const {
 }
 
 void ScaleEncodingCard::render() {
-  const SettingsState& state = notifier_->state();
-  loading_->setVisible(std::holds_alternative<SettingsLoading>(state));
-  if (error_) {
-    error_->hide();
-    error_->deleteLater();
-    error_ = nullptr;
-  }
-  if (const auto* failure = std::get_if<SettingsFailure>(&state)) {
-    error_ = new SettingsErrorView(failure->message, [this] { notifier_->load(orgId_); }, this);
-    column_->addWidget(error_);
-  }
-  const SettingsLoaded* loaded = std::get_if<SettingsLoaded>(&state);
-  form_->setVisible(loaded != nullptr);
+  const SettingsLoaded* loaded = stateView_->show(notifier_->state());
   if (!loaded) return;
   // Every loaded state (after a load, as a save starts and as it ends) shows the stored
   // value again, so a running save springs back until the server has taken the change.
   if (picked_ && *picked_ != loaded->settings.scaleEncoding) picked_ = loaded->settings.scaleEncoding;
   choice_->setSelected(QVariant(int(shownEncoding())));
   save_->setBusy(loaded->isSaving);
-  if (loaded->saved) SnackBar::show(this, QStringLiteral("Configuración guardada"), std::nullopt, clock_.get());
-  if (loaded->saveError) SnackBar::show(this, *loaded->saveError, SnackBarKind::error, std::nullopt, clock_.get());
 }
 
 void ScaleEncodingCard::save() {

@@ -21,6 +21,7 @@ class Scope;
 class SettingsErrorView;
 class SettingsNotifier;
 class SettingsSaveButton;
+class SettingsStateView;
 
 // "BALANZA": the scale encoding, read and saved through the organisation settings. A
 // spinner while they load, the settings error view with "Reintentar" when that fails.
@@ -35,7 +36,7 @@ class ScaleEncodingCard : public QFrame {
   ScaleEncoding shownEncoding() const;
   PillSegmentedControl* encodingChoice() const { return choice_; }
   SettingsSaveButton* saveButton() const { return save_; }
-  SettingsErrorView* errorView() const { return error_; }
+  SettingsErrorView* errorView() const;
   QWidget* loadingView() const { return loading_; }
   QWidget* form() const { return form_; }
   void save();
@@ -49,7 +50,7 @@ class ScaleEncodingCard : public QFrame {
   std::optional<ScaleEncoding> picked_;  // none while it follows the stored value
   QVBoxLayout* column_ = nullptr;
   QWidget* loading_ = nullptr;
-  SettingsErrorView* error_ = nullptr;
+  std::unique_ptr<SettingsStateView> stateView_;
   QWidget* form_ = nullptr;
   PillSegmentedControl* choice_ = nullptr;
   SettingsSaveButton* save_ = nullptr;
