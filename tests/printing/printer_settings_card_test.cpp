@@ -6,6 +6,7 @@
 #include "core/providers/preferences_provider.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/session/session_local_datasource.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/snack_bar.h"
 #include "features/printing/domain/escpos_test_ticket.h"
@@ -35,6 +36,10 @@ class PrinterSettingsCardTest : public ::testing::Test {
     scope.overrideValue<Clock>(clockProvider, clock);
     scope.overrideValue<platform::ThermalPrintersService>(thermalPrintersPluginProvider, plugin);
     scope.overrideValue<platform::ThermalPrintersService>(bluetoothPrintersPluginProvider, plugin);
+    // The page's scale card asks the organisation settings of the (absent) session.
+    auto preferences = prefs;
+    scope.overrideValue(sessionLocalDatasourceProvider,
+                        std::make_shared<SessionLocalDatasource>([preferences] { return preferences.get(); }));
     plugin->usb = {{platform::ThermalPrinterType::Usb, "TM-T20", "/dev/usb/lp0"},
                    {platform::ThermalPrinterType::Usb, "TM-T88", "/dev/usb/lp1"}};
   }

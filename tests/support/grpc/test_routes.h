@@ -13,4 +13,7 @@ inline const std::string kWatch = "/sync.SyncService/WatchChanges";
 inline const std::string kRegister = "/device.DeviceService/RegisterDevice";
 inline const std::string kUpdate = "/device.DeviceService/UpdateDeviceStore";
 inline const std::string kOrganization = "/organization.OrganizationService/GetOrganization";
+inline const std::string kUpdateOrganization = "/organization.OrganizationService/UpdateOrganization";
+inline const std::string kGetOrgSettings = "/organization.OrganizationService/GetOrgSettings";
+inline const std::string kUpdateOrgSettings = "/organization.OrganizationService/UpdateOrgSettings";
 }  // namespace test_routes

@@ -2,18 +2,41 @@
 
 namespace morvia {
 
-PosLayout posLayoutFrom(const QString& code) {
-  return code == QLatin1String("market") ? PosLayout::market : PosLayout::cafe;
+std::optional<PosLayout> posLayoutTryParse(const QString& code) {
+  for (PosLayout layout : {PosLayout::cafe, PosLayout::market})
+    if (code == posLayoutName(layout)) return layout;
+  return std::nullopt;
 }
 
-OrgSells orgSellsFrom(const QString& code) {
-  if (code == QLatin1String("services")) return OrgSells::services;
-  if (code == QLatin1String("both")) return OrgSells::both;
-  return OrgSells::products;
+std::optional<OrgSells> orgSellsTryParse(const QString& code) {
+  for (OrgSells sells : {OrgSells::products, OrgSells::services, OrgSells::both})
+    if (code == orgSellsName(sells)) return sells;
+  return std::nullopt;
 }
+
+PosLayout posLayoutFrom(const QString& code) { return posLayoutTryParse(code).value_or(PosLayout::cafe); }
+
+OrgSells orgSellsFrom(const QString& code) { return orgSellsTryParse(code).value_or(OrgSells::products); }
 
 ScaleEncoding scaleEncodingFrom(const QString& code) {
-  return code == QLatin1String("weight") ? ScaleEncoding::weight : ScaleEncoding::price;
+  return code == scaleEncodingName(ScaleEncoding::weight) ? ScaleEncoding::weight : ScaleEncoding::price;
+}
+
+QString posLayoutName(PosLayout layout) {
+  return layout == PosLayout::market ? QStringLiteral("market") : QStringLiteral("cafe");
+}
+
+QString orgSellsName(OrgSells sells) {
+  switch (sells) {
+    case OrgSells::services: return QStringLiteral("services");
+    case OrgSells::both: return QStringLiteral("both");
+    case OrgSells::products: break;
+  }
+  return QStringLiteral("products");
+}
+
+QString scaleEncodingName(ScaleEncoding encoding) {
+  return encoding == ScaleEncoding::weight ? QStringLiteral("weight") : QStringLiteral("price");
 }
 
 }  // namespace morvia

@@ -5,6 +5,7 @@
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
@@ -12,15 +13,25 @@
 #include "features/dte/presentation/widgets/sii_folios_section.h"
 #include "features/dte/presentation/widgets/sii_upload_dialogs.h"
 #include "features/dte/presentation/widgets/sii_widgets_support.h"
+#include "features/settings/presentation/providers/settings_notifier.h"
+#include "features/settings/presentation/widgets/settings_module_scaffold.h"
+#include "features/settings/presentation/widgets/settings_save_button.h"
+#include "features/settings/presentation/widgets/settings_state_view.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
 
 namespace morvia {
 
@@ -37,7 +48,229 @@ QString siiSessionOrgId(Scope& scope) {
   return session ? session->orgId : QString();
 }
 
+const QString kSiiInvalidNumber = QStringLiteral("Ingresa un número válido");
+
+// The tax rate as typed, a decimal comma read as a point; none when it is not a number.
+std::optional<double> siiTaxRateOf(const QString& text) {
+  bool ok = false;
+  const double value = QString(text.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<QString> siiTaxRateError(const QString& text) {
+  if (text.trimmed().isEmpty()) return QStringLiteral("Campo requerido");
+  const auto value = siiTaxRateOf(text);
+  if (!value) return kSiiInvalidNumber;
+  if (*value < 0 || *value > 100) return QStringLiteral("El valor debe estar entre 0 y 100");
+  return std::nullopt;
+}
+
+// The resolution number travels as a 32-bit integer: anything larger is not a number.
+std::optional<int> siiResolutionNumberOf(const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) return 0;
+  bool ok = false;
+  const int value = trimmed.toInt(&ok);
+  if (!ok || value < 0) return std::nullopt;
+  return value;
+}
+
+QString siiDisplayDate(const std::optional<QDate>& date) {
+  return date ? date->toString(QStringLiteral("dd-MM-yyyy")) : QString();
+}
+
+void setSiiTextIfDiffers(QLineEdit* edit, const QString& text) {
+  if (edit->text() != text) edit->setText(text);
+}
+
 }  // namespace
+
+QFuture<std::optional<QDate>> pickResolutionDate(QWidget* context, const QDate& initial) {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(24, 24, 24, 16);
+  column->setSpacing(12);
+  auto* calendar = new QCalendarWidget(content);
+  calendar->setObjectName(QStringLiteral("ResolutionDateCalendar"));
+  calendar->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
+  calendar->setSelectedDate(initial);
+  calendar->setGridVisible(false);
+  calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  calendar->setLocale(QLocale(QLocale::Spanish, QLocale::Chile));
+  column->addWidget(calendar);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* cancel = new QPushButton(QStringLiteral("Cancelar"), content);
+  cancel->setProperty("variant", "text");
+  cancel->setAutoDefault(false);
+  auto* accept = new QPushButton(QStringLiteral("Aceptar"), content);
+  accept->setObjectName(QStringLiteral("ResolutionDateAccept"));
+  accept->setProperty("variant", "filled");
+  accept->setAutoDefault(false);
+  buttons->addWidget(cancel);
+  buttons->addWidget(accept);
+  column->addLayout(buttons);
+  auto* dialog = new AppDialog(context, content, 400);
+  dialog->setObjectName(QStringLiteral("ResolutionDatePicker"));
+  QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->dismiss(); });
+  QObject::connect(accept, &QPushButton::clicked, dialog,
+                   [dialog, calendar] { dialog->finishWith(QVariant(calendar->selectedDate())); });
+  QObject::connect(calendar, &QCalendarWidget::activated, dialog,
+                   [dialog](const QDate& date) { dialog->finishWith(QVariant(date)); });
+  calendar->setFocus();
+  return presentForResult<QDate>(dialog);
+}
+
+SiiTaxesCard::SiiTaxesCard(Scope& scope, QString orgId, QWidget* parent)
+    : QFrame(parent), notifier_(makeSettingsNotifier(scope)), clock_(scope.read(clockProvider)), orgId_(std::move(orgId)) {
+  setObjectName(QStringLiteral("SiiTaxesCard"));
+  setProperty("card", true);
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(24, 20, 24, 20);
+  column_->setSpacing(16);
+
+  loading_ = new QWidget(this);
+  auto* spinnerRow = new QHBoxLayout(loading_);
+  spinnerRow->addStretch(1);
+  spinnerRow->addWidget(new BusyIndicator(32, 3, loading_));
+  spinnerRow->addStretch(1);
+  column_->addWidget(loading_);
+
+  form_ = new QWidget(this);
+  auto* formColumn = new QVBoxLayout(form_);
+  formColumn->setContentsMargins(0, 0, 0, 0);
+  formColumn->setSpacing(12);
+  formColumn->addWidget(new SectionLabel(QStringLiteral("IMPUESTOS Y RESOLUCIÓN")));
+  // One row per field: the label, then the outlined field with its error line below.
+  auto addRow = [&](const QString& label, const QString& hint, QWidget* trailing) {
+    auto* holder = new QWidget(form_);
+    auto* fieldColumn = new QVBoxLayout(holder);
+    fieldColumn->setContentsMargins(0, 0, 0, 0);
+    fieldColumn->setSpacing(4);
+    auto* frame = new FieldFrame(holder);
+    // Never squeezed below their height when the page is short: the page scrolls instead.
+    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* edit = FieldFrame::embeddedLineEdit(frame);
+    edit->setPlaceholderText(hint);
+    frame->row()->addWidget(edit, 1);
+    if (trailing) {
+      trailing->setParent(frame);
+      frame->row()->addWidget(trailing);
+    }
+    fieldColumn->addWidget(frame);
+    auto* error = makeFieldError(holder);
+    fieldColumn->addWidget(error);
+    auto* row = new SettingRow(label, holder, form_);
+    // The label stays level with the field when an error line opens below it.
+    row->layout()->setAlignment(row->label(), Qt::AlignTop);
+    frame->ensurePolished();
+    edit->ensurePolished();
+    row->label()->setFixedHeight(frame->sizeHint().height());
+    formColumn->addWidget(row);
+    frames_.append(frame);
+    errors_.append(error);
+    return edit;
+  };
+  auto* percent = makeSiiLabel(QStringLiteral("%"), AppTextStyles::bodyMedium(), nullptr, true);
+  taxRate_ = addRow(QStringLiteral("Impuestos"), QStringLiteral("19.00"), percent);
+  taxRate_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  branch_ = addRow(QStringLiteral("SII Sucursal"), QStringLiteral("Opcional"), nullptr);
+  auto* calendarIcon = new QLabel;
+  calendarIcon->setPixmap(siiIconPixmap(SiiIcon::calendar, AppTheme::of(this).colors.onSurfaceVariant, 20,
+                                        devicePixelRatioF()));
+  date_ = addRow(QStringLiteral("Fecha Resolución"), QStringLiteral("Opcional"), calendarIcon);
+  date_->setReadOnly(true);
+  date_->setCursor(Qt::PointingHandCursor);
+  date_->installEventFilter(this);
+  number_ = addRow(QStringLiteral("N° Resolución"), QStringLiteral("0 en certificación"), nullptr);
+  number_->setInputMethodHints(Qt::ImhDigitsOnly);
+  for (QLineEdit* edit : {taxRate_, branch_, number_})
+    connect(edit, &QLineEdit::returnPressed, this, &SiiTaxesCard::save);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  save_ = new SettingsSaveButton(form_);
+  connect(save_, &QPushButton::clicked, this, &SiiTaxesCard::save);
+  buttons->addWidget(save_);
+  formColumn->addLayout(buttons);
+  column_->addWidget(form_);
+
+  stateView_ = std::make_unique<SettingsStateView>(
+      column_, loading_, form_, [this] { notifier_->load(orgId_); }, clock_.get());
+  connect(notifier_.get(), &NotifierBase::changed, this, &SiiTaxesCard::render);
+  render();
+}
+
+SiiTaxesCard::~SiiTaxesCard() = default;
+
+bool SiiTaxesCard::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == date_) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      chooseDate();
+      return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_F4) {
+        chooseDate();
+        return true;
+      }
+    }
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+void SiiTaxesCard::render() {
+  const SettingsLoaded* loaded = stateView_->show(notifier_->state());
+  if (!loaded) return;
+  // Also while a save runs: the fields show what the server holds until it answers.
+  fillFields(loaded->settings);
+  save_->setBusy(loaded->isSaving);
+}
+
+SettingsErrorView* SiiTaxesCard::errorView() const { return stateView_->errorView(); }
+
+void SiiTaxesCard::fillFields(const OrgSettingsEntity& settings) {
+  setSiiTextIfDiffers(taxRate_, QString::number(settings.taxRatePct, 'f', 2));
+  setSiiTextIfDiffers(branch_, settings.cdgSiiSucur);
+  const QDate date = QDate::fromString(settings.fchResol, Qt::ISODate);
+  chosenDate_ = date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+  setSiiTextIfDiffers(date_, siiDisplayDate(chosenDate_));
+  setSiiTextIfDiffers(number_, QString::number(settings.nroResol));
+}
+
+bool SiiTaxesCard::showFieldError(int index, const std::optional<QString>& message) {
+  frames_[index]->setError(message.has_value());
+  setFieldError(errors_[index], message.value_or(QString()));
+  return !message;
+}
+
+void SiiTaxesCard::chooseDate() {
+  QPointer<SiiTaxesCard> self(this);
+  onUi(
+      pickResolutionDate(this, chosenDate_.value_or(clock_->now().date())), this,
+      [self](const std::optional<QDate>& picked) {
+        if (!self || !picked) return;
+        self->chosenDate_ = *picked;
+        self->date_->setText(siiDisplayDate(picked));
+      },
+      [](const Failure&) {});
+}
+
+void SiiTaxesCard::save() {
+  const SettingsLoaded* loaded = notifier_->loaded();
+  if (!loaded || loaded->isSaving) return;
+  bool valid = showFieldError(0, siiTaxRateError(taxRate_->text()));
+  const auto number = siiResolutionNumberOf(number_->text());
+  valid = showFieldError(3, number ? std::nullopt : std::optional<QString>(kSiiInvalidNumber)) && valid;
+  if (!valid) return;
+  OrgSettingsEntity settings = loaded->settings;
+  settings.taxRatePct = *siiTaxRateOf(taxRate_->text());
+  settings.cdgSiiSucur = branch_->text().trimmed();
+  settings.fchResol = chosenDate_ ? chosenDate_->toString(Qt::ISODate) : QString();
+  settings.nroResol = *number;
+  notifier_->save(loaded->org, settings);
+}
 
 QFuture<bool> confirmDeactivateCertificate(QWidget* context) {
   auto* content = new QWidget;
@@ -227,6 +460,8 @@ ConfigSiiPage::ConfigSiiPage(Scope& scope, QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(16);
+  taxes_ = new SiiTaxesCard(scope, orgId, content);
+  column->addWidget(taxes_);
   certificate_ = new SiiCertificateCard(scope, orgId, content);
   column->addWidget(certificate_);
   folios_ = new SiiFoliosSection(scope, QStringLiteral("production"), content);
@@ -234,8 +469,10 @@ ConfigSiiPage::ConfigSiiPage(Scope& scope, QWidget* parent) : QWidget(parent) {
   column->addStretch(1);
   scroll->setWidget(new DesktopConstrained(content, 800));
   outer->addWidget(scroll);
+  QPointer<SiiTaxesCard> taxes(taxes_);
   QPointer<SiiCertificateCard> card(certificate_);
-  QTimer::singleShot(0, this, [card, orgId] {
+  QTimer::singleShot(0, this, [taxes, card, orgId] {
+    if (taxes) taxes->notifier().load(orgId);
     if (card) card->notifier().load(orgId);
   });
 }

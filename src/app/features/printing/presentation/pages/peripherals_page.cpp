@@ -1,12 +1,106 @@
 #include "features/printing/presentation/pages/peripherals_page.h"
 
+#include "core/providers/core_providers.h"
+#include "core/session/session_provider.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/pill_segmented_control.h"
+#include "core/widgets/small_views.h"
 #include "features/printing/presentation/widgets/printer_settings_card.h"
+#include "features/settings/presentation/providers/settings_notifier.h"
+#include "features/settings/presentation/widgets/settings_module_scaffold.h"
+#include "features/settings/presentation/widgets/settings_save_button.h"
+#include "features/settings/presentation/widgets/settings_state_view.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
+
+ScaleEncodingCard::ScaleEncodingCard(Scope& scope, QWidget* parent)
+    : QFrame(parent), notifier_(makeSettingsNotifier(scope)), clock_(scope.read(clockProvider)) {
+  const auto session = scope.read(sessionProvider)->session();
+  orgId_ = session ? session->orgId : QString();
+  setObjectName(QStringLiteral("scaleEncodingCard"));
+  const AppTheme theme = AppTheme::of(this);
+  setStyleSheet(QStringLiteral("QFrame#scaleEncodingCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
+                    .arg(theme.colors.surface.name(), theme.colors.outlineVariant.name()));
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(20, 20, 20, 20);
+  column_->setSpacing(12);
+
+  loading_ = new QWidget(this);
+  auto* spinnerRow = new QHBoxLayout(loading_);
+  spinnerRow->setContentsMargins(0, 16, 0, 16);
+  spinnerRow->addStretch(1);
+  spinnerRow->addWidget(new BusyIndicator(32, 3, loading_));
+  spinnerRow->addStretch(1);
+  column_->addWidget(loading_);
+
+  form_ = new QWidget(this);
+  auto* formColumn = new QVBoxLayout(form_);
+  formColumn->setContentsMargins(0, 0, 0, 0);
+  formColumn->setSpacing(12);
+  formColumn->addWidget(new SectionLabel(QStringLiteral("BALANZA"), false, form_));
+  choice_ = new PillSegmentedControl({{QVariant(int(ScaleEncoding::price)), QStringLiteral("Precio"), std::nullopt},
+                                      {QVariant(int(ScaleEncoding::weight)), QStringLiteral("Peso"), std::nullopt}},
+                                     QVariant(int(ScaleEncoding::price)), form_);
+  connect(choice_, &PillSegmentedControl::changed, this,
+          [this](const QVariant& value) { picked_ = static_cast<ScaleEncoding>(value.toInt()); });
+  auto* choiceHolder = new QWidget(form_);
+  auto* choiceRow = new QHBoxLayout(choiceHolder);
+  choiceRow->setContentsMargins(0, 0, 0, 0);
+  choiceRow->addWidget(choice_);
+  choiceRow->addStretch(1);
+  formColumn->addWidget(new SettingRow(QStringLiteral("Codificación"), choiceHolder, form_));
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  save_ = new SettingsSaveButton(form_);
+  connect(save_, &QPushButton::clicked, this, &ScaleEncodingCard::save);
+  buttons->addWidget(save_);
+  formColumn->addLayout(buttons);
+  column_->addWidget(form_);
+
+  stateView_ = std::make_unique<SettingsStateView>(
+      column_, loading_, form_, [this] { notifier_->load(orgId_); }, clock_.get());
+  connect(notifier_.get(), &NotifierBase::changed, this, &ScaleEncodingCard::render);
+  render();
+  QPointer<ScaleEncodingCard> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self) self->notifier_->load(self->orgId_);
+  });
+}
+
+ScaleEncodingCard::~ScaleEncodingCard() = default;
+
+SettingsErrorView* ScaleEncodingCard::errorView() const { return stateView_->errorView(); }
+
+ScaleEncoding ScaleEncodingCard::shownEncoding() const {
+  if (picked_) return *picked_;
+  const SettingsLoaded* loaded = notifier_->loaded();
+  return loaded ? loaded->settings.scaleEncoding : ScaleEncoding::price;
+}
+
+void ScaleEncodingCard::render() {
+  const SettingsLoaded* loaded = stateView_->show(notifier_->state());
+  if (!loaded) return;
+  // Every loaded state (after a load, as a save starts and as it ends) shows the stored
+  // value again, so a running save springs back until the server has taken the change.
+  if (picked_ && *picked_ != loaded->settings.scaleEncoding) picked_ = loaded->settings.scaleEncoding;
+  choice_->setSelected(QVariant(int(shownEncoding())));
+  save_->setBusy(loaded->isSaving);
+}
+
+void ScaleEncodingCard::save() {
+  const SettingsLoaded* loaded = notifier_->loaded();
+  if (!loaded || loaded->isSaving) return;
+  OrgSettingsEntity settings = loaded->settings;
+  settings.scaleEncoding = shownEncoding();
+  notifier_->save(loaded->org, settings);
+}
 
 PeripheralsPage::PeripheralsPage(Scope& scope, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PeripheralsPage"));
@@ -20,6 +114,8 @@ PeripheralsPage::PeripheralsPage(Scope& scope, QWidget* parent) : QWidget(parent
   row->setContentsMargins(24, 24, 24, 24);
   auto* column = new QVBoxLayout;
   column->setSpacing(16);
+  scale_ = new ScaleEncodingCard(scope, body);
+  column->addWidget(scale_);
   printer_ = new PrinterSettingsCard(scope, body);
   column->addWidget(printer_);
   column->addStretch();

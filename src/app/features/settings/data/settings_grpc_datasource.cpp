@@ -1,0 +1,109 @@
+#include "features/settings/data/settings_grpc_datasource.h"
+
+#include "core/grpc/clients/organization_service_client.h"
+#include "core/grpc/grpc_error.h"
+#include "core/session/api_clients.h"
+#include "features/settings/data/settings_exception.h"
+
+namespace morvia {
+
+namespace {
+
+QString settingsText(const std::string& s) { return QString::fromStdString(s); }
+
+// Converts the answer of a call, or turns its gRPC failure into a settings failure.
+template <class Response, class Convert>
+auto settingsAnswer(QFuture<Response> call, Convert convert) {
+  return call.then(QtFuture::Launch::Sync, [convert = std::move(convert)](QFuture<Response> done) {
+    try {
+      done.waitForFinished();
+    } catch (const Failure& failure) {
+      if (!GrpcError::isGrpcFailure(failure)) throw;
+      throw settingsFailureFor(failure);
+    }
+    return convert(done.result());
+  });
+}
+
+template <class Answer>
+OrgEntity orgEntityOfAnswer(const Answer& answer) {
+  return OrgEntity{settingsText(answer.id()), settingsText(answer.name()), settingsText(answer.tax_id()),
+                   settingsText(answer.avatar_path())};
+}
+
+OrgSettingsEntity settingsEntityOf(const organization::OrgSettingsData& s, const QString& orgId) {
+  OrgSettingsEntity out;
+  out.orgId = orgId;
+  out.taxRatePct = s.tax_rate_pct();
+  out.scaleEncoding = scaleEncodingFrom(settingsText(s.scale_encoding()));
+  out.razonSocial = settingsText(s.razon_social());
+  out.actecoCode = settingsText(s.acteco_code());
+  out.actecoDesc = settingsText(s.acteco_desc());
+  out.dirOrigen = settingsText(s.dir_origen());
+  out.cmnaOrigen = settingsText(s.cmna_origen());
+  out.ciudadOrigen = settingsText(s.ciudad_origen());
+  out.cdgSiiSucur = settingsText(s.cdg_sii_sucur());
+  out.fono = settingsText(s.fono());
+  out.email = settingsText(s.email());
+  out.fchResol = settingsText(s.fch_resol());
+  out.nroResol = s.nro_resol();
+  out.sells = orgSellsTryParse(settingsText(s.sells()));
+  out.posLayout = posLayoutTryParse(settingsText(s.pos_layout()));
+  return out;
+}
+
+void fillSettingsData(organization::OrgSettingsData& s, const OrgSettingsEntity& in) {
+  s.set_tax_rate_pct(in.taxRatePct);
+  s.set_scale_encoding(scaleEncodingName(in.scaleEncoding).toStdString());
+  s.set_razon_social(in.razonSocial.toStdString());
+  s.set_dir_origen(in.dirOrigen.toStdString());
+  s.set_cmna_origen(in.cmnaOrigen.toStdString());
+  s.set_ciudad_origen(in.ciudadOrigen.toStdString());
+  s.set_cdg_sii_sucur(in.cdgSiiSucur.toStdString());
+  s.set_fono(in.fono.toStdString());
+  s.set_email(in.email.toStdString());
+  s.set_fch_resol(in.fchResol.toStdString());
+  s.set_nro_resol(static_cast<qint32>(in.nroResol));
+  s.set_acteco_code(in.actecoCode.toStdString());
+  s.set_acteco_desc(in.actecoDesc.toStdString());
+  s.set_sells(in.sells ? orgSellsName(*in.sells).toStdString() : std::string());
+  s.set_pos_layout(in.posLayout ? posLayoutName(*in.posLayout).toStdString() : std::string());
+}
+
+}  // namespace
+
+QFuture<OrgEntity> SettingsGrpcDatasource::getOrganization() const {
+  return settingsAnswer(clients_->make<OrganizationServiceClient>().getOrganization(organization::GetOrganizationRequest()),
+                        orgEntityOfAnswer<organization::GetOrganizationResponse>);
+}
+
+QFuture<OrgEntity> SettingsGrpcDatasource::updateOrganization(const OrgEntity& org) const {
+  organization::UpdateOrganizationRequest request;
+  request.set_name(org.name.toStdString());
+  request.set_tax_id(org.taxId.toStdString());
+  request.set_avatar_path(org.avatarPath.toStdString());
+  return settingsAnswer(clients_->make<OrganizationServiceClient>().updateOrganization(request),
+                        orgEntityOfAnswer<organization::UpdateOrganizationResponse>);
+}
+
+QFuture<OrgSettingsEntity> SettingsGrpcDatasource::getOrgSettings() const {
+  return settingsAnswer(clients_->make<OrganizationServiceClient>().getOrgSettings(organization::GetOrgSettingsRequest()),
+                        [](const organization::GetOrgSettingsResponse& answer) {
+                          return settingsEntityOf(answer.settings(), settingsText(answer.org_id()));
+                        });
+}
+
+QFuture<OrgSettingsEntity> SettingsGrpcDatasource::updateOrgSettings(const OrgSettingsEntity& settings) const {
+  organization::UpdateOrgSettingsRequest request;
+  fillSettingsData(*request.mutable_settings(), settings);
+  return settingsAnswer(clients_->make<OrganizationServiceClient>().updateOrgSettings(request),
+                        [orgId = settings.orgId](const organization::UpdateOrgSettingsResponse& answer) {
+                          return settingsEntityOf(answer.settings(), orgId);
+                        });
+}
+
+const Provider<SettingsGrpcDatasource> settingsGrpcDatasourceProvider{
+    [](Scope& scope) { return std::make_shared<SettingsGrpcDatasource>(scope.read(apiClientsProvider)); },
+    "settingsGrpcDatasourceProvider"};
+
+}  // namespace morvia

@@ -1,0 +1,36 @@
+#pragma once
+// The organisation and its settings on the server (OrganizationService). Requests carry
+// no organisation: the server answers for the organisation of the session token. A
+// refused call fails with a SettingsException holding the Spanish text of its status;
+// any other failure passes unchanged.
+#include "core/providers/scope.h"
+#include "features/settings/domain/org_entity.h"
+#include "features/settings/domain/org_settings_entity.h"
+
+#include <QtCore/QFuture>
+
+#include <memory>
+
+namespace morvia {
+
+class ApiClients;
+
+class SettingsGrpcDatasource {
+ public:
+  explicit SettingsGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
+  virtual ~SettingsGrpcDatasource() = default;
+
+  virtual QFuture<OrgEntity> getOrganization() const;
+  // Sends the name, tax id and avatar path (not the id); gives the stored organisation.
+  virtual QFuture<OrgEntity> updateOrganization(const OrgEntity& org) const;
+  virtual QFuture<OrgSettingsEntity> getOrgSettings() const;
+  // Sends every field; the answer keeps the argument's organisation id.
+  virtual QFuture<OrgSettingsEntity> updateOrgSettings(const OrgSettingsEntity& settings) const;
+
+ private:
+  std::shared_ptr<const ApiClients> clients_;
+};
+
+extern const Provider<SettingsGrpcDatasource> settingsGrpcDatasourceProvider;
+
+}  // namespace morvia

@@ -1,0 +1,29 @@
+#pragma once
+#include "core/providers/scope.h"
+#include "features/settings/data/settings_grpc_datasource.h"
+#include "features/settings/domain/settings_repository.h"
+
+namespace morvia {
+
+// Forwards every call to the server unchanged.
+class SettingsRepositoryImpl final : public SettingsRepository {
+ public:
+  explicit SettingsRepositoryImpl(std::shared_ptr<SettingsGrpcDatasource> remote) : remote_(std::move(remote)) {}
+  QFuture<OrgEntity> getOrganization() override { return remote_->getOrganization(); }
+  QFuture<OrgEntity> updateOrganization(const OrgEntity& org) override { return remote_->updateOrganization(org); }
+  QFuture<OrgSettingsEntity> getOrgSettings() override { return remote_->getOrgSettings(); }
+  QFuture<OrgSettingsEntity> updateOrgSettings(const OrgSettingsEntity& settings) override {
+    return remote_->updateOrgSettings(settings);
+  }
+
+ private:
+  std::shared_ptr<SettingsGrpcDatasource> remote_;
+};
+
+inline const Provider<SettingsRepository> settingsRepositoryProvider{
+    [](Scope& scope) -> std::shared_ptr<SettingsRepository> {
+      return std::make_shared<SettingsRepositoryImpl>(scope.read(settingsGrpcDatasourceProvider));
+    },
+    "settingsRepositoryProvider"};
+
+}  // namespace morvia

@@ -1,0 +1,43 @@
+#pragma once
+// The organisation and its settings, and one use case per operation.
+#include "features/settings/domain/org_entity.h"
+#include "features/settings/domain/org_settings_entity.h"
+
+#include <QtCore/QFuture>
+
+#include <memory>
+
+namespace morvia {
+
+class SettingsRepository {
+ public:
+  virtual ~SettingsRepository() = default;
+  virtual QFuture<OrgEntity> getOrganization() = 0;
+  virtual QFuture<OrgEntity> updateOrganization(const OrgEntity& org) = 0;
+  virtual QFuture<OrgSettingsEntity> getOrgSettings() = 0;
+  virtual QFuture<OrgSettingsEntity> updateOrgSettings(const OrgSettingsEntity& settings) = 0;
+};
+
+struct GetOrganization {
+  std::shared_ptr<SettingsRepository> repository;
+  QFuture<OrgEntity> call() const { return repository->getOrganization(); }
+};
+
+struct UpdateOrganization {
+  std::shared_ptr<SettingsRepository> repository;
+  QFuture<OrgEntity> call(const OrgEntity& org) const { return repository->updateOrganization(org); }
+};
+
+struct GetOrgSettings {
+  std::shared_ptr<SettingsRepository> repository;
+  QFuture<OrgSettingsEntity> call() const { return repository->getOrgSettings(); }
+};
+
+struct UpdateOrgSettings {
+  std::shared_ptr<SettingsRepository> repository;
+  QFuture<OrgSettingsEntity> call(const OrgSettingsEntity& settings) const {
+    return repository->updateOrgSettings(settings);
+  }
+};
+
+}  // namespace morvia

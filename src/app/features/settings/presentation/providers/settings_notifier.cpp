@@ -1,0 +1,161 @@
+#include "features/settings/presentation/providers/settings_notifier.h"
+
+#include "core/providers/clock.h"
+#include "core/providers/core_providers.h"
+#include "core/providers/future_steps.h"
+#include "core/utils/rut.h"
+#include "database/app_database.h"
+#include "database/daos/tax_document_daos.h"
+#include "database/database_providers.h"
+#include "features/settings/data/settings_exception.h"
+#include "features/settings/data/settings_repository_impl.h"
+
+#include <QtCore/QPromise>
+
+#include <utility>
+
+namespace morvia {
+
+namespace {
+
+// Waits for both calls; when one or both fail, the failure that arrived first wins.
+template <class A, class B>
+QFuture<std::pair<A, B>> settingsBothOnUi(QFuture<A> first, QFuture<B> second, QObject* context) {
+  struct Join {
+    std::optional<A> a;
+    std::optional<B> b;
+    std::optional<Failure> failure;
+    int pending = 2;
+  };
+  auto join = std::make_shared<Join>();
+  auto promise = std::make_shared<QPromise<std::pair<A, B>>>();
+  promise->start();
+  QFuture<std::pair<A, B>> result = promise->future();
+  auto arrived = [join, promise] {
+    if (--join->pending > 0) return;
+    if (join->failure) promise->setException(std::make_exception_ptr(*join->failure));
+    else promise->addResult(std::pair<A, B>(std::move(*join->a), std::move(*join->b)));
+    promise->finish();
+  };
+  auto failed = [join, arrived](const Failure& failure) {
+    if (!join->failure) join->failure = failure;
+    arrived();
+  };
+  onUi(
+      std::move(first), context,
+      [join, arrived](A value) {
+        join->a = std::move(value);
+        arrived();
+      },
+      failed);
+  onUi(
+      std::move(second), context,
+      [join, arrived](B value) {
+        join->b = std::move(value);
+        arrived();
+      },
+      failed);
+  return result;
+}
+
+QString settingsFailureText(const Failure& failure, const QString& otherwise) {
+  return failure.is<SettingsException>() ? failure.message() : otherwise;
+}
+
+}  // namespace
+
+SettingsNotifier::SettingsNotifier(GetOrganization getOrganization, UpdateOrganization updateOrganization,
+                                   GetOrgSettings getOrgSettings, UpdateOrgSettings updateOrgSettings,
+                                   std::shared_ptr<db::AppDatabase> database, std::shared_ptr<Clock> clock,
+                                   QObject* parent)
+    : Notifier<SettingsState>(SettingsLoading{}, parent),
+      getOrganization_(std::move(getOrganization)),
+      updateOrganization_(std::move(updateOrganization)),
+      getOrgSettings_(std::move(getOrgSettings)),
+      updateOrgSettings_(std::move(updateOrgSettings)),
+      database_(std::move(database)),
+      clock_(std::move(clock)) {}
+
+QFuture<void> SettingsNotifier::load(const QString&) {
+  setState(SettingsLoading{});
+  const int generation = ++loadGeneration_;
+  auto both = settingsBothOnUi(attempt([&] { return getOrganization_.call(); }),
+                               attempt([&] { return getOrgSettings_.call(); }), this);
+  return thenOnUi(
+      both, this,
+      [this, generation](std::pair<OrgEntity, OrgSettingsEntity> answer) -> QFuture<void> {
+        if (generation != loadGeneration_) return readyFuture();
+        setState(SettingsLoaded{.org = answer.first, .settings = answer.second, .isSaving = false, .saveError = std::nullopt, .saved = false});
+        return mirrorEmisorLocal(answer.first, answer.second);
+      },
+      [this, generation](const Failure& failure) {
+        if (generation != loadGeneration_) return;
+        setState(SettingsFailure{settingsFailureText(failure, QStringLiteral("Error inesperado al cargar configuración."))});
+      });
+}
+
+QFuture<void> SettingsNotifier::save(const OrgEntity& org, const OrgSettingsEntity& settings) {
+  const SettingsLoaded* current = loaded();
+  if (!current) return readyFuture();
+  SettingsLoaded saving = *current;
+  saving.isSaving = true;
+  saving.saved = false;
+  saving.saveError.reset();
+  setState(saving);
+  auto both = settingsBothOnUi(attempt([&] { return updateOrganization_.call(org); }),
+                               attempt([&] { return updateOrgSettings_.call(settings); }), this);
+  return thenOnUi(
+      both, this,
+      [this](std::pair<OrgEntity, OrgSettingsEntity> stored) -> QFuture<void> {
+        if (const SettingsLoaded* now = loaded()) {
+          SettingsLoaded done = *now;
+          done.isSaving = false;
+          done.org = stored.first;
+          done.settings = stored.second;
+          done.saved = true;
+          setState(done);
+        }
+        return mirrorEmisorLocal(stored.first, stored.second);
+      },
+      [this](const Failure& failure) {
+        const SettingsLoaded* now = loaded();
+        if (!now) return;
+        SettingsLoaded failed = *now;
+        failed.isSaving = false;
+        failed.saveError = settingsFailureText(failure, QStringLiteral("Error inesperado al guardar."));
+        setState(failed);
+      });
+}
+
+QFuture<void> SettingsNotifier::mirrorEmisorLocal(const OrgEntity& org, const OrgSettingsEntity& settings) {
+  // Only the columns the settings own: the tax rate and the resolution arrive through
+  // the configuration pull, the certificate through the tax documents.
+  db::SiiEmisorConfigCompanion row;
+  row.orgId = settings.orgId;
+  row.rutEmisor = normalizeRut(org.taxId);
+  row.razonSocial = settings.razonSocial;
+  row.giroEmis = settings.actecoDesc;
+  row.actecoCode = settings.actecoCode;
+  row.dirOrigen = settings.dirOrigen;
+  row.cmnaOrigen = settings.cmnaOrigen;
+  row.ciudadOrigen = settings.ciudadOrigen;
+  row.cdgSiiSucur = settings.cdgSiiSucur;
+  row.fono = settings.fono;
+  row.email = settings.email;
+  if (settings.sells) row.sells = orgSellsName(*settings.sells);
+  if (settings.posLayout) row.posLayout = posLayoutName(*settings.posLayout);
+  row.scaleEncoding = scaleEncodingName(settings.scaleEncoding);
+  row.updatedAt = clock_->now();
+  // A failed mirror is written again by the next load, save or configuration pull.
+  return recoverOnUi(attempt([&] { return database_->siiEmisorConfigDao().upsert(row); }), this,
+                     [](const Failure&) {});
+}
+
+std::shared_ptr<SettingsNotifier> makeSettingsNotifier(Scope& scope) {
+  auto repository = scope.read(settingsRepositoryProvider);
+  return std::make_shared<SettingsNotifier>(GetOrganization{repository}, UpdateOrganization{repository},
+                                            GetOrgSettings{repository}, UpdateOrgSettings{repository},
+                                            scope.read(db::appDatabaseProvider), scope.read(clockProvider));
+}
+
+}  // namespace morvia

@@ -1,0 +1,75 @@
+#pragma once
+// The organisation and its settings for the settings pages: loaded from the server,
+// saved back, and after each load or save mirrored into the organisation's local
+// emitter row, so that selling, printing and the tax documents (which read only that
+// row) see the server's values without waiting for the next synchronisation.
+#include "core/providers/notifier.h"
+#include "core/providers/scope.h"
+#include "features/settings/domain/settings_repository.h"
+
+#include <QtCore/QFuture>
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace morvia {
+
+class Clock;
+namespace db {
+class AppDatabase;
+}
+
+struct SettingsLoading {
+  friend bool operator==(const SettingsLoading&, const SettingsLoading&) = default;
+};
+
+struct SettingsFailure {
+  QString message;
+  friend bool operator==(const SettingsFailure&, const SettingsFailure&) = default;
+};
+
+struct SettingsLoaded {
+  OrgEntity org;
+  OrgSettingsEntity settings;
+  bool isSaving = false;
+  std::optional<QString> saveError;  // the message of the last failed save
+  bool saved = false;                // a save succeeded; cleared when the next one starts
+  friend bool operator==(const SettingsLoaded&, const SettingsLoaded&) = default;
+};
+
+using SettingsState = std::variant<SettingsLoading, SettingsFailure, SettingsLoaded>;
+
+class SettingsNotifier : public Notifier<SettingsState> {
+ public:
+  SettingsNotifier(GetOrganization getOrganization, UpdateOrganization updateOrganization,
+                   GetOrgSettings getOrgSettings, UpdateOrgSettings updateOrgSettings,
+                   std::shared_ptr<db::AppDatabase> database, std::shared_ptr<Clock> clock, QObject* parent = nullptr);
+
+  // Loads the organisation and its settings (both asked at once), then mirrors them.
+  // Never fails: the outcome is in the state. The organisation id is not sent (the
+  // server answers for the session's organisation).
+  QFuture<void> load(const QString& orgId);
+  // Stores both on the server at once; only while loaded. Never fails: success or the
+  // save error is in the state, and the stored values are mirrored.
+  QFuture<void> save(const OrgEntity& org, const OrgSettingsEntity& settings);
+
+  const SettingsLoaded* loaded() const { return std::get_if<SettingsLoaded>(&state()); }
+
+ private:
+  QFuture<void> mirrorEmisorLocal(const OrgEntity& org, const OrgSettingsEntity& settings);
+
+  GetOrganization getOrganization_;
+  UpdateOrganization updateOrganization_;
+  GetOrgSettings getOrgSettings_;
+  UpdateOrgSettings updateOrgSettings_;
+  std::shared_ptr<db::AppDatabase> database_;
+  std::shared_ptr<Clock> clock_;
+  int loadGeneration_ = 0;  // an answer to an older load is dropped
+};
+
+// One notifier per screen that shows it; it goes when the screen goes, so each page
+// that shows it loads it again when it opens.
+std::shared_ptr<SettingsNotifier> makeSettingsNotifier(Scope& scope);
+
+}  // namespace morvia
