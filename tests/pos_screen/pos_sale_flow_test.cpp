@@ -106,10 +106,7 @@ class PosSaleFlowTest : public test::PosPageFixture {
   test::SaleStore uploads{server};
 };
 
-// Off for now: scanning, weighing, removing and undoing, and paying in the dialog pass;
-// the wait for the sale completed sheet after Enter runs out. To be found before it is
-// switched on.
-TEST_F(PosSaleFlowTest, DISABLED_ScanWeighRemoveUndoPayCashAndTheSaleIsStoredAndUploaded) {
+TEST_F(PosSaleFlowTest, ScanWeighRemoveUndoPayCashAndTheSaleIsStoredAndUploaded) {
   PosPage& p = openEntry();
   ASSERT_TRUE(p.scannerCapture()->isAttached());
 
