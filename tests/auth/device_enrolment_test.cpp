@@ -126,9 +126,12 @@ TEST_F(DeviceEnrolmentTest, EnrolmentStoresTheRecordAndAsksForTheSigningCertific
   EXPECT_FALSE(device->record()->lastSeenAt);
   EXPECT_EQ(queryOne("SELECT id || '|' || environment || '|' || ifnull(last_seen_at, 'null') FROM device_info_local"),
             "d-1|production|null");
-  ASSERT_EQ(syncRunner->runs.size(), 1u);
+  // The signing material and the store's price list, so the terminal can sell at once.
+  ASSERT_EQ(syncRunner->runs.size(), 2u);
   EXPECT_EQ(syncRunner->runs[0].entity, "sii_cert");
   EXPECT_EQ(syncRunner->runs[0].orgId, "org-1");
+  EXPECT_EQ(syncRunner->runs[1].entity, "price_lists");
+  EXPECT_EQ(syncRunner->runs[1].orgId, "org-1");
 }
 
 TEST_F(DeviceEnrolmentTest, EnrolmentWithoutAnOrganisationAsksForNoCertificate) {

@@ -58,7 +58,7 @@ QFuture<void> DeviceSetupNotifier::registerDevice(const QString& name, const Sto
   return thenOnUi(
       saved, this,
       [this] {
-        refreshSigningCert();
+        refreshAfterEnrolment();
         setState(DeviceSetupState::success());
       },
       [this, stores](const Failure& failure) {
@@ -72,16 +72,20 @@ QFuture<void> DeviceSetupNotifier::registerDevice(const QString& name, const Sto
       });
 }
 
-void DeviceSetupNotifier::refreshSigningCert() {
-  // The certificate arrives with the next pull anyway: this only brings it sooner, so
-  // neither its result nor its failure concerns the enrolment.
+void DeviceSetupNotifier::refreshAfterEnrolment() {
+  // Both arrive with the next pull anyway: this only brings them sooner, so neither their
+  // results nor their failures concern the enrolment. Without it a new terminal has no
+  // signing material and sells at catalogue prices until the next scheduled pull (the
+  // sign-in's pull ran before the terminal had a device id, so it skipped the price list).
   try {
     const auto session = deps_.session->session();
     const QString orgId = session ? session->orgId : QString();
     if (orgId.isEmpty()) return;
     (void)deps_.entitySync->runEntity(QStringLiteral("sii_cert"), orgId);
+    (void)deps_.entitySync->runEntity(QStringLiteral("price_lists"), orgId);
   } catch (...) {
-    AppLogger::error(kTag, QStringLiteral("sii_cert tras registro: ") + describe(Failure::from(std::current_exception())));
+    AppLogger::error(kTag, QStringLiteral("sincronización tras registro: ") +
+                               describe(Failure::from(std::current_exception())));
   }
 }
 

@@ -60,12 +60,12 @@ class DeviceSetupNotifier : public Notifier<DeviceSetupState> {
   // needed: the server takes it from the session token.
   QFuture<void> loadStores(const QString& orgId);
   // Registering, then Success (the record saved and published, the signing certificate
-  // asked for) or Failure with the stores on screen. Completes with the outcome in the
-  // state; never fails.
+  // and the store's price list asked for) or Failure with the stores on screen. Completes
+  // with the outcome in the state; never fails.
   QFuture<void> registerDevice(const QString& name, const StoreEntity& store, const QList<StoreEntity>& stores);
 
  private:
-  void refreshSigningCert();
+  void refreshAfterEnrolment();
 
   Deps deps_;
 };
