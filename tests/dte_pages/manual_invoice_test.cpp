@@ -15,6 +15,7 @@
 #include "proto/invoice.pb.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QDateEdit>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -61,10 +62,13 @@ TEST(ManualInvoiceDraft, ReferenceConversions) {
     ManualReferenceText typed;
     FacturaReferencia expected;
   } cases[] = {
-      {{std::nullopt, "", ""}, {}},
-      {{QStringLiteral("801"), " 4512 ", "  Orden de compra "},
-       {.tpoDocRef = QStringLiteral("801"), .folioRef = 4512, .razonRef = QStringLiteral("Orden de compra")}},
-      {{QStringLiteral("33"), "12a", "   "}, {.tpoDocRef = QStringLiteral("33")}},
+      {{std::nullopt, "", "", {}}, {}},
+      {{QStringLiteral("801"), " 4512 ", "  Orden de compra ", QDate(2026, 3, 5)},
+       {.tpoDocRef = QStringLiteral("801"),
+        .folioRef = 4512,
+        .razonRef = QStringLiteral("Orden de compra"),
+        .fchRef = QStringLiteral("2026-03-05")}},
+      {{QStringLiteral("33"), "12a", "   ", {}}, {.tpoDocRef = QStringLiteral("33")}},
   };
   for (const auto& c : cases) EXPECT_EQ(manualReferenceToReferencia(c.typed), c.expected);
 }
@@ -213,6 +217,10 @@ TEST_F(ManualInvoiceModalTest, TheDraftCarriesWhatWasTyped) {
   ref->typeBox()->setCurrentIndex(ref->typeBox()->findData(QStringLiteral("801")));
   QTest::keyClicks(ref->folioField()->edit(), QStringLiteral("4512"));
   QTest::keyClicks(ref->reasonField()->edit(), QStringLiteral("Orden de compra"));
+  const QDate today = clock->now().date();
+  EXPECT_EQ(ref->dateEdit()->date(), today) << "a new reference row starts at today";
+  EXPECT_EQ(ref->dateEdit()->maximumDate(), today) << "a referenced document is not from the future";
+  ref->dateEdit()->setDate(today.addDays(-9));
   modal->typeSelector()->pills()[1]->click();
   modal->paymentSelector()->pills()[1]->click();
   modal->cityBox()->setCurrentIndex(1);
@@ -240,9 +248,11 @@ TEST_F(ManualInvoiceModalTest, TheDraftCarriesWhatWasTyped) {
   EXPECT_TRUE(draft.detalle[1].exento);
   EXPECT_EQ(draft.detalleProductIds, (QStringList{QString(), QString()}));
   ASSERT_EQ(draft.referencias.size(), 2);
-  EXPECT_EQ(draft.referencias[0], FacturaReferencia{});
-  EXPECT_EQ(draft.referencias[1], (FacturaReferencia{.tpoDocRef = QStringLiteral("801"), .folioRef = 4512,
-                                                     .razonRef = QStringLiteral("Orden de compra")}));
+  EXPECT_EQ(draft.referencias[0], FacturaReferencia{.fchRef = today.toString(QStringLiteral("yyyy-MM-dd"))});
+  EXPECT_EQ(draft.referencias[1], (FacturaReferencia{.tpoDocRef = QStringLiteral("801"),
+                                                     .folioRef = 4512,
+                                                     .razonRef = QStringLiteral("Orden de compra"),
+                                                     .fchRef = today.addDays(-9).toString(QStringLiteral("yyyy-MM-dd"))}));
 }
 
 TEST_F(ManualInvoiceModalTest, RowsRenumberAndTheLastLineStays) {
@@ -391,10 +401,17 @@ TEST_F(ManualInvoiceEmissionTest, TheDraftIsSignedStoredAndReported) {
             QStringLiteral("[\"\",\"\"]"));
   ASSERT_EQ(server.callsTo("/invoice.InvoiceService/CreateInvoice").size(), 1u);
 
-  // The form asks no date of a referenced document, which the signer needs: such a
-  // factura is refused, and said so, rather than issued.
+  // A reference row gives the referenced document's date, which the signed document
+  // needs: without it the factura would be refused, and said so, rather than issued.
   FacturaDraft referenced = *drafted.result();
-  referenced.referencias = {manualReferenceToReferencia({QStringLiteral("801"), QStringLiteral("77"), QString()})};
+  referenced.referencias = {
+      manualReferenceToReferencia({QStringLiteral("801"), QStringLiteral("77"), QString(), QDate(2026, 2, 20)})};
+  const auto withReference = settle(emission.emit(referenced, std::nullopt, true));
+  ASSERT_FALSE(withReference.failure) << withReference.failure->message().toStdString();
+  ASSERT_TRUE(withReference.value->success) << withReference.value->message.toStdString();
+  EXPECT_TRUE(withReference.value->dteXml.value_or(QString()).contains(QStringLiteral("<FchRef>2026-02-20</FchRef>")));
+
+  referenced.referencias = {manualReferenceToReferencia({QStringLiteral("801"), QStringLiteral("78"), QString(), {}})};
   const auto refused = settle(emission.emit(referenced, std::nullopt, true));
   ASSERT_FALSE(refused.failure);
   EXPECT_FALSE(refused.value->success);

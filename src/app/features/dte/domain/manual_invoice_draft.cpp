@@ -51,6 +51,7 @@ FacturaReferencia manualReferenceToReferencia(const ManualReferenceText& referen
   r.folioRef = ok ? folio : 0;
   const QString reason = reference.reason.trimmed();
   if (!reason.isEmpty()) r.razonRef = reason;
+  if (reference.date.isValid()) r.fchRef = reference.date.toString(QStringLiteral("yyyy-MM-dd"));
   r.indGlobal = false;
   return r;
 }

@@ -3,6 +3,7 @@
 // document's lines and references, and the checks the form runs on "Continuar".
 #include "features/dte/domain/factura_types.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QString>
 
 #include <optional>
@@ -23,6 +24,9 @@ struct ManualReferenceText {
   std::optional<QString> typeCode;
   QString folio;
   QString reason;
+  // The referenced document's date of issue: every reference in a signed document
+  // carries one, so the row asks for it.
+  QDate date;
 };
 
 // An integer or a decimal with a point, optionally signed ("1", "1.5", "-5", ".5");
@@ -33,7 +37,8 @@ std::optional<DteNumber> parseManualNumber(const QString& text);
 // price in whole pesos (0 when it does not read); the percent when given and readable.
 FacturaDetalle manualLineToDetalle(const ManualLineText& line);
 // The reference: the chosen type ("" when none), the folio (0 when it does not read),
-// the reason when not empty; not global, no code, RUT or date.
+// the reason when not empty, the date as "yyyy-MM-dd" when valid; not global, no code
+// or RUT.
 FacturaReferencia manualReferenceToReferencia(const ManualReferenceText& reference);
 
 // The form's checks; none when the text is accepted.

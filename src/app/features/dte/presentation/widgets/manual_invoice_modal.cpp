@@ -1,5 +1,6 @@
 #include "features/dte/presentation/widgets/manual_invoice_modal.h"
 
+#include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/rut.h"
@@ -18,6 +19,7 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateEdit>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -145,7 +147,7 @@ bool ManualInvoiceLineRow::validate() {
 
 // ---- reference row ----
 
-ManualInvoiceReferenceRow::ManualInvoiceReferenceRow(QWidget* parent) : QFrame(parent) {
+ManualInvoiceReferenceRow::ManualInvoiceReferenceRow(QDate today, QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("ManualInvoiceReference"));
   auto* column = manualInvoicePanel(this);
   heading_ = makeSiiLabel(QString(), AppTextStyles::productName(), this);
@@ -174,6 +176,18 @@ ManualInvoiceReferenceRow::ManualInvoiceReferenceRow(QWidget* parent) : QFrame(p
   folio_ = new SiiTextField(QStringLiteral("Folio"), this);
   folio_->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
   top->addWidget(folio_, 1, Qt::AlignTop);
+  auto* dateColumn = new QVBoxLayout;
+  dateColumn->setSpacing(4);
+  dateColumn->addWidget(makeFieldLabel(QStringLiteral("Fecha"), this));
+  date_ = new QDateEdit(today, this);
+  date_->setAccessibleName(QStringLiteral("Fecha"));
+  date_->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+  date_->setCalendarPopup(true);
+  date_->setDateRange(QDate(2000, 1, 1), today);
+  date_->setMinimumHeight(folio_->edit()->sizeHint().height());
+  dateColumn->addWidget(date_);
+  dateColumn->addStretch(1);
+  top->addLayout(dateColumn, 1);
   column->addLayout(top);
   reason_ = new SiiTextField(QStringLiteral("Razón"), this);
   column->addWidget(reason_);
@@ -189,13 +203,14 @@ ManualReferenceText ManualInvoiceReferenceRow::text() const {
   if (type_->currentIndex() >= 0) t.typeCode = type_->currentData().toString();
   t.folio = folio_->text();
   t.reason = reason_->text();
+  t.date = date_->date();
   return t;
 }
 
 // ---- the modal ----
 
 ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* parent)
-    : QWidget(parent), orgId_(std::move(orgId)) {
+    : QWidget(parent), orgId_(std::move(orgId)), today_(scope.read(clockProvider)->now().date()) {
   setObjectName(QStringLiteral("ManualInvoiceModal"));
   setMinimumWidth(kManualInvoiceMaxWidth - 200);
   const AppTheme theme = AppTheme::of(parent);
@@ -436,7 +451,7 @@ void ManualInvoiceModal::removeLine(ManualInvoiceLineRow* row) {
 }
 
 void ManualInvoiceModal::addReference() {
-  auto* row = new ManualInvoiceReferenceRow(referencesLayout_->parentWidget());
+  auto* row = new ManualInvoiceReferenceRow(today_, referencesLayout_->parentWidget());
   references_.append(row);
   referencesLayout_->addWidget(row);
   connect(row, &ManualInvoiceReferenceRow::removeRequested, this, [this, row] { removeReference(row); });

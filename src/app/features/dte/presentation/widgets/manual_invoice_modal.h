@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -73,7 +74,8 @@ class ManualInvoiceLineRow : public QFrame {
 class ManualInvoiceReferenceRow : public QFrame {
   Q_OBJECT
  public:
-  explicit ManualInvoiceReferenceRow(QWidget* parent = nullptr);
+  // `today` is the latest date a referenced document can have, and the row's first date.
+  explicit ManualInvoiceReferenceRow(QDate today, QWidget* parent = nullptr);
 
   void setPosition(int position);
   ManualReferenceText text() const;
@@ -84,6 +86,7 @@ class ManualInvoiceReferenceRow : public QFrame {
   QComboBox* typeBox() const { return type_; }
   SiiTextField* folioField() const { return folio_; }
   SiiTextField* reasonField() const { return reason_; }
+  QDateEdit* dateEdit() const { return date_; }
 
  Q_SIGNALS:
   void removeRequested();
@@ -94,6 +97,7 @@ class ManualInvoiceReferenceRow : public QFrame {
   QComboBox* type_ = nullptr;
   SiiTextField* folio_ = nullptr;
   SiiTextField* reason_ = nullptr;
+  QDateEdit* date_ = nullptr;
 };
 
 class ManualInvoiceModal : public QWidget {
@@ -139,6 +143,7 @@ class ManualInvoiceModal : public QWidget {
   void showCustomerError();
 
   QString orgId_;
+  QDate today_;
   std::optional<CustomerEntity> selected_;
   std::optional<QString> cityCode_;
   bool attempted_ = false;
