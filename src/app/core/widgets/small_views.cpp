@@ -187,27 +187,17 @@ SectionLabel::SectionLabel(const QString& text, bool divider, QWidget* parent) :
   }
 }
 
-namespace {
-
-// Without a layout of its own, a DesktopConstrained hears of its content's new size
-// hints only as a layout request; passing it on lets a scroll area holding it grow
-// (and scroll) when the content grows after it was shown.
-class ConstrainedLayoutRelay : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::LayoutRequest)
-      if (auto* widget = qobject_cast<QWidget*>(watched)) widget->updateGeometry();
-    return false;
-  }
-};
-
-}  // namespace
-
 DesktopConstrained::DesktopConstrained(QWidget* content, int maxWidth, QWidget* parent)
     : QWidget(parent), content_(content), maxWidth_(maxWidth) {
   content_->setParent(this);
-  installEventFilter(new ConstrainedLayoutRelay(this));
+}
+
+bool DesktopConstrained::event(QEvent* event) {
+  // Without a layout of its own this widget hears of its content's new size hints only
+  // as a layout request; passing it on lets a scroll area holding it grow (and scroll)
+  // when the content grows after it was shown.
+  if (event->type() == QEvent::LayoutRequest) updateGeometry();
+  return QWidget::event(event);
 }
 
 QSize DesktopConstrained::sizeHint() const {

@@ -80,6 +80,7 @@ class DesktopConstrained : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QWidget* content_;
