@@ -19,6 +19,7 @@
 #include "pos_page_fixture.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
@@ -223,6 +224,25 @@ TEST_F(PosPageTest, TheBackButtonLeavesTheScreenWithoutTakingTheFocus) {
   router->go(QStringLiteral("/pos"));
   QTest::mouseClick(p.backButton(), Qt::LeftButton);
   EXPECT_EQ(router->location(), "/home");
+}
+
+TEST_F(PosPageTest, TheFolioPromptAnswersFromTheKeyboard) {
+  PosPage& p = open();
+  // Retry has the keyboard; Shift+Tab moves to "Cobrar igual" and Space presses it.
+  auto answer = p.askFolioError({.offline = false, .title = QStringLiteral("Sin folios disponibles"),
+                                 .text = QStringLiteral("No quedan folios.")});
+  ASSERT_TRUE(waitUntil([] { return !ModalOverlay::openOverlays().isEmpty(); }));
+  flushEvents();
+  auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+  ASSERT_TRUE(focused);
+  EXPECT_EQ(focused->text(), "Reintentar");
+  QTest::keyClick(focused, Qt::Key_Backtab, Qt::ShiftModifier);
+  focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+  ASSERT_TRUE(focused);
+  EXPECT_EQ(focused->text(), "Cobrar igual");
+  QTest::keyClick(focused, Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return answer.isFinished(); }));
+  EXPECT_EQ(answer.result(), std::optional<FolioErrorAction>(FolioErrorAction::chargeAnyway));
 }
 
 TEST_F(PosPageTest, TheEntryPageShowsTheScreenOrWhyNot) {

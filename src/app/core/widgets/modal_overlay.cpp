@@ -76,7 +76,13 @@ void ModalOverlay::present() {
   open();
   activateWindow();
   if (content_) {
-    // The first part of the content that takes the keyboard (a field, a button).
+    // The part the content chose before it was shown (a default button), else the first
+    // part that takes the keyboard (a field, a button).
+    QWidget* chosen = content_->focusWidget();
+    if (chosen && content_->isAncestorOf(chosen) && chosen->isEnabled() && chosen->isVisibleTo(this)) {
+      chosen->setFocus(Qt::OtherFocusReason);
+      return;
+    }
     QWidget* w = content_->nextInFocusChain();
     for (int guard = 0; w && w != content_ && guard < 10000; ++guard, w = w->nextInFocusChain()) {
       if (content_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
