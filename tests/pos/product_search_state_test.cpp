@@ -149,8 +149,13 @@ TEST_F(ProductSearchStateTest, WhatTheOrganisationSellsAndTheStoreDecideTheSourc
 
   // Both, no store: the local services still count; with none of them matching, the
   // server is asked for both and the failing services call counts as empty.
+  // The new search may already have answered once `sells` returns (waiting turns the
+  // event loop), so the loading state is caught as it is published.
+  bool searchedAgain = false;
+  QObject::connect(noStore.get(), &NotifierBase::changed, noStore.get(),
+                   [&] { searchedAgain = searchedAgain || noStore->state().results.isLoading(); });
   sells("both");
-  EXPECT_TRUE(noStore->state().results.isLoading()) << "a new selling choice is a new key";
+  EXPECT_TRUE(searchedAgain || noStore->state().results.isLoading()) << "a new selling choice is a new key";
   EXPECT_EQ(namesOf(settled(*noStore)), QStringList{"Remoto r1"});
   EXPECT_EQ(server.callsTo(kListServices).size(), 1u);
   auto services = open("corte", "");
