@@ -55,6 +55,8 @@ TEST_F(BluetoothPrintingTest, EachOutcomeOfConnectingAndWriting) {
        QStringLiteral("/dev/rfcomm0"), cannotConnect, {}},
       {"short address", FakeBluetoothStack::Open::connects, FakeBluetoothStack::Write::drains,
        QStringLiteral("00:11:22"), cannotConnect, {}},
+      {"address and a line break", FakeBluetoothStack::Open::connects, FakeBluetoothStack::Write::drains,
+       kPrinterAddress + QStringLiteral("\n"), cannotConnect, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,7 +13,8 @@ namespace {
 
 // The stored choice comes from outside: only a plain Bluetooth address is ever dialled.
 bool isBluetoothAddress(const QString& address) {
-  static const QRegularExpression re(QStringLiteral("^([0-9A-Fa-f]{2}:){5}[0-9A-Fa-f]{2}$"));
+  // \z, not $: a trailing line break must not pass as part of an address.
+  static const QRegularExpression re(QStringLiteral("\\A([0-9A-Fa-f]{2}:){5}[0-9A-Fa-f]{2}\\z"));
   return re.match(address).hasMatch();
 }
 
