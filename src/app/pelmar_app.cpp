@@ -68,7 +68,7 @@ PelmarApp::PelmarApp(Scope& scope, QWidget* parent) : QWidget(parent), scope_(sc
   layout->addWidget(new WindowTitleBar(scope_));
   auto router = scope_.read(routerProvider);
   pages_.setRouter(router.get());
-  auto* routerView = new RouterView(scope_, *router, pages_);
+  auto* routerView = new RouterView(*router, pages_.builderFor(scope_));
   layout->addWidget(new StartupUpdateGate(update, routerView), 1);
 
   controller_->start();

@@ -21,7 +21,7 @@ TEST(RouterView, ShowsRegisteredPagesPlaceholdersAndErrorPanels) {
     return w;
   });
   registry.add("PosEntryPage", [](Scope&, const RouteMatch&) -> QWidget* { throw std::runtime_error("sin caja"); });
-  RouterView view(scope, router, registry);
+  RouterView view(router, registry.builderFor(scope));
   EXPECT_EQ(view.currentPage()->objectName(), "home");
 
   router.push("/catalog/new");  // not registered yet: its Spanish title and a plain note

@@ -53,7 +53,7 @@ TEST_F(AppShellTest, RoutesWithoutTheirPageShowTheirTitleInTheFrameAndAWayBack) 
   PageRegistry pages;
   registerAppPages(pages);
   pages.setRouter(router.get());
-  auto* view = new RouterView(scope, *router, pages);
+  auto* view = new RouterView(*router, pages.builderFor(scope));
   host(view, 1024, 700);
 
   auto* frame = qobject_cast<ModuleShell*>(view->currentPage());
@@ -97,6 +97,37 @@ TEST_F(AppShellTest, RoutesWithoutTheirPageShowTheirTitleInTheFrameAndAWayBack) 
   auto* plainBar = view->currentPage()->findChild<AppShellPageBar*>();
   ASSERT_NE(plainBar, nullptr);
   EXPECT_EQ(plainBar->leading(), AppShellPageBar::Leading::back);
+}
+
+// The view builds only through the builder it was given: each new stack entry with its
+// frame, another section of the module on screen as a page alone inside the kept frame,
+// and nothing for an entry uncovered again.
+TEST_F(AppShellTest, TheViewBuildsNewEntriesFramedAndSectionsOfTheShownModuleAlone) {
+  signIn();
+  std::shared_ptr<AppRouter> router = makeRouter(QStringLiteral("/catalog"));
+  scope.overrideValue(routerProvider, router);
+  PageRegistry pages;
+  registerAppPages(pages);
+  pages.setRouter(router.get());
+  const PageBuilder app = pages.builderFor(scope);
+  QStringList calls;
+  const PageBuilder recording{[&](const RouteMatch& match) {
+                                calls << QStringLiteral("framed ") + match.matchedLocation;
+                                return app.build(match);
+                              },
+                              [&](const RouteMatch& match) {
+                                calls << QStringLiteral("alone ") + match.matchedLocation;
+                                return app.buildPage(match);
+                              }};
+  auto* view = new RouterView(*router, recording);
+  host(view, 1024, 700);
+  router->go(QStringLiteral("/catalog/stock"));
+  router->push(QStringLiteral("/categories"));
+  router->pop();
+  router->go(QStringLiteral("/settings/stores"));
+  EXPECT_EQ(calls, (QStringList{QStringLiteral("framed /catalog"), QStringLiteral("alone /catalog/stock"),
+                                QStringLiteral("framed /categories"), QStringLiteral("framed /settings/stores")}));
+  EXPECT_NE(qobject_cast<ModuleShell*>(view->currentPage()), nullptr);
 }
 
 TEST_F(AppShellTest, MenuIsAColumnAbove1024AndADrawerAtOrBelow) {

@@ -23,6 +23,11 @@ QWidget* PageRegistry::build(Scope& scope, const RouteMatch& match) const {
   return framed ? framed : page;
 }
 
+PageBuilder PageRegistry::builderFor(Scope& scope) const {
+  return PageBuilder{[this, &scope](const RouteMatch& match) { return build(scope, match); },
+                     [this, &scope](const RouteMatch& match) { return buildPage(scope, match); }};
+}
+
 QWidget* PageRegistry::placeholderPage(const RouteMatch& match) { return placeholderPage(match, nullptr); }
 
 QWidget* PageRegistry::placeholderPage(const RouteMatch& match, AppRouter* router) {

@@ -11,6 +11,15 @@ namespace morvia {
 class AppRouter;
 class Scope;
 
+// What a view builds the pages of matched routes with. Neither function throws: a page
+// that fails to build is replaced by the error panel.
+struct PageBuilder {
+  // The route's page, inside its module's frame when the route has one.
+  std::function<QWidget*(const RouteMatch& match)> build;
+  // The page alone, for a frame that stays on screen.
+  std::function<QWidget*(const RouteMatch& match)> buildPage;
+};
+
 // Builds the page of a matched route. Each feature registers the factories of its
 // pages by page id; a route whose feature is not there yet gets a plain page with the
 // route's title and "Disponible próximamente" under a page bar, so every location of
@@ -31,6 +40,8 @@ class PageRegistry {
   QWidget* build(Scope& scope, const RouteMatch& match) const;
   // The page alone, without its frame.
   QWidget* buildPage(Scope& scope, const RouteMatch& match) const;
+  // This registry's pages, each built from `scope`. Both must outlive the builder.
+  PageBuilder builderFor(Scope& scope) const;
 
   static QWidget* placeholderPage(const RouteMatch& match);
   static QWidget* placeholderPage(const RouteMatch& match, AppRouter* router);

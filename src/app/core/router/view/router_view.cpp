@@ -12,8 +12,8 @@
 
 namespace morvia {
 
-RouterView::RouterView(Scope& scope, AppRouter& router, const PageRegistry& registry, QWidget* parent)
-    : QStackedWidget(parent), scope_(scope), router_(router), registry_(registry) {
+RouterView::RouterView(AppRouter& router, PageBuilder builder, QWidget* parent)
+    : QStackedWidget(parent), router_(router), builder_(std::move(builder)) {
   setObjectName(QStringLiteral("RouterView"));
   connect(&router_, &NotifierBase::changed, this, &RouterView::render);
   render();
@@ -80,7 +80,7 @@ void RouterView::render() {
     auto* frame = qobject_cast<ModuleShell*>(pages_.last().data());
     const RouteMatch& next = state.stack.last();
     if (frame && sameFrame(shown_.last(), next) && frame->moduleKey() == next.route->moduleKey) {
-      QWidget* page = registry_.buildPage(scope_, next);
+      QWidget* page = builder_.buildPage(next);
       frame->showPage(page, next.matchedLocation);
       shown_.last() = next;
       keep = state.stack.size();
@@ -97,7 +97,7 @@ void RouterView::render() {
     shown_.removeAt(i);
   }
   for (qsizetype i = keep; i < state.stack.size(); ++i) {
-    QWidget* page = registry_.build(scope_, state.stack[i]);
+    QWidget* page = builder_.build(state.stack[i]);
     addWidget(page);
     pages_.append(page);
     shown_.append(state.stack[i]);

@@ -16,7 +16,7 @@ namespace morvia {
 class RouterView : public QStackedWidget {
   Q_OBJECT
  public:
-  RouterView(Scope& scope, AppRouter& router, const PageRegistry& registry, QWidget* parent = nullptr);
+  RouterView(AppRouter& router, PageBuilder builder, QWidget* parent = nullptr);
 
   QWidget* currentPage() const { return currentWidget(); }
 
@@ -25,9 +25,8 @@ class RouterView : public QStackedWidget {
   QWidget* errorPage(const RouterState& state);
   void fadeIn(QWidget* page);
 
-  Scope& scope_;
   AppRouter& router_;
-  const PageRegistry& registry_;
+  PageBuilder builder_;
   // One widget per stack entry, parallel to the router's stack.
   QList<QPointer<QWidget>> pages_;
   QList<RouteMatch> shown_;
