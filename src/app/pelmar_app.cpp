@@ -29,19 +29,19 @@ QString PelmarApp::openFailedMessage(const QString& reason) {
          QStringLiteral("). El archivo se conserva sin cambios.");
 }
 
-PelmarApp::PelmarApp(Scope& scope, QWidget* parent) : QWidget(parent), scope_(scope) {
+PelmarApp::PelmarApp(Scope& scope, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PelmarApp"));
   setWindowTitle(QStringLiteral("Morvia"));
   // Before anything reads the database: a file that cannot be opened is said once.
-  connect(scope_.read(db::appDatabaseProvider).get(), &db::AppDatabase::openFailed, this, [this](const QString& reason) {
+  connect(scope.read(db::appDatabaseProvider).get(), &db::AppDatabase::openFailed, this, [this](const QString& reason) {
     SnackBar::show(this, openFailedMessage(reason), std::nullopt, nullptr, kOpenFailedNoticeMs);
   });
-  scope_.read(themeControllerProvider);  // applies the theme mode and follows its changes
+  scope.read(themeControllerProvider);  // applies the theme mode and follows its changes
 
-  auto device = scope_.read(deviceInfoProvider);
+  auto device = scope.read(deviceInfoProvider);
   RootControllerDeps deps;
-  deps.session = scope_.read(sessionProvider);
-  auto update = scope_.read(startupUpdateProvider);
+  deps.session = scope.read(sessionProvider);
+  auto update = scope.read(startupUpdateProvider);
   deps.startupUpdate = update.get();
   deps.updatePassed = [update] { return update->state().isPassthrough(); };
   deps.deviceInfo = device.get();
@@ -52,23 +52,23 @@ PelmarApp::PelmarApp(Scope& scope, QWidget* parent) : QWidget(parent), scope_(sc
     if (state.hasError()) status.error = state.error();
     return status;
   };
-  deps.services = scope_.read(orgBackgroundServicesProvider);
-  auto signOut = scope_.read(remoteSignOutProvider);
+  deps.services = scope.read(orgBackgroundServicesProvider);
+  auto signOut = scope.read(remoteSignOutProvider);
   deps.remoteSignOut = [signOut](const QString& token) { (*signOut)(token); };  // not awaited
-  deps.sessionRejections = scope_.read(sessionRejectionsProvider)->stream();
+  deps.sessionRejections = scope.read(sessionRejectionsProvider)->stream();
   controller_ = new RootController(std::move(deps), this);
 
   registerAppPages(pages_);
   // The root frame hosts the notifications drawer at its end edge.
-  scope_.read(notificationsPanelProvider)->setRootFrame(this);
+  scope.read(notificationsPanelProvider)->setRootFrame(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(new WindowTitleBar(scope_));
-  auto router = scope_.read(routerProvider);
+  layout->addWidget(new WindowTitleBar(scope));
+  auto router = scope.read(routerProvider);
   pages_.setRouter(router.get());
-  auto* routerView = new RouterView(*router, pages_.builderFor(scope_));
+  auto* routerView = new RouterView(*router, pages_.builderFor(scope));
   layout->addWidget(new StartupUpdateGate(update, routerView), 1);
 
   controller_->start();

@@ -10,7 +10,8 @@ class RootController;
 
 // The root view: the window title bar above the startup update gate, which wraps the
 // router's current page. It owns the root listeners (services, sign-out, rejected
-// sessions, boot readiness) for as long as it lives.
+// sessions, boot readiness) for as long as it lives. It takes what it needs from the
+// scope while it is built; the scope must outlive it (its pages are built from it).
 class PelmarApp : public QWidget {
   Q_OBJECT
  public:
@@ -21,7 +22,6 @@ class PelmarApp : public QWidget {
   static QString openFailedMessage(const QString& reason);
 
  private:
-  Scope& scope_;
   PageRegistry pages_;  // the page factories of every feature, by page id
   RootController* controller_ = nullptr;
 };
