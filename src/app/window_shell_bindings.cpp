@@ -54,12 +54,16 @@ void bindHomeOrganisation(Scope& scope) {
 }
 
 void bindWindowShellParts(Scope& scope) {
-  scope.overrideValue(windowBarPartsProvider,
-                      std::make_shared<WindowBarParts>(WindowBarParts{
-                          [](Scope& s, QWidget* parent) -> QWidget* { return new AppStatusIcon(s, parent); },
-                          [](Scope& s, QWidget* parent) -> QWidget* { return makeNotificationBell(s, parent); },
-                          [](Scope& s, QWidget* context) { UserPreferencesSheet::show(s, context); },
-                      }));
+  // The parts live in the scope, so it outlives every call through them. Each reads what
+  // it shows when the bar asks for it (once signed in), so it follows the session then.
+  scope.overrideFactory(windowBarPartsProvider, Provider<WindowBarParts>::Factory([](Scope& s) {
+                          Scope* owner = &s;
+                          return std::make_shared<WindowBarParts>(WindowBarParts{
+                              [owner](QWidget* parent) -> QWidget* { return new AppStatusIcon(*owner, parent); },
+                              [owner](QWidget* parent) -> QWidget* { return makeNotificationBell(*owner, parent); },
+                              [owner](QWidget* context) { UserPreferencesSheet::show(*owner, context); },
+                          });
+                        }));
   scope.overrideValue(devToolsPasswordPromptProvider,
                       std::make_shared<DevToolsPasswordPrompt>(
                           DevToolsPasswordPrompt{[](QWidget* context) { showDevToolsPasswordDialog(context); }}));

@@ -25,7 +25,7 @@ class NotificationsScreensTest : public NotificationsPagesFixture {
     scope.overrideValue(platformRegistryProvider, std::make_shared<platform::PlatformRegistry>());
     scope.overrideValue(windowBarPartsProvider,
                         std::make_shared<WindowBarParts>(WindowBarParts{
-                            nullptr, [](Scope& s, QWidget* parent) { return makeNotificationBell(s, parent); }, nullptr}));
+                            nullptr, [this](QWidget* parent) { return makeNotificationBell(scope, parent); }, nullptr}));
     auto resolved = noticeItem("n4", "info", "Compromiso pagado", "", "2026-03-01T10:00:00Z", "commitment_due");
     resolved.set_resolved_at("2026-03-01T11:00:00Z");
     replyInbox({noticeItem("n1", "critical", "Quedan 12 folios de boleta", "/settings/sii", "", "folios_low"),

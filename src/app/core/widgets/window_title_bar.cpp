@@ -26,7 +26,6 @@ QColor WindowTitleBar::barColor() { return QColor(0x20, 0x1E, 0x1D); }
 
 WindowTitleBar::WindowTitleBar(Scope& scope, QWidget* parent)
     : QWidget(parent),
-      scope_(scope),
       session_(scope.read(sessionProvider)),
       parts_(scope.read(windowBarPartsProvider)),
       windowManager_(platformService<platform::WindowManagerService>(scope, platform::service::windowManager)) {
@@ -80,9 +79,9 @@ QWidget* WindowTitleBar::buildActions() {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(2);
   if (parts_->statusIcon)
-    if (QWidget* icon = parts_->statusIcon(scope_, group)) row->addWidget(icon);
+    if (QWidget* icon = parts_->statusIcon(group)) row->addWidget(icon);
   if (parts_->notificationBell)
-    if (QWidget* bell = parts_->notificationBell(scope_, group)) row->addWidget(bell);
+    if (QWidget* bell = parts_->notificationBell(group)) row->addWidget(bell);
 
   account_ = new QToolButton(group);
   account_->setObjectName(QStringLiteral("AccountButton"));
@@ -94,7 +93,7 @@ QWidget* WindowTitleBar::buildActions() {
   account_->setCursor(Qt::PointingHandCursor);
   connect(account_, &QToolButton::clicked, this, [this] {
     // The bar lies outside the pages: what it opens goes over the whole window.
-    if (parts_->showUserPreferences) parts_->showUserPreferences(scope_, window());
+    if (parts_->showUserPreferences) parts_->showUserPreferences(window());
   });
   row->addWidget(account_);
   return group;

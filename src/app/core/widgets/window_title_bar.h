@@ -24,12 +24,13 @@ namespace platform {
 class WindowManagerService;
 }
 
-// The bar's actions that belong to other features. The features bind them at start-up;
-// an unbound piece is left out (or, for the preferences, the account button does nothing).
+// The bar's actions that belong to other features. The features bind them at start-up,
+// each with what it reads; an unbound piece is left out (or, for the preferences, the
+// account button does nothing).
 struct WindowBarParts {
-  std::function<QWidget*(Scope& scope, QWidget* parent)> statusIcon;
-  std::function<QWidget*(Scope& scope, QWidget* parent)> notificationBell;
-  std::function<void(Scope& scope, QWidget* context)> showUserPreferences;
+  std::function<QWidget*(QWidget* parent)> statusIcon;
+  std::function<QWidget*(QWidget* parent)> notificationBell;
+  std::function<void(QWidget* context)> showUserPreferences;
 };
 inline const Provider<WindowBarParts> windowBarPartsProvider{[](Scope&) { return std::make_shared<WindowBarParts>(); },
                                                              "windowBarPartsProvider"};
@@ -61,7 +62,6 @@ class WindowTitleBar : public QWidget {
   void render();
   QWidget* buildActions();
 
-  Scope& scope_;
   std::shared_ptr<SessionNotifier> session_;
   std::shared_ptr<WindowBarParts> parts_;
   QPointer<platform::WindowManagerService> windowManager_;
