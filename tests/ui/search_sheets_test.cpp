@@ -256,6 +256,22 @@ TEST_F(SheetsTest, PickerFieldsOpenTheirSheetAndReportChoices) {
   EXPECT_EQ(clears, 1);
 }
 
+// Where no feature binds the search sources the fields still build; opening one shows
+// nothing and leaves the field as it was.
+TEST_F(SheetsTest, PickerFieldsWithoutTheirSourceBuildAndOpenNothing) {
+  Scope bare;
+  ProductPickerField product(bare, QStringLiteral("org-1"), window.get());
+  CustomerPickerField customer(bare, QStringLiteral("org-1"), window.get());
+  ActecoPickerField acteco(bare, window.get());
+  for (PickerField* field : std::initializer_list<PickerField*>{&product, &customer, &acteco}) {
+    field->show();
+    QTest::mouseClick(field->frame(), Qt::LeftButton);
+    test::flushEvents();
+    EXPECT_EQ(openSheet(), nullptr) << field->displayedText().toStdString();
+    EXPECT_TRUE(field->valueText().isEmpty());
+  }
+}
+
 TEST_F(SheetsTest, ActecoFieldPassesCodeThenDescription) {
   ActecoPickerField field(scope, window.get());
   field.show();

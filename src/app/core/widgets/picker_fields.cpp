@@ -3,6 +3,8 @@
 #include "core/widgets/plain_text.h"
 
 #include "core/diagnostics/app_logger.h"
+#include "core/providers/core_providers.h"
+#include "core/providers/future_steps.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/search_sheets.h"
@@ -112,11 +114,12 @@ void PickerField::changeEvent(QEvent* event) {
 
 ProductPickerField::ProductPickerField(Scope& scope, QString orgId, QWidget* parent)
     : PickerField(QStringLiteral("Producto"), AppIcon::inventory, QStringLiteral("Buscar producto…"), parent),
-      scope_(&scope),
+      source_(scope, productPickerSourceProvider),
+      clock_(scope, clockProvider),
       orgId_(std::move(orgId)) {
   connect(this, &PickerField::activated, this, [this] {
     onUi(
-        openProductPicker(this, *scope_, orgId_, {}, true), this,
+        attempt([&] { return openProductPicker(this, source_.get(), clock_.get(), orgId_, {}, true); }), this,
         [this](const std::optional<ProductEntity>& product) {
           if (product) Q_EMIT productChosen(*product);
         },
@@ -130,11 +133,12 @@ void ProductPickerField::setProduct(const std::optional<ProductEntity>& product)
 
 CustomerPickerField::CustomerPickerField(Scope& scope, QString orgId, QWidget* parent)
     : PickerField(QStringLiteral("Cliente"), AppIcon::personSearch, QStringLiteral("Buscar cliente…"), parent),
-      scope_(&scope),
+      source_(scope, customerPickerSourceProvider),
+      clock_(scope, clockProvider),
       orgId_(std::move(orgId)) {
   connect(this, &PickerField::activated, this, [this] {
     onUi(
-        openCustomerPicker(this, *scope_, orgId_), this,
+        attempt([&] { return openCustomerPicker(this, source_.get(), clock_.get(), orgId_); }), this,
         [this](const std::optional<CustomerEntity>& customer) {
           if (customer) Q_EMIT customerChosen(*customer);
         },
@@ -147,10 +151,11 @@ void CustomerPickerField::setCustomer(const std::optional<CustomerEntity>& custo
 }
 
 ActecoPickerField::ActecoPickerField(Scope& scope, QWidget* parent)
-    : PickerField(QString(), AppIcon::work, QStringLiteral("Seleccionar giro…"), parent), scope_(&scope) {
+    : PickerField(QString(), AppIcon::work, QStringLiteral("Seleccionar giro…"), parent),
+      catalog_(scope, actecoCatalogProvider) {
   connect(this, &PickerField::activated, this, [this] {
     onUi(
-        openActecoPicker(this, *scope_), this,
+        attempt([&] { return openActecoPicker(this, catalog_.get()); }), this,
         [this](const std::optional<ActecoEntity>& acteco) {
           if (acteco) Q_EMIT actecoChosen(acteco->code, acteco->description);
         },

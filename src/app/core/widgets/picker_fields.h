@@ -2,8 +2,10 @@
 // Read-only picker fields of the back-office forms: a decorated field that shows the
 // current choice (or a muted placeholder) and opens its search sheet when clicked (or
 // on Enter or Space). The owner keeps the choice: the field emits what was chosen and
-// what the clear button asks, and is told the current choice with set*.
-#include "core/providers/scope.h"
+// what the clear button asks, and is told the current choice with set*. A field takes
+// its search source when it is built; an unbound source fails the opening, not the build.
+#include "core/providers/clock.h"
+#include "core/providers/resolved.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/field_frame.h"
 #include "domain/lookup_sources.h"
@@ -60,7 +62,8 @@ class ProductPickerField : public PickerField {
   void productChosen(const morvia::ProductEntity& product);
 
  private:
-  Scope* scope_;
+  Resolved<ProductPickerSource> source_;
+  Resolved<Clock> clock_;
   QString orgId_;
 };
 
@@ -74,7 +77,8 @@ class CustomerPickerField : public PickerField {
   void customerChosen(const morvia::CustomerEntity& customer);
 
  private:
-  Scope* scope_;
+  Resolved<CustomerPickerSource> source_;
+  Resolved<Clock> clock_;
   QString orgId_;
 };
 
@@ -89,7 +93,7 @@ class ActecoPickerField : public PickerField {
   void actecoChosen(const QString& code, const QString& description);
 
  private:
-  Scope* scope_;
+  Resolved<ActecoCatalog> catalog_;
 };
 
 }  // namespace morvia

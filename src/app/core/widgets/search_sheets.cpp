@@ -173,27 +173,46 @@ void ActecoSearchSheet::render() {
 
 // ---- Openers -----------------------------------------------------------------------
 
+QFuture<std::optional<ProductEntity>> openProductPicker(QWidget* context, std::shared_ptr<ProductPickerSource> source,
+                                                        std::shared_ptr<Clock> clock, const QString& orgId,
+                                                        const QSet<QString>& excludeIds, bool excludePacks) {
+  return openGuarded<ProductEntity>([&] {
+    auto* content = new ProductSearchSheet(std::move(source), std::move(clock), orgId, excludeIds, excludePacks);
+    return presentSheet<ProductEntity>(context, content);
+  });
+}
+
 QFuture<std::optional<ProductEntity>> openProductPicker(QWidget* context, Scope& scope, const QString& orgId,
                                                         const QSet<QString>& excludeIds, bool excludePacks) {
   return openGuarded<ProductEntity>([&] {
-    auto* content = new ProductSearchSheet(scope.read(productPickerSourceProvider), scope.read(clockProvider), orgId,
-                                           excludeIds, excludePacks);
-    return presentSheet<ProductEntity>(context, content);
+    return openProductPicker(context, scope.read(productPickerSourceProvider), scope.read(clockProvider), orgId,
+                             excludeIds, excludePacks);
+  });
+}
+
+QFuture<std::optional<CustomerEntity>> openCustomerPicker(QWidget* context, std::shared_ptr<CustomerPickerSource> source,
+                                                          std::shared_ptr<Clock> clock, const QString& orgId) {
+  return openGuarded<CustomerEntity>([&] {
+    auto* content = new CustomerSearchSheet(std::move(source), std::move(clock), orgId);
+    return presentSheet<CustomerEntity>(context, content);
   });
 }
 
 QFuture<std::optional<CustomerEntity>> openCustomerPicker(QWidget* context, Scope& scope, const QString& orgId) {
   return openGuarded<CustomerEntity>([&] {
-    auto* content = new CustomerSearchSheet(scope.read(customerPickerSourceProvider), scope.read(clockProvider), orgId);
-    return presentSheet<CustomerEntity>(context, content);
+    return openCustomerPicker(context, scope.read(customerPickerSourceProvider), scope.read(clockProvider), orgId);
+  });
+}
+
+QFuture<std::optional<ActecoEntity>> openActecoPicker(QWidget* context, std::shared_ptr<ActecoCatalog> catalog) {
+  return openGuarded<ActecoEntity>([&] {
+    auto* content = new ActecoSearchSheet(std::move(catalog));
+    return presentSheet<ActecoEntity>(context, content);
   });
 }
 
 QFuture<std::optional<ActecoEntity>> openActecoPicker(QWidget* context, Scope& scope) {
-  return openGuarded<ActecoEntity>([&] {
-    auto* content = new ActecoSearchSheet(scope.read(actecoCatalogProvider));
-    return presentSheet<ActecoEntity>(context, content);
-  });
+  return openGuarded<ActecoEntity>([&] { return openActecoPicker(context, scope.read(actecoCatalogProvider)); });
 }
 
 }  // namespace morvia
