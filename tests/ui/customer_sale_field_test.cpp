@@ -142,6 +142,29 @@ TEST_F(CustomerFieldTest, OfflineEmptyAndFailedLookupsLeaveTheFieldUsable) {
   EXPECT_TRUE(changes.isEmpty());
 }
 
+// Where the customer register binds nothing the field still builds, and each way to
+// look a customer up says it failed instead of throwing.
+TEST_F(CustomerFieldTest, UnboundServicesFailTheLookupNotTheField) {
+  Scope bare;
+  bare.overrideValue<Clock>(clockProvider, clock);
+  auto* field = new CustomerSaleField(bare, QStringLiteral("org-1"), window.get());
+  field->setRequired(true);
+  field->show();
+  test::flushEvents();
+
+  enterRut(field, QStringLiteral("1-9"));
+  settle();
+  EXPECT_FALSE(field->isLoading());
+  EXPECT_TRUE(field->errorText().startsWith(QStringLiteral("No se pudo buscar el cliente: "))) << field->errorText().toStdString();
+
+  field->rutInput()->clear();
+  QTest::mouseClick(field->nameSearchButton(), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(ModalOverlay::openOverlays().isEmpty());
+  EXPECT_FALSE(field->errorText().isEmpty());
+  EXPECT_TRUE(field->rutInput()->isEnabled());
+}
+
 TEST_F(CustomerFieldTest, RemovingTheChoiceShowsWhatTheRequiredFlagAsks) {
   const CustomerEntity ana = customer(QStringLiteral("Ana"), QStringLiteral("1-9"));
   CustomerSaleField* required = makeField(true);

@@ -77,9 +77,11 @@ void CustomerNameSearchSheet::search(const QString& text) {
       });
 }
 
-QFuture<std::optional<CustomerEntity>> openCustomerNameSearch(QWidget* context, Scope& scope, const QString& orgId) {
+QFuture<std::optional<CustomerEntity>> openCustomerNameSearch(QWidget* context,
+                                                              std::shared_ptr<CustomerLookupService> service,
+                                                              std::shared_ptr<Clock> clock, const QString& orgId) {
   try {
-    auto* content = new CustomerNameSearchSheet(scope.read(customerLookupServiceProvider), scope.read(clockProvider), orgId);
+    auto* content = new CustomerNameSearchSheet(std::move(service), std::move(clock), orgId);
     content->setContentsMargins(0, 4, 0, 8);
     auto* sheet = new BottomSheet(context, content, SheetExtent{0.7, 0.4, 0.95});
     QObject::connect(content, &SearchSheetBase::chosen, sheet, [sheet](const QVariant& v) { sheet->finishWith(v); });
@@ -92,7 +94,11 @@ QFuture<std::optional<CustomerEntity>> openCustomerNameSearch(QWidget* context, 
 // ---- The field ---------------------------------------------------------------------
 
 CustomerSaleField::CustomerSaleField(Scope& scope, QString orgId, QWidget* parent)
-    : QWidget(parent), scope_(&scope), orgId_(std::move(orgId)) {
+    : QWidget(parent),
+      lookupService_(scope, customerLookupServiceProvider),
+      createSheet_(scope, customerCreateSheetProvider),
+      clock_(scope, clockProvider),
+      orgId_(std::move(orgId)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
@@ -236,7 +242,7 @@ void CustomerSaleField::lookup() {
   error_.clear();
   render();
   onUi(
-      attempt([&] { return scope_->read(customerLookupServiceProvider)->findByRut(orgId_, text); }),
+      attempt([&] { return lookupService_.get()->findByRut(orgId_, text); }),
       this,
       [this, text](const CustomerLookup& outcome) {
         loading_ = false;
@@ -273,12 +279,12 @@ void CustomerSaleField::choose(const std::optional<CustomerEntity>& customer) {
 
 void CustomerSaleField::createWithRut(const QString& rut) {
   onUi(
-      attempt([&] { return scope_->read(customerCreateSheetProvider)->open(this, rut); }),
+      attempt([&] { return createSheet_.get()->open(this, rut); }),
       this,
       [this](const std::optional<CustomerEntity>& created) {
         if (!created) return;
         onUi(
-            attempt([&] { return scope_->read(customerLookupServiceProvider)->cacheLocally(*created); }), this,
+            attempt([&] { return lookupService_.get()->cacheLocally(*created); }), this,
             [this, created] { choose(created); },
             [this, created](const Failure& failure) {
               // The customer exists on the server; the sale can carry it even though
@@ -296,7 +302,7 @@ void CustomerSaleField::createWithRut(const QString& rut) {
 
 void CustomerSaleField::searchByName() {
   onUi(
-      openCustomerNameSearch(this, *scope_, orgId_), this,
+      attempt([&] { return openCustomerNameSearch(this, lookupService_.get(), clock_.get(), orgId_); }), this,
       [this](const std::optional<CustomerEntity>& customer) {
         if (customer) choose(customer);
       },

@@ -3,9 +3,10 @@
 // customer in the terminal's table or on the server; an unknown RUT opens the create
 // sheet with it; a second way in is a search by name in the local table. The field
 // stores nothing: it emits every new choice (or none) and the owner passes the current
-// choice back with setCustomer.
+// choice back with setCustomer. It takes its lookup service and create sheet when it is
+// built; one left unbound fails the lookup that needs it, not the build.
 #include "core/providers/clock.h"
-#include "core/providers/scope.h"
+#include "core/providers/resolved.h"
 #include "core/widgets/customer_create_sheet.h"
 #include "domain/lookup_sources.h"
 #include "core/widgets/search_sheet_base.h"
@@ -45,7 +46,9 @@ class CustomerNameSearchSheet : public SearchSheetBase {
 };
 
 // Opens the name search in a draggable bottom sheet over `context`'s window.
-QFuture<std::optional<CustomerEntity>> openCustomerNameSearch(QWidget* context, Scope& scope, const QString& orgId);
+QFuture<std::optional<CustomerEntity>> openCustomerNameSearch(QWidget* context,
+                                                              std::shared_ptr<CustomerLookupService> service,
+                                                              std::shared_ptr<Clock> clock, const QString& orgId);
 
 class CustomerSaleField : public QWidget {
   Q_OBJECT
@@ -96,7 +99,9 @@ class CustomerSaleField : public QWidget {
   void searchByName();
   void render();
 
-  Scope* scope_;
+  Resolved<CustomerLookupService> lookupService_;
+  Resolved<CustomerCreateSheet> createSheet_;
+  Resolved<Clock> clock_;
   QString orgId_;
   std::optional<CustomerEntity> customer_;
   bool required_ = false;
