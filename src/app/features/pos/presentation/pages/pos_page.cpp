@@ -9,6 +9,7 @@
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/snack_bar.h"
+#include "features/cash/domain/cash_session_actions.h"
 #include "features/cash/presentation/providers/cash_providers.h"
 #include "features/cash/presentation/widgets/cash_movement_sheet.h"
 #include "features/cash/presentation/widgets/cash_status_chip.h"
@@ -550,7 +551,7 @@ void PosPage::openCashMovementSheet() {
     charging_->showError(QStringLiteral("No hay una caja abierta donde registrar el movimiento."));
     return;
   }
-  showCashMovementSheet(this, scope_, (*session)->id);
+  showCashMovementSheet(this, scope_.read(cashSessionActionsProvider), (*session)->id);
 }
 
 void PosPage::openInvoiceModal(bool creditNote) {
