@@ -176,8 +176,16 @@ void ActecoSearchSheet::render() {
 QFuture<std::optional<ProductEntity>> openProductPicker(QWidget* context, Scope& scope, const QString& orgId,
                                                         const QSet<QString>& excludeIds, bool excludePacks) {
   return openGuarded<ProductEntity>([&] {
-    auto* content = new ProductSearchSheet(scope.read(productPickerSourceProvider), scope.read(clockProvider), orgId,
-                                           excludeIds, excludePacks);
+    return openProductPicker(context, scope.read(productPickerSourceProvider), scope.read(clockProvider), orgId,
+                             excludeIds, excludePacks);
+  });
+}
+
+QFuture<std::optional<ProductEntity>> openProductPicker(QWidget* context, std::shared_ptr<ProductPickerSource> source,
+                                                        std::shared_ptr<Clock> clock, const QString& orgId,
+                                                        const QSet<QString>& excludeIds, bool excludePacks) {
+  return openGuarded<ProductEntity>([&] {
+    auto* content = new ProductSearchSheet(std::move(source), std::move(clock), orgId, excludeIds, excludePacks);
     return presentSheet<ProductEntity>(context, content);
   });
 }

@@ -84,6 +84,11 @@ class ActecoSearchSheet : public SearchSheetBase {
 QFuture<std::optional<ProductEntity>> openProductPicker(QWidget* context, Scope& scope, const QString& orgId,
                                                         const QSet<QString>& excludeIds = {},
                                                         bool excludePacks = false);
+// The same with the source and clock taken by the caller beforehand.
+QFuture<std::optional<ProductEntity>> openProductPicker(QWidget* context, std::shared_ptr<ProductPickerSource> source,
+                                                        std::shared_ptr<Clock> clock, const QString& orgId,
+                                                        const QSet<QString>& excludeIds = {},
+                                                        bool excludePacks = false);
 QFuture<std::optional<CustomerEntity>> openCustomerPicker(QWidget* context, Scope& scope, const QString& orgId);
 QFuture<std::optional<ActecoEntity>> openActecoPicker(QWidget* context, Scope& scope);
 
