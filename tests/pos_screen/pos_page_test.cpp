@@ -15,6 +15,7 @@
 #include "features/pos/presentation/providers/pos_code_entry.h"
 #include "features/pos/presentation/providers/pos_notifier.h"
 #include "features/pos/presentation/widgets/cart_panel.h"
+#include "features/pos/presentation/widgets/pos_product_grid.h"
 #include "features/sync/domain/sale_sync_services.h"
 #include "pos_page_fixture.h"
 
@@ -83,6 +84,23 @@ TEST_F(PosPageTest, TheLayoutFollowsTheWindowAndTheOrganisationsChoice) {
   EXPECT_FALSE(p.embeddedCheckout());
   addBySku("SKU2");
   EXPECT_EQ(pos().state().items.size(), 1);
+}
+
+TEST_F(PosPageTest, TheCategoryBarLinesUpWithTheCodeField) {
+  seedMany(3);
+  for (const QSize size : {QSize(1024, 700), QSize(1440, 900)}) {
+    auto& p = open(size);
+    ASSERT_EQ(p.bodyMode(), PosBodyMode::cafeWide);
+    auto* bar = p.catalogPanel()->categoryBar();
+    ASSERT_TRUE(bar->isVisible());
+    const QRect field(p.codeField()->mapTo(&p, QPoint()), p.codeField()->size());
+    const int barLeft = bar->mapTo(&p, QPoint()).x() + PosCategoryBar::kSideInset;
+    const int barRight = bar->mapTo(&p, QPoint()).x() + bar->width() - PosCategoryBar::kSideInset;
+    EXPECT_EQ(barLeft, field.left()) << size.width();
+    EXPECT_EQ(barRight, field.left() + field.width()) << size.width();
+    window.reset();
+    flushEvents();
+  }
 }
 
 TEST_F(PosPageTest, FunctionKeysHelpAndTooltips) {

@@ -49,7 +49,8 @@ PosCatalogPanel::PosCatalogPanel(Scope& scope, std::function<void(const ProductE
   column_->addWidget(strip_);
   barBox_ = new QWidget(this);
   auto* barRow = new QVBoxLayout(barBox_);
-  barRow->setContentsMargins(24, 0, 24, 12);
+  // The bar keeps its own side margins, so its pill lines up with the code field.
+  barRow->setContentsMargins(0, 0, 0, 12);
   barRow->addWidget(categoryBar_);
   column_->addWidget(barBox_);
   column_->addWidget(productArea_, 1);
