@@ -412,7 +412,7 @@ void PosPage::relayout() {
       checkoutCol->setContentsMargins(0, 0, 0, 0);
       if (!embedded_) {
         embedded_ = new CheckoutDialog(
-            scope_,
+            CheckoutDialogDeps::from(scope_),
             CheckoutDialog::Options{.submit = [this] { return charging_->submitSale(); },
                                     .entry = CheckoutEntry{},
                                     .embedded = true,
@@ -632,7 +632,7 @@ QFuture<void> PosPage::applyCheckoutEntry(const CheckoutEntry& entry) {
 
 QFuture<std::optional<SubmitResult>> PosPage::showCheckoutDialog(const CheckoutEntry& entry,
                                                                  std::function<QFuture<ChargeAttempt>()> submit) {
-  return morvia::showCheckoutDialog(this, scope_, entry, std::move(submit));
+  return morvia::showCheckoutDialog(this, CheckoutDialogDeps::from(scope_), entry, std::move(submit));
 }
 
 QFuture<void> PosPage::showSaleCompletedSheet(const SubmitResult& result, bool showPrintNotes) {
