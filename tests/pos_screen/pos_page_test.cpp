@@ -103,6 +103,32 @@ TEST_F(PosPageTest, TheCategoryBarLinesUpWithTheCodeField) {
   }
 }
 
+TEST_F(PosPageTest, ACategoryShowsItsProductsAndKeepsThemWhenChosenAgain) {
+  seedMany(14);
+  auto& p = open(QSize(1440, 900));
+  auto* panel = p.catalogPanel();
+  // The bar's pills are made again on every change: look them up each time.
+  auto pill = [&](const QString& label) -> CategoryPill* {
+    for (CategoryPill* candidate : panel->categoryBar()->pills())
+      if (candidate->label() == label) return candidate;
+    return nullptr;
+  };
+  const QString dairy = QStringLiteral("Lácteos");
+  ASSERT_TRUE(waitUntil([&] { return pill(dairy) && !panel->grid()->cards().isEmpty(); }));
+  const auto quick = panel->grid()->cards().size();
+
+  QTest::mouseClick(pill(dairy), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return panel->shownCategory() == dairy && panel->grid()->cards().size() == 7; }));
+  QTest::mouseClick(pill(QStringLiteral("Más vendidos")), Qt::LeftButton);
+  EXPECT_FALSE(panel->shownCategory());
+  EXPECT_EQ(panel->grid()->cards().size(), quick);
+
+  // Chosen again, the category shows what it loaded at once.
+  QTest::mouseClick(pill(dairy), Qt::LeftButton);
+  EXPECT_EQ(panel->shownCategory(), dairy);
+  EXPECT_EQ(panel->grid()->cards().size(), 7);
+}
+
 TEST_F(PosPageTest, FunctionKeysHelpAndTooltips) {
   seedMany(2);
   auto& p = open();
