@@ -13,6 +13,7 @@
 #include "features/cash/presentation/pages/cash_close_page.h"
 #include "features/cash/presentation/pages/cash_history_page.h"
 #include "features/cash/presentation/pages/cash_open_page.h"
+#include "features/cash/presentation/providers/cash_providers.h"
 #include "features/cash/presentation/widgets/cash_amount_input.h"
 #include "features/cash/presentation/widgets/cash_arqueo_detail.h"
 #include "features/cash/presentation/widgets/cash_close_confirm.h"
@@ -309,11 +310,11 @@ TEST_F(CashPagesTest, MovementSheetButtonTextsSavingAndTheListRow) {
   enrol();
   const auto s = openSession(0);
   auto* box = show(new QWidget);
-  auto* list = new CashMovementsList(scope, s.id, box);
+  auto* list = new CashMovementsList(makeCashMovements(scope, s.id), box);
   flushEvents();
   EXPECT_FALSE(list->isVisible()) << "no movements: no space";
 
-  QFuture<bool> answer = showCashMovementSheet(&window, scope, s.id);
+  QFuture<bool> answer = showCashMovementSheet(&window, scope.read(cashSessionActionsProvider), s.id);
   CashMovementSheet* sheet = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (sheet = openOverlayContent<CashMovementSheet>()) != nullptr; }));
   EXPECT_EQ(sheet->saveButton()->text(), "Elige la razón y el monto");
@@ -340,7 +341,7 @@ TEST_F(CashPagesTest, MovementSheetButtonTextsSavingAndTheListRow) {
   EXPECT_TRUE(list->isVisible());
 
   // Dismissed without saving: false, nothing recorded.
-  QFuture<bool> dismissed = showCashMovementSheet(&window, scope, s.id);
+  QFuture<bool> dismissed = showCashMovementSheet(&window, scope.read(cashSessionActionsProvider), s.id);
   ASSERT_TRUE(waitUntil([&] { return openOverlayContent<CashMovementSheet>() != nullptr; }));
   ModalOverlay::openOverlays().back()->dismiss();
   ASSERT_TRUE(waitUntil([&] { return dismissed.isFinished(); }));

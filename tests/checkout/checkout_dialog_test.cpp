@@ -52,7 +52,7 @@ class CheckoutDialogTest : public test::CheckoutViewTest {
  protected:
   // Opens the modal form with the entry and returns its view.
   CheckoutDialog* openModal(const CheckoutEntry& entry = {}) {
-    result = showCheckoutDialog(window.get(), scope, entry, [this] { return charges(); });
+    result = showCheckoutDialog(window.get(), CheckoutDialogDeps::from(scope), entry, [this] { return charges(); });
     settle(6);
     CheckoutDialog* view = openDialogView();
     EXPECT_NE(view, nullptr);

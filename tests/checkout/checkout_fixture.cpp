@@ -99,7 +99,7 @@ CheckoutDialog* CheckoutViewTest::embedded(std::function<QFuture<ChargeAttempt>(
     return readyFuture();
   };
   options.reset = [this] { ++resets; };
-  auto* view = new CheckoutDialog(scope, std::move(options), window.get());
+  auto* view = new CheckoutDialog(CheckoutDialogDeps::from(scope), std::move(options), window.get());
   view->resize(480, 760);
   view->show();
   settle();

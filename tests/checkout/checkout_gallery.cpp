@@ -64,7 +64,7 @@ TEST_F(CheckoutGallery, Dialog) {
       const QString suffix = QStringLiteral("-%1-%2x%3").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height());
 
       checkout().reset();
-      auto closed = showCheckoutDialog(window.get(), scope, CheckoutEntry{}, [] { return readyFuture(ChargeAttempt{}); });
+      auto closed = showCheckoutDialog(window.get(), CheckoutDialogDeps::from(scope), CheckoutEntry{}, [] { return readyFuture(ChargeAttempt{}); });
       shoot(QStringLiteral("dialog-default") + suffix);
       CheckoutDialog* view = openDialogView();
       ASSERT_TRUE(view);

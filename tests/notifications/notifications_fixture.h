@@ -107,10 +107,11 @@ class NotificationsFixture : public ::testing::Test {
   void recordAndAnswer(const std::string& path, const google::protobuf::MessageLite& answer);
 
   QTemporaryDir dir;
+  // Before the server: a call still arriving while the server shuts down is recorded here.
+  OrderLog order;
   GrpcTestServer server;
   std::shared_ptr<TestPreferences> prefs = std::make_shared<TestPreferences>();
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(QDateTime(QDate(2026, 3, 2), QTime(9, 30)));
-  OrderLog order;
   Scope scope;
 };
 

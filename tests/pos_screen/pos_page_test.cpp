@@ -15,6 +15,7 @@
 #include "features/pos/presentation/providers/pos_code_entry.h"
 #include "features/pos/presentation/providers/pos_notifier.h"
 #include "features/pos/presentation/widgets/cart_panel.h"
+#include "features/pos/presentation/widgets/pos_product_grid.h"
 #include "features/sync/domain/sale_sync_services.h"
 #include "pos_page_fixture.h"
 
@@ -83,6 +84,49 @@ TEST_F(PosPageTest, TheLayoutFollowsTheWindowAndTheOrganisationsChoice) {
   EXPECT_FALSE(p.embeddedCheckout());
   addBySku("SKU2");
   EXPECT_EQ(pos().state().items.size(), 1);
+}
+
+TEST_F(PosPageTest, TheCategoryBarLinesUpWithTheCodeField) {
+  seedMany(3);
+  for (const QSize size : {QSize(1024, 700), QSize(1440, 900)}) {
+    auto& p = open(size);
+    ASSERT_EQ(p.bodyMode(), PosBodyMode::cafeWide);
+    auto* bar = p.catalogPanel()->categoryBar();
+    ASSERT_TRUE(bar->isVisible());
+    const QRect field(p.codeField()->mapTo(&p, QPoint()), p.codeField()->size());
+    const int barLeft = bar->mapTo(&p, QPoint()).x() + PosCategoryBar::kSideInset;
+    const int barRight = bar->mapTo(&p, QPoint()).x() + bar->width() - PosCategoryBar::kSideInset;
+    EXPECT_EQ(barLeft, field.left()) << size.width();
+    EXPECT_EQ(barRight, field.left() + field.width()) << size.width();
+    window.reset();
+    flushEvents();
+  }
+}
+
+TEST_F(PosPageTest, ACategoryShowsItsProductsAndKeepsThemWhenChosenAgain) {
+  seedMany(14);
+  auto& p = open(QSize(1440, 900));
+  auto* panel = p.catalogPanel();
+  // The bar's pills are made again on every change: look them up each time.
+  auto pill = [&](const QString& label) -> CategoryPill* {
+    for (CategoryPill* candidate : panel->categoryBar()->pills())
+      if (candidate->label() == label) return candidate;
+    return nullptr;
+  };
+  const QString dairy = QStringLiteral("Lácteos");
+  ASSERT_TRUE(waitUntil([&] { return pill(dairy) && !panel->grid()->cards().isEmpty(); }));
+  const auto quick = panel->grid()->cards().size();
+
+  QTest::mouseClick(pill(dairy), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return panel->shownCategory() == dairy && panel->grid()->cards().size() == 7; }));
+  QTest::mouseClick(pill(QStringLiteral("Más vendidos")), Qt::LeftButton);
+  EXPECT_FALSE(panel->shownCategory());
+  EXPECT_EQ(panel->grid()->cards().size(), quick);
+
+  // Chosen again, the category shows what it loaded at once.
+  QTest::mouseClick(pill(dairy), Qt::LeftButton);
+  EXPECT_EQ(panel->shownCategory(), dairy);
+  EXPECT_EQ(panel->grid()->cards().size(), 7);
 }
 
 TEST_F(PosPageTest, FunctionKeysHelpAndTooltips) {

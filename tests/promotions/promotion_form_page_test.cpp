@@ -46,7 +46,7 @@ class PromotionFormPageTest : public PromotionsPagesFixture {
     PromotionsPagesFixture::TearDown();
   }
   void open(std::optional<PromotionSyncItem> item = std::nullopt) {
-    form = std::make_unique<PromotionFormPage>(scope, std::move(item));
+    form = std::make_unique<PromotionFormPage>(PromotionFormDeps::from(scope), std::move(item));
     QObject::connect(form.get(), &PromotionFormPage::closeRequested, [this] { closed = true; });
     form->resize(1024, 700);
     form->show();

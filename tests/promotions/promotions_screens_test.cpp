@@ -104,7 +104,7 @@ TEST_F(PromotionsScreensTest, PageAndFormInBothThemesAndSizes) {
         shoot(&page, size, QStringLiteral("page") + suffix);
       }
       {
-        PromotionFormPage form(scope, promotionItemToSyncItem(combo()));
+        PromotionFormPage form(PromotionFormDeps::from(scope), promotionItemToSyncItem(combo()));
         form.resize(size);
         form.show();
         ASSERT_TRUE(waitUntil([&] { return form.preview()->summaryText().contains("Snacks"); }));

@@ -25,6 +25,7 @@
 #include "features/cash/presentation/widgets/cash_print_action.h"
 #include "features/cash/presentation/widgets/cash_session_header.h"
 #include "features/device/presentation/providers/device_info_provider.h"
+#include "features/printing/domain/print_services.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -68,8 +69,9 @@ QWidget* centredMessage(QWidget* parent, std::optional<CashIcon> icon, const QSt
 
 CashClosePage::CashClosePage(Scope& scope, std::function<void()> leave, QWidget* parent)
     : QWidget(parent),
-      scope_(scope),
       leave_(std::move(leave)),
+      database_(scope.read(db::appDatabaseProvider)),
+      printer_(scope.read(cashArqueoPrintServiceProvider)),
       actions_(scope.read(cashSessionActionsProvider)),
       current_(scope.read(currentCashSessionProvider)),
       parameters_(scope.read(cashParametersProvider)),
@@ -171,7 +173,7 @@ QWidget* CashClosePage::buildCounting(const CashSessionEntity& session) {
                                           closeOrDash(record ? record->name : QString()), closeOrDash(session.cashierName),
                                           session.openedAt, QStringLiteral("Abierta"), span_, view));
 
-  arqueo_ = makeCashArqueo(scope_, session.id);
+  arqueo_ = std::make_shared<CashArqueoNotifier>(database_, session.id);
   blindHolder_ = new QWidget(view);
   auto* blindColumn = new QVBoxLayout(blindHolder_);
   blindColumn->setContentsMargins(0, 0, 0, 0);
@@ -179,13 +181,13 @@ QWidget* CashClosePage::buildCounting(const CashSessionEntity& session) {
   column->addWidget(blindHolder_);
   connect(arqueo_.get(), &NotifierBase::changed, this, &CashClosePage::renderBlind);
 
-  column->addWidget(new CashMovementsList(scope_, session.id, view));
+  column->addWidget(new CashMovementsList(std::make_shared<CashMovementsNotifier>(database_, session.id), view));
   movement_ = new QPushButton(QStringLiteral("Registrar retiro o ingreso"), view);
   movement_->setProperty("variant", "text");
   movement_->setIcon(cashIcon(CashIcon::plus, colors.primary, 18));
   const QString sessionId = session.id;
   connect(movement_, &QPushButton::clicked, this, [this, sessionId] {
-    onUi(showCashMovementSheet(this, scope_, sessionId), this,
+    onUi(showCashMovementSheet(this, actions_, sessionId), this,
          [this](bool recorded) {
            if (recorded && arqueo_) arqueo_->refresh();
          },
@@ -275,11 +277,10 @@ void CashClosePage::renderButton() {
 void CashClosePage::submit() {
   if (busy_ || !open_ || shown_ != Shown::counting) return;
   const CashSessionEntity session = *open_;
-  auto database = scope_.read(db::appDatabaseProvider);
   QPointer<CashClosePage> self(this);
   // The sale in progress, only to warn about it; a failed lookup counts as none.
   auto pending = recoverOnUi(
-      thenOnUi(database->localSalesDao().findActiveSale(session.deviceId), this,
+      thenOnUi(database_->localSalesDao().findActiveSale(session.deviceId), this,
                [](std::optional<db::LocalSaleWithItems> sale) { return sale ? int(sale->items.size()) : 0; }),
       this, [](const Failure&) { return 0; });
   auto confirmed = thenOnUi(pending, this, [this](int items) { return confirmCashClose(this, counted_, items); });
@@ -320,7 +321,8 @@ void CashClosePage::showResult(const CashSessionEntity& session, const CashArque
   column->setSpacing(14);
   column->addWidget(new CashDifferenceBanner(session.differenceCents.value_or(0), view));
   column->addWidget(new CashArqueoDetail(arqueo, session.countedCashCents, view));
-  if (arqueo.cashInCents > 0 || arqueo.cashOutCents > 0) column->addWidget(new CashMovementsList(scope_, session.id, view));
+  if (arqueo.cashInCents > 0 || arqueo.cashOutCents > 0)
+    column->addWidget(new CashMovementsList(std::make_shared<CashMovementsNotifier>(database_, session.id), view));
   QString closedBy = session.closedByCashierName.value_or(QString());
   if (closedBy.isEmpty()) {
     const auto user = session_->session();
@@ -350,7 +352,7 @@ void CashClosePage::showResult(const CashSessionEntity& session, const CashArque
 }
 
 void CashClosePage::print(const QString& sessionId, bool report) {
-  auto printed = printCashArqueo(scope_, sessionId);
+  auto printed = printCashArqueo(printer_, sessionId);
   if (!report) return;  // the automatic print after closing never reports back
   onUi(
       printed, this, [this](PrintOutcome outcome) { SnackBar::show(this, cashPrintMessage(outcome), std::nullopt, clock_.get()); },

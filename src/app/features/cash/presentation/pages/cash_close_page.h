@@ -25,12 +25,16 @@ namespace morvia {
 class CashAmountInput;
 class CashArqueoDetail;
 class CashArqueoNotifier;
+class CashArqueoPrintService;
 class CashPageFrame;
 class CashParametersNotifier;
 class CashSessionActions;
 class CurrentCashSessionNotifier;
 class DeviceInfoNotifier;
 class SessionNotifier;
+namespace db {
+class AppDatabase;
+}
 
 class CashClosePage : public QWidget {
   Q_OBJECT
@@ -73,8 +77,9 @@ class CashClosePage : public QWidget {
   void showResult(const CashSessionEntity& session, const CashArqueo& arqueo);
   void print(const QString& sessionId, bool report);
 
-  Scope& scope_;
   std::function<void()> leave_;
+  std::shared_ptr<db::AppDatabase> database_;
+  std::shared_ptr<CashArqueoPrintService> printer_;
   std::shared_ptr<CashSessionActions> actions_;
   std::shared_ptr<CurrentCashSessionNotifier> current_;
   std::shared_ptr<CashParametersNotifier> parameters_;

@@ -10,6 +10,7 @@
 #include "features/cash/presentation/widgets/cash_icons.h"
 #include "features/cash/presentation/widgets/cash_page_frame.h"
 #include "features/cash/presentation/widgets/cash_print_action.h"
+#include "features/printing/domain/print_services.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -42,7 +43,9 @@ BadgeLook badgeFor(const CashSessionEntity& session, const ColorScheme& colors) 
 
 }  // namespace
 
-CashHistoryCard::CashHistoryCard(Scope& scope, const CashSessionEntity& session, QWidget* parent) : QFrame(parent) {
+CashHistoryCard::CashHistoryCard(std::shared_ptr<CashArqueoPrintService> printer, const CashSessionEntity& session,
+                                 QWidget* parent)
+    : QFrame(parent) {
   const auto theme = AppTheme::of(this);
   setProperty("card", true);
   setObjectName(QStringLiteral("CashHistoryCard"));
@@ -93,9 +96,9 @@ CashHistoryCard::CashHistoryCard(Scope& scope, const CashSessionEntity& session,
   reprint_->setToolTip(QStringLiteral("Reimprimir arqueo"));
   reprint_->setAccessibleName(QStringLiteral("Reimprimir arqueo"));
   const QString id = session.id;
-  connect(reprint_, &QToolButton::clicked, this, [this, &scope, id] {
+  connect(reprint_, &QToolButton::clicked, this, [this, printer = std::move(printer), id] {
     onUi(
-        printCashArqueo(scope, id), this,
+        printCashArqueo(printer, id), this,
         [this](PrintOutcome outcome) { SnackBar::show(this, cashPrintMessage(outcome)); },
         [this](const Failure&) { SnackBar::show(this, cashPrintMessage(PrintOutcome::failed)); });
   });
@@ -103,7 +106,9 @@ CashHistoryCard::CashHistoryCard(Scope& scope, const CashSessionEntity& session,
 }
 
 CashHistoryPage::CashHistoryPage(Scope& scope, std::function<void()> leave, QWidget* parent)
-    : QWidget(parent), scope_(scope), sessions_(makeClosedCashSessions(scope)) {
+    : QWidget(parent),
+      sessions_(makeClosedCashSessions(scope)),
+      printer_(scope.read(cashArqueoPrintServiceProvider)) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   frame_ = new CashPageFrame(QStringLiteral("Cajas de este terminal"), kMaxWidth, [leave = std::move(leave)] {
@@ -155,7 +160,7 @@ void CashHistoryPage::render() {
   } else {
     shown_ = Shown::list;
     for (const auto& session : state.value()) {
-      auto* card = new CashHistoryCard(scope_, session, view);
+      auto* card = new CashHistoryCard(printer_, session, view);
       cards_.append(card);
       column->addWidget(card);
     }

@@ -15,13 +15,16 @@ class QToolButton;
 
 namespace morvia {
 
+class CashArqueoPrintService;
 class CashPageFrame;
 class ClosedCashSessionsNotifier;
 
 class CashHistoryCard : public QFrame {
   Q_OBJECT
  public:
-  CashHistoryCard(Scope& scope, const CashSessionEntity& session, QWidget* parent = nullptr);
+  // `printer` reprints the session's arqueo.
+  CashHistoryCard(std::shared_ptr<CashArqueoPrintService> printer, const CashSessionEntity& session,
+                  QWidget* parent = nullptr);
 
   QLabel* titleLabel() const { return title_; }
   QLabel* amountsLabel() const { return amounts_; }
@@ -52,8 +55,8 @@ class CashHistoryPage : public QWidget {
  private:
   void render();
 
-  Scope& scope_;
   std::shared_ptr<ClosedCashSessionsNotifier> sessions_;
+  std::shared_ptr<CashArqueoPrintService> printer_;
   CashPageFrame* frame_ = nullptr;
   QWidget* view_ = nullptr;
   QLabel* error_ = nullptr;

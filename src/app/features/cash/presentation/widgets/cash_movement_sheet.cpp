@@ -18,8 +18,8 @@
 
 namespace morvia {
 
-CashMovementSheet::CashMovementSheet(Scope& scope, QString sessionId, QWidget* parent)
-    : QWidget(parent), actions_(scope.read(cashSessionActionsProvider)), sessionId_(std::move(sessionId)) {
+CashMovementSheet::CashMovementSheet(std::shared_ptr<CashSessionActions> actions, QString sessionId, QWidget* parent)
+    : QWidget(parent), actions_(std::move(actions)), sessionId_(std::move(sessionId)) {
   const auto colors = AppTheme::of(this).colors;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 8, 24, 20);
@@ -109,8 +109,9 @@ void CashMovementSheet::save() {
       });
 }
 
-QFuture<bool> showCashMovementSheet(QWidget* context, Scope& scope, const QString& sessionId) {
-  auto* content = new CashMovementSheet(scope, sessionId);
+QFuture<bool> showCashMovementSheet(QWidget* context, std::shared_ptr<CashSessionActions> actions,
+                                    const QString& sessionId) {
+  auto* content = new CashMovementSheet(std::move(actions), sessionId);
   auto* sheet = new BottomSheet(context, content, std::nullopt);
   QObject::connect(content, &CashMovementSheet::recorded, sheet, [sheet] { sheet->finishWith(true); });
   return presentForResult<bool>(sheet).then(QtFuture::Launch::Sync,

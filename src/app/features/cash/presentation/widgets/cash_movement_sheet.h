@@ -1,7 +1,6 @@
 #pragma once
 // The movement sheet: money that enters or leaves the drawer outside of a sale, with
 // its reason, amount and an optional detail. Recorded through the cash session actions.
-#include "core/providers/scope.h"
 #include "features/cash/domain/cash_movement.h"
 
 #include <QtCore/QFuture>
@@ -23,7 +22,7 @@ class ModalOverlay;
 class CashMovementSheet : public QWidget {
   Q_OBJECT
  public:
-  CashMovementSheet(Scope& scope, QString sessionId, QWidget* parent = nullptr);
+  CashMovementSheet(std::shared_ptr<CashSessionActions> actions, QString sessionId, QWidget* parent = nullptr);
 
   std::optional<CashMovementReason> reason() const { return reason_; }
   int64_t amountCents() const;
@@ -54,6 +53,7 @@ class CashMovementSheet : public QWidget {
 
 // Opens the sheet over `context`'s window; true when a movement was recorded, false
 // when the sheet was closed without one.
-QFuture<bool> showCashMovementSheet(QWidget* context, Scope& scope, const QString& sessionId);
+QFuture<bool> showCashMovementSheet(QWidget* context, std::shared_ptr<CashSessionActions> actions,
+                                    const QString& sessionId);
 
 }  // namespace morvia

@@ -12,8 +12,8 @@
 
 namespace morvia {
 
-CashMovementsList::CashMovementsList(Scope& scope, const QString& sessionId, QWidget* parent)
-    : QWidget(parent), movements_(makeCashMovements(scope, sessionId)) {
+CashMovementsList::CashMovementsList(std::shared_ptr<CashMovementsNotifier> movements, QWidget* parent)
+    : QWidget(parent), movements_(std::move(movements)) {
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(8);

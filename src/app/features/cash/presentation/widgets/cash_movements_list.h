@@ -2,8 +2,6 @@
 // A session's cash movements, oldest first, following the table: the reason's arrow
 // and label, its note, and the signed amount in the arrow's colour. Takes no space
 // while there is no movement.
-#include "core/providers/scope.h"
-
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -17,7 +15,8 @@ class CashMovementsNotifier;
 class CashMovementsList : public QWidget {
   Q_OBJECT
  public:
-  CashMovementsList(Scope& scope, const QString& sessionId, QWidget* parent = nullptr);
+  // `movements`: the session's movements (makeCashMovements).
+  explicit CashMovementsList(std::shared_ptr<CashMovementsNotifier> movements, QWidget* parent = nullptr);
 
   // Each shown row as "label|notes|amount".
   const QStringList& rowTexts() const { return rows_; }

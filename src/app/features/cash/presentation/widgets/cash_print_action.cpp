@@ -5,8 +5,8 @@
 
 namespace morvia {
 
-QFuture<PrintOutcome> printCashArqueo(Scope& scope, const QString& sessionId) {
-  auto service = scope.read(cashArqueoPrintServiceProvider);
+QFuture<PrintOutcome> printCashArqueo(const std::shared_ptr<CashArqueoPrintService>& service,
+                                     const QString& sessionId) {
   return attempt([&] { return service->printForSession(sessionId); });
 }
 

@@ -1,16 +1,20 @@
 #pragma once
 // Printing a session's cash-count ticket from the cash screens, and the message each
 // outcome shows.
-#include "core/providers/scope.h"
 #include "features/printing/domain/print_outcome.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QString>
 
+#include <memory>
+
 namespace morvia {
 
+class CashArqueoPrintService;
+
 // The print request; a failure to start it reads as `failed`.
-QFuture<PrintOutcome> printCashArqueo(Scope& scope, const QString& sessionId);
+QFuture<PrintOutcome> printCashArqueo(const std::shared_ptr<CashArqueoPrintService>& service,
+                                     const QString& sessionId);
 
 // noPrinter: "No se imprimió: …"; failed: "No se pudo imprimir el documento.";
 // printed or nothingToPrint: "Arqueo enviado a la impresora.".

@@ -127,14 +127,24 @@ struct CheckoutDialog::Parts {
   QList<QShortcut*> keys;
 };
 
-CheckoutDialog::CheckoutDialog(Scope& scope, Options options, QWidget* parent)
+CheckoutDialogDeps CheckoutDialogDeps::from(Scope& scope) {
+  return {.checkout = scope.read(checkoutProvider),
+          .sale = scope.read(posNotifierProvider),
+          .kinds = scope.read(paymentKindsProvider),
+          .session = scope.read(sessionProvider),
+          // The customer line still reads its lookups from the scope when it is used.
+          .customerField = [&scope](const QString& orgId, QWidget* parent) {
+            return new CustomerSaleField(scope, orgId, parent);
+          }};
+}
+
+CheckoutDialog::CheckoutDialog(const CheckoutDialogDeps& deps, Options options, QWidget* parent)
     : QWidget(parent),
       options_(std::move(options)),
-      scope_(&scope),
-      checkout_(scope.read(checkoutProvider)),
-      sale_(scope.read(posNotifierProvider)),
-      kinds_(scope.read(paymentKindsProvider)),
-      session_(scope.read(sessionProvider)),
+      checkout_(deps.checkout),
+      sale_(deps.sale),
+      kinds_(deps.kinds),
+      session_(deps.session),
       parts_(std::make_unique<Parts>()) {
   setObjectName(QStringLiteral("CheckoutDialog"));
   const AppTheme theme = AppTheme::of(parent ? parent : this);
@@ -194,7 +204,7 @@ CheckoutDialog::CheckoutDialog(Scope& scope, Options options, QWidget* parent)
   layout->addWidget(p.doc);
 
   const auto current = session_->session();
-  customerField_ = new CustomerSaleField(scope, current ? current->orgId : QString(), body);
+  customerField_ = deps.customerField(current ? current->orgId : QString(), body);
   customerField_->setRequiredMessage(QStringLiteral("Selecciona un cliente para emitir la factura"));
   connect(customerField_, &CustomerSaleField::customerChanged, this,
           [this](const std::optional<CustomerEntity>& customer) { changeCustomer(customer); });
@@ -794,12 +804,13 @@ void CheckoutDialog::render() {
 
 // ---- the modal form
 
-QFuture<std::optional<SubmitResult>> showCheckoutDialog(QWidget* context, Scope& scope, const CheckoutEntry& entry,
+QFuture<std::optional<SubmitResult>> showCheckoutDialog(QWidget* context, const CheckoutDialogDeps& deps,
+                                                        const CheckoutEntry& entry,
                                                         CheckoutDialog::SubmitCallback submit) {
   CheckoutDialog::Options options;
   options.submit = std::move(submit);
   options.entry = entry;
-  auto* view = new CheckoutDialog(scope, std::move(options));
+  auto* view = new CheckoutDialog(deps, std::move(options));
   auto* frame = new CheckoutFrame(context, view);
   auto outcome = std::make_shared<std::optional<SubmitResult>>();
   QObject::connect(view, &CheckoutDialog::cancelRequested, frame, [frame] { frame->dismiss(); });

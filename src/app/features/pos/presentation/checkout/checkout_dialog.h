@@ -35,6 +35,18 @@ class SessionNotifier;
 struct CheckoutState;
 struct PaymentKindEntity;
 
+// What a checkout view uses, taken from the scope once by whoever opens checkouts.
+struct CheckoutDialogDeps {
+  std::shared_ptr<CheckoutNotifier> checkout;
+  std::shared_ptr<PosNotifier> sale;
+  std::shared_ptr<PaymentKindsNotifier> kinds;
+  std::shared_ptr<SessionNotifier> session;
+  // The customer line for an organisation.
+  std::function<CustomerSaleField*(const QString& orgId, QWidget* parent)> customerField;
+
+  static CheckoutDialogDeps from(Scope& scope);
+};
+
 class CheckoutDialog : public QWidget {
   Q_OBJECT
  public:
@@ -51,8 +63,7 @@ class CheckoutDialog : public QWidget {
     std::function<void()> reset{};  // embedded form only: clears the selling screen's code field
   };
 
-  // Reads the checkout, sale, payment kinds and session providers of `scope`.
-  CheckoutDialog(Scope& scope, Options options, QWidget* parent = nullptr);
+  CheckoutDialog(const CheckoutDialogDeps& deps, Options options, QWidget* parent = nullptr);
   ~CheckoutDialog() override;
 
   // Waits for the payment kinds, then: cash -> selectCash; a code -> selectByCode;
@@ -123,7 +134,6 @@ class CheckoutDialog : public QWidget {
   void render();
 
   Options options_;
-  Scope* scope_;
   std::shared_ptr<CheckoutNotifier> checkout_;
   std::shared_ptr<PosNotifier> sale_;
   std::shared_ptr<PaymentKindsNotifier> kinds_;
@@ -148,7 +158,8 @@ class CheckoutDialog : public QWidget {
 // Opens the modal form over `context`'s window (at most 540 wide with a margin of 20,
 // full window when it is 700 wide or less) and answers the result of the sale, or none
 // when it was closed without charging. It cannot be closed while charging.
-QFuture<std::optional<SubmitResult>> showCheckoutDialog(QWidget* context, Scope& scope, const CheckoutEntry& entry,
+QFuture<std::optional<SubmitResult>> showCheckoutDialog(QWidget* context, const CheckoutDialogDeps& deps,
+                                                        const CheckoutEntry& entry,
                                                         CheckoutDialog::SubmitCallback submit);
 
 }  // namespace morvia

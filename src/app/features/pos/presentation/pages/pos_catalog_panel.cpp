@@ -24,12 +24,12 @@ QHash<QString, int64_t> posInCartCounts(const PosState& state) {
 
 PosCatalogPanel::PosCatalogPanel(Scope& scope, std::function<void(const ProductEntity&)> onAdd, QWidget* parent)
     : QWidget(parent),
-      scope_(scope),
       onAdd_(std::move(onAdd)),
       pos_(scope.read(posNotifierProvider)),
       quick_(scope.read(posQuickProductsProvider)),
       categories_(scope.read(posCategoriesProvider)),
-      selected_(scope.read(posSelectedCategoryProvider)) {
+      selected_(scope.read(posSelectedCategoryProvider)),
+      productsByCategory_(scope.read(posCategoryProductsProvider)) {
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
@@ -49,7 +49,8 @@ PosCatalogPanel::PosCatalogPanel(Scope& scope, std::function<void(const ProductE
   column_->addWidget(strip_);
   barBox_ = new QWidget(this);
   auto* barRow = new QVBoxLayout(barBox_);
-  barRow->setContentsMargins(24, 0, 24, 12);
+  // The bar keeps its own side margins, so its pill lines up with the code field.
+  barRow->setContentsMargins(0, 0, 0, 12);
   barRow->addWidget(categoryBar_);
   column_->addWidget(barBox_);
   column_->addWidget(productArea_, 1);
@@ -77,7 +78,7 @@ void PosCatalogPanel::followCategory(const std::optional<QString>& name) {
   disconnect(categoryConnection_);
   categoryProducts_.reset();
   if (!name) return;
-  categoryProducts_ = scope_.read(posCategoryProductsProvider, *name);
+  categoryProducts_ = productsByCategory_->forCategory(*name);
   categoryConnection_ = connect(categoryProducts_.get(), &NotifierBase::changed, this, [this] { render(); });
 }
 

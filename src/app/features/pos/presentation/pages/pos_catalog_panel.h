@@ -50,12 +50,12 @@ class PosCatalogPanel : public QWidget {
   void render();
   void followCategory(const std::optional<QString>& name);
 
-  Scope& scope_;
   std::function<void(const ProductEntity&)> onAdd_;
   std::shared_ptr<PosNotifier> pos_;
   std::shared_ptr<PosQuickProductsNotifier> quick_;
   std::shared_ptr<PosCategoriesNotifier> categories_;
   std::shared_ptr<PosSelectedCategoryNotifier> selected_;
+  std::shared_ptr<PosCategoryProducts> productsByCategory_;
   std::shared_ptr<PosCategoryProductsNotifier> categoryProducts_;
   QMetaObject::Connection categoryConnection_;
   bool wide_ = false;

@@ -9,6 +9,7 @@
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/snack_bar.h"
+#include "features/cash/domain/cash_session_actions.h"
 #include "features/cash/presentation/providers/cash_providers.h"
 #include "features/cash/presentation/widgets/cash_movement_sheet.h"
 #include "features/cash/presentation/widgets/cash_status_chip.h"
@@ -118,16 +119,18 @@ int posCheckoutCardWidth(int width) { return std::min(static_cast<int>(width * 0
 
 PosPage::PosPage(Scope& scope, AppRouter& router, QWidget* parent)
     : QWidget(parent),
-      scope_(scope),
       router_(router),
       pos_(scope.read(posNotifierProvider)),
       selling_(scope.read(orgSellingSettingsProvider)),
       hooks_(scope.read(posPageHooksProvider)),
       session_(scope.read(sessionProvider)),
+      device_(scope.read(deviceInfoProvider)),
       cashSession_(scope.read(currentCashSessionProvider)),
+      cashActions_(scope.read(cashSessionActionsProvider)),
       boletaPrint_(scope.read(boletaPrintServiceProvider)),
       clock_(scope.read(clockProvider)),
-      searchDeps_(std::make_unique<PosSearchModalDeps>(PosSearchModalDeps::from(scope))) {
+      searchDeps_(std::make_unique<PosSearchModalDeps>(PosSearchModalDeps::from(scope))),
+      checkoutDeps_(std::make_unique<CheckoutDialogDeps>(CheckoutDialogDeps::from(scope))) {
   setObjectName(QStringLiteral("AppScaffold"));
   setAttribute(Qt::WA_StyledBackground, true);
 
@@ -163,7 +166,7 @@ PosPage::PosPage(Scope& scope, AppRouter& router, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(buildAppBar());
+  column->addWidget(buildAppBar(scope));
   body_ = new QWidget(this);
   auto* bodyLayout = new QVBoxLayout(body_);
   bodyLayout->setContentsMargins(0, 0, 0, 0);
@@ -183,7 +186,7 @@ PosPage::~PosPage() { scanner_->detach(); }
 
 SearchTextField* PosPage::codeField() const { return inputBar_->field(); }
 
-QWidget* PosPage::buildAppBar() {
+QWidget* PosPage::buildAppBar(Scope& scope) {
   const AppTheme theme = AppTheme::of(this);
   auto* bar = new QWidget(this);
   auto* row = new QHBoxLayout(bar);
@@ -208,17 +211,17 @@ QWidget* PosPage::buildAppBar() {
   row->addStretch(1);
 
   connectionChip_ = new PosConnectionChip(bar);
-  auto online = scope_.read(isOnlineProvider);
+  auto online = scope.read(isOnlineProvider);
   connectionChip_->setOnline(online->isOnline());
   connect(online.get(), &NotifierBase::changed, connectionChip_,
           [chip = connectionChip_, online = online.get()] { chip->setOnline(online->isOnline()); });
   row->addWidget(connectionChip_);
 
-  cashChip_ = new CashStatusChip(scope_, [this](const QString& location) { router_.push(location); }, bar);
+  cashChip_ = new CashStatusChip(scope, [this](const QString& location) { router_.push(location); }, bar);
   row->addWidget(cashChip_);
 
   syncChip_ = new PosSyncChip(bar);
-  auto pending = scope_.read(pendingSyncCountProvider);
+  auto pending = scope.read(pendingSyncCountProvider);
   syncChip_->setPending(pending->count().value_or(0));
   connect(pending.get(), &NotifierBase::changed, syncChip_,
           [chip = syncChip_, pending = pending.get()] { chip->setPending(pending->count().value_or(0)); });
@@ -293,10 +296,9 @@ void PosPage::bindShortcuts() {
 }
 
 void PosPage::initPos() {
-  auto device = scope_.read(deviceInfoProvider);
   std::shared_ptr<SessionNotifier> session = session_;
   onUi(
-      device->future(), this,
+      device_->future(), this,
       [this, session](std::optional<DeviceInfoEntity> terminal) {
         auto start = [this, session, terminal] {
           const auto current = session->session();
@@ -411,7 +413,7 @@ void PosPage::relayout() {
       checkoutCol->setContentsMargins(0, 0, 0, 0);
       if (!embedded_) {
         embedded_ = new CheckoutDialog(
-            scope_,
+            *checkoutDeps_,
             CheckoutDialog::Options{.submit = [this] { return charging_->submitSale(); },
                                     .entry = CheckoutEntry{},
                                     .embedded = true,
@@ -550,7 +552,7 @@ void PosPage::openCashMovementSheet() {
     charging_->showError(QStringLiteral("No hay una caja abierta donde registrar el movimiento."));
     return;
   }
-  showCashMovementSheet(this, scope_, (*session)->id);
+  showCashMovementSheet(this, cashActions_, (*session)->id);
 }
 
 void PosPage::openInvoiceModal(bool creditNote) {
@@ -631,7 +633,7 @@ QFuture<void> PosPage::applyCheckoutEntry(const CheckoutEntry& entry) {
 
 QFuture<std::optional<SubmitResult>> PosPage::showCheckoutDialog(const CheckoutEntry& entry,
                                                                  std::function<QFuture<ChargeAttempt>()> submit) {
-  return morvia::showCheckoutDialog(this, scope_, entry, std::move(submit));
+  return morvia::showCheckoutDialog(this, *checkoutDeps_, entry, std::move(submit));
 }
 
 QFuture<void> PosPage::showSaleCompletedSheet(const SubmitResult& result, bool showPrintNotes) {

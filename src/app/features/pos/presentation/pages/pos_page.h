@@ -28,10 +28,12 @@ class AppRouter;
 class BoletaPrintService;
 class Clock;
 class CartPanel;
+class CashSessionActions;
 class CurrentCashSessionNotifier;
 class CashStatusChip;
 class CheckoutDialog;
 class CheckoutSummary;
+class DeviceInfoNotifier;
 class OrgSellingSettingsNotifier;
 class PosCatalogPanel;
 class PosCharging;
@@ -44,6 +46,7 @@ class PosSyncChip;
 class ScannerKeyCapture;
 class SearchTextField;
 class SessionNotifier;
+struct CheckoutDialogDeps;
 struct PosSearchModalDeps;
 
 enum class PosBodyMode { narrow, cafeWide, marketWide };
@@ -123,7 +126,7 @@ class PosPage : public QWidget, public PosScreenHost {
   void hideEvent(QHideEvent* event) override;
 
  private:
-  QWidget* buildAppBar();
+  QWidget* buildAppBar(Scope& scope);
   void bindShortcuts();
   void initPos();
   void relayout();
@@ -135,16 +138,18 @@ class PosPage : public QWidget, public PosScreenHost {
   // The cart keys, for a key event that reached the screen or the empty code field.
   bool routeCartKey(QKeyEvent* event);
 
-  Scope& scope_;
   AppRouter& router_;
   std::shared_ptr<PosNotifier> pos_;
   std::shared_ptr<OrgSellingSettingsNotifier> selling_;
   std::shared_ptr<PosPageHooks> hooks_;
   std::shared_ptr<SessionNotifier> session_;
+  std::shared_ptr<DeviceInfoNotifier> device_;
   std::shared_ptr<CurrentCashSessionNotifier> cashSession_;
+  std::shared_ptr<CashSessionActions> cashActions_;
   std::shared_ptr<BoletaPrintService> boletaPrint_;
   std::shared_ptr<Clock> clock_;
   std::unique_ptr<PosSearchModalDeps> searchDeps_;
+  std::unique_ptr<CheckoutDialogDeps> checkoutDeps_;
   PosCodeEntry* codeEntry_ = nullptr;
   PosCharging* charging_ = nullptr;
   ScannerKeyCapture* scanner_ = nullptr;

@@ -57,11 +57,20 @@ const Provider<PosCategoriesNotifier> posCategoriesProvider{
     },
     "posCategoriesProvider"};
 
-const FamilyProvider<PosCategoryProductsNotifier, QString> posCategoryProductsProvider{
-    [](Scope& scope, const QString& rootName) {
-      auto catalog = scope.read(posCatalogLocalDatasourceProvider);
-      return std::make_shared<PosCategoryProductsNotifier>([catalog, rootName] { return catalog->byCategory(rootName); });
-    },
+PosCategoryProducts::PosCategoryProducts(std::shared_ptr<PosCatalogLocalDatasource> catalog)
+    : catalog_(std::move(catalog)) {}
+
+std::shared_ptr<PosCategoryProductsNotifier> PosCategoryProducts::forCategory(const QString& rootName) {
+  auto& notifier = byName_[rootName];
+  if (!notifier) {
+    notifier = std::make_shared<PosCategoryProductsNotifier>(
+        [catalog = catalog_, rootName] { return catalog->byCategory(rootName); });
+  }
+  return notifier;
+}
+
+const Provider<PosCategoryProducts> posCategoryProductsProvider{
+    [](Scope& scope) { return std::make_shared<PosCategoryProducts>(scope.read(posCatalogLocalDatasourceProvider)); },
     "posCategoryProductsProvider"};
 
 const Provider<PosSelectedCategoryNotifier> posSelectedCategoryProvider{

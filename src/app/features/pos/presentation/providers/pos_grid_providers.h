@@ -9,6 +9,7 @@
 #include "domain/catalog_entities.h"
 
 #include <QtCore/QFuture>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -53,6 +54,18 @@ class PosQuickProductsNotifier : public PosLoadNotifier<QList<ProductEntity>> {
 using PosCategoriesNotifier = PosLoadNotifier<QList<db::RootCategory>>;
 using PosCategoryProductsNotifier = PosLoadNotifier<QList<ProductEntity>>;
 
+// The products of each root category: one notifier per name, made on its first request
+// and kept, so a category chosen again shows what it loaded before.
+class PosCategoryProducts {
+ public:
+  explicit PosCategoryProducts(std::shared_ptr<PosCatalogLocalDatasource> catalog);
+  std::shared_ptr<PosCategoryProductsNotifier> forCategory(const QString& rootName);
+
+ private:
+  std::shared_ptr<PosCatalogLocalDatasource> catalog_;
+  QHash<QString, std::shared_ptr<PosCategoryProductsNotifier>> byName_;
+};
+
 class PosSelectedCategoryNotifier : public Notifier<std::optional<QString>> {
  public:
   void select(std::optional<QString> rootName) { setState(std::move(rootName)); }
@@ -60,7 +73,7 @@ class PosSelectedCategoryNotifier : public Notifier<std::optional<QString>> {
 
 extern const Provider<PosQuickProductsNotifier> posQuickProductsProvider;
 extern const Provider<PosCategoriesNotifier> posCategoriesProvider;
-extern const FamilyProvider<PosCategoryProductsNotifier, QString> posCategoryProductsProvider;
+extern const Provider<PosCategoryProducts> posCategoryProductsProvider;
 extern const Provider<PosSelectedCategoryNotifier> posSelectedCategoryProvider;
 
 }  // namespace morvia

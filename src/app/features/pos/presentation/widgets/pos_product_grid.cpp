@@ -359,7 +359,7 @@ PosCategoryBar::PosCategoryBar(std::function<void(const std::optional<QString>&)
     : QWidget(parent), onSelect_(std::move(onSelect)) {
   setFixedHeight(kHeight);
   auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(24 + 8, 0, 24 + 8, 0);
+  layout->setContentsMargins(kSideInset + 8, 0, kSideInset + 8, 0);
   row_ = new QWidget;
   rowLayout_ = new QHBoxLayout(row_);
   rowLayout_->setContentsMargins(0, 8, 24, 8);
@@ -404,7 +404,7 @@ void PosCategoryBar::paintEvent(QPaintEvent*) {
   fill.setAlphaF(AppTheme::of(this).isDark() ? 0.08 : 0.05);
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
-  p.drawRoundedRect(QRectF(24, 0, width() - 48, height()), height() / 2.0, height() / 2.0);
+  p.drawRoundedRect(QRectF(kSideInset, 0, width() - 2 * kSideInset, height()), height() / 2.0, height() / 2.0);
 }
 
 bool PosCategoryBar::eventFilter(QObject* watched, QEvent* event) {

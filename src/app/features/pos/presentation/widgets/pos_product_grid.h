@@ -118,6 +118,8 @@ class PosCategoryBar : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kHeight = 52;
+  // The rounded background starts this far in from each side of the bar.
+  static constexpr int kSideInset = 24;
 
   // `onSelect` gets the chosen category's name, or none for "Más vendidos".
   explicit PosCategoryBar(std::function<void(const std::optional<QString>&)> onSelect, QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "features/promotions/presentation/pages/promotion_form_page.h"
 
+#include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
@@ -7,7 +8,10 @@
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/pill_segmented_control.h"
+#include "core/widgets/search_sheets.h"
 #include "core/widgets/small_views.h"
+#include "database/database_providers.h"
+#include "domain/lookup_sources.h"
 #include "features/promotions/data/promotion_repository.h"
 #include "features/promotions/presentation/pages/promotion_form_widgets.h"
 #include "features/promotions/presentation/providers/promotion_categories_notifier.h"
@@ -15,6 +19,7 @@
 #include "features/promotions/presentation/widgets/promotion_preview_note.h"
 #include "features/promotions/presentation/widgets/promotion_text_field.h"
 #include "features/settings/presentation/providers/org_selling_settings_provider.h"
+#include "platform/ready_future.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QPropertyAnimation>
@@ -47,16 +52,38 @@ QString unexpectedSaveFailure() {
 
 }  // namespace
 
-PromotionFormPage::PromotionFormPage(Scope& scope, std::optional<PromotionSyncItem> item, QWidget* parent)
+PromotionFormDeps PromotionFormDeps::from(Scope& scope) {
+  // An unbound product search fails when it is opened, as the shared picker does.
+  std::shared_ptr<ProductPickerSource> products;
+  std::exception_ptr unbound;
+  try {
+    products = scope.read(productPickerSourceProvider);
+  } catch (...) {
+    unbound = std::current_exception();
+  }
+  return {.list = scope.read(promotionListProvider),
+          .categories = scope.read(promotionCategoriesProvider),
+          .selling = scope.read(orgSellingSettingsProvider),
+          .session = scope.read(sessionProvider),
+          .repository = scope.read(promotionRepositoryProvider),
+          .database = scope.read(db::appDatabaseProvider),
+          .pickProduct = [products, unbound, clock = scope.read(clockProvider)](
+                             QWidget* context, const QString& orgId, const QSet<QString>& excludeIds) {
+            if (unbound) return failedFuture<std::optional<ProductEntity>>(Failure::from(unbound));
+            return openProductPicker(context, products, clock, orgId, excludeIds, /*excludePacks=*/false);
+          }};
+}
+
+PromotionFormPage::PromotionFormPage(PromotionFormDeps deps, std::optional<PromotionSyncItem> item, QWidget* parent)
     : QWidget(parent),
-      scope_(&scope),
+      deps_(std::move(deps)),
       item_(std::move(item)),
-      list_(scope.read(promotionListProvider)),
-      categories_(scope.read(promotionCategoriesProvider)) {
+      list_(deps_.list),
+      categories_(deps_.categories) {
   setObjectName(QStringLiteral("AppScaffold"));
   setAttribute(Qt::WA_StyledBackground);
   if (item_) state_ = promotionFormStateFrom(*item_);
-  const auto sells = scope.read(orgSellingSettingsProvider);
+  const auto sells = deps_.selling;
   auto followSells = [this, sells] {
     orgSellsServices_ = sells->state().sells != OrgSells::products;
   };
@@ -161,7 +188,7 @@ PromotionFormPage::PromotionFormPage(Scope& scope, std::optional<PromotionSyncIt
 }
 
 QString PromotionFormPage::orgId() const {
-  const auto session = scope_->read(sessionProvider)->session();
+  const auto session = deps_.session->session();
   return session ? session->orgId : QString();
 }
 
@@ -543,7 +570,7 @@ void PromotionFormPage::pickTime(bool from) {
 void PromotionFormPage::loadItemNames() {
   if (!item_) return;
   onUi(
-      scope_->read(promotionRepositoryProvider)->itemNames(item_->promotion.targets), this,
+      deps_.repository->itemNames(item_->promotion.targets), this,
       [this](const QMap<QString, QString>& names) {
         for (auto it = names.begin(); it != names.end(); ++it) state_.itemNames.insert(it.key(), it.value());
         state_.itemNamesLoaded = true;

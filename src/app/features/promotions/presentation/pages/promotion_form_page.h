@@ -3,13 +3,17 @@
 // builds the promotion from it for the live preview and for saving, and saves through
 // the shared promotions list, which reloads itself after a save.
 #include "core/providers/scope.h"
+#include "domain/catalog_entities.h"
 #include "features/promotions/presentation/providers/promotion_form_model.h"
 
+#include <QtCore/QFuture>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtWidgets/QWidget>
 
 #include <optional>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -25,11 +29,35 @@ namespace morvia {
 
 class BusyIndicator;
 class ClpPriceField;
+class OrgSellingSettingsNotifier;
 class PillSegmentedControl;
 class PromotionCategoriesNotifier;
 class PromotionListNotifier;
 class PromotionPreviewNote;
+class PromotionRepository;
 class PromotionTextField;
+class SessionNotifier;
+namespace db {
+class AppDatabase;
+}
+
+// What the form uses, taken from the scope by whoever opens forms (the list page, once).
+struct PromotionFormDeps {
+  // The product search sheet over `context`'s window, without the ids already chosen.
+  using PickProduct = std::function<QFuture<std::optional<ProductEntity>>(QWidget* context, const QString& orgId,
+                                                                          const QSet<QString>& excludeIds)>;
+
+  std::shared_ptr<PromotionListNotifier> list;
+  std::shared_ptr<PromotionCategoriesNotifier> categories;
+  std::shared_ptr<OrgSellingSettingsNotifier> selling;
+  std::shared_ptr<SessionNotifier> session;
+  std::shared_ptr<PromotionRepository> repository;
+  std::shared_ptr<db::AppDatabase> database;
+  // Fails (never throws) when no product search is bound.
+  PickProduct pickProduct;
+
+  static PromotionFormDeps from(Scope& scope);
+};
 
 class PromotionFormPage : public QWidget {
   Q_OBJECT
@@ -37,7 +65,7 @@ class PromotionFormPage : public QWidget {
   static constexpr int kMaxWidth = 800;
   static constexpr int kRevealMs = 250;
 
-  PromotionFormPage(Scope& scope, std::optional<PromotionSyncItem> item, QWidget* parent = nullptr);
+  PromotionFormPage(PromotionFormDeps deps, std::optional<PromotionSyncItem> item, QWidget* parent = nullptr);
 
   bool isNew() const { return !item_.has_value(); }
   // The state with the texts of the fields as they are now.
@@ -104,7 +132,7 @@ class PromotionFormPage : public QWidget {
   void loadItemNames();
   QString orgId() const;
 
-  Scope* scope_;
+  PromotionFormDeps deps_;
   std::optional<PromotionSyncItem> item_;
   std::shared_ptr<PromotionListNotifier> list_;
   std::shared_ptr<PromotionCategoriesNotifier> categories_;

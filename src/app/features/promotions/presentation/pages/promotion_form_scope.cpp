@@ -2,10 +2,8 @@
 // parts of a combo), the exceptions with their warnings, and the pickers that add to them.
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/search_sheets.h"
 #include "database/app_database.h"
 #include "database/daos/services_dao.h"
-#include "database/database_providers.h"
 #include "features/promotions/presentation/pages/promotion_form_page.h"
 #include "features/promotions/presentation/pages/promotion_form_widgets.h"
 #include "features/promotions/presentation/widgets/searchable_list_sheet.h"
@@ -254,7 +252,7 @@ void PromotionFormPage::pickCategory(int list) {
 
 void PromotionFormPage::pickProduct(int list) {
   onUi(
-      openProductPicker(this, *scope_, orgId(), chosenIds(state_), /*excludePacks=*/false), this,
+      deps_.pickProduct(this, orgId(), chosenIds(state_)), this,
       [this, list](const std::optional<ProductEntity>& picked) {
         if (picked) addEntry(list, {PromotionMatchType::product, picked->id}, picked->name);
       },
@@ -262,9 +260,8 @@ void PromotionFormPage::pickProduct(int list) {
 }
 
 void PromotionFormPage::pickService(int list) {
-  auto database = scope_->read(db::appDatabaseProvider);
   onUi(
-      database->servicesDao().listByOrg(orgId()), this,
+      deps_.database->servicesDao().listByOrg(orgId()), this,
       [this, list](const QList<db::Service>& services) {
         QList<SheetItem> offered;
         const auto chosen = chosenIds(state_);

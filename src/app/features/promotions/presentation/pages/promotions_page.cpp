@@ -114,7 +114,10 @@ void PromotionCard::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 PromotionsPage::PromotionsPage(Scope& scope, AppRouter& router, QWidget* parent)
-    : QWidget(parent), scope_(&scope), router_(&router), list_(scope.read(promotionListProvider)) {
+    : QWidget(parent),
+      router_(&router),
+      list_(scope.read(promotionListProvider)),
+      formDeps_(PromotionFormDeps::from(scope)) {
   // The search field waits for a click: the page itself holds the first focus.
   setFocusPolicy(Qt::StrongFocus);
   setFocus();
@@ -271,7 +274,7 @@ void PromotionsPage::render() {
 PromotionFormPage* PromotionsPage::openForm() const { return form_.data(); }
 
 void PromotionsPage::openFormFor(const std::optional<PromotionSyncItem>& item) {
-  auto* form = new PromotionFormPage(*scope_, item);
+  auto* form = new PromotionFormPage(formDeps_, item);
   auto* overlay = new PromotionFormOverlay(this, form);
   form_ = form;
   connect(form, &PromotionFormPage::closeRequested, overlay, &ModalOverlay::dismiss);

@@ -4,6 +4,7 @@
 // shared promotions list, so the last answer shows at once when the page comes back.
 #include "core/providers/scope.h"
 #include "features/promotions/data/promotion_grpc_datasource.h"
+#include "features/promotions/presentation/pages/promotion_form_page.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QFrame>
@@ -21,7 +22,6 @@ namespace morvia {
 class AppRouter;
 class AppShellPageBar;
 class ModalOverlay;
-class PromotionFormPage;
 class PromotionListNotifier;
 class SearchTextField;
 
@@ -91,9 +91,9 @@ class PromotionsPage : public QWidget {
   void placePrimaryAction();
   QWidget* buildMessage();
 
-  Scope* scope_;
   AppRouter* router_;
   std::shared_ptr<PromotionListNotifier> list_;
+  PromotionFormDeps formDeps_;
   Shown shown_ = Shown::loading;
   std::optional<bool> desktop_;
   QVBoxLayout* outer_ = nullptr;
