@@ -93,11 +93,19 @@ QFuture<std::optional<CustomerEntity>> openCustomerNameSearch(QWidget* context,
 
 // ---- The field ---------------------------------------------------------------------
 
+CustomerSaleFieldSources::CustomerSaleFieldSources(Scope& scope)
+    : lookupService(scope, customerLookupServiceProvider),
+      createSheet(scope, customerCreateSheetProvider),
+      clock(scope, clockProvider) {}
+
 CustomerSaleField::CustomerSaleField(Scope& scope, QString orgId, QWidget* parent)
+    : CustomerSaleField(CustomerSaleFieldSources(scope), std::move(orgId), parent) {}
+
+CustomerSaleField::CustomerSaleField(const CustomerSaleFieldSources& sources, QString orgId, QWidget* parent)
     : QWidget(parent),
-      lookupService_(scope, customerLookupServiceProvider),
-      createSheet_(scope, customerCreateSheetProvider),
-      clock_(scope, clockProvider),
+      lookupService_(sources.lookupService),
+      createSheet_(sources.createSheet),
+      clock_(sources.clock),
       orgId_(std::move(orgId)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

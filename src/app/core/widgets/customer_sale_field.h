@@ -50,6 +50,16 @@ QFuture<std::optional<CustomerEntity>> openCustomerNameSearch(QWidget* context,
                                                               std::shared_ptr<CustomerLookupService> service,
                                                               std::shared_ptr<Clock> clock, const QString& orgId);
 
+// What the sale's customer field reads, taken from the scope once. A source left
+// unbound fails the step that needs it, not the field.
+struct CustomerSaleFieldSources {
+  explicit CustomerSaleFieldSources(Scope& scope);
+
+  Resolved<CustomerLookupService> lookupService;
+  Resolved<CustomerCreateSheet> createSheet;
+  Resolved<Clock> clock;
+};
+
 class CustomerSaleField : public QWidget {
   Q_OBJECT
  public:
@@ -57,6 +67,7 @@ class CustomerSaleField : public QWidget {
       "Sin conexión: ese RUT no está en este terminal y no se pudo consultar al servidor. Puedes cobrar sin cliente.";
   static constexpr const char* kEmptyRutMessage = "Ingresa el RUT del cliente.";
 
+  CustomerSaleField(const CustomerSaleFieldSources& sources, QString orgId, QWidget* parent = nullptr);
   CustomerSaleField(Scope& scope, QString orgId, QWidget* parent = nullptr);
 
   void setCustomer(const std::optional<CustomerEntity>& customer);

@@ -132,9 +132,8 @@ CheckoutDialogDeps CheckoutDialogDeps::from(Scope& scope) {
           .sale = scope.read(posNotifierProvider),
           .kinds = scope.read(paymentKindsProvider),
           .session = scope.read(sessionProvider),
-          // The customer line still reads its lookups from the scope when it is used.
-          .customerField = [&scope](const QString& orgId, QWidget* parent) {
-            return new CustomerSaleField(scope, orgId, parent);
+          .customerField = [sources = CustomerSaleFieldSources(scope)](const QString& orgId, QWidget* parent) {
+            return new CustomerSaleField(sources, orgId, parent);
           }};
 }
 
