@@ -5,6 +5,7 @@
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
@@ -273,37 +274,14 @@ void SiiTaxesCard::save() {
 }
 
 QFuture<bool> confirmDeactivateCertificate(QWidget* context) {
-  auto* content = new QWidget;
-  content->setMinimumWidth(420 - 48);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 24, 24, 16);
-  column->setSpacing(12);
-  column->addWidget(makeSiiLabel(QStringLiteral("Desactivar certificado"), AppTextStyles::headerTitle(), content));
-  auto* text = makeSiiLabel(QStringLiteral("¿Seguro que deseas desactivar el certificado? Dejará de usarse para la "
-                                           "emisión de documentos y deberás cargar uno nuevo."),
-                            AppTextStyles::bodyMedium(), content);
-  text->setWordWrap(true);
-  column->addWidget(text);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* no = new QPushButton(QStringLiteral("Cancelar"), content);
-  no->setProperty("variant", "text");
-  no->setAutoDefault(false);
-  auto* yes = new QPushButton(QStringLiteral("Desactivar"), content);
-  yes->setObjectName(QStringLiteral("ConfirmDeactivateYes"));
-  yes->setProperty("variant", "filled");
-  yes->setAutoDefault(false);
-  yes->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }")
-                         .arg(AppTheme::of(context).colors.error.name(), AppTheme::of(context).colors.onError.name()));
-  buttons->addWidget(no);
-  buttons->addWidget(yes);
-  column->addLayout(buttons);
-  auto* dialog = new AppDialog(context, content, 420);
-  dialog->setObjectName(QStringLiteral("ConfirmDeactivateCertificate"));
-  QObject::connect(no, &QPushButton::clicked, dialog, [dialog] { dialog->finishWith(false); });
-  QObject::connect(yes, &QPushButton::clicked, dialog, [dialog] { dialog->finishWith(true); });
-  yes->setFocus();
-  return presentForResult<bool>(dialog).then([](const std::optional<bool>& answer) { return answer.value_or(false); });
+  return confirmDestructive(
+      context, {.title = QStringLiteral("Desactivar certificado"),
+                .text = QStringLiteral("¿Seguro que deseas desactivar el certificado? Dejará de usarse para la "
+                                       "emisión de documentos y deberás cargar uno nuevo."),
+                .confirmText = QStringLiteral("Desactivar"),
+                .width = 420,
+                .dialogName = QStringLiteral("ConfirmDeactivateCertificate"),
+                .confirmName = QStringLiteral("ConfirmDeactivateYes")});
 }
 
 SiiCertificateCard::SiiCertificateCard(Scope& scope, QString orgId, QWidget* parent)
