@@ -127,25 +127,17 @@ SiiTaxesCard::SiiTaxesCard(Scope& scope, QString orgId, QWidget* parent)
     : QFrame(parent), notifier_(makeSettingsNotifier(scope)), clock_(scope.read(clockProvider)), orgId_(std::move(orgId)) {
   setObjectName(QStringLiteral("SiiTaxesCard"));
   setProperty("card", true);
-  column_ = new QVBoxLayout(this);
-  column_->setContentsMargins(24, 20, 24, 20);
-  column_->setSpacing(16);
-
-  loading_ = new QWidget(this);
-  auto* spinnerRow = new QHBoxLayout(loading_);
-  spinnerRow->addStretch(1);
-  spinnerRow->addWidget(new BusyIndicator(32, 3, loading_));
-  spinnerRow->addStretch(1);
-  column_->addWidget(loading_);
-
-  form_ = new QWidget(this);
-  auto* formColumn = new QVBoxLayout(form_);
-  formColumn->setContentsMargins(0, 0, 0, 0);
-  formColumn->setSpacing(12);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 20, 24, 20);
+  column->setSpacing(16);
+  stateView_ = std::make_unique<SettingsStateView>(
+      this, column, [this] { notifier_->load(orgId_); }, clock_.get());
+  QWidget* form = stateView_->form();
+  QVBoxLayout* formColumn = stateView_->formColumn();
   formColumn->addWidget(new SectionLabel(QStringLiteral("IMPUESTOS Y RESOLUCIÓN")));
   // One row per field: the label, then the outlined field with its error line below.
   auto addRow = [&](const QString& label, const QString& hint, QWidget* trailing) {
-    auto* holder = new QWidget(form_);
+    auto* holder = new QWidget(form);
     auto* fieldColumn = new QVBoxLayout(holder);
     fieldColumn->setContentsMargins(0, 0, 0, 0);
     fieldColumn->setSpacing(4);
@@ -162,7 +154,7 @@ SiiTaxesCard::SiiTaxesCard(Scope& scope, QString orgId, QWidget* parent)
     fieldColumn->addWidget(frame);
     auto* error = makeFieldError(holder);
     fieldColumn->addWidget(error);
-    auto* row = new SettingRow(label, holder, form_);
+    auto* row = new SettingRow(label, holder, form);
     // The label stays level with the field when an error line opens below it.
     row->layout()->setAlignment(row->label(), Qt::AlignTop);
     frame->ensurePolished();
@@ -188,16 +180,7 @@ SiiTaxesCard::SiiTaxesCard(Scope& scope, QString orgId, QWidget* parent)
   number_->setInputMethodHints(Qt::ImhDigitsOnly);
   for (QLineEdit* edit : {taxRate_, branch_, number_})
     connect(edit, &QLineEdit::returnPressed, this, &SiiTaxesCard::save);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  save_ = new SettingsSaveButton(form_);
-  connect(save_, &QPushButton::clicked, this, &SiiTaxesCard::save);
-  buttons->addWidget(save_);
-  formColumn->addLayout(buttons);
-  column_->addWidget(form_);
-
-  stateView_ = std::make_unique<SettingsStateView>(
-      column_, loading_, form_, [this] { notifier_->load(orgId_); }, clock_.get());
+  save_ = stateView_->addSaveRow([this] { save(); });
   connect(notifier_.get(), &NotifierBase::changed, this, &SiiTaxesCard::render);
   render();
 }
@@ -226,10 +209,13 @@ void SiiTaxesCard::render() {
   if (!loaded) return;
   // Also while a save runs: the fields show what the server holds until it answers.
   fillFields(loaded->settings);
-  save_->setBusy(loaded->isSaving);
 }
 
 SettingsErrorView* SiiTaxesCard::errorView() const { return stateView_->errorView(); }
+
+QWidget* SiiTaxesCard::loadingView() const { return stateView_->loadingView(); }
+
+QWidget* SiiTaxesCard::form() const { return stateView_->form(); }
 
 void SiiTaxesCard::fillFields(const OrgSettingsEntity& settings) {
   setSiiTextIfDiffers(taxRate_, QString::number(settings.taxRatePct, 'f', 2));

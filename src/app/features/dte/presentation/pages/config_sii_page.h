@@ -50,8 +50,8 @@ class SiiTaxesCard : public QFrame {
   QList<QLabel*> errorLines() const { return errors_; }
   SettingsSaveButton* saveButton() const { return save_; }
   SettingsErrorView* errorView() const;
-  QWidget* loadingView() const { return loading_; }
-  QWidget* form() const { return form_; }
+  QWidget* loadingView() const;
+  QWidget* form() const;
   std::optional<QDate> chosenDate() const { return chosenDate_; }
   void chooseDate();
   void save();
@@ -68,10 +68,7 @@ class SiiTaxesCard : public QFrame {
   std::shared_ptr<Clock> clock_;
   QString orgId_;
   std::optional<QDate> chosenDate_;
-  QVBoxLayout* column_ = nullptr;
-  QWidget* loading_ = nullptr;
   std::unique_ptr<SettingsStateView> stateView_;
-  QWidget* form_ = nullptr;
   QLineEdit* taxRate_ = nullptr;
   QLineEdit* branch_ = nullptr;
   QLineEdit* date_ = nullptr;
