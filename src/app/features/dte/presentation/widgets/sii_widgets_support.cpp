@@ -163,4 +163,25 @@ void clearSiiLayout(QLayout* layout) {
   }
 }
 
+QPushButton* makeSiiCloseButton(const QString& objectName, QWidget* owner) {
+  auto* close = new QPushButton(owner);
+  close->setObjectName(objectName);
+  close->setFlat(true);
+  close->setIcon(appIcon(AppIcon::close, AppTheme::of(owner).colors.onSurfaceVariant, 20));
+  close->setToolTip(QStringLiteral("Cerrar"));
+  close->setAccessibleName(QStringLiteral("Cerrar"));
+  close->setFixedSize(36, 36);
+  return close;
+}
+
+QPushButton* addSiiModalHeader(QVBoxLayout* outer, const QString& title, const QString& closeName, QWidget* owner) {
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(24, 20, 16, 8);
+  header->addWidget(makeSiiLabel(title, AppTextStyles::headerTitle(), owner), 1);
+  QPushButton* close = makeSiiCloseButton(closeName, owner);
+  header->addWidget(close);
+  outer->addLayout(header);
+  return close;
+}
+
 }  // namespace morvia

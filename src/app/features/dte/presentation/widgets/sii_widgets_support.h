@@ -80,4 +80,10 @@ namespace morvia {
 // Empties a layout, nested layouts included: its widgets are hidden and deleted later.
 void clearSiiLayout(QLayout* layout);
 
+// The flat round "Cerrar" cross of the tax-document modals, 36 square.
+QPushButton* makeSiiCloseButton(const QString& objectName, QWidget* owner);
+// The top row of a tax-document modal, added to its `outer` column: the title at the
+// left and the "Cerrar" cross (named `closeName`) at the right. Gives the cross.
+QPushButton* addSiiModalHeader(QVBoxLayout* outer, const QString& title, const QString& closeName, QWidget* owner);
+
 }  // namespace morvia
