@@ -4,7 +4,6 @@
 #include "core/providers/on_ui.h"
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
@@ -282,10 +281,7 @@ SiiCertificateCard::SiiCertificateCard(Scope& scope, QString orgId, QWidget* par
   column->setContentsMargins(24, 20, 24, 20);
   column->setSpacing(16);
   column->addWidget(new SectionLabel(QStringLiteral("CERTIFICADO")));
-  body_ = new QWidget(this);
-  bodyLayout_ = new QVBoxLayout(body_);
-  bodyLayout_->setContentsMargins(0, 0, 0, 0);
-  bodyLayout_->setSpacing(12);
+  body_ = new SiiCardBody(this);
   column->addWidget(body_);
   connect(notifier_.get(), &NotifierBase::changed, this, &SiiCertificateCard::render);
   render();
@@ -293,32 +289,20 @@ SiiCertificateCard::SiiCertificateCard(Scope& scope, QString orgId, QWidget* par
 
 SiiCertificateCard::~SiiCertificateCard() = default;
 
+QWidget* SiiCertificateCard::body() const { return body_; }
+
 void SiiCertificateCard::render() {
   upload_ = nullptr;
   deactivate_ = nullptr;
-  clearSiiLayout(bodyLayout_);
+  body_->clear();
   const AppTheme theme = AppTheme::of(this);
   const SiiCertState& state = notifier_->state();
   if (std::holds_alternative<SiiCertLoading>(state)) {
-    auto* holder = new QWidget(body_);
-    auto* h = new QHBoxLayout(holder);
-    h->addStretch(1);
-    h->addWidget(new BusyIndicator(32, 3, holder));
-    h->addStretch(1);
-    bodyLayout_->addWidget(holder);
+    body_->showLoading();
     return;
   }
   if (const auto* failure = std::get_if<SiiCertFailure>(&state)) {
-    auto* message = makeSiiErrorLine(body_);
-    message->setFont(AppTextStyles::bodyMedium().font());
-    message->setObjectName(QStringLiteral("SiiCertFailure"));
-    setSiiErrorLine(message, failure->message);
-    bodyLayout_->addWidget(message);
-    auto* retry = new QPushButton(QStringLiteral("Reintentar"), body_);
-    retry->setObjectName(QStringLiteral("SiiCertRetry"));
-    retry->setProperty("variant", "text");
-    connect(retry, &QPushButton::clicked, this, [this] { notifier_->load(orgId_); });
-    bodyLayout_->addWidget(retry, 0, Qt::AlignLeft);
+    body_->showFailure(failure->message, QStringLiteral("SiiCert"), [this] { notifier_->load(orgId_); });
     return;
   }
   const auto& loaded = std::get<SiiCertLoaded>(state);
@@ -329,14 +313,14 @@ void SiiCertificateCard::render() {
     auto* none = makeSiiLabel(QStringLiteral("No hay un certificado digital activo."), AppTextStyles::bodyMedium(), body_,
                               true);
     none->setObjectName(QStringLiteral("SiiCertNone"));
-    bodyLayout_->addWidget(none);
+    body_->column()->addWidget(none);
     upload_ = new SiiBusyButton(QStringLiteral("Cargar Certificado"), QStringLiteral("Procesando…"), "filled", body_);
     upload_->setObjectName(QStringLiteral("SiiUploadCertButton"));
     upload_->setIdleIcon(SiiIcon::upload, theme.colors.onPrimary);
     upload_->setBusy(loaded.isUploading);
     connect(upload_, &QPushButton::clicked, this, &SiiCertificateCard::upload);
-    bodyLayout_->addWidget(upload_, 0, Qt::AlignLeft);
-    bodyLayout_->addWidget(error);
+    body_->column()->addWidget(upload_, 0, Qt::AlignLeft);
+    body_->column()->addWidget(error);
     return;
   }
   const SiiCertEntity& cert = *loaded.cert;
@@ -374,7 +358,7 @@ void SiiCertificateCard::render() {
   side->addWidget(error);
   side->addStretch(1);
   row->addLayout(side);
-  bodyLayout_->addLayout(row);
+  body_->column()->addLayout(row);
 }
 
 void SiiCertificateCard::upload() {

@@ -24,6 +24,7 @@ class SettingsNotifier;
 class SettingsSaveButton;
 class SettingsStateView;
 class SiiBusyButton;
+class SiiCardBody;
 class SiiCertNotifier;
 class SiiFoliosSection;
 struct SiiFilePicker;
@@ -89,7 +90,7 @@ class SiiCertificateCard : public QFrame {
   ~SiiCertificateCard() override;
 
   SiiCertNotifier& notifier() const { return *notifier_; }
-  QWidget* body() const { return body_; }
+  QWidget* body() const;
   SiiBusyButton* uploadButton() const { return upload_; }
   SiiBusyButton* deactivateButton() const { return deactivate_; }
   void upload();
@@ -102,8 +103,7 @@ class SiiCertificateCard : public QFrame {
   std::shared_ptr<SiiFilePicker> picker_;
   std::shared_ptr<Clock> clock_;
   QString orgId_;
-  QWidget* body_ = nullptr;
-  QVBoxLayout* bodyLayout_ = nullptr;
+  SiiCardBody* body_ = nullptr;
   SiiBusyButton* upload_ = nullptr;
   SiiBusyButton* deactivate_ = nullptr;
 };

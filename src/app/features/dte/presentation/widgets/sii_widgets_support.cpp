@@ -184,4 +184,34 @@ QPushButton* addSiiModalHeader(QVBoxLayout* outer, const QString& title, const Q
   return close;
 }
 
+SiiCardBody::SiiCardBody(QWidget* parent) : QWidget(parent) {
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(12);
+}
+
+void SiiCardBody::clear() { clearSiiLayout(column_); }
+
+void SiiCardBody::showLoading() {
+  auto* holder = new QWidget(this);
+  auto* row = new QHBoxLayout(holder);
+  row->addStretch(1);
+  row->addWidget(new BusyIndicator(32, 3, holder));
+  row->addStretch(1);
+  column_->addWidget(holder);
+}
+
+void SiiCardBody::showFailure(const QString& message, const QString& name, std::function<void()> retry) {
+  auto* line = makeSiiErrorLine(this);
+  line->setFont(AppTextStyles::bodyMedium().font());
+  line->setObjectName(name + QStringLiteral("Failure"));
+  setSiiErrorLine(line, message);
+  column_->addWidget(line);
+  auto* again = new QPushButton(QStringLiteral("Reintentar"), this);
+  again->setObjectName(name + QStringLiteral("Retry"));
+  again->setProperty("variant", "text");
+  connect(again, &QPushButton::clicked, this, std::move(retry));
+  column_->addWidget(again, 0, Qt::AlignLeft);
+}
+
 }  // namespace morvia
