@@ -2,6 +2,7 @@
 
 #include "core/permissions/module_catalog.h"
 #include "core/router/view/page_registry.h"
+#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/app_shell/module_shell.h"
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/cash/presentation/pages/cash_close_page.h"
@@ -19,6 +20,8 @@
 #include "features/promotions/presentation/pages/promotions_page.h"
 #include "features/root/presentation/providers/router_provider.h"
 
+#include <QtWidgets/QVBoxLayout>
+
 namespace morvia {
 
 void registerAuthPages(PageRegistry& registry) {
@@ -32,6 +35,18 @@ void registerAuthPages(PageRegistry& registry) {
 }
 
 namespace {
+
+// A page that scrolls on its own, under a bar with its route's title: on narrow windows,
+// where the module's menu column is hidden, the bar holds the button that opens it.
+QWidget* underPageBar(Scope& scope, const RouteMatch& match, QWidget* page) {
+  auto* framed = new QWidget;
+  auto* column = new QVBoxLayout(framed);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(new AppShellPageBar(*scope.read(routerProvider), match.route->title, {}, framed));
+  column->addWidget(page, 1);
+  return framed;
+}
 
 // Back to where a cash screen was opened from (the selling screen when nothing is below).
 std::function<void()> leaveCashPage(Scope& scope) {
@@ -68,10 +83,11 @@ void registerAppPages(PageRegistry& registry) {
   registry.add(QStringLiteral("NotificationGroupsPage"),
                [](Scope& s, const RouteMatch&) { return new NotificationGroupsPage(s, *s.read(routerProvider)); });
   registry.add(QStringLiteral("PeripheralsPage"),
-               [](Scope& s, const RouteMatch&) { return new PeripheralsPage(s); });
+               [](Scope& s, const RouteMatch& m) { return underPageBar(s, m, new PeripheralsPage(s)); });
   registry.add(QStringLiteral("PromotionsPage"),
                [](Scope& s, const RouteMatch&) { return new PromotionsPage(s, *s.read(routerProvider)); });
-  registry.add(QStringLiteral("ConfigSiiPage"), [](Scope& s, const RouteMatch&) { return new ConfigSiiPage(s); });
+  registry.add(QStringLiteral("ConfigSiiPage"),
+               [](Scope& s, const RouteMatch& m) { return underPageBar(s, m, new ConfigSiiPage(s)); });
   registry.add(QStringLiteral("SiiCertificationPage"),
                [](Scope& s, const RouteMatch&) { return new SiiCertificationPage(s); });
   registry.setFrameBuilder([](Scope& s, const RouteMatch& match, QWidget* page) -> QWidget* {

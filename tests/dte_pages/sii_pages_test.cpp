@@ -395,6 +395,11 @@ TEST_F(SiiPagesTest, Screenshots) {
       flushEvents();
       flushEvents();
       EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/config-sii") + suffix));
+      confirmDeactivateCertificate(window);
+      flushEvents();
+      EXPECT_TRUE(ModalOverlay::openOverlays().last()->grab().save(folder + QStringLiteral("/deactivate-confirm") + suffix));
+      ModalOverlay::openOverlays().last()->dismiss();
+      flushEvents();
 
       auto* certification = new SiiCertificationPage(scope);
       QWidget* certWindow = host(certification, size.width(), size.height());

@@ -4,6 +4,7 @@
 // that every picture was written and is not blank.
 #include "core/providers/platform_providers.h"
 #include "core/widgets/window_title_bar.h"
+#include "features/notifications/presentation/pages/notification_group_form_page.h"
 #include "features/notifications/presentation/pages/notification_groups_page.h"
 #include "features/notifications/presentation/providers/notification_inbox_notifier.h"
 #include "features/notifications/presentation/widgets/notification_shell_parts.h"
@@ -100,6 +101,10 @@ TEST_F(NotificationsScreensTest, BellDrawerAndGroupsInBothThemesAndSizes) {
         shoot(window, QStringLiteral("groups") + suffix);
         page->openEditor(page->cards()[1]->group());
         shoot(window, QStringLiteral("group-editor") + suffix);
+        for (ModalOverlay* overlay : ModalOverlay::openOverlays()) overlay->dismiss();
+        flushEvents();
+        confirmDeleteNotificationGroup(window, page->cards()[1]->group().name);
+        shoot(window, QStringLiteral("group-delete-confirm") + suffix);
         for (ModalOverlay* overlay : ModalOverlay::openOverlays()) overlay->dismiss();
         flushEvents();
         windows.clear();

@@ -1,9 +1,10 @@
 // The real program end to end: Morvia with the real App, a fresh home folder, on an Xvfb
 // display, against the test server program (plaintext). It walks what a new shop owner
 // does: a wrong then a right password, enrolment, the home with the organisation's
-// name, a module and back to "Inicio" at 1440x900 and at 1024x700, a sale at the counter
-// (scanner, search window, cart keys, checkout with cash and change, no folios yet), dark
-// mode, sign-out.
+// name, a module and back to "Inicio" at 1440x900 and at 1024x700, the tax-authority and
+// peripherals settings in both sizes with the scale's labels switched to the weight and
+// saved, a sale at the counter (scanner, search window, cart keys, checkout with cash and
+// change, no folios yet), dark mode (the settings pages again), sign-out.
 // Keys and clicks go through xdotool; every step leaves a screenshot in
 // MORVIA_E2E_SHOTS_DIR (build-test/e2e-screenshots) to be looked at.
 //
@@ -40,6 +41,9 @@ const char* const kSignIn = "/auth.AuthService/SignIn";
 const char* const kStores = "/store.StoreService/GetStoresByOrg";
 const char* const kRegister = "/device.DeviceService/RegisterDevice";
 const char* const kOrganization = "/organization.OrganizationService/GetOrganization";
+const char* const kUpdateOrganization = "/organization.OrganizationService/UpdateOrganization";
+const char* const kOrgSettings = "/organization.OrganizationService/GetOrgSettings";
+const char* const kUpdateOrgSettings = "/organization.OrganizationService/UpdateOrgSettings";
 const char* const kSignOut = "/auth.AuthService/SignOut";
 const char* const kProductsPull = "/product.ProductService/GetProductsSync";
 const char* const kPaymentKinds = "/paymentkind.PaymentKindService/ListPaymentKinds";
@@ -53,6 +57,13 @@ const QString kOrgName = QStringLiteral("Panadería La Espiga");
 constexpr int kInicioY = 114;
 // The selling screen's back button, at the left of its bar under the window's title bar.
 constexpr QPoint kPosBack(28, 70);
+// The home's "Configuración" card in a 1440 wide window.
+constexpr QPoint kSettingsCard(580, 619);
+// The page bar's menu button of a module in a 1024 wide window.
+constexpr QPoint kNarrowMenuButton(28, 44 + 28);
+// On "Periféricos" at 1440x900: the scale card's "Peso" and its "Guardar".
+constexpr QPoint kPesoChoice(696, 203);
+constexpr QPoint kScaleSave(1151, 261);
 
 QByteArray route(const char* path, int code, const QByteArray& message, const google::protobuf::MessageLite* answer) {
   QByteArray line = QByteArray(path) + '\t' + QByteArray::number(code) + '\t' + message;
@@ -148,7 +159,7 @@ class EndToEnd : public ::testing::Test {
     ASSERT_TRUE(QFile::rename(routesPath + QStringLiteral(".new"), routesPath));  // read whole by the server
   }
 
-  QByteArray routes(bool rightPassword) const {
+  QByteArray routes(bool rightPassword, bool weightLabels = false) const {
     auth::SignInResponse session;
     session.set_org_id("org-1");
     session.set_user_id("u-1");
@@ -176,6 +187,29 @@ class EndToEnd : public ::testing::Test {
     org.set_id("org-1");
     org.set_name(kOrgName.toStdString());
     org.set_tax_id("76.123.456-7");
+    // The settings of the shop: its scale labels encode the price until the owner
+    // switches them to the weight; the server then stores and answers that.
+    organization::OrgSettingsData settings;
+    settings.set_tax_rate_pct(19);
+    settings.set_scale_encoding(weightLabels ? "weight" : "price");
+    settings.set_razon_social("Panadería La Espiga SpA");
+    settings.set_acteco_code("107100");
+    settings.set_acteco_desc("Elaboración de productos de panadería");
+    settings.set_dir_origen("Av. Providencia 1234");
+    settings.set_cmna_origen("Providencia");
+    settings.set_ciudad_origen("Santiago");
+    settings.set_fch_resol("2024-03-01");
+    settings.set_nro_resol(0);
+    organization::GetOrgSettingsResponse storedSettings;
+    storedSettings.set_org_id("org-1");
+    *storedSettings.mutable_settings() = settings;
+    organization::UpdateOrgSettingsResponse savedSettings;
+    *savedSettings.mutable_settings() = settings;
+    savedSettings.mutable_settings()->set_scale_encoding("weight");
+    organization::UpdateOrganizationResponse savedOrg;
+    savedOrg.set_id(org.id());
+    savedOrg.set_name(org.name());
+    savedOrg.set_tax_id(org.tax_id());
     auth::SignOutResponse signedOut;
     product::ListProductsResponse catalogue;
     for (const auto& [id, name, barcode, cents] :
@@ -219,6 +253,9 @@ class EndToEnd : public ::testing::Test {
     text += route(kStores, 0, {}, &stores);
     text += route(kRegister, 0, {}, &device);
     text += route(kOrganization, 0, {}, &org);
+    text += route(kOrgSettings, 0, {}, &storedSettings);
+    text += route(kUpdateOrganization, 0, {}, &savedOrg);
+    text += route(kUpdateOrgSettings, 0, {}, &savedSettings);
     text += route(kSignOut, 0, {}, &signedOut);
     text += route(kProductsPull, 0, {}, &catalogue);
     text += route(kPaymentKinds, 0, {}, &kinds);
@@ -432,6 +469,38 @@ class EndToEnd : public ::testing::Test {
     return QPoint(pos.right() + 16 + pos.width() / 2, pos.center().y());
   }
 
+  // From the settings module at 1440x900: "SII" and "Periféricos" from the menu column,
+  // then the same pages at 1024x700 through the page bar's drawer; ends on
+  // "Periféricos" at 1440x900. The organisation settings are shown, not an error.
+  void walkSettingsPages(const QString& mode) {
+    const int settingsAsked = callsTo(kOrgSettings);
+    click(QPoint(62, 399));  // "SII"
+    EXPECT_TRUE(waitUntil([&] { return callsTo(kOrgSettings) > settingsAsked; }, 20000))
+        << "the organisation settings were not asked for; calls:\n" << calledPaths();
+    const QImage sii = shotChanged(QStringLiteral("settings-sii-1440x900-") + mode);
+    click(QPoint(90, 490));  // "Periféricos"
+    const QImage peripherals = shotChanged(QStringLiteral("settings-peripherals-1440x900-") + mode, sii);
+    EXPECT_GT(difference(sii, peripherals), 0.01);
+
+    resize(1024, 700);
+    const QImage narrowPeripherals = shot(QStringLiteral("settings-peripherals-1024x700-") + mode);
+    click(kNarrowMenuButton);
+    shot(QStringLiteral("settings-drawer-1024x700-") + mode);
+    // The drawer opens on "Inicio"; Tab passes over the page shown ("Periféricos"), so
+    // "SII" is six entries on.
+    for (int i = 0; i < 6; ++i) key(QStringLiteral("Tab"));
+    key(QStringLiteral("Return"));
+    const QImage narrowSii = shotChanged(QStringLiteral("settings-sii-1024x700-") + mode, narrowPeripherals);
+    EXPECT_GT(difference(narrowPeripherals, narrowSii), 0.01);
+    click(kNarrowMenuButton);
+    shot(QStringLiteral("settings-drawer-again-1024x700-") + mode);
+    for (int i = 0; i < 7; ++i) key(QStringLiteral("Tab"));  // "Periféricos", passing over "SII"
+    key(QStringLiteral("Return"));
+    shotChanged(QStringLiteral("settings-peripherals-again-1024x700-") + mode, narrowSii);
+    resize(1440, 900);
+    shot(QStringLiteral("settings-peripherals-back-1440x900-") + mode);
+  }
+
   QTemporaryDir dir;
   QString xvfbPath, xdotoolPath, shots, routesPath, callsPath, display, window;
   QByteArray port;
@@ -490,7 +559,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   click(productsCard(narrowHome));
   const QImage narrowModule = shot(QStringLiteral("module-products-1024x700"));
   EXPECT_GT(difference(narrowHome, narrowModule), 0.2);
-  click(QPoint(28, 44 + 28));  // the page bar's menu button
+  click(kNarrowMenuButton);
   shot(QStringLiteral("module-drawer-1024x700"));
   key(QStringLiteral("Return"));  // the drawer opens with "Inicio" focused
   const QImage narrowBack = shot(QStringLiteral("home-back-1024x700"));
@@ -509,14 +578,24 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   EXPECT_LT(difference(wideHome, drawerClosed), 0.05) << "the drawer did not close";
 
   // Settings, then its notification groups page.
-  click(QPoint(580, 619));  // "Configuración"
+  click(kSettingsCard);
   const QImage settings = shot(QStringLiteral("settings-module"));
   click(QPoint(103, 353));  // "Notificaciones"
   EXPECT_GT(difference(settings, shot(QStringLiteral("settings-notification-groups"))), 0.01);
-  click(QPoint(62, 399));  // "SII"
-  EXPECT_GT(difference(settings, shot(QStringLiteral("settings-sii"))), 0.01);
-  click(QPoint(90, 490));  // "Periféricos"
-  EXPECT_GT(difference(settings, shot(QStringLiteral("settings-peripherals"))), 0.01);
+  walkSettingsPages(QStringLiteral("light"));
+
+  // The scale's labels switch to the weight: "Peso", then "Guardar".
+  click(kPesoChoice);
+  click(kScaleSave);
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kUpdateOrgSettings) >= 1; }, 20000)) << "the scale setting was not saved";
+  shotChanged(QStringLiteral("settings-peripherals-saved"));
+  organization::UpdateOrgSettingsRequest saved;
+  ASSERT_TRUE(saved.ParseFromString(requestsTo(kUpdateOrgSettings).back().toStdString()));
+  EXPECT_EQ(saved.settings().scale_encoding(), "weight");
+  EXPECT_EQ(saved.settings().tax_rate_pct(), 19) << "the other settings go back as they were";
+  EXPECT_EQ(saved.settings().razon_social(), "Panadería La Espiga SpA");
+  writeRoutes(routes(true, true));  // the server now holds the weight
+
   click(QPoint(60, kInicioY));
   EXPECT_LT(difference(wideHome, shot(QStringLiteral("home-from-settings"))), 0.05) << "not back on the home";
 
@@ -594,6 +673,13 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   key(QStringLiteral("Escape"));
   const QImage darkHome = shot(QStringLiteral("home-dark-1440x900"));
   EXPECT_LT(meanLightness(darkHome), 0.3) << "the home is not dark";
+
+  // The tax-authority and peripherals settings in the dark.
+  click(kSettingsCard);
+  shot(QStringLiteral("settings-module-dark"));
+  walkSettingsPages(QStringLiteral("dark"));
+  click(QPoint(60, kInicioY));
+  EXPECT_LT(difference(darkHome, shot(QStringLiteral("home-dark-from-settings"))), 0.05) << "not back on the home";
 
   // The selling screen in the dark, with the line left in the cart and one more.
   click(posCard(wideHome));

@@ -1,5 +1,6 @@
 // The shared overlays: dialog frame, bottom sheet, side drawer, snack bar, busy overlay.
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/snack_bar.h"
 #include "ui_test_support.h"
@@ -10,6 +11,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace morvia {
@@ -196,6 +198,50 @@ TEST_F(OverlaysTest, DialogPlacesItsPanelAgainWhenItsContentGrows) {
   EXPECT_EQ(dialog->panel()->geometry().height(), before.height());
   dialog->dismiss();
   test::flushEvents();
+}
+
+TEST_F(OverlaysTest, DestructiveConfirmOpensOnItsButtonWhichEnterDoesNotPress) {
+  const DestructiveConfirm ask{.title = QStringLiteral("Eliminar grupo"),
+                               .text = QStringLiteral("¿Eliminar \"<b>Caja</b>\"?"),
+                               .confirmText = QStringLiteral("Eliminar"),
+                               .width = 440,
+                               .dialogName = QStringLiteral("ConfirmDeleteTest"),
+                               .confirmName = QStringLiteral("ConfirmDeleteTestYes")};
+  QFuture<bool> answer = confirmDestructive(window.get(), ask);
+  test::flushEvents();
+  ASSERT_EQ(ModalOverlay::openOverlays().size(), 1);
+  ModalOverlay* dialog = ModalOverlay::openOverlays().first();
+  EXPECT_EQ(dialog->objectName(), QStringLiteral("ConfirmDeleteTest"));
+  EXPECT_EQ(dialog->panel()->width(), 440);
+  auto* text = dialog->findChild<QLabel*>(QStringLiteral("DialogText"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->textFormat(), Qt::PlainText) << "a name typed by a user is shown as it is";
+  auto* yes = dialog->findChild<QPushButton*>(QStringLiteral("ConfirmDeleteTestYes"));
+  ASSERT_NE(yes, nullptr);
+  EXPECT_TRUE(yes->hasFocus());
+  EXPECT_FALSE(yes->isDefault());
+  QTest::keyClick(yes, Qt::Key_Return);
+  test::flushEvents();
+  EXPECT_FALSE(answer.isFinished()) << "Enter must not delete";
+  QTest::keyClick(yes, Qt::Key_Space);
+  ASSERT_TRUE(test::waitUntil([&] { return answer.isFinished(); }));
+  EXPECT_TRUE(answer.result());
+
+  // "Cancelar" and Escape both answer no.
+  answer = confirmDestructive(window.get(), ask);
+  test::flushEvents();
+  QList<QPushButton*> buttons = ModalOverlay::openOverlays().first()->findChildren<QPushButton*>();
+  auto cancel = std::find_if(buttons.begin(), buttons.end(),
+                             [](QPushButton* b) { return b->text() == QStringLiteral("Cancelar"); });
+  ASSERT_NE(cancel, buttons.end());
+  QTest::mouseClick(*cancel, Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([&] { return answer.isFinished(); }));
+  EXPECT_FALSE(answer.result());
+  answer = confirmDestructive(window.get(), ask);
+  test::flushEvents();
+  QTest::keyClick(ModalOverlay::openOverlays().first(), Qt::Key_Escape);
+  ASSERT_TRUE(test::waitUntil([&] { return answer.isFinished(); }));
+  EXPECT_FALSE(answer.result());
 }
 
 TEST_F(OverlaysTest, BusyOverlayCoversItsTargetAndFollowsIt) {

@@ -4,7 +4,7 @@
 #include "core/providers/on_ui.h"
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/busy_indicator.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
@@ -126,25 +126,17 @@ SiiTaxesCard::SiiTaxesCard(Scope& scope, QString orgId, QWidget* parent)
     : QFrame(parent), notifier_(makeSettingsNotifier(scope)), clock_(scope.read(clockProvider)), orgId_(std::move(orgId)) {
   setObjectName(QStringLiteral("SiiTaxesCard"));
   setProperty("card", true);
-  column_ = new QVBoxLayout(this);
-  column_->setContentsMargins(24, 20, 24, 20);
-  column_->setSpacing(16);
-
-  loading_ = new QWidget(this);
-  auto* spinnerRow = new QHBoxLayout(loading_);
-  spinnerRow->addStretch(1);
-  spinnerRow->addWidget(new BusyIndicator(32, 3, loading_));
-  spinnerRow->addStretch(1);
-  column_->addWidget(loading_);
-
-  form_ = new QWidget(this);
-  auto* formColumn = new QVBoxLayout(form_);
-  formColumn->setContentsMargins(0, 0, 0, 0);
-  formColumn->setSpacing(12);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 20, 24, 20);
+  column->setSpacing(16);
+  stateView_ = std::make_unique<SettingsStateView>(
+      this, column, [this] { notifier_->load(orgId_); }, clock_.get());
+  QWidget* form = stateView_->form();
+  QVBoxLayout* formColumn = stateView_->formColumn();
   formColumn->addWidget(new SectionLabel(QStringLiteral("IMPUESTOS Y RESOLUCIÓN")));
   // One row per field: the label, then the outlined field with its error line below.
   auto addRow = [&](const QString& label, const QString& hint, QWidget* trailing) {
-    auto* holder = new QWidget(form_);
+    auto* holder = new QWidget(form);
     auto* fieldColumn = new QVBoxLayout(holder);
     fieldColumn->setContentsMargins(0, 0, 0, 0);
     fieldColumn->setSpacing(4);
@@ -161,7 +153,7 @@ SiiTaxesCard::SiiTaxesCard(Scope& scope, QString orgId, QWidget* parent)
     fieldColumn->addWidget(frame);
     auto* error = makeFieldError(holder);
     fieldColumn->addWidget(error);
-    auto* row = new SettingRow(label, holder, form_);
+    auto* row = new SettingRow(label, holder, form);
     // The label stays level with the field when an error line opens below it.
     row->layout()->setAlignment(row->label(), Qt::AlignTop);
     frame->ensurePolished();
@@ -187,16 +179,7 @@ SiiTaxesCard::SiiTaxesCard(Scope& scope, QString orgId, QWidget* parent)
   number_->setInputMethodHints(Qt::ImhDigitsOnly);
   for (QLineEdit* edit : {taxRate_, branch_, number_})
     connect(edit, &QLineEdit::returnPressed, this, &SiiTaxesCard::save);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  save_ = new SettingsSaveButton(form_);
-  connect(save_, &QPushButton::clicked, this, &SiiTaxesCard::save);
-  buttons->addWidget(save_);
-  formColumn->addLayout(buttons);
-  column_->addWidget(form_);
-
-  stateView_ = std::make_unique<SettingsStateView>(
-      column_, loading_, form_, [this] { notifier_->load(orgId_); }, clock_.get());
+  save_ = stateView_->addSaveRow([this] { save(); });
   connect(notifier_.get(), &NotifierBase::changed, this, &SiiTaxesCard::render);
   render();
 }
@@ -225,10 +208,13 @@ void SiiTaxesCard::render() {
   if (!loaded) return;
   // Also while a save runs: the fields show what the server holds until it answers.
   fillFields(loaded->settings);
-  save_->setBusy(loaded->isSaving);
 }
 
 SettingsErrorView* SiiTaxesCard::errorView() const { return stateView_->errorView(); }
+
+QWidget* SiiTaxesCard::loadingView() const { return stateView_->loadingView(); }
+
+QWidget* SiiTaxesCard::form() const { return stateView_->form(); }
 
 void SiiTaxesCard::fillFields(const OrgSettingsEntity& settings) {
   setSiiTextIfDiffers(taxRate_, QString::number(settings.taxRatePct, 'f', 2));
@@ -273,37 +259,14 @@ void SiiTaxesCard::save() {
 }
 
 QFuture<bool> confirmDeactivateCertificate(QWidget* context) {
-  auto* content = new QWidget;
-  content->setMinimumWidth(420 - 48);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 24, 24, 16);
-  column->setSpacing(12);
-  column->addWidget(makeSiiLabel(QStringLiteral("Desactivar certificado"), AppTextStyles::headerTitle(), content));
-  auto* text = makeSiiLabel(QStringLiteral("¿Seguro que deseas desactivar el certificado? Dejará de usarse para la "
-                                           "emisión de documentos y deberás cargar uno nuevo."),
-                            AppTextStyles::bodyMedium(), content);
-  text->setWordWrap(true);
-  column->addWidget(text);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* no = new QPushButton(QStringLiteral("Cancelar"), content);
-  no->setProperty("variant", "text");
-  no->setAutoDefault(false);
-  auto* yes = new QPushButton(QStringLiteral("Desactivar"), content);
-  yes->setObjectName(QStringLiteral("ConfirmDeactivateYes"));
-  yes->setProperty("variant", "filled");
-  yes->setAutoDefault(false);
-  yes->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }")
-                         .arg(AppTheme::of(context).colors.error.name(), AppTheme::of(context).colors.onError.name()));
-  buttons->addWidget(no);
-  buttons->addWidget(yes);
-  column->addLayout(buttons);
-  auto* dialog = new AppDialog(context, content, 420);
-  dialog->setObjectName(QStringLiteral("ConfirmDeactivateCertificate"));
-  QObject::connect(no, &QPushButton::clicked, dialog, [dialog] { dialog->finishWith(false); });
-  QObject::connect(yes, &QPushButton::clicked, dialog, [dialog] { dialog->finishWith(true); });
-  yes->setFocus();
-  return presentForResult<bool>(dialog).then([](const std::optional<bool>& answer) { return answer.value_or(false); });
+  return confirmDestructive(
+      context, {.title = QStringLiteral("Desactivar certificado"),
+                .text = QStringLiteral("¿Seguro que deseas desactivar el certificado? Dejará de usarse para la "
+                                       "emisión de documentos y deberás cargar uno nuevo."),
+                .confirmText = QStringLiteral("Desactivar"),
+                .width = 420,
+                .dialogName = QStringLiteral("ConfirmDeactivateCertificate"),
+                .confirmName = QStringLiteral("ConfirmDeactivateYes")});
 }
 
 SiiCertificateCard::SiiCertificateCard(Scope& scope, QString orgId, QWidget* parent)
@@ -318,10 +281,7 @@ SiiCertificateCard::SiiCertificateCard(Scope& scope, QString orgId, QWidget* par
   column->setContentsMargins(24, 20, 24, 20);
   column->setSpacing(16);
   column->addWidget(new SectionLabel(QStringLiteral("CERTIFICADO")));
-  body_ = new QWidget(this);
-  bodyLayout_ = new QVBoxLayout(body_);
-  bodyLayout_->setContentsMargins(0, 0, 0, 0);
-  bodyLayout_->setSpacing(12);
+  body_ = new SiiCardBody(this);
   column->addWidget(body_);
   connect(notifier_.get(), &NotifierBase::changed, this, &SiiCertificateCard::render);
   render();
@@ -329,32 +289,20 @@ SiiCertificateCard::SiiCertificateCard(Scope& scope, QString orgId, QWidget* par
 
 SiiCertificateCard::~SiiCertificateCard() = default;
 
+QWidget* SiiCertificateCard::body() const { return body_; }
+
 void SiiCertificateCard::render() {
   upload_ = nullptr;
   deactivate_ = nullptr;
-  clearSiiLayout(bodyLayout_);
+  body_->clear();
   const AppTheme theme = AppTheme::of(this);
   const SiiCertState& state = notifier_->state();
   if (std::holds_alternative<SiiCertLoading>(state)) {
-    auto* holder = new QWidget(body_);
-    auto* h = new QHBoxLayout(holder);
-    h->addStretch(1);
-    h->addWidget(new BusyIndicator(32, 3, holder));
-    h->addStretch(1);
-    bodyLayout_->addWidget(holder);
+    body_->showLoading();
     return;
   }
   if (const auto* failure = std::get_if<SiiCertFailure>(&state)) {
-    auto* message = makeSiiErrorLine(body_);
-    message->setFont(AppTextStyles::bodyMedium().font());
-    message->setObjectName(QStringLiteral("SiiCertFailure"));
-    setSiiErrorLine(message, failure->message);
-    bodyLayout_->addWidget(message);
-    auto* retry = new QPushButton(QStringLiteral("Reintentar"), body_);
-    retry->setObjectName(QStringLiteral("SiiCertRetry"));
-    retry->setProperty("variant", "text");
-    connect(retry, &QPushButton::clicked, this, [this] { notifier_->load(orgId_); });
-    bodyLayout_->addWidget(retry, 0, Qt::AlignLeft);
+    body_->showFailure(failure->message, QStringLiteral("SiiCert"), [this] { notifier_->load(orgId_); });
     return;
   }
   const auto& loaded = std::get<SiiCertLoaded>(state);
@@ -365,14 +313,14 @@ void SiiCertificateCard::render() {
     auto* none = makeSiiLabel(QStringLiteral("No hay un certificado digital activo."), AppTextStyles::bodyMedium(), body_,
                               true);
     none->setObjectName(QStringLiteral("SiiCertNone"));
-    bodyLayout_->addWidget(none);
+    body_->column()->addWidget(none);
     upload_ = new SiiBusyButton(QStringLiteral("Cargar Certificado"), QStringLiteral("Procesando…"), "filled", body_);
     upload_->setObjectName(QStringLiteral("SiiUploadCertButton"));
     upload_->setIdleIcon(SiiIcon::upload, theme.colors.onPrimary);
     upload_->setBusy(loaded.isUploading);
     connect(upload_, &QPushButton::clicked, this, &SiiCertificateCard::upload);
-    bodyLayout_->addWidget(upload_, 0, Qt::AlignLeft);
-    bodyLayout_->addWidget(error);
+    body_->column()->addWidget(upload_, 0, Qt::AlignLeft);
+    body_->column()->addWidget(error);
     return;
   }
   const SiiCertEntity& cert = *loaded.cert;
@@ -410,7 +358,7 @@ void SiiCertificateCard::render() {
   side->addWidget(error);
   side->addStretch(1);
   row->addLayout(side);
-  bodyLayout_->addLayout(row);
+  body_->column()->addLayout(row);
 }
 
 void SiiCertificateCard::upload() {

@@ -24,6 +24,7 @@ class SettingsNotifier;
 class SettingsSaveButton;
 class SettingsStateView;
 class SiiBusyButton;
+class SiiCardBody;
 class SiiCertNotifier;
 class SiiFoliosSection;
 struct SiiFilePicker;
@@ -50,8 +51,8 @@ class SiiTaxesCard : public QFrame {
   QList<QLabel*> errorLines() const { return errors_; }
   SettingsSaveButton* saveButton() const { return save_; }
   SettingsErrorView* errorView() const;
-  QWidget* loadingView() const { return loading_; }
-  QWidget* form() const { return form_; }
+  QWidget* loadingView() const;
+  QWidget* form() const;
   std::optional<QDate> chosenDate() const { return chosenDate_; }
   void chooseDate();
   void save();
@@ -68,10 +69,7 @@ class SiiTaxesCard : public QFrame {
   std::shared_ptr<Clock> clock_;
   QString orgId_;
   std::optional<QDate> chosenDate_;
-  QVBoxLayout* column_ = nullptr;
-  QWidget* loading_ = nullptr;
   std::unique_ptr<SettingsStateView> stateView_;
-  QWidget* form_ = nullptr;
   QLineEdit* taxRate_ = nullptr;
   QLineEdit* branch_ = nullptr;
   QLineEdit* date_ = nullptr;
@@ -92,7 +90,7 @@ class SiiCertificateCard : public QFrame {
   ~SiiCertificateCard() override;
 
   SiiCertNotifier& notifier() const { return *notifier_; }
-  QWidget* body() const { return body_; }
+  QWidget* body() const;
   SiiBusyButton* uploadButton() const { return upload_; }
   SiiBusyButton* deactivateButton() const { return deactivate_; }
   void upload();
@@ -105,8 +103,7 @@ class SiiCertificateCard : public QFrame {
   std::shared_ptr<SiiFilePicker> picker_;
   std::shared_ptr<Clock> clock_;
   QString orgId_;
-  QWidget* body_ = nullptr;
-  QVBoxLayout* bodyLayout_ = nullptr;
+  SiiCardBody* body_ = nullptr;
   SiiBusyButton* upload_ = nullptr;
   SiiBusyButton* deactivate_ = nullptr;
 };

@@ -61,18 +61,8 @@ CreditNoteModal::CreditNoteModal(Scope& scope, QString orgId, QWidget* parent)
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
 
-  auto* header = new QHBoxLayout;
-  header->setContentsMargins(24, 20, 16, 8);
-  header->addWidget(makeSiiLabel(QStringLiteral("Nota de Crédito"), AppTextStyles::headerTitle(), this), 1);
-  auto* close = new QPushButton(this);
-  close->setObjectName(QStringLiteral("CreditNoteClose"));
-  close->setFlat(true);
-  close->setIcon(appIcon(AppIcon::close, theme.colors.onSurfaceVariant, 20));
-  close->setToolTip(QStringLiteral("Cerrar"));
-  close->setFixedSize(36, 36);
+  QPushButton* close = addSiiModalHeader(outer, QStringLiteral("Nota de Crédito"), QStringLiteral("CreditNoteClose"), this);
   connect(close, &QPushButton::clicked, this, &CreditNoteModal::closeRequested);
-  header->addWidget(close);
-  outer->addLayout(header);
 
   pages_ = new QStackedWidget(this);
   outer->addWidget(pages_, 1);

@@ -70,12 +70,7 @@ FacturaPreviewModal::FacturaPreviewModal(Scope& scope, FacturaDraft draft, QWidg
                                 AppTextStyles::headerTitle(), this));
   titles->addWidget(previewText(facturaPreviewDocLabel(draft_.tipoDte), AppTextStyles::productSub(), this, true));
   header->addLayout(titles, 1);
-  closeIcon_ = new QPushButton(this);
-  closeIcon_->setObjectName(QStringLiteral("FacturaPreviewClose"));
-  closeIcon_->setFlat(true);
-  closeIcon_->setIcon(appIcon(AppIcon::close, theme.colors.onSurfaceVariant, 20));
-  closeIcon_->setToolTip(QStringLiteral("Cerrar"));
-  closeIcon_->setFixedSize(36, 36);
+  closeIcon_ = makeSiiCloseButton(QStringLiteral("FacturaPreviewClose"), this);
   connect(closeIcon_, &QPushButton::clicked, this, &FacturaPreviewModal::closeRequested);
   header->addWidget(closeIcon_, 0, Qt::AlignTop);
   outer->addLayout(header);

@@ -218,19 +218,8 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
 
-  auto* header = new QHBoxLayout;
-  header->setContentsMargins(24, 20, 16, 8);
-  header->addWidget(makeSiiLabel(QStringLiteral("Factura Manual"), AppTextStyles::headerTitle(), this), 1);
-  close_ = new QPushButton(this);
-  close_->setObjectName(QStringLiteral("ManualInvoiceClose"));
-  close_->setFlat(true);
-  close_->setIcon(appIcon(AppIcon::close, theme.colors.onSurfaceVariant, 20));
-  close_->setToolTip(QStringLiteral("Cerrar"));
-  close_->setAccessibleName(QStringLiteral("Cerrar"));
-  close_->setFixedSize(36, 36);
+  close_ = addSiiModalHeader(outer, QStringLiteral("Factura Manual"), QStringLiteral("ManualInvoiceClose"), this);
   connect(close_, &QPushButton::clicked, this, &ManualInvoiceModal::closeRequested);
-  header->addWidget(close_);
-  outer->addLayout(header);
 
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("ManualInvoiceScroll"));

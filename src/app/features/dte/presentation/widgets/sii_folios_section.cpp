@@ -3,7 +3,6 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/busy_indicator.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "features/dte/domain/sii_folio_figures.h"
@@ -98,10 +97,7 @@ SiiFoliosSection::SiiFoliosSection(Scope& scope, QString environment, QWidget* p
   upload_->setIdleIcon(SiiIcon::upload, AppTheme::of(this).colors.primary);
   header->addWidget(upload_);
   column->addLayout(header);
-  body_ = new QWidget(this);
-  bodyLayout_ = new QVBoxLayout(body_);
-  bodyLayout_->setContentsMargins(0, 0, 0, 0);
-  bodyLayout_->setSpacing(12);
+  body_ = new SiiCardBody(this);
   column->addWidget(body_);
   connect(upload_, &QPushButton::clicked, this, &SiiFoliosSection::uploadCaf);
   connect(notifier_.get(), &NotifierBase::changed, this, &SiiFoliosSection::render);
@@ -112,38 +108,26 @@ SiiFoliosSection::SiiFoliosSection(Scope& scope, QString environment, QWidget* p
 
 SiiFoliosSection::~SiiFoliosSection() = default;
 
+QWidget* SiiFoliosSection::body() const { return body_; }
+
 void SiiFoliosSection::render() {
-  clearSiiLayout(bodyLayout_);
+  body_->clear();
   const SiiFolioState& state = notifier_->state();
   const auto* loaded = std::get_if<SiiFolioLoaded>(&state);
   upload_->setBusy(loaded && loaded->isUploading);
 
   if (std::holds_alternative<SiiFolioLoading>(state)) {
-    auto* holder = new QWidget(body_);
-    auto* h = new QHBoxLayout(holder);
-    h->addStretch(1);
-    h->addWidget(new BusyIndicator(32, 3, holder));
-    h->addStretch(1);
-    bodyLayout_->addWidget(holder);
+    body_->showLoading();
     return;
   }
   if (const auto* failure = std::get_if<SiiFolioFailure>(&state)) {
-    auto* message = makeSiiErrorLine(body_);
-    message->setFont(AppTextStyles::bodyMedium().font());
-    setSiiErrorLine(message, failure->message);
-    message->setObjectName(QStringLiteral("SiiFoliosFailure"));
-    bodyLayout_->addWidget(message);
-    auto* retry = new QPushButton(QStringLiteral("Reintentar"), body_);
-    retry->setProperty("variant", "text");
-    retry->setObjectName(QStringLiteral("SiiFoliosRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { notifier_->load(environment_); });
-    bodyLayout_->addWidget(retry, 0, Qt::AlignLeft);
+    body_->showFailure(failure->message, QStringLiteral("SiiFolios"), [this] { notifier_->load(environment_); });
     return;
   }
   if (loaded->folios.isEmpty()) {
     auto* empty = makeSiiLabel(QStringLiteral("No hay folios CAF activos."), AppTextStyles::bodyMedium(), body_, true);
     empty->setObjectName(QStringLiteral("SiiFoliosEmpty"));
-    bodyLayout_->addWidget(empty);
+    body_->column()->addWidget(empty);
   } else {
     std::map<qint64, QList<SiiFolioEntity>> groups;
     for (const SiiFolioEntity& f : loaded->folios) groups[f.dteCode].append(f);
@@ -151,17 +135,17 @@ void SiiFoliosSection::render() {
     for (auto& [code, ranges] : groups) {
       std::stable_sort(ranges.begin(), ranges.end(),
                        [](const SiiFolioEntity& a, const SiiFolioEntity& b) { return a.startNum < b.startNum; });
-      if (!first) bodyLayout_->addWidget(folioDivider(body_));
+      if (!first) body_->column()->addWidget(folioDivider(body_));
       first = false;
-      bodyLayout_->addWidget(folioGroupHeader(code, ranges, body_));
-      for (const SiiFolioEntity& f : ranges) bodyLayout_->addWidget(folioRangeRow(f, body_));
+      body_->column()->addWidget(folioGroupHeader(code, ranges, body_));
+      for (const SiiFolioEntity& f : ranges) body_->column()->addWidget(folioRangeRow(f, body_));
     }
   }
   if (loaded->actionError) {
     auto* error = makeSiiErrorLine(body_);
     error->setObjectName(QStringLiteral("SiiFoliosActionError"));
     setSiiErrorLine(error, loaded->actionError);
-    bodyLayout_->addWidget(error);
+    body_->column()->addWidget(error);
   }
 }
 

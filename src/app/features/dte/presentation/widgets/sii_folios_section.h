@@ -16,6 +16,7 @@ namespace morvia {
 
 class Clock;
 class SiiBusyButton;
+class SiiCardBody;
 class SiiFolioNotifier;
 
 class SiiFoliosSection : public QFrame {
@@ -27,7 +28,7 @@ class SiiFoliosSection : public QFrame {
 
   SiiFolioNotifier& notifier() const { return *notifier_; }
   SiiBusyButton* uploadButton() const { return upload_; }
-  QWidget* body() const { return body_; }
+  QWidget* body() const;
   const QString& environment() const { return environment_; }
   // Opens the CAF dialog and uploads what it returns.
   void uploadCaf();
@@ -40,8 +41,7 @@ class SiiFoliosSection : public QFrame {
   std::shared_ptr<Clock> clock_;
   QString environment_;
   SiiBusyButton* upload_ = nullptr;
-  QWidget* body_ = nullptr;
-  QVBoxLayout* bodyLayout_ = nullptr;
+  SiiCardBody* body_ = nullptr;
 };
 
 }  // namespace morvia

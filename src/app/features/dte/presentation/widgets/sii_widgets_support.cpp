@@ -163,4 +163,55 @@ void clearSiiLayout(QLayout* layout) {
   }
 }
 
+QPushButton* makeSiiCloseButton(const QString& objectName, QWidget* owner) {
+  auto* close = new QPushButton(owner);
+  close->setObjectName(objectName);
+  close->setFlat(true);
+  close->setIcon(appIcon(AppIcon::close, AppTheme::of(owner).colors.onSurfaceVariant, 20));
+  close->setToolTip(QStringLiteral("Cerrar"));
+  close->setAccessibleName(QStringLiteral("Cerrar"));
+  close->setFixedSize(36, 36);
+  return close;
+}
+
+QPushButton* addSiiModalHeader(QVBoxLayout* outer, const QString& title, const QString& closeName, QWidget* owner) {
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(24, 20, 16, 8);
+  header->addWidget(makeSiiLabel(title, AppTextStyles::headerTitle(), owner), 1);
+  QPushButton* close = makeSiiCloseButton(closeName, owner);
+  header->addWidget(close);
+  outer->addLayout(header);
+  return close;
+}
+
+SiiCardBody::SiiCardBody(QWidget* parent) : QWidget(parent) {
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(12);
+}
+
+void SiiCardBody::clear() { clearSiiLayout(column_); }
+
+void SiiCardBody::showLoading() {
+  auto* holder = new QWidget(this);
+  auto* row = new QHBoxLayout(holder);
+  row->addStretch(1);
+  row->addWidget(new BusyIndicator(32, 3, holder));
+  row->addStretch(1);
+  column_->addWidget(holder);
+}
+
+void SiiCardBody::showFailure(const QString& message, const QString& name, std::function<void()> retry) {
+  auto* line = makeSiiErrorLine(this);
+  line->setFont(AppTextStyles::bodyMedium().font());
+  line->setObjectName(name + QStringLiteral("Failure"));
+  setSiiErrorLine(line, message);
+  column_->addWidget(line);
+  auto* again = new QPushButton(QStringLiteral("Reintentar"), this);
+  again->setObjectName(name + QStringLiteral("Retry"));
+  again->setProperty("variant", "text");
+  connect(again, &QPushButton::clicked, this, std::move(retry));
+  column_->addWidget(again, 0, Qt::AlignLeft);
+}
+
 }  // namespace morvia

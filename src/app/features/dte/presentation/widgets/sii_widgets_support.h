@@ -6,6 +6,7 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QPushButton>
 
+#include <functional>
 #include <optional>
 
 class QFrame;
@@ -79,5 +80,30 @@ namespace morvia {
 
 // Empties a layout, nested layouts included: its widgets are hidden and deleted later.
 void clearSiiLayout(QLayout* layout);
+
+// The flat round "Cerrar" cross of the tax-document modals, 36 square.
+QPushButton* makeSiiCloseButton(const QString& objectName, QWidget* owner);
+// The top row of a tax-document modal, added to its `outer` column: the title at the
+// left and the "Cerrar" cross (named `closeName`) at the right. Gives the cross.
+QPushButton* addSiiModalHeader(QVBoxLayout* outer, const QString& title, const QString& closeName, QWidget* owner);
+
+// The part of a tax-authority card that is drawn again on every change of its state
+// (no margins, 12 between its rows).
+class SiiCardBody : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SiiCardBody(QWidget* parent = nullptr);
+  QVBoxLayout* column() const { return column_; }
+  // Empties it for the next drawing.
+  void clear();
+  // While the card's data loads: a spinner in the middle.
+  void showLoading();
+  // A failed load: the message in the error colour and "Reintentar" under it, which runs
+  // `retry`; named `name` + "Failure" and `name` + "Retry".
+  void showFailure(const QString& message, const QString& name, std::function<void()> retry);
+
+ private:
+  QVBoxLayout* column_ = nullptr;
+};
 
 }  // namespace morvia

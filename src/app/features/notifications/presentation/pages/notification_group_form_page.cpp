@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/snack_bar.h"
 #include "features/notifications/presentation/providers/notification_groups_notifier.h"
@@ -279,42 +280,14 @@ QFuture<void> openNotificationGroupForm(QWidget* context, std::shared_ptr<Notifi
 }
 
 QFuture<bool> confirmDeleteNotificationGroup(QWidget* context, const QString& name) {
-  auto* content = new QWidget;
-  content->setMinimumWidth(440 - 48);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 24, 24, 16);
-  column->setSpacing(12);
-  auto* heading = new QLabel(QStringLiteral("Eliminar grupo"), content);
-  heading->setProperty("role", QStringLiteral("headerTitle"));
-  heading->setObjectName(QStringLiteral("DialogTitle"));
-  column->addWidget(heading);
-  auto* text = new QLabel(QStringLiteral("¿Eliminar \"") + name +
-                              QStringLiteral("\"? Sus integrantes dejarán de recibir los avisos de este grupo."),
-                          content);
-  text->setObjectName(QStringLiteral("DialogText"));
-  text->setTextFormat(Qt::PlainText);
-  text->setWordWrap(true);
-  column->addWidget(text);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* no = new QPushButton(QStringLiteral("Cancelar"), content);
-  no->setProperty("variant", QStringLiteral("text"));
-  no->setAutoDefault(false);
-  auto* yes = new QPushButton(QStringLiteral("Eliminar"), content);
-  yes->setObjectName(QStringLiteral("ConfirmDelete"));
-  yes->setProperty("variant", QStringLiteral("filled"));
-  yes->setAutoDefault(false);
-  yes->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }")
-                         .arg(AppTheme::of(context).colors.error.name(), AppTheme::of(context).colors.onError.name()));
-  buttons->addWidget(no);
-  buttons->addWidget(yes);
-  column->addLayout(buttons);
-  auto* dialog = new AppDialog(context, content, 440);
-  dialog->setObjectName(QStringLiteral("ConfirmDeleteNotificationGroup"));
-  QObject::connect(no, &QPushButton::clicked, dialog, [dialog] { dialog->finishWith(false); });
-  QObject::connect(yes, &QPushButton::clicked, dialog, [dialog] { dialog->finishWith(true); });
-  yes->setFocus();
-  return presentForResult<bool>(dialog).then([](const std::optional<bool>& answer) { return answer.value_or(false); });
+  return confirmDestructive(
+      context, {.title = QStringLiteral("Eliminar grupo"),
+                .text = QStringLiteral("¿Eliminar \"") + name +
+                        QStringLiteral("\"? Sus integrantes dejarán de recibir los avisos de este grupo."),
+                .confirmText = QStringLiteral("Eliminar"),
+                .width = 440,
+                .dialogName = QStringLiteral("ConfirmDeleteNotificationGroup"),
+                .confirmName = QStringLiteral("ConfirmDelete")});
 }
 
 }  // namespace morvia

@@ -3,7 +3,6 @@
 #include "core/providers/core_providers.h"
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/busy_indicator.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/small_views.h"
 #include "features/printing/presentation/widgets/printer_settings_card.h"
@@ -28,44 +27,25 @@ ScaleEncodingCard::ScaleEncodingCard(Scope& scope, QWidget* parent)
   const AppTheme theme = AppTheme::of(this);
   setStyleSheet(QStringLiteral("QFrame#scaleEncodingCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
                     .arg(theme.colors.surface.name(), theme.colors.outlineVariant.name()));
-  column_ = new QVBoxLayout(this);
-  column_->setContentsMargins(20, 20, 20, 20);
-  column_->setSpacing(12);
-
-  loading_ = new QWidget(this);
-  auto* spinnerRow = new QHBoxLayout(loading_);
-  spinnerRow->setContentsMargins(0, 16, 0, 16);
-  spinnerRow->addStretch(1);
-  spinnerRow->addWidget(new BusyIndicator(32, 3, loading_));
-  spinnerRow->addStretch(1);
-  column_->addWidget(loading_);
-
-  form_ = new QWidget(this);
-  auto* formColumn = new QVBoxLayout(form_);
-  formColumn->setContentsMargins(0, 0, 0, 0);
-  formColumn->setSpacing(12);
-  formColumn->addWidget(new SectionLabel(QStringLiteral("BALANZA"), false, form_));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 20, 20, 20);
+  column->setSpacing(12);
+  stateView_ = std::make_unique<SettingsStateView>(
+      this, column, [this] { notifier_->load(orgId_); }, clock_.get());
+  QWidget* form = stateView_->form();
+  stateView_->formColumn()->addWidget(new SectionLabel(QStringLiteral("BALANZA"), false, form));
   choice_ = new PillSegmentedControl({{QVariant(int(ScaleEncoding::price)), QStringLiteral("Precio"), std::nullopt},
                                       {QVariant(int(ScaleEncoding::weight)), QStringLiteral("Peso"), std::nullopt}},
-                                     QVariant(int(ScaleEncoding::price)), form_);
+                                     QVariant(int(ScaleEncoding::price)), form);
   connect(choice_, &PillSegmentedControl::changed, this,
           [this](const QVariant& value) { picked_ = static_cast<ScaleEncoding>(value.toInt()); });
-  auto* choiceHolder = new QWidget(form_);
+  auto* choiceHolder = new QWidget(form);
   auto* choiceRow = new QHBoxLayout(choiceHolder);
   choiceRow->setContentsMargins(0, 0, 0, 0);
   choiceRow->addWidget(choice_);
   choiceRow->addStretch(1);
-  formColumn->addWidget(new SettingRow(QStringLiteral("Codificación"), choiceHolder, form_));
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  save_ = new SettingsSaveButton(form_);
-  connect(save_, &QPushButton::clicked, this, &ScaleEncodingCard::save);
-  buttons->addWidget(save_);
-  formColumn->addLayout(buttons);
-  column_->addWidget(form_);
-
-  stateView_ = std::make_unique<SettingsStateView>(
-      column_, loading_, form_, [this] { notifier_->load(orgId_); }, clock_.get());
+  stateView_->formColumn()->addWidget(new SettingRow(QStringLiteral("Codificación"), choiceHolder, form));
+  save_ = stateView_->addSaveRow([this] { save(); });
   connect(notifier_.get(), &NotifierBase::changed, this, &ScaleEncodingCard::render);
   render();
   QPointer<ScaleEncodingCard> self(this);
@@ -77,6 +57,10 @@ ScaleEncodingCard::ScaleEncodingCard(Scope& scope, QWidget* parent)
 ScaleEncodingCard::~ScaleEncodingCard() = default;
 
 SettingsErrorView* ScaleEncodingCard::errorView() const { return stateView_->errorView(); }
+
+QWidget* ScaleEncodingCard::loadingView() const { return stateView_->loadingView(); }
+
+QWidget* ScaleEncodingCard::form() const { return stateView_->form(); }
 
 ScaleEncoding ScaleEncodingCard::shownEncoding() const {
   if (picked_) return *picked_;
@@ -91,7 +75,6 @@ void ScaleEncodingCard::render() {
   // value again, so a running save springs back until the server has taken the change.
   if (picked_ && *picked_ != loaded->settings.scaleEncoding) picked_ = loaded->settings.scaleEncoding;
   choice_->setSelected(QVariant(int(shownEncoding())));
-  save_->setBusy(loaded->isSaving);
 }
 
 void ScaleEncodingCard::save() {

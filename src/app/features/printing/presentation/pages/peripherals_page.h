@@ -10,8 +10,6 @@
 #include <memory>
 #include <optional>
 
-class QVBoxLayout;
-
 namespace morvia {
 
 class Clock;
@@ -37,8 +35,8 @@ class ScaleEncodingCard : public QFrame {
   PillSegmentedControl* encodingChoice() const { return choice_; }
   SettingsSaveButton* saveButton() const { return save_; }
   SettingsErrorView* errorView() const;
-  QWidget* loadingView() const { return loading_; }
-  QWidget* form() const { return form_; }
+  QWidget* loadingView() const;
+  QWidget* form() const;
   void save();
 
  private:
@@ -48,10 +46,7 @@ class ScaleEncodingCard : public QFrame {
   std::shared_ptr<Clock> clock_;
   QString orgId_;
   std::optional<ScaleEncoding> picked_;  // none while it follows the stored value
-  QVBoxLayout* column_ = nullptr;
-  QWidget* loading_ = nullptr;
   std::unique_ptr<SettingsStateView> stateView_;
-  QWidget* form_ = nullptr;
   PillSegmentedControl* choice_ = nullptr;
   SettingsSaveButton* save_ = nullptr;
 };

@@ -1,0 +1,55 @@
+#include "core/widgets/destructive_confirm.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/overlays.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+QFuture<bool> confirmDestructive(QWidget* context, const DestructiveConfirm& ask) {
+  const AppTheme theme = AppTheme::of(context);
+  auto* content = new QWidget;
+  // The dialog's padding is 24 on each side.
+  content->setMinimumWidth(ask.width - 48);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(24, 24, 24, 16);
+  column->setSpacing(12);
+  auto* heading = new QLabel(ask.title, content);
+  heading->setObjectName(QStringLiteral("DialogTitle"));
+  heading->setTextFormat(Qt::PlainText);
+  applyTextStyle(heading, AppTextStyles::headerTitle());
+  column->addWidget(heading);
+  auto* text = new QLabel(ask.text, content);
+  text->setObjectName(QStringLiteral("DialogText"));
+  text->setTextFormat(Qt::PlainText);
+  text->setWordWrap(true);
+  applyTextStyle(text, AppTextStyles::bodyMedium());
+  column->addWidget(text);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* no = new QPushButton(QStringLiteral("Cancelar"), content);
+  no->setProperty("variant", "text");
+  no->setAutoDefault(false);
+  auto* yes = new QPushButton(ask.confirmText, content);
+  yes->setObjectName(ask.confirmName);
+  yes->setProperty("variant", "filled");
+  yes->setAutoDefault(false);
+  yes->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }")
+                         .arg(theme.colors.error.name(), theme.colors.onError.name()));
+  buttons->addWidget(no);
+  buttons->addWidget(yes);
+  column->addLayout(buttons);
+  auto* dialog = new AppDialog(context, content, ask.width);
+  dialog->setObjectName(ask.dialogName);
+  QObject::connect(no, &QPushButton::clicked, dialog, [dialog] { dialog->finishWith(false); });
+  QObject::connect(yes, &QPushButton::clicked, dialog, [dialog] { dialog->finishWith(true); });
+  // Chosen before the dialog is shown: presenting it puts the keyboard here.
+  yes->setFocus();
+  return presentForResult<bool>(dialog).then([](const std::optional<bool>& answer) { return answer.value_or(false); });
+}
+
+}  // namespace morvia
