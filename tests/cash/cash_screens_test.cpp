@@ -17,9 +17,9 @@
 #include "features/cash/presentation/widgets/cash_movement_sheet.h"
 #include "features/cash/presentation/widgets/cash_status_chip.h"
 #include "printing_fake.h"
+#include "screens/screen_capture.h"
 
 #include <QtCore/QDir>
-#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -31,13 +31,6 @@ namespace {
 using test::await;
 using test::flushEvents;
 using test::waitUntil;
-
-QImage composite(QWidget* host) {
-  QImage image = host->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  QPainter p(&image);
-  for (ModalOverlay* overlay : ModalOverlay::openOverlays()) p.drawImage(0, 0, overlay->grab().toImage());
-  return image;
-}
 
 class CashScreensTest : public test::CashFixture {
  protected:
@@ -105,7 +98,7 @@ class CashScreensTest : public test::CashFixture {
     flushEvents();
     EXPECT_LE(page->sizeHint().width() > 0 ? page->minimumSizeHint().width() : 0, size.width()) << name.toStdString();
     const QString file = out.filePath(name + QStringLiteral(".png"));
-    EXPECT_TRUE(composite(&window).save(file)) << file.toStdString();
+    EXPECT_TRUE(test::grabWithOverlays(&window).save(file)) << file.toStdString();
     for (ModalOverlay* overlay : ModalOverlay::openOverlays()) overlay->dismiss();
     flushEvents();
   }

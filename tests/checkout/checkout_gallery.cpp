@@ -9,9 +9,9 @@
 #include "core/widgets/modal_overlay.h"
 #include "features/pos/presentation/checkout/checkout_dialog.h"
 #include "features/pos/presentation/checkout/checkout_totals.h"
+#include "screens/screen_capture.h"
 
 #include <QtCore/QDir>
-#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -31,10 +31,7 @@ class CheckoutGallery : public test::CheckoutViewTest {
   // The window with every open overlay drawn over it.
   void shoot(const QString& name) {
     settle(8);
-    QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    QPainter p(&image);
-    for (ModalOverlay* overlay : ModalOverlay::openOverlays()) p.drawImage(0, 0, overlay->grab().toImage());
-    p.end();
+    const QImage image = test::grabWithOverlays(window.get());
     const QString path = QDir(folder()).filePath(name + QStringLiteral(".png"));
     ASSERT_TRUE(image.save(path)) << path.toStdString();
   }

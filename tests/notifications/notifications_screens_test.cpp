@@ -10,11 +10,11 @@
 #include "features/notifications/presentation/widgets/notification_shell_parts.h"
 #include "features/notifications/presentation/widgets/notifications_drawer.h"
 #include "notifications_pages_fixture.h"
+#include "screens/screen_capture.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QSet>
 #include <QtGui/QImage>
-#include <QtGui/QPainter>
 
 namespace morvia::test {
 namespace {
@@ -50,12 +50,7 @@ class NotificationsScreensTest : public NotificationsPagesFixture {
   // The window with whatever overlay is open over it, as the user sees it.
   void shoot(QWidget* window, const QString& name) {
     for (int i = 0; i < 5; ++i) flushEvents();
-    QImage image = window->grab().toImage();
-    {
-      QPainter painter(&image);
-      for (ModalOverlay* overlay : ModalOverlay::openOverlays())
-        painter.drawImage(overlay->geometry().topLeft() - window->geometry().topLeft(), overlay->grab().toImage());
-    }
+    const QImage image = grabWithOverlays(window);
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
     ASSERT_TRUE(image.save(path)) << path.toStdString();
     QSet<QRgb> colours;

@@ -3,27 +3,19 @@
 // (looked at by hand); checks that each was written and that nothing is wider than the
 // window.
 #include "core/theme/app_theme.h"
-#include "core/widgets/modal_overlay.h"
 #include "features/pos/presentation/providers/pos_notifier.h"
 #include "features/pos/presentation/widgets/cart_item_row.h"
 #include "features/pos/presentation/widgets/cart_panel.h"
 #include "pos_page_fixture.h"
+#include "screens/screen_capture.h"
 
 #include <QtCore/QDir>
-#include <QtGui/QPainter>
 
 namespace morvia {
 namespace {
 
 using test::flushEvents;
 using test::waitUntil;
-
-QImage posComposite(QWidget* host) {
-  QImage image = host->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  QPainter p(&image);
-  for (ModalOverlay* overlay : ModalOverlay::openOverlays()) p.drawImage(0, 0, overlay->grab().toImage());
-  return image;
-}
 
 class PosScreensTest : public test::PosPageFixture {};
 
@@ -61,7 +53,7 @@ TEST_F(PosScreensTest, SellingScreenInBothLayoutsThemesAndSizes) {
                                  .arg(QLatin1String(layout), b == Brightness::dark ? "dark" : "light")
                                  .arg(size.width())
                                  .arg(size.height());
-        EXPECT_TRUE(posComposite(window.get()).save(out.filePath(name))) << name.toStdString();
+        EXPECT_TRUE(test::grabWithOverlays(window.get()).save(out.filePath(name))) << name.toStdString();
         window.reset();
         flushEvents();
       }

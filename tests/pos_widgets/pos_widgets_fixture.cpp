@@ -3,9 +3,9 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/app_text_styles.h"
 #include "core/widgets/modal_overlay.h"
+#include "screens/screen_capture.h"
 #include "test_helpers.h"
 
-#include <QtGui/QPainter>
 
 namespace morvia::test {
 
@@ -61,11 +61,7 @@ QKeyEvent PosWidgetsTest::key(int key, Qt::KeyboardModifiers modifiers, const QS
 
 bool PosWidgetsTest::shot(const QString& name) {
   flushEvents();
-  QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  QPainter p(&image);
-  for (ModalOverlay* overlay : ModalOverlay::openOverlays()) p.drawImage(0, 0, overlay->grab().toImage());
-  p.end();
-  return image.save(out.filePath(name + QStringLiteral(".png")));
+  return grabWithOverlays(window.get()).save(out.filePath(name + QStringLiteral(".png")));
 }
 
 }  // namespace morvia::test

@@ -20,6 +20,7 @@
 #include "features/price_lists/presentation/widgets/price_list_item_panel.h"
 #include "features/price_lists/presentation/widgets/price_list_row.h"
 #include "recording_price_list_api.h"
+#include "screens/screen_capture.h"
 #include "test_helpers.h"
 #include "test_preferences.h"
 #include "price_items.h"
@@ -305,6 +306,31 @@ TEST_F(PricePagesTest, DiscardGuardAsksOnlyWithUnsavedChanges) {
   ASSERT_TRUE(waitUntil([&] { return router->location() == "/catalog/prices"; }));
 }
 
+TEST_F(PricePagesTest, DeletingAsksFirstAndOnlyTheConfirmButtonDeletes) {
+  router->push("/catalog/prices/L1");
+  auto* page = openEditor("L1");
+  api->calls.clear();
+  page->deleteButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("ConfirmDeletePriceList") != nullptr; }));
+  auto* dialog = overlay<ModalOverlay>("ConfirmDeletePriceList");
+  EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("DialogTitle"))->text(), "Eliminar \"Aeropuerto\"");
+  auto* yes = dialog->findChild<QPushButton*>(QStringLiteral("ConfirmDeletePriceListYes"));
+  ASSERT_NE(yes, nullptr);
+  QTest::keyClick(yes, Qt::Key_Return);
+  flushEvents();
+  EXPECT_TRUE(api->calls.isEmpty()) << "Enter must not delete";
+  button(dialog->content(), "Cancelar")->click();
+  ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("ConfirmDeletePriceList") == nullptr; }));
+  EXPECT_TRUE(api->calls.isEmpty());
+
+  page->deleteButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("ConfirmDeletePriceList") != nullptr; }));
+  QTest::keyClick(overlay<ModalOverlay>("ConfirmDeletePriceList")->findChild<QPushButton*>("ConfirmDeletePriceListYes"),
+                  Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return router->location() == "/catalog/prices"; }));
+  EXPECT_TRUE(api->calls.contains("delete L1"));
+}
+
 TEST_F(PricePagesTest, OverviewCardsAndReloadAfterTheEditor) {
   auto* page = new PriceListsPage(scope, *router);
   host(page, 1280);
@@ -411,6 +437,12 @@ TEST_F(PricePagesTest, Screenshots) {
       waitUntil([&] { return editor->itemPanel()->visibleRows().size() == 3; });
       flushEvents();
       EXPECT_TRUE(editorWindow->grab().save(folder + QStringLiteral("/editor-catalogue") + suffix));
+      editor->deleteButton()->click();
+      waitUntil([&] { return overlay<ModalOverlay>("ConfirmDeletePriceList") != nullptr; });
+      flushEvents();
+      EXPECT_TRUE(grabWithOverlays(editorWindow).save(folder + QStringLiteral("/editor-delete") + suffix));
+      for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
+      flushEvents();
       windows.clear();
       flushEvents();
     }

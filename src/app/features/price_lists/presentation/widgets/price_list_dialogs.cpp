@@ -1,6 +1,7 @@
 #include "features/price_lists/presentation/widgets/price_list_dialogs.h"
 
 #include "core/widgets/app_icons.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/overlays.h"
 #include "features/price_lists/presentation/widgets/price_widgets_support.h"
 
@@ -93,15 +94,12 @@ QFuture<bool> confirmSavePriceList(QWidget* context, const QString& trimmedName,
 }
 
 QFuture<bool> confirmDeletePriceList(QWidget* context, const PriceListEntity& list) {
-  DialogParts p = dialogFrame(deleteConfirmationTitle(list), 440);
-  auto* text = priceLabel(deleteConfirmationText(list), AppTextStyles::bodyMedium(), p.content);
-  text->setWordWrap(true);
-  p.column->addWidget(text);
-  auto* yes = dialogButton(QStringLiteral("Eliminar"), true, p.content);
-  const QColor error = priceToneColor(context, PriceTone::error);
-  yes->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: #FFFFFF; }").arg(error.name()));
-  return askYesNo(context, p, 440, dialogButton(QStringLiteral("Cancelar"), false, p.content), yes,
-                  "ConfirmDeletePriceList");
+  return confirmDestructive(context, {.title = deleteConfirmationTitle(list),
+                                      .text = deleteConfirmationText(list),
+                                      .confirmText = QStringLiteral("Eliminar"),
+                                      .width = 440,
+                                      .dialogName = QStringLiteral("ConfirmDeletePriceList"),
+                                      .confirmName = QStringLiteral("ConfirmDeletePriceListYes")});
 }
 
 QFuture<bool> confirmDiscardChanges(QWidget* context) {
