@@ -15,6 +15,7 @@
 #include "proto/paymentkind.pb.h"
 #include "proto/product.pb.h"
 #include "proto/sale.pb.h"
+#include "proto/sii.pb.h"
 #include "proto/store.pb.h"
 
 #include <QtCore/QDir>
@@ -48,6 +49,8 @@ const char* const kSignOut = "/auth.AuthService/SignOut";
 const char* const kProductsPull = "/product.ProductService/GetProductsSync";
 const char* const kPaymentKinds = "/paymentkind.PaymentKindService/ListPaymentKinds";
 const char* const kLeaseFolios = "/sii.SiiService/LeaseFolios";
+const char* const kCerts = "/sii.SiiService/ListCerts";
+const char* const kFolioRanges = "/sii.SiiService/ListFolios";
 const char* const kCreateSale = "/sale.SaleService/CreateSale";
 // The shop's catalogue: bread sold by its barcode, milk found by name, and a cake; all
 // three pinned to the quick grid.
@@ -210,6 +213,31 @@ class EndToEnd : public ::testing::Test {
     savedOrg.set_id(org.id());
     savedOrg.set_name(org.name());
     savedOrg.set_tax_id(org.tax_id());
+    // The tax authority's side as the SII page shows it: the shop's certificate, and
+    // folios for facturas only (boletas have none yet, so a sale's lease is refused).
+    sii::ListSiiCertsResponse certs;
+    sii::SiiCertItem* cert = certs.add_certs();
+    cert->set_id("cert-1");
+    cert->set_org_id("org-1");
+    cert->set_holder_name("María Soto");
+    cert->set_holder_rut("12.345.678-5");
+    cert->set_valid_from("2026-01-15");
+    cert->set_valid_until("2027-01-15");
+    cert->set_active(true);
+    certs.set_total(1);
+    sii::ListSiiFoliosResponse folioRanges;
+    sii::SiiFolioItem* range = folioRanges.add_folios();
+    range->set_id("caf-33");
+    range->set_org_id("org-1");
+    range->set_auth_date("2026-02-01");
+    range->set_dte_code(33);
+    range->set_start_num(1);
+    range->set_end_num(500);
+    range->set_active(true);
+    range->set_environment("production");
+    range->set_issued_count(12);
+    range->set_leased_count(40);
+    folioRanges.set_total(1);
     auth::SignOutResponse signedOut;
     product::ListProductsResponse catalogue;
     for (const auto& [id, name, barcode, cents] :
@@ -256,6 +284,8 @@ class EndToEnd : public ::testing::Test {
     text += route(kOrgSettings, 0, {}, &storedSettings);
     text += route(kUpdateOrganization, 0, {}, &savedOrg);
     text += route(kUpdateOrgSettings, 0, {}, &savedSettings);
+    text += route(kCerts, 0, {}, &certs);
+    text += route(kFolioRanges, 0, {}, &folioRanges);
     text += route(kSignOut, 0, {}, &signedOut);
     text += route(kProductsPull, 0, {}, &catalogue);
     text += route(kPaymentKinds, 0, {}, &kinds);
@@ -478,6 +508,8 @@ class EndToEnd : public ::testing::Test {
     EXPECT_TRUE(waitUntil([&] { return callsTo(kOrgSettings) > settingsAsked; }, 20000))
         << "the organisation settings were not asked for; calls:\n" << calledPaths();
     const QImage sii = shotChanged(QStringLiteral("settings-sii-1440x900-") + mode);
+    EXPECT_GT(callsTo(kCerts), 0) << "the SII page did not ask for the certificates";
+    EXPECT_GT(callsTo(kFolioRanges), 0) << "the SII page did not ask for the folio ranges";
     click(QPoint(90, 490));  // "Periféricos"
     const QImage peripherals = shotChanged(QStringLiteral("settings-peripherals-1440x900-") + mode, sii);
     EXPECT_GT(difference(sii, peripherals), 0.01);
