@@ -11,9 +11,13 @@
 namespace morvia {
 namespace {
 
+// Reads every chunk, giving each back once written, as the pull's writer does.
 std::vector<int> drainedFeed(const RowFeedReader<int>& reader) {
   std::vector<int> seen;
-  while (auto chunk = reader.next()) seen.push_back(*chunk);
+  while (auto chunk = reader.next()) {
+    seen.push_back(*chunk);
+    reader.giveBack(*chunk);
+  }
   return seen;
 }
 

@@ -423,6 +423,7 @@ std::shared_ptr<Syncable> makeProductsSyncable(const CatalogueSyncDeps& deps) {
                        while (std::optional<ProductChunk> chunk = rows.next()) {
                          db::ProductsDao::upsertAll(c, chunk->products);
                          packs.append(std::move(chunk->packs));
+                         rows.giveBack(std::move(*chunk));
                        }
                        // Products without components only lose any they had: one statement
                        // for all of them (it cannot break a key). A product that also came

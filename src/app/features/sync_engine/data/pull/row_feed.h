@@ -20,9 +20,12 @@ class RowFeed {
   explicit RowFeed(std::size_t capacity) : capacity_(capacity == 0 ? 1 : capacity) {}
 
   // Converter side. Gives false once the writer has gone: the converter stops then.
+  // Chunks the writer gave back are freed here, on the thread that made them.
   bool push(Chunk chunk) {
+    std::deque<Chunk> spent;
     std::unique_lock lock(mutex_);
     roomMade_.wait(lock, [this] { return abandoned_ || chunks_.size() < capacity_; });
+    spent.swap(spent_);
     if (abandoned_) return false;
     chunks_.push_back(std::move(chunk));
     lock.unlock();
@@ -50,23 +53,35 @@ class RowFeed {
     return std::nullopt;
   }
 
+  // Writer side: a chunk that is written. While the converter runs it frees the chunk:
+  // memory freed by another thread than the one that allocated it contends with that
+  // thread's allocations, and the converter reuses the memory while it is still cached.
+  void giveBack(Chunk chunk) {
+    std::lock_guard lock(mutex_);
+    if (!closed_ && !abandoned_) spent_.push_back(std::move(chunk));
+  }
+
   // Nobody will read any more: waiting chunks are dropped and the converter is let go.
   void abandon() {
     std::deque<Chunk> dropped;
+    std::deque<Chunk> spent;
     {
       std::lock_guard lock(mutex_);
       abandoned_ = true;
       dropped.swap(chunks_);
+      spent.swap(spent_);
     }
     roomMade_.notify_all();
   }
 
  private:
   void end(std::exception_ptr error) {
+    std::deque<Chunk> spent;
     {
       std::lock_guard lock(mutex_);
       closed_ = true;
       error_ = std::move(error);
+      spent.swap(spent_);
     }
     arrived_.notify_all();
   }
@@ -76,6 +91,7 @@ class RowFeed {
   std::condition_variable arrived_;
   std::condition_variable roomMade_;
   std::deque<Chunk> chunks_;
+  std::deque<Chunk> spent_;
   std::exception_ptr error_;
   bool closed_ = false;
   bool abandoned_ = false;
@@ -91,6 +107,9 @@ class RowFeedReader {
   explicit RowFeedReader(std::shared_ptr<RowFeed<Chunk>> feed) : end_(std::make_shared<End>(std::move(feed))) {}
 
   std::optional<Chunk> next() const { return end_ ? end_->feed->next() : std::nullopt; }
+  void giveBack(Chunk chunk) const {
+    if (end_) end_->feed->giveBack(std::move(chunk));
+  }
 
  private:
   struct End {
