@@ -1,8 +1,11 @@
 // The products pull of 100,000 products from the gRPC test server on loopback into an
 // empty database file, next to the bare bulk upsert of the same rows through the worker
 // in the same run. The pull's "max_ui_block_ms" counter is the longest time the event
-// loop went without turning while the pull ran (the user-interface thread's stall).
+// loop went without turning while the pull ran (the user-interface thread's stall);
+// "max_ui_busy_ms" is the most processor time the thread spent within one gap, which a
+// loaded machine does not inflate.
 #include "bench_catalogue.h"
+#include "core/grpc/client_channel.h"
 #include "core/grpc/grpc_providers.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/preferences_provider.h"
@@ -23,6 +26,10 @@
 #include <QtCore/QTimer>
 
 #include <benchmark/benchmark.h>
+#include <grpcpp/channel.h>
+
+#include <chrono>
+#include <ctime>
 
 using namespace morvia;
 using namespace morvia::bench;
@@ -66,35 +73,61 @@ QList<db::ProductsCompanion> sameRows() {
   return rows;
 }
 
-// Runs the loop until `future` finishes; gives the longest gap between two turns.
+// The processor time this thread has used so far, in milliseconds.
+double uiThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The worst gaps between two turns of the event loop: the longest as the clock on the
+// wall saw it (what a user feels, including time a busy machine did not run the thread),
+// and the most processor time the thread itself spent within one (the work that held it).
+struct UiStall {
+  double wallMs = 0;
+  double busyMs = 0;
+};
+
+// Runs the loop until `future` finishes, measuring the longest gap between two turns.
 template <class T>
-double loopUntil(QFuture<T> future) {
+UiStall loopUntil(QFuture<T> future) {
   QEventLoop loop;
   QElapsedTimer sinceTurn;
-  double longestMs = 0;
+  double cpuAtTurn = 0;
+  UiStall longest;
   QTimer turn;
   turn.setInterval(1);  // a turn every millisecond: fine enough, and no busy loop
   QObject::connect(&turn, &QTimer::timeout, [&] {
-    longestMs = std::max(longestMs, sinceTurn.nsecsElapsed() / 1e6);
+    const double cpu = uiThreadCpuMs();
+    longest.wallMs = std::max(longest.wallMs, sinceTurn.nsecsElapsed() / 1e6);
+    longest.busyMs = std::max(longest.busyMs, cpu - cpuAtTurn);
     sinceTurn.restart();
+    cpuAtTurn = cpu;
     if (future.isFinished()) loop.quit();
   });
   sinceTurn.start();
+  cpuAtTurn = uiThreadCpuMs();
   turn.start();
   loop.exec();
-  return longestMs;
+  return longest;
 }
 
 void BM_ProductsPull_FromServer(benchmark::State& state) {
   app();
   auto& server = benchServer();
-  double worstMs = 0;
+  UiStall worst;
   for (auto _ : state) {
     state.PauseTiming();
     QTemporaryDir dir;
     auto prefs = std::make_shared<test::TestPreferences>();
     auto scope = std::make_unique<Scope>();
-    scope->overrideValue(grpcChannelProvider, server.channel());
+    // Connected before the timing, as the app's sync channel is long before a catalogue
+    // pull. With the test authority added to the trusted roots, the first call of a new
+    // channel parses the whole root bundle on the calling thread: a cost of connecting
+    // (tens of milliseconds), not of pulling, which would otherwise show as the stall.
+    auto channel = server.channel();
+    channel->channelForCall()->WaitForConnected(std::chrono::system_clock::now() + std::chrono::seconds(10));
+    scope->overrideValue(grpcChannelProvider, channel);
     scope->overrideValue(sessionLocalDatasourceProvider,
                          std::make_shared<SessionLocalDatasource>([prefs] { return prefs.get(); }));
     scope->overrideValue<platform::PreferencesService>(preferencesServiceProvider, prefs);
@@ -106,14 +139,17 @@ void BM_ProductsPull_FromServer(benchmark::State& state) {
     state.ResumeTiming();
 
     auto outcome = runner->runEntity(QStringLiteral("products"), kOrg);
-    worstMs = std::max(worstMs, loopUntil(outcome));
+    const UiStall stall = loopUntil(outcome);
+    worst.wallMs = std::max(worst.wallMs, stall.wallMs);
+    worst.busyMs = std::max(worst.busyMs, stall.busyMs);
 
     state.PauseTiming();
     if (!outcome.result() || outcome.result()->applied != kProducts) state.SkipWithError("the pull did not apply every row");
     scope.reset();
     state.ResumeTiming();
   }
-  state.counters["max_ui_block_ms"] = worstMs;
+  state.counters["max_ui_block_ms"] = worst.wallMs;
+  state.counters["max_ui_busy_ms"] = worst.busyMs;
 }
 
 void BM_ProductsUpsert_Bare(benchmark::State& state) {

@@ -58,6 +58,44 @@ TEST_F(CataloguePullTest, FullPullThenIncrementalByWatermarkReplacingPackCompone
   EXPECT_EQ(scope.read(productsReplicaVersionProvider)->state(), 2);
 }
 
+// A catalogue larger than one chunk of the hand-off between conversion and writing: every
+// row lands, the mark is the newest time of the whole answer (here in the first chunk),
+// and the packs of the last chunk are replaced after all the products are written.
+TEST_F(CataloguePullTest, ALargeAnswerIsWrittenWholeWithTheNewestMarkOfAllItsRows) {
+  constexpr int kMany = 4500;
+  product::ListProductsResponse answer = syncProducts(kMany);
+  answer.mutable_products(7)->set_updated_at("2025-04-01T12:00:00.000001Z");
+  auto* pack = answer.mutable_products(kMany - 1);
+  pack->set_is_pack(true);
+  auto* part = pack->add_pack_items();
+  part->set_product_id("p-0");
+  part->set_quantity(3);
+  server.reply(kProductsSyncPath, answer);
+
+  EXPECT_EQ(pull(QStringLiteral("products")), SyncOutcome::success(kMany));
+  EXPECT_EQ(count(QStringLiteral("products")), kMany);
+  EXPECT_EQ(watermark(QStringLiteral("products")), QStringLiteral("2025-04-01T12:00:00.000001Z"));
+  EXPECT_EQ(queryOne(QStringLiteral("SELECT component_product_id || '*' || quantity FROM product_pack_items "
+                                    "WHERE pack_product_id = 'p-4499'")),
+            QStringLiteral("p-0*3.0"));
+
+  // The same component twice breaks that pack's replacement: the pull fails with the
+  // catalogue's text and keeps the old mark, while the products already written stay.
+  auto* twice = answer.mutable_products(kMany - 1)->add_pack_items();
+  twice->set_product_id("p-0");
+  twice->set_quantity(1);
+  answer.mutable_products(kMany - 2)->set_name("Renombrado");
+  answer.mutable_products(7)->set_updated_at("2025-05-01T00:00:00Z");
+  server.reply(kProductsSyncPath, answer);
+
+  EXPECT_EQ(pull(QStringLiteral("products")),
+            SyncOutcome::failure(QStringLiteral("Error inesperado al sincronizar el catálogo.")));
+  EXPECT_EQ(watermark(QStringLiteral("products")), QStringLiteral("2025-04-01T12:00:00.000001Z"));
+  EXPECT_EQ(queryOne(QStringLiteral("SELECT name FROM products WHERE id = 'p-4498'")), QStringLiteral("Renombrado"));
+  EXPECT_EQ(queryOne(QStringLiteral("SELECT quantity FROM product_pack_items WHERE pack_product_id = 'p-4499'")),
+            QStringLiteral("3.0"));
+}
+
 TEST_F(CataloguePullTest, EmptyAnswersAndFailuresKeepTheWatermark) {
   brand::ListBrandsResponse one;
   auto* b = one.add_brands();

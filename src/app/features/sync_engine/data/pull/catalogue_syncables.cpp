@@ -19,6 +19,7 @@
 #include "features/promotions/data/promotion_exception.h"
 #include "features/promotions/data/promotion_grpc_datasource.h"
 #include "features/sync_engine/data/pull/catalogue_exceptions.h"
+#include "features/sync_engine/data/pull/row_feed.h"
 #include "features/sync_engine/data/pull/watermark_pull.h"
 #include "platform/preferences_service.h"
 
@@ -68,6 +69,52 @@ auto pullConverted(QFuture<Response> call, Convert convert, MapFailure mapFailur
   });
 }
 
+// The same for an answer converted in chunks into a feed: the batch (with the number of
+// received entities) is handed over as soon as the answer is there, and the pool thread
+// goes on converting while the writer takes the chunks. `convert(answer, feed, newest)`
+// pushes every chunk and closes the feed.
+template <class Chunk, class Response, class Count, class Convert, class MapFailure>
+QFuture<PulledBatch<RowFeedReader<Chunk>>> pullStreamed(QFuture<Response> call, std::size_t chunksWaiting, Count count,
+                                                        Convert convert, MapFailure mapFailure) {
+  using Batch = PulledBatch<RowFeedReader<Chunk>>;
+  auto promise = std::make_shared<QPromise<Batch>>();
+  promise->start();
+  QFuture<Batch> batchFuture = promise->future();
+  call.then(QtFuture::Launch::Async, [promise, chunksWaiting, count = std::move(count), convert = std::move(convert),
+                                      mapFailure = std::move(mapFailure)](QFuture<Response> done) {
+    try {
+      try {
+        done.waitForFinished();
+      } catch (const Failure& failure) {
+        if (GrpcError::isGrpcFailure(failure)) mapFailure(failure);
+        throw;
+      }
+      if (done.isCanceled() || done.resultCount() == 0) throw Failure(QStringLiteral("Operación cancelada"));
+    } catch (...) {
+      promise->setException(std::current_exception());
+      promise->finish();
+      return;
+    }
+    // Read in place: a copy of a whole catalogue's answer would cost as much as its parse.
+    const Response& answer = *done.constBegin();
+    auto feed = std::make_shared<RowFeed<Chunk>>(chunksWaiting);
+    Batch batch;
+    *batch.rows = RowFeedReader<Chunk>(feed);
+    batch.received = count(answer);
+    const auto newest = batch.newest;
+    const bool nothing = batch.received == 0;
+    promise->addResult(std::move(batch));
+    promise->finish();
+    if (nothing) return;
+    try {
+      convert(answer, *feed, *newest);
+    } catch (...) {
+      feed->fail(std::current_exception());
+    }
+  });
+  return batchFuture;
+}
+
 template <class Rows>
 QFuture<bool> pullWritten(QFuture<void> write) {
   return write.then(QtFuture::Launch::Sync, [] { return true; });
@@ -103,7 +150,7 @@ PulledBatch<BrandRows> brandsBatch(const brand::ListBrandsResponse& answer, cons
   PulledBatch<BrandRows> batch;
   batch.rows->reserve(answer.brands_size());
   for (const auto& b : answer.brands()) {
-    const QDateTime at = pullRowTime(b.updated_at(), now, batch.newest);
+    const QDateTime at = pullRowTime(b.updated_at(), now, *batch.newest);
     batch.rows->append(db::BrandsCompanion{.id = pullText(b.id()),
                                       .orgId = pullText(b.org_id()),
                                       .name = pullText(b.name()),
@@ -117,11 +164,19 @@ PulledBatch<BrandRows> brandsBatch(const brand::ListBrandsResponse& answer, cons
 
 // ---- products -------------------------------------------------------------------------
 
-struct ProductRows {
+// Products come in chunks: a whole catalogue is converted while the first chunks are
+// already being written, and never lies in memory as change sets all at once.
+struct ProductChunk {
   QList<db::ProductsCompanion> products;
-  // Each received product with its components (none unless it is a pack), in order.
+  // Each product of the chunk with its components (none unless it is a pack), in order.
   QList<std::pair<QString, QList<db::ProductPackItemsCompanion>>> packs;
 };
+using ProductRows = RowFeedReader<ProductChunk>;
+
+// Big enough that a chunk's write is not dominated by the hand-off, small enough that
+// the waiting chunks stay in the cache-friendly megabytes.
+constexpr qsizetype kProductChunkRows = 2000;
+constexpr std::size_t kProductChunksWaiting = 4;
 
 db::ProductsCompanion productRow(const product::ProductItem& p, const QString& id, const QDateTime& at) {
   const bool hasCategory = p.has_category();
@@ -155,14 +210,19 @@ db::ProductsCompanion productRow(const product::ProductItem& p, const QString& i
       .updatedAt = at};
 }
 
-PulledBatch<ProductRows> productsBatch(const product::ListProductsResponse& answer, const QDateTime& now) {
-  PulledBatch<ProductRows> batch;
-  batch.rows->products.reserve(answer.products_size());
-  batch.rows->packs.reserve(answer.products_size());
+// Converts every product of the answer into `feed`, chunk by chunk, keeping the newest
+// update time; stops early when the writer has gone.
+void convertProducts(const product::ListProductsResponse& answer, const QDateTime& now, RowFeed<ProductChunk>& feed,
+                     std::optional<WatermarkTime>& newest) {
+  ProductChunk chunk;
   for (const auto& p : answer.products()) {
-    const QDateTime at = pullRowTime(p.updated_at(), now, batch.newest);
+    if (chunk.products.isEmpty()) {
+      chunk.products.reserve(kProductChunkRows);
+      chunk.packs.reserve(kProductChunkRows);
+    }
+    const QDateTime at = pullRowTime(p.updated_at(), now, newest);
     const QString id = pullText(p.id());
-    batch.rows->products.append(productRow(p, id, at));
+    chunk.products.append(productRow(p, id, at));
     QList<db::ProductPackItemsCompanion> components;
     if (p.is_pack()) {
       for (const auto& item : p.pack_items()) {
@@ -171,10 +231,11 @@ PulledBatch<ProductRows> productsBatch(const product::ListProductsResponse& answ
                                                     .quantity = item.quantity()});
       }
     }
-    batch.rows->packs.append({id, std::move(components)});
+    chunk.packs.append({id, std::move(components)});
+    if (chunk.products.size() == kProductChunkRows && !feed.push(std::exchange(chunk, {}))) return;
   }
-  batch.received = answer.products_size();
-  return batch;
+  if (!chunk.products.isEmpty() && !feed.push(std::move(chunk))) return;
+  feed.close();
 }
 
 // ---- services -------------------------------------------------------------------------
@@ -185,7 +246,7 @@ PulledBatch<ServiceRows> servicesBatch(const servicecatalog::ListServicesRespons
   PulledBatch<ServiceRows> batch;
   batch.rows->reserve(answer.services_size());
   for (const auto& s : answer.services()) {
-    const QDateTime at = pullRowTime(s.updated_at(), now, batch.newest);
+    const QDateTime at = pullRowTime(s.updated_at(), now, *batch.newest);
     const bool hasCategory = s.has_category();
     batch.rows->append(db::ServicesCompanion{
         .id = pullText(s.id()),
@@ -218,7 +279,7 @@ PulledBatch<CustomerRows> customersBatch(const customer::ListCustomersResponse& 
   PulledBatch<CustomerRows> batch;
   batch.rows->reserve(answer.customers_size());
   for (const auto& c : answer.customers()) {
-    const QDateTime at = pullRowTime(c.updated_at(), now, batch.newest);
+    const QDateTime at = pullRowTime(c.updated_at(), now, *batch.newest);
     QStringList tags;
     for (const auto& tag : c.tags()) tags.append(pullText(tag));
     batch.rows->append(db::CustomersCompanion{.id = pullText(c.id()),
@@ -261,7 +322,7 @@ struct PromotionRows {
 PulledBatch<PromotionRows> promotionsBatch(const promotion::ListPromotionsResponse& answer, const QDateTime& now) {
   PulledBatch<PromotionRows> batch;
   for (const auto& item : answer.promotions()) {
-    const QDateTime at = pullRowTime(item.updated_at(), now, batch.newest);
+    const QDateTime at = pullRowTime(item.updated_at(), now, *batch.newest);
     // The promotion feature's reading of the message: unknown rewards, rules and
     // targets are already settled there.
     const PromotionSyncItem read = promotionItemToSyncItem(item);
@@ -346,25 +407,33 @@ std::shared_ptr<Syncable> makeProductsSyncable(const CatalogueSyncDeps& deps) {
   steps.fetch = [clients = deps.clients, clock = deps.clock](const QString& watermark) {
     product::GetProductsSyncRequest request;
     request.set_last_updated_at(watermark.toStdString());
-    return pullConverted(
-        clients->make<ProductServiceClient>().getProductsSync(request),
-        [clock](const product::ListProductsResponse& answer) { return productsBatch(answer, clock->now()); },
+    return pullStreamed<ProductChunk>(
+        clients->make<ProductServiceClient>().getProductsSync(request), kProductChunksWaiting,
+        [](const product::ListProductsResponse& answer) { return qsizetype(answer.products_size()); },
+        [clock](const product::ListProductsResponse& answer, RowFeed<ProductChunk>& feed,
+                std::optional<WatermarkTime>& newest) { convertProducts(answer, clock->now(), feed, newest); },
         [](const Failure& f) { throw productFailureFor(f); });
   };
   steps.write = [db = deps.database](ProductRows rows) {
-    // The products in one batch, then each product's components replaced alone.
+    // The products chunk by chunk as they are converted, all in this one transaction;
+    // then each product's components replaced alone.
     return db->write({QStringLiteral("products"), QStringLiteral("product_pack_items")},
                      [rows = std::move(rows)](db::SqliteConnection& c) {
-                       db::ProductsDao::upsertAll(c, rows.products);
+                       QList<std::pair<QString, QList<db::ProductPackItemsCompanion>>> packs;
+                       while (std::optional<ProductChunk> chunk = rows.next()) {
+                         db::ProductsDao::upsertAll(c, chunk->products);
+                         packs.append(std::move(chunk->packs));
+                         rows.giveBack(std::move(*chunk));
+                       }
                        // Products without components only lose any they had: one statement
                        // for all of them (it cannot break a key). A product that also came
                        // as a pack in this answer keeps its place in the ordered loop.
                        QSet<QString> packIds;
-                       for (const auto& pack : rows.packs)
+                       for (const auto& pack : packs)
                          if (!pack.second.isEmpty()) packIds.insert(pack.first);
                        QStringList plain;
                        QList<std::pair<QString, QList<db::ProductPackItemsCompanion>>> ordered;
-                       for (const auto& pack : rows.packs) {
+                       for (const auto& pack : packs) {
                          if (pack.second.isEmpty() && !packIds.contains(pack.first)) plain.append(pack.first);
                          else ordered.append(pack);
                        }

@@ -1,7 +1,6 @@
 #pragma once
 // The pull shared by the catalogue entities: by watermark, the server's rows winning.
-// Received rows are turned into change sets where the answer arrives (off the UI
-// thread), written in one batch, and the watermark moves to the newest update time
+// Received rows are turned into change sets off the UI thread, written in one batch, and the watermark moves to the newest update time
 // among them. A remote or write failure becomes the outcome's error; the watermark
 // then keeps its old value. A failing local read before the call reaches the caller.
 #include "core/providers/future_steps.h"
@@ -25,7 +24,10 @@ struct PulledBatch {
   // whole catalogue is freed by the database worker rather than by the UI thread.
   std::shared_ptr<Rows> rows = std::make_shared<Rows>();
   qsizetype received = 0;
-  std::optional<WatermarkTime> newest;
+  // The newest update time among them. A conversion that feeds the write as it goes is
+  // still running when the batch is handed over: read this once the write is done (it
+  // has then taken every converted row).
+  std::shared_ptr<std::optional<WatermarkTime>> newest = std::make_shared<std::optional<WatermarkTime>>();
 };
 
 template <class Rows>
@@ -76,7 +78,7 @@ class WatermarkPull : public Syncable {
       QFuture<bool> written = attempt([&] { return steps_.write(std::move(rows)); });
       return thenOnUi(written, &context_, [this, orgId, newest, received](bool complete) {
         if (!complete) return SyncOutcome::failure(steps_.unexpectedText);
-        if (newest) watermarks_.write(orgId, newest->toText());
+        if (*newest) watermarks_.write(orgId, (*newest)->toText());
         return SyncOutcome::success(received);
       });
     });
