@@ -1,8 +1,9 @@
 #pragma once
 // The pull shared by the catalogue entities: by watermark, the server's rows winning.
-// Received rows are turned into change sets off the UI thread, written in one batch, and the watermark moves to the newest update time
-// among them. A remote or write failure becomes the outcome's error; the watermark
-// then keeps its old value. A failing local read before the call reaches the caller.
+// Received rows are turned into change sets off the UI thread, written in one batch,
+// and the watermark moves to the newest update time among them. A remote or write
+// failure becomes the outcome's error; the watermark then keeps its old value. A failing
+// local read before the call reaches the caller.
 #include "core/providers/future_steps.h"
 #include "features/sync_engine/data/stores/watermark_store.h"
 #include "features/sync_engine/data/stores/watermark_time.h"
