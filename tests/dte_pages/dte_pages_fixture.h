@@ -11,6 +11,7 @@
 #include "features/dte/presentation/widgets/sii_upload_dialogs.h"
 #include "test_helpers.h"
 #include "ui_test_support.h"
+#include "screens/test_windows.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QVBoxLayout>
@@ -87,15 +88,7 @@ class DtePagesFixture : public AuthFixture {
 
   // Shows `page` in a themed window of the given size.
   QWidget* host(QWidget* page, int width = 1024, int height = 700) {
-    auto window = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
-    window->resize(width, height);
-    window->show();
-    flushEvents();
-    windows.push_back(std::move(window));
-    return windows.back().get();
+    return windows.host(page, width, height);
   }
 
   static QString screenshotFolder() {
@@ -108,7 +101,7 @@ class DtePagesFixture : public AuthFixture {
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   std::shared_ptr<FakeSiiRepository> repository = std::make_shared<FakeSiiRepository>();
   ScriptedPicker picker;
-  std::vector<std::unique_ptr<QWidget>> windows;
+  TestWindows windows;
 };
 
 }  // namespace morvia::test

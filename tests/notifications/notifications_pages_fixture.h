@@ -6,6 +6,7 @@
 #include "core/widgets/modal_overlay.h"
 #include "features/notifications/presentation/providers/notification_providers.h"
 #include "notifications_fixture.h"
+#include "screens/test_windows.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
@@ -35,15 +36,7 @@ class NotificationsPagesFixture : public NotificationsFixture {
   }
   // A shown top-level window of that size holding `content`.
   QWidget* host(QWidget* content, int width, int height) {
-    auto window = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (content) layout->addWidget(content);
-    window->resize(width, height);
-    window->show();
-    flushEvents();
-    windows.push_back(std::move(window));
-    return windows.back().get();
+    return windows.host(content, width, height);
   }
   template <class T>
   static T* openOverlayOf(const char* objectName = nullptr) {
@@ -56,7 +49,7 @@ class NotificationsPagesFixture : public NotificationsFixture {
 
   AppRouter router{[] { return RedirectInputs{}; }};
   std::shared_ptr<QStringList> openedRoutes = std::make_shared<QStringList>();
-  std::vector<std::unique_ptr<QWidget>> windows;
+  TestWindows windows;
 };
 
 }  // namespace morvia::test

@@ -24,6 +24,7 @@
 #include "test_helpers.h"
 #include "test_preferences.h"
 #include "price_items.h"
+#include "screens/test_windows.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
@@ -109,15 +110,7 @@ class PricePagesTest : public ::testing::Test {
   }
 
   QWidget* host(QWidget* content, int width, int height = 760) {
-    auto window = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
-    window->resize(width, height);
-    window->show();
-    flushEvents();
-    windows.push_back(std::move(window));
-    return windows.back().get();
+    return windows.host(content, width, height);
   }
 
   PriceListEditorPage* openEditor(const QString& id, int width = 1280) {
@@ -159,7 +152,7 @@ class PricePagesTest : public ::testing::Test {
   QList<StoreEntity> stores;
   Scope scope;
   std::unique_ptr<AppRouter> router;
-  std::vector<std::unique_ptr<QWidget>> windows;
+  TestWindows windows;
 };
 
 TEST_F(PricePagesTest, RowShowsTheDerivedFiguresAndCommitsOnFocusLoss) {

@@ -12,6 +12,7 @@
 #include "printing_fixture.h"
 #include "proto/organization.pb.h"
 #include "test_helpers.h"
+#include "screens/test_windows.h"
 
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
@@ -121,15 +122,7 @@ class SettingsFixture : public AuthFixture {
 
   // Shows `page` in a window of the given size.
   QWidget* host(QWidget* page, int width = 1024, int height = 700) {
-    auto window = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
-    window->resize(width, height);
-    window->show();
-    flushEvents();
-    windows.push_back(std::move(window));
-    return windows.back().get();
+    return windows.host(page, width, height);
   }
 
   QString snackText() const {
@@ -145,7 +138,7 @@ class SettingsFixture : public AuthFixture {
 
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   std::shared_ptr<FakeThermalPrinters> printers = std::make_shared<FakeThermalPrinters>();
-  std::vector<std::unique_ptr<QWidget>> windows;
+  TestWindows windows;
 };
 
 }  // namespace morvia::test

@@ -16,6 +16,7 @@
 #include "platform/package_info_service.h"
 #include "platform/window_manager_service.h"
 #include "test_helpers.h"
+#include "screens/test_windows.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
@@ -139,16 +140,7 @@ class ShellTest : public ::testing::Test {
 
   // A shown top-level window of the given width holding `content`.
   QWidget* host(QWidget* content, int width, int height = 760) {
-    auto window = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    if (content) layout->addWidget(content);
-    window->resize(width, height);
-    window->show();
-    flushEvents();
-    windows.push_back(std::move(window));
-    return windows.back().get();
+    return windows.host(content, width, height);
   }
 
   QTemporaryDir dir;
@@ -159,7 +151,7 @@ class ShellTest : public ::testing::Test {
   FakePackageInfo* packageInfo = nullptr;
   std::shared_ptr<FakeClock> clock;
   Scope scope;
-  std::vector<std::unique_ptr<QWidget>> windows;
+  TestWindows windows;
 };
 
 }  // namespace morvia::test
