@@ -6,7 +6,7 @@
 // Beside them, the limit of the signing: the signatures a boleta cannot do without, made
 // by OpenSSL directly with keys opened before timing. A boleta needs one RSA-2048
 // signature (certificate, over SignedInfo) and one RSA-512 signature (CAF, over the
-// timbre's DD); the second limit is two RSA-2048 signatures.
+// timbre's DD); the looser limit is two RSA-2048 signatures.
 #include "taxsign_library.h"
 #include "taxsign_material.h"
 
@@ -84,24 +84,17 @@ void signSha1(EVP_PKEY* key, const std::string& data, benchmark::State& state) {
 const std::string kSignedInfoSized(560, 'i');
 const std::string kDdSized(900, 'd');
 
-void BM_Limit_OpenSslBoletaSignatures(benchmark::State& state) {
+// The argument is the size in bits of the second key: 512, the CAF's (what a boleta
+// needs), or 2048, the certificate's again.
+void BM_Limit_OpenSslTwoSignatures(benchmark::State& state) {
   const Pkey certificate = certificateKey();
-  const Pkey caf = cafKey();
+  const Pkey second = state.range(0) == 512 ? cafKey() : certificateKey();
   for (auto _ : state) {
     signSha1(certificate.get(), kSignedInfoSized, state);
-    signSha1(caf.get(), kDdSized, state);
+    signSha1(second.get(), kDdSized, state);
   }
 }
-BENCHMARK(BM_Limit_OpenSslBoletaSignatures)->Unit(benchmark::kMillisecond);
-
-void BM_Limit_OpenSslTwoRsa2048Signatures(benchmark::State& state) {
-  const Pkey certificate = certificateKey();
-  for (auto _ : state) {
-    signSha1(certificate.get(), kSignedInfoSized, state);
-    signSha1(certificate.get(), kDdSized, state);
-  }
-}
-BENCHMARK(BM_Limit_OpenSslTwoRsa2048Signatures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Limit_OpenSslTwoSignatures)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond);
 
 void BM_FirmarBoleta10Lineas(benchmark::State& state) {
   const auto& lib = TaxsignLibrary::instance();
