@@ -3,6 +3,7 @@
 #include "xml_signature.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace taxsign {
 
