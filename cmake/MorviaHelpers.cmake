@@ -117,8 +117,9 @@ function(morvia_add_test_suite name)
 endfunction()
 
 # morvia_add_benchmark(<name> SOURCES ... LIBS ...)
+# Runs with the benchmarks' shared main (benchmarks/support/bench_main.cpp).
 function(morvia_add_benchmark name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
-  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark morvia_bench_main)
 endfunction()
