@@ -1,5 +1,5 @@
-// Selling and issuing with the program stopped at every commit: a round kills the run
-// at its k-th commit (that commit and everything after it never happen: no later commit,
+// Selling and issuing with the program stopped at every commit: a round kills a run of
+// three or four sales at its k-th commit (that commit and everything after it never happen: no later commit,
 // no XML copy), then opens the file again as a restarted program would and runs the
 // tax-document outbox once. Whatever k, every completed sale that needs a document has
 // it, every folio handed out is on exactly one document, every document is issued and
@@ -24,6 +24,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <iostream>
 
 namespace morvia::test {
 namespace {
@@ -55,13 +56,10 @@ struct FoliosReady final : FolioOrchestrator {
   QFuture<void> maybeRecharge(int) override { return readyFuture(); }
 };
 
-class CommitBoundariesTest : public DteFixture {
+class CommitBoundariesTest : public SigningTerminalFixture {
  protected:
   void SetUp() override {
-    DteFixture::SetUp();
-    signIn();
-    enrol();
-    configureEmitter();
+    SigningTerminalFixture::SetUp();
     emitter_ = queryOne(QStringLiteral("SELECT cert_material_enc FROM sii_emisor_config"));
   }
 
@@ -97,8 +95,8 @@ class CommitBoundariesTest : public DteFixture {
     return c;
   }
 
-  // The counter sells three sales (boleta, factura, boleta) until the kill stops it.
-  void sell(std::shared_ptr<db::AppDatabase> file, const QString& documents) {
+  // The counter sells the sales with these documents until the kill stops it.
+  void sell(std::shared_ptr<db::AppDatabase> file, const QString& documents, const QList<SaleDocType>& sales) {
     const DteContext c = contextOver(file, documents);
     auto boletas = std::make_shared<BoletaEmissionServiceImpl>(c);
     auto facturas = std::make_shared<FacturaEmissionServiceImpl>(c);
@@ -125,8 +123,7 @@ class CommitBoundariesTest : public DteFixture {
     customer.id = QStringLiteral("c-1");
     customer.rut = QStringLiteral("11.111.111-1");
     customer.name = QStringLiteral("Cliente Ñandú Ltda.");
-    const SaleDocType documents3[] = {SaleDocType::boletaAfecta, SaleDocType::factura, SaleDocType::boletaAfecta};
-    for (int sale = 0; sale < 3; ++sale) {
+    for (const SaleDocType doc : sales) {
       for (int line = 0; line < 2; ++line) {
         ProductEntity p;
         p.id = QStringLiteral("p-%1").arg(line);
@@ -137,7 +134,6 @@ class CommitBoundariesTest : public DteFixture {
         if (settle(pos.addProduct(p)).failure) return;
       }
       const PaymentEntity cash{QStringLiteral("cash"), pos.state().totalCents(), 0, std::nullopt};
-      const auto doc = documents3[sale];
       auto done = settle(pos.submit(doc == SaleDocType::factura ? std::optional(customer) : std::nullopt, doc, {cash}));
       if (done.failure) return;
     }
@@ -161,34 +157,31 @@ class CommitBoundariesTest : public DteFixture {
     return out.value.value_or(QStringLiteral("?"));
   }
 
-  QString emitter_;
-};
-
-TEST_F(CommitBoundariesTest, EveryCommitOfSellAndEmitCanBeTheLast) {
-  int rounds = 0;
-  for (int k = 1;; ++k) {
-    SCOPED_TRACE(testing::Message() << "killed at commit " << k);
-    const QString path = dir.filePath(QStringLiteral("round-%1.sqlite").arg(k));
+  struct Round {
+    bool killed = false;
+    qsizetype completed = 0;
+  };
+  // One round: sells until the k-th commit, restarts, checks what the restart left.
+  Round killAt(const QString& name, int k, const QList<SaleDocType>& sales) {
+    const QString path = dir.filePath(name + QStringLiteral(".sqlite"));
     // While the program dies no copy reaches the disk: a path under a plain file.
-    const QString unwritable = dir.filePath(QStringLiteral("plain-file/Documents"));
     QFile plain(dir.filePath(QStringLiteral("plain-file")));
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
-    const QString documents = dir.filePath(QStringLiteral("round-%1/Documents").arg(k));
+    const QString unwritable = dir.filePath(QStringLiteral("plain-file/Documents"));
+    const QString documents = dir.filePath(name + QStringLiteral("/Documents"));
 
     Kill kill;
     kill.at = k;
     {
       auto file = open(path);
       seed(*file);
-      ASSERT_FALSE(settle(file->read([&kill](db::SqliteConnection& c) {
+      EXPECT_FALSE(settle(file->read([&kill](db::SqliteConnection& c) {
                      sqlite3_commit_hook(c.handle(), &Kill::onCommit, &kill);
                    })).failure);
       // The hook stays until the file closes: nothing the dead program left queued commits.
-      sell(file, unwritable);
+      sell(file, unwritable, sales);
     }
-    ++rounds;
-    const bool killed = kill.happened();
 
     auto file = open(path);
     restart(file, documents);
@@ -205,20 +198,17 @@ TEST_F(CommitBoundariesTest, EveryCommitOfSellAndEmitCanBeTheLast) {
     EXPECT_EQ(one(*file, QStringLiteral("SELECT (SELECT COUNT(*) FROM sii_dte_local WHERE status <> 'issued') + "
                                         "(SELECT COUNT(*) FROM manual_invoices_local WHERE status <> 'issued')")),
               QStringLiteral("0"));
-    // Every folio handed out is on exactly one document.
-    EXPECT_EQ(one(*file, QStringLiteral("SELECT (SELECT next_num - 1 FROM sii_folio_leases WHERE id = 'l39') || ' ' || "
-                                        "(SELECT COUNT(DISTINCT folio) || ' ' || COUNT(folio) FROM sii_dte_local)")),
-              [&] {
-                const QString n = one(*file, QStringLiteral("SELECT COUNT(*) FROM sii_dte_local"));
-                return n + QLatin1Char(' ') + n + QLatin1Char(' ') + n;
-              }());
-    EXPECT_EQ(one(*file, QStringLiteral("SELECT (SELECT next_num - 1 FROM sii_folio_leases WHERE id = 'l33') || ' ' || "
-                                        "(SELECT COUNT(DISTINCT folio) || ' ' || COUNT(folio) FROM "
-                                        "manual_invoices_local)")),
-              [&] {
-                const QString n = one(*file, QStringLiteral("SELECT COUNT(*) FROM manual_invoices_local"));
-                return n + QLatin1Char(' ') + n + QLatin1Char(' ') + n;
-              }());
+    // Every folio handed out is on exactly one document: folios taken, distinct folios
+    // on documents and documents are the same number.
+    for (const auto& [lease, table] : {std::pair(QStringLiteral("l39"), QStringLiteral("sii_dte_local")),
+                                       std::pair(QStringLiteral("l33"), QStringLiteral("manual_invoices_local"))}) {
+      const QString documentsCount = one(*file, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+      EXPECT_EQ(one(*file, QStringLiteral("SELECT (SELECT next_num - 1 FROM sii_folio_leases WHERE id = '%1') || ' ' || "
+                                          "(SELECT COUNT(DISTINCT folio) FROM %2)")
+                               .arg(lease, table)),
+                documentsCount + QLatin1Char(' ') + documentsCount)
+          << table.toStdString();
+    }
     // Every boleta has its XML copy, exactly one.
     const qint64 boletas = one(*file, QStringLiteral("SELECT COUNT(*) FROM sii_dte_local")).toLongLong();
     for (qint64 folio = 1; folio <= boletas; ++folio)
@@ -226,16 +216,34 @@ TEST_F(CommitBoundariesTest, EveryCommitOfSellAndEmitCanBeTheLast) {
                 1)
           << "folio " << folio;
     EXPECT_EQ(one(*file, QStringLiteral("SELECT COUNT(*) FROM sii_dte_local WHERE xml_saved = 0")), QStringLiteral("0"));
-
-    if (!killed) {
-      // The run that no kill reached: three sales, all documented.
-      EXPECT_EQ(one(*file, QStringLiteral("SELECT COUNT(*) FROM local_sales WHERE status = 'completed'")),
-                QStringLiteral("3"));
-      break;
-    }
-    ASSERT_LT(k, 100) << "the run never ends";
+    return {kill.happened(),
+            one(*file, QStringLiteral("SELECT COUNT(*) FROM local_sales WHERE status = 'completed'")).toLongLong()};
   }
-  EXPECT_GE(rounds, 12) << "every commit of three sales is a round";
+
+  QString emitter_;
+};
+
+TEST_F(CommitBoundariesTest, EveryCommitOfSellAndEmitCanBeTheLast) {
+  using D = SaleDocType;
+  const QList<QList<D>> runs = {{D::boletaAfecta, D::factura, D::boletaAfecta},
+                                {D::factura, D::boletaManual, D::factura},
+                                {D::boletaAfecta, D::boletaAfecta, D::boletaManual, D::factura},
+                                {D::factura, D::boletaAfecta, D::boletaAfecta}};
+  int rounds = 0;
+  for (qsizetype run = 0; run < runs.size(); ++run) {
+    for (int k = 1;; ++k) {
+      SCOPED_TRACE(testing::Message() << "run " << run << ", killed at commit " << k);
+      ++rounds;
+      const Round round = killAt(QStringLiteral("run-%1-round-%2").arg(run).arg(k), k, runs[run]);
+      if (!round.killed) {
+        EXPECT_EQ(round.completed, runs[run].size()) << "the run that no kill reached";
+        break;
+      }
+      ASSERT_LT(k, 100) << "the run never ends";
+    }
+  }
+  std::cout << "[ rounds ] " << rounds << " runs of sales, each killed at another commit\n";
+  EXPECT_GE(rounds, 50);
 }
 
 }  // namespace

@@ -10,45 +10,18 @@
 #include "features/dte/data/services/factura_emission_service_impl.h"
 #include "features/dte/data/signer/sii_dte_signer.h"
 #include "proto/invoice.pb.h"
+#include "stub_signer_controls.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
 
-#include <dlfcn.h>
 #include <pthread.h>
 
 namespace morvia::test {
 namespace {
 
-// The stand-in signer's controls (tests/dte/stub_signer.cpp).
-struct HeldStub {
-  void (*setAnswer)(const char*) = nullptr;
-  void (*hold)(int) = nullptr;
-  int (*waiting)() = nullptr;
-  unsigned long (*lastThread)() = nullptr;
-  static HeldStub& get() {
-    static HeldStub s = [] {
-      HeldStub c;
-      void* h = dlopen(STUB_SIGNER_PATH, RTLD_NOW | RTLD_LOCAL);
-      EXPECT_NE(h, nullptr) << dlerror();
-      c.setAnswer = reinterpret_cast<void (*)(const char*)>(dlsym(h, "StubSetAnswer"));
-      c.hold = reinterpret_cast<void (*)(int)>(dlsym(h, "StubHold"));
-      c.waiting = reinterpret_cast<int (*)()>(dlsym(h, "StubWaiting"));
-      c.lastThread = reinterpret_cast<unsigned long (*)()>(dlsym(h, "StubLastThread"));
-      return c;
-    }();
-    return s;
-  }
-};
-
-class EmissionFaultsTest : public DteFixture {
+class EmissionFaultsTest : public SigningTerminalFixture {
  protected:
-  void SetUp() override {
-    DteFixture::SetUp();
-    signIn();
-    enrol();
-    configureEmitter();
-  }
   std::shared_ptr<BoletaEmissionServiceImpl> boletas() {
     if (!boletas_) boletas_ = std::make_shared<BoletaEmissionServiceImpl>(context());
     return boletas_;
@@ -160,7 +133,7 @@ TEST_F(EmissionFaultsTest, MissingXmlCopiesAreWrittenAgainByTheNextRun) {
 }
 
 TEST_F(EmissionFaultsTest, TheSignerWorksOnItsOwnThreadWhileTheScreenGoesOn) {
-  HeldStub& stub = HeldStub::get();
+  StubControls& stub = StubControls::get();
   stub.setAnswer("{\"ok\":true,\"dte_xml\":\"<DTE/>\",\"error\":null}");
   scope.overrideValue(siiDteSignerProvider, std::make_shared<SiiDteSigner>(QStringList{QStringLiteral(STUB_SIGNER_PATH)}));
   addLease(QStringLiteral("l1"), 39, 1, 100);

@@ -55,21 +55,9 @@ class FolioPoolTest : public DteFixture {
   QString leaseColumn(const QString& id, const QString& column) {
     return queryOne(QStringLiteral("SELECT %1 FROM sii_folio_leases WHERE id = '%2'").arg(column, id));
   }
-  // Leases of boletas from [start, end], each with the CAF of its range.
-  void answerLeases(int start, int end) {
-    const std::string caf = cafB64(39, start, end).toStdString();
-    server.onUnary<sii::LeaseFoliosRequest, sii::LeaseFoliosResponse>(
-        "/sii.SiiService/LeaseFolios", [start, end, caf](const sii::LeaseFoliosRequest& r, const ReceivedCall&) {
-          sii::LeaseFoliosResponse a;
-          a.set_lease_id("new-" + std::to_string(start));
-          a.set_dte_code(r.dte_code());
-          a.set_lease_start(start);
-          a.set_lease_end(end);
-          a.set_caf_b64(caf);
-          a.set_environment("development");  // not trusted: the requested one is stored
-          return a;
-        });
-  }
+  // Leases of boletas from [start, end], each with the CAF of its range; the answer's
+  // own environment is not trusted: the requested one is stored.
+  void answerLeases(int start, int end) { answerLeaseFolios(start, end, cafB64(39, start, end).toStdString()); }
   std::shared_ptr<FolioOrchestratorImpl> pool_;
 };
 

@@ -93,36 +93,18 @@ TEST(SigningMaterialIntake, OnlyMaterialThatCanSignAtThatMomentPasses) {
             QStringLiteral("El certificado recibido del servidor no sirve para firmar: el certificado está vencido."));
 }
 
-class LeaseIntakeTest : public DteFixture {
+class LeaseIntakeTest : public SigningTerminalFixture {
  protected:
-  void SetUp() override {
-    DteFixture::SetUp();
-    signIn();
-    enrol();
-    configureEmitter();
-  }
   std::shared_ptr<FolioOrchestratorImpl> pool() {
     if (!pool_) pool_ = std::make_shared<FolioOrchestratorImpl>(context());
     return pool_;
-  }
-  void answerLease(const std::string& caf, int start = 1, int end = 100) {
-    server.onUnary<sii::LeaseFoliosRequest, sii::LeaseFoliosResponse>(
-        "/sii.SiiService/LeaseFolios", [caf, start, end](const sii::LeaseFoliosRequest& r, const ReceivedCall&) {
-          sii::LeaseFoliosResponse a;
-          a.set_lease_id("lease-" + std::to_string(start));
-          a.set_dte_code(r.dte_code());
-          a.set_lease_start(start);
-          a.set_lease_end(end);
-          a.set_caf_b64(caf);
-          return a;
-        });
   }
   std::shared_ptr<FolioOrchestratorImpl> pool_;
 };
 
 TEST_F(LeaseIntakeTest, ALeaseWhoseCafCannotSignIsRefusedAndNotKept) {
   server.reply("/sii.SiiService/ListDeviceLeases", sii::ListDeviceLeasesResponse());
-  answerLease(taxsign_test::base64(taxsign_test::makeCaf({.rut = taxsign_test::kOtherRut}).bytes));
+  answerLeaseFolios(1, 100, taxsign_test::base64(taxsign_test::makeCaf({.rut = taxsign_test::kOtherRut}).bytes));
   auto refused = settle(pool()->ensureFoliosFor(39));
   ASSERT_TRUE(refused.value);
   EXPECT_FALSE(refused.value->ok);
@@ -131,7 +113,7 @@ TEST_F(LeaseIntakeTest, ALeaseWhoseCafCannotSignIsRefusedAndNotKept) {
                                                  "77777777-7 y no del emisor 76543210-3.\nDTE 39, ambiente producción."));
   EXPECT_EQ(count(QStringLiteral("sii_folio_leases")), 0);
 
-  answerLease(cafB64(39, 1, 500).toStdString());
+  answerLeaseFolios(1, 100, cafB64(39, 1, 500).toStdString());
   auto leased = settle(pool()->ensureFoliosFor(39));
   ASSERT_TRUE(leased.value);
   EXPECT_TRUE(leased.value->ok) << leased.value->error.value_or(QString()).toStdString();

@@ -208,7 +208,7 @@ TEST_F(PosNotifierTest, WeightsAndAmountsBeyondALinesLimitsAreRefusedAndNothingC
        "La cantidad máxima por línea es 99999."},
       {"a gross past the limit", [&] { return pos().addWeighableProduct(product("w", kMaxLineGrossCents), 2); },
        "La línea supera el monto máximo permitido."},
-      {"an edited weight", [&] { return pos().updateWeightAt(0, nan); }, "La cantidad no es válida."},
+      {"an edited weight", [&] { return pos().updateWeightAt(0, 100000); }, "La cantidad máxima por línea es 99999."},
       {"a unit price past the limit", [&] { return pos().addProduct(product("big", kMaxLineGrossCents + 100)); },
        "La línea supera el monto máximo permitido."},
   };

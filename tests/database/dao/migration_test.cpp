@@ -147,11 +147,14 @@ void buildOldFile(const QString& path, int version) {
   file.exec("INSERT INTO products (id, org_id, sku, name, barcode, unit_price_cents, created_at, updated_at) "
             "VALUES ('p1', 'o1', 'SKU-1', 'Leche Entera', '780123', 129000, 1700000000, 1700000000)");
   if (version < 3) file.exec("UPDATE products SET category = 'cat-9'");
-  if (version >= 3) file.exec("UPDATE products SET brand = 'Marca vieja'");
+  if (version >= 3 && version < 52) file.exec("UPDATE products SET brand = 'Marca vieja'");
   if (version >= 51) {
     file.exec("INSERT INTO brands (id, org_id, name, updated_at) VALUES ('b1', 'o1', 'Soprole', 1700000000)");
     file.exec("UPDATE products SET brand_id = 'b1'");
   }
+  // From 52 on no upgrade step rebuilds the search columns: the program had written them.
+  if (version >= 52)
+    file.exec("UPDATE products SET search_name = 'leche entera', search_text = 'leche entera soprole sku-1 780123'");
   if (version >= 2) {
     file.exec("INSERT INTO local_sales (id, store_id, device_id, created_at, updated_at) "
               "VALUES ('s1', 'st', 'd1', 1700000000, 1700000000)");
