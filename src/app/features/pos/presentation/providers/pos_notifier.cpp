@@ -322,9 +322,9 @@ QFuture<PromotionOutcome> PosNotifier::evaluatePromotions(const QList<CartItemEn
         const QString orgId = deps_.orgId ? deps_.orgId() : QString();
         if (orgId.isEmpty()) return readyFuture(PromotionOutcome{});
         const QDateTime now = deps_.clock->now();
-        return thenOnUi(deps_.promotions->activeFor(orgId, now), this,
-                        [this, items, now](const QList<PromotionEntity>& promotions) {
-                          if (promotions.isEmpty()) return PromotionOutcome{};
+        return thenOnUi(deps_.promotions->activePrepared(orgId, now), this,
+                        [this, items, now](const ActivePromotions& promotions) {
+                          if (!promotions || promotions->isEmpty()) return PromotionOutcome{};
                           QList<PromoLine> lines;
                           lines.reserve(items.size());
                           for (int i = 0; i < items.size(); ++i) {
@@ -348,7 +348,7 @@ QFuture<PromotionOutcome> PosNotifier::evaluatePromotions(const QList<CartItemEn
                             context.customerTags = state().customer->tags;
                           }
                           if (!storeId_.isEmpty()) context.storeId = storeId_;
-                          return applyPromotions(context, lines, promotions);
+                          return applyPromotions(context, lines, *promotions);
                         });
       }),
       this, fallback);
