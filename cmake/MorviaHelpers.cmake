@@ -127,6 +127,15 @@ function(morvia_add_test_suite name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MORVIA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-tmp/runtime")
 endfunction()
 
+# morvia_add_gallery(<name> SOURCES ... LIBS ...)
+# Screenshot scenes for people to look at, written as GoogleTest cases over the suites'
+# fixtures: built with the tests (so they keep compiling), run by hand, never by ctest.
+function(morvia_add_gallery name)
+  cmake_parse_arguments(G "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${G_SOURCES})
+  target_link_libraries(${name} PRIVATE ${G_LIBS} morvia_test_support GTest::gtest GTest::gmock morvia_test_main_gui)
+endfunction()
+
 # morvia_add_benchmark(<name> SOURCES ... LIBS ...)
 function(morvia_add_benchmark name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
