@@ -27,7 +27,7 @@
 #include "features/pos/presentation/providers/pos_charging.h"
 #include "features/pos/presentation/providers/pos_code_entry.h"
 #include "features/pos/presentation/providers/pos_notifier.h"
-#include "features/pos/presentation/providers/scanner_key_capture.h"
+#include "hardware/scanner/scanner_key_capture.h"
 #include "features/pos/presentation/widgets/cart_panel.h"
 #include "features/pos/presentation/widgets/pos_input_bar.h"
 #include "features/pos/presentation/widgets/pos_search_modal.h"

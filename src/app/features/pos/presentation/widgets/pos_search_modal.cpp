@@ -154,7 +154,7 @@ PosSearchModalDeps PosSearchModalDeps::from(Scope& scope) {
           .clock = scope.read(clockProvider),
           .session = scope.read(sessionProvider),
           .selling = scope.read(orgSellingSettingsProvider),
-          .images = productImagesIfBound(scope)};
+          .images = scope.read(productImageSourceProvider)};
 }
 
 PosSearchModal::PosSearchModal(PosSearchModalDeps deps, const QString& initialText, const QString& storeId,
