@@ -52,7 +52,7 @@ class QueryExecutor : public QObject {
 
   // Runs `fn(SqliteConnection&)` on the worker, outside any transaction of its own.
   template <class F>
-  auto read(F fn) -> QFuture<std::invoke_result_t<F&, SqliteConnection&>> {
+  [[nodiscard]] auto read(F fn) -> QFuture<std::invoke_result_t<F&, SqliteConnection&>> {
     using R = std::invoke_result_t<F&, SqliteConnection&>;
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
@@ -70,7 +70,7 @@ class QueryExecutor : public QObject {
   // tables (plus any the job marked on the connection) are published once COMMIT
   // has succeeded, if any row changed.
   template <class F>
-  auto write(TableSet tables, F fn) -> QFuture<std::invoke_result_t<F&, SqliteConnection&>> {
+  [[nodiscard]] auto write(TableSet tables, F fn) -> QFuture<std::invoke_result_t<F&, SqliteConnection&>> {
     using R = std::invoke_result_t<F&, SqliteConnection&>;
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();

@@ -15,13 +15,13 @@ namespace morvia {
 class EntitySyncRunner {
  public:
   virtual ~EntitySyncRunner() = default;
-  virtual QFuture<void> runEntity(const QString& entity, const QString& orgId) = 0;
+  [[nodiscard]] virtual QFuture<void> runEntity(const QString& entity, const QString& orgId) = 0;
 };
 
 namespace detail {
 class IdleEntitySyncRunner final : public EntitySyncRunner {
  public:
-  QFuture<void> runEntity(const QString&, const QString&) override { return readyFuture(); }
+  [[nodiscard]] QFuture<void> runEntity(const QString&, const QString&) override { return readyFuture(); }
 };
 }  // namespace detail
 

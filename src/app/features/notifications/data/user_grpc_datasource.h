@@ -26,7 +26,7 @@ class UserGrpcDatasource {
  public:
   explicit UserGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
-  QFuture<QList<UserEntity>> listUsers() const;
+  [[nodiscard]] QFuture<QList<UserEntity>> listUsers() const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

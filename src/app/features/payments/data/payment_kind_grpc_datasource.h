@@ -24,7 +24,7 @@ class PaymentKindGrpcDatasource {
  public:
   explicit PaymentKindGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
   // "/paymentkind.PaymentKindService/ListPaymentKinds": the kinds in the server's order.
-  QFuture<QList<PaymentKindEntity>> listPaymentKinds(bool onlyEnabled = false) const;
+  [[nodiscard]] QFuture<QList<PaymentKindEntity>> listPaymentKinds(bool onlyEnabled = false) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -46,7 +46,7 @@ class SaleGrpcDatasource {
 
   // The server's id of the sale. Refusals become SaleExceptions (see throwSaleFailure);
   // other failures pass through unchanged.
-  QFuture<QString> createSale(const SaleUpload& upload) const;
+  [[nodiscard]] QFuture<QString> createSale(const SaleUpload& upload) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

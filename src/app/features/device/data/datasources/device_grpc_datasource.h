@@ -17,10 +17,10 @@ class DeviceGrpcDatasource {
 
   // The enrolled terminal as the server answers it: no store name or address yet,
   // environment "production".
-  QFuture<DeviceInfoEntity> registerDevice(const QString& certFingerprint, const QString& name,
+  [[nodiscard]] QFuture<DeviceInfoEntity> registerDevice(const QString& certFingerprint, const QString& name,
                                            const QString& storeId) const;
   // Moves the terminal to `storeId`; the answer is not read.
-  QFuture<void> updateDeviceStore(const QString& deviceId, const QString& storeId) const;
+  [[nodiscard]] QFuture<void> updateDeviceStore(const QString& deviceId, const QString& storeId) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -15,7 +15,7 @@ class StoreGrpcDatasource {
   explicit StoreGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
   // In the server's order.
-  QFuture<QList<StoreEntity>> getStoresByOrg() const;
+  [[nodiscard]] QFuture<QList<StoreEntity>> getStoresByOrg() const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -44,7 +44,7 @@ class InvoiceGrpcDatasource {
   virtual ~InvoiceGrpcDatasource() = default;
 
   // Fails with an InvoiceException for a gRPC status; other failures pass through.
-  virtual QFuture<CreatedInvoice> createInvoice(const InvoiceReport& report) const;
+  [[nodiscard]] virtual QFuture<CreatedInvoice> createInvoice(const InvoiceReport& report) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -22,12 +22,12 @@ class BoletaEmissionServiceImpl : public QObject, public BoletaEmissionService {
   // One attempt for the sale; completes when it is over, telling whether the boleta is
   // issued (else the reason it stays pending). A sale whose boleta is already issued
   // takes no second folio.
-  QFuture<BoletaEmissionResult> emitForSale(const QString& saleLocalId) override;
-  QFuture<void> attempt(const QString& saleLocalId);
+  [[nodiscard]] QFuture<BoletaEmissionResult> emitForSale(const QString& saleLocalId) override;
+  [[nodiscard]] QFuture<void> attempt(const QString& saleLocalId);
   // Every pending row again, one after the other.
-  QFuture<void> processPending();
+  [[nodiscard]] QFuture<void> processPending();
   // Every issued, unreported row with a folio, in one call.
-  QFuture<void> reportPending();
+  [[nodiscard]] QFuture<void> reportPending();
 
   // One sale line as the signer's boleta line (hundredths to whole pesos, truncated).
   static BoletaDetalle toDetalle(const db::LocalSaleItem& item);
@@ -35,9 +35,9 @@ class BoletaEmissionServiceImpl : public QObject, public BoletaEmissionService {
   static QString materialError(const QString& reason);
 
  private:
-  QFuture<void> record(const QString& saleId, const QString& text);
-  QFuture<void> withMaterial(const QString& saleId, const db::SiiEmisorConfigData& emisor, const SigningMaterial& material);
-  QFuture<void> saveXmlToDisk(qint64 folio, const QString& xml);
+  [[nodiscard]] QFuture<void> record(const QString& saleId, const QString& text);
+  [[nodiscard]] QFuture<void> withMaterial(const QString& saleId, const db::SiiEmisorConfigData& emisor, const SigningMaterial& material);
+  [[nodiscard]] QFuture<void> saveXmlToDisk(qint64 folio, const QString& xml);
 
   DteContext c_;
 };

@@ -24,22 +24,22 @@ class FacturaEmissionServiceImpl : public QObject, public FacturaEmissionService
 
   // Never fails for the failures it records; other failures (database, unexpected)
   // reach the caller.
-  QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>& saleLocalId,
+  [[nodiscard]] QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>& saleLocalId,
                                       bool reportNow = true) override;
   // Every pending row of the terminal's current environment, signed again.
-  QFuture<void> processPending();
+  [[nodiscard]] QFuture<void> processPending();
   // Every issued, unreported row, reported one by one.
-  QFuture<void> reportPending();
+  [[nodiscard]] QFuture<void> reportPending();
 
  private:
   struct Attempt;
-  QFuture<FacturaEmissionResult> attempt(std::shared_ptr<const Attempt> a);
-  QFuture<FacturaEmissionResult> markPending(std::shared_ptr<const Attempt> a, const QString& message);
-  QFuture<FacturaEmissionResult> withMaterial(std::shared_ptr<const Attempt> a, const db::SiiEmisorConfigData& emisor,
+  [[nodiscard]] QFuture<FacturaEmissionResult> attempt(std::shared_ptr<const Attempt> a);
+  [[nodiscard]] QFuture<FacturaEmissionResult> markPending(std::shared_ptr<const Attempt> a, const QString& message);
+  [[nodiscard]] QFuture<FacturaEmissionResult> withMaterial(std::shared_ptr<const Attempt> a, const db::SiiEmisorConfigData& emisor,
                                               const SigningMaterial& material);
-  QFuture<FacturaEmissionResult> sign(std::shared_ptr<const Attempt> a, const db::SiiEmisorConfigData& emisor,
+  [[nodiscard]] QFuture<FacturaEmissionResult> sign(std::shared_ptr<const Attempt> a, const db::SiiEmisorConfigData& emisor,
                                       const SigningMaterial& material, qint64 folio, const QString& cafB64);
-  QFuture<void> report(const db::ManualInvoiceData& row, const QList<FacturaDetalle>& detalle,
+  [[nodiscard]] QFuture<void> report(const db::ManualInvoiceData& row, const QList<FacturaDetalle>& detalle,
                        const QList<FacturaReferencia>& referencias, const QStringList& productIds,
                        const QString& terminalId, qint64 folio, const QString& xml, qint64 internalCode);
 

@@ -15,9 +15,9 @@ class FolioOrchestratorImpl : public QObject, public FolioOrchestrator {
  public:
   explicit FolioOrchestratorImpl(DteContext context, QObject* parent = nullptr);
 
-  QFuture<FolioCheck> ensureFoliosFor(int dteCode) override;
-  QFuture<void> maybeRecharge(int dteCode) override;
-  QFuture<void> restoreLeases() override;
+  [[nodiscard]] QFuture<FolioCheck> ensureFoliosFor(int dteCode) override;
+  [[nodiscard]] QFuture<void> maybeRecharge(int dteCode) override;
+  [[nodiscard]] QFuture<void> restoreLeases() override;
 
   // "DTE <code>, ambiente certificación|producción."
   static QString contextLabel(int dteCode, const QString& environment);
@@ -25,9 +25,9 @@ class FolioOrchestratorImpl : public QObject, public FolioOrchestrator {
   static bool wantsRecharge(qint64 start, qint64 end, qint64 next, qint64 blocksWithFolios);
 
  private:
-  QFuture<bool> hasFolios(int dteCode, const QString& environment);
-  QFuture<FolioCheck> leaseBlock(int dteCode, bool active, const QString& environment);
-  QFuture<void> restoreFromBackend(const QString& deviceId, const QString& environment, std::optional<int> dteCode);
+  [[nodiscard]] QFuture<bool> hasFolios(int dteCode, const QString& environment);
+  [[nodiscard]] QFuture<FolioCheck> leaseBlock(int dteCode, bool active, const QString& environment);
+  [[nodiscard]] QFuture<void> restoreFromBackend(const QString& deviceId, const QString& environment, std::optional<int> dteCode);
 
   DteContext c_;
 };
