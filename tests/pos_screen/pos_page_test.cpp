@@ -11,6 +11,7 @@
 #include "features/pos/presentation/pages/pos_entry_page.h"
 #include "features/pos/presentation/pages/pos_shortcuts_help.h"
 #include "features/pos/presentation/pages/pos_status_chips.h"
+#include "features/pos/domain/sale_quantity.h"
 #include "features/pos/presentation/providers/pos_available_provider.h"
 #include "features/pos/presentation/providers/pos_code_entry.h"
 #include "features/pos/presentation/providers/pos_notifier.h"
@@ -29,6 +30,7 @@
 namespace morvia {
 namespace {
 
+using test::failureOf;
 using test::flushEvents;
 using test::waitUntil;
 
@@ -249,6 +251,33 @@ TEST_F(PosPageTest, CartKeysActFromTheEmptyCodeFieldOnly) {
   QTest::keyClick(p.codeField(), Qt::Key_Z, Qt::ControlModifier);
   ASSERT_TRUE(waitUntil([&] { return pos().state().items.size() == 2; }));
   EXPECT_EQ(pos().state().items[0].product->id, "p1");
+}
+
+// A cart change that fails reaches the cashier on the counter's message line and leaves
+// the cart as it was: a quantity over the limit, and a line the database refuses.
+TEST_F(PosPageTest, AFailedCartChangeShowsOnTheMessageLine) {
+  seedMany(2);
+  auto& p = open();
+  addBySku("SKU1");
+  ASSERT_FALSE(failureOf(pos().updateQuantity(QStringLiteral("p1"), kMaxSaleLineQuantity)));
+  const auto errorShown = [&] {
+    SnackBar* shown = SnackBar::current(&p);
+    return shown && shown->kind() == SnackBarKind::error ? shown : nullptr;
+  };
+
+  QTest::keyClick(p.codeField(), Qt::Key_Plus, Qt::NoModifier);
+  ASSERT_TRUE(waitUntil([&] { return errorShown(); }));
+  EXPECT_EQ(errorShown()->text(), "La cantidad máxima por línea es 2147483647.");
+  EXPECT_EQ(pos().state().items[0].quantity, kMaxSaleLineQuantity);
+  errorShown()->dismiss();
+
+  exec("CREATE TRIGGER refuse_lines BEFORE INSERT ON local_sale_items BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+  QTest::keyClicks(p.codeField(), "SKU2");
+  QTest::keyClick(p.codeField(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return errorShown(); }));
+  EXPECT_EQ(errorShown()->text(), "No se pudo actualizar la venta: Error en la base de datos local");
+  EXPECT_EQ(pos().state().items.size(), 1) << "the cart stays as it was";
+  EXPECT_EQ(p.codeField()->text(), "") << "the field is ready for the next code";
 }
 
 // The selling screen is a page of its own, without the modules' menu: its back button is

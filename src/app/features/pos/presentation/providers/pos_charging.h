@@ -63,21 +63,24 @@ class PosCharging : public QObject {
   bool canCharge() const;
   // Opens checkout (nothing while it may not); the future finishes when the modal
   // checkout has closed and what follows it has been started.
-  QFuture<void> openCheckout(const CheckoutEntry& entry);
-  QFuture<void> openCheckout();
+  [[nodiscard]] QFuture<void> openCheckout(const CheckoutEntry& entry);
+  [[nodiscard]] QFuture<void> openCheckout();
   // The submit callback of both checkout views.
-  QFuture<ChargeAttempt> submitSale();
+  [[nodiscard]] QFuture<ChargeAttempt> submitSale();
   // What follows a completed sale.
   void afterSale(const SubmitResult& result);
-  QFuture<void> reprintLastBoleta();
+  [[nodiscard]] QFuture<void> reprintLastBoleta();
   // Asks, then voids the sale.
-  QFuture<void> confirmVoid(int64_t itemCount);
+  [[nodiscard]] QFuture<void> confirmVoid(int64_t itemCount);
   void showError(const QString& text);
+  // Lets `work` started by the cashier (checkout, a reprint) run on without waiting for
+  // it: its failure is logged as `what` and its message shown on the message line.
+  void runReported(QFuture<void> work, const QString& what);
 
   // The checks; each answers whether charging may go on.
-  QFuture<bool> ensureOrgTaxId();
-  QFuture<bool> ensureOpenCashSession(const QString& terminalId);
-  QFuture<bool> ensureFolios(int dteCode);
+  [[nodiscard]] QFuture<bool> ensureOrgTaxId();
+  [[nodiscard]] QFuture<bool> ensureOpenCashSession(const QString& terminalId);
+  [[nodiscard]] QFuture<bool> ensureFolios(int dteCode);
 
   bool checkoutOpen() const { return checkoutOpen_; }
   bool charging() const { return charging_; }
