@@ -31,7 +31,7 @@ class ChargingTest : public test::PosScreenFixture {
     ASSERT_FALSE(test::posFailureOf(pos().init("d1", "st1")));
     entry = std::make_unique<PosCodeEntry>(posCodeEntryDeps(scope), host);
     charging = std::make_unique<PosCharging>(posChargingDeps(scope), host, *entry);
-    entry->setOpenCheckout([this] { charging->openCheckout(); });
+    entry->setOpenCheckout([this] { charging->runReported(charging->openCheckout(), QStringLiteral("cobro")); });
   }
   void TearDown() override {
     charging.reset();
@@ -74,7 +74,7 @@ TEST_F(ChargingTest, CheckoutOpensOnlyForAFullCartAndOnlyOnce) {
   ASSERT_TRUE(test::waitUntil([&] { return host.checkoutDialogs == 1; }));
   EXPECT_TRUE(charging->checkoutOpen());
   EXPECT_FALSE(charging->canCharge());
-  entry->onSubmitted("");  // Enter in the empty field while the dialog is open
+  auto empty = entry->onSubmitted("");  // Enter in the empty field while the dialog is open
   test::flushEvents();
   EXPECT_EQ(host.checkoutDialogs, 1);
 

@@ -118,7 +118,7 @@ QFuture<FolioCheck> FolioOrchestratorImpl::leaseBlock(int dteCode, bool active, 
     return recoverOnUi(leased, this, [=](const Failure& f) -> FolioCheck {
       if (!f.is<SiiException>()) throw f;
       folioLog(QStringLiteral("FolioOrchestrator: leaseFolios dte %1 (%2) falló: %3").arg(dteCode).arg(environment, f.message()));
-      const bool offline = f.is<SiiUnavailableException>() || f.is<SiiTimeoutException>();
+      const bool offline = f.callFailure() == CallFailure::Unavailable || f.callFailure() == CallFailure::Timeout;
       return folioFailure(f.message() + QLatin1Char('\n') + contextLabel(dteCode, environment), offline);
     });
   });

@@ -305,7 +305,9 @@ void PosCharging::showSaleOutcome(const SubmitResult& result) {
   if (const QString note = result.documentNote(); !note.isEmpty()) notes << note;
   std::optional<PosMessageAction> action;
   if (result.printOutcome == PrintOutcome::failed)
-    action = PosMessageAction{QStringLiteral("Reimprimir"), [this] { reprintLastBoleta(); }};
+    action = PosMessageAction{QStringLiteral("Reimprimir"), [this] {
+                                runReported(reprintLastBoleta(), QStringLiteral("[POS] reimpresión falló"));
+                              }};
   else if (result.printOutcome == PrintOutcome::noPrinter)
     action = PosMessageAction{QStringLiteral("Configurar"), [this] { host_.go(QStringLiteral("/settings/peripherals")); }};
   else if (result.dteRefusal && result.saleId)
@@ -323,9 +325,13 @@ void PosCharging::openTicketPreview(const QString& saleId, PrintOutcome outcome,
       [this](TicketPreviewAnswer answer) {
         codeEntry_.resetInput();
         switch (answer.kind) {
-          case TicketPreviewAnswer::Kind::scanned: codeEntry_.onScannedCode(answer.code); break;
+          case TicketPreviewAnswer::Kind::scanned:
+            codeEntry_.runReported(codeEntry_.onScannedCode(answer.code), QStringLiteral("[POS] código escaneado"));
+            break;
           case TicketPreviewAnswer::Kind::configurePrinter: host_.go(QStringLiteral("/settings/peripherals")); break;
-          case TicketPreviewAnswer::Kind::reprint: reprintLastBoleta(); break;
+          case TicketPreviewAnswer::Kind::reprint:
+            runReported(reprintLastBoleta(), QStringLiteral("[POS] reimpresión falló"));
+            break;
           case TicketPreviewAnswer::Kind::none: break;
         }
       },
@@ -357,6 +363,10 @@ QFuture<void> PosCharging::reprintLastBoleta() {
         if (!failure.is<PrinterException>()) throw failure;
         showError(failure.message());
       });
+}
+
+void PosCharging::runReported(QFuture<void> work, const QString& what) {
+  runUnawaited(std::move(work), this, what, [this](const Failure& failure) { showError(failure.message()); });
 }
 
 QFuture<void> PosCharging::confirmVoid(int64_t itemCount) {

@@ -165,7 +165,7 @@ QFuture<bool> SaleSyncService::uploadFrom(std::shared_ptr<Pass> pass, int index)
         if (failure.is<SaleConflictException>())
           return thenOnUi(database_->localSalesDao().markSynced(saleId, kSaleConflictPrefix + saleId), this,
                           [] { return SaleUploadOutcome::sent; });
-        const bool unreachable = failure.is<SaleUnavailableException>();
+        const bool unreachable = SaleException::isUnreachable(failure);
         qDebug().noquote() << QStringLiteral("SaleSyncService: venta ") + saleId +
                                   QStringLiteral(" falló, queda pendiente: ") + failure.message();
         return thenOnUi(database_->localSalesDao().markFailed(saleId), this, [unreachable] {
