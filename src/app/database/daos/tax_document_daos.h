@@ -102,7 +102,8 @@ class SiiDteLocalDao {
                                                       const QString& environment);
   // The signer refused the row's folio with `error`.
   QFuture<void> recordRefusal(const QString& saleId, const QString& error);
-  QFuture<void> markXmlSaved(const QString& saleId);
+  // The rows' XML copies are on disk (one transaction).
+  QFuture<void> markXmlSaved(const QStringList& saleIds);
   // Issued rows whose XML copy on disk is not known to be written.
   QFuture<QList<SiiDteLocalData>> unsavedCopies();
 
