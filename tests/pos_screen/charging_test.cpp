@@ -332,6 +332,7 @@ TEST_F(ChargingTest, ASaleCompletedButNeverShownIsToldOnceWithItsTicket) {
 
   // A sale shown as completed is not told again; an unshown one with its boleta issued
   // names the folio.
+  clock->setNow(clock->now().addSecs(60));
   add("KUCHEN");
   payCash();
   const auto shown = charge().result;
@@ -342,6 +343,7 @@ TEST_F(ChargingTest, ASaleCompletedButNeverShownIsToldOnceWithItsTicket) {
   host.previews.clear();
   ASSERT_FALSE(test::posFailureOf(charging->announceUnshownSale()));
   EXPECT_TRUE(host.messages.isEmpty());
+  clock->setNow(clock->now().addSecs(60));
   add("CAFE", 2);
   payCash();
   const auto unshown = charge().result;

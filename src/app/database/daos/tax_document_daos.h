@@ -102,7 +102,8 @@ class SiiDteLocalDao {
                                                       const QString& environment);
   // The signer refused the row's folio with `error`.
   [[nodiscard]] QFuture<void> recordRefusal(const QString& saleId, const QString& error);
-  [[nodiscard]] QFuture<void> markXmlSaved(const QString& saleId);
+  // The rows' XML copies are on disk (one transaction).
+  [[nodiscard]] QFuture<void> markXmlSaved(const QStringList& saleIds);
   // Issued rows whose XML copy on disk is not known to be written.
   [[nodiscard]] QFuture<QList<SiiDteLocalData>> unsavedCopies();
 

@@ -45,7 +45,8 @@ class FacturaEmissionService {
                                               const std::optional<QString>& saleLocalId, bool reportNow = true) = 0;
   // The pending row of the sale's factura, or none when no document can be made now (no
   // organisation or enrolled terminal; `emit` then says why). None by default.
-  virtual std::optional<db::ManualInvoiceData> pendingRow(const FacturaEmissionInput& input, const QString& saleLocalId);
+  virtual std::optional<db::ManualInvoiceData> pendingRow(const FacturaEmissionInput& input,
+                                                          const QString& saleLocalId);
   // Signs the sale's pending factura again (a retry by hand). By default: not issued.
   virtual QFuture<FacturaEmissionResult> retryForSale(const QString& saleLocalId);
 };

@@ -81,7 +81,7 @@ class PosCharging : public QObject {
   [[nodiscard]] QFuture<void> reprintLastBoleta();
   // Signs the sale's pending document again (the cashier's retry after a refusal) and
   // says how it went.
-  [[nodiscard]] QFuture<void> retryDocument(const QString& saleId);
+  void retryDocument(const QString& saleId);
   // Asks, then voids the sale.
   [[nodiscard]] QFuture<void> confirmVoid(int64_t itemCount);
   void showError(const QString& text);

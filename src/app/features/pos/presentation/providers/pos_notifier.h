@@ -84,7 +84,7 @@ class PosNotifier : public Notifier<PosState> {
 
   // Signs a completed sale's pending document again, whatever its refusals (the
   // cashier's retry): the refusal's reason when it is still not issued, none once issued.
-  QFuture<std::optional<QString>> retryDocument(const QString& saleId);
+  [[nodiscard]] QFuture<std::optional<QString>> retryDocument(const QString& saleId);
 
   // One factura line per cart line (money in whole pesos).
   static QList<FacturaDetalle> buildFacturaDetalle(const QList<CartItemEntity>& items);

@@ -149,7 +149,7 @@ QFuture<bool> SaleSyncService::uploadFrom(std::shared_ptr<Pass> pass, int index)
         return sales_->createSale(saleUploadOf(pass->sales[index], extras))
             .then(QtFuture::Launch::Sync, [](const QString& serverId) {
               if (serverId.trimmed().isEmpty())
-                throw UnknownSaleException(QStringLiteral("El servidor no devolvió el identificador de la venta."), 0);
+                throw SaleException(QStringLiteral("El servidor no devolvió el identificador de la venta."), 0);
               return serverId;
             });
       });
