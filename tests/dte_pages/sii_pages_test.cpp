@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/snack_bar.h"
+#include "core/security/signing_material.h"
 #include "dte_pages_fixture.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/dte/domain/dte_services.h"
@@ -252,6 +253,7 @@ TEST_F(SiiPagesTest, FolioSectionGroupsRangesAndUploads) {
 }
 
 TEST_F(SiiPagesTest, CertificateCardStatesAndDeactivation) {
+  keychain->noService();  // a session bus without a Secret Service
   auto* page = new ConfigSiiPage(scope);
   host(page);
   auto* card = page->certificateCard();
@@ -267,6 +269,10 @@ TEST_F(SiiPagesTest, CertificateCardStatesAndDeactivation) {
   EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("SiiCertValue0"))->text(), QStringLiteral("—"));
   EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("SiiCertValue2"))->text(), QStringLiteral("07-01-2026"));
   EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("SiiCertValue3"))->text(), QStringLiteral("—"));
+  // Valid on the server, but not usable here: the card says so, and why.
+  ASSERT_TRUE(waitUntil([&] { return card->findChild<QLabel*>(QStringLiteral("SiiCertTerminalProblem")) != nullptr; }));
+  EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("SiiCertTerminalProblem"))->text(),
+            QStringLiteral("No se puede usar en este terminal. ") + keychainUnreachableMessage());
 
   // "Cancelar" in the confirmation calls nothing.
   card->deactivateButton()->click();

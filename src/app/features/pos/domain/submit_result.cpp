@@ -7,4 +7,10 @@ SubmitResult SubmitResult::refusal() {
                       QStringLiteral("No hay una venta activa que cobrar.")};
 }
 
+QString SubmitResult::dtePendingNote() const {
+  if (!dteExpected || dteIssued) return {};
+  const QString note = QStringLiteral("El documento tributario quedó pendiente de emisión.");
+  return dtePendingReason.isEmpty() ? note : note + QLatin1Char(' ') + dtePendingReason;
+}
+
 }  // namespace morvia

@@ -36,6 +36,9 @@ class BoletaEmissionServiceImpl : public QObject, public BoletaEmissionService {
 
  private:
   QFuture<void> record(const QString& saleId, const QString& text);
+  // The emitter row is missing or incomplete: recorded as such, or as the unreachable
+  // keychain when that is why no certificate is stored.
+  QFuture<void> recordConfigProblem(const QString& saleId, const std::optional<db::SiiEmisorConfigData>& emisor);
   QFuture<void> withMaterial(const QString& saleId, const db::SiiEmisorConfigData& emisor, const SigningMaterial& material);
   QFuture<void> saveXmlToDisk(qint64 folio, const QString& xml);
 

@@ -26,7 +26,9 @@ class FolioOrchestratorImpl : public QObject, public FolioOrchestrator {
 
  private:
   QFuture<bool> hasFolios(int dteCode, const QString& environment);
+  // Leases one range, unless this terminal cannot sign its documents.
   QFuture<FolioCheck> leaseBlock(int dteCode, bool active, const QString& environment);
+  QFuture<FolioCheck> leaseSigned(int dteCode, bool active, const QString& environment, const QString& deviceId);
   QFuture<void> restoreFromBackend(const QString& deviceId, const QString& environment, std::optional<int> dteCode);
 
   DteContext c_;
