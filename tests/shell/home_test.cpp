@@ -18,6 +18,7 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -189,6 +190,21 @@ TEST_F(HomeTest, CardsPushTheirFirstKeptSection) {
     EXPECT_EQ(router->location(), QString::fromUtf8(c.location));
     EXPECT_EQ(router->state().stack.size(), 2);  // pushed above the home
   }
+}
+
+// The keyboard starts on the first card: Enter alone opens the point of sale.
+TEST_F(HomeTest, TheFirstCardTakesTheKeyboardSoEnterOpensThePointOfSale) {
+  std::unique_ptr<AppRouter> router;
+  HomePage* page = homePage(router);  // the skeleton first: nobody signed in yet
+  QApplication::setActiveWindow(page->window());
+  signIn();
+  ASSERT_EQ(page->shown(), HomePage::Shown::dashboard);
+  ASSERT_FALSE(page->operationCards().isEmpty());
+  ModuleCard* first = page->operationCards().first();
+  EXPECT_EQ(first->title(), QStringLiteral("Punto de Venta"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }, 2000));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return router->location() == QStringLiteral("/pos"); }, 2000)) << router->location().toStdString();
 }
 
 TEST_F(HomeTest, GridHasFourColumnsFrom600AndKeepsEqualCells) {

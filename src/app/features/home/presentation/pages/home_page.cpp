@@ -15,7 +15,9 @@
 #include "features/home/presentation/widgets/dashboard_skeleton.h"
 #include "features/home/presentation/widgets/module_card.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -145,6 +147,24 @@ void HomePage::render() {
     case Shown::dashboard: content_ = buildDashboard(state.value()); break;
   }
   column_->insertWidget(0, content_, 1);
+  takeInitialFocus();
+}
+
+void HomePage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Once the window has settled what it focuses on showing.
+  QTimer::singleShot(0, this, &HomePage::takeInitialFocus);
+}
+
+void HomePage::takeInitialFocus() {
+  if (!isVisible() || shown_ != Shown::dashboard) return;
+  const QList<ModuleCard*> cards = operationCards_ + administrationCards_;
+  if (cards.isEmpty()) return;
+  // Only when the keyboard is nowhere else: not in the shell's bar, not in a sheet or
+  // drawer over the page, not on a card of the page already.
+  QWidget* focused = QApplication::focusWidget();
+  const bool free = !focused || focused == window() || (isAncestorOf(focused) && !content_->isAncestorOf(focused));
+  if (free) cards.first()->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* HomePage::buildError() {
