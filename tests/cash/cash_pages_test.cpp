@@ -308,8 +308,8 @@ TEST_F(CashPagesTest, AnEvenCountReadsLaCajaCuadraWithoutAmountAndNoMovementsLis
 }
 
 // Opening and closing the drawer by keyboard alone: Enter in the amount moves to the
-// open button, Enter opens; at the close, the result's "Listo" has the keyboard and
-// Enter or Escape leave. The banner scales the theme's pixel fonts without warnings.
+// open button, Enter opens; at the close Enter moves from the count to the button, Enter
+// asks, Enter confirms, and the result's "Listo" has the keyboard: Enter or Escape leave. The banner scales the theme's pixel fonts without warnings.
 TEST_F(CashPagesTest, TheDrawerOpensAndClosesByKeyboard) {
   enrol();
   signIn();
@@ -340,10 +340,14 @@ TEST_F(CashPagesTest, TheDrawerOpensAndClosesByKeyboard) {
     auto* closing = show(new CashClosePage(scope, [&] { ++left; }));
     ASSERT_TRUE(waitUntil([&] { return closing->closeButton() != nullptr; }));
     typeInto(closing->amountInput()->totalField()->lineEdit(), "20000");
-    QTest::mouseClick(closing->closeButton(), Qt::LeftButton);
+    QTest::keyClick(closing->amountInput()->totalField()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return closing->closeButton()->hasFocus(); })) << "Enter in the count moves on";
+    QTest::keyClick(closing->closeButton(), Qt::Key_Return);
     CashCloseConfirm* confirm = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (confirm = openOverlayContent<CashCloseConfirm>()) != nullptr; }));
-    QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+    QApplication::setActiveWindow(confirm->window());
+    ASSERT_TRUE(waitUntil([&] { return confirm->confirmButton()->hasFocus(); })) << "the confirmation asks with Enter";
+    QTest::keyClick(confirm->confirmButton(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return closing->phase() == CashClosePage::Phase::result; }));
     QApplication::setActiveWindow(&window);  // back from the confirmation's window
     ASSERT_TRUE(waitUntil([&] { return closing->doneButton()->hasFocus(); }))

@@ -381,6 +381,7 @@ TEST_F(SiiPagesTest, ClosingWhileSendingLeavesNoTrace) {
 
 TEST_F(SiiPagesTest, Screenshots) {
   const QString folder = screenshotFolder();
+  keychain->noService();  // the certificate card tells why it cannot sign here
   for (const bool dark : {false, true}) {
     applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
     for (const QSize size : {QSize(1024, 700), QSize(1440, 900)}) {
@@ -398,6 +399,7 @@ TEST_F(SiiPagesTest, Screenshots) {
       repository->listCertsCalls.last().resolve({cert});
       repository->listFoliosCalls.last().resolve(
           {pageRange(39, 1, 100, 95), pageRange(39, 101, 600, 0), pageRange(33, 1, 100, 100), pageRange(61, 1, 50, 10)});
+      ASSERT_TRUE(waitUntil([&] { return settings->findChild<QLabel*>(QStringLiteral("SiiCertTerminalProblem")); }));
       flushEvents();
       flushEvents();
       EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/config-sii") + suffix));

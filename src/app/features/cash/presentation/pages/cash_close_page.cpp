@@ -216,6 +216,9 @@ QWidget* CashClosePage::buildCounting(const CashSessionEntity& session) {
   spinnerRow->addWidget(closeSpinner_, 0, Qt::AlignLeft | Qt::AlignVCenter);
   spinnerRow->addStretch();
   connect(close_, &QPushButton::clicked, this, [this] { submit(); });
+  // As at the opening: Enter in the count moves to the button, Enter there asks.
+  close_->setAutoDefault(true);
+  amount_->setEnterTarget(close_);
   column->addWidget(close_);
   return view;
 }

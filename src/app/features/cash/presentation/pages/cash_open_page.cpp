@@ -76,12 +76,7 @@ CashOpenPage::CashOpenPage(Scope& scope, std::function<void()> leave, QWidget* p
   // Enter on the focused button opens; Enter in the amount moves on to it, so the
   // cashier reads the amount on the button before opening.
   open_->setAutoDefault(true);
-  connect(amount_->totalField()->lineEdit(), &QLineEdit::returnPressed, this, [this] { open_->setFocus(); });
-  const QList<QLineEdit*>& counts = amount_->countFields();
-  for (qsizetype i = 0; i < counts.size(); ++i) {
-    QWidget* next = i + 1 < counts.size() ? static_cast<QWidget*>(counts[i + 1]) : open_;
-    connect(counts[i], &QLineEdit::returnPressed, this, [next] { next->setFocus(); });
-  }
+  amount_->setEnterTarget(open_);
   column->addWidget(open_);
   noTerminal_ = new QLabel(
       QStringLiteral("Este terminal no tiene dispositivo registrado, así que no se sabe a qué tienda pertenece la caja."),
