@@ -788,7 +788,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   // line removed and brought back, cash with change, the completed sheet, the next sale.
   ASSERT_TRUE(waitUntil([&] { return callsTo(kProductsPull) >= 1 && callsTo(kPaymentKinds) >= 1; }, 20000))
       << "the catalogue was not pulled; calls:\n" << calledPaths();
-  click(posCard(wideHome));
+  key(QStringLiteral("Return"));  // the home's first card, the point of sale, has the keyboard
   const QImage emptySale = shotChanged(QStringLiteral("pos-empty-1440x900"));
   scan(QString::fromLatin1(kBreadBarcode));
   const QImage scanned = shotChanged(QStringLiteral("pos-scanned-1440x900"));

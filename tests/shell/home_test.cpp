@@ -205,6 +205,16 @@ TEST_F(HomeTest, TheFirstCardTakesTheKeyboardSoEnterOpensThePointOfSale) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }, 2000));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_TRUE(QTest::qWaitFor([&] { return router->location() == QStringLiteral("/pos"); }, 2000)) << router->location().toStdString();
+
+  // Back on the page from another one whose button had the keyboard: the first card again.
+  auto* elsewhere = new QPushButton(QStringLiteral("Guardar"), page->window());
+  page->hide();
+  elsewhere->show();
+  elsewhere->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return elsewhere->hasFocus(); }, 2000));
+  elsewhere->hide();
+  page->show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }, 2000));
 }
 
 TEST_F(HomeTest, GridHasFourColumnsFrom600AndKeepsEqualCells) {

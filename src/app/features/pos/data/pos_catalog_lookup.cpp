@@ -190,10 +190,12 @@ Stream<QList<ProductEntity>> PosCatalogLocalDatasource::watchByCategory(const QS
       catalogueTables(), [org = orgId(), rootName](db::SqliteConnection& c) { return byCategory(c, org, rootName); });
 }
 
-Stream<int> PosCatalogLocalDatasource::catalogueChanges() {
+Stream<qint64> PosCatalogLocalDatasource::catalogueChanges() {
   QSet<QString> tables = catalogueTables();
   tables.insert(QStringLiteral("services"));
-  return database_->watch<int>(tables, [](db::SqliteConnection&) { return 0; });
+  // The connection's count of changed rows: it moves with every write, so a re-run
+  // announced for a write the first read already saw delivers nothing.
+  return database_->watchDistinct<qint64>(tables, [](db::SqliteConnection& c) { return qint64(c.totalChanges()); });
 }
 
 // ---------------------------------------------------------------- services

@@ -60,9 +60,9 @@ class PosCatalogLocalDatasource {
   Stream<QList<ProductEntity>> watchByCategory(const QString& rootName);
   // The tables those lists read.
   static QSet<QString> catalogueTables();
-  // One event now and one after every committed change of the products, the services
-  // or the price list (the counter's search follows them).
-  Stream<int> catalogueChanges();
+  // One event now and one after each committed change of the products, the services or
+  // the price list (the counter's search follows them).
+  Stream<qint64> catalogueChanges();
 
   // ---- cores, on the worker's connection ----
   enum class Code { barcode, sku, scalePlu };

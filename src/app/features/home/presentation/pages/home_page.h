@@ -47,7 +47,8 @@ class HomePage : public QWidget {
  private:
   void render();
   // The first card takes the keyboard, so Enter opens the point of sale at once.
-  void takeInitialFocus();
+  // `shown`: the page has just come on screen.
+  void takeInitialFocus(bool shown);
   QWidget* buildDashboard(const HomeDashboardData& data);
   QWidget* buildError();
   QWidget* buildGroup(const QString& heading, const QList<HomeModuleDef>& cards, QList<ModuleCard*>& out,

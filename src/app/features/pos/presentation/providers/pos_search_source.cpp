@@ -49,7 +49,7 @@ QFuture<QList<PosSearchHit>> PosSearchSource::search(const PosSearchKey& key, QO
   });
 }
 
-Stream<int> PosSearchSource::changes() const { return products_->catalogueChanges(); }
+Stream<qint64> PosSearchSource::changes() const { return products_->catalogueChanges(); }
 
 QFuture<QList<PosSearchHit>> PosSearchSource::searchServer(const PosSearchKey& key, QObject* context) const {
   auto products = key.sells != OrgSells::services

@@ -43,7 +43,7 @@ class PosSearchSource {
   // `context`; destroying it cancels the search.
   QFuture<QList<PosSearchHit>> search(const PosSearchKey& key, QObject* context) const;
   // One event now and one after every change of the local products, services or prices.
-  Stream<int> changes() const;
+  Stream<qint64> changes() const;
 
  private:
   QFuture<QList<PosSearchHit>> searchServer(const PosSearchKey& key, QObject* context) const;

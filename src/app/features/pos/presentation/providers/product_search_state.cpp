@@ -27,7 +27,7 @@ ProductSearchState::ProductSearchState(Search search, std::shared_ptr<Clock> clo
   publish([&](ProductSearchView& v) { v.query = key_.search; });
   startSearch();
   if (changes) {
-    changes_ = changes().listen(this, [this](int) {
+    changes_ = changes().listen(this, [this](qint64) {
       // The first event is the catalogue as the search above reads it.
       if (std::exchange(seenFirstChange_, true) && !closed_ && !debouncing_) startSearch(true);
     });

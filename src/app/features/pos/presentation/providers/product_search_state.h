@@ -51,7 +51,7 @@ class ProductSearchState : public Notifier<ProductSearchView> {
   static constexpr qint64 kDebounceMs = 350;
   using Search = std::function<QFuture<QList<PosSearchHit>>(const PosSearchKey&, QObject* context)>;
   // A stream with one event now and one after every change of what the search reads.
-  using Changes = std::function<Stream<int>()>;
+  using Changes = std::function<Stream<qint64>()>;
 
   // Starts the search of the trimmed initial text at once.
   ProductSearchState(Search search, std::shared_ptr<Clock> clock, std::shared_ptr<SessionNotifier> session,
