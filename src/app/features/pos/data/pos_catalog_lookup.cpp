@@ -197,6 +197,35 @@ QFuture<QList<ProductEntity>> PosCatalogLocalDatasource::quickProducts(const QSt
       [org = orgId(), storeId](db::SqliteConnection& c) { return quickProducts(c, org, storeId); });
 }
 
+QSet<QString> PosCatalogLocalDatasource::catalogueTables() {
+  return {QStringLiteral("products"), QStringLiteral("price_list_items")};
+}
+
+Stream<QList<ProductEntity>> PosCatalogLocalDatasource::watchQuickProducts(const QString& storeId) {
+  return database_->watchDistinct<QList<ProductEntity>>(
+      catalogueTables(), [org = orgId(), storeId](db::SqliteConnection& c) {
+        return storeId.isEmpty() ? QList<ProductEntity>{} : quickProducts(c, org, storeId);
+      });
+}
+
+Stream<QList<db::RootCategory>> PosCatalogLocalDatasource::watchCategories() {
+  return database_->watchDistinct<QList<db::RootCategory>>(
+      catalogueTables(), [org = orgId()](db::SqliteConnection& c) { return db::ProductsDao::rootCategories(c, org); });
+}
+
+Stream<QList<ProductEntity>> PosCatalogLocalDatasource::watchByCategory(const QString& rootName) {
+  return database_->watchDistinct<QList<ProductEntity>>(
+      catalogueTables(), [org = orgId(), rootName](db::SqliteConnection& c) { return byCategory(c, org, rootName); });
+}
+
+Stream<qint64> PosCatalogLocalDatasource::catalogueChanges() {
+  QSet<QString> tables = catalogueTables();
+  tables.insert(QStringLiteral("services"));
+  // The connection's count of changed rows: it moves with every write, so a re-run
+  // announced for a write the first read already saw delivers nothing.
+  return database_->watchDistinct<qint64>(tables, [](db::SqliteConnection& c) { return qint64(c.totalChanges()); });
+}
+
 // ---------------------------------------------------------------- services
 
 PosServicesLocalDatasource::PosServicesLocalDatasource(std::shared_ptr<db::AppDatabase> database,
