@@ -55,7 +55,7 @@ QList<Product> ProductsDao::searchPaged(SqliteConnection& c, const QString& orgI
 
 qint64 ProductsDao::searchCount(SqliteConnection& c, const QString& orgId, const QString& query) {
   const WordSearch words(query);
-  Statement st = c.prepare(QStringLiteral("SELECT COUNT(id) FROM products WHERE org_id = ? AND active = 1") +
+  Statement st = c.prepare(QStringLiteral("SELECT COUNT(*) FROM products WHERE org_id = ? AND active = 1") +
                            words.filterSql());
   st.bind(1, orgId);
   words.bindFilter(st, 2);

@@ -4,21 +4,6 @@
 
 namespace morvia {
 
-BrandException brandFailureFor(const Failure& f) {
-  // A brand's conflict names the cause; it has no not-found text of its own.
-  if (f.code() == grpc_status::kAlreadyExists)
-    return BrandException(QStringLiteral("Ya existe una marca con ese nombre."), f.code());
-  return BrandException(grpcStatusMessage(f), f.code());
-}
-
-ProductException productFailureFor(const Failure& f) {
-  return ProductException(grpcStatusMessage(f, QStringLiteral("Producto no encontrado.")), f.code());
-}
-
-ServiceException serviceFailureFor(const Failure& f) {
-  return ServiceException(grpcStatusMessage(f, QStringLiteral("Servicio no encontrado.")), f.code());
-}
-
 CustomerException customerFailureFor(const Failure& f) {
   return CustomerException(grpcStatusMessage(f, QStringLiteral("Cliente no encontrado.")), f.code());
 }
