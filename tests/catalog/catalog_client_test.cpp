@@ -157,11 +157,11 @@ struct Refusal {
 template <class Family>
 bool isKind(const Failure& f, CatalogFailureKind kind) {
   switch (kind) {
-    case CatalogFailureKind::timeout: return f.is<CatalogFailure<Family, CatalogFailureKind::timeout>>();
-    case CatalogFailureKind::notFound: return f.is<CatalogFailure<Family, CatalogFailureKind::notFound>>();
-    case CatalogFailureKind::conflict: return f.is<CatalogFailure<Family, CatalogFailureKind::conflict>>();
-    case CatalogFailureKind::unavailable: return f.is<CatalogFailure<Family, CatalogFailureKind::unavailable>>();
-    case CatalogFailureKind::unknown: return f.is<CatalogFailure<Family, CatalogFailureKind::unknown>>();
+    case CatalogFailureKind::timeout: return f.is<CatalogFamilyFailure<Family, CatalogFailureKind::timeout>>();
+    case CatalogFailureKind::notFound: return f.is<CatalogFamilyFailure<Family, CatalogFailureKind::notFound>>();
+    case CatalogFailureKind::conflict: return f.is<CatalogFamilyFailure<Family, CatalogFailureKind::conflict>>();
+    case CatalogFailureKind::unavailable: return f.is<CatalogFamilyFailure<Family, CatalogFailureKind::unavailable>>();
+    case CatalogFailureKind::unknown: return f.is<CatalogFamilyFailure<Family, CatalogFailureKind::unknown>>();
   }
   return false;
 }

@@ -4,6 +4,7 @@
 #include "catalog_fixture.h"
 #include "database/app_database.h"
 #include "features/catalog/domain/catalog_exceptions.h"
+#include "features/catalog/presentation/providers/catalog_notifier.h"
 #include "features/catalog/presentation/providers/catalog_providers.h"
 
 #include <sqlite3.h>
@@ -238,6 +239,64 @@ TEST_F(ProductRepositoryTest, DeletingRemovesTheRowAfterTheServerAndKeepsItOnRef
   server.fail(kProductPath + "DeleteProduct", grpc::UNAVAILABLE, "");
   EXPECT_TRUE(failureOf(repository().deleteProduct("p2"))->is<ProductUnavailableException>());
   EXPECT_EQ(queryOne("SELECT COUNT(*) FROM products WHERE id = 'p2'"), "1");
+}
+
+class CatalogPagesTest : public ProductRepositoryTest {
+ protected:
+  CatalogNotifier& catalog() { return *scope.read(catalogNotifierProvider); }
+  const CatalogLoaded* loaded() { return std::get_if<CatalogLoaded>(&catalog().state()); }
+  bool settled() { return loaded() && !loaded()->loadingMore; }
+};
+
+TEST_F(CatalogPagesTest, PagesOfFiftyUntilEveryMatchIsLoaded) {
+  putCatalogue(51);
+  catalog().load("o1");
+  EXPECT_TRUE(std::holds_alternative<CatalogLoading>(catalog().state()));
+  ASSERT_TRUE(waitUntil([&] { return settled(); }));
+  EXPECT_EQ(loaded()->products.size(), 50);
+  EXPECT_EQ(loaded()->total, 51);
+  EXPECT_TRUE(loaded()->hasMore);
+  catalog().loadMore("o1");
+  EXPECT_TRUE(loaded()->loadingMore);
+  catalog().loadMore("o1");  // refused while one runs
+  ASSERT_TRUE(waitUntil([&] { return settled(); }));
+  EXPECT_EQ(loaded()->products.size(), 51);
+  EXPECT_EQ(loaded()->page, 2);
+  EXPECT_FALSE(loaded()->hasMore);
+
+  catalog().search("o1", "producto 00");  // exactly ten matches: one page, nothing more
+  ASSERT_TRUE(waitUntil([&] { return settled() && loaded()->search == "producto 00"; }));
+  EXPECT_EQ(loaded()->products.size(), 10);
+  EXPECT_FALSE(loaded()->hasMore);
+}
+
+TEST_F(CatalogPagesTest, ANextPageOfAnOlderListIsNeverAddedToANewerOne) {
+  putCatalogue(120);
+  catalog().load("o1");
+  ASSERT_TRUE(waitUntil([&] { return settled(); }));
+  catalog().search("o1", "producto 11");  // answered before the next page below
+  catalog().loadMore("o1");              // of the unfiltered list still shown
+  ASSERT_TRUE(waitUntil([&] { return settled() && loaded()->search == "producto 11"; }));
+  ASSERT_FALSE(failureOf(database().read([](db::SqliteConnection&) { return true; })));
+  flushEvents();
+  EXPECT_EQ(loaded()->products.size(), 11) << "Producto 011 and 110 to 119, and nothing of the older list";
+  EXPECT_EQ(loaded()->page, 1);
+
+  execOn({"products"}, "DROP TABLE products");
+  catalog().search("o1", "producto 1");
+  ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<CatalogFailure>(catalog().state()); }));
+  EXPECT_EQ(std::get<CatalogFailure>(catalog().state()).message, "Error inesperado al cargar los productos.");
+}
+
+TEST_F(CatalogPagesTest, AFailedNextPageLeavesTheListForAnotherTry) {
+  putCatalogue(60);
+  catalog().load("o1");
+  ASSERT_TRUE(waitUntil([&] { return settled(); }));
+  const CatalogLoaded before = *loaded();
+  execOn({"products"}, "DROP TABLE products");
+  catalog().loadMore("o1");
+  ASSERT_TRUE(waitUntil([&] { return settled(); }));
+  EXPECT_EQ(*loaded(), before);
 }
 
 }  // namespace

@@ -18,19 +18,19 @@ template <class Family>
   QString message = grpcStatusMessage(f, texts.notFound);
   switch (code) {
     case grpc_status::kDeadlineExceeded:
-      throw CatalogFailure<Family, CatalogFailureKind::timeout>(message, code);
+      throw CatalogFamilyFailure<Family, CatalogFailureKind::timeout>(message, code);
     case grpc_status::kNotFound:
       if (texts.notFound.isEmpty()) break;
-      throw CatalogFailure<Family, CatalogFailureKind::notFound>(message, code);
+      throw CatalogFamilyFailure<Family, CatalogFailureKind::notFound>(message, code);
     case grpc_status::kAlreadyExists:
       if (!texts.conflict.isEmpty()) message = texts.conflict;
-      throw CatalogFailure<Family, CatalogFailureKind::conflict>(message, code);
+      throw CatalogFamilyFailure<Family, CatalogFailureKind::conflict>(message, code);
     case grpc_status::kUnavailable:
-      throw CatalogFailure<Family, CatalogFailureKind::unavailable>(message, code);
+      throw CatalogFamilyFailure<Family, CatalogFailureKind::unavailable>(message, code);
     default:
       break;
   }
-  throw CatalogFailure<Family, CatalogFailureKind::unknown>(message, code);
+  throw CatalogFamilyFailure<Family, CatalogFailureKind::unknown>(message, code);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ enum class CatalogFailureKind { timeout, notFound, conflict, unavailable, unknow
 
 // One kind of one family: a distinct type per pair, built like its family.
 template <class Family, CatalogFailureKind Kind>
-class CatalogFailure final : public Family {
+class CatalogFamilyFailure final : public Family {
  public:
   using Family::Family;
 };
@@ -25,11 +25,11 @@ class CatalogFailure final : public Family {
    public:                                                                                            \
     using Failure::Failure;                                                                           \
   };                                                                                                  \
-  using Entity##TimeoutException = CatalogFailure<Entity##Exception, CatalogFailureKind::timeout>;   \
-  using Entity##NotFoundException = CatalogFailure<Entity##Exception, CatalogFailureKind::notFound>; \
-  using Entity##ConflictException = CatalogFailure<Entity##Exception, CatalogFailureKind::conflict>; \
-  using Entity##UnavailableException = CatalogFailure<Entity##Exception, CatalogFailureKind::unavailable>; \
-  using Unknown##Entity##Exception = CatalogFailure<Entity##Exception, CatalogFailureKind::unknown>;
+  using Entity##TimeoutException = CatalogFamilyFailure<Entity##Exception, CatalogFailureKind::timeout>;   \
+  using Entity##NotFoundException = CatalogFamilyFailure<Entity##Exception, CatalogFailureKind::notFound>; \
+  using Entity##ConflictException = CatalogFamilyFailure<Entity##Exception, CatalogFailureKind::conflict>; \
+  using Entity##UnavailableException = CatalogFamilyFailure<Entity##Exception, CatalogFailureKind::unavailable>; \
+  using Unknown##Entity##Exception = CatalogFamilyFailure<Entity##Exception, CatalogFailureKind::unknown>;
 
 MORVIA_CATALOG_FAILURES(Product)
 MORVIA_CATALOG_FAILURES(Category)

@@ -9,6 +9,7 @@
 #include "features/catalog/data/catalog_repositories_impl.h"
 #include "features/catalog/data/image_disk_cache.h"
 #include "features/catalog/data/media_storage.h"
+#include "features/catalog/presentation/providers/catalog_notifier.h"
 #include "features/catalog/presentation/providers/category_notifiers.h"
 #include "features/catalog/presentation/providers/product_lookups.h"
 #include "features/catalog/presentation/providers/service_notifiers.h"
@@ -83,6 +84,8 @@ const Provider<ListCategories> listCategoriesProvider{
 const Provider<ListServices> listServicesUseCaseProvider{
     [](Scope& scope) { return over<ListServices>(scope, serviceRepositoryProvider); }, "listServicesUseCaseProvider"};
 
+const Provider<CatalogNotifier> catalogNotifierProvider{
+    [](Scope& scope) { return over<CatalogNotifier>(scope, listProductsProvider); }, "catalogNotifierProvider"};
 const Provider<CategoriesNotifier> categoriesNotifierProvider{
     [](Scope& scope) { return over<CategoriesNotifier>(scope, listCategoriesProvider); }, "categoriesNotifierProvider"};
 const Provider<CategoryFormNotifier> categoryFormNotifierProvider{

@@ -15,6 +15,7 @@ class ProductGrpcDatasource;
 class BrandGrpcDatasource;
 class CategoryGrpcDatasource;
 class ServiceGrpcDatasource;
+class CatalogNotifier;
 class CategoriesNotifier;
 class CategoryFormNotifier;
 class ServiceListNotifier;
@@ -53,6 +54,7 @@ extern const Provider<ListServices> listServicesUseCaseProvider;
 
 // ---- state containers. The lists live as long as the process; a form's notifier is
 // invalidated by its dialog when it closes, so each opening starts idle.
+extern const Provider<CatalogNotifier> catalogNotifierProvider;
 extern const Provider<CategoriesNotifier> categoriesNotifierProvider;
 extern const Provider<CategoryFormNotifier> categoryFormNotifierProvider;
 extern const Provider<ServiceListNotifier> serviceListNotifierProvider;

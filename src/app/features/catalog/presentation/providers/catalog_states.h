@@ -22,6 +22,26 @@ QString catalogFailureText(const Failure& failure, const QString& unexpected) {
   return unexpected;
 }
 
+// ---- the catalogue page's products
+
+struct CatalogLoading {
+  friend bool operator==(const CatalogLoading&, const CatalogLoading&) = default;
+};
+struct CatalogLoaded {
+  QList<ProductEntity> products;  // in the order the pages were loaded
+  int total = 0;                  // matches in all
+  QString search;                 // the text that produced the list
+  int page = 1;                   // the last page loaded
+  bool hasMore = false;           // fewer loaded than `total`
+  bool loadingMore = false;
+  friend bool operator==(const CatalogLoaded&, const CatalogLoaded&) = default;
+};
+struct CatalogFailure {
+  QString message;
+  friend bool operator==(const CatalogFailure&, const CatalogFailure&) = default;
+};
+using CatalogState = std::variant<CatalogLoading, CatalogLoaded, CatalogFailure>;
+
 // ---- categories list
 
 struct CategoriesLoading {
