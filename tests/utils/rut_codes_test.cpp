@@ -43,6 +43,16 @@ TEST(Rut, Normalises) {
   }
 }
 
+TEST(Rut, ChecksTheCheckCharacter) {
+  const std::pair<const char*, bool> cases[] = {
+      {"12.345.678-5", true}, {"12345678-4", false}, {"10.000.013-k", true}, {"10000013-0", false},
+      {"10.000.004-0", true}, {"6-K", true},          {"11111111-1", true},   {"7.654.321-K", false},
+      {"7654321-6", true},    {"012345678-5", false}, {"1234567890-1", false}, {"12A45678-5", false},
+      {"", false},            {"5", false},           {"12345678-", false}, {"6-k", true},
+  };
+  for (const auto& [text, valid] : cases) EXPECT_EQ(isValidRut(QString::fromUtf8(text)), valid) << text;
+}
+
 TEST(InternalCode, SixteenDigitsEveryDigitReachable) {
   std::set<int> firstDigits;
   std::set<int> digitsAt[16];

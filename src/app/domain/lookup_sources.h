@@ -1,7 +1,7 @@
 #pragma once
 // What the shared pickers and the customer field need from the catalogue, the customer
-// register and the activity-code catalogue. The features that own those provide the real
-// implementations by overriding the providers below at start-up; tests use fakes.
+// register and the activity-code catalogue. The features that own those bind the real
+// implementations in their registration; tests use fakes.
 #include "core/providers/scope.h"
 #include "domain/catalog_entities.h"
 
@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
-#include <string>
 
 class QImage;
 
@@ -25,21 +23,21 @@ namespace morvia {
 class ProductPickerSource {
  public:
   virtual ~ProductPickerSource() = default;
-  virtual QFuture<QList<ProductEntity>> productsForPicker(const QString& orgId, const QString& query) = 0;
+  [[nodiscard]] virtual QFuture<QList<ProductEntity>> productsForPicker(const QString& orgId, const QString& query) = 0;
 };
 
 // At most 50 customers of the server's customer list matching a text.
 class CustomerPickerSource {
  public:
   virtual ~CustomerPickerSource() = default;
-  virtual QFuture<QList<CustomerEntity>> customersForPicker(const QString& orgId, const QString& query) = 0;
+  [[nodiscard]] virtual QFuture<QList<CustomerEntity>> customersForPicker(const QString& orgId, const QString& query) = 0;
 };
 
 // The whole activity-code catalogue of the local table, read once and kept.
 class ActecoCatalog {
  public:
   virtual ~ActecoCatalog() = default;
-  virtual QFuture<QList<ActecoEntity>> all() = 0;
+  [[nodiscard]] virtual QFuture<QList<ActecoEntity>> all() = 0;
 };
 
 // Customer lookups of the sale: by RUT (local table, then the server), by name (local
@@ -47,9 +45,9 @@ class ActecoCatalog {
 class CustomerLookupService {
  public:
   virtual ~CustomerLookupService() = default;
-  virtual QFuture<CustomerLookup> findByRut(const QString& orgId, const QString& text) = 0;
-  virtual QFuture<QList<CustomerEntity>> search(const QString& orgId, const QString& text) = 0;
-  virtual QFuture<void> cacheLocally(const CustomerEntity& customer) = 0;
+  [[nodiscard]] virtual QFuture<CustomerLookup> findByRut(const QString& orgId, const QString& text) = 0;
+  [[nodiscard]] virtual QFuture<QList<CustomerEntity>> search(const QString& orgId, const QString& text) = 0;
+  [[nodiscard]] virtual QFuture<void> cacheLocally(const CustomerEntity& customer) = 0;
 };
 
 // The media service's size bucket for a logical size: the smallest of 96, 200, 400,
@@ -66,40 +64,29 @@ inline int mediaBucketFor(double logicalSize, double devicePixelRatio) {
 class ProductImageSource {
  public:
   virtual ~ProductImageSource() = default;
-  virtual QFuture<QImage> load(const QString& path, int bucket) = 0;
+  [[nodiscard]] virtual QFuture<QImage> load(const QString& path, int bucket) = 0;
 };
 
-namespace lookups_detail {
-template <class T>
-std::shared_ptr<T> unwired(const char* what) {
-  throw std::logic_error(std::string(what) + " is provided by the feature that owns it (override it at start-up)");
-}
-}  // namespace lookups_detail
+// Until the catalogue, the customer register and the settings feature bind the real
+// sources, the defaults below stand in: every call fails with a FeatureUnavailable whose
+// message tells the user that this part is not available on this terminal yet, and the
+// pictures show their fallback.
+std::shared_ptr<ProductPickerSource> productPickerStandIn();
+std::shared_ptr<CustomerPickerSource> customerPickerStandIn();
+std::shared_ptr<ActecoCatalog> actecoCatalogStandIn();
+std::shared_ptr<CustomerLookupService> customerLookupStandIn();
+std::shared_ptr<ProductImageSource> productImageStandIn();
 
-inline const Provider<ProductPickerSource> productPickerSourceProvider{
-    [](Scope&) { return lookups_detail::unwired<ProductPickerSource>("productPickerSourceProvider"); },
-    "productPickerSourceProvider"};
+inline const Provider<ProductPickerSource> productPickerSourceProvider{[](Scope&) { return productPickerStandIn(); },
+                                                                       "productPickerSourceProvider"};
 inline const Provider<CustomerPickerSource> customerPickerSourceProvider{
-    [](Scope&) { return lookups_detail::unwired<CustomerPickerSource>("customerPickerSourceProvider"); },
-    "customerPickerSourceProvider"};
-inline const Provider<ActecoCatalog> actecoCatalogProvider{
-    [](Scope&) { return lookups_detail::unwired<ActecoCatalog>("actecoCatalogProvider"); }, "actecoCatalogProvider"};
+    [](Scope&) { return customerPickerStandIn(); }, "customerPickerSourceProvider"};
+inline const Provider<ActecoCatalog> actecoCatalogProvider{[](Scope&) { return actecoCatalogStandIn(); },
+                                                           "actecoCatalogProvider"};
 inline const Provider<CustomerLookupService> customerLookupServiceProvider{
-    [](Scope&) { return lookups_detail::unwired<CustomerLookupService>("customerLookupServiceProvider"); },
-    "customerLookupServiceProvider"};
-inline const Provider<ProductImageSource> productImageSourceProvider{
-    [](Scope&) { return lookups_detail::unwired<ProductImageSource>("productImageSourceProvider"); },
-    "productImageSourceProvider"};
-
-// The image service when one is bound, else null: product pictures then show their
-// fallback instead of the screen failing to open.
-inline std::shared_ptr<ProductImageSource> productImagesIfBound(Scope& scope) {
-  try {
-    return scope.read(productImageSourceProvider);
-  } catch (const std::logic_error&) {
-    return nullptr;
-  }
-}
+    [](Scope&) { return customerLookupStandIn(); }, "customerLookupServiceProvider"};
+inline const Provider<ProductImageSource> productImageSourceProvider{[](Scope&) { return productImageStandIn(); },
+                                                                     "productImageSourceProvider"};
 
 }  // namespace morvia
 

@@ -52,18 +52,18 @@ class SiiFolioDao {
   explicit SiiFolioDao(AppDatabase& db) : db_(db) {}
 
   // The lease with folios left of that type and environment with the smallest start.
-  QFuture<std::optional<SiiFolioLease>> activeLease(qint64 dteCode, const QString& environment);
-  QFuture<qint64> blocksWithFoliosCount(qint64 dteCode, const QString& environment);
+  [[nodiscard]] QFuture<std::optional<SiiFolioLease>> activeLease(qint64 dteCode, const QString& environment);
+  [[nodiscard]] QFuture<qint64> blocksWithFoliosCount(qint64 dteCode, const QString& environment);
   // In one transaction: the next folio of the first lease with folios left; when that
   // was its last folio the next lease of the type and environment becomes active.
-  QFuture<std::optional<AssignedFolio>> assignNextFolio(qint64 dteCode, const QString& environment);
+  [[nodiscard]] QFuture<std::optional<AssignedFolio>> assignNextFolio(qint64 dteCode, const QString& environment);
   // A lease as received: its next folio is its start.
-  QFuture<void> saveLease(const NewFolioLease& lease);
+  [[nodiscard]] QFuture<void> saveLease(const NewFolioLease& lease);
   // A lease restored from the server with the folios already used; active while
   // folios are left.
-  QFuture<void> saveRestoredLease(const RestoredFolioLease& lease);
+  [[nodiscard]] QFuture<void> saveRestoredLease(const RestoredFolioLease& lease);
   // Exactly the first lease with folios left of each type and environment active.
-  QFuture<void> normalizeActiveFlags();
+  [[nodiscard]] QFuture<void> normalizeActiveFlags();
 
   static std::optional<SiiFolioLease> activeLease(SqliteConnection& c, qint64 dteCode, const QString& environment);
   static qint64 blocksWithFoliosCount(SqliteConnection& c, qint64 dteCode, const QString& environment);
@@ -72,24 +72,39 @@ class SiiFolioDao {
   static void saveLease(SqliteConnection& c, const NewFolioLease& lease, const QDateTime& now);
   static void saveRestoredLease(SqliteConnection& c, const RestoredFolioLease& lease, const QDateTime& now);
   static void normalizeActiveFlags(SqliteConnection& c);
+  // The CAF of the lease of that type and environment that handed out `folio`; none
+  // when no such lease is kept.
+  static std::optional<QString> cafFor(SqliteConnection& c, qint64 dteCode, const QString& environment, qint64 folio);
 
  private:
   AppDatabase& db_;
 };
 
-// One row per local sale closed with an electronic boleta.
+// One row per local sale closed with an electronic boleta. A pending row whose folio is
+// set holds that folio for its next attempt: the folio was taken in the same transaction
+// that recorded it here, and no document was signed with it yet. A signer refusal gives
+// the folio up (it stays consumed) and counts the refusals of the same cause in a row.
 class SiiDteLocalDao {
  public:
   explicit SiiDteLocalDao(AppDatabase& db) : db_(db) {}
 
-  QFuture<void> insertPending(const QString& saleId);
-  QFuture<void> markIssued(qint64 dteCode, const QString& dteXml, qint64 folio, qint64 internalCode,
+  [[nodiscard]] QFuture<void> insertPending(const QString& saleId);
+  [[nodiscard]] QFuture<void> markIssued(qint64 dteCode, const QString& dteXml, qint64 folio, qint64 internalCode,
                            const QString& saleId, bool reported = false);
-  QFuture<void> setError(const QString& saleId, const QString& error);
-  QFuture<void> markReported(const QString& saleId);
-  QFuture<std::optional<SiiDteLocalData>> get(const QString& saleId);
-  QFuture<QList<SiiDteLocalData>> pending();
-  QFuture<QList<SiiDteLocalData>> unreported();
+  [[nodiscard]] QFuture<void> setError(const QString& saleId, const QString& error);
+  [[nodiscard]] QFuture<void> markReported(const QString& saleId);
+  [[nodiscard]] QFuture<std::optional<SiiDteLocalData>> get(const QString& saleId);
+  [[nodiscard]] QFuture<QList<SiiDteLocalData>> pending();
+  [[nodiscard]] QFuture<QList<SiiDteLocalData>> unreported();
+  // In one transaction: the folio the row holds, or the next folio of the pool recorded
+  // on the row (created pending when missing); none when the pool is empty.
+  [[nodiscard]] QFuture<std::optional<AssignedFolio>> reserveFolio(const QString& saleId, qint64 dteCode,
+                                                      const QString& environment);
+  // The signer refused the row's folio with `error`.
+  [[nodiscard]] QFuture<void> recordRefusal(const QString& saleId, const QString& error);
+  [[nodiscard]] QFuture<void> markXmlSaved(const QString& saleId);
+  // Issued rows whose XML copy on disk is not known to be written.
+  [[nodiscard]] QFuture<QList<SiiDteLocalData>> unsavedCopies();
 
   static void insertPending(SqliteConnection& c, const QString& saleId, const QDateTime& now);
   static void markIssued(SqliteConnection& c, qint64 dteCode, const QString& dteXml, qint64 folio,
@@ -99,6 +114,9 @@ class SiiDteLocalDao {
   static std::optional<SiiDteLocalData> get(SqliteConnection& c, const QString& saleId);
   static QList<SiiDteLocalData> pending(SqliteConnection& c);
   static QList<SiiDteLocalData> unreported(SqliteConnection& c);
+  static std::optional<AssignedFolio> reserveFolio(SqliteConnection& c, const QString& saleId, qint64 dteCode,
+                                                   const QString& environment, const QDateTime& now);
+  static void recordRefusal(SqliteConnection& c, const QString& saleId, const QString& error);
 
  private:
   AppDatabase& db_;
@@ -123,21 +141,26 @@ struct ManualInvoiceData {
   std::optional<QString> saleLocalId{};
 };
 
+// Facturas and credit notes issued on the terminal. Folios of the local pool are held
+// and given up as for boletas (SiiDteLocalDao).
 class ManualInvoicesDao {
  public:
   explicit ManualInvoicesDao(AppDatabase& db) : db_(db) {}
 
   // Pending, without folio; an existing invoice with that id is left as it is.
-  QFuture<void> insertPending(const ManualInvoiceData& invoice);
+  [[nodiscard]] QFuture<void> insertPending(const ManualInvoiceData& invoice);
   // Insert or overwrite as issued; `reported` keeps its value on an existing row.
-  QFuture<void> markIssued(const ManualInvoiceData& invoice, const QString& dteXml, qint64 folio,
+  [[nodiscard]] QFuture<void> markIssued(const ManualInvoiceData& invoice, const QString& dteXml, qint64 folio,
                            qint64 internalCode);
-  QFuture<void> setError(const QString& id, const QString& error);
-  QFuture<void> markReported(const QString& id);
+  [[nodiscard]] QFuture<void> setError(const QString& id, const QString& error);
+  [[nodiscard]] QFuture<void> markReported(const QString& id);
   // Fails when more than one invoice carries the sale id.
-  QFuture<std::optional<ManualInvoicesLocalData>> getBySaleLocalId(const QString& saleId);
-  QFuture<QList<ManualInvoicesLocalData>> pending();
-  QFuture<QList<ManualInvoicesLocalData>> unreported();
+  [[nodiscard]] QFuture<std::optional<ManualInvoicesLocalData>> getBySaleLocalId(const QString& saleId);
+  [[nodiscard]] QFuture<QList<ManualInvoicesLocalData>> pending();
+  [[nodiscard]] QFuture<QList<ManualInvoicesLocalData>> unreported();
+  // In one transaction: the folio the pending invoice holds, or the next folio of the
+  // pool recorded on it (written pending first when missing); none when the pool is empty.
+  [[nodiscard]] QFuture<std::optional<AssignedFolio>> reserveFolio(const ManualInvoiceData& invoice);
 
   static void insertPending(SqliteConnection& c, const ManualInvoiceData& invoice);
   static void markIssued(SqliteConnection& c, const ManualInvoiceData& invoice, const QString& dteXml, qint64 folio,
@@ -147,6 +170,8 @@ class ManualInvoicesDao {
   static std::optional<ManualInvoicesLocalData> getBySaleLocalId(SqliteConnection& c, const QString& saleId);
   static QList<ManualInvoicesLocalData> pending(SqliteConnection& c);
   static QList<ManualInvoicesLocalData> unreported(SqliteConnection& c);
+  static std::optional<AssignedFolio> reserveFolio(SqliteConnection& c, const ManualInvoiceData& invoice);
+  static void recordRefusal(SqliteConnection& c, const QString& id, const QString& error);
 
  private:
   AppDatabase& db_;
@@ -156,11 +181,11 @@ class SiiEmisorConfigDao {
  public:
   explicit SiiEmisorConfigDao(AppDatabase& db) : db_(db) {}
 
-  QFuture<std::optional<SiiEmisorConfigData>> get(const QString& orgId);
-  QFuture<void> upsert(const SiiEmisorConfigCompanion& row);
+  [[nodiscard]] QFuture<std::optional<SiiEmisorConfigData>> get(const QString& orgId);
+  [[nodiscard]] QFuture<void> upsert(const SiiEmisorConfigCompanion& row);
   // Only that column of an existing row (updated_at untouched); rows changed.
-  QFuture<qint64> setSells(const QString& orgId, const QString& sells);
-  QFuture<qint64> setPosLayout(const QString& orgId, const QString& posLayout);
+  [[nodiscard]] QFuture<qint64> setSells(const QString& orgId, const QString& sells);
+  [[nodiscard]] QFuture<qint64> setPosLayout(const QString& orgId, const QString& posLayout);
   // The column's text for the organisation ("" without a row), again on every change.
   Stream<QString> watchSells(const QString& orgId);
   Stream<QString> watchPosLayout(const QString& orgId);
@@ -168,9 +193,9 @@ class SiiEmisorConfigDao {
   // The organisation's row (none without one), again whenever it changes.
   Stream<std::optional<SiiEmisorConfigData>> watchRow(const QString& orgId);
   // True only when the row exists, sells is chosen and the emitter RUT is empty.
-  QFuture<bool> lacksTaxId(const QString& orgId);
+  [[nodiscard]] QFuture<bool> lacksTaxId(const QString& orgId);
   // Empties the sealed signing material of every other organisation.
-  QFuture<qint64> clearMaterialExcept(const QString& orgId);
+  [[nodiscard]] QFuture<qint64> clearMaterialExcept(const QString& orgId);
 
   static std::optional<SiiEmisorConfigData> get(SqliteConnection& c, const QString& orgId);
   static void upsert(SqliteConnection& c, const SiiEmisorConfigCompanion& row);

@@ -4,6 +4,7 @@
 // local record when it is documented, printed and uploaded. It knows nothing of
 // promotions, documents or printing: the sale notifier decides when each write runs.
 #include "core/providers/scope.h"
+#include "database/daos/tax_document_daos.h"
 #include "features/payments/domain/payment_kind_entity.h"
 #include "features/pos/domain/cart_item_entity.h"
 #include "features/pos/domain/sale_doc_type.h"
@@ -49,7 +50,8 @@ struct CartWrite {
 };
 
 // Everything that closes a sale. Written in one transaction, so a sale is never left
-// completed without its payments or promotions (which the upload would then send).
+// completed without its payments or promotions (which the upload would then send), nor
+// without its tax document, written pending for the emission and the outbox to sign.
 struct SaleClosing {
   QString saleId;
   std::optional<QString> cashSessionId;
@@ -65,6 +67,19 @@ struct SaleClosing {
   QList<std::pair<QString, CartItemEntity>> lineUpdates;
   QList<CartItemEntity> items;
   double taxRatePct = 19;
+  // The pending document: the sale's boleta row, or its factura row.
+  bool pendingBoleta = false;
+  std::optional<db::ManualInvoiceData> pendingInvoice;
+};
+
+// The last completed sale, when the cashier never saw it completed (the program stopped
+// between its closing commit and the screen that says so).
+struct UnshownSale {
+  QString saleId;
+  int64_t totalCents = 0;
+  SaleDocType docType = SaleDocType::boletaAfecta;
+  std::optional<qint64> folio;  // of its issued document
+  friend bool operator==(const UnshownSale&, const UnshownSale&) = default;
 };
 
 class ActiveSaleLocalDatasource {
@@ -75,29 +90,33 @@ class ActiveSaleLocalDatasource {
   static QString newId();
 
   // A new "active" sale with zero totals and sync status "pending"; its id.
-  QFuture<QString> createSale(const QString& terminalId, const std::optional<QString>& cashSessionId,
+  [[nodiscard]] QFuture<QString> createSale(const QString& terminalId, const std::optional<QString>& cashSessionId,
                               const QString& storeId);
   // Inserts the line, or overwrites the row with `existingItemId`; the row id.
-  QFuture<QString> upsertItem(const CartItemEntity& item, const QString& saleId,
+  [[nodiscard]] QFuture<QString> upsertItem(const CartItemEntity& item, const QString& saleId,
                               const std::optional<QString>& existingItemId = std::nullopt);
-  QFuture<void> deleteItem(const QString& itemId);
+  [[nodiscard]] QFuture<void> deleteItem(const QString& itemId);
   // The five totals of the lines at that rate; the discount is the declared one (manual
   // plus promotion), not limited by a line's gross.
-  QFuture<void> updateTotals(const QString& saleId, const QList<CartItemEntity>& items, double taxRatePct);
+  [[nodiscard]] QFuture<void> updateTotals(const QString& saleId, const QList<CartItemEntity>& items, double taxRatePct);
   // One cart change in one commit: the sale row when it is new, the deleted and written
   // lines (row id and line, in cart order), then the totals of `items`.
-  QFuture<void> saveCart(const CartWrite& write);
-  QFuture<void> attachToCashSession(const QString& saleId, const std::optional<QString>& cashSessionId);
-  QFuture<void> attachToCustomer(const QString& saleId, const std::optional<QString>& customerId);
-  QFuture<void> completeSale(const QString& saleId);
-  QFuture<void> setDocType(const QString& saleId, SaleDocType docType);
+  [[nodiscard]] QFuture<void> saveCart(const CartWrite& write);
+  [[nodiscard]] QFuture<void> attachToCashSession(const QString& saleId, const std::optional<QString>& cashSessionId);
+  [[nodiscard]] QFuture<void> attachToCustomer(const QString& saleId, const std::optional<QString>& customerId);
+  [[nodiscard]] QFuture<void> completeSale(const QString& saleId);
+  [[nodiscard]] QFuture<void> setDocType(const QString& saleId, SaleDocType docType);
   // The sale's payments replaced by these, all or nothing.
-  QFuture<void> savePayments(const QString& saleId, const QList<PaymentEntity>& payments);
-  QFuture<void> voidSale(const QString& saleId);
+  [[nodiscard]] QFuture<void> savePayments(const QString& saleId, const QList<PaymentEntity>& payments);
+  [[nodiscard]] QFuture<void> voidSale(const QString& saleId);
   // Cash session, customer, applied promotions, status "completed" with its sale time,
   // document type and payments, in one transaction.
-  QFuture<void> closeSale(const SaleClosing& closing);
-  QFuture<std::optional<ActiveSaleSnapshot>> loadActiveSale(const QString& terminalId);
+  [[nodiscard]] QFuture<void> closeSale(const SaleClosing& closing);
+  // See UnshownSale; none when the last completed sale was shown (or there is none).
+  [[nodiscard]] QFuture<std::optional<UnshownSale>> lastUnshownSale();
+  // Remembered in the sale's row, so that it is told once, also across restarts.
+  [[nodiscard]] QFuture<void> markOutcomeShown(const QString& saleId);
+  [[nodiscard]] QFuture<std::optional<ActiveSaleSnapshot>> loadActiveSale(const QString& terminalId);
 
  private:
   std::shared_ptr<db::AppDatabase> database_;

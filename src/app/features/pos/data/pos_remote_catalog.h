@@ -33,7 +33,7 @@ class PosRemoteCatalog {
   [[nodiscard]] QFuture<QList<ProductEntity>> lookupProducts(const QString& code) const;
 
  private:
-  QFuture<QList<ProductEntity>> listProducts(const QString& search, int pageSize) const;
+  [[nodiscard]] QFuture<QList<ProductEntity>> listProducts(const QString& search, int pageSize) const;
 
   std::shared_ptr<ProductGrpcDatasource> products_;
   std::shared_ptr<ServiceGrpcDatasource> services_;

@@ -2,7 +2,9 @@
 // The folio lease pool: a range with free folios before a sale is charged, one more
 // range when the current one is 90 % used and no other has folios, and the terminal's
 // ranges restored from the server. Folios themselves are taken by the emissions
-// (SiiFolioDao::assignNextFolio), one per transaction.
+// (SiiFolioDao::assignNextFolio), one per transaction. A range whose CAF cannot sign its
+// folios (another RUT or type, a range that does not hold the lease, an unreadable or
+// oversized file) is refused when it arrives and never kept.
 #include "features/dte/data/services/dte_context.h"
 #include "features/dte/domain/dte_services.h"
 
@@ -15,9 +17,9 @@ class FolioOrchestratorImpl : public QObject, public FolioOrchestrator {
  public:
   explicit FolioOrchestratorImpl(DteContext context, QObject* parent = nullptr);
 
-  QFuture<FolioCheck> ensureFoliosFor(int dteCode) override;
-  QFuture<void> maybeRecharge(int dteCode) override;
-  QFuture<void> restoreLeases() override;
+  [[nodiscard]] QFuture<FolioCheck> ensureFoliosFor(int dteCode) override;
+  [[nodiscard]] QFuture<void> maybeRecharge(int dteCode) override;
+  [[nodiscard]] QFuture<void> restoreLeases() override;
 
   // "DTE <code>, ambiente certificación|producción."
   static QString contextLabel(int dteCode, const QString& environment);
@@ -25,9 +27,11 @@ class FolioOrchestratorImpl : public QObject, public FolioOrchestrator {
   static bool wantsRecharge(qint64 start, qint64 end, qint64 next, qint64 blocksWithFolios);
 
  private:
-  QFuture<bool> hasFolios(int dteCode, const QString& environment);
-  QFuture<FolioCheck> leaseBlock(int dteCode, bool active, const QString& environment);
-  QFuture<void> restoreFromBackend(const QString& deviceId, const QString& environment, std::optional<int> dteCode);
+  [[nodiscard]] QFuture<bool> hasFolios(int dteCode, const QString& environment);
+  // The session organisation's emitter RUT ("" when unknown).
+  [[nodiscard]] QFuture<QString> emitterRut();
+  [[nodiscard]] QFuture<FolioCheck> leaseBlock(int dteCode, bool active, const QString& environment);
+  [[nodiscard]] QFuture<void> restoreFromBackend(const QString& deviceId, const QString& environment, std::optional<int> dteCode);
 
   DteContext c_;
 };

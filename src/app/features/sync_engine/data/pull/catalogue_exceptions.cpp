@@ -4,8 +4,12 @@
 
 namespace morvia {
 
+namespace {
+CallFailureTexts notFound(const QString& text) { return {.notFound = FailureText::fixed(text)}; }
+}  // namespace
+
 CustomerException customerFailureFor(const Failure& f) {
-  return CustomerException(grpcStatusMessage(f, QStringLiteral("Cliente no encontrado.")), f.code());
+  return CustomerException(callFailureText(f, notFound(QStringLiteral("Cliente no encontrado."))), f);
 }
 
 }  // namespace morvia
