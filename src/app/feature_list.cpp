@@ -23,9 +23,9 @@ void registerFeatures(Scope& scope, PageRegistry& pages) {
   registerAuthFeature(scope, pages);
   registerHomeFeature(scope, pages);
   registerSettingsFeature(scope, pages);
-  registerPromotionsFeature(scope, pages);
   registerPriceListsFeature(scope, pages);
   registerCatalogFeature(scope, pages);
+  registerPromotionsFeature(scope, pages);
   registerCashFeature(scope, pages);
   registerDteFeature(scope, pages);
   registerPrintingFeature(scope, pages);
