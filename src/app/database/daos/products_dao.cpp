@@ -82,7 +82,7 @@ QList<Product> ProductsDao::searchPaged(SqliteConnection& c, const QString& orgI
 
 qint64 ProductsDao::searchCount(SqliteConnection& c, const QString& orgId, const QString& query) {
   const WordSearch words(query);
-  const SearchQuery q = searchQuery(c, words, QStringLiteral("COUNT(products.id)"));
+  const SearchQuery q = searchQuery(c, words, QStringLiteral("COUNT(*)"));
   Statement st = c.prepare(q.from + words.filterSql(q.table));
   bindSearch(st, q, orgId, words);
   if (!st.step() || st.isNull(0)) return 0;

@@ -6,6 +6,7 @@
 #include "core/providers/scope.h"
 #include "core/providers/stream.h"
 #include "domain/catalog_entities.h"
+#include "features/catalog/data/catalog_rows.h"
 #include "features/pos/domain/pos_search_hit.h"
 
 #include <QtCore/QFuture>
@@ -26,11 +27,6 @@ struct Product;
 struct Service;
 struct RootCategory;
 }  // namespace db
-
-// The entity the counter works with, from a catalogue row (net price and cost 0; the
-// category only when the row has a category id, its path falling back to its name).
-ProductEntity productFromRow(const db::Product& row);
-ServiceEntity serviceFromRow(const db::Service& row);
 
 // Every lookup is of the session's organisation ("" without a session, which matches
 // nothing) and finds active products only. A failed price-list read leaves catalogue
