@@ -43,6 +43,19 @@ TEST(Rut, Normalises) {
   }
 }
 
+TEST(Rut, CheckDigit) {
+  const struct {
+    const char* text;
+    bool valid;
+  } cases[] = {
+      {"12.345.678-5", true},  {"12345678-4", false}, {"1.000.005-k", true}, {"1000005-0", false},
+      {"1.000.013-0", true},   {"1000013-K", false},  {"11111111-1", true},  {"7654321-6", true},
+      {"6-K", true},           {"6", false},          {"", false},           {"ab.cd-e", false},
+      {"12.3x5.678-5", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hasValidRutCheckDigit(QString::fromUtf8(c.text)), c.valid) << c.text;
+}
+
 TEST(InternalCode, SixteenDigitsEveryDigitReachable) {
   std::set<int> firstDigits;
   std::set<int> digitsAt[16];

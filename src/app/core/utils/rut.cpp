@@ -34,4 +34,22 @@ QString normalizeRut(const QString& text) {
   return clean.left(clean.size() - 1) + QLatin1Char('-') + clean.right(1);
 }
 
+bool hasValidRutCheckDigit(const QString& text) {
+  QString clean = normalizeRut(text);
+  clean.remove(QLatin1Char('-'));
+  if (clean.size() < 2) return false;
+  const QChar given = clean.back();
+  int sum = 0;
+  int factor = 2;
+  for (qsizetype i = clean.size() - 2; i >= 0; --i) {
+    const QChar c = clean.at(i);
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    sum += (c.unicode() - '0') * factor;
+    factor = factor == 7 ? 2 : factor + 1;
+  }
+  const int rest = 11 - sum % 11;
+  const QChar expected = rest == 11 ? QLatin1Char('0') : rest == 10 ? QLatin1Char('K') : QChar('0' + rest);
+  return given == expected;
+}
+
 }  // namespace morvia

@@ -11,4 +11,9 @@ namespace morvia {
 // verified and the body is not checked for digits.
 QString normalizeRut(const QString& text);
 
+// Whether the check character of a RUT (in any form normalizeRut accepts) matches its
+// body by the modulo-11 rule ("K" for 10, "0" for 11). A body that is empty or not all
+// digits never matches.
+bool hasValidRutCheckDigit(const QString& text);
+
 }  // namespace morvia

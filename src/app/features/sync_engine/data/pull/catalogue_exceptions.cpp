@@ -19,8 +19,4 @@ ServiceException serviceFailureFor(const Failure& f) {
   return ServiceException(grpcStatusMessage(f, QStringLiteral("Servicio no encontrado.")), f.code());
 }
 
-CustomerException customerFailureFor(const Failure& f) {
-  return CustomerException(grpcStatusMessage(f, QStringLiteral("Cliente no encontrado.")), f.code());
-}
-
 }  // namespace morvia
