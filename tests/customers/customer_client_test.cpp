@@ -123,8 +123,8 @@ TEST_F(CustomerClientTest, EachRefusalBecomesItsCustomerException) {
 }
 
 TEST(CustomerFailureTest, AFailureThatIsNotGrpcPassesUnchanged) {
-  const auto failure =
-      failureOf(withCustomerFailures(failedFuture<int>(std::make_exception_ptr(Failure(QStringLiteral("disco lleno"))))));
+  const auto failure = failureOf(
+      withCustomerFailures(failedFuture<int>(std::make_exception_ptr(Failure(QStringLiteral("disco lleno"))))));
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->message(), QStringLiteral("disco lleno"));
   EXPECT_FALSE(failure->is<CustomerException>());

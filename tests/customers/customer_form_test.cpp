@@ -46,8 +46,10 @@ class CustomerFormTest : public CustomersFixture {
     field->setText(QString());
     bool ascii = true;
     for (QChar c : text) ascii = ascii && c.unicode() < 128;
-    if (ascii) QTest::keyClicks(field->input(), text);
-    else field->setText(text);
+    if (ascii)
+      QTest::keyClicks(field->input(), text);
+    else
+      field->setText(text);
   }
   static void choose(CustomerFormPage* form, int pill) {
     QTest::mouseClick(form->typeControl()->pills().at(pill), Qt::LeftButton);
@@ -100,8 +102,8 @@ TEST_F(CustomerFormTest, EmailPatternAndWhatTheTextsBecome) {
   const struct {
     const char* email;
     bool valid;
-  } emails[] = {{"ana@correo.cl", true}, {"  ana@correo.cl ", true}, {"", true},     {"ana@correo", false},
-                {"a@b@c.cl", false},     {"@correo.cl", false},       {"ana@.cl", false}, {"ana@correo.", false}};
+  } emails[] = {{"ana@correo.cl", true}, {"  ana@correo.cl ", true}, {"", true},         {"ana@correo", false},
+                {"a@b@c.cl", false},     {"@correo.cl", false},      {"ana@.cl", false}, {"ana@correo.", false}};
   auto* form = openForm();
   for (const auto& e : emails) {
     SCOPED_TRACE(e.email);
@@ -139,9 +141,13 @@ TEST_F(CustomerFormTest, ShortRutsAreSentAsTyped) {
 
 TEST_F(CustomerFormTest, EditingStartsFromTheCustomerAndSendsTheActiveSwitch) {
   storeCities({{"13101", "Santiago"}, {"5101", "Valparaíso"}});
-  CustomerEntity ana{.id = QStringLiteral("c-1"), .orgId = QStringLiteral("org-1"), .clientType = QStringLiteral("company"),
-                     .rut = QStringLiteral("76543210-3"), .name = QStringLiteral("Andes SpA"),
-                     .giro = QStringLiteral("Ferretería"), .cityCode = QStringLiteral("5101"),
+  CustomerEntity ana{.id = QStringLiteral("c-1"),
+                     .orgId = QStringLiteral("org-1"),
+                     .clientType = QStringLiteral("company"),
+                     .rut = QStringLiteral("76543210-3"),
+                     .name = QStringLiteral("Andes SpA"),
+                     .giro = QStringLiteral("Ferretería"),
+                     .cityCode = QStringLiteral("5101"),
                      .tags = {QStringLiteral("vip"), QStringLiteral("mayorista")}};
   auto* form = openForm(ana);
   EXPECT_EQ(form->titleLabel()->text(), QStringLiteral("Editar cliente"));
@@ -166,8 +172,10 @@ TEST_F(CustomerFormTest, EditingStartsFromTheCustomerAndSendsTheActiveSwitch) {
 
 TEST_F(CustomerFormTest, ACityMissingFromThisTerminalIsKept) {
   storeCities({{"13101", "Santiago"}});
-  auto* form = openForm(CustomerEntity{.id = QStringLiteral("c-1"), .clientType = QStringLiteral("person"),
-                                       .rut = QStringLiteral("1-9"), .name = QStringLiteral("Ana"),
+  auto* form = openForm(CustomerEntity{.id = QStringLiteral("c-1"),
+                                       .clientType = QStringLiteral("person"),
+                                       .rut = QStringLiteral("1-9"),
+                                       .name = QStringLiteral("Ana"),
                                        .cityCode = QStringLiteral("9999")});
   ASSERT_TRUE(waitUntil([&] { return form->cityPicker()->count() == 2; }));
   EXPECT_EQ(form->cityPicker()->currentText(), QStringLiteral("9999"));
@@ -197,8 +205,10 @@ TEST_F(CustomerFormTest, AFailedSaveKeepsTheFormAndItsInput) {
 
 TEST_F(CustomerFormTest, DeleteAsksFirstAndDeactivatesOnYes) {
   server.reply(kDeleteCustomer, customer::DeleteCustomerResponse());
-  auto* form = openForm(CustomerEntity{.id = QStringLiteral("c-1"), .clientType = QStringLiteral("person"),
-                                       .rut = QStringLiteral("1-9"), .name = QStringLiteral("Ana")});
+  auto* form = openForm(CustomerEntity{.id = QStringLiteral("c-1"),
+                                       .clientType = QStringLiteral("person"),
+                                       .rut = QStringLiteral("1-9"),
+                                       .name = QStringLiteral("Ana")});
   QTest::mouseClick(form->deleteButton(), Qt::LeftButton);
   QWidget* confirm = nullptr;
   ASSERT_TRUE(waitUntil([&] {
@@ -209,7 +219,8 @@ TEST_F(CustomerFormTest, DeleteAsksFirstAndDeactivatesOnYes) {
   }));
   bool asked = false;
   for (QLabel* label : confirm->window()->findChildren<QLabel*>())
-    asked = asked || label->text() == QStringLiteral("¿Seguro que deseas eliminar \"Ana\"?\nEl cliente quedará inactivo.");
+    asked =
+        asked || label->text() == QStringLiteral("¿Seguro que deseas eliminar \"Ana\"?\nEl cliente quedará inactivo.");
   EXPECT_TRUE(asked);
   EXPECT_TRUE(server.callsTo(kDeleteCustomer).empty());
   QTest::mouseClick(confirm, Qt::LeftButton);

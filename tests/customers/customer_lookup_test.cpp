@@ -23,8 +23,8 @@ class CustomerLookupTest : public CustomersFixture {
   std::optional<db::Customer> localRow(const QString& rut) {
     return await(database()->customersDao().findByRut(QStringLiteral("org-1"), rut));
   }
-  static db::CustomersCompanion row(const QString& id, const QString& rut, const QString& name, const QString& tags = {},
-                                    bool active = true) {
+  static db::CustomersCompanion row(const QString& id, const QString& rut, const QString& name,
+                                    const QString& tags = {}, bool active = true) {
     return db::CustomersCompanion{.id = id,
                                   .orgId = QStringLiteral("org-1"),
                                   .rut = rut,
@@ -46,7 +46,8 @@ TEST_F(CustomerLookupTest, TooShortRutsAreNotFoundWithoutAskingAnyone) {
 }
 
 TEST_F(CustomerLookupTest, ALocalCustomerAnswersWithoutTheServer) {
-  storeLocally({row("c-1", "1000005-K", "Ana Pérez", " vip ,,Mayorista,"), row("c-2", "12345678-5", "Beto", {}, false)});
+  storeLocally(
+      {row("c-1", "1000005-K", "Ana Pérez", " vip ,,Mayorista,"), row("c-2", "12345678-5", "Beto", {}, false)});
   const CustomerLookup hit = find(QStringLiteral("1.000.005-k"));
   ASSERT_EQ(hit.kind, CustomerLookup::Kind::found);
   EXPECT_EQ(hit.customer.id, QStringLiteral("c-1"));
@@ -122,8 +123,7 @@ TEST_F(CustomerLookupTest, NameSearchReadsOnlyTheLocalTable) {
                 row("c-3", "11111111-1", "Anabel", {}, false)});
   replyList({customerItem("c-9", "6-K", "Ana del servidor")});
   QStringList names;
-  for (const auto& c : await(lookup()->search(QStringLiteral("org-1"), QStringLiteral("  ana "))))
-    names << c.name;
+  for (const auto& c : await(lookup()->search(QStringLiteral("org-1"), QStringLiteral("  ana ")))) names << c.name;
   EXPECT_EQ(names, QStringList{"Ana Pérez"});
   EXPECT_TRUE(server.calls().empty());
 }

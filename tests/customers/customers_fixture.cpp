@@ -32,7 +32,8 @@ void CustomersFixture::SetUp() {
   auto preferences = prefs;
   scope.overrideValue(sessionLocalDatasourceProvider,
                       std::make_shared<SessionLocalDatasource>([preferences] { return preferences.get(); }));
-  scope.overrideValue(db::databasePathProvider, std::make_shared<QString>(dir.filePath(QStringLiteral("morvia.sqlite"))));
+  scope.overrideValue(db::databasePathProvider,
+                      std::make_shared<QString>(dir.filePath(QStringLiteral("morvia.sqlite"))));
   bindCustomerLookups(scope);
   bindCustomerCreateSheet(scope);
   applyAppTheme(AppTheme::light());

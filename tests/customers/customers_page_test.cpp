@@ -35,7 +35,8 @@ class CustomersPageTest : public CustomersFixture {
   static bool settled(CustomersPage* page) { return page->shown() != CustomersPage::Shown::loading; }
   std::vector<customer::ListCustomersRequest> listRequests() const {
     std::vector<customer::ListCustomersRequest> out;
-    for (const auto& call : server.callsTo(kListCustomers)) out.push_back(call.request<customer::ListCustomersRequest>());
+    for (const auto& call : server.callsTo(kListCustomers))
+      out.push_back(call.request<customer::ListCustomersRequest>());
     return out;
   }
 
@@ -58,11 +59,13 @@ TEST_F(CustomersPageTest, ShowsTheServerCountAndOnePageOfCards) {
 }
 
 TEST(CustomerCardTest, SubtitleAndInactiveBadge) {
-  CustomerEntity company{.clientType = QStringLiteral("company"), .rut = QStringLiteral("76543210-3"),
-                         .name = QStringLiteral("Andes SpA"), .giro = QStringLiteral("Ferretería"),
-                         .phone = QStringLiteral("+56 9 1234 5678"), .commune = QStringLiteral("Ñuñoa")};
-  EXPECT_EQ(CustomerCard::subtitle(company),
-            QStringLiteral("76543210-3  ·  Ferretería  ·  Ñuñoa  ·  +56 9 1234 5678"));
+  CustomerEntity company{.clientType = QStringLiteral("company"),
+                         .rut = QStringLiteral("76543210-3"),
+                         .name = QStringLiteral("Andes SpA"),
+                         .giro = QStringLiteral("Ferretería"),
+                         .phone = QStringLiteral("+56 9 1234 5678"),
+                         .commune = QStringLiteral("Ñuñoa")};
+  EXPECT_EQ(CustomerCard::subtitle(company), QStringLiteral("76543210-3  ·  Ferretería  ·  Ñuñoa  ·  +56 9 1234 5678"));
   CustomerEntity person = company;
   person.clientType = QStringLiteral("person");
   person.commune.reset();

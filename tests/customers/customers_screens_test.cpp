@@ -37,7 +37,8 @@ class CustomersScreensTest : public CustomersFixture {
     auto old = customerItem("c-3", "11111111-1", "Distribuidora El Roble Limitada", "company", /*active=*/false);
     old.set_giro("Distribución");
     replyList({andes, ana, old, customerItem("c-4", "1000005-K", "José Ignacio Fuentes")}, 4);
-    folder = QDir(qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath())).filePath(QStringLiteral("customers-screens"));
+    folder =
+        QDir(qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath())).filePath(QStringLiteral("customers-screens"));
     QDir().mkpath(folder);
   }
   void TearDown() override {

@@ -17,7 +17,7 @@ class CityGrpcDatasource {
  public:
   explicit CityGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
   // "/city.CityService/ListCities": the cities in the server's order.
-  QFuture<QList<CityEntity>> listCities() const;
+  [[nodiscard]] QFuture<QList<CityEntity>> listCities() const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -8,6 +8,7 @@
 #include <QtCore/QFuture>
 #include <QtCore/QList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,12 +20,17 @@ class AppDatabase;
 
 class CityList {
  public:
-  explicit CityList(std::shared_ptr<db::AppDatabase> database) : database_(std::move(database)) {}
-  QFuture<QList<CityEntity>> cities();
+  using Read = std::function<QFuture<QList<CityEntity>>()>;
+
+  explicit CityList(Read read) : read_(std::move(read)) {}
+  // The list over the local cities table.
+  static std::shared_ptr<CityList> fromDatabase(std::shared_ptr<db::AppDatabase> database);
+
+  [[nodiscard]] QFuture<QList<CityEntity>> cities();
 
  private:
-  std::shared_ptr<db::AppDatabase> database_;
-  std::optional<QFuture<QList<CityEntity>>> read_;
+  Read read_;
+  std::optional<QFuture<QList<CityEntity>>> cities_;
 };
 
 extern const Provider<CityList> citiesProvider;

@@ -45,7 +45,7 @@ class UnknownCustomerException final : public CustomerException {
 // The call's future with its gRPC failure turned into the customer exception of its
 // status; any other failure goes on as it came.
 template <class T>
-QFuture<T> withCustomerFailures(QFuture<T> call) {
+[[nodiscard]] QFuture<T> withCustomerFailures(QFuture<T> call) {
   return call.onFailed([](const Failure& failure) -> T {
     if (!GrpcError::isGrpcFailure(failure)) throw;
     throwCustomerFailureFor(failure);

@@ -29,11 +29,12 @@ class CustomerGrpcDatasource {
   explicit CustomerGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
   // Always the first page; `clientType` none asks for both types.
-  QFuture<CustomerPage> listCustomers(int pageSize, const QString& search,
-                                      const std::optional<QString>& clientType) const;
-  QFuture<CustomerEntity> createCustomer(const CustomerFields& fields) const;
-  QFuture<CustomerEntity> updateCustomer(const QString& id, const CustomerFields& fields, bool active) const;
-  QFuture<void> deleteCustomer(const QString& id) const;
+  [[nodiscard]] QFuture<CustomerPage> listCustomers(int pageSize, const QString& search,
+                                                    const std::optional<QString>& clientType) const;
+  [[nodiscard]] QFuture<CustomerEntity> createCustomer(const CustomerFields& fields) const;
+  [[nodiscard]] QFuture<CustomerEntity> updateCustomer(const QString& id, const CustomerFields& fields,
+                                                       bool active) const;
+  [[nodiscard]] QFuture<void> deleteCustomer(const QString& id) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -32,15 +32,15 @@ class CustomerLookupServiceImpl final : public QObject, public CustomerLookupSer
   // server's first active customer whose normalised RUT equals it is stored and found.
   // A customer failure of the server call reads as offline; any other failure (a local
   // write, say) fails the future.
-  QFuture<CustomerLookup> findByRut(const QString& orgId, const QString& text) override;
+  [[nodiscard]] QFuture<CustomerLookup> findByRut(const QString& orgId, const QString& text) override;
   // The organisation's active local customers whose name or RUT contains the text.
-  QFuture<QList<CustomerEntity>> search(const QString& orgId, const QString& text) override;
+  [[nodiscard]] QFuture<QList<CustomerEntity>> search(const QString& orgId, const QString& text) override;
   // Writes every column but the tags: a new row gets none, a known row keeps its own.
   // A customer without an update time is stamped with the clock's now.
-  QFuture<void> cacheLocally(const CustomerEntity& customer) override;
+  [[nodiscard]] QFuture<void> cacheLocally(const CustomerEntity& customer) override;
 
  private:
-  QFuture<CustomerLookup> askServer(const QString& rut);
+  [[nodiscard]] QFuture<CustomerLookup> askServer(const QString& rut);
 
   std::shared_ptr<db::AppDatabase> database_;
   std::shared_ptr<CustomerGrpcDatasource> client_;
@@ -51,7 +51,7 @@ class CustomerLookupServiceImpl final : public QObject, public CustomerLookupSer
 class CustomerPickerSourceImpl final : public CustomerPickerSource {
  public:
   explicit CustomerPickerSourceImpl(std::shared_ptr<ListCustomers> list) : list_(std::move(list)) {}
-  QFuture<QList<CustomerEntity>> customersForPicker(const QString& orgId, const QString& query) override;
+  [[nodiscard]] QFuture<QList<CustomerEntity>> customersForPicker(const QString& orgId, const QString& query) override;
 
  private:
   std::shared_ptr<ListCustomers> list_;

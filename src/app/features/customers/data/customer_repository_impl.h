@@ -10,17 +10,18 @@ class CustomerRepositoryImpl final : public CustomerRepository {
   explicit CustomerRepositoryImpl(std::shared_ptr<CustomerGrpcDatasource> datasource)
       : datasource_(std::move(datasource)) {}
 
-  QFuture<CustomerPage> listCustomers(int pageSize, const QString& search,
-                                      const std::optional<QString>& clientType) override {
+  [[nodiscard]] QFuture<CustomerPage> listCustomers(int pageSize, const QString& search,
+                                                    const std::optional<QString>& clientType) override {
     return datasource_->listCustomers(pageSize, search, clientType);
   }
-  QFuture<CustomerEntity> createCustomer(const CustomerFields& fields) override {
+  [[nodiscard]] QFuture<CustomerEntity> createCustomer(const CustomerFields& fields) override {
     return datasource_->createCustomer(fields);
   }
-  QFuture<CustomerEntity> updateCustomer(const QString& id, const CustomerFields& fields, bool active) override {
+  [[nodiscard]] QFuture<CustomerEntity> updateCustomer(const QString& id, const CustomerFields& fields,
+                                                       bool active) override {
     return datasource_->updateCustomer(id, fields, active);
   }
-  QFuture<void> deleteCustomer(const QString& id) override { return datasource_->deleteCustomer(id); }
+  [[nodiscard]] QFuture<void> deleteCustomer(const QString& id) override { return datasource_->deleteCustomer(id); }
 
  private:
   std::shared_ptr<CustomerGrpcDatasource> datasource_;

@@ -15,12 +15,13 @@ class CustomerRepository {
  public:
   virtual ~CustomerRepository() = default;
   // The first page of `pageSize` customers matching `search`; `clientType` none for both.
-  virtual QFuture<CustomerPage> listCustomers(int pageSize, const QString& search,
-                                              const std::optional<QString>& clientType) = 0;
-  virtual QFuture<CustomerEntity> createCustomer(const CustomerFields& fields) = 0;
-  virtual QFuture<CustomerEntity> updateCustomer(const QString& id, const CustomerFields& fields, bool active) = 0;
+  [[nodiscard]] virtual QFuture<CustomerPage> listCustomers(int pageSize, const QString& search,
+                                                            const std::optional<QString>& clientType) = 0;
+  [[nodiscard]] virtual QFuture<CustomerEntity> createCustomer(const CustomerFields& fields) = 0;
+  [[nodiscard]] virtual QFuture<CustomerEntity> updateCustomer(const QString& id, const CustomerFields& fields,
+                                                               bool active) = 0;
   // The server deactivates the customer.
-  virtual QFuture<void> deleteCustomer(const QString& id) = 0;
+  [[nodiscard]] virtual QFuture<void> deleteCustomer(const QString& id) = 0;
 };
 
 // The use cases: one operation each, `call`, on the repository they are built with.
@@ -37,7 +38,7 @@ class ListCustomers : public CustomerUseCase {
  public:
   static constexpr int kPageSize = 50;
   using CustomerUseCase::CustomerUseCase;
-  QFuture<CustomerPage> call(const QString& search, const std::optional<QString>& clientType) const {
+  [[nodiscard]] QFuture<CustomerPage> call(const QString& search, const std::optional<QString>& clientType) const {
     return repository_->listCustomers(kPageSize, search, clientType);
   }
 };
@@ -45,13 +46,15 @@ class ListCustomers : public CustomerUseCase {
 class CreateCustomer : public CustomerUseCase {
  public:
   using CustomerUseCase::CustomerUseCase;
-  QFuture<CustomerEntity> call(const CustomerFields& fields) const { return repository_->createCustomer(fields); }
+  [[nodiscard]] QFuture<CustomerEntity> call(const CustomerFields& fields) const {
+    return repository_->createCustomer(fields);
+  }
 };
 
 class UpdateCustomer : public CustomerUseCase {
  public:
   using CustomerUseCase::CustomerUseCase;
-  QFuture<CustomerEntity> call(const QString& id, const CustomerFields& fields, bool active) const {
+  [[nodiscard]] QFuture<CustomerEntity> call(const QString& id, const CustomerFields& fields, bool active) const {
     return repository_->updateCustomer(id, fields, active);
   }
 };
@@ -59,7 +62,7 @@ class UpdateCustomer : public CustomerUseCase {
 class DeleteCustomer : public CustomerUseCase {
  public:
   using CustomerUseCase::CustomerUseCase;
-  QFuture<void> call(const QString& id) const { return repository_->deleteCustomer(id); }
+  [[nodiscard]] QFuture<void> call(const QString& id) const { return repository_->deleteCustomer(id); }
 };
 
 }  // namespace morvia

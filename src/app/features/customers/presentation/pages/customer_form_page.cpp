@@ -143,9 +143,9 @@ QWidget* CustomerFormPage::buildFields() {
   column->setSpacing(12);
 
   column->addWidget(new SectionLabel(QStringLiteral("Tipo de cliente"), false, box));
-  type_ = new PillSegmentedControl({{kPerson, QStringLiteral("Persona"), std::nullopt},
-                                    {kCompany, QStringLiteral("Empresa"), std::nullopt}},
-                                   clientType_, box);
+  type_ = new PillSegmentedControl(
+      {{kPerson, QStringLiteral("Persona"), std::nullopt}, {kCompany, QStringLiteral("Empresa"), std::nullopt}},
+      clientType_, box);
   connect(type_, &PillSegmentedControl::changed, this,
           [this](const QVariant& value) { setClientType(value.toString()); });
   column->addWidget(type_, 0, Qt::AlignLeft);
@@ -202,8 +202,8 @@ QWidget* CustomerFormPage::buildFields() {
   column->addSpacing(4);
   column->addWidget(new SectionLabel(QStringLiteral("Segmento"), false, box));
   tags_ = new CustomerTextField(QStringLiteral("Segmentos"), {}, 1, box);
-  tags_->setHelp(QStringLiteral(
-      "Separados por coma. Las promociones para clientes VIP o mayoristas se aplican por acá."));
+  tags_->setHelp(
+      QStringLiteral("Separados por coma. Las promociones para clientes VIP o mayoristas se aplican por acá."));
   column->addWidget(tags_);
 
   column->addSpacing(4);
@@ -315,7 +315,7 @@ void CustomerFormPage::render() {
   const CustomerFormState& s = notifier_->state();
   const bool loading = s.kind == CustomerFormState::Kind::loading;
   for (QWidget* w : std::initializer_list<QWidget*>{type_, rut_, name_, giro_, phone_, email_, note_, city_, commune_,
-                                                   street_, reference_, tags_, facebook_, twitter_})
+                                                    street_, reference_, tags_, facebook_, twitter_})
     w->setEnabled(!loading);
   if (active_) active_->setEnabled(!loading);
   if (delete_) delete_->setEnabled(!loading);
@@ -343,8 +343,7 @@ void CustomerFormPage::showEvent(QShowEvent* event) {
   if (focused_) return;
   focused_ = true;
   // Typing goes to the RUT, or to the name when the RUT came filled in.
-  if (rut_->text().isEmpty()) rut_->lineEdit()->setFocus(Qt::OtherFocusReason);
-  else name_->lineEdit()->setFocus(Qt::OtherFocusReason);
+  (rut_->text().isEmpty() ? rut_ : name_)->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 QSize CustomerFormPage::sizeHint() const {

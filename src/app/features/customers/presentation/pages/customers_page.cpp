@@ -204,8 +204,8 @@ void CustomersPage::render() {
   if (s.customers.isEmpty()) {
     shown_ = Shown::empty;
     const bool narrowed = !s.search.isEmpty() || s.clientType.has_value();
-    messageIcon_->setPixmap(customerIconPixmap(narrowed ? CustomerIcon::searchOff : CustomerIcon::people, iconColor,
-                                               48, devicePixelRatioF()));
+    messageIcon_->setPixmap(customerIconPixmap(narrowed ? CustomerIcon::searchOff : CustomerIcon::people, iconColor, 48,
+                                               devicePixelRatioF()));
     messageText_->setText(narrowed ? QStringLiteral("Sin resultados para esta búsqueda o filtro.")
                                    : QStringLiteral("Aún no hay clientes.\nCrea el primero."));
     messageButton_->setText(QStringLiteral("Limpiar búsqueda y filtros"));

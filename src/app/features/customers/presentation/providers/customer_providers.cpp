@@ -29,12 +29,12 @@ const Provider<DeleteCustomer> deleteCustomerUseCaseProvider =
     useCaseProvider<DeleteCustomer>("deleteCustomerUseCaseProvider");
 
 void bindCustomerLookups(Scope& scope) {
-  scope.overrideFactory(customerLookupServiceProvider,
-                        Provider<CustomerLookupService>::Factory([](Scope& s) -> std::shared_ptr<CustomerLookupService> {
-                          return std::make_shared<CustomerLookupServiceImpl>(s.read(db::appDatabaseProvider),
-                                                                             s.read(customerGrpcDatasourceProvider),
-                                                                             s.read(clockProvider));
-                        }));
+  scope.overrideFactory(
+      customerLookupServiceProvider,
+      Provider<CustomerLookupService>::Factory([](Scope& s) -> std::shared_ptr<CustomerLookupService> {
+        return std::make_shared<CustomerLookupServiceImpl>(
+            s.read(db::appDatabaseProvider), s.read(customerGrpcDatasourceProvider), s.read(clockProvider));
+      }));
   scope.overrideFactory(customerPickerSourceProvider,
                         Provider<CustomerPickerSource>::Factory([](Scope& s) -> std::shared_ptr<CustomerPickerSource> {
                           return std::make_shared<CustomerPickerSourceImpl>(s.read(listCustomersProvider));

@@ -20,9 +20,7 @@ class OneLineLabel : public QLabel {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setText(full_);
   }
-  QSize sizeHint() const override {
-    return {fontMetrics().horizontalAdvance(full_) + 2, QLabel::sizeHint().height()};
-  }
+  QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_) + 2, QLabel::sizeHint().height()}; }
   QSize minimumSizeHint() const override { return {24, QLabel::minimumSizeHint().height()}; }
 
  protected:
@@ -76,9 +74,10 @@ CustomerCard::CustomerCard(const CustomerEntity& customer, QWidget* parent) : QF
   nameRow->addWidget(name_);
   if (!customer.active) {
     inactive_ = new QLabel(QStringLiteral("INACTIVO"), this);
-    inactive_->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 6px; padding: 1px 6px;"
-                                            " font-size: 11px; font-weight: 700; }")
-                                 .arg(theme.colors.errorContainer.name(), theme.colors.onErrorContainer.name()));
+    inactive_->setStyleSheet(
+        QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 6px; padding: 1px 6px;"
+                       " font-size: 11px; font-weight: 700; }")
+            .arg(theme.colors.errorContainer.name(), theme.colors.onErrorContainer.name()));
     nameRow->addWidget(inactive_);
   }
   nameRow->addStretch(1);

@@ -28,8 +28,8 @@ CustomerCreateSheetView::CustomerCreateSheetView(const CustomerFormDeps& deps, c
   close_ = new QToolButton(this);
   close_->setAutoRaise(true);
   close_->setCursor(Qt::PointingHandCursor);
-  close_->setIcon(QIcon(customerIconPixmap(CustomerIcon::close, AppTheme::of(this).colors.onSurface, 22,
-                                           devicePixelRatioF())));
+  close_->setIcon(
+      QIcon(customerIconPixmap(CustomerIcon::close, AppTheme::of(this).colors.onSurface, 22, devicePixelRatioF())));
   close_->setIconSize(QSize(22, 22));
   close_->setToolTip(QStringLiteral("Cancelar"));
   close_->setAccessibleName(QStringLiteral("Cancelar"));

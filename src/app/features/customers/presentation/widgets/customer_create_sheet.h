@@ -34,14 +34,14 @@ class CustomerCreateSheetView : public QWidget {
 };
 
 // Opens the sheet over `context`'s window.
-QFuture<std::optional<CustomerEntity>> openCustomerCreateSheet(QWidget* context, const QString& rut,
-                                                               const CustomerFormDeps& deps);
+[[nodiscard]] QFuture<std::optional<CustomerEntity>> openCustomerCreateSheet(QWidget* context, const QString& rut,
+                                                                             const CustomerFormDeps& deps);
 
 // The sheet as the customer field of the sale opens it.
 class CustomerCreateSheetImpl final : public CustomerCreateSheet {
  public:
   explicit CustomerCreateSheetImpl(CustomerFormDeps deps) : deps_(std::move(deps)) {}
-  QFuture<std::optional<CustomerEntity>> open(QWidget* context, const QString& rut) override {
+  [[nodiscard]] QFuture<std::optional<CustomerEntity>> open(QWidget* context, const QString& rut) override {
     return openCustomerCreateSheet(context, rut, deps_);
   }
 

@@ -52,8 +52,10 @@ QWidget* CustomerTextField::input() const { return box_ ? static_cast<QWidget*>(
 QString CustomerTextField::text() const { return box_ ? box_->toPlainText() : edit_->text(); }
 
 void CustomerTextField::setText(const QString& text) {
-  if (box_) box_->setPlainText(text);
-  else edit_->setText(text);
+  if (box_)
+    box_->setPlainText(text);
+  else
+    edit_->setText(text);
 }
 
 void CustomerTextField::setLabel(const QString& label) { label_->setText(label); }
