@@ -71,7 +71,10 @@ endfunction()
 # morvia_add_feature(<feature> [LOGIC_PCH <host>] LIBS ... [PAGE_LIBS ...])
 # A feature as two libraries: morvia_<feature> (data, domain and the notifiers of
 # presentation/providers: the logic layer, no widgets) and, when it has screens,
-# morvia_<feature>_pages (the rest of presentation/, which links Qt Widgets).
+# morvia_<feature>_pages (the rest of presentation/, which links Qt Widgets). The
+# feature's registration (<feature>_registration.*, beside data/ and presentation/)
+# registers its pages, so it goes with them; a feature without screens keeps it in the
+# logic library.
 function(morvia_add_feature feature)
   cmake_parse_arguments(F "" "LOGIC_PCH" "LIBS;PAGE_LIBS" ${ARGN})
   if(NOT F_LOGIC_PCH)
@@ -81,13 +84,21 @@ function(morvia_add_feature feature)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
   set(logic "")
   set(pages "")
+  set(registration "")
   foreach(f IN LISTS files)
-    if(f MATCHES "/presentation/" AND NOT f MATCHES "/presentation/providers/")
+    if(f MATCHES "/${feature}/${feature}_registration\\.(h|cpp)$")
+      list(APPEND registration ${f})
+    elseif(f MATCHES "/presentation/" AND NOT f MATCHES "/presentation/providers/")
       list(APPEND pages ${f})
     else()
       list(APPEND logic ${f})
     endif()
   endforeach()
+  if(pages)
+    list(APPEND pages ${registration})
+  else()
+    list(APPEND logic ${registration})
+  endif()
   morvia_add_library(morvia_${feature} PCH_FROM ${F_LOGIC_PCH} SOURCES ${logic} LIBS ${F_LIBS})
   if(pages)
     morvia_add_library(morvia_${feature}_pages WIDGETS SOURCES ${pages} LIBS morvia_${feature} ${F_PAGE_LIBS})
@@ -116,9 +127,19 @@ function(morvia_add_test_suite name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MORVIA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-tmp/runtime")
 endfunction()
 
+# morvia_add_gallery(<name> SOURCES ... LIBS ...)
+# Screenshot scenes for people to look at, written as GoogleTest cases over the suites'
+# fixtures: built with the tests (so they keep compiling), run by hand, never by ctest.
+function(morvia_add_gallery name)
+  cmake_parse_arguments(G "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${G_SOURCES})
+  target_link_libraries(${name} PRIVATE ${G_LIBS} morvia_test_support GTest::gtest GTest::gmock morvia_test_main_gui)
+endfunction()
+
 # morvia_add_benchmark(<name> SOURCES ... LIBS ...)
+# Runs with the benchmarks' shared main (benchmarks/support/bench_main.cpp).
 function(morvia_add_benchmark name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
-  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark morvia_bench_main)
 endfunction()

@@ -5,23 +5,9 @@
 
 #include <QtCore/QTemporaryDir>
 
-#include <cstdlib>
-#include <ctime>
-
 namespace morvia::bench {
 
 using namespace morvia::db;
-
-namespace {
-
-// Before anything reads the local zone.
-[[maybe_unused]] const bool kZonePinned = [] {
-  setenv("TZ", "America/Santiago", 1);
-  tzset();
-  return true;
-}();
-
-}  // namespace
 
 QCoreApplication& app() {
   static int argc = 1;

@@ -1,8 +1,7 @@
 #pragma once
 // The generated catalogue of 100,000 products that the database benchmarks read, made
 // once per run in a temporary file, and the round trip through the worker and back to
-// the event loop. Linking this file pins the program's time zone (date-time columns are
-// converted from local time, whose cost depends on the zone's rules).
+// the event loop.
 #include "core/providers/on_ui.h"
 #include "database/tables/schema.h"
 

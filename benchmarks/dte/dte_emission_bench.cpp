@@ -1,8 +1,10 @@
 // A sale's boleta from the charge to the issued row: a folio taken in its transaction,
 // the sale's 10 lines read, the signing material opened, the document signed by the
 // library built here, the issued row written and the XML copy saved (on a worker
-// thread, awaited like the rest). Beside it, the bare signing call of the same request
-// through the same binding. The database is a real file in a temporary folder.
+// thread; every step is awaited on the event loop, as the program waits). Beside it,
+// the bare signing call of the same request through the same binding. The database is
+// a real file in a temporary folder.
+#include "bench_wait.h"
 #include "core/diagnostics/app_logger.h"
 #include "core/grpc/grpc_providers.h"
 #include "core/providers/preferences_provider.h"
@@ -17,8 +19,8 @@
 #include "features/dte/data/services/dte_documents_folder.h"
 #include "features/dte/data/signer/sii_dte_signer.h"
 #include "platform/ready_future.h"
+#include "runner/process_time_zone.h"
 #include "taxsign_material.h"
-#include "test_helpers.h"
 #include "test_preferences.h"
 
 #include <QtCore/QCoreApplication>
@@ -41,12 +43,7 @@ class MemoryKeyStore final : public DeviceKeyStore {
   }
 };
 
-template <class T>
-T await(QFuture<T> f) {
-  test::waitUntil([&] { return f.isFinished(); }, 60000);
-  if constexpr (std::is_void_v<T>) f.waitForFinished();
-  else return f.result();
-}
+using bench::awaitOnLoop;
 
 struct World {
   QTemporaryDir dir;
@@ -74,14 +71,14 @@ struct World {
     device.name = QStringLiteral("Caja");
     device.certFingerprint = QStringLiteral("fp");
     device.createdAt = QStringLiteral("2026-01-01T00:00:00Z");
-    await(scope.read(deviceInfoProvider)->save(device));
+    awaitOnLoop(scope.read(deviceInfoProvider)->save(device));
     SigningMaterial material{QString::fromStdString(taxsign_test::base64(taxsign_test::certificate().pfxModern)),
                              QString::fromStdString(taxsign_test::kPassword)};
-    const QString sealed = await(scope.read(signingMaterialVaultProvider)->seal(QStringLiteral("org-1"), material));
+    const QString sealed = awaitOnLoop(scope.read(signingMaterialVaultProvider)->seal(QStringLiteral("org-1"), material));
     const QString caf = QString::fromStdString(
         taxsign_test::base64(taxsign_test::makeCaf({.tipoDte = 39, .desde = 1, .hasta = 1000000}).bytes));
     auto db = scope.read(db::appDatabaseProvider);
-    await(db->write({}, [sealed, caf](db::SqliteConnection& c) {
+    awaitOnLoop(db->write({}, [sealed, caf](db::SqliteConnection& c) {
       c.execute(QStringLiteral("INSERT INTO sii_emisor_config (org_id, rut_emisor, razon_social, giro_emis, dir_origen, "
                                "cmna_origen, ciudad_origen, cert_material_enc, updated_at) VALUES ('org-1', ?, "
                                "'Almacén Morvia SpA', 'Comercio', 'Av. Central 100', 'Ñuñoa', 'Santiago', ?, 0)"),
@@ -100,7 +97,7 @@ struct World {
 
   QString addSale() {
     const QString id = QStringLiteral("sale-%1").arg(++sales);
-    await(scope.read(db::appDatabaseProvider)->write({}, [id](db::SqliteConnection& c) {
+    awaitOnLoop(scope.read(db::appDatabaseProvider)->write({}, [id](db::SqliteConnection& c) {
       c.execute(QStringLiteral("INSERT INTO local_sales (id, store_id, device_id, status, created_at, updated_at) "
                                "VALUES (?, 'store-1', 'device-1', 'completed', 0, 0)"),
                 id);
@@ -126,9 +123,9 @@ void BM_ChargeToIssuedBoleta10Lines(benchmark::State& state) {
     state.PauseTiming();
     const QString sale = w.addSale();
     state.ResumeTiming();
-    await(w.service->emitForSale(sale));
+    awaitOnLoop(w.service->emitForSale(sale));
     state.PauseTiming();
-    const auto row = await(db->siiDteLocalDao().get(sale));
+    const auto row = awaitOnLoop(db->siiDteLocalDao().get(sale));
     if (!row || row->status != QLatin1String("issued")) state.SkipWithError("the boleta was not issued");
     state.ResumeTiming();
   }
@@ -163,6 +160,7 @@ BENCHMARK(BM_ChargeToIssuedBoleta10Lines)->Unit(benchmark::kMillisecond)->Repeti
 BENCHMARK(BM_BareSigningCall10Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
+  runner::readTimeZoneOnce();
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -3,7 +3,8 @@
 // in the same run. The pull's "max_ui_block_ms" counter is the longest time the event
 // loop went without turning while the pull ran (the user-interface thread's stall);
 // "max_ui_busy_ms" is the most processor time the thread spent within one gap, which a
-// loaded machine does not inflate.
+// loaded machine does not inflate. The argument is the number of other cores kept busy
+// (spinning threads) while the pull runs: a till also runs other programs.
 #include "bench_catalogue.h"
 #include "core/grpc/client_channel.h"
 #include "core/grpc/grpc_providers.h"
@@ -28,8 +29,11 @@
 #include <benchmark/benchmark.h>
 #include <grpcpp/channel.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
+#include <thread>
+#include <vector>
 
 using namespace morvia;
 using namespace morvia::bench;
@@ -112,6 +116,26 @@ UiStall loopUntil(QFuture<T> future) {
   return longest;
 }
 
+// Keeps `count` cores busy until destroyed.
+class BusyCores {
+ public:
+  explicit BusyCores(int count) {
+    for (int i = 0; i < count; ++i)
+      threads_.emplace_back([this] {
+        while (!stop_.load(std::memory_order_relaxed)) {
+        }
+      });
+  }
+  ~BusyCores() {
+    stop_ = true;
+    for (auto& t : threads_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
 void BM_ProductsPull_FromServer(benchmark::State& state) {
   app();
   auto& server = benchServer();
@@ -136,6 +160,7 @@ void BM_ProductsPull_FromServer(benchmark::State& state) {
     scope->overrideValue(signingMaterialVaultProvider, std::make_shared<SigningMaterialVault>(nullptr));
     auto runner = scope->read(syncRunnerProvider);
     roundTrip(scope->read(db::appDatabaseProvider)->productsDao().countByOrg(kOrg));  // the file is open
+    auto busy = std::make_unique<BusyCores>(static_cast<int>(state.range(0)));
     state.ResumeTiming();
 
     auto outcome = runner->runEntity(QStringLiteral("products"), kOrg);
@@ -144,6 +169,7 @@ void BM_ProductsPull_FromServer(benchmark::State& state) {
     worst.busyMs = std::max(worst.busyMs, stall.busyMs);
 
     state.PauseTiming();
+    busy.reset();
     if (!outcome.result() || outcome.result()->applied != kProducts) state.SkipWithError("the pull did not apply every row");
     scope.reset();
     state.ResumeTiming();
@@ -174,4 +200,4 @@ void BM_ProductsUpsert_Bare(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ProductsUpsert_Bare)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ProductsPull_FromServer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ProductsPull_FromServer)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -1,28 +1,19 @@
 #include "app_entry.h"
 
+#include "feature_list.h"
 #include "pelmar_app.h"
-#include "window_shell_bindings.h"
+#include "platform_bindings.h"
 
 #include "core/diagnostics/app_logger.h"
 #include "core/diagnostics/boot_marker.h"
 #include "core/diagnostics/error_capture.h"
 #include "core/grpc/grpc_log.h"
 #include "core/providers/on_ui.h"
-#include "core/providers/platform_providers.h"
-#include "core/security/security_providers.h"
+#include "core/router/view/page_registry.h"
 #include "core/theme/app_text_styles.h"
-#include "core/theme/theme_provider.h"
 #include "core/widgets/button_keys.h"
-#include "core/session/session_local_datasource.h"
-#include "core/providers/preferences_provider.h"
-#include "features/device/data/services/device_fingerprint_service.h"
-#include "features/sync_engine/data/sync_pull_bindings.h"
-#include "features/sync_engine/data/sync_push_bindings.h"
 #include "features/updates/data/updater.h"
 #include "features/updates/data/velopack_bootstrap.h"
-#include "platform/device_info_service.h"
-#include "platform/preferences_service.h"
-#include "platform/secure_storage_service.h"
 #include "platform/window_manager_service.h"
 
 #include <QtCore/QPointer>
@@ -42,29 +33,11 @@ class AppHost : public QObject {
       : QObject(registry), registry_(registry), arguments_(std::move(arguments)) {}
   ~AppHost() override { scope_.dispose(); }
 
-  void bindPlatform() {
-    scope_.overrideValue(platformRegistryProvider, unowned(registry_));
-    auto* preferences = registry_->get<platform::PreferencesService>(QString::fromLatin1(platform::service::preferences));
-    QPointer<platform::PreferencesService> prefs(preferences);
-    scope_.overrideFactory(sessionLocalDatasourceProvider, Provider<SessionLocalDatasource>::Factory([prefs](Scope&) {
-                             return std::make_shared<SessionLocalDatasource>([prefs] { return prefs.data(); });
-                           }));
-    scope_.overrideFactory(themeModeDatasourceProvider, Provider<ThemeModeLocalDatasource>::Factory([preferences](Scope&) {
-                             return std::make_shared<ThemeModeLocalDatasource>(preferences);
-                           }));
-    auto* secure =
-        registry_->get<platform::SecureStorageService>(QString::fromLatin1(platform::service::secureStorage));
-    scope_.overrideValue(secureStorageServiceProvider, secure ? unowned(secure) : nullptr);
-    scope_.overrideValue(preferencesServiceProvider, preferences ? unowned(preferences) : nullptr);
-    auto* deviceInfo = registry_->get<platform::DeviceInfoService>(QString::fromLatin1(platform::service::deviceInfo));
-    scope_.overrideValue(deviceInfoServiceProvider, deviceInfo ? unowned(deviceInfo) : nullptr);
-    bindWindowShellParts(scope_);
-    bindHomeOrganisation(scope_);
-    bindSyncPull(scope_);
-    bindSyncPush(scope_);
-    bindNotifications(scope_);
-    bindOrgBackgroundServices(scope_);
-    bindPosPageHooks(scope_);
+  // The platform's services, then every feature's providers, services and pages. Nothing
+  // is read yet.
+  void bind() {
+    bindPlatformServices(scope_, registry_);
+    registerFeatures(scope_, pages_);
   }
 
   // The start-up after the updater's bootstrap: window, then the root view.
@@ -84,7 +57,7 @@ class AppHost : public QObject {
       wm->focus();
     });
     BootMarker::phase(QStringLiteral("run_app"));
-    windowManager->setRootWidget(new PelmarApp(scope_));
+    windowManager->setRootWidget(new PelmarApp(scope_, pages_));
   }
 
   Scope& scope() { return scope_; }
@@ -93,6 +66,7 @@ class AppHost : public QObject {
  private:
   platform::PlatformRegistry* registry_;
   QStringList arguments_;
+  PageRegistry pages_;  // the page factories of every feature, by page id
   Scope scope_;
 };
 
@@ -106,7 +80,7 @@ int startApp(platform::PlatformRegistry* registry, const QStringList& arguments)
   AppLogger::info(QStringLiteral("boot"), QStringLiteral("main(args: [") + arguments.join(QStringLiteral(", ")) +
                                               QStringLiteral("])"));
   auto* host = new AppHost(registry, arguments);
-  host->bindPlatform();
+  host->bind();
   loadAppFonts();
   ButtonKeys::install();
 

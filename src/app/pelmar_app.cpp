@@ -1,10 +1,11 @@
 #include "pelmar_app.h"
 
-#include "page_registration.h"
-
 #include "core/grpc/api_key_interceptor.h"
+#include "core/router/router_provider.h"
+#include "core/router/view/page_registry.h"
 #include "core/router/view/router_view.h"
 #include "core/theme/theme_controller.h"
+#include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/window_title_bar.h"
 #include "database/database_providers.h"
@@ -12,7 +13,6 @@
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/notifications/presentation/widgets/notifications_drawer.h"
 #include "features/root/presentation/providers/root_controller.h"
-#include "features/root/presentation/providers/router_provider.h"
 #include "features/sync/domain/org_background_services.h"
 #include "features/updates/presentation/widgets/startup_update_gate.h"
 
@@ -29,7 +29,7 @@ QString PelmarApp::openFailedMessage(const QString& reason) {
          QStringLiteral("). El archivo se conserva sin cambios.");
 }
 
-PelmarApp::PelmarApp(Scope& scope, QWidget* parent) : QWidget(parent) {
+PelmarApp::PelmarApp(Scope& scope, PageRegistry& pages, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PelmarApp"));
   setWindowTitle(QStringLiteral("Morvia"));
   // Before anything reads the database: a file that cannot be opened is said once.
@@ -58,7 +58,6 @@ PelmarApp::PelmarApp(Scope& scope, QWidget* parent) : QWidget(parent) {
   deps.sessionRejections = scope.read(sessionRejectionsProvider)->stream();
   controller_ = new RootController(std::move(deps), this);
 
-  registerAppPages(pages_);
   // The root frame hosts the notifications drawer at its end edge.
   scope.read(notificationsPanelProvider)->setRootFrame(this);
 
@@ -67,8 +66,9 @@ PelmarApp::PelmarApp(Scope& scope, QWidget* parent) : QWidget(parent) {
   layout->setSpacing(0);
   layout->addWidget(new WindowTitleBar(scope));
   auto router = scope.read(routerProvider);
-  pages_.setRouter(router.get());
-  auto* routerView = new RouterView(*router, pages_.builderFor(scope));
+  pages.setRouter(router.get());
+  pages.setFrameBuilder(moduleFrame);
+  auto* routerView = new RouterView(*router, pages.builderFor(scope));
   layout->addWidget(new StartupUpdateGate(update, routerView), 1);
 
   controller_->start();

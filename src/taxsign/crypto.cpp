@@ -2,6 +2,7 @@
 
 #include "errors.h"
 
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -130,6 +131,22 @@ std::string sha1(std::string_view bytes) {
   EVP_MD_free(md_algo);
   if (ok != 1) fail("No se pudo calcular el resumen SHA-1");
   return std::string(reinterpret_cast<char*>(md), len);
+}
+
+std::string sha256OfPieces(std::initializer_list<std::string_view> pieces) {
+  struct MdFree { void operator()(EVP_MD* m) const { EVP_MD_free(m); } };
+  std::unique_ptr<EVP_MD, MdFree> md(EVP_MD_fetch(nullptr, "SHA256", nullptr));
+  std::unique_ptr<EVP_MD_CTX, CtxFree> ctx(EVP_MD_CTX_new());
+  bool ok = md && ctx && EVP_DigestInit_ex(ctx.get(), md.get(), nullptr) == 1;
+  for (const std::string_view piece : pieces) {
+    const std::uint64_t size = piece.size();
+    ok = ok && EVP_DigestUpdate(ctx.get(), &size, sizeof size) == 1 &&
+         EVP_DigestUpdate(ctx.get(), piece.data(), piece.size()) == 1;
+  }
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (!ok || EVP_DigestFinal_ex(ctx.get(), out, &len) != 1) fail("No se pudo calcular el resumen SHA-256");
+  return std::string(reinterpret_cast<char*>(out), len);
 }
 
 Identity loadPkcs12(std::string_view der, const std::string& password) {

@@ -2,6 +2,7 @@
 // OpenSSL 3 pieces the signer needs: a library context of its own (default and legacy
 // providers, so RC2-40 certificate files open without touching the process's defaults),
 // PKCS#12, PEM keys, RSA-SHA1 signatures and Base64.
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ std::string base64Encode(std::string_view bytes);
 std::string base64Decode(std::string_view text, const std::string& field);
 
 std::string sha1(std::string_view bytes);
+// SHA-256 of the pieces one after the other, each preceded by its length (so no two
+// different lists of pieces give the same input).
+std::string sha256OfPieces(std::initializer_list<std::string_view> pieces);
 
 struct Identity {
   Pkey key;

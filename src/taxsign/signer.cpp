@@ -5,6 +5,7 @@
 #include "document_xml.h"
 #include "errors.h"
 #include "latin1.h"
+#include "material_cache.h"
 #include "xml_signature.h"
 
 #include <ctime>
@@ -32,15 +33,18 @@ void checkCertificateDates(X509* cert) {
 std::string signDocument(const SignRequest& request) {
   CryptoScope scope;
   const DocumentInput& doc = request.document;
-  const Identity identity = loadPkcs12(request.pfxDer, request.password);
+  MaterialCache& cache = MaterialCache::shared();
+  // Held for the whole signing: material replaced meanwhile by another thread stays alive.
+  const std::shared_ptr<const OpenedIdentity> opened = cache.identity(request.pfxDer, request.password);
+  const Identity& identity = opened->identity;
   checkCertificateDates(identity.cert.get());
-  const Caf caf = readCaf(request.cafBytes);
-  checkCafFor(caf, doc.emisor.rut, doc.tipoDte, doc.folio);
+  const std::shared_ptr<const Caf> caf = cache.caf(request.cafBytes);
+  checkCafFor(*caf, doc.emisor.rut, doc.tipoDte, doc.folio);
   const Totals totals = computeTotals(doc);
-  const std::string documento = buildDocumento(doc, totals, caf, localTimestamp());
-  const std::string dte = signDte(documento, documentId(doc), identity);
+  const std::string documento = buildDocumento(doc, totals, *caf, localTimestamp());
+  const std::string dte = signDte(documento, documentId(doc), identity.key.get(), opened->keyInfo);
   // A wrong document must never leave the terminal as if it were good.
-  verifySignedDte(dte, identity.key.get(), caf.publicKey.get());
+  verifySignedDte(dte, identity.key.get(), caf->publicKey.get());
   return latin1ToUtf8(dte);
 }
 

@@ -12,19 +12,19 @@ constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-
 constexpr const char* kDteOpen = "<DTE xmlns=\"http://www.sii.cl/SiiDte\" version=\"1.0\">";
 constexpr const char* kDsigNs = "http://www.w3.org/2000/09/xmldsig#";
 
-std::string signedInfo(const std::string& id, const std::string& digestB64) {
-  return std::string("<SignedInfo>") +
-         "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>" +
-         "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>" + "<Reference URI=\"#" + id + "\">" +
-         "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>" + "<DigestValue>" + digestB64 +
+// SignedInfo as it stands in the document (`canonical` false), or in its canonical form
+// (inclusive C14N inside Signature: the namespace it inherits written on it, empty
+// elements as start and end tags), which is what the signature covers. Every value in
+// it (the ID of type and folio, Base64) needs no escaping.
+std::string signedInfo(const std::string& id, const std::string& digestB64, bool canonical) {
+  const auto empty = [canonical](const std::string& name, const std::string& algorithm) {
+    return "<" + name + " Algorithm=\"" + algorithm + (canonical ? "\"></" + name + ">" : "\"/>");
+  };
+  return std::string(canonical ? "<SignedInfo xmlns=\"" + std::string(kDsigNs) + "\">" : "<SignedInfo>") +
+         empty("CanonicalizationMethod", "http://www.w3.org/TR/2001/REC-xml-c14n-20010315") +
+         empty("SignatureMethod", "http://www.w3.org/2000/09/xmldsig#rsa-sha1") + "<Reference URI=\"#" + id + "\">" +
+         empty("DigestMethod", "http://www.w3.org/2000/09/xmldsig#sha1") + "<DigestValue>" + digestB64 +
          "</DigestValue></Reference></SignedInfo>";
-}
-
-std::string keyInfo(const Identity& identity) {
-  return "<KeyInfo><KeyValue><RSAKeyValue><Modulus>" + base64Encode(rsaModulus(identity.key.get())) +
-         "</Modulus><Exponent>" + base64Encode(rsaExponent(identity.key.get())) +
-         "</Exponent></RSAKeyValue></KeyValue><X509Data><X509Certificate>" +
-         base64Encode(certificateDer(identity.cert.get())) + "</X509Certificate></X509Data></KeyInfo>";
 }
 
 std::string assemble(const std::string& documento, const std::string& signature) {
@@ -45,21 +45,25 @@ xmlNode* documentoOf(xmlDoc* doc) {
 
 }  // namespace
 
-std::string signDte(const std::string& documentoLatin1, const std::string& id, const Identity& identity) {
+std::string keyInfoElement(const Identity& identity) {
+  return "<KeyInfo><KeyValue><RSAKeyValue><Modulus>" + base64Encode(rsaModulus(identity.key.get())) +
+         "</Modulus><Exponent>" + base64Encode(rsaExponent(identity.key.get())) +
+         "</Exponent></RSAKeyValue></KeyValue><X509Data><X509Certificate>" +
+         base64Encode(certificateDer(identity.cert.get())) + "</X509Certificate></X509Data></KeyInfo>";
+}
+
+std::string signDte(const std::string& documentoLatin1, const std::string& id, EVP_PKEY* key, const std::string& keyInfo) {
   // The digest covers Documento as it stands inside DTE, so the default namespace
   // inherited from DTE is part of the canonical bytes.
   const std::string unsignedDte = assemble(documentoLatin1, "");
   XmlDoc parsed = parseXmlSafely(unsignedDte, nullptr, "El documento");
   const std::string digest = base64Encode(sha1(canonicalize(parsed.get(), documentoOf(parsed.get()))));
 
-  const std::string info = signedInfo(id, digest);
-  const std::string key = keyInfo(identity);
-  const std::string withInfo = assemble(documentoLatin1, signatureElement(info, "", key));
-  XmlDoc parsedInfo = parseXmlSafely(withInfo, nullptr, "El documento");
-  xmlNode* infoNode = findElement(xmlDocGetRootElement(parsedInfo.get()), "SignedInfo");
-  if (infoNode == nullptr) fail("No se pudo preparar la firma del documento");
-  const std::string value = base64Encode(signSha1(identity.key.get(), canonicalize(parsedInfo.get(), infoNode)));
-  return assemble(documentoLatin1, signatureElement(info, value, key));
+  // SignedInfo is ours alone, so its canonical form is written directly rather than read
+  // back from a parse of the whole document; the check of the finished document runs the
+  // real canonicalisation and refuses any difference.
+  const std::string value = base64Encode(signSha1(key, signedInfo(id, digest, true)));
+  return assemble(documentoLatin1, signatureElement(signedInfo(id, digest, false), value, keyInfo));
 }
 
 void verifySignedDte(const std::string& dteLatin1, EVP_PKEY* certKey, EVP_PKEY* cafPublicKey) {

@@ -8,8 +8,13 @@
 
 namespace taxsign {
 
-// The complete signed DTE in ISO-8859-1, declaration included.
-std::string signDte(const std::string& documentoLatin1, const std::string& id, const Identity& identity);
+// The KeyInfo element of a signature by this certificate: its RSA key value and the
+// certificate itself. The same for every document, so it is made once per certificate.
+std::string keyInfoElement(const Identity& identity);
+
+// The complete signed DTE in ISO-8859-1, declaration included, signed with `key`;
+// `keyInfo` is keyInfoElement of the certificate that holds it.
+std::string signDte(const std::string& documentoLatin1, const std::string& id, EVP_PKEY* key, const std::string& keyInfo);
 
 // Re-reads a finished DTE and checks its digest and signature against `certKey`, and its
 // FRMT against `cafPublicKey`. Fails with a clear text on any mismatch.

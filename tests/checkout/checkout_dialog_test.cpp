@@ -287,7 +287,19 @@ TEST_F(CheckoutDialogTest, F8CyclesTheDocumentAndAFacturaNeedsACustomerOnceCover
   EXPECT_EQ(checkout().state().committed.size(), 2) << "the payments stay committed";
   EXPECT_EQ(charges.calls.size(), 0);
 
+  // A customer whose RUT has a wrong check digit is refused, with the field's message.
+  CustomerEntity wrong = test::customer("c0");
+  wrong.rut = QStringLiteral("11.111.111-2");
+  checkout().setCustomer(wrong);
+  settle();
+  EXPECT_EQ(view->customerField()->messages(), QStringList{QString::fromUtf8(CustomerSaleField::kInvalidRutMessage)});
+  enter(view->chargeButton());
+  EXPECT_EQ(errorOf(view), QString::fromUtf8(CustomerSaleField::kInvalidRutMessage));
+  EXPECT_EQ(charges.calls.size(), 0);
+
   checkout().setCustomer(test::customer("c1"));
+  settle();
+  EXPECT_TRUE(view->customerField()->messages().isEmpty());
   enter(view->chargeButton());
   EXPECT_EQ(charges.calls.size(), 1);
   QTest::keyClick(view->chargeButton(), Qt::Key_F8);

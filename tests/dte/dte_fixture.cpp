@@ -10,6 +10,7 @@
 #include "database/database_providers.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/dte/data/services/dte_documents_folder.h"
+#include "proto/sii.pb.h"
 #include "taxsign_material.h"
 
 #include <map>
@@ -116,6 +117,27 @@ void DteFixture::writeLease(const QString& id, int dteCode, qint64 start, qint64
               id, qint64(dteCode), start, end, nextNum, caf, qint64(0), environment);
   }));
   ASSERT_FALSE(done.failure) << done.failure->detail().toStdString();
+}
+
+void DteFixture::answerLeaseFolios(int start, int end, const std::string& caf) {
+  server.onUnary<sii::LeaseFoliosRequest, sii::LeaseFoliosResponse>(
+      "/sii.SiiService/LeaseFolios", [start, end, caf](const sii::LeaseFoliosRequest& r, const ReceivedCall&) {
+        sii::LeaseFoliosResponse a;
+        a.set_lease_id("new-" + std::to_string(start));
+        a.set_dte_code(r.dte_code());
+        a.set_lease_start(start);
+        a.set_lease_end(end);
+        a.set_caf_b64(caf);
+        a.set_environment("development");
+        return a;
+      });
+}
+
+void SigningTerminalFixture::SetUp() {
+  DteFixture::SetUp();
+  signIn();
+  enrol();
+  configureEmitter();
 }
 
 }  // namespace morvia::test

@@ -59,7 +59,17 @@ class DteFixture : public AuthFixture {
   void writeLease(const QString& id, int dteCode, qint64 start, qint64 end, qint64 nextNum,
                   const QString& environment, const QString& caf);
 
+  // LeaseFolios answers a lease "new-<start>" of [start, end] with this CAF (and an
+  // environment of its own, which the terminal must not trust).
+  void answerLeaseFolios(int start, int end, const std::string& caf);
+
   std::shared_ptr<MemoryKeyStore> keyStore = std::make_shared<MemoryKeyStore>();
+};
+
+// The same, signed in on an enrolled terminal whose emitter has its signing material.
+class SigningTerminalFixture : public DteFixture {
+ protected:
+  void SetUp() override;
 };
 
 }  // namespace morvia::test

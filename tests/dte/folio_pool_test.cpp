@@ -55,19 +55,9 @@ class FolioPoolTest : public DteFixture {
   QString leaseColumn(const QString& id, const QString& column) {
     return queryOne(QStringLiteral("SELECT %1 FROM sii_folio_leases WHERE id = '%2'").arg(column, id));
   }
-  void answerLeases(int start, int end) {
-    server.onUnary<sii::LeaseFoliosRequest, sii::LeaseFoliosResponse>(
-        "/sii.SiiService/LeaseFolios", [start, end](const sii::LeaseFoliosRequest& r, const ReceivedCall&) {
-          sii::LeaseFoliosResponse a;
-          a.set_lease_id("new-" + std::to_string(start));
-          a.set_dte_code(r.dte_code());
-          a.set_lease_start(start);
-          a.set_lease_end(end);
-          a.set_caf_b64("Q0FG");
-          a.set_environment("development");  // not trusted: the requested one is stored
-          return a;
-        });
-  }
+  // Leases of boletas from [start, end], each with the CAF of its range; the answer's
+  // own environment is not trusted: the requested one is stored.
+  void answerLeases(int start, int end) { answerLeaseFolios(start, end, cafB64(39, start, end).toStdString()); }
   std::shared_ptr<FolioOrchestratorImpl> pool_;
 };
 
@@ -88,6 +78,7 @@ TEST_F(FolioPoolTest, FoliosComeInOrderAcrossRangesAndEnvironmentsNeverMix) {
 TEST_F(FolioPoolTest, EnsureLeasesOneActiveRangeWhenTheServerHasNone) {
   signIn();
   enrol();
+  configureEmitter();
   server.reply("/sii.SiiService/ListDeviceLeases", sii::ListDeviceLeasesResponse());
   answerLeases(1, 100);
   const FolioCheck r = ensure(39);
@@ -135,6 +126,7 @@ TEST_F(FolioPoolTest, EnsureFailuresTable) {
 TEST_F(FolioPoolTest, RechargeLeasesAnInactiveRangeOnlyWhenNeeded) {
   signIn();
   enrol();
+  configureEmitter();
   answerLeases(101, 200);
   addLease(QStringLiteral("cur"), 39, 1, 100, 90);
   ASSERT_FALSE(settle(pool()->maybeRecharge(39)).failure);
@@ -153,6 +145,7 @@ TEST_F(FolioPoolTest, RechargeLeasesAnInactiveRangeOnlyWhenNeeded) {
 TEST_F(FolioPoolTest, RestoreAfterOfflineSellingNeverHandsOutASoldFolio) {
   signIn();
   enrol();
+  configureEmitter();
   // Folios 1..40 were sold offline; the server last heard of folio 10.
   addLease(QStringLiteral("l1"), 39, 1, 100, 41);
   sii::ListDeviceLeasesResponse leases;
@@ -163,7 +156,7 @@ TEST_F(FolioPoolTest, RestoreAfterOfflineSellingNeverHandsOutASoldFolio) {
     l->set_lease_start(start);
     l->set_lease_end(end);
     l->set_next_folio(next);
-    l->set_caf_b64("Q0FG");
+    l->set_caf_b64(cafB64(code, start, end).toStdString());
   };
   add("l1", 39, 1, 100, 11);
   add("used-up", 39, 101, 110, 111);

@@ -4,6 +4,7 @@
 // real one never does.
 #include "features/dte/data/signer/sii_dte_signer.h"
 
+#include "stub_signer_controls.h"
 #include "taxsign_material.h"
 
 #include <QtCore/QCoreApplication>
@@ -12,32 +13,12 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 namespace morvia {
 namespace {
 
-using taxsign_test::Json;
+using test::StubControls;
 
-struct StubControls {
-  void (*setAnswer)(const char*) = nullptr;
-  int (*freedCount)() = nullptr;
-  int (*callCount)() = nullptr;
-  const char* (*lastRequest)() = nullptr;
-  static StubControls& get() {
-    static StubControls c = [] {
-      StubControls s;
-      void* h = dlopen(STUB_SIGNER_PATH, RTLD_NOW | RTLD_LOCAL);
-      EXPECT_NE(h, nullptr) << dlerror();
-      s.setAnswer = reinterpret_cast<void (*)(const char*)>(dlsym(h, "StubSetAnswer"));
-      s.freedCount = reinterpret_cast<int (*)()>(dlsym(h, "StubFreedCount"));
-      s.callCount = reinterpret_cast<int (*)()>(dlsym(h, "StubCallCount"));
-      s.lastRequest = reinterpret_cast<const char* (*)()>(dlsym(h, "StubLastRequest"));
-      return s;
-    }();
-    return c;
-  }
-};
+using taxsign_test::Json;
 
 FirmarBoletaRequest boletaRequest(qint64 folio) {
   const auto caf = taxsign_test::makeCaf({.tipoDte = 39, .desde = 1, .hasta = 500});

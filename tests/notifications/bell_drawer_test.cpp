@@ -71,7 +71,7 @@ TEST_F(BellDrawerTest, TheBadgeShowsTheServersCount) {
   auto* bell = hostBell();
   waitForInbox();
   EXPECT_TRUE(bell->showsBadge());
-  EXPECT_EQ(bell->badgeText(), QStringLiteral("120"));
+  EXPECT_EQ(bell->badgeText(), QStringLiteral("99+")) << "beyond 99 the badge keeps its size";
   EXPECT_EQ(bell->toolTip(), QStringLiteral("120 avisos"));
 
   auto* drawer = openDrawer(bell);
@@ -81,6 +81,27 @@ TEST_F(BellDrawerTest, TheBadgeShowsTheServersCount) {
   EXPECT_EQ(drawer->unreadLabel()->text(), QStringLiteral("120 sin leer"));
   EXPECT_EQ(drawer->tiles().size(), 50);
   EXPECT_TRUE(drawer->markAllButton()->isVisibleTo(drawer));
+}
+
+TEST_F(BellDrawerTest, LongTitlesAndBodiesShowTheirFirstLinesOnly) {
+  auto item = noticeItem("long", "warning", std::string(5000, 'x') + " fin");
+  item.set_body(std::string(200000, 'y'));
+  replyInbox({item, noticeItem("short", "info", "Stock bajo")}, 99);
+  signIn();
+  auto* bell = hostBell();
+  waitForInbox();
+  EXPECT_EQ(bell->badgeText(), QStringLiteral("99"));
+  auto* drawer = openDrawer(bell);
+  ASSERT_NE(drawer, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return listCalls() == 2; }));
+  flushEvents();
+  ASSERT_EQ(drawer->tiles().size(), 2);
+  const NotificationTile* tile = drawer->tiles()[0];
+  EXPECT_LE(tile->titleLabel()->text().count(QLatin1Char('\n')) + 1, NotificationTile::kTitleLines);
+  EXPECT_TRUE(tile->titleLabel()->text().endsWith(QChar(0x2026)));
+  EXPECT_LE(tile->bodyLabel()->text().count(QLatin1Char('\n')) + 1, NotificationTile::kBodyLines);
+  EXPECT_LT(tile->height(), 200) << "a few lines, not the whole text";
+  EXPECT_EQ(drawer->tiles()[1]->titleLabel()->text(), QStringLiteral("Stock bajo"));
 }
 
 TEST_F(BellDrawerTest, OnlyANewUnreadNoticeAfterTheFirstValueShakesTheBell) {

@@ -6,6 +6,12 @@
 #include "features/notifications/presentation/providers/notification_providers.h"
 #include "notifications_fixture.h"
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+
 namespace morvia::test {
 namespace {
 
@@ -32,6 +38,63 @@ TEST_F(InboxTest, ListKeepsTheServersCountsAndLeavesOutUnknownSeverities) {
   EXPECT_EQ(request.limit(), 50);
   // The session's token travels with the call.
   EXPECT_EQ(server.callsTo(kListNotifications).front().header("x-session-token"), std::string("token-org-1"));
+}
+
+// The process's resident memory in KB, after giving freed heap back to the system.
+long residentKb() {
+  malloc_trim(0);
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE) / 1024;
+}
+
+TEST_F(InboxTest, AFloodOfRefreshesCostsAtMostTwoCallsAndNoMemory) {
+  replyInbox({noticeItem("a", "info")}, 1);
+  signIn();
+  ASSERT_TRUE(waitUntil([&] { return hasValue(); }));
+  const size_t calls = listCalls();
+  const long before = residentKb();
+  QFuture<void> first = inbox()->refresh();
+  QFuture<void> last;
+  for (int i = 0; i < 100000; ++i) last = inbox()->refresh();  // as 100 000 change-stream events
+  ASSERT_FALSE(failureOf(first));
+  ASSERT_FALSE(failureOf(last));
+  flushEvents();
+  const long after = residentKb();
+  std::cout << "[ flood ] 100000 refreshes: " << listCalls() - calls << " inbox calls, resident " << before
+            << " KB before, " << after << " KB after\n";
+  EXPECT_EQ(listCalls() - calls, 2u) << "one running, one more for everything asked meanwhile";
+  EXPECT_LT(after - before, 16 * 1024);
+  // Once both are done, the next refresh calls again.
+  ASSERT_FALSE(failureOf(inbox()->refresh()));
+  EXPECT_EQ(listCalls() - calls, 3u);
+}
+
+TEST_F(InboxTest, AnOversizedInboxKeepsTheFiftyAskedForWithShortTexts) {
+  std::vector<notification::NotificationItem> items;
+  for (int i = 0; i < 10; ++i) {
+    auto item = noticeItem("big" + std::to_string(i), "critical", std::string(1 << 20, 'T'));
+    item.set_body(std::string(1 << 20, 'B'));
+    items.push_back(item);
+  }
+  for (int i = 0; i < 100000; ++i) items.push_back(noticeItem("n" + std::to_string(i), "warning"));
+  replyInbox(items, 100010, "critical");
+  const long before = residentKb();
+  signIn();
+  ASSERT_TRUE(waitUntil([&] { return hasValue(); }, 60000));
+  ASSERT_FALSE(failureOf(inbox()->refresh()));
+  flushEvents();
+  const long after = residentKb();
+  std::cout << "[ oversized ] 100010 notices (10 with 1 MB title and body): resident " << before << " KB before, "
+            << after << " KB after\n";
+  ASSERT_EQ(value().items.size(), kInboxLimit);
+  EXPECT_EQ(value().unreadCount, 100010);
+  EXPECT_EQ(value().items[0].title.size(), kNoticeTitleChars);
+  EXPECT_EQ(value().items[0].body.size(), kNoticeBodyChars);
+  EXPECT_EQ(value().items[49].id, QStringLiteral("n39"));
+  EXPECT_LT(after - before, 64 * 1024);
 }
 
 TEST_F(InboxTest, MessagesBecomeNoticesFieldByField) {

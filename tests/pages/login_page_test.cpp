@@ -1,7 +1,8 @@
 #include "core/grpc/grpc_channel_factory.h"
 #include "core/grpc/grpc_providers.h"
 #include "core/router/view/page_registry.h"
-#include "page_registration.h"
+#include "features/auth/auth_registration.h"
+#include "features/device/device_registration.h"
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/auth/presentation/providers/auth_notifier.h"
 #include "core/session/session_provider.h"
@@ -51,7 +52,8 @@ TEST_F(LoginPageTest, TheBrandPanelShowsFrom900PixelsAndTheFormLogoBelow) {
 
 TEST_F(LoginPageTest, ThePagesAreRegisteredUnderTheirRouteIds) {
   PageRegistry registry;
-  registerAuthPages(registry);
+  registerAuthFeature(scope, registry);
+  registerDeviceFeature(scope, registry);
   EXPECT_TRUE(registry.has(QStringLiteral("LoginPage")));
   EXPECT_TRUE(registry.has(QStringLiteral("DeviceSetupPage")));
 }

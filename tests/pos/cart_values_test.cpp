@@ -1,7 +1,10 @@
 #include "features/pos/domain/pos_state.h"
+#include "features/pos/domain/sale_quantity.h"
 #include "features/pos/domain/sale_doc_type.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace morvia {
 namespace {
@@ -58,6 +61,24 @@ TEST(CartValues, WeighedGrossIsCutToWholePesosTwice) {
     SCOPED_TRACE(c.price);
     EXPECT_EQ(weightedGrossCents(c.price, c.qty), c.gross);
   }
+}
+
+TEST(CartValues, LineAmountsStayDefinedForAnyQuantityAndPrice) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const int64_t big = std::numeric_limits<int64_t>::max();
+  EXPECT_EQ(weightedGrossCents(150000, nan), 0);
+  EXPECT_EQ(weightedGrossCents(150000, inf), 0);
+  EXPECT_EQ(weightedGrossCents(150000, -2.0), 0);
+  EXPECT_EQ(weightedGrossCents(big, 1e300), kMaxLineGrossCents) << "held at a line's limit";
+  EXPECT_EQ(weightedGrossCents(-big, 3.0), -kMaxLineGrossCents);
+
+  auto line = cartUnitLine(cartProduct("a", big), 2);
+  EXPECT_EQ(line.grossCents(), kMaxLineGrossCents);
+  line.manualDiscountCents = big;
+  line.promoDiscountCents = big;
+  EXPECT_EQ(line.subtotalCents(), 0);
+  EXPECT_EQ(weighed(cartProduct("w", 150000), nan).grossCents(), 0);
 }
 
 TEST(CartValues, LineAmountsAndLabels) {

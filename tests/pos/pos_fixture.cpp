@@ -2,13 +2,14 @@
 
 #include "database/daos/cash_sessions_dao.h"
 #include "database/daos/promotions_dao.h"
+#include "database/daos/tax_document_daos.h"
 #include "platform/ready_future.h"
 
 namespace morvia::test {
 
 QFuture<BoletaEmissionResult> RecordingBoletaEmission::emitForSale(const QString& saleId) {
   calls << saleId;
-  if (!onEmit) return readyFuture(BoletaEmissionResult{false, QStringLiteral("sin folios")});
+  if (!onEmit) return readyFuture(answer);
   return onEmit(saleId).then(QtFuture::Launch::Sync, [] { return BoletaEmissionResult{true, {}}; });
 }
 
@@ -19,6 +20,18 @@ QFuture<FacturaEmissionResult> RecordingFacturaEmission::emit(const FacturaEmiss
   saleIds << saleLocalId;
   reportNow << report;
   return readyFuture(FacturaEmissionResult{true, {}});
+}
+
+std::optional<db::ManualInvoiceData> RecordingFacturaEmission::pendingRow(const FacturaEmissionInput& input,
+                                                                          const QString& saleLocalId) {
+  db::ManualInvoiceData row;
+  row.id = QStringLiteral("inv-") + saleLocalId;
+  row.orgId = QStringLiteral("o1");
+  row.dteCode = input.tipoDte;
+  row.saleLocalId = saleLocalId;
+  row.receptorRut = input.rut;
+  row.receptorRazonSocial = input.razonSocial;
+  return row;
 }
 
 QFuture<PrintOutcome> RecordingPrinter::printForSale(const QString& saleId) {

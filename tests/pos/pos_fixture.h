@@ -17,6 +17,7 @@ namespace morvia::test {
 struct RecordingBoletaEmission : BoletaEmissionService {
   QStringList calls;
   std::function<QFuture<void>(const QString&)> onEmit;  // e.g. stores an issued receipt
+  BoletaEmissionResult answer{false, QStringLiteral("sin folios")};  // without onEmit
   QFuture<BoletaEmissionResult> emitForSale(const QString& saleId) override;
 };
 
@@ -26,6 +27,9 @@ struct RecordingFacturaEmission : FacturaEmissionService {
   QList<bool> reportNow;
   QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>& saleLocalId,
                                       bool reportNow) override;
+  // The row the sale's closing commit writes, as the real service makes it.
+  std::optional<db::ManualInvoiceData> pendingRow(const FacturaEmissionInput& input,
+                                                  const QString& saleLocalId) override;
 };
 
 struct RecordingPrinter : BoletaPrintService {

@@ -6,6 +6,8 @@
 #include "database/daos/tax_document_daos.h"
 #include "features/pos/domain/sale_quantity.h"
 
+#include <limits>
+
 namespace morvia {
 namespace {
 
@@ -184,6 +186,43 @@ TEST_F(PosNotifierTest, AQuantityBeyondTheUploadFieldIsRefusedAndNothingChanges)
   EXPECT_TRUE(failureOf(pos().addProduct(product("p1", 100)))) << "one more unit would not fit either";
   EXPECT_EQ(pos().state().items[0].quantity, kMaxSaleLineQuantity);
   get(pos().addProduct(product("p2", 100)));  // the queue goes on after a refusal
+  EXPECT_EQ(pos().state().items.size(), 2);
+}
+
+TEST_F(PosNotifierTest, WeightsAndAmountsBeyondALinesLimitsAreRefusedAndNothingChanges) {
+  get(pos().addWeighableProduct(product("w", 150000), 1.5));
+  const auto before = pos().state();
+  struct Case {
+    const char* name;
+    std::function<QFuture<void>()> run;
+    const char* message;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"no number", [&] { return pos().addWeighableProduct(product("w", 150000), nan); }, "La cantidad no es válida."},
+      {"infinite hours",
+       [&] { return pos().addHourlyService(service("h", 1000, true), std::numeric_limits<double>::infinity()); },
+       "La cantidad no es válida."},
+      {"negative", [&] { return pos().addWeighableProduct(product("w", 150000), -1); }, "La cantidad no es válida."},
+      {"a barge of rice", [&] { return pos().addWeighableProduct(product("w", 150000), 999999999); },
+       "La cantidad máxima por línea es 99999."},
+      {"a gross past the limit", [&] { return pos().addWeighableProduct(product("w", kMaxLineGrossCents), 2); },
+       "La línea supera el monto máximo permitido."},
+      {"an edited weight", [&] { return pos().updateWeightAt(0, 100000); }, "La cantidad máxima por línea es 99999."},
+      {"a unit price past the limit", [&] { return pos().addProduct(product("big", kMaxLineGrossCents + 100)); },
+       "La línea supera el monto máximo permitido."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto failure = failureOf(c.run());
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->is<SaleLineRefused>());
+    EXPECT_EQ(failure->message(), QString::fromUtf8(c.message));
+    EXPECT_EQ(pos().state(), before);
+  }
+  get(pos().addProduct(product("max", kMaxLineGrossCents)));
+  EXPECT_TRUE(failureOf(pos().addProduct(product("max", kMaxLineGrossCents)))) << "a second unit would pass it";
+  EXPECT_TRUE(failureOf(pos().updateQuantity("max", 2)));
   EXPECT_EQ(pos().state().items.size(), 2);
 }
 

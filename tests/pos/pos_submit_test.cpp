@@ -191,6 +191,7 @@ TEST_F(PosSubmitTest, AFailedClosingLeavesTheSaleActiveWithItsCartAndTheNotifier
   EXPECT_EQ(file.one("SELECT status, customer_id, sold_at FROM local_sales"), "active|NULL|NULL")
       << "never completed without its payments";
   EXPECT_TRUE(boletaEmission_->calls.isEmpty());
+  EXPECT_EQ(file.one("SELECT COUNT(*) FROM sii_dte_local"), "0") << "nor a document without its sale";
   EXPECT_TRUE(printer_->boletas.isEmpty());
   EXPECT_EQ(sync_->passes, 0);
 
@@ -202,6 +203,47 @@ TEST_F(PosSubmitTest, AFailedClosingLeavesTheSaleActiveWithItsCartAndTheNotifier
   EXPECT_EQ(file.one("SELECT status FROM local_sales"), "completed");
   EXPECT_EQ(file.rows("SELECT amount_cents FROM local_payments"), (QStringList{"2000"}));
   EXPECT_EQ(boletaEmission_->calls.size(), 1);
+}
+
+TEST_F(PosSubmitTest, TheClosingCommitWritesTheSalesDocumentPendingForTheOutbox) {
+  // The emission writes nothing here, as when the program stops right after the commit.
+  get(pos().addProduct(product("p1", 1000)));
+  const QString boleta = *pos().state().activeSaleId;
+  get(pos().submit(std::nullopt, SaleDocType::boletaAfecta, {{"cash", 1000, 0, std::nullopt}}));
+  get(pos().addProduct(product("p1", 1000)));
+  const QString factura = *pos().state().activeSaleId;
+  get(pos().submit(customer("cu1"), SaleDocType::factura, {{"cash", 1000, 0, std::nullopt}}));
+  get(pos().addProduct(product("p1", 1000)));
+  get(pos().submit(std::nullopt, SaleDocType::boletaManual, {{"cash", 1000, 0, std::nullopt}}));
+  RawFile file(path());
+  EXPECT_EQ(file.rows("SELECT sale_local_id, dte_code, status, folio FROM sii_dte_local"),
+            (QStringList{boleta + "|39|pending|NULL"}));
+  EXPECT_EQ(file.rows("SELECT id, sale_local_id, dte_code, status FROM manual_invoices_local"),
+            (QStringList{"inv-" + factura + "|" + factura + "|33|pending"}));
+  EXPECT_EQ(facturaEmission_->saleIds, (QList<std::optional<QString>>{factura})) << "the emission signs that row";
+}
+
+TEST_F(PosSubmitTest, ASignerRefusalReachesTheCashierWhoMayRetry) {
+  boletaEmission_->answer = {false, QStringLiteral("El folio 5 está fuera del rango del CAF (1 a 4)"), true};
+  get(pos().addProduct(product("p1", 1000)));
+  const auto result = get(pos().submit(std::nullopt, SaleDocType::boletaAfecta, {{"cash", 1000, 0, std::nullopt}}));
+  EXPECT_TRUE(result.ok);
+  EXPECT_FALSE(result.dteIssued);
+  EXPECT_EQ(result.dteRefusal, QString("El folio 5 está fuera del rango del CAF (1 a 4)"));
+  EXPECT_EQ(result.documentNote(), QString("Documento no emitido: El folio 5 está fuera del rango del CAF (1 a 4)"));
+
+  EXPECT_EQ(get(pos().retryDocument(*result.saleId)), QString("El folio 5 está fuera del rango del CAF (1 a 4)"));
+  issueBoletas();
+  EXPECT_EQ(get(pos().retryDocument(*result.saleId)), std::nullopt) << "issued by the retry";
+  EXPECT_EQ(boletaEmission_->calls.size(), 3);
+
+  // A document left pending for another reason keeps the pending note.
+  boletaEmission_->onEmit = nullptr;
+  boletaEmission_->answer = {false, QStringLiteral("Sin folios disponibles offline para DTE 39.")};
+  get(pos().addProduct(product("p1", 1000)));
+  const auto pending = get(pos().submit(std::nullopt, SaleDocType::boletaAfecta, {{"cash", 1000, 0, std::nullopt}}));
+  EXPECT_FALSE(pending.dteRefusal);
+  EXPECT_EQ(pending.documentNote(), QString("El documento tributario quedó pendiente de emisión."));
 }
 
 TEST_F(PosSubmitTest, ASaleWhoseBoletaWasAlreadyIssuedIsNeverEmittedAgain) {

@@ -52,7 +52,6 @@ class ProductSearchStateTest : public test::PosCatalogTest {
     clock = std::make_shared<FakeClock>();
     auto clients = std::make_shared<ApiClients>(server.channel(), InterceptorList{});
     source = std::make_shared<PosSearchSource>(std::make_shared<PosCatalogLocalDatasource>(database, session),
-                                               std::make_shared<PosServicesLocalDatasource>(database, session),
                                                std::make_shared<PosRemoteCatalog>(clients),
                                                std::make_shared<PosPriceListResolver>(database, session));
     selling = std::make_shared<OrgSellingSettingsNotifier>(session, database);

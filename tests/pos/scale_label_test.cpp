@@ -1,7 +1,7 @@
 // Scale labels (both encodings) and the scan buffer's timing.
 #include "features/pos/domain/cart_item_entity.h"
 #include "features/pos/domain/scale_label.h"
-#include "features/pos/domain/scan_key_buffer.h"
+#include "hardware/scanner/scan_key_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The application-wide scanner capture, fed synthetic key events through the window
 // system like a keyboard-emulating reader, on a fake clock.
-#include "features/pos/presentation/providers/scanner_key_capture.h"
+#include "hardware/scanner/scanner_key_capture.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWindow>

@@ -5,6 +5,7 @@
 #include "features/cash/presentation/providers/cash_providers.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/pos/domain/checkout/checkout_entry.h"
+#include "features/pos/data/active_sale_local_datasource.h"
 #include "features/pos/domain/checkout/checkout_notifier.h"
 #include "features/pos/presentation/providers/pos_charging.h"
 #include "features/pos/presentation/providers/pos_code_entry.h"
@@ -280,6 +281,21 @@ TEST_F(ChargingTest, AfterTheSaleTheCashierSeesOneOfFourOutcomes) {
     if (c.previewPending && !host.previews.isEmpty()) EXPECT_EQ(host.previews[0].title, "Venta cobrada") << c.name;
   }
 
+  // A signer's refusal names its reason and offers the cashier's retry.
+  host.messages.clear();
+  SubmitResult refused = result(PrintOutcome::printed, 0, true, false);
+  refused.dteRefusal = QStringLiteral("El CAF es del RUT 1-9 y no del emisor 76543210-3");
+  charging->afterSale(refused);
+  ASSERT_EQ(host.messages.size(), 1);
+  EXPECT_EQ(host.messages[0].text,
+            QStringLiteral("Venta registrada. Documento no emitido: El CAF es del RUT 1-9 y no del emisor 76543210-3"));
+  ASSERT_TRUE(host.messages[0].action);
+  EXPECT_EQ(host.messages[0].action->label, QStringLiteral("Reintentar"));
+  host.messages[0].action->run();
+  ASSERT_TRUE(test::waitUntil([&] { return host.messages.size() == 2; }));
+  EXPECT_EQ(host.messages[1].text, QStringLiteral("Documento no emitido: sin firma en pruebas"));
+  EXPECT_EQ(boletas->issued.size(), 1) << "the retry ran the emission";
+
   // "Configurar" goes to the printer settings; a code scanned in the preview starts
   // the next sale.
   host.messages.clear();
@@ -292,6 +308,61 @@ TEST_F(ChargingTest, AfterTheSaleTheCashierSeesOneOfFourOutcomes) {
   charging->afterSale(result(PrintOutcome::noPrinter, 0, false, false));
   ASSERT_TRUE(test::waitUntil([&] { return pos().state().items.size() == 1; }));
   EXPECT_EQ(pos().state().items[0].product->id, "p-kuchen");
+}
+
+TEST_F(ChargingTest, ASaleCompletedButNeverShownIsToldOnceWithItsTicket) {
+  // The program stopped between the sale's closing commit and the screen that says so.
+  add("CAFE");
+  payCash();
+  ASSERT_TRUE(charge().result);
+  ASSERT_FALSE(test::posFailureOf(charging->announceUnshownSale()));
+  ASSERT_EQ(host.messages.size(), 1);
+  EXPECT_EQ(host.messages[0].text, QStringLiteral("La última venta se registró: $2.500, boleta pendiente de emisión"));
+  ASSERT_EQ(host.previews.size(), 1);
+  EXPECT_EQ(host.previews[0].title, QStringLiteral("Última venta"));
+  EXPECT_TRUE(host.previews[0].dtePending);
+  EXPECT_EQ(host.previews[0].outcome, PrintOutcome::printed);
+
+  // Once: the mark is in the sale's row, so a restarted screen says nothing either.
+  ASSERT_FALSE(test::posFailureOf(charging->announceUnshownSale()));
+  charging = std::make_unique<PosCharging>(posChargingDeps(scope), host, *entry);
+  ASSERT_FALSE(test::posFailureOf(charging->announceUnshownSale()));
+  EXPECT_EQ(host.messages.size(), 1);
+  EXPECT_EQ(host.previews.size(), 1);
+
+  // A sale shown as completed is not told again; an unshown one with its boleta issued
+  // names the folio.
+  add("KUCHEN");
+  payCash();
+  const auto shown = charge().result;
+  ASSERT_TRUE(shown);
+  charging->afterSale(*shown);
+  test::flushEvents();
+  host.messages.clear();
+  host.previews.clear();
+  ASSERT_FALSE(test::posFailureOf(charging->announceUnshownSale()));
+  EXPECT_TRUE(host.messages.isEmpty());
+  add("CAFE", 2);
+  payCash();
+  const auto unshown = charge().result;
+  ASSERT_TRUE(unshown);
+  exec(QStringLiteral("UPDATE sii_dte_local SET status = 'issued', folio = 1234 WHERE sale_local_id = '%1'")
+           .arg(*unshown->saleId));
+  ASSERT_FALSE(test::posFailureOf(charging->announceUnshownSale()));
+  ASSERT_EQ(host.messages.size(), 1);
+  EXPECT_EQ(host.messages[0].text, QStringLiteral("La última venta se registró: $5.000, boleta 1234"));
+  EXPECT_FALSE(host.previews.back().dtePending);
+}
+
+TEST(UnshownSaleNotice, NamesTheDocumentOfEachKind) {
+  EXPECT_EQ(PosCharging::unshownSaleNotice({"s", 759600, SaleDocType::boletaAfecta, 1234}),
+            QStringLiteral("La última venta se registró: $7.596, boleta 1234"));
+  EXPECT_EQ(PosCharging::unshownSaleNotice({"s", 100000, SaleDocType::factura, 88}),
+            QStringLiteral("La última venta se registró: $1.000, factura 88"));
+  EXPECT_EQ(PosCharging::unshownSaleNotice({"s", 100000, SaleDocType::factura, std::nullopt}),
+            QStringLiteral("La última venta se registró: $1.000, factura pendiente de emisión"));
+  EXPECT_EQ(PosCharging::unshownSaleNotice({"s", 100000, SaleDocType::boletaManual, std::nullopt}),
+            QStringLiteral("La última venta se registró: $1.000, boleta manual"));
 }
 
 TEST_F(ChargingTest, ReprintingTheLastBoletaReportsEachOutcome) {

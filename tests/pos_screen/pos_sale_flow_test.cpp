@@ -13,7 +13,7 @@
 #include "features/pos/presentation/checkout/checkout_dialog.h"
 #include "features/pos/presentation/pages/pos_entry_page.h"
 #include "features/pos/presentation/providers/pos_notifier.h"
-#include "features/pos/presentation/providers/scanner_key_capture.h"
+#include "hardware/scanner/scanner_key_capture.h"
 #include "features/pos/presentation/widgets/cart_panel.h"
 #include "features/sync_engine/data/sync_push_bindings.h"
 #include "grpc/sync_push_endpoints.h"

@@ -13,6 +13,8 @@
 #include <QtCore/QPromise>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 namespace morvia {
 namespace {
@@ -115,6 +117,37 @@ TEST_F(PosSearchModalTest, ArrowsHighlightAndEnterPicksTheHighlightedRow) {
   QTest::keyClick(modal.field(), Qt::Key_Enter);
   ASSERT_EQ(picked.size(), 1);
   EXPECT_EQ(picked[0].name(), "Corte");
+}
+
+// Thousands of results make one batch of rows; scrolling near the end of the rows, or
+// moving the highlight past them, makes the next ones, and picking follows the results.
+TEST_F(PosSearchModalTest, ManyResultsAreShownABatchOfRowsAtATime) {
+  PosSearchModal modal(deps, "producto", "st1", window.get());
+  modal.resize(600, 500);
+  modal.show();
+  QList<PosSearchHit> hits;
+  for (int i = 0; i < 5000; ++i)
+    hits << productHit(QByteArray::number(i).constData(), QStringLiteral("Producto %1").arg(i, 4, 10, QLatin1Char('0'))
+                                                              .toUtf8()
+                                                              .constData());
+  answer(hits);
+  ASSERT_EQ(modal.rows().size(), PosSearchModal::kRowBatch);
+
+  QList<PosSearchHit> picked;
+  QObject::connect(&modal, &PosSearchModal::picked, &modal, [&](const PosSearchHit& h) { picked << h; });
+  for (int i = 0; i <= PosSearchModal::kRowBatch; ++i) QTest::keyClick(modal.field(), Qt::Key_Down);
+  EXPECT_EQ(modal.highlight(), PosSearchModal::kRowBatch);
+  EXPECT_GT(modal.rows().size(), PosSearchModal::kRowBatch) << "the highlighted row exists";
+  const auto made = modal.rows().size();
+  auto* bar = modal.findChild<QScrollArea*>()->verticalScrollBar();
+  flushEvents();
+  bar->setValue(bar->maximum());
+  EXPECT_GT(modal.rows().size(), made) << "the end of the list brings the next batch";
+  EXPECT_LT(modal.rows().size(), 5 * PosSearchModal::kRowBatch);
+
+  QTest::keyClick(modal.field(), Qt::Key_Return);
+  ASSERT_EQ(picked.size(), 1);
+  EXPECT_EQ(picked[0].name(), QStringLiteral("Producto %1").arg(PosSearchModal::kRowBatch, 4, 10, QLatin1Char('0')));
 }
 
 TEST_F(PosSearchModalTest, RowSubtitlesAndPricesByKind) {

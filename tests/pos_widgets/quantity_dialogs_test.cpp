@@ -105,8 +105,7 @@ TEST_F(QuantityDialogsTest, GramsAreTypedForAPricePerKgAndHandedOverInKg) {
 
 TEST_F(QuantityDialogsTest, ZeroOrNoNumberDisablesAndHidesTheTotal) {
   WeightInputDialog dialog(cheese(), [this](double v) { confirmed << v; }, std::nullopt);
-  for (const QString& text : {QStringLiteral("0"), QStringLiteral("0,0"), QStringLiteral(","),
-                              QString(40, QLatin1Char('9'))}) {
+  for (const QString& text : {QStringLiteral("0"), QStringLiteral("0,0"), QStringLiteral(",")}) {
     type(&dialog, text);
     EXPECT_FALSE(dialog.confirmButton()->isEnabled()) << text.toStdString();
     EXPECT_TRUE(dialog.totalRow()->isHidden()) << text.toStdString();
@@ -118,6 +117,56 @@ TEST_F(QuantityDialogsTest, ZeroOrNoNumberDisablesAndHidesTheTotal) {
   type(&dialog, "1a,5");
   EXPECT_EQ(dialog.field()->text(), "1,5");
   EXPECT_EQ(dialog.value(), 0.0015);
+}
+
+TEST_F(QuantityDialogsTest, AValueThatMakesAZeroPriceOrPassesTheLinesLimitIsRefusedWithItsMessage) {
+  ProductEntity cheap = cheese(std::nullopt, "kg");
+  cheap.unitPriceCents = 199000;  // $1.990 per kg, typed in kg
+  ProductEntity dear = cheese(std::nullopt, "kg");
+  dear.unitPriceCents = 10'000'000'000'000;  // $100.000.000.000 per kg: at most 100 kg on one line
+  ServiceEntity court;
+  court.name = "Cancha";
+  court.unitPriceCents = 1500000;
+  const QString tooSmall = QStringLiteral("La cantidad es muy pequeña: la línea quedaría en $0.");
+  struct Case {
+    const char* name;
+    std::function<QuantityInputDialog*()> open;
+    QString text;
+    QString message;
+  };
+  std::vector<std::unique_ptr<QuantityInputDialog>> dialogs;
+  auto weight = [&](const ProductEntity& p) {
+    return [&, p] {
+      dialogs.push_back(std::make_unique<WeightInputDialog>(p, [this](double v) { confirmed << v; }));
+      return dialogs.back().get();
+    };
+  };
+  auto hours = [&] {
+    dialogs.push_back(std::make_unique<ServiceHoursInputDialog>(court, [this](double v) { confirmed << v; }));
+    return dialogs.back().get();
+  };
+  const Case cases[] = {
+      {"a zero-price line", weight(cheap), "0,0001", tooSmall},
+      {"more than a line holds", weight(cheap), "999999999", "La cantidad máxima por línea es 99999 kg"},
+      {"beyond any double", weight(cheap), QString(40, QLatin1Char('9')), "La cantidad máxima por línea es 99999 kg"},
+      {"in grams", weight(cheese()), "99999999", "La cantidad máxima por línea es 99999000 g"},
+      {"a gross past the limit", weight(dear), "101", "La cantidad máxima por línea es 100 kg"},
+      {"hours", hours, "100000", "La cantidad máxima por línea es 99999 hora"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuantityInputDialog* dialog = c.open();
+    type(dialog, c.text);
+    EXPECT_FALSE(dialog->confirmButton()->isEnabled());
+    EXPECT_TRUE(dialog->totalRow()->isHidden());
+    EXPECT_FALSE(dialog->errorLabel()->isHidden());
+    EXPECT_EQ(dialog->errorLabel()->text(), c.message);
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    type(dialog, "2");
+    EXPECT_TRUE(dialog->errorLabel()->isHidden());
+    EXPECT_TRUE(dialog->confirmButton()->isEnabled());
+  }
+  EXPECT_TRUE(confirmed.isEmpty());
 }
 
 TEST_F(QuantityDialogsTest, TheMinimumIsShownInEntryUnitsAndAnEqualValuePasses) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <tuple>
 
 namespace morvia {
@@ -363,6 +364,60 @@ TEST(PromotionEngine, ReadsClockTexts) {
   EXPECT_EQ(parsePromotionClock(QStringLiteral("23:59")), 1439);
   for (const char* bad : {"", "12", "12:00:00", "24:00", "12:60", "-1:00", "ab:cd", "12:"})
     EXPECT_EQ(parsePromotionClock(QString::fromLatin1(bad)), std::nullopt) << bad;
+}
+
+// Promotions prepared once find each group's lines through the ids of the cart. Over
+// generated carts (products, services, categories, weighed lines, manual discounts) and
+// promotions (every reward and match type, repeated and unknown ids, exclusions, several
+// groups, minimum quantities, exclusive ones, conditions), the outcome is the very one
+// of the plain list.
+TEST(PromotionEngine, PreparedPromotionsGiveTheOutcomeOfThePlainList) {
+  std::mt19937 random(20261215);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto ids = [&](const char* prefix, int pool) {
+    QStringList out;
+    for (int k = 0, n = 1 + pick(4); k < n; ++k) out << QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(pick(pool));
+    return out;
+  };
+  int applied = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    QList<PromoLine> lines;
+    for (int i = 0, n = pick(25); i < n; ++i) {
+      PromoLine l = unitLine(i, 100 * (1 + pick(50)), 1 + pick(4), "c0");
+      l.isService = pick(5) == 0;
+      l.itemId = QStringLiteral("%1%2").arg(l.isService ? QStringLiteral("s") : QStringLiteral("p")).arg(pick(12));
+      l.categoryId = pick(4) == 0 ? std::nullopt : std::optional<QString>(QStringLiteral("c%1").arg(pick(5)));
+      if (pick(6) == 0) {
+        l.weightQty = 0.5 * (1 + pick(4));
+        l.grossCents = static_cast<int64_t>(static_cast<double>(l.unitPriceCents) * *l.weightQty);
+      }
+      if (pick(5) == 0) l.manualDiscountCents = 100 * pick(20);
+      lines.append(l);
+    }
+    QList<PromotionEntity> promotions;
+    for (int p = 0, n = pick(12); p < n; ++p) {
+      const PromotionReward rewards[] = {pct(5 + pick(30), pick(3) == 0 ? 1000 : 0),
+                                         fixed(100 * (1 + pick(30)), static_cast<FixedAmountScope>(pick(3))),
+                                         freeItems(2 + pick(3), 1), bundle(100 * (1 + pick(40)))};
+      QList<PromotionTarget> targets;
+      for (int t = 0, k = pick(5); t < k; ++t) {
+        const auto type = static_cast<PromotionMatchType>(pick(4));
+        const char* prefix = type == PromotionMatchType::category  ? "c"
+                             : type == PromotionMatchType::service ? "s"
+                                                                   : "p";
+        targets.append({type, {}, pick(3), pick(4) == 0 ? PromotionTargetMode::exclude : PromotionTargetMode::include,
+                        type == PromotionMatchType::all ? QStringList{} : ids(prefix, 14), pick(3) * 0.75});
+      }
+      QList<PromotionRule> rules;
+      if (pick(4) == 0) rules.append(minQuantity(pick(6)));
+      if (pick(6) == 0) rules.append(timeRange("08:00", pick(2) == 0 ? "11:00" : "20:00"));
+      promotions.append(promo(QByteArray::number(p).constData(), rewards[pick(4)], targets, rules, pick(3) == 0));
+    }
+    const PromotionOutcome plain = applyPromotions(at(12, 0), lines, promotions);
+    EXPECT_EQ(applyPromotions(at(12, 0), lines, PreparedPromotions(promotions)), plain) << "trial " << trial;
+    applied += static_cast<int>(plain.applied.size());
+  }
+  EXPECT_GT(applied, 400) << "the trials apply promotions, not only skip them";
 }
 
 }  // namespace

@@ -91,6 +91,32 @@ TEST_F(PromotionRepositoryTest, ValidOnTheLocalDateOfNow) {
   EXPECT_TRUE(activeIds(QDateTime(QDate(2025, 6, 2), QTime(0, 0))).isEmpty());
 }
 
+// The promotions in force are read, mapped and prepared once, and kept until a write
+// touches the promotion tables: a scan in between gets them without a database job.
+TEST_F(PromotionRepositoryTest, ActivePromotionsAreKeptUntilThePromotionTablesChange) {
+  const QDateTime now(QDate(2025, 6, 1), QTime(10, 0));
+  addPromotion("a", "percentage", 2);
+  const ActivePromotions first = get(repository_->activePrepared("o1", now));
+  ASSERT_EQ(first->promotions().size(), 1);
+  auto again = repository_->activePrepared("o1", now);
+  EXPECT_TRUE(again.isFinished()) << "kept: no database job";
+  EXPECT_EQ(again.result().get(), first.get());
+
+  get(db().productsDao().upsertAll({ProductsCompanion{
+      .id = "x", .orgId = "o1", .sku = "X", .name = "X", .unitPriceCents = 100, .createdAt = now, .updatedAt = now}}));
+  morvia::test::flushEvents();
+  EXPECT_EQ(get(repository_->activePrepared("o1", now)).get(), first.get()) << "another table changed";
+
+  addPromotion("b", "percentage", 1, "sale", "2025-06-01");
+  get(db().promotionsDao().replaceChildren("a", {}, {{.id = "t", .promotionId = "a", .matchType = "all"}}));
+  const ActivePromotions changed = get(repository_->activePrepared("o1", now));
+  ASSERT_EQ(changed->promotions().size(), 2);
+  EXPECT_EQ(changed->promotions()[0].targets.size(), 1) << "rules and targets are read again too";
+  EXPECT_EQ(activeIds(now), (QStringList{"a", "b"}));
+  EXPECT_EQ(activeIds(now.addDays(1)), QStringList{"a"}) << "another day is read for that day";
+  EXPECT_EQ(activeIds(now), (QStringList{"a", "b"}));
+}
+
 TEST_F(PromotionRepositoryTest, ItemNamesOfProductAndServiceTargets) {
   const QDateTime t(QDate(2025, 1, 1), QTime(8, 0));
   get(db().productsDao().upsertAll({ProductsCompanion{.id = "p1", .orgId = "o1", .sku = "S1", .name = "Café",

@@ -111,10 +111,6 @@ TEST_F(SecureStorageTest, ADestroyedStoreDropsItsAnswers) {
   EXPECT_EQ(state->answered, 0) << "answers go to the store's context, gone with it";
 }
 
-TEST_F(SecureStorageTest, TheDefaultLimitIsFiveSeconds) {
-  EXPECT_EQ(runner::DesktopSecureStorage::kDefaultLimit, std::chrono::milliseconds(5000));
-}
-
 // The real store (QtKeychain over the Secret Service) on a private session bus where no
 // keyring exists: it must report "unavailable" quickly, not hang for the full limit.
 TEST(RealKeychain, WithoutAKeyringOnTheBusItIsUnavailableWithinASecond) {

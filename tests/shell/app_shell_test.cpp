@@ -5,8 +5,8 @@
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/router/view/router_view.h"
-#include "features/root/presentation/providers/router_provider.h"
-#include "page_registration.h"
+#include "core/router/router_provider.h"
+#include "feature_list.h"
 #include "shell_test_support.h"
 
 #include <QtWidgets/QGraphicsEffect>
@@ -49,10 +49,11 @@ class AppShellTest : public ShellTest {
 TEST_F(AppShellTest, RoutesWithoutTheirPageShowTheirTitleInTheFrameAndAWayBack) {
   signIn();
   std::shared_ptr<AppRouter> router = makeRouter(QStringLiteral("/catalog"));
-  scope.overrideValue(routerProvider, router);
   PageRegistry pages;
-  registerAppPages(pages);
+  registerFeatures(scope, pages);
+  scope.overrideValue(routerProvider, router);
   pages.setRouter(router.get());
+  pages.setFrameBuilder(moduleFrame);
   auto* view = new RouterView(*router, pages.builderFor(scope));
   host(view, 1024, 700);
 
@@ -105,10 +106,11 @@ TEST_F(AppShellTest, RoutesWithoutTheirPageShowTheirTitleInTheFrameAndAWayBack) 
 TEST_F(AppShellTest, TheViewBuildsNewEntriesFramedAndSectionsOfTheShownModuleAlone) {
   signIn();
   std::shared_ptr<AppRouter> router = makeRouter(QStringLiteral("/catalog"));
-  scope.overrideValue(routerProvider, router);
   PageRegistry pages;
-  registerAppPages(pages);
+  registerFeatures(scope, pages);
+  scope.overrideValue(routerProvider, router);
   pages.setRouter(router.get());
+  pages.setFrameBuilder(moduleFrame);
   const PageBuilder app = pages.builderFor(scope);
   QStringList calls;
   const PageBuilder recording{[&](const RouteMatch& match) {

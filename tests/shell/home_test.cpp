@@ -12,7 +12,6 @@
 #include "features/home/presentation/providers/home_dashboard_provider.h"
 #include "features/home/presentation/widgets/active_store_label.h"
 #include "features/home/presentation/widgets/module_card.h"
-#include "window_shell_bindings.h"
 #include "database/daos/device_info_dao.h"
 #include "shell_test_support.h"
 
@@ -272,7 +271,7 @@ TEST_F(HomeTest, DefaultInputsFollowTheTerminalsEnrolmentRecord) {
 // Offscreen pictures of the frame for a look by eye: the home under the title bar, and
 // a module page in its shell at desktop and narrow widths.
 TEST_F(HomeTest, Screenshots) {
-  bindWindowShellParts(scope);
+  bindShellParts();
   await(scope.read(db::appDatabaseProvider)
             ->appStatusDao()
             .upsert(QStringLiteral("PRODUCT_SYNC_STATUS"), QStringLiteral("Sincronización de Catálogo"), QStringLiteral("OK")));

@@ -7,9 +7,14 @@
 #include "core/permissions/route_permissions.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/platform_providers.h"
+#include "core/providers/preferences_provider.h"
 #include "core/router/app_router.h"
+#include "core/router/view/page_registry.h"
 #include "core/theme/app_theme.h"
 #include "database/database_providers.h"
+#include "features/home/home_registration.h"
+#include "features/notifications/notifications_registration.h"
+#include "features/root/root_registration.h"
 #include "core/session/session_provider.h"
 #include "test_preferences.h"
 #include "platform/connectivity_service.h"
@@ -136,6 +141,17 @@ class ShellTest : public ::testing::Test {
           return in;
         },
         appRoutes(), initial);
+  }
+
+  // The window shell's parts as the program binds them: the title bar's status icon,
+  // bell (whose notices open on the process's router) and preferences sheet, and the
+  // footer's developer-tools password dialog.
+  void bindShellParts() {
+    scope.overrideValue<platform::PreferencesService>(preferencesServiceProvider, preferences);
+    PageRegistry pages;
+    registerHomeFeature(scope, pages);
+    registerRootFeature(scope, pages);
+    registerNotificationsFeature(scope, pages);
   }
 
   // A shown top-level window of the given width holding `content`.

@@ -8,9 +8,9 @@
 #include "features/home/presentation/providers/app_status_provider.h"
 #include "features/home/presentation/widgets/app_status_icon.h"
 #include "features/home/presentation/widgets/shell_placeholders.h"
+#include "features/pos/pos_registration.h"
 #include "features/pos/presentation/pages/pos_page_hooks.h"
 #include "features/printing/domain/printer_providers.h"
-#include "window_shell_bindings.h"
 #include "shell_test_support.h"
 
 #include <QtCore/QFile>
@@ -88,7 +88,7 @@ TEST_F(WindowChromeTest, SignedOutBarIsEmptyButADoubleClickStillMaximisesAndRest
 }
 
 TEST_F(WindowChromeTest, SignedInBarShowsTheLogoAndItsActionsUntilSignOut) {
-  bindWindowShellParts(scope);
+  bindShellParts();
   auto themePrefs = std::make_shared<TestPreferences>();
   scope.overrideFactory(themeModeDatasourceProvider, Provider<ThemeModeLocalDatasource>::Factory([themePrefs](Scope&) {
                           return std::make_shared<ThemeModeLocalDatasource>(themePrefs.get());
@@ -174,7 +174,7 @@ TEST_F(WindowChromeTest, WithoutAVersionTheFooterShowsOnlyTheNotice) {
 }
 
 TEST_F(WindowChromeTest, TheBoundPromptIsTheDeveloperToolsPasswordDialog) {
-  bindWindowShellParts(scope);
+  bindShellParts();
   auto* footer = new AppFooter(scope);
   host(footer, 800, 80);
   press(footer);
@@ -309,7 +309,8 @@ TEST_F(WindowChromeTest, StatusSheetOpensOnceWithTheRowsOfThePress) {
 // one, a call back on every change; the invoice modals are bound.
 TEST_F(WindowChromeTest, TheSellingScreenHooksFollowTheSelectedPrinter) {
   scope.overrideValue<platform::PreferencesService>(preferencesServiceProvider, preferences);
-  bindPosPageHooks(scope);
+  PageRegistry pages;
+  registerPosFeature(scope, pages);
   auto hooks = scope.read(posPageHooksProvider);
   ASSERT_TRUE(hooks->selectedPrinter && hooks->watchPrinter && hooks->ticketPreview && hooks->manualInvoice &&
               hooks->creditNote && hooks->facturaPreview);

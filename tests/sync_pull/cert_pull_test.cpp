@@ -3,6 +3,7 @@
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "proto/sii.pb.h"
 #include "sync_pull_fixture.h"
+#include "taxsign_material.h"
 
 namespace morvia::test {
 namespace {
@@ -28,6 +29,8 @@ class CertPullTest : public SyncPullFixture {
  protected:
   void SetUp() override {
     SyncPullFixture::SetUp();
+    // The test certificate is valid from an hour ago for a year.
+    clock->setNow(QDateTime::currentDateTimeUtc());
     DeviceInfoEntity device;
     device.id = QStringLiteral("dev-1");
     device.storeId = QStringLiteral("store-1");
@@ -45,11 +48,12 @@ class CertPullTest : public SyncPullFixture {
     *certs.add_certs() = certItem("c2", "Ana Pérez", "2025-03-01T10:00:00.250Z");
     server.reply(kCertsPath, certs);
   }
-  void serveMaterial(const std::string& certId) {
+  void serveMaterial(const std::string& certId, const std::string& password = taxsign_test::kPassword,
+                     const std::string& pfx = taxsign_test::certificate().pfxModern) {
     sii::GetSigningMaterialResponse material;
     material.set_cert_id(certId);
-    material.set_cert_pfx_b64("UEZY");
-    material.set_cert_password("clave");
+    material.set_cert_pfx_b64(taxsign_test::base64(pfx));
+    material.set_cert_password(password);
     server.reply(kMaterialPath, material);
   }
   QString row(const QString& columns) {
@@ -67,10 +71,10 @@ TEST_F(CertPullTest, SealsTheMaterialOfTheChosenCertificateAndClearsOtherOrganis
   EXPECT_EQ(row(QStringLiteral("cert_holder_name || '|' || cert_holder_rut")), QStringLiteral("Ana Pérez|12345678-K"));
   const QString sealed = row(QStringLiteral("cert_material_enc"));
   EXPECT_TRUE(sealed.startsWith(QStringLiteral("v1:")));
-  EXPECT_FALSE(sealed.contains(QStringLiteral("clave")));
+  EXPECT_FALSE(sealed.contains(QString::fromStdString(taxsign_test::kPassword)));
   auto opened = settle(scope.read(signingMaterialVaultProvider)->open(kOrg, sealed));
   ASSERT_TRUE(opened.value) << (opened.failure ? opened.failure->message().toStdString() : std::string());
-  EXPECT_EQ(opened.value->password, QStringLiteral("clave"));
+  EXPECT_EQ(opened.value->password, QString::fromStdString(taxsign_test::kPassword));
   EXPECT_EQ(queryOne(QStringLiteral("SELECT cert_material_enc FROM sii_emisor_config WHERE org_id = 'org-2'")), QString());
   EXPECT_EQ(prefs->value(markKey).toString(), QStringLiteral("2025-03-01T10:00:00.250Z"));
 
@@ -86,6 +90,40 @@ TEST_F(CertPullTest, SealsTheMaterialOfTheChosenCertificateAndClearsOtherOrganis
   exec(QStringLiteral("UPDATE sii_emisor_config SET cert_material_enc = 'v1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA'"));
   EXPECT_EQ(pull(QStringLiteral("sii_cert")), SyncOutcome::success(1));
   EXPECT_EQ(server.callsTo(kCertsSyncPath).back().request<sii::ListSiiCertsSyncRequest>().last_updated_at(), "");
+}
+
+TEST_F(CertPullTest, MaterialThatCannotSignIsRefusedAndTheWorkingOneStays) {
+  serveMaterial("c2");
+  ASSERT_EQ(pull(QStringLiteral("sii_cert")), SyncOutcome::success(1));
+  const QString working = row(QStringLiteral("cert_material_enc || '|' || cert_holder_name"));
+  const QString mark = prefs->value(markKey).toString();
+  prefs->remove(markKey);
+
+  struct Case {
+    const char* name;
+    std::string password;
+    std::string pfx;
+    QDateTime at;
+    const char* reason;
+  };
+  const QDateTime now = clock->now();
+  const Case cases[] = {
+      {"wrong password", "otra", taxsign_test::certificate().pfxModern, now, "la contraseña no abre el certificado"},
+      {"not a certificate", taxsign_test::kPassword, "no soy un pfx", now, "el archivo no es un certificado PKCS#12"},
+      {"expired", taxsign_test::kPassword, taxsign_test::certificate().pfxRc2, now.addYears(2),
+       "el certificado está vencido"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clock->setNow(c.at);
+    serveMaterial("c1", c.password, c.pfx);
+    EXPECT_EQ(pull(QStringLiteral("sii_cert")),
+              SyncOutcome::failure(QStringLiteral("El certificado recibido del servidor no sirve para firmar: ") +
+                                   QString::fromUtf8(c.reason) + QLatin1Char('.')));
+    EXPECT_EQ(row(QStringLiteral("cert_material_enc || '|' || cert_holder_name")), working);
+    EXPECT_FALSE(prefs->contains(markKey)) << "the mark stays where it was";
+  }
+  EXPECT_FALSE(mark.isEmpty());
 }
 
 TEST_F(CertPullTest, ClearsTheCertificateWhenTheServerHasNoneOrRefusesTheDevice) {

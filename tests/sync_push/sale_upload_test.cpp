@@ -116,6 +116,17 @@ TEST_F(SaleUploadTest, EachAnswerMarksItsSale) {
   }
 }
 
+TEST_F(SaleUploadTest, AnAnswerWithoutTheServersIdLeavesTheSaleUnsent) {
+  addSale("a", 1);
+  server.reply(SaleStore::kPath, sale::CreateSaleResponse());  // OK, but no id
+  EXPECT_TRUE(await(scope.read(saleSyncServiceProvider)->syncPending()));
+  EXPECT_EQ(syncStatusOf("a"), "failed");
+  EXPECT_EQ(serverIdOf("a"), "NULL");
+  SaleStore answering(server);
+  EXPECT_TRUE(await(scope.read(saleSyncServiceProvider)->syncPending()));
+  EXPECT_EQ(syncStatusOf("a"), "synced") << "the next pass sends it again";
+}
+
 TEST_F(SaleUploadTest, OnlyCompletedPendingOrFailedSalesAreSentOldestFirst) {
   addSale("late", 9);
   addSale("early", 1, QStringLiteral("completed"), QStringLiteral("failed"));

@@ -107,3 +107,24 @@ TEST(MalformedRequests, NeverCrashAndNeverEchoTheInput) {
     }
   }
 }
+
+// The signer keeps opened material between calls, but only for the same bytes and password.
+TEST(KeptMaterial, ServesNeitherAnotherPasswordNorTheRangeOfAReplacedCaf) {
+  const auto& lib = TaxsignLibrary::instance();
+  const Json good = boletaRequest(39, 42);
+  ASSERT_TRUE(lib.call(lib.firmarBoleta, good).value("ok", false));
+  Json wrongPassword = good;
+  wrongPassword["cert_password"] = kPassword + "x";
+  EXPECT_NE(lib.call(lib.firmarBoleta, wrongPassword).value("error", "").find("contraseña del certificado es incorrecta"),
+            std::string::npos);
+  EXPECT_TRUE(lib.call(lib.firmarBoleta, good).value("ok", false));
+
+  const Json first = boletaWithCaf({.desde = 100, .hasta = 200}, 150);
+  ASSERT_TRUE(lib.call(lib.firmarBoleta, first).value("ok", false));
+  const Json next = boletaWithCaf({.desde = 201, .hasta = 300}, 250);
+  ASSERT_TRUE(lib.call(lib.firmarBoleta, next).value("ok", false));
+  Json oldFolioOnNext = next;
+  oldFolioOnNext["boleta"]["folio"] = 150;
+  EXPECT_NE(lib.call(lib.firmarBoleta, oldFolioOnNext).value("error", "").find("fuera del rango del CAF (201 a 300)"),
+            std::string::npos);
+}

@@ -1,6 +1,7 @@
 // The customer field of the sale with a fake lookup service and create sheet.
 #include "core/widgets/customer_sale_field.h"
 #include "core/widgets/overlays.h"
+#include "core/widgets/search_sheet_base.h"
 #include "core/widgets/search_text_field.h"
 #include "ui_test_support.h"
 
@@ -142,12 +143,12 @@ TEST_F(CustomerFieldTest, OfflineEmptyAndFailedLookupsLeaveTheFieldUsable) {
   EXPECT_TRUE(changes.isEmpty());
 }
 
-// Where the customer register binds nothing the field still builds, and each way to
-// look a customer up says it failed instead of throwing.
-TEST_F(CustomerFieldTest, UnboundServicesFailTheLookupNotTheField) {
-  Scope bare;
-  bare.overrideValue<Clock>(clockProvider, clock);
-  auto* field = new CustomerSaleField(bare, QStringLiteral("org-1"), window.get());
+// Until the customer register binds its services, each way to find or create a
+// customer says plainly that customers are not available on this terminal yet.
+TEST_F(CustomerFieldTest, WithoutTheCustomerRegisterEachWaySaysItIsNotAvailableYet) {
+  Scope unbound;
+  unbound.overrideValue<Clock>(clockProvider, clock);
+  auto* field = new CustomerSaleField(unbound, QStringLiteral("org-1"), window.get());
   field->setRequired(true);
   field->show();
   test::flushEvents();
@@ -155,14 +156,30 @@ TEST_F(CustomerFieldTest, UnboundServicesFailTheLookupNotTheField) {
   enterRut(field, QStringLiteral("1-9"));
   settle();
   EXPECT_FALSE(field->isLoading());
-  EXPECT_TRUE(field->errorText().startsWith(QStringLiteral("No se pudo buscar el cliente: "))) << field->errorText().toStdString();
+  EXPECT_EQ(field->errorText(),
+            QStringLiteral("No se pudo buscar el cliente: La búsqueda de clientes aún no está disponible en este "
+                           "terminal."));
+  EXPECT_TRUE(field->rutInput()->isEnabled());
 
-  field->rutInput()->clear();
   QTest::mouseClick(field->nameSearchButton(), Qt::LeftButton);
   settle();
-  EXPECT_TRUE(ModalOverlay::openOverlays().isEmpty());
-  EXPECT_FALSE(field->errorText().isEmpty());
-  EXPECT_TRUE(field->rutInput()->isEnabled());
+  const auto open = ModalOverlay::openOverlays();
+  ASSERT_EQ(open.size(), 1);
+  EXPECT_EQ(qobject_cast<SearchSheetBase*>(qobject_cast<BottomSheet*>(open.first())->content())->message(),
+            QStringLiteral("Error al buscar clientes: La búsqueda de clientes aún no está disponible en este "
+                           "terminal."));
+  open.first()->dismiss();
+  settle();
+
+  // Quick creation of a RUT the lookup does not know: its sheet is not there either.
+  unbound.overrideValue<CustomerLookupService>(customerLookupServiceProvider, lookup);
+  auto* creating = new CustomerSaleField(unbound, QStringLiteral("org-1"), window.get());
+  creating->setRequired(true);
+  creating->show();
+  enterRut(creating, QStringLiteral("1-9"));
+  lookup->byRut.last().resolve(CustomerLookup::notFound());
+  settle();
+  EXPECT_EQ(creating->errorText(), QStringLiteral("La creación de clientes aún no está disponible en este terminal."));
 }
 
 TEST_F(CustomerFieldTest, RemovingTheChoiceShowsWhatTheRequiredFlagAsks) {

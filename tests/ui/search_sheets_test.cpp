@@ -256,18 +256,32 @@ TEST_F(SheetsTest, PickerFieldsOpenTheirSheetAndReportChoices) {
   EXPECT_EQ(clears, 1);
 }
 
-// Where no feature binds the search sources the fields still build; opening one shows
-// nothing and leaves the field as it was.
-TEST_F(SheetsTest, PickerFieldsWithoutTheirSourceBuildAndOpenNothing) {
-  Scope bare;
-  ProductPickerField product(bare, QStringLiteral("org-1"), window.get());
-  CustomerPickerField customer(bare, QStringLiteral("org-1"), window.get());
-  ActecoPickerField acteco(bare, window.get());
-  for (PickerField* field : std::initializer_list<PickerField*>{&product, &customer, &acteco}) {
+// Until the catalogue, the customer register and the settings feature bind their
+// sources, each picker still opens and says in its sheet that this part is not
+// available on this terminal yet; nothing is chosen.
+TEST_F(SheetsTest, PickerFieldsWithoutTheirFeatureSayItIsNotAvailableYet) {
+  Scope unbound;
+  unbound.overrideValue<Clock>(clockProvider, clock);
+  ProductPickerField product(unbound, QStringLiteral("org-1"), window.get());
+  CustomerPickerField customer(unbound, QStringLiteral("org-1"), window.get());
+  ActecoPickerField acteco(unbound, window.get());
+  const std::pair<PickerField*, QString> cases[] = {
+      {&product, QStringLiteral("Error al cargar productos: El catálogo de productos aún no está disponible en este "
+                                "terminal.")},
+      {&customer, QStringLiteral("Error al cargar clientes: La búsqueda de clientes aún no está disponible en este "
+                                 "terminal.")},
+      {&acteco, QStringLiteral("Error al cargar el catálogo: El catálogo de giros aún no está disponible en este "
+                               "terminal.")},
+  };
+  for (const auto& [field, message] : cases) {
     field->show();
     QTest::mouseClick(field->frame(), Qt::LeftButton);
-    test::flushEvents();
-    EXPECT_EQ(openSheet(), nullptr) << field->displayedText().toStdString();
+    BottomSheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr) << field->displayedText().toStdString();
+    settle();
+    EXPECT_EQ(qobject_cast<SearchSheetBase*>(sheet->content())->message(), message);
+    sheet->dismiss();
+    settle();
     EXPECT_TRUE(field->valueText().isEmpty());
   }
 }

@@ -43,17 +43,14 @@ TEST(Rut, Normalises) {
   }
 }
 
-TEST(Rut, CheckDigit) {
-  const struct {
-    const char* text;
-    bool valid;
-  } cases[] = {
-      {"12.345.678-5", true},  {"12345678-4", false}, {"1.000.005-k", true}, {"1000005-0", false},
-      {"1.000.013-0", true},   {"1000013-K", false},  {"11111111-1", true},  {"7654321-6", true},
-      {"6-K", true},           {"6", false},          {"", false},           {"ab.cd-e", false},
-      {"12.3x5.678-5", false},
+TEST(Rut, ChecksTheCheckCharacter) {
+  const std::pair<const char*, bool> cases[] = {
+      {"12.345.678-5", true}, {"12345678-4", false}, {"10.000.013-k", true}, {"10000013-0", false},
+      {"10.000.004-0", true}, {"6-K", true},          {"11111111-1", true},   {"7.654.321-K", false},
+      {"7654321-6", true},    {"012345678-5", false}, {"1234567890-1", false}, {"12A45678-5", false},
+      {"", false},            {"5", false},           {"12345678-", false}, {"6-k", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(hasValidRutCheckDigit(QString::fromUtf8(c.text)), c.valid) << c.text;
+  for (const auto& [text, valid] : cases) EXPECT_EQ(isValidRut(QString::fromUtf8(text)), valid) << text;
 }
 
 TEST(InternalCode, SixteenDigitsEveryDigitReachable) {

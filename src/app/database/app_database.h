@@ -41,7 +41,7 @@ class BrandsDao;
 class AppDatabase : public QObject, public AppDatabaseBase {
   Q_OBJECT
  public:
-  static constexpr int schemaVersion = 52;
+  static constexpr int schemaVersion = 53;
   static QString fileName() { return QStringLiteral("pelmar_db.sqlite"); }
   // "pelmar_db.sqlite" in the user's documents folder; empty when the platform has none.
   static QString defaultPath();

@@ -176,6 +176,13 @@ void upgradeSchema(SqliteConnection& c, int from, int to) {
     m.drop("products", "brand");
     ProductsDao::refreshSearchColumns(c);
   }
+  if (from >= 10 && from < 53) m.add("sii_dte_local", {"refusals", "xml_saved"});
+  if (from >= 24 && from < 53) m.add("manual_invoices_local", {"refusals"});
+  if (from >= 2 && from < 53) {
+    // Sales completed before the counter kept this mark were shown when they closed.
+    m.add("local_sales", {"outcome_shown"});
+    m.sql({"UPDATE local_sales SET outcome_shown = 1 WHERE status = 'completed'"});
+  }
 
   if (from < 43) ProductsDao::refreshSearchColumns(c);
   if (from < 44) ServicesDao::refreshSearchColumns(c);

@@ -102,11 +102,67 @@ void createSchema(SqliteConnection& c) {
   seedCities(c);
 }
 
-void prepareSchema(SqliteConnection& c) {
-  const int stored = c.userVersion();
-  if (stored == kSchemaVersion) return;
+bool hasProductSearchIndex(SqliteConnection& c) {
+  Statement st = c.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'products_fts'"));
+  return st.step();
+}
+
+void ensureProductSearchIndex(SqliteConnection& c) {
+  if (hasProductSearchIndex(c)) return;
+  // External content: the index holds only the trigrams and reads the text from
+  // `products` by rowid. detail=none keeps it small and cheap to write; a query asks
+  // for every trigram of a word, which can only narrow the rows, and the word's LIKE
+  // condition on `products` still decides. A changed row is re-indexed only when its
+  // search text changed. (A REPLACE into `products` without recursive triggers leaves
+  // the replaced row's trigrams behind; they can only widen what the index lets
+  // through, which the LIKE condition then drops.)
+  // Triggers left behind by an index that was dropped alone would fail every write to
+  // `products`: they are made anew with it.
+  runAll(c, {"DROP TRIGGER IF EXISTS products_fts_insert", "DROP TRIGGER IF EXISTS products_fts_delete",
+             "DROP TRIGGER IF EXISTS products_fts_update",
+             "CREATE VIRTUAL TABLE products_fts USING fts5(search_text, content='products', content_rowid='rowid', "
+             "tokenize='trigram', detail=none, columnsize=0)",
+             "CREATE TRIGGER products_fts_insert AFTER INSERT ON products BEGIN "
+             "INSERT INTO products_fts(rowid, search_text) VALUES (new.rowid, new.search_text); END",
+             "CREATE TRIGGER products_fts_delete AFTER DELETE ON products BEGIN "
+             "INSERT INTO products_fts(products_fts, rowid, search_text) VALUES ('delete', old.rowid, old.search_text); "
+             "END",
+             "CREATE TRIGGER products_fts_update AFTER UPDATE OF search_text ON products "
+             "WHEN old.search_text IS NOT new.search_text BEGIN "
+             "INSERT INTO products_fts(products_fts, rowid, search_text) VALUES ('delete', old.rowid, old.search_text); "
+             "INSERT INTO products_fts(rowid, search_text) VALUES (new.rowid, new.search_text); END",
+             "INSERT INTO products_fts(products_fts) VALUES ('rebuild')"});
+}
+
+namespace {
+
+// Runs `body` in one transaction: committed when it returns, rolled back when it throws.
+template <class Body>
+void atomically(SqliteConnection& c, Body&& body) {
   c.exec(QStringLiteral("BEGIN IMMEDIATE"));
   try {
+    body();
+    c.exec(QStringLiteral("COMMIT"));
+  } catch (...) {
+    if (c.inTransaction()) {
+      try {
+        c.exec(QStringLiteral("ROLLBACK"));
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+}
+
+}  // namespace
+
+void prepareSchema(SqliteConnection& c) {
+  const int stored = c.userVersion();
+  if (stored == kSchemaVersion) {
+    if (!hasProductSearchIndex(c)) atomically(c, [&] { ensureProductSearchIndex(c); });
+    return;
+  }
+  atomically(c, [&] {
     if (stored == 0) {
       createSchema(c);
     } else if (stored < kSchemaVersion) {
@@ -120,18 +176,10 @@ void prepareSchema(SqliteConnection& c) {
                           .arg(stored)
                           .arg(kSchemaVersion));
     } else {
+      ensureProductSearchIndex(c);
       c.setUserVersion(kSchemaVersion);
     }
-    c.exec(QStringLiteral("COMMIT"));
-  } catch (...) {
-    if (c.inTransaction()) {
-      try {
-        c.exec(QStringLiteral("ROLLBACK"));
-      } catch (...) {
-      }
-    }
-    throw;
-  }
+  });
 }
 
 }  // namespace morvia::db

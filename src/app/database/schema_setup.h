@@ -5,13 +5,14 @@
 
 namespace morvia::db {
 
-inline constexpr int kSchemaVersion = 52;
+inline constexpr int kSchemaVersion = 53;
 
 // Runs on a freshly opened connection, before any other statement. A file without
 // schema (user version 0) is created; an older one is upgraded. Either runs together
 // with its user_version write in one transaction, so a failure leaves the file as it
 // was and the next opening starts over. A file of a newer version is left at its own
-// version, untouched.
+// version, untouched. Files of this version get the product search index when they
+// lack it.
 void prepareSchema(SqliteConnection& c);
 
 // The creation step: every table in creation order, index rows 1 to 14, the seeds.
@@ -26,6 +27,12 @@ void createV3Indexes(SqliteConnection& c);
 void seedParameters(SqliteConnection& c);
 void seedPaymentKinds(SqliteConnection& c);
 void seedCities(SqliteConnection& c);
+
+// The trigram index over the products' folded search text (`products_fts`), created and
+// filled when the file lacks it. Triggers on `products` keep it in step with every write,
+// whoever makes it; it sits beside the versioned schema and does not change its version.
+void ensureProductSearchIndex(SqliteConnection& c);
+bool hasProductSearchIndex(SqliteConnection& c);
 
 // The upgrade steps from `from` to `to` (migrations.cpp).
 void upgradeSchema(SqliteConnection& c, int from, int to);

@@ -1,7 +1,7 @@
 #pragma once
 // What the shared pickers and the customer field need from the catalogue, the customer
-// register and the activity-code catalogue. The features that own those provide the real
-// implementations by overriding the providers below at start-up; tests use fakes.
+// register and the activity-code catalogue. The features that own those bind the real
+// implementations in their registration; tests use fakes.
 #include "core/providers/scope.h"
 #include "domain/catalog_entities.h"
 
@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
-#include <string>
 
 class QImage;
 
@@ -60,37 +58,26 @@ class ProductImageSource {
   virtual QFuture<QImage> load(const QString& path, int bucket) = 0;
 };
 
-namespace lookups_detail {
-template <class T>
-std::shared_ptr<T> unwired(const char* what) {
-  throw std::logic_error(std::string(what) + " is provided by the feature that owns it (override it at start-up)");
-}
-}  // namespace lookups_detail
+// Until the catalogue, the customer register and the settings feature bind the real
+// sources, the defaults below stand in: every call fails with a FeatureUnavailable whose
+// message tells the user that this part is not available on this terminal yet, and the
+// pictures show their fallback.
+std::shared_ptr<ProductPickerSource> productPickerStandIn();
+std::shared_ptr<CustomerPickerSource> customerPickerStandIn();
+std::shared_ptr<ActecoCatalog> actecoCatalogStandIn();
+std::shared_ptr<CustomerLookupService> customerLookupStandIn();
+std::shared_ptr<ProductImageSource> productImageStandIn();
 
-inline const Provider<ProductPickerSource> productPickerSourceProvider{
-    [](Scope&) { return lookups_detail::unwired<ProductPickerSource>("productPickerSourceProvider"); },
-    "productPickerSourceProvider"};
+inline const Provider<ProductPickerSource> productPickerSourceProvider{[](Scope&) { return productPickerStandIn(); },
+                                                                       "productPickerSourceProvider"};
 inline const Provider<CustomerPickerSource> customerPickerSourceProvider{
-    [](Scope&) { return lookups_detail::unwired<CustomerPickerSource>("customerPickerSourceProvider"); },
-    "customerPickerSourceProvider"};
-inline const Provider<ActecoCatalog> actecoCatalogProvider{
-    [](Scope&) { return lookups_detail::unwired<ActecoCatalog>("actecoCatalogProvider"); }, "actecoCatalogProvider"};
+    [](Scope&) { return customerPickerStandIn(); }, "customerPickerSourceProvider"};
+inline const Provider<ActecoCatalog> actecoCatalogProvider{[](Scope&) { return actecoCatalogStandIn(); },
+                                                           "actecoCatalogProvider"};
 inline const Provider<CustomerLookupService> customerLookupServiceProvider{
-    [](Scope&) { return lookups_detail::unwired<CustomerLookupService>("customerLookupServiceProvider"); },
-    "customerLookupServiceProvider"};
-inline const Provider<ProductImageSource> productImageSourceProvider{
-    [](Scope&) { return lookups_detail::unwired<ProductImageSource>("productImageSourceProvider"); },
-    "productImageSourceProvider"};
-
-// The image service when one is bound, else null: product pictures then show their
-// fallback instead of the screen failing to open.
-inline std::shared_ptr<ProductImageSource> productImagesIfBound(Scope& scope) {
-  try {
-    return scope.read(productImageSourceProvider);
-  } catch (const std::logic_error&) {
-    return nullptr;
-  }
-}
+    [](Scope&) { return customerLookupStandIn(); }, "customerLookupServiceProvider"};
+inline const Provider<ProductImageSource> productImageSourceProvider{[](Scope&) { return productImageStandIn(); },
+                                                                     "productImageSourceProvider"};
 
 }  // namespace morvia
 

@@ -52,8 +52,9 @@ QStringList RawFile::indexNames() {
 }
 
 QStringList RawFile::tableNames() {
-  return rows(QStringLiteral(
-      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+  // The product search index (a virtual table and its shadow tables) is not one of them.
+  return rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                             "AND name NOT LIKE 'products_fts%' ORDER BY name"));
 }
 
 QStringList RawFile::schemaDump() {

@@ -55,6 +55,7 @@ class RawFile {
   int userVersion() { return one(QStringLiteral("PRAGMA user_version")).toInt(); }
   QStringList columnsOf(const QString& table);
   QStringList indexNames();
+  // The tables of the schema (the product search index is not counted among them).
   QStringList tableNames();
   // The whole schema as stored, for before/after comparisons.
   QStringList schemaDump();

@@ -49,14 +49,15 @@ const Added kAdded[] = {
     {"sii_emisor_config", "tax_rate_pct", 33}, {"sii_emisor_config", "cert_material_enc", 42},
     {"sii_emisor_config", "sells", 44}, {"sii_emisor_config", "scale_encoding", 46},
     {"sii_emisor_config", "pos_layout", 50},
-    {"sii_dte_local", "internal_code", 26},
+    {"sii_dte_local", "internal_code", 26}, {"sii_dte_local", "refusals", 53}, {"sii_dte_local", "xml_saved", 53},
+    {"local_sales", "outcome_shown", 53},
     {"parameters", "blind_cash_count", 34}, {"parameters", "require_open_shift", 34},
     {"parameters", "commitment_notify_days_before", 37},
     {"local_payments", "change_cents", 31},
     {"services", "search_name", 44}, {"services", "search_text", 44},
     {"customers", "tags", 40},
     {"manual_invoices_local", "sale_local_id", 25}, {"manual_invoices_local", "internal_code", 26},
-    {"manual_invoices_local", "detalle_product_ids_json", 27},
+    {"manual_invoices_local", "detalle_product_ids_json", 27}, {"manual_invoices_local", "refusals", 53},
 };
 // The seven columns that the version-20 invoice table still lacked.
 const std::set<QString> kInvoiceColumnsAfter20 = {"giro",   "direccion",    "comuna",          "ciudad",
@@ -146,14 +147,20 @@ void buildOldFile(const QString& path, int version) {
   file.exec("INSERT INTO products (id, org_id, sku, name, barcode, unit_price_cents, created_at, updated_at) "
             "VALUES ('p1', 'o1', 'SKU-1', 'Leche Entera', '780123', 129000, 1700000000, 1700000000)");
   if (version < 3) file.exec("UPDATE products SET category = 'cat-9'");
-  if (version >= 3) file.exec("UPDATE products SET brand = 'Marca vieja'");
+  if (version >= 3 && version < 52) file.exec("UPDATE products SET brand = 'Marca vieja'");
   if (version >= 51) {
     file.exec("INSERT INTO brands (id, org_id, name, updated_at) VALUES ('b1', 'o1', 'Soprole', 1700000000)");
     file.exec("UPDATE products SET brand_id = 'b1'");
   }
-  if (version >= 2)
+  // From 52 on no upgrade step rebuilds the search columns: the program had written them.
+  if (version >= 52)
+    file.exec("UPDATE products SET search_name = 'leche entera', search_text = 'leche entera soprole sku-1 780123'");
+  if (version >= 2) {
     file.exec("INSERT INTO local_sales (id, store_id, device_id, created_at, updated_at) "
               "VALUES ('s1', 'st', 'd1', 1700000000, 1700000000)");
+    file.exec("INSERT INTO local_sales (id, store_id, device_id, status, created_at, updated_at) "
+              "VALUES ('s2', 'st', 'd1', 'completed', 1700000000, 1700000000)");
+  }
   if (version == 8) file.exec("INSERT INTO sii_emisor_config (org_id) VALUES ('o1')");
   if (version >= 9) file.exec("INSERT INTO sii_emisor_config (org_id, updated_at) VALUES ('o1', 1700000000)");
   if (version >= 16)
@@ -181,7 +188,7 @@ TEST_P(MigrationTest, UpgradeReachesTheCurrentColumnsIndexesAndKeepsRows) {
   }
   RawFile file(path());
   RawFile fresh(freshPath);
-  EXPECT_EQ(file.userVersion(), 52);
+  EXPECT_EQ(file.userVersion(), 53);
   EXPECT_EQ(file.tableNames(), fresh.tableNames()) << "tables of earlier schemas are gone";
   for (const QString& table : fresh.tableNames())
     EXPECT_EQ(file.columnsOf(table), fresh.columnsOf(table)) << table.toStdString();
@@ -194,7 +201,9 @@ TEST_P(MigrationTest, UpgradeReachesTheCurrentColumnsIndexesAndKeepsRows) {
   EXPECT_EQ(file.one("SELECT search_name FROM products"), "leche entera");
   EXPECT_EQ(file.one("SELECT search_text FROM products"),
             from >= 51 ? "leche entera soprole sku-1 780123" : "leche entera sku-1 780123");
-  EXPECT_EQ(file.one("SELECT COUNT(*) FROM local_sales"), from >= 2 ? "1" : "0");
+  EXPECT_EQ(file.one("SELECT COUNT(*) FROM local_sales"), from >= 2 ? "2" : "0");
+  // The sales completed before the upgrade were shown when they closed; no notice of them.
+  if (from >= 2) EXPECT_EQ(file.one("SELECT group_concat(id || '=' || outcome_shown) FROM local_sales"), "s1=0,s2=1");
   // Steps 9 and 24 rebuild their tables from scratch.
   EXPECT_EQ(file.one("SELECT COUNT(*) FROM sii_emisor_config"), from >= 9 ? "1" : "0");
   EXPECT_EQ(file.one("SELECT COUNT(*) FROM manual_invoices_local"), from >= 24 ? "1" : "0");
@@ -207,12 +216,12 @@ TEST_P(MigrationTest, UpgradeReachesTheCurrentColumnsIndexesAndKeepsRows) {
   EXPECT_EQ(file.one("SELECT COUNT(*) FROM parameters"), from < 13 ? "1" : "0");
 
   const QString lines = log();
-  const qsizetype start = lines.indexOf(QStringLiteral("[db] migración de esquema %1 → 52").arg(from));
+  const qsizetype start = lines.indexOf(QStringLiteral("[db] migración de esquema %1 → 53").arg(from));
   ASSERT_NE(start, -1) << lines.toStdString();
   EXPECT_GT(lines.indexOf(QStringLiteral("[db] migración de esquema terminada")), start);
 }
 
-INSTANTIATE_TEST_SUITE_P(OldVersions, MigrationTest, ::testing::Values(1, 2, 8, 9, 14, 20, 24, 30, 36, 40, 43, 51));
+INSTANTIATE_TEST_SUITE_P(OldVersions, MigrationTest, ::testing::Values(1, 2, 8, 9, 14, 20, 24, 30, 36, 40, 43, 51, 52));
 
 TEST_F(DbTest, UpgradeFrom51OnlyDropsTheOldBrandColumnAndRefreshesSearch) {
   buildOldFile(path(), 51);

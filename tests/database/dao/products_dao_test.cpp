@@ -3,6 +3,7 @@
 #include "database/daos/brands_dao.h"
 #include "database/daos/products_dao.h"
 #include "database/daos/services_dao.h"
+#include "database/schema_setup.h"
 #include "db_fixture.h"
 
 using namespace morvia;
@@ -314,15 +315,111 @@ TEST_F(ProductsDaoTest, IdListsOfEveryLengthShareOneStatementAndTheCacheIsBounde
   for (int n = 0; n < 500; ++n) get(db().rawSelect(QStringLiteral("SELECT %1 AS n").arg(n)));
   EXPECT_EQ(prepared(), before);
 
-  // 500 different texts through the cache: it keeps at most its capacity.
+  // 500 different texts through the cache: it keeps at most its capacity. The product
+  // search index keeps a few statements of its own on the connection, outside the cache.
+  const int own =
+      prepared() - static_cast<int>(get(db().read([](SqliteConnection& c) { return c.cachedStatementCount(); })));
   get(db().read([](SqliteConnection& c) {
     for (int n = 0; n < 500; ++n) c.prepare(QStringLiteral("SELECT %1 AS n").arg(n)).step();
   }));
-  EXPECT_LE(prepared(), static_cast<int>(SqliteConnection::statementCacheCapacity));
+  EXPECT_LE(prepared(), static_cast<int>(SqliteConnection::statementCacheCapacity) + own);
   EXPECT_EQ(get(db().read([](SqliteConnection& c) { return c.cachedStatementCount(); })),
             SqliteConnection::statementCacheCapacity);
   // Evicted texts are prepared again when asked for.
   EXPECT_EQ(get(dao().findByIds(all.mid(10, 3))).size(), 3);
+}
+
+// The word search narrows through the trigram index when a word has three or more
+// literal characters. Over a generated catalogue (accents, upper case, punctuation,
+// short words, repeated names, inactive rows, another organisation), every query gives
+// the same rows in the same order, and the same counts and pages, as the LIKE conditions
+// alone on a copy of the file without the index.
+TEST_F(ProductsDaoTest, TrigramIndexGivesExactlyTheRowsAndOrderOfTheLikeConditions) {
+  const QStringList nouns = {"Leche", "Café", "Té", "Jugo", "Ñoquis", "Pan", "Atún", "Azúcar", "Crème", "Ají"};
+  const QStringList kinds = {"Entera", "Descremada", "Orgánico", "Light", "Extra-Fino", "100% Natural", "al_dente",
+                             "Sin Lactosa", "Ñandú", "\"Premium\""};
+  const QStringList paths = {"Lácteos / Leches", "Despensa / Granos", "Bebidas / Jugos", "Aseo"};
+  QList<ProductsCompanion> rows;
+  for (int i = 0; i < 600; ++i) {
+    P p{.id = QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')),
+        .name = nouns[i % nouns.size()] + QLatin1Char(' ') + kinds[(i / 7) % kinds.size()] +
+                (i % 3 == 0 ? QString() : QStringLiteral(" %1g").arg(100 + i % 40)),
+        .org = i % 11 == 0 ? QStringLiteral("o2") : QStringLiteral("o1"),
+        .active = i % 13 != 0};
+    if (i % 4 != 3) p.path = paths[i % paths.size()];
+    if (i % 5 == 0) p.barcode = QStringLiteral("780%1").arg(i * 37, 6, 10, QLatin1Char('0'));
+    rows << product(p);
+  }
+  get(dao().upsertAll(rows));
+
+  const QStringList queries = {
+      "leche", "LECHE entera", "cafe", "café", "te", "té light", "ñoquis", "noquis", "atun extra-fino", "100%",
+      "100% natural", "al_dente", "al_", "dente al", "lact", "lacteos leches", "sin lactosa", "zzz", "ch", "a",
+      "jugo 12", "780", "p0", "\"premium\"", "premium", "extra fino", "leche leche", "  descremada   leche  ",
+      "crème", "creme", "ají", "ñandú ñan", "e n"};
+  struct Result {
+    std::vector<QStringList> plain, wildcards, pages;
+    std::vector<qint64> counts;
+  };
+  auto run = [&](SqliteConnection& c) {
+    Result r;
+    for (const QString& q : queries) {
+      r.plain.push_back(ids(ProductsDao::search(c, QStringLiteral("o1"), q, LikeText::plain)));
+      r.wildcards.push_back(ids(ProductsDao::search(c, QStringLiteral("o1"), q, LikeText::wildcards)));
+      r.pages.push_back(ids(ProductsDao::searchPaged(c, QStringLiteral("o1"), q, 7, 3)));
+      r.counts.push_back(ProductsDao::searchCount(c, QStringLiteral("o1"), q));
+    }
+    return r;
+  };
+  const Result indexed = get(db().read([&](SqliteConnection& c) {
+    EXPECT_TRUE(hasProductSearchIndex(c));
+    return run(c);
+  }));
+  db().close();
+  RawFile(path()).exec("DROP TABLE products_fts");
+  Result like;
+  {
+    SqliteConnection plain(path());  // as the file is, without the opening that adds the index
+    ASSERT_FALSE(hasProductSearchIndex(plain));
+    like = run(plain);
+  }
+  reopen();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(queries.size()); ++i) {
+    const std::string q = queries[static_cast<qsizetype>(i)].toStdString();
+    EXPECT_EQ(indexed.plain[i], like.plain[i]) << q;
+    EXPECT_EQ(indexed.wildcards[i], like.wildcards[i]) << q;
+    EXPECT_EQ(indexed.pages[i], like.pages[i]) << q;
+    EXPECT_EQ(indexed.counts[i], like.counts[i]) << q;
+  }
+  EXPECT_EQ(indexed.plain[1].size(), 20) << "the comparison is not over empty results";
+}
+
+// Triggers keep the index in step with inserts, renames, deletes and replacements, and
+// an opening rebuilds it for a file that lacks it.
+TEST_F(ProductsDaoTest, TrigramIndexFollowsEveryWriteOfTheProducts) {
+  put({{.id = "a", .name = "Mermelada de frutilla"}, {.id = "b", .name = "Mermelada de durazno"}});
+  auto found = [&](const char* q) { return ids(get(dao().search("o1", QString::fromUtf8(q)))); };
+  EXPECT_EQ(found("frutilla"), QStringList{"a"});
+  put({{.id = "a", .name = "Mermelada de mora"}});
+  EXPECT_EQ(found("frutilla"), QStringList{});
+  EXPECT_EQ(found("mora"), QStringList{"a"});
+  get(dao().deleteById("b"));
+  EXPECT_EQ(found("mermelada"), QStringList{"a"});
+  ASSERT_EQ(failureOf(db().rawStatement(QStringLiteral("INSERT OR REPLACE INTO products (id, org_id, sku, name, unit_price_cents, "
+                                       "search_name, search_text, created_at, updated_at) VALUES ('a', 'o1', 'A', "
+                                       "'Dulce de leche', 0, 'dulce de leche', 'dulce de leche a', 0, 0)"))), std::nullopt);
+  EXPECT_EQ(found("mermelada"), QStringList{});
+  EXPECT_EQ(found("dulce"), QStringList{"a"});
+
+  db().close();
+  RawFile(path()).exec("DROP TABLE products_fts");
+  reopen();
+  EXPECT_EQ(found("dulce"), QStringList{"a"});
+  RawFile file(path());
+  EXPECT_EQ(file.one("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'products_fts%'"), "7")
+      << "the index and its three triggers are back";
+  EXPECT_EQ(file.one("SELECT COUNT(*) FROM products_fts('\"dul\"')"), "1");
+  EXPECT_EQ(file.userVersion(), 52);
 }
 
 }  // namespace

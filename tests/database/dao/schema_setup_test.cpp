@@ -1,4 +1,4 @@
-// Opening: creation at version 52 with indexes and seeds, lazy opening, newer files,
+// Opening: creation at version 53 with indexes and seeds, lazy opening, newer files,
 // and creation that fails part-way.
 #include "database/daos/reference_daos.h"
 #include "database/daos/parameters_dao.h"
@@ -24,10 +24,10 @@ const QStringList kIndexes = {
 
 class SchemaSetupTest : public DbTest {};
 
-TEST_F(SchemaSetupTest, NewFileHasVersion52TablesIndexesAndSeeds) {
+TEST_F(SchemaSetupTest, NewFileHasVersion53TablesIndexesAndSeeds) {
   EXPECT_EQ(get(db().paymentKindsDao().getAll()).size(), 8);
   RawFile file(path());
-  EXPECT_EQ(file.userVersion(), 52);
+  EXPECT_EQ(file.userVersion(), 53);
   EXPECT_EQ(file.tableNames().size(), 26);
   EXPECT_EQ(file.indexNames(), kIndexes);
   EXPECT_EQ(file.rows(QStringLiteral("SELECT * FROM parameters")), QStringList{"1|100|1|3|0"});
@@ -79,7 +79,7 @@ TEST_F(SchemaSetupTest, NewerFileOpensWithoutSchemaChangeAndKeepsItsVersion) {
   EXPECT_EQ(get(db().rawSelect(QStringLiteral("SELECT x FROM future_table"))).size(), 0);
   db().close();
   RawFile file(path());
-  EXPECT_EQ(file.userVersion(), 60) << "stamping 52 would hide the newer program's upgrade steps";
+  EXPECT_EQ(file.userVersion(), 60) << "stamping 53 would hide the newer program's upgrade steps";
   EXPECT_EQ(file.schemaDump(), before);
   const QString lines = log();
   // Nothing ran, so only the warning is logged (no migration that "ended").
@@ -104,7 +104,7 @@ TEST_F(SchemaSetupTest, CreationThatFailsPartWayLeavesTheFileAsItWasAndIsRepeate
     file.exec("DROP TABLE idx_local_sales_sync");
   }
   EXPECT_EQ(get(db().citiesDao().getAll()).size(), 32) << "the same object opens again at its next statement";
-  EXPECT_EQ(RawFile(path()).userVersion(), 52);
+  EXPECT_EQ(RawFile(path()).userVersion(), 53);
 }
 
 TEST_F(SchemaSetupTest, ProviderBuildsOneDatabaseOnTheOverriddenPathAndClosesItOnDispose) {

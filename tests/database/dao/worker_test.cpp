@@ -6,6 +6,7 @@
 #include <QtCore/QThread>
 
 #include <atomic>
+#include <deque>
 
 using namespace morvia;
 using namespace morvia::db;
@@ -255,6 +256,60 @@ TEST_F(WorkerTest, FailingWatchQueryDeliversTheErrorAndKeepsWatching) {
   get(insert(QStringLiteral("a")));
   ASSERT_TRUE(seen.waitFor(1));
   EXPECT_EQ(seen.values.front(), 7);
+}
+
+// Reads chained with QFuture::then as the data-access objects and features chain them,
+// from the thread that owns the executor, while the worker finishes earlier reads. Each
+// continuation must run exactly once; a future finished by the worker while the caller
+// attaches to it used to run its continuation twice (the second time over a promise
+// already moved away, which crashed). Two callers at once, each on its own thread and
+// event loop with its own executor over the same file.
+int chainReads(const QString& file, int reads) {
+  QueryExecutor executor([file] { return std::make_unique<SqliteConnection>(file); });
+  std::atomic<int> runs{0};
+  std::deque<QFuture<int>> posted;
+  std::vector<QFuture<int>> chained;
+  chained.reserve(static_cast<std::size_t>(reads));
+  auto chain = [&](QFuture<int> f) {
+    chained.push_back(f.then(QtFuture::Launch::Sync, [&runs](int v) {
+      runs.fetch_add(1);
+      return v + 1;
+    }));
+  };
+  for (int i = 0; i < reads; ++i) {
+    posted.push_back(executor.read([i](SqliteConnection&) { return i; }));
+    // Attach while the worker is finishing the read: right after it shows as finished
+    // when it is finished elsewhere, or after a bounded spin when it is not.
+    for (int spin = 0; spin < 2000 && !posted.back().isFinished(); ++spin) {
+    }
+    chain(posted.front());
+    posted.pop_front();
+    if (i % 256 == 255) morvia::test::waitUntil([&] { return chained.back().isFinished(); });
+  }
+  while (!posted.empty()) {
+    chain(posted.front());
+    posted.pop_front();
+  }
+  const bool settled = morvia::test::waitUntil([&] {
+    return std::all_of(chained.begin(), chained.end(), [](const QFuture<int>& f) { return f.isFinished(); });
+  });
+  executor.close();
+  if (!settled) return -1;
+  for (int i = 0; i < reads; ++i)
+    if (chained[static_cast<std::size_t>(i)].result() != i + 1) return -2;
+  return runs.load();
+}
+
+TEST(WorkerStressTest, ContinuationsChainedOnReadsRunOnceFromTwoThreads) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("stress.sqlite"));
+  constexpr int kReads = 20000;
+  std::atomic<int> otherRuns{-3};
+  std::unique_ptr<QThread> other(QThread::create([&] { otherRuns = chainReads(file, kReads); }));
+  other->start();
+  EXPECT_EQ(chainReads(file, kReads), kReads);
+  other->wait();
+  EXPECT_EQ(otherRuns.load(), kReads);
 }
 
 }  // namespace

@@ -153,6 +153,7 @@ TEST(SchemaDdl, EveryDefaultOfTheSchema) {
       {"sii_emisor_config.cert_material_enc", "''"}, {"sii_emisor_config.cert_holder_name", "''"},
       {"sii_emisor_config.cert_holder_rut", "''"},
       {"sii_dte_local.dte_code", "39"}, {"sii_dte_local.status", "'pending'"}, {"sii_dte_local.reported", "0"},
+      {"sii_dte_local.refusals", "0"}, {"sii_dte_local.xml_saved", "0"}, {"local_sales.outcome_shown", "0"},
       {"device_info_local.store_name", "''"}, {"device_info_local.store_address", "''"},
       {"device_info_local.active", "1"}, {"device_info_local.os", "''"},
       {"device_info_local.environment", "'production'"},
@@ -170,6 +171,7 @@ TEST(SchemaDdl, EveryDefaultOfTheSchema) {
       {"manual_invoices_local.fma_pago", "1"}, {"manual_invoices_local.detalle_json", "'[]'"},
       {"manual_invoices_local.referencias_json", "'[]'"}, {"manual_invoices_local.detalle_product_ids_json", "'[]'"},
       {"manual_invoices_local.status", "'pending'"}, {"manual_invoices_local.reported", "0"},
+      {"manual_invoices_local.refusals", "0"},
       {"local_shifts.cashier_name", "''"}, {"local_shifts.opening_cash_cents", "0"},
       {"customers.client_type", "'person'"}, {"customers.tags", "''"}, {"customers.active", "1"},
       {"brands.search_name", "''"}, {"brands.active", "1"},
@@ -206,10 +208,10 @@ TEST(SchemaDdl, TablesHaveTheirColumnCountsAndKeys) {
   AppDatabaseBase db;
   const std::pair<const char*, std::size_t> expected[] = {
       {"products", 29}, {"product_pack_items", 3}, {"promotions", 19}, {"promotion_rules", 10},
-      {"promotion_targets", 8}, {"local_sales", 18}, {"local_sale_promotions", 7}, {"local_sale_items", 18},
+      {"promotion_targets", 8}, {"local_sales", 19}, {"local_sale_promotions", 7}, {"local_sale_items", 18},
       {"local_sale_promotion_items", 5}, {"app_status", 3}, {"sii_folio_leases", 9}, {"sii_emisor_config", 23},
-      {"sii_dte_local", 10}, {"device_info_local", 11}, {"parameters", 5}, {"payment_kinds", 7},
-      {"local_payments", 7}, {"services", 18}, {"cities", 3}, {"manual_invoices_local", 22}, {"acteco", 2},
+      {"sii_dte_local", 12}, {"device_info_local", 11}, {"parameters", 5}, {"payment_kinds", 7},
+      {"local_payments", 7}, {"services", 18}, {"cities", 3}, {"manual_invoices_local", 23}, {"acteco", 2},
       {"local_shifts", 18}, {"local_cash_movements", 10}, {"customers", 18}, {"price_list_items", 8}, {"brands", 7}};
   const auto tables = db.allTables();
   ASSERT_EQ(tables.size(), std::size(expected));

@@ -139,7 +139,7 @@ TEST(SchemaChangeSets, ColumnMapTextFormAndEquality) {
                            "taxCents: Value.absent(), discountCents: Value.absent(), docType: Value.absent(), "
                            "soldAt: Value(2026-03-14 10:15:42.987), serverId: Value.absent(), shiftId: Value.absent(), "
                            "syncStatus: Value.absent(), createdAt: Value.absent(), updatedAt: Value.absent(), "
-                           "rowid: Value(4))"));
+                           "outcomeShown: Value.absent(), rowid: Value(4))"));
   EXPECT_EQ(namesOf(a.toColumns()), (QStringList{"id", "customer_id", "sold_at"}));
   EXPECT_TRUE(a.toColumns().find("customer_id")->isNull());
 

@@ -34,22 +34,22 @@ QString normalizeRut(const QString& text) {
   return clean.left(clean.size() - 1) + QLatin1Char('-') + clean.right(1);
 }
 
-bool hasValidRutCheckDigit(const QString& text) {
+bool isValidRut(const QString& text) {
   QString clean = normalizeRut(text);
   clean.remove(QLatin1Char('-'));
-  if (clean.size() < 2) return false;
-  const QChar given = clean.back();
+  const qsizetype bodyLength = clean.size() - 1;
+  if (bodyLength < 1 || bodyLength > 9 || clean.at(0) == QLatin1Char('0')) return false;
   int sum = 0;
   int factor = 2;
-  for (qsizetype i = clean.size() - 2; i >= 0; --i) {
+  for (qsizetype i = bodyLength - 1; i >= 0; --i) {
     const QChar c = clean.at(i);
     if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
     sum += (c.unicode() - '0') * factor;
     factor = factor == 7 ? 2 : factor + 1;
   }
   const int rest = 11 - sum % 11;
-  const QChar expected = rest == 11 ? QLatin1Char('0') : rest == 10 ? QLatin1Char('K') : QChar('0' + rest);
-  return given == expected;
+  const QChar expected = rest == 11 ? QLatin1Char('0') : rest == 10 ? QLatin1Char('K') : QChar(u'0' + rest);
+  return clean.back() == expected;
 }
 
 }  // namespace morvia

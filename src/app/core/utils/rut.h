@@ -11,9 +11,9 @@ namespace morvia {
 // verified and the body is not checked for digits.
 QString normalizeRut(const QString& text);
 
-// Whether the check character of a RUT (in any form normalizeRut accepts) matches its
-// body by the modulo-11 rule ("K" for 10, "0" for 11). A body that is empty or not all
-// digits never matches.
-bool hasValidRutCheckDigit(const QString& text);
+// True when `text`, once normalised, is a RUT whose check character fits its body: one
+// to nine digits (no leading zero) and the modulo-11 check character ("0" to "9" or
+// "K"). "12.345.678-5" and "6-k" are valid; "12345678-4" is not.
+bool isValidRut(const QString& text);
 
 }  // namespace morvia

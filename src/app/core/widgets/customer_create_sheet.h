@@ -1,6 +1,7 @@
 #pragma once
-// The customer create form as the customer field opens it. The customer register
-// provides it by overriding the provider at start-up; tests use fakes.
+// The customer create form as the customer field opens it. The customer register binds
+// it in its registration; until then the default stands in and fails visibly. Tests use
+// fakes.
 #include "core/providers/scope.h"
 #include "domain/lookup_sources.h"
 
@@ -21,8 +22,11 @@ class CustomerCreateSheet {
   virtual QFuture<std::optional<CustomerEntity>> open(QWidget* context, const QString& rut) = 0;
 };
 
+// Fails every opening with "La creación de clientes aún no está disponible en este
+// terminal.", which the customer field shows.
+std::shared_ptr<CustomerCreateSheet> customerCreateSheetStandIn();
+
 inline const Provider<CustomerCreateSheet> customerCreateSheetProvider{
-    [](Scope&) { return lookups_detail::unwired<CustomerCreateSheet>("customerCreateSheetProvider"); },
-    "customerCreateSheetProvider"};
+    [](Scope&) { return customerCreateSheetStandIn(); }, "customerCreateSheetProvider"};
 
 }  // namespace morvia

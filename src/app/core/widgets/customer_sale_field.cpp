@@ -231,10 +231,17 @@ void CustomerSaleField::openAndFocus() {
 
 bool CustomerSaleField::isEditing() const { return rut_->hasFocus(); }
 
+QString CustomerSaleField::requirementText() const {
+  if (!required_) return QString();
+  if (!customer_) return requiredMessage_;
+  if (!isValidRut(customer_->rut)) return QString::fromUtf8(kInvalidRutMessage);
+  return QString();
+}
+
 QStringList CustomerSaleField::messages() const {
   QStringList result;
   if (!error_.isEmpty()) result << error_;
-  if (required_ && !customer_) result << requiredMessage_;
+  if (const QString required = requirementText(); !required.isEmpty()) result << required;
   return result;
 }
 
@@ -355,7 +362,7 @@ void CustomerSaleField::render() {
   none_->setEnabled(!loading_);
   none_->setVisible(!required_);
   setFieldError(errorLabel_, error_);
-  setFieldError(requiredLabel_, required_ && !chosen ? requiredMessage_ : QString());
+  setFieldError(requiredLabel_, requirementText());
   // The RUT input takes the focus when it appears.
   if (inputWasHidden && !inputBox_->isHidden() && isVisible())
     QTimer::singleShot(0, this, [this] {

@@ -68,6 +68,10 @@ class CustomerSaleField : public QWidget {
   static constexpr const char* kEmptyRutMessage = "Ingresa el RUT del cliente.";
   static constexpr const char* kInvalidCheckDigitMessage =
       "El RUT no es válido: revisa el dígito verificador.";
+  // Shown while the field is required (a factura) and the chosen customer's RUT has a
+  // wrong check digit: the signed document would be refused.
+  static constexpr const char* kInvalidRutMessage =
+      "El RUT de este cliente no es válido: corrígelo o elige otro cliente para emitir la factura.";
 
   CustomerSaleField(const CustomerSaleFieldSources& sources, QString orgId, QWidget* parent = nullptr);
   CustomerSaleField(Scope& scope, QString orgId, QWidget* parent = nullptr);
@@ -97,6 +101,9 @@ class CustomerSaleField : public QWidget {
   QPushButton* noCustomerButton() const { return none_; }
   // The texts under the field (error, then the required message), as shown.
   QStringList messages() const;
+  // The required message shown now: none chosen, or a chosen customer with an invalid
+  // RUT; empty otherwise.
+  QString requirementText() const;
 
  Q_SIGNALS:
   void customerChanged(const std::optional<morvia::CustomerEntity>& customer);

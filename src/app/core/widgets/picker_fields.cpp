@@ -20,7 +20,8 @@
 namespace morvia {
 
 namespace {
-// Opening fails only when a lookup is not wired; the sheet itself shows load failures.
+// Opening fails only when the sheet cannot be built; the sheet shows load failures
+// (an unavailable source among them) itself.
 void logOpenFailure(const Failure& failure) {
   AppLogger::error(QStringLiteral("widgets"), QStringLiteral("no se pudo abrir el buscador: ") + failure.message());
 }

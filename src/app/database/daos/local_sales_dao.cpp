@@ -60,6 +60,10 @@ std::optional<LocalSale> LocalSalesDao::lastCompletedSale(SqliteConnection& c) {
                                     "ORDER BY sold_at DESC, created_at DESC LIMIT 1"));
 }
 
+void LocalSalesDao::markOutcomeShown(SqliteConnection& c, const QString& saleId) {
+  c.execute(QStringLiteral("UPDATE local_sales SET outcome_shown = 1 WHERE id = ? AND outcome_shown = 0"), saleId);
+}
+
 QList<LocalSaleWithItems> LocalSalesDao::findPendingSales(SqliteConnection& c) {
   const QList<LocalSale> sales = selectRows(
       c, tables::localSales(),

@@ -75,6 +75,8 @@ class LocalSalesDao {
   static QList<LocalSaleItem> getItemsForSale(SqliteConnection& c, const QString& saleId);
   static std::optional<LocalSale> getById(SqliteConnection& c, const QString& saleId);
   static std::optional<LocalSale> lastCompletedSale(SqliteConnection& c);
+  // The cashier has seen the sale completed.
+  static void markOutcomeShown(SqliteConnection& c, const QString& saleId);
   static QList<LocalSaleWithItems> findPendingSales(SqliteConnection& c);
   static qint64 pendingSyncCount(SqliteConnection& c);
   static QList<TopLocalProductRow> topSoldProducts(SqliteConnection& c, const QString& storeId);

@@ -5,6 +5,7 @@
 #include "database/app_database.h"
 #include "database/extensions/table_refs.h"
 #include "database/extensions/word_search.h"
+#include "database/schema_setup.h"
 #include "database/worker/typed_rows.h"
 
 #include <algorithm>
@@ -17,14 +18,40 @@ namespace {
 const TableSet kProducts{QStringLiteral("products")};
 const TableSet kPackItems{QStringLiteral("product_pack_items")};
 
+// The rows of a word search: with the trigram index when a word gives it trigrams (it
+// narrows the rows, the LIKE conditions decide), else the LIKE conditions alone. Equal
+// names keep the order of the rows in the table, on either path.
+struct SearchQuery {
+  QString from;  // up to the conditions of the organisation and the words
+  QString table;
+  QString match;
+};
+
+SearchQuery searchQuery(SqliteConnection& c, const WordSearch& words, const QString& select) {
+  const QString match = words.hasWords() && hasProductSearchIndex(c) ? words.trigramMatch() : QString();
+  if (match.isEmpty())
+    return {QStringLiteral("SELECT ") + select + QStringLiteral(" FROM products WHERE org_id = ? AND active = 1"), {}, {}};
+  const QString p = QStringLiteral("products.");
+  return {QStringLiteral("SELECT ") + select +
+              QStringLiteral(" FROM products_fts CROSS JOIN products ON products.rowid = products_fts.rowid "
+                             "WHERE products_fts MATCH ? AND products.org_id = ? AND products.active = 1"),
+          p, match};
+}
+
+int bindSearch(Statement& st, const SearchQuery& q, const QString& orgId, const WordSearch& words) {
+  int i = 1;
+  if (!q.match.isEmpty()) st.bind(i++, q.match);
+  st.bind(i++, orgId);
+  return words.bindFilter(st, i);
+}
+
 QList<Product> runSearch(SqliteConnection& c, const QString& orgId, const WordSearch& words, const QString& tail,
                          std::optional<std::pair<qint64, qint64>> page) {
-  const QString sql = QStringLiteral("SELECT * FROM products WHERE org_id = ? AND active = 1") + words.filterSql() +
-                      QStringLiteral(" ORDER BY ") + words.orderSql() + QStringLiteral("name ASC") + tail;
+  SearchQuery q = searchQuery(c, words, QStringLiteral("products.*"));
+  const QString sql = q.from + words.filterSql(q.table) + QStringLiteral(" ORDER BY ") + words.orderSql(q.table) +
+                      q.table + QStringLiteral("name ASC, ") + q.table + QStringLiteral("rowid ASC") + tail;
   Statement st = c.prepare(sql);
-  int i = 1;
-  st.bind(i++, orgId);
-  i = words.bindFilter(st, i);
+  int i = bindSearch(st, q, orgId, words);
   i = words.bindOrder(st, i);
   if (page) {
     st.bind(i++, page->first);
@@ -55,10 +82,9 @@ QList<Product> ProductsDao::searchPaged(SqliteConnection& c, const QString& orgI
 
 qint64 ProductsDao::searchCount(SqliteConnection& c, const QString& orgId, const QString& query) {
   const WordSearch words(query);
-  Statement st = c.prepare(QStringLiteral("SELECT COUNT(id) FROM products WHERE org_id = ? AND active = 1") +
-                           words.filterSql());
-  st.bind(1, orgId);
-  words.bindFilter(st, 2);
+  const SearchQuery q = searchQuery(c, words, QStringLiteral("COUNT(products.id)"));
+  Statement st = c.prepare(q.from + words.filterSql(q.table));
+  bindSearch(st, q, orgId, words);
   if (!st.step() || st.isNull(0)) return 0;
   return st.int64(0);
 }

@@ -37,6 +37,58 @@ void writeLease(SqliteConnection& c, const QString& id, qint64 dteCode, const QS
             {"id"});
 }
 
+// The document tables that hold a folio, with their key column (identifiers from this
+// fixed list only).
+struct DocumentTable {
+  const char* table;
+  const char* key;
+};
+constexpr DocumentTable kBoletaRows{"sii_dte_local", "sale_local_id"};
+constexpr DocumentTable kInvoiceRows{"manual_invoices_local", "id"};
+
+QString onRow(const DocumentTable& t, const char* statement) {
+  return QString::fromLatin1(statement).arg(QLatin1String(t.table), QLatin1String(t.key));
+}
+
+// The folio a pending document holds when its lease is still kept, else the next one of
+// the pool, recorded on the document in the caller's transaction.
+std::optional<AssignedFolio> reserveOn(SqliteConnection& c, const DocumentTable& t, const QString& key,
+                                       qint64 dteCode, const QString& environment) {
+  Statement held = c.prepare(onRow(t, "SELECT folio FROM %1 WHERE %2 = ? AND status = 'pending' AND folio IS NOT NULL"));
+  held.bind(1, key);
+  if (held.step()) {
+    const qint64 folio = held.int64(0);
+    if (const auto caf = SiiFolioDao::cafFor(c, dteCode, environment, folio)) return AssignedFolio{folio, *caf};
+  }
+  const auto taken = SiiFolioDao::assignNextFolio(c, dteCode, environment);
+  if (taken) c.execute(onRow(t, "UPDATE %1 SET folio = ? WHERE %2 = ?"), taken->folio, key);
+  return taken;
+}
+
+// The cause of a refusal: its text with every number masked, so that "El folio 502 está
+// fuera del rango" and "El folio 503 está fuera del rango" count as one cause.
+QString refusalCause(const QString& text) {
+  QString cause;
+  cause.reserve(text.size());
+  for (const QChar c : text) {
+    if (!c.isDigit()) cause += c;
+    else if (!cause.endsWith(QLatin1Char('#'))) cause += QLatin1Char('#');
+  }
+  return cause;
+}
+
+// A refusal of the same cause as the last one counts on; another cause starts again at
+// 1. The refused folio is given up: the next attempt takes a new one.
+void refuseOn(SqliteConnection& c, const DocumentTable& t, const QString& key, const QString& error) {
+  Statement last = c.prepare(onRow(t, "SELECT last_error, refusals FROM %1 WHERE %2 = ?"));
+  last.bind(1, key);
+  qint64 refusals = 1;
+  if (last.step() && last.int64(1) > 0 && refusalCause(last.text(0)) == refusalCause(error))
+    refusals = last.int64(1) + 1;
+  c.execute(onRow(t, "UPDATE %1 SET refusals = ?, last_error = ?, folio = NULL WHERE %2 = ? AND status = 'pending'"),
+            refusals, error, key);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- SiiFolioDao
@@ -94,6 +146,19 @@ void SiiFolioDao::normalizeActiveFlags(SqliteConnection& c) {
   }
 }
 
+std::optional<QString> SiiFolioDao::cafFor(SqliteConnection& c, qint64 dteCode, const QString& environment,
+                                           qint64 folio) {
+  Statement st = c.prepare(QStringLiteral("SELECT caf_b64 FROM sii_folio_leases WHERE dte_code = ? AND environment = ? "
+                                          "AND lease_start <= ? AND lease_end >= ? AND next_num > ? LIMIT 1"));
+  st.bind(1, dteCode);
+  st.bind(2, environment);
+  st.bind(3, folio);
+  st.bind(4, folio);
+  st.bind(5, folio);
+  if (!st.step()) return std::nullopt;
+  return st.text(0);
+}
+
 QFuture<std::optional<SiiFolioLease>> SiiFolioDao::activeLease(qint64 dteCode, const QString& environment) {
   return db_.read([=](SqliteConnection& c) { return SiiFolioDao::activeLease(c, dteCode, environment); });
 }
@@ -139,12 +204,26 @@ void SiiDteLocalDao::markIssued(SqliteConnection& c, qint64 dteCode, const QStri
                                           .status = QStringLiteral("issued"),
                                           .reported = reported,
                                           .lastError = std::nullopt,
-                                          .issuedAt = now}),
+                                          .issuedAt = now,
+                                          .refusals = 0,
+                                          .xmlSaved = false}),
             {"sale_local_id"});
 }
 
+// A failure other than a refusal: the count of refusals in a row ends.
 void SiiDteLocalDao::setError(SqliteConnection& c, const QString& saleId, const QString& error) {
-  c.execute(QStringLiteral("UPDATE sii_dte_local SET last_error = ? WHERE sale_local_id = ?"), error, saleId);
+  c.execute(QStringLiteral("UPDATE sii_dte_local SET last_error = ?, refusals = 0 WHERE sale_local_id = ?"), error,
+            saleId);
+}
+
+std::optional<AssignedFolio> SiiDteLocalDao::reserveFolio(SqliteConnection& c, const QString& saleId, qint64 dteCode,
+                                                          const QString& environment, const QDateTime& now) {
+  insertPending(c, saleId, now);
+  return reserveOn(c, kBoletaRows, saleId, dteCode, environment);
+}
+
+void SiiDteLocalDao::recordRefusal(SqliteConnection& c, const QString& saleId, const QString& error) {
+  refuseOn(c, kBoletaRows, saleId, error);
 }
 
 void SiiDteLocalDao::markReported(SqliteConnection& c, const QString& saleId) {
@@ -198,6 +277,32 @@ QFuture<QList<SiiDteLocalData>> SiiDteLocalDao::unreported() {
   return db_.read([](SqliteConnection& c) { return SiiDteLocalDao::unreported(c); });
 }
 
+QFuture<std::optional<AssignedFolio>> SiiDteLocalDao::reserveFolio(const QString& saleId, qint64 dteCode,
+                                                                   const QString& environment) {
+  const QDateTime now = db_.now();
+  return db_.write(kDte + kLeases, [=](SqliteConnection& c) {
+    return SiiDteLocalDao::reserveFolio(c, saleId, dteCode, environment, now);
+  });
+}
+
+QFuture<void> SiiDteLocalDao::recordRefusal(const QString& saleId, const QString& error) {
+  return db_.write(kDte, [=](SqliteConnection& c) { SiiDteLocalDao::recordRefusal(c, saleId, error); });
+}
+
+QFuture<void> SiiDteLocalDao::markXmlSaved(const QString& saleId) {
+  return db_.write(kDte, [=](SqliteConnection& c) {
+    c.execute(QStringLiteral("UPDATE sii_dte_local SET xml_saved = 1 WHERE sale_local_id = ?"), saleId);
+  });
+}
+
+QFuture<QList<SiiDteLocalData>> SiiDteLocalDao::unsavedCopies() {
+  return db_.read([](SqliteConnection& c) {
+    return selectRows(c, tables::siiDteLocal(),
+                      QStringLiteral("SELECT * FROM sii_dte_local WHERE status = 'issued' AND xml_saved = 0 AND "
+                                     "folio IS NOT NULL AND dte_xml IS NOT NULL"));
+  });
+}
+
 // ---------------------------------------------------------------- ManualInvoicesDao
 
 namespace {
@@ -234,11 +339,21 @@ void ManualInvoicesDao::markIssued(SqliteConnection& c, const ManualInvoiceData&
   row.status = QStringLiteral("issued");
   row.lastError = std::nullopt;
   row.issuedAt = now;
+  row.refusals = 0;
   upsertRow(c, tables::manualInvoicesLocal(), row, {"id"});
 }
 
 void ManualInvoicesDao::setError(SqliteConnection& c, const QString& id, const QString& error) {
-  c.execute(QStringLiteral("UPDATE manual_invoices_local SET last_error = ? WHERE id = ?"), error, id);
+  c.execute(QStringLiteral("UPDATE manual_invoices_local SET last_error = ?, refusals = 0 WHERE id = ?"), error, id);
+}
+
+std::optional<AssignedFolio> ManualInvoicesDao::reserveFolio(SqliteConnection& c, const ManualInvoiceData& invoice) {
+  insertPending(c, invoice);
+  return reserveOn(c, kInvoiceRows, invoice.id, invoice.dteCode, invoice.environment);
+}
+
+void ManualInvoicesDao::recordRefusal(SqliteConnection& c, const QString& id, const QString& error) {
+  refuseOn(c, kInvoiceRows, id, error);
 }
 
 void ManualInvoicesDao::markReported(SqliteConnection& c, const QString& id) {
@@ -297,6 +412,12 @@ QFuture<QList<ManualInvoicesLocalData>> ManualInvoicesDao::pending() {
 QFuture<QList<ManualInvoicesLocalData>> ManualInvoicesDao::unreported() {
   return db_.read([](SqliteConnection& c) { return ManualInvoicesDao::unreported(c); });
 }
+
+QFuture<std::optional<AssignedFolio>> ManualInvoicesDao::reserveFolio(const ManualInvoiceData& invoice) {
+  return db_.write(kInvoices + kLeases,
+                   [=](SqliteConnection& c) { return ManualInvoicesDao::reserveFolio(c, invoice); });
+}
+
 
 // ---------------------------------------------------------------- SiiEmisorConfigDao
 

@@ -72,12 +72,18 @@ class SiiFolioDao {
   static void saveLease(SqliteConnection& c, const NewFolioLease& lease, const QDateTime& now);
   static void saveRestoredLease(SqliteConnection& c, const RestoredFolioLease& lease, const QDateTime& now);
   static void normalizeActiveFlags(SqliteConnection& c);
+  // The CAF of the lease of that type and environment that handed out `folio`; none
+  // when no such lease is kept.
+  static std::optional<QString> cafFor(SqliteConnection& c, qint64 dteCode, const QString& environment, qint64 folio);
 
  private:
   AppDatabase& db_;
 };
 
-// One row per local sale closed with an electronic boleta.
+// One row per local sale closed with an electronic boleta. A pending row whose folio is
+// set holds that folio for its next attempt: the folio was taken in the same transaction
+// that recorded it here, and no document was signed with it yet. A signer refusal gives
+// the folio up (it stays consumed) and counts the refusals of the same cause in a row.
 class SiiDteLocalDao {
  public:
   explicit SiiDteLocalDao(AppDatabase& db) : db_(db) {}
@@ -90,6 +96,15 @@ class SiiDteLocalDao {
   QFuture<std::optional<SiiDteLocalData>> get(const QString& saleId);
   QFuture<QList<SiiDteLocalData>> pending();
   QFuture<QList<SiiDteLocalData>> unreported();
+  // In one transaction: the folio the row holds, or the next folio of the pool recorded
+  // on the row (created pending when missing); none when the pool is empty.
+  QFuture<std::optional<AssignedFolio>> reserveFolio(const QString& saleId, qint64 dteCode,
+                                                      const QString& environment);
+  // The signer refused the row's folio with `error`.
+  QFuture<void> recordRefusal(const QString& saleId, const QString& error);
+  QFuture<void> markXmlSaved(const QString& saleId);
+  // Issued rows whose XML copy on disk is not known to be written.
+  QFuture<QList<SiiDteLocalData>> unsavedCopies();
 
   static void insertPending(SqliteConnection& c, const QString& saleId, const QDateTime& now);
   static void markIssued(SqliteConnection& c, qint64 dteCode, const QString& dteXml, qint64 folio,
@@ -99,6 +114,9 @@ class SiiDteLocalDao {
   static std::optional<SiiDteLocalData> get(SqliteConnection& c, const QString& saleId);
   static QList<SiiDteLocalData> pending(SqliteConnection& c);
   static QList<SiiDteLocalData> unreported(SqliteConnection& c);
+  static std::optional<AssignedFolio> reserveFolio(SqliteConnection& c, const QString& saleId, qint64 dteCode,
+                                                   const QString& environment, const QDateTime& now);
+  static void recordRefusal(SqliteConnection& c, const QString& saleId, const QString& error);
 
  private:
   AppDatabase& db_;
@@ -123,6 +141,8 @@ struct ManualInvoiceData {
   std::optional<QString> saleLocalId{};
 };
 
+// Facturas and credit notes issued on the terminal. Folios of the local pool are held
+// and given up as for boletas (SiiDteLocalDao).
 class ManualInvoicesDao {
  public:
   explicit ManualInvoicesDao(AppDatabase& db) : db_(db) {}
@@ -138,6 +158,9 @@ class ManualInvoicesDao {
   QFuture<std::optional<ManualInvoicesLocalData>> getBySaleLocalId(const QString& saleId);
   QFuture<QList<ManualInvoicesLocalData>> pending();
   QFuture<QList<ManualInvoicesLocalData>> unreported();
+  // In one transaction: the folio the pending invoice holds, or the next folio of the
+  // pool recorded on it (written pending first when missing); none when the pool is empty.
+  QFuture<std::optional<AssignedFolio>> reserveFolio(const ManualInvoiceData& invoice);
 
   static void insertPending(SqliteConnection& c, const ManualInvoiceData& invoice);
   static void markIssued(SqliteConnection& c, const ManualInvoiceData& invoice, const QString& dteXml, qint64 folio,
@@ -147,6 +170,8 @@ class ManualInvoicesDao {
   static std::optional<ManualInvoicesLocalData> getBySaleLocalId(SqliteConnection& c, const QString& saleId);
   static QList<ManualInvoicesLocalData> pending(SqliteConnection& c);
   static QList<ManualInvoicesLocalData> unreported(SqliteConnection& c);
+  static std::optional<AssignedFolio> reserveFolio(SqliteConnection& c, const ManualInvoiceData& invoice);
+  static void recordRefusal(SqliteConnection& c, const QString& id, const QString& error);
 
  private:
   AppDatabase& db_;

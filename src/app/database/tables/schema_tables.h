@@ -115,7 +115,8 @@
   C(shiftId, "shift_id", Text, Opt, "")                          \
   C(syncStatus, "sync_status", Text, Def("pending"), "")         \
   C(createdAt, "created_at", DateTime, Req, "")                  \
-  C(updatedAt, "updated_at", DateTime, Req, "")
+  C(updatedAt, "updated_at", DateTime, Req, "")                  \
+  C(outcomeShown, "outcome_shown", Boolean, Def(false), "")
 
 #define MORVIA_LOCAL_SALE_PROMOTIONS_COLUMNS(C)        \
   C(id, "id", Text, Req, "")                           \
@@ -204,7 +205,9 @@
   C(reported, "reported", Boolean, Def(false), "")   \
   C(lastError, "last_error", Text, Opt, "")          \
   C(issuedAt, "issued_at", DateTime, Opt, "")        \
-  C(createdAt, "created_at", DateTime, Req, "")
+  C(createdAt, "created_at", DateTime, Req, "")      \
+  C(refusals, "refusals", Integer, Def(0), "")       \
+  C(xmlSaved, "xml_saved", Boolean, Def(false), "")
 
 #define MORVIA_DEVICE_INFO_LOCAL_COLUMNS(C)             \
   C(id, "id", Text, Req, "")                            \
@@ -291,7 +294,8 @@
   C(status, "status", Text, Def("pending"), "")                             \
   C(reported, "reported", Boolean, Def(false), "")                          \
   C(lastError, "last_error", Text, Opt, "")                                 \
-  C(issuedAt, "issued_at", DateTime, Opt, "")
+  C(issuedAt, "issued_at", DateTime, Opt, "")                               \
+  C(refusals, "refusals", Integer, Def(0), "")
 
 #define MORVIA_ACTECO_COLUMNS(C)     \
   C(codigo, "codigo", Text, Req, "") \

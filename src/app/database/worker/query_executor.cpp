@@ -5,9 +5,14 @@
 namespace morvia::db {
 
 QueryExecutor::QueryExecutor(DbWorker::Opener opener, QObject* parent)
-    : QObject(parent), worker_(std::move(opener)) {}
+    : QObject(parent), home_(QThread::currentThread()), worker_(std::move(opener)) {}
 
-QueryExecutor::~QueryExecutor() { close(); }
+QueryExecutor::~QueryExecutor() {
+  close();
+  // The jobs that ran while closing have posted their futures' completions here; they
+  // are delivered now rather than dropped with this object, which would cancel them.
+  if (QThread::currentThread() == home_) QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
 
 void QueryExecutor::close() {
   if (!closed_) {

@@ -6,11 +6,13 @@
 #include "core/providers/stream.h"
 #include "database/worker/db_worker.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
 #include <QtCore/QPromise>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QThread>
 
 #include <concepts>
 #include <exception>
@@ -51,16 +53,18 @@ class QueryExecutor : public QObject {
   ~QueryExecutor() override;
 
   // Runs `fn(SqliteConnection&)` on the worker, outside any transaction of its own.
+  // The future is finished on this object's thread (see finishHere), so call it from
+  // there and chain on it there.
   template <class F>
   auto read(F fn) -> QFuture<std::invoke_result_t<F&, SqliteConnection&>> {
     using R = std::invoke_result_t<F&, SqliteConnection&>;
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
     promise->start();
-    worker_.post([promise, fn = std::move(fn)](SqliteConnection* c, std::exception_ptr error) mutable {
+    worker_.post([this, promise, fn = std::move(fn)](SqliteConnection* c, std::exception_ptr error) mutable {
       if (c) detail::settle(*promise, fn, *c);
       else promise->setException(error);
-      promise->finish();
+      finishHere(std::move(promise));
     });
     return future;
   }
@@ -68,7 +72,8 @@ class QueryExecutor : public QObject {
   // Runs `fn` inside BEGIN IMMEDIATE ... COMMIT. When `fn` throws, or COMMIT fails,
   // everything is rolled back and nothing is published; otherwise the declared
   // tables (plus any the job marked on the connection) are published once COMMIT
-  // has succeeded, if any row changed.
+  // has succeeded, if any row changed. The future is finished as a read's is, after
+  // the publication.
   template <class F>
   auto write(TableSet tables, F fn) -> QFuture<std::invoke_result_t<F&, SqliteConnection&>> {
     using R = std::invoke_result_t<F&, SqliteConnection&>;
@@ -79,7 +84,7 @@ class QueryExecutor : public QObject {
                      SqliteConnection* c, std::exception_ptr error) mutable {
       if (!c) {
         promise->setException(error);
-        promise->finish();
+        finishHere(std::move(promise));
         return;
       }
       try {
@@ -93,7 +98,7 @@ class QueryExecutor : public QObject {
       } catch (...) {
         promise->setException(std::current_exception());
       }
-      promise->finish();
+      finishHere(std::move(promise));
     });
     return future;
   }
@@ -151,6 +156,21 @@ class QueryExecutor : public QObject {
   void tablesChanged(const QSet<QString>& tables);
 
  private:
+  // Finishes a job's promise on this object's thread. Qt 6.4's QFuture::then runs a
+  // continuation twice when it is attached while another thread finishes the future
+  // (it sees the future finished, runs the continuation, then stores it, and the
+  // finishing thread runs it again over a promise already moved away). Finishing here,
+  // where the futures are chained, orders the two for every caller. Without an
+  // application object there is no event loop to finish on, so it finishes at once.
+  template <class R>
+  void finishHere(std::shared_ptr<QPromise<R>> promise) {
+    if (home_ == QThread::currentThread() || !QCoreApplication::instance()) {
+      promise->finish();
+      return;
+    }
+    QMetaObject::invokeMethod(this, [promise = std::move(promise)] { promise->finish(); }, Qt::QueuedConnection);
+  }
+
   template <class T>
   Stream<T> startWatch(TableSet tables, std::function<T(SqliteConnection&)> query, bool distinct);
   // Runs on the worker.
@@ -158,6 +178,7 @@ class QueryExecutor : public QObject {
   // Runs on this object's thread.
   void dispatch(const TableSet& tables);
 
+  QThread* const home_;
   DbWorker worker_;
   std::vector<std::shared_ptr<WatchBase>> watches_;
   bool closed_ = false;

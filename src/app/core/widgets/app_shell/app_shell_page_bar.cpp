@@ -9,6 +9,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
 
@@ -94,6 +95,16 @@ void AppShellPageBar::paintIcon() {
   if (!button_) return;
   const QString icon = leading_ == Leading::menu ? QStringLiteral("menu") : QStringLiteral("arrow_back");
   button_->setIcon(shellIcon(icon, AppTheme::of(this).colors.onSurface, 24));
+}
+
+QWidget* underPageBar(AppRouter& router, const QString& title, QWidget* page) {
+  auto* framed = new QWidget;
+  auto* column = new QVBoxLayout(framed);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(new AppShellPageBar(router, title, {}, framed));
+  column->addWidget(page, 1);
+  return framed;
 }
 
 }  // namespace morvia

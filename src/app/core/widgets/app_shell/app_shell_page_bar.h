@@ -46,4 +46,8 @@ class AppShellPageBar : public QWidget {
   bool rendered_ = false;
 };
 
+// A page that scrolls on its own, under a bar with the route's title: on narrow windows,
+// where the module's menu column is hidden, the bar holds the button that opens it.
+QWidget* underPageBar(AppRouter& router, const QString& title, QWidget* page);
+
 }  // namespace morvia

@@ -1,6 +1,7 @@
 #include "core/widgets/app_shell/module_shell.h"
 
 #include "core/permissions/module_permissions_provider.h"
+#include "core/router/router_provider.h"
 #include "core/widgets/app_shell/app_shell.h"
 
 #include <QtWidgets/QVBoxLayout>
@@ -31,6 +32,16 @@ QList<AppShellDestination> ModuleShell::destinations() const {
   // filterSections keeps the whole list when the user may see none of it, so a module
   // with sections always has at least one entry.
   return destinationsFor(permissions_->state().filterSections(sections_));
+}
+
+QWidget* moduleFrame(Scope& scope, const RouteMatch& match, QWidget* page) {
+  if (!match.route || match.route->frame == RouteFrame::None) return page;
+  const auto module = moduleDefFor(match.route->moduleKey);
+  if (!module) return page;
+  auto* shell = new ModuleShell(scope, *scope.read(routerProvider), match.route->frameTitle, module->sections,
+                                match.matchedLocation, page);
+  shell->setProperty("moduleKey", match.route->moduleKey);
+  return shell;
 }
 
 }  // namespace morvia

@@ -15,6 +15,7 @@ class AppRouter;
 class AppShell;
 class ModulePermissionsNotifier;
 struct AppShellDestination;
+struct RouteMatch;
 
 class ModuleShell : public QWidget {
   Q_OBJECT
@@ -39,5 +40,11 @@ class ModuleShell : public QWidget {
   QList<ModuleSection> sections_;
   AppShell* shell_ = nullptr;
 };
+
+// The frame the root view puts around the page of a route that lives in a module: the
+// module's shell, titled and with the sections of the route's module as its menu (the
+// settings pages use the same frame, titled "Configuración"). A route outside any module
+// keeps its page as it is.
+QWidget* moduleFrame(Scope& scope, const RouteMatch& match, QWidget* page);
 
 }  // namespace morvia

@@ -57,7 +57,7 @@ QFuture<CustomerLookup> CustomerLookupServiceImpl::findByRut(const QString& orgI
                   [this, rut](const std::optional<db::Customer>& row) -> QFuture<CustomerLookup> {
                     if (row) return readyFuture(CustomerLookup::found(rowToEntity(*row)));
                     // A mistyped RUT costs no server call and opens no creation with it.
-                    if (!hasValidRutCheckDigit(rut)) return readyFuture(CustomerLookup::invalidCheckDigit());
+                    if (!isValidRut(rut)) return readyFuture(CustomerLookup::invalidCheckDigit());
                     return askServer(rut);
                   });
 }

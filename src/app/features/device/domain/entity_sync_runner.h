@@ -1,6 +1,7 @@
 #pragma once
 #include "core/providers/on_ui.h"
 #include "core/providers/scope.h"
+#include "core/providers/stand_in.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QString>
@@ -19,9 +20,10 @@ class EntitySyncRunner {
 };
 
 namespace detail {
-class IdleEntitySyncRunner final : public EntitySyncRunner {
+class IdleEntitySyncRunner final : public EntitySyncRunner, public StandIn {
  public:
   QFuture<void> runEntity(const QString&, const QString&) override { return readyFuture(); }
+  const char* owner() const override { return "sync_engine"; }
 };
 }  // namespace detail
 

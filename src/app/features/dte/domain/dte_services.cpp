@@ -1,5 +1,6 @@
 #include "features/dte/domain/dte_services.h"
 
+#include "database/daos/tax_document_daos.h"
 #include "platform/ready_future.h"
 
 namespace morvia {
@@ -10,6 +11,15 @@ QString IdleBoletaEmissionService::notAvailableMessage() {
 
 QFuture<BoletaEmissionResult> IdleBoletaEmissionService::emitForSale(const QString&) {
   return readyFuture(BoletaEmissionResult{false, notAvailableMessage()});
+}
+
+std::optional<db::ManualInvoiceData> FacturaEmissionService::pendingRow(const FacturaEmissionInput&, const QString&) {
+  return std::nullopt;
+}
+
+QFuture<FacturaEmissionResult> FacturaEmissionService::retryForSale(const QString&) {
+  return readyFuture(
+      FacturaEmissionResult{false, IdleFacturaEmissionService::notAvailableMessage(), std::nullopt, std::nullopt});
 }
 
 QString IdleFacturaEmissionService::notAvailableMessage() {

@@ -13,12 +13,18 @@
 
 namespace morvia {
 
+namespace db {
+struct ManualInvoiceData;
+}
+
 // What the emission of a sale's boleta answers. The document itself (issued, or
 // pending with its reason) is stored by the service; `issued` says which, and
-// `message` gives the reason when it was not issued.
+// `message` gives the reason when it was not issued. `refused`: the signer refused the
+// document (the reason is its answer).
 struct BoletaEmissionResult {
   bool issued = false;
   QString message;
+  bool refused = false;
   friend bool operator==(const BoletaEmissionResult&, const BoletaEmissionResult&) = default;
 };
 
@@ -29,12 +35,19 @@ class BoletaEmissionService {
   virtual QFuture<BoletaEmissionResult> emitForSale(const QString& saleId) = 0;
 };
 
-// A factura (33) or exempt factura (34), stored with the sale's local id.
+// A factura (33) or exempt factura (34), stored with the sale's local id. A sale's
+// factura is written pending by the sale's closing commit (`pendingRow`), so that it is
+// never lost between the sale and its signature; `emit` then signs that row.
 class FacturaEmissionService {
  public:
   virtual ~FacturaEmissionService() = default;
   virtual QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input,
                                               const std::optional<QString>& saleLocalId, bool reportNow = true) = 0;
+  // The pending row of the sale's factura, or none when no document can be made now (no
+  // organisation or enrolled terminal; `emit` then says why). None by default.
+  virtual std::optional<db::ManualInvoiceData> pendingRow(const FacturaEmissionInput& input, const QString& saleLocalId);
+  // Signs the sale's pending factura again (a retry by hand). By default: not issued.
+  virtual QFuture<FacturaEmissionResult> retryForSale(const QString& saleLocalId);
 };
 
 // Whether the terminal may issue documents of a code now.

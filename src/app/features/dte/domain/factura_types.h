@@ -41,6 +41,7 @@ struct FacturaEmissionResult {
   QString message;
   std::optional<qint64> folio;
   std::optional<QString> dteXml;
+  bool refused = false;  // the signer refused it; `message` is its answer
   friend bool operator==(const FacturaEmissionResult&, const FacturaEmissionResult&) = default;
 };
 

@@ -6,11 +6,24 @@
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
 
+#include <algorithm>
+
 namespace morvia {
 
 namespace {
 
 QString notifText(const std::string& s) { return QString::fromStdString(s); }
+
+// At most `chars` characters of a server text, without decoding more of it than needed
+// (a character takes at most four bytes).
+QString cutText(const std::string& s, qsizetype chars) {
+  const auto bytes = static_cast<qsizetype>(std::min<std::size_t>(s.size(), static_cast<std::size_t>(chars) * 4));
+  QString text = QString::fromUtf8(s.data(), bytes);
+  if (text.size() <= chars) return text;
+  qsizetype end = chars;
+  if (text.at(end - 1).isHighSurrogate()) --end;  // never half a character
+  return text.left(end);
+}
 
 std::optional<QDateTime> optionalServerTime(const std::string& text) {
   const QDateTime time = fromServerTime(notifText(text));
@@ -34,8 +47,8 @@ std::optional<AppNotification> appNotificationFromMessage(const notification::No
   n.dedupeKey = notifText(item.dedupe_key());
   n.kind = notifText(item.kind());
   n.severity = *severity;
-  n.title = notifText(item.title());
-  n.body = notifText(item.body());
+  n.title = cutText(item.title(), kNoticeTitleChars);
+  n.body = cutText(item.body(), kNoticeBodyChars);
   if (!item.route().empty()) n.route = notifText(item.route());
   n.readAt = optionalServerTime(item.read_at());
   n.resolvedAt = optionalServerTime(item.resolved_at());
@@ -59,8 +72,10 @@ QFuture<NotificationInbox> NotificationGrpcDatasource::list() const {
       [clock](const notification::ListNotificationsResponse& answer) {
         NotificationInbox inbox;
         const QDateTime now = clock->now();
-        for (const auto& item : answer.notifications())
+        for (const auto& item : answer.notifications()) {
+          if (inbox.items.size() == kInboxLimit) break;  // a server that sends more is not followed
           if (auto n = appNotificationFromMessage(item, now)) inbox.items.append(std::move(*n));
+        }
         inbox.unreadCount = answer.unread_count();
         inbox.topSeverity = parseNotificationSeverity(notifText(answer.top_severity()));
         return inbox;

@@ -37,6 +37,13 @@ struct AppNotification {
   bool operator==(const AppNotification&) const = default;
 };
 
+// The inbox keeps what it asked the server for, whatever the server sends: at most
+// kInboxLimit notices, each title and body cut to these many characters (the drawer
+// shows a few lines of each).
+inline constexpr int kInboxLimit = 50;
+inline constexpr qsizetype kNoticeTitleChars = 300;
+inline constexpr qsizetype kNoticeBodyChars = 1000;
+
 struct NotificationInbox {
   QList<AppNotification> items;  // in the server's order
   int unreadCount = 0;           // the server's count; may exceed the items listed

@@ -19,8 +19,10 @@ namespace {
 const db::TableSet kSales{QStringLiteral("local_sales")};
 const db::TableSet kItems{QStringLiteral("local_sale_items")};
 const db::TableSet kCart{QStringLiteral("local_sales"), QStringLiteral("local_sale_items")};
-const db::TableSet kClosing{QStringLiteral("local_sales"), QStringLiteral("local_sale_items"), QStringLiteral("local_payments"),
-                            QStringLiteral("local_sale_promotions"), QStringLiteral("local_sale_promotion_items")};
+const db::TableSet kClosing{QStringLiteral("local_sales"),           QStringLiteral("local_sale_items"),
+                            QStringLiteral("local_payments"),        QStringLiteral("local_sale_promotions"),
+                            QStringLiteral("local_sale_promotion_items"), QStringLiteral("sii_dte_local"),
+                            QStringLiteral("manual_invoices_local")};
 
 db::LocalSaleItemsCompanion itemRow(const CartItemEntity& item, const QString& id, const QString& saleId,
                                     const QDateTime& now) {
@@ -282,13 +284,42 @@ QFuture<void> ActiveSaleLocalDatasource::closeSale(const SaleClosing& closing) {
   const auto payments = paymentRows(closing.saleId, closing.payments, now);
   const bool replacePayments = !closing.payments.isEmpty();
   const QString saleId = closing.saleId;
+  const bool pendingBoleta = closing.pendingBoleta;
+  const auto pendingInvoice = closing.pendingInvoice;
   return database_->write(kClosing, [=](db::SqliteConnection& c) {
     for (const auto& row : lineRows) db::LocalSalesDao::upsertSaleItem(c, row);
     db::LocalSalesDao::updateSale(c, saleId, changes);
     db::PromotionsDao::clearForSale(c, saleId);
     if (!promotions.isEmpty()) db::PromotionsDao::savePromotionsForSale(c, promotions, lines);
     if (replacePayments) db::LocalPaymentsDao::insertForSale(c, saleId, payments);
+    if (pendingBoleta) db::SiiDteLocalDao::insertPending(c, saleId, now);
+    // A repeated completion keeps the factura row written the first time.
+    if (pendingInvoice && !db::ManualInvoicesDao::getBySaleLocalId(c, saleId))
+      db::ManualInvoicesDao::insertPending(c, *pendingInvoice);
   });
+}
+
+QFuture<std::optional<UnshownSale>> ActiveSaleLocalDatasource::lastUnshownSale() {
+  return database_->read([](db::SqliteConnection& c) -> std::optional<UnshownSale> {
+    const auto sale = db::LocalSalesDao::lastCompletedSale(c);
+    if (!sale || sale->outcomeShown) return std::nullopt;
+    UnshownSale out{sale->id, sale->totalCents, saleDocTypeFrom(sale->docType).value_or(SaleDocType::boletaAfecta),
+                    std::nullopt};
+    if (out.docType == SaleDocType::factura) {
+      if (const auto invoice = db::ManualInvoicesDao::getBySaleLocalId(c, sale->id);
+          invoice && invoice->status == QLatin1String("issued"))
+        out.folio = invoice->folio;
+    } else if (out.docType == SaleDocType::boletaAfecta) {
+      if (const auto boleta = db::SiiDteLocalDao::get(c, sale->id); boleta && boleta->status == QLatin1String("issued"))
+        out.folio = boleta->folio;
+    }
+    return out;
+  });
+}
+
+QFuture<void> ActiveSaleLocalDatasource::markOutcomeShown(const QString& saleId) {
+  return database_->write({QStringLiteral("local_sales")},
+                          [saleId](db::SqliteConnection& c) { db::LocalSalesDao::markOutcomeShown(c, saleId); });
 }
 
 QFuture<std::optional<ActiveSaleSnapshot>> ActiveSaleLocalDatasource::loadActiveSale(const QString& terminalId) {

@@ -4,6 +4,7 @@
 // local record when it is documented, printed and uploaded. It knows nothing of
 // promotions, documents or printing: the sale notifier decides when each write runs.
 #include "core/providers/scope.h"
+#include "database/daos/tax_document_daos.h"
 #include "features/payments/domain/payment_kind_entity.h"
 #include "features/pos/domain/cart_item_entity.h"
 #include "features/pos/domain/sale_doc_type.h"
@@ -49,7 +50,8 @@ struct CartWrite {
 };
 
 // Everything that closes a sale. Written in one transaction, so a sale is never left
-// completed without its payments or promotions (which the upload would then send).
+// completed without its payments or promotions (which the upload would then send), nor
+// without its tax document, written pending for the emission and the outbox to sign.
 struct SaleClosing {
   QString saleId;
   std::optional<QString> cashSessionId;
@@ -65,6 +67,19 @@ struct SaleClosing {
   QList<std::pair<QString, CartItemEntity>> lineUpdates;
   QList<CartItemEntity> items;
   double taxRatePct = 19;
+  // The pending document: the sale's boleta row, or its factura row.
+  bool pendingBoleta = false;
+  std::optional<db::ManualInvoiceData> pendingInvoice;
+};
+
+// The last completed sale, when the cashier never saw it completed (the program stopped
+// between its closing commit and the screen that says so).
+struct UnshownSale {
+  QString saleId;
+  int64_t totalCents = 0;
+  SaleDocType docType = SaleDocType::boletaAfecta;
+  std::optional<qint64> folio;  // of its issued document
+  friend bool operator==(const UnshownSale&, const UnshownSale&) = default;
 };
 
 class ActiveSaleLocalDatasource {
@@ -97,6 +112,10 @@ class ActiveSaleLocalDatasource {
   // Cash session, customer, applied promotions, status "completed" with its sale time,
   // document type and payments, in one transaction.
   QFuture<void> closeSale(const SaleClosing& closing);
+  // See UnshownSale; none when the last completed sale was shown (or there is none).
+  QFuture<std::optional<UnshownSale>> lastUnshownSale();
+  // Remembered in the sale's row, so that it is told once, also across restarts.
+  QFuture<void> markOutcomeShown(const QString& saleId);
   QFuture<std::optional<ActiveSaleSnapshot>> loadActiveSale(const QString& terminalId);
 
  private:

@@ -138,6 +138,26 @@ QList<ProductEntity> PosCatalogLocalDatasource::quickProducts(db::SqliteConnecti
   return PosPriceListResolver::products(c, orgId, std::move(out));
 }
 
+std::optional<QList<PosSearchHit>> PosCatalogLocalDatasource::searchHits(db::SqliteConnection& c, const QString& orgId,
+                                                                         const QString& query, bool withProducts,
+                                                                         bool withServices) {
+  // Each list on its own: one that fails counts as empty, as if it had found nothing.
+  auto guarded = [](auto read) -> decltype(read()) {
+    try {
+      return read();
+    } catch (...) {
+      return {};
+    }
+  };
+  const QList<ProductEntity> products =
+      withProducts ? guarded([&] { return search(c, orgId, query); }) : QList<ProductEntity>{};
+  const QList<ServiceEntity> services =
+      withServices ? guarded([&] { return PosServicesLocalDatasource::search(c, orgId, query); })
+                   : QList<ServiceEntity>{};
+  if (products.isEmpty() && services.isEmpty()) return std::nullopt;
+  return mergeSearchHits(products, query, services);
+}
+
 QFuture<std::optional<ProductEntity>> PosCatalogLocalDatasource::find(Code kind, const QString& code) {
   return database_->read([org = orgId(), kind, code](db::SqliteConnection& c) { return findByCode(c, org, kind, code); });
 }
@@ -158,6 +178,14 @@ QFuture<QList<ProductEntity>> PosCatalogLocalDatasource::search(const QString& q
 
 QFuture<QList<ProductEntity>> PosCatalogLocalDatasource::byCategory(const QString& rootName) {
   return database_->read([org = orgId(), rootName](db::SqliteConnection& c) { return byCategory(c, org, rootName); });
+}
+
+QFuture<std::optional<QList<PosSearchHit>>> PosCatalogLocalDatasource::searchHits(const QString& query,
+                                                                                  bool withProducts,
+                                                                                  bool withServices) {
+  return database_->read([org = orgId(), query, withProducts, withServices](db::SqliteConnection& c) {
+    return searchHits(c, org, query, withProducts, withServices);
+  });
 }
 
 QFuture<QList<db::RootCategory>> PosCatalogLocalDatasource::categories() {

@@ -5,6 +5,7 @@
 // and "%" or "_" typed by the cashier match only themselves.
 #include "core/providers/scope.h"
 #include "domain/catalog_entities.h"
+#include "features/pos/domain/pos_search_hit.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -46,6 +47,11 @@ class PosCatalogLocalDatasource {
   QFuture<QList<ProductEntity>> search(const QString& query);
   QFuture<QList<ProductEntity>> byCategory(const QString& rootName);
   QFuture<QList<db::RootCategory>> categories();
+  // The search window's local hits, found, priced, merged and ordered (mergeSearchHits)
+  // in one worker job, so that a large catalogue costs the UI thread nothing: the
+  // products when `withProducts`, the services when `withServices`, a list that cannot
+  // be read counting as empty. None when both lists are empty.
+  QFuture<std::optional<QList<PosSearchHit>>> searchHits(const QString& query, bool withProducts, bool withServices);
   // Every pinned product, then the store's best sellers that are not pinned (found and
   // active), up to 12 in all.
   QFuture<QList<ProductEntity>> quickProducts(const QString& storeId);
@@ -57,6 +63,8 @@ class PosCatalogLocalDatasource {
   static QList<ProductEntity> search(db::SqliteConnection& c, const QString& orgId, const QString& query);
   static QList<ProductEntity> byCategory(db::SqliteConnection& c, const QString& orgId, const QString& rootName);
   static QList<ProductEntity> quickProducts(db::SqliteConnection& c, const QString& orgId, const QString& storeId);
+  static std::optional<QList<PosSearchHit>> searchHits(db::SqliteConnection& c, const QString& orgId,
+                                                       const QString& query, bool withProducts, bool withServices);
 
  private:
   QFuture<std::optional<ProductEntity>> find(Code kind, const QString& code);

@@ -92,6 +92,19 @@ QFuture<std::optional<ProductEntity>> PosPriceListResolver::product(const std::o
       .onFailed([item] { return item; });
 }
 
+QFuture<QList<PosSearchHit>> PosPriceListResolver::pricedHits(const QList<ProductEntity>& products,
+                                                              const QString& query,
+                                                              const QList<ServiceEntity>& services) {
+  return database_
+      ->read([org = orgId(), products, query, services](db::SqliteConnection& c) {
+        return mergeSearchHits(PosPriceListResolver::products(c, org, products), query,
+                               PosPriceListResolver::services(c, org, services));
+      })
+      // Without the database the items keep their catalogue prices; the lists are the
+      // server's, at most 80 of each, so ordering them here stays cheap.
+      .onFailed([products, query, services] { return mergeSearchHits(products, query, services); });
+}
+
 const Provider<PosPriceListResolver> posPriceListResolverProvider{
     [](Scope& scope) {
       return std::make_shared<PosPriceListResolver>(scope.read(db::appDatabaseProvider), scope.read(sessionProvider));

@@ -5,6 +5,7 @@
 // never stops a sale: when its entries cannot be read, items keep their catalogue price.
 #include "core/providers/scope.h"
 #include "domain/catalog_entities.h"
+#include "features/pos/domain/pos_search_hit.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -31,6 +32,9 @@ class PosPriceListResolver {
   QFuture<QList<ProductEntity>> products(const QList<ProductEntity>& items);
   QFuture<QList<ServiceEntity>> services(const QList<ServiceEntity>& items);
   QFuture<std::optional<ProductEntity>> product(const std::optional<ProductEntity>& item);
+  // Both lists priced and merged (mergeSearchHits for `query`) in one worker job.
+  QFuture<QList<PosSearchHit>> pricedHits(const QList<ProductEntity>& products, const QString& query,
+                                          const QList<ServiceEntity>& services);
 
   // ---- cores, on the worker's connection (one job with the lookup that found the items) ----
   static QList<ProductEntity> products(db::SqliteConnection& c, const QString& orgId, QList<ProductEntity> items);

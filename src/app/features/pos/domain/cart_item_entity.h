@@ -12,7 +12,8 @@ namespace morvia {
 
 // The gross of a weighed or hourly line: the unit price cut to whole pesos, times the
 // quantity, cut again to whole pesos. 129 999 cents/kg x 0.755 kg -> 98 000 cents;
-// a unit price below 100 cents gives 0.
+// a unit price below 100 cents gives 0. A quantity that is not a number above 0 gives 0;
+// a gross beyond a line's limit (kMaxLineGrossCents) is held at it.
 int64_t weightedGrossCents(int64_t unitPriceCents, double quantity);
 
 // What `CartItemEntity::copyWith` replaces; absent fields are carried over.
@@ -39,6 +40,7 @@ struct CartItemEntity {
   QString itemId() const;
   // Exempt only for a product flagged so; services are taxable.
   bool isTaxExempt() const;
+  // Held within a line's limit (kMaxLineGrossCents), which the cart refuses to pass.
   int64_t grossCents() const;
   // Gross less both discounts, never below 0.
   int64_t subtotalCents() const;

@@ -2,9 +2,15 @@
 
 namespace morvia {
 
+QString SubmitResult::documentNote() const {
+  if (!dteExpected || dteIssued) return QString();
+  if (dteRefusal) return QStringLiteral("Documento no emitido: ") + *dteRefusal;
+  return QStringLiteral("El documento tributario quedó pendiente de emisión.");
+}
+
 SubmitResult SubmitResult::refusal() {
   return SubmitResult{false, std::nullopt, PrintOutcome::nothingToPrint, false, false, 0,
-                      QStringLiteral("No hay una venta activa que cobrar.")};
+                      QStringLiteral("No hay una venta activa que cobrar."), std::nullopt};
 }
 
 }  // namespace morvia

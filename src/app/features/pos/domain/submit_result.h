@@ -17,9 +17,16 @@ struct SubmitResult {
   bool dteExpected = false;
   int64_t changeCents = 0;  // the sum of the payments' change
   std::optional<QString> message;
+  // The signer refused the sale's document: its reason, shown to the cashier.
+  std::optional<QString> dteRefusal;
 
   // Completed, printed, and no expected document missing.
   bool isClean() const { return ok && printOutcome == PrintOutcome::printed && !(dteExpected && !dteIssued); }
+
+  // What the cashier is told of a document expected and not issued: "Documento no
+  // emitido: <reason>" after a refusal, else "El documento tributario quedó pendiente de
+  // emisión."; empty when there is nothing to tell.
+  QString documentNote() const;
 
   // "No hay una venta activa que cobrar."
   static SubmitResult refusal();

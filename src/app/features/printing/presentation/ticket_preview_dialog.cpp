@@ -8,7 +8,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/overlays.h"
-#include "features/pos/presentation/providers/scanner_key_capture.h"
+#include "hardware/scanner/scanner_key_capture.h"
 #include "features/printing/domain/print_services.h"
 #include "features/printing/presentation/widgets/wrapping_button_row.h"
 #include "features/tickets/domain/printer_exception.h"

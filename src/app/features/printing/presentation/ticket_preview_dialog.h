@@ -2,7 +2,7 @@
 // After a sale whose ticket could not be printed (or found no printer), the ticket on
 // screen exactly as the printer would print it, why it did not print, and the next
 // step. One key closes it; scanning the next product closes it too, with that code.
-#include "features/pos/domain/scan_key_buffer.h"
+#include "hardware/scanner/scan_key_buffer.h"
 #include "features/printing/domain/print_outcome.h"
 
 #include <QtCore/QFuture>

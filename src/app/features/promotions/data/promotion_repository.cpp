@@ -6,6 +6,7 @@
 #include "database/daos/promotions_dao.h"
 #include "database/daos/services_dao.h"
 #include "database/database_providers.h"
+#include "database/worker/cached_read.h"
 
 namespace morvia {
 
@@ -60,18 +61,29 @@ std::optional<PromotionEntity> promotionFromRow(const db::PromotionRow& row) {
 }
 
 PromotionRepository::PromotionRepository(std::shared_ptr<db::AppDatabase> database)
-    : database_(std::move(database)) {}
+    : database_(std::move(database)),
+      active_(std::make_unique<db::CachedRead<ActivePromotions>>(
+          database_->executor(), db::TableSet{QStringLiteral("promotions"), QStringLiteral("promotion_rules"),
+                                              QStringLiteral("promotion_targets")})) {}
+
+PromotionRepository::~PromotionRepository() = default;
+
+QFuture<ActivePromotions> PromotionRepository::activePrepared(const QString& orgId, const QDateTime& now) {
+  const QString day = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+  return active_->get(orgId + QLatin1Char('\n') + day, [orgId, day](db::SqliteConnection& c) {
+    const QList<db::PromotionRow> rows = db::PromotionsDao::activeFor(c, orgId, day);
+    QList<PromotionEntity> promotions;
+    promotions.reserve(rows.size());
+    for (const auto& row : rows)
+      if (auto e = promotionFromRow(row)) promotions.append(std::move(*e));
+    return std::make_shared<const PreparedPromotions>(std::move(promotions));
+  });
+}
 
 QFuture<QList<PromotionEntity>> PromotionRepository::activeFor(const QString& orgId, const QDateTime& now) {
-  const QString day = now.date().toString(QStringLiteral("yyyy-MM-dd"));
-  return database_->promotionsDao().activeFor(orgId, day).then(
-      QtFuture::Launch::Sync, [](const QList<db::PromotionRow>& rows) {
-        QList<PromotionEntity> out;
-        out.reserve(rows.size());
-        for (const auto& row : rows)
-          if (auto e = promotionFromRow(row)) out.append(std::move(*e));
-        return out;
-      });
+  // The future is finished on this thread, where the continuation is attached.
+  return activePrepared(orgId, now).then(QtFuture::Launch::Sync,
+                                         [](const ActivePromotions& active) { return active->promotions(); });
 }
 
 QFuture<QMap<QString, QString>> PromotionRepository::itemNames(const QList<PromotionTarget>& targets) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace morvia {
 
@@ -24,6 +25,9 @@ struct Unit {
   int64_t priceCents;
 };
 
+const PromotionTarget& deref(const PromotionTarget* t) { return *t; }
+const PromotionTarget& deref(const PromotionTarget& t) { return t; }
+
 bool matches(const PromotionTarget& target, const PromoLine& line) {
   switch (target.matchType) {
     case PromotionMatchType::all:
@@ -36,6 +40,15 @@ bool matches(const PromotionTarget& target, const PromoLine& line) {
       return line.isService && target.matchIds.contains(line.itemId);
   }
   return false;
+}
+
+// The units a group asks for: the ceiling of its include targets' largest minimum
+// quantity, or 1 when none is above 0.
+template <class Targets>
+int64_t requiredOf(const Targets& targets) {
+  double largest = 0;
+  for (const auto& t : targets) largest = std::max(largest, std::max(0.0, deref(t).minQty));
+  return largest > 0 ? static_cast<int64_t>(std::ceil(largest)) : 1;
 }
 
 // None when the promotion has no scope at all; a scope without groups when a group
@@ -63,13 +76,85 @@ std::optional<RuleScope> resolveScope(const PromotionEntity& promotion, const QL
         groupLines.push_back(&line);
     }
     if (groupLines.empty()) return RuleScope{};
-    double largest = 0;
-    for (const auto* t : targets) largest = std::max(largest, std::max(0.0, t->minQty));
     scope.groups.push_back(std::move(groupLines));
-    scope.required.push_back(largest > 0 ? static_cast<int64_t>(std::ceil(largest)) : 1);
+    scope.required.push_back(requiredOf(targets));
   }
   return scope;
 }
+
+// The cart's lines by the ids that targets match them on, for one run: a target's lines
+// are then found through its ids (or the cart's, whichever are fewer) instead of by
+// testing every line.
+class LineIndex {
+ public:
+  explicit LineIndex(const QList<PromoLine>& lines)
+      : lines_(lines), excluded_(static_cast<std::size_t>(lines.size()), 0), seen_(excluded_) {
+    for (const auto& line : lines) {
+      (line.isService ? services_ : products_)[line.itemId].push_back(line.index);
+      if (line.categoryId) categories_[*line.categoryId].push_back(line.index);
+    }
+  }
+
+  // The promotion's scope, as resolveScope gives it.
+  std::optional<RuleScope> scopeOf(const std::optional<PreparedPromotions::Scope>& prepared) {
+    if (!prepared) return std::nullopt;
+    const int exclusion = ++stamp_;
+    for (const auto& t : prepared->exclusions) forEachMatch(t, [&](int i) { excluded_[slot(i)] = exclusion; });
+    RuleScope scope;
+    for (const auto& group : prepared->groups) {
+      const int seen = ++stamp_;
+      std::vector<int> found;
+      for (const auto& t : group.includes) {
+        forEachMatch(t, [&](int i) {
+          if (excluded_[slot(i)] == exclusion || seen_[slot(i)] == seen) return;
+          seen_[slot(i)] = seen;
+          found.push_back(i);
+        });
+      }
+      if (found.empty()) return RuleScope{};
+      std::sort(found.begin(), found.end());  // cart order
+      std::vector<const PromoLine*> groupLines;
+      groupLines.reserve(found.size());
+      for (int i : found) groupLines.push_back(&lines_[i]);
+      scope.groups.push_back(std::move(groupLines));
+      scope.required.push_back(group.required);
+    }
+    return scope;
+  }
+
+ private:
+  static std::size_t slot(int index) { return static_cast<std::size_t>(index); }
+
+  // Calls fn(index) for each line the target matches (exactly as `matches`), possibly
+  // more than once for a line.
+  template <class Fn>
+  void forEachMatch(const PreparedPromotions::Target& target, Fn&& fn) const {
+    if (target.matchType == PromotionMatchType::all) {
+      for (const auto& line : lines_) fn(line.index);
+      return;
+    }
+    const auto& byId = target.matchType == PromotionMatchType::category ? categories_
+                       : target.matchType == PromotionMatchType::product ? products_
+                                                                          : services_;
+    if (static_cast<std::size_t>(target.ids.size()) <= byId.size()) {
+      for (const QString& id : target.ids)
+        if (auto it = byId.find(id); it != byId.end())
+          for (int i : it->second) fn(i);
+    } else {
+      for (const auto& [id, indices] : byId)
+        if (target.idSet.contains(id))
+          for (int i : indices) fn(i);
+    }
+  }
+
+  const QList<PromoLine>& lines_;
+  std::unordered_map<QString, std::vector<int>> products_;
+  std::unordered_map<QString, std::vector<int>> services_;
+  std::unordered_map<QString, std::vector<int>> categories_;
+  std::vector<int> excluded_;
+  std::vector<int> seen_;
+  int stamp_ = 0;
+};
 
 // None when a clock text cannot be read (the promotion then does not apply).
 std::optional<bool> conditionsMet(const PromoContext& context, const PromotionEntity& promotion,
@@ -292,8 +377,12 @@ std::optional<int> parsePromotionClock(const QString& text) {
   return h * 60 + m;
 }
 
-PromotionOutcome applyPromotions(const PromoContext& context, const QList<PromoLine>& lines,
-                                 const QList<PromotionEntity>& promotions) {
+namespace {
+
+// One run of the engine; `scopeOf(i, promotion)` resolves the scope of the i-th promotion.
+template <class ScopeOf>
+PromotionOutcome run(const PromoContext& context, const QList<PromoLine>& lines,
+                     const QList<PromotionEntity>& promotions, ScopeOf&& scopeOf) {
   if (lines.isEmpty() || promotions.isEmpty()) return PromotionOutcome::empty();
 
   int64_t cartTotal = 0;
@@ -302,15 +391,16 @@ PromotionOutcome applyPromotions(const PromoContext& context, const QList<PromoL
     if (net >= 1) cartTotal += net;
   }
   std::vector<int64_t> granted(static_cast<std::size_t>(lines.size()), 0);
-  std::set<int> consumed;
+  std::vector<bool> consumed(static_cast<std::size_t>(lines.size()), false);
   PromotionOutcome outcome;
 
-  for (const auto& promotion : promotions) {
-    auto scope = resolveScope(promotion, lines);
+  for (qsizetype p = 0; p < promotions.size(); ++p) {
+    const PromotionEntity& promotion = promotions[p];
+    auto scope = scopeOf(p, promotion);
     if (!scope || scope->groups.empty()) continue;
     bool emptied = false;
     for (auto& group : scope->groups) {
-      std::erase_if(group, [&](const PromoLine* line) { return consumed.contains(line->index); });
+      std::erase_if(group, [&](const PromoLine* line) { return consumed[static_cast<std::size_t>(line->index)]; });
       emptied = emptied || group.empty();
     }
     if (emptied) continue;
@@ -337,7 +427,7 @@ PromotionOutcome applyPromotions(const PromoContext& context, const QList<PromoL
 
     for (const auto& [index, discount] : grants) {
       granted[static_cast<std::size_t>(index)] += discount.discountCents;
-      if (promotion.exclusive) consumed.insert(index);
+      if (promotion.exclusive) consumed[static_cast<std::size_t>(index)] = true;
     }
     outcome.applied.append(AppliedPromotion{promotion.id, promotion.name, promotion.reward.type, total, std::move(grants)});
   }
@@ -345,6 +435,57 @@ PromotionOutcome applyPromotions(const PromoContext& context, const QList<PromoL
   for (std::size_t i = 0; i < granted.size(); ++i)
     if (granted[i] > 0) outcome.lineDiscounts.emplace_back(static_cast<int>(i), granted[i]);
   return outcome;
+}
+
+PreparedPromotions::Target preparedTarget(const PromotionTarget& target) {
+  PreparedPromotions::Target out;
+  out.matchType = target.matchType;
+  for (const QString& id : target.matchIds)
+    if (!out.idSet.contains(id)) {
+      out.idSet.insert(id);
+      out.ids.append(id);
+    }
+  return out;
+}
+
+}  // namespace
+
+PreparedPromotions::PreparedPromotions(QList<PromotionEntity> promotions) : promotions_(std::move(promotions)) {
+  scopes_.reserve(static_cast<std::size_t>(promotions_.size()));
+  for (const auto& promotion : promotions_) {
+    Scope scope;
+    std::map<int64_t, std::vector<const PromotionTarget*>> includes;
+    for (const auto& t : promotion.targets) {
+      if (t.mode == PromotionTargetMode::exclude) scope.exclusions.push_back(preparedTarget(t));
+      else includes[t.groupNo].push_back(&t);
+    }
+    if (includes.empty()) {
+      scopes_.emplace_back();
+      continue;
+    }
+    for (const auto& [groupNo, targets] : includes) {
+      Group group;
+      for (const auto* t : targets) group.includes.push_back(preparedTarget(*t));
+      group.required = requiredOf(targets);
+      scope.groups.push_back(std::move(group));
+    }
+    scopes_.emplace_back(std::move(scope));
+  }
+}
+
+PromotionOutcome applyPromotions(const PromoContext& context, const QList<PromoLine>& lines,
+                                 const QList<PromotionEntity>& promotions) {
+  return run(context, lines, promotions,
+             [&](qsizetype, const PromotionEntity& promotion) { return resolveScope(promotion, lines); });
+}
+
+PromotionOutcome applyPromotions(const PromoContext& context, const QList<PromoLine>& lines,
+                                 const PreparedPromotions& promotions) {
+  if (lines.isEmpty() || promotions.isEmpty()) return PromotionOutcome::empty();
+  LineIndex index(lines);
+  return run(context, lines, promotions.promotions(), [&](qsizetype p, const PromotionEntity&) {
+    return index.scopeOf(promotions.scopes()[static_cast<std::size_t>(p)]);
+  });
 }
 
 }  // namespace morvia

@@ -5,6 +5,7 @@
 // nothing and the pending count stays unknown (none), never a made-up zero.
 #include "core/providers/notifier.h"
 #include "core/providers/scope.h"
+#include "core/providers/stand_in.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -62,14 +63,16 @@ class PendingSyncCountNotifier : public Notifier<std::optional<int64_t>> {
 };
 
 // The stand-ins used while no sync engine is bound: they upload nothing.
-class IdleSaleSyncNotifier final : public SaleSyncNotifier {
+class IdleSaleSyncNotifier final : public SaleSyncNotifier, public StandIn {
  public:
   QFuture<void> sync() override;
+  const char* owner() const override { return "sync_engine"; }
 };
 
-class IdleCashSessionSyncService final : public CashSessionSyncService {
+class IdleCashSessionSyncService final : public CashSessionSyncService, public StandIn {
  public:
   QFuture<void> syncPending() override;
+  const char* owner() const override { return "sync_engine"; }
 };
 
 inline const Provider<SaleSyncNotifier> saleSyncNotifierProvider{

@@ -6,15 +6,8 @@
 
 namespace morvia {
 
-// The text with every character the printer can print as itself, one character per
-// code point of the input:
-// - typographic apostrophes and the acute accent become "'", the closing guillemet a
-//   straight double quote, a no-break space a space and a bullet ".";
-// - a character outside Latin-1 becomes its nearest plain form when that is one
-//   Latin-1 letter or sign ("—" -> "-", "“" -> '"', "ő" -> "o"), else "?"; a sale whose
-//   names carry such a character still prints;
-// - control characters (line breaks, tabs, ESC and the like) become a space, so a
-//   typed text can never turn into a printer command or break a line of the layout.
+// The text with every character the printer can print as itself (toLatin1Text): a sale
+// whose names carry a character outside Latin-1 still prints.
 QString toTicketText(const QString& text);
 
 // toTicketText encoded as Latin-1.

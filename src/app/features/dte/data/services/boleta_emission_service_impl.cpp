@@ -4,6 +4,7 @@
 #include "core/providers/future_steps.h"
 #include "core/security/signing_material_vault.h"
 #include "core/utils/codes.h"
+#include "core/utils/latin1_text.h"
 #include "database/app_database.h"
 #include "database/daos/local_sales_dao.h"
 #include "database/daos/tax_document_daos.h"
@@ -27,6 +28,30 @@ QString configIncomplete() { return QStringLiteral("Configuración SII incomplet
 
 bool configReady(const db::SiiEmisorConfigData& e) { return !e.rutEmisor.isEmpty() && !e.certMaterialEnc.isEmpty(); }
 
+QString copiesFolder(const QString& base) {
+  const QString documents = base.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : base;
+  return documents + QStringLiteral("/out/dte");
+}
+
+// Writes the copy of a signed boleta; throws on failure. Runs on a worker thread.
+QString writeCopy(const QString& base, qint64 folio, const QString& xml, qint64 seconds) {
+  const QString folder = copiesFolder(base);
+  if (!QDir().mkpath(folder)) throw Failure(QStringLiteral("no se pudo crear ") + folder);
+  const QString path = folder + QStringLiteral("/39_%1_%2.xml").arg(folio).arg(seconds);
+  // The signed bytes are those of the encoding the document declares: a copy in any
+  // other encoding would no longer verify once it holds a letter such as "ñ".
+  const bool latin1 = xml.left(80).contains(QLatin1String("ISO-8859-1"), Qt::CaseInsensitive);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(latin1 ? xml.toLatin1() : xml.toUtf8()) < 0 || !file.commit())
+    throw Failure(file.errorString());
+  return path;
+}
+
+bool copyExists(const QString& base, qint64 folio) {
+  const QString pattern = QStringLiteral("39_%1_*.xml").arg(folio);
+  return !QDir(copiesFolder(base)).entryList({pattern}, QDir::Files).isEmpty();
+}
+
 }  // namespace
 
 BoletaEmissionServiceImpl::BoletaEmissionServiceImpl(DteContext context, QObject* parent)
@@ -41,11 +66,11 @@ BoletaDetalle BoletaEmissionServiceImpl::toDetalle(const db::LocalSaleItem& item
   BoletaDetalle d;
   const bool weighed = item.weightQty && *item.weightQty > 0;
   const bool service = item.serviceId && !item.serviceId->isEmpty();
-  d.nombre = service ? item.serviceName.value_or(QString()) : item.productName;
+  d.nombre = toLatin1Text(service ? item.serviceName.value_or(QString()) : item.productName);
   d.cantidad = weighed ? DteNumber::ofReal(*item.weightQty) : DteNumber::ofInteger(item.quantity);
   d.precio = item.unitPriceCents / 100;
   if (weighed) {
-    d.unidadMedida = item.weightUnit && !item.weightUnit->isEmpty() ? *item.weightUnit : QStringLiteral("KG");
+    d.unidadMedida = item.weightUnit && !item.weightUnit->isEmpty() ? toLatin1Text(*item.weightUnit) : QStringLiteral("KG");
   } else {
     d.unidadMedida = QStringLiteral("UN");
   }
@@ -66,7 +91,8 @@ QFuture<BoletaEmissionResult> BoletaEmissionServiceImpl::emitForSale(const QStri
   return thenOnUi(attempt(saleId), this, [this, saleId] {
     return thenOnUi(c_.database->siiDteLocalDao().get(saleId), this, [](const std::optional<db::SiiDteLocalData>& row) {
       const bool issued = row && row->status == QLatin1String("issued") && row->folio;
-      return BoletaEmissionResult{issued, issued || !row ? QString() : row->lastError.value_or(QString())};
+      if (issued || !row) return BoletaEmissionResult{issued, QString(), false};
+      return BoletaEmissionResult{false, row->lastError.value_or(QString()), row->refusals > 0};
     });
   });
 }
@@ -101,73 +127,96 @@ QFuture<void> BoletaEmissionServiceImpl::attempt(const QString& saleId) {
 
 QFuture<void> BoletaEmissionServiceImpl::withMaterial(const QString& saleId, const db::SiiEmisorConfigData& emisor,
                                                       const SigningMaterial& material) {
-  const QString environment = DteContext::environmentOf(c_.terminal());
+  // The request is complete but for the folio before one is taken: whatever cannot
+  // become a document is found without consuming a folio.
   return thenOnUi(
-      c_.database->siiFolioDao().assignNextFolio(kBoleta, environment), this,
-      [=, this](const std::optional<db::AssignedFolio>& folio) -> QFuture<void> {
-        if (!folio) return record(saleId, QStringLiteral("Sin folios disponibles offline para DTE 39."));
-        // The folio is taken from here on, whatever follows.
-        auto signing = thenOnUi(
-            c_.database->localSalesDao().getItemsForSale(saleId), this,
-            [=, this](const QList<db::LocalSaleItem>& items) -> QFuture<void> {
-              FirmarBoletaRequest request;
-              request.certPfxB64 = material.pfxB64;
-              request.certPassword = material.password;
-              request.cafB64 = folio->cafB64;
-              request.boleta.emisor = {emisor.rutEmisor, emisor.razonSocial, emisor.giroEmis,
-                                       emisor.dirOrigen, emisor.cmnaOrigen,  emisor.ciudadOrigen};
-              request.boleta.folio = folio->folio;
-              request.boleta.fchEmis = c_.clock->now().date().toString(QStringLiteral("yyyy-MM-dd"));
-              for (const db::LocalSaleItem& item : items) request.boleta.detalle.push_back(toDetalle(item));
-              const BoletaSignResult answer = c_.signer->sign(request);
-              if (!answer.succeeded())
-                return record(saleId, answer.error.value_or(QStringLiteral("Error desconocido al firmar.")));
-              const QString xml = *answer.dteXml;
-              const qint64 folioNumber = folio->folio;
-              return thenOnUi(
-                  c_.database->siiDteLocalDao().markIssued(kBoleta, xml, folioNumber, generateInternalCode(), saleId),
-                  this, [=, this] { return saveXmlToDisk(folioNumber, xml); });
-            });
-        return recoverOnUi(signing, this, [=, this](const Failure& f) {
-          return record(saleId, QStringLiteral("Excepción al firmar: ") + f.message());
-        });
+      c_.database->localSalesDao().getItemsForSale(saleId), this,
+      [=, this](const QList<db::LocalSaleItem>& items) -> QFuture<void> {
+        FirmarBoletaRequest request;
+        request.certPfxB64 = material.pfxB64;
+        request.certPassword = material.password;
+        request.boleta.emisor = {emisor.rutEmisor,
+                                 toLatin1Text(emisor.razonSocial),
+                                 toLatin1Text(emisor.giroEmis),
+                                 toLatin1Text(emisor.dirOrigen),
+                                 toLatin1Text(emisor.cmnaOrigen),
+                                 toLatin1Text(emisor.ciudadOrigen)};
+        request.boleta.fchEmis = c_.clock->now().date().toString(QStringLiteral("yyyy-MM-dd"));
+        for (const db::LocalSaleItem& item : items) request.boleta.detalle.push_back(toDetalle(item));
+        const QString environment = DteContext::environmentOf(c_.terminal());
+        return thenOnUi(c_.database->siiDteLocalDao().reserveFolio(saleId, kBoleta, environment), this,
+                        [=, this](const std::optional<db::AssignedFolio>& folio) mutable -> QFuture<void> {
+                          if (!folio) return record(saleId, QStringLiteral("Sin folios disponibles offline para DTE 39."));
+                          request.cafB64 = folio->cafB64;
+                          request.boleta.folio = folio->folio;
+                          return sign(saleId, request);
+                        });
       });
 }
 
-QFuture<void> BoletaEmissionServiceImpl::saveXmlToDisk(qint64 folio, const QString& xml) {
-  const QString base = c_.documentsFolder.isEmpty()
-                           ? QString()  // looked up on the worker thread
-                           : c_.documentsFolder;
+QFuture<void> BoletaEmissionServiceImpl::sign(const QString& saleId, FirmarBoletaRequest request) {
+  // The folio is held by the row from here on; a failure keeps it there for the next attempt.
+  const qint64 folio = request.boleta.folio;
+  auto signing = thenOnUi(
+      c_.signer->signInBackground(request), this, [=, this](const BoletaSignResult& answer) -> QFuture<void> {
+        if (!answer.succeeded())
+          return c_.database->siiDteLocalDao().recordRefusal(
+              saleId, answer.error.value_or(QStringLiteral("Error desconocido al firmar.")));
+        const QString xml = *answer.dteXml;
+        return thenOnUi(c_.database->siiDteLocalDao().markIssued(kBoleta, xml, folio, generateInternalCode(), saleId),
+                        this, [=, this] { return saveXmlToDisk(saleId, folio, xml); });
+      });
+  return recoverOnUi(signing, this, [=, this](const Failure& f) {
+    return record(saleId, QStringLiteral("Excepción al firmar: ") + f.message());
+  });
+}
+
+QFuture<void> BoletaEmissionServiceImpl::saveXmlToDisk(const QString& saleId, qint64 folio, const QString& xml) {
+  const QString base = c_.documentsFolder;  // empty: looked up on the worker thread
   const qint64 seconds = c_.clock->now().toSecsSinceEpoch();
   QFuture<void> written = QtConcurrent::run([base, folio, xml, seconds] {
-    const QString documents =
-        base.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : base;
-    const QString folder = documents + QStringLiteral("/out/dte");
-    if (!QDir().mkpath(folder)) throw Failure(QStringLiteral("no se pudo crear ") + folder);
-    const QString path = folder + QStringLiteral("/39_%1_%2.xml").arg(folio).arg(seconds);
-    // The signed bytes are those of the encoding the document declares: a copy in any
-    // other encoding would no longer verify once it holds a letter such as "ñ".
-    const bool latin1 = xml.left(80).contains(QLatin1String("ISO-8859-1"), Qt::CaseInsensitive);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(latin1 ? xml.toLatin1() : xml.toUtf8()) < 0 || !file.commit())
-      throw Failure(file.errorString());
-    AppLogger::info(kBoletaTag, QStringLiteral("### DTE XML guardado en: ") + path);
+    AppLogger::info(kBoletaTag, QStringLiteral("### DTE XML guardado en: ") + writeCopy(base, folio, xml, seconds));
   });
-  return recoverOnUi(written, this, [](const Failure& f) {
+  // Marked once the file is there: a copy lost with the program is written again by the
+  // next outbox run.
+  auto marked = thenOnUi(written, this, [this, saleId] { return c_.database->siiDteLocalDao().markXmlSaved(saleId); });
+  return recoverOnUi(marked, this, [](const Failure& f) {
     AppLogger::error(QStringLiteral("saveXmlToDisk"), QStringLiteral("### Error guardando DTE XML: ") + f.message());
   });
 }
 
+QFuture<void> BoletaEmissionServiceImpl::restoreCopies() {
+  return thenOnUi(c_.database->siiDteLocalDao().unsavedCopies(), this, [this](const QList<db::SiiDteLocalData>& rows) {
+    QFuture<void> chain = readyFuture();
+    const QString base = c_.documentsFolder;
+    for (const db::SiiDteLocalData& row : rows) {
+      const QString saleId = row.saleLocalId;
+      const qint64 folio = *row.folio;
+      const QString xml = *row.dteXml;
+      chain = thenOnUi(chain, this, [=, this] {
+        auto found = QtConcurrent::run([base, folio] { return copyExists(base, folio); });
+        return thenOnUi(found, this, [=, this](bool exists) {
+          if (exists) return c_.database->siiDteLocalDao().markXmlSaved(saleId);
+          return saveXmlToDisk(saleId, folio, xml);
+        });
+      });
+    }
+    return chain;
+  });
+}
+
 QFuture<void> BoletaEmissionServiceImpl::processPending() {
-  return thenOnUi(c_.database->siiDteLocalDao().pending(), this, [this](const QList<db::SiiDteLocalData>& rows) {
+  auto signed_ = thenOnUi(c_.database->siiDteLocalDao().pending(), this, [this](const QList<db::SiiDteLocalData>& rows) {
     // One after the other; an attempt that fails outright stops the run.
     QFuture<void> chain = readyFuture();
     for (const db::SiiDteLocalData& row : rows) {
+      if (row.refusals >= kMaxAutomaticRefusals) continue;  // waits for a retry by hand
       const QString saleId = row.saleLocalId;
       chain = thenOnUi(chain, this, [this, saleId] { return attempt(saleId); });
     }
     return chain;
   });
+  return thenOnUi(signed_, this, [this] { return restoreCopies(); });
 }
 
 QFuture<void> BoletaEmissionServiceImpl::reportPending() {

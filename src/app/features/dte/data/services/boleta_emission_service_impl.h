@@ -3,6 +3,12 @@
 // signer, the row in sii_dte_local and a copy of the XML under Documents/out/dte. Every
 // failure leaves the row pending with its reason, for the outbox to retry; issued rows
 // are reported to the server in one batch.
+//
+// The folio is taken and recorded on the row in one transaction, and held there until a
+// document is signed with it, so an attempt cut short (the program killed, say) signs
+// the next time with the same folio. A signer refusal gives the folio up and is counted:
+// a row refused for the same reason four times in a row (its first attempt and three
+// automatic retries) waits for a retry by hand (emitForSale).
 #include "database/tables/schema.h"
 #include "features/dte/data/services/dte_context.h"
 #include "features/dte/data/signer/signer_requests.h"
@@ -15,21 +21,26 @@ namespace morvia {
 
 struct SigningMaterial;
 
+// Refusals of the same cause after which the outbox stops retrying a document.
+inline constexpr qint64 kMaxAutomaticRefusals = 4;
+
 class BoletaEmissionServiceImpl : public QObject, public BoletaEmissionService {
  public:
   explicit BoletaEmissionServiceImpl(DteContext context, QObject* parent = nullptr);
 
   // One attempt for the sale; completes when it is over, telling whether the boleta is
   // issued (else the reason it stays pending). A sale whose boleta is already issued
-  // takes no second folio.
+  // takes no second folio. Also the retry by hand: it runs whatever the refusals.
   QFuture<BoletaEmissionResult> emitForSale(const QString& saleLocalId) override;
   QFuture<void> attempt(const QString& saleLocalId);
-  // Every pending row again, one after the other.
+  // Every pending row again, one after the other (but those refused too often), then
+  // the XML copies that are missing on disk written again from the stored XML.
   QFuture<void> processPending();
   // Every issued, unreported row with a folio, in one call.
   QFuture<void> reportPending();
 
-  // One sale line as the signer's boleta line (hundredths to whole pesos, truncated).
+  // One sale line as the signer's boleta line (hundredths to whole pesos, truncated;
+  // texts in the Latin-1 the document takes).
   static BoletaDetalle toDetalle(const db::LocalSaleItem& item);
   // "Firma no disponible en este equipo (<reason>). Sincroniza con red para recuperar el certificado."
   static QString materialError(const QString& reason);
@@ -37,7 +48,9 @@ class BoletaEmissionServiceImpl : public QObject, public BoletaEmissionService {
  private:
   QFuture<void> record(const QString& saleId, const QString& text);
   QFuture<void> withMaterial(const QString& saleId, const db::SiiEmisorConfigData& emisor, const SigningMaterial& material);
-  QFuture<void> saveXmlToDisk(qint64 folio, const QString& xml);
+  QFuture<void> sign(const QString& saleId, FirmarBoletaRequest request);
+  QFuture<void> saveXmlToDisk(const QString& saleId, qint64 folio, const QString& xml);
+  QFuture<void> restoreCopies();
 
   DteContext c_;
 };

@@ -4,6 +4,8 @@
 #include "core/providers/future_steps.h"
 #include "core/security/signing_material_vault.h"
 #include "core/utils/codes.h"
+#include "core/utils/latin1_text.h"
+#include "core/utils/rut.h"
 #include "database/app_database.h"
 #include "database/daos/tax_document_daos.h"
 #include "features/device/presentation/providers/device_info_provider.h"
@@ -11,6 +13,7 @@
 #include "features/dte/data/datasources/sii_grpc_datasource.h"
 #include "features/dte/data/services/boleta_emission_service_impl.h"
 #include "features/dte/data/signer/sii_dte_signer.h"
+#include "features/dte/domain/caf_check.h"
 
 #include <QtCore/QUuid>
 
@@ -23,8 +26,23 @@ const db::TableSet kInvoices{QStringLiteral("manual_invoices_local")};
 
 void facturaLog(const QString& line) { AppLogger::info(kFacturaTag, line); }
 
-FacturaEmissionResult facturaIssued(qint64 folio, const QString& xml) { return {true, QString(), folio, xml}; }
-FacturaEmissionResult facturaNotIssued(const QString& message) { return {false, message, std::nullopt, std::nullopt}; }
+FacturaEmissionResult facturaIssued(qint64 folio, const QString& xml) { return {true, QString(), folio, xml, false}; }
+FacturaEmissionResult facturaNotIssued(const QString& message) {
+  return {false, message, std::nullopt, std::nullopt, false};
+}
+
+// The document's texts in the Latin-1 it is written in: a name with a character the
+// format cannot hold would be refused by the signer after the folio was taken.
+FacturaDetalle fitDetalle(FacturaDetalle d) {
+  d.nombre = toLatin1Text(d.nombre);
+  if (d.unidadMedida) d.unidadMedida = toLatin1Text(*d.unidadMedida);
+  if (d.codigo) d.codigo = toLatin1Text(*d.codigo);
+  return d;
+}
+
+QString receptorRutRefusal(const QString& rut) {
+  return QStringLiteral("El RUT del receptor no es válido: ") + rut + QLatin1Char('.');
+}
 
 }  // namespace
 
@@ -42,6 +60,63 @@ struct FacturaEmissionServiceImpl::Attempt {
 FacturaEmissionServiceImpl::FacturaEmissionServiceImpl(DteContext context, QObject* parent)
     : QObject(parent), c_(std::move(context)) {}
 
+namespace {
+
+db::ManualInvoiceData rowValues(const db::ManualInvoicesLocalData& stored) {
+  db::ManualInvoiceData row;
+  row.id = stored.id;
+  row.orgId = stored.orgId;
+  row.dteCode = stored.dteCode;
+  row.environment = stored.environment;
+  row.saleLocalId = stored.saleLocalId;
+  row.receptorRut = stored.receptorRut;
+  row.receptorRazonSocial = stored.receptorRazonSocial;
+  row.giro = stored.giro;
+  row.direccion = stored.direccion;
+  row.comuna = stored.comuna;
+  row.ciudad = stored.ciudad;
+  row.fmaPago = stored.fmaPago;
+  row.detalleJson = stored.detalleJson;
+  row.referenciasJson = stored.referenciasJson;
+  row.detalleProductIdsJson = stored.detalleProductIdsJson;
+  return row;
+}
+
+}  // namespace
+
+namespace {
+
+db::ManualInvoiceData invoiceRow(const FacturaEmissionInput& input, const QString& orgId, const QString& environment,
+                                 const std::optional<QString>& saleLocalId) {
+  db::ManualInvoiceData row;
+  row.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  row.orgId = orgId;
+  row.dteCode = input.tipoDte;
+  row.environment = environment;
+  row.saleLocalId = saleLocalId;
+  row.receptorRut = normalizeRut(input.rut);
+  row.receptorRazonSocial = input.razonSocial;
+  row.giro = input.giro;
+  row.direccion = input.direccion;
+  row.comuna = input.comuna;
+  row.ciudad = input.ciudad;
+  row.fmaPago = input.fmaPago;
+  row.detalleJson = detallesToJsonText(input.detalle);
+  row.referenciasJson = referenciasToJsonText(input.referencias);
+  row.detalleProductIdsJson = productIdsToJsonText(input.detalleProductIds);
+  return row;
+}
+
+}  // namespace
+
+std::optional<db::ManualInvoiceData> FacturaEmissionServiceImpl::pendingRow(const FacturaEmissionInput& input,
+                                                                            const QString& saleLocalId) {
+  const auto org = c_.orgId();
+  const auto terminal = c_.terminal();
+  if (!org || !terminal || terminal->id.isEmpty()) return std::nullopt;
+  return invoiceRow(input, *org, DteContext::environmentOf(terminal), saleLocalId);
+}
+
 QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::emit(const FacturaEmissionInput& input,
                                                                 const std::optional<QString>& saleLocalId,
                                                                 bool reportNow) {
@@ -56,28 +131,43 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::emit(const FacturaEmi
     return readyFuture(facturaNotIssued(QStringLiteral("dispositivo no registrado.")));
   }
   auto a = std::make_shared<Attempt>();
-  db::ManualInvoiceData& row = a->row;
-  row.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-  row.orgId = *org;
-  row.dteCode = input.tipoDte;
-  row.environment = DteContext::environmentOf(terminal);
-  row.saleLocalId = saleLocalId;
-  row.receptorRut = input.rut;
-  row.receptorRazonSocial = input.razonSocial;
-  row.giro = input.giro;
-  row.direccion = input.direccion;
-  row.comuna = input.comuna;
-  row.ciudad = input.ciudad;
-  row.fmaPago = input.fmaPago;
-  row.detalleJson = detallesToJsonText(input.detalle);
-  row.referenciasJson = referenciasToJsonText(input.referencias);
-  row.detalleProductIdsJson = productIdsToJsonText(input.detalleProductIds);
+  a->row = invoiceRow(input, *org, DteContext::environmentOf(terminal), saleLocalId);
   a->detalle = input.detalle;
   a->referencias = input.referencias;
   a->productIds = input.detalleProductIds;
   a->terminalId = terminal->id;
   a->reportNow = reportNow;
-  return attempt(a);
+  if (!saleLocalId) return attempt(a);
+  // The sale's closing commit wrote the row already: sign that one, and never a second
+  // folio for a sale whose factura is issued.
+  return thenOnUi(c_.database->manualInvoicesDao().getBySaleLocalId(*saleLocalId), this,
+                  [this, a](const std::optional<db::ManualInvoicesLocalData>& stored) {
+                    if (stored && stored->status == QLatin1String("issued") && stored->folio)
+                      return readyFuture(facturaIssued(*stored->folio, stored->dteXml.value_or(QString())));
+                    if (stored) a->row.id = stored->id;
+                    return attempt(a);
+                  });
+}
+
+QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::retryForSale(const QString& saleLocalId) {
+  const auto org = c_.orgId();
+  const auto terminal = c_.terminal();
+  if (!org || !terminal || terminal->id.isEmpty())
+    return readyFuture(facturaNotIssued(QStringLiteral("dispositivo no registrado.")));
+  return thenOnUi(c_.database->manualInvoicesDao().getBySaleLocalId(saleLocalId), this,
+                  [=, this](const std::optional<db::ManualInvoicesLocalData>& stored) -> QFuture<FacturaEmissionResult> {
+                    if (!stored) return readyFuture(facturaNotIssued(QStringLiteral("La venta no tiene factura.")));
+                    if (stored->status == QLatin1String("issued") && stored->folio)
+                      return readyFuture(facturaIssued(*stored->folio, stored->dteXml.value_or(QString())));
+                    std::shared_ptr<Attempt> a;
+                    try {
+                      a = fromStored(*stored, *org, terminal->id);
+                    } catch (const DteJsonError& e) {
+                      return thenOnUi(c_.database->manualInvoicesDao().setError(stored->id, e.message()), this,
+                                      [message = e.message()] { return facturaNotIssued(message); });
+                    }
+                    return attempt(a);
+                  });
 }
 
 QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::markPending(std::shared_ptr<const Attempt> a,
@@ -91,6 +181,8 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::markPending(std::shar
 }
 
 QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::attempt(std::shared_ptr<const Attempt> a) {
+  // A receiver whose RUT cannot be right would be refused by the signer after the folio.
+  if (!isValidRut(a->row.receptorRut)) return markPending(a, receptorRutRefusal(a->row.receptorRut));
   return thenOnUi(
       c_.database->siiEmisorConfigDao().get(a->row.orgId), this,
       [this, a](const std::optional<db::SiiEmisorConfigData>& emisor) -> QFuture<FacturaEmissionResult> {
@@ -122,13 +214,19 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::withMaterial(std::sha
     // Credit-note folios are leased from the server one at a time.
     return thenOnUi(
         c_.sii->leaseFolios(a->terminalId, code, 1, a->row.environment), this,
-        [=, this](const LeasedFolios& lease) { return sign(a, emisor, material, lease.leaseStart, lease.cafB64); },
+        [=, this](const LeasedFolios& lease) -> QFuture<FacturaEmissionResult> {
+          const CafLease expected{code, lease.leaseStart, lease.leaseEnd, emisor.rutEmisor};
+          if (const auto problem = cafProblem(lease.cafB64, expected))
+            return markPending(a, cafRefusal(expected, *problem));
+          return sign(a, emisor, material, lease.leaseStart, lease.cafB64);
+        },
         [=, this](const Failure& f) -> QFuture<FacturaEmissionResult> {
           if (!f.is<SiiException>()) throw f;
           return markPending(a, QStringLiteral("No se pudo arrendar folio para DTE %1: %2").arg(code).arg(f.message()));
         });
   }
-  return thenOnUi(c_.database->siiFolioDao().assignNextFolio(code, a->row.environment), this,
+  // The folio is taken and recorded on the invoice in one transaction.
+  return thenOnUi(c_.database->manualInvoicesDao().reserveFolio(a->row), this,
                   [=, this](const std::optional<db::AssignedFolio>& folio) -> QFuture<FacturaEmissionResult> {
                     if (!folio)
                       return markPending(a, QStringLiteral("Sin folios disponibles offline para DTE %1.").arg(code));
@@ -148,39 +246,63 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::sign(std::shared_ptr<
   FacturaInput& f = request.factura;
   bool actecoOk = false;
   const qint64 acteco = emisor.actecoCode.trimmed().toLongLong(&actecoOk);
-  f.emisor = {emisor.rutEmisor, emisor.razonSocial, emisor.giroEmis, emisor.fono, emisor.email,
-              actecoOk ? acteco : 0, emisor.dirOrigen, emisor.cmnaOrigen, emisor.ciudadOrigen};
+  f.emisor = {emisor.rutEmisor,
+              toLatin1Text(emisor.razonSocial),
+              toLatin1Text(emisor.giroEmis),
+              toLatin1Text(emisor.fono),
+              toLatin1Text(emisor.email),
+              actecoOk ? acteco : 0,
+              toLatin1Text(emisor.dirOrigen),
+              toLatin1Text(emisor.cmnaOrigen),
+              toLatin1Text(emisor.ciudadOrigen)};
   f.tipoDte = static_cast<int>(row.dteCode);
   f.folio = folio;
   f.fchEmis = c_.clock->now().date().toString(QStringLiteral("yyyy-MM-dd"));
   f.fmaPago = static_cast<int>(row.fmaPago);
   // A sale's factura carries the cart's prices, which include IVA; the invoice forms' are net.
   f.mntBruto = row.saleLocalId && !row.saleLocalId->isEmpty();
-  f.receptor = {row.receptorRut, row.receptorRazonSocial, row.giro, row.direccion, row.comuna, row.ciudad};
-  f.detalle = a->detalle;
+  f.receptor = {row.receptorRut,          toLatin1Text(row.receptorRazonSocial), toLatin1Text(row.giro),
+                toLatin1Text(row.direccion), toLatin1Text(row.comuna),           toLatin1Text(row.ciudad)};
+  for (const FacturaDetalle& d : a->detalle) f.detalle.append(fitDetalle(d));
   f.referencias = a->referencias;
+  for (FacturaReferencia& r : f.referencias)
+    if (r.razonRef) r.razonRef = toLatin1Text(*r.razonRef);
 
-  BoletaSignResult answer;
-  try {
-    answer = c_.signer->signFactura(request);
-  } catch (const std::exception& e) {
-    const QString text = Failure::from(std::current_exception()).message();
+  auto signing = thenOnUi(
+      c_.signer->signFacturaInBackground(request), this,
+      [=, this](const BoletaSignResult& answer) -> QFuture<FacturaEmissionResult> {
+        if (answer.succeeded()) return issued(a, folio, *answer.dteXml);
+        const QString message = answer.error.value_or(QStringLiteral("error desconocido al firmar."));
+        facturaLog(QStringLiteral("### FacturaEmissionService ERROR — folio %1 consumido sin reportar (%2): %3")
+                       .arg(folio)
+                       .arg(a->row.environment, message));
+        // The local pool's folio is given up with the refusal (a credit note's leased
+        // folio was never recorded on its row, which may not exist yet).
+        const db::ManualInvoiceData row = a->row;
+        auto refused = c_.database->write(kInvoices, [row, message](db::SqliteConnection& c) {
+          db::ManualInvoicesDao::insertPending(c, row);
+          db::ManualInvoicesDao::recordRefusal(c, row.id, message);
+        });
+        return thenOnUi(refused, this, [message] {
+          FacturaEmissionResult out = facturaNotIssued(message);
+          out.refused = true;
+          return out;
+        });
+      });
+  return recoverOnUi(signing, this, [=, this](const Failure& failure) {
+    const QString text = failure.message();
     facturaLog(QStringLiteral("### FacturaEmissionService excepción al firmar (folio %1 consumido sin reportar): %2")
-            .arg(folio)
-            .arg(text));
+                   .arg(folio)
+                   .arg(text));
     AppLogger::error(QStringLiteral("FacturaEmissionService"), text);
     return markPending(a, text);
-  }
-  if (!answer.succeeded()) {
-    const QString message = answer.error.value_or(QStringLiteral("error desconocido al firmar."));
-    facturaLog(QStringLiteral("### FacturaEmissionService ERROR — folio %1 consumido sin reportar (%2): %3")
-            .arg(folio)
-            .arg(row.environment, message));
-    return markPending(a, message);
-  }
-  const QString xml = *answer.dteXml;
+  });
+}
+
+QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::issued(std::shared_ptr<const Attempt> a, qint64 folio,
+                                                                  const QString& xml) {
   const qint64 internalCode = generateInternalCode();
-  return thenOnUi(c_.database->manualInvoicesDao().markIssued(row, xml, folio, internalCode), this,
+  return thenOnUi(c_.database->manualInvoicesDao().markIssued(a->row, xml, folio, internalCode), this,
                   [=, this]() -> QFuture<FacturaEmissionResult> {
                     auto done = facturaIssued(folio, xml);
                     if (!a->reportNow) return readyFuture(done);
@@ -189,16 +311,16 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::sign(std::shared_ptr<
                                internalCode),
                         this, [=] {
                           facturaLog(QStringLiteral("### FacturaEmissionService OK — folio %1 (%2) firmado y reportado.")
-                                  .arg(folio)
-                                  .arg(a->row.environment));
+                                         .arg(folio)
+                                         .arg(a->row.environment));
                           return done;
                         });
                     return recoverOnUi(reported, this, [=](const Failure& f) {
                       if (!f.is<InvoiceException>()) throw f;
-                      facturaLog(QStringLiteral("### FacturaEmissionService: folio %1 firmado pero no reportado (%2); queda "
-                                         "pendiente de reintento.")
-                              .arg(folio)
-                              .arg(f.message()));
+                      facturaLog(QStringLiteral("### FacturaEmissionService: folio %1 firmado pero no reportado (%2); "
+                                                "queda pendiente de reintento.")
+                                     .arg(folio)
+                                     .arg(f.message()));
                       return done;
                     });
                   });
@@ -230,29 +352,19 @@ QFuture<void> FacturaEmissionServiceImpl::report(const db::ManualInvoiceData& ro
                   [this, id](const CreatedInvoice&) { return c_.database->manualInvoicesDao().markReported(id); });
 }
 
-namespace {
 
-db::ManualInvoiceData rowValues(const db::ManualInvoicesLocalData& stored) {
-  db::ManualInvoiceData row;
-  row.id = stored.id;
-  row.orgId = stored.orgId;
-  row.dteCode = stored.dteCode;
-  row.environment = stored.environment;
-  row.saleLocalId = stored.saleLocalId;
-  row.receptorRut = stored.receptorRut;
-  row.receptorRazonSocial = stored.receptorRazonSocial;
-  row.giro = stored.giro;
-  row.direccion = stored.direccion;
-  row.comuna = stored.comuna;
-  row.ciudad = stored.ciudad;
-  row.fmaPago = stored.fmaPago;
-  row.detalleJson = stored.detalleJson;
-  row.referenciasJson = stored.referenciasJson;
-  row.detalleProductIdsJson = stored.detalleProductIdsJson;
-  return row;
+std::shared_ptr<FacturaEmissionServiceImpl::Attempt> FacturaEmissionServiceImpl::fromStored(
+    const db::ManualInvoicesLocalData& stored, const QString& orgId, const QString& terminalId) {
+  auto a = std::make_shared<Attempt>();
+  a->row = rowValues(stored);
+  a->row.orgId = orgId;
+  a->terminalId = terminalId;
+  a->reportNow = true;
+  a->detalle = detallesFromJsonText(stored.detalleJson);
+  a->referencias = referenciasFromJsonText(stored.referenciasJson);
+  a->productIds = productIdsFromJsonText(stored.detalleProductIdsJson);
+  return a;
 }
-
-}  // namespace
 
 QFuture<void> FacturaEmissionServiceImpl::processPending() {
   const auto org = c_.orgId();
@@ -267,15 +379,10 @@ QFuture<void> FacturaEmissionServiceImpl::processPending() {
                       // Certification documents are never signed with production folios,
                       // nor the reverse: a row waits for its own environment.
                       if (stored.environment != environment) continue;
-                      auto a = std::make_shared<Attempt>();
-                      a->row = rowValues(stored);
-                      a->row.orgId = *org;
-                      a->terminalId = terminalId;
-                      a->reportNow = true;
+                      if (stored.refusals >= kMaxAutomaticRefusals) continue;  // waits for a retry by hand
+                      std::shared_ptr<Attempt> a;
                       try {
-                        a->detalle = detallesFromJsonText(stored.detalleJson);
-                        a->referencias = referenciasFromJsonText(stored.referenciasJson);
-                        a->productIds = productIdsFromJsonText(stored.detalleProductIdsJson);
+                        a = fromStored(stored, *org, terminalId);
                       } catch (const DteJsonError& e) {
                         const QString id = stored.id;
                         const QString text = e.message();

@@ -1,7 +1,9 @@
 #pragma once
 // Facturas (33, 34) and credit notes (61) signed on the terminal and kept in
 // manual_invoices_local: pending with the reason of the last failed attempt, then
-// issued, then reported to the server's invoice service.
+// issued, then reported to the server's invoice service. What can be known before a
+// folio is taken is checked first (the receiver's RUT, the texts made Latin-1); folios
+// of the local pool are held and given up as for boletas (BoletaEmissionServiceImpl).
 #include "database/tables/schema.h"
 #include "features/dte/data/services/dte_context.h"
 #include "features/dte/domain/dte_services.h"
@@ -26,19 +28,26 @@ class FacturaEmissionServiceImpl : public QObject, public FacturaEmissionService
   // reach the caller.
   QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>& saleLocalId,
                                       bool reportNow = true) override;
-  // Every pending row of the terminal's current environment, signed again.
+  std::optional<db::ManualInvoiceData> pendingRow(const FacturaEmissionInput& input,
+                                                  const QString& saleLocalId) override;
+  QFuture<FacturaEmissionResult> retryForSale(const QString& saleLocalId) override;
+  // Every pending row of the terminal's current environment, signed again (but those
+  // refused too often, which wait for a retry by hand).
   QFuture<void> processPending();
   // Every issued, unreported row, reported one by one.
   QFuture<void> reportPending();
 
  private:
   struct Attempt;
+  std::shared_ptr<Attempt> fromStored(const db::ManualInvoicesLocalData& stored, const QString& orgId,
+                                      const QString& terminalId);
   QFuture<FacturaEmissionResult> attempt(std::shared_ptr<const Attempt> a);
   QFuture<FacturaEmissionResult> markPending(std::shared_ptr<const Attempt> a, const QString& message);
   QFuture<FacturaEmissionResult> withMaterial(std::shared_ptr<const Attempt> a, const db::SiiEmisorConfigData& emisor,
                                               const SigningMaterial& material);
   QFuture<FacturaEmissionResult> sign(std::shared_ptr<const Attempt> a, const db::SiiEmisorConfigData& emisor,
                                       const SigningMaterial& material, qint64 folio, const QString& cafB64);
+  QFuture<FacturaEmissionResult> issued(std::shared_ptr<const Attempt> a, qint64 folio, const QString& xml);
   QFuture<void> report(const db::ManualInvoiceData& row, const QList<FacturaDetalle>& detalle,
                        const QList<FacturaReferencia>& referencias, const QStringList& productIds,
                        const QString& terminalId, qint64 folio, const QString& xml, qint64 internalCode);

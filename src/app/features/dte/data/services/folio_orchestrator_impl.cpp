@@ -7,6 +7,7 @@
 #include "database/daos/tax_document_daos.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/dte/data/datasources/sii_grpc_datasource.h"
+#include "features/dte/domain/caf_check.h"
 
 namespace morvia {
 
@@ -21,6 +22,13 @@ FolioCheck folioOk() { return FolioCheck{true, false, std::nullopt}; }
 FolioCheck folioFailure(const QString& text, bool offline = false) { return FolioCheck{false, offline, text}; }
 
 }  // namespace
+
+QFuture<QString> FolioOrchestratorImpl::emitterRut() {
+  const auto org = c_.orgId();
+  if (!org) return readyFuture(QString());
+  return thenOnUi(c_.database->siiEmisorConfigDao().get(*org), this,
+                  [](const std::optional<db::SiiEmisorConfigData>& row) { return row ? row->rutEmisor : QString(); });
+}
 
 FolioOrchestratorImpl::FolioOrchestratorImpl(DteContext context, QObject* parent)
     : QObject(parent), c_(std::move(context)) {}
@@ -65,10 +73,27 @@ QFuture<FolioCheck> FolioOrchestratorImpl::leaseBlock(int dteCode, bool active, 
   const auto terminal = c_.terminal();
   if (!org || !terminal || terminal->id.isEmpty()) return readyFuture(folioFailure(kNoSession));
   const QString deviceId = terminal->id;
-  return thenOnUi(c_.database->parametersDao().getDefaultLeaseSize(), this, [=, this](qint64 size) {
+  auto sized = thenOnUi(emitterRut(), this, [this](QString rut) {
+    return thenOnUi(c_.database->parametersDao().getDefaultLeaseSize(), this,
+                    [rut](qint64 size) { return std::pair<QString, qint64>(rut, size); });
+  });
+  return thenOnUi(sized, this, [=, this](const std::pair<QString, qint64>& rutAndSize) {
+    const QString rut = rutAndSize.first;
+    const qint64 size = rutAndSize.second;
     auto leased = thenOnUi(
         c_.sii->leaseFolios(deviceId, dteCode, size, environment), this,
         [=, this](const LeasedFolios& lease) -> QFuture<FolioCheck> {
+          // A CAF that cannot sign the lease's folios is not kept: each of them would be
+          // refused by the signer after it was taken.
+          const CafLease expected{lease.dteCode, lease.leaseStart, lease.leaseEnd, rut};
+          std::optional<QString> problem = cafProblem(lease.cafB64, expected);
+          if (!problem && lease.dteCode != dteCode)
+            problem = QStringLiteral("el arriendo es del tipo %1 y no del %2").arg(lease.dteCode).arg(dteCode);
+          if (problem) {
+            const QString refusal = cafRefusal(expected, *problem);
+            folioLog(QStringLiteral("FolioOrchestrator: lease %1 rechazado: %2").arg(lease.leaseId, refusal));
+            return readyFuture(folioFailure(refusal + QLatin1Char('\n') + contextLabel(dteCode, environment)));
+          }
           db::NewFolioLease row;
           row.id = lease.leaseId;
           row.dteCode = lease.dteCode;
@@ -124,11 +149,21 @@ QFuture<void> FolioOrchestratorImpl::restoreFromBackend(const QString& deviceId,
         if (f.is<SiiException>()) return std::nullopt;  // the ensure step then leases
         throw f;
       });
-  return thenOnUi(listed, this, [this, environment, dteCode](const Leases& leases) -> QFuture<void> {
+  auto withRut = thenOnUi(listed, this, [this](const Leases& leases) {
+    return thenOnUi(emitterRut(), this, [leases](QString rut) { return std::pair<Leases, QString>(leases, rut); });
+  });
+  return thenOnUi(withRut, this, [this, environment, dteCode](const std::pair<Leases, QString>& answer) -> QFuture<void> {
+    const Leases& leases = answer.first;
+    const QString& rut = answer.second;
     if (!leases) return readyFuture();
     QList<db::RestoredFolioLease> rows;
     for (const DeviceLeaseDto& l : *leases) {
       if (dteCode && l.dteCode != *dteCode) continue;
+      const CafLease expected{l.dteCode, l.leaseStart, l.leaseEnd, rut};
+      if (const auto problem = cafProblem(l.cafB64, expected)) {
+        folioLog(QStringLiteral("FolioOrchestrator: lease %1 rechazado: %2").arg(l.leaseId, cafRefusal(expected, *problem)));
+        continue;
+      }
       rows.push_back({l.leaseId, l.dteCode, environment, l.cafB64, l.leaseStart, l.leaseEnd, l.nextFolio});
     }
     const QDateTime now = c_.database->now();

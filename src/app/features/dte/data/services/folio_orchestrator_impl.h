@@ -2,7 +2,9 @@
 // The folio lease pool: a range with free folios before a sale is charged, one more
 // range when the current one is 90 % used and no other has folios, and the terminal's
 // ranges restored from the server. Folios themselves are taken by the emissions
-// (SiiFolioDao::assignNextFolio), one per transaction.
+// (SiiFolioDao::assignNextFolio), one per transaction. A range whose CAF cannot sign its
+// folios (another RUT or type, a range that does not hold the lease, an unreadable or
+// oversized file) is refused when it arrives and never kept.
 #include "features/dte/data/services/dte_context.h"
 #include "features/dte/domain/dte_services.h"
 
@@ -26,6 +28,8 @@ class FolioOrchestratorImpl : public QObject, public FolioOrchestrator {
 
  private:
   QFuture<bool> hasFolios(int dteCode, const QString& environment);
+  // The session organisation's emitter RUT ("" when unknown).
+  QFuture<QString> emitterRut();
   QFuture<FolioCheck> leaseBlock(int dteCode, bool active, const QString& environment);
   QFuture<void> restoreFromBackend(const QString& deviceId, const QString& environment, std::optional<int> dteCode);
 

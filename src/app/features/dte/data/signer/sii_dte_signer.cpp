@@ -1,8 +1,10 @@
 #include "features/dte/data/signer/sii_dte_signer.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QThreadPool>
 
 #include <dlfcn.h>
 
@@ -30,12 +32,16 @@ QStringList SiiDteSigner::defaultCandidates() {
   return out;
 }
 
-SiiDteSigner::SiiDteSigner(QStringList candidates) : candidates_(std::move(candidates)) {}
+SiiDteSigner::SiiDteSigner(QStringList candidates)
+    : candidates_(std::move(candidates)), thread_(std::make_unique<QThreadPool>()) {
+  thread_->setMaxThreadCount(1);
+}
 
 // The library stays loaded until the process ends: one signer serves the whole process.
-SiiDteSigner::~SiiDteSigner() = default;
+SiiDteSigner::~SiiDteSigner() { thread_.reset(); }
 
 void SiiDteSigner::ensureOpen() {
+  std::lock_guard lock(library_);
   if (handle_) return;
   if (openFailure_) throw *openFailure_;
   QString lastError = QStringLiteral("no hay rutas donde buscarla");
@@ -66,6 +72,7 @@ void SiiDteSigner::ensureOpen() {
 }
 
 SiiDteSigner::Entry SiiDteSigner::lazyEntry(Entry& slot, const char* name) {
+  std::lock_guard lock(library_);
   ensureOpen();
   if (!slot) {
     slot = reinterpret_cast<Entry>(dlsym(handle_, name));
@@ -76,6 +83,7 @@ SiiDteSigner::Entry SiiDteSigner::lazyEntry(Entry& slot, const char* name) {
 }
 
 std::string SiiDteSigner::call(Entry entry, const std::string& json) {
+  std::lock_guard lock(library_);
   char* request = static_cast<char*>(std::malloc(json.size() + 1));
   if (!request) throw Failure(QStringLiteral("Sin memoria para la solicitud al firmador."));
   std::memcpy(request, json.data(), json.size());
@@ -111,6 +119,14 @@ BoletaSignResult SiiDteSigner::sign(const FirmarBoletaRequest& request) { return
 
 BoletaSignResult SiiDteSigner::signFactura(const FirmarFacturaRequest& request) {
   return signFacturaJson(encodeFacturaRequest(request));
+}
+
+QFuture<BoletaSignResult> SiiDteSigner::signInBackground(const FirmarBoletaRequest& request) {
+  return QtConcurrent::run(thread_.get(), [this, request] { return sign(request); });
+}
+
+QFuture<BoletaSignResult> SiiDteSigner::signFacturaInBackground(const FirmarFacturaRequest& request) {
+  return QtConcurrent::run(thread_.get(), [this, request] { return signFactura(request); });
 }
 
 GenerarTimbreResult SiiDteSigner::generarTimbre(const QString& dteXml, int columns) {

@@ -3,16 +3,23 @@
 // first beside the program and then by plain name; FirmarBoleta and FreeCString are
 // looked up when it opens, the other three entry points on their first call. Calls are
 // synchronous: the request is one buffer from the system allocator, freed right after
-// the call; the answer is copied and handed back to FreeCString at once.
+// the call; the answer is copied and handed back to FreeCString at once. The library is
+// entered by one thread at a time; documents are signed on the signer's own thread, so
+// that neither the screen nor the database waits while the library works.
 #include "core/providers/failure.h"
 #include "core/providers/scope.h"
 #include "features/dte/data/signer/signer_requests.h"
 
+#include <QtCore/QFuture>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+
+class QThreadPool;
 
 namespace morvia {
 
@@ -45,6 +52,9 @@ class SiiDteSigner {
 
   BoletaSignResult sign(const FirmarBoletaRequest& request);
   BoletaSignResult signFactura(const FirmarFacturaRequest& request);
+  // The same on the signer's thread; the answer (or the failure) comes as a future.
+  QFuture<BoletaSignResult> signInBackground(const FirmarBoletaRequest& request);
+  QFuture<BoletaSignResult> signFacturaInBackground(const FirmarFacturaRequest& request);
   GenerarTimbreResult generarTimbre(const QString& dteXml, int columns);
   ImprimirFacturaResult imprimirFactura(const ImprimirFacturaRequest& request);
 
@@ -70,6 +80,11 @@ class SiiDteSigner {
   Entry firmarFactura_ = nullptr;
   Entry imprimirFactura_ = nullptr;
   Entry generarTimbre_ = nullptr;
+  // Held while the library is opened, looked into or called.
+  std::recursive_mutex library_;
+  // The signer's one thread; destroyed first, so a signing still running ends before
+  // anything it uses.
+  std::unique_ptr<QThreadPool> thread_;
 };
 
 // The process's one signer; the library is opened on the first call.

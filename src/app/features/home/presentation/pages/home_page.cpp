@@ -89,18 +89,11 @@ class ErrorStrip : public QWidget {
   QPushButton* retry_ = nullptr;
 };
 
-std::shared_ptr<ProductImageSource> imageSource(Scope& scope) {
-  try {
-    return scope.read(productImageSourceProvider);
-  } catch (const std::logic_error&) {
-    return nullptr;  // no image service bound: the avatar shows its fallback
-  }
-}
 }  // namespace
 
 HomePage::HomePage(Scope& scope, AppRouter& router, QWidget* parent)
     : QWidget(parent),
-      images_(imageSource(scope)),
+      images_(scope.read(productImageSourceProvider)),
       router_(router),
       clock_(scope.read(clockProvider)),
       dashboard_(std::make_shared<HomeDashboardNotifier>(scope.read(homeDashboardInputsProvider))),

@@ -49,7 +49,7 @@ class HomePage : public QWidget {
                       QWidget* parent);
   void openModule(const HomeModuleDef& card);
 
-  std::shared_ptr<ProductImageSource> images_;  // none when no image service is bound
+  std::shared_ptr<ProductImageSource> images_;
   AppRouter& router_;
   std::shared_ptr<Clock> clock_;
   std::shared_ptr<HomeDashboardNotifier> dashboard_;

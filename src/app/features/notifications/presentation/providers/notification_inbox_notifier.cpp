@@ -6,6 +6,7 @@
 #include "features/notifications/data/notification_grpc_datasource.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace morvia {
 
@@ -51,13 +52,38 @@ void NotificationInboxNotifier::build() {
 
 QFuture<void> NotificationInboxNotifier::refresh() {
   if (orgId_.isEmpty()) return readyFuture();
+  if (refreshing_) {
+    if (!queued_) {
+      queued_ = std::make_shared<QPromise<void>>();
+      queued_->start();
+    }
+    return queued_->future();
+  }
+  auto done = std::make_shared<QPromise<void>>();
+  done->start();
+  QFuture<void> future = done->future();
+  startRefresh(done);
+  return future;
+}
+
+void NotificationInboxNotifier::startRefresh(std::shared_ptr<QPromise<void>> done) {
+  refreshing_ = true;
   const int epoch = epoch_;
-  return thenOnUi(
+  auto finish = [this, done] {
+    refreshing_ = false;
+    done->finish();
+    if (auto next = std::exchange(queued_, nullptr)) {
+      if (orgId_.isEmpty()) next->finish();
+      else startRefresh(next);
+    }
+  };
+  onUi(
       attempt([this] { return datasource_->list(); }), this,
-      [this, epoch](NotificationInbox inbox) {
+      [this, epoch, finish](NotificationInbox inbox) {
         if (epoch == epoch_) setState(NotificationInboxState::data(std::move(inbox)));
+        finish();
       },
-      [](const Failure&) {});
+      [finish](const Failure&) { finish(); });
 }
 
 QFuture<void> NotificationInboxNotifier::markRead(const QString& id) {

@@ -7,6 +7,7 @@
 #include "features/notifications/domain/notification_entities.h"
 
 #include <QtCore/QFuture>
+#include <QtCore/QPromise>
 
 #include <memory>
 
@@ -28,7 +29,8 @@ class NotificationInboxNotifier : public Notifier<NotificationInboxState> {
   void build();
   // Lists again and publishes the answer; a failure keeps what is shown. Completes when
   // the answer has been handled (failures are not passed on). Without an organisation,
-  // nothing.
+  // nothing. Refreshes are merged: while one runs, every further call joins one more
+  // that starts when it ends, so a flood of requests costs at most two calls.
   QFuture<void> refresh();
   // Marks the notice read at once, then tells the server; when the server refuses,
   // lists again. Completes after the server's answer (and that refresh).
@@ -42,6 +44,8 @@ class NotificationInboxNotifier : public Notifier<NotificationInboxState> {
  private:
   QString sessionOrg() const;
   void followSession();
+  // Runs one list now; `done` is finished when its answer has been handled.
+  void startRefresh(std::shared_ptr<QPromise<void>> done);
 
   std::shared_ptr<SessionNotifier> session_;
   std::shared_ptr<const NotificationGrpcDatasource> datasource_;
@@ -50,6 +54,8 @@ class NotificationInboxNotifier : public Notifier<NotificationInboxState> {
   bool built_ = false;
   // Answers that belong to an earlier organisation are dropped.
   int epoch_ = 0;
+  bool refreshing_ = false;
+  std::shared_ptr<QPromise<void>> queued_;  // the one refresh waiting for the running one
 };
 
 }  // namespace morvia

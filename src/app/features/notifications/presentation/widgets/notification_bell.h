@@ -34,7 +34,8 @@ class NotificationBell : public QToolButton {
   static QString tooltipFor(int unreadCount);
 
   bool showsBadge() const { return unread_ > 0; }
-  QString badgeText() const { return QString::number(unread_); }
+  // The unread count, "99+" beyond 99.
+  QString badgeText() const { return unread_ > 99 ? QStringLiteral("99+") : QString::number(unread_); }
   QVariantAnimation* shake() const { return shake_; }
   int shakesStarted() const { return shakes_; }
 

@@ -4,6 +4,7 @@
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/elided_text.h"
 #include "core/widgets/overlays.h"
 #include "features/notifications/presentation/providers/notification_inbox_notifier.h"
 #include "features/notifications/presentation/providers/notification_providers.h"
@@ -139,14 +140,15 @@ NotificationTile::NotificationTile(const AppNotification& notice, QWidget* paren
   row->addWidget(icon, 0, Qt::AlignTop);
   auto* column = new QVBoxLayout;
   column->setSpacing(2);
-  title_ = new QLabel(notice.title, this);
-  title_->setWordWrap(true);
+  // A long title or body shows its first lines only (the whole text in the tool tip).
+  title_ = new ElidedLabel(notice.title, kTitleLines, this);
   title_->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: %1;").arg(notice.isUnread() ? 700 : 500));
   column->addWidget(title_);
   if (!notice.body.isEmpty()) {
-    auto* body = notifMuted(notice.body, 13, this);
-    body->setWordWrap(true);
-    column->addWidget(body);
+    body_ = new ElidedLabel(notice.body, kBodyLines, this);
+    body_->setProperty("muted", true);
+    body_->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    column->addWidget(body_);
   }
   if (notice.resolvedAt) {
     resolved_ = notifMuted(QStringLiteral("Resuelto"), 11, this);

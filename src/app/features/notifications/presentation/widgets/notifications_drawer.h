@@ -81,7 +81,11 @@ class NotificationTile : public ActivatableFrame {
  public:
   NotificationTile(const AppNotification& notice, QWidget* parent = nullptr);
   const AppNotification& notice() const { return notice_; }
+  // At most this many lines of the title and of the body are shown.
+  static constexpr int kTitleLines = 2;
+  static constexpr int kBodyLines = 3;
   QLabel* titleLabel() const { return title_; }
+  QLabel* bodyLabel() const { return body_; }
   bool showsChevron() const { return chevron_ != nullptr; }
   bool showsResolved() const { return resolved_ != nullptr; }
 
@@ -91,6 +95,7 @@ class NotificationTile : public ActivatableFrame {
  private:
   AppNotification notice_;
   QLabel* title_ = nullptr;
+  QLabel* body_ = nullptr;
   QLabel* chevron_ = nullptr;
   QLabel* resolved_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "core/providers/on_ui.h"
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/rut.h"
 #include "core/utils/money.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/clp_price_field.h"
@@ -588,6 +589,11 @@ void CheckoutDialog::primaryAction() {
   }
   if (state.docType == SaleDocType::factura && !state.customer) {
     setError(QStringLiteral("Selecciona un cliente para emitir la factura."));
+    return;
+  }
+  // Refused here, before a folio is taken for a document the signer would refuse.
+  if (state.docType == SaleDocType::factura && !isValidRut(state.customer->rut)) {
+    setError(QString::fromUtf8(CustomerSaleField::kInvalidRutMessage));
     return;
   }
   int64_t change = 0;

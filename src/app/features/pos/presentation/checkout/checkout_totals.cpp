@@ -313,8 +313,7 @@ QStringList saleCompletedWarnings(const SubmitResult& result, bool showPrintWarn
       warnings << QStringLiteral("No se imprimió: el terminal no tiene impresora configurada.");
     if (result.printOutcome == PrintOutcome::failed) warnings << QStringLiteral("No se pudo imprimir el documento.");
   }
-  if (result.dteExpected && !result.dteIssued)
-    warnings << QStringLiteral("El documento tributario quedó pendiente de emisión.");
+  if (const QString note = result.documentNote(); !note.isEmpty()) warnings << note;
   return warnings;
 }
 

@@ -38,7 +38,7 @@ PosCatalogPanel::PosCatalogPanel(Scope& scope, std::function<void(const ProductE
   categoryBar_ = new PosCategoryBar([this](const std::optional<QString>& name) { selected_->select(name); }, this);
   productArea_ = new QWidget(this);
   auto* stack = new QStackedLayout(productArea_);
-  grid_ = new PosProductGrid(onAdd_, productImagesIfBound(scope), productArea_);
+  grid_ = new PosProductGrid(onAdd_, scope.read(productImageSourceProvider), productArea_);
   empty_ = new QLabel(productArea_);
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setWordWrap(true);

@@ -1,5 +1,6 @@
 #include "features/pos/presentation/pages/pos_page.h"
 
+#include "core/diagnostics/app_logger.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/future_steps.h"
 #include "core/router/app_router.h"
@@ -26,7 +27,7 @@
 #include "features/pos/presentation/providers/pos_charging.h"
 #include "features/pos/presentation/providers/pos_code_entry.h"
 #include "features/pos/presentation/providers/pos_notifier.h"
-#include "features/pos/presentation/providers/scanner_key_capture.h"
+#include "hardware/scanner/scanner_key_capture.h"
 #include "features/pos/presentation/widgets/cart_panel.h"
 #include "features/pos/presentation/widgets/pos_input_bar.h"
 #include "features/pos/presentation/widgets/pos_search_modal.h"
@@ -304,6 +305,9 @@ void PosPage::initPos() {
           const auto current = session->session();
           if (!current || current->orgId.isEmpty() || !terminal || terminal->id.isEmpty()) return;
           pos_->init(terminal->id, terminal->storeId);
+          onUi(charging_->announceUnshownSale(), this, [] {}, [](const Failure& f) {
+            AppLogger::error(QStringLiteral("PosPage"), QStringLiteral("aviso de la última venta falló: ") + f.message());
+          });
         };
         if (!session->state().isLoading()) {
           start();

@@ -9,6 +9,8 @@
 #include "features/cash/presentation/providers/cash_providers.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/dte/domain/dte_services.h"
+#include "core/utils/money.h"
+#include "features/pos/data/active_sale_local_datasource.h"
 #include "features/pos/presentation/providers/pos_code_entry.h"
 #include "features/pos/presentation/providers/pos_grid_providers.h"
 #include "features/pos/presentation/providers/pos_notifier.h"
@@ -88,6 +90,7 @@ PosChargingDeps posChargingDeps(Scope& scope) {
       .boletaPrint = scope.read(boletaPrintServiceProvider),
       .quickProducts = scope.read(posQuickProductsProvider),
       .selectedCategory = scope.read(posSelectedCategoryProvider),
+      .sales = scope.read(activeSaleLocalDatasourceProvider),
   };
 }
 
@@ -236,6 +239,9 @@ QFuture<bool> PosCharging::ensureFolios(int dteCode) {
 }
 
 void PosCharging::afterSale(const SubmitResult& result) {
+  // Remembered before anything else is shown: the cashier has the outcome on screen.
+  if (deps_.sales && result.saleId)
+    onUi(deps_.sales->markOutcomeShown(*result.saleId), this, [] {}, [](const Failure&) {});
   deps_.checkout->reset();
   if (deps_.quickProducts) deps_.quickProducts->refresh();
   if (deps_.selectedCategory) deps_.selectedCategory->select(std::nullopt);
@@ -259,6 +265,32 @@ void PosCharging::afterSale(const SubmitResult& result) {
       [](const Failure&) {});
 }
 
+QString PosCharging::unshownSaleNotice(const UnshownSale& sale) {
+  QString document;
+  switch (sale.docType) {
+    case SaleDocType::boletaManual: document = QStringLiteral("boleta manual"); break;
+    case SaleDocType::boletaAfecta: document = QStringLiteral("boleta"); break;
+    case SaleDocType::factura: document = QStringLiteral("factura"); break;
+  }
+  if (sale.docType != SaleDocType::boletaManual)
+    document += sale.folio ? QLatin1Char(' ') + QString::number(*sale.folio) : QStringLiteral(" pendiente de emisión");
+  return QStringLiteral("La última venta se registró: ") + formatCLP(sale.totalCents) + QStringLiteral(", ") + document;
+}
+
+QFuture<void> PosCharging::announceUnshownSale() {
+  if (!deps_.sales) return readyFuture();
+  auto sales = deps_.sales;
+  return thenOnUi(sales->lastUnshownSale(), this, [this, sales](const std::optional<UnshownSale>& sale) -> QFuture<void> {
+    if (!sale) return readyFuture();
+    return thenOnUi(sales->markOutcomeShown(sale->saleId), this, [this, sale = *sale] {
+      host_.showMessage(PosMessage{.text = unshownSaleNotice(sale), .tone = PosMessageTone::warning,
+                                   .durationMs = kChargeWarningMs});
+      const bool pending = sale.docType != SaleDocType::boletaManual && !sale.folio;
+      openTicketPreview(sale.saleId, PrintOutcome::printed, pending, QStringLiteral("Última venta"));
+    });
+  });
+}
+
 void PosCharging::showSaleOutcome(const SubmitResult& result) {
   if (result.isClean()) {
     host_.showMessage(PosMessage{.text = QStringLiteral("Venta registrada correctamente."),
@@ -270,13 +302,14 @@ void PosCharging::showSaleOutcome(const SubmitResult& result) {
   if (result.printOutcome == PrintOutcome::noPrinter)
     notes << QStringLiteral("No se imprimió: el terminal no tiene impresora configurada.");
   if (result.printOutcome == PrintOutcome::failed) notes << QStringLiteral("No se pudo imprimir el documento.");
-  if (result.dteExpected && !result.dteIssued)
-    notes << QStringLiteral("El documento tributario quedó pendiente de emisión.");
+  if (const QString note = result.documentNote(); !note.isEmpty()) notes << note;
   std::optional<PosMessageAction> action;
   if (result.printOutcome == PrintOutcome::failed)
     action = PosMessageAction{QStringLiteral("Reimprimir"), [this] { reprintLastBoleta(); }};
   else if (result.printOutcome == PrintOutcome::noPrinter)
     action = PosMessageAction{QStringLiteral("Configurar"), [this] { host_.go(QStringLiteral("/settings/peripherals")); }};
+  else if (result.dteRefusal && result.saleId)
+    action = PosMessageAction{QStringLiteral("Reintentar"), [this, saleId = *result.saleId] { retryDocument(saleId); }};
   host_.showMessage(PosMessage{.text = QStringLiteral("Venta registrada. ") + notes.join(QLatin1Char(' ')),
                                .tone = PosMessageTone::warning,
                                .durationMs = kChargeWarningMs,
@@ -339,6 +372,21 @@ QFuture<void> PosCharging::confirmVoid(int64_t itemCount) {
     if (!yes) return readyFuture();
     return deps_.pos->voidSale();
   });
+}
+
+QFuture<void> PosCharging::retryDocument(const QString& saleId) {
+  return thenOnUi(
+      deps_.pos->retryDocument(saleId), this,
+      [this](const std::optional<QString>& refusal) {
+        if (refusal) {
+          showError(QStringLiteral("Documento no emitido: ") + *refusal);
+          return;
+        }
+        host_.showMessage(PosMessage{.text = QStringLiteral("Documento emitido."),
+                                     .tone = PosMessageTone::success,
+                                     .durationMs = kChargeMessageMs});
+      },
+      [this](const Failure& failure) { showError(failure.message()); });
 }
 
 void PosCharging::showError(const QString& text) {

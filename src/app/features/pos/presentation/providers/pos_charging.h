@@ -31,7 +31,9 @@ class PosScreenHost;
 class PosSelectedCategoryNotifier;
 class Scope;
 class SessionNotifier;
+class ActiveSaleLocalDatasource;
 struct CheckoutEntry;
+struct UnshownSale;
 struct ChargeAttempt;
 namespace db {
 class AppDatabase;
@@ -49,6 +51,7 @@ struct PosChargingDeps {
   std::shared_ptr<BoletaPrintService> boletaPrint;
   std::shared_ptr<PosQuickProductsNotifier> quickProducts;
   std::shared_ptr<PosSelectedCategoryNotifier> selectedCategory;
+  std::shared_ptr<ActiveSaleLocalDatasource> sales;  // the last sale's shown mark
 };
 
 PosChargingDeps posChargingDeps(Scope& scope);
@@ -69,7 +72,16 @@ class PosCharging : public QObject {
   QFuture<ChargeAttempt> submitSale();
   // What follows a completed sale.
   void afterSale(const SubmitResult& result);
+  // When the selling screen starts: a sale completed but never shown as completed (the
+  // program stopped in between) is told once, with its ticket preview, so that the
+  // cashier does not charge it again.
+  QFuture<void> announceUnshownSale();
+  // "La última venta se registró: $7.596, boleta 1234".
+  static QString unshownSaleNotice(const UnshownSale& sale);
   QFuture<void> reprintLastBoleta();
+  // Signs the sale's pending document again (the cashier's retry after a refusal) and
+  // says how it went.
+  QFuture<void> retryDocument(const QString& saleId);
   // Asks, then voids the sale.
   QFuture<void> confirmVoid(int64_t itemCount);
   void showError(const QString& text);

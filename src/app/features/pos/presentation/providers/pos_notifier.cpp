@@ -196,11 +196,15 @@ QFuture<void> PosNotifier::addService(const ServiceEntity& service) {
 
 QFuture<void> PosNotifier::addOrIncrementUnitItem(CartItemEntity line) {
   const auto found = findUnitItem(line.itemId());
-  if (!found) return insertLine(state().items.size(), std::move(line));
+  if (!found) {
+    checkSaleLineGross(line.unitPriceCents(), line.quantity);
+    return insertLine(state().items.size(), std::move(line));
+  }
   const int index = *found;
   auto items = state().items;
   items[index] = items[index].copyWith({.quantity = items[index].quantity + 1});
   checkSaleLineQuantity(items[index].quantity);
+  checkSaleLineGross(items[index].unitPriceCents(), items[index].quantity);
   return commitCart({items, state().itemDriftIds, index, {}});
 }
 
@@ -215,6 +219,7 @@ QFuture<void> PosNotifier::insertLine(int index, CartItemEntity line) {
 
 QFuture<void> PosNotifier::addWeighableProduct(const ProductEntity& product, double weight) {
   return enqueue<void>([this, product, weight] {
+    checkWeighedQuantity(product.unitPriceCents, weight);
     CartItemEntity line;
     line.product = product;
     line.weightQty = weight;
@@ -224,6 +229,7 @@ QFuture<void> PosNotifier::addWeighableProduct(const ProductEntity& product, dou
 
 QFuture<void> PosNotifier::addHourlyService(const ServiceEntity& service, double hours) {
   return enqueue<void>([this, service, hours] {
+    checkWeighedQuantity(service.unitPriceCents, hours);
     CartItemEntity line;
     line.service = service;
     line.weightQty = hours;
@@ -239,6 +245,7 @@ QFuture<void> PosNotifier::updateQuantity(const QString& itemId, int64_t quantit
     if (!found) return readyFuture();
     if (quantity <= 0) return removeAt(*found);
     checkSaleLineQuantity(quantity);
+    checkSaleLineGross(state().items[*found].unitPriceCents(), quantity);
     if (!state().activeSaleId) return readyFuture();
     auto items = state().items;
     items[*found] = items[*found].copyWith({.quantity = quantity});
@@ -251,6 +258,7 @@ QFuture<void> PosNotifier::updateWeightAt(int index, double value) {
     if (!(value > 0) || index < 0 || index >= state().items.size() || !state().items[index].weightQty ||
         !state().activeSaleId)
       return readyFuture();
+    checkWeighedQuantity(state().items[index].unitPriceCents(), value);
     auto items = state().items;
     items[index] = items[index].copyWith({.weightQty = value});
     return commitCart({items, state().itemDriftIds, index, {}});
@@ -314,9 +322,9 @@ QFuture<PromotionOutcome> PosNotifier::evaluatePromotions(const QList<CartItemEn
         const QString orgId = deps_.orgId ? deps_.orgId() : QString();
         if (orgId.isEmpty()) return readyFuture(PromotionOutcome{});
         const QDateTime now = deps_.clock->now();
-        return thenOnUi(deps_.promotions->activeFor(orgId, now), this,
-                        [this, items, now](const QList<PromotionEntity>& promotions) {
-                          if (promotions.isEmpty()) return PromotionOutcome{};
+        return thenOnUi(deps_.promotions->activePrepared(orgId, now), this,
+                        [this, items, now](const ActivePromotions& promotions) {
+                          if (!promotions || promotions->isEmpty()) return PromotionOutcome{};
                           QList<PromoLine> lines;
                           lines.reserve(items.size());
                           for (int i = 0; i < items.size(); ++i) {
@@ -340,7 +348,7 @@ QFuture<PromotionOutcome> PosNotifier::evaluatePromotions(const QList<CartItemEn
                             context.customerTags = state().customer->tags;
                           }
                           if (!storeId_.isEmpty()) context.storeId = storeId_;
-                          return applyPromotions(context, lines, promotions);
+                          return applyPromotions(context, lines, *promotions);
                         });
       }),
       this, fallback);

@@ -82,6 +82,10 @@ class PosNotifier : public Notifier<PosState> {
   QFuture<SubmitResult> submit(const std::optional<CustomerEntity>& customer, SaleDocType docType,
                                const QList<PaymentEntity>& payments, FacturaTipo facturaTipo = FacturaTipo::afecta);
 
+  // Signs a completed sale's pending document again, whatever its refusals (the
+  // cashier's retry): the refusal's reason when it is still not issued, none once issued.
+  QFuture<std::optional<QString>> retryDocument(const QString& saleId);
+
   // One factura line per cart line (money in whole pesos).
   static QList<FacturaDetalle> buildFacturaDetalle(const QList<CartItemEntity>& items);
 
@@ -118,8 +122,9 @@ class PosNotifier : public Notifier<PosState> {
   QFuture<void> removeAt(int index);
   QFuture<SubmitResult> runSubmit(std::optional<CustomerEntity> customer, SaleDocType docType,
                                   QList<PaymentEntity> payments, FacturaTipo facturaTipo);
-  QFuture<void> issueDocument(const QString& saleId, SaleDocType docType, FacturaTipo facturaTipo,
-                              const QList<CartItemEntity>& items, const std::optional<CustomerEntity>& customer);
+  // Signs the sale's document; the signer's refusal when it refused, else none.
+  QFuture<std::optional<QString>> issueDocument(const QString& saleId, SaleDocType docType,
+                                                const std::optional<FacturaEmissionInput>& factura);
   QFuture<FacturaEmissionInput> facturaInput(const CustomerEntity& customer, FacturaTipo facturaTipo,
                                              const QList<CartItemEntity>& items);
   QFuture<bool> wasDteIssued(const QString& saleId, SaleDocType docType);

@@ -22,30 +22,25 @@ QFuture<QList<T>> none() {
 
 }  // namespace
 
-PosSearchSource::PosSearchSource(std::shared_ptr<PosCatalogLocalDatasource> products,
-                                 std::shared_ptr<PosServicesLocalDatasource> services,
+PosSearchSource::PosSearchSource(std::shared_ptr<PosCatalogLocalDatasource> local,
                                  std::shared_ptr<PosRemoteCatalog> remote, std::shared_ptr<PosPriceListResolver> prices)
-    : products_(std::move(products)),
-      services_(std::move(services)),
-      remote_(std::move(remote)),
-      prices_(std::move(prices)) {}
+    : local_(std::move(local)), remote_(std::move(remote)), prices_(std::move(prices)) {}
 
 QFuture<QList<PosSearchHit>> PosSearchSource::search(const PosSearchKey& key, QObject* context) const {
-  // Both local searches run at once; products need the terminal's store.
-  auto products = key.sells != OrgSells::services && !key.storeId.isEmpty()
-                      ? guarded<ProductEntity>(context, [this, key] { return products_->search(key.search); })
-                      : none<ProductEntity>();
-  auto services = key.sells != OrgSells::products
-                      ? guarded<ServiceEntity>(context, [this, key] { return services_->search(key.search); })
-                      : none<ServiceEntity>();
-  return thenOnUi(products, context, [this, key, context, services](QList<ProductEntity> localProducts) {
-    return thenOnUi(services, context,
-                    [this, key, context, localProducts](QList<ServiceEntity> localServices) {
-                      if (!localProducts.isEmpty() || !localServices.isEmpty())
-                        return readyFuture(mergeSearchHits(localProducts, key.search, localServices));
-                      if (key.orgId.isEmpty()) return readyFuture(QList<PosSearchHit>{});
-                      return searchServer(key, context);
-                    });
+  // Both local lists in one worker job, which also merges and orders them; products
+  // need the terminal's store. A job that fails counts as two empty lists.
+  const bool withProducts = key.sells != OrgSells::services && !key.storeId.isEmpty();
+  const bool withServices = key.sells != OrgSells::products;
+  using LocalHits = std::optional<QList<PosSearchHit>>;
+  QFuture<LocalHits> local =
+      withProducts || withServices
+          ? recoverOnUi(attempt([&] { return local_->searchHits(key.search, withProducts, withServices); }),
+                        context, [](const Failure&) { return LocalHits{}; })
+          : readyFuture(LocalHits{});
+  return thenOnUi(local, context, [this, key, context](const LocalHits& hits) {
+    if (hits) return readyFuture(*hits);
+    if (key.orgId.isEmpty()) return readyFuture(QList<PosSearchHit>{});
+    return searchServer(key, context);
   });
 }
 
@@ -57,23 +52,17 @@ QFuture<QList<PosSearchHit>> PosSearchSource::searchServer(const PosSearchKey& k
                       ? guarded<ServiceEntity>(context, [this, key] { return remote_->searchServices(key.search); })
                       : none<ServiceEntity>();
   return thenOnUi(products, context, [this, key, context, services](QList<ProductEntity> remoteProducts) {
-    return thenOnUi(services, context, [this, key, context, remoteProducts](QList<ServiceEntity> remoteServices) {
-      return thenOnUi(prices_->products(remoteProducts), context,
-                      [this, key, context, remoteServices](QList<ProductEntity> pricedProducts) {
-                        return thenOnUi(prices_->services(remoteServices), context,
-                                        [key, pricedProducts](QList<ServiceEntity> pricedServices) {
-                                          return mergeSearchHits(pricedProducts, key.search, pricedServices);
-                                        });
-                      });
+    return thenOnUi(services, context, [this, key, remoteProducts](QList<ServiceEntity> remoteServices) {
+      return prices_->pricedHits(remoteProducts, key.search, remoteServices);
     });
   });
 }
 
 const Provider<PosSearchSource> posSearchSourceProvider{
     [](Scope& scope) {
-      return std::make_shared<PosSearchSource>(
-          scope.read(posCatalogLocalDatasourceProvider), scope.read(posServicesLocalDatasourceProvider),
-          scope.read(posRemoteCatalogProvider), scope.read(posPriceListResolverProvider));
+      return std::make_shared<PosSearchSource>(scope.read(posCatalogLocalDatasourceProvider),
+                                               scope.read(posRemoteCatalogProvider),
+                                               scope.read(posPriceListResolverProvider));
     },
     "posSearchSourceProvider"};
 

@@ -18,7 +18,6 @@ class QObject;
 namespace morvia {
 
 class PosCatalogLocalDatasource;
-class PosServicesLocalDatasource;
 class PosRemoteCatalog;
 class PosPriceListResolver;
 
@@ -34,8 +33,8 @@ struct PosSearchKey {
 
 class PosSearchSource {
  public:
-  PosSearchSource(std::shared_ptr<PosCatalogLocalDatasource> products,
-                  std::shared_ptr<PosServicesLocalDatasource> services, std::shared_ptr<PosRemoteCatalog> remote,
+  // The local catalogue answers products and services in one job (searchHits).
+  PosSearchSource(std::shared_ptr<PosCatalogLocalDatasource> local, std::shared_ptr<PosRemoteCatalog> remote,
                   std::shared_ptr<PosPriceListResolver> prices);
 
   // The ordered hits for `key` (mergeSearchHits). Continuations run on the thread of
@@ -45,8 +44,7 @@ class PosSearchSource {
  private:
   QFuture<QList<PosSearchHit>> searchServer(const PosSearchKey& key, QObject* context) const;
 
-  std::shared_ptr<PosCatalogLocalDatasource> products_;
-  std::shared_ptr<PosServicesLocalDatasource> services_;
+  std::shared_ptr<PosCatalogLocalDatasource> local_;
   std::shared_ptr<PosRemoteCatalog> remote_;
   std::shared_ptr<PosPriceListResolver> prices_;
 };

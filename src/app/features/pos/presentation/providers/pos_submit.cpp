@@ -66,13 +66,14 @@ QFuture<SubmitResult> PosNotifier::runSubmit(std::optional<CustomerEntity> custo
   publish({.isSubmitting = true});
 
   // The cash session open now, the customer chosen at the checkout, and the promotions
-  // and line discounts made final with that customer.
+  // and line discounts made final with that customer; for a factura, its document.
   struct Final {
     std::optional<QString> sessionId;
     Repriced cart;
     PromotionOutcome promotions;
+    std::optional<FacturaEmissionInput> factura;
   };
-  auto prepared = thenOnUi(deps_.cashSessions->currentSessionId(terminalId_), this,
+  auto repriced = thenOnUi(deps_.cashSessions->currentSessionId(terminalId_), this,
                            [this, customer](const std::optional<QString>& sessionId) {
                              const auto currentId = state().customer ? std::optional(state().customer->id) : std::nullopt;
                              const auto chosenId = customer ? std::optional(customer->id) : std::nullopt;
@@ -84,13 +85,21 @@ QFuture<SubmitResult> PosNotifier::runSubmit(std::optional<CustomerEntity> custo
                                              [this, sessionId](const PromotionOutcome& outcome) {
                                                return Final{sessionId,
                                                             reprice(state().items, state().itemDriftIds, outcome, {}),
-                                                            outcome};
+                                                            outcome, std::nullopt};
                                              });
                            });
+  auto prepared = thenOnUi(repriced, this, [this, docType, customer, facturaTipo](Final final) -> QFuture<Final> {
+    if (docType != SaleDocType::factura || !customer) return readyFuture(final);
+    return thenOnUi(facturaInput(*customer, facturaTipo, final.cart.items), this,
+                    [final](const FacturaEmissionInput& input) mutable {
+                      final.factura = input;
+                      return final;
+                    });
+  });
 
-  // The closing rows with the final lines and totals: one commit, so the sale is either
-  // still active with its cart or completed with its customer, promotions, document
-  // type and payments.
+  // The closing rows with the final lines and totals, and the pending document: one
+  // commit, so the sale is either still active with its cart or completed with its
+  // customer, promotions, document type, payments and the document the outbox signs.
   auto closed = thenOnUi(prepared, this, [this, saleId, customer, docType, payments](const Final& final) {
     SaleClosing closing;
     closing.saleId = saleId;
@@ -103,39 +112,47 @@ QFuture<SubmitResult> PosNotifier::runSubmit(std::optional<CustomerEntity> custo
     closing.lineUpdates = final.cart.writes;
     closing.items = final.cart.items;
     closing.taxRatePct = state().taxRatePct;
-    return thenOnUi(deps_.sales->closeSale(closing), this, [items = final.cart.items] { return items; });
+    closing.pendingBoleta = docType == SaleDocType::boletaAfecta;
+    if (final.factura) closing.pendingInvoice = deps_.facturaEmission->pendingRow(*final.factura, saleId);
+    return thenOnUi(deps_.sales->closeSale(closing), this, [factura = final.factura] { return factura; });
   });
 
   // From here the sale is completed: a document or printing problem is reported in the
   // result, never as a failure that would leave a completed sale in the cart.
-  auto documented = thenOnUi(closed, this, [this, saleId, docType, facturaTipo, customer](const QList<CartItemEntity>& items) {
-    return recoverOnUi(issueDocument(saleId, docType, facturaTipo, items, customer), this, [](const Failure& f) {
+  auto documented = thenOnUi(closed, this, [this, saleId, docType](const std::optional<FacturaEmissionInput>& factura) {
+    return recoverOnUi(issueDocument(saleId, docType, factura), this, [](const Failure& f) {
       debugLine(QStringLiteral("PosNotifier: emisión del documento falló: "), f);
+      return std::optional<QString>();
     });
   });
-  auto printed = thenOnUi(documented, this, [this, saleId, docType] {
+  auto printed = thenOnUi(documented, this, [this, saleId, docType](const std::optional<QString>& refusal) {
     auto outcome = attempt([&] {
       return docType == SaleDocType::factura ? deps_.facturaPrint->printForSale(saleId)
                                              : deps_.boletaPrint->printForSale(saleId);
     });
-    return recoverOnUi(outcome, this, [](const Failure& f) {
+    auto safe = recoverOnUi(outcome, this, [](const Failure& f) {
       debugLine(QStringLiteral("PosNotifier: impresión falló: "), f);
       return PrintOutcome::failed;
     });
+    return thenOnUi(safe, this, [refusal](PrintOutcome printed) { return std::pair(printed, refusal); });
   });
-  auto finished = thenOnUi(printed, this, [this, saleId, docType, facturaTipo, payments](PrintOutcome printOutcome) {
+  auto finished = thenOnUi(printed, this, [this, saleId, docType, facturaTipo, payments](
+                                              const std::pair<PrintOutcome, std::optional<QString>>& step) {
+    const PrintOutcome printOutcome = step.first;
+    const std::optional<QString> refusal = step.second;
     afterSaleNetworkTasks(documentCode(docType, facturaTipo));
     const bool expected = docType != SaleDocType::boletaManual;
     QFuture<bool> issued = expected ? recoverOnUi(wasDteIssued(saleId, docType), this, [](const Failure&) { return false; })
                                     : readyFuture(false);
-    return thenOnUi(issued, this, [this, saleId, expected, printOutcome, payments](bool dteIssued) {
+    return thenOnUi(issued, this, [this, saleId, expected, printOutcome, payments, refusal](bool dteIssued) {
       PosState fresh;
       fresh.taxRatePct = state().taxRatePct;
       fresh.lastSaleId = saleId;
       setState(fresh);
       int64_t change = 0;
       for (const auto& p : payments) change += p.changeCents;
-      return SubmitResult{true, saleId, printOutcome, dteIssued, expected, change, std::nullopt};
+      return SubmitResult{true,   saleId, printOutcome, dteIssued, expected, change, std::nullopt,
+                          dteIssued ? std::nullopt : refusal};
     });
   });
   // Any failure before the closing commit leaves the sale active with its cart; the
@@ -146,23 +163,36 @@ QFuture<SubmitResult> PosNotifier::runSubmit(std::optional<CustomerEntity> custo
   });
 }
 
-QFuture<void> PosNotifier::issueDocument(const QString& saleId, SaleDocType docType, FacturaTipo facturaTipo,
-                                         const QList<CartItemEntity>& items,
-                                         const std::optional<CustomerEntity>& customer) {
-  if (docType == SaleDocType::boletaManual) return readyFuture();
-  if (docType == SaleDocType::factura && !customer) return readyFuture();
+QFuture<std::optional<QString>> PosNotifier::issueDocument(const QString& saleId, SaleDocType docType,
+                                                           const std::optional<FacturaEmissionInput>& factura) {
+  using Refusal = std::optional<QString>;
+  if (docType == SaleDocType::boletaManual) return readyFuture(Refusal());
+  if (docType == SaleDocType::factura && !factura) return readyFuture(Refusal());
   // A sale whose document was already issued (a repeated completion) never takes a
   // second folio.
-  return thenOnUi(wasDteIssued(saleId, docType), this,
-                  [this, saleId, docType, facturaTipo, items, customer](bool already) -> QFuture<void> {
-                    if (already) return readyFuture();
-                    if (docType == SaleDocType::boletaAfecta)
-                      return thenOnUi(deps_.boletaEmission->emitForSale(saleId), this, [](const BoletaEmissionResult&) {});
-                    return thenOnUi(facturaInput(*customer, facturaTipo, items), this,
-                                    [this, saleId](const FacturaEmissionInput& input) {
-                                      return thenOnUi(deps_.facturaEmission->emit(input, saleId, false), this,
-                                                      [](const FacturaEmissionResult&) {});
-                                    });
+  return thenOnUi(wasDteIssued(saleId, docType), this, [this, saleId, docType, factura](bool already) -> QFuture<Refusal> {
+    if (already) return readyFuture(Refusal());
+    if (docType == SaleDocType::boletaAfecta)
+      return thenOnUi(deps_.boletaEmission->emitForSale(saleId), this, [](const BoletaEmissionResult& r) {
+        return r.refused ? Refusal(r.message) : Refusal();
+      });
+    return thenOnUi(deps_.facturaEmission->emit(*factura, saleId, false), this, [](const FacturaEmissionResult& r) {
+      return r.refused ? Refusal(r.message) : Refusal();
+    });
+  });
+}
+
+QFuture<std::optional<QString>> PosNotifier::retryDocument(const QString& saleId) {
+  using Refusal = std::optional<QString>;
+  return thenOnUi(deps_.database->manualInvoicesDao().getBySaleLocalId(saleId), this,
+                  [this, saleId](const std::optional<db::ManualInvoicesLocalData>& invoice) -> QFuture<Refusal> {
+                    if (invoice)
+                      return thenOnUi(deps_.facturaEmission->retryForSale(saleId), this, [](const FacturaEmissionResult& r) {
+                        return r.success ? Refusal() : Refusal(r.message);
+                      });
+                    return thenOnUi(deps_.boletaEmission->emitForSale(saleId), this, [](const BoletaEmissionResult& r) {
+                      return r.issued ? Refusal() : Refusal(r.message);
+                    });
                   });
 }
 

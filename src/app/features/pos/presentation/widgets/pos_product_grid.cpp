@@ -5,7 +5,7 @@
 #include "core/widgets/product_image.h"
 #include "database/daos/products_dao.h"
 #include "features/pos/presentation/widgets/pos_icons.h"
-#include "features/pos/presentation/widgets/pos_text.h"
+#include "core/widgets/elided_text.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>

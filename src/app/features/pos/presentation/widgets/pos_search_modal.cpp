@@ -154,7 +154,7 @@ PosSearchModalDeps PosSearchModalDeps::from(Scope& scope) {
           .clock = scope.read(clockProvider),
           .session = scope.read(sessionProvider),
           .selling = scope.read(orgSellingSettingsProvider),
-          .images = productImagesIfBound(scope)};
+          .images = scope.read(productImageSourceProvider)};
 }
 
 PosSearchModal::PosSearchModal(PosSearchModalDeps deps, const QString& initialText, const QString& storeId,
@@ -208,6 +208,12 @@ PosSearchModal::PosSearchModal(PosSearchModalDeps deps, const QString& initialTe
   scrollAnimation_->setEasingCurve(QEasingCurve::OutCubic);
   connect(scrollAnimation_, &QVariantAnimation::valueChanged, this,
           [this](const QVariant& value) { scroll_->verticalScrollBar()->setValue(value.toInt()); });
+  // Near the end of the rows made so far, the next batch.
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    if (rows_.size() < shown_.size() && value >= bar->maximum() - scroll_->viewport()->height())
+      appendRows(kRowBatch);
+  });
 
   state_ = std::make_unique<ProductSearchState>(deps_.search, deps_.clock, deps_.session, deps_.selling, initialText,
                                                 storeId);
@@ -288,7 +294,8 @@ void PosSearchModal::render() {
 }
 
 void PosSearchModal::renderRows(const QList<PosSearchHit>& hits) {
-  if (hits == shown_) return;
+  // The same list (it is shared, never copied, while the results stay the same).
+  if (hits.size() == shown_.size() && hits.constData() == shown_.constData()) return;
   shown_ = hits;
   rows_.clear();
   auto* column = static_cast<QVBoxLayout*>(list_->layout());
@@ -300,7 +307,14 @@ void PosSearchModal::renderRows(const QList<PosSearchHit>& hits) {
     }
     delete item;
   }
-  for (int i = 0; i < hits.size(); ++i) {
+  appendRows(kRowBatch);
+  scroll_->verticalScrollBar()->setValue(0);
+}
+
+void PosSearchModal::appendRows(qsizetype count) {
+  auto* column = static_cast<QVBoxLayout*>(list_->layout());
+  const qsizetype end = std::min(shown_.size(), rows_.size() + count);
+  for (qsizetype i = rows_.size(); i < end; ++i) {
     if (i > 0) {
       auto* divider = new QFrame(list_);
       divider->setProperty("divider", true);
@@ -308,7 +322,7 @@ void PosSearchModal::renderRows(const QList<PosSearchHit>& hits) {
       divider->setFixedHeight(1);
       column->insertWidget(column->count() - 1, divider);
     }
-    const PosSearchHit hit = hits[i];
+    const PosSearchHit hit = shown_[i];
     auto* row = new SearchResultRow(hit, deps_.images, [this, hit] {
       state_->close();
       Q_EMIT picked(hit);
@@ -316,11 +330,11 @@ void PosSearchModal::renderRows(const QList<PosSearchHit>& hits) {
     column->insertWidget(column->count() - 1, row);
     rows_.append(row);
   }
-  scroll_->verticalScrollBar()->setValue(0);
 }
 
 void PosSearchModal::paintHighlight() {
   const int h = state_->state().highlight;
+  if (h >= rows_.size()) appendRows(h + 1 - rows_.size() + kRowBatch);
   for (int i = 0; i < rows_.size(); ++i) static_cast<SearchResultRow*>(rows_[i])->setHighlighted(i == h);
 }
 

@@ -44,6 +44,11 @@ class PosSearchModal : public QWidget {
  public:
   static constexpr SheetExtent kExtent{0.85, 0.5, 0.95};
   static constexpr int kScrollMs = 120;
+  // Rows are made a batch at a time (the first batch more than fills the tallest sheet),
+  // and the next batch when the list is scrolled near its end or the highlight moves
+  // past the rows made: a search with thousands of results costs the UI thread one
+  // batch, not one row per result.
+  static constexpr int kRowBatch = 20;
 
   // `initialText`: the trimmed code-entry text; `storeId`: "" without a store.
   PosSearchModal(PosSearchModalDeps deps, const QString& initialText, const QString& storeId,
@@ -54,7 +59,8 @@ class PosSearchModal : public QWidget {
   ProductSearchState* searchState() const { return state_.get(); }
   // The hint of the field for what the organisation sells.
   QString hintText() const;
-  // The result rows shown (empty while searching, with no results or after a failure).
+  // The result rows made so far (empty while searching, with no results or after a
+  // failure); the first kRowBatch results, and more as the list is scrolled.
   QList<QWidget*> rows() const { return rows_; }
   QLabel* messageLabel() const { return message_; }
   bool isSpinning() const;
@@ -73,6 +79,8 @@ class PosSearchModal : public QWidget {
  private:
   void render();
   void renderRows(const QList<PosSearchHit>& hits);
+  // Makes rows for the next `count` results not shown yet.
+  void appendRows(qsizetype count);
   void paintHighlight();
   void revealHighlight(bool atBottom);
 

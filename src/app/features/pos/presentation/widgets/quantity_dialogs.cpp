@@ -3,8 +3,9 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/overlays.h"
 #include "features/pos/domain/cart_item_entity.h"
+#include "features/pos/domain/sale_quantity.h"
 #include "features/pos/presentation/widgets/pos_icons.h"
-#include "features/pos/presentation/widgets/pos_text.h"
+#include "core/widgets/elided_text.h"
 
 #include <QtCore/QPromise>
 #include <QtCore/QRegularExpression>
@@ -15,6 +16,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -53,15 +55,39 @@ QWidget* referencePill(bool hourly, const QString& text, QLabel** label, QWidget
 
 }  // namespace
 
-std::optional<double> parseTypedQuantity(const QString& text) {
+namespace {
+
+// The typed decimal, however large; none for text that is not a number.
+std::optional<double> typedNumber(const QString& text) {
   QString normal = text.trimmed();
   normal.replace(QLatin1Char(','), QLatin1Char('.'));
   static const QRegularExpression number(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
   if (!number.match(normal).hasMatch()) return std::nullopt;
   bool ok = false;
   const double value = normal.toDouble(&ok);
-  if (!ok || !std::isfinite(value) || value > kMaxTypedQuantity) return std::nullopt;
+  if (!ok || !std::isfinite(value)) return std::nullopt;
   return value;
+}
+
+}  // namespace
+
+std::optional<double> parseTypedQuantity(const QString& text) {
+  const auto value = typedNumber(text);
+  if (!value || *value > kMaxTypedQuantity) return std::nullopt;
+  return value;
+}
+
+std::optional<QString> typedLineProblem(int64_t unitPriceCents, double value, double factor, const QString& unit) {
+  if (!(value > 0)) return std::nullopt;
+  double maximum = kMaxWeighedQuantity;
+  const double pesos = std::fabs(static_cast<double>(unitPriceCents / 100));
+  if (pesos > 0) maximum = std::min(maximum, std::floor(static_cast<double>(kMaxLineGrossCents / 100) / pesos));
+  if (value > maximum || !quantityFits(unitPriceCents, value))
+    return QStringLiteral("La cantidad máxima por línea es ") + formatWeightQty(maximum * factor) + QLatin1Char(' ') +
+           unit;
+  if (unitPriceCents > 0 && weightedGrossCents(unitPriceCents, value) == 0)
+    return QStringLiteral("La cantidad es muy pequeña: la línea quedaría en $0.");
+  return std::nullopt;
 }
 
 bool quantityFits(int64_t unitPriceCents, double quantity) {
@@ -172,15 +198,17 @@ QuantityInputDialog::~QuantityInputDialog() = default;
 
 void QuantityInputDialog::onTextChanged(const QString& text) {
   value_.reset();
-  if (const auto typed = parseTypedQuantity(text)) {
+  problem_.reset();
+  if (const auto typed = typedNumber(text)) {
     const double value = *typed / setup_.factor;
-    if (quantityFits(setup_.unitPriceCents, value)) value_ = value;
+    problem_ = typedLineProblem(setup_.unitPriceCents, value, setup_.factor, setup_.suffix);
+    if (!problem_) value_ = value;
   }
   render();
 }
 
 bool QuantityInputDialog::canConfirm() const {
-  if (!value_ || !(*value_ > 0)) return false;
+  if (problem_ || !value_ || !(*value_ > 0)) return false;
   if (!setup_.minimum || !(*setup_.minimum > 0)) return true;
   return *value_ >= *setup_.minimum;
 }
@@ -195,7 +223,8 @@ void QuantityInputDialog::render() {
   totalRow_->setVisible(positive);
   total_->setText(formatCLP(totalCents()));
   const bool hasMinimum = setup_.minimum && *setup_.minimum > 0;
-  error_->setVisible(hasMinimum && value_ && *value_ < *setup_.minimum);
+  error_->setText(problem_.value_or(setup_.minimumError));
+  error_->setVisible(problem_ || (hasMinimum && value_ && *value_ < *setup_.minimum));
   confirm_->setEnabled(canConfirm());
 }
 

@@ -33,6 +33,11 @@ inline constexpr double kMaxTypedQuantity = 1e9;
 // fits (see parseTypedQuantity).
 bool quantityFits(int64_t unitPriceCents, double quantity);
 
+// Why a typed weight or hours (`value`, in price units) cannot make a line of an item
+// priced at `unitPriceCents`, or none: more than a line may hold ("La cantidad máxima por
+// línea es <max in entry units> <unit>"), or so little that the line would cost $0.
+std::optional<QString> typedLineProblem(int64_t unitPriceCents, double value, double factor, const QString& unit);
+
 // The line's unit price and its unit: "$1.990/kg", "$15.000/hora" for an hourly service.
 QString weighablePriceLabel(const CartItemEntity& line);
 
@@ -45,6 +50,8 @@ class QuantityInputDialog : public QWidget {
 
   // The parsed value (weight in price units, or hours), or none.
   std::optional<double> value() const { return value_; }
+  // Why the parsed value cannot make a line (typedLineProblem), shown in the error line.
+  const std::optional<QString>& problem() const { return problem_; }
   bool canConfirm() const;
   int64_t totalCents() const;
 
@@ -93,6 +100,7 @@ class QuantityInputDialog : public QWidget {
 
   Setup setup_;
   std::optional<double> value_;
+  std::optional<QString> problem_;
   QLabel* title_ = nullptr;
   QLabel* reference_ = nullptr;
   QLabel* fieldLabel_ = nullptr;

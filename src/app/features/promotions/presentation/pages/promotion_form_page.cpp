@@ -53,23 +53,14 @@ QString unexpectedSaveFailure() {
 }  // namespace
 
 PromotionFormDeps PromotionFormDeps::from(Scope& scope) {
-  // An unbound product search fails when it is opened, as the shared picker does.
-  std::shared_ptr<ProductPickerSource> products;
-  std::exception_ptr unbound;
-  try {
-    products = scope.read(productPickerSourceProvider);
-  } catch (...) {
-    unbound = std::current_exception();
-  }
   return {.list = scope.read(promotionListProvider),
           .categories = scope.read(promotionCategoriesProvider),
           .selling = scope.read(orgSellingSettingsProvider),
           .session = scope.read(sessionProvider),
           .repository = scope.read(promotionRepositoryProvider),
           .database = scope.read(db::appDatabaseProvider),
-          .pickProduct = [products, unbound, clock = scope.read(clockProvider)](
+          .pickProduct = [products = scope.read(productPickerSourceProvider), clock = scope.read(clockProvider)](
                              QWidget* context, const QString& orgId, const QSet<QString>& excludeIds) {
-            if (unbound) return failedFuture<std::optional<ProductEntity>>(Failure::from(unbound));
             return openProductPicker(context, products, clock, orgId, excludeIds, /*excludePacks=*/false);
           }};
 }

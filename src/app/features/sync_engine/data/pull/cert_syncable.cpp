@@ -10,6 +10,7 @@
 #include "features/device/data/datasources/device_info_local_datasource.h"
 #include "features/dte/data/datasources/sii_exception.h"
 #include "features/dte/data/datasources/sii_grpc_datasource.h"
+#include "features/dte/data/signer/signing_material_check.h"
 #include "features/sync_engine/data/stores/watermark_time.h"
 #include "platform/preferences_service.h"
 #include "platform/ready_future.h"
@@ -61,6 +62,7 @@ QFuture<SyncOutcome> CertSyncable::pull(const QString& orgId) {
         return recoverOnUi(thenOnUi(clearMaterial(orgId), &context_, [message] { return SyncOutcome::failure(message); }),
                            &context_, [message](const Failure&) { return SyncOutcome::failure(message); });
       }
+      if (failure.is<SigningMaterialRefused>()) return readyFuture(SyncOutcome::failure(failure.message()));
       if (SigningMaterialUnavailable::is(failure)) {
         return readyFuture(
             SyncOutcome::failure(QStringLiteral("No se pudo guardar el certificado en este equipo: ") + failure.message()));
@@ -97,8 +99,14 @@ QFuture<SyncOutcome> CertSyncable::fetchAndStore(const QString& orgId, const QSt
           break;
         }
       }
-      // Sealed before anything is written: a sealing failure leaves the old material.
-      auto sealed = vault_->seal(orgId, SigningMaterial{dto->certPfxB64, dto->certPassword});
+      // Checked and sealed before anything is written: material that cannot sign, or a
+      // sealing failure, leaves the working material in place.
+      const SigningMaterial material{dto->certPfxB64, dto->certPassword};
+      auto checked = checkSigningMaterial(material.pfxB64, material.password, clock_->now());
+      auto sealed = thenOnUi(checked, &context_, [this, orgId, material](const std::optional<QString>& problem) {
+        if (problem) throw SigningMaterialRefused(*problem);
+        return vault_->seal(orgId, material);
+      });
       return thenOnUi(sealed, &context_, [this, orgId, chosen](QString text) {
         return database_->siiEmisorConfigDao().upsert(db::SiiEmisorConfigCompanion{
             .orgId = orgId,

@@ -144,7 +144,15 @@ QFuture<bool> SaleSyncService::uploadFrom(std::shared_ptr<Pass> pass, int index)
   // it decides only this sale's mark.
   QFuture<QString> sent = thenOnUi(
       database_->read([saleId](db::SqliteConnection& c) { return readUploadExtras(c, saleId); }), this,
-      [this, pass, index](SaleUploadExtras extras) { return sales_->createSale(saleUploadOf(pass->sales[index], extras)); });
+      [this, pass, index](SaleUploadExtras extras) {
+        // An answer without the server's id is not a registered sale: it stays unsent.
+        return sales_->createSale(saleUploadOf(pass->sales[index], extras))
+            .then(QtFuture::Launch::Sync, [](const QString& serverId) {
+              if (serverId.trimmed().isEmpty())
+                throw UnknownSaleException(QStringLiteral("El servidor no devolvió el identificador de la venta."), 0);
+              return serverId;
+            });
+      });
   QFuture<SaleUploadOutcome> marked = thenOnUi(
       std::move(sent), this,
       [this, saleId](QString serverId) {

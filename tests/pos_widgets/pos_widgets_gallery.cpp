@@ -1,7 +1,9 @@
-// Renders the selling screen's widgets at 1024x700 and 1440x900 in both themes as PNG
-// files under $MORVIA_TEST_TMP/pos-widgets (looked at by hand): the cart panel in both
-// forms with a 12-line cart, the grid with its bar, the strip and input bar, the two
-// dialogs and the search window.
+// The selling screen's widgets gallery: renders them at 1024x700 and 1440x900 in both
+// themes as PNG files for people to look at: the cart panel in both forms with a 12-line
+// cart, the grid with its bar, the strip and input bar, the two dialogs and the search
+// window.
+//
+//   MORVIA_TEST_TMP=/tmp/shots build/bin/morvia_pos_widgets_gallery   (writes /tmp/shots/pos-widgets/*.png)
 #include "core/session/session_local_datasource.h"
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"

@@ -1,4 +1,4 @@
-#include "features/pos/domain/scan_key_buffer.h"
+#include "hardware/scanner/scan_key_buffer.h"
 
 #include <chrono>
 

@@ -4,7 +4,7 @@
 // handling: each character a reader types within 400 ms of the previous one joins the
 // code, and Enter hands the code over. Keys typed by hand, slower than that, go to the
 // idle action after 400 ms of quiet.
-#include "features/pos/domain/scan_key_buffer.h"
+#include "hardware/scanner/scan_key_buffer.h"
 #include "platform/clock.h"
 
 #include <QtCore/QObject>

@@ -1,4 +1,4 @@
-#include "features/pos/presentation/providers/scanner_key_capture.h"
+#include "hardware/scanner/scanner_key_capture.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>

@@ -1,7 +1,10 @@
-#include "features/pos/presentation/widgets/pos_text.h"
+#include "core/widgets/elided_text.h"
+
+#include "core/widgets/plain_text.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QTextLayout>
+#include <QtGui/QResizeEvent>
 
 namespace morvia {
 
@@ -26,6 +29,34 @@ QString elideLines(const QString& text, const QFont& font, int width, int maxLin
   }
   layout.endLayout();
   return lines.join(QLatin1Char('\n'));
+}
+
+ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
+    : QLabel(parent), full_(text), maxLines_(maxLines) {
+  setTextFormat(Qt::PlainText);
+  setWordWrap(true);
+  setToolTip(plainToolTip(text));
+  setText(text.left(maxLines * 200));  // a first guess until the width is known
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  if (event->size().width() != fittedWidth_) fit();
+}
+
+void ElidedLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    fittedWidth_ = -1;
+    fit();
+  }
+}
+
+void ElidedLabel::fit() {
+  const int w = contentsRect().width();
+  if (w <= 0) return;
+  fittedWidth_ = width();
+  setText(elideLines(full_, font(), w, maxLines_));
 }
 
 }  // namespace morvia

@@ -1,0 +1,31 @@
+#pragma once
+// Text fitting shared by views that show names and texts of any length.
+#include <QtCore/QString>
+#include <QtGui/QFont>
+#include <QtWidgets/QLabel>
+
+namespace morvia {
+
+// `text` broken into at most `maxLines` lines of `width` at word boundaries (a long word
+// is broken where it must), the last line cut with an ellipsis when the text goes on.
+QString elideLines(const QString& text, const QFont& font, int width, int maxLines);
+
+// A word-wrapped label that shows at most `maxLines` lines of its text, cut with an
+// ellipsis at its current width; the whole text stays in its tool tip.
+class ElidedLabel : public QLabel {
+ public:
+  ElidedLabel(const QString& text, int maxLines, QWidget* parent = nullptr);
+  const QString& fullText() const { return full_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void fit();
+  QString full_;
+  int maxLines_;
+  int fittedWidth_ = -1;
+};
+
+}  // namespace morvia

@@ -1,0 +1,38 @@
+#include "feature_list.h"
+
+#include "features/auth/auth_registration.h"
+#include "features/cash/cash_registration.h"
+#include "features/customers/customers_registration.h"
+#include "features/device/device_registration.h"
+#include "features/dte/dte_registration.h"
+#include "features/home/home_registration.h"
+#include "features/notifications/notifications_registration.h"
+#include "features/pos/pos_registration.h"
+#include "features/price_lists/price_lists_registration.h"
+#include "features/printing/printing_registration.h"
+#include "features/promotions/promotions_registration.h"
+#include "features/root/root_registration.h"
+#include "features/settings/settings_registration.h"
+#include "features/sync_engine/sync_engine_registration.h"
+
+namespace morvia {
+
+void registerFeatures(Scope& scope, PageRegistry& pages) {
+  // The order of features/CMakeLists.txt: each feature comes after the ones it uses.
+  registerDeviceFeature(scope, pages);
+  registerAuthFeature(scope, pages);
+  registerHomeFeature(scope, pages);
+  registerSettingsFeature(scope, pages);
+  registerCustomersFeature(scope, pages);
+  registerPromotionsFeature(scope, pages);
+  registerPriceListsFeature(scope, pages);
+  registerCashFeature(scope, pages);
+  registerDteFeature(scope, pages);
+  registerPrintingFeature(scope, pages);
+  registerPosFeature(scope, pages);
+  registerSyncEngineFeature(scope, pages);
+  registerRootFeature(scope, pages);
+  registerNotificationsFeature(scope, pages);
+}
+
+}  // namespace morvia

@@ -1,0 +1,11 @@
+#include "features/root/root_registration.h"
+
+#include "features/root/presentation/providers/router_provider.h"
+
+namespace morvia {
+
+void registerRootFeature(Scope& scope, PageRegistry&) {
+  scope.overrideFactory(routerProvider, Provider<AppRouter>::Factory(makeAppRouter));
+}
+
+}  // namespace morvia

@@ -1,0 +1,11 @@
+#pragma once
+// The root: the process's router, which every feature's pages navigate with.
+
+namespace morvia {
+
+class PageRegistry;
+class Scope;
+
+void registerRootFeature(Scope& scope, PageRegistry& pages);
+
+}  // namespace morvia
