@@ -164,8 +164,9 @@ void BM_BulkUpsert_RoundTrip(benchmark::State& state) {
     auto db = std::make_unique<AppDatabase>(dir.filePath(QStringLiteral("bulk.sqlite")));
     roundTrip(db->productsDao().countByOrg(kOrg));  // opened and created before timing
     state.ResumeTiming();
-    db->productsDao().upsertAll(rows);
-    roundTrip(db->productsDao().countByOrg(kOrg));
+    QFuture<void> written = db->productsDao().upsertAll(rows);
+    roundTrip(db->productsDao().countByOrg(kOrg));  // the worker runs its jobs in order: the write is done
+    written.waitForFinished();                       // and a failed one stops the benchmark
     state.PauseTiming();
     db.reset();
     state.ResumeTiming();

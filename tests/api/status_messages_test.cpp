@@ -1,41 +1,106 @@
-// The one mapping from a gRPC status to the message a user reads, shared by every client.
+// The one mapping from a failed call to the words a feature shows, and the call's kind
+// that travels with every failure made from it.
 #include "core/grpc/grpc_error.h"
+#include "platform/ready_future.h"
 #include "test_helpers.h"
 
 #include <gtest/gtest.h>
 
 using namespace morvia;
 
-TEST(GrpcStatusMessage, MapsEachStatusToItsText) {
-  const QString notFound = QStringLiteral("Producto no encontrado.");
+namespace {
+
+GrpcError call(int code, const QString& server = {}) { return GrpcError(code, server, QStringLiteral("/x.Y/Z")); }
+
+class WordedFailure : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+// How a call that failed with `thrown` ends once its continuation has mapped it to E.
+template <class E, class Thrown>
+std::optional<Failure> mappedAs(const Thrown& thrown) {
+  return test::failureOf(failedFuture<int>(thrown).then(QtFuture::Launch::Sync, [](QFuture<int> done) {
+    rethrowCallFailure<E>(done);
+    return done.result();
+  }));
+}
+
+}  // namespace
+
+TEST(CallFailureText, TheCommonWordsAndAFeaturesOwn) {
+  const CallFailureTexts product{.notFound = FailureText::fixed(QStringLiteral("Producto no encontrado."))};
+  // Words of its own for a refusal, the server's "unknown" without a code, and a
+  // conflict worded as any other failure.
+  const CallFailureTexts promotion{.alreadyExists = {},
+                                   .invalidArgument = FailureText::serverOr(QStringLiteral("Promoción inválida.")),
+                                   .other = FailureText::serverOr(QStringLiteral("Error desconocido."))};
   struct Case {
     int code;
     QString server;
-    QString notFound;
+    const CallFailureTexts* texts;
     QString expected;
   };
+  const CallFailureTexts common;
   const Case cases[] = {
-      {4, QStringLiteral("deadline"), {}, QStringLiteral("La solicitud tardó demasiado. Intenta de nuevo.")},
-      {5, QStringLiteral("no row"), notFound, notFound},
-      {5, QStringLiteral("no row"), {}, QStringLiteral("no row")},  // no text of its own: the server's
-      {5, {}, {}, QStringLiteral("Error desconocido (5)")},
-      {6, QStringLiteral("RUT duplicado"), {}, QStringLiteral("RUT duplicado")},
-      {6, {}, {}, QStringLiteral("Conflicto al guardar.")},
-      {14, QStringLiteral("connection refused"), {}, QStringLiteral("No se pudo conectar con el servidor.")},
-      {9, QStringLiteral("Caja abierta"), {}, QStringLiteral("Caja abierta")},
-      {13, {}, {}, QStringLiteral("Error desconocido (13)")},
+      {4, QStringLiteral("deadline"), &common, QStringLiteral("La solicitud tardó demasiado. Intenta de nuevo.")},
+      {5, QStringLiteral("no row"), &product, QStringLiteral("Producto no encontrado.")},
+      {5, QStringLiteral("no row"), &common, QStringLiteral("no row")},  // no text of its own: the server's
+      {5, {}, &common, QStringLiteral("Error desconocido (5)")},
+      {6, QStringLiteral("RUT duplicado"), &common, QStringLiteral("RUT duplicado")},
+      {6, {}, &common, QStringLiteral("Conflicto al guardar.")},
+      {6, {}, &promotion, QStringLiteral("Error desconocido.")},
+      {14, QStringLiteral("connection refused"), &common, QStringLiteral("No se pudo conectar con el servidor.")},
+      {9, QStringLiteral("Caja abierta"), &common, QStringLiteral("Caja abierta")},
+      {13, {}, &common, QStringLiteral("Error desconocido (13)")},
+      {3, {}, &promotion, QStringLiteral("Promoción inválida.")},
+      {3, QStringLiteral("Nombre repetido"), &promotion, QStringLiteral("Nombre repetido")},
+      {13, {}, &promotion, QStringLiteral("Error desconocido.")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
-    EXPECT_EQ(grpcStatusMessage(c.code, c.server, c.notFound), c.expected);
-    EXPECT_EQ(grpcStatusMessage(GrpcError(c.code, c.server, QStringLiteral("/x.Y/Z")), c.notFound), c.expected);
+    EXPECT_EQ(callFailureText(call(c.code, c.server), *c.texts), c.expected);
   }
+  // A failure that is not a failed call keeps its own words.
+  EXPECT_EQ(callFailureText(Failure(QStringLiteral("disco lleno"), 14)), QStringLiteral("disco lleno"));
 }
 
-TEST(GrpcStatusMessage, AGrpcFailureIsFoundByTypeAfterTravelling) {
-  const Failure travelled = Failure::from(std::make_exception_ptr(GrpcError(14, {}, QStringLiteral("/x.Y/Z"))));
+TEST(CallFailureText, EveryStatusHasItsKind) {
+  const std::pair<int, CallFailure> kinds[] = {
+      {14, CallFailure::Unavailable},        {4, CallFailure::Timeout},
+      {5, CallFailure::NotFound},            {6, CallFailure::AlreadyExists},
+      {3, CallFailure::InvalidArgument},     {9, CallFailure::FailedPrecondition},
+      {7, CallFailure::PermissionDenied},    {8, CallFailure::ResourceExhausted},
+      {16, CallFailure::Unauthenticated},    {13, CallFailure::Other},
+      {2, CallFailure::Other},               {12, CallFailure::Other},
+  };
+  for (const auto& [code, kind] : kinds) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(call(code).callFailure(), kind);
+    EXPECT_EQ(call(code).code(), code);
+  }
+  // A failure that merely looks like a call's is none.
+  EXPECT_EQ(Failure(QStringLiteral("x"), 14, QStringLiteral("grpc-status 14 en /x.Y/Z")).callFailure(), CallFailure::None);
+}
+
+TEST(CallFailureText, AFeaturesWordingKeepsTheCallsKindWhereverItTravels) {
+  const Failure travelled = Failure::from(std::make_exception_ptr(call(14)));
   EXPECT_TRUE(travelled.is<GrpcError>());
   EXPECT_TRUE(GrpcError::isGrpcFailure(travelled));
-  // A failure whose detail merely looks like one is not.
   EXPECT_FALSE(GrpcError::isGrpcFailure(Failure(QStringLiteral("x"), 14, QStringLiteral("grpc-status 14 en /x.Y/Z"))));
+
+  // The feature's exception, thrown from a continuation and read on the other side.
+  const auto failure = mappedAs<WordedFailure>(call(4));
+  ASSERT_TRUE(failure);
+  EXPECT_TRUE(failure->is<WordedFailure>());
+  EXPECT_EQ(failure->callFailure(), CallFailure::Timeout);
+  EXPECT_EQ(failure->code(), 4);
+  EXPECT_EQ(failure->message(), GrpcError::timeoutMessage());
+  EXPECT_EQ(failure->detail(), call(4).detail()) << "the log still names the status and the method";
+
+  // Any other failure passes as the type it was thrown with.
+  const auto passed = mappedAs<Failure>(WordedFailure(QStringLiteral("roto")));
+  ASSERT_TRUE(passed);
+  EXPECT_TRUE(passed->is<WordedFailure>());
+  EXPECT_EQ(passed->callFailure(), CallFailure::None);
 }

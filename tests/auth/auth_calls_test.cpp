@@ -2,6 +2,7 @@
 // each operation and the remote sign-out.
 #include "auth_fixture.h"
 #include "core/grpc/grpc_channel_factory.h"
+#include "core/grpc/grpc_error.h"
 #include "core/grpc/grpc_providers.h"
 #include "features/auth/data/datasources/auth_grpc_datasource.h"
 #include "features/auth/domain/entities/auth_exception.h"
@@ -139,23 +140,23 @@ TEST_F(AuthCallsTest, EachOperationMapsTheStatusesByItsOwnTable) {
       QStringLiteral("La cuenta de tu organización está suspendida. Contacta a soporte para reactivarla.");
   const std::vector<StatusCase> cases{
       {Op::SignIn, grpc::INVALID_ARGUMENT, "", Kind::Unknown, "Error desconocido (3)"},
-      {Op::SignIn, grpc::DEADLINE_EXCEEDED, "lento", Kind::Timeout, timeout},
+      {Op::SignIn, grpc::DEADLINE_EXCEEDED, "lento", Kind::Unknown, timeout},
       {Op::SignIn, grpc::PERMISSION_DENIED, "suspendida", Kind::OrganizationSuspended, suspended},
-      {Op::SignIn, grpc::UNAVAILABLE, "caído", Kind::ServerUnavailable, unavailable},
+      {Op::SignIn, grpc::UNAVAILABLE, "caído", Kind::Unknown, unavailable},
       {Op::SignIn, grpc::UNAUTHENTICATED, "bad password", Kind::InvalidCredentials, invalid},
       {Op::SignIn, grpc::INTERNAL, "falló la base", Kind::Unknown, "falló la base"},
       {Op::SignIn, grpc::INTERNAL, "", Kind::Unknown, "Error desconocido (13)"},
       {Op::Change, grpc::INVALID_ARGUMENT, "muy corta", Kind::PasswordReset, "muy corta"},
       {Op::Change, grpc::INVALID_ARGUMENT, "", Kind::PasswordReset, "No se pudo cambiar la contraseña."},
-      {Op::Change, grpc::DEADLINE_EXCEEDED, "", Kind::Timeout, timeout},
+      {Op::Change, grpc::DEADLINE_EXCEEDED, "", Kind::Unknown, timeout},
       {Op::Change, grpc::PERMISSION_DENIED, "", Kind::Unknown, "Error desconocido (7)"},
       {Op::Change, grpc::PERMISSION_DENIED, "no permitido", Kind::Unknown, "no permitido"},
-      {Op::Change, grpc::UNAVAILABLE, "", Kind::ServerUnavailable, unavailable},
+      {Op::Change, grpc::UNAVAILABLE, "", Kind::Unknown, unavailable},
       {Op::Change, grpc::UNAUTHENTICATED, "", Kind::InvalidCredentials, invalid},
       {Op::Request, grpc::INVALID_ARGUMENT, "", Kind::PasswordReset, "No se pudo completar la operación."},
       {Op::Request, grpc::PERMISSION_DENIED, "espera un poco", Kind::PasswordReset, "espera un poco"},
-      {Op::Request, grpc::DEADLINE_EXCEEDED, "", Kind::Timeout, timeout},
-      {Op::Request, grpc::UNAVAILABLE, "", Kind::ServerUnavailable, unavailable},
+      {Op::Request, grpc::DEADLINE_EXCEEDED, "", Kind::Unknown, timeout},
+      {Op::Request, grpc::UNAVAILABLE, "", Kind::Unknown, unavailable},
       {Op::Request, grpc::UNAUTHENTICATED, "", Kind::Unknown, "Error desconocido (16)"},
       {Op::Reset, grpc::INVALID_ARGUMENT, "código vencido", Kind::PasswordReset, "código vencido"},
       {Op::Reset, grpc::PERMISSION_DENIED, "", Kind::PasswordReset, "No se pudo completar la operación."},
@@ -168,6 +169,7 @@ TEST_F(AuthCallsTest, EachOperationMapsTheStatusesByItsOwnTable) {
     auto done = settle(call(*datasource, c.op));
     ASSERT_TRUE(done.failure);
     EXPECT_EQ(AuthException::kindOf(*done.failure), c.kind);
+    EXPECT_EQ(done.failure->callFailure(), GrpcError::kindOf(c.status)) << "the call's kind travels";
     EXPECT_EQ(done.failure->message(), c.message);
   }
 }

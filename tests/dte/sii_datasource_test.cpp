@@ -2,6 +2,7 @@
 // what comes back and the Spanish texts of every failure.
 #include "dte_fixture.h"
 
+#include "core/grpc/grpc_error.h"
 #include "features/dte/data/datasources/invoice_grpc_datasource.h"
 #include "features/dte/data/datasources/sii_grpc_datasource.h"
 #include "proto/invoice.pb.h"
@@ -96,7 +97,7 @@ TEST_F(SiiDatasourceTest, StatusesBecomeTheirKindsAndTexts) {
     EXPECT_TRUE(lease.failure->is<SiiException>());
     EXPECT_EQ(lease.failure->message(), c.leaseText);
     EXPECT_EQ(lease.failure->is<SiiFoliosExhaustedException>(), c.code == grpc::RESOURCE_EXHAUSTED);
-    EXPECT_EQ(lease.failure->is<SiiUnavailableException>(), c.code == grpc::UNAVAILABLE);
+    EXPECT_EQ(lease.failure->callFailure(), GrpcError::kindOf(c.code));
     EXPECT_EQ(failureText(sii()->listCerts()), c.otherText);
   }
 }
@@ -163,7 +164,8 @@ TEST_F(SiiDatasourceTest, InvoiceReportMapsLinesAndFailures) {
   server.fail("/invoice.InvoiceService/CreateInvoice", grpc::UNAVAILABLE, "x");
   auto failed = settle(scope.read(invoiceGrpcDatasourceProvider)->createInvoice(report));
   ASSERT_TRUE(failed.failure);
-  EXPECT_TRUE(failed.failure->is<InvoiceUnavailableException>());
+  EXPECT_TRUE(failed.failure->is<InvoiceException>());
+  EXPECT_EQ(failed.failure->callFailure(), CallFailure::Unavailable);
   server.fail("/invoice.InvoiceService/CreateInvoice", grpc::INTERNAL, "");
   failed = settle(scope.read(invoiceGrpcDatasourceProvider)->createInvoice(report));
   EXPECT_EQ(failed.failure->message(), QStringLiteral("Error desconocido (13)"));

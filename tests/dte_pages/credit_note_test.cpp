@@ -199,7 +199,7 @@ TEST_F(CreditNoteModalTest, SearchFailuresAndSearchingAnother) {
     const char* shown;
   } cases[] = {
       {std::nullopt, "No se encontró ningún documento con ese código."},
-      {kept(SiiUnavailableException()), "No se pudo conectar con el servidor."},
+      {siiUnavailable(), "No se pudo conectar con el servidor."},
       {Failure(QStringLiteral("x")), "Error inesperado al buscar el documento."},
   };
   QTest::keyClicks(modal->codeField(), QStringLiteral("1234567890123456"));

@@ -7,6 +7,7 @@
 #include "core/providers/clock.h"
 #include "core/providers/core_providers.h"
 #include "core/widgets/modal_overlay.h"
+#include "features/dte/data/datasources/sii_exception.h"
 #include "features/dte/data/repositories/sii_repository_impl.h"
 #include "features/dte/presentation/widgets/sii_upload_dialogs.h"
 #include "test_helpers.h"
@@ -27,6 +28,15 @@ namespace morvia::test {
 template <class E>
 Failure kept(E error) {
   return Failure::from(std::make_exception_ptr(std::move(error)));
+}
+
+// The tax-authority service's refusal of a call that found no connection, or that ran
+// out of time.
+inline Failure siiUnavailable() {
+  return kept(SiiException(GrpcError::unavailableMessage(), GrpcError(14, {}, QStringLiteral("/sii.SiiService/ListCerts"))));
+}
+inline Failure siiTimeout() {
+  return kept(SiiException(GrpcError::timeoutMessage(), GrpcError(4, {}, QStringLiteral("/sii.SiiService/ListCerts"))));
 }
 
 class FakeSiiRepository final : public SiiRepository {

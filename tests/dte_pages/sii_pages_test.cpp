@@ -256,9 +256,9 @@ TEST_F(SiiPagesTest, CertificateCardStatesAndDeactivation) {
   host(page);
   auto* card = page->certificateCard();
   ASSERT_TRUE(waitUntil([&] { return repository->listCertsCalls.count() == 1; }));
-  repository->listCertsCalls.last().fail(kept(SiiUnavailableException()));
+  repository->listCertsCalls.last().fail(siiUnavailable());
   ASSERT_TRUE(waitUntil([&] { return !labelTexts(card, QStringLiteral("SiiCertFailure")).isEmpty(); }));
-  EXPECT_EQ(labelTexts(card, QStringLiteral("SiiCertFailure")), QStringList{SiiUnavailableException().message()});
+  EXPECT_EQ(labelTexts(card, QStringLiteral("SiiCertFailure")), QStringList{siiUnavailable().message()});
   card->findChild<QPushButton*>(QStringLiteral("SiiCertRetry"))->click();
   ASSERT_TRUE(waitUntil([&] { return repository->listCertsCalls.count() == 2; }));
   repository->listCertsCalls.last().resolve({activeCert()});
@@ -404,7 +404,7 @@ TEST_F(SiiPagesTest, Screenshots) {
       auto* certification = new SiiCertificationPage(scope);
       QWidget* certWindow = host(certification, size.width(), size.height());
       ASSERT_TRUE(waitUntil([&] { return repository->listFoliosCalls.count() > folioCalls + 1; }));
-      repository->listFoliosCalls.last().fail(kept(SiiUnavailableException()));
+      repository->listFoliosCalls.last().fail(siiUnavailable());
       flushEvents();
       flushEvents();
       EXPECT_TRUE(certWindow->grab().save(folder + QStringLiteral("/sii-cert") + suffix));

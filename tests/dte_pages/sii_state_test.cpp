@@ -76,7 +76,7 @@ TEST_F(SiiStateTest, LoadWithoutActiveCertificateAndLoadFailures) {
     Failure failure;
     const char* shown;
   } cases[] = {
-      {kept(SiiUnavailableException()), "No se pudo conectar con el servidor."},
+      {siiUnavailable(), "No se pudo conectar con el servidor."},
       {Failure(QStringLiteral("otra cosa")), "Error inesperado al cargar el certificado."},
   };
   for (const auto& c : cases) {
@@ -113,14 +113,14 @@ TEST_F(SiiStateTest, FailedUploadsKeepTheStateWithTheirMessage) {
     QString shown;
   } cases[] = {
       {kept(InvalidCertPasswordException()), QStringLiteral("El certificado o la contraseña son incorrectos.")},
-      {kept(SiiUnavailableException()), SiiUnavailableException().message()},
+      {siiUnavailable(), siiUnavailable().message()},
       {Failure(QStringLiteral("x")), QStringLiteral("Error inesperado al guardar el certificado.")},
   };
   for (const auto& c : cases) {
     auto notifier = certNotifier();
     // Started from a failed load: the result is a loaded state without certificate.
     auto loaded = notifier->load(QStringLiteral("org-1"));
-    repository->listCertsCalls.last().fail(kept(SiiTimeoutException()));
+    repository->listCertsCalls.last().fail(siiTimeout());
     ASSERT_TRUE(waitUntil([&] { return loaded.isFinished(); }));
     auto uploaded = notifier->uploadCertificate("PFX", QStringLiteral("f.p12"), QStringLiteral("org-1"),
                                                 QStringLiteral("p"));
@@ -209,7 +209,7 @@ TEST_F(SiiStateTest, CafRegisteredButNotReloadedIsReportedAsRegistered) {
   auto uploaded = notifier->uploadCaf("CAF", QStringLiteral("production"), QStringLiteral("caf.xml"), 150);
   repository->uploadCafCalls.last().resolve(stateRange(33, 1, 50));
   ASSERT_TRUE(waitUntil([&] { return repository->listFoliosCalls.count() == 2; }));
-  repository->listFoliosCalls.last().fail(kept(SiiUnavailableException()));
+  repository->listFoliosCalls.last().fail(siiUnavailable());
   ASSERT_TRUE(waitUntil([&] { return uploaded.isFinished(); }));
   EXPECT_TRUE(uploaded.result());
   const auto& state = std::get<SiiFolioLoaded>(notifier->state());
@@ -217,7 +217,7 @@ TEST_F(SiiStateTest, CafRegisteredButNotReloadedIsReportedAsRegistered) {
   EXPECT_FALSE(state.isUploading);
   ASSERT_TRUE(state.actionError);
   EXPECT_TRUE(state.actionError->startsWith(QStringLiteral("El CAF quedó registrado")));
-  EXPECT_TRUE(state.actionError->endsWith(SiiUnavailableException().message()));
+  EXPECT_TRUE(state.actionError->endsWith(siiUnavailable().message()));
 }
 
 TEST_F(SiiStateTest, FailedCafUploadKeepsTheListWithTheMessage) {

@@ -132,7 +132,9 @@ TEST_F(GroupsTest, UserStatusTexts) {
       {13, "", "Error desconocido (13)"},                {13, "Falla interna", "Falla interna"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(userStatusMessage(c.code, QString::fromUtf8(c.server)), QString::fromUtf8(c.text)) << c.code;
+    EXPECT_EQ(userFailureText(GrpcError(c.code, QString::fromUtf8(c.server), QStringLiteral("/user.UserService/ListUsers"))),
+              QString::fromUtf8(c.text))
+        << c.code;
 }
 
 }  // namespace

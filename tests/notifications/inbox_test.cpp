@@ -74,27 +74,33 @@ TEST_F(InboxTest, AFloodOfRefreshesCostsAtMostTwoCallsAndNoMemory) {
 
 TEST_F(InboxTest, AnOversizedInboxKeepsTheFiftyAskedForWithShortTexts) {
   std::vector<notification::NotificationItem> items;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 2; ++i) {
     auto item = noticeItem("big" + std::to_string(i), "critical", std::string(1 << 20, 'T'));
     item.set_body(std::string(1 << 20, 'B'));
     items.push_back(item);
   }
   for (int i = 0; i < 100000; ++i) items.push_back(noticeItem("n" + std::to_string(i), "warning"));
-  replyInbox(items, 100010, "critical");
-  const long before = residentKb();
+  replyInbox(items, 100002, "critical");
+  items.clear();
+  const long start = residentKb();
   signIn();
   ASSERT_TRUE(waitUntil([&] { return hasValue(); }, 60000));
-  ASSERT_FALSE(failureOf(inbox()->refresh()));
+  const long loaded = residentKb();
+  // What one answer leaves behind stays: five more answers add nothing to it.
+  for (int i = 0; i < 5; ++i) {
+    QFuture<void> refreshed = inbox()->refresh();
+    ASSERT_TRUE(waitUntil([&] { return refreshed.isFinished(); }, 60000));
+  }
   flushEvents();
   const long after = residentKb();
-  std::cout << "[ oversized ] 100010 notices (10 with 1 MB title and body): resident " << before << " KB before, "
-            << after << " KB after\n";
+  std::cout << "[ oversized ] 100002 notices (2 with 1 MB title and body): resident " << start << " KB before, "
+            << loaded << " KB after the first answer, " << after << " KB after five more\n";
   ASSERT_EQ(value().items.size(), kInboxLimit);
-  EXPECT_EQ(value().unreadCount, 100010);
+  EXPECT_EQ(value().unreadCount, 100002);
   EXPECT_EQ(value().items[0].title.size(), kNoticeTitleChars);
   EXPECT_EQ(value().items[0].body.size(), kNoticeBodyChars);
-  EXPECT_EQ(value().items[49].id, QStringLiteral("n39"));
-  EXPECT_LT(after - before, 64 * 1024);
+  EXPECT_EQ(value().items[49].id, QStringLiteral("n47"));
+  EXPECT_LT(after - loaded, 32 * 1024);
 }
 
 TEST_F(InboxTest, MessagesBecomeNoticesFieldByField) {

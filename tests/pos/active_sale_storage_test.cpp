@@ -134,8 +134,9 @@ TEST_F(ActiveSaleStorageTest, SavePaymentsReplacesAllOrNothing) {
 
 TEST_F(ActiveSaleStorageTest, LoadActiveSaleRestoresTheNewestSaleWithItsLinesFromTheirStoredValues) {
   get(db().productsDao().upsertAll({ProductsCompanion{.id = "p1", .orgId = "o1", .sku = "NEW", .name = "Nombre nuevo",
-                                                      .unitPriceCents = 999, .saleUnit = "caja",
-                                                      .categoryId = "cat1", .createdAt = at(1), .updatedAt = at(1)}}));
+                                                      .unitPriceCents = 999, .saleUnit = "caja", .minSaleQty = 0.25,
+                                                      .categoryId = "cat1", .imagePath = "productos/p1.png",
+                                                      .createdAt = at(1), .updatedAt = at(1)}}));
   clock().setNow(at(1, 8));
   const QString older = get(sales->createSale("d1", std::nullopt, "st1"));
   get(sales->upsertItem(unitLine(product("p1", 1000)), older));
@@ -160,6 +161,8 @@ TEST_F(ActiveSaleStorageTest, LoadActiveSaleRestoresTheNewestSaleWithItsLinesFro
   EXPECT_EQ(p.name, "Producto p1") << "the name it was sold with";
   EXPECT_EQ(p.unitPriceCents, 1000);
   EXPECT_EQ(p.categoryId, QString("cat1")) << "the catalogue still knows its category";
+  EXPECT_EQ(p.minSaleQty, 0.25) << "and its minimum, which an edit of the line honours";
+  EXPECT_EQ(p.imagePath, QString("productos/p1.png"));
   EXPECT_EQ(p.saleUnit, "caja");
   EXPECT_EQ(p.saleType, "unit");
   EXPECT_EQ(restored->items[0].quantity, 2);
@@ -169,6 +172,8 @@ TEST_F(ActiveSaleStorageTest, LoadActiveSaleRestoresTheNewestSaleWithItsLinesFro
   EXPECT_EQ(w.product->priceUnit, "kg");
   EXPECT_EQ(w.product->saleUnit, "g");
   EXPECT_EQ(w.product->categoryId, std::nullopt) << "a product that left the catalogue still restores";
+  EXPECT_EQ(w.product->minSaleQty, std::nullopt);
+  EXPECT_EQ(w.product->imagePath, std::nullopt);
   EXPECT_EQ(w.weightQty, 0.5);
   const auto& h = restored->items[2];
   ASSERT_TRUE(h.service);

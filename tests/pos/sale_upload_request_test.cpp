@@ -144,9 +144,8 @@ TEST_F(SaleUploadRequestTest, RefusalsBecomeTheSaleExceptions) {
     const auto failure = failureOf(datasource().createSale(upload()));
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->is<SaleException>());
-    EXPECT_EQ(failure->is<SaleUnavailableException>(), std::string(c.kind) == "unavailable");
+    EXPECT_EQ(SaleException::isUnreachable(*failure), std::string(c.kind) == "unavailable");
     EXPECT_EQ(failure->is<SaleConflictException>(), std::string(c.kind) == "conflict");
-    EXPECT_EQ(failure->is<UnknownSaleException>(), std::string(c.kind) == "unknown");
     EXPECT_EQ(failure->message(), c.message);
   }
 }

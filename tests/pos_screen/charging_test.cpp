@@ -31,7 +31,7 @@ class ChargingTest : public test::PosScreenFixture {
     ASSERT_FALSE(test::posFailureOf(pos().init("d1", "st1")));
     entry = std::make_unique<PosCodeEntry>(posCodeEntryDeps(scope), host);
     charging = std::make_unique<PosCharging>(posChargingDeps(scope), host, *entry);
-    entry->setOpenCheckout([this] { charging->openCheckout(); });
+    entry->setOpenCheckout([this] { charging->runReported(charging->openCheckout(), QStringLiteral("cobro")); });
   }
   void TearDown() override {
     charging.reset();
@@ -74,7 +74,7 @@ TEST_F(ChargingTest, CheckoutOpensOnlyForAFullCartAndOnlyOnce) {
   ASSERT_TRUE(test::waitUntil([&] { return host.checkoutDialogs == 1; }));
   EXPECT_TRUE(charging->checkoutOpen());
   EXPECT_FALSE(charging->canCharge());
-  entry->onSubmitted("");  // Enter in the empty field while the dialog is open
+  auto empty = entry->onSubmitted("");  // Enter in the empty field while the dialog is open
   test::flushEvents();
   EXPECT_EQ(host.checkoutDialogs, 1);
 
@@ -332,6 +332,7 @@ TEST_F(ChargingTest, ASaleCompletedButNeverShownIsToldOnceWithItsTicket) {
 
   // A sale shown as completed is not told again; an unshown one with its boleta issued
   // names the folio.
+  clock->setNow(clock->now().addSecs(60));
   add("KUCHEN");
   payCash();
   const auto shown = charge().result;
@@ -342,6 +343,7 @@ TEST_F(ChargingTest, ASaleCompletedButNeverShownIsToldOnceWithItsTicket) {
   host.previews.clear();
   ASSERT_FALSE(test::posFailureOf(charging->announceUnshownSale()));
   EXPECT_TRUE(host.messages.isEmpty());
+  clock->setNow(clock->now().addSecs(60));
   add("CAFE", 2);
   payCash();
   const auto unshown = charge().result;

@@ -11,11 +11,15 @@
 #include "features/pos/presentation/pages/pos_entry_page.h"
 #include "features/pos/presentation/pages/pos_shortcuts_help.h"
 #include "features/pos/presentation/pages/pos_status_chips.h"
+#include "features/pos/data/active_sale_local_datasource.h"
+#include "features/pos/data/pos_catalog_lookup.h"
+#include "features/pos/domain/sale_quantity.h"
 #include "features/pos/presentation/providers/pos_available_provider.h"
 #include "features/pos/presentation/providers/pos_code_entry.h"
 #include "features/pos/presentation/providers/pos_notifier.h"
 #include "features/pos/presentation/widgets/cart_panel.h"
 #include "features/pos/presentation/widgets/pos_product_grid.h"
+#include "features/pos/presentation/widgets/quantity_dialogs.h"
 #include "features/sync/domain/sale_sync_services.h"
 #include "pos_page_fixture.h"
 
@@ -29,6 +33,8 @@
 namespace morvia {
 namespace {
 
+using test::await;
+using test::failureOf;
 using test::flushEvents;
 using test::waitUntil;
 
@@ -249,6 +255,77 @@ TEST_F(PosPageTest, CartKeysActFromTheEmptyCodeFieldOnly) {
   QTest::keyClick(p.codeField(), Qt::Key_Z, Qt::ControlModifier);
   ASSERT_TRUE(waitUntil([&] { return pos().state().items.size() == 2; }));
   EXPECT_EQ(pos().state().items[0].product->id, "p1");
+}
+
+// A cart change that fails reaches the cashier on the counter's message line and leaves
+// the cart as it was: a quantity over the limit, and a line the database refuses.
+TEST_F(PosPageTest, AFailedCartChangeShowsOnTheMessageLine) {
+  seedMany(2);
+  auto& p = open();
+  addBySku("SKU1");
+  ASSERT_FALSE(failureOf(pos().updateQuantity(QStringLiteral("p1"), kMaxSaleLineQuantity)));
+  const auto errorShown = [&] {
+    SnackBar* shown = SnackBar::current(&p);
+    return shown && shown->kind() == SnackBarKind::error ? shown : nullptr;
+  };
+
+  QTest::keyClick(p.codeField(), Qt::Key_Plus, Qt::NoModifier);
+  ASSERT_TRUE(waitUntil([&] { return errorShown(); }));
+  EXPECT_EQ(errorShown()->text(), "La cantidad máxima por línea es 2147483647.");
+  EXPECT_EQ(pos().state().items[0].quantity, kMaxSaleLineQuantity);
+  errorShown()->dismiss();
+
+  exec("CREATE TRIGGER refuse_lines BEFORE INSERT ON local_sale_items BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+  QTest::keyClicks(p.codeField(), "SKU2");
+  QTest::keyClick(p.codeField(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return errorShown(); }));
+  EXPECT_EQ(errorShown()->text(), "No se pudo actualizar la venta: Error en la base de datos local");
+  EXPECT_EQ(pos().state().items.size(), 1) << "the cart stays as it was";
+  EXPECT_EQ(p.codeField()->text(), "") << "the field is ready for the next code";
+}
+
+// A cart restored from the sale tables keeps what the catalogue knows of each product, so
+// editing a restored weighed line still honours the product's minimum.
+TEST_F(PosPageTest, ARestoredWeighedLineStillHonoursItsMinimum) {
+  seed({test::SeedProduct{.id = "queso", .name = "Queso mantecoso", .priceCents = 1299000, .sku = "QUESO",
+                    .saleType = "weight", .priceUnit = "kg"}});
+  exec("UPDATE products SET min_sale_qty = 0.5, image_path = 'productos/queso.png' WHERE id = 'queso'");
+  // The sale this terminal was building before the program closed: 0.75 kg of it.
+  auto sales = scope.read(activeSaleLocalDatasourceProvider);
+  const QString sale = await(sales->createSale("d1", std::nullopt, "st1"));
+  const auto cheese = await(scope.read(posCatalogLocalDatasourceProvider)->findBySku("QUESO"));
+  ASSERT_TRUE(cheese);
+  CartItemEntity line;
+  line.product = cheese;
+  line.weightQty = 0.75;
+  ASSERT_FALSE(failureOf(sales->upsertItem(line, sale)));
+
+  auto& p = open();
+  ASSERT_TRUE(waitUntil([&] { return pos().state().items.size() == 1; }));
+  const ProductEntity& restored = *pos().state().items[0].product;
+  EXPECT_EQ(restored.minSaleQty, 0.5);
+  EXPECT_EQ(restored.imagePath, "productos/queso.png");
+
+  QTest::keyClick(p.codeField(), Qt::Key_Asterisk);
+  WeightInputDialog* dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (ModalOverlay* overlay : ModalOverlay::openOverlays())
+      if ((dialog = overlay->findChild<WeightInputDialog*>())) return true;
+    return false;
+  }));
+  const auto type = [&](double kg) {
+    dialog->field()->selectAll();
+    QTest::keyClicks(dialog->field(), QString::number(kg * dialog->entry().factor));
+  };
+  type(0.3);
+  EXPECT_FALSE(dialog->errorLabel()->isHidden());
+  EXPECT_TRUE(dialog->errorLabel()->text().startsWith("La cantidad mínima es "));
+  QTest::keyClick(dialog->field(), Qt::Key_Return);
+  flushEvents();
+  EXPECT_EQ(pos().state().items[0].weightQty, 0.75) << "below the minimum nothing is written";
+  type(0.6);
+  QTest::keyClick(dialog->field(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return pos().state().items[0].weightQty == 0.6; }));
 }
 
 // The selling screen is a page of its own, without the modules' menu: its back button is

@@ -41,7 +41,7 @@ TEST_F(PosScreensTest, SellingScreenInBothLayoutsThemesAndSizes) {
             product.name = QStringLiteral("Producto %1").arg(i);
             product.sku = QStringLiteral("SKU%1").arg(i);
             product.unitPriceCents = 99000 + i * 12000;
-            pos().addProduct(product);
+            ASSERT_FALSE(test::failureOf(pos().addProduct(product)));
           }
           ASSERT_TRUE(waitUntil([&] { return pos().state().items.size() == 12; }));
           ASSERT_FALSE(test::posFailureOf(pos().updateQuantity(QStringLiteral("p3"), 3)));

@@ -336,7 +336,7 @@ TEST_F(CartPanelTest, OneLineNeverScrollsAndTheLastOfManyScrollsToTheEnd) {
 TEST_F(CartPanelTest, EditingALineOpensTheDialogOfItsKindWithItsQuantity) {
   addWeighed("w", 199000, 0.5);
   bool closed = false;
-  editCartLineQuantity(window.get(), posShared, 0, [&] { closed = true; });
+  editCartLineQuantity(window.get(), posShared, 0, [&] { closed = true; }, {});
   flushEvents();
   auto* dialog = window->window()->findChild<WeightInputDialog*>();
   if (!dialog) {
@@ -353,7 +353,7 @@ TEST_F(CartPanelTest, EditingALineOpensTheDialogOfItsKindWithItsQuantity) {
   // A unit line opens nothing.
   addUnits("a", 100000);
   closed = false;
-  editCartLineQuantity(window.get(), posShared, 1, [&] { closed = true; });
+  editCartLineQuantity(window.get(), posShared, 1, [&] { closed = true; }, {});
   EXPECT_TRUE(closed);
   EXPECT_TRUE(ModalOverlay::openOverlays().isEmpty());
 }

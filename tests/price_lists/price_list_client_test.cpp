@@ -144,17 +144,17 @@ TEST_F(PriceListClientTest, ErrorMapping) {
     grpc::StatusCode code;
     std::string serverMessage;
     QString expected;
-    int kind;  // 0 invalid, 1 timeout, 2 unavailable, 3 unknown
+    CallFailure kind;
   };
   const Case cases[] = {
-      {grpc::StatusCode::INVALID_ARGUMENT, "Nombre repetido", "Nombre repetido", 0},
+      {grpc::StatusCode::INVALID_ARGUMENT, "Nombre repetido", "Nombre repetido", CallFailure::InvalidArgument},
       // gRPC C++ cannot tell an empty status text from none: both get the fallback.
-      {grpc::StatusCode::INVALID_ARGUMENT, "", "Lista de precios inválida.", 0},
-      {grpc::StatusCode::DEADLINE_EXCEEDED, "slow", "La solicitud tardó demasiado. Intenta de nuevo.", 1},
-      {grpc::StatusCode::NOT_FOUND, "no", "La lista de precios ya no existe.", 0},
-      {grpc::StatusCode::UNAVAILABLE, "down", "No se pudo conectar con el servidor.", 2},
-      {grpc::StatusCode::PERMISSION_DENIED, "Sin permiso", "Sin permiso", 3},
-      {grpc::StatusCode::INTERNAL, "", "Error desconocido.", 3},
+      {grpc::StatusCode::INVALID_ARGUMENT, "", "Lista de precios inválida.", CallFailure::InvalidArgument},
+      {grpc::StatusCode::DEADLINE_EXCEEDED, "slow", "La solicitud tardó demasiado. Intenta de nuevo.", CallFailure::Timeout},
+      {grpc::StatusCode::NOT_FOUND, "no", "La lista de precios ya no existe.", CallFailure::NotFound},
+      {grpc::StatusCode::UNAVAILABLE, "down", "No se pudo conectar con el servidor.", CallFailure::Unavailable},
+      {grpc::StatusCode::PERMISSION_DENIED, "Sin permiso", "Sin permiso", CallFailure::PermissionDenied},
+      {grpc::StatusCode::INTERNAL, "", "Error desconocido.", CallFailure::Other},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected.toStdString());
@@ -164,14 +164,11 @@ TEST_F(PriceListClientTest, ErrorMapping) {
     EXPECT_EQ(failure->message(), c.expected);
     EXPECT_EQ(failure->code(), static_cast<int>(c.code));
     EXPECT_TRUE(failure->is<PriceListException>());
-    EXPECT_EQ(failure->is<PriceListInvalidException>(), c.kind == 0);
-    EXPECT_EQ(failure->is<PriceListTimeoutException>(), c.kind == 1);
-    EXPECT_EQ(failure->is<PriceListUnavailableException>(), c.kind == 2);
-    EXPECT_EQ(failure->is<UnknownPriceListException>(), c.kind == 3);
+    EXPECT_EQ(failure->callFailure(), c.kind);
   }
   // The other methods map the same way.
   server.fail(kPath + "DeletePriceList", grpc::StatusCode::UNAVAILABLE, "");
-  EXPECT_TRUE(failureOf(client.deletePriceList("L1"))->is<PriceListUnavailableException>());
+  EXPECT_EQ(failureOf(client.deletePriceList("L1"))->callFailure(), CallFailure::Unavailable);
   server.fail(kPath + "ListPriceLists", grpc::StatusCode::NOT_FOUND, "");
   EXPECT_EQ(failureOf(client.listPriceLists())->message(), "La lista de precios ya no existe.");
 }

@@ -123,7 +123,7 @@ TEST_F(EditorTest, ARetryAfterAPartialFailureNeverCreatesASecondList) {
   api->failuresLeft = 1;
   const auto failure = failureOf(n->save());
   ASSERT_TRUE(failure);
-  EXPECT_TRUE(failure->is<PriceListUnavailableException>());
+  EXPECT_EQ(failure->callFailure(), CallFailure::Unavailable);
   EXPECT_EQ(failure->message(), "No se pudo conectar con el servidor.");
   // The list exists now: the draft holds its id and keeps the unsaved price.
   EXPECT_EQ(draft(n).id(), QString("L101"));

@@ -1,6 +1,7 @@
 #pragma once
 // A price-list client that records every call and answers from a small in-memory
 // server, with a way to make one method fail; and a catalogue that answers from a map.
+#include "core/grpc/grpc_error.h"
 #include "features/price_lists/domain/price_list_api.h"
 #include "features/price_lists/domain/price_list_exception.h"
 #include "platform/ready_future.h"
@@ -30,7 +31,8 @@ class RecordingPriceListApi : public PriceListApi {
   QFuture<PriceListEntity> getPriceList(const QString& id) override {
     calls << "get " + id;
     if (fails("get")) return failure<PriceListEntity>();
-    if (!lists.contains(id)) return failedFuture<PriceListEntity>(PriceListInvalidException("La lista de precios ya no existe.", 5));
+    if (!lists.contains(id)) return failedFuture<PriceListEntity>(
+          PriceListException("La lista de precios ya no existe.", GrpcError(5, {}, "/pricelist.PriceListService/GetPriceList")));
     return readyFuture(lists.value(id));
   }
   QFuture<PriceListEntity> createPriceList(const QString& name, bool includeTax, const QStringList& storeIds) override {
@@ -89,7 +91,7 @@ class RecordingPriceListApi : public PriceListApi {
   }
   template <class T>
   QFuture<T> failure() {
-    return failedFuture<T>(PriceListUnavailableException("No se pudo conectar con el servidor.", 14));
+    return failedFuture<T>(PriceListException(GrpcError::unavailableMessage(), GrpcError(14, {}, "/pricelist.PriceListService")));
   }
 };
 

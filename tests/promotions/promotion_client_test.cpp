@@ -212,9 +212,10 @@ TEST_F(PromotionClientTest, RefusalsBecomePromotionFailuresWithTheirTexts) {
     EXPECT_EQ(created.failure->message(), QString::fromUtf8(c.shown));
   }
   server.fail(kCreatePromotion, grpc::UNAVAILABLE, "");
-  EXPECT_TRUE(outcomeOf(datasource()->createPromotion(PromotionEntity{})).failure->is<PromotionUnavailableException>());
+  EXPECT_EQ(outcomeOf(datasource()->createPromotion(PromotionEntity{})).failure->callFailure(), CallFailure::Unavailable);
   server.fail(kCreatePromotion, grpc::INVALID_ARGUMENT, "");
-  EXPECT_TRUE(outcomeOf(datasource()->createPromotion(PromotionEntity{})).failure->is<PromotionInvalidException>());
+  EXPECT_EQ(outcomeOf(datasource()->createPromotion(PromotionEntity{})).failure->callFailure(),
+            CallFailure::InvalidArgument);
 }
 
 TEST_F(PromotionClientTest, ThePullMapsEveryPromotionSinceTheWatermark) {

@@ -84,7 +84,7 @@ TEST_F(SyncRunnerTest, JoinersShareTheRunAndLeaveOneRerun) {
   auto joiners = {runnerUnderTest->run(products, kOrg), runnerUnderTest->run(products, kOrg),
                   runnerUnderTest->run(products, kOrg, 9)};
   // Another organisation is another run.
-  runnerUnderTest->run(products, QStringLiteral("org-2"));
+  auto other = runnerUnderTest->run(products, QStringLiteral("org-2"));
   EXPECT_EQ(products->orgs.size(), 2u);
 
   products->finish(SyncOutcome::success(3));
@@ -106,7 +106,7 @@ TEST_F(SyncRunnerTest, JoinersShareTheRunAndLeaveOneRerun) {
 
 TEST_F(SyncRunnerTest, StoresTheVersionOnlyAfterASuccessfulRun) {
   auto joined = runnerUnderTest->run(brands, kOrg);
-  runnerUnderTest->runEntity(QStringLiteral("brands"), kOrg, 12);
+  auto versioned = runnerUnderTest->runEntity(QStringLiteral("brands"), kOrg, 12);
   brands->finish(SyncOutcome::success(1));
   await(joined);
   brands->awaitPulls(2);

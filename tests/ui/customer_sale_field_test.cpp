@@ -67,16 +67,16 @@ TEST_F(CustomerFieldTest, ARequiredFieldOpensWithTheRutInputAndItsMessage) {
 
 TEST_F(CustomerFieldTest, AFoundRutIsChosenAndTheInputEmptied) {
   CustomerSaleField* field = makeField(true);
-  enterRut(field, QStringLiteral("  12.345.678-k "));
+  enterRut(field, QStringLiteral("  10.000.013-k "));
   ASSERT_EQ(lookup->byRut.count(), 1);
-  EXPECT_EQ(lookup->byRut.last().args, (QStringList{QStringLiteral("org-1"), QStringLiteral("12.345.678-k")}));
+  EXPECT_EQ(lookup->byRut.last().args, (QStringList{QStringLiteral("org-1"), QStringLiteral("10.000.013-k")}));
   EXPECT_TRUE(field->isLoading());
   EXPECT_FALSE(field->rutInput()->isEnabled());
   EXPECT_FALSE(field->nameSearchButton()->isEnabled());
   QTest::keyClick(field->rutInput(), Qt::Key_Return);
   EXPECT_EQ(lookup->byRut.count(), 1);  // one lookup at a time
 
-  const CustomerEntity ana = customer(QStringLiteral("Ana Pérez"), QStringLiteral("12345678-K"));
+  const CustomerEntity ana = customer(QStringLiteral("Ana Pérez"), QStringLiteral("10000013-K"));
   lookup->byRut.last().resolve(CustomerLookup::found(ana));
   settle();
   ASSERT_EQ(changes.size(), 1);

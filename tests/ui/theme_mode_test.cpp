@@ -92,7 +92,7 @@ TEST_F(ThemeModeTest, AFailedWriteFailsAndKeepsThePublishedMode) {
 TEST_F(ThemeModeTest, AChoiceMadeBeforeTheReadCompletesWins) {
   prefs.setValue(QStringLiteral("theme_mode"), QStringLiteral("dark"));
   auto notifier = makeNotifier();
-  notifier->setMode(ThemeMode::light);
+  auto chosen = notifier->setMode(ThemeMode::light);
   test::flushEvents();
   EXPECT_EQ(notifier->mode(), ThemeMode::light);
 }

@@ -54,13 +54,13 @@ class AppDatabase : public QObject, public AppDatabaseBase {
   // ---- jobs on the worker (the data-access objects are built on these) ----
   // A read on the worker's connection; the result reaches callers as a future.
   template <class F>
-  auto read(F fn) {
+  [[nodiscard]] auto read(F fn) {
     return executor_->read(std::move(fn));
   }
   // A write inside BEGIN IMMEDIATE ... COMMIT; `tables` are published to watched
   // queries after COMMIT (never after a rollback).
   template <class F>
-  auto write(TableSet tables, F fn) {
+  [[nodiscard]] auto write(TableSet tables, F fn) {
     return executor_->write(std::move(tables), std::move(fn));
   }
   // A watched query over `tables`: its result at once, then again after every
@@ -80,18 +80,18 @@ class AppDatabase : public QObject, public AppDatabaseBase {
 
   // ---- raw facilities of the developer tools ----
   // A select without bound values: every row as column names and stored values.
-  QFuture<QList<RawRow>> rawSelect(const QString& sql);
+  [[nodiscard]] QFuture<QList<RawRow>> rawSelect(const QString& sql);
   // Its first row, or nothing.
-  QFuture<std::optional<RawRow>> rawSelectSingle(const QString& sql);
+  [[nodiscard]] QFuture<std::optional<RawRow>> rawSelectSingle(const QString& sql);
   // An update with bound values, in order; the rows SQLite reports changed. It
   // announces no table change to watched queries.
-  QFuture<qint64> rawUpdate(const QString& sql, const QList<SqlValue>& args);
+  [[nodiscard]] QFuture<qint64> rawUpdate(const QString& sql, const QList<SqlValue>& args);
   // A statement without result; announces nothing either.
-  QFuture<void> rawStatement(const QString& sql);
+  [[nodiscard]] QFuture<void> rawStatement(const QString& sql);
   // Runs `block(SqliteConnection&)` on the worker inside a transaction: committed when
   // it returns, rolled back when it throws. Inside, use the raw cores below.
   template <class F>
-  auto transaction(F block) {
+  [[nodiscard]] auto transaction(F block) {
     return executor_->write({}, std::move(block));
   }
   static QList<RawRow> rawSelect(SqliteConnection& c, const QString& sql);

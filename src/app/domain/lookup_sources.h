@@ -23,21 +23,21 @@ namespace morvia {
 class ProductPickerSource {
  public:
   virtual ~ProductPickerSource() = default;
-  virtual QFuture<QList<ProductEntity>> productsForPicker(const QString& orgId, const QString& query) = 0;
+  [[nodiscard]] virtual QFuture<QList<ProductEntity>> productsForPicker(const QString& orgId, const QString& query) = 0;
 };
 
 // At most 50 customers of the server's customer list matching a text.
 class CustomerPickerSource {
  public:
   virtual ~CustomerPickerSource() = default;
-  virtual QFuture<QList<CustomerEntity>> customersForPicker(const QString& orgId, const QString& query) = 0;
+  [[nodiscard]] virtual QFuture<QList<CustomerEntity>> customersForPicker(const QString& orgId, const QString& query) = 0;
 };
 
 // The whole activity-code catalogue of the local table, read once and kept.
 class ActecoCatalog {
  public:
   virtual ~ActecoCatalog() = default;
-  virtual QFuture<QList<ActecoEntity>> all() = 0;
+  [[nodiscard]] virtual QFuture<QList<ActecoEntity>> all() = 0;
 };
 
 // Customer lookups of the sale: by RUT (local table, then the server), by name (local
@@ -45,9 +45,9 @@ class ActecoCatalog {
 class CustomerLookupService {
  public:
   virtual ~CustomerLookupService() = default;
-  virtual QFuture<CustomerLookup> findByRut(const QString& orgId, const QString& text) = 0;
-  virtual QFuture<QList<CustomerEntity>> search(const QString& orgId, const QString& text) = 0;
-  virtual QFuture<void> cacheLocally(const CustomerEntity& customer) = 0;
+  [[nodiscard]] virtual QFuture<CustomerLookup> findByRut(const QString& orgId, const QString& text) = 0;
+  [[nodiscard]] virtual QFuture<QList<CustomerEntity>> search(const QString& orgId, const QString& text) = 0;
+  [[nodiscard]] virtual QFuture<void> cacheLocally(const CustomerEntity& customer) = 0;
 };
 
 // Product pictures through the process's image disk cache: `path` is the stored media
@@ -55,7 +55,7 @@ class CustomerLookupService {
 class ProductImageSource {
  public:
   virtual ~ProductImageSource() = default;
-  virtual QFuture<QImage> load(const QString& path, int bucket) = 0;
+  [[nodiscard]] virtual QFuture<QImage> load(const QString& path, int bucket) = 0;
 };
 
 // Until the catalogue, the customer register and the settings feature bind the real

@@ -419,7 +419,7 @@ TEST_F(ProductsDaoTest, TrigramIndexFollowsEveryWriteOfTheProducts) {
   EXPECT_EQ(file.one("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'products_fts%'"), "7")
       << "the index and its three triggers are back";
   EXPECT_EQ(file.one("SELECT COUNT(*) FROM products_fts('\"dul\"')"), "1");
-  EXPECT_EQ(file.userVersion(), 52);
+  EXPECT_EQ(file.userVersion(), db::AppDatabase::schemaVersion) << "the reopen keeps the schema version";
 }
 
 }  // namespace

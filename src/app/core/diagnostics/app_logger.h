@@ -17,9 +17,9 @@ class AppLogger {
   static void error(const QString& tag, const QString& error, const QString& stackTrace = {}) noexcept;
 
   // The whole log, oldest file first, including every line logged before the call.
-  static QFuture<QString> readAll();
+  [[nodiscard]] static QFuture<QString> readAll();
   // The logs folder (created on first use), or nothing when it cannot be created.
-  static QFuture<std::optional<QString>> path();
+  [[nodiscard]] static QFuture<std::optional<QString>> path();
 
   // Builds one log line for `now`; exposed for tests of the format.
   static QString formatLine(const QString& localIsoTime, const QString& level, const QString& tag,

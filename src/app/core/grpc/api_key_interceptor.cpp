@@ -80,7 +80,7 @@ bool isPublicMethod(std::string_view path) {
 }
 
 bool isSessionRejection(const Failure& failure) {
-  return GrpcError::isGrpcFailure(failure) && failure.code() == grpc_status::kUnauthenticated &&
+  return GrpcError::isGrpcFailure(failure) && failure.callFailure() == CallFailure::Unauthenticated &&
          failure.message().contains(QLatin1String("session"), Qt::CaseSensitive);
 }
 

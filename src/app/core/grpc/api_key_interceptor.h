@@ -26,7 +26,7 @@ class ApiKeyInterceptor final : public ClientInterceptor {
   ApiKeyInterceptor(std::shared_ptr<const SessionTokenSource> sessions, std::shared_ptr<Rejections> rejections,
                     QString apiKey);
 
-  QFuture<MessagePtr> interceptUnary(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
+  [[nodiscard]] QFuture<MessagePtr> interceptUnary(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
                                      const CallOptions& options, const UnaryInvoker& next) const override;
   RawResponseStream interceptStreaming(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
                                        const CallOptions& options, const StreamingInvoker& next) const override;

@@ -25,7 +25,7 @@ class ClientInterceptor {
  public:
   virtual ~ClientInterceptor() = default;
 
-  virtual QFuture<MessagePtr> interceptUnary(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
+  [[nodiscard]] virtual QFuture<MessagePtr> interceptUnary(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
                                              const CallOptions& options, const UnaryInvoker& next) const {
     return next(method, request, options);
   }

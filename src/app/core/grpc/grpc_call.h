@@ -19,7 +19,7 @@ class ClientChannel;
 
 // Completes with the one response; zero or several responses fail with status 12, an
 // undecodable response with 13, any other status with that status (GrpcError).
-QFuture<MessagePtr> invokeUnary(ClientChannel& channel, const MethodDescriptor& method,
+[[nodiscard]] QFuture<MessagePtr> invokeUnary(ClientChannel& channel, const MethodDescriptor& method,
                                 const google::protobuf::MessageLite& request, const CallOptions& options);
 
 RawResponseStream invokeServerStreaming(ClientChannel& channel, const MethodDescriptor& method,

@@ -16,9 +16,11 @@ QString shownMessage(int statusCode, const QString& statusMessage) {
 
 GrpcError::GrpcError(int statusCode, const QString& statusMessage, const QString& path)
     : Failure(shownMessage(statusCode, statusMessage), statusCode,
-              kDetailPrefix + QString::number(statusCode) + QStringLiteral(" en ") + path) {}
+              kDetailPrefix + QString::number(statusCode) + QStringLiteral(" en ") + path, kindOf(statusCode)) {}
 
 QString GrpcError::timeoutMessage() { return QStringLiteral("La solicitud tardó demasiado. Intenta de nuevo."); }
+
+QString GrpcError::unavailableMessage() { return QStringLiteral("No se pudo conectar con el servidor."); }
 
 QString GrpcError::clippedServerText(const QString& text) {
   if (text.size() <= kMaxServerTextChars) return text;
@@ -39,26 +41,45 @@ std::optional<Failure> GrpcError::fromException(std::exception_ptr error) {
   return std::nullopt;
 }
 
-QString grpcStatusMessage(int statusCode, const QString& serverMessage, const QString& notFoundText) {
-  const auto serverOr = [&](const QString& fallback) { return serverMessage.isEmpty() ? fallback : serverMessage; };
+CallFailure GrpcError::kindOf(int statusCode) {
   switch (statusCode) {
-    case grpc_status::kDeadlineExceeded:
-      return QStringLiteral("La solicitud tardó demasiado. Intenta de nuevo.");
-    case grpc_status::kNotFound:
-      if (!notFoundText.isEmpty()) return notFoundText;
-      break;
-    case grpc_status::kAlreadyExists:
-      return serverOr(QStringLiteral("Conflicto al guardar."));
-    case grpc_status::kUnavailable:
-      return QStringLiteral("No se pudo conectar con el servidor.");
-    default:
-      break;
+    case grpc_status::kUnavailable: return CallFailure::Unavailable;
+    case grpc_status::kDeadlineExceeded: return CallFailure::Timeout;
+    case grpc_status::kNotFound: return CallFailure::NotFound;
+    case grpc_status::kAlreadyExists: return CallFailure::AlreadyExists;
+    case grpc_status::kInvalidArgument: return CallFailure::InvalidArgument;
+    case grpc_status::kFailedPrecondition: return CallFailure::FailedPrecondition;
+    case grpc_status::kPermissionDenied: return CallFailure::PermissionDenied;
+    case grpc_status::kResourceExhausted: return CallFailure::ResourceExhausted;
+    case grpc_status::kUnauthenticated: return CallFailure::Unauthenticated;
+    default: return CallFailure::Other;
   }
-  return serverOr(QStringLiteral("Error desconocido (") + QString::number(statusCode) + QLatin1Char(')'));
 }
 
-QString grpcStatusMessage(const Failure& failure, const QString& notFoundText) {
-  return grpcStatusMessage(failure.code(), failure.message(), notFoundText);
+QString FailureText::wordingOf(const Failure& failure) const {
+  if (mode_ == Mode::Fixed) return text_;
+  if (!failure.message().isEmpty()) return failure.message();
+  if (!text_.isEmpty()) return text_;
+  return QStringLiteral("Error desconocido (") + QString::number(failure.code()) + QLatin1Char(')');
+}
+
+QString callFailureText(const Failure& failure, const CallFailureTexts& texts) {
+  const FailureText* text = nullptr;
+  switch (failure.callFailure()) {
+    case CallFailure::None: return failure.message();
+    case CallFailure::Unavailable: text = &texts.unavailable; break;
+    case CallFailure::Timeout: text = &texts.timeout; break;
+    case CallFailure::NotFound: text = &texts.notFound; break;
+    case CallFailure::AlreadyExists: text = &texts.alreadyExists; break;
+    case CallFailure::InvalidArgument: text = &texts.invalidArgument; break;
+    case CallFailure::FailedPrecondition: text = &texts.failedPrecondition; break;
+    case CallFailure::PermissionDenied: text = &texts.permissionDenied; break;
+    case CallFailure::ResourceExhausted: text = &texts.resourceExhausted; break;
+    case CallFailure::Unauthenticated: text = &texts.unauthenticated; break;
+    case CallFailure::Other: break;
+  }
+  if (!text || !text->isSet()) text = texts.other.isSet() ? &texts.other : nullptr;
+  return text ? text->wordingOf(failure) : FailureText::serverOr().wordingOf(failure);
 }
 
 }  // namespace morvia

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/providers/failure.h"
 
+#include <QtCore/QFuture>
 #include <QtCore/QString>
 
 #include <exception>
@@ -27,10 +28,11 @@ inline constexpr int kUnauthenticated = 16;
 }  // namespace grpc_status
 
 // A call that ended with a status other than OK. It is a Failure whose code() is the
-// status code and whose message() is the server's status message (at most its first
-// kMaxServerTextChars characters; for a time-out, timeoutMessage()); the detail names the
-// status and the path for the log and is never shown. Callers find it by type
-// (failure.is<GrpcError>()), also after it has travelled as a copied Failure.
+// status code, whose callFailure() is the kind of that status and whose message() is the
+// server's status message (at most its first kMaxServerTextChars characters; for a
+// time-out, timeoutMessage()); the detail names the status and the path for the log and
+// is never shown. Callers find it by type (failure.is<GrpcError>()), also after it has
+// travelled as a copied Failure.
 class GrpcError : public Failure {
  public:
   // How much of a server's text is ever shown or kept.
@@ -40,8 +42,12 @@ class GrpcError : public Failure {
 
   // "La solicitud tardó demasiado. Intenta de nuevo."
   static QString timeoutMessage();
+  // "No se pudo conectar con el servidor."
+  static QString unavailableMessage();
   // The first kMaxServerTextChars characters of `text`, with "…" when cut.
   static QString clippedServerText(const QString& text);
+  // The kind of a status code.
+  static CallFailure kindOf(int statusCode);
 
   int statusCode() const { return code(); }
   // gRPC C++ cannot tell an empty status message from a missing one; both read as none.
@@ -53,13 +59,67 @@ class GrpcError : public Failure {
   static std::optional<Failure> fromException(std::exception_ptr error);
 };
 
-// The Spanish message every client shows for a gRPC status: 4 "La solicitud tardó
-// demasiado. Intenta de nuevo.", 5 the feature's not-found text (when it has one), 6 the
-// server's message or "Conflicto al guardar.", 14 "No se pudo conectar con el servidor.",
-// any other the server's message or "Error desconocido (<code>)". A feature whose texts
-// differ for a status handles that status before asking here.
-QString grpcStatusMessage(int statusCode, const QString& serverMessage, const QString& notFoundText = {});
-// The same for a failed call (its code() and message()).
-QString grpcStatusMessage(const Failure& failure, const QString& notFoundText = {});
+// How a feature words one kind of failed call.
+class FailureText {
+ public:
+  // Worded as any other failure (the feature's `other` text).
+  FailureText() = default;
+  // Always `text`.
+  static FailureText fixed(QString text) { return FailureText(Mode::Fixed, std::move(text)); }
+  // The server's message, or `fallback` when it sent none ("Error desconocido (<code>)"
+  // when the fallback is empty too).
+  static FailureText serverOr(QString fallback = {}) { return FailureText(Mode::ServerOr, std::move(fallback)); }
+
+  bool isSet() const { return mode_ != Mode::AsOther; }
+  QString wordingOf(const Failure& failure) const;
+
+ private:
+  enum class Mode { AsOther, Fixed, ServerOr };
+  FailureText(Mode mode, QString text) : mode_(mode), text_(std::move(text)) {}
+  Mode mode_ = Mode::AsOther;
+  QString text_;
+};
+
+// A feature's texts for its failed calls, one per kind. The defaults are the common
+// ones: a time-out "La solicitud tardó demasiado. Intenta de nuevo.", no connection "No se
+// pudo conectar con el servidor.", a conflict the server's message or "Conflicto al
+// guardar.", anything else the server's message or "Error desconocido (<code>)". A
+// feature names only what it words otherwise, in this order:
+//   CallFailureTexts{.notFound = FailureText::fixed(QStringLiteral("Producto no encontrado."))}
+struct CallFailureTexts {
+  FailureText unavailable = FailureText::fixed(GrpcError::unavailableMessage());
+  FailureText timeout = FailureText::fixed(GrpcError::timeoutMessage());
+  FailureText notFound{};
+  FailureText alreadyExists = FailureText::serverOr(QStringLiteral("Conflicto al guardar."));
+  FailureText invalidArgument{};
+  FailureText failedPrecondition{};
+  FailureText permissionDenied{};
+  FailureText resourceExhausted{};
+  FailureText unauthenticated{};
+  FailureText other = FailureText::serverOr();
+};
+
+// The one mapping of a failed call to a feature's words: the text `texts` gives its kind.
+// A failure that is not a failed call keeps its own message.
+QString callFailureText(const Failure& failure, const CallFailureTexts& texts = {});
+
+// Throws a failed call as the feature's exception E, worded by `texts`; E keeps the
+// call's kind, code and detail (E is constructible from a message and the call's failure).
+template <class E>
+[[noreturn]] void throwCallFailure(const Failure& failure, const CallFailureTexts& texts = {}) {
+  throw E(callFailureText(failure, texts), failure);
+}
+
+// Waits for `done`: a failed gRPC call is thrown as E (see throwCallFailure), any other
+// failure unchanged (as the type it was thrown with).
+template <class E, class T>
+void rethrowCallFailure(QFuture<T>& done, const CallFailureTexts& texts = {}) {
+  try {
+    done.waitForFinished();
+  } catch (const Failure& failure) {
+    if (!GrpcError::isGrpcFailure(failure)) throw;
+    throwCallFailure<E>(failure, texts);
+  }
+}
 
 }  // namespace morvia

@@ -32,7 +32,7 @@ class ServiceClient {
  protected:
   // The call's options are the defaults, merged with the per-call options when given;
   // then the interceptors run in list order, the last one handing the call to the channel.
-  QFuture<MessagePtr> callUnary(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
+  [[nodiscard]] QFuture<MessagePtr> callUnary(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
                                 const CallOptions* perCall) const;
   RawResponseStream callStreaming(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
                                   const CallOptions* perCall) const;
@@ -41,7 +41,7 @@ class ServiceClient {
   // moved out; a failure passes through untouched. Completes where the raw future does
   // (the UI thread), or at once when it already has.
   template <class Response>
-  static QFuture<Response> typed(QFuture<MessagePtr> raw) {
+  [[nodiscard]] static QFuture<Response> typed(QFuture<MessagePtr> raw) {
     auto promise = std::make_shared<QPromise<Response>>();
     promise->start();
     QFuture<Response> future = promise->future();
@@ -63,7 +63,7 @@ class ServiceClient {
   // One continuation for every response type: QFuture::then per type is costly to compile.
   static void forward(QFuture<MessagePtr> raw, std::shared_ptr<void> promise, Deliver deliver);
 
-  QFuture<MessagePtr> unaryStep(size_t index, const MethodDescriptor& method,
+  [[nodiscard]] QFuture<MessagePtr> unaryStep(size_t index, const MethodDescriptor& method,
                                 const google::protobuf::MessageLite& request, const CallOptions& options) const;
   RawResponseStream streamingStep(size_t index, const MethodDescriptor& method,
                                   const google::protobuf::MessageLite& request, const CallOptions& options) const;

@@ -94,7 +94,7 @@ struct StepTraits<void, Step> {
 // result of the same type (a value or a future) or throws. When `context` is destroyed
 // first, the result is cancelled.
 template <class T, class Step, class Recover>
-auto thenOnUi(QFuture<T> future, QObject* context, Step step, Recover recover) {
+[[nodiscard]] auto thenOnUi(QFuture<T> future, QObject* context, Step step, Recover recover) {
   using R = typename steps::StepTraits<T, Step>::R;
   using U = typename steps::Unwrap<R>::type;
   auto promise = std::make_shared<QPromise<U>>();
@@ -121,7 +121,7 @@ auto thenOnUi(QFuture<T> future, QObject* context, Step step, Recover recover) {
 
 // The same, letting a failure through unchanged.
 template <class T, class Step>
-auto thenOnUi(QFuture<T> future, QObject* context, Step step) {
+[[nodiscard]] auto thenOnUi(QFuture<T> future, QObject* context, Step step) {
   using U = typename steps::Unwrap<typename steps::StepTraits<T, Step>::R>::type;
   return thenOnUi(std::move(future), context, std::move(step), [](const Failure& failure) -> U { throw failure; });
 }
@@ -129,7 +129,7 @@ auto thenOnUi(QFuture<T> future, QObject* context, Step step) {
 // Lets a value through and hands a failure to `recover`, which gives a value (or a
 // future) of the same type, or throws.
 template <class T, class Recover>
-QFuture<T> recoverOnUi(QFuture<T> future, QObject* context, Recover recover) {
+[[nodiscard]] QFuture<T> recoverOnUi(QFuture<T> future, QObject* context, Recover recover) {
   if constexpr (std::is_void_v<T>) {
     return thenOnUi(std::move(future), context, [] {}, std::move(recover));
   } else {
@@ -144,7 +144,7 @@ namespace morvia {
 // Calls `start()`, which gives a future; a failure thrown while starting becomes the
 // future's failure, so callers handle both the same way.
 template <class Start>
-auto attempt(Start start) -> decltype(start()) {
+[[nodiscard]] auto attempt(Start start) -> decltype(start()) {
   using F = decltype(start());
   using T = typename steps::Unwrap<F>::type;
   try {

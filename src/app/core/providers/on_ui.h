@@ -3,6 +3,7 @@
 #include "platform/ready_future.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
 #include <QtCore/QFuture>
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QObject>
@@ -60,6 +61,26 @@ void onUi(QFuture<T> future, QObject* context, OnValue onValue, OnError onError)
                      }
                    });
   watcher->setFuture(std::move(future));
+}
+
+// Where a failure of work nobody waits for is shown: the place the user acted (the
+// counter's message line, a snack bar). Empty where nobody is there to tell (work in
+// the background): the log line is all there is.
+using FailureSink = std::function<void(const Failure&)>;
+
+// Lets `future` run without waiting for it, for a caller that needs nothing it gives.
+// Its failure is never dropped: it is logged as `what`, the message and the detail, and
+// handed to `show` on the UI thread (unless `context` has gone by then).
+template <class T>
+void runUnawaited(QFuture<T> future, QObject* context, const QString& what, FailureSink show) {
+  onUi(
+      std::move(future), context, [](const auto&...) {},
+      [what, show = std::move(show)](const Failure& failure) {
+        QString line = what + QStringLiteral(": ") + failure.message();
+        if (!failure.detail().isEmpty()) line += QLatin1Char(' ') + failure.detail();
+        qDebug().noquote() << line;
+        if (show) show(failure);
+      });
 }
 
 }  // namespace morvia

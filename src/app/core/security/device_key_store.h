@@ -15,9 +15,9 @@ class DeviceKeyStore {
  public:
   virtual ~DeviceKeyStore();
   // The stored key bytes, or none when nothing is stored. Fails with DeviceKeyStoreException.
-  virtual QFuture<std::optional<QByteArray>> read() = 0;
+  [[nodiscard]] virtual QFuture<std::optional<QByteArray>> read() = 0;
   // Stores (or replaces) the key. Fails with DeviceKeyStoreException.
-  virtual QFuture<void> write(const QByteArray& key) = 0;
+  [[nodiscard]] virtual QFuture<void> write(const QByteArray& key) = 0;
 };
 
 class DeviceKeyStoreException : public Failure {

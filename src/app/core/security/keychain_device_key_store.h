@@ -18,8 +18,8 @@ class KeychainDeviceKeyStore final : public DeviceKeyStore {
 
   explicit KeychainDeviceKeyStore(platform::SecureStorageService* storage);
 
-  QFuture<std::optional<QByteArray>> read() override;
-  QFuture<void> write(const QByteArray& key) override;
+  [[nodiscard]] QFuture<std::optional<QByteArray>> read() override;
+  [[nodiscard]] QFuture<void> write(const QByteArray& key) override;
 
  private:
   QPointer<platform::SecureStorageService> storage_;

@@ -25,17 +25,17 @@ class SigningMaterialVault : public QObject {
   bool hasKeyStore() const { return store_ != nullptr; }
 
   // Creates the device key when the terminal has none yet.
-  QFuture<QString> seal(const QString& context, const SigningMaterial& material);
+  [[nodiscard]] QFuture<QString> seal(const QString& context, const SigningMaterial& material);
   // Never creates a key.
-  QFuture<SigningMaterial> open(const QString& context, const QString& sealed);
+  [[nodiscard]] QFuture<SigningMaterial> open(const QString& context, const QString& sealed);
   // False when `open` fails with SigningMaterialUnavailable; other failures pass on.
-  QFuture<bool> canOpen(const QString& context, const QString& sealed);
+  [[nodiscard]] QFuture<bool> canOpen(const QString& context, const QString& sealed);
 
  private:
   struct Resolution;
   // One key resolution is shared by every caller until it fails; the first caller's
   // `create` decides whether a missing key is created.
-  QFuture<QByteArray> resolveKey(bool create);
+  [[nodiscard]] QFuture<QByteArray> resolveKey(bool create);
 
   std::shared_ptr<DeviceKeyStore> store_;
   std::shared_ptr<Resolution> cached_;

@@ -30,9 +30,9 @@ class ThemeModeLocalDatasource {
   explicit ThemeModeLocalDatasource(platform::PreferencesService* preferences);
 
   // The stored mode; a missing key, an unknown text or an unreadable store give system.
-  QFuture<ThemeMode> load() const;
+  [[nodiscard]] QFuture<ThemeMode> load() const;
   // Writes the mode's name; fails with the store's error.
-  QFuture<void> save(ThemeMode mode) const;
+  [[nodiscard]] QFuture<void> save(ThemeMode mode) const;
 
  private:
   QPointer<platform::PreferencesService> preferences_;
@@ -48,7 +48,7 @@ class ThemeModeNotifier : public Notifier<ThemeMode> {
   ThemeMode mode() const { return state(); }
   // Stores the mode and publishes it once the write has completed; when the write
   // fails the future fails with that error and the published mode stays.
-  QFuture<void> setMode(ThemeMode mode);
+  [[nodiscard]] QFuture<void> setMode(ThemeMode mode);
 
  private:
   void load();

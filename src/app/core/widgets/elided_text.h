@@ -15,7 +15,6 @@ QString elideLines(const QString& text, const QFont& font, int width, int maxLin
 class ElidedLabel : public QLabel {
  public:
   ElidedLabel(const QString& text, int maxLines, QWidget* parent = nullptr);
-  const QString& fullText() const { return full_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -51,25 +51,25 @@ class CashSessionsDao {
  public:
   explicit CashSessionsDao(AppDatabase& db) : db_(db) {}
 
-  QFuture<qint64> open(const LocalShiftsCompanion& session);
-  QFuture<std::optional<LocalShift>> currentSession(const QString& deviceId);
+  [[nodiscard]] QFuture<qint64> open(const LocalShiftsCompanion& session);
+  [[nodiscard]] QFuture<std::optional<LocalShift>> currentSession(const QString& deviceId);
   Stream<std::optional<LocalShift>> watchCurrentSession(const QString& deviceId);
-  QFuture<std::optional<LocalShift>> getById(const QString& sessionId);
-  QFuture<qint64> registerMovement(const LocalCashMovementsCompanion& movement);
-  QFuture<QList<LocalCashMovement>> movementsFor(const QString& sessionId);
+  [[nodiscard]] QFuture<std::optional<LocalShift>> getById(const QString& sessionId);
+  [[nodiscard]] QFuture<qint64> registerMovement(const LocalCashMovementsCompanion& movement);
+  [[nodiscard]] QFuture<QList<LocalCashMovement>> movementsFor(const QString& sessionId);
   Stream<QList<LocalCashMovement>> watchMovementsFor(const QString& sessionId);
-  QFuture<qint64> closeSession(const SessionClose& close);
-  QFuture<qint64> attachSaleToSession(const QString& saleId, const std::optional<QString>& sessionId);
-  QFuture<CashSessionTotals> totalsFor(const QString& sessionId);
-  QFuture<QList<LocalShift>> recentClosed(const QString& deviceId);
-  QFuture<QList<LocalShift>> pendingOpen();
-  QFuture<QList<LocalShift>> pendingClose();
-  QFuture<QList<LocalCashMovement>> pendingMovements();
-  QFuture<QList<LocalCashMovement>> pendingMovementsFor(const QString& sessionId);
-  QFuture<qint64> markOpenSynced(const QString& sessionId, const QString& serverId, const QDateTime& syncedAt);
-  QFuture<qint64> markCloseSynced(const QString& sessionId, const QDateTime& syncedAt);
-  QFuture<qint64> markMovementSynced(const QString& movementId, const QDateTime& syncedAt);
-  QFuture<QList<LocalShift>> sessionsByIds(const QSet<QString>& sessionIds);
+  [[nodiscard]] QFuture<qint64> closeSession(const SessionClose& close);
+  [[nodiscard]] QFuture<qint64> attachSaleToSession(const QString& saleId, const std::optional<QString>& sessionId);
+  [[nodiscard]] QFuture<CashSessionTotals> totalsFor(const QString& sessionId);
+  [[nodiscard]] QFuture<QList<LocalShift>> recentClosed(const QString& deviceId);
+  [[nodiscard]] QFuture<QList<LocalShift>> pendingOpen();
+  [[nodiscard]] QFuture<QList<LocalShift>> pendingClose();
+  [[nodiscard]] QFuture<QList<LocalCashMovement>> pendingMovements();
+  [[nodiscard]] QFuture<QList<LocalCashMovement>> pendingMovementsFor(const QString& sessionId);
+  [[nodiscard]] QFuture<qint64> markOpenSynced(const QString& sessionId, const QString& serverId, const QDateTime& syncedAt);
+  [[nodiscard]] QFuture<qint64> markCloseSynced(const QString& sessionId, const QDateTime& syncedAt);
+  [[nodiscard]] QFuture<qint64> markMovementSynced(const QString& movementId, const QDateTime& syncedAt);
+  [[nodiscard]] QFuture<QList<LocalShift>> sessionsByIds(const QSet<QString>& sessionIds);
 
   // The three statements of totalsFor, as issued.
   static const QString& salesTotalsSql();

@@ -22,11 +22,11 @@ class DeviceInfoDao {
   explicit DeviceInfoDao(AppDatabase& db) : db_(db) {}
 
   // The one row, or none; fails when the table holds more than one.
-  QFuture<std::optional<DeviceInfoLocalData>> get();
+  [[nodiscard]] QFuture<std::optional<DeviceInfoLocalData>> get();
   // In one transaction: every row deleted, then this one inserted.
-  QFuture<void> save(const DeviceInfoLocalCompanion& row);
+  [[nodiscard]] QFuture<void> save(const DeviceInfoLocalCompanion& row);
   // Deletes every row; the number deleted.
-  QFuture<qint64> clear();
+  [[nodiscard]] QFuture<qint64> clear();
 
   static std::optional<DeviceInfoLocalData> get(SqliteConnection& c);
   static void save(SqliteConnection& c, const DeviceInfoLocalCompanion& row);
@@ -41,9 +41,9 @@ class AppStatusDao {
   explicit AppStatusDao(AppDatabase& db) : db_(db) {}
 
   // Inserts the status, or updates name and status of an existing code; the row number.
-  QFuture<qint64> upsert(const QString& code, const QString& name, const QString& status);
+  [[nodiscard]] QFuture<qint64> upsert(const QString& code, const QString& name, const QString& status);
   // The same for one of the known lights (app_status_codes.h), with its own name.
-  QFuture<qint64> upsert(const app_status::Light& light, bool ok);
+  [[nodiscard]] QFuture<qint64> upsert(const app_status::Light& light, bool ok);
   Stream<QList<AppStatusData>> watchAll();
 
   static qint64 upsert(SqliteConnection& c, const QString& code, const QString& name, const QString& status);

@@ -43,25 +43,25 @@ class LocalSalesDao {
  public:
   explicit LocalSalesDao(AppDatabase& db) : db_(db) {}
 
-  QFuture<QString> createSale(const LocalSalesCompanion& sale);
-  QFuture<void> upsertSaleItem(const LocalSaleItemsCompanion& item);
-  QFuture<void> deleteItem(const QString& itemId);
-  QFuture<void> updateSaleTotals(const QString& saleId, const SaleTotals& totals);
-  QFuture<std::optional<LocalSaleWithItems>> findActiveSale(const QString& deviceId);
-  QFuture<QList<LocalSaleItem>> getItemsForSale(const QString& saleId);
-  QFuture<std::optional<LocalSale>> getById(const QString& saleId);
-  QFuture<std::optional<LocalSale>> lastCompletedSale();
+  [[nodiscard]] QFuture<QString> createSale(const LocalSalesCompanion& sale);
+  [[nodiscard]] QFuture<void> upsertSaleItem(const LocalSaleItemsCompanion& item);
+  [[nodiscard]] QFuture<void> deleteItem(const QString& itemId);
+  [[nodiscard]] QFuture<void> updateSaleTotals(const QString& saleId, const SaleTotals& totals);
+  [[nodiscard]] QFuture<std::optional<LocalSaleWithItems>> findActiveSale(const QString& deviceId);
+  [[nodiscard]] QFuture<QList<LocalSaleItem>> getItemsForSale(const QString& saleId);
+  [[nodiscard]] QFuture<std::optional<LocalSale>> getById(const QString& saleId);
+  [[nodiscard]] QFuture<std::optional<LocalSale>> lastCompletedSale();
   Stream<std::optional<LocalSale>> watchLastCompletedSale();
-  QFuture<void> setDocType(const QString& saleId, const QString& docType);
-  QFuture<void> setCustomer(const QString& saleId, const std::optional<QString>& customerId);
-  QFuture<void> completeSale(const QString& saleId, const QDateTime& soldAt);
-  QFuture<void> voidSale(const QString& saleId);
-  QFuture<void> markSynced(const QString& saleId, const QString& serverId);
-  QFuture<void> markFailed(const QString& saleId);
-  QFuture<QList<LocalSaleWithItems>> findPendingSales();
-  QFuture<qint64> pendingSyncCount();
+  [[nodiscard]] QFuture<void> setDocType(const QString& saleId, const QString& docType);
+  [[nodiscard]] QFuture<void> setCustomer(const QString& saleId, const std::optional<QString>& customerId);
+  [[nodiscard]] QFuture<void> completeSale(const QString& saleId, const QDateTime& soldAt);
+  [[nodiscard]] QFuture<void> voidSale(const QString& saleId);
+  [[nodiscard]] QFuture<void> markSynced(const QString& saleId, const QString& serverId);
+  [[nodiscard]] QFuture<void> markFailed(const QString& saleId);
+  [[nodiscard]] QFuture<QList<LocalSaleWithItems>> findPendingSales();
+  [[nodiscard]] QFuture<qint64> pendingSyncCount();
   Stream<qint64> watchPendingSyncCount();
-  QFuture<QList<TopLocalProductRow>> topSoldProducts(const QString& storeId);
+  [[nodiscard]] QFuture<QList<TopLocalProductRow>> topSoldProducts(const QString& storeId);
 
   // The statement of topSoldProducts, as issued.
   static const QString& topSoldProductsSql();
@@ -90,9 +90,9 @@ class LocalPaymentsDao {
   explicit LocalPaymentsDao(AppDatabase& db) : db_(db) {}
 
   // The sale's payments in storage order.
-  QFuture<QList<LocalPayment>> getBySale(const QString& saleId);
+  [[nodiscard]] QFuture<QList<LocalPayment>> getBySale(const QString& saleId);
   // In one transaction: every payment of the sale removed, then the given ones inserted.
-  QFuture<void> insertForSale(const QString& saleId, const QList<LocalPaymentsCompanion>& payments);
+  [[nodiscard]] QFuture<void> insertForSale(const QString& saleId, const QList<LocalPaymentsCompanion>& payments);
 
   static QList<LocalPayment> getBySale(SqliteConnection& c, const QString& saleId);
   static void insertForSale(SqliteConnection& c, const QString& saleId, const QList<LocalPaymentsCompanion>& payments);

@@ -27,9 +27,9 @@ class ParametersDao {
   // Row 1 at once and after every write to the table; none while it does not exist.
   Stream<std::optional<Parameter>> watch();
   // Row 1, created with the column defaults when missing.
-  QFuture<Parameter> getOrCreate();
-  QFuture<qint64> getDefaultLeaseSize();
-  QFuture<void> replaceFromRemote(const RemoteParameters& remote);
+  [[nodiscard]] QFuture<Parameter> getOrCreate();
+  [[nodiscard]] QFuture<qint64> getDefaultLeaseSize();
+  [[nodiscard]] QFuture<void> replaceFromRemote(const RemoteParameters& remote);
 
   static std::optional<Parameter> read(SqliteConnection& c);
   static Parameter getOrCreate(SqliteConnection& c);

@@ -33,27 +33,27 @@ class ProductsDao {
   // Active products of the organisation holding every word of the query; rows whose
   // name holds every word first, then by stored name (binary order). No words lists
   // the organisation's active products by name.
-  QFuture<QList<Product>> search(const QString& orgId, const QString& query);
-  QFuture<QList<Product>> searchPaged(const QString& orgId, const QString& query, qint64 limit, qint64 offset);
-  QFuture<qint64> searchCount(const QString& orgId, const QString& query);
-  QFuture<QList<Product>> listByOrg(const QString& orgId);
-  QFuture<QList<Product>> pinnedByOrg(const QString& orgId);
-  QFuture<std::optional<Product>> findById(const QString& id);
-  QFuture<QList<Product>> findByIds(const QStringList& ids);
-  QFuture<std::optional<Product>> findBySkuInOrg(const QString& orgId, const QString& sku);
-  QFuture<std::optional<Product>> findByBarcodeInOrg(const QString& orgId, const QString& barcode);
-  QFuture<std::optional<Product>> findByScalePluInOrg(const QString& orgId, const QString& scalePlu);
-  QFuture<QList<Product>> byRootCategory(const QString& orgId, const QString& root);
-  QFuture<QList<RootCategory>> rootCategories(const QString& orgId);
-  QFuture<QList<ProductPackItem>> packItemsFor(const QString& packProductId);
-  QFuture<QList<ProductPackItem>> packItemsForAll(const QStringList& packProductIds);
-  QFuture<QList<Product>> packsContaining(const QString& componentProductId);
-  QFuture<void> replacePackItems(const QString& packProductId, const QList<ProductPackItemsCompanion>& items);
-  QFuture<void> upsertAll(const QList<ProductsCompanion>& rows);
-  QFuture<void> deleteById(const QString& id);
-  QFuture<qint64> countByOrg(const QString& orgId);
-  QFuture<QMap<QString, QString>> weighedStockUnits();
-  QFuture<void> refreshSearchColumns();
+  [[nodiscard]] QFuture<QList<Product>> search(const QString& orgId, const QString& query);
+  [[nodiscard]] QFuture<QList<Product>> searchPaged(const QString& orgId, const QString& query, qint64 limit, qint64 offset);
+  [[nodiscard]] QFuture<qint64> searchCount(const QString& orgId, const QString& query);
+  [[nodiscard]] QFuture<QList<Product>> listByOrg(const QString& orgId);
+  [[nodiscard]] QFuture<QList<Product>> pinnedByOrg(const QString& orgId);
+  [[nodiscard]] QFuture<std::optional<Product>> findById(const QString& id);
+  [[nodiscard]] QFuture<QList<Product>> findByIds(const QStringList& ids);
+  [[nodiscard]] QFuture<std::optional<Product>> findBySkuInOrg(const QString& orgId, const QString& sku);
+  [[nodiscard]] QFuture<std::optional<Product>> findByBarcodeInOrg(const QString& orgId, const QString& barcode);
+  [[nodiscard]] QFuture<std::optional<Product>> findByScalePluInOrg(const QString& orgId, const QString& scalePlu);
+  [[nodiscard]] QFuture<QList<Product>> byRootCategory(const QString& orgId, const QString& root);
+  [[nodiscard]] QFuture<QList<RootCategory>> rootCategories(const QString& orgId);
+  [[nodiscard]] QFuture<QList<ProductPackItem>> packItemsFor(const QString& packProductId);
+  [[nodiscard]] QFuture<QList<ProductPackItem>> packItemsForAll(const QStringList& packProductIds);
+  [[nodiscard]] QFuture<QList<Product>> packsContaining(const QString& componentProductId);
+  [[nodiscard]] QFuture<void> replacePackItems(const QString& packProductId, const QList<ProductPackItemsCompanion>& items);
+  [[nodiscard]] QFuture<void> upsertAll(const QList<ProductsCompanion>& rows);
+  [[nodiscard]] QFuture<void> deleteById(const QString& id);
+  [[nodiscard]] QFuture<qint64> countByOrg(const QString& orgId);
+  [[nodiscard]] QFuture<QMap<QString, QString>> weighedStockUnits();
+  [[nodiscard]] QFuture<void> refreshSearchColumns();
 
   // The first segment of a category path split on " / ", trimmed; none when empty.
   static std::optional<QString> rootOfPath(const std::optional<QString>& path);

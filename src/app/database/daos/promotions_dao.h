@@ -29,16 +29,16 @@ class PromotionsDao {
 
   // Active promotions of the organisation valid on `day` ("yyyy-MM-dd", compared as
   // text; an empty bound is open), highest priority first, then oldest first.
-  QFuture<QList<PromotionRow>> activeFor(const QString& orgId, const QString& day);
-  QFuture<void> upsertAll(const QList<PromotionsCompanion>& rows);
-  QFuture<void> replaceChildren(const QString& promotionId, const QList<PromotionRulesCompanion>& rules,
+  [[nodiscard]] QFuture<QList<PromotionRow>> activeFor(const QString& orgId, const QString& day);
+  [[nodiscard]] QFuture<void> upsertAll(const QList<PromotionsCompanion>& rows);
+  [[nodiscard]] QFuture<void> replaceChildren(const QString& promotionId, const QList<PromotionRulesCompanion>& rules,
                                 const QList<PromotionTargetsCompanion>& targets);
-  QFuture<qint64> countByOrg(const QString& orgId);
-  QFuture<void> savePromotionsForSale(const QList<LocalSalePromotionsCompanion>& applied,
+  [[nodiscard]] QFuture<qint64> countByOrg(const QString& orgId);
+  [[nodiscard]] QFuture<void> savePromotionsForSale(const QList<LocalSalePromotionsCompanion>& applied,
                                       const QList<LocalSalePromotionItemsCompanion>& lines);
-  QFuture<void> clearForSale(const QString& saleId);
-  QFuture<QList<LocalSalePromotion>> forSale(const QString& saleId);
-  QFuture<QList<LocalSalePromotionItem>> linesFor(const QStringList& salePromotionIds);
+  [[nodiscard]] QFuture<void> clearForSale(const QString& saleId);
+  [[nodiscard]] QFuture<QList<LocalSalePromotion>> forSale(const QString& saleId);
+  [[nodiscard]] QFuture<QList<LocalSalePromotionItem>> linesFor(const QStringList& salePromotionIds);
 
   static QList<PromotionRow> activeFor(SqliteConnection& c, const QString& orgId, const QString& day);
   static void upsertAll(SqliteConnection& c, const QList<PromotionsCompanion>& rows);
@@ -68,12 +68,12 @@ class PriceListDao {
   explicit PriceListDao(AppDatabase& db) : db_(db) {}
 
   // Item id to price, for the active entries of that kind ("product" or "service").
-  QFuture<QMap<QString, ListPrice>> activePrices(const QString& orgId, const QString& kind, const QStringList& itemIds);
-  QFuture<void> upsertAll(const QList<PriceListItemsCompanion>& rows);
-  QFuture<void> clear(const QString& orgId);
+  [[nodiscard]] QFuture<QMap<QString, ListPrice>> activePrices(const QString& orgId, const QString& kind, const QStringList& itemIds);
+  [[nodiscard]] QFuture<void> upsertAll(const QList<PriceListItemsCompanion>& rows);
+  [[nodiscard]] QFuture<void> clear(const QString& orgId);
   // In one transaction: the organisation's entries removed, then these written.
-  QFuture<void> replaceAll(const QString& orgId, const QList<PriceListItemsCompanion>& rows);
-  QFuture<std::optional<QString>> currentListId(const QString& orgId);
+  [[nodiscard]] QFuture<void> replaceAll(const QString& orgId, const QList<PriceListItemsCompanion>& rows);
+  [[nodiscard]] QFuture<std::optional<QString>> currentListId(const QString& orgId);
 
   static QMap<QString, ListPrice> activePrices(SqliteConnection& c, const QString& orgId, const QString& kind,
                                                const QStringList& itemIds);

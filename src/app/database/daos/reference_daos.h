@@ -17,12 +17,12 @@ class CustomersDao {
   explicit CustomersDao(AppDatabase& db) : db_(db) {}
 
   // The first active customer of the organisation with exactly this RUT.
-  QFuture<std::optional<Customer>> findByRut(const QString& orgId, const QString& rut);
+  [[nodiscard]] QFuture<std::optional<Customer>> findByRut(const QString& orgId, const QString& rut);
   // Active customers whose lower-cased name or RUT contains the lower-cased text, by
   // name, at most 30. The database lower-cases only A to Z.
-  QFuture<QList<Customer>> search(const QString& orgId, const QString& text);
-  QFuture<void> upsertAll(const QList<CustomersCompanion>& rows);
-  QFuture<qint64> countByOrg(const QString& orgId);
+  [[nodiscard]] QFuture<QList<Customer>> search(const QString& orgId, const QString& text);
+  [[nodiscard]] QFuture<void> upsertAll(const QList<CustomersCompanion>& rows);
+  [[nodiscard]] QFuture<qint64> countByOrg(const QString& orgId);
 
   static constexpr int kSearchLimit = 30;
   static std::optional<Customer> findByRut(SqliteConnection& c, const QString& orgId, const QString& rut);
@@ -39,8 +39,8 @@ class CustomersDao {
 class CitiesDao {
  public:
   explicit CitiesDao(AppDatabase& db) : db_(db) {}
-  QFuture<QList<City>> getAll();  // by sort order
-  QFuture<void> replaceAll(const QList<CitiesCompanion>& rows);
+  [[nodiscard]] QFuture<QList<City>> getAll();  // by sort order
+  [[nodiscard]] QFuture<void> replaceAll(const QList<CitiesCompanion>& rows);
   static QList<City> getAll(SqliteConnection& c);
   static void replaceAll(SqliteConnection& c, const QList<CitiesCompanion>& rows);
 
@@ -51,8 +51,8 @@ class CitiesDao {
 class ActecoDao {
  public:
   explicit ActecoDao(AppDatabase& db) : db_(db) {}
-  QFuture<QList<ActecoData>> getAll();  // by code
-  QFuture<void> replaceAll(const QList<ActecoCompanion>& rows);
+  [[nodiscard]] QFuture<QList<ActecoData>> getAll();  // by code
+  [[nodiscard]] QFuture<void> replaceAll(const QList<ActecoCompanion>& rows);
   static QList<ActecoData> getAll(SqliteConnection& c);
   static void replaceAll(SqliteConnection& c, const QList<ActecoCompanion>& rows);
 
@@ -63,8 +63,8 @@ class ActecoDao {
 class PaymentKindsDao {
  public:
   explicit PaymentKindsDao(AppDatabase& db) : db_(db) {}
-  QFuture<QList<PaymentKind>> getAll();  // by label, byte order
-  QFuture<void> replaceAll(const QList<PaymentKindsCompanion>& rows);
+  [[nodiscard]] QFuture<QList<PaymentKind>> getAll();  // by label, byte order
+  [[nodiscard]] QFuture<void> replaceAll(const QList<PaymentKindsCompanion>& rows);
   static QList<PaymentKind> getAll(SqliteConnection& c);
   static void replaceAll(SqliteConnection& c, const QList<PaymentKindsCompanion>& rows);
 

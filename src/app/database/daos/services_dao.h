@@ -19,14 +19,14 @@ class ServicesDao {
  public:
   explicit ServicesDao(AppDatabase& db) : db_(db) {}
 
-  QFuture<QList<Service>> search(const QString& orgId, const QString& query);
-  QFuture<QList<Service>> listByOrg(const QString& orgId);
-  QFuture<std::optional<Service>> findById(const QString& id);
-  QFuture<QList<Service>> findByIds(const QStringList& ids);
-  QFuture<void> upsertAll(const QList<ServicesCompanion>& rows);
-  QFuture<void> deleteById(const QString& id);
-  QFuture<qint64> countByOrg(const QString& orgId);
-  QFuture<void> refreshSearchColumns();
+  [[nodiscard]] QFuture<QList<Service>> search(const QString& orgId, const QString& query);
+  [[nodiscard]] QFuture<QList<Service>> listByOrg(const QString& orgId);
+  [[nodiscard]] QFuture<std::optional<Service>> findById(const QString& id);
+  [[nodiscard]] QFuture<QList<Service>> findByIds(const QStringList& ids);
+  [[nodiscard]] QFuture<void> upsertAll(const QList<ServicesCompanion>& rows);
+  [[nodiscard]] QFuture<void> deleteById(const QString& id);
+  [[nodiscard]] QFuture<qint64> countByOrg(const QString& orgId);
+  [[nodiscard]] QFuture<void> refreshSearchColumns();
 
   static QList<Service> search(SqliteConnection& c, const QString& orgId, const QString& query,
                                LikeText text = LikeText::wildcards);

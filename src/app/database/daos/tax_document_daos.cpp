@@ -54,7 +54,8 @@ QString onRow(const DocumentTable& t, const char* statement) {
 // the pool, recorded on the document in the caller's transaction.
 std::optional<AssignedFolio> reserveOn(SqliteConnection& c, const DocumentTable& t, const QString& key,
                                        qint64 dteCode, const QString& environment) {
-  Statement held = c.prepare(onRow(t, "SELECT folio FROM %1 WHERE %2 = ? AND status = 'pending' AND folio IS NOT NULL"));
+  Statement held =
+      c.prepare(onRow(t, "SELECT folio FROM %1 WHERE %2 = ? AND status = 'pending' AND folio IS NOT NULL"));
   held.bind(1, key);
   if (held.step()) {
     const qint64 folio = held.int64(0);
@@ -289,9 +290,10 @@ QFuture<void> SiiDteLocalDao::recordRefusal(const QString& saleId, const QString
   return db_.write(kDte, [=](SqliteConnection& c) { SiiDteLocalDao::recordRefusal(c, saleId, error); });
 }
 
-QFuture<void> SiiDteLocalDao::markXmlSaved(const QString& saleId) {
+QFuture<void> SiiDteLocalDao::markXmlSaved(const QStringList& saleIds) {
   return db_.write(kDte, [=](SqliteConnection& c) {
-    c.execute(QStringLiteral("UPDATE sii_dte_local SET xml_saved = 1 WHERE sale_local_id = ?"), saleId);
+    for (const QString& id : saleIds)
+      c.execute(QStringLiteral("UPDATE sii_dte_local SET xml_saved = 1 WHERE sale_local_id = ?"), id);
   });
 }
 

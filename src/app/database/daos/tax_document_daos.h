@@ -52,18 +52,18 @@ class SiiFolioDao {
   explicit SiiFolioDao(AppDatabase& db) : db_(db) {}
 
   // The lease with folios left of that type and environment with the smallest start.
-  QFuture<std::optional<SiiFolioLease>> activeLease(qint64 dteCode, const QString& environment);
-  QFuture<qint64> blocksWithFoliosCount(qint64 dteCode, const QString& environment);
+  [[nodiscard]] QFuture<std::optional<SiiFolioLease>> activeLease(qint64 dteCode, const QString& environment);
+  [[nodiscard]] QFuture<qint64> blocksWithFoliosCount(qint64 dteCode, const QString& environment);
   // In one transaction: the next folio of the first lease with folios left; when that
   // was its last folio the next lease of the type and environment becomes active.
-  QFuture<std::optional<AssignedFolio>> assignNextFolio(qint64 dteCode, const QString& environment);
+  [[nodiscard]] QFuture<std::optional<AssignedFolio>> assignNextFolio(qint64 dteCode, const QString& environment);
   // A lease as received: its next folio is its start.
-  QFuture<void> saveLease(const NewFolioLease& lease);
+  [[nodiscard]] QFuture<void> saveLease(const NewFolioLease& lease);
   // A lease restored from the server with the folios already used; active while
   // folios are left.
-  QFuture<void> saveRestoredLease(const RestoredFolioLease& lease);
+  [[nodiscard]] QFuture<void> saveRestoredLease(const RestoredFolioLease& lease);
   // Exactly the first lease with folios left of each type and environment active.
-  QFuture<void> normalizeActiveFlags();
+  [[nodiscard]] QFuture<void> normalizeActiveFlags();
 
   static std::optional<SiiFolioLease> activeLease(SqliteConnection& c, qint64 dteCode, const QString& environment);
   static qint64 blocksWithFoliosCount(SqliteConnection& c, qint64 dteCode, const QString& environment);
@@ -88,23 +88,24 @@ class SiiDteLocalDao {
  public:
   explicit SiiDteLocalDao(AppDatabase& db) : db_(db) {}
 
-  QFuture<void> insertPending(const QString& saleId);
-  QFuture<void> markIssued(qint64 dteCode, const QString& dteXml, qint64 folio, qint64 internalCode,
+  [[nodiscard]] QFuture<void> insertPending(const QString& saleId);
+  [[nodiscard]] QFuture<void> markIssued(qint64 dteCode, const QString& dteXml, qint64 folio, qint64 internalCode,
                            const QString& saleId, bool reported = false);
-  QFuture<void> setError(const QString& saleId, const QString& error);
-  QFuture<void> markReported(const QString& saleId);
-  QFuture<std::optional<SiiDteLocalData>> get(const QString& saleId);
-  QFuture<QList<SiiDteLocalData>> pending();
-  QFuture<QList<SiiDteLocalData>> unreported();
+  [[nodiscard]] QFuture<void> setError(const QString& saleId, const QString& error);
+  [[nodiscard]] QFuture<void> markReported(const QString& saleId);
+  [[nodiscard]] QFuture<std::optional<SiiDteLocalData>> get(const QString& saleId);
+  [[nodiscard]] QFuture<QList<SiiDteLocalData>> pending();
+  [[nodiscard]] QFuture<QList<SiiDteLocalData>> unreported();
   // In one transaction: the folio the row holds, or the next folio of the pool recorded
   // on the row (created pending when missing); none when the pool is empty.
-  QFuture<std::optional<AssignedFolio>> reserveFolio(const QString& saleId, qint64 dteCode,
+  [[nodiscard]] QFuture<std::optional<AssignedFolio>> reserveFolio(const QString& saleId, qint64 dteCode,
                                                       const QString& environment);
   // The signer refused the row's folio with `error`.
-  QFuture<void> recordRefusal(const QString& saleId, const QString& error);
-  QFuture<void> markXmlSaved(const QString& saleId);
+  [[nodiscard]] QFuture<void> recordRefusal(const QString& saleId, const QString& error);
+  // The rows' XML copies are on disk (one transaction).
+  [[nodiscard]] QFuture<void> markXmlSaved(const QStringList& saleIds);
   // Issued rows whose XML copy on disk is not known to be written.
-  QFuture<QList<SiiDteLocalData>> unsavedCopies();
+  [[nodiscard]] QFuture<QList<SiiDteLocalData>> unsavedCopies();
 
   static void insertPending(SqliteConnection& c, const QString& saleId, const QDateTime& now);
   static void markIssued(SqliteConnection& c, qint64 dteCode, const QString& dteXml, qint64 folio,
@@ -148,19 +149,19 @@ class ManualInvoicesDao {
   explicit ManualInvoicesDao(AppDatabase& db) : db_(db) {}
 
   // Pending, without folio; an existing invoice with that id is left as it is.
-  QFuture<void> insertPending(const ManualInvoiceData& invoice);
+  [[nodiscard]] QFuture<void> insertPending(const ManualInvoiceData& invoice);
   // Insert or overwrite as issued; `reported` keeps its value on an existing row.
-  QFuture<void> markIssued(const ManualInvoiceData& invoice, const QString& dteXml, qint64 folio,
+  [[nodiscard]] QFuture<void> markIssued(const ManualInvoiceData& invoice, const QString& dteXml, qint64 folio,
                            qint64 internalCode);
-  QFuture<void> setError(const QString& id, const QString& error);
-  QFuture<void> markReported(const QString& id);
+  [[nodiscard]] QFuture<void> setError(const QString& id, const QString& error);
+  [[nodiscard]] QFuture<void> markReported(const QString& id);
   // Fails when more than one invoice carries the sale id.
-  QFuture<std::optional<ManualInvoicesLocalData>> getBySaleLocalId(const QString& saleId);
-  QFuture<QList<ManualInvoicesLocalData>> pending();
-  QFuture<QList<ManualInvoicesLocalData>> unreported();
+  [[nodiscard]] QFuture<std::optional<ManualInvoicesLocalData>> getBySaleLocalId(const QString& saleId);
+  [[nodiscard]] QFuture<QList<ManualInvoicesLocalData>> pending();
+  [[nodiscard]] QFuture<QList<ManualInvoicesLocalData>> unreported();
   // In one transaction: the folio the pending invoice holds, or the next folio of the
   // pool recorded on it (written pending first when missing); none when the pool is empty.
-  QFuture<std::optional<AssignedFolio>> reserveFolio(const ManualInvoiceData& invoice);
+  [[nodiscard]] QFuture<std::optional<AssignedFolio>> reserveFolio(const ManualInvoiceData& invoice);
 
   static void insertPending(SqliteConnection& c, const ManualInvoiceData& invoice);
   static void markIssued(SqliteConnection& c, const ManualInvoiceData& invoice, const QString& dteXml, qint64 folio,
@@ -181,11 +182,11 @@ class SiiEmisorConfigDao {
  public:
   explicit SiiEmisorConfigDao(AppDatabase& db) : db_(db) {}
 
-  QFuture<std::optional<SiiEmisorConfigData>> get(const QString& orgId);
-  QFuture<void> upsert(const SiiEmisorConfigCompanion& row);
+  [[nodiscard]] QFuture<std::optional<SiiEmisorConfigData>> get(const QString& orgId);
+  [[nodiscard]] QFuture<void> upsert(const SiiEmisorConfigCompanion& row);
   // Only that column of an existing row (updated_at untouched); rows changed.
-  QFuture<qint64> setSells(const QString& orgId, const QString& sells);
-  QFuture<qint64> setPosLayout(const QString& orgId, const QString& posLayout);
+  [[nodiscard]] QFuture<qint64> setSells(const QString& orgId, const QString& sells);
+  [[nodiscard]] QFuture<qint64> setPosLayout(const QString& orgId, const QString& posLayout);
   // The column's text for the organisation ("" without a row), again on every change.
   Stream<QString> watchSells(const QString& orgId);
   Stream<QString> watchPosLayout(const QString& orgId);
@@ -193,9 +194,9 @@ class SiiEmisorConfigDao {
   // The organisation's row (none without one), again whenever it changes.
   Stream<std::optional<SiiEmisorConfigData>> watchRow(const QString& orgId);
   // True only when the row exists, sells is chosen and the emitter RUT is empty.
-  QFuture<bool> lacksTaxId(const QString& orgId);
+  [[nodiscard]] QFuture<bool> lacksTaxId(const QString& orgId);
   // Empties the sealed signing material of every other organisation.
-  QFuture<qint64> clearMaterialExcept(const QString& orgId);
+  [[nodiscard]] QFuture<qint64> clearMaterialExcept(const QString& orgId);
 
   static std::optional<SiiEmisorConfigData> get(SqliteConnection& c, const QString& orgId);
   static void upsert(SqliteConnection& c, const SiiEmisorConfigCompanion& row);

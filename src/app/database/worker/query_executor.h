@@ -56,7 +56,7 @@ class QueryExecutor : public QObject {
   // The future is finished on this object's thread (see finishHere), so call it from
   // there and chain on it there.
   template <class F>
-  auto read(F fn) -> QFuture<std::invoke_result_t<F&, SqliteConnection&>> {
+  [[nodiscard]] auto read(F fn) -> QFuture<std::invoke_result_t<F&, SqliteConnection&>> {
     using R = std::invoke_result_t<F&, SqliteConnection&>;
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
@@ -75,7 +75,7 @@ class QueryExecutor : public QObject {
   // has succeeded, if any row changed. The future is finished as a read's is, after
   // the publication.
   template <class F>
-  auto write(TableSet tables, F fn) -> QFuture<std::invoke_result_t<F&, SqliteConnection&>> {
+  [[nodiscard]] auto write(TableSet tables, F fn) -> QFuture<std::invoke_result_t<F&, SqliteConnection&>> {
     using R = std::invoke_result_t<F&, SqliteConnection&>;
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();

@@ -6,9 +6,10 @@
 
 #define MORVIA_CLIENT_DECLARE(pkg, Service, Method, Req, Resp, name, kind) \
   MORVIA_CLIENT_DECLARE_##kind(pkg, Req, Resp, name)
-#define MORVIA_CLIENT_DECLARE_Unary(pkg, Req, Resp, name) QFuture<pkg::Resp> name(const pkg::Req& request) const;
+#define MORVIA_CLIENT_DECLARE_Unary(pkg, Req, Resp, name) \
+  [[nodiscard]] QFuture<pkg::Resp> name(const pkg::Req& request) const;
 #define MORVIA_CLIENT_DECLARE_UnaryWithOptions(pkg, Req, Resp, name) \
-  QFuture<pkg::Resp> name(const pkg::Req& request, const CallOptions& options) const;
+  [[nodiscard]] QFuture<pkg::Resp> name(const pkg::Req& request, const CallOptions& options) const;
 #define MORVIA_CLIENT_DECLARE_ServerStream(pkg, Req, Resp, name) \
   ResponseStream<pkg::Resp> name(const pkg::Req& request, const CallOptions& options) const;
 

@@ -9,19 +9,18 @@ namespace morvia {
 
 namespace {
 
-// Rethrows the call's failure as a cash session exception where the status names one.
+// Rethrows the call's failure as a cash session exception where its kind names one.
 template <class T>
 void rethrowMapped(QFuture<T>& done) {
   try {
     done.waitForFinished();
   } catch (const Failure& failure) {
     if (!GrpcError::isGrpcFailure(failure)) throw;
-    switch (failure.code()) {
-      case grpc_status::kAlreadyExists: throw CashSessionConflictException();
-      case grpc_status::kNotFound: throw CashSessionNotFoundException();
-      case grpc_status::kFailedPrecondition: throw CashSessionNotSyncedException();
-      default: throw;
-    }
+    const CallFailure kind = failure.callFailure();
+    if (kind == CallFailure::AlreadyExists) throw CashSessionConflictException(failure);
+    if (kind == CallFailure::NotFound) throw CashSessionNotFoundException(failure);
+    if (kind == CallFailure::FailedPrecondition) throw CashSessionNotSyncedException(failure);
+    throw;
   }
 }
 

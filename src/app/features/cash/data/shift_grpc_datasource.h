@@ -45,9 +45,9 @@ class ShiftGrpcDatasource {
   };
 
   // The server's id of the session, or an empty text when the answer holds no shift.
-  QFuture<QString> openShift(const OpenShift& args) const;
-  QFuture<void> registerMovement(const CashMovement& args) const;
-  QFuture<void> closeShift(const CloseShift& args) const;
+  [[nodiscard]] QFuture<QString> openShift(const OpenShift& args) const;
+  [[nodiscard]] QFuture<void> registerMovement(const CashMovement& args) const;
+  [[nodiscard]] QFuture<void> closeShift(const CloseShift& args) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

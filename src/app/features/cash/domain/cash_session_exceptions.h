@@ -8,19 +8,19 @@ namespace morvia {
 // Status 6: the server already holds another open session for this terminal.
 class CashSessionConflictException : public Failure {
  public:
-  CashSessionConflictException() : Failure(QString(), 6, QStringLiteral("cash session conflict")) {}
+  explicit CashSessionConflictException(const Failure& call) : Failure(QString(), call) {}
 };
 
 // Status 5: the server does not know the session.
 class CashSessionNotFoundException : public Failure {
  public:
-  CashSessionNotFoundException() : Failure(QString(), 5, QStringLiteral("cash session not found")) {}
+  explicit CashSessionNotFoundException(const Failure& call) : Failure(QString(), call) {}
 };
 
 // Status 9: the session the record belongs to is not on the server yet.
 class CashSessionNotSyncedException : public Failure {
  public:
-  CashSessionNotSyncedException() : Failure(QString(), 9, QStringLiteral("cash session not synced")) {}
+  explicit CashSessionNotSyncedException(const Failure& call) : Failure(QString(), call) {}
 };
 
 }  // namespace morvia

@@ -16,13 +16,13 @@ namespace morvia {
 class EntitySyncRunner {
  public:
   virtual ~EntitySyncRunner() = default;
-  virtual QFuture<void> runEntity(const QString& entity, const QString& orgId) = 0;
+  [[nodiscard]] virtual QFuture<void> runEntity(const QString& entity, const QString& orgId) = 0;
 };
 
 namespace detail {
 class IdleEntitySyncRunner final : public EntitySyncRunner, public StandIn {
  public:
-  QFuture<void> runEntity(const QString&, const QString&) override { return readyFuture(); }
+  [[nodiscard]] QFuture<void> runEntity(const QString&, const QString&) override { return readyFuture(); }
   const char* owner() const override { return "sync_engine"; }
 };
 }  // namespace detail

@@ -63,7 +63,8 @@ std::optional<QString> cafProblem(const QString& cafB64, const CafLease& lease) 
   const auto re = fields.find(QStringLiteral("RE"));
   if (!td || !from || !to || re == fields.end()) return QStringLiteral("le falta el tipo, el rango o el RUT");
   if (*from > *to) return QStringLiteral("su rango %1–%2 está invertido").arg(*from).arg(*to);
-  if (lease.start > lease.end) return QStringLiteral("el arriendo %1–%2 está invertido").arg(lease.start).arg(lease.end);
+  if (lease.start > lease.end)
+    return QStringLiteral("el arriendo %1–%2 está invertido").arg(lease.start).arg(lease.end);
   if (*td != lease.dteCode) return QStringLiteral("es del tipo %1 y no del %2").arg(*td).arg(lease.dteCode);
   if (lease.start < *from || lease.end > *to)
     return QStringLiteral("autoriza los folios %1–%2, que no cubren el arriendo").arg(*from).arg(*to);
@@ -75,7 +76,10 @@ std::optional<QString> cafProblem(const QString& cafB64, const CafLease& lease) 
 }
 
 QString cafRefusal(const CafLease& lease, const QString& problem) {
-  return QStringLiteral("El CAF recibido para los folios %1–%2 no es válido: %3.").arg(lease.start).arg(lease.end).arg(problem);
+  return QStringLiteral("El CAF recibido para los folios %1–%2 no es válido: %3.")
+      .arg(lease.start)
+      .arg(lease.end)
+      .arg(problem);
 }
 
 }  // namespace morvia

@@ -32,7 +32,7 @@ struct BoletaEmissionResult {
 class BoletaEmissionService {
  public:
   virtual ~BoletaEmissionService() = default;
-  virtual QFuture<BoletaEmissionResult> emitForSale(const QString& saleId) = 0;
+  [[nodiscard]] virtual QFuture<BoletaEmissionResult> emitForSale(const QString& saleId) = 0;
 };
 
 // A factura (33) or exempt factura (34), stored with the sale's local id. A sale's
@@ -41,11 +41,12 @@ class BoletaEmissionService {
 class FacturaEmissionService {
  public:
   virtual ~FacturaEmissionService() = default;
-  virtual QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input,
+  [[nodiscard]] virtual QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input,
                                               const std::optional<QString>& saleLocalId, bool reportNow = true) = 0;
   // The pending row of the sale's factura, or none when no document can be made now (no
   // organisation or enrolled terminal; `emit` then says why). None by default.
-  virtual std::optional<db::ManualInvoiceData> pendingRow(const FacturaEmissionInput& input, const QString& saleLocalId);
+  virtual std::optional<db::ManualInvoiceData> pendingRow(const FacturaEmissionInput& input,
+                                                          const QString& saleLocalId);
   // Signs the sale's pending factura again (a retry by hand). By default: not issued.
   virtual QFuture<FacturaEmissionResult> retryForSale(const QString& saleLocalId);
 };
@@ -62,22 +63,22 @@ class FolioOrchestrator {
  public:
   virtual ~FolioOrchestrator() = default;
   // Document code 33, 34 or 39.
-  virtual QFuture<FolioCheck> ensureFoliosFor(int dteCode) = 0;
+  [[nodiscard]] virtual QFuture<FolioCheck> ensureFoliosFor(int dteCode) = 0;
   // Leases one more block for the code when the active one is running out.
-  virtual QFuture<void> maybeRecharge(int dteCode) = 0;
+  [[nodiscard]] virtual QFuture<void> maybeRecharge(int dteCode) = 0;
   // The terminal's leases of the active environment, restored from the server
   // (nothing by default).
-  virtual QFuture<void> restoreLeases();
+  [[nodiscard]] virtual QFuture<void> restoreLeases();
 };
 
 // The pending documents: their signature retried, the issued ones reported.
 class DteOutboxService {
  public:
   virtual ~DteOutboxService() = default;
-  virtual QFuture<void> signPending() = 0;
-  virtual QFuture<void> reportPending() = 0;
+  [[nodiscard]] virtual QFuture<void> signPending() = 0;
+  [[nodiscard]] virtual QFuture<void> reportPending() = 0;
   // True while an issued document has not been reported to the server.
-  virtual QFuture<bool> hasUnreported() = 0;
+  [[nodiscard]] virtual QFuture<bool> hasUnreported() = 0;
 };
 
 // The stand-ins used while no tax-document service is bound.
@@ -85,14 +86,14 @@ class IdleBoletaEmissionService final : public BoletaEmissionService {
  public:
   // "La emisión de boletas electrónicas aún no está disponible."
   static QString notAvailableMessage();
-  QFuture<BoletaEmissionResult> emitForSale(const QString& saleId) override;
+  [[nodiscard]] QFuture<BoletaEmissionResult> emitForSale(const QString& saleId) override;
 };
 
 class IdleFacturaEmissionService final : public FacturaEmissionService {
  public:
   // "La emisión de facturas electrónicas aún no está disponible."
   static QString notAvailableMessage();
-  QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>& saleLocalId,
+  [[nodiscard]] QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>& saleLocalId,
                                       bool reportNow = true) override;
 };
 
@@ -100,15 +101,15 @@ class IdleFolioOrchestrator final : public FolioOrchestrator {
  public:
   // "La gestión de folios aún no está disponible."
   static QString notAvailableMessage();
-  QFuture<FolioCheck> ensureFoliosFor(int dteCode) override;
-  QFuture<void> maybeRecharge(int dteCode) override;
+  [[nodiscard]] QFuture<FolioCheck> ensureFoliosFor(int dteCode) override;
+  [[nodiscard]] QFuture<void> maybeRecharge(int dteCode) override;
 };
 
 class IdleDteOutboxService final : public DteOutboxService {
  public:
-  QFuture<void> signPending() override;
-  QFuture<void> reportPending() override;
-  QFuture<bool> hasUnreported() override;
+  [[nodiscard]] QFuture<void> signPending() override;
+  [[nodiscard]] QFuture<void> reportPending() override;
+  [[nodiscard]] QFuture<bool> hasUnreported() override;
 };
 
 // The services signed on the terminal (features/dte/data/services); each made once per

@@ -13,9 +13,9 @@ class PdfDocumentOutput {
  public:
   virtual ~PdfDocumentOutput() = default;
   // Hands the PDF to the print dialog (A4) under the job name; done when the dialog is.
-  virtual QFuture<void> print(const QByteArray& pdf, const QString& jobName) = 0;
+  [[nodiscard]] virtual QFuture<void> print(const QByteArray& pdf, const QString& jobName) = 0;
   // The path the user chose in the save dialog, none when cancelled.
-  virtual QFuture<std::optional<QString>> chooseSavePath(const QString& title, const QString& suggestedName,
+  [[nodiscard]] virtual QFuture<std::optional<QString>> chooseSavePath(const QString& title, const QString& suggestedName,
                                                          const QString& extension) = 0;
 };
 

@@ -31,19 +31,19 @@ class NotificationGrpcDatasource {
   virtual ~NotificationGrpcDatasource() = default;
 
   // The unresolved notices, at most 50.
-  QFuture<NotificationInbox> list() const;
+  [[nodiscard]] QFuture<NotificationInbox> list() const;
   // Both answer the server's new unread count.
-  QFuture<int> markRead(const QString& id) const;
-  QFuture<int> markAllRead() const;
+  [[nodiscard]] QFuture<int> markRead(const QString& id) const;
+  [[nodiscard]] QFuture<int> markAllRead() const;
 
-  QFuture<void> registerPushToken(const QString& token) const;
-  QFuture<void> unregisterPushToken(const QString& token) const;
+  [[nodiscard]] QFuture<void> registerPushToken(const QString& token) const;
+  [[nodiscard]] QFuture<void> unregisterPushToken(const QString& token) const;
 
-  QFuture<QList<NotificationGroup>> listGroups() const;
-  QFuture<QList<NotificationEvent>> listEvents() const;
+  [[nodiscard]] QFuture<QList<NotificationGroup>> listGroups() const;
+  [[nodiscard]] QFuture<QList<NotificationEvent>> listEvents() const;
   // Creates the group when its id is empty, updates it otherwise; answers the stored group.
-  QFuture<NotificationGroup> saveGroup(const NotificationGroup& group) const;
-  QFuture<void> deleteGroup(const QString& id) const;
+  [[nodiscard]] QFuture<NotificationGroup> saveGroup(const NotificationGroup& group) const;
+  [[nodiscard]] QFuture<void> deleteGroup(const QString& id) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -6,15 +6,13 @@
 
 namespace morvia {
 
-QString userStatusMessage(int statusCode, const QString& serverMessage) {
-  switch (statusCode) {
-    case grpc_status::kInvalidArgument:
-    case grpc_status::kPermissionDenied:
-    case grpc_status::kResourceExhausted:
-    case grpc_status::kFailedPrecondition:
-      return serverMessage.isEmpty() ? QStringLiteral("No se pudo completar la operación.") : serverMessage;
-    default: return grpcStatusMessage(statusCode, serverMessage, QStringLiteral("Usuario no encontrado."));
-  }
+QString userFailureText(const Failure& failedCall) {
+  const auto refused = FailureText::serverOr(QStringLiteral("No se pudo completar la operación."));
+  return callFailureText(failedCall, {.notFound = FailureText::fixed(QStringLiteral("Usuario no encontrado.")),
+                                      .invalidArgument = refused,
+                                      .failedPrecondition = refused,
+                                      .permissionDenied = refused,
+                                      .resourceExhausted = refused});
 }
 
 QFuture<QList<UserEntity>> UserGrpcDatasource::listUsers() const {
@@ -23,10 +21,8 @@ QFuture<QList<UserEntity>> UserGrpcDatasource::listUsers() const {
         try {
           done.waitForFinished();
         } catch (const Failure& failure) {
-          const auto* grpc = failure.as<GrpcError>();
-          if (!grpc) throw;
-          const QString message = userStatusMessage(grpc->statusCode(), grpc->statusMessage().value_or(QString()));
-          throw UserException(message, grpc->statusCode(), failure.detail());
+          if (!GrpcError::isGrpcFailure(failure)) throw;
+          throw UserException(userFailureText(failure), failure);
         }
         const user::ListUsersResponse answer = done.result();
         QList<UserEntity> users;

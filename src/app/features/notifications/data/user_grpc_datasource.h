@@ -20,13 +20,13 @@ class UserException : public Failure {
 
 // The text of a refused user call: 3, 7, 8 and 9 the server's message or "No se pudo
 // completar la operación.", 5 "Usuario no encontrado.", otherwise the shared status texts.
-QString userStatusMessage(int statusCode, const QString& serverMessage);
+QString userFailureText(const Failure& failedCall);
 
 class UserGrpcDatasource {
  public:
   explicit UserGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
-  QFuture<QList<UserEntity>> listUsers() const;
+  [[nodiscard]] QFuture<QList<UserEntity>> listUsers() const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -6,24 +6,13 @@
 
 namespace morvia {
 
-PaymentKindUnavailableException::PaymentKindUnavailableException()
-    : PaymentKindException(QStringLiteral("No se pudo conectar con el servidor."), 14) {}
-
 QFuture<QList<PaymentKindEntity>> PaymentKindGrpcDatasource::listPaymentKinds(bool onlyEnabled) const {
   paymentkind::ListPaymentKindsRequest request;
   request.set_only_enabled(onlyEnabled);
   return clients_->make<PaymentKindServiceClient>().listPaymentKinds(request).then(
       QtFuture::Launch::Sync, [](QFuture<paymentkind::ListPaymentKindsResponse> done) {
-        try {
-          done.waitForFinished();
-        } catch (const Failure& failure) {
-          const auto* grpcFailure = failure.as<GrpcError>();
-          if (!grpcFailure) throw;
-          const int code = grpcFailure->statusCode();
-          if (code == grpc_status::kUnavailable) throw PaymentKindUnavailableException();
-          throw UnknownPaymentKindException(
-              grpcFailure->statusMessage().value_or(QStringLiteral("Error desconocido (%1)").arg(code)), code);
-        }
+        // Only 14 has words of its own here.
+        rethrowCallFailure<PaymentKindException>(done, {.timeout = {}, .alreadyExists = {}});
         const paymentkind::ListPaymentKindsResponse answer = done.result();
         QList<PaymentKindEntity> kinds;
         for (const auto& item : answer.payment_kinds()) {

@@ -1,6 +1,7 @@
 #pragma once
-// The payment kinds offered by the server. Status 14 is "No se pudo conectar con el
-// servidor."; any other refusal the server's message or "Error desconocido (N)".
+// The payment kinds offered by the server. A refusal is a PaymentKindException: status 14
+// "No se pudo conectar con el servidor.", any other the server's message or "Error
+// desconocido (N)"; the call's kind is its callFailure().
 #include "core/providers/failure.h"
 #include "core/providers/scope.h"
 #include "features/payments/domain/payment_kind_entity.h"
@@ -18,20 +19,12 @@ class PaymentKindException : public Failure {
  public:
   using Failure::Failure;
 };
-class PaymentKindUnavailableException : public PaymentKindException {
- public:
-  PaymentKindUnavailableException();
-};
-class UnknownPaymentKindException : public PaymentKindException {
- public:
-  using PaymentKindException::PaymentKindException;
-};
 
 class PaymentKindGrpcDatasource {
  public:
   explicit PaymentKindGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
   // "/paymentkind.PaymentKindService/ListPaymentKinds": the kinds in the server's order.
-  QFuture<QList<PaymentKindEntity>> listPaymentKinds(bool onlyEnabled = false) const;
+  [[nodiscard]] QFuture<QList<PaymentKindEntity>> listPaymentKinds(bool onlyEnabled = false) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

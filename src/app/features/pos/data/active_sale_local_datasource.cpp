@@ -84,7 +84,12 @@ CartItemEntity cartItemOf(const db::LocalSaleItem& row, const QHash<QString, db:
     product.priceUnit = row.weightUnit.value_or(QStringLiteral("unit"));
     product.isTaxExempt = row.isTaxExempt;
     const auto known = catalogue.constFind(row.productId);
-    if (known != catalogue.constEnd()) product.categoryId = known->categoryId;
+    if (known != catalogue.constEnd()) {
+      product.categoryId = known->categoryId;
+      // Editing a restored weighed line still honours the product's minimum.
+      product.minSaleQty = known->minSaleQty;
+      product.imagePath = known->imagePath;
+    }
     if (row.saleUnit && !row.saleUnit->isEmpty()) product.saleUnit = *row.saleUnit;
     else if (known != catalogue.constEnd() && !known->saleUnit.isEmpty()) product.saleUnit = known->saleUnit;
     else product.saleUnit = QStringLiteral("unit");

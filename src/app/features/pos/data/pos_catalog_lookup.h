@@ -39,22 +39,22 @@ class PosCatalogLocalDatasource {
 
   PosCatalogLocalDatasource(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<SessionNotifier> session);
 
-  QFuture<std::optional<ProductEntity>> findByBarcode(const QString& code);
-  QFuture<std::optional<ProductEntity>> findBySku(const QString& code);
-  QFuture<std::optional<ProductEntity>> findByScalePlu(const QString& plu);
+  [[nodiscard]] QFuture<std::optional<ProductEntity>> findByBarcode(const QString& code);
+  [[nodiscard]] QFuture<std::optional<ProductEntity>> findBySku(const QString& code);
+  [[nodiscard]] QFuture<std::optional<ProductEntity>> findByScalePlu(const QString& plu);
   // Products holding every word of the query, those whose name holds them all first,
   // then by name; no words lists every active product by name.
-  QFuture<QList<ProductEntity>> search(const QString& query);
-  QFuture<QList<ProductEntity>> byCategory(const QString& rootName);
-  QFuture<QList<db::RootCategory>> categories();
+  [[nodiscard]] QFuture<QList<ProductEntity>> search(const QString& query);
+  [[nodiscard]] QFuture<QList<ProductEntity>> byCategory(const QString& rootName);
+  [[nodiscard]] QFuture<QList<db::RootCategory>> categories();
   // The search window's local hits, found, priced, merged and ordered (mergeSearchHits)
   // in one worker job, so that a large catalogue costs the UI thread nothing: the
   // products when `withProducts`, the services when `withServices`, a list that cannot
   // be read counting as empty. None when both lists are empty.
-  QFuture<std::optional<QList<PosSearchHit>>> searchHits(const QString& query, bool withProducts, bool withServices);
+  [[nodiscard]] QFuture<std::optional<QList<PosSearchHit>>> searchHits(const QString& query, bool withProducts, bool withServices);
   // Every pinned product, then the store's best sellers that are not pinned (found and
   // active), up to 12 in all.
-  QFuture<QList<ProductEntity>> quickProducts(const QString& storeId);
+  [[nodiscard]] QFuture<QList<ProductEntity>> quickProducts(const QString& storeId);
 
   // ---- cores, on the worker's connection ----
   enum class Code { barcode, sku, scalePlu };
@@ -67,7 +67,7 @@ class PosCatalogLocalDatasource {
                                                        const QString& query, bool withProducts, bool withServices);
 
  private:
-  QFuture<std::optional<ProductEntity>> find(Code kind, const QString& code);
+  [[nodiscard]] QFuture<std::optional<ProductEntity>> find(Code kind, const QString& code);
   QString orgId() const;
 
   std::shared_ptr<db::AppDatabase> database_;
@@ -80,7 +80,7 @@ class PosServicesLocalDatasource {
 
   // Services holding every word of the query, those whose name holds them all first,
   // then by name; priced.
-  QFuture<QList<ServiceEntity>> search(const QString& query);
+  [[nodiscard]] QFuture<QList<ServiceEntity>> search(const QString& query);
 
   static QList<ServiceEntity> search(db::SqliteConnection& c, const QString& orgId, const QString& query);
 

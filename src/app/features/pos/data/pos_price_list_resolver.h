@@ -29,11 +29,11 @@ class PosPriceListResolver {
   PosPriceListResolver(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<SessionNotifier> session);
 
   // The list in the same order with list prices applied; never fails.
-  QFuture<QList<ProductEntity>> products(const QList<ProductEntity>& items);
-  QFuture<QList<ServiceEntity>> services(const QList<ServiceEntity>& items);
-  QFuture<std::optional<ProductEntity>> product(const std::optional<ProductEntity>& item);
+  [[nodiscard]] QFuture<QList<ProductEntity>> products(const QList<ProductEntity>& items);
+  [[nodiscard]] QFuture<QList<ServiceEntity>> services(const QList<ServiceEntity>& items);
+  [[nodiscard]] QFuture<std::optional<ProductEntity>> product(const std::optional<ProductEntity>& item);
   // Both lists priced and merged (mergeSearchHits for `query`) in one worker job.
-  QFuture<QList<PosSearchHit>> pricedHits(const QList<ProductEntity>& products, const QString& query,
+  [[nodiscard]] QFuture<QList<PosSearchHit>> pricedHits(const QList<ProductEntity>& products, const QString& query,
                                           const QList<ServiceEntity>& services);
 
   // ---- cores, on the worker's connection (one job with the lookup that found the items) ----

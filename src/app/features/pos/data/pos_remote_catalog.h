@@ -32,13 +32,13 @@ class PosRemoteCatalog {
 
   explicit PosRemoteCatalog(std::shared_ptr<ApiClients> clients);
 
-  QFuture<QList<ProductEntity>> searchProducts(const QString& text) const;
-  QFuture<QList<ServiceEntity>> searchServices(const QString& text) const;
+  [[nodiscard]] QFuture<QList<ProductEntity>> searchProducts(const QString& text) const;
+  [[nodiscard]] QFuture<QList<ServiceEntity>> searchServices(const QString& text) const;
   // The first page of at most 5 products for a code.
-  QFuture<QList<ProductEntity>> lookupProducts(const QString& code) const;
+  [[nodiscard]] QFuture<QList<ProductEntity>> lookupProducts(const QString& code) const;
 
  private:
-  QFuture<QList<ProductEntity>> listProducts(const QString& search, int pageSize) const;
+  [[nodiscard]] QFuture<QList<ProductEntity>> listProducts(const QString& search, int pageSize) const;
 
   std::shared_ptr<ApiClients> clients_;
 };

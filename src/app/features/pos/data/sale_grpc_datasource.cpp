@@ -68,15 +68,8 @@ QFuture<QString> SaleGrpcDatasource::createSale(const SaleUpload& upload) const 
         try {
           done.waitForFinished();
         } catch (const Failure& failure) {
-          const auto* grpcFailure = failure.as<GrpcError>();
-          if (!grpcFailure) throw;
-          const int code = grpcFailure->statusCode();
-          if (code == grpc_status::kDeadlineExceeded || code == grpc_status::kUnavailable ||
-              code == grpc_status::kUnauthenticated)
-            throw SaleUnavailableException(code);
-          if (code == grpc_status::kAlreadyExists) throw SaleConflictException();
-          throw UnknownSaleException(
-              grpcFailure->statusMessage().value_or(QStringLiteral("Error desconocido (%1)").arg(code)), code);
+          if (!GrpcError::isGrpcFailure(failure)) throw;
+          throwSaleFailure(failure);
         }
         return QString::fromStdString(done.result().id());
       });

@@ -44,10 +44,9 @@ class SaleGrpcDatasource {
  public:
   explicit SaleGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
-  // The server's id of the sale. Refusals become SaleExceptions: 4, 14 and 16
-  // SaleUnavailableException, 6 SaleConflictException, any other UnknownSaleException;
+  // The server's id of the sale. Refusals become SaleExceptions (see throwSaleFailure);
   // other failures pass through unchanged.
-  QFuture<QString> createSale(const SaleUpload& upload) const;
+  [[nodiscard]] QFuture<QString> createSale(const SaleUpload& upload) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

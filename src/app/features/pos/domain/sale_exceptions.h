@@ -1,5 +1,6 @@
 #pragma once
-// How the server refuses a sale upload.
+// How the server refuses a sale upload: a SaleException worded for the cashier, with the
+// call's kind (callFailure()).
 #include "core/providers/failure.h"
 
 namespace morvia {
@@ -7,24 +8,21 @@ namespace morvia {
 class SaleException : public Failure {
  public:
   using Failure::Failure;
-};
 
-// Status 4, 14 or 16: "No se pudo conectar con el servidor."
-class SaleUnavailableException : public SaleException {
- public:
-  explicit SaleUnavailableException(int code = 14);
+  // Status 4, 14 or 16: the server could not be reached ("No se pudo conectar con el
+  // servidor."); the pass stops and is retried later.
+  static bool isUnreachable(const Failure& failure);
 };
 
 // Status 6: the server already holds the sale. "Esta venta ya fue registrada."
 class SaleConflictException : public SaleException {
  public:
-  SaleConflictException();
+  explicit SaleConflictException(const Failure& call);
 };
 
-// Any other status: the server's message, or "Error desconocido (N)".
-class UnknownSaleException : public SaleException {
- public:
-  UnknownSaleException(const QString& message, int code);
-};
+// Throws a failed call as a SaleException: 4, 14 and 16 "No se pudo conectar con el
+// servidor.", 6 a SaleConflictException, any other status the server's message or
+// "Error desconocido (N)".
+[[noreturn]] void throwSaleFailure(const Failure& grpcFailure);
 
 }  // namespace morvia

@@ -29,8 +29,8 @@ class PriceListCatalogSource : public PriceListCatalog {
   PriceListCatalogSource(std::shared_ptr<db::AppDatabase> database, std::function<QString()> orgId)
       : database_(std::move(database)), orgId_(std::move(orgId)) {}
 
-  QFuture<QList<PriceRowItem>> search(const QString& query) override;
-  QFuture<QList<PriceRowItem>> byRefs(const QList<PriceItemRef>& refs) override;
+  [[nodiscard]] QFuture<QList<PriceRowItem>> search(const QString& query) override;
+  [[nodiscard]] QFuture<QList<PriceRowItem>> byRefs(const QList<PriceItemRef>& refs) override;
 
  private:
   std::shared_ptr<db::AppDatabase> database_;

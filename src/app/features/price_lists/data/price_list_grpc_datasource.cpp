@@ -31,9 +31,8 @@ Resp answerOf(QFuture<Resp>& done) {
   try {
     done.waitForFinished();
   } catch (const Failure& failure) {
-    const auto* grpc = failure.as<GrpcError>();
-    if (!grpc) throw;
-    throwPriceListFailure(grpc->statusCode(), grpc->statusMessage());
+    if (!GrpcError::isGrpcFailure(failure)) throw;
+    throwPriceListFailure(failure);
   }
   return done.result();
 }

@@ -29,17 +29,17 @@ class PriceListGrpcDatasource : public PriceListApi {
  public:
   explicit PriceListGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
-  QFuture<QList<PriceListEntity>> listPriceLists() override;
-  QFuture<PriceListEntity> getPriceList(const QString& id) override;
-  QFuture<PriceListEntity> createPriceList(const QString& name, bool includeTax, const QStringList& storeIds) override;
-  QFuture<PriceListEntity> updatePriceList(const QString& id, const QString& name, bool includeTax,
+  [[nodiscard]] QFuture<QList<PriceListEntity>> listPriceLists() override;
+  [[nodiscard]] QFuture<PriceListEntity> getPriceList(const QString& id) override;
+  [[nodiscard]] QFuture<PriceListEntity> createPriceList(const QString& name, bool includeTax, const QStringList& storeIds) override;
+  [[nodiscard]] QFuture<PriceListEntity> updatePriceList(const QString& id, const QString& name, bool includeTax,
                                            const QStringList& storeIds) override;
-  QFuture<PriceListEntity> setItems(const QString& id, bool includeTax, const QList<PriceItemRef>& removes,
+  [[nodiscard]] QFuture<PriceListEntity> setItems(const QString& id, bool includeTax, const QList<PriceItemRef>& removes,
                                     const QList<std::pair<PriceItemRef, int64_t>>& prices) override;
-  QFuture<void> deletePriceList(const QString& id) override;
-  QFuture<QList<ItemListPriceEntity>> listItemPrices(const PriceItemRef& ref) override;
+  [[nodiscard]] QFuture<void> deletePriceList(const QString& id) override;
+  [[nodiscard]] QFuture<QList<ItemListPriceEntity>> listItemPrices(const PriceItemRef& ref) override;
   // The entries that apply to the terminal, from `lastUpdatedAt` on (the sync's pull).
-  QFuture<PriceListSyncResult> getPriceListSync(const QString& deviceId, const QString& lastUpdatedAt);
+  [[nodiscard]] QFuture<PriceListSyncResult> getPriceListSync(const QString& deviceId, const QString& lastUpdatedAt);
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -13,16 +13,16 @@ namespace morvia {
 class PriceListApi {
  public:
   virtual ~PriceListApi() = default;
-  virtual QFuture<QList<PriceListEntity>> listPriceLists() = 0;
-  virtual QFuture<PriceListEntity> getPriceList(const QString& id) = 0;
-  virtual QFuture<PriceListEntity> createPriceList(const QString& name, bool includeTax, const QStringList& storeIds) = 0;
-  virtual QFuture<PriceListEntity> updatePriceList(const QString& id, const QString& name, bool includeTax,
+  [[nodiscard]] virtual QFuture<QList<PriceListEntity>> listPriceLists() = 0;
+  [[nodiscard]] virtual QFuture<PriceListEntity> getPriceList(const QString& id) = 0;
+  [[nodiscard]] virtual QFuture<PriceListEntity> createPriceList(const QString& name, bool includeTax, const QStringList& storeIds) = 0;
+  [[nodiscard]] virtual QFuture<PriceListEntity> updatePriceList(const QString& id, const QString& name, bool includeTax,
                                                    const QStringList& storeIds) = 0;
   // `prices` in cents, in order.
-  virtual QFuture<PriceListEntity> setItems(const QString& id, bool includeTax, const QList<PriceItemRef>& removes,
+  [[nodiscard]] virtual QFuture<PriceListEntity> setItems(const QString& id, bool includeTax, const QList<PriceItemRef>& removes,
                                             const QList<std::pair<PriceItemRef, int64_t>>& prices) = 0;
-  virtual QFuture<void> deletePriceList(const QString& id) = 0;
-  virtual QFuture<QList<ItemListPriceEntity>> listItemPrices(const PriceItemRef& ref) = 0;
+  [[nodiscard]] virtual QFuture<void> deletePriceList(const QString& id) = 0;
+  [[nodiscard]] virtual QFuture<QList<ItemListPriceEntity>> listItemPrices(const PriceItemRef& ref) = 0;
 };
 
 // The local catalogue as editor rows.
@@ -30,9 +30,9 @@ class PriceListCatalog {
  public:
   virtual ~PriceListCatalog() = default;
   // Products first (at most 100), then services (at most 100).
-  virtual QFuture<QList<PriceRowItem>> search(const QString& query) = 0;
+  [[nodiscard]] virtual QFuture<QList<PriceRowItem>> search(const QString& query) = 0;
   // One row per reference, in order; placeholders for items the terminal lacks.
-  virtual QFuture<QList<PriceRowItem>> byRefs(const QList<PriceItemRef>& refs) = 0;
+  [[nodiscard]] virtual QFuture<QList<PriceRowItem>> byRefs(const QList<PriceItemRef>& refs) = 0;
 };
 
 }  // namespace morvia

@@ -4,19 +4,12 @@
 
 namespace morvia {
 
-void throwPriceListFailure(int statusCode, const std::optional<QString>& serverMessage) {
-  switch (statusCode) {
-    case grpc_status::kInvalidArgument:
-      throw PriceListInvalidException(serverMessage.value_or(QStringLiteral("Lista de precios inválida.")), statusCode);
-    case grpc_status::kDeadlineExceeded:
-      throw PriceListTimeoutException(GrpcError::timeoutMessage(), statusCode);
-    case grpc_status::kNotFound:
-      throw PriceListInvalidException(QStringLiteral("La lista de precios ya no existe."), statusCode);
-    case grpc_status::kUnavailable:
-      throw PriceListUnavailableException(QStringLiteral("No se pudo conectar con el servidor."), statusCode);
-    default:
-      throw UnknownPriceListException(serverMessage.value_or(QStringLiteral("Error desconocido.")), statusCode);
-  }
+void throwPriceListFailure(const Failure& grpcFailure) {
+  throwCallFailure<PriceListException>(
+      grpcFailure, {.notFound = FailureText::fixed(QStringLiteral("La lista de precios ya no existe.")),
+                    .alreadyExists = {},
+                    .invalidArgument = FailureText::serverOr(QStringLiteral("Lista de precios inválida.")),
+                    .other = FailureText::serverOr(QStringLiteral("Error desconocido."))});
 }
 
 }  // namespace morvia

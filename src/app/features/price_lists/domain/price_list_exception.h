@@ -1,41 +1,20 @@
 #pragma once
 // Refusals of the price-list service, each with the Spanish message the screens show
-// unchanged; told apart by type (a Failure keeps the thrown object across copies).
+// unchanged; the call's kind (callFailure()) tells them apart.
 #include "core/providers/failure.h"
 
 #include <QtCore/QString>
-
-#include <optional>
 
 namespace morvia {
 
 class PriceListException : public Failure {
  public:
-  PriceListException(const QString& message, int code) : Failure(message, code) {}
+  using Failure::Failure;
 };
 
-class PriceListInvalidException final : public PriceListException {
- public:
-  using PriceListException::PriceListException;
-};
-
-class PriceListTimeoutException final : public PriceListException {
- public:
-  using PriceListException::PriceListException;
-};
-
-class PriceListUnavailableException final : public PriceListException {
- public:
-  using PriceListException::PriceListException;
-};
-
-class UnknownPriceListException final : public PriceListException {
- public:
-  using PriceListException::PriceListException;
-};
-
-// Throws the exception for a failed call with this status and server message (none
-// when the server sent none).
-[[noreturn]] void throwPriceListFailure(int statusCode, const std::optional<QString>& serverMessage);
+// Throws a failed call as a PriceListException: 3 the server's message or "Lista de
+// precios inválida.", 5 "La lista de precios ya no existe.", 14 and 4 as every feature
+// words them, any other status the server's message or "Error desconocido.".
+[[noreturn]] void throwPriceListFailure(const Failure& grpcFailure);
 
 }  // namespace morvia

@@ -48,14 +48,14 @@ class BoletaPrintServiceImpl : public QObject, public BoletaPrintService {
   BoletaPrintServiceImpl(PrintContext context, std::shared_ptr<BoletaTimbreService> timbre,
                          std::shared_ptr<BoletaTicketBuilder> builder, QObject* parent = nullptr);
 
-  QFuture<PrintOutcome> printForSale(const QString& saleId) override;
-  QFuture<PrintOutcome> reprintLast() override;
-  QFuture<std::optional<QString>> lastCompletedSaleId() override;
+  [[nodiscard]] QFuture<PrintOutcome> printForSale(const QString& saleId) override;
+  [[nodiscard]] QFuture<PrintOutcome> reprintLast() override;
+  [[nodiscard]] QFuture<std::optional<QString>> lastCompletedSaleId() override;
   // The ticket bytes, or none when the sale has no lines; errors reach the caller.
-  QFuture<std::optional<QByteArray>> buildTicket(const QString& saleId);
+  [[nodiscard]] QFuture<std::optional<QByteArray>> buildTicket(const QString& saleId);
 
  private:
-  QFuture<PrintOutcome> print(const QString& saleId);
+  [[nodiscard]] QFuture<PrintOutcome> print(const QString& saleId);
 
   PrintContext c_;
   std::shared_ptr<BoletaTimbreService> timbre_;
@@ -67,10 +67,10 @@ class FacturaThermalPrintServiceImpl : public QObject, public FacturaThermalPrin
   FacturaThermalPrintServiceImpl(PrintContext context, std::shared_ptr<SiiDteSigner> signer,
                                  std::shared_ptr<FacturaTicketBuilder> builder, QObject* parent = nullptr);
 
-  QFuture<PrintOutcome> printForSale(const QString& saleId) override;
+  [[nodiscard]] QFuture<PrintOutcome> printForSale(const QString& saleId) override;
   // The ticket bytes, or none when the sale has no locally issued factura; errors reach
   // the caller.
-  QFuture<std::optional<QByteArray>> buildTicket(const QString& saleId);
+  [[nodiscard]] QFuture<std::optional<QByteArray>> buildTicket(const QString& saleId);
 
  private:
   PrintContext c_;
@@ -82,7 +82,7 @@ class SaleTicketServiceImpl : public QObject, public SaleTicketService {
  public:
   SaleTicketServiceImpl(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<BoletaPrintServiceImpl> boleta,
                         std::shared_ptr<FacturaThermalPrintServiceImpl> factura, QObject* parent = nullptr);
-  QFuture<std::optional<QByteArray>> buildForSale(const QString& saleId) override;
+  [[nodiscard]] QFuture<std::optional<QByteArray>> buildForSale(const QString& saleId) override;
 
  private:
   std::shared_ptr<db::AppDatabase> database_;
@@ -94,7 +94,7 @@ class CashArqueoPrintServiceImpl : public QObject, public CashArqueoPrintService
  public:
   CashArqueoPrintServiceImpl(PrintContext context, std::shared_ptr<CashArqueoTicketBuilder> builder,
                              QObject* parent = nullptr);
-  QFuture<PrintOutcome> printForSession(const QString& sessionId) override;
+  [[nodiscard]] QFuture<PrintOutcome> printForSession(const QString& sessionId) override;
 
  private:
   PrintContext c_;

@@ -28,10 +28,10 @@ class NetworkPrinterService : public QObject {
 
   explicit NetworkPrinterService(std::shared_ptr<Clock> clock, QObject* parent = nullptr);
 
-  QFuture<void> printBytes(const PrinterDevice& device, const QByteArray& bytes);
-  QFuture<void> printTest(const PrinterDevice& device);
+  [[nodiscard]] QFuture<void> printBytes(const PrinterDevice& device, const QByteArray& bytes);
+  [[nodiscard]] QFuture<void> printTest(const PrinterDevice& device);
   // Opens a connection and closes it at once; nothing is written.
-  QFuture<void> testConnection(const QString& host, int port);
+  [[nodiscard]] QFuture<void> testConnection(const QString& host, int port);
 
   // "No se pudo conectar con <host>:<port> (<reason>)." with "sin respuesta" when the
   // error carries no text of its own.
@@ -45,9 +45,9 @@ class UsbPrinterService : public QObject {
  public:
   explicit UsbPrinterService(std::shared_ptr<platform::ThermalPrintersService> plugin, QObject* parent = nullptr);
 
-  QFuture<void> printBytes(const PrinterDevice& device, const QByteArray& bytes);
-  QFuture<QList<PrinterDevice>> listPrinters();
-  QFuture<void> printTest(const PrinterDevice& device);
+  [[nodiscard]] QFuture<void> printBytes(const PrinterDevice& device, const QByteArray& bytes);
+  [[nodiscard]] QFuture<QList<PrinterDevice>> listPrinters();
+  [[nodiscard]] QFuture<void> printTest(const PrinterDevice& device);
 
  private:
   std::shared_ptr<platform::ThermalPrintersService> plugin_;
@@ -59,10 +59,10 @@ class BluetoothPrinterService : public QObject {
                                    QObject* parent = nullptr);
 
   // Connects first, every time; the plugin keeps or drops the link as it sees fit.
-  QFuture<void> printBytes(const PrinterDevice& device, const QByteArray& bytes);
+  [[nodiscard]] QFuture<void> printBytes(const PrinterDevice& device, const QByteArray& bytes);
   // Fails with "El Bluetooth está desactivado." while Bluetooth is off.
-  QFuture<QList<PrinterDevice>> listPrinters();
-  QFuture<void> printTest(const PrinterDevice& device);
+  [[nodiscard]] QFuture<QList<PrinterDevice>> listPrinters();
+  [[nodiscard]] QFuture<void> printTest(const PrinterDevice& device);
 
  private:
   std::shared_ptr<platform::ThermalPrintersService> plugin_;
@@ -75,7 +75,7 @@ class PrinterDispatch {
                   std::shared_ptr<BluetoothPrinterService> bluetooth);
   virtual ~PrinterDispatch() = default;
 
-  virtual QFuture<void> printBytes(const PrinterDevice& device, const QByteArray& bytes);
+  [[nodiscard]] virtual QFuture<void> printBytes(const PrinterDevice& device, const QByteArray& bytes);
 
  private:
   std::shared_ptr<NetworkPrinterService> network_;

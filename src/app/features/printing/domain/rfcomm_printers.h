@@ -40,9 +40,9 @@ class RfcommLink : public QObject {
 class BluetoothStack {
  public:
   virtual ~BluetoothStack() = default;
-  virtual QFuture<bool> isPoweredOn() = 0;
+  [[nodiscard]] virtual QFuture<bool> isPoweredOn() = 0;
   // The devices paired with this machine, as name (may be empty) and "AA:BB:CC:DD:EE:FF".
-  virtual QFuture<QList<platform::ThermalPrinter>> pairedDevices() = 0;
+  [[nodiscard]] virtual QFuture<QList<platform::ThermalPrinter>> pairedDevices() = 0;
   virtual RfcommLink* createLink(QObject* parent) = 0;
 };
 
@@ -63,15 +63,15 @@ class RfcommThermalPrinters final : public platform::ThermalPrintersService {
   RfcommThermalPrinters(std::shared_ptr<BluetoothStack> stack, std::shared_ptr<Clock> clock, QObject* parent = nullptr);
   ~RfcommThermalPrinters() override;
 
-  QFuture<bool> isBluetoothOn() override;
+  [[nodiscard]] QFuture<bool> isBluetoothOn() override;
   // Nothing to ask on this system: access to Bluetooth is not granted per program.
-  QFuture<bool> checkBluetoothPermissions() override;
+  [[nodiscard]] QFuture<bool> checkBluetoothPermissions() override;
   // Paired devices for Bluetooth; USB printers are not this service's business.
-  QFuture<QList<platform::ThermalPrinter>> listPrinters(platform::ThermalPrinterType type) override;
+  [[nodiscard]] QFuture<QList<platform::ThermalPrinter>> listPrinters(platform::ThermalPrinterType type) override;
   // No for anything that is not a well-formed Bluetooth address, without opening a link.
-  QFuture<bool> connectPrinter(const platform::ThermalPrinter& printer) override;
+  [[nodiscard]] QFuture<bool> connectPrinter(const platform::ThermalPrinter& printer) override;
   // Only on the link that the last connect opened to this printer.
-  QFuture<void> printBytes(const platform::ThermalPrinter& printer, const QByteArray& bytes) override;
+  [[nodiscard]] QFuture<void> printBytes(const platform::ThermalPrinter& printer, const QByteArray& bytes) override;
 
  private:
   void answerConnect(bool connected);

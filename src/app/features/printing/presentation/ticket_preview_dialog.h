@@ -100,7 +100,7 @@ class TicketPreviewPanel : public QWidget {
 // wider than 900, else a bottom sheet of 0.92 of the window's height. Gives how it was
 // closed, or none when it was dismissed otherwise (a click outside, the sheet dragged
 // away).
-QFuture<std::optional<TicketPreviewResult>> showTicketPreview(Scope& scope, QWidget* context,
+[[nodiscard]] QFuture<std::optional<TicketPreviewResult>> showTicketPreview(Scope& scope, QWidget* context,
                                                               const QString& saleLocalId, PrintOutcome outcome,
                                                               bool dtePending, const QString& title);
 

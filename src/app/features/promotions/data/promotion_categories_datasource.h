@@ -29,7 +29,7 @@ class PromotionCategoriesDatasource {
 
   // Every category of the session's organisation (the server reads it from the session
   // token), in the server's order. Fails with the Spanish message of the status.
-  QFuture<QList<PromotionCategory>> listCategories() const;
+  [[nodiscard]] QFuture<QList<PromotionCategory>> listCategories() const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

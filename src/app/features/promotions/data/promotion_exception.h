@@ -1,6 +1,6 @@
 #pragma once
-// Refusals of the promotion service, each with the message the screens show unchanged.
-// Told apart by type (a Failure keeps the thrown object across copies).
+// Refusals of the promotion service, each with the message the screens show unchanged;
+// the call's kind (callFailure()) tells them apart.
 #include "core/providers/failure.h"
 
 #include <QtCore/QString>
@@ -13,29 +13,9 @@ class PromotionException : public Failure {
   static bool isPromotionException(const Failure& failure) { return failure.is<PromotionException>(); }
 };
 
-class PromotionUnavailableException final : public PromotionException {
- public:
-  PromotionUnavailableException();
-};
-
-class PromotionTimeoutException final : public PromotionException {
- public:
-  PromotionTimeoutException();
-};
-
-// The server refused the promotion (status 3): its message, or "Promoción inválida.".
-class PromotionInvalidException final : public PromotionException {
- public:
-  explicit PromotionInvalidException(const QString& serverMessage);
-};
-
-// Any other status: the server's message, or "Error desconocido.".
-class UnknownPromotionException final : public PromotionException {
- public:
-  UnknownPromotionException(const QString& serverMessage, int code);
-};
-
-// Throws the exception of a failed call's gRPC status.
+// Throws a failed call as a PromotionException: 14 and 4 as every feature words them,
+// 3 the server's message or "Promoción inválida.", any other status the server's
+// message or "Error desconocido.".
 [[noreturn]] void throwPromotionFailureFor(const Failure& grpcFailure);
 
 }  // namespace morvia

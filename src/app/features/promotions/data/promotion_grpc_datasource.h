@@ -65,13 +65,13 @@ class PromotionGrpcDatasource {
   virtual ~PromotionGrpcDatasource() = default;
 
   // The first page of 50 matching promotions, in the server's order.
-  virtual QFuture<PromotionPage> listPromotions(bool onlyActive, const QString& search) const;
+  [[nodiscard]] virtual QFuture<PromotionPage> listPromotions(bool onlyActive, const QString& search) const;
   // Created without a date window; the active flag is the server's to set.
-  virtual QFuture<PromotionSyncItem> createPromotion(const PromotionEntity& promotion) const;
-  virtual QFuture<PromotionSyncItem> updatePromotion(bool active, const PromotionEntity& promotion,
+  [[nodiscard]] virtual QFuture<PromotionSyncItem> createPromotion(const PromotionEntity& promotion) const;
+  [[nodiscard]] virtual QFuture<PromotionSyncItem> updatePromotion(bool active, const PromotionEntity& promotion,
                                              const PromotionValidity& validity) const;
   // The promotions changed since the watermark (an ISO-8601 text; empty for all).
-  QFuture<QList<PromotionSyncItem>> getPromotionsSync(const QString& lastUpdatedAt) const;
+  [[nodiscard]] QFuture<QList<PromotionSyncItem>> getPromotionsSync(const QString& lastUpdatedAt) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

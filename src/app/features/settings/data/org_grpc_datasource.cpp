@@ -14,12 +14,7 @@ QFuture<OrgEntity> OrgGrpcDatasource::getOrganization() const {
   return clients_->make<OrganizationServiceClient>()
       .getOrganization(organization::GetOrganizationRequest())
       .then(QtFuture::Launch::Sync, [](QFuture<organization::GetOrganizationResponse> done) {
-        try {
-          done.waitForFinished();
-        } catch (const Failure& failure) {
-          if (!GrpcError::isGrpcFailure(failure)) throw;
-          throw OrgException(grpcStatusMessage(failure), failure.code());
-        }
+        rethrowCallFailure<OrgException>(done);
         const organization::GetOrganizationResponse answer = done.result();
         return OrgEntity{QString::fromStdString(answer.id()), QString::fromStdString(answer.name()),
                          QString::fromStdString(answer.tax_id()), QString::fromStdString(answer.avatar_path())};

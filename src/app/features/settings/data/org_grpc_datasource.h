@@ -24,7 +24,7 @@ class OrgGrpcDatasource {
   virtual ~OrgGrpcDatasource() = default;
 
   // "/organization.OrganizationService/GetOrganization" with an empty request.
-  virtual QFuture<OrgEntity> getOrganization() const;
+  [[nodiscard]] virtual QFuture<OrgEntity> getOrganization() const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -20,7 +20,7 @@ class ParametersGrpcDatasource {
  public:
   explicit ParametersGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
   // "/parameters.ParametersService/GetParameters" with an empty request.
-  QFuture<db::RemoteParameters> getParameters() const;
+  [[nodiscard]] QFuture<db::RemoteParameters> getParameters() const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;
@@ -30,7 +30,7 @@ class ActecoGrpcDatasource {
  public:
   explicit ActecoGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
   // "/acteco.ActecoService/ListActeco": the codes in the server's order.
-  QFuture<QList<ActecoEntity>> listActeco() const;
+  [[nodiscard]] QFuture<QList<ActecoEntity>> listActeco() const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -5,7 +5,8 @@
 namespace morvia {
 
 SettingsException settingsFailureFor(const Failure& f) {
-  return SettingsException(grpcStatusMessage(f, QStringLiteral("Configuración no encontrada.")), f.code());
+  return SettingsException(
+      callFailureText(f, {.notFound = FailureText::fixed(QStringLiteral("Configuración no encontrada."))}), f);
 }
 
 }  // namespace morvia

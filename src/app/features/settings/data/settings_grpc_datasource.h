@@ -20,12 +20,12 @@ class SettingsGrpcDatasource {
   explicit SettingsGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
   virtual ~SettingsGrpcDatasource() = default;
 
-  virtual QFuture<OrgEntity> getOrganization() const;
+  [[nodiscard]] virtual QFuture<OrgEntity> getOrganization() const;
   // Sends the name, tax id and avatar path (not the id); gives the stored organisation.
-  virtual QFuture<OrgEntity> updateOrganization(const OrgEntity& org) const;
-  virtual QFuture<OrgSettingsEntity> getOrgSettings() const;
+  [[nodiscard]] virtual QFuture<OrgEntity> updateOrganization(const OrgEntity& org) const;
+  [[nodiscard]] virtual QFuture<OrgSettingsEntity> getOrgSettings() const;
   // Sends every field; the answer keeps the argument's organisation id.
-  virtual QFuture<OrgSettingsEntity> updateOrgSettings(const OrgSettingsEntity& settings) const;
+  [[nodiscard]] virtual QFuture<OrgSettingsEntity> updateOrgSettings(const OrgSettingsEntity& settings) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -9,10 +9,10 @@ namespace morvia {
 class SettingsRepositoryImpl final : public SettingsRepository {
  public:
   explicit SettingsRepositoryImpl(std::shared_ptr<SettingsGrpcDatasource> remote) : remote_(std::move(remote)) {}
-  QFuture<OrgEntity> getOrganization() override { return remote_->getOrganization(); }
-  QFuture<OrgEntity> updateOrganization(const OrgEntity& org) override { return remote_->updateOrganization(org); }
-  QFuture<OrgSettingsEntity> getOrgSettings() override { return remote_->getOrgSettings(); }
-  QFuture<OrgSettingsEntity> updateOrgSettings(const OrgSettingsEntity& settings) override {
+  [[nodiscard]] QFuture<OrgEntity> getOrganization() override { return remote_->getOrganization(); }
+  [[nodiscard]] QFuture<OrgEntity> updateOrganization(const OrgEntity& org) override { return remote_->updateOrganization(org); }
+  [[nodiscard]] QFuture<OrgSettingsEntity> getOrgSettings() override { return remote_->getOrgSettings(); }
+  [[nodiscard]] QFuture<OrgSettingsEntity> updateOrgSettings(const OrgSettingsEntity& settings) override {
     return remote_->updateOrgSettings(settings);
   }
 

@@ -12,30 +12,30 @@ namespace morvia {
 class SettingsRepository {
  public:
   virtual ~SettingsRepository() = default;
-  virtual QFuture<OrgEntity> getOrganization() = 0;
-  virtual QFuture<OrgEntity> updateOrganization(const OrgEntity& org) = 0;
-  virtual QFuture<OrgSettingsEntity> getOrgSettings() = 0;
-  virtual QFuture<OrgSettingsEntity> updateOrgSettings(const OrgSettingsEntity& settings) = 0;
+  [[nodiscard]] virtual QFuture<OrgEntity> getOrganization() = 0;
+  [[nodiscard]] virtual QFuture<OrgEntity> updateOrganization(const OrgEntity& org) = 0;
+  [[nodiscard]] virtual QFuture<OrgSettingsEntity> getOrgSettings() = 0;
+  [[nodiscard]] virtual QFuture<OrgSettingsEntity> updateOrgSettings(const OrgSettingsEntity& settings) = 0;
 };
 
 struct GetOrganization {
   std::shared_ptr<SettingsRepository> repository;
-  QFuture<OrgEntity> call() const { return repository->getOrganization(); }
+  [[nodiscard]] QFuture<OrgEntity> call() const { return repository->getOrganization(); }
 };
 
 struct UpdateOrganization {
   std::shared_ptr<SettingsRepository> repository;
-  QFuture<OrgEntity> call(const OrgEntity& org) const { return repository->updateOrganization(org); }
+  [[nodiscard]] QFuture<OrgEntity> call(const OrgEntity& org) const { return repository->updateOrganization(org); }
 };
 
 struct GetOrgSettings {
   std::shared_ptr<SettingsRepository> repository;
-  QFuture<OrgSettingsEntity> call() const { return repository->getOrgSettings(); }
+  [[nodiscard]] QFuture<OrgSettingsEntity> call() const { return repository->getOrgSettings(); }
 };
 
 struct UpdateOrgSettings {
   std::shared_ptr<SettingsRepository> repository;
-  QFuture<OrgSettingsEntity> call(const OrgSettingsEntity& settings) const {
+  [[nodiscard]] QFuture<OrgSettingsEntity> call(const OrgSettingsEntity& settings) const {
     return repository->updateOrgSettings(settings);
   }
 };

@@ -32,7 +32,7 @@ bool isOfflineResult(const ConnectivityResult& result);
 class ConnectivityMonitor {
  public:
   virtual ~ConnectivityMonitor() = default;
-  virtual QFuture<ConnectivityResult> checkConnectivity() = 0;
+  [[nodiscard]] virtual QFuture<ConnectivityResult> checkConnectivity() = 0;
   virtual Stream<ConnectivityResult> changes() = 0;
 };
 
@@ -42,7 +42,7 @@ class ConnectivityMonitor {
 class PlatformConnectivityMonitor final : public QObject, public ConnectivityMonitor {
  public:
   explicit PlatformConnectivityMonitor(platform::ConnectivityService* service);
-  QFuture<ConnectivityResult> checkConnectivity() override;
+  [[nodiscard]] QFuture<ConnectivityResult> checkConnectivity() override;
   Stream<ConnectivityResult> changes() override { return changes_.stream(); }
 
  private:

@@ -23,7 +23,7 @@ class OrgScopedService {
 class StartupSyncRunner {
  public:
   virtual ~StartupSyncRunner() = default;
-  virtual QFuture<void> runOnStartup(const QString& orgId) = 0;
+  [[nodiscard]] virtual QFuture<void> runOnStartup(const QString& orgId) = 0;
 };
 
 // The services the root view starts and stops with the session's organisation, in the
@@ -46,7 +46,7 @@ class IdleOrgService final : public OrgScopedService {
 };
 class IdleStartupSync final : public StartupSyncRunner {
  public:
-  QFuture<void> runOnStartup(const QString&) override { return readyFuture(); }
+  [[nodiscard]] QFuture<void> runOnStartup(const QString&) override { return readyFuture(); }
 };
 }  // namespace detail
 

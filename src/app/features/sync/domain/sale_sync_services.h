@@ -41,14 +41,14 @@ struct AppliedSalePromotion {
 class SaleSyncNotifier {
  public:
   virtual ~SaleSyncNotifier() = default;
-  virtual QFuture<void> sync() = 0;
+  [[nodiscard]] virtual QFuture<void> sync() = 0;
 };
 
 // The upload of the pending openings, movements and closings of the cash sessions.
 class CashSessionSyncService {
  public:
   virtual ~CashSessionSyncService() = default;
-  virtual QFuture<void> syncPending() = 0;
+  [[nodiscard]] virtual QFuture<void> syncPending() = 0;
 };
 
 // The number of local sales still waiting for upload; none while it is not known.
@@ -65,13 +65,13 @@ class PendingSyncCountNotifier : public Notifier<std::optional<int64_t>> {
 // The stand-ins used while no sync engine is bound: they upload nothing.
 class IdleSaleSyncNotifier final : public SaleSyncNotifier, public StandIn {
  public:
-  QFuture<void> sync() override;
+  [[nodiscard]] QFuture<void> sync() override;
   const char* owner() const override { return "sync_engine"; }
 };
 
 class IdleCashSessionSyncService final : public CashSessionSyncService, public StandIn {
  public:
-  QFuture<void> syncPending() override;
+  [[nodiscard]] QFuture<void> syncPending() override;
   const char* owner() const override { return "sync_engine"; }
 };
 

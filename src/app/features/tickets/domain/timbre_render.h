@@ -25,7 +25,7 @@ QImage renderTimbre(SiiDteSigner& signer, const QString& dteXml);
 class BoletaTimbreService : public QObject {
  public:
   explicit BoletaTimbreService(std::shared_ptr<SiiDteSigner> signer, QObject* parent = nullptr);
-  QFuture<QImage> forBoleta(const QString& dteXml);
+  [[nodiscard]] QFuture<QImage> forBoleta(const QString& dteXml);
 
  private:
   std::shared_ptr<SiiDteSigner> signer_;

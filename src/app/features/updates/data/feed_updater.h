@@ -40,10 +40,10 @@ class FeedUpdater final : public QObject, public Updater {
   FeedUpdater(FeedUpdaterOptions options, std::shared_ptr<Clock> clock, QObject* parent = nullptr);
   ~FeedUpdater() override;
 
-  QFuture<void> initialize(const QString& channel, const QString& baseUrl) override;
-  QFuture<std::optional<UpdateInfo>> checkForUpdates() override;
+  [[nodiscard]] QFuture<void> initialize(const QString& channel, const QString& baseUrl) override;
+  [[nodiscard]] QFuture<std::optional<UpdateInfo>> checkForUpdates() override;
   Stream<int> downloadUpdates(const UpdateInfo& update) override;
-  QFuture<void> applyUpdatesAndRestart(const UpdateInfo& update) override;
+  [[nodiscard]] QFuture<void> applyUpdatesAndRestart(const UpdateInfo& update) override;
 
   // Unpacks `package` (verified against `sha256`) over `installFolder`. Blocking: runs
   // on a worker thread. Throws Failure.

@@ -18,7 +18,7 @@ namespace morvia {
 // one. A body (announced or received) above `maxBytes` is refused and the request
 // aborted, so what is buffered stays small.
 // Call on the UI thread; the request is abandoned when `context` is destroyed.
-QFuture<QByteArray> httpGetBytes(const QUrl& url, std::shared_ptr<Clock> clock, qint64 limitMs, QObject* context,
+[[nodiscard]] QFuture<QByteArray> httpGetBytes(const QUrl& url, std::shared_ptr<Clock> clock, qint64 limitMs, QObject* context,
                                  qint64 maxBytes);
 
 // "15s" for whole seconds, else milliseconds ("250ms"): for messages about limits.

@@ -15,10 +15,6 @@ namespace {
 // Which status table applies.
 enum class Table { SignIn, ChangeForcedPassword, PasswordReset };
 
-QString serverMessageOr(const Failure& failure, const QString& fallback) {
-  return failure.message().isEmpty() ? fallback : failure.message();
-}
-
 // A session is kept in the preferences and its token goes out with every call: an
 // answer with a token or texts beyond these sizes is refused whole, never stored.
 constexpr std::size_t kMaxTokenBytes = 4096;
@@ -43,34 +39,20 @@ bool saneSession(const auth::SignInResponse& answer) {
   return true;
 }
 
-AuthException unknown(const Failure& failure) { return UnknownAuthException(grpcStatusMessage(failure), failure.code()); }
-
-// Throws the AuthException of a gRPC failure for the given table.
+// Throws the AuthException of a failed call for the given table.
 [[noreturn]] void throwMapped(Table table, const Failure& failure) {
-  const int code = failure.code();
-  switch (code) {
-    case grpc_status::kInvalidArgument:
-      if (table == Table::ChangeForcedPassword)
-        throw PasswordResetException(serverMessageOr(failure, QStringLiteral("No se pudo cambiar la contraseña.")), code);
-      if (table == Table::PasswordReset)
-        throw PasswordResetException(serverMessageOr(failure, QStringLiteral("No se pudo completar la operación.")), code);
-      break;
-    case grpc_status::kDeadlineExceeded:
-      throw AuthTimeoutException();
-    case grpc_status::kPermissionDenied:
-      if (table == Table::SignIn) throw OrganizationSuspendedException();
-      if (table == Table::PasswordReset)
-        throw PasswordResetException(serverMessageOr(failure, QStringLiteral("No se pudo completar la operación.")), code);
-      break;
-    case grpc_status::kUnavailable:
-      throw ServerUnavailableException();
-    case grpc_status::kUnauthenticated:
-      if (table != Table::PasswordReset) throw InvalidCredentialsException();
-      break;
-    default:
-      break;
+  const CallFailure kind = failure.callFailure();
+  if (kind == CallFailure::PermissionDenied && table == Table::SignIn) throw OrganizationSuspendedException(failure);
+  if (kind == CallFailure::Unauthenticated && table != Table::PasswordReset) throw InvalidCredentialsException(failure);
+  const bool refused = (kind == CallFailure::InvalidArgument && table != Table::SignIn) ||
+                       (kind == CallFailure::PermissionDenied && table == Table::PasswordReset);
+  if (refused) {
+    const auto text = FailureText::serverOr(table == Table::ChangeForcedPassword
+                                                ? QStringLiteral("No se pudo cambiar la contraseña.")
+                                                : QStringLiteral("No se pudo completar la operación."));
+    throw PasswordResetException(callFailureText(failure, {.invalidArgument = text, .permissionDenied = text}), failure);
   }
-  throw unknown(failure);
+  throwCallFailure<UnknownAuthException>(failure);
 }
 
 // The call's value turned by `convert`; a gRPC failure mapped by `table`; any other

@@ -23,13 +23,13 @@ class AuthGrpcDatasource {
 
   // The session built from the answer; PasswordChangeRequiredException when the server
   // asks for a new password first.
-  QFuture<AuthSession> signIn(const QString& username, const QString& password) const;
+  [[nodiscard]] QFuture<AuthSession> signIn(const QString& username, const QString& password) const;
   // Ends `token` on the server. Any gRPC failure, the time-out included, is swallowed.
-  QFuture<void> signOut(const QString& token) const;
-  QFuture<void> changeForcedPassword(const QString& username, const QString& currentPassword,
+  [[nodiscard]] QFuture<void> signOut(const QString& token) const;
+  [[nodiscard]] QFuture<void> changeForcedPassword(const QString& username, const QString& currentPassword,
                                      const QString& newPassword) const;
-  QFuture<PasswordResetIssued> requestPasswordReset(const QString& email) const;
-  QFuture<void> resetPassword(const QString& email, const QString& code, const QString& newPassword) const;
+  [[nodiscard]] QFuture<PasswordResetIssued> requestPasswordReset(const QString& email) const;
+  [[nodiscard]] QFuture<void> resetPassword(const QString& email, const QString& code, const QString& newPassword) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -10,17 +10,17 @@ class AuthRepositoryImpl final : public AuthRepository {
  public:
   explicit AuthRepositoryImpl(std::shared_ptr<AuthGrpcDatasource> datasource) : datasource_(std::move(datasource)) {}
 
-  QFuture<AuthSession> signIn(const QString& username, const QString& password) override {
+  [[nodiscard]] QFuture<AuthSession> signIn(const QString& username, const QString& password) override {
     return datasource_->signIn(username, password);
   }
-  QFuture<void> changeForcedPassword(const QString& username, const QString& currentPassword,
+  [[nodiscard]] QFuture<void> changeForcedPassword(const QString& username, const QString& currentPassword,
                                      const QString& newPassword) override {
     return datasource_->changeForcedPassword(username, currentPassword, newPassword);
   }
-  QFuture<PasswordResetIssued> requestPasswordReset(const QString& email) override {
+  [[nodiscard]] QFuture<PasswordResetIssued> requestPasswordReset(const QString& email) override {
     return datasource_->requestPasswordReset(email);
   }
-  QFuture<void> resetPassword(const QString& email, const QString& code, const QString& newPassword) override {
+  [[nodiscard]] QFuture<void> resetPassword(const QString& email, const QString& code, const QString& newPassword) override {
     return datasource_->resetPassword(email, code, newPassword);
   }
 

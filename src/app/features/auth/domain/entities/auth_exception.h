@@ -1,5 +1,4 @@
 #pragma once
-#include "core/grpc/grpc_error.h"
 #include "core/providers/failure.h"
 
 #include <QtCore/QString>
@@ -10,21 +9,21 @@ namespace morvia {
 
 // The failures of sign-in and of the password calls. Each carries the one message shown
 // to the user and its kind; a Failure keeps the thrown object, so kindOf reads the kind
-// back by type after any copy made on the way to the UI thread.
+// back by type after any copy made on the way to the UI thread. A refused call keeps how
+// it failed (callFailure(): a time-out, no connection, ...).
 class AuthException : public Failure {
  public:
   enum class Kind {
-    Timeout,
     OrganizationSuspended,
-    ServerUnavailable,
     InvalidCredentials,
-    Unknown,
+    Unknown,  // no meaning of its own to sign-in; callFailure() tells how a call failed
     PasswordChangeRequired,
     PasswordReset,
     LocalDataPending,
   };
 
   AuthException(Kind kind, const QString& message, int code = 0) : Failure(message, code), kind_(kind) {}
+  AuthException(Kind kind, const QString& message, const Failure& call) : Failure(message, call), kind_(kind) {}
 
   Kind kind() const { return kind_; }
 
@@ -36,35 +35,26 @@ class AuthException : public Failure {
   Kind kind_;
 };
 
-class AuthTimeoutException final : public AuthException {
- public:
-  AuthTimeoutException()
-      : AuthException(Kind::Timeout, grpcStatusMessage(grpc_status::kDeadlineExceeded, {}), grpc_status::kDeadlineExceeded) {}
-};
-
 class OrganizationSuspendedException final : public AuthException {
  public:
-  OrganizationSuspendedException()
+  explicit OrganizationSuspendedException(const Failure& call)
       : AuthException(Kind::OrganizationSuspended,
-                      QStringLiteral("La cuenta de tu organización está suspendida. Contacta a soporte para reactivarla."), 7) {}
-};
-
-class ServerUnavailableException final : public AuthException {
- public:
-  ServerUnavailableException()
-      : AuthException(Kind::ServerUnavailable, grpcStatusMessage(grpc_status::kUnavailable, {}), grpc_status::kUnavailable) {}
+                      QStringLiteral("La cuenta de tu organización está suspendida. Contacta a soporte para reactivarla."),
+                      call) {}
 };
 
 class InvalidCredentialsException final : public AuthException {
  public:
-  InvalidCredentialsException()
-      : AuthException(Kind::InvalidCredentials, QStringLiteral("Usuario o contraseña incorrectos."), 16) {}
+  explicit InvalidCredentialsException(const Failure& call)
+      : AuthException(Kind::InvalidCredentials, QStringLiteral("Usuario o contraseña incorrectos."), call) {}
 };
 
-// Any other refusal: the server's message, or "Error desconocido (<code>)".
+// Any other refusal, worded as every feature words it: a time-out, no connection, or the
+// server's message, or "Error desconocido (<code>)".
 class UnknownAuthException final : public AuthException {
  public:
   UnknownAuthException(const QString& message, int code) : AuthException(Kind::Unknown, message, code) {}
+  UnknownAuthException(const QString& message, const Failure& call) : AuthException(Kind::Unknown, message, call) {}
 };
 
 class PasswordChangeRequiredException final : public AuthException {
@@ -75,7 +65,7 @@ class PasswordChangeRequiredException final : public AuthException {
 
 class PasswordResetException final : public AuthException {
  public:
-  PasswordResetException(const QString& message, int code) : AuthException(Kind::PasswordReset, message, code) {}
+  PasswordResetException(const QString& message, const Failure& call) : AuthException(Kind::PasswordReset, message, call) {}
 };
 
 // The local database still holds unsent records of another organisation.

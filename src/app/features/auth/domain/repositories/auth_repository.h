@@ -12,11 +12,11 @@ namespace morvia {
 class AuthRepository {
  public:
   virtual ~AuthRepository() = default;
-  virtual QFuture<AuthSession> signIn(const QString& username, const QString& password) = 0;
-  virtual QFuture<void> changeForcedPassword(const QString& username, const QString& currentPassword,
+  [[nodiscard]] virtual QFuture<AuthSession> signIn(const QString& username, const QString& password) = 0;
+  [[nodiscard]] virtual QFuture<void> changeForcedPassword(const QString& username, const QString& currentPassword,
                                              const QString& newPassword) = 0;
-  virtual QFuture<PasswordResetIssued> requestPasswordReset(const QString& email) = 0;
-  virtual QFuture<void> resetPassword(const QString& email, const QString& code, const QString& newPassword) = 0;
+  [[nodiscard]] virtual QFuture<PasswordResetIssued> requestPasswordReset(const QString& email) = 0;
+  [[nodiscard]] virtual QFuture<void> resetPassword(const QString& email, const QString& code, const QString& newPassword) = 0;
 };
 
 }  // namespace morvia

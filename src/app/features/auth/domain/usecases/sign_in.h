@@ -8,7 +8,7 @@ namespace morvia {
 class SignIn {
  public:
   explicit SignIn(std::shared_ptr<AuthRepository> repository) : repository_(std::move(repository)) {}
-  QFuture<AuthSession> operator()(const QString& username, const QString& password) const {
+  [[nodiscard]] QFuture<AuthSession> operator()(const QString& username, const QString& password) const {
     return repository_->signIn(username, password);
   }
 

@@ -62,10 +62,10 @@ class AuthNotifier : public Notifier<AuthState> {
 
   // Loading, then Success, Failure or PasswordChangeRequired. Completes once the state
   // holds the outcome; never fails.
-  QFuture<void> signIn(const QString& username, const QString& password);
+  [[nodiscard]] QFuture<void> signIn(const QString& username, const QString& password);
   // Replaces a provisional password, then signs in with the new one. True when the
   // password was changed, whatever the sign-in that follows ends in.
-  QFuture<bool> changeForcedPassword(const QString& username, const QString& currentPassword,
+  [[nodiscard]] QFuture<bool> changeForcedPassword(const QString& username, const QString& currentPassword,
                                      const QString& newPassword);
   void reset();
 

@@ -10,22 +10,13 @@ namespace morvia {
 namespace {
 
 [[noreturn]] void throwMapped(const Failure& failure, bool storeChange) {
-  switch (failure.code()) {
-    case grpc_status::kAlreadyExists:
-      throw DeviceAlreadyRegisteredException();
-    case grpc_status::kUnavailable:
-      throw DeviceUnavailableException();
-    case grpc_status::kDeadlineExceeded:
-      throw DeviceTimeoutException();
-    case grpc_status::kFailedPrecondition:
-      if (storeChange)
-        throw DeviceStoreChangeBlockedException(
-            failure.message().isEmpty() ? QStringLiteral("El terminal tiene una caja abierta.") : failure.message());
-      break;
-    default:
-      break;
-  }
-  throw UnknownDeviceException(grpcStatusMessage(failure), failure.code());
+  if (failure.callFailure() == CallFailure::AlreadyExists) throw DeviceAlreadyRegisteredException(failure);
+  if (storeChange && failure.callFailure() == CallFailure::FailedPrecondition)
+    throw DeviceStoreChangeBlockedException(
+        callFailureText(failure, {.failedPrecondition = FailureText::serverOr(
+                                      QStringLiteral("El terminal tiene una caja abierta."))}),
+        failure);
+  throwCallFailure<UnknownDeviceException>(failure);
 }
 
 // The record is kept in the database and the preferences: an answer with texts beyond

@@ -8,19 +8,19 @@
 namespace morvia {
 
 // The device service of the central server, on a fresh client per call. Refusals
-// become DeviceExceptions (6 already registered, 14 unavailable, 4 time-out, any
-// other status unknown; 9 on a store change, blocked); failures that are not gRPC
-// failures pass through as they came.
+// become DeviceExceptions (6 already registered; 9 on a store change, blocked; any
+// other status unknown, keeping the call's kind); failures that are not gRPC failures
+// pass through as they came.
 class DeviceGrpcDatasource {
  public:
   explicit DeviceGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
   // The enrolled terminal as the server answers it: no store name or address yet,
   // environment "production".
-  QFuture<DeviceInfoEntity> registerDevice(const QString& certFingerprint, const QString& name,
+  [[nodiscard]] QFuture<DeviceInfoEntity> registerDevice(const QString& certFingerprint, const QString& name,
                                            const QString& storeId) const;
   // Moves the terminal to `storeId`; the answer is not read.
-  QFuture<void> updateDeviceStore(const QString& deviceId, const QString& storeId) const;
+  [[nodiscard]] QFuture<void> updateDeviceStore(const QString& deviceId, const QString& storeId) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -34,11 +34,11 @@ class DeviceInfoLocalDatasource : public QObject {
 
   // The row (rewriting the backup from it); else the backup, saved back into the table;
   // else none.
-  QFuture<std::optional<DeviceInfoEntity>> load();
+  [[nodiscard]] QFuture<std::optional<DeviceInfoEntity>> load();
   // Replaces the row, then rewrites the backup.
-  QFuture<void> save(const DeviceInfoEntity& entity);
+  [[nodiscard]] QFuture<void> save(const DeviceInfoEntity& entity);
   // Deletes the row, then removes the backup.
-  QFuture<void> clear();
+  [[nodiscard]] QFuture<void> clear();
 
   static DeviceInfoEntity fromRow(const db::DeviceInfoLocalData& row);
   static db::DeviceInfoLocalCompanion toCompanion(const DeviceInfoEntity& entity);

@@ -11,14 +11,7 @@ QFuture<QList<StoreEntity>> StoreGrpcDatasource::getStoresByOrg() const {
   return clients_->make<StoreServiceClient>()
       .getStoresByOrg(store::GetStoresByOrgRequest())
       .then(QtFuture::Launch::Sync, [](QFuture<store::GetStoresByOrgResponse> done) {
-        try {
-          done.waitForFinished();
-        } catch (const Failure& failure) {
-          if (!GrpcError::isGrpcFailure(failure)) throw;
-          if (failure.code() == grpc_status::kUnavailable) throw StoreUnavailableException();
-          if (failure.code() == grpc_status::kDeadlineExceeded) throw StoreTimeoutException();
-          throw UnknownStoreException(grpcStatusMessage(failure), failure.code());
-        }
+        rethrowCallFailure<StoreException>(done);
         const store::GetStoresByOrgResponse answer = done.result();
         QList<StoreEntity> stores;
         for (const auto& item : answer.stores()) {

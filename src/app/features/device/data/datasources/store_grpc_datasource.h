@@ -8,14 +8,14 @@
 namespace morvia {
 
 // The stores of the signed-in user's organisation (the server reads the organisation
-// from the session token). Refusals become StoreExceptions (14 unavailable, 4 time-out,
-// any other status unknown); other failures pass through as they came.
+// from the session token). Refusals become StoreExceptions worded as every feature
+// words a failed call; other failures pass through as they came.
 class StoreGrpcDatasource {
  public:
   explicit StoreGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
   // In the server's order.
-  QFuture<QList<StoreEntity>> getStoresByOrg() const;
+  [[nodiscard]] QFuture<QList<StoreEntity>> getStoresByOrg() const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

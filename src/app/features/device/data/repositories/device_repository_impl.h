@@ -13,9 +13,9 @@ class DeviceRepositoryImpl final : public DeviceRepository {
       : stores_(std::move(stores)), devices_(std::move(devices)) {}
 
   // The server's record with the chosen store's name and address, in "production".
-  QFuture<DeviceInfoEntity> registerDevice(const QString& certFingerprint, const QString& name, const QString& os,
+  [[nodiscard]] QFuture<DeviceInfoEntity> registerDevice(const QString& certFingerprint, const QString& name, const QString& os,
                                            const StoreEntity& store) override;
-  QFuture<QList<StoreEntity>> getStoresByOrg() override { return stores_->getStoresByOrg(); }
+  [[nodiscard]] QFuture<QList<StoreEntity>> getStoresByOrg() override { return stores_->getStoresByOrg(); }
 
  private:
   std::shared_ptr<StoreGrpcDatasource> stores_;

@@ -7,9 +7,4 @@ std::optional<DeviceException::Kind> DeviceException::kindOf(const Failure& fail
   return std::nullopt;
 }
 
-std::optional<StoreException::Kind> StoreException::kindOf(const Failure& failure) {
-  if (const auto* store = failure.as<StoreException>()) return store->kind();
-  return std::nullopt;
-}
-
 }  // namespace morvia

@@ -1,5 +1,4 @@
 #pragma once
-#include "core/grpc/grpc_error.h"
 #include "core/providers/failure.h"
 
 #include <QtCore/QString>
@@ -9,12 +8,14 @@
 namespace morvia {
 
 // Refusals of the device service, each with the message shown to the user and its
-// kind, read back by type (a Failure keeps the thrown object across copies).
+// kind, read back by type (a Failure keeps the thrown object across copies). A refused
+// call keeps how it failed (callFailure(): a time-out, no connection, ...).
 class DeviceException : public Failure {
  public:
-  enum class Kind { AlreadyRegistered, Unavailable, Timeout, Unknown, StoreChangeBlocked };
+  enum class Kind { AlreadyRegistered, Unknown, StoreChangeBlocked };
 
   DeviceException(Kind kind, const QString& message, int code = 0) : Failure(message, code), kind_(kind) {}
+  DeviceException(Kind kind, const QString& message, const Failure& call) : Failure(message, call), kind_(kind) {}
   Kind kind() const { return kind_; }
   static std::optional<Kind> kindOf(const Failure& failure);
   static bool isDeviceException(const Failure& failure) { return failure.is<DeviceException>(); }
@@ -25,63 +26,30 @@ class DeviceException : public Failure {
 
 class DeviceAlreadyRegisteredException final : public DeviceException {
  public:
-  DeviceAlreadyRegisteredException()
-      : DeviceException(Kind::AlreadyRegistered, QStringLiteral("Este dispositivo ya está registrado."), 6) {}
+  explicit DeviceAlreadyRegisteredException(const Failure& call)
+      : DeviceException(Kind::AlreadyRegistered, QStringLiteral("Este dispositivo ya está registrado."), call) {}
 };
 
-class DeviceUnavailableException final : public DeviceException {
- public:
-  DeviceUnavailableException()
-      : DeviceException(Kind::Unavailable, grpcStatusMessage(grpc_status::kUnavailable, {}), grpc_status::kUnavailable) {}
-};
-
-class DeviceTimeoutException final : public DeviceException {
- public:
-  DeviceTimeoutException()
-      : DeviceException(Kind::Timeout, grpcStatusMessage(grpc_status::kDeadlineExceeded, {}), grpc_status::kDeadlineExceeded) {}
-};
-
+// Any other refusal, worded as every feature words it.
 class UnknownDeviceException final : public DeviceException {
  public:
   UnknownDeviceException(const QString& message, int code) : DeviceException(Kind::Unknown, message, code) {}
+  UnknownDeviceException(const QString& message, const Failure& call) : DeviceException(Kind::Unknown, message, call) {}
 };
 
 // The server refused to move the terminal to another store (it has an open cash session).
 class DeviceStoreChangeBlockedException final : public DeviceException {
  public:
-  explicit DeviceStoreChangeBlockedException(const QString& message)
-      : DeviceException(Kind::StoreChangeBlocked, message, 9) {}
+  DeviceStoreChangeBlockedException(const QString& message, const Failure& call)
+      : DeviceException(Kind::StoreChangeBlocked, message, call) {}
 };
 
-// Refusals of the store service.
+// Refusals of the store service, worded as every feature words a failed call; the call's
+// kind is callFailure().
 class StoreException : public Failure {
  public:
-  enum class Kind { Unavailable, Timeout, Unknown };
-
-  StoreException(Kind kind, const QString& message, int code = 0) : Failure(message, code), kind_(kind) {}
-  Kind kind() const { return kind_; }
-  static std::optional<Kind> kindOf(const Failure& failure);
+  using Failure::Failure;
   static bool isStoreException(const Failure& failure) { return failure.is<StoreException>(); }
-
- private:
-  Kind kind_;
-};
-
-class StoreUnavailableException final : public StoreException {
- public:
-  StoreUnavailableException()
-      : StoreException(Kind::Unavailable, grpcStatusMessage(grpc_status::kUnavailable, {}), grpc_status::kUnavailable) {}
-};
-
-class StoreTimeoutException final : public StoreException {
- public:
-  StoreTimeoutException()
-      : StoreException(Kind::Timeout, grpcStatusMessage(grpc_status::kDeadlineExceeded, {}), grpc_status::kDeadlineExceeded) {}
-};
-
-class UnknownStoreException final : public StoreException {
- public:
-  UnknownStoreException(const QString& message, int code) : StoreException(Kind::Unknown, message, code) {}
 };
 
 // A store switch that may not happen now; the message says why.

@@ -13,9 +13,9 @@ class DeviceRepository {
   virtual ~DeviceRepository() = default;
   // Enrols the machine in `store`. The operating system is not sent: the request always
   // names "macos", which the server relies on.
-  virtual QFuture<DeviceInfoEntity> registerDevice(const QString& certFingerprint, const QString& name,
+  [[nodiscard]] virtual QFuture<DeviceInfoEntity> registerDevice(const QString& certFingerprint, const QString& name,
                                                    const QString& os, const StoreEntity& store) = 0;
-  virtual QFuture<QList<StoreEntity>> getStoresByOrg() = 0;
+  [[nodiscard]] virtual QFuture<QList<StoreEntity>> getStoresByOrg() = 0;
 };
 
 }  // namespace morvia

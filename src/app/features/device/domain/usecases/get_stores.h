@@ -8,7 +8,7 @@ namespace morvia {
 class GetStores {
  public:
   explicit GetStores(std::shared_ptr<DeviceRepository> repository) : repository_(std::move(repository)) {}
-  QFuture<QList<StoreEntity>> operator()() const { return repository_->getStoresByOrg(); }
+  [[nodiscard]] QFuture<QList<StoreEntity>> operator()() const { return repository_->getStoresByOrg(); }
 
  private:
   std::shared_ptr<DeviceRepository> repository_;

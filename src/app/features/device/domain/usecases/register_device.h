@@ -8,7 +8,7 @@ namespace morvia {
 class RegisterDevice {
  public:
   explicit RegisterDevice(std::shared_ptr<DeviceRepository> repository) : repository_(std::move(repository)) {}
-  QFuture<DeviceInfoEntity> operator()(const QString& certFingerprint, const QString& name,
+  [[nodiscard]] QFuture<DeviceInfoEntity> operator()(const QString& certFingerprint, const QString& name,
                                        const StoreEntity& store) const {
     return repository_->registerDevice(certFingerprint, name, QStringLiteral("macos"), store);
   }

@@ -33,20 +33,20 @@ class DeviceInfoNotifier : public Notifier<DeviceInfoState> {
 
   // The record once the current load has finished; fails with the load's failure when
   // it failed and no earlier record is known.
-  QFuture<std::optional<DeviceInfoEntity>> future();
+  [[nodiscard]] QFuture<std::optional<DeviceInfoEntity>> future();
   // The record, if the state holds one.
   std::optional<DeviceInfoEntity> record() const;
 
-  QFuture<void> save(const DeviceInfoEntity& entity);
-  QFuture<void> clear();
+  [[nodiscard]] QFuture<void> save(const DeviceInfoEntity& entity);
+  [[nodiscard]] QFuture<void> clear();
   // The current record with this environment, saved and published; nothing without one.
-  QFuture<void> setEnvironment(const QString& environment);
+  [[nodiscard]] QFuture<void> setEnvironment(const QString& environment);
   // The current record moved to `store` (id, name, address), saved and published;
   // nothing without one.
-  QFuture<void> selectStore(const StoreEntity& store);
+  [[nodiscard]] QFuture<void> selectStore(const StoreEntity& store);
 
  private:
-  QFuture<void> update(std::function<DeviceInfoEntity(const DeviceInfoEntity&)> change);
+  [[nodiscard]] QFuture<void> update(std::function<DeviceInfoEntity(const DeviceInfoEntity&)> change);
   void settleWaiters();
 
   std::shared_ptr<DeviceInfoLocalDatasource> local_;

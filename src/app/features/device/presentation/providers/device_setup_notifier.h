@@ -58,11 +58,11 @@ class DeviceSetupNotifier : public Notifier<DeviceSetupState> {
 
   // LoadingStores, then Ready or Failure without stores. The organisation id is not
   // needed: the server takes it from the session token.
-  QFuture<void> loadStores(const QString& orgId);
+  [[nodiscard]] QFuture<void> loadStores(const QString& orgId);
   // Registering, then Success (the record saved and published, the signing certificate
   // and the store's price list asked for) or Failure with the stores on screen. Completes
   // with the outcome in the state; never fails.
-  QFuture<void> registerDevice(const QString& name, const StoreEntity& store, const QList<StoreEntity>& stores);
+  [[nodiscard]] QFuture<void> registerDevice(const QString& name, const StoreEntity& store, const QList<StoreEntity>& stores);
 
  private:
   void refreshAfterEnrolment();

@@ -90,7 +90,7 @@ QFuture<void> StoreSwitcher::switchTo(const StoreEntity& store) {
                             const auto kind = DeviceException::kindOf(failure);
                             if (kind == DeviceException::Kind::StoreChangeBlocked)
                               throw StoreSwitchBlockedException(failure.message());
-                            if (kind == DeviceException::Kind::Unavailable)
+                            if (kind && failure.callFailure() == CallFailure::Unavailable)
                               throw StoreSwitchBlockedException(
                                   QStringLiteral("Cambiar de sucursal requiere conexión con el servidor."));
                             throw failure;

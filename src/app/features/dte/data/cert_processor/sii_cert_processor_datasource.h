@@ -72,9 +72,9 @@ class SiiCertProcessorDatasource {
   virtual ~SiiCertProcessorDatasource() = default;
 
   // Call on the UI thread.
-  virtual QFuture<ProcessedCertificate> processCertificate(const QByteArray& bytes, const QString& fileName,
+  [[nodiscard]] virtual QFuture<ProcessedCertificate> processCertificate(const QByteArray& bytes, const QString& fileName,
                                                            const QString& password) const;
-  virtual QFuture<ProcessedCaf> processCaf(const QByteArray& bytes, const QString& fileName) const;
+  [[nodiscard]] virtual QFuture<ProcessedCaf> processCaf(const QByteArray& bytes, const QString& fileName) const;
 
   const Config& config() const { return config_; }
 

@@ -6,21 +6,10 @@
 
 namespace morvia {
 
-InvoiceUnavailableException::InvoiceUnavailableException()
-    : InvoiceException(QStringLiteral("No se pudo conectar con el servidor."), grpc_status::kUnavailable) {}
-
-InvoiceTimeoutException::InvoiceTimeoutException()
-    : InvoiceException(QStringLiteral("La solicitud tardó demasiado. Intenta de nuevo."),
-                       grpc_status::kDeadlineExceeded) {}
-
 namespace {
 
 std::string stdText(const QString& text) { return text.toStdString(); }
 std::string stdText(const std::optional<QString>& text) { return text ? text->toStdString() : std::string(); }
-
-[[noreturn]] void throwInvoiceFailure(const Failure& failure) {
-  throwStatusAs<InvoiceUnavailableException, InvoiceTimeoutException, UnknownInvoiceException>(failure);
-}
 
 }  // namespace
 
@@ -64,11 +53,7 @@ QFuture<CreatedInvoice> InvoiceGrpcDatasource::createInvoice(const InvoiceReport
   request.set_internal_code(r.internalCode);
   return clients_->make<InvoiceServiceClient>().createInvoice(request).then(
       QtFuture::Launch::Sync, [](QFuture<invoice::CreateInvoiceResponse> done) {
-        try {
-          done.waitForFinished();
-        } catch (const Failure& failure) {
-          throwInvoiceFailure(failure);
-        }
+        rethrowCallFailure<InvoiceException>(done, siiCallTexts());
         return CreatedInvoice{};
       });
 }

@@ -13,21 +13,11 @@
 
 namespace morvia {
 
+// A refused report, worded as the tax-authority calls word theirs; the call's kind is
+// its callFailure().
 class InvoiceException : public Failure {
  public:
-  InvoiceException(const QString& message, int status) : Failure(message, status) {}
-};
-class InvoiceUnavailableException : public InvoiceException {
- public:
-  InvoiceUnavailableException();
-};
-class InvoiceTimeoutException : public InvoiceException {
- public:
-  InvoiceTimeoutException();
-};
-class UnknownInvoiceException : public InvoiceException {
- public:
-  using InvoiceException::InvoiceException;
+  using Failure::Failure;
 };
 
 // The server's acknowledgement; none of its values is used.
@@ -54,7 +44,7 @@ class InvoiceGrpcDatasource {
   virtual ~InvoiceGrpcDatasource() = default;
 
   // Fails with an InvoiceException for a gRPC status; other failures pass through.
-  virtual QFuture<CreatedInvoice> createInvoice(const InvoiceReport& report) const;
+  [[nodiscard]] virtual QFuture<CreatedInvoice> createInvoice(const InvoiceReport& report) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -19,9 +19,8 @@ auto mapped(QFuture<Response> call, Convert convert, Special special) {
     try {
       done.waitForFinished();
     } catch (const Failure& failure) {
-      if (GrpcError::isGrpcFailure(failure)) {
-        if (std::optional<Out> handled = special(failure)) return std::move(*handled);
-      }
+      if (!GrpcError::isGrpcFailure(failure)) throw;
+      if (std::optional<Out> handled = special(failure)) return std::move(*handled);
       throwSiiFailure(failure);
     }
     return convert(done.result());
@@ -85,7 +84,7 @@ QFuture<LeasedFolios> SiiGrpcDatasource::leaseFolios(const QString& deviceId, qi
                             a.lease_end(),   q(a.caf_b64()), q(a.environment())};
       },
       [](const Failure& failure) -> std::optional<LeasedFolios> {
-        if (failure.code() == grpc_status::kResourceExhausted) throw SiiFoliosExhaustedException();
+        if (failure.callFailure() == CallFailure::ResourceExhausted) throw SiiFoliosExhaustedException(failure);
         return std::nullopt;
       });
 }
@@ -215,8 +214,8 @@ QFuture<std::optional<SigningMaterialDto>> SiiGrpcDatasource::getSigningMaterial
         return SigningMaterialDto{q(a.cert_id()), q(a.cert_pfx_b64()), q(a.cert_password())};
       },
       [](const Failure& failure) -> std::optional<std::optional<SigningMaterialDto>> {
-        if (failure.code() == grpc_status::kNotFound) return std::optional<SigningMaterialDto>();
-        if (failure.code() == grpc_status::kPermissionDenied) throw SiiDeviceNotAllowedException();
+        if (failure.callFailure() == CallFailure::NotFound) return std::optional<SigningMaterialDto>();
+        if (failure.callFailure() == CallFailure::PermissionDenied) throw SiiDeviceNotAllowedException(failure);
         return std::nullopt;
       });
 }

@@ -17,12 +17,12 @@ class SiiRepositoryImpl final : public SiiRepository {
                     std::shared_ptr<const SiiCertProcessorDatasource> processor)
       : server_(std::move(server)), processor_(std::move(processor)) {}
 
-  QFuture<QList<SiiCertEntity>> listCerts() override;
-  QFuture<SiiCertEntity> uploadCertificate(const QByteArray& bytes, const QString& fileName,
+  [[nodiscard]] QFuture<QList<SiiCertEntity>> listCerts() override;
+  [[nodiscard]] QFuture<SiiCertEntity> uploadCertificate(const QByteArray& bytes, const QString& fileName,
                                            const QString& password) override;
-  QFuture<void> deactivateCertificate(const QString& certId) override;
-  QFuture<QList<SiiFolioEntity>> listFolios(const QString& environment) override;
-  QFuture<SiiFolioEntity> uploadCaf(const QByteArray& bytes, const QString& environment, const QString& fileName,
+  [[nodiscard]] QFuture<void> deactivateCertificate(const QString& certId) override;
+  [[nodiscard]] QFuture<QList<SiiFolioEntity>> listFolios(const QString& environment) override;
+  [[nodiscard]] QFuture<SiiFolioEntity> uploadCaf(const QByteArray& bytes, const QString& environment, const QString& fileName,
                                     qint64 nextFolio) override;
 
  private:

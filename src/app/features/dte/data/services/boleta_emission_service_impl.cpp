@@ -15,6 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDir>
 #include <QtCore/QSaveFile>
+#include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
 
 namespace morvia {
@@ -47,9 +48,15 @@ QString writeCopy(const QString& base, qint64 folio, const QString& xml, qint64 
   return path;
 }
 
-bool copyExists(const QString& base, qint64 folio) {
-  const QString pattern = QStringLiteral("39_%1_*.xml").arg(folio);
-  return !QDir(copiesFolder(base)).entryList({pattern}, QDir::Files).isEmpty();
+// The folios whose copy is on disk ("39_<folio>_<seconds>.xml"), read in one listing.
+QSet<qint64> foliosOnDisk(const QString& base) {
+  QSet<qint64> folios;
+  for (const QString& name : QDir(copiesFolder(base)).entryList({QStringLiteral("39_*_*.xml")}, QDir::Files)) {
+    bool ok = false;
+    const qint64 folio = name.section(QLatin1Char('_'), 1, 1).toLongLong(&ok);
+    if (ok) folios.insert(folio);
+  }
+  return folios;
 }
 
 }  // namespace
@@ -70,7 +77,8 @@ BoletaDetalle BoletaEmissionServiceImpl::toDetalle(const db::LocalSaleItem& item
   d.cantidad = weighed ? DteNumber::ofReal(*item.weightQty) : DteNumber::ofInteger(item.quantity);
   d.precio = item.unitPriceCents / 100;
   if (weighed) {
-    d.unidadMedida = item.weightUnit && !item.weightUnit->isEmpty() ? toLatin1Text(*item.weightUnit) : QStringLiteral("KG");
+    const bool unit = item.weightUnit && !item.weightUnit->isEmpty();
+    d.unidadMedida = unit ? toLatin1Text(*item.weightUnit) : QStringLiteral("KG");
   } else {
     d.unidadMedida = QStringLiteral("UN");
   }
@@ -146,7 +154,8 @@ QFuture<void> BoletaEmissionServiceImpl::withMaterial(const QString& saleId, con
         const QString environment = DteContext::environmentOf(c_.terminal());
         return thenOnUi(c_.database->siiDteLocalDao().reserveFolio(saleId, kBoleta, environment), this,
                         [=, this](const std::optional<db::AssignedFolio>& folio) mutable -> QFuture<void> {
-                          if (!folio) return record(saleId, QStringLiteral("Sin folios disponibles offline para DTE 39."));
+                          if (!folio)
+                            return record(saleId, QStringLiteral("Sin folios disponibles offline para DTE 39."));
                           request.cafB64 = folio->cafB64;
                           request.boleta.folio = folio->folio;
                           return sign(saleId, request);
@@ -179,7 +188,8 @@ QFuture<void> BoletaEmissionServiceImpl::saveXmlToDisk(const QString& saleId, qi
   });
   // Marked once the file is there: a copy lost with the program is written again by the
   // next outbox run.
-  auto marked = thenOnUi(written, this, [this, saleId] { return c_.database->siiDteLocalDao().markXmlSaved(saleId); });
+  auto marked =
+      thenOnUi(written, this, [this, saleId] { return c_.database->siiDteLocalDao().markXmlSaved({saleId}); });
   return recoverOnUi(marked, this, [](const Failure& f) {
     AppLogger::error(QStringLiteral("saveXmlToDisk"), QStringLiteral("### Error guardando DTE XML: ") + f.message());
   });
@@ -187,26 +197,32 @@ QFuture<void> BoletaEmissionServiceImpl::saveXmlToDisk(const QString& saleId, qi
 
 QFuture<void> BoletaEmissionServiceImpl::restoreCopies() {
   return thenOnUi(c_.database->siiDteLocalDao().unsavedCopies(), this, [this](const QList<db::SiiDteLocalData>& rows) {
-    QFuture<void> chain = readyFuture();
+    if (rows.isEmpty()) return readyFuture();
     const QString base = c_.documentsFolder;
-    for (const db::SiiDteLocalData& row : rows) {
-      const QString saleId = row.saleLocalId;
-      const qint64 folio = *row.folio;
-      const QString xml = *row.dteXml;
-      chain = thenOnUi(chain, this, [=, this] {
-        auto found = QtConcurrent::run([base, folio] { return copyExists(base, folio); });
-        return thenOnUi(found, this, [=, this](bool exists) {
-          if (exists) return c_.database->siiDteLocalDao().markXmlSaved(saleId);
-          return saveXmlToDisk(saleId, folio, xml);
-        });
-      });
-    }
-    return chain;
+    auto onDisk = QtConcurrent::run([base] { return foliosOnDisk(base); });
+    return thenOnUi(onDisk, this, [this, rows](const QSet<qint64>& present) {
+      // Copies already on disk are only marked; the missing ones are written again.
+      QStringList found;
+      QFuture<void> chain = readyFuture();
+      for (const db::SiiDteLocalData& row : rows) {
+        if (present.contains(*row.folio)) {
+          found << row.saleLocalId;
+          continue;
+        }
+        const QString saleId = row.saleLocalId;
+        const qint64 folio = *row.folio;
+        const QString xml = *row.dteXml;
+        chain = thenOnUi(chain, this, [=, this] { return saveXmlToDisk(saleId, folio, xml); });
+      }
+      if (found.isEmpty()) return chain;
+      return thenOnUi(c_.database->siiDteLocalDao().markXmlSaved(found), this, [chain] { return chain; });
+    });
   });
 }
 
 QFuture<void> BoletaEmissionServiceImpl::processPending() {
-  auto signed_ = thenOnUi(c_.database->siiDteLocalDao().pending(), this, [this](const QList<db::SiiDteLocalData>& rows) {
+  auto pending = c_.database->siiDteLocalDao().pending();
+  auto signed_ = thenOnUi(pending, this, [this](const QList<db::SiiDteLocalData>& rows) {
     // One after the other; an attempt that fails outright stops the run.
     QFuture<void> chain = readyFuture();
     for (const db::SiiDteLocalData& row : rows) {

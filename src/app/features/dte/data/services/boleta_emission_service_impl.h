@@ -31,13 +31,13 @@ class BoletaEmissionServiceImpl : public QObject, public BoletaEmissionService {
   // One attempt for the sale; completes when it is over, telling whether the boleta is
   // issued (else the reason it stays pending). A sale whose boleta is already issued
   // takes no second folio. Also the retry by hand: it runs whatever the refusals.
-  QFuture<BoletaEmissionResult> emitForSale(const QString& saleLocalId) override;
-  QFuture<void> attempt(const QString& saleLocalId);
+  [[nodiscard]] QFuture<BoletaEmissionResult> emitForSale(const QString& saleLocalId) override;
+  [[nodiscard]] QFuture<void> attempt(const QString& saleLocalId);
   // Every pending row again, one after the other (but those refused too often), then
   // the XML copies that are missing on disk written again from the stored XML.
-  QFuture<void> processPending();
+  [[nodiscard]] QFuture<void> processPending();
   // Every issued, unreported row with a folio, in one call.
-  QFuture<void> reportPending();
+  [[nodiscard]] QFuture<void> reportPending();
 
   // One sale line as the signer's boleta line (hundredths to whole pesos, truncated;
   // texts in the Latin-1 the document takes).
@@ -46,11 +46,11 @@ class BoletaEmissionServiceImpl : public QObject, public BoletaEmissionService {
   static QString materialError(const QString& reason);
 
  private:
-  QFuture<void> record(const QString& saleId, const QString& text);
-  QFuture<void> withMaterial(const QString& saleId, const db::SiiEmisorConfigData& emisor, const SigningMaterial& material);
-  QFuture<void> sign(const QString& saleId, FirmarBoletaRequest request);
-  QFuture<void> saveXmlToDisk(const QString& saleId, qint64 folio, const QString& xml);
-  QFuture<void> restoreCopies();
+  [[nodiscard]] QFuture<void> record(const QString& saleId, const QString& text);
+  [[nodiscard]] QFuture<void> withMaterial(const QString& saleId, const db::SiiEmisorConfigData& emisor, const SigningMaterial& material);
+  [[nodiscard]] QFuture<void> sign(const QString& saleId, FirmarBoletaRequest request);
+  [[nodiscard]] QFuture<void> saveXmlToDisk(const QString& saleId, qint64 folio, const QString& xml);
+  [[nodiscard]] QFuture<void> restoreCopies();
 
   DteContext c_;
 };

@@ -18,16 +18,16 @@ class DteOutboxServiceImpl : public QObject, public DteOutboxService {
   DteOutboxServiceImpl(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<BoletaEmissionServiceImpl> boletas,
                        std::shared_ptr<FacturaEmissionServiceImpl> facturas, QObject* parent = nullptr);
 
-  QFuture<void> signPending() override;
-  QFuture<void> reportPending() override;
+  [[nodiscard]] QFuture<void> signPending() override;
+  [[nodiscard]] QFuture<void> reportPending() override;
   // True while an issued boleta with a folio, or an issued invoice, is not reported.
-  QFuture<bool> hasUnreported() override;
+  [[nodiscard]] QFuture<bool> hasUnreported() override;
 
  private:
   using Run = QFuture<void> (DteOutboxServiceImpl::*)();
-  QFuture<void> singleFlight(std::optional<QFuture<void>>& slot, Run run);
-  QFuture<void> runSign();
-  QFuture<void> runReport();
+  [[nodiscard]] QFuture<void> singleFlight(std::optional<QFuture<void>>& slot, Run run);
+  [[nodiscard]] QFuture<void> runSign();
+  [[nodiscard]] QFuture<void> runReport();
 
   std::shared_ptr<db::AppDatabase> database_;
   std::shared_ptr<BoletaEmissionServiceImpl> boletas_;

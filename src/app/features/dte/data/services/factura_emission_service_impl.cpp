@@ -155,7 +155,8 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::retryForSale(const QS
   if (!org || !terminal || terminal->id.isEmpty())
     return readyFuture(facturaNotIssued(QStringLiteral("dispositivo no registrado.")));
   return thenOnUi(c_.database->manualInvoicesDao().getBySaleLocalId(saleLocalId), this,
-                  [=, this](const std::optional<db::ManualInvoicesLocalData>& stored) -> QFuture<FacturaEmissionResult> {
+                  [=, this](const std::optional<db::ManualInvoicesLocalData>& stored)
+                      -> QFuture<FacturaEmissionResult> {
                     if (!stored) return readyFuture(facturaNotIssued(QStringLiteral("La venta no tiene factura.")));
                     if (stored->status == QLatin1String("issued") && stored->folio)
                       return readyFuture(facturaIssued(*stored->folio, stored->dteXml.value_or(QString())));

@@ -26,29 +26,29 @@ class FacturaEmissionServiceImpl : public QObject, public FacturaEmissionService
 
   // Never fails for the failures it records; other failures (database, unexpected)
   // reach the caller.
-  QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>& saleLocalId,
+  [[nodiscard]] QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>& saleLocalId,
                                       bool reportNow = true) override;
   std::optional<db::ManualInvoiceData> pendingRow(const FacturaEmissionInput& input,
                                                   const QString& saleLocalId) override;
-  QFuture<FacturaEmissionResult> retryForSale(const QString& saleLocalId) override;
+  [[nodiscard]] QFuture<FacturaEmissionResult> retryForSale(const QString& saleLocalId) override;
   // Every pending row of the terminal's current environment, signed again (but those
   // refused too often, which wait for a retry by hand).
-  QFuture<void> processPending();
+  [[nodiscard]] QFuture<void> processPending();
   // Every issued, unreported row, reported one by one.
-  QFuture<void> reportPending();
+  [[nodiscard]] QFuture<void> reportPending();
 
  private:
   struct Attempt;
   std::shared_ptr<Attempt> fromStored(const db::ManualInvoicesLocalData& stored, const QString& orgId,
                                       const QString& terminalId);
-  QFuture<FacturaEmissionResult> attempt(std::shared_ptr<const Attempt> a);
-  QFuture<FacturaEmissionResult> markPending(std::shared_ptr<const Attempt> a, const QString& message);
-  QFuture<FacturaEmissionResult> withMaterial(std::shared_ptr<const Attempt> a, const db::SiiEmisorConfigData& emisor,
+  [[nodiscard]] QFuture<FacturaEmissionResult> attempt(std::shared_ptr<const Attempt> a);
+  [[nodiscard]] QFuture<FacturaEmissionResult> markPending(std::shared_ptr<const Attempt> a, const QString& message);
+  [[nodiscard]] QFuture<FacturaEmissionResult> withMaterial(std::shared_ptr<const Attempt> a, const db::SiiEmisorConfigData& emisor,
                                               const SigningMaterial& material);
-  QFuture<FacturaEmissionResult> sign(std::shared_ptr<const Attempt> a, const db::SiiEmisorConfigData& emisor,
+  [[nodiscard]] QFuture<FacturaEmissionResult> sign(std::shared_ptr<const Attempt> a, const db::SiiEmisorConfigData& emisor,
                                       const SigningMaterial& material, qint64 folio, const QString& cafB64);
-  QFuture<FacturaEmissionResult> issued(std::shared_ptr<const Attempt> a, qint64 folio, const QString& xml);
-  QFuture<void> report(const db::ManualInvoiceData& row, const QList<FacturaDetalle>& detalle,
+  [[nodiscard]] QFuture<FacturaEmissionResult> issued(std::shared_ptr<const Attempt> a, qint64 folio, const QString& xml);
+  [[nodiscard]] QFuture<void> report(const db::ManualInvoiceData& row, const QList<FacturaDetalle>& detalle,
                        const QList<FacturaReferencia>& referencias, const QStringList& productIds,
                        const QString& terminalId, qint64 folio, const QString& xml, qint64 internalCode);
 

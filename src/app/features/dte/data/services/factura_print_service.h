@@ -31,10 +31,10 @@ class FacturaPrintService {
                       SignerSource signer, std::shared_ptr<PdfDocumentOutput> output);
 
   // Fails with FacturaPrintException.
-  QFuture<QByteArray> generatePdfBytes(const QString& dteXml);
-  QFuture<void> printDte(const QString& dteXml);
+  [[nodiscard]] QFuture<QByteArray> generatePdfBytes(const QString& dteXml);
+  [[nodiscard]] QFuture<void> printDte(const QString& dteXml);
   // True when the PDF was written to the chosen path; false when the user cancelled.
-  QFuture<bool> downloadDte(const QString& dteXml, const QString& fileName);
+  [[nodiscard]] QFuture<bool> downloadDte(const QString& dteXml, const QString& fileName);
 
  private:
   std::shared_ptr<SessionNotifier> session_;

@@ -118,7 +118,7 @@ QFuture<FolioCheck> FolioOrchestratorImpl::leaseBlock(int dteCode, bool active, 
     return recoverOnUi(leased, this, [=](const Failure& f) -> FolioCheck {
       if (!f.is<SiiException>()) throw f;
       folioLog(QStringLiteral("FolioOrchestrator: leaseFolios dte %1 (%2) falló: %3").arg(dteCode).arg(environment, f.message()));
-      const bool offline = f.is<SiiUnavailableException>() || f.is<SiiTimeoutException>();
+      const bool offline = f.callFailure() == CallFailure::Unavailable || f.callFailure() == CallFailure::Timeout;
       return folioFailure(f.message() + QLatin1Char('\n') + contextLabel(dteCode, environment), offline);
     });
   });
@@ -152,7 +152,8 @@ QFuture<void> FolioOrchestratorImpl::restoreFromBackend(const QString& deviceId,
   auto withRut = thenOnUi(listed, this, [this](const Leases& leases) {
     return thenOnUi(emitterRut(), this, [leases](QString rut) { return std::pair<Leases, QString>(leases, rut); });
   });
-  return thenOnUi(withRut, this, [this, environment, dteCode](const std::pair<Leases, QString>& answer) -> QFuture<void> {
+  using LeasesAndRut = std::pair<Leases, QString>;
+  return thenOnUi(withRut, this, [this, environment, dteCode](const LeasesAndRut& answer) -> QFuture<void> {
     const Leases& leases = answer.first;
     const QString& rut = answer.second;
     if (!leases) return readyFuture();
@@ -161,7 +162,8 @@ QFuture<void> FolioOrchestratorImpl::restoreFromBackend(const QString& deviceId,
       if (dteCode && l.dteCode != *dteCode) continue;
       const CafLease expected{l.dteCode, l.leaseStart, l.leaseEnd, rut};
       if (const auto problem = cafProblem(l.cafB64, expected)) {
-        folioLog(QStringLiteral("FolioOrchestrator: lease %1 rechazado: %2").arg(l.leaseId, cafRefusal(expected, *problem)));
+        folioLog(QStringLiteral("FolioOrchestrator: lease %1 rechazado: %2")
+                     .arg(l.leaseId, cafRefusal(expected, *problem)));
         continue;
       }
       rows.push_back({l.leaseId, l.dteCode, environment, l.cafB64, l.leaseStart, l.leaseEnd, l.nextFolio});

@@ -17,9 +17,9 @@ class FolioOrchestratorImpl : public QObject, public FolioOrchestrator {
  public:
   explicit FolioOrchestratorImpl(DteContext context, QObject* parent = nullptr);
 
-  QFuture<FolioCheck> ensureFoliosFor(int dteCode) override;
-  QFuture<void> maybeRecharge(int dteCode) override;
-  QFuture<void> restoreLeases() override;
+  [[nodiscard]] QFuture<FolioCheck> ensureFoliosFor(int dteCode) override;
+  [[nodiscard]] QFuture<void> maybeRecharge(int dteCode) override;
+  [[nodiscard]] QFuture<void> restoreLeases() override;
 
   // "DTE <code>, ambiente certificación|producción."
   static QString contextLabel(int dteCode, const QString& environment);
@@ -27,11 +27,11 @@ class FolioOrchestratorImpl : public QObject, public FolioOrchestrator {
   static bool wantsRecharge(qint64 start, qint64 end, qint64 next, qint64 blocksWithFolios);
 
  private:
-  QFuture<bool> hasFolios(int dteCode, const QString& environment);
+  [[nodiscard]] QFuture<bool> hasFolios(int dteCode, const QString& environment);
   // The session organisation's emitter RUT ("" when unknown).
-  QFuture<QString> emitterRut();
-  QFuture<FolioCheck> leaseBlock(int dteCode, bool active, const QString& environment);
-  QFuture<void> restoreFromBackend(const QString& deviceId, const QString& environment, std::optional<int> dteCode);
+  [[nodiscard]] QFuture<QString> emitterRut();
+  [[nodiscard]] QFuture<FolioCheck> leaseBlock(int dteCode, bool active, const QString& environment);
+  [[nodiscard]] QFuture<void> restoreFromBackend(const QString& deviceId, const QString& environment, std::optional<int> dteCode);
 
   DteContext c_;
 };

@@ -14,15 +14,15 @@ class SiiRepository {
  public:
   virtual ~SiiRepository() = default;
   // Every certificate of the session's organisation, in the server's order.
-  virtual QFuture<QList<SiiCertEntity>> listCerts() = 0;
-  virtual QFuture<SiiCertEntity> uploadCertificate(const QByteArray& bytes, const QString& fileName,
+  [[nodiscard]] virtual QFuture<QList<SiiCertEntity>> listCerts() = 0;
+  [[nodiscard]] virtual QFuture<SiiCertEntity> uploadCertificate(const QByteArray& bytes, const QString& fileName,
                                                    const QString& password) = 0;
   // The server deletes the record.
-  virtual QFuture<void> deactivateCertificate(const QString& certId) = 0;
+  [[nodiscard]] virtual QFuture<void> deactivateCertificate(const QString& certId) = 0;
   // The ranges of an environment ("production" or "development"), all document types.
-  virtual QFuture<QList<SiiFolioEntity>> listFolios(const QString& environment) = 0;
+  [[nodiscard]] virtual QFuture<QList<SiiFolioEntity>> listFolios(const QString& environment) = 0;
   // `nextFolio` 0: the organisation starts at the beginning of the range.
-  virtual QFuture<SiiFolioEntity> uploadCaf(const QByteArray& bytes, const QString& environment,
+  [[nodiscard]] virtual QFuture<SiiFolioEntity> uploadCaf(const QByteArray& bytes, const QString& environment,
                                             const QString& fileName, qint64 nextFolio) = 0;
 };
 

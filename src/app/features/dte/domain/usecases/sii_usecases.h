@@ -9,7 +9,7 @@ namespace morvia {
 class ListSiiCerts {
  public:
   explicit ListSiiCerts(std::shared_ptr<SiiRepository> repository) : repository_(std::move(repository)) {}
-  QFuture<QList<SiiCertEntity>> call() const { return repository_->listCerts(); }
+  [[nodiscard]] QFuture<QList<SiiCertEntity>> call() const { return repository_->listCerts(); }
 
  private:
   std::shared_ptr<SiiRepository> repository_;
@@ -18,7 +18,7 @@ class ListSiiCerts {
 class UploadSiiCert {
  public:
   explicit UploadSiiCert(std::shared_ptr<SiiRepository> repository) : repository_(std::move(repository)) {}
-  QFuture<SiiCertEntity> call(const QByteArray& bytes, const QString& fileName, const QString& password) const {
+  [[nodiscard]] QFuture<SiiCertEntity> call(const QByteArray& bytes, const QString& fileName, const QString& password) const {
     return repository_->uploadCertificate(bytes, fileName, password);
   }
 
@@ -29,7 +29,7 @@ class UploadSiiCert {
 class DeactivateSiiCert {
  public:
   explicit DeactivateSiiCert(std::shared_ptr<SiiRepository> repository) : repository_(std::move(repository)) {}
-  QFuture<void> call(const QString& certId) const { return repository_->deactivateCertificate(certId); }
+  [[nodiscard]] QFuture<void> call(const QString& certId) const { return repository_->deactivateCertificate(certId); }
 
  private:
   std::shared_ptr<SiiRepository> repository_;
@@ -38,7 +38,7 @@ class DeactivateSiiCert {
 class ListSiiFolios {
  public:
   explicit ListSiiFolios(std::shared_ptr<SiiRepository> repository) : repository_(std::move(repository)) {}
-  QFuture<QList<SiiFolioEntity>> call(const QString& environment) const { return repository_->listFolios(environment); }
+  [[nodiscard]] QFuture<QList<SiiFolioEntity>> call(const QString& environment) const { return repository_->listFolios(environment); }
 
  private:
   std::shared_ptr<SiiRepository> repository_;
@@ -47,7 +47,7 @@ class ListSiiFolios {
 class UploadSiiCaf {
  public:
   explicit UploadSiiCaf(std::shared_ptr<SiiRepository> repository) : repository_(std::move(repository)) {}
-  QFuture<SiiFolioEntity> call(const QByteArray& bytes, const QString& environment, const QString& fileName,
+  [[nodiscard]] QFuture<SiiFolioEntity> call(const QByteArray& bytes, const QString& environment, const QString& fileName,
                                qint64 nextFolio) const {
     return repository_->uploadCaf(bytes, environment, fileName, nextFolio);
   }

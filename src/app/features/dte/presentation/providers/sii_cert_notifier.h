@@ -31,16 +31,17 @@ class SiiCertNotifier : public Notifier<SiiCertState> {
                   SiiCertMirror mirror, QObject* parent = nullptr);
 
   // The first active certificate in the server's order, then the pull for `orgId`.
+  // Never fails: the outcome is in the state.
   QFuture<void> load(const QString& orgId);
   // True when the certificate was registered (the pull's outcome does not matter).
-  QFuture<bool> uploadCertificate(const QByteArray& bytes, const QString& fileName, const QString& orgId,
+  [[nodiscard]] QFuture<bool> uploadCertificate(const QByteArray& bytes, const QString& fileName, const QString& orgId,
                                   const QString& password);
   // True when the server deleted it. The local row is emptied once the server has
   // deleted the record, even when the notifier is gone by then.
-  QFuture<bool> deactivateCertificate();
+  [[nodiscard]] QFuture<bool> deactivateCertificate();
 
  private:
-  QFuture<void> mirrorCertLocal(const QString& orgId);
+  [[nodiscard]] QFuture<void> mirrorCertLocal(const QString& orgId);
 
   ListSiiCerts list_;
   UploadSiiCert upload_;
@@ -52,7 +53,7 @@ class SiiCertNotifier : public Notifier<SiiCertState> {
 
 // Empties the certificate columns of the organisation's emitter row (creating the row
 // when missing); failures are swallowed.
-QFuture<void> clearCertLocal(const std::shared_ptr<db::AppDatabase>& database, const QString& orgId,
+[[nodiscard]] QFuture<void> clearCertLocal(const std::shared_ptr<db::AppDatabase>& database, const QString& orgId,
                              const QDateTime& now);
 
 // One notifier per screen that shows it; it goes when the screen goes. The mirror runs

@@ -15,11 +15,12 @@ class SiiFolioNotifier : public Notifier<SiiFolioState> {
  public:
   SiiFolioNotifier(ListSiiFolios list, UploadSiiCaf upload, QObject* parent = nullptr);
 
+  // Never fails: the outcome is in the state.
   QFuture<void> load(const QString& environment);
   // True when the CAF was registered on the server. When the list cannot be fetched
   // again afterwards, the new range is added to the list shown and the reload's
   // failure is the action error.
-  QFuture<bool> uploadCaf(const QByteArray& bytes, const QString& environment, const QString& fileName,
+  [[nodiscard]] QFuture<bool> uploadCaf(const QByteArray& bytes, const QString& environment, const QString& fileName,
                           qint64 nextFolio);
 
  private:

@@ -2,7 +2,9 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
+#include "core/providers/on_ui.h"
 #include "core/widgets/overlays.h"
+#include "core/widgets/snack_bar.h"
 #include "core/widgets/small_views.h"
 #include "core/session/session_provider.h"
 
@@ -45,7 +47,12 @@ QFuture<bool> UserPreferencesSheet::show(Scope& scope, QWidget* context) {
       button->setProperty("segmented", true);
       button->setAutoDefault(false);
       buttons.append({mode, button});
-      QObject::connect(button, &QPushButton::clicked, content, [themeMode, mode] { themeMode->setMode(mode); });
+      QObject::connect(button, &QPushButton::clicked, content, [themeMode, mode, button] {
+        runUnawaited(themeMode->setMode(mode), button, QStringLiteral("[Tema] no se pudo guardar el modo"),
+                     [button](const Failure&) {
+                       SnackBar::show(button, QStringLiteral("No se pudo guardar el tema."), SnackBarKind::error);
+                     });
+      });
       modes->addWidget(button);
     }
     const auto markChosen = [buttons, themeMode] {

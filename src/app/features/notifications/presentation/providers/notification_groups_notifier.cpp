@@ -9,10 +9,11 @@ namespace morvia {
 
 QString notificationGroupErrorText(const Failure& failure) {
   const QString fallback = QStringLiteral("No se pudo guardar.");
-  const auto* grpc = failure.as<GrpcError>();
-  if (!grpc) return fallback;
-  if (grpc->statusCode() == grpc_status::kUnavailable) return QStringLiteral("Sin conexión con el servidor.");
-  return grpc->statusMessage().value_or(fallback);
+  if (!GrpcError::isGrpcFailure(failure)) return fallback;
+  return callFailureText(failure, {.unavailable = FailureText::fixed(QStringLiteral("Sin conexión con el servidor.")),
+                                   .timeout = {},
+                                   .alreadyExists = {},
+                                   .other = FailureText::serverOr(fallback)});
 }
 
 NotificationGroupsNotifier::NotificationGroupsNotifier(std::shared_ptr<const NotificationGrpcDatasource> notifications,

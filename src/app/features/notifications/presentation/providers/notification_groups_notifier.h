@@ -30,8 +30,8 @@ class NotificationGroupsNotifier : public Notifier<NotificationGroupsValue> {
 
   // Loading, then the groups, events and users together (the first failure fails it).
   void load();
-  QFuture<std::optional<QString>> save(const NotificationGroup& group);
-  QFuture<std::optional<QString>> deleteGroup(const QString& id);
+  [[nodiscard]] QFuture<std::optional<QString>> save(const NotificationGroup& group);
+  [[nodiscard]] QFuture<std::optional<QString>> deleteGroup(const QString& id);
 
  private:
   std::shared_ptr<const NotificationGrpcDatasource> notifications_;

@@ -34,10 +34,10 @@ class NotificationInboxNotifier : public Notifier<NotificationInboxState> {
   QFuture<void> refresh();
   // Marks the notice read at once, then tells the server; when the server refuses,
   // lists again. Completes after the server's answer (and that refresh).
-  QFuture<void> markRead(const QString& id);
+  [[nodiscard]] QFuture<void> markRead(const QString& id);
   // Tells the server, then lists again; a refused call still lists again and then
   // fails with the server's failure.
-  QFuture<void> markAllRead();
+  [[nodiscard]] QFuture<void> markAllRead();
 
   QString orgId() const { return orgId_; }
 

@@ -57,8 +57,8 @@ class PushNotificationService : public QObject, public OrgScopedService {
   static QString shortToken(const QString& token);
 
  private:
-  QFuture<void> run(int run);
-  QFuture<void> registerCurrentToken(int run);
+  [[nodiscard]] QFuture<void> run(int run);
+  [[nodiscard]] QFuture<void> registerCurrentToken(int run);
   void registerToken(const QString& token);
   void open(const platform::PushMessage& message);
   bool current(int run) const { return run == run_; }

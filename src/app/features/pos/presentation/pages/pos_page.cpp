@@ -137,31 +137,47 @@ PosPage::PosPage(Scope& scope, AppRouter& router, QWidget* parent)
 
   codeEntry_ = new PosCodeEntry(posCodeEntryDeps(scope), *this, this);
   charging_ = new PosCharging(posChargingDeps(scope), *this, *codeEntry_, this);
-  codeEntry_->setOpenCheckout([this] { charging_->openCheckout(); });
+  codeEntry_->setOpenCheckout([this] { openCheckout(); });
   codeEntry_->setCheckoutEditing([this] { return embedded_ && embedded_->isEditing(); });
 
   scanner_ = new ScannerKeyCapture(
       ScannerKeyActions{.isActive = [this] { return codeEntry_->scannerCaptureActive(); },
                         .onBuffer = [this](const QString& text) { codeEntry_->onScanBuffer(text); },
-                        .onScan = [this](const QString& code) { codeEntry_->onScannedCode(code); },
+                        .onScan =
+                            [this](const QString& code) {
+                              codeEntry_->runReported(codeEntry_->onScannedCode(code),
+                                                      QStringLiteral("[POS] código escaneado"));
+                            },
                         .onIdle = [this](const QString& text) { codeEntry_->onScanIdle(text); }},
       clock_, monotonicMsFor(clock_), this);
 
   inputBar_ = new PosInputBar(QMargins(24, 16, 24, 12), this);
   connect(inputBar_, &PosInputBar::changed, this, [this](const QString& text) { codeEntry_->onChanged(text); });
-  connect(inputBar_, &PosInputBar::submitted, this, [this](const QString& text) { codeEntry_->onSubmitted(text); });
+  connect(inputBar_, &PosInputBar::submitted, this, [this](const QString& text) {
+    codeEntry_->runReported(codeEntry_->onSubmitted(text), QStringLiteral("[POS] código ingresado"));
+  });
   codeField()->installEventFilter(this);
 
-  catalog_ = new PosCatalogPanel(scope, [this](const ProductEntity& p) { codeEntry_->addProduct(p); }, this);
+  catalog_ = new PosCatalogPanel(
+      scope,
+      [this](const ProductEntity& p) {
+        codeEntry_->runReported(codeEntry_->addProduct(p), QStringLiteral("[POS] no se pudo agregar el producto"));
+      },
+      this);
   cart_ = new CartPanel(scope,
                         CartPanelOptions{.onEditWeight = [this](int index) { editWeightAt(index); },
-                                         .onVoidSale = [this](int64_t count) { charging_->confirmVoid(count); }},
+                                         .onVoidSale =
+                                             [this](int64_t count) {
+                                               codeEntry_->runReported(charging_->confirmVoid(count),
+                                                                       QStringLiteral("[POS] no se pudo anular la venta"));
+                                             },
+                                         .onFailure = [this](const Failure& failure) { codeEntry_->showFailure(failure); }},
                         this);
   summaryBox_ = new QWidget(this);
   auto* summaryPad = new QVBoxLayout(summaryBox_);
   summaryPad->setContentsMargins(20, 12, 20, 12);
   summary_ = new CheckoutSummary(
-      scope, [this] { charging_->openCheckout(); }, [this] { showShortcutsHelp(); }, summaryBox_);
+      scope, [this] { openCheckout(); }, [this] { showShortcutsHelp(); }, summaryBox_);
   summaryPad->addWidget(summary_);
 
   auto* column = new QVBoxLayout(this);
@@ -268,24 +284,24 @@ void PosPage::bindShortcuts() {
   };
   bind(Qt::Key_F1, [this] { showShortcutsHelp(); });
   bind(Qt::Key_F2, [this] {
-    if (checkoutEmbedded()) charging_->openCheckout(CheckoutEntry{.cash = true});
+    if (checkoutEmbedded()) openCheckout(CheckoutEntry{.cash = true});
   });
   const int payKeys[] = {Qt::Key_F3, Qt::Key_F4, Qt::Key_F5};
   const auto& table = paymentKeyTable();
   for (int i = 0; i < table.size() && i < 3; ++i) {
     const auto [code, label] = table[i];
     bind(payKeys[i], [this, code = code, label = label] {
-      charging_->openCheckout(CheckoutEntry{.kindCode = code, .keyLabel = label});
+      openCheckout(CheckoutEntry{.kindCode = code, .keyLabel = label});
     });
   }
-  bind(Qt::Key_F6, [this] { charging_->openCheckout(CheckoutEntry{.otherKinds = true}); });
+  bind(Qt::Key_F6, [this] { openCheckout(CheckoutEntry{.otherKinds = true}); });
   bind(Qt::Key_F7, [this] {
     if (embedded_) embedded_->openCustomer();
-    else charging_->openCheckout(CheckoutEntry{.customer = true});
+    else openCheckout(CheckoutEntry{.customer = true});
   });
   bind(Qt::Key_F8, [this] {
     if (embedded_) embedded_->cycleDoc();
-    else charging_->openCheckout();
+    else openCheckout();
   });
   bind(Qt::Key_F10, [this] {
     if (actionsButton_) openActionsMenu();
@@ -304,7 +320,8 @@ void PosPage::initPos() {
         auto start = [this, session, terminal] {
           const auto current = session->session();
           if (!current || current->orgId.isEmpty() || !terminal || terminal->id.isEmpty()) return;
-          pos_->init(terminal->id, terminal->storeId);
+          codeEntry_->runReported(pos_->init(terminal->id, terminal->storeId),
+                                  QStringLiteral("[POS] no se pudo restaurar la venta"));
           onUi(charging_->announceUnshownSale(), this, [] {}, [](const Failure& f) {
             AppLogger::error(QStringLiteral("PosPage"), QStringLiteral("aviso de la última venta falló: ") + f.message());
           });
@@ -490,9 +507,16 @@ void PosPage::hideEvent(QHideEvent* event) {
 }
 
 void PosPage::editWeightAt(int index) {
-  editCartLineQuantity(this, pos_, index, [page = QPointer<PosPage>(this)] {
-    if (page) page->codeEntry_->resetInput();
-  });
+  editCartLineQuantity(
+      this, pos_, index,
+      [page = QPointer<PosPage>(this)] {
+        if (page) page->codeEntry_->resetInput();
+      },
+      [this](const Failure& failure) { codeEntry_->showFailure(failure); });
+}
+
+void PosPage::openCheckout(const CheckoutEntry& entry) {
+  charging_->runReported(charging_->openCheckout(entry), QStringLiteral("[POS] no se pudo abrir el cobro"));
 }
 
 void PosPage::showShortcutsHelp() {
@@ -542,7 +566,9 @@ void PosPage::openActionsMenu() {
 
 void PosPage::runAction(PosAction action) {
   switch (action) {
-    case PosAction::reprint: charging_->reprintLastBoleta(); break;
+    case PosAction::reprint:
+      charging_->runReported(charging_->reprintLastBoleta(), QStringLiteral("[POS] reimpresión falló"));
+      break;
     case PosAction::manualInvoice: openInvoiceModal(false); break;
     case PosAction::creditNote: openInvoiceModal(true); break;
     case PosAction::cashMovement: openCashMovementSheet(); break;

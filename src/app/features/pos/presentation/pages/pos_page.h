@@ -7,6 +7,7 @@
 // the screen-wide key routing to the cart and the scanner capture live here too; the
 // code entry and charging logic is in PosCodeEntry and PosCharging.
 #include "core/providers/scope.h"
+#include "features/pos/domain/checkout/checkout_entry.h"
 #include "features/pos/presentation/pages/pos_page_hooks.h"
 #include "features/pos/presentation/providers/pos_screen_host.h"
 #include "features/settings/domain/org_selling_settings.h"
@@ -132,6 +133,8 @@ class PosPage : public QWidget, public PosScreenHost {
   void relayout();
   void applyCardWidths();
   void editWeightAt(int index);
+  // Opens checkout; a failure shows on the message line.
+  void openCheckout(const CheckoutEntry& entry = {});
   void showShortcutsHelp();
   void openCashMovementSheet();
   void openInvoiceModal(bool creditNote);

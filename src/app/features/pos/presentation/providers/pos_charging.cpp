@@ -1,7 +1,9 @@
 #include "features/pos/presentation/providers/pos_charging.h"
 
+#include "core/diagnostics/app_logger.h"
 #include "core/providers/future_steps.h"
 #include "core/session/session_provider.h"
+#include "core/utils/money.h"
 #include "database/app_database.h"
 #include "database/daos/tax_document_daos.h"
 #include "database/database_providers.h"
@@ -9,7 +11,6 @@
 #include "features/cash/presentation/providers/cash_providers.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/dte/domain/dte_services.h"
-#include "core/utils/money.h"
 #include "features/pos/data/active_sale_local_datasource.h"
 #include "features/pos/presentation/providers/pos_code_entry.h"
 #include "features/pos/presentation/providers/pos_grid_providers.h"
@@ -241,7 +242,9 @@ QFuture<bool> PosCharging::ensureFolios(int dteCode) {
 void PosCharging::afterSale(const SubmitResult& result) {
   // Remembered before anything else is shown: the cashier has the outcome on screen.
   if (deps_.sales && result.saleId)
-    onUi(deps_.sales->markOutcomeShown(*result.saleId), this, [] {}, [](const Failure&) {});
+    onUi(deps_.sales->markOutcomeShown(*result.saleId), this, [] {}, [](const Failure& f) {
+      AppLogger::error(QStringLiteral("PosCharging"), QStringLiteral("no se guardó la venta como mostrada: ") + f.message());
+    });
   deps_.checkout->reset();
   if (deps_.quickProducts) deps_.quickProducts->refresh();
   if (deps_.selectedCategory) deps_.selectedCategory->select(std::nullopt);
@@ -305,7 +308,9 @@ void PosCharging::showSaleOutcome(const SubmitResult& result) {
   if (const QString note = result.documentNote(); !note.isEmpty()) notes << note;
   std::optional<PosMessageAction> action;
   if (result.printOutcome == PrintOutcome::failed)
-    action = PosMessageAction{QStringLiteral("Reimprimir"), [this] { reprintLastBoleta(); }};
+    action = PosMessageAction{QStringLiteral("Reimprimir"), [this] {
+                                runReported(reprintLastBoleta(), QStringLiteral("[POS] reimpresión falló"));
+                              }};
   else if (result.printOutcome == PrintOutcome::noPrinter)
     action = PosMessageAction{QStringLiteral("Configurar"), [this] { host_.go(QStringLiteral("/settings/peripherals")); }};
   else if (result.dteRefusal && result.saleId)
@@ -323,9 +328,13 @@ void PosCharging::openTicketPreview(const QString& saleId, PrintOutcome outcome,
       [this](TicketPreviewAnswer answer) {
         codeEntry_.resetInput();
         switch (answer.kind) {
-          case TicketPreviewAnswer::Kind::scanned: codeEntry_.onScannedCode(answer.code); break;
+          case TicketPreviewAnswer::Kind::scanned:
+            codeEntry_.runReported(codeEntry_.onScannedCode(answer.code), QStringLiteral("[POS] código escaneado"));
+            break;
           case TicketPreviewAnswer::Kind::configurePrinter: host_.go(QStringLiteral("/settings/peripherals")); break;
-          case TicketPreviewAnswer::Kind::reprint: reprintLastBoleta(); break;
+          case TicketPreviewAnswer::Kind::reprint:
+            runReported(reprintLastBoleta(), QStringLiteral("[POS] reimpresión falló"));
+            break;
           case TicketPreviewAnswer::Kind::none: break;
         }
       },
@@ -359,6 +368,10 @@ QFuture<void> PosCharging::reprintLastBoleta() {
       });
 }
 
+void PosCharging::runReported(QFuture<void> work, const QString& what) {
+  runUnawaited(std::move(work), this, what, [this](const Failure& failure) { showError(failure.message()); });
+}
+
 QFuture<void> PosCharging::confirmVoid(int64_t itemCount) {
   const QString text = itemCount == 1 ? QStringLiteral("Se quitará el producto del carrito y la venta quedará vacía.")
                                       : QStringLiteral("Se quitarán los %1 productos del carrito y la venta quedará vacía.")
@@ -374,8 +387,8 @@ QFuture<void> PosCharging::confirmVoid(int64_t itemCount) {
   });
 }
 
-QFuture<void> PosCharging::retryDocument(const QString& saleId) {
-  return thenOnUi(
+void PosCharging::retryDocument(const QString& saleId) {
+  onUi(
       deps_.pos->retryDocument(saleId), this,
       [this](const std::optional<QString>& refusal) {
         if (refusal) {

@@ -66,30 +66,33 @@ class PosCharging : public QObject {
   bool canCharge() const;
   // Opens checkout (nothing while it may not); the future finishes when the modal
   // checkout has closed and what follows it has been started.
-  QFuture<void> openCheckout(const CheckoutEntry& entry);
-  QFuture<void> openCheckout();
+  [[nodiscard]] QFuture<void> openCheckout(const CheckoutEntry& entry);
+  [[nodiscard]] QFuture<void> openCheckout();
   // The submit callback of both checkout views.
-  QFuture<ChargeAttempt> submitSale();
+  [[nodiscard]] QFuture<ChargeAttempt> submitSale();
   // What follows a completed sale.
   void afterSale(const SubmitResult& result);
   // When the selling screen starts: a sale completed but never shown as completed (the
   // program stopped in between) is told once, with its ticket preview, so that the
   // cashier does not charge it again.
-  QFuture<void> announceUnshownSale();
+  [[nodiscard]] QFuture<void> announceUnshownSale();
   // "La última venta se registró: $7.596, boleta 1234".
   static QString unshownSaleNotice(const UnshownSale& sale);
-  QFuture<void> reprintLastBoleta();
+  [[nodiscard]] QFuture<void> reprintLastBoleta();
   // Signs the sale's pending document again (the cashier's retry after a refusal) and
   // says how it went.
-  QFuture<void> retryDocument(const QString& saleId);
+  void retryDocument(const QString& saleId);
   // Asks, then voids the sale.
-  QFuture<void> confirmVoid(int64_t itemCount);
+  [[nodiscard]] QFuture<void> confirmVoid(int64_t itemCount);
   void showError(const QString& text);
+  // Lets `work` started by the cashier (checkout, a reprint) run on without waiting for
+  // it: its failure is logged as `what` and its message shown on the message line.
+  void runReported(QFuture<void> work, const QString& what);
 
   // The checks; each answers whether charging may go on.
-  QFuture<bool> ensureOrgTaxId();
-  QFuture<bool> ensureOpenCashSession(const QString& terminalId);
-  QFuture<bool> ensureFolios(int dteCode);
+  [[nodiscard]] QFuture<bool> ensureOrgTaxId();
+  [[nodiscard]] QFuture<bool> ensureOpenCashSession(const QString& terminalId);
+  [[nodiscard]] QFuture<bool> ensureFolios(int dteCode);
 
   bool checkoutOpen() const { return checkoutOpen_; }
   bool charging() const { return charging_; }

@@ -7,6 +7,7 @@
 #include "features/pos/data/pos_catalog_lookup.h"
 #include "features/pos/data/pos_price_list_resolver.h"
 #include "features/pos/data/pos_remote_catalog.h"
+#include "features/pos/domain/sale_quantity.h"
 #include "features/pos/domain/scale_label.h"
 #include "features/pos/presentation/providers/pos_notifier.h"
 #include "features/pos/presentation/providers/pos_screen_host.h"
@@ -27,6 +28,13 @@ bool isBareNumberForCodeEntry(const QString& text) {
 constexpr int kScaleMessageMs = 4000;
 
 }  // namespace
+
+PosMessage cartFailureMessage(const Failure& failure) {
+  const QString text = failure.is<SaleQuantityTooLarge>()
+                           ? failure.message()
+                           : QStringLiteral("No se pudo actualizar la venta: ") + failure.message();
+  return PosMessage{.text = text, .tone = PosMessageTone::error};
+}
 
 PosCodeEntryDeps posCodeEntryDeps(Scope& scope) {
   return PosCodeEntryDeps{
@@ -137,8 +145,10 @@ QFuture<bool> PosCodeEntry::addFromScaleLabel(const QString& code) {
         resetInput();
         return true;
       };
-      return thenOnUi(deps_.pos->addWeighableProduct(*found, *qty), this, done,
-                      [done](const Failure&) { return done(); });
+      return thenOnUi(deps_.pos->addWeighableProduct(*found, *qty), this, done, [this, done](const Failure& failure) {
+        showFailure(failure);
+        return done();
+      });
     }
     const QString text =
         found ? QStringLiteral("Etiqueta de balanza: «") + found->name + QStringLiteral("» no se vende por peso")
@@ -149,27 +159,32 @@ QFuture<bool> PosCodeEntry::addFromScaleLabel(const QString& code) {
   });
 }
 
+// The field is ready for the next code at once; the cart change runs on in the
+// notifier's queue and reports its own failure.
 QFuture<void> PosCodeEntry::addProduct(const ProductEntity& product) {
   if (!product.isWeighable()) {
-    deps_.pos->addProduct(product);
+    runReported(deps_.pos->addProduct(product), QStringLiteral("[POS] no se pudo agregar el producto"));
     resetInput();
     return readyFuture();
   }
   return thenOnUi(host_.askWeight(product, std::nullopt), this,
                   [this, product](std::optional<double> weight) {
-                    if (weight) deps_.pos->addWeighableProduct(product, *weight);
+                    if (weight)
+                      runReported(deps_.pos->addWeighableProduct(product, *weight),
+                                  QStringLiteral("[POS] no se pudo agregar el producto"));
                     resetInput();
                   });
 }
 
 QFuture<void> PosCodeEntry::addService(const ServiceEntity& service) {
   if (!service.isHourly()) {
-    deps_.pos->addService(service);
+    runReported(deps_.pos->addService(service), QStringLiteral("[POS] no se pudo agregar el servicio"));
     resetInput();
     return readyFuture();
   }
   return thenOnUi(host_.askHours(service, std::nullopt), this, [this, service](std::optional<double> hours) {
-    if (hours) deps_.pos->addHourlyService(service, *hours);
+    if (hours)
+      runReported(deps_.pos->addHourlyService(service, *hours), QStringLiteral("[POS] no se pudo agregar el servicio"));
     resetInput();
   });
 }
@@ -181,9 +196,9 @@ void PosCodeEntry::openSearchModal(const QString& text) {
         if (!hit) {
           resetInput();
         } else if (const auto* product = hit->product()) {
-          addProduct(*product);
+          runReported(addProduct(*product), QStringLiteral("[POS] no se pudo agregar el producto"));
         } else if (const auto* service = hit->service()) {
-          addService(*service);
+          runReported(addService(*service), QStringLiteral("[POS] no se pudo agregar el servicio"));
         }
       },
       [this](const Failure&) { resetInput(); });
@@ -193,6 +208,12 @@ void PosCodeEntry::resetInput() {
   cancelSearch();
   host_.setInputText(QString());
   host_.focusInput();
+}
+
+void PosCodeEntry::showFailure(const Failure& failure) { host_.showMessage(cartFailureMessage(failure)); }
+
+void PosCodeEntry::runReported(QFuture<void> work, const QString& what) {
+  runUnawaited(std::move(work), this, what, [this](const Failure& failure) { showFailure(failure); });
 }
 
 bool PosCodeEntry::scannerCaptureActive() const {

@@ -6,7 +6,9 @@
 // server is asked for at most 5 products and the one whose SKU or barcode is exactly the
 // code is added; anything else opens the search window with the code. A typed text that
 // is not a bare number opens the search window 400 ms after the last keystroke.
+#include "core/providers/failure.h"
 #include "domain/catalog_entities.h"
+#include "features/pos/presentation/providers/pos_screen_host.h"
 #include "platform/clock.h"
 
 #include <QtCore/QFuture>
@@ -42,6 +44,10 @@ struct PosCodeEntryDeps {
 
 PosCodeEntryDeps posCodeEntryDeps(Scope& scope);
 
+// The counter's message for a cart change that failed: a quantity over the limit says so
+// itself; any other failure "No se pudo actualizar la venta: " and its message.
+PosMessage cartFailureMessage(const Failure& failure);
+
 // Lives with the screen (a child of it): every answer that arrives after the screen has
 // gone is dropped.
 class PosCodeEntry : public QObject {
@@ -61,32 +67,38 @@ class PosCodeEntry : public QObject {
   void onChanged(const QString& text);
   // Enter in the code field, a scanned code, or a code scanned in the ticket preview.
   // The future finishes when this submission's chain has run to its end.
-  QFuture<void> onSubmitted(const QString& text);
+  [[nodiscard]] QFuture<void> onSubmitted(const QString& text);
 
   // The scanner capture's callbacks and its activity test.
   bool scannerCaptureActive() const;
   void onScanBuffer(const QString& text);
-  QFuture<void> onScannedCode(const QString& code);
+  [[nodiscard]] QFuture<void> onScannedCode(const QString& code);
   void onScanIdle(const QString& text);
 
   // True when `code` is a scale label, whatever came of it.
-  QFuture<bool> addFromScaleLabel(const QString& code);
+  [[nodiscard]] QFuture<bool> addFromScaleLabel(const QString& code);
   // One item, asking the weight or the hours first where needed; the futures finish when
   // the field has been reset.
-  QFuture<void> addProduct(const ProductEntity& product);
-  QFuture<void> addService(const ServiceEntity& service);
+  [[nodiscard]] QFuture<void> addProduct(const ProductEntity& product);
+  [[nodiscard]] QFuture<void> addService(const ServiceEntity& service);
   // Opens the search window; returns at once.
   void openSearchModal(const QString& text);
   // Clears the code field (and its pending search) and gives it the focus.
   void resetInput();
+
+  // A failed cart change (or submission), on the counter's message line.
+  void showFailure(const Failure& failure);
+  // Lets `work` (a cart change, a submission) run on without waiting for it: its failure
+  // is logged as `what` and shown on the counter's message line.
+  void runReported(QFuture<void> work, const QString& what);
 
   bool searchPending() const { return searchPending_; }
 
  private:
   QString storeId() const;
   QString orgId() const;
-  QFuture<void> afterLocalMiss(const QString& code);
-  QFuture<void> remoteLookup(const QString& code);
+  [[nodiscard]] QFuture<void> afterLocalMiss(const QString& code);
+  [[nodiscard]] QFuture<void> remoteLookup(const QString& code);
   void cancelSearch();
 
   PosCodeEntryDeps deps_;

@@ -66,32 +66,32 @@ class PosNotifier : public Notifier<PosState> {
 
   // Keeps the ids, reads the organisation's tax rate and restores the terminal's newest
   // active sale; then retries the unfinished tax documents in the background.
-  QFuture<void> init(const QString& terminalId, const QString& storeId);
-  QFuture<void> addProduct(const ProductEntity& product);
-  QFuture<void> addService(const ServiceEntity& service);
-  QFuture<void> addWeighableProduct(const ProductEntity& product, double weight);
-  QFuture<void> addHourlyService(const ServiceEntity& service, double hours);
+  [[nodiscard]] QFuture<void> init(const QString& terminalId, const QString& storeId);
+  [[nodiscard]] QFuture<void> addProduct(const ProductEntity& product);
+  [[nodiscard]] QFuture<void> addService(const ServiceEntity& service);
+  [[nodiscard]] QFuture<void> addWeighableProduct(const ProductEntity& product, double weight);
+  [[nodiscard]] QFuture<void> addHourlyService(const ServiceEntity& service, double hours);
   // By product or service id; the unit line only. Zero or less removes it.
-  QFuture<void> updateQuantity(const QString& itemId, int64_t quantity);
-  QFuture<void> updateWeightAt(int index, double value);
-  QFuture<void> removeItemAt(int index);
-  QFuture<void> restoreItem(int index, const CartItemEntity& item);
-  QFuture<void> voidSale();
-  QFuture<void> setCustomer(const std::optional<CustomerEntity>& customer);
+  [[nodiscard]] QFuture<void> updateQuantity(const QString& itemId, int64_t quantity);
+  [[nodiscard]] QFuture<void> updateWeightAt(int index, double value);
+  [[nodiscard]] QFuture<void> removeItemAt(int index);
+  [[nodiscard]] QFuture<void> restoreItem(int index, const CartItemEntity& item);
+  [[nodiscard]] QFuture<void> voidSale();
+  [[nodiscard]] QFuture<void> setCustomer(const std::optional<CustomerEntity>& customer);
   // Completes the active sale: see SubmitResult. `isSubmitting` is cleared on every exit.
-  QFuture<SubmitResult> submit(const std::optional<CustomerEntity>& customer, SaleDocType docType,
+  [[nodiscard]] QFuture<SubmitResult> submit(const std::optional<CustomerEntity>& customer, SaleDocType docType,
                                const QList<PaymentEntity>& payments, FacturaTipo facturaTipo = FacturaTipo::afecta);
 
   // Signs a completed sale's pending document again, whatever its refusals (the
   // cashier's retry): the refusal's reason when it is still not issued, none once issued.
-  QFuture<std::optional<QString>> retryDocument(const QString& saleId);
+  [[nodiscard]] QFuture<std::optional<QString>> retryDocument(const QString& saleId);
 
   // One factura line per cart line (money in whole pesos).
   static QList<FacturaDetalle> buildFacturaDetalle(const QList<CartItemEntity>& items);
 
  private:
   template <class T>
-  QFuture<T> enqueue(std::function<QFuture<T>()> operation);
+  [[nodiscard]] QFuture<T> enqueue(std::function<QFuture<T>()> operation);
   void runNext();
 
   // A cart change: the new lines and row ids, the index of the line the operation
@@ -111,23 +111,23 @@ class PosNotifier : public Notifier<PosState> {
   static Repriced reprice(const QList<CartItemEntity>& items, const QStringList& ids, const PromotionOutcome& outcome,
                           std::optional<int> written);
 
-  QFuture<void> restoreActiveSale();
+  [[nodiscard]] QFuture<void> restoreActiveSale();
   // Promotions applied to the new cart, then its rows and the totals in one commit (with
   // the sale row when there is no active sale yet), then the new state published.
-  QFuture<void> commitCart(CartChange change);
+  [[nodiscard]] QFuture<void> commitCart(CartChange change);
   std::optional<int> findUnitItem(const QString& itemId) const;
-  QFuture<void> addOrIncrementUnitItem(CartItemEntity line);
-  QFuture<void> insertLine(int index, CartItemEntity line);
-  QFuture<PromotionOutcome> evaluatePromotions(const QList<CartItemEntity>& items);
-  QFuture<void> removeAt(int index);
-  QFuture<SubmitResult> runSubmit(std::optional<CustomerEntity> customer, SaleDocType docType,
+  [[nodiscard]] QFuture<void> addOrIncrementUnitItem(CartItemEntity line);
+  [[nodiscard]] QFuture<void> insertLine(int index, CartItemEntity line);
+  [[nodiscard]] QFuture<PromotionOutcome> evaluatePromotions(const QList<CartItemEntity>& items);
+  [[nodiscard]] QFuture<void> removeAt(int index);
+  [[nodiscard]] QFuture<SubmitResult> runSubmit(std::optional<CustomerEntity> customer, SaleDocType docType,
                                   QList<PaymentEntity> payments, FacturaTipo facturaTipo);
   // Signs the sale's document; the signer's refusal when it refused, else none.
-  QFuture<std::optional<QString>> issueDocument(const QString& saleId, SaleDocType docType,
+  [[nodiscard]] QFuture<std::optional<QString>> issueDocument(const QString& saleId, SaleDocType docType,
                                                 const std::optional<FacturaEmissionInput>& factura);
-  QFuture<FacturaEmissionInput> facturaInput(const CustomerEntity& customer, FacturaTipo facturaTipo,
+  [[nodiscard]] QFuture<FacturaEmissionInput> facturaInput(const CustomerEntity& customer, FacturaTipo facturaTipo,
                                              const QList<CartItemEntity>& items);
-  QFuture<bool> wasDteIssued(const QString& saleId, SaleDocType docType);
+  [[nodiscard]] QFuture<bool> wasDteIssued(const QString& saleId, SaleDocType docType);
   void afterSaleNetworkTasks(std::optional<int> dteCode);
   // A debug line of a failure that must not reach the cashier.
   static void debugLine(const QString& prefix, const Failure& failure);

@@ -39,10 +39,10 @@ class PosSearchSource {
 
   // The ordered hits for `key` (mergeSearchHits). Continuations run on the thread of
   // `context`; destroying it cancels the search.
-  QFuture<QList<PosSearchHit>> search(const PosSearchKey& key, QObject* context) const;
+  [[nodiscard]] QFuture<QList<PosSearchHit>> search(const PosSearchKey& key, QObject* context) const;
 
  private:
-  QFuture<QList<PosSearchHit>> searchServer(const PosSearchKey& key, QObject* context) const;
+  [[nodiscard]] QFuture<QList<PosSearchHit>> searchServer(const PosSearchKey& key, QObject* context) const;
 
   std::shared_ptr<PosCatalogLocalDatasource> local_;
   std::shared_ptr<PosRemoteCatalog> remote_;

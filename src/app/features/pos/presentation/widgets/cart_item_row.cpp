@@ -3,8 +3,8 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/pill_segmented_theme.h"
 #include "core/utils/money.h"
-#include "features/pos/presentation/widgets/pos_icons.h"
 #include "core/widgets/elided_text.h"
+#include "features/pos/presentation/widgets/pos_icons.h"
 #include "features/pos/presentation/widgets/quantity_dialogs.h"
 
 #include <QtCore/QEvent>

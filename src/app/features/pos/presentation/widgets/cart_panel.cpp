@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/snack_bar.h"
 #include "features/pos/domain/pos_shortcuts.h"
+#include "features/pos/presentation/providers/pos_code_entry.h"
 #include "features/pos/presentation/providers/pos_notifier.h"
 #include "features/pos/presentation/widgets/cart_item_row.h"
 #include "features/pos/presentation/widgets/pos_icons.h"
@@ -346,7 +347,20 @@ void CartPanel::undoRemove() {
   lastRemoved_.reset();
   if (SnackBar* shown = SnackBar::current(this)) shown->dismiss();
   if (removed.saleId != pos_->state().activeSaleId) return;
-  pos_->restoreItem(removed.index, removed.line);
+  report(pos_->restoreItem(removed.index, removed.line));
+}
+
+void CartPanel::report(QFuture<void> change) {
+  runUnawaited(std::move(change), this, QStringLiteral("[POS] cambio del carrito falló"),
+               [this](const Failure& failure) { showFailure(failure); });
+}
+
+void CartPanel::showFailure(const Failure& failure) {
+  if (options_.onFailure) {
+    options_.onFailure(failure);
+    return;
+  }
+  SnackBar::show(this, cartFailureMessage(failure).text, SnackBarKind::error, std::nullopt, clock_.get());
 }
 
 bool CartPanel::handleKey(const QKeyEvent& event, bool searchEmpty) {
@@ -366,17 +380,17 @@ bool CartPanel::handleKey(const QKeyEvent& event, bool searchEmpty) {
   switch (*action) {
     case CartKeyAction::cursorUp: moveCursor(-1); break;
     case CartKeyAction::cursorDown: moveCursor(1); break;
-    case CartKeyAction::remove: removeAt(index); break;
+    case CartKeyAction::remove: report(removeAt(index)); break;
     case CartKeyAction::voidSale:
       if (options_.onVoidSale) options_.onVoidSale(state.itemCount());
       break;
     case CartKeyAction::increment:
-      if (!line.weightQty) pos_->updateQuantity(line.itemId(), line.quantity + 1);
+      if (!line.weightQty) report(pos_->updateQuantity(line.itemId(), line.quantity + 1));
       break;
     case CartKeyAction::decrement:
       if (!line.weightQty) {
-        if (line.quantity > 1) pos_->updateQuantity(line.itemId(), line.quantity - 1);
-        else removeAt(index);
+        if (line.quantity > 1) report(pos_->updateQuantity(line.itemId(), line.quantity - 1));
+        else report(removeAt(index));
       }
       break;
     case CartKeyAction::editQuantity:
@@ -420,9 +434,9 @@ void CartPanel::renderRows() {
     const QString itemId = line.itemId();
     const int64_t quantity = line.quantity;
     CartItemRowActions actions{
-        .onIncrement = [this, itemId, quantity] { pos_->updateQuantity(itemId, quantity + 1); },
-        .onDecrement = [this, itemId, quantity] { pos_->updateQuantity(itemId, quantity - 1); },
-        .onRemove = [this, i] { removeAt(i); },
+        .onIncrement = [this, itemId, quantity] { report(pos_->updateQuantity(itemId, quantity + 1)); },
+        .onDecrement = [this, itemId, quantity] { report(pos_->updateQuantity(itemId, quantity - 1)); },
+        .onRemove = [this, i] { report(removeAt(i)); },
         .onEditQuantity = line.weightQty ? std::function<void()>([this, i] {
           if (options_.onEditWeight) options_.onEditWeight(i);
         })
@@ -456,7 +470,7 @@ void CartPanel::changeEvent(QEvent* event) {
 // ---------------------------------------------------------------- weight or hours of a line
 
 void editCartLineQuantity(QWidget* context, const std::shared_ptr<PosNotifier>& pos, int index,
-                          std::function<void()> onClosed) {
+                          std::function<void()> onClosed, FailureSink onFailure) {
   const PosState& state = pos->state();
   if (index < 0 || index >= state.items.size() || !state.items[index].weightQty) {
     if (onClosed) onClosed();
@@ -464,8 +478,10 @@ void editCartLineQuantity(QWidget* context, const std::shared_ptr<PosNotifier>& 
   }
   const CartItemEntity line = state.items[index];
   std::weak_ptr<PosNotifier> weak = pos;
-  auto update = [weak, index](double value) {
-    if (auto notifier = weak.lock()) notifier->updateWeightAt(index, value);
+  auto update = [weak, index, context, onFailure = std::move(onFailure)](double value) {
+    if (auto notifier = weak.lock())
+      runUnawaited(notifier->updateWeightAt(index, value), context, QStringLiteral("[POS] cambio del carrito falló"),
+                   onFailure);
   };
   QFuture<bool> closed = line.product ? showWeightInputDialog(context, *line.product, update, line.weightQty)
                                       : showServiceHoursInputDialog(context, *line.service, update, line.weightQty);

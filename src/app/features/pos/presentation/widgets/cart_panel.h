@@ -5,6 +5,7 @@
 // and go), highlights a line that was just added or increased for 900 ms, removes
 // lines with an undo offer and carries out the cart keys the screen routes to it. All
 // changes go through the sale notifier; the panel only watches its state.
+#include "core/providers/on_ui.h"
 #include "core/providers/scope.h"
 #include "features/pos/domain/cart_item_entity.h"
 #include "features/pos/domain/pos_state.h"
@@ -37,6 +38,9 @@ struct CartPanelOptions {
   std::function<void(int index)> onEditWeight{};
   // The screen's confirmation of voiding the sale, given the item count.
   std::function<void(int64_t itemCount)> onVoidSale{};
+  // Where a failed change of a line is shown (the screen's message line); without one,
+  // a snack bar over the panel.
+  FailureSink onFailure{};
 };
 
 // The column header of the table form: "PRODUCTO", "PRECIO", "CANTIDAD", "TOTAL".
@@ -81,7 +85,7 @@ class CartPanel : public QWidget {
 
   void moveCursor(int step);
   // Removes the line with the undo offer; indexes outside the cart are ignored.
-  QFuture<void> removeAt(int index);
+  [[nodiscard]] QFuture<void> removeAt(int index);
   void undoRemove();
 
   // The offset the line list was last asked to scroll to (it animates there).
@@ -117,6 +121,9 @@ class CartPanel : public QWidget {
   void revealItem(int index);
   void scrollTo(int index, int count);
   void restyle();
+  // Lets a change of the cart run on; its failure goes to onFailure.
+  void report(QFuture<void> change);
+  void showFailure(const Failure& failure);
 
   std::shared_ptr<PosNotifier> pos_;
   std::shared_ptr<Clock> clock_;
@@ -155,9 +162,10 @@ class CartPanel : public QWidget {
 
 // Opens the weight dialog (product line) or the hours dialog (service line) for the line
 // at `index`, starting from its weighed quantity; a confirmed value goes to
-// `updateWeightAt`. `onClosed` runs when the dialog has closed (confirmed or not);
-// an index outside the cart or a unit line opens nothing and runs it at once.
+// `updateWeightAt`, whose failure goes to `onFailure`. `onClosed` runs when the dialog
+// has closed (confirmed or not); an index outside the cart or a unit line opens nothing
+// and runs it at once.
 void editCartLineQuantity(QWidget* context, const std::shared_ptr<PosNotifier>& pos, int index,
-                          std::function<void()> onClosed);
+                          std::function<void()> onClosed, FailureSink onFailure);
 
 }  // namespace morvia

@@ -2,10 +2,10 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/widgets/elided_text.h"
 #include "core/widgets/product_image.h"
 #include "database/daos/products_dao.h"
 #include "features/pos/presentation/widgets/pos_icons.h"
-#include "core/widgets/elided_text.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>

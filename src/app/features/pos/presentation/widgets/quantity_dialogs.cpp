@@ -1,11 +1,11 @@
 #include "features/pos/presentation/widgets/quantity_dialogs.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/elided_text.h"
 #include "core/widgets/overlays.h"
 #include "features/pos/domain/cart_item_entity.h"
 #include "features/pos/domain/sale_quantity.h"
 #include "features/pos/presentation/widgets/pos_icons.h"
-#include "core/widgets/elided_text.h"
 
 #include <QtCore/QPromise>
 #include <QtCore/QRegularExpression>

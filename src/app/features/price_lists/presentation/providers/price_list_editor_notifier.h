@@ -43,9 +43,9 @@ class PriceListEditorNotifier : public Notifier<PriceListEditorValue> {
   // list. Stops at the first failing call and keeps the draft, except that once the
   // list exists on the server the draft keeps its id, so a repeated save never
   // creates a second list.
-  QFuture<PriceListEntity> save();
+  [[nodiscard]] QFuture<PriceListEntity> save();
   // Deletes a saved list and refreshes the shared values; a new list does nothing.
-  QFuture<void> deleteList();
+  [[nodiscard]] QFuture<void> deleteList();
 
   // The failure of save and delete while no state is loaded.
   static Failure notLoaded();

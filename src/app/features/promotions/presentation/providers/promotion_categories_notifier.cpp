@@ -17,7 +17,7 @@ void PromotionCategoriesNotifier::load() {
       [this, generation](const Failure& failure) {
         if (generation != generation_) return;
         const QString message = GrpcError::isGrpcFailure(failure)
-                                    ? grpcStatusMessage(failure)
+                                    ? callFailureText(failure)
                                     : QStringLiteral("Error inesperado al cargar las categorías.");
         setState({PromotionCategoriesState::Kind::failure, {}, message});
       });

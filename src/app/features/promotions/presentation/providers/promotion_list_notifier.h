@@ -51,7 +51,7 @@ class PromotionListNotifier : public Notifier<PromotionListState> {
   // Creates or updates the promotion, then reloads the list. Gives none on success or
   // the message of a promotion failure (the list is then not reloaded); any other
   // failure fails the future. An update sends `validity` as the promotion's window.
-  QFuture<std::optional<QString>> save(bool active, bool isNew, const PromotionEntity& promotion,
+  [[nodiscard]] QFuture<std::optional<QString>> save(bool active, bool isNew, const PromotionEntity& promotion,
                                        const PromotionValidity& validity = {});
 
  private:

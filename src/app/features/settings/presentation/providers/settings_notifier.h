@@ -57,7 +57,7 @@ class SettingsNotifier : public Notifier<SettingsState> {
   const SettingsLoaded* loaded() const { return std::get_if<SettingsLoaded>(&state()); }
 
  private:
-  QFuture<void> mirrorEmisorLocal(const OrgEntity& org, const OrgSettingsEntity& settings);
+  [[nodiscard]] QFuture<void> mirrorEmisorLocal(const OrgEntity& org, const OrgSettingsEntity& settings);
 
   GetOrganization getOrganization_;
   UpdateOrganization updateOrganization_;

@@ -4,19 +4,22 @@
 
 namespace morvia {
 
+namespace {
+CallFailureTexts notFound(const QString& text) { return {.notFound = FailureText::fixed(text)}; }
+}  // namespace
+
 BrandException brandFailureFor(const Failure& f) {
   // A brand's conflict names the cause; it has no not-found text of its own.
-  if (f.code() == grpc_status::kAlreadyExists)
-    return BrandException(QStringLiteral("Ya existe una marca con ese nombre."), f.code());
-  return BrandException(grpcStatusMessage(f), f.code());
+  return BrandException(
+      callFailureText(f, {.alreadyExists = FailureText::fixed(QStringLiteral("Ya existe una marca con ese nombre."))}), f);
 }
 
 ProductException productFailureFor(const Failure& f) {
-  return ProductException(grpcStatusMessage(f, QStringLiteral("Producto no encontrado.")), f.code());
+  return ProductException(callFailureText(f, notFound(QStringLiteral("Producto no encontrado."))), f);
 }
 
 ServiceException serviceFailureFor(const Failure& f) {
-  return ServiceException(grpcStatusMessage(f, QStringLiteral("Servicio no encontrado.")), f.code());
+  return ServiceException(callFailureText(f, notFound(QStringLiteral("Servicio no encontrado."))), f);
 }
 
 }  // namespace morvia

@@ -29,11 +29,11 @@ class CertSyncable final : public Syncable {
                std::shared_ptr<Clock> clock, std::shared_ptr<platform::PreferencesService> preferences);
 
   QString entity() const override { return QStringLiteral("sii_cert"); }
-  QFuture<SyncOutcome> pull(const QString& orgId) override;
+  [[nodiscard]] QFuture<SyncOutcome> pull(const QString& orgId) override;
 
  private:
-  QFuture<SyncOutcome> fetchAndStore(const QString& orgId, const QString& watermark);
-  QFuture<void> clearMaterial(const QString& orgId);
+  [[nodiscard]] QFuture<SyncOutcome> fetchAndStore(const QString& orgId, const QString& watermark);
+  [[nodiscard]] QFuture<void> clearMaterial(const QString& orgId);
 
   std::shared_ptr<SiiGrpcDatasource> sii_;
   std::shared_ptr<db::AppDatabase> database_;

@@ -25,7 +25,7 @@ class OrgConfigSyncable final : public Syncable {
                     std::shared_ptr<Clock> clock, std::shared_ptr<platform::PreferencesService> preferences);
 
   QString entity() const override { return QStringLiteral("org_config"); }
-  QFuture<SyncOutcome> pull(const QString& orgId) override;
+  [[nodiscard]] QFuture<SyncOutcome> pull(const QString& orgId) override;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

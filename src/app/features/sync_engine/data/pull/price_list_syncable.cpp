@@ -44,9 +44,8 @@ PriceListFetch priceListFetchFor(std::shared_ptr<const ApiClients> clients, cons
           try {
             done.waitForFinished();
           } catch (const Failure& failure) {
-            const auto* grpc = failure.as<GrpcError>();
-            if (!grpc) throw;
-            throwPriceListFailure(grpc->statusCode(), grpc->statusMessage());
+            if (!GrpcError::isGrpcFailure(failure)) throw;
+            throwPriceListFailure(failure);
           }
           return priceListAnswerOf(done.result());
         });

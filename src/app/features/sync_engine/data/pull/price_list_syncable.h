@@ -41,14 +41,14 @@ class PriceListPuller {
   PriceListPuller(std::shared_ptr<db::AppDatabase> database, WatermarkStore watermarks, std::shared_ptr<Clock> clock,
                   PriceListFetch fetch);
 
-  QFuture<SyncOutcome> pull(const QString& orgId);
+  [[nodiscard]] QFuture<SyncOutcome> pull(const QString& orgId);
 
   static db::PriceListItemsCompanion toCompanion(const QString& orgId, const QString& listId,
                                                  const PriceListEntryDto& entry, const QDateTime& now);
 
  private:
-  QFuture<SyncOutcome> dropList(const QString& orgId);
-  QFuture<SyncOutcome> apply(const QString& orgId, const PriceListPullAnswer& answer, bool full);
+  [[nodiscard]] QFuture<SyncOutcome> dropList(const QString& orgId);
+  [[nodiscard]] QFuture<SyncOutcome> apply(const QString& orgId, const PriceListPullAnswer& answer, bool full);
 
   std::shared_ptr<db::AppDatabase> database_;
   WatermarkStore watermarks_;
@@ -67,7 +67,7 @@ class PriceListSyncable final : public Syncable {
                     std::shared_ptr<platform::PreferencesService> preferences);
 
   QString entity() const override { return QStringLiteral("price_lists"); }
-  QFuture<SyncOutcome> pull(const QString& orgId) override;
+  [[nodiscard]] QFuture<SyncOutcome> pull(const QString& orgId) override;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

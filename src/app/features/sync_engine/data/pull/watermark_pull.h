@@ -53,7 +53,7 @@ class WatermarkPull : public Syncable {
   QString entity() const override { return entity_; }
   const WatermarkStore& watermarks() const { return watermarks_; }
 
-  QFuture<SyncOutcome> pull(const QString& orgId) override {
+  [[nodiscard]] QFuture<SyncOutcome> pull(const QString& orgId) override {
     const std::optional<QString> stored = watermarks_.read(orgId);
     return thenOnUi(steps_.countLocal(orgId), &context_, [this, orgId, stored](qint64 localRows) {
       QString watermark = stored.value_or(QString());
@@ -69,7 +69,7 @@ class WatermarkPull : public Syncable {
   }
 
  private:
-  QFuture<SyncOutcome> fetchAndWrite(const QString& orgId, const QString& watermark) {
+  [[nodiscard]] QFuture<SyncOutcome> fetchAndWrite(const QString& orgId, const QString& watermark) {
     QFuture<PulledBatch<Rows>> fetched = attempt([&] { return steps_.fetch(watermark); });
     return thenOnUi(fetched, &context_, [this, orgId](PulledBatch<Rows> batch) -> QFuture<SyncOutcome> {
       if (batch.received == 0) return readyFuture(SyncOutcome::success(0));

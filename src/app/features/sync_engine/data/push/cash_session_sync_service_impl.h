@@ -29,18 +29,18 @@ class CashSessionSyncServiceImpl final : public QObject, public CashSessionSyncS
   CashSessionSyncServiceImpl(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<ShiftGrpcDatasource> shifts,
                              std::shared_ptr<Clock> clock);
 
-  QFuture<void> syncPending() override;
+  [[nodiscard]] QFuture<void> syncPending() override;
 
  private:
   enum class OpeningOutcome { sent, conflict, failed };
-  QFuture<void> startPass();
-  QFuture<void> runPass();
-  QFuture<void> syncFrom(std::shared_ptr<QList<db::LocalShift>> sessions, int index);
+  [[nodiscard]] QFuture<void> startPass();
+  [[nodiscard]] QFuture<void> runPass();
+  [[nodiscard]] QFuture<void> syncFrom(std::shared_ptr<QList<db::LocalShift>> sessions, int index);
   // True to go on with the next session, false to end the pass.
-  QFuture<bool> syncSession(const db::LocalShift& session);
-  QFuture<bool> syncAfterOpening(const db::LocalShift& session);
-  QFuture<void> syncMovementsFrom(std::shared_ptr<QList<db::LocalCashMovement>> movements, int index);
-  QFuture<bool> syncClose(const db::LocalShift& session);
+  [[nodiscard]] QFuture<bool> syncSession(const db::LocalShift& session);
+  [[nodiscard]] QFuture<bool> syncAfterOpening(const db::LocalShift& session);
+  [[nodiscard]] QFuture<void> syncMovementsFrom(std::shared_ptr<QList<db::LocalCashMovement>> movements, int index);
+  [[nodiscard]] QFuture<bool> syncClose(const db::LocalShift& session);
 
   std::shared_ptr<db::AppDatabase> database_;
   std::shared_ptr<ShiftGrpcDatasource> shifts_;

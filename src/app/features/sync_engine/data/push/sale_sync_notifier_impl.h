@@ -28,12 +28,12 @@ class SaleSyncNotifierImpl final : public QObject, public SaleSyncNotifier {
                        std::shared_ptr<Clock> clock);
   ~SaleSyncNotifierImpl() override;
 
-  QFuture<void> sync() override;
+  [[nodiscard]] QFuture<void> sync() override;
   bool isBusy() const { return busy_; }
   bool retryArmed() const { return retryArmed_; }
 
  private:
-  QFuture<void> run();
+  [[nodiscard]] QFuture<void> run();
   void cancelRetry();
 
   std::shared_ptr<SaleSyncService> sales_;

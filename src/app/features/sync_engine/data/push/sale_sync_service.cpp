@@ -149,7 +149,7 @@ QFuture<bool> SaleSyncService::uploadFrom(std::shared_ptr<Pass> pass, int index)
         return sales_->createSale(saleUploadOf(pass->sales[index], extras))
             .then(QtFuture::Launch::Sync, [](const QString& serverId) {
               if (serverId.trimmed().isEmpty())
-                throw UnknownSaleException(QStringLiteral("El servidor no devolvió el identificador de la venta."), 0);
+                throw SaleException(QStringLiteral("El servidor no devolvió el identificador de la venta."), 0);
               return serverId;
             });
       });
@@ -165,7 +165,7 @@ QFuture<bool> SaleSyncService::uploadFrom(std::shared_ptr<Pass> pass, int index)
         if (failure.is<SaleConflictException>())
           return thenOnUi(database_->localSalesDao().markSynced(saleId, kSaleConflictPrefix + saleId), this,
                           [] { return SaleUploadOutcome::sent; });
-        const bool unreachable = failure.is<SaleUnavailableException>();
+        const bool unreachable = SaleException::isUnreachable(failure);
         qDebug().noquote() << QStringLiteral("SaleSyncService: venta ") + saleId +
                                   QStringLiteral(" falló, queda pendiente: ") + failure.message();
         return thenOnUi(database_->localSalesDao().markFailed(saleId), this, [unreachable] {

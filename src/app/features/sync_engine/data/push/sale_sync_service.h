@@ -32,11 +32,11 @@ class SaleSyncService : public QObject {
   // True when the pass went through every pending sale (or there was none); false when
   // it stopped because the server could not be reached. A failed sale never makes it
   // fail.
-  QFuture<bool> syncPending();
+  [[nodiscard]] QFuture<bool> syncPending();
 
  private:
   struct Pass;
-  QFuture<bool> uploadFrom(std::shared_ptr<Pass> pass, int index);
+  [[nodiscard]] QFuture<bool> uploadFrom(std::shared_ptr<Pass> pass, int index);
 
   std::shared_ptr<db::AppDatabase> database_;
   std::shared_ptr<SaleGrpcDatasource> sales_;

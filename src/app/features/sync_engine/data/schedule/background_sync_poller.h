@@ -38,7 +38,7 @@ class BackgroundSyncPoller final : public QObject, public OrgScopedService {
 
  private:
   void tick();
-  QFuture<void> pullFrom(const QString& orgId, std::size_t index);
+  [[nodiscard]] QFuture<void> pullFrom(const QString& orgId, std::size_t index);
 
   std::shared_ptr<SyncRunner> runner_;
   std::shared_ptr<OutboxRunner> outbox_;

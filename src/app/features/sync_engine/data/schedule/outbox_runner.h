@@ -22,7 +22,7 @@ class OutboxRunner : public QObject {
 
   // A failure of the cash-session pass ends the run and is passed on; a failed signing
   // is only logged.
-  QFuture<void> run();
+  [[nodiscard]] QFuture<void> run();
 
  private:
   std::shared_ptr<CashSessionSyncService> cashSessions_;

@@ -25,14 +25,14 @@ class AppDatabase;
 class ReferenceDataSync : public QObject {
  public:
   // Never fails.
-  virtual QFuture<void> sync() = 0;
+  [[nodiscard]] virtual QFuture<void> sync() = 0;
 };
 
 class ParametersSyncService final : public ReferenceDataSync {
  public:
   using Fetch = std::function<QFuture<db::RemoteParameters>()>;
   ParametersSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database);
-  QFuture<void> sync() override;
+  [[nodiscard]] QFuture<void> sync() override;
 
  private:
   Fetch fetch_;
@@ -44,7 +44,7 @@ class PaymentKindsSyncService final : public ReferenceDataSync {
   using Fetch = std::function<QFuture<QList<PaymentKindEntity>>()>;
   // `replaced` runs after the table was replaced, so that readers load it again.
   PaymentKindsSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database, std::function<void()> replaced);
-  QFuture<void> sync() override;
+  [[nodiscard]] QFuture<void> sync() override;
 
  private:
   Fetch fetch_;
@@ -56,7 +56,7 @@ class CitiesSyncService final : public ReferenceDataSync {
  public:
   using Fetch = std::function<QFuture<QList<CityEntity>>()>;
   CitiesSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database);
-  QFuture<void> sync() override;
+  [[nodiscard]] QFuture<void> sync() override;
 
  private:
   Fetch fetch_;
@@ -67,7 +67,7 @@ class ActecoSyncService final : public ReferenceDataSync {
  public:
   using Fetch = std::function<QFuture<QList<ActecoEntity>>()>;
   ActecoSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database);
-  QFuture<void> sync() override;
+  [[nodiscard]] QFuture<void> sync() override;
 
  private:
   Fetch fetch_;

@@ -30,11 +30,11 @@ class SyncCoordinator final : public QObject, public StartupSyncRunner {
   };
   explicit SyncCoordinator(Deps deps);
 
-  QFuture<void> runOnStartup(const QString& orgId) override;
+  [[nodiscard]] QFuture<void> runOnStartup(const QString& orgId) override;
 
  private:
-  QFuture<void> pullFrom(const QString& orgId, std::size_t index);
-  QFuture<void> referenceFrom(std::size_t index);
+  [[nodiscard]] QFuture<void> pullFrom(const QString& orgId, std::size_t index);
+  [[nodiscard]] QFuture<void> referenceFrom(std::size_t index);
 
   Deps deps_;
 };

@@ -33,7 +33,7 @@ class DeviceTaskDispatcher : public QObject {
  public:
   DeviceTaskDispatcher(DeviceTaskHandlers handlers, std::shared_ptr<Clock> clock);
 
-  QFuture<TaskOutcome> dispatch(const sync::DeviceTask& task, const QString& orgId);
+  [[nodiscard]] QFuture<TaskOutcome> dispatch(const sync::DeviceTask& task, const QString& orgId);
 
   // Not expired while `expiresAt` is empty or no ISO-8601 text; otherwise expired when
   // that instant is before now.

@@ -98,9 +98,11 @@ void SyncWatchService::onEvent(const sync::SyncEvent& event) {
   if (!orgId_) return;
   const QString orgId = *orgId_;
   if (event.has_entity_changed()) {
-    // Not awaited: the runner merges it with a pull in progress and keeps the version.
-    deps_.runner->runEntity(QString::fromStdString(event.entity_changed().entity()), orgId,
-                            event.entity_changed().version());
+    // Not awaited: the runner merges it with a pull in progress and keeps the version; a
+    // failure is only logged (the pollers pull again).
+    const QString entity = QString::fromStdString(event.entity_changed().entity());
+    runUnawaited(deps_.runner->runEntity(entity, orgId, event.entity_changed().version()), this,
+                 QStringLiteral("[Sync] cambio de ") + entity, {});
   } else if (event.has_task()) {
     handleTask(event.task());
   }

@@ -27,7 +27,8 @@ QFuture<SyncOutcome> SyncRunner::run(const std::shared_ptr<Syncable>& syncable, 
   inFlight_[key] = outcome;
   auto finished = [this, key, syncable, orgId] {
     inFlight_.erase(key);
-    if (rerun_.remove(key)) run(syncable, orgId);  // nobody waits for the re-run
+    // Nobody waits for the re-run: its failure is only logged.
+    if (rerun_.remove(key)) runUnawaited(run(syncable, orgId), this, QStringLiteral("[Sync] nueva pasada de ") + key, {});
   };
   onUi(outcome, this, [finished](const SyncOutcome&) { finished(); }, [finished](const Failure&) { finished(); });
   return outcome;

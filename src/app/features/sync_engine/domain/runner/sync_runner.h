@@ -44,19 +44,19 @@ class SyncRunner final : public QObject {
 
   // The outcome of the run that serves this request: a new run, or the one in progress
   // for the same entity and organisation (whose version, if any, is then not kept).
-  QFuture<SyncOutcome> run(const std::shared_ptr<Syncable>& syncable, const QString& orgId,
+  [[nodiscard]] QFuture<SyncOutcome> run(const std::shared_ptr<Syncable>& syncable, const QString& orgId,
                            std::optional<int64_t> version = std::nullopt);
 
   // Runs the entity's syncable, or its effect. The future gives the syncable's outcome;
   // none for an effect (after it ran) and for an unknown entity (at once).
-  QFuture<std::optional<SyncOutcome>> runEntity(const QString& entity, const QString& orgId,
+  [[nodiscard]] QFuture<std::optional<SyncOutcome>> runEntity(const QString& entity, const QString& orgId,
                                                 std::optional<int64_t> version = std::nullopt);
 
   std::shared_ptr<Syncable> byEntity(const QString& entity) const;
   const SyncRegistry& syncables() const { return registry_; }
 
  private:
-  QFuture<SyncOutcome> runOnce(const std::shared_ptr<Syncable>& syncable, const QString& orgId,
+  [[nodiscard]] QFuture<SyncOutcome> runOnce(const std::shared_ptr<Syncable>& syncable, const QString& orgId,
                                std::optional<int64_t> version);
 
   SyncRegistry registry_;

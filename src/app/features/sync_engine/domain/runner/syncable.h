@@ -26,7 +26,7 @@ class Syncable {
  public:
   virtual ~Syncable() = default;
   virtual QString entity() const = 0;
-  virtual QFuture<SyncOutcome> pull(const QString& orgId) = 0;
+  [[nodiscard]] virtual QFuture<SyncOutcome> pull(const QString& orgId) = 0;
 };
 
 }  // namespace morvia
