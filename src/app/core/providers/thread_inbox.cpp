@@ -33,13 +33,13 @@ ThreadInbox::ThreadInbox(QObject* parent) : QObject(parent) {}
 ThreadInbox::~ThreadInbox() = default;
 
 void ThreadInbox::post(std::function<void()> work) {
-  {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(work));
-    if (wakeQueued_) return;
-    wakeQueued_ = true;
-  }
-  // Invoked by its meta method, the wake-up carries nothing of ours across threads.
+  std::lock_guard lock(mutex_);
+  queue_.push_back(std::move(work));
+  if (wakeQueued_) return;
+  wakeQueued_ = true;
+  // The wake-up, invoked by its meta method, carries nothing of ours. It is queued under
+  // the lock, so that even Qt's event object is published to the receiving thread by the
+  // lock that drain() takes before Qt deletes it.
   static const QMetaMethod wake = staticMetaObject.method(staticMetaObject.indexOfMethod("drain()"));
   wake.invoke(this, Qt::QueuedConnection);
 }
