@@ -150,8 +150,10 @@ class QueryExecutor : public QObject {
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
     promise->start();
+    // The promise travels on to the home thread with the outcome: the worker never holds
+    // the last reference, so it never destroys what the home thread reads.
     worker_.post([this, promise, job = std::move(job)](SqliteConnection* c, std::exception_ptr error) mutable {
-      toHome([promise, outcome = job(c, error)]() mutable { outcome.settle(*promise); });
+      toHome([promise = std::move(promise), outcome = job(c, error)]() mutable { outcome.settle(*promise); });
     });
     return future;
   }
