@@ -85,11 +85,13 @@ TEST_F(PosGridProvidersTest, RootCategoriesAndTheirProducts) {
   EXPECT_EQ(test::idsOf(lacteos.state().value()).size(), 2);
 
   // A failed read keeps what was shown, with the error.
+  // The categories follow the products table, so the new one is shown before the failure.
   putProducts({{.id = "c", .categoryId = "c3", .categoryPath = "Aseo"}});
+  ASSERT_TRUE(waitUntil([&] { return loaded(categories) && categories.state().value().size() == 3; }));
   db::test::RawFile(path()).exec("DROP TABLE products");
   categories.refresh();
   ASSERT_TRUE(waitUntil([&] { return categories.state().hasError(); }));
-  EXPECT_EQ(categories.state().value().size(), 2);
+  EXPECT_EQ(categories.state().value().size(), 3);
 
   PosSelectedCategoryNotifier selected;
   EXPECT_FALSE(selected.state());

@@ -1,6 +1,7 @@
 #include "database/app_database.h"
 
 #include "core/diagnostics/app_logger.h"
+#include "core/providers/on_ui.h"
 
 #include <atomic>
 #include "database/daos/brands_dao.h"
@@ -16,6 +17,7 @@
 #include "database/schema_setup.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 
 #include <sqlite3.h>
@@ -76,7 +78,11 @@ AppDatabase::AppDatabase(QString path, std::shared_ptr<Clock> clock, QObject* pa
       AppLogger::error(QStringLiteral("db"), QStringLiteral("no se pudo abrir la base de datos local ") + file +
                                                  QStringLiteral(": ") + reason);
       const auto* error = dynamic_cast<const DatabaseError*>(&f);
-      if (!reported->exchange(true)) Q_EMIT openFailed(error ? error->sqliteMessage() : reason);
+      // Told on this object's thread (the UI thread), with its reason handed over there.
+      if (!reported->exchange(true))
+        postToUi([self = QPointer<AppDatabase>(this), why = error ? error->sqliteMessage() : reason] {
+          if (self) Q_EMIT self->openFailed(why);
+        });
       throw;
     }
   });

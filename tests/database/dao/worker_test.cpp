@@ -3,10 +3,12 @@
 #include "db_fixture.h"
 #include "database/worker/query_executor.h"
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QThread>
 
 #include <atomic>
 #include <deque>
+#include <thread>
 
 using namespace morvia;
 using namespace morvia::db;
@@ -265,6 +267,7 @@ TEST_F(WorkerTest, FailingWatchQueryDeliversTheErrorAndKeepsWatching) {
 // already moved away, which crashed). Two callers at once, each on its own thread and
 // event loop with its own executor over the same file.
 int chainReads(const QString& file, int reads) {
+  QEventLoop loop;  // gives a thread of its own an event loop to settle its futures on
   QueryExecutor executor([file] { return std::make_unique<SqliteConnection>(file); });
   std::atomic<int> runs{0};
   std::deque<QFuture<int>> posted;
@@ -305,10 +308,9 @@ TEST(WorkerStressTest, ContinuationsChainedOnReadsRunOnceFromTwoThreads) {
   const QString file = dir.filePath(QStringLiteral("stress.sqlite"));
   constexpr int kReads = 20000;
   std::atomic<int> otherRuns{-3};
-  std::unique_ptr<QThread> other(QThread::create([&] { otherRuns = chainReads(file, kReads); }));
-  other->start();
+  std::thread other([&] { otherRuns = chainReads(file, kReads); });
   EXPECT_EQ(chainReads(file, kReads), kReads);
-  other->wait();
+  other.join();
   EXPECT_EQ(otherRuns.load(), kReads);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/providers/failure.h"
+#include "core/providers/thread_inbox.h"
 #include "platform/ready_future.h"
 
 #include <QtCore/QCoreApplication>
@@ -21,7 +22,10 @@ namespace morvia {
 // application object there is no event loop to queue on, so it runs at once.
 inline void postToUi(std::function<void()> work) {
   if (auto* app = QCoreApplication::instance()) {
-    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+    // Through the UI thread's inbox, which publishes what the work carries to that
+    // thread visibly (see thread_inbox.h); Qt's own queue while the inbox is not there.
+    if (ThreadInbox* inbox = ThreadInbox::ofApplication()) inbox->post(std::move(work));
+    else QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
   } else {
     work();
   }

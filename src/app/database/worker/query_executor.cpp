@@ -9,9 +9,9 @@ QueryExecutor::QueryExecutor(DbWorker::Opener opener, QObject* parent)
 
 QueryExecutor::~QueryExecutor() {
   close();
-  // The jobs that ran while closing have posted their futures' completions here; they
-  // are delivered now rather than dropped with this object, which would cancel them.
-  if (QThread::currentThread() == home_) QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+  // The jobs that ran while closing have handed their outcomes over; they are settled
+  // now rather than dropped with the inbox, which would cancel their futures.
+  if (QThread::currentThread() == home_) inbox_.drain();
 }
 
 void QueryExecutor::close() {
@@ -45,7 +45,7 @@ void QueryExecutor::inTransaction(SqliteConnection& c, const TableSet& tables, c
   TableSet changed = tables;
   changed.unite(c.takeTouched());
   if (c.totalChanges() == before || changed.isEmpty()) return;
-  QMetaObject::invokeMethod(this, [this, changed] { dispatch(changed); }, Qt::QueuedConnection);
+  toHome([this, changed] { dispatch(changed); });
 }
 
 void QueryExecutor::dispatch(const TableSet& tables) {

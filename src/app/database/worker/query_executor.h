@@ -4,6 +4,7 @@
 // and watched queries that re-run after such a publication.
 #include "core/providers/failure.h"
 #include "core/providers/stream.h"
+#include "core/providers/thread_inbox.h"
 #include "database/worker/db_worker.h"
 
 #include <QtCore/QCoreApplication>
@@ -29,18 +30,42 @@ namespace morvia::db {
 using TableSet = QSet<QString>;
 
 namespace detail {
-// Runs `fn` on the connection and settles the promise with its value or its error.
-template <class R, class F>
-void settle(QPromise<R>& promise, F& fn, SqliteConnection& c) {
-  try {
-    if constexpr (std::is_void_v<R>) {
-      fn(c);
-    } else {
-      promise.addResult(fn(c));
-    }
-  } catch (...) {
-    promise.setException(std::current_exception());
+// What a job gave: its value, or the error it threw (or that kept it from running).
+template <class R>
+struct Outcome {
+  std::optional<R> value;
+  std::exception_ptr error;
+  void settle(QPromise<R>& promise) {
+    if (error) promise.setException(error);
+    else promise.addResult(std::move(*value));
+    promise.finish();
   }
+};
+template <>
+struct Outcome<void> {
+  std::exception_ptr error;
+  void settle(QPromise<void>& promise) {
+    if (error) promise.setException(error);
+    promise.finish();
+  }
+};
+
+// Runs `fn` on the connection (inside `wrap`, which runs what it is given) and keeps its
+// value or its error; without a connection, the error that kept it from opening.
+template <class R, class F, class Wrap>
+Outcome<R> run(F& fn, SqliteConnection* c, std::exception_ptr error, Wrap&& wrap) {
+  Outcome<R> out;
+  if (!c) {
+    out.error = error;
+    return out;
+  }
+  try {
+    if constexpr (std::is_void_v<R>) wrap([&] { fn(*c); });
+    else wrap([&] { out.value.emplace(fn(*c)); });
+  } catch (...) {
+    out.error = std::current_exception();
+  }
+  return out;
 }
 }  // namespace detail
 
@@ -53,54 +78,28 @@ class QueryExecutor : public QObject {
   ~QueryExecutor() override;
 
   // Runs `fn(SqliteConnection&)` on the worker, outside any transaction of its own.
-  // The future is finished on this object's thread (see finishHere), so call it from
-  // there and chain on it there.
+  // The future is settled on this object's thread (see toHome), so call it from there
+  // and chain on it there.
   template <class F>
   [[nodiscard]] auto read(F fn) -> QFuture<std::invoke_result_t<F&, SqliteConnection&>> {
     using R = std::invoke_result_t<F&, SqliteConnection&>;
-    auto promise = std::make_shared<QPromise<R>>();
-    QFuture<R> future = promise->future();
-    promise->start();
-    worker_.post([this, promise, fn = std::move(fn)](SqliteConnection* c, std::exception_ptr error) mutable {
-      if (c) detail::settle(*promise, fn, *c);
-      else promise->setException(error);
-      finishHere(std::move(promise));
+    return post<R>([fn = std::move(fn)](SqliteConnection* c, std::exception_ptr error) mutable {
+      return detail::run<R>(fn, c, error, [](auto&& body) { body(); });
     });
-    return future;
   }
 
   // Runs `fn` inside BEGIN IMMEDIATE ... COMMIT. When `fn` throws, or COMMIT fails,
   // everything is rolled back and nothing is published; otherwise the declared
   // tables (plus any the job marked on the connection) are published once COMMIT
-  // has succeeded, if any row changed. The future is finished as a read's is, after
+  // has succeeded, if any row changed. The future is settled as a read's is, after
   // the publication.
   template <class F>
   [[nodiscard]] auto write(TableSet tables, F fn) -> QFuture<std::invoke_result_t<F&, SqliteConnection&>> {
     using R = std::invoke_result_t<F&, SqliteConnection&>;
-    auto promise = std::make_shared<QPromise<R>>();
-    QFuture<R> future = promise->future();
-    promise->start();
-    worker_.post([this, promise, tables = std::move(tables), fn = std::move(fn)](
-                     SqliteConnection* c, std::exception_ptr error) mutable {
-      if (!c) {
-        promise->setException(error);
-        finishHere(std::move(promise));
-        return;
-      }
-      try {
-        if constexpr (std::is_void_v<R>) {
-          inTransaction(*c, tables, [&] { fn(*c); });
-        } else {
-          std::optional<R> result;
-          inTransaction(*c, tables, [&] { result.emplace(fn(*c)); });
-          promise->addResult(std::move(*result));
-        }
-      } catch (...) {
-        promise->setException(std::current_exception());
-      }
-      finishHere(std::move(promise));
+    return post<R>([this, tables = std::move(tables), fn = std::move(fn)](SqliteConnection* c,
+                                                                          std::exception_ptr error) mutable {
+      return detail::run<R>(fn, c, error, [&](auto&& body) { inTransaction(*c, tables, body); });
     });
-    return future;
   }
 
   // A stream of the query's result: the first result as soon as it is read, then the
@@ -126,22 +125,11 @@ class QueryExecutor : public QObject {
                 std::function<void(const Failure&)> onError) {
     worker_.post([this, fn = std::move(fn), onValue = std::move(onValue), onError = std::move(onError)](
                      SqliteConnection* c, std::exception_ptr error) mutable {
-      std::optional<T> value;
-      if (c) {
-        try {
-          value.emplace(fn(*c));
-        } catch (...) {
-          error = std::current_exception();
-        }
-      }
-      if (value) {
-        QMetaObject::invokeMethod(
-            this, [onValue = std::move(onValue), v = std::move(*value)]() mutable { onValue(std::move(v)); },
-            Qt::QueuedConnection);
-      } else {
-        QMetaObject::invokeMethod(
-            this, [onError = std::move(onError), f = Failure::from(error)] { onError(f); }, Qt::QueuedConnection);
-      }
+      auto outcome = detail::run<T>(fn, c, error, [](auto&& body) { body(); });
+      toHome([outcome = std::move(outcome), onValue = std::move(onValue), onError = std::move(onError)]() mutable {
+        if (outcome.error) onError(Failure::from(outcome.error));
+        else onValue(std::move(*outcome.value));
+      });
     });
   }
 
@@ -156,19 +144,29 @@ class QueryExecutor : public QObject {
   void tablesChanged(const QSet<QString>& tables);
 
  private:
-  // Finishes a job's promise on this object's thread. Qt 6.4's QFuture::then runs a
-  // continuation twice when it is attached while another thread finishes the future
-  // (it sees the future finished, runs the continuation, then stores it, and the
-  // finishing thread runs it again over a promise already moved away). Finishing here,
-  // where the futures are chained, orders the two for every caller. Without an
-  // application object there is no event loop to finish on, so it finishes at once.
-  template <class R>
-  void finishHere(std::shared_ptr<QPromise<R>> promise) {
-    if (home_ == QThread::currentThread() || !QCoreApplication::instance()) {
-      promise->finish();
-      return;
-    }
-    QMetaObject::invokeMethod(this, [promise = std::move(promise)] { promise->finish(); }, Qt::QueuedConnection);
+  // Posts a job whose outcome settles the returned future on this object's thread.
+  template <class R, class Job>
+  QFuture<R> post(Job job) {
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> future = promise->future();
+    promise->start();
+    // The promise travels on to the home thread with the outcome: the worker never holds
+    // the last reference, so it never destroys what the home thread reads.
+    worker_.post([this, promise, job = std::move(job)](SqliteConnection* c, std::exception_ptr error) mutable {
+      toHome([promise = std::move(promise), outcome = job(c, error)]() mutable { outcome.settle(*promise); });
+    });
+    return future;
+  }
+  // Runs `work` on this object's thread: at once when called there (or when there is no
+  // application object, hence no event loop), otherwise through the inbox. Futures are
+  // settled there, where they are chained: Qt 6.4's QFuture::then runs a continuation
+  // twice when it is attached while another thread finishes the future (it sees the
+  // future finished, runs the continuation, then stores it, and the finishing thread runs
+  // it again over a promise already moved away). Values reach this thread only through
+  // the inbox's queue.
+  void toHome(std::function<void()> work) {
+    if (home_ == QThread::currentThread() || !QCoreApplication::instance()) work();
+    else inbox_.post(std::move(work));
   }
 
   template <class T>
@@ -179,6 +177,7 @@ class QueryExecutor : public QObject {
   void dispatch(const TableSet& tables);
 
   QThread* const home_;
+  ThreadInbox inbox_;
   DbWorker worker_;
   std::vector<std::shared_ptr<WatchBase>> watches_;
   bool closed_ = false;
