@@ -33,7 +33,6 @@ const std::map<QString, QString> kPending{
     {QStringLiteral("morvia::customerCreateSheetProvider"), QStringLiteral("customers")},
     {QStringLiteral("morvia::productPickerSourceProvider"), QStringLiteral("catalog")},
     {QStringLiteral("morvia::productImageSourceProvider"), QStringLiteral("catalog")},
-    {QStringLiteral("morvia::actecoCatalogProvider"), QStringLiteral("settings")},
 };
 
 class WiringTest : public ::testing::Test {
