@@ -3,6 +3,7 @@
 // local parameters and emitter rows, and what a save that stops half-way reports. Also
 // the two selling-setting writers on their own.
 #include "features/settings/data/org_selling_writers.h"
+#include "features/settings/presentation/providers/org_notify_days_provider.h"
 #include "features/settings/presentation/providers/preferences_notifier.h"
 #include "proto/parameters.pb.h"
 #include "settings_fixture.h"
@@ -79,7 +80,12 @@ TEST_F(SellingPreferencesTest, ALoadFillsTheWorkingSetAndAnUnchangedSaveSendsOnl
   EXPECT_EQ(s.commitmentNotifyDaysBefore, 7);
   EXPECT_EQ(s.defaultLeaseSize, 250);
 
+  auto notifyDays = scope.read(orgNotifyDaysProvider);
+  ASSERT_TRUE(waitUntil([&] { return notifyDays->state().hasValue(); }));
+  EXPECT_EQ(notifyDays->state().value(), 3) << "the local row's default";
+
   notifier->setBlindCashCount(true);
+  notifier->setCommitmentNotifyDaysBefore(1);
   const size_t before = server.calls().size();
   const PreferencesSaveOutcome outcome = await(notifier->save(QStringLiteral("org-1")));
   EXPECT_EQ(outcome, (PreferencesSaveOutcome{true, "Preferencias guardadas."}));
@@ -89,7 +95,8 @@ TEST_F(SellingPreferencesTest, ALoadFillsTheWorkingSetAndAnUnchangedSaveSendsOnl
   EXPECT_EQ(sent.default_lease_size(), 250) << "a size outside the offered ones goes back unchanged";
   EXPECT_EQ(queryOne(QStringLiteral("SELECT default_lease_size || '|' || blind_cash_count || '|' || "
                                     "require_open_shift || '|' || commitment_notify_days_before FROM parameters")),
-            "250|1|1|7");
+            "250|1|1|1");
+  EXPECT_TRUE(waitUntil([&] { return notifyDays->state().value() == 1; })) << "the default follows the saved row";
   EXPECT_FALSE(notifier->state().saving);
 }
 
