@@ -63,6 +63,31 @@ TEST_F(SellingSettingsTest, FollowTheSessionOrganisationAndItsRow) {
   EXPECT_EQ(settings.state(), OrgSellingSettings{});
 }
 
+TEST_F(SellingSettingsTest, RowTextsThatAreNotExactNamesReadAsTheDefaults) {
+  struct Case {
+    double rate;
+    const char* layout;
+    const char* sells;
+    const char* encoding;
+    OrgSellingSettings read;
+  };
+  const std::vector<Case> cases{
+      {10.5, "", "both", "weight", {10.5, PosLayout::cafe, OrgSells::both, ScaleEncoding::weight}},
+      {-1, "Market", "Services", "WEIGHT", {19, PosLayout::cafe, OrgSells::products, ScaleEncoding::price}},
+      {0, "market ", "services", "", {19, PosLayout::cafe, OrgSells::services, ScaleEncoding::price}},
+  };
+  OrgSellingSettingsNotifier settings(session, database);
+  signInto("o1");
+  for (const Case& c : cases) {
+    get(db().siiEmisorConfigDao().upsert(SiiEmisorConfigCompanion{.orgId = "o1", .taxRatePct = c.rate,
+                                                                 .sells = QString::fromLatin1(c.sells),
+                                                                 .scaleEncoding = QString::fromLatin1(c.encoding),
+                                                                 .posLayout = QString::fromLatin1(c.layout),
+                                                                 .updatedAt = at(1)}));
+    EXPECT_TRUE(waitUntil([&] { return settings.state() == c.read; })) << c.layout << " " << c.sells << " " << c.encoding;
+  }
+}
+
 TEST_F(SellingSettingsTest, PaymentKindsByLabelAndReadAgainOnRefresh) {
   get(db().paymentKindsDao().replaceAll(
       {PaymentKindsCompanion{.code = "transfer", .label = "Transferencia", .requiresReference = true},

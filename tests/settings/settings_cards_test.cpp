@@ -69,7 +69,7 @@ class SettingsCardsTest : public SettingsFixture {
   }
 };
 
-TEST_F(SettingsCardsTest, TheScaleChoiceSpringsBackWhileSavingAndShowsTheNewValueOnceStored) {
+TEST_F(SettingsCardsTest, TheScaleChoiceStaysPickedWhileSavingAndAfterAFailedSave) {
   serveOrganisation();
   auto* card = showScaleCard();
   ASSERT_TRUE(card->form()->isVisible());
@@ -84,7 +84,7 @@ TEST_F(SettingsCardsTest, TheScaleChoiceSpringsBackWhileSavingAndShowsTheNewValu
   QTest::mouseClick(card->saveButton(), Qt::LeftButton);
   EXPECT_TRUE(card->saveButton()->isBusy());
   EXPECT_FALSE(card->saveButton()->isEnabled());
-  EXPECT_EQ(shown(card->encodingChoice()), ScaleEncoding::weight) << "back to the stored value while saving";
+  EXPECT_EQ(shown(card->encodingChoice()), ScaleEncoding::price) << "the pick stays while saving";
 
   ASSERT_TRUE(waitUntil([&] { return server.openCalls().size() == 2; }));
   EXPECT_EQ(settingsSent().front().scale_encoding(), "price");
@@ -96,15 +96,19 @@ TEST_F(SettingsCardsTest, TheScaleChoiceSpringsBackWhileSavingAndShowsTheNewValu
   EXPECT_FALSE(snackIsError());
   ASSERT_TRUE(waitUntil([&] { return queryOne(QStringLiteral("SELECT scale_encoding FROM sii_emisor_config")) == "price"; }));
 
-  // A failed save shows the stored value and the error.
+  // A failed save keeps the pick, so pressing "Guardar" again retries it.
   serveOrganisation();
   server.fail(kUpdateOrgSettings, grpc::StatusCode::UNAVAILABLE, "");
   choose(card->encodingChoice(), ScaleEncoding::weight);
   QTest::mouseClick(card->saveButton(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return card->saveButton()->isEnabled(); }));
-  EXPECT_EQ(shown(card->encodingChoice()), ScaleEncoding::price);
+  EXPECT_EQ(shown(card->encodingChoice()), ScaleEncoding::weight);
   EXPECT_EQ(snackText(), "No se pudo conectar con el servidor.");
   EXPECT_TRUE(snackIsError());
+  serveOrganisation();
+  QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return snackText() == "Configuración guardada"; }));
+  EXPECT_EQ(settingsSent().back().scale_encoding(), "weight");
 }
 
 TEST_F(SettingsCardsTest, AFailedLoadShowsTheSettingsErrorViewAndItsRetryLoadsAgain) {
@@ -196,26 +200,30 @@ TEST_F(SettingsCardsTest, TheTaxFieldsAreFilledFromTheStoredSettingsAndCheckedBe
   }
 }
 
-TEST_F(SettingsCardsTest, WhileSavingTheTaxFieldsShowTheStoredValuesAndAFailureLeavesThem) {
+TEST_F(SettingsCardsTest, TypedTaxFieldsSurviveTheSaveAndItsFailure) {
   serveOrganisation();
   auto* card = showTaxesCard();
   type(card->taxRateField(), QStringLiteral("10"));
+  type(card->branchField(), QStringLiteral("99"));
   server.hold(kUpdateOrgSettings);
   server.hold(kUpdateOrganization);
   QTest::keyClick(card->taxRateField(), Qt::Key_Return);
   EXPECT_TRUE(card->saveButton()->isBusy());
-  EXPECT_EQ(card->taxRateField()->text(), "19.00");
+  EXPECT_EQ(card->taxRateField()->text(), "10") << "what was typed stays while saving";
+  EXPECT_EQ(card->branchField()->text(), "99");
   ASSERT_TRUE(waitUntil([&] { return server.openCalls().size() == 2; }));
   answerHeldUpdates();
   ASSERT_TRUE(waitUntil([&] { return !card->saveButton()->isBusy(); }));
-  EXPECT_EQ(card->taxRateField()->text(), "10.00");
+  EXPECT_EQ(card->taxRateField()->text(), "10.00") << "the stored value, once stored";
 
   serveOrganisation();
   server.fail(kUpdateOrganization, grpc::StatusCode::PERMISSION_DENIED, "Sin permiso");
-  type(card->taxRateField(), QStringLiteral("12"));
+  type(card->taxRateField(), QStringLiteral("12,5"));
+  type(card->numberField(), QStringLiteral("81"));
   card->saveButton()->click();
   ASSERT_TRUE(waitUntil([&] { return !card->saveButton()->isBusy(); }));
-  EXPECT_EQ(card->taxRateField()->text(), "10.00");
+  EXPECT_EQ(card->taxRateField()->text(), "12,5") << "a failed save leaves what was typed";
+  EXPECT_EQ(card->numberField()->text(), "81");
   EXPECT_EQ(snackText(), "Sin permiso");
   EXPECT_TRUE(snackIsError());
 }

@@ -11,6 +11,7 @@
 #include "grpc/test_routes.h"
 #include "printing_fixture.h"
 #include "proto/organization.pb.h"
+#include "proto/store.pb.h"
 #include "test_helpers.h"
 #include "screens/test_windows.h"
 
@@ -60,7 +61,7 @@ class SettingsFixture : public AuthFixture {
     return s;
   }
 
-  // The server holds this organisation and these settings; updates are answered with
+  // The server holds this organisation, these settings and two stores; updates are answered with
   // what they sent (the organisation keeps its id).
   void serveOrganisation(const organization::OrgSettingsData& settings = storedSettings()) {
     organization::GetOrganizationResponse org;
@@ -73,6 +74,16 @@ class SettingsFixture : public AuthFixture {
     answer.set_org_id("org-1");
     *answer.mutable_settings() = settings;
     server.reply(test_routes::kGetOrgSettings, answer);
+    store::GetStoresByOrgResponse stores;
+    auto* centre = stores.add_stores();
+    centre->set_id("st-1");
+    centre->set_name("Centro");
+    centre->set_address("Av. Matta 120");
+    centre->set_commune("Santiago");
+    centre->set_city("Santiago");
+    centre->set_price_list_id("pl-1");
+    stores.add_stores()->set_id("st-2");
+    server.reply(test_routes::kStores, stores);
     server.onUnary<organization::UpdateOrganizationRequest, organization::UpdateOrganizationResponse>(
         test_routes::kUpdateOrganization, [](const organization::UpdateOrganizationRequest& request, const ReceivedCall&) {
           organization::UpdateOrganizationResponse stored;

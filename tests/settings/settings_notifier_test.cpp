@@ -83,6 +83,8 @@ TEST_F(SettingsNotifierTest, ALoadPublishesTheServersValuesAndMirrorsOnlyTheSett
   EXPECT_EQ(loaded.settings.posLayout, PosLayout::market);
   EXPECT_EQ(loaded.settings.fchResol, "2000-11-07");
   EXPECT_EQ(loaded.settings.nroResol, 80);
+  EXPECT_EQ(loaded.stores, (QList<StoreEntity>{{"st-1", "Centro", "Av. Matta 120", "Santiago", "Santiago", "pl-1"},
+                                               {"st-2", "", "", "", "", ""}}));
   EXPECT_FALSE(loaded.isSaving);
   EXPECT_FALSE(loaded.saved);
   EXPECT_FALSE(loaded.saveError);
@@ -114,6 +116,7 @@ TEST_F(SettingsNotifierTest, AFailedLoadShowsTheTextOfItsStatus) {
       {kOrganization, grpc::StatusCode::PERMISSION_DENIED, "Sin permiso para ver la empresa",
        "Sin permiso para ver la empresa"},
       {kGetOrgSettings, grpc::StatusCode::INTERNAL, "", "Error desconocido (13)"},
+      {kStores, grpc::StatusCode::UNAVAILABLE, "", "No se pudo conectar con el servidor."},
   };
   for (const Case& c : cases) {
     serveOrganisation();

@@ -27,9 +27,7 @@ namespace {
 // will bind it. Until then their stand-ins tell the user, in the screens that use them,
 // that this part is not available on this terminal yet. Each of those features takes
 // its lines out of this list; it is empty when they are all built.
-const std::map<QString, QString> kPending{
-    {QStringLiteral("morvia::actecoCatalogProvider"), QStringLiteral("settings")},
-};
+const std::map<QString, QString> kPending{};
 
 class WiringTest : public ::testing::Test {
  protected:

@@ -1,6 +1,7 @@
 #include "features/settings/settings_registration.h"
 
 #include "features/home/presentation/providers/home_dashboard_provider.h"
+#include "features/settings/presentation/providers/acteco_provider.h"
 #include "features/settings/presentation/providers/current_org_provider.h"
 
 namespace morvia {
@@ -35,6 +36,10 @@ std::shared_ptr<HomeDashboardInputs> homeInputsWithOrganisation(Scope& s) {
 void registerSettingsFeature(Scope& scope, PageRegistry&) {
   scope.overrideFactory(homeDashboardInputsProvider,
                         Provider<HomeDashboardInputs>::Factory(homeInputsWithOrganisation));
+  // The activity-code picker of the shared fields reads the local activity codes.
+  scope.overrideFactory(actecoCatalogProvider, Provider<ActecoCatalog>::Factory([](Scope& s) -> std::shared_ptr<ActecoCatalog> {
+                          return s.read(actecoProvider);
+                        }));
 }
 
 }  // namespace morvia

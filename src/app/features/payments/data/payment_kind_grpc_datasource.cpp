@@ -6,13 +6,19 @@
 
 namespace morvia {
 
+namespace {
+
+// Only 14 has words of its own here.
+const CallFailureTexts kPaymentKindTexts{.timeout = {}, .alreadyExists = {}};
+
+}  // namespace
+
 QFuture<QList<PaymentKindEntity>> PaymentKindGrpcDatasource::listPaymentKinds(bool onlyEnabled) const {
   paymentkind::ListPaymentKindsRequest request;
   request.set_only_enabled(onlyEnabled);
   return clients_->make<PaymentKindServiceClient>().listPaymentKinds(request).then(
       QtFuture::Launch::Sync, [](QFuture<paymentkind::ListPaymentKindsResponse> done) {
-        // Only 14 has words of its own here.
-        rethrowCallFailure<PaymentKindException>(done, {.timeout = {}, .alreadyExists = {}});
+        rethrowCallFailure<PaymentKindException>(done, kPaymentKindTexts);
         const paymentkind::ListPaymentKindsResponse answer = done.result();
         QList<PaymentKindEntity> kinds;
         for (const auto& item : answer.payment_kinds()) {
@@ -27,6 +33,27 @@ QFuture<QList<PaymentKindEntity>> PaymentKindGrpcDatasource::listPaymentKinds(bo
           kinds.append(kind);
         }
         return kinds;
+      });
+}
+
+QFuture<QStringList> PaymentKindGrpcDatasource::listOrgPaymentKinds() const {
+  return clients_->make<PaymentKindServiceClient>()
+      .listOrgPaymentKinds(paymentkind::ListOrgPaymentKindsRequest())
+      .then(QtFuture::Launch::Sync, [](QFuture<paymentkind::ListOrgPaymentKindsResponse> done) {
+        rethrowCallFailure<PaymentKindException>(done, kPaymentKindTexts);
+        const paymentkind::ListOrgPaymentKindsResponse answer = done.result();
+        QStringList codes;
+        for (const auto& code : answer.codes()) codes.append(QString::fromStdString(code));
+        return codes;
+      });
+}
+
+QFuture<void> PaymentKindGrpcDatasource::updateOrgPaymentKinds(const QStringList& codes) const {
+  paymentkind::UpdateOrgPaymentKindsRequest request;
+  for (const QString& code : codes) request.add_codes(code.toStdString());
+  return clients_->make<PaymentKindServiceClient>().updateOrgPaymentKinds(request).then(
+      QtFuture::Launch::Sync, [](QFuture<paymentkind::UpdateOrgPaymentKindsResponse> done) {
+        rethrowCallFailure<PaymentKindException>(done, kPaymentKindTexts);
       });
 }
 

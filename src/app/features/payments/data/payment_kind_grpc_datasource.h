@@ -8,6 +8,7 @@
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
+#include <QtCore/QStringList>
 
 #include <memory>
 
@@ -25,6 +26,10 @@ class PaymentKindGrpcDatasource {
   explicit PaymentKindGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
   // "/paymentkind.PaymentKindService/ListPaymentKinds": the kinds in the server's order.
   [[nodiscard]] QFuture<QList<PaymentKindEntity>> listPaymentKinds(bool onlyEnabled = false) const;
+  // "/paymentkind.PaymentKindService/ListOrgPaymentKinds": the codes the organisation enabled.
+  [[nodiscard]] QFuture<QStringList> listOrgPaymentKinds() const;
+  // "/paymentkind.PaymentKindService/UpdateOrgPaymentKinds": enables exactly `codes`, in order.
+  [[nodiscard]] QFuture<void> updateOrgPaymentKinds(const QStringList& codes) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

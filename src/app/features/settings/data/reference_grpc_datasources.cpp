@@ -6,17 +6,33 @@
 
 namespace morvia {
 
+namespace {
+
+db::RemoteParameters parametersOf(const parameters::GetParametersResponse& answer) {
+  db::RemoteParameters remote;
+  remote.defaultLeaseSize = answer.default_lease_size();
+  remote.blindCashCount = answer.blind_cash_count();
+  remote.requireOpenShift = answer.require_open_shift();
+  remote.commitmentNotifyDaysBefore = answer.commitment_notify_days_before();
+  return remote;
+}
+
+}  // namespace
+
 QFuture<db::RemoteParameters> ParametersGrpcDatasource::getParameters() const {
   return clients_->make<ParametersServiceClient>()
       .getParameters(parameters::GetParametersRequest())
-      .then(QtFuture::Launch::Sync, [](const parameters::GetParametersResponse& answer) {
-        db::RemoteParameters remote;
-        remote.defaultLeaseSize = answer.default_lease_size();
-        remote.blindCashCount = answer.blind_cash_count();
-        remote.requireOpenShift = answer.require_open_shift();
-        remote.commitmentNotifyDaysBefore = answer.commitment_notify_days_before();
-        return remote;
-      });
+      .then(QtFuture::Launch::Sync, parametersOf);
+}
+
+QFuture<db::RemoteParameters> ParametersGrpcDatasource::updateParameters(const db::RemoteParameters& values) const {
+  parameters::UpdateParametersRequest request;
+  request.set_blind_cash_count(values.blindCashCount);
+  request.set_commitment_notify_days_before(static_cast<qint32>(values.commitmentNotifyDaysBefore));
+  request.set_default_lease_size(static_cast<qint32>(values.defaultLeaseSize));
+  request.set_require_open_shift(values.requireOpenShift);
+  return clients_->make<ParametersServiceClient>().updateParameters(request).then(QtFuture::Launch::Sync,
+                                                                                  parametersOf);
 }
 
 QFuture<QList<ActecoEntity>> ActecoGrpcDatasource::listActeco() const {

@@ -21,6 +21,9 @@ class ParametersGrpcDatasource {
   explicit ParametersGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
   // "/parameters.ParametersService/GetParameters" with an empty request.
   [[nodiscard]] QFuture<db::RemoteParameters> getParameters() const;
+  // "/parameters.ParametersService/UpdateParameters" with the four values; gives what
+  // the server stored.
+  [[nodiscard]] QFuture<db::RemoteParameters> updateParameters(const db::RemoteParameters& parameters) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

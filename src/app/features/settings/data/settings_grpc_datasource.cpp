@@ -1,6 +1,7 @@
 #include "features/settings/data/settings_grpc_datasource.h"
 
 #include "core/grpc/clients/organization_service_client.h"
+#include "core/grpc/clients/store_service_client.h"
 #include "core/grpc/grpc_error.h"
 #include "core/session/api_clients.h"
 #include "features/settings/data/settings_exception.h"
@@ -99,6 +100,18 @@ QFuture<OrgSettingsEntity> SettingsGrpcDatasource::updateOrgSettings(const OrgSe
   return settingsAnswer(clients_->make<OrganizationServiceClient>().updateOrgSettings(request),
                         [orgId = settings.orgId](const organization::UpdateOrgSettingsResponse& answer) {
                           return settingsEntityOf(answer.settings(), orgId);
+                        });
+}
+
+QFuture<QList<StoreEntity>> SettingsGrpcDatasource::listStores() const {
+  return settingsAnswer(clients_->make<StoreServiceClient>().getStoresByOrg(store::GetStoresByOrgRequest()),
+                        [](const store::GetStoresByOrgResponse& answer) {
+                          QList<StoreEntity> stores;
+                          for (const auto& item : answer.stores())
+                            stores.append(StoreEntity{settingsText(item.id()), settingsText(item.name()),
+                                                      settingsText(item.address()), settingsText(item.commune()),
+                                                      settingsText(item.city()), settingsText(item.price_list_id())});
+                          return stores;
                         });
 }
 

@@ -4,10 +4,12 @@
 // refused call fails with a SettingsException holding the Spanish text of its status;
 // any other failure passes unchanged.
 #include "core/providers/scope.h"
+#include "features/device/domain/entities/store_entity.h"
 #include "features/settings/domain/org_entity.h"
 #include "features/settings/domain/org_settings_entity.h"
 
 #include <QtCore/QFuture>
+#include <QtCore/QList>
 
 #include <memory>
 
@@ -26,6 +28,8 @@ class SettingsGrpcDatasource {
   [[nodiscard]] virtual QFuture<OrgSettingsEntity> getOrgSettings() const;
   // Sends every field; the answer keeps the argument's organisation id.
   [[nodiscard]] virtual QFuture<OrgSettingsEntity> updateOrgSettings(const OrgSettingsEntity& settings) const;
+  // "/store.StoreService/GetStoresByOrg": the organisation's stores in the server's order.
+  [[nodiscard]] virtual QFuture<QList<StoreEntity>> listStores() const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -15,6 +15,7 @@ class SettingsRepositoryImpl final : public SettingsRepository {
   [[nodiscard]] QFuture<OrgSettingsEntity> updateOrgSettings(const OrgSettingsEntity& settings) override {
     return remote_->updateOrgSettings(settings);
   }
+  [[nodiscard]] QFuture<QList<StoreEntity>> listStores() override { return remote_->listStores(); }
 
  private:
   std::shared_ptr<SettingsGrpcDatasource> remote_;
@@ -25,5 +26,20 @@ inline const Provider<SettingsRepository> settingsRepositoryProvider{
       return std::make_shared<SettingsRepositoryImpl>(scope.read(settingsGrpcDatasourceProvider));
     },
     "settingsRepositoryProvider"};
+
+// One provider per use case, each over the repository.
+template <class UseCase>
+std::shared_ptr<UseCase> makeSettingsUseCase(Scope& scope) {
+  return std::make_shared<UseCase>(UseCase{scope.read(settingsRepositoryProvider)});
+}
+inline const Provider<GetOrganization> getOrganizationProvider{makeSettingsUseCase<GetOrganization>,
+                                                               "getOrganizationProvider"};
+inline const Provider<UpdateOrganization> updateOrganizationProvider{makeSettingsUseCase<UpdateOrganization>,
+                                                                     "updateOrganizationProvider"};
+inline const Provider<GetOrgSettings> getOrgSettingsProvider{makeSettingsUseCase<GetOrgSettings>,
+                                                             "getOrgSettingsProvider"};
+inline const Provider<UpdateOrgSettings> updateOrgSettingsProvider{makeSettingsUseCase<UpdateOrgSettings>,
+                                                                   "updateOrgSettingsProvider"};
+inline const Provider<ListStores> listStoresProvider{makeSettingsUseCase<ListStores>, "listStoresProvider"};
 
 }  // namespace morvia

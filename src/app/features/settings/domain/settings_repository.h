@@ -1,9 +1,11 @@
 #pragma once
 // The organisation and its settings, and one use case per operation.
+#include "features/device/domain/entities/store_entity.h"
 #include "features/settings/domain/org_entity.h"
 #include "features/settings/domain/org_settings_entity.h"
 
 #include <QtCore/QFuture>
+#include <QtCore/QList>
 
 #include <memory>
 
@@ -16,6 +18,7 @@ class SettingsRepository {
   [[nodiscard]] virtual QFuture<OrgEntity> updateOrganization(const OrgEntity& org) = 0;
   [[nodiscard]] virtual QFuture<OrgSettingsEntity> getOrgSettings() = 0;
   [[nodiscard]] virtual QFuture<OrgSettingsEntity> updateOrgSettings(const OrgSettingsEntity& settings) = 0;
+  [[nodiscard]] virtual QFuture<QList<StoreEntity>> listStores() = 0;
 };
 
 struct GetOrganization {
@@ -38,6 +41,11 @@ struct UpdateOrgSettings {
   [[nodiscard]] QFuture<OrgSettingsEntity> call(const OrgSettingsEntity& settings) const {
     return repository->updateOrgSettings(settings);
   }
+};
+
+struct ListStores {
+  std::shared_ptr<SettingsRepository> repository;
+  [[nodiscard]] QFuture<QList<StoreEntity>> call() const { return repository->listStores(); }
 };
 
 }  // namespace morvia

@@ -206,7 +206,10 @@ bool SiiTaxesCard::eventFilter(QObject* watched, QEvent* event) {
 void SiiTaxesCard::render() {
   const SettingsLoaded* loaded = stateView_->show(notifier_->state());
   if (!loaded) return;
-  // Also while a save runs: the fields show what the server holds until it answers.
+  // Only new values from the server (a load, a successful save) replace the fields: a
+  // save that starts or fails leaves what the user typed.
+  if (filledRevision_ == notifier_->valuesRevision()) return;
+  filledRevision_ = notifier_->valuesRevision();
   fillFields(loaded->settings);
 }
 

@@ -69,6 +69,7 @@ class SiiTaxesCard : public QFrame {
   std::shared_ptr<Clock> clock_;
   QString orgId_;
   std::optional<QDate> chosenDate_;
+  int filledRevision_ = -1;  // the notifier's values revision last copied into the fields
   std::unique_ptr<SettingsStateView> stateView_;
   QLineEdit* taxRate_ = nullptr;
   QLineEdit* branch_ = nullptr;

@@ -2,8 +2,6 @@
 
 #include "core/widgets/app_icons.h"
 
-#include <QtCore/QHash>
-
 namespace morvia {
 
 namespace {
@@ -47,24 +45,6 @@ const char* posIconBody(PosIcon icon) {
     case PosIcon::printerOff:
       return R"(<path d="M7 8.5V3.5H17V8.5"/><rect x="3.5" y="8.5" width="17" height="8" rx="1.5"/><path d="M7 14H17V20.5H7ZM3 3L21 21"/>)";
     case PosIcon::desktop: return R"(<rect x="2.5" y="4" width="19" height="12.5" rx="1.5"/><path d="M9 20.5H15M12 16.5V20.5"/>)";
-    case PosIcon::cash:
-      return R"(<rect x="2.5" y="6" width="19" height="12" rx="1.5"/><circle cx="12" cy="12" r="2.6"/><path d="M6 9.5V14.5M18 9.5V14.5"/>)";
-    case PosIcon::check:
-      return R"(<rect x="2.5" y="6" width="19" height="12" rx="1.5"/><path d="M6 10H12M6 14H10M14.5 14.5L18 11"/>)";
-    case PosIcon::credit:
-      return R"(<circle cx="12" cy="12" r="8.5"/><path d="M14.6 9.3c-.5-1-1.5-1.5-2.6-1.5-1.5 0-2.5.8-2.5 1.9 0 2.7 5.1 1.5 5.1 4.2 0 1.2-1.1 2-2.6 2-1.1 0-2.1-.5-2.6-1.5M12 6.5V17.5"/>)";
-    case PosIcon::cardDebit:
-      return R"(<rect x="2.5" y="5.5" width="19" height="13" rx="2"/><path d="M2.5 10H21.5M6 15H9"/>)";
-    case PosIcon::cardCredit:
-      return R"(<rect x="2.5" y="5.5" width="19" height="13" rx="2"/><path d="M2.5 9.5H21.5M2.5 12H21.5M15 15.5H18"/>)";
-    case PosIcon::transfer:
-      return R"(<path d="M4 8.5H19M15.5 5L19 8.5L15.5 12M20 15.5H5M8.5 12L5 15.5L8.5 19"/>)";
-    case PosIcon::voucher:
-      return R"(<path d="M3 7.5a1 1 0 0 1 1-1H20a1 1 0 0 1 1 1V10a2 2 0 0 0 0 4v2.5a1 1 0 0 1-1 1H4a1 1 0 0 1-1-1V14a2 2 0 0 0 0-4ZM14 7V9M14 11V13M14 15V17"/>)";
-    case PosIcon::wallet:
-      return R"(<path d="M4 7.5a2 2 0 0 1 2-2H18V8.5"/><rect x="3.5" y="8.5" width="17" height="11" rx="1.5"/><path d="M20.5 12H16.5a2 2 0 0 0 0 4H20.5"/>)";
-    case PosIcon::payment:
-      return R"(<rect x="2.5" y="5.5" width="19" height="13" rx="2"/><path d="M2.5 10H21.5"/><circle cx="16.5" cy="14.5" r="1.2"/>)";
   }
   return "";
 }
@@ -80,16 +60,6 @@ QIcon posIcon(PosIcon icon, const QColor& color, int size) {
   out.addPixmap(posIconPixmap(icon, color, size, 1.0));
   out.addPixmap(posIconPixmap(icon, color, size, 2.0));
   return out;
-}
-
-PosIcon paymentKindIcon(const QString& code) {
-  static const QHash<QString, PosIcon> byCode{
-      {QStringLiteral("cash"), PosIcon::cash},           {QStringLiteral("check"), PosIcon::check},
-      {QStringLiteral("credit"), PosIcon::credit},       {QStringLiteral("card_debit"), PosIcon::cardDebit},
-      {QStringLiteral("card_credit"), PosIcon::cardCredit}, {QStringLiteral("transfer"), PosIcon::transfer},
-      {QStringLiteral("voucher"), PosIcon::voucher},     {QStringLiteral("wallet"), PosIcon::wallet},
-  };
-  return byCode.value(code, PosIcon::payment);
 }
 
 }  // namespace morvia

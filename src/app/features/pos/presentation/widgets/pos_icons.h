@@ -32,24 +32,9 @@ enum class PosIcon {
   printer,
   printerOff,
   desktop,
-  // payment kinds
-  cash,
-  check,
-  credit,
-  cardDebit,
-  cardCredit,
-  transfer,
-  voucher,
-  wallet,
-  payment,
 };
 
 QPixmap posIconPixmap(PosIcon icon, const QColor& color, int size = 24, qreal devicePixelRatio = 2.0);
 QIcon posIcon(PosIcon icon, const QColor& color, int size = 24);
-
-// The icon of a payment kind by its code: "cash", "check", "credit", "card_debit",
-// "card_credit", "transfer", "voucher" and "wallet" have their own; any other code the
-// generic payment icon.
-PosIcon paymentKindIcon(const QString& code);
 
 }  // namespace morvia

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/search_text_field.h"
 #include "features/pos/presentation/widgets/pos_icons.h"
+#include "features/payments/presentation/widgets/payment_kind_icons.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QRegularExpression>
@@ -220,7 +221,7 @@ void KindChip::paintEvent(QPaintEvent*) {
   const QColor content = contentColor();
   int x = 16;
   const int iconSize = 20;
-  p.drawPixmap(x, (height() - iconSize) / 2, posIconPixmap(paymentKindIcon(kind_.code), content, iconSize));
+  p.drawPixmap(x, (height() - iconSize) / 2, paymentKindIconPixmap(kind_.code, content, iconSize));
   x += iconSize + 8;
   int right = width() - 16;
   if (keyText_) {

@@ -71,9 +71,12 @@ ScaleEncoding ScaleEncodingCard::shownEncoding() const {
 void ScaleEncodingCard::render() {
   const SettingsLoaded* loaded = stateView_->show(notifier_->state());
   if (!loaded) return;
-  // Every loaded state (after a load, as a save starts and as it ends) shows the stored
-  // value again, so a running save springs back until the server has taken the change.
-  if (picked_ && *picked_ != loaded->settings.scaleEncoding) picked_ = loaded->settings.scaleEncoding;
+  // The stored value replaces the choice only when new values arrived (a load, a
+  // successful save): a save that starts or fails keeps what the user picked.
+  if (shownRevision_ != notifier_->valuesRevision()) {
+    shownRevision_ = notifier_->valuesRevision();
+    picked_.reset();
+  }
   choice_->setSelected(QVariant(int(shownEncoding())));
 }
 

@@ -46,6 +46,7 @@ class ScaleEncodingCard : public QFrame {
   std::shared_ptr<Clock> clock_;
   QString orgId_;
   std::optional<ScaleEncoding> picked_;  // none while it follows the stored value
+  int shownRevision_ = -1;  // the notifier's values revision last shown
   std::unique_ptr<SettingsStateView> stateView_;
   PillSegmentedControl* choice_ = nullptr;
   SettingsSaveButton* save_ = nullptr;

@@ -1,19 +1,21 @@
 #include "features/settings/presentation/providers/current_org_provider.h"
 
 #include "core/providers/on_ui.h"
+#include "core/providers/future_steps.h"
 #include "core/session/session_provider.h"
+#include "features/settings/data/settings_repository_impl.h"
 
 namespace morvia {
 
 std::shared_ptr<CurrentOrgNotifier> makeCurrentOrgNotifier(Scope& scope) {
-  return std::make_shared<CurrentOrgNotifier>(scope.read(sessionProvider), scope.read(orgGrpcDatasourceProvider));
+  return std::make_shared<CurrentOrgNotifier>(scope.read(sessionProvider), *scope.read(getOrganizationProvider));
 }
 
 CurrentOrgNotifier::CurrentOrgNotifier(std::shared_ptr<SessionNotifier> session,
-                                       std::shared_ptr<OrgGrpcDatasource> remote, QObject* parent)
+                                       GetOrganization getOrganization, QObject* parent)
     : Notifier<CurrentOrgState>(CurrentOrgState::loading(), parent),
       session_(std::move(session)),
-      remote_(std::move(remote)) {
+      getOrganization_(std::move(getOrganization)) {
   connect(session_.get(), &NotifierBase::changed, this, [this] { follow(false); });
   follow(false);
 }
@@ -43,7 +45,7 @@ void CurrentOrgNotifier::follow(bool force) {
   const int generation = ++generation_;
   setState(CurrentOrgState::loading());
   onUi(
-      remote_->getOrganization(), this,
+      attempt([this] { return getOrganization_.call(); }), this,
       [this, generation](const OrgEntity& org) {
         if (generation == generation_) setState(CurrentOrgState::data(org));
       },

@@ -6,8 +6,7 @@
 #include "core/providers/async_value.h"
 #include "core/providers/notifier.h"
 #include "core/providers/scope.h"
-#include "features/settings/data/org_grpc_datasource.h"
-#include "features/settings/domain/org_entity.h"
+#include "features/settings/domain/settings_repository.h"
 
 #include <memory>
 #include <optional>
@@ -20,7 +19,7 @@ using CurrentOrgState = AsyncValue<std::optional<OrgEntity>>;
 
 class CurrentOrgNotifier : public Notifier<CurrentOrgState> {
  public:
-  CurrentOrgNotifier(std::shared_ptr<SessionNotifier> session, std::shared_ptr<OrgGrpcDatasource> remote,
+  CurrentOrgNotifier(std::shared_ptr<SessionNotifier> session, GetOrganization getOrganization,
                      QObject* parent = nullptr);
 
   // Throws the known organisation away and asks for it again.
@@ -30,7 +29,7 @@ class CurrentOrgNotifier : public Notifier<CurrentOrgState> {
   void follow(bool force);
 
   std::shared_ptr<SessionNotifier> session_;
-  std::shared_ptr<OrgGrpcDatasource> remote_;
+  GetOrganization getOrganization_;
   QString askedFor_;     // the session (organisation and token) the last request was for
   int generation_ = 0;   // an answer for an older request is dropped
 };

@@ -9,54 +9,13 @@
 #include "database/database_providers.h"
 #include "features/settings/data/settings_exception.h"
 #include "features/settings/data/settings_repository_impl.h"
-
-#include <QtCore/QPromise>
+#include "features/settings/presentation/providers/settings_join.h"
 
 #include <utility>
 
 namespace morvia {
 
 namespace {
-
-// Waits for both calls; when one or both fail, the failure that arrived first wins.
-template <class A, class B>
-QFuture<std::pair<A, B>> settingsBothOnUi(QFuture<A> first, QFuture<B> second, QObject* context) {
-  struct Join {
-    std::optional<A> a;
-    std::optional<B> b;
-    std::optional<Failure> failure;
-    int pending = 2;
-  };
-  auto join = std::make_shared<Join>();
-  auto promise = std::make_shared<QPromise<std::pair<A, B>>>();
-  promise->start();
-  QFuture<std::pair<A, B>> result = promise->future();
-  auto arrived = [join, promise] {
-    if (--join->pending > 0) return;
-    if (join->failure) promise->setException(std::make_exception_ptr(*join->failure));
-    else promise->addResult(std::pair<A, B>(std::move(*join->a), std::move(*join->b)));
-    promise->finish();
-  };
-  auto failed = [join, arrived](const Failure& failure) {
-    if (!join->failure) join->failure = failure;
-    arrived();
-  };
-  onUi(
-      std::move(first), context,
-      [join, arrived](A value) {
-        join->a = std::move(value);
-        arrived();
-      },
-      failed);
-  onUi(
-      std::move(second), context,
-      [join, arrived](B value) {
-        join->b = std::move(value);
-        arrived();
-      },
-      failed);
-  return result;
-}
 
 QString settingsFailureText(const Failure& failure, const QString& otherwise) {
   return failure.is<SettingsException>() ? failure.message() : otherwise;
@@ -66,27 +25,31 @@ QString settingsFailureText(const Failure& failure, const QString& otherwise) {
 
 SettingsNotifier::SettingsNotifier(GetOrganization getOrganization, UpdateOrganization updateOrganization,
                                    GetOrgSettings getOrgSettings, UpdateOrgSettings updateOrgSettings,
-                                   std::shared_ptr<db::AppDatabase> database, std::shared_ptr<Clock> clock,
+                                   ListStores listStores, std::shared_ptr<db::AppDatabase> database, std::shared_ptr<Clock> clock,
                                    QObject* parent)
     : Notifier<SettingsState>(SettingsLoading{}, parent),
       getOrganization_(std::move(getOrganization)),
       updateOrganization_(std::move(updateOrganization)),
       getOrgSettings_(std::move(getOrgSettings)),
       updateOrgSettings_(std::move(updateOrgSettings)),
+      listStores_(std::move(listStores)),
       database_(std::move(database)),
       clock_(std::move(clock)) {}
 
 QFuture<void> SettingsNotifier::load(const QString&) {
   setState(SettingsLoading{});
   const int generation = ++loadGeneration_;
-  auto both = settingsBothOnUi(attempt([&] { return getOrganization_.call(); }),
-                               attempt([&] { return getOrgSettings_.call(); }), this);
+  auto all = settingsAllOnUi(this, attempt([&] { return getOrganization_.call(); }),
+                             attempt([&] { return getOrgSettings_.call(); }), attempt([&] { return listStores_.call(); }));
   return thenOnUi(
-      both, this,
-      [this, generation](std::pair<OrgEntity, OrgSettingsEntity> answer) -> QFuture<void> {
+      all, this,
+      [this, generation](std::tuple<OrgEntity, OrgSettingsEntity, QList<StoreEntity>> answer) -> QFuture<void> {
         if (generation != loadGeneration_) return readyFuture();
-        setState(SettingsLoaded{.org = answer.first, .settings = answer.second, .isSaving = false, .saveError = std::nullopt, .saved = false});
-        return mirrorEmisorLocal(answer.first, answer.second);
+        auto& [org, settings, stores] = answer;
+        ++valuesRevision_;
+        setState(SettingsLoaded{.org = org, .settings = settings, .stores = stores, .isSaving = false,
+                                .saveError = std::nullopt, .saved = false});
+        return mirrorEmisorLocal(org, settings);
       },
       [this, generation](const Failure& failure) {
         if (generation != loadGeneration_) return;
@@ -102,20 +65,22 @@ QFuture<void> SettingsNotifier::save(const OrgEntity& org, const OrgSettingsEnti
   saving.saved = false;
   saving.saveError.reset();
   setState(saving);
-  auto both = settingsBothOnUi(attempt([&] { return updateOrganization_.call(org); }),
-                               attempt([&] { return updateOrgSettings_.call(settings); }), this);
+  auto both = settingsAllOnUi(this, attempt([&] { return updateOrganization_.call(org); }),
+                              attempt([&] { return updateOrgSettings_.call(settings); }));
   return thenOnUi(
       both, this,
-      [this](std::pair<OrgEntity, OrgSettingsEntity> stored) -> QFuture<void> {
+      [this](std::tuple<OrgEntity, OrgSettingsEntity> stored) -> QFuture<void> {
+        auto& [storedOrg, storedSettings] = stored;
         if (const SettingsLoaded* now = loaded()) {
           SettingsLoaded done = *now;
           done.isSaving = false;
-          done.org = stored.first;
-          done.settings = stored.second;
+          done.org = storedOrg;
+          done.settings = storedSettings;
           done.saved = true;
+          ++valuesRevision_;
           setState(done);
         }
-        return mirrorEmisorLocal(stored.first, stored.second);
+        return mirrorEmisorLocal(storedOrg, storedSettings);
       },
       [this](const Failure& failure) {
         const SettingsLoaded* now = loaded();
@@ -155,7 +120,7 @@ std::shared_ptr<SettingsNotifier> makeSettingsNotifier(Scope& scope) {
   auto repository = scope.read(settingsRepositoryProvider);
   return std::make_shared<SettingsNotifier>(GetOrganization{repository}, UpdateOrganization{repository},
                                             GetOrgSettings{repository}, UpdateOrgSettings{repository},
-                                            scope.read(db::appDatabaseProvider), scope.read(clockProvider));
+                                            ListStores{repository}, scope.read(db::appDatabaseProvider), scope.read(clockProvider));
 }
 
 }  // namespace morvia

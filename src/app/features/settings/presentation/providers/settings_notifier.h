@@ -32,6 +32,7 @@ struct SettingsFailure {
 struct SettingsLoaded {
   OrgEntity org;
   OrgSettingsEntity settings;
+  QList<StoreEntity> stores;
   bool isSaving = false;
   std::optional<QString> saveError;  // the message of the last failed save
   bool saved = false;                // a save succeeded; cleared when the next one starts
@@ -43,10 +44,11 @@ using SettingsState = std::variant<SettingsLoading, SettingsFailure, SettingsLoa
 class SettingsNotifier : public Notifier<SettingsState> {
  public:
   SettingsNotifier(GetOrganization getOrganization, UpdateOrganization updateOrganization,
-                   GetOrgSettings getOrgSettings, UpdateOrgSettings updateOrgSettings,
+                   GetOrgSettings getOrgSettings, UpdateOrgSettings updateOrgSettings, ListStores listStores,
                    std::shared_ptr<db::AppDatabase> database, std::shared_ptr<Clock> clock, QObject* parent = nullptr);
 
-  // Loads the organisation and its settings (both asked at once), then mirrors them.
+  // Loads the organisation, its settings and its stores (asked at once), then mirrors
+  // the first two.
   // Never fails: the outcome is in the state. The organisation id is not sent (the
   // server answers for the session's organisation).
   QFuture<void> load(const QString& orgId);
@@ -56,6 +58,12 @@ class SettingsNotifier : public Notifier<SettingsState> {
 
   const SettingsLoaded* loaded() const { return std::get_if<SettingsLoaded>(&state()); }
 
+  // Grows each time the loaded values come from the server (a load, a successful
+  // save), not when a save starts or fails. A form copies the loaded values into its
+  // fields only when this changed since it last did, so what the user typed survives a
+  // failed save.
+  int valuesRevision() const { return valuesRevision_; }
+
  private:
   [[nodiscard]] QFuture<void> mirrorEmisorLocal(const OrgEntity& org, const OrgSettingsEntity& settings);
 
@@ -63,9 +71,11 @@ class SettingsNotifier : public Notifier<SettingsState> {
   UpdateOrganization updateOrganization_;
   GetOrgSettings getOrgSettings_;
   UpdateOrgSettings updateOrgSettings_;
+  ListStores listStores_;
   std::shared_ptr<db::AppDatabase> database_;
   std::shared_ptr<Clock> clock_;
   int loadGeneration_ = 0;  // an answer to an older load is dropped
+  int valuesRevision_ = 0;
 };
 
 // One notifier per screen that shows it; it goes when the screen goes, so each page

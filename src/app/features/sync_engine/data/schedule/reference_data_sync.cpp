@@ -6,6 +6,7 @@
 #include "database/database_providers.h"
 #include "features/payments/data/payment_kind_grpc_datasource.h"
 #include "features/payments/presentation/providers/payment_kinds_provider.h"
+#include "features/settings/presentation/providers/acteco_provider.h"
 
 #include <QtCore/QDebug>
 
@@ -84,8 +85,9 @@ QFuture<void> CitiesSyncService::sync() {
                     this, QStringLiteral("CitiesSync: falló, se mantiene el cache local: "));
 }
 
-ActecoSyncService::ActecoSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database)
-    : fetch_(std::move(fetch)), database_(std::move(database)) {}
+ActecoSyncService::ActecoSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database,
+                                     std::function<void()> replaced)
+    : fetch_(std::move(fetch)), database_(std::move(database)), replaced_(std::move(replaced)) {}
 
 QFuture<void> ActecoSyncService::sync() {
   return referenceLoggedStep(thenOnUi(attempt(fetch_), this,
@@ -98,7 +100,9 @@ QFuture<void> ActecoSyncService::sync() {
                                  row.descripcion = code.description;
                                  rows.append(row);
                                }
-                               return database_->actecoDao().replaceAll(rows);
+                               return thenOnUi(database_->actecoDao().replaceAll(rows), this, [this] {
+                                 if (replaced_) replaced_();
+                               });
                              }),
                     this, QStringLiteral("ActecoSync: falló, se mantiene el cache local: "));
 }
@@ -137,8 +141,11 @@ const Provider<CitiesSyncService> citiesSyncServiceProvider{
 const Provider<ActecoSyncService> actecoSyncServiceProvider{
     [](Scope& scope) {
       auto source = scope.read(actecoGrpcDatasourceProvider);
+      std::weak_ptr<ActecoCache> codes = scope.read(actecoProvider);
       return std::make_shared<ActecoSyncService>([source] { return source->listActeco(); },
-                                                 scope.read(db::appDatabaseProvider));
+                                                 scope.read(db::appDatabaseProvider), [codes] {
+                                                   if (auto cache = codes.lock()) cache->refresh();
+                                                 });
     },
     "actecoSyncServiceProvider"};
 

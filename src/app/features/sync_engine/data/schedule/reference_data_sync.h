@@ -66,12 +66,14 @@ class CitiesSyncService final : public ReferenceDataSync {
 class ActecoSyncService final : public ReferenceDataSync {
  public:
   using Fetch = std::function<QFuture<QList<ActecoEntity>>()>;
-  ActecoSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database);
+  // `replaced` runs after the table was replaced, so that readers load it again.
+  ActecoSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database, std::function<void()> replaced = {});
   [[nodiscard]] QFuture<void> sync() override;
 
  private:
   Fetch fetch_;
   std::shared_ptr<db::AppDatabase> database_;
+  std::function<void()> replaced_;
 };
 
 extern const Provider<ParametersSyncService> parametersSyncServiceProvider;
