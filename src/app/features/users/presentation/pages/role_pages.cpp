@@ -54,7 +54,8 @@ void RolesPage::openRoleForm(const std::optional<RoleEntity>& role) {
   auto* form = new RoleFormPage(scope_, role, [shown](bool saved) {
     if (*shown) (*shown)->finishWith(saved);
   });
-  form->setMaximumHeight(760);
+  // The form scrolls inside; the dialog gives it the room the window has.
+  form->setFixedHeight(std::min(760, window()->height() - 64));
   auto* dialog = new AppDialog(this, form, 560);
   dialog->setObjectName(QStringLiteral("RoleFormDialog"));
   *shown = dialog;

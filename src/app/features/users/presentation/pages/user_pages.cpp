@@ -59,7 +59,8 @@ void UsersPage::openUserForm(const std::optional<UserEntity>& user) {
   auto* form = new UserFormPage(scope_, user, [shown](bool saved) {
     if (*shown) (*shown)->finishWith(saved);
   });
-  form->setMaximumHeight(700);
+  // The form scrolls inside; the dialog gives it the room the window has.
+  form->setFixedHeight(std::min(700, window()->height() - 64));
   auto* dialog = new AppDialog(this, form, 520);
   dialog->setObjectName(QStringLiteral("UserFormDialog"));
   *shown = dialog;

@@ -25,7 +25,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
@@ -288,14 +287,10 @@ ChangePasswordDialog::ChangePasswordDialog(std::shared_ptr<UserRepository> users
   resend_->setObjectName(QStringLiteral("ResendCodeButton"));
   resend_->setProperty("variant", QStringLiteral("text"));
   resend_->setAutoDefault(false);
+  form->addWidget(resend_, 0, Qt::AlignLeft);
   bodyColumn->addWidget(codeForm_);
   codeForm_->hide();
-
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(body);
-  column->addWidget(scroll, 1);
+  column->addWidget(body, 1);
 
   error_ = toneLabel(QString(), LabelTone::error, this, QStringLiteral("PasswordError"));
   error_->hide();
@@ -304,7 +299,6 @@ ChangePasswordDialog::ChangePasswordDialog(std::shared_ptr<UserRepository> users
   column->addSpacing(16);
 
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(resend_);
   buttons->addStretch(1);
   cancel_ = new QPushButton(QStringLiteral("Cancelar"), this);
   cancel_->setObjectName(QStringLiteral("CancelButton"));
