@@ -10,6 +10,7 @@
 #include "features/users/presentation/widgets/users_widgets.h"
 
 #include <QtCore/QPointer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -95,6 +96,7 @@ RoleFormPage::RoleFormPage(Scope& scope, const std::optional<RoleEntity>& role, 
   description_->setTabChangesFocus(true);
   description_->setFixedHeight(2 * description_->fontMetrics().lineSpacing() + 24);
   column->addWidget(description_);
+  name_->edit->setFocus();
   if (role_) {
     name_->edit->setText(role_->name);
     description_->setPlainText(role_->description);
@@ -161,6 +163,17 @@ QPushButton* choiceButton(const QString& text, bool chosen, QWidget* parent) {
 }  // namespace
 
 void RoleFormPage::renderModules() {
+  // The control that has the keyboard gets it back in the new cards.
+  QString focusedName, focusedKey;
+  if (QWidget* f = QApplication::focusWidget(); f && modules_->parentWidget()->isAncestorOf(f)) {
+    focusedName = f->objectName();
+    focusedKey = f->property("sectionKey").toString();
+    for (QWidget* w = f; w; w = w->parentWidget())
+      if (w->objectName() == QStringLiteral("ModuleAccessCard")) {
+        if (focusedKey.isEmpty()) focusedKey = w->property("moduleKey").toString();
+        break;
+      }
+  }
   // Runs from the constructor or queued after a change, never inside a card's signal,
   // so the old cards can go at once.
   while (QLayoutItem* item = modules_->takeAt(0)) {
@@ -227,6 +240,12 @@ void RoleFormPage::renderModules() {
       column->addWidget(toneLabel(QStringLiteral("Elegí al menos una página, o volvé a \"Todas las páginas\"."),
                                   LabelTone::error, card, QStringLiteral("ModuleInvalid")));
     modules_->addWidget(card);
+    if (!focusedName.isEmpty() && (focusedKey == m.key || focusedKey.startsWith(m.key + QLatin1Char('.'))))
+      for (QWidget* w : card->findChildren<QWidget*>(focusedName))
+        if (w->property("sectionKey").toString() == focusedKey || focusedKey == m.key) {
+          w->setFocus();
+          break;
+        }
   }
   refreshBusy();
 }

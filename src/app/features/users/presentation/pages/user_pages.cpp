@@ -102,6 +102,7 @@ UserFormPage::UserFormPage(Scope& scope, const std::optional<UserEntity>& user, 
   email_ = std::make_unique<LabelledField>(
       addLabelledField(column, QStringLiteral("Email / Usuario"), QStringLiteral("EmailField"), content));
   email_->edit->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+  name_->edit->setFocus();
   if (edit) {
     name_->edit->setText(user_->name);
     email_->edit->setText(user_->email);
