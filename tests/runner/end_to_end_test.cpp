@@ -73,6 +73,8 @@ constexpr QPoint kUsersCard(300, 619);
 constexpr QPoint kPeopleMenu(90, 169);
 constexpr QPoint kRolesMenu(90, 215);
 constexpr QPoint kNewInBar(1320, 72);
+// The role editor's "Guardar" in its bar, in the dialog over a 1440x900 window.
+constexpr QPoint kRoleBarSave(943, 237);
 // The page bar's menu button of a module in a 1024 wide window.
 constexpr QPoint kNarrowMenuButton(28, 44 + 28);
 // On "Periféricos" at 1440x900: the scale card's "Peso" and its "Guardar".
@@ -781,8 +783,8 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   const QImage ownerHome = shotChanged(QStringLiteral("home-dark-after-sale"));
 
   // A role that opens "Ventas" only, by keyboard in its editor: the name, Tab to the
-  // module switches ("Punto de Venta", "Productos", "Ventas"), Space, then back up to
-  // the bar's "Guardar".
+  // module switches ("Punto de Venta", "Productos", "Ventas"), Space, then the bar's
+  // "Guardar".
   click(kUsersCard);
   shotChanged(QStringLiteral("users-people-dark"));
   click(kRolesMenu);
@@ -795,8 +797,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   shotChanged(QStringLiteral("role-editor-ventas-on"));
   sellerRole = true;
   writeRoutes(routes(true, true));
-  keys({QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"),
-        QStringLiteral("shift+Tab"), QStringLiteral("Return")});
+  click(kRoleBarSave);
   ASSERT_TRUE(waitUntil([&] { return callsTo(kCreateRole) == 1; }, 20000)) << "the role was not sent";
   user::CreateRoleRequest role;
   ASSERT_TRUE(role.ParseFromString(requestsTo(kCreateRole).back().toStdString()));
@@ -821,8 +822,9 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   type(QStringLiteral("clave-luis-1"));
   key(QStringLiteral("Tab"));
   type(QStringLiteral("clave-luis-1"));
+  key(QStringLiteral("Tab"));
   shot(QStringLiteral("user-form-filled"));
-  keys({QStringLiteral("Tab"), QStringLiteral("Return")});
+  key(QStringLiteral("Return"));
   ASSERT_TRUE(waitUntil([&] { return callsTo(kCreateUser) == 1; }, 20000)) << "the user was not sent";
   user::CreateUserRequest created;
   ASSERT_TRUE(created.ParseFromString(requestsTo(kCreateUser).back().toStdString()));

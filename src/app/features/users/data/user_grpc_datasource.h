@@ -3,6 +3,7 @@
 // organisation (the server reads it from the token). A refused call becomes the
 // UserException of its status; other failures pass through unchanged. Arguments go out
 // as given: the screens trim and check them.
+#include "features/users/domain/user_exception.h"
 #include "features/users/domain/user_repository.h"
 
 #include <memory>

@@ -60,6 +60,8 @@ void RolesPage::openRoleForm(const std::optional<RoleEntity>& role) {
   auto* dialog = new AppDialog(this, form, 560);
   dialog->setObjectName(QStringLiteral("RoleFormDialog"));
   *shown = dialog;
+  // Chosen before the dialog is shown: presenting it puts the keyboard here.
+  form->firstField()->setFocus();
   std::weak_ptr<LoadedValueNotifier<QList<RoleEntity>>> roles = roles_;
   connect(dialog, &ModalOverlay::closedWith, this, [roles] {
     if (auto r = roles.lock()) r->reload();
@@ -96,7 +98,6 @@ RoleFormPage::RoleFormPage(Scope& scope, const std::optional<RoleEntity>& role, 
   description_->setTabChangesFocus(true);
   description_->setFixedHeight(2 * description_->fontMetrics().lineSpacing() + 24);
   column->addWidget(description_);
-  name_->edit->setFocus();
   if (role_) {
     name_->edit->setText(role_->name);
     description_->setPlainText(role_->description);
@@ -147,6 +148,8 @@ RoleFormPage::RoleFormPage(Scope& scope, const std::optional<RoleEntity>& role, 
 }
 
 RoleFormPage::~RoleFormPage() = default;
+
+QWidget* RoleFormPage::firstField() const { return name_->edit; }
 
 namespace {
 
@@ -247,6 +250,8 @@ void RoleFormPage::renderModules() {
           break;
         }
   }
+  chainTabOrder(QList<QWidget*>{name_->edit, description_} + tabStopsIn(modules_->parentWidget()) +
+                QList<QWidget*>{fullSave_});
   refreshBusy();
 }
 

@@ -51,6 +51,8 @@ class RoleFormPage : public QWidget {
   const RoleAccess& access() const { return access_; }
   QPushButton* saveButton() const { return barSave_; }
   QPushButton* fullSaveButton() const { return fullSave_; }
+  // Where typing goes when the form opens.
+  QWidget* firstField() const;
 
  private:
   void renderModules();

@@ -64,6 +64,8 @@ void UsersPage::openUserForm(const std::optional<UserEntity>& user) {
   auto* dialog = new AppDialog(this, form, 520);
   dialog->setObjectName(QStringLiteral("UserFormDialog"));
   *shown = dialog;
+  // Chosen before the dialog is shown: presenting it puts the keyboard here.
+  form->firstField()->setFocus();
   std::weak_ptr<LoadedValueNotifier<QList<UserEntity>>> users = users_;
   connect(dialog, &ModalOverlay::closedWith, this, [users] {
     if (auto u = users.lock()) u->reload();
@@ -102,7 +104,6 @@ UserFormPage::UserFormPage(Scope& scope, const std::optional<UserEntity>& user, 
   email_ = std::make_unique<LabelledField>(
       addLabelledField(column, QStringLiteral("Email / Usuario"), QStringLiteral("EmailField"), content));
   email_->edit->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-  name_->edit->setFocus();
   if (edit) {
     name_->edit->setText(user_->name);
     email_->edit->setText(user_->email);
@@ -161,6 +162,8 @@ UserFormPage::UserFormPage(Scope& scope, const std::optional<UserEntity>& user, 
 
 UserFormPage::~UserFormPage() = default;
 
+QWidget* UserFormPage::firstField() const { return name_->edit; }
+
 namespace {
 
 QWidget* thinProgress(QWidget* parent) {
@@ -203,6 +206,13 @@ void UserFormPage::renderRoles() {
     roleMessage_->hide();
   });
   roleHolder_->layout()->addWidget(roleBox_);
+  fixTabOrder();
+}
+
+void UserFormPage::fixTabOrder() {
+  chainTabOrder(QList<QWidget*>{name_->edit, email_->edit, roleBox_} + tabStopsIn(storesHolder_) +
+                QList<QWidget*>{activeSwitch_, reset_, password_ ? password_->edit : nullptr,
+                                confirmation_ ? confirmation_->edit : nullptr, fullSave_});
 }
 
 void UserFormPage::renderStores() {
@@ -239,6 +249,7 @@ void UserFormPage::renderStores() {
     rows->addWidget(box);
   }
   storesColumn_->addWidget(frame);
+  fixTabOrder();
 }
 
 void UserFormPage::refreshBusy() {

@@ -51,6 +51,8 @@ class UserFormPage : public QWidget {
 
   QPushButton* saveButton() const { return barSave_; }
   QPushButton* fullSaveButton() const { return fullSave_; }
+  // Where typing goes when the form opens.
+  QWidget* firstField() const;
   QPushButton* resetButton() const { return reset_; }
 
  private:
@@ -59,6 +61,7 @@ class UserFormPage : public QWidget {
   void save();
   void resetPassword();
   void refreshBusy();
+  void fixTabOrder();
 
   std::optional<UserEntity> user_;
   std::function<void(bool)> onClose_;

@@ -301,6 +301,22 @@ void setBarSaving(const FormBar& bar, bool saving) {
   bar.spinner->setVisible(saving);
 }
 
+void chainTabOrder(const QList<QWidget*>& widgets) {
+  QWidget* previous = nullptr;
+  for (QWidget* w : widgets) {
+    if (!w) continue;
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+}
+
+QList<QWidget*> tabStopsIn(QWidget* container) {
+  QList<QWidget*> stops;
+  for (QWidget* w : container->findChildren<QWidget*>())
+    if (w->focusPolicy() & Qt::TabFocus) stops.append(w);
+  return stops;
+}
+
 QPushButton* fullSaveButton(QWidget* parent) {
   auto* b = new QPushButton(QStringLiteral("Guardar"), parent);
   b->setObjectName(QStringLiteral("FullSaveButton"));

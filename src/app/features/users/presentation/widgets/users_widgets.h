@@ -111,6 +111,12 @@ struct FormBar {
 FormBar addFormBar(QVBoxLayout* outer, const QString& title, QWidget* parent);
 void setBarSaving(const FormBar& bar, bool saving);
 
+// Puts the given widgets (nulls skipped) one after the other in the Tab order: parts of
+// a form that are rebuilt after it was made would otherwise come last.
+void chainTabOrder(const QList<QWidget*>& widgets);
+// The widgets inside `container` that Tab reaches, in creation order.
+QList<QWidget*> tabStopsIn(QWidget* container);
+
 // The full-width "Guardar" button of the forms, with "Guardando..." while a save runs.
 QPushButton* fullSaveButton(QWidget* parent);
 void setSaving(QPushButton* fullSave, bool saving);
