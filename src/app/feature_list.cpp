@@ -15,6 +15,7 @@
 #include "features/root/root_registration.h"
 #include "features/settings/settings_registration.h"
 #include "features/sync_engine/sync_engine_registration.h"
+#include "features/users/users_registration.h"
 
 namespace morvia {
 
@@ -34,6 +35,7 @@ void registerFeatures(Scope& scope, PageRegistry& pages) {
   registerPosFeature(scope, pages);
   registerSyncEngineFeature(scope, pages);
   registerRootFeature(scope, pages);
+  registerUsersFeature(scope, pages);
   registerNotificationsFeature(scope, pages);
 }
 

@@ -1,6 +1,6 @@
 // The notification groups' state and its calls against the gRPC test server.
 #include "core/grpc/grpc_error.h"
-#include "features/notifications/data/user_grpc_datasource.h"
+#include "features/users/data/user_grpc_datasource.h"
 #include "features/notifications/presentation/providers/notification_groups_notifier.h"
 #include "features/notifications/presentation/providers/notification_providers.h"
 #include "notifications_fixture.h"
@@ -117,24 +117,6 @@ TEST_F(GroupsTest, ALoadFailsWithTheFirstFailureAndLoadsAgain) {
   replyUsers({});
   groups->load();
   ASSERT_TRUE(waitUntil([&] { return groups->state().hasValue(); }));
-}
-
-TEST_F(GroupsTest, UserStatusTexts) {
-  struct Case {
-    int code;
-    const char* server;
-    const char* text;
-  };
-  const Case cases[] = {
-      {3, "", "No se pudo completar la operación."},     {7, "Sin permiso", "Sin permiso"},
-      {9, "", "No se pudo completar la operación."},     {5, "x", "Usuario no encontrado."},
-      {6, "", "Conflicto al guardar."},                  {14, "down", "No se pudo conectar con el servidor."},
-      {13, "", "Error desconocido (13)"},                {13, "Falla interna", "Falla interna"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(userFailureText(GrpcError(c.code, QString::fromUtf8(c.server), QStringLiteral("/user.UserService/ListUsers"))),
-              QString::fromUtf8(c.text))
-        << c.code;
 }
 
 }  // namespace

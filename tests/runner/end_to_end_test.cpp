@@ -21,6 +21,7 @@
 #include "proto/sale.pb.h"
 #include "proto/sii.pb.h"
 #include "proto/store.pb.h"
+#include "proto/user.pb.h"
 #include "taxsign_material.h"
 
 #include <QtCore/QDir>
@@ -57,6 +58,10 @@ const char* const kLeaseFolios = "/sii.SiiService/LeaseFolios";
 const char* const kCerts = "/sii.SiiService/ListCerts";
 const char* const kFolioRanges = "/sii.SiiService/ListFolios";
 const char* const kCreateSale = "/sale.SaleService/CreateSale";
+const char* const kListRoles = "/user.UserService/ListRoles";
+const char* const kCreateRole = "/user.UserService/CreateRole";
+const char* const kListUsers = "/user.UserService/ListUsers";
+const char* const kCreateUser = "/user.UserService/CreateUser";
 const char* const kOrgConfigSync = "/organization.OrganizationService/GetOrgConfigSync";
 const char* const kCertsSync = "/sii.SiiService/ListCertsSync";
 const char* const kSigningMaterial = "/sii.SiiService/GetSigningMaterial";
@@ -72,8 +77,16 @@ const QString kOrgName = QStringLiteral("Panadería La Espiga");
 constexpr int kInicioY = 114;
 // The selling screen's back button, at the left of its bar under the window's title bar.
 constexpr QPoint kPosBack(28, 70);
-// The home's "Configuración" card in a 1440 wide window.
+// The home's "Configuración" and "Usuarios" cards in a 1440 wide window.
 constexpr QPoint kSettingsCard(580, 619);
+constexpr QPoint kUsersCard(300, 619);
+// In the users module at 1440x900: "Personas" and "Roles" in the menu column, and the
+// page bar's primary action ("Nuevo rol", "Nuevo usuario").
+constexpr QPoint kPeopleMenu(90, 169);
+constexpr QPoint kRolesMenu(90, 215);
+constexpr QPoint kNewInBar(1320, 72);
+// The role editor's "Guardar" in its bar, in the dialog over a 1440x900 window.
+constexpr QPoint kRoleBarSave(943, 237);
 // The page bar's menu button of a module in a 1024 wide window.
 constexpr QPoint kNarrowMenuButton(28, 44 + 28);
 // On "Periféricos" at 1440x900: the scale card's "Peso" and its "Guardar".
@@ -182,6 +195,40 @@ class EndToEnd : public ::testing::Test {
     session.set_email("ana@laespiga.cl");
     session.set_role("admin");
     session.set_session_token("tok-e2e-0001");
+    if (asSeller) {  // the seller the owner created, whose role opens "Ventas" only
+      session.set_user_id("u-luis");
+      session.set_name("Luis Soto");
+      session.set_email("luis@laespiga.cl");
+      session.set_role("Ventas");
+      session.set_session_token("tok-e2e-0002");
+      session.add_modules("sales");
+    }
+    user::ListRolesResponse roles;
+    auto* admin = roles.add_roles();
+    admin->set_id("r-admin");
+    admin->set_name("Administrador");
+    admin->set_active(true);
+    if (sellerRole) {
+      auto* seller = roles.add_roles();
+      seller->set_id("r-ventas");
+      seller->set_name("Ventas");
+      seller->set_active(true);
+      auto* permission = seller->add_permissions();
+      permission->set_module("sales");
+      permission->set_operation("view");
+    }
+    user::CreateRoleResponse roleCreated;
+    roleCreated.set_id("r-ventas");
+    user::ListUsersResponse users;
+    auto* owner = users.add_users();
+    owner->set_id("u-1");
+    owner->set_name("Ana María Rojas");
+    owner->set_email("ana@laespiga.cl");
+    owner->set_role_id("r-admin");
+    owner->set_role_name("Administrador");
+    owner->set_active(true);
+    user::CreateUserResponse userCreated;
+    userCreated.set_id("u-luis");
     store::GetStoresByOrgResponse stores;
     for (const auto& [id, name, address] : {std::tuple{"s-1", "Casa Matriz", "Av. Providencia 1234, Providencia"},
                                             std::tuple{"s-2", "Sucursal Ñuñoa", "Irarrázaval 2550, Ñuñoa"}}) {
@@ -350,6 +397,10 @@ class EndToEnd : public ::testing::Test {
     text += route(kLeaseFolios, 0, {}, &lease);
     text += route(kReportFolios, 0, {}, &reported);
     text += route(kCreateSale, 0, {}, &saleStored);
+    text += route(kListRoles, 0, {}, &roles);
+    text += route(kCreateRole, 0, {}, &roleCreated);
+    text += route(kListUsers, 0, {}, &users);
+    text += route(kCreateUser, 0, {}, &userCreated);
     return text;
   }
 
@@ -692,6 +743,8 @@ class EndToEnd : public ::testing::Test {
   QSize size{1440, 900};
   QImage lastShot;
   int step = 0;
+  bool sellerRole = false;  // the server lists the role "Ventas"
+  bool asSeller = false;    // signing in gives the seller's session
 };
 
 TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
@@ -885,14 +938,87 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   key(QStringLiteral("Escape"));
   resize(1440, 900);
   click(kPosBack);
-  shotChanged(QStringLiteral("home-dark-after-sale"));
+  const QImage ownerHome = shotChanged(QStringLiteral("home-dark-after-sale"));
+
+  // A role that opens "Ventas" only, by keyboard in its editor: the name, Tab to the
+  // module switches ("Punto de Venta", "Productos", "Ventas"), Space, then the bar's
+  // "Guardar".
+  click(kUsersCard);
+  shotChanged(QStringLiteral("users-people-dark"));
+  click(kRolesMenu);
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kListRoles) >= 1; }, 20000)) << "the roles were not asked for";
+  shotChanged(QStringLiteral("users-roles-dark"));
+  click(kNewInBar);
+  shotChanged(QStringLiteral("role-editor-new"));
+  type(QStringLiteral("Ventas"));
+  keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
+  shotChanged(QStringLiteral("role-editor-ventas-on"));
+  sellerRole = true;
+  writeRoutes(routes(true, true));
+  click(kRoleBarSave);
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kCreateRole) == 1; }, 20000)) << "the role was not sent";
+  user::CreateRoleRequest role;
+  ASSERT_TRUE(role.ParseFromString(requestsTo(kCreateRole).back().toStdString()));
+  EXPECT_EQ(role.name(), "Ventas");
+  ASSERT_EQ(role.permissions_size(), 1);
+  EXPECT_EQ(role.permissions(0).module(), "sales");
+  EXPECT_EQ(role.permissions(0).operation(), "view");
+  shotChanged(QStringLiteral("users-roles-after-create"));
+
+  // A user with that role: name, e-mail, the second role of the list, the two stores
+  // passed over, the password twice, and the form's "Guardar" after them.
+  click(kPeopleMenu);
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kListUsers) >= 1; }, 20000)) << "the users were not asked for";
+  shotChanged(QStringLiteral("users-people-list"));
+  click(kNewInBar);
+  shotChanged(QStringLiteral("user-form-new"));
+  type(QStringLiteral("Luis Soto"));
+  key(QStringLiteral("Tab"));
+  type(QStringLiteral("luis@laespiga.cl"));
+  keys({QStringLiteral("Tab"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+        QStringLiteral("Tab")});
+  type(QStringLiteral("clave-luis-1"));
+  key(QStringLiteral("Tab"));
+  type(QStringLiteral("clave-luis-1"));
+  key(QStringLiteral("Tab"));
+  shot(QStringLiteral("user-form-filled"));
+  key(QStringLiteral("Return"));
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kCreateUser) == 1; }, 20000)) << "the user was not sent";
+  user::CreateUserRequest created;
+  ASSERT_TRUE(created.ParseFromString(requestsTo(kCreateUser).back().toStdString()));
+  EXPECT_EQ(created.name(), "Luis Soto");
+  EXPECT_EQ(created.email(), "luis@laespiga.cl");
+  EXPECT_EQ(created.role_id(), "r-ventas");
+  EXPECT_EQ(created.password(), "clave-luis-1");
+  shotChanged(QStringLiteral("users-people-after-create"));
+  click(QPoint(60, kInicioY));
+  shotChanged(QStringLiteral("home-dark-after-users"));
+
   click(QPoint(1440 - 26, 22));
   shot(QStringLiteral("account-sheet-dark-again"));
-  keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Return")});  // "Cerrar sesión"
+  // "Claro", "Oscuro", "Cambiar contraseña", "Cerrar sesión"; the confirmation opens with the
+  // keyboard on its "Cerrar sesión".
+  keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+        QStringLiteral("Return")});
+  shot(QStringLiteral("sign-out-confirmation"));
+  key(QStringLiteral("Return"));
   ASSERT_TRUE(waitUntil([&] { return callsTo(kSignOut) == 1; }, 20000)) << "no remote sign-out";
   const QImage signedOut = shot(QStringLiteral("login-dark-after-sign-out"));
   EXPECT_LT(meanLightness(signedOut), 0.3);
   EXPECT_GT(difference(darkHome, signedOut), 0.2);
+
+  // The seller signs in on the same terminal: the home offers "Ventas" alone, where
+  // the owner's had the point of sale's green card and every other module.
+  asSeller = true;
+  writeRoutes(routes(true, true));
+  type(QStringLiteral("luis@laespiga.cl"));
+  key(QStringLiteral("Return"));
+  type(QStringLiteral("clave-luis-1"));
+  key(QStringLiteral("Return"));
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kSignIn) == 3; }, 20000)) << "the seller's sign-in was not sent";
+  const QImage sellerHome = shotChanged(QStringLiteral("home-seller-dark"), signedOut);
+  EXPECT_GT(difference(ownerHome, sellerHome), 0.02) << "the seller sees the owner's home";
+  EXPECT_FALSE(blockOf(sellerHome, qRgb(0x0E, 0x7A, 0x57)).isValid()) << "the point of sale is offered to the seller";
 }
 
 }  // namespace

@@ -109,13 +109,18 @@ TEST_F(WindowChromeTest, SignedInBarShowsTheLogoAndItsActionsUntilSignOut) {
                                 QStringLiteral("AccountButton")}));
   EXPECT_EQ(bar->accountButton()->toolTip(), QStringLiteral("Mi cuenta"));
 
-  // The account button opens the preferences sheet once, however often it is pressed.
+  // The account button opens the account sheet once, however often it is pressed.
   QTest::mouseClick(bar->accountButton(), Qt::LeftButton);
   QTest::mouseClick(bar->accountButton(), Qt::LeftButton);
   flushEvents();
   const auto sheets = overlaysNamed(QStringLiteral("UserPreferencesSheet"));
   ASSERT_EQ(sheets.size(), 1);
   QTest::mouseClick(sheets.first()->content()->findChild<QPushButton*>(QStringLiteral("SignOutButton")), Qt::LeftButton);
+  flushEvents();
+  // Signing out asks first.
+  ModalOverlay* confirm = ModalOverlay::openOverlays().last();
+  ASSERT_EQ(confirm->objectName(), QStringLiteral("SignOutConfirm"));
+  QTest::mouseClick(confirm->content()->findChild<QPushButton*>(QStringLiteral("SignOutConfirmButton")), Qt::LeftButton);
   flushEvents();
   EXPECT_TRUE(overlaysNamed(QStringLiteral("UserPreferencesSheet")).isEmpty());
   EXPECT_FALSE(bar->isSignedIn());

@@ -4,7 +4,6 @@
 #include "core/router/view/page_registry.h"
 #include "core/widgets/window_title_bar.h"
 #include "features/home/presentation/widgets/app_status_icon.h"
-#include "features/home/presentation/widgets/shell_placeholders.h"
 #include "features/notifications/presentation/pages/notification_groups_page.h"
 #include "features/notifications/presentation/providers/desktop_notification_service.h"
 #include "features/notifications/presentation/providers/notification_inbox_notifier.h"
@@ -18,15 +17,16 @@
 #include "features/sync_engine/data/schedule/sync_coordinator.h"
 #include "features/sync_engine/data/stream/sync_watch_service.h"
 #include "features/sync_engine/presentation/providers/sync_runner_providers.h"
+#include "features/users/presentation/widgets/account_sheet.h"
 #include "platform/ready_future.h"
 
 namespace morvia {
 
 namespace {
 
-// The title bar's parts: the home's status icon, the bell and the home's preferences
-// sheet. They live in the scope, so it outlives every call through them. Each reads what
-// it shows when the bar asks for it (once signed in), so it follows the session then.
+// The title bar's parts: the home's status icon, the bell and the account sheet. They
+// live in the scope, so it outlives every call through them. Each reads what it shows
+// when the bar asks for it (once signed in), so it follows the session then.
 std::shared_ptr<WindowBarParts> makeWindowBarParts(Scope& s) {
   Scope* owner = &s;
   return std::make_shared<WindowBarParts>(WindowBarParts{

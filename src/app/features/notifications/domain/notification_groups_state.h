@@ -1,6 +1,6 @@
 #pragma once
 #include "features/notifications/domain/notification_entities.h"
-#include "features/notifications/domain/user_entity.h"
+#include "features/users/domain/user_entities.h"
 
 namespace morvia {
 

@@ -1,20 +1,12 @@
 #pragma once
-// Small stand-ins for views that the administration feature owns, so the title bar and
-// the footer work before that feature exists. Each is replaced by its feature's real view.
-#include "core/providers/scope.h"
-#include "core/providers/modal_guard.h"
+// A small stand-in for a view that the administration feature owns, so the footer works
+// before that feature exists.
 
 #include <QtCore/QFuture>
 
-namespace morvia {
+class QWidget;
 
-// The user's preferences: the theme choice and signing out.
-struct UserPreferencesSheet {
-  // Through its own guard: a second call while the sheet is open does nothing.
-  // Completes when the sheet closes (false when it was already open).
-  static QFuture<bool> show(Scope& scope, QWidget* context);
-  static ModalGuard& guard();
-};
+namespace morvia {
 
 // Asks for the developer-tools password. The check with the server is not here yet, so
 // the tools stay locked. Completes when the dialog closes.

@@ -3,7 +3,7 @@
 #include "core/grpc/grpc_error.h"
 #include "core/providers/future_steps.h"
 #include "features/notifications/data/notification_grpc_datasource.h"
-#include "features/notifications/data/user_grpc_datasource.h"
+#include "features/users/data/user_grpc_datasource.h"
 
 namespace morvia {
 

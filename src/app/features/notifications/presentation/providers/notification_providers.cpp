@@ -5,7 +5,8 @@
 #include "core/session/api_clients.h"
 #include "core/session/session_provider.h"
 #include "features/notifications/data/notification_grpc_datasource.h"
-#include "features/notifications/data/user_grpc_datasource.h"
+#include "features/users/data/user_grpc_datasource.h"
+#include "features/users/presentation/providers/user_providers.h"
 #include "features/notifications/presentation/providers/desktop_notification_service.h"
 #include "features/notifications/presentation/providers/notification_groups_notifier.h"
 #include "features/notifications/presentation/providers/notification_inbox_notifier.h"
@@ -29,10 +30,6 @@ const Provider<NotificationGrpcDatasource> notificationGrpcDatasourceProvider{
       return std::make_shared<NotificationGrpcDatasource>(s.read(apiClientsProvider), s.read(clockProvider));
     },
     "notificationGrpcDatasourceProvider"};
-
-const Provider<UserGrpcDatasource> userGrpcDatasourceProvider{
-    [](Scope& s) { return std::make_shared<UserGrpcDatasource>(s.read(apiClientsProvider)); },
-    "userGrpcDatasourceProvider"};
 
 const Provider<NotificationInboxNotifier> notificationInboxProvider{
     [](Scope& s) {

@@ -14,7 +14,6 @@ class NotificationGroupsNotifier;
 class NotificationInboxNotifier;
 class NotificationPoller;
 class PushNotificationService;
-class UserGrpcDatasource;
 
 // Pushes an application route (a notice's or a push message's) on the root navigator;
 // bound by the window layer to the root router. Unbound, the route is dropped.
@@ -24,7 +23,6 @@ struct NotificationRouteOpener {
 extern const Provider<NotificationRouteOpener> notificationRouteOpenerProvider;
 
 extern const Provider<NotificationGrpcDatasource> notificationGrpcDatasourceProvider;
-extern const Provider<UserGrpcDatasource> userGrpcDatasourceProvider;
 // The inbox of the session's organisation; lives as long as the scope.
 extern const Provider<NotificationInboxNotifier> notificationInboxProvider;
 extern const Provider<NotificationPoller> notificationPollerProvider;

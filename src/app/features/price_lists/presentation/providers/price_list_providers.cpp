@@ -34,13 +34,6 @@ const Provider<PriceListsNotifier> priceListsProvider{
     },
     "priceListsProvider"};
 
-const Provider<OrgStoresNotifier> orgStoresProvider{
-    [](Scope& scope) {
-      std::shared_ptr<StoreGrpcDatasource> stores = scope.read(storeGrpcProvider);
-      return std::make_shared<OrgStoresNotifier>(scope.read(sessionProvider), [stores] { return stores->getStoresByOrg(); });
-    },
-    "orgStoresProvider"};
-
 const FamilyProvider<ItemListPricesNotifier, PriceItemRef> itemListPricesProvider{
     [](Scope& scope, const PriceItemRef& ref) {
       std::shared_ptr<PriceListApi> api = scope.read(priceListApiProvider);

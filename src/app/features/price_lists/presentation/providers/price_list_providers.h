@@ -2,9 +2,9 @@
 // How the price-list screens reach the server and the local catalogue, and the values
 // they share: the organisation's price lists and stores, and one item's list prices.
 #include "core/providers/scope.h"
-#include "features/device/domain/entities/store_entity.h"
+#include "features/device/presentation/providers/org_stores_provider.h"
 #include "features/price_lists/domain/price_list_api.h"
-#include "features/price_lists/presentation/providers/loaded_value_notifier.h"
+#include "features/device/presentation/providers/loaded_value_notifier.h"
 
 #include <QtCore/QList>
 
@@ -13,7 +13,6 @@ namespace morvia {
 class PriceListGrpcDatasource;
 
 using PriceListsNotifier = LoadedValueNotifier<QList<PriceListEntity>>;
-using OrgStoresNotifier = LoadedValueNotifier<QList<StoreEntity>>;
 using ItemListPricesNotifier = LoadedValueNotifier<QList<ItemListPriceEntity>>;
 
 // The price-list service client.
@@ -25,8 +24,6 @@ extern const Provider<PriceListCatalog> priceListCatalogSourceProvider;
 
 // The organisation's price lists, in the server's order (empty without organisation).
 extern const Provider<PriceListsNotifier> priceListsProvider;
-// The organisation's stores, each with the list it uses.
-extern const Provider<OrgStoresNotifier> orgStoresProvider;
 // One item's price in each list that prices it.
 extern const FamilyProvider<ItemListPricesNotifier, PriceItemRef> itemListPricesProvider;
 

@@ -1,0 +1,133 @@
+#include "features/users/data/user_grpc_datasource.h"
+
+#include "core/grpc/clients/user_service_client.h"
+#include "core/grpc/grpc_error.h"
+#include "core/session/api_clients.h"
+#include "features/users/domain/user_exception.h"
+
+namespace morvia {
+
+namespace {
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// Waits for the call and turns a refusal into the UserException `raise` picks.
+template <class R, class Map>
+auto mapped(QFuture<R> call, Map map, void (*raise)(const Failure&) = &throwUserFailure) {
+  return call.then(QtFuture::Launch::Sync, [map = std::move(map), raise](QFuture<R> done) {
+    try {
+      done.waitForFinished();
+    } catch (const Failure& failure) {
+      if (!GrpcError::isGrpcFailure(failure)) throw;
+      raise(failure);
+      throw;  // not reached: raise always throws
+    }
+    return map(done.result());
+  });
+}
+
+UserEntity toUserEntity(const user::UserItem& u) {
+  UserEntity e{text(u.id()), text(u.name()), text(u.email()), text(u.role_id()), text(u.role_name()), u.active(), {}};
+  for (const auto& s : u.store_ids()) e.storeIds.append(text(s));
+  return e;
+}
+
+RoleEntity toRoleEntity(const user::RoleItem& r) {
+  RoleEntity e{text(r.id()), text(r.name()), text(r.description()), r.active(), {}};
+  for (const auto& p : r.permissions()) e.permissions.append(PermissionEntity{text(p.module()), text(p.operation())});
+  return e;
+}
+
+template <class Request>
+void fillPermissions(Request& request, const QList<PermissionEntity>& permissions) {
+  for (const auto& p : permissions) {
+    auto* out = request.add_permissions();
+    out->set_module(p.module.toStdString());
+    out->set_operation(p.operation.toStdString());
+  }
+}
+
+}  // namespace
+
+QFuture<QList<UserEntity>> UserGrpcDatasource::listUsers() const {
+  return mapped(clients_->make<UserServiceClient>().listUsers({}), [](const user::ListUsersResponse& answer) {
+    QList<UserEntity> users;
+    for (const auto& u : answer.users()) users.append(toUserEntity(u));
+    return users;
+  });
+}
+
+QFuture<QString> UserGrpcDatasource::createUser(const NewUser& user) const {
+  user::CreateUserRequest request;
+  request.set_name(user.name.toStdString());
+  request.set_email(user.email.toStdString());
+  request.set_password(user.password.toStdString());
+  request.set_role_id(user.roleId.toStdString());
+  for (const auto& s : user.storeIds) request.add_store_ids(s.toStdString());
+  return mapped(clients_->make<UserServiceClient>().createUser(request),
+                [](const user::CreateUserResponse& answer) { return text(answer.id()); });
+}
+
+QFuture<void> UserGrpcDatasource::updateUser(const UserEntity& user) const {
+  user::UpdateUserRequest request;
+  request.set_id(user.id.toStdString());
+  request.set_name(user.name.toStdString());
+  request.set_email(user.email.toStdString());
+  request.set_role_id(user.roleId.toStdString());
+  request.set_active(user.active);
+  for (const auto& s : user.storeIds) request.add_store_ids(s.toStdString());
+  return mapped(clients_->make<UserServiceClient>().updateUser(request), [](const user::UpdateUserResponse&) {});
+}
+
+QFuture<QString> UserGrpcDatasource::resetUserPassword(const QString& userId) const {
+  user::ResetUserPasswordRequest request;
+  request.set_user_id(userId.toStdString());
+  return mapped(
+      clients_->make<UserServiceClient>().resetUserPassword(request),
+      [](const user::ResetUserPasswordResponse& answer) { return text(answer.masked_email()); },
+      &throwPasswordResetFailure);
+}
+
+QFuture<PasswordOtpEntity> UserGrpcDatasource::requestPasswordOtp() const {
+  return mapped(clients_->make<UserServiceClient>().requestPasswordOtp({}),
+                [](const user::RequestPasswordOtpResponse& answer) {
+                  return PasswordOtpEntity{text(answer.masked_email()), answer.expires_in_seconds(),
+                                           answer.resend_in_seconds()};
+                });
+}
+
+QFuture<void> UserGrpcDatasource::changePasswordWithOtp(const QString& newPassword, const QString& code) const {
+  user::ChangePasswordWithOtpRequest request;
+  request.set_otp_code(code.toStdString());
+  request.set_new_password(newPassword.toStdString());
+  return mapped(clients_->make<UserServiceClient>().changePasswordWithOtp(request),
+                [](const user::ChangePasswordWithOtpResponse&) {});
+}
+
+QFuture<QList<RoleEntity>> UserGrpcDatasource::listRoles() const {
+  return mapped(clients_->make<UserServiceClient>().listRoles({}), [](const user::ListRolesResponse& answer) {
+    QList<RoleEntity> roles;
+    for (const auto& r : answer.roles()) roles.append(toRoleEntity(r));
+    return roles;
+  });
+}
+
+QFuture<QString> UserGrpcDatasource::createRole(const RoleEntity& role) const {
+  user::CreateRoleRequest request;
+  request.set_name(role.name.toStdString());
+  request.set_description(role.description.toStdString());
+  fillPermissions(request, role.permissions);
+  return mapped(clients_->make<UserServiceClient>().createRole(request),
+                [](const user::CreateRoleResponse& answer) { return text(answer.id()); });
+}
+
+QFuture<void> UserGrpcDatasource::updateRole(const RoleEntity& role) const {
+  user::UpdateRoleRequest request;
+  request.set_id(role.id.toStdString());
+  request.set_name(role.name.toStdString());
+  request.set_description(role.description.toStdString());
+  fillPermissions(request, role.permissions);
+  return mapped(clients_->make<UserServiceClient>().updateRole(request), [](const user::UpdateRoleResponse&) {});
+}
+
+}  // namespace morvia

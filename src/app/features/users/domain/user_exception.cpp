@@ -1,0 +1,54 @@
+#include "features/users/domain/user_exception.h"
+
+#include "core/grpc/grpc_error.h"
+
+namespace morvia {
+
+namespace {
+
+const CallFailureTexts& userTexts() {
+  static const CallFailureTexts texts = [] {
+    const auto refused = FailureText::serverOr(QStringLiteral("No se pudo completar la operación."));
+    CallFailureTexts t;
+    t.notFound = FailureText::fixed(QStringLiteral("Usuario no encontrado."));
+    t.invalidArgument = refused;
+    t.failedPrecondition = refused;
+    t.permissionDenied = refused;
+    t.resourceExhausted = refused;
+    return t;
+  }();
+  return texts;
+}
+
+}  // namespace
+
+void throwUserFailure(const Failure& call) {
+  QString text = callFailureText(call, userTexts());
+  if (call.callFailure() == CallFailure::Timeout) {
+    // A time-out has no text of its own here: the server's words (the call keeps none
+    // for a time-out), or the code.
+    const QString said = call.message() == GrpcError::timeoutMessage() ? QString() : call.message();
+    text = said.isEmpty() ? QStringLiteral("Error desconocido (%1)").arg(call.code()) : said;
+  }
+  switch (call.callFailure()) {
+    case CallFailure::NotFound: throw UserNotFoundException(text, call);
+    case CallFailure::AlreadyExists: throw UserConflictException(text, call);
+    case CallFailure::Unavailable: throw UserUnavailableException(text, call);
+    case CallFailure::InvalidArgument:
+    case CallFailure::PermissionDenied:
+    case CallFailure::ResourceExhausted:
+    case CallFailure::FailedPrecondition: throw UserOtpException(text, call);
+    default: throw UnknownUserException(text, call);
+  }
+}
+
+void throwPasswordResetFailure(const Failure& call) {
+  if (call.callFailure() == CallFailure::Unavailable) {
+    const auto* status = call.as<GrpcError>();
+    const QString said = status ? status->statusMessage().value_or(QString()) : QString();
+    if (said.contains(QStringLiteral("correo"))) throw UserOtpException(said, call);
+  }
+  throwUserFailure(call);
+}
+
+}  // namespace morvia

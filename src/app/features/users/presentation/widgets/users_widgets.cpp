@@ -1,0 +1,332 @@
+#include "features/users/presentation/widgets/users_widgets.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_shell/app_shell_page_bar.h"
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/search_text_field.h"
+#include "core/widgets/small_views.h"
+#include "features/users/domain/user_rules.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+UsersModuleScaffold::UsersModuleScaffold(AppRouter& router, UsersTab tab, QWidget* body, const QList<QWidget*>& actions,
+                                         QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(tab == UsersTab::usuarios ? QStringLiteral("UsersPage") : QStringLiteral("RolesPage"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(
+      new AppShellPageBar(router, tab == UsersTab::usuarios ? QStringLiteral("Personas") : QStringLiteral("Roles"), actions));
+  body->setParent(this);
+  column->addWidget(body, 1);
+}
+
+QLabel* toneLabel(const QString& text, LabelTone tone, QWidget* parent, const QString& objectName) {
+  auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (!objectName.isEmpty()) l->setObjectName(objectName);
+  switch (tone) {
+    case LabelTone::muted: l->setProperty("muted", true); break;
+    case LabelTone::error: l->setProperty("role", QStringLiteral("error")); break;
+    case LabelTone::bold: applyTextStyle(l, AppTextStyles::productName()); break;
+    case LabelTone::normal: break;
+  }
+  return l;
+}
+
+namespace {
+
+QWidget* centredState(QWidget* parent, const QList<QWidget*>& parts) {
+  auto* w = new QWidget(parent);
+  auto* column = new QVBoxLayout(w);
+  column->addStretch(1);
+  for (QWidget* p : parts) {
+    p->setParent(w);
+    column->addWidget(p, 0, Qt::AlignHCenter);
+  }
+  column->addStretch(1);
+  return w;
+}
+
+QPushButton* outlinedButton(const QString& text, const QString& objectName, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(objectName);
+  b->setProperty("variant", QStringLiteral("outlined"));
+  b->setAutoDefault(false);
+  return b;
+}
+
+}  // namespace
+
+SearchableList::SearchableList(Texts texts, QWidget* parent) : QWidget(parent), texts_(std::move(texts)) {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(16, 12, 16, 0);
+  column->setSpacing(8);
+  search_ = new SearchTextField(texts_.hint, false, content);
+  search_->setObjectName(QStringLiteral("ListSearch"));
+  column->addWidget(search_);
+  count_ = toneLabel(QString(), LabelTone::muted, content, QStringLiteral("ListCount"));
+  column->addWidget(count_);
+
+  states_ = new QStackedWidget(content);
+  auto* loading = new QWidget(states_);
+  (new QVBoxLayout(loading))->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
+  states_->addWidget(loading);
+
+  errorText_ = toneLabel(QString(), LabelTone::normal, nullptr, QStringLiteral("ListError"));
+  auto* retry = outlinedButton(QStringLiteral("Reintentar"), QStringLiteral("RetryButton"), nullptr);
+  connect(retry, &QPushButton::clicked, this, [this] {
+    if (onRetry) onRetry();
+  });
+  auto* errorIcon = new QLabel;
+  errorIcon->setPixmap(iconPixmap(AppIcon::warning, AppTheme::of(this).colors.error, 40, devicePixelRatioF()));
+  states_->addWidget(centredState(states_, {errorIcon, errorText_, retry}));
+
+  emptyText_ = toneLabel(texts_.emptyText, LabelTone::muted, nullptr, QStringLiteral("ListEmpty"));
+  emptyText_->setAlignment(Qt::AlignCenter);
+  auto* emptyIcon = new QLabel;
+  emptyIcon->setPixmap(iconPixmap(AppIcon::person, AppTheme::of(this).colors.onSurfaceVariant, 56, devicePixelRatioF()));
+  states_->addWidget(centredState(states_, {emptyIcon, emptyText_}));
+
+  auto* clear = outlinedButton(QStringLiteral("Limpiar búsqueda"), QStringLiteral("ClearSearchButton"), nullptr);
+  connect(clear, &QPushButton::clicked, this, [this] { search_->clearSearch(); });
+  auto* noMatchIcon = new QLabel;
+  noMatchIcon->setPixmap(iconPixmap(AppIcon::search, AppTheme::of(this).colors.onSurfaceVariant, 40, devicePixelRatioF()));
+  noMatch_ = centredState(
+      states_, {noMatchIcon, toneLabel(QStringLiteral("Sin resultados para esta búsqueda."), LabelTone::muted, nullptr,
+                                       QStringLiteral("ListNoMatch")),
+                clear});
+  states_->addWidget(noMatch_);
+
+  auto* list = new QWidget;
+  cards_ = new QVBoxLayout(list);
+  cards_->setContentsMargins(0, 4, 0, 16);
+  cards_->setSpacing(8);
+  auto* scroll = new QScrollArea(states_);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(list);
+  states_->addWidget(scroll);
+  column->addWidget(states_, 1);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(new DesktopConstrained(content));
+
+  connect(search_, &SearchTextField::changed, this, [this](const QString& text) {
+    query_ = text.trimmed();
+    if (onQueryChanged) onQueryChanged();
+  });
+}
+
+void SearchableList::showLoading() {
+  count_->hide();
+  states_->setCurrentIndex(0);
+}
+
+void SearchableList::showError(const Failure& failure) {
+  count_->hide();
+  errorText_->setText(QStringLiteral("Error: ") + failure.message());
+  states_->setCurrentIndex(1);
+}
+
+void SearchableList::showItems(qsizetype total, const QList<QWidget*>& cards) {
+  count_->setText(listCountLine(cards.size(), total, query_, texts_.noun));
+  count_->show();
+  // Called on a change of the list or the query, never from inside a card.
+  while (QLayoutItem* item = cards_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  if (total == 0) {
+    states_->setCurrentIndex(2);
+    return;
+  }
+  if (cards.isEmpty()) {
+    states_->setCurrentWidget(noMatch_);
+    return;
+  }
+  for (QWidget* card : cards) cards_->addWidget(card);
+  cards_->addStretch(1);
+  states_->setCurrentIndex(4);
+}
+
+void SearchableList::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  auto m = cards_->contentsMargins();
+  m.setBottom(ListPrimaryAction::listBottomPadding(this));
+  cards_->setContentsMargins(m);
+}
+
+EntityCard::EntityCard(const Content& content, std::function<void()> onTap, QWidget* parent)
+    : QFrame(parent), onTap_(std::move(onTap)) {
+  setObjectName(QStringLiteral("EntityCard"));
+  setProperty("card", true);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(content.name);
+  const AppTheme theme = AppTheme::of(this);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 12, 16, 12);
+  row->setSpacing(12);
+
+  badge_ = new QLabel(this);
+  badge_->setObjectName(QStringLiteral("CardBadge"));
+  badge_->setFixedSize(44, 44);
+  badge_->setAlignment(Qt::AlignCenter);
+  const QColor green = theme.isDark() ? QColor(0x0C, 0x2B, 0x20) : QColor(0xDC, 0xEF, 0xE5);
+  const QColor fill = content.active ? green : theme.colors.outlineVariant;
+  const QColor ink = content.active ? theme.colors.primary : theme.colors.onSurfaceVariant;
+  badge_->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 12px; font-size: 18px; font-weight: 700;")
+                            .arg(fill.name(), ink.name()));
+  if (content.badgeText.isEmpty())
+    badge_->setPixmap(iconPixmap(AppIcon::verified, ink, 22, devicePixelRatioF()));
+  else
+    badge_->setText(content.badgeText);
+  row->addWidget(badge_);
+
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto* nameRow = new QHBoxLayout;
+  nameRow->setSpacing(8);
+  auto* name = toneLabel(content.name, LabelTone::bold, this, QStringLiteral("CardName"));
+  name->setWordWrap(false);
+  name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  if (!content.active) {
+    QColor dimmed = theme.colors.onSurface;
+    dimmed.setAlphaF(0.4);
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(dimmed.name(QColor::HexArgb)));
+  }
+  nameRow->addWidget(name, 1);
+  if (!content.active) {
+    auto* inactive = new QLabel(QStringLiteral("INACTIVO"), this);
+    inactive->setObjectName(QStringLiteral("InactivePill"));
+    inactive->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 8px; padding: 2px 8px; "
+                                           "font-size: 11px; font-weight: 700;")
+                                .arg(theme.colors.errorContainer.name(), theme.colors.onErrorContainer.name()));
+    nameRow->addWidget(inactive);
+  }
+  texts->addLayout(nameRow);
+  if (!content.subtitle.isEmpty()) {
+    auto* sub = toneLabel(content.subtitle, LabelTone::muted, this, QStringLiteral("CardSubtitle"));
+    sub->setWordWrap(false);
+    sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(sub);
+  }
+  if (!content.pill.isEmpty()) {
+    auto* pill = new QLabel(content.pill, this);
+    pill->setObjectName(QStringLiteral("CardPill"));
+    pill->setTextFormat(Qt::PlainText);
+    pill->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 8px; padding: 2px 8px; font-size: 12px;")
+                            .arg(theme.colors.secondaryContainer.name(), theme.colors.onSecondaryContainer.name()));
+    texts->addWidget(pill, 0, Qt::AlignLeft);
+  }
+  row->addLayout(texts, 1);
+  auto* chevron = new QLabel(QStringLiteral("›"), this);
+  chevron->setProperty("muted", true);
+  chevron->setStyleSheet(QStringLiteral("font-size: 22px;"));
+  row->addWidget(chevron);
+}
+
+void EntityCard::mouseReleaseEvent(QMouseEvent* event) {
+  if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onTap_();
+  QFrame::mouseReleaseEvent(event);
+}
+
+void EntityCard::keyPressEvent(QKeyEvent* event) {
+  if (onTap_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    onTap_();
+    return;
+  }
+  QFrame::keyPressEvent(event);
+}
+
+void LabelledField::setMessage(const QString& text) const {
+  message->setText(text);
+  message->setVisible(!text.isEmpty());
+  edit->setProperty("error", !text.isEmpty());
+  edit->style()->unpolish(edit);
+  edit->style()->polish(edit);
+}
+
+LabelledField addLabelledField(QVBoxLayout* column, const QString& caption, const QString& objectName, QWidget* parent) {
+  LabelledField f;
+  column->addWidget(toneLabel(caption, LabelTone::muted, parent));
+  f.edit = new QLineEdit(parent);
+  f.edit->setObjectName(objectName);
+  f.edit->setAccessibleName(caption);
+  column->addWidget(f.edit);
+  f.message = toneLabel(QString(), LabelTone::error, parent, objectName + QStringLiteral("Message"));
+  f.message->hide();
+  column->addWidget(f.message);
+  return f;
+}
+
+FormBar addFormBar(QVBoxLayout* outer, const QString& title, QWidget* parent) {
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(24, 16, 16, 8);
+  auto* heading = toneLabel(title, LabelTone::normal, parent, QStringLiteral("FormTitle"));
+  heading->setProperty("role", QStringLiteral("headerTitle"));
+  bar->addWidget(heading, 1);
+  FormBar parts;
+  parts.spinner = new BusyIndicator(18, 2, parent);
+  parts.spinner->hide();
+  bar->addWidget(parts.spinner);
+  parts.save = new QPushButton(QStringLiteral("Guardar"), parent);
+  parts.save->setObjectName(QStringLiteral("BarSaveButton"));
+  parts.save->setProperty("variant", QStringLiteral("text"));
+  parts.save->setAutoDefault(false);
+  bar->addWidget(parts.save);
+  outer->addLayout(bar);
+  return parts;
+}
+
+void setBarSaving(const FormBar& bar, bool saving) {
+  bar.save->setVisible(!saving);
+  bar.spinner->setVisible(saving);
+}
+
+void chainTabOrder(const QList<QWidget*>& widgets) {
+  QWidget* previous = nullptr;
+  for (QWidget* w : widgets) {
+    if (!w) continue;
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+}
+
+QList<QWidget*> tabStopsIn(QWidget* container) {
+  QList<QWidget*> stops;
+  for (QWidget* w : container->findChildren<QWidget*>())
+    if (w->focusPolicy() & Qt::TabFocus) stops.append(w);
+  return stops;
+}
+
+QPushButton* fullSaveButton(QWidget* parent) {
+  auto* b = new QPushButton(QStringLiteral("Guardar"), parent);
+  b->setObjectName(QStringLiteral("FullSaveButton"));
+  b->setProperty("variant", QStringLiteral("filled"));
+  b->setAutoDefault(false);
+  return b;
+}
+
+void setSaving(QPushButton* fullSave, bool saving) {
+  fullSave->setText(saving ? QStringLiteral("Guardando...") : QStringLiteral("Guardar"));
+}
+
+}  // namespace morvia
