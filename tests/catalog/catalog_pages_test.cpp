@@ -1,0 +1,305 @@
+// The catalogue's screens as real widgets over a real database file: searching as the
+// user types, chips, sort, the grid's columns, paging near the end of the scroll, the
+// empty views and the refresh after a products pull; screenshots for a look by eye.
+#include "catalog_fixture.h"
+#include "core/permissions/module_catalog.h"
+#include "core/router/app_router.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_shell/module_shell.h"
+#include "core/widgets/modal_overlay.h"
+#include "core/widgets/product_image.h"
+#include "core/widgets/search_text_field.h"
+#include "features/catalog/presentation/pages/catalog_page.h"
+#include "features/catalog/presentation/providers/catalog_notifier.h"
+#include "features/catalog/presentation/providers/catalog_providers.h"
+#include "features/catalog/presentation/providers/products_replica_version.h"
+#include "features/catalog/presentation/widgets/product_cards.h"
+#include "screens/test_windows.h"
+#include "test_helpers.h"
+
+#include <QtCore/QDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <gtest/gtest.h>
+
+namespace morvia::test {
+namespace {
+
+db::ProductsCompanion inCategory(db::ProductsCompanion row, const QString& id, const QString& path) {
+  row.categoryId = id;
+  row.categoryName = path.section(QStringLiteral(" / "), -1);
+  row.categoryPath = path;
+  return row;
+}
+
+class CatalogPagesTest : public CatalogFixture {
+ protected:
+  void SetUp() override {
+    CatalogFixture::SetUp();
+    applyAppTheme(AppTheme::light());
+    router = std::make_unique<AppRouter>(
+        [] {
+          RedirectInputs in;
+          in.signedIn = true;
+          in.enrolled = true;
+          in.permissionRedirect = [](const QString&, const QString&) { return std::optional<QString>(); };
+          return in;
+        },
+        appRoutes(), QStringLiteral("/catalog"));
+  }
+  void TearDown() override {
+    for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
+    flushEvents();
+    windows.clear();
+    flushEvents();
+    CatalogFixture::TearDown();
+    applyAppTheme(AppTheme::light());
+  }
+
+  CatalogPage* openPage(int width = 1280, int height = 800) {
+    auto* page = new CatalogPage(scope, *router);
+    windows.host(page, width, height);
+    EXPECT_TRUE(waitUntil([&] { return std::holds_alternative<CatalogLoaded>(notifier()->state()); }));
+    flushEvents();
+    return page;
+  }
+  std::shared_ptr<CatalogNotifier> notifier() { return scope.read(catalogNotifierProvider); }
+
+  // Types into the search field as a user does and waits for the list of that text.
+  void type(CatalogPage* page, const QString& text) {
+    page->searchField()->setFocus();
+    QTest::keyClicks(page->searchField(), text);
+    waitForSearch(page->searchField()->text());
+  }
+  void waitForSearch(const QString& text) {
+    EXPECT_TRUE(waitUntil([&] {
+      const auto* l = std::get_if<CatalogLoaded>(&notifier()->state());
+      return l && l->search == text;
+    }));
+    flushEvents();
+  }
+
+  QStringList shownNames(CatalogPage* page) {
+    QStringList names;
+    QWidget* holder = page->viewMode() == CatalogViewMode::grid ? static_cast<QWidget*>(page->grid()) : page->list();
+    QList<QWidget*> cards;
+    for (auto* c : holder->findChildren<TappableCard*>()) cards << c;
+    std::sort(cards.begin(), cards.end(), [](QWidget* a, QWidget* b) {
+      return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+    });
+    for (auto* c : cards) names << c->findChild<QLabel*>(QStringLiteral("ProductName"))->toolTip();
+    return names;
+  }
+  QStringList chipLabels(CatalogPage* page) {
+    QStringList labels;
+    for (auto* b : page->findChildren<QPushButton*>(QStringLiteral("CategoryChip")))
+      if (!b->property("categoryId").isNull()) labels << b->text() + (b->isChecked() ? QStringLiteral("*") : QString());
+    return labels;
+  }
+  QPushButton* chip(CatalogPage* page, const QString& id) {
+    for (auto* b : page->findChildren<QPushButton*>(QStringLiteral("CategoryChip")))
+      if (b->property("categoryId").toString() == id) return b;
+    return nullptr;
+  }
+
+  std::unique_ptr<AppRouter> router;
+  TestWindows windows;
+};
+
+TEST(CatalogViewRules, GridColumnsFollowTheWidth) {
+  const QList<std::pair<int, int>> cases{{599, 3}, {600, 5}, {1023, 5}, {1024, 7}};
+  for (const auto& [width, columns] : cases) {
+    const auto g = catalogGridGeometry(width);
+    EXPECT_EQ(g.columns, columns) << width;
+    EXPECT_EQ(g.tileWidth, (width - 32 - (columns - 1) * 8) / columns) << width;
+    EXPECT_EQ(g.tileHeight, g.tileWidth + 146) << width;
+  }
+}
+
+TEST(CatalogViewRules, NameSortIsLowerCaseByCodeAndPriceSortsBothWays) {
+  auto product = [](const QString& name, qint64 price) {
+    ProductEntity p;
+    p.name = name;
+    p.unitPriceCents = price;
+    return p;
+  };
+  const QList<ProductEntity> loaded{product("zapallo", 300), product("Ébano", 100), product("Bebida", 200),
+                                    product("agua", 400)};
+  auto names = [](const QList<ProductEntity>& l) {
+    QStringList n;
+    for (const auto& p : l) n << p.name;
+    return n;
+  };
+  EXPECT_EQ(names(catalogShown(loaded, std::nullopt, CatalogSort::nameAsc)),
+            (QStringList{"agua", "Bebida", "zapallo", "Ébano"}));
+  EXPECT_EQ(names(catalogShown(loaded, std::nullopt, CatalogSort::priceAsc)),
+            (QStringList{"Ébano", "Bebida", "zapallo", "agua"}));
+  EXPECT_EQ(names(catalogShown(loaded, std::nullopt, CatalogSort::priceDesc)),
+            (QStringList{"agua", "zapallo", "Bebida", "Ébano"}));
+}
+
+TEST_F(CatalogPagesTest, SearchChipsAndSortWorkTogether) {
+  putProducts({inCategory(productRow("a", "Jugo naranja", 900), "c-j", "Bebidas / Jugos"),
+               inCategory(productRow("b", "Jugo manzana", 800), "c-j", "Bebidas / Jugos"),
+               inCategory(productRow("c", "Jugo piña", 1200), "c-j", "Bebidas / Jugos"),
+               inCategory(productRow("d", "Pan molde", 1500), "c-p", "Panadería"), productRow("e", "Bolsa", 100)});
+  auto* page = openPage();
+  EXPECT_EQ(page->resultsLine()->text(), "5 productos");
+  EXPECT_EQ(chipLabels(page), (QStringList{"Jugos · 3", "Panadería · 1"}));
+  EXPECT_EQ(shownNames(page), (QStringList{"Bolsa", "Jugo manzana", "Jugo naranja", "Jugo piña", "Pan molde"}));
+
+  QTest::mouseClick(chip(page, "c-j"), Qt::LeftButton);
+  flushEvents();
+  EXPECT_EQ(chipLabels(page), (QStringList{"Jugos · 3*", "Panadería · 1"}));
+  EXPECT_EQ(page->resultsLine()->text(), "3 en Jugos");
+  page->setSort(CatalogSort::priceDesc);
+  EXPECT_EQ(shownNames(page), (QStringList{"Jugo piña", "Jugo naranja", "Jugo manzana"}));
+
+  // A search whose results hold none of the chosen category keeps the choice.
+  type(page, "pan");
+  EXPECT_EQ(page->body()->currentIndex(), 1);
+  EXPECT_EQ(page->messageText()->text(), "Sin productos en esta categoría.");
+  EXPECT_EQ(page->selectedCategory(), QString("c-j"));
+  QTest::mouseClick(page->messageButton(), Qt::LeftButton);
+  flushEvents();
+  EXPECT_EQ(shownNames(page), QStringList{"Pan molde"});
+
+  // No match, then the clear button brings every product back.
+  type(page, "x");
+  EXPECT_EQ(page->messageText()->text(), "Sin resultados para esta búsqueda.");
+  page->searchField()->clearButton()->click();
+  waitForSearch(QString());
+  EXPECT_EQ(page->resultsLine()->text(), "5 productos");
+
+  // Tapping the selected chip again shows everything.
+  QTest::mouseClick(chip(page, "c-p"), Qt::LeftButton);
+  flushEvents();
+  QTest::mouseClick(chip(page, "c-p"), Qt::LeftButton);
+  flushEvents();
+  EXPECT_EQ(shownNames(page).size(), 5);
+  page->viewToggle()->click();
+  EXPECT_EQ(page->viewMode(), CatalogViewMode::list);
+  EXPECT_EQ(page->viewToggle()->toolTip(), "Vista de cuadrícula");
+  EXPECT_EQ(shownNames(page), (QStringList{"Pan molde", "Jugo piña", "Jugo naranja", "Jugo manzana", "Bolsa"}));
+}
+
+TEST_F(CatalogPagesTest, PagesOfFiftyLoadNearTheEndOfTheScroll) {
+  QList<db::ProductsCompanion> rows;
+  for (int i = 0; i < 51; ++i) rows << productRow(QStringLiteral("p%1").arg(i, 2, 10, QChar('0')),
+                                                  QStringLiteral("Producto %1").arg(i, 2, 10, QChar('0')));
+  putProducts(rows);
+  auto* page = openPage(1280, 700);
+  EXPECT_EQ(page->resultsLine()->text(), "50 de 51 productos cargados");
+  auto* bar = page->scrollArea()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 200);
+  bar->setValue(bar->maximum() - 300);
+  flushEvents();
+  EXPECT_EQ(std::get<CatalogLoaded>(notifier()->state()).page, 1);
+  bar->setValue(bar->maximum());
+  ASSERT_TRUE(waitUntil([&] { return std::get<CatalogLoaded>(notifier()->state()).page == 2; }));
+  flushEvents();
+  EXPECT_EQ(page->resultsLine()->text(), "51 productos");
+
+  // Exactly fifty: one page and no second one asked for.
+  execOn({QStringLiteral("products")}, QStringLiteral("DELETE FROM products WHERE id = 'p50'"));
+  page->refreshWithCurrentSearch();
+  ASSERT_TRUE(waitUntil([&] { return std::get<CatalogLoaded>(notifier()->state()).total == 50; }));
+  flushEvents();
+  bar->setValue(bar->maximum());
+  flushEvents();
+  EXPECT_EQ(page->resultsLine()->text(), "50 productos");
+  EXPECT_FALSE(std::get<CatalogLoaded>(notifier()->state()).hasMore);
+}
+
+TEST_F(CatalogPagesTest, AProductsPullRefreshesWithoutLosingTheViewSettings) {
+  putProducts({inCategory(productRow("a", "Jugo naranja", 900), "c-j", "Bebidas / Jugos")});
+  auto* page = openPage();
+  type(page, "jugo");
+  QTest::mouseClick(chip(page, "c-j"), Qt::LeftButton);
+  page->setSort(CatalogSort::priceAsc);
+  page->setViewMode(CatalogViewMode::list);
+  putProducts({inCategory(productRow("b", "Jugo uva", 700), "c-j", "Bebidas / Jugos")});
+  scope.read(productsReplicaVersionProvider)->bump();
+  ASSERT_TRUE(waitUntil([&] { return std::get<CatalogLoaded>(notifier()->state()).products.size() == 2; }));
+  flushEvents();
+  EXPECT_EQ(page->searchField()->text(), "jugo");
+  EXPECT_EQ(std::get<CatalogLoaded>(notifier()->state()).search, "jugo");
+  EXPECT_EQ(page->selectedCategory(), QString("c-j"));
+  EXPECT_EQ(page->viewMode(), CatalogViewMode::list);
+  EXPECT_EQ(shownNames(page), (QStringList{"Jugo uva", "Jugo naranja"}));
+}
+
+TEST_F(CatalogPagesTest, CardsShowPackBarcodeAndCategory) {
+  auto pack = inCategory(productRow("k", "Pack once", 5000), "c-j", "Bebidas / Jugos");
+  pack.isPack = true;
+  pack.barcode = QStringLiteral("7801234");
+  putProducts({pack, productRow("s", "Suelto", 100)});
+  auto* page = openPage();
+  auto* tile = page->grid()->findChildren<ProductGridCard*>().first();
+  EXPECT_EQ(tile->findChild<QLabel*>("PackLabel"), nullptr);
+  EXPECT_EQ(tile->findChild<QLabel*>("CategoryPill")->text(), "BEBIDAS / JUGOS");
+  EXPECT_EQ(tile->findChild<QLabel*>("ProductBrand")->text(), "");
+  page->setViewMode(CatalogViewMode::list);
+  const auto rows = page->list()->findChildren<ProductCard*>();
+  ASSERT_EQ(rows.size(), 2);
+  for (auto* row : rows) {
+    const QString sub = row->findChild<QLabel*>("ProductSub")->text();
+    if (row->findChild<QLabel*>("ProductName")->toolTip() == "Pack once") {
+      EXPECT_NE(row->findChild<QLabel*>("PackLabel"), nullptr);
+      EXPECT_EQ(sub, "SKU: SKU-k  ·  7801234");
+    } else {
+      EXPECT_EQ(row->findChild<QLabel*>("PackLabel"), nullptr);
+      EXPECT_EQ(row->findChild<QLabel*>("CategoryPill"), nullptr);
+      EXPECT_EQ(sub, "SKU: SKU-s");
+      EXPECT_EQ(row->image()->shown(), ProductImage::Shown::icon);
+    }
+  }
+  // Tapping a card opens the product.
+  QTest::mouseClick(rows.first(), Qt::LeftButton);
+  EXPECT_TRUE(router->state().current()->location.startsWith("/catalog/"));
+}
+
+TEST_F(CatalogPagesTest, Screenshots) {
+  QList<db::ProductsCompanion> rows;
+  const QStringList paths{"Bebidas / Jugos", "Abarrotes / Arroz", "Panadería", "Lácteos / Quesos"};
+  for (int i = 0; i < 30; ++i) {
+    auto row = inCategory(productRow(QStringLiteral("p%1").arg(i), QStringLiteral("Producto de prueba %1").arg(i),
+                                     (i + 1) * 49000),
+                          QStringLiteral("c%1").arg(i % 4), paths[i % 4]);
+    row.isPack = i % 7 == 0;
+    rows << row;
+  }
+  putProducts(rows);
+  const QString folder = qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) + QStringLiteral("/catalog-screens");
+  QDir().mkpath(folder);
+  for (const bool dark : {false, true}) {
+    applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
+    for (const QSize size : {QSize(1024, 700), QSize(1440, 900)}) {
+      for (const auto mode : {CatalogViewMode::grid, CatalogViewMode::list}) {
+        auto* page = new CatalogPage(scope, *router);
+        auto* shell = new ModuleShell(scope, *router, QStringLiteral("Productos"), productsModuleSections(),
+                                      QStringLiteral("/catalog"), page);
+        QWidget* window = windows.host(shell, size.width(), size.height());
+        waitUntil([&] { return page->body()->currentIndex() == 2; });
+        page->setViewMode(mode);
+        flushEvents();
+        const QString name = QStringLiteral("/catalog-%1-%2x%3-%4.png")
+                                 .arg(mode == CatalogViewMode::grid ? "grid" : "list")
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(dark ? "dark" : "light");
+        EXPECT_TRUE(window->grab().save(folder + name));
+        windows.clear();
+        flushEvents();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvia::test
