@@ -10,6 +10,8 @@
 #include "core/widgets/product_image.h"
 #include "core/widgets/search_text_field.h"
 #include "features/catalog/presentation/pages/catalog_page.h"
+#include "features/catalog/presentation/pages/categories_page.h"
+#include "features/catalog/presentation/widgets/category_picker.h"
 #include "features/catalog/presentation/providers/catalog_notifier.h"
 #include "features/catalog/presentation/providers/catalog_providers.h"
 #include "features/catalog/presentation/providers/products_replica_version.h"
@@ -19,7 +21,9 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -104,6 +108,23 @@ class CatalogPagesTest : public CatalogFixture {
   QPushButton* chip(CatalogPage* page, const QString& id) {
     for (auto* b : page->findChildren<QPushButton*>(QStringLiteral("CategoryChip")))
       if (b->property("categoryId").toString() == id) return b;
+    return nullptr;
+  }
+
+  void replyCategories(const QList<category::CategoryItem>& items) {
+    category::ListCategoriesResponse answer;
+    for (const auto& item : items) *answer.add_categories() = item;
+    server.reply(kCategoryPath + "ListCategories", answer);
+  }
+  template <class T>
+  T* overlayContent(const char* name) {
+    for (auto* o : ModalOverlay::openOverlays())
+      if (o->objectName() == QLatin1String(name)) return qobject_cast<T*>(o->content());
+    return nullptr;
+  }
+  QWidget* categoryRow(QWidget* in, const char* rowName, const QString& id) {
+    for (auto* r : in->findChildren<QWidget*>(QString::fromLatin1(rowName)))
+      if (r->property("categoryId").toString() == id && r->parentWidget()) return r;
     return nullptr;
   }
 
@@ -262,6 +283,107 @@ TEST_F(CatalogPagesTest, CardsShowPackBarcodeAndCategory) {
   // Tapping a card opens the product.
   QTest::mouseClick(rows.first(), Qt::LeftButton);
   EXPECT_TRUE(router->state().current()->location.startsWith("/catalog/"));
+}
+
+TEST_F(CatalogPagesTest, CategoriesPageChoosesAParentAndTheFormFillsTheSlug) {
+  auto bebidas = categoryItem("c1", "Bebidas");
+  auto jugos = categoryItem("c2", "Jugos", "c1");
+  jugos.set_path("Bebidas / Jugos");
+  auto old = categoryItem("c3", "Antiguos");
+  old.set_active(false);
+  replyCategories({bebidas, jugos, old});
+  auto* page = new CategoriesPage(scope, router.get());
+  windows.host(page, 900, 700);
+  ASSERT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 3; }));
+  flushEvents();
+  EXPECT_EQ(page->countLine()->text(), "3 categorías");
+  // Collapsed at first: the child shows only once its parent is expanded.
+  EXPECT_EQ(categoryRow(page->tree(), "CategoryRow", "c2"), nullptr);
+  EXPECT_NE(categoryRow(page->tree(), "CategoryRow", "c3")->findChild<QLabel*>("InactiveBadge"), nullptr);
+  page->toggleExpanded("c1");
+  ASSERT_NE(categoryRow(page->tree(), "CategoryRow", "c2"), nullptr);
+
+  EXPECT_EQ(page->newButton()->text(), "Nueva categoría");
+  QTest::mouseClick(categoryRow(page->tree(), "CategoryRow", "c1"), Qt::LeftButton);
+  flushEvents();
+  EXPECT_EQ(page->newButton()->text(), "Subcategoría de \"Bebidas\"");
+  EXPECT_EQ(page->selectionLine()->text(), "Padre seleccionado: Bebidas");
+  EXPECT_TRUE(page->selectionLine()->isVisibleTo(page));
+
+  // A new subcategory: the slug follows the name until it is typed by hand.
+  page->newButton()->click();
+  auto* form = overlayContent<CategoryFormPage>("CategoryFormDialog");
+  ASSERT_NE(form, nullptr);
+  form->nameField()->setFocus();
+  form->nameField()->insert(QStringLiteral("Té Verde  Orgánico!"));
+  EXPECT_EQ(form->slugField()->text(), "te-verde-organico");
+  form->orderField()->clear();
+  category::CategoryResponse saved;
+  *saved.mutable_category() = categoryItem("c4", "Té Verde Orgánico", "c1");
+  server.reply(kCategoryPath + "CreateCategory", saved);
+  form->submitButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return overlayContent<CategoryFormPage>("CategoryFormDialog") == nullptr; }));
+  const auto sent = server.callsTo(kCategoryPath + "CreateCategory").at(0).request<category::CreateCategoryRequest>();
+  EXPECT_EQ(sent.parent_id(), "c1");
+  EXPECT_EQ(sent.slug(), "te-verde-organico");
+  EXPECT_EQ(sent.sort_order(), 0);
+
+  // Editing: a slug typed by hand stays when the name changes; a failure keeps the form.
+  QTest::mouseClick(categoryRow(page->tree(), "CategoryRow", "c3")->findChild<QToolButton*>("EditCategory"),
+                    Qt::LeftButton);
+  form = overlayContent<CategoryFormPage>("CategoryFormDialog");
+  ASSERT_NE(form, nullptr);
+  form->slugField()->setText("viejo");
+  form->nameField()->setText("Antiguos 2");
+  EXPECT_EQ(form->slugField()->text(), "viejo");
+  EXPECT_FALSE(form->activeSwitch()->isChecked());
+  server.fail(kCategoryPath + "UpdateCategory", grpc::ALREADY_EXISTS, "Slug repetido");
+  form->submitButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return form->submitButton()->isEnabled(); }));
+  EXPECT_EQ(overlayContent<CategoryFormPage>("CategoryFormDialog"), form);
+  EXPECT_EQ(form->nameField()->text(), "Antiguos 2");
+}
+
+TEST_F(CatalogPagesTest, CategoryPickerOffersLeavesOnlyAndSearchesNamePathAndSlug) {
+  auto a = categoryItem("a", "Abarrotes");
+  auto b = categoryItem("b", "Bebidas calientes", "a");
+  b.set_path("Abarrotes / Bebidas calientes");
+  b.set_slug("infusiones");
+  auto c = categoryItem("c", "Cafetería");
+  replyCategories({a, b, c});
+  auto* host = windows.host(nullptr, 900, 700);
+  std::optional<std::optional<CategoryPickerResult>> got;
+  showCategoryPicker(scope, host, [&](std::optional<CategoryPickerResult> r) { got = r; });
+  auto* picker = overlayContent<CategoryPickerBody>("CategoryPickerSheet");
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return picker->body()->currentIndex() == 2; }));
+  EXPECT_EQ(categoryRow(picker->list(), "CategoryPickerRow", "a"), nullptr);
+  EXPECT_NE(categoryRow(picker->list(), "CategoryPickerRow", "b"), nullptr);
+  const QList<std::pair<QString, QStringList>> queries{{"  CAFE ", {"c"}}, {"infus", {"b"}}, {"abarrotes /", {"b"}}};
+  for (const auto& [query, ids] : queries) {
+    QStringList found;
+    for (const auto& cat : filterCategories(leafCategories({CategoryEntity{"a", {}, "Abarrotes", "a", "Abarrotes"},
+                                                            CategoryEntity{"b", "a", "Bebidas calientes", "infusiones",
+                                                                           "Abarrotes / Bebidas calientes"},
+                                                            CategoryEntity{"c", {}, "Cafetería", "c", "Cafetería"}}),
+                                            query))
+      found << cat.id;
+    EXPECT_EQ(found, ids) << query.toStdString();
+  }
+  QTest::keyClicks(picker->searchField(), "zzz");
+  EXPECT_EQ(picker->findChild<QLabel*>("PickerMessage")->text(), "Sin resultados.");
+  picker->searchField()->clearSearch();
+  QTest::mouseClick(categoryRow(picker->list(), "CategoryPickerRow", "b"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
+  ASSERT_TRUE(got->has_value());
+  EXPECT_EQ((*got)->path, "Abarrotes / Bebidas calientes");
+
+  // Dismissing gives no category, like "Sin categoría".
+  got.reset();
+  showCategoryPicker(scope, host, [&](std::optional<CategoryPickerResult> r) { got = r; });
+  for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
+  ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
+  EXPECT_FALSE(got->has_value());
 }
 
 TEST_F(CatalogPagesTest, Screenshots) {

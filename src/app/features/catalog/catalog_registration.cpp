@@ -6,6 +6,7 @@
 #include "domain/lookup_sources.h"
 #include "features/catalog/data/cached_product_images.h"
 #include "features/catalog/presentation/pages/catalog_page.h"
+#include "features/catalog/presentation/pages/categories_page.h"
 #include "features/catalog/presentation/providers/catalog_providers.h"
 #include "features/catalog/presentation/providers/product_lookups.h"
 
@@ -20,6 +21,8 @@ void registerCatalogFeature(Scope& scope, PageRegistry& pages) {
                         }));
   pages.add(QStringLiteral("CatalogPage"),
             [](Scope& s, const RouteMatch&) { return new CatalogPage(s, *s.read(routerProvider)); });
+  pages.add(QStringLiteral("CategoriesPage"),
+            [](Scope& s, const RouteMatch&) { return new CategoriesPage(s, s.read(routerProvider).get()); });
 }
 
 }  // namespace morvia

@@ -64,6 +64,15 @@ TappableCard::TappableCard(std::function<void()> onTap, QWidget* parent) : QFram
   setFocusPolicy(Qt::TabFocus);
 }
 
+void TappableCard::mousePressEvent(QMouseEvent* event) {
+  // Accepted, so that the release comes here too when the press was on a label inside.
+  if (onTap_ && event->button() == Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  QFrame::mousePressEvent(event);
+}
+
 void TappableCard::mouseReleaseEvent(QMouseEvent* event) {
   if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
     onTap_();

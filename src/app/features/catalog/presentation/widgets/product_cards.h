@@ -22,6 +22,7 @@ class TappableCard : public QFrame {
   TappableCard(std::function<void()> onTap, QWidget* parent);
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
