@@ -11,6 +11,8 @@
 #include "core/widgets/search_text_field.h"
 #include "features/catalog/presentation/pages/catalog_page.h"
 #include "features/catalog/presentation/pages/categories_page.h"
+#include "features/catalog/presentation/pages/product_form_page.h"
+#include "core/widgets/picker_fields.h"
 #include "features/catalog/presentation/widgets/category_picker.h"
 #include "features/catalog/presentation/providers/catalog_notifier.h"
 #include "features/catalog/presentation/providers/catalog_providers.h"
@@ -22,6 +24,7 @@
 #include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -384,6 +387,128 @@ TEST_F(CatalogPagesTest, CategoryPickerOffersLeavesOnlyAndSearchesNamePathAndSlu
   for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
   ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
   EXPECT_FALSE(got->has_value());
+}
+
+TEST_F(CatalogPagesTest, NewWeighedProductSendsItsUnitsPluAndSplitPrice) {
+  auto* page = openPage();
+  page->openNewProduct();
+  auto* form = overlayContent<ProductFormPage>("ProductFormDialog");
+  ASSERT_NE(form, nullptr);
+  // Nothing typed: every required field says so and nothing is sent.
+  form->submitButton()->click();
+  EXPECT_EQ(form->findChild<QLabel*>("ProductNameError")->text(), "El nombre es obligatorio");
+  EXPECT_EQ(form->findChild<QLabel*>("PriceError")->text(), "El precio de venta es obligatorio");
+  QTest::keyClicks(form->nameField(), "Queso gouda");
+  QTest::keyClicks(form->skuField(), "QG-1");
+  QTest::keyClicks(form->barcodeField(), "7801111");
+  form->setSaleType("weight");
+  EXPECT_EQ(form->saleUnitBox()->currentData().toString(), "g");
+  QTest::keyClicks(form->minQtyField(), "250");
+  form->setSaleUnit("kg");
+  EXPECT_EQ(form->minQtyField()->text(), "0.25");
+  form->setSaleUnit("g");
+  QTest::keyClicks(form->pluField(), "1234567");
+  EXPECT_EQ(form->pluField()->text(), "12345");
+  QTest::keyClicks(form->priceField(), "1190");
+
+  product::ProductResponse saved;
+  *saved.mutable_product() = productItem("n1", "Queso gouda");
+  server.reply(kProductPath + "CreateProduct", saved);
+  form->submitButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return overlayContent<ProductFormPage>("ProductFormDialog") == nullptr; }));
+  const auto sent = server.callsTo(kProductPath + "CreateProduct").at(0).request<product::CreateProductRequest>();
+  EXPECT_EQ(sent.barcode(), "7801111");
+  EXPECT_EQ(sent.scale_plu(), "12345");
+  EXPECT_EQ(sent.sale_type(), "weight");
+  EXPECT_EQ(sent.price_unit(), "kg");
+  EXPECT_EQ(sent.stock_unit(), "g");
+  EXPECT_EQ(sent.sale_unit(), "g");
+  EXPECT_DOUBLE_EQ(sent.min_sale_qty(), 0.25);
+  EXPECT_EQ(sent.unit_price_cents(), 119000);
+  EXPECT_EQ(sent.net_price_cents(), 100000);
+}
+
+TEST_F(CatalogPagesTest, APackKeepsAnUnreadableComponentAndFollowsComponentCosts) {
+  auto cheese = productRow("q", "Queso", 3000);
+  cheese.costCents = qint64(100000);
+  auto bread = productRow("b", "Pan", 1000);
+  bread.costCents = qint64(50000);
+  auto pack = productRow("k", "Pack once", 5000);
+  pack.isPack = true;
+  putProducts({cheese, bread, pack});
+  putPack("k", {{"q", 1.0}, {"gone", 2.0}});
+  server.fail(kProductPath + "GetProduct", grpc::NOT_FOUND, "");
+  const ProductEntity stored = await(scope.read(productRepositoryProvider)->getProduct("k"));
+  ASSERT_EQ(stored.packItems.size(), 2);
+  auto* host = windows.host(nullptr, 900, 800);
+  auto* form = new ProductFormPage(scope, stored, true);
+  windows.host(form, 700, 900);
+  Q_UNUSED(host);
+  ASSERT_TRUE(waitUntil([&] { return form->packRows().size() == 2; }));
+  for (const auto& row : form->packRows()) {
+    EXPECT_EQ(row.available, row.product.id == "q") << row.product.id.toStdString();
+    if (!row.available) {
+      EXPECT_EQ(row.product.name, "Producto no disponible");
+      EXPECT_DOUBLE_EQ(row.quantity, 2.0);
+    }
+  }
+  ASSERT_NE(form->packSection()->rowCard(1), nullptr);
+  auto collected = form->collect();
+  ASSERT_TRUE(collected);
+  EXPECT_EQ(collected->packItems, stored.packItems);
+
+  // A new pack: the cost follows the components until it is typed by hand.
+  auto* fresh = new ProductFormPage(scope, std::nullopt, true);
+  windows.host(fresh, 700, 900);
+  fresh->setPack(true);
+  fresh->nameField()->setText("Pack nuevo");
+  fresh->skuField()->setText("PN");
+  fresh->priceField()->setText("2000");
+  fresh->submitButton()->click();
+  EXPECT_TRUE(server.callsTo(kProductPath + "CreateProduct").empty());
+  EXPECT_TRUE(fresh->packSection()->errorLabel()->isVisibleTo(fresh));
+  ProductEntity q = stored;
+  q.id = "q";
+  q.isPack = false;
+  q.costCents = 100000;
+  ProductEntity b = q;
+  b.id = "b";
+  b.costCents = 50000;
+  fresh->setPackRows({PackRow{q, 1, true}, PackRow{b, 1, true}});
+  EXPECT_EQ(fresh->costField()->text(), "1.500");
+  fresh->setPackRows({});
+  EXPECT_EQ(fresh->costField()->text(), "");
+  QTest::keyClicks(fresh->costField(), "900");
+  fresh->setPackRows({PackRow{q, 1, true}});
+  EXPECT_EQ(fresh->costField()->text(), "900");
+  // An exempt product cannot join a taxed pack.
+  ProductEntity exempt = b;
+  exempt.id = "x";
+  exempt.isTaxExempt = true;
+  PackComponentsSection section([&](const QSet<QString>& excluded, auto done) {
+    EXPECT_TRUE(excluded.contains("q"));
+    done(exempt);
+  }, [&](const QList<PackRow>&) { ADD_FAILURE() << "an exempt product joined a taxed pack"; });
+  section.setRows({PackRow{q, 1, true}});
+  section.add();
+}
+
+TEST_F(CatalogPagesTest, DismissingTheCategoryPickerLeavesTheProductWithoutCategory) {
+  replyCategories({categoryItem("c1", "Bebidas")});
+  ProductEntity p;
+  p.id = "p1";
+  p.name = "Agua";
+  p.sku = "A1";
+  p.unitPriceCents = 100000;
+  p.categoryId = "c1";
+  auto* form = new ProductFormPage(scope, p, false);
+  windows.host(form, 700, 900);
+  ASSERT_TRUE(waitUntil([&] { return form->categoryField()->valueText() == "Bebidas"; }));
+  form->openCategoryPicker();
+  for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
+  ASSERT_TRUE(waitUntil([&] { return !form->categoryId().has_value(); }));
+  EXPECT_EQ(form->categoryField()->valueText(), "");
+  EXPECT_FALSE(form->collect()->categoryId.has_value());
 }
 
 TEST_F(CatalogPagesTest, Screenshots) {

@@ -10,6 +10,7 @@
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/small_views.h"
 #include "domain/lookup_sources.h"
+#include "features/catalog/presentation/pages/product_form_page.h"
 #include "features/catalog/presentation/providers/catalog_notifier.h"
 #include "features/catalog/presentation/providers/catalog_providers.h"
 #include "features/catalog/presentation/providers/products_replica_version.h"
@@ -105,6 +106,7 @@ void CatalogGrid::place() {
 
 CatalogPage::CatalogPage(Scope& scope, AppRouter& router, OpenNew openNew, QWidget* parent)
     : QWidget(parent),
+      scope_(scope),
       router_(router),
       openNew_(std::move(openNew)),
       notifier_(scope.read(catalogNotifierProvider)),
@@ -311,16 +313,14 @@ void CatalogPage::afterReturn(int depth) {
 }
 
 void CatalogPage::openNewProduct() {
-  if (openNew_) {
-    QPointer<CatalogPage> self(this);
-    openNew_(this, [self] {
-      if (self) self->refreshWithCurrentSearch();
-    });
-    return;
-  }
-  const int depth = static_cast<int>(router_.state().stack.size());
-  router_.push(QStringLiteral("/catalog/new"));
-  afterReturn(depth);
+  QPointer<CatalogPage> self(this);
+  const auto closed = [self] {
+    if (self) self->refreshWithCurrentSearch();
+  };
+  if (openNew_)
+    openNew_(this, closed);
+  else
+    openProductFormDialog(scope_, this, closed);
 }
 
 void CatalogPage::openProduct(const QString& id) {

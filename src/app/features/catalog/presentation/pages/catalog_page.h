@@ -52,7 +52,7 @@ class CatalogPage : public QWidget {
   Q_OBJECT
  public:
   // `openNew` shows the form of a new product and calls its argument once that form is
-  // closed; without it "/catalog/new" is pushed.
+  // closed; without it the product form opens in a dialog.
   using OpenNew = std::function<void(QWidget* page, std::function<void()> closed)>;
   CatalogPage(Scope& scope, AppRouter& router, OpenNew openNew = {}, QWidget* parent = nullptr);
 
@@ -95,6 +95,7 @@ class CatalogPage : public QWidget {
   void afterReturn(int depth);
   void maybeLoadMore();
 
+  Scope& scope_;
   AppRouter& router_;
   OpenNew openNew_;
   std::shared_ptr<CatalogNotifier> notifier_;

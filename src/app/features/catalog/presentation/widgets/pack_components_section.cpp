@@ -33,16 +33,16 @@ QString quantityText(double q) {
   return QString::number(q, 'g', 15);
 }
 
+}  // namespace
+
 std::optional<double> parseQuantity(const QString& raw) {
   QString t = raw.trimmed();
   t.replace(QLatin1Char(','), QLatin1Char('.'));
   bool ok = false;
   const double v = t.toDouble(&ok);
-  if (!ok) return std::nullopt;
+  if (!ok || !std::isfinite(v)) return std::nullopt;
   return v;
 }
-
-}  // namespace
 
 int64_t PackRow::subtotalPesos() const {
   if (!available) return 0;

@@ -19,6 +19,9 @@ namespace morvia {
 
 class Scope;
 
+// A typed quantity: trimmed, "," read as ".", none when it is not a number.
+std::optional<double> parseQuantity(const QString& raw);
+
 // One component being edited. A component whose product could not be read keeps its id
 // and quantity and is saved as it was (`available` false).
 struct PackRow {
