@@ -12,12 +12,14 @@
 #include "features/catalog/presentation/pages/catalog_page.h"
 #include "features/catalog/presentation/pages/categories_page.h"
 #include "features/catalog/presentation/pages/product_form_page.h"
+#include "features/catalog/presentation/pages/services_page.h"
 #include "core/widgets/picker_fields.h"
 #include "features/catalog/presentation/widgets/category_picker.h"
 #include "features/catalog/presentation/providers/catalog_notifier.h"
 #include "features/catalog/presentation/providers/catalog_providers.h"
 #include "features/catalog/presentation/providers/products_replica_version.h"
 #include "features/catalog/presentation/widgets/product_cards.h"
+#include "screens/screen_capture.h"
 #include "screens/test_windows.h"
 #include "test_helpers.h"
 
@@ -511,6 +513,58 @@ TEST_F(CatalogPagesTest, DismissingTheCategoryPickerLeavesTheProductWithoutCateg
   EXPECT_FALSE(form->collect()->categoryId.has_value());
 }
 
+TEST_F(CatalogPagesTest, ServicesListSearchesAndTheFormSendsItsPrice) {
+  auto wash = serviceRow("s1", "Lavado de auto");
+  wash.pricingMode = QStringLiteral("hourly");
+  wash.unitPriceCents = qint64(1500000);
+  wash.categoryId = QStringLiteral("c1");
+  wash.categoryPath = QStringLiteral("Autos / Lavado");
+  putServices({wash, serviceRow("s2", "Corte de pelo")});
+  auto* page = new ServicesPage(scope, *router);
+  windows.host(page, 1280, 800);
+  ASSERT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 2; }));
+  flushEvents();
+  EXPECT_EQ(page->totalLine()->text(), "2 servicios");
+  QStringList prices;
+  for (auto* l : page->list()->findChildren<QLabel*>("ServicePrice")) prices << l->text();
+  EXPECT_TRUE(prices.contains("$15.000 / hora  ·  Autos / Lavado")) << prices.join('|').toStdString();
+  // The products-only organisation sees the notice; without the settings writer the change fails.
+  EXPECT_TRUE(page->notice()->isVisibleTo(page));
+  page->sellBothButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return page->sellBothButton()->isEnabled(); }));
+  EXPECT_TRUE(page->notice()->isVisibleTo(page));
+
+  page->searchField()->setFocus();
+  QTest::keyClicks(page->searchField(), "zzz");
+  ASSERT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 1; }));
+  EXPECT_EQ(page->messageText()->text(), "Sin resultados para esta búsqueda.");
+  page->findChild<QPushButton*>("MessageButton")->click();
+  ASSERT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 2; }));
+
+  // A new service set to hourly and back to fixed sends no minimum hours.
+  page->openForm(std::nullopt);
+  auto* form = overlayContent<ServiceFormPage>("ServiceFormDialog");
+  ASSERT_NE(form, nullptr);
+  form->nameField()->insert("Asesoría");
+  form->setPricingMode("hourly");
+  QTest::keyClicks(form->minHoursField(), "2");
+  form->setPricingMode("fixed");
+  QTest::keyClicks(form->priceField(), "11900");
+  servicecatalog::ServiceResponse saved;
+  saved.mutable_service()->set_id("s3");
+  saved.mutable_service()->set_name("Asesoría");
+  saved.mutable_service()->set_org_id("o1");
+  saved.mutable_service()->set_active(true);
+  server.reply(kServicePath + "CreateService", saved);
+  form->submitButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return overlayContent<ServiceFormPage>("ServiceFormDialog") == nullptr; }));
+  const auto sent = server.callsTo(kServicePath + "CreateService").at(0).request<servicecatalog::CreateServiceRequest>();
+  EXPECT_EQ(sent.pricing_mode(), "fixed");
+  EXPECT_EQ(sent.min_duration_hours(), 0);
+  EXPECT_EQ(sent.unit_price_cents(), 1190000);
+  EXPECT_EQ(sent.net_price_cents(), 1000000);
+}
+
 TEST_F(CatalogPagesTest, Screenshots) {
   QList<db::ProductsCompanion> rows;
   const QStringList paths{"Bebidas / Jugos", "Abarrotes / Arroz", "Panadería", "Lácteos / Quesos"};
@@ -541,9 +595,41 @@ TEST_F(CatalogPagesTest, Screenshots) {
                                  .arg(size.height())
                                  .arg(dark ? "dark" : "light");
         EXPECT_TRUE(window->grab().save(folder + name));
+        if (mode == CatalogViewMode::grid && size.width() == 1440) {
+          page->openNewProduct();
+          auto* form = overlayContent<ProductFormPage>("ProductFormDialog");
+          form->nameField()->setText("Pack desayuno");
+          form->setPack(true);
+          ProductEntity a;
+          a.id = "p1";
+          a.name = "Café de grano";
+          a.sku = "CAF-1";
+          a.unitPriceCents = 450000;
+          a.costCents = 200000;
+          ProductEntity b = a;
+          b.id = "p2";
+          b.name = "Queso";
+          b.sku = "QS";
+          b.saleType = "weight";
+          b.priceUnit = "kg";
+          form->setPackRows({PackRow{a, 2, true}, PackRow{b, 0.25, true}, PackRow::unavailable("p9", 1)});
+          flushEvents();
+          EXPECT_TRUE(grabWithOverlays(window).save(folder + QStringLiteral("/product-form-pack-%1.png").arg(dark ? "dark" : "light")));
+          for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
+          flushEvents();
+        }
         windows.clear();
         flushEvents();
       }
+      auto* services = new ServicesPage(scope, *router);
+      QWidget* window = windows.host(new ModuleShell(scope, *router, QStringLiteral("Productos"), productsModuleSections(),
+                                                     QStringLiteral("/catalog/services"), services),
+                                     size.width(), size.height());
+      waitUntil([&] { return services->body()->currentIndex() != 0; });
+      flushEvents();
+      EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/services-%1x%2-%3.png").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light")));
+      windows.clear();
+      flushEvents();
     }
   }
 }
