@@ -271,7 +271,7 @@ TEST_F(CatalogPagesTest, CardsShowPackBarcodeAndCategory) {
   EXPECT_EQ(tile->findChild<QLabel*>("CategoryPill")->text(), "BEBIDAS / JUGOS");
   EXPECT_EQ(tile->findChild<QLabel*>("ProductBrand")->text(), "");
   page->setViewMode(CatalogViewMode::list);
-  const auto rows = page->list()->findChildren<ProductCard*>();
+  const auto rows = page->list()->findChildren<CatalogProductCard*>();
   ASSERT_EQ(rows.size(), 2);
   for (auto* row : rows) {
     const QString sub = row->findChild<QLabel*>("ProductSub")->text();

@@ -426,7 +426,7 @@ void CatalogPage::render() {
     if (grid)
       tiles << new ProductGridCard(p, path, tap, images_, grid_);
     else
-      listColumn_->addWidget(new ProductCard(p, path, tap, images_, list_));
+      listColumn_->addWidget(new CatalogProductCard(p, path, tap, images_, list_));
   }
   grid_->setTiles(tiles);
   grid_->setVisible(grid);

@@ -89,7 +89,7 @@ void TappableCard::keyPressEvent(QKeyEvent* event) {
   QFrame::keyPressEvent(event);
 }
 
-ProductCard::ProductCard(const ProductEntity& product, const std::optional<QString>& categoryPath,
+CatalogProductCard::CatalogProductCard(const ProductEntity& product, const std::optional<QString>& categoryPath,
                          std::function<void()> onTap, std::shared_ptr<ProductImageSource> images, QWidget* parent)
     : TappableCard(std::move(onTap), parent) {
   setObjectName(QStringLiteral("ProductCard"));

@@ -1,5 +1,6 @@
 #pragma once
-// A product in the catalogue: the list row (`ProductCard`) and the grid tile
+// A product in the catalogue: the list row (`CatalogProductCard`; the counter has a
+// ProductCard of its own) and the grid tile
 // (`ProductGridCard`). Both are wholly clickable and run the tap action they are given.
 #include "domain/catalog_entities.h"
 
@@ -30,11 +31,11 @@ class TappableCard : public QFrame {
   std::function<void()> onTap_;
 };
 
-class ProductCard : public TappableCard {
+class CatalogProductCard : public TappableCard {
   Q_OBJECT
  public:
   static constexpr int kHeight = 96;
-  ProductCard(const ProductEntity& product, const std::optional<QString>& categoryPath, std::function<void()> onTap,
+  CatalogProductCard(const ProductEntity& product, const std::optional<QString>& categoryPath, std::function<void()> onTap,
               std::shared_ptr<ProductImageSource> images = nullptr, QWidget* parent = nullptr);
   ProductImage* image() const { return image_; }
 
