@@ -1,5 +1,5 @@
 #pragma once
-// The catalogue: binds the product search of the shared product picker and the product
+// The catalogue: its pages, and the bindings of the product search of the shared product picker and the product
 // pictures of every screen to the catalogue's own.
 
 namespace morvia {

@@ -11,6 +11,7 @@
 #include "features/catalog/data/media_storage.h"
 #include "features/catalog/presentation/providers/catalog_notifier.h"
 #include "features/catalog/presentation/providers/category_notifiers.h"
+#include "features/catalog/presentation/providers/product_form_notifier.h"
 #include "features/catalog/presentation/providers/product_lookups.h"
 #include "features/catalog/presentation/providers/service_notifiers.h"
 #include "platform/app_settings.h"
@@ -91,6 +92,13 @@ const Provider<CategoriesNotifier> categoriesNotifierProvider{
 const Provider<CategoryFormNotifier> categoryFormNotifierProvider{
     [](Scope& scope) { return over<CategoryFormNotifier>(scope, categoryRepositoryProvider); },
     "categoryFormNotifierProvider"};
+const Provider<ProductFormNotifier> productFormNotifierProvider{
+    [](Scope& scope) {
+      return std::make_shared<ProductFormNotifier>(scope.read(createProductUseCaseProvider),
+                                                   scope.read(updateProductUseCaseProvider),
+                                                   scope.read(deleteProductUseCaseProvider));
+    },
+    "productFormNotifierProvider"};
 const Provider<ServiceListNotifier> serviceListNotifierProvider{
     [](Scope& scope) { return over<ServiceListNotifier>(scope, listServicesUseCaseProvider); },
     "serviceListNotifierProvider"};

@@ -16,6 +16,7 @@ class BrandGrpcDatasource;
 class CategoryGrpcDatasource;
 class ServiceGrpcDatasource;
 class CatalogNotifier;
+class ProductFormNotifier;
 class CategoriesNotifier;
 class CategoryFormNotifier;
 class ServiceListNotifier;
@@ -55,6 +56,7 @@ extern const Provider<ListServices> listServicesUseCaseProvider;
 // ---- state containers. The lists live as long as the process; a form's notifier is
 // invalidated by its dialog when it closes, so each opening starts idle.
 extern const Provider<CatalogNotifier> catalogNotifierProvider;
+extern const Provider<ProductFormNotifier> productFormNotifierProvider;
 extern const Provider<CategoriesNotifier> categoriesNotifierProvider;
 extern const Provider<CategoryFormNotifier> categoryFormNotifierProvider;
 extern const Provider<ServiceListNotifier> serviceListNotifierProvider;

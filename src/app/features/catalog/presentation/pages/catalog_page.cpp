@@ -1,0 +1,447 @@
+#include "features/catalog/presentation/pages/catalog_page.h"
+
+#include "core/providers/scope.h"
+#include "core/router/app_router.h"
+#include "core/session/session_provider.h"
+#include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/search_text_field.h"
+#include "core/widgets/small_views.h"
+#include "domain/lookup_sources.h"
+#include "features/catalog/presentation/pages/product_form_page.h"
+#include "features/catalog/presentation/providers/catalog_notifier.h"
+#include "features/catalog/presentation/providers/catalog_providers.h"
+#include "features/catalog/presentation/providers/products_replica_version.h"
+#include "features/catalog/presentation/widgets/product_cards.h"
+#include "features/catalog/presentation/widgets/products_module_scaffold.h"
+
+#include <QtGui/QShortcut>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+namespace {
+
+// Takes a widget out of the tree at once and deletes it once control returns to the
+// event loop (it may be the one whose signal is running).
+void discard(QWidget* w) {
+  w->hide();
+  w->setParent(nullptr);
+  w->deleteLater();
+}
+
+constexpr int kLoadMoreMargin = 200;
+constexpr int kBottomRoom = 88;
+
+QToolButton* toolButton(const QString& name, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setAutoRaise(true);
+  return b;
+}
+
+}  // namespace
+
+// ---- grid
+
+CatalogGrid::CatalogGrid(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("CatalogGrid"));
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+void CatalogGrid::setTiles(const QList<QWidget*>& tiles) {
+  for (auto* t : tiles_) discard(t);
+  tiles_ = tiles;
+  for (auto* t : tiles_) {
+    t->setParent(this);
+    t->show();
+  }
+  place();
+  updateGeometry();
+}
+
+int CatalogGrid::heightForWidth(int width) const {
+  const auto g = catalogGridGeometry(width);
+  const int rows = (static_cast<int>(tiles_.size()) + g.columns - 1) / g.columns;
+  if (rows == 0) return 0;
+  return CatalogGridGeometry::kPadding + rows * g.tileHeight + (rows - 1) * CatalogGridGeometry::kSpacing;
+}
+
+QSize CatalogGrid::sizeHint() const { return {600, heightForWidth(600)}; }
+
+void CatalogGrid::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place();
+}
+
+void CatalogGrid::place() {
+  geometry_ = catalogGridGeometry(width());
+  const int step = geometry_.tileWidth + CatalogGridGeometry::kSpacing;
+  const int rowStep = geometry_.tileHeight + CatalogGridGeometry::kSpacing;
+  for (int i = 0; i < tiles_.size(); ++i) {
+    auto* tile = tiles_[i];
+    if (auto* card = qobject_cast<ProductGridCard*>(tile))
+      card->setTileSize(geometry_.tileWidth, geometry_.tileHeight);
+    else
+      tile->setFixedSize(geometry_.tileWidth, geometry_.tileHeight);
+    tile->move(CatalogGridGeometry::kPadding + (i % geometry_.columns) * step,
+               CatalogGridGeometry::kPadding / 2 + (i / geometry_.columns) * rowStep);
+  }
+}
+
+// ---- page
+
+CatalogPage::CatalogPage(Scope& scope, AppRouter& router, OpenNew openNew, QWidget* parent)
+    : QWidget(parent),
+      scope_(scope),
+      router_(router),
+      openNew_(std::move(openNew)),
+      notifier_(scope.read(catalogNotifierProvider)),
+      session_(scope.read(sessionProvider)),
+      replica_(scope.read(productsReplicaVersionProvider)),
+      images_(scope.read(productImageSourceProvider)) {
+  setObjectName(QStringLiteral("CatalogPage"));
+  setFocusPolicy(Qt::StrongFocus);
+  const AppTheme theme = AppTheme::of(this);
+
+  auto* bodyHost = new QWidget;
+  auto* column = new QVBoxLayout(bodyHost);
+  column->setContentsMargins(0, 8, 0, 0);
+  column->setSpacing(0);
+
+  // search, view toggle and sort
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(16, 0, 16, 0);
+  top->setSpacing(8);
+  search_ = new SearchTextField(QStringLiteral("Buscar por nombre, SKU o código de barras…"), false, bodyHost);
+  search_->setObjectName(QStringLiteral("CatalogSearch"));
+  connect(search_, &SearchTextField::changed, this, [this](const QString& text) { notifier_->search(orgId(), text); });
+  top->addWidget(search_, 1);
+  viewToggle_ = toolButton(QStringLiteral("ViewToggle"), bodyHost);
+  connect(viewToggle_, &QToolButton::clicked, this, [this] {
+    setViewMode(mode_ == CatalogViewMode::grid ? CatalogViewMode::list : CatalogViewMode::grid);
+  });
+  top->addWidget(viewToggle_);
+  sortButton_ = toolButton(QStringLiteral("SortButton"), bodyHost);
+  sortButton_->setToolTip(QStringLiteral("Ordenar"));
+  sortButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  sortButton_->setPopupMode(QToolButton::InstantPopup);
+  sortButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+  auto* menu = new QMenu(sortButton_);
+  for (auto s : {CatalogSort::nameAsc, CatalogSort::priceAsc, CatalogSort::priceDesc}) {
+    auto* action = menu->addAction(catalogSortLabel(s));
+    action->setCheckable(true);
+    action->setData(static_cast<int>(s));
+    connect(action, &QAction::triggered, this, [this, s] { setSort(s); });
+  }
+  sortButton_->setMenu(menu);
+  top->addWidget(sortButton_);
+  column->addLayout(top);
+
+  // chips and results line
+  auto* chipsHost = new QWidget(bodyHost);
+  chipsHolder_ = new QVBoxLayout(chipsHost);
+  chipsHolder_->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(chipsHost);
+  results_ = new QLabel(bodyHost);
+  results_->setObjectName(QStringLiteral("ResultsLine"));
+  applyTextStyle(results_, AppTextStyles::productSub());
+  results_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onSurfaceVariant.name()));
+  results_->setContentsMargins(16, 0, 16, 8);
+  column->addWidget(results_);
+
+  body_ = new QStackedWidget(bodyHost);
+  auto* loadingView = new QWidget(body_);
+  (new QVBoxLayout(loadingView))->addWidget(new BusyIndicator(40, 4, loadingView), 0, Qt::AlignCenter);
+  body_->addWidget(loadingView);
+
+  auto* messageView = new QWidget(body_);
+  messageView->setObjectName(QStringLiteral("CatalogMessage"));
+  auto* messageColumn = new QVBoxLayout(messageView);
+  messageColumn->addStretch(1);
+  messageIcon_ = new QLabel(messageView);
+  messageIcon_->setObjectName(QStringLiteral("MessageIcon"));
+  messageIcon_->setAlignment(Qt::AlignCenter);
+  applyTextStyle(messageIcon_, AppTextStyles::pageTitle().withSize(40));
+  messageIcon_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onSurfaceVariant.name()));
+  messageColumn->addWidget(messageIcon_, 0, Qt::AlignHCenter);
+  messageText_ = new QLabel(messageView);
+  messageText_->setObjectName(QStringLiteral("MessageText"));
+  messageText_->setAlignment(Qt::AlignCenter);
+  messageText_->setWordWrap(true);
+  applyTextStyle(messageText_, AppTextStyles::bodyMedium());
+  messageColumn->addWidget(messageText_, 0, Qt::AlignHCenter);
+  messageButton_ = new QPushButton(messageView);
+  messageButton_->setObjectName(QStringLiteral("MessageButton"));
+  messageButton_->setProperty("variant", QStringLiteral("outlined"));
+  messageButton_->setAutoDefault(false);
+  connect(messageButton_, &QPushButton::clicked, this, [this] {
+    if (messageAction_) messageAction_();
+  });
+  messageColumn->addWidget(messageButton_, 0, Qt::AlignHCenter);
+  messageColumn->addStretch(1);
+  body_->addWidget(messageView);
+
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("CatalogContent"));
+  auto* contentColumn = new QVBoxLayout(content);
+  contentColumn->setContentsMargins(0, 0, 0, kBottomRoom);
+  contentColumn->setSpacing(0);
+  grid_ = new CatalogGrid(content);
+  contentColumn->addWidget(grid_);
+  list_ = new QWidget(content);
+  list_->setObjectName(QStringLiteral("CatalogList"));
+  listColumn_ = new QVBoxLayout(list_);
+  listColumn_->setContentsMargins(16, 8, 16, 0);
+  listColumn_->setSpacing(8);
+  contentColumn->addWidget(list_);
+  moreIndicator_ = new BusyIndicator(24, 3, content);
+  moreIndicator_->setObjectName(QStringLiteral("LoadingMore"));
+  contentColumn->addWidget(moreIndicator_, 0, Qt::AlignHCenter);
+  contentColumn->addStretch(1);
+  scroll_ = new QScrollArea(body_);
+  scroll_->setObjectName(QStringLiteral("CatalogScroll"));
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidget(content);
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &CatalogPage::maybeLoadMore);
+  body_->addWidget(scroll_);
+  column->addWidget(body_, 1);
+
+  const ListPrimaryAction primary{QStringLiteral("Nuevo producto"), [this] { openNewProduct(); }};
+  auto* frame = new ProductsModuleScaffold(router, ProductsTab::productos, new DesktopConstrained(bodyHost),
+                                           primary.appBarActions(this), this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(frame);
+  primary.fab(this)->setObjectName(QStringLiteral("NewProductFab"));
+
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  find->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(find, &QShortcut::activated, this, [this] {
+    search_->setFocus(Qt::ShortcutFocusReason);
+    search_->selectAll();
+  });
+
+  connect(notifier_.get(), &NotifierBase::changed, this, &CatalogPage::render);
+  connect(replica_.get(), &NotifierBase::changed, this, &CatalogPage::refreshWithCurrentSearch);
+  setViewMode(CatalogViewMode::grid);
+  setSort(CatalogSort::nameAsc);
+  notifier_->load(orgId());
+}
+
+QString CatalogPage::orgId() const {
+  const auto s = session_->session();
+  return s ? s->orgId : QString();
+}
+
+void CatalogPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!loadedOnce_) {
+    loadedOnce_ = true;
+    setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void CatalogPage::setViewMode(CatalogViewMode mode) {
+  mode_ = mode;
+  const QColor c = AppTheme::of(this).colors.onSurfaceVariant;
+  if (mode == CatalogViewMode::grid) {
+    viewToggle_->setToolTip(QStringLiteral("Vista de lista"));
+    viewToggle_->setIcon(QIcon(lineIconPixmap(
+        QStringLiteral("<path d='M8 6h13M8 12h13M8 18h13M3 6h.01M3 12h.01M3 18h.01' stroke='C' fill='none' "
+                       "stroke-linecap='round'/>"),
+        c, 22, devicePixelRatioF())));
+  } else {
+    viewToggle_->setToolTip(QStringLiteral("Vista de cuadrícula"));
+    viewToggle_->setIcon(QIcon(lineIconPixmap(
+        QStringLiteral("<rect x='3' y='3' width='7' height='7' stroke='C' fill='none'/><rect x='14' y='3' width='7' "
+                       "height='7' stroke='C' fill='none'/><rect x='3' y='14' width='7' height='7' stroke='C' "
+                       "fill='none'/><rect x='14' y='14' width='7' height='7' stroke='C' fill='none'/>"),
+        c, 22, devicePixelRatioF())));
+  }
+  render();
+}
+
+void CatalogPage::setSort(CatalogSort sort) {
+  sort_ = sort;
+  sortButton_->setText(QStringLiteral("⇅ ") + catalogSortLabel(sort) + QStringLiteral(" ▾"));
+  for (auto* action : sortButton_->menu()->actions()) action->setChecked(action->data().toInt() == static_cast<int>(sort));
+  render();
+}
+
+void CatalogPage::tapCategory(const QString& id) {
+  if (category_ == id)
+    category_.reset();
+  else
+    category_ = id;
+  render();
+}
+
+void CatalogPage::clearCategory() {
+  category_.reset();
+  render();
+}
+
+void CatalogPage::refreshWithCurrentSearch() {
+  const auto* loaded = std::get_if<CatalogLoaded>(&notifier_->state());
+  notifier_->search(orgId(), loaded ? loaded->search : QString());
+}
+
+void CatalogPage::retry() { notifier_->load(orgId()); }
+
+void CatalogPage::afterReturn(int depth) {
+  disconnect(returnWatch_);
+  returnWatch_ = connect(&router_, &NotifierBase::changed, this, [this, depth] {
+    if (static_cast<int>(router_.state().stack.size()) > depth) return;
+    disconnect(returnWatch_);
+    refreshWithCurrentSearch();
+  });
+}
+
+void CatalogPage::openNewProduct() {
+  QPointer<CatalogPage> self(this);
+  const auto closed = [self] {
+    if (self) self->refreshWithCurrentSearch();
+  };
+  if (openNew_)
+    openNew_(this, closed);
+  else
+    openProductFormDialog(scope_, this, closed);
+}
+
+void CatalogPage::openProduct(const QString& id) {
+  const int depth = static_cast<int>(router_.state().stack.size());
+  router_.push(QStringLiteral("/catalog/") + id);
+  afterReturn(depth);
+}
+
+void CatalogPage::openCategories() {
+  const int depth = static_cast<int>(router_.state().stack.size());
+  router_.push(QStringLiteral("/categories"));
+  afterReturn(depth);
+}
+
+void CatalogPage::showMessage(const QString& icon, const QString& text, const QString& button,
+                              std::function<void()> action) {
+  messageIcon_->setText(icon);
+  messageText_->setText(text);
+  messageButton_->setText(button);
+  messageButton_->setVisible(!button.isEmpty());
+  messageAction_ = std::move(action);
+  body_->setCurrentIndex(message);
+}
+
+void CatalogPage::renderChips() {
+  while (auto* item = chipsHolder_->takeAt(0)) {
+    if (auto* w = item->widget()) discard(w);
+    delete item;
+  }
+  const auto* loaded = std::get_if<CatalogLoaded>(&notifier_->state());
+  if (!loaded) return;
+  QList<QWidget*> chips;
+  for (const auto& chip : catalogChips(loaded->products)) {
+    auto* b = makeFilterChip(chip.label, category_ == chip.categoryId);
+    b->setObjectName(QStringLiteral("CategoryChip"));
+    b->setProperty("categoryId", chip.categoryId);
+    const QString id = chip.categoryId;
+    connect(b, &QPushButton::clicked, this, [this, id] { tapCategory(id); });
+    chips << b;
+  }
+  if (chips.isEmpty()) {
+    auto* none = new QLabel(QStringLiteral("Sin categorías"));
+    none->setObjectName(QStringLiteral("NoCategories"));
+    applyTextStyle(none, AppTextStyles::productSub());
+    chips << none;
+  }
+  auto* manage = new QToolButton;
+  manage->setObjectName(QStringLiteral("ManageCategories"));
+  manage->setToolTip(QStringLiteral("Gestionar categorías"));
+  manage->setAutoRaise(true);
+  manage->setCursor(Qt::PointingHandCursor);
+  manage->setIcon(QIcon(lineIconPixmap(
+      QStringLiteral("<path d='M3 7a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v8a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z' stroke='C' "
+                     "fill='none' stroke-linejoin='round'/>"),
+      AppTheme::of(this).colors.onSurfaceVariant, 22, devicePixelRatioF())));
+  connect(manage, &QToolButton::clicked, this, &CatalogPage::openCategories);
+  chips_ = new FilterChipBar(chips, manage);
+  chips_->setObjectName(QStringLiteral("CategoryChips"));
+  chipsHolder_->addWidget(chips_);
+}
+
+void CatalogPage::render() {
+  const auto& state = notifier_->state();
+  renderChips();
+  const auto* loaded = std::get_if<CatalogLoaded>(&state);
+  results_->setVisible(loaded != nullptr);
+  if (std::holds_alternative<CatalogLoading>(state)) {
+    body_->setCurrentIndex(loading);
+    return;
+  }
+  if (const auto* failure = std::get_if<CatalogFailure>(&state)) {
+    showMessage(QStringLiteral("⚠"), failure->message, QStringLiteral("Reintentar"), [this] { retry(); });
+    return;
+  }
+  const QList<ProductEntity> shown = catalogShown(loaded->products, category_, sort_);
+  results_->setText(catalogResultsLine(loaded->products, loaded->total, category_, static_cast<int>(shown.size())));
+  if (loaded->products.isEmpty()) {
+    if (!loaded->search.isEmpty())
+      showMessage(QStringLiteral("⌕"), QStringLiteral("Sin resultados para esta búsqueda."),
+                  QStringLiteral("Limpiar búsqueda"), [this] { search_->clearSearch(); });
+    else
+      showMessage(QStringLiteral("▢"), QStringLiteral("Aún no hay productos.\nCrea el primero."), QString(), {});
+    return;
+  }
+  if (shown.isEmpty()) {
+    showMessage(QStringLiteral("⊘"), QStringLiteral("Sin productos en esta categoría."), QStringLiteral("Quitar filtro"),
+                [this] { clearCategory(); });
+    return;
+  }
+
+  const int keep = scroll_->verticalScrollBar()->value();
+  scroll_->widget()->setUpdatesEnabled(false);
+  while (auto* item = listColumn_->takeAt(0)) {
+    if (auto* w = item->widget()) discard(w);
+    delete item;
+  }
+  QList<QWidget*> tiles;
+  const bool grid = mode_ == CatalogViewMode::grid;
+  for (const auto& p : shown) {
+    const QString id = p.id;
+    auto tap = [this, id] { openProduct(id); };
+    const std::optional<QString> path = p.category ? std::optional<QString>(p.category->path) : std::nullopt;
+    if (grid)
+      tiles << new ProductGridCard(p, path, tap, images_, grid_);
+    else
+      listColumn_->addWidget(new CatalogProductCard(p, path, tap, images_, list_));
+  }
+  grid_->setTiles(tiles);
+  grid_->setVisible(grid);
+  list_->setVisible(!grid);
+  moreIndicator_->setVisible(loaded->loadingMore);
+  scroll_->widget()->setUpdatesEnabled(true);
+  body_->setCurrentIndex(content);
+  scroll_->verticalScrollBar()->setValue(keep);
+}
+
+void CatalogPage::maybeLoadMore() {
+  auto* bar = scroll_->verticalScrollBar();
+  if (bar->value() < bar->maximum() - kLoadMoreMargin) return;
+  const auto* loaded = std::get_if<CatalogLoaded>(&notifier_->state());
+  if (loaded && loaded->hasMore && !loaded->loadingMore) notifier_->loadMore(orgId());
+}
+
+}  // namespace morvia

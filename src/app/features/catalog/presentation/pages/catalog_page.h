@@ -1,0 +1,130 @@
+#pragma once
+// The catalogue: the organisation's local products, searched as the user types, in a
+// grid or a list, filtered by a category of the loaded products and sorted in memory.
+// It refreshes whenever the sync engine's products pull changes the replica and after
+// the dialogs and pages it opens are closed.
+#include "features/catalog/presentation/pages/catalog_view.h"
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace morvia {
+
+class AppRouter;
+class CatalogNotifier;
+class ProductImageSource;
+class ProductsReplicaVersion;
+class Scope;
+class SearchTextField;
+class SessionNotifier;
+
+// The grid of product tiles; its columns and tile size follow its width.
+class CatalogGrid : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CatalogGrid(QWidget* parent = nullptr);
+  void setTiles(const QList<QWidget*>& tiles);
+  int columns() const { return geometry_.columns; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void place();
+  QList<QWidget*> tiles_;
+  CatalogGridGeometry geometry_;
+};
+
+class CatalogPage : public QWidget {
+  Q_OBJECT
+ public:
+  // `openNew` shows the form of a new product and calls its argument once that form is
+  // closed; without it the product form opens in a dialog.
+  using OpenNew = std::function<void(QWidget* page, std::function<void()> closed)>;
+  CatalogPage(Scope& scope, AppRouter& router, OpenNew openNew = {}, QWidget* parent = nullptr);
+
+  SearchTextField* searchField() const { return search_; }
+  QStackedWidget* body() const { return body_; }
+  QScrollArea* scrollArea() const { return scroll_; }
+  CatalogGrid* grid() const { return grid_; }
+  QWidget* list() const { return list_; }
+  QLabel* resultsLine() const { return results_; }
+  QWidget* chipRow() const { return chips_; }
+  QToolButton* viewToggle() const { return viewToggle_; }
+  QToolButton* sortButton() const { return sortButton_; }
+  QLabel* messageText() const { return messageText_; }
+  QPushButton* messageButton() const { return messageButton_; }
+
+  CatalogViewMode viewMode() const { return mode_; }
+  CatalogSort sort() const { return sort_; }
+  std::optional<QString> selectedCategory() const { return category_; }
+
+  void setViewMode(CatalogViewMode mode);
+  void setSort(CatalogSort sort);
+  // Selects the category, or clears it when it is the selected one.
+  void tapCategory(const QString& id);
+  void clearCategory();
+  void openNewProduct();
+  void openProduct(const QString& id);
+  void openCategories();
+  void refreshWithCurrentSearch();
+  void retry();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  enum Body { loading, message, content };
+  QString orgId() const;
+  void render();
+  void renderChips();
+  void showMessage(const QString& icon, const QString& text, const QString& button, std::function<void()> action);
+  void afterReturn(int depth);
+  void maybeLoadMore();
+
+  Scope& scope_;
+  AppRouter& router_;
+  OpenNew openNew_;
+  std::shared_ptr<CatalogNotifier> notifier_;
+  std::shared_ptr<SessionNotifier> session_;
+  std::shared_ptr<ProductsReplicaVersion> replica_;
+  std::shared_ptr<ProductImageSource> images_;
+
+  SearchTextField* search_ = nullptr;
+  QToolButton* viewToggle_ = nullptr;
+  QToolButton* sortButton_ = nullptr;
+  QWidget* chips_ = nullptr;
+  QVBoxLayout* chipsHolder_ = nullptr;
+  QLabel* results_ = nullptr;
+  QStackedWidget* body_ = nullptr;
+  QLabel* messageIcon_ = nullptr;
+  QLabel* messageText_ = nullptr;
+  QPushButton* messageButton_ = nullptr;
+  std::function<void()> messageAction_;
+  QScrollArea* scroll_ = nullptr;
+  CatalogGrid* grid_ = nullptr;
+  QWidget* list_ = nullptr;
+  QVBoxLayout* listColumn_ = nullptr;
+  QWidget* moreIndicator_ = nullptr;
+
+  std::optional<QString> category_;
+  CatalogSort sort_ = CatalogSort::nameAsc;
+  CatalogViewMode mode_ = CatalogViewMode::grid;
+  bool loadedOnce_ = false;
+  QMetaObject::Connection returnWatch_;
+};
+
+}  // namespace morvia

@@ -1,0 +1,98 @@
+#include "features/catalog/presentation/pages/catalog_view.h"
+
+#include <QtCore/QHash>
+
+#include <algorithm>
+
+namespace morvia {
+
+QString catalogSortLabel(CatalogSort sort) {
+  switch (sort) {
+    case CatalogSort::nameAsc: return QStringLiteral("Nombre A–Z");
+    case CatalogSort::priceAsc: return QStringLiteral("Precio ↑");
+    case CatalogSort::priceDesc: return QStringLiteral("Precio ↓");
+  }
+  return {};
+}
+
+QList<ProductEntity> catalogShown(const QList<ProductEntity>& loaded, const std::optional<QString>& categoryId,
+                                  CatalogSort sort) {
+  QList<ProductEntity> shown;
+  shown.reserve(loaded.size());
+  for (const auto& p : loaded)
+    if (!categoryId || (p.category && p.category->id == *categoryId)) shown.append(p);
+  switch (sort) {
+    case CatalogSort::nameAsc: {
+      QList<std::pair<QString, qsizetype>> keys;
+      keys.reserve(shown.size());
+      for (qsizetype i = 0; i < shown.size(); ++i) keys.append({shown[i].name.toLower(), i});
+      std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+        return QString::compare(a.first, b.first, Qt::CaseSensitive) < 0;
+      });
+      QList<ProductEntity> sorted;
+      sorted.reserve(shown.size());
+      for (const auto& k : keys) sorted.append(std::move(shown[k.second]));
+      return sorted;
+    }
+    case CatalogSort::priceAsc:
+      std::sort(shown.begin(), shown.end(),
+                [](const ProductEntity& a, const ProductEntity& b) { return a.unitPriceCents < b.unitPriceCents; });
+      break;
+    case CatalogSort::priceDesc:
+      std::sort(shown.begin(), shown.end(),
+                [](const ProductEntity& a, const ProductEntity& b) { return a.unitPriceCents > b.unitPriceCents; });
+      break;
+  }
+  return shown;
+}
+
+QString lastPathLevel(const QString& path) { return path.split(QStringLiteral(" / ")).last(); }
+
+QList<CatalogChip> catalogChips(const QList<ProductEntity>& loaded) {
+  QList<std::pair<QString, QString>> order;  // id, path
+  QHash<QString, int> counts;
+  for (const auto& p : loaded) {
+    if (!p.category) continue;
+    const QString& id = p.category->id;
+    auto it = counts.find(id);
+    if (it == counts.end()) {
+      counts.insert(id, 1);
+      order.append({id, p.category->path});
+    } else {
+      ++*it;
+    }
+  }
+  QList<CatalogChip> chips;
+  for (const auto& [id, path] : order)
+    chips.append({id, lastPathLevel(path) + QStringLiteral(" · ") + QString::number(counts.value(id))});
+  return chips;
+}
+
+QString catalogResultsLine(const QList<ProductEntity>& loaded, int total, const std::optional<QString>& categoryId,
+                           int shownCount) {
+  if (categoryId) {
+    const CategoryEntity* found = nullptr;
+    for (const auto& p : loaded)
+      if (p.category && p.category->id == *categoryId) {
+        found = &*p.category;
+        break;
+      }
+    if (!found && !loaded.isEmpty() && loaded.first().category) found = &*loaded.first().category;
+    if (found) return QString::number(shownCount) + QStringLiteral(" en ") + lastPathLevel(found->path);
+  }
+  if (loaded.size() < total)
+    return QString::number(loaded.size()) + QStringLiteral(" de ") + QString::number(total) +
+           QStringLiteral(" productos cargados");
+  return QString::number(total) + QStringLiteral(" productos");
+}
+
+CatalogGridGeometry catalogGridGeometry(int width) {
+  CatalogGridGeometry g;
+  g.columns = width < 600 ? 3 : (width < 1024 ? 5 : 7);
+  g.tileWidth = std::max(0, (width - 2 * CatalogGridGeometry::kPadding - (g.columns - 1) * CatalogGridGeometry::kSpacing) /
+                                g.columns);
+  g.tileHeight = g.tileWidth + 146;
+  return g;
+}
+
+}  // namespace morvia

@@ -1,0 +1,411 @@
+#include "features/catalog/presentation/pages/categories_page.h"
+
+#include "core/providers/scope.h"
+#include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_shell/app_shell_page_bar.h"
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/destructive_confirm.h"
+#include "core/widgets/field_frame.h"
+#include "core/widgets/overlays.h"
+#include "core/widgets/snack_bar.h"
+#include "features/catalog/domain/category_rules.h"
+#include "features/catalog/presentation/providers/catalog_providers.h"
+#include "features/catalog/presentation/providers/category_notifiers.h"
+#include "features/catalog/presentation/widgets/catalog_form_parts.h"
+#include "features/catalog/presentation/widgets/product_cards.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QIntValidator>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+namespace {
+
+QLabel* plain(const QString& text, const TextStyle& style, const QColor& color, const QString& name, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(name);
+  l->setTextFormat(Qt::PlainText);
+  applyTextStyle(l, style);
+  l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+  return l;
+}
+
+}  // namespace
+
+// ---- form
+
+CategoryFormPage::CategoryFormPage(Scope& scope, std::optional<CategoryEntity> category,
+                                   std::optional<QString> parentId, QWidget* parent)
+    : QWidget(parent),
+      scope_(scope),
+      notifier_(scope.read(categoryFormNotifierProvider)),
+      category_(std::move(category)),
+      parentId_(std::move(parentId)) {
+  setObjectName(QStringLiteral("CategoryFormPage"));
+  const AppTheme theme = AppTheme::of(this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(makeFormTitleBar(category_ ? QStringLiteral("Editar categoría") : QStringLiteral("Nueva categoría"),
+                                    category_ ? std::function<void()>([this] { askDelete(); }) : nullptr, &delete_,
+                                    this));
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget;
+  content->setMaximumWidth(560);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(20, 8, 20, 20);
+  column->setSpacing(12);
+  if (category_ && !category_->path.isEmpty()) {
+    auto* info = plain(QStringLiteral("⌥  ") + category_->path, AppTextStyles::productSub(), theme.colors.onSurfaceVariant,
+                       QStringLiteral("CategoryPathInfo"), content);
+    info->setProperty("card", true);
+    info->setContentsMargins(12, 8, 12, 8);
+    column->addWidget(info);
+  }
+  auto name = makeFormTextField(QStringLiteral("Nombre *"), {}, "CategoryName", content);
+  name_ = name.edit;
+  nameError_ = name.error;
+  column->addWidget(name.box);
+  auto slug = makeFormTextField(QStringLiteral("Slug *"), QStringLiteral("Identificador legible (se genera automáticamente)"),
+                                "CategorySlug", content);
+  slug_ = slug.edit;
+  slugError_ = slug.error;
+  column->addWidget(slug.box);
+  column->addWidget(makeFieldLabel(QStringLiteral("Descripción"), content));
+  description_ = new QPlainTextEdit(content);
+  description_->setObjectName(QStringLiteral("CategoryDescription"));
+  description_->setFixedHeight(2 * description_->fontMetrics().lineSpacing() + 20);
+  column->addWidget(description_);
+  auto order = makeFormTextField(QStringLiteral("Orden"), QStringLiteral("Menor número = aparece primero"),
+                                 "CategoryOrder", content);
+  order_ = order.edit;
+  orderError_ = order.error;
+  order_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), order_));
+  column->addWidget(order.box);
+  if (category_) {
+    active_ = makeFormSwitch(QStringLiteral("Categoría activa"),
+                             QStringLiteral("Las categorías inactivas no aparecen en el listado"), "CategoryActive",
+                             column, content);
+  }
+  submit_ = new QPushButton(category_ ? QStringLiteral("Guardar cambios") : QStringLiteral("Crear categoría"), content);
+  submit_->setObjectName(QStringLiteral("SubmitCategory"));
+  submit_->setProperty("variant", QStringLiteral("filled"));
+  submit_->setAutoDefault(false);
+  connect(submit_, &QPushButton::clicked, this, &CategoryFormPage::submit);
+  column->addWidget(submit_);
+  column->addStretch(1);
+  scroll->setWidget(content);
+  outer->addWidget(scroll, 1);
+
+  name_->setText(category_ ? category_->name : QString());
+  slug_->setText(category_ ? category_->slug : QString());
+  description_->setPlainText(category_ ? category_->description.value_or(QString()) : QString());
+  order_->setText(category_ ? QString::number(category_->sortOrder) : QStringLiteral("0"));
+  if (active_) active_->setChecked(category_->active);
+
+  connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (slugByHand_) return;
+    fillingSlug_ = true;
+    slug_->setText(categorySlug(text.trimmed()));
+    fillingSlug_ = false;
+  });
+  connect(slug_, &QLineEdit::textChanged, this, [this] {
+    if (!fillingSlug_) slugByHand_ = true;
+  });
+  connect(notifier_.get(), &NotifierBase::changed, this, &CategoryFormPage::render);
+}
+
+CategoryFormPage::~CategoryFormPage() {
+  // Each opening of the form starts idle.
+  scope_.invalidate(categoryFormNotifierProvider);
+}
+
+void CategoryFormPage::submit() {
+  const QString name = name_->text().trimmed();
+  const QString slug = slug_->text().trimmed();
+  setFieldError(nameError_, name.isEmpty() ? QStringLiteral("El nombre es obligatorio") : QString());
+  setFieldError(slugError_, slug.isEmpty() ? QStringLiteral("El slug es obligatorio") : QString());
+  const auto order = categoryOrderFromText(order_->text());
+  const auto* refused = std::get_if<CategoryOrderRefused>(&order);
+  setFieldError(orderError_, refused ? refused->message : QString());
+  if (name.isEmpty() || slug.isEmpty() || refused) return;
+  CategoryFields fields;
+  fields.name = name;
+  fields.slug = slug;
+  fields.parentId = category_ ? category_->parentId : parentId_;
+  const QString description = description_->toPlainText().trimmed();
+  if (!description.isEmpty()) fields.description = description;
+  fields.sortOrder = std::get<int>(order);
+  fields.active = active_ ? active_->isChecked() : true;
+  notifier_->save(category_ ? std::optional<QString>(category_->id) : std::nullopt, fields);
+}
+
+void CategoryFormPage::askDelete() {
+  if (!category_) return;
+  QPointer<CategoryFormPage> self(this);
+  const QString id = category_->id;
+  auto asked = confirmDestructive(
+      this, {QStringLiteral("Eliminar categoría"),
+             QStringLiteral("¿Seguro que deseas eliminar \"") + category_->name +
+                 QStringLiteral("\"?\nLa categoría quedará inactiva."),
+             QStringLiteral("Eliminar"), 420, QStringLiteral("ConfirmDeleteCategory"), QStringLiteral("ConfirmDelete")});
+  asked.then(this, [self, id](bool yes) {
+    if (self && yes) self->notifier_->remove(id);
+  });
+}
+
+void CategoryFormPage::render() {
+  const auto state = notifier_->state();
+  const bool busy = state.kind == CatalogFormState::Kind::loading;
+  for (QWidget* w : std::initializer_list<QWidget*>{name_, slug_, description_, order_, submit_})
+    w->setEnabled(!busy);
+  if (active_) active_->setEnabled(!busy);
+  if (delete_) delete_->setEnabled(!busy);
+  submit_->setText(busy ? QStringLiteral("…")
+                        : (category_ ? QStringLiteral("Guardar cambios") : QStringLiteral("Crear categoría")));
+  if (state.kind == CatalogFormState::Kind::success || state.kind == CatalogFormState::Kind::deleted) {
+    Q_EMIT done();
+  } else if (state.kind == CatalogFormState::Kind::failure) {
+    SnackBar::show(this, state.message, SnackBarKind::error);
+    notifier_->reset();
+  }
+}
+
+void openCategoryForm(Scope& scope, QWidget* context, std::optional<CategoryEntity> category,
+                      std::optional<QString> parentId, std::function<void()> closed) {
+  auto* form = new CategoryFormPage(scope, std::move(category), std::move(parentId));
+  form->setMaximumHeight(700);
+  auto* dialog = openFormDialog(context, form, 600, std::move(closed), QStringLiteral("CategoryFormDialog"));
+  QObject::connect(form, &CategoryFormPage::done, dialog, [dialog] { dialog->finishWith(true); });
+}
+
+// ---- page
+
+CategoriesPage::CategoriesPage(Scope& scope, AppRouter* router, QWidget* parent)
+    : QWidget(parent), scope_(scope), notifier_(scope.read(categoriesNotifierProvider)) {
+  setObjectName(QStringLiteral("CategoriesPage"));
+  const AppTheme theme = AppTheme::of(this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  if (router) column->addWidget(new AppShellPageBar(*router, QStringLiteral("Categorías"), {}, this));
+  count_ = plain(QString(), AppTextStyles::productSub(), theme.colors.onSurfaceVariant, QStringLiteral("CategoryCount"),
+                 this);
+  count_->setContentsMargins(16, 8, 16, 4);
+  column->addWidget(count_);
+  selectionBar_ = new QFrame(this);
+  selectionBar_->setObjectName(QStringLiteral("SelectionBar"));
+  selectionBar_->setStyleSheet(QStringLiteral("#SelectionBar { background: %1; border-radius: 12px; }")
+                                   .arg(theme.colors.secondaryContainer.name()));
+  auto* selRow = new QHBoxLayout(selectionBar_);
+  selRow->setContentsMargins(12, 6, 6, 6);
+  selection_ = plain(QString(), AppTextStyles::bodyMedium(), theme.colors.onSecondaryContainer,
+                     QStringLiteral("SelectedParent"), selectionBar_);
+  selRow->addWidget(selection_, 1);
+  auto* clear = new QToolButton(selectionBar_);
+  clear->setObjectName(QStringLiteral("Deselect"));
+  clear->setText(QStringLiteral("✕"));
+  clear->setToolTip(QStringLiteral("Deseleccionar"));
+  connect(clear, &QToolButton::clicked, this, [this] {
+    if (const auto* l = std::get_if<CategoriesLoaded>(&notifier_->state()); l && l->selectedId)
+      notifier_->select(*l->selectedId);
+  });
+  selRow->addWidget(clear);
+  auto* selHost = new QWidget(this);
+  auto* selHostRow = new QHBoxLayout(selHost);
+  selHostRow->setContentsMargins(16, 0, 16, 4);
+  selHostRow->addWidget(selectionBar_);
+  column->addWidget(selHost);
+
+  body_ = new QStackedWidget(this);
+  auto* loading = new QWidget(body_);
+  (new QVBoxLayout(loading))->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
+  body_->addWidget(loading);
+  auto* error = new QWidget(body_);
+  auto* errorColumn = new QVBoxLayout(error);
+  errorColumn->addStretch(1);
+  errorText_ = plain(QString(), AppTextStyles::bodyMedium(), theme.colors.onSurface, QStringLiteral("CategoriesError"),
+                     error);
+  errorText_->setAlignment(Qt::AlignCenter);
+  errorColumn->addWidget(errorText_, 0, Qt::AlignHCenter);
+  auto* retry = new QPushButton(QStringLiteral("Reintentar"), error);
+  retry->setProperty("variant", QStringLiteral("outlined"));
+  retry->setAutoDefault(false);
+  connect(retry, &QPushButton::clicked, this, [this] { notifier_->load(); });
+  errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
+  errorColumn->addStretch(1);
+  body_->addWidget(error);
+  auto* empty = plain(QStringLiteral("▭\nAún no hay categorías.\nCrea la primera."), AppTextStyles::bodyMedium(),
+                      theme.colors.onSurfaceVariant, QStringLiteral("CategoriesEmpty"), body_);
+  empty->setAlignment(Qt::AlignCenter);
+  body_->addWidget(empty);
+  auto* scroll = new QScrollArea(body_);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  tree_ = new QWidget;
+  tree_->setObjectName(QStringLiteral("CategoryTree"));
+  rows_ = new QVBoxLayout(tree_);
+  rows_->setContentsMargins(8, 0, 8, 88);
+  rows_->setSpacing(2);
+  scroll->setWidget(tree_);
+  body_->addWidget(scroll);
+  column->addWidget(body_, 1);
+
+  new_ = new QPushButton(QStringLiteral("Nueva categoría"), this);
+  new_->setObjectName(QStringLiteral("NewCategory"));
+  new_->setProperty("fab", true);
+  new_->setIcon(appIcon(AppIcon::add, theme.colors.onPrimaryContainer, 24));
+  new_->setAutoDefault(false);
+  new_->setCursor(Qt::PointingHandCursor);
+  connect(new_, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
+  auto* fabRow = new QHBoxLayout;
+  fabRow->setContentsMargins(16, 8, 16, 16);
+  fabRow->addStretch(1);
+  fabRow->addWidget(new_);
+  column->addLayout(fabRow);
+
+  connect(notifier_.get(), &NotifierBase::changed, this, &CategoriesPage::render);
+  render();
+}
+
+void CategoriesPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (loaded_) return;
+  loaded_ = true;
+  notifier_->load();
+}
+
+void CategoriesPage::toggleExpanded(const QString& id) {
+  if (!expanded_.remove(id)) expanded_.insert(id);
+  render();
+}
+
+void CategoriesPage::openForm(std::optional<CategoryEntity> category) {
+  std::optional<QString> parent;
+  if (!category)
+    if (const auto* l = std::get_if<CategoriesLoaded>(&notifier_->state())) parent = l->selectedId;
+  QPointer<CategoriesPage> self(this);
+  openCategoryForm(scope_, this, std::move(category), parent, [self] {
+    if (self) self->notifier_->refresh();
+  });
+}
+
+void CategoriesPage::render() {
+  const auto& state = notifier_->state();
+  const auto* loaded = std::get_if<CategoriesLoaded>(&state);
+  count_->setVisible(loaded != nullptr);
+  const CategoryEntity* selected = nullptr;
+  if (loaded && loaded->selectedId)
+    for (const auto& c : loaded->categories)
+      if (c.id == *loaded->selectedId) {
+        selected = &c;
+        break;
+      }
+  selectionBar_->parentWidget()->setVisible(selected != nullptr);
+  if (selected) selection_->setText(QStringLiteral("Padre seleccionado: ") + selected->name);
+  new_->setText(selected ? QStringLiteral("Subcategoría de \"") + selected->name + QStringLiteral("\"")
+                         : QStringLiteral("Nueva categoría"));
+  if (std::holds_alternative<CategoriesLoading>(state)) {
+    body_->setCurrentIndex(0);
+    return;
+  }
+  if (const auto* failure = std::get_if<CategoriesFailure>(&state)) {
+    errorText_->setText(failure->message);
+    body_->setCurrentIndex(1);
+    return;
+  }
+  count_->setText(QString::number(loaded->categories.size()) + QStringLiteral(" categorías"));
+  if (loaded->categories.isEmpty()) {
+    body_->setCurrentIndex(2);
+    return;
+  }
+  while (auto* item = rows_->takeAt(0)) {
+    if (auto* w = item->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete item;
+  }
+  const AppTheme theme = AppTheme::of(this);
+  std::function<void(const QList<CategoryNode>&, int)> addRows = [&](const QList<CategoryNode>& nodes, int depth) {
+    for (const auto& node : nodes) {
+      const CategoryEntity& c = node.category;
+      const bool isSelected = loaded->selectedId == c.id;
+      const QString id = c.id;
+      auto* row = new TappableCard([this, id] { notifier_->select(id); }, tree_);
+      row->setObjectName(QStringLiteral("CategoryRow"));
+      row->setProperty("categoryId", id);
+      row->setProperty("card", false);
+      row->setProperty("selected", isSelected);
+      row->setStyleSheet(isSelected ? QStringLiteral("TappableCard { background: %1; border-radius: 10px; }")
+                                          .arg(theme.colors.secondaryContainer.name())
+                                    : QString());
+      auto* line = new QHBoxLayout(row);
+      line->setContentsMargins(16 + 28 * depth - 8, 4, 4, 4);
+      line->setSpacing(8);
+      if (!node.children.isEmpty()) {
+        auto* expand = new QToolButton(row);
+        expand->setObjectName(QStringLiteral("ExpandButton"));
+        expand->setText(expanded_.contains(id) ? QStringLiteral("⌄") : QStringLiteral("›"));
+        connect(expand, &QToolButton::clicked, this, [this, id] { toggleExpanded(id); });
+        line->addWidget(expand);
+      } else {
+        auto* dot = plain(QStringLiteral("•"), AppTextStyles::productSub(), theme.colors.onSurfaceVariant,
+                          QStringLiteral("LeafDot"), row);
+        dot->setFixedWidth(22);
+        dot->setAlignment(Qt::AlignCenter);
+        line->addWidget(dot);
+      }
+      line->addWidget(plain(node.children.isEmpty() ? QStringLiteral("🏷") : QStringLiteral("📁"),
+                            AppTextStyles::bodyMedium(), isSelected ? theme.colors.primary : theme.colors.onSurfaceVariant,
+                            QStringLiteral("CategoryIcon"), row));
+      auto* texts = new QVBoxLayout;
+      texts->setSpacing(0);
+      auto* nameRow = new QHBoxLayout;
+      auto* name = plain(c.name, AppTextStyles::bodyMedium().withWeight(isSelected ? 600 : 500),
+                         c.active ? theme.colors.onSurface : theme.colors.onSurfaceVariant, QStringLiteral("CategoryName"),
+                         row);
+      name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+      nameRow->addWidget(name, 1);
+      if (!c.active)
+        nameRow->addWidget(plain(QStringLiteral("INACTIVA"), AppTextStyles::sectionLabel(), theme.colors.error,
+                                 QStringLiteral("InactiveBadge"), row));
+      texts->addLayout(nameRow);
+      if (c.description && !c.description->isEmpty()) {
+        auto* d = plain(*c.description, AppTextStyles::productSub(), theme.colors.onSurfaceVariant,
+                        QStringLiteral("CategoryDescription"), row);
+        d->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        texts->addWidget(d);
+      }
+      line->addLayout(texts, 1);
+      auto* edit = new QToolButton(row);
+      edit->setObjectName(QStringLiteral("EditCategory"));
+      edit->setText(QStringLiteral("✎"));
+      edit->setToolTip(QStringLiteral("Editar"));
+      const CategoryEntity copy = c;
+      connect(edit, &QToolButton::clicked, this, [this, copy] { openForm(copy); });
+      line->addWidget(edit);
+      rows_->addWidget(row);
+      if (expanded_.contains(id)) addRows(node.children, depth + 1);
+    }
+  };
+  addRows(loaded->roots, 0);
+  rows_->addStretch(1);
+  body_->setCurrentIndex(3);
+}
+
+}  // namespace morvia

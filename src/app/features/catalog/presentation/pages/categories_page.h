@@ -1,0 +1,108 @@
+#pragma once
+// The category manager: the organisation's category tree, a chosen parent for the next
+// new category, and the form (in a dialog) that creates, edits, deactivates and deletes.
+#include "domain/catalog_entities.h"
+
+#include <QtCore/QSet>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace morvia {
+
+class AppRouter;
+class CategoriesNotifier;
+class CategoryFormNotifier;
+class Scope;
+
+class CategoryFormPage : public QWidget {
+  Q_OBJECT
+ public:
+  CategoryFormPage(Scope& scope, std::optional<CategoryEntity> category, std::optional<QString> parentId,
+                   QWidget* parent = nullptr);
+  ~CategoryFormPage() override;
+
+  QLineEdit* nameField() const { return name_; }
+  QLineEdit* slugField() const { return slug_; }
+  QPlainTextEdit* descriptionField() const { return description_; }
+  QLineEdit* orderField() const { return order_; }
+  QCheckBox* activeSwitch() const { return active_; }
+  QPushButton* submitButton() const { return submit_; }
+  QToolButton* deleteButton() const { return delete_; }
+  void submit();
+  void askDelete();
+
+ Q_SIGNALS:
+  // Saved or deleted: the dialog closes.
+  void done();
+
+ private:
+  void render();
+
+  Scope& scope_;
+  std::shared_ptr<CategoryFormNotifier> notifier_;
+  std::optional<CategoryEntity> category_;
+  std::optional<QString> parentId_;
+  bool slugByHand_ = false;
+  bool fillingSlug_ = false;
+  QLineEdit* name_ = nullptr;
+  QLabel* nameError_ = nullptr;
+  QLineEdit* slug_ = nullptr;
+  QLabel* slugError_ = nullptr;
+  QPlainTextEdit* description_ = nullptr;
+  QLineEdit* order_ = nullptr;
+  QLabel* orderError_ = nullptr;
+  QCheckBox* active_ = nullptr;
+  QPushButton* submit_ = nullptr;
+  QToolButton* delete_ = nullptr;
+};
+
+// Opens the category form in a dialog over `context`; `closed` runs once it closes.
+void openCategoryForm(Scope& scope, QWidget* context, std::optional<CategoryEntity> category,
+                      std::optional<QString> parentId, std::function<void()> closed);
+
+class CategoriesPage : public QWidget {
+  Q_OBJECT
+ public:
+  // Without a router the page has no bar (inside the picker's dialog).
+  CategoriesPage(Scope& scope, AppRouter* router, QWidget* parent = nullptr);
+
+  QStackedWidget* body() const { return body_; }
+  QLabel* countLine() const { return count_; }
+  QLabel* selectionLine() const { return selection_; }
+  QPushButton* newButton() const { return new_; }
+  QWidget* tree() const { return tree_; }
+  void toggleExpanded(const QString& id);
+  void openForm(std::optional<CategoryEntity> category);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void render();
+
+  Scope& scope_;
+  std::shared_ptr<CategoriesNotifier> notifier_;
+  QSet<QString> expanded_;
+  bool loaded_ = false;
+  QLabel* count_ = nullptr;
+  QWidget* selectionBar_ = nullptr;
+  QLabel* selection_ = nullptr;
+  QStackedWidget* body_ = nullptr;
+  QLabel* errorText_ = nullptr;
+  QWidget* tree_ = nullptr;
+  QVBoxLayout* rows_ = nullptr;
+  QPushButton* new_ = nullptr;
+};
+
+}  // namespace morvia

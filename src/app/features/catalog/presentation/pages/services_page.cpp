@@ -1,0 +1,474 @@
+#include "features/catalog/presentation/pages/services_page.h"
+
+#include "core/providers/future_steps.h"
+#include "core/providers/on_ui.h"
+#include "core/providers/scope.h"
+#include "core/session/session_provider.h"
+#include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/money.h"
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/clp_price_field.h"
+#include "core/widgets/destructive_confirm.h"
+#include "core/widgets/field_frame.h"
+#include "core/widgets/overlays.h"
+#include "core/widgets/picker_fields.h"
+#include "core/widgets/pill_segmented_control.h"
+#include "core/widgets/price_notes.h"
+#include "core/widgets/search_text_field.h"
+#include "core/widgets/small_views.h"
+#include "core/widgets/snack_bar.h"
+#include "features/catalog/data/catalog_grpc_datasources.h"
+#include "features/catalog/presentation/providers/catalog_providers.h"
+#include "features/catalog/presentation/providers/service_notifiers.h"
+#include "features/catalog/presentation/widgets/catalog_form_parts.h"
+#include "features/catalog/presentation/widgets/category_picker.h"
+#include "features/catalog/presentation/widgets/product_cards.h"
+#include "features/catalog/presentation/widgets/products_module_scaffold.h"
+#include "features/settings/presentation/providers/org_selling_settings_provider.h"
+#include "platform/ready_future.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+const Provider<OrgSellsSave> orgSellsWriterProvider{
+    [](Scope&) {
+      return std::make_shared<OrgSellsSave>([](const QString&, OrgSells) {
+        return failedFuture<void>(Failure(QStringLiteral("No disponible en este terminal.")));
+      });
+    },
+    "orgSellsWriterProvider"};
+
+QString serviceCardPrice(const ServiceEntity& service) {
+  QString text = formatCLP(service.unitPriceCents);
+  if (service.pricingMode == QLatin1String("hourly")) text += QStringLiteral(" / hora");
+  if (service.category) text += QStringLiteral("  ·  ") + service.category->path;
+  return text;
+}
+
+// ---- form
+
+ServiceFormPage::ServiceFormPage(Scope& scope, std::optional<ServiceEntity> service, QWidget* parent)
+    : QWidget(parent), scope_(scope), notifier_(scope.read(serviceFormNotifierProvider)), service_(std::move(service)) {
+  setObjectName(QStringLiteral("ServiceFormPage"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(makeFormTitleBar(
+      service_ ? QStringLiteral("Editar servicio") : QStringLiteral("Nuevo servicio"),
+      service_ ? std::function<void()>([this] {
+        const QString id = service_->id;
+        QPointer<ServiceFormPage> self(this);
+        confirmDestructive(this, {QStringLiteral("Eliminar servicio"),
+                                  QStringLiteral("¿Seguro que deseas eliminar \"") + service_->name +
+                                      QStringLiteral("\"?\nEl servicio quedará inactivo y no aparecerá en el POS."),
+                                  QStringLiteral("Eliminar"), 420, QStringLiteral("ConfirmDeleteService"),
+                                  QStringLiteral("ConfirmDelete")})
+            .then(this, [self, id](bool yes) {
+              if (self && yes) self->notifier_->remove(id);
+            });
+      })
+               : nullptr,
+      &delete_, this));
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget;
+  content->setMaximumWidth(560);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(20, 8, 20, 20);
+  column->setSpacing(12);
+  auto name = makeFormTextField(QStringLiteral("Nombre *"), {}, "ServiceName", content);
+  name_ = name.edit;
+  nameError_ = name.error;
+  column->addWidget(name.box);
+  column->addWidget(makeFieldLabel(QStringLiteral("Descripción"), content));
+  description_ = new QPlainTextEdit(content);
+  description_->setObjectName(QStringLiteral("ServiceDescription"));
+  description_->setFixedHeight(2 * description_->fontMetrics().lineSpacing() + 20);
+  column->addWidget(description_);
+  category_ = new PickerField(QStringLiteral("Categoría"), AppIcon::tune, QStringLiteral("Sin categoría"), content);
+  category_->setObjectName(QStringLiteral("CategoryField"));
+  connect(category_, &PickerField::activated, this, &ServiceFormPage::openCategoryPicker);
+  connect(category_, &PickerField::clearRequested, this, [this] { setCategory(std::nullopt, QString()); });
+  column->addWidget(category_);
+  modeControl_ = new PillSegmentedControl({{QStringLiteral("fixed"), QStringLiteral("Precio fijo"), {}},
+                                           {QStringLiteral("hourly"), QStringLiteral("Por hora"), {}}},
+                                          QStringLiteral("fixed"), content);
+  modeControl_->setObjectName(QStringLiteral("PricingMode"));
+  connect(modeControl_, &PillSegmentedControl::changed, this, [this](const QVariant& v) { setPricingMode(v.toString()); });
+  column->addWidget(modeControl_, 0, Qt::AlignLeft);
+  auto minHours = makeFormTextField(QStringLiteral("Mínimo de horas cobradas"), {}, "MinHours", content);
+  minHoursBox_ = minHours.box;
+  minHours_ = minHours.edit;
+  minHours_->setPlaceholderText(QStringLiteral("Vacío = sin mínimo"));
+  column->addWidget(minHoursBox_);
+  priceLabel_ = makeFieldLabel(QStringLiteral("Precio (pesos) *"), content);
+  column->addWidget(priceLabel_);
+  price_ = new ClpPriceField(ClpPriceField::Options{}, content);
+  price_->setObjectName(QStringLiteral("PriceField"));
+  column->addWidget(price_);
+  priceError_ = makeFieldError(content);
+  priceError_->setObjectName(QStringLiteral("PriceError"));
+  column->addWidget(priceError_);
+  netNote_ = new NetPriceNote(price_->lineEdit(), taxRate_, false, content);
+  column->addWidget(netNote_);
+  if (service_) {
+    auto* box = new QVBoxLayout;
+    active_ = makeFormSwitch(QStringLiteral("Servicio activo"), QStringLiteral("Los servicios inactivos no aparecen en el POS"),
+                             "Active", box, content);
+    column->addLayout(box);
+  }
+  submit_ = new QPushButton(service_ ? QStringLiteral("Guardar cambios") : QStringLiteral("Crear servicio"), content);
+  submit_->setObjectName(QStringLiteral("SubmitService"));
+  submit_->setProperty("variant", QStringLiteral("filled"));
+  submit_->setAutoDefault(false);
+  connect(submit_, &QPushButton::clicked, this, &ServiceFormPage::submit);
+  column->addWidget(submit_);
+  column->addStretch(1);
+  scroll->setWidget(content);
+  outer->addWidget(scroll, 1);
+
+  if (service_) {
+    name_->setText(service_->name);
+    description_->setPlainText(service_->description.value_or(QString()));
+    price_->lineEdit()->setText(ClpPriceField::display(service_->unitPriceCents / 100));
+    if (service_->minDurationHours) {
+      const double h = *service_->minDurationHours;
+      minHours_->setText(h == std::floor(h) ? QString::number(h, 'f', 1) : QString::number(h, 'g', 15));
+    }
+    active_->setChecked(service_->active);
+    mode_ = service_->pricingMode == QLatin1String("hourly") ? QStringLiteral("hourly") : QStringLiteral("fixed");
+    if (service_->categoryId && !service_->categoryId->isEmpty()) categoryId_ = service_->categoryId;
+  }
+  setPricingMode(mode_);
+  setCategory(categoryId_, QString());
+  if (categoryId_) {
+    const QString id = *categoryId_;
+    auto source = scope.read(categoryGrpcDatasourceProvider);
+    onUi(
+        attempt([&] { return source->listCategories(); }), this,
+        [this, id](const QList<CategoryEntity>& all) {
+          for (const auto& c : all)
+            if (c.id == id && categoryId_ == id) setCategory(id, c.path);
+        },
+        [this, id](const Failure&) {
+          if (categoryId_ == id) setCategory(id, id);
+        });
+  }
+  const auto settings = scope.read(orgSellingSettingsProvider);
+  taxRate_ = settings->state().taxRatePct;
+  netNote_->setTaxRate(taxRate_);
+  connect(notifier_.get(), &NotifierBase::changed, this, &ServiceFormPage::render);
+}
+
+ServiceFormPage::~ServiceFormPage() { scope_.invalidate(serviceFormNotifierProvider); }
+
+QLineEdit* ServiceFormPage::priceField() const { return price_->lineEdit(); }
+
+void ServiceFormPage::setPricingMode(const QString& mode) {
+  if (notifier_->state().kind == CatalogFormState::Kind::loading) return;
+  mode_ = mode;
+  modeControl_->setSelected(mode);
+  minHoursBox_->setVisible(mode == QLatin1String("hourly"));
+  priceLabel_->setText(mode == QLatin1String("hourly") ? QStringLiteral("Precio por hora *")
+                                                       : QStringLiteral("Precio (pesos) *"));
+}
+
+void ServiceFormPage::setCategory(const std::optional<QString>& id, const QString& label) {
+  categoryId_ = id;
+  category_->setValueText(id ? (label.isEmpty() ? QStringLiteral(" ") : label) : QString());
+}
+
+void ServiceFormPage::openCategoryPicker() {
+  QPointer<ServiceFormPage> self(this);
+  showCategoryPicker(scope_, this, [self](std::optional<CategoryPickerResult> r) {
+    if (!self) return;
+    if (r)
+      self->setCategory(r->id, r->path);
+    else
+      self->setCategory(std::nullopt, QString());
+  });
+}
+
+void ServiceFormPage::submit() {
+  const QString name = name_->text().trimmed();
+  setFieldError(nameError_, name.isEmpty() ? QStringLiteral("El nombre es obligatorio") : QString());
+  const QString priceText = price_->lineEdit()->text().trimmed();
+  QString priceError;
+  if (priceText.isEmpty()) {
+    priceError = QStringLiteral("El precio de venta es obligatorio");
+  } else {
+    bool ok = false;
+    const qlonglong v = QString(priceText).remove(QLatin1Char('.')).toLongLong(&ok);
+    if (!ok || v < 0) priceError = QStringLiteral("Precio inválido");
+  }
+  setFieldError(priceError_, priceError);
+  if (name.isEmpty() || !priceError.isEmpty()) return;
+  const int64_t gross = ClpPriceField::rawValue(price_->lineEdit());
+  ServiceFields fields;
+  fields.name = name;
+  const QString description = description_->toPlainText().trimmed();
+  if (!description.isEmpty()) fields.description = description;
+  fields.categoryId = categoryId_;
+  fields.pricingMode = mode_;
+  if (mode_ == QLatin1String("hourly")) {
+    QString t = minHours_->text().trimmed();
+    bool ok = false;
+    const double h = t.toDouble(&ok);
+    if (ok) fields.minDurationHours = h;
+  }
+  fields.unitPriceCents = gross * 100;
+  fields.netPriceCents = splitGrossPrice(gross, taxRate_).net * 100;
+  fields.active = active_ ? active_->isChecked() : true;
+  notifier_->save(service_ ? std::optional<QString>(service_->id) : std::nullopt, fields);
+}
+
+void ServiceFormPage::render() {
+  const auto state = notifier_->state();
+  const bool busy = state.kind == CatalogFormState::Kind::loading;
+  for (QWidget* w : std::initializer_list<QWidget*>{name_, description_, category_, minHours_, submit_}) w->setEnabled(!busy);
+  price_->setEnabled(!busy);
+  if (active_) active_->setEnabled(!busy);
+  if (delete_) delete_->setEnabled(!busy);
+  submit_->setText(busy ? QStringLiteral("…") : (service_ ? QStringLiteral("Guardar cambios") : QStringLiteral("Crear servicio")));
+  if (state.kind == CatalogFormState::Kind::success || state.kind == CatalogFormState::Kind::deleted) {
+    Q_EMIT closeRequested();
+  } else if (state.kind == CatalogFormState::Kind::failure) {
+    SnackBar::show(this, state.message, SnackBarKind::error);
+    notifier_->reset();
+  }
+}
+
+void openServiceFormDialog(Scope& scope, QWidget* context, std::optional<ServiceEntity> service,
+                           std::function<void()> closed) {
+  auto* form = new ServiceFormPage(scope, std::move(service));
+  form->setMaximumHeight(780);
+  auto* dialog = openFormDialog(context, form, 620, std::move(closed), QStringLiteral("ServiceFormDialog"));
+  QObject::connect(form, &ServiceFormPage::closeRequested, dialog, [dialog] { dialog->finishWith(true); });
+}
+
+// ---- page
+
+ServicesPage::ServicesPage(Scope& scope, AppRouter& router, QWidget* parent)
+    : QWidget(parent),
+      scope_(scope),
+      notifier_(scope.read(serviceListNotifierProvider)),
+      session_(scope.read(sessionProvider)) {
+  setObjectName(QStringLiteral("ServicesPage"));
+  const AppTheme theme = AppTheme::of(this);
+  auto* bodyHost = new QWidget;
+  auto* column = new QVBoxLayout(bodyHost);
+  column->setContentsMargins(16, 8, 16, 0);
+  column->setSpacing(8);
+
+  notice_ = new QFrame(bodyHost);
+  notice_->setObjectName(QStringLiteral("PosSkipsServicesNotice"));
+  notice_->setProperty("card", true);
+  auto* noticeRow = new QHBoxLayout(notice_);
+  noticeRow->setContentsMargins(12, 8, 8, 8);
+  auto* noticeText = new QLabel(
+      QStringLiteral("El punto de venta no busca servicios: el negocio está configurado para vender solo productos."),
+      notice_);
+  noticeText->setWordWrap(true);
+  applyTextStyle(noticeText, AppTextStyles::bodyMedium());
+  noticeRow->addWidget(new QLabel(QStringLiteral("ⓘ"), notice_));
+  noticeRow->addWidget(noticeText, 1);
+  sellBoth_ = new QPushButton(QStringLiteral("Vender también servicios"), notice_);
+  sellBoth_->setObjectName(QStringLiteral("SellBoth"));
+  sellBoth_->setProperty("variant", QStringLiteral("text"));
+  sellBoth_->setAutoDefault(false);
+  connect(sellBoth_, &QPushButton::clicked, this, &ServicesPage::sellBoth);
+  noticeRow->addWidget(sellBoth_);
+  column->addWidget(notice_);
+
+  search_ = new SearchTextField(QStringLiteral("Buscar por nombre…"), false, bodyHost);
+  search_->setObjectName(QStringLiteral("ServiceSearch"));
+  connect(search_, &SearchTextField::changed, this, [this](const QString& t) { notifier_->search(orgId(), t); });
+  column->addWidget(search_);
+  total_ = new QLabel(bodyHost);
+  total_->setObjectName(QStringLiteral("ServiceTotal"));
+  applyTextStyle(total_, AppTextStyles::productSub());
+  total_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onSurfaceVariant.name()));
+  column->addWidget(total_);
+
+  body_ = new QStackedWidget(bodyHost);
+  auto* loading = new QWidget(body_);
+  (new QVBoxLayout(loading))->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
+  body_->addWidget(loading);
+  auto* message = new QWidget(body_);
+  auto* messageColumn = new QVBoxLayout(message);
+  messageColumn->addStretch(1);
+  messageText_ = new QLabel(message);
+  messageText_->setObjectName(QStringLiteral("MessageText"));
+  messageText_->setAlignment(Qt::AlignCenter);
+  applyTextStyle(messageText_, AppTextStyles::bodyMedium());
+  messageColumn->addWidget(messageText_, 0, Qt::AlignHCenter);
+  messageButton_ = new QPushButton(message);
+  messageButton_->setObjectName(QStringLiteral("MessageButton"));
+  messageButton_->setProperty("variant", QStringLiteral("outlined"));
+  messageButton_->setAutoDefault(false);
+  messageColumn->addWidget(messageButton_, 0, Qt::AlignHCenter);
+  messageColumn->addStretch(1);
+  connect(messageButton_, &QPushButton::clicked, this, [this] {
+    if (std::holds_alternative<ServiceListFailure>(notifier_->state()))
+      notifier_->load(orgId());
+    else
+      search_->clearSearch();
+  });
+  body_->addWidget(message);
+  auto* scroll = new QScrollArea(body_);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  list_ = new QWidget;
+  list_->setObjectName(QStringLiteral("ServiceList"));
+  rows_ = new QVBoxLayout(list_);
+  rows_->setContentsMargins(0, 0, 0, 88);
+  rows_->setSpacing(8);
+  scroll->setWidget(list_);
+  body_->addWidget(scroll);
+  column->addWidget(body_, 1);
+
+  const ListPrimaryAction primary{QStringLiteral("Nuevo servicio"), [this] { openForm(std::nullopt); }};
+  auto* frame = new ProductsModuleScaffold(router, ProductsTab::servicios, new DesktopConstrained(bodyHost),
+                                           primary.appBarActions(this), this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(frame);
+  primary.fab(this)->setObjectName(QStringLiteral("NewServiceFab"));
+
+  const auto settings = scope.read(orgSellingSettingsProvider);
+  connect(settings.get(), &NotifierBase::changed, this, &ServicesPage::renderNotice);
+  connect(notifier_.get(), &NotifierBase::changed, this, &ServicesPage::render);
+  renderNotice();
+  render();
+}
+
+QString ServicesPage::orgId() const {
+  const auto s = session_->session();
+  return s ? s->orgId : QString();
+}
+
+void ServicesPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (loaded_) return;
+  loaded_ = true;
+  notifier_->load(orgId());
+}
+
+void ServicesPage::renderNotice() {
+  notice_->setVisible(scope_.read(orgSellingSettingsProvider)->state().sells == OrgSells::products);
+  sellBoth_->setEnabled(!busy_);
+}
+
+void ServicesPage::sellBoth() {
+  const QString org = orgId();
+  if (org.isEmpty() || busy_) return;
+  busy_ = true;
+  renderNotice();
+  auto save = scope_.read(orgSellsWriterProvider);
+  QPointer<ServicesPage> self(this);
+  onUi(
+      attempt([&] { return (*save)(org, OrgSells::both); }), this,
+      [this] {
+        busy_ = false;
+        renderNotice();
+      },
+      [this](const Failure&) {
+        busy_ = false;
+        renderNotice();
+        SnackBar::show(this, QStringLiteral("No se pudo cambiar. Revisa la conexión."), SnackBarKind::error);
+      });
+}
+
+void ServicesPage::openForm(std::optional<ServiceEntity> service) {
+  QPointer<ServicesPage> self(this);
+  openServiceFormDialog(scope_, this, std::move(service), [self] {
+    if (!self) return;
+    const auto* loaded = std::get_if<ServiceListLoaded>(&self->notifier_->state());
+    self->notifier_->search(self->orgId(), loaded ? loaded->search : QString());
+  });
+}
+
+void ServicesPage::render() {
+  const auto& state = notifier_->state();
+  const auto* loaded = std::get_if<ServiceListLoaded>(&state);
+  total_->setVisible(loaded != nullptr);
+  if (std::holds_alternative<ServiceListLoading>(state)) {
+    body_->setCurrentIndex(0);
+    return;
+  }
+  if (const auto* failure = std::get_if<ServiceListFailure>(&state)) {
+    messageText_->setText(failure->message);
+    messageButton_->setText(QStringLiteral("Reintentar"));
+    messageButton_->show();
+    body_->setCurrentIndex(1);
+    return;
+  }
+  total_->setText(QString::number(loaded->total) + QStringLiteral(" servicios"));
+  if (loaded->services.isEmpty()) {
+    if (!loaded->search.isEmpty()) {
+      messageText_->setText(QStringLiteral("Sin resultados para esta búsqueda."));
+      messageButton_->setText(QStringLiteral("Limpiar búsqueda"));
+      messageButton_->show();
+    } else {
+      messageText_->setText(QStringLiteral("Aún no hay servicios.\nCrea el primero."));
+      messageButton_->hide();
+    }
+    body_->setCurrentIndex(1);
+    return;
+  }
+  while (auto* item = rows_->takeAt(0)) {
+    if (auto* w = item->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete item;
+  }
+  const AppTheme theme = AppTheme::of(this);
+  for (const auto& s : loaded->services) {
+    const ServiceEntity copy = s;
+    auto* card = new TappableCard([this, copy] { openForm(copy); }, list_);
+    card->setObjectName(QStringLiteral("ServiceCard"));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    auto* icon = new QLabel(QStringLiteral("🛠"), card);
+    icon->setFixedSize(44, 44);
+    icon->setAlignment(Qt::AlignCenter);
+    row->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    auto* nameRow = new QHBoxLayout;
+    auto* name = new QLabel(s.name, card);
+    name->setObjectName(QStringLiteral("ServiceName"));
+    name->setTextFormat(Qt::PlainText);
+    applyTextStyle(name, AppTextStyles::productName());
+    if (!s.active) name->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onSurfaceVariant.name()));
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    nameRow->addWidget(name, 1);
+    if (!s.active) nameRow->addWidget(new QLabel(QStringLiteral("INACTIVO"), card));
+    texts->addLayout(nameRow);
+    auto* price = new QLabel(serviceCardPrice(s), card);
+    price->setObjectName(QStringLiteral("ServicePrice"));
+    applyTextStyle(price, AppTextStyles::productSub());
+    price->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onSurfaceVariant.name()));
+    texts->addWidget(price);
+    row->addLayout(texts, 1);
+    row->addWidget(new QLabel(QStringLiteral("›"), card));
+    rows_->addWidget(card);
+  }
+  rows_->addStretch(1);
+  body_->setCurrentIndex(2);
+}
+
+}  // namespace morvia

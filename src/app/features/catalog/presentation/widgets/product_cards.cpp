@@ -1,0 +1,193 @@
+#include "features/catalog/presentation/widgets/product_cards.h"
+
+#include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/money.h"
+#include "core/widgets/product_image.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+namespace {
+
+QLabel* styled(const QString& text, const TextStyle& style, const QColor& color, const char* name, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setTextFormat(Qt::PlainText);
+  applyTextStyle(l, style);
+  l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+  return l;
+}
+
+// Text on at most `lines` lines, the last one cut with an ellipsis.
+void limitLines(QLabel* label, int lines, int width) {
+  label->setWordWrap(lines > 1);
+  const QFontMetrics fm(label->font());
+  if (lines <= 1 || width <= 0) {
+    label->setText(fm.elidedText(label->toolTip(), Qt::ElideRight, std::max(width, 1)));
+    return;
+  }
+  const QString full = label->toolTip();
+  const QRect need = fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, full);
+  if (need.height() <= lines * fm.lineSpacing()) {
+    label->setText(full);
+  } else {
+    QString cut = full;
+    while (!cut.isEmpty() &&
+           fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, cut + QStringLiteral("…")).height() >
+               lines * fm.lineSpacing())
+      cut.chop(1);
+    label->setText(cut + QStringLiteral("…"));
+  }
+  label->setMaximumHeight(lines * fm.lineSpacing() + 2);
+}
+
+QLabel* categoryPill(const QString& path, QWidget* parent) {
+  auto* pill = styled(path.toUpper(), AppTextStyles::sectionLabel(), AppTheme::of(parent).colors.onSurfaceVariant,
+                      "CategoryPill", parent);
+  pill->setWordWrap(true);
+  pill->setFixedHeight(30);
+  pill->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  return pill;
+}
+
+}  // namespace
+
+TappableCard::TappableCard(std::function<void()> onTap, QWidget* parent) : QFrame(parent), onTap_(std::move(onTap)) {
+  setProperty("card", true);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+}
+
+void TappableCard::mousePressEvent(QMouseEvent* event) {
+  // Accepted, so that the release comes here too when the press was on a label inside.
+  if (onTap_ && event->button() == Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  QFrame::mousePressEvent(event);
+}
+
+void TappableCard::mouseReleaseEvent(QMouseEvent* event) {
+  if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    onTap_();
+    return;
+  }
+  QFrame::mouseReleaseEvent(event);
+}
+
+void TappableCard::keyPressEvent(QKeyEvent* event) {
+  if (onTap_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    onTap_();
+    return;
+  }
+  QFrame::keyPressEvent(event);
+}
+
+CatalogProductCard::CatalogProductCard(const ProductEntity& product, const std::optional<QString>& categoryPath,
+                         std::function<void()> onTap, std::shared_ptr<ProductImageSource> images, QWidget* parent)
+    : TappableCard(std::move(onTap), parent) {
+  setObjectName(QStringLiteral("ProductCard"));
+  setFixedHeight(kHeight);
+  const AppTheme theme = AppTheme::of(parent ? parent : this);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 16, 0);
+  row->setSpacing(12);
+  ProductImage::Options picture;
+  picture.imagePath = product.imagePath.value_or(QString());
+  picture.size = kHeight;
+  picture.borderRadius = CornerRadii::all(0);
+  picture.iconSize = 22;
+  image_ = new ProductImage(picture, std::move(images), this);
+  row->addWidget(image_);
+
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  texts->addStretch(1);
+  auto* nameRow = new QHBoxLayout;
+  nameRow->setSpacing(8);
+  auto* name = styled(product.name, AppTextStyles::productName(), theme.colors.onSurface, "ProductName", this);
+  name->setToolTip(product.name);
+  name->setMinimumWidth(40);
+  name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  nameRow->addWidget(name, 1);
+  if (product.isPack) {
+    auto* pack = styled(QStringLiteral("PACK"), AppTextStyles::labelSmall(), theme.colors.onSecondaryContainer,
+                        "PackLabel", this);
+    pack->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;")
+                            .arg(theme.colors.onSecondaryContainer.name(), theme.colors.secondaryContainer.name()));
+    nameRow->addWidget(pack, 0);
+  }
+  texts->addLayout(nameRow);
+  QString sub = QStringLiteral("SKU: ") + product.sku;
+  if (product.barcode) sub += QStringLiteral("  ·  ") + *product.barcode;
+  auto* subLabel = styled(sub, AppTextStyles::productSub(), theme.colors.onSurfaceVariant, "ProductSub", this);
+  subLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  texts->addWidget(subLabel);
+  if (categoryPath) texts->addWidget(categoryPill(*categoryPath, this));
+  texts->addStretch(1);
+  row->addLayout(texts, 1);
+
+  row->addWidget(styled(formatCLP(product.unitPriceCents), AppTextStyles::price(), theme.colors.primary, "ProductPrice",
+                        this));
+  row->addWidget(styled(QStringLiteral("›"), AppTextStyles::headerTitle().withSize(22), theme.colors.onSurfaceVariant,
+                        "Chevron", this));
+}
+
+ProductGridCard::ProductGridCard(const ProductEntity& product, const std::optional<QString>& categoryPath,
+                                 std::function<void()> onTap, std::shared_ptr<ProductImageSource> images,
+                                 QWidget* parent)
+    : TappableCard(std::move(onTap), parent) {
+  setObjectName(QStringLiteral("ProductGridCard"));
+  const AppTheme theme = AppTheme::of(parent ? parent : this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 8);
+  column->setSpacing(2);
+  ProductImage::Options picture;
+  picture.imagePath = product.imagePath.value_or(QString());
+  picture.borderRadius = CornerRadii::all(0);
+  picture.iconSize = 36;
+  image_ = new ProductImage(picture, std::move(images), this);
+  column->addWidget(image_);
+  auto* texts = new QVBoxLayout;
+  texts->setContentsMargins(8, 6, 8, 0);
+  texts->setSpacing(2);
+  auto* brand = styled(product.brand.value_or(QString()).toUpper(), AppTextStyles::productBrand().withSize(12),
+                       theme.colors.onSurfaceVariant, "ProductBrand", this);
+  brand->setWordWrap(true);
+  brand->setMaximumHeight(2 * brand->fontMetrics().lineSpacing() + 2);
+  texts->addWidget(brand);
+  auto* name = styled(product.name, AppTextStyles::productName().withSize(12), theme.colors.onSurface, "ProductName",
+                      this);
+  name->setWordWrap(true);
+  name->setToolTip(product.name);
+  name->setMaximumHeight(2 * name->fontMetrics().lineSpacing() + 2);
+  texts->addWidget(name);
+  if (categoryPath) texts->addWidget(categoryPill(*categoryPath, this));
+  texts->addStretch(1);
+  auto* price = styled(formatCLP(product.unitPriceCents), AppTextStyles::price().withSize(14), theme.colors.primary,
+                       "ProductPrice", this);
+  price->setToolTip(price->text());
+  texts->addWidget(price);
+  column->addLayout(texts, 1);
+}
+
+void ProductGridCard::setTileSize(int width, int height) {
+  setFixedSize(width, height);
+  image_->setFixedSize(width, width);
+  // The price shrinks rather than wrap or cut.
+  if (auto* price = findChild<QLabel*>(QStringLiteral("ProductPrice"))) {
+    QFont f = AppTextStyles::price().withSize(14).font();
+    const int room = std::max(1, width - 16);
+    while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(price->toolTip()) > room) f.setPixelSize(f.pixelSize() - 1);
+    price->setFont(f);
+  }
+  for (auto* l : findChildren<QLabel*>(QStringLiteral("ProductName"))) limitLines(l, 2, width - 16);
+}
+
+}  // namespace morvia

@@ -1,0 +1,638 @@
+// The catalogue's screens as real widgets over a real database file: searching as the
+// user types, chips, sort, the grid's columns, paging near the end of the scroll, the
+// empty views and the refresh after a products pull; screenshots for a look by eye.
+#include "catalog_fixture.h"
+#include "core/permissions/module_catalog.h"
+#include "core/router/app_router.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_shell/module_shell.h"
+#include "core/widgets/modal_overlay.h"
+#include "core/widgets/product_image.h"
+#include "core/widgets/search_text_field.h"
+#include "features/catalog/presentation/pages/catalog_page.h"
+#include "features/catalog/presentation/pages/categories_page.h"
+#include "features/catalog/presentation/pages/product_form_page.h"
+#include "features/catalog/presentation/pages/services_page.h"
+#include "core/widgets/picker_fields.h"
+#include "features/catalog/presentation/widgets/category_picker.h"
+#include "features/catalog/presentation/providers/catalog_notifier.h"
+#include "features/catalog/presentation/providers/catalog_providers.h"
+#include "features/catalog/presentation/providers/products_replica_version.h"
+#include "features/catalog/presentation/widgets/product_cards.h"
+#include "screens/screen_capture.h"
+#include "screens/test_windows.h"
+#include "test_helpers.h"
+
+#include <QtCore/QDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <gtest/gtest.h>
+
+namespace morvia::test {
+namespace {
+
+db::ProductsCompanion inCategory(db::ProductsCompanion row, const QString& id, const QString& path) {
+  row.categoryId = id;
+  row.categoryName = path.section(QStringLiteral(" / "), -1);
+  row.categoryPath = path;
+  return row;
+}
+
+class CatalogPagesTest : public CatalogFixture {
+ protected:
+  void SetUp() override {
+    CatalogFixture::SetUp();
+    applyAppTheme(AppTheme::light());
+    router = std::make_unique<AppRouter>(
+        [] {
+          RedirectInputs in;
+          in.signedIn = true;
+          in.enrolled = true;
+          in.permissionRedirect = [](const QString&, const QString&) { return std::optional<QString>(); };
+          return in;
+        },
+        appRoutes(), QStringLiteral("/catalog"));
+  }
+  void TearDown() override {
+    for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
+    flushEvents();
+    windows.clear();
+    flushEvents();
+    CatalogFixture::TearDown();
+    applyAppTheme(AppTheme::light());
+  }
+
+  CatalogPage* openPage(int width = 1280, int height = 800) {
+    auto* page = new CatalogPage(scope, *router);
+    windows.host(page, width, height);
+    EXPECT_TRUE(waitUntil([&] { return std::holds_alternative<CatalogLoaded>(notifier()->state()); }));
+    flushEvents();
+    return page;
+  }
+  std::shared_ptr<CatalogNotifier> notifier() { return scope.read(catalogNotifierProvider); }
+
+  // Types into the search field as a user does and waits for the list of that text.
+  void type(CatalogPage* page, const QString& text) {
+    page->searchField()->setFocus();
+    QTest::keyClicks(page->searchField(), text);
+    waitForSearch(page->searchField()->text());
+  }
+  void waitForSearch(const QString& text) {
+    EXPECT_TRUE(waitUntil([&] {
+      const auto* l = std::get_if<CatalogLoaded>(&notifier()->state());
+      return l && l->search == text;
+    }));
+    flushEvents();
+  }
+
+  QStringList shownNames(CatalogPage* page) {
+    QStringList names;
+    QWidget* holder = page->viewMode() == CatalogViewMode::grid ? static_cast<QWidget*>(page->grid()) : page->list();
+    QList<QWidget*> cards;
+    for (auto* c : holder->findChildren<TappableCard*>()) cards << c;
+    std::sort(cards.begin(), cards.end(), [](QWidget* a, QWidget* b) {
+      return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+    });
+    for (auto* c : cards) names << c->findChild<QLabel*>(QStringLiteral("ProductName"))->toolTip();
+    return names;
+  }
+  QStringList chipLabels(CatalogPage* page) {
+    QStringList labels;
+    for (auto* b : page->findChildren<QPushButton*>(QStringLiteral("CategoryChip")))
+      if (!b->property("categoryId").isNull()) labels << b->text() + (b->isChecked() ? QStringLiteral("*") : QString());
+    return labels;
+  }
+  QPushButton* chip(CatalogPage* page, const QString& id) {
+    for (auto* b : page->findChildren<QPushButton*>(QStringLiteral("CategoryChip")))
+      if (b->property("categoryId").toString() == id) return b;
+    return nullptr;
+  }
+
+  void replyCategories(const QList<category::CategoryItem>& items) {
+    category::ListCategoriesResponse answer;
+    for (const auto& item : items) *answer.add_categories() = item;
+    server.reply(kCategoryPath + "ListCategories", answer);
+  }
+  template <class T>
+  T* overlayContent(const char* name) {
+    for (auto* o : ModalOverlay::openOverlays())
+      if (o->objectName() == QLatin1String(name)) return qobject_cast<T*>(o->content());
+    return nullptr;
+  }
+  QWidget* categoryRow(QWidget* in, const char* rowName, const QString& id) {
+    for (auto* r : in->findChildren<QWidget*>(QString::fromLatin1(rowName)))
+      if (r->property("categoryId").toString() == id && r->parentWidget()) return r;
+    return nullptr;
+  }
+
+  std::unique_ptr<AppRouter> router;
+  TestWindows windows;
+};
+
+TEST(CatalogViewRules, GridColumnsFollowTheWidth) {
+  const QList<std::pair<int, int>> cases{{599, 3}, {600, 5}, {1023, 5}, {1024, 7}};
+  for (const auto& [width, columns] : cases) {
+    const auto g = catalogGridGeometry(width);
+    EXPECT_EQ(g.columns, columns) << width;
+    EXPECT_EQ(g.tileWidth, (width - 32 - (columns - 1) * 8) / columns) << width;
+    EXPECT_EQ(g.tileHeight, g.tileWidth + 146) << width;
+  }
+}
+
+TEST(CatalogViewRules, NameSortIsLowerCaseByCodeAndPriceSortsBothWays) {
+  auto product = [](const QString& name, qint64 price) {
+    ProductEntity p;
+    p.name = name;
+    p.unitPriceCents = price;
+    return p;
+  };
+  const QList<ProductEntity> loaded{product("zapallo", 300), product("Ébano", 100), product("Bebida", 200),
+                                    product("agua", 400)};
+  auto names = [](const QList<ProductEntity>& l) {
+    QStringList n;
+    for (const auto& p : l) n << p.name;
+    return n;
+  };
+  EXPECT_EQ(names(catalogShown(loaded, std::nullopt, CatalogSort::nameAsc)),
+            (QStringList{"agua", "Bebida", "zapallo", "Ébano"}));
+  EXPECT_EQ(names(catalogShown(loaded, std::nullopt, CatalogSort::priceAsc)),
+            (QStringList{"Ébano", "Bebida", "zapallo", "agua"}));
+  EXPECT_EQ(names(catalogShown(loaded, std::nullopt, CatalogSort::priceDesc)),
+            (QStringList{"agua", "zapallo", "Bebida", "Ébano"}));
+}
+
+TEST_F(CatalogPagesTest, SearchChipsAndSortWorkTogether) {
+  putProducts({inCategory(productRow("a", "Jugo naranja", 900), "c-j", "Bebidas / Jugos"),
+               inCategory(productRow("b", "Jugo manzana", 800), "c-j", "Bebidas / Jugos"),
+               inCategory(productRow("c", "Jugo piña", 1200), "c-j", "Bebidas / Jugos"),
+               inCategory(productRow("d", "Pan molde", 1500), "c-p", "Panadería"), productRow("e", "Bolsa", 100)});
+  auto* page = openPage();
+  EXPECT_EQ(page->resultsLine()->text(), "5 productos");
+  EXPECT_EQ(chipLabels(page), (QStringList{"Jugos · 3", "Panadería · 1"}));
+  EXPECT_EQ(shownNames(page), (QStringList{"Bolsa", "Jugo manzana", "Jugo naranja", "Jugo piña", "Pan molde"}));
+
+  QTest::mouseClick(chip(page, "c-j"), Qt::LeftButton);
+  flushEvents();
+  EXPECT_EQ(chipLabels(page), (QStringList{"Jugos · 3*", "Panadería · 1"}));
+  EXPECT_EQ(page->resultsLine()->text(), "3 en Jugos");
+  page->setSort(CatalogSort::priceDesc);
+  EXPECT_EQ(shownNames(page), (QStringList{"Jugo piña", "Jugo naranja", "Jugo manzana"}));
+
+  // A search whose results hold none of the chosen category keeps the choice.
+  type(page, "pan");
+  EXPECT_EQ(page->body()->currentIndex(), 1);
+  EXPECT_EQ(page->messageText()->text(), "Sin productos en esta categoría.");
+  EXPECT_EQ(page->selectedCategory(), QString("c-j"));
+  QTest::mouseClick(page->messageButton(), Qt::LeftButton);
+  flushEvents();
+  EXPECT_EQ(shownNames(page), QStringList{"Pan molde"});
+
+  // No match, then the clear button brings every product back.
+  type(page, "x");
+  EXPECT_EQ(page->messageText()->text(), "Sin resultados para esta búsqueda.");
+  page->searchField()->clearButton()->click();
+  waitForSearch(QString());
+  EXPECT_EQ(page->resultsLine()->text(), "5 productos");
+
+  // Tapping the selected chip again shows everything.
+  QTest::mouseClick(chip(page, "c-p"), Qt::LeftButton);
+  flushEvents();
+  QTest::mouseClick(chip(page, "c-p"), Qt::LeftButton);
+  flushEvents();
+  EXPECT_EQ(shownNames(page).size(), 5);
+  page->viewToggle()->click();
+  EXPECT_EQ(page->viewMode(), CatalogViewMode::list);
+  EXPECT_EQ(page->viewToggle()->toolTip(), "Vista de cuadrícula");
+  EXPECT_EQ(shownNames(page), (QStringList{"Pan molde", "Jugo piña", "Jugo naranja", "Jugo manzana", "Bolsa"}));
+}
+
+TEST_F(CatalogPagesTest, PagesOfFiftyLoadNearTheEndOfTheScroll) {
+  QList<db::ProductsCompanion> rows;
+  for (int i = 0; i < 51; ++i) rows << productRow(QStringLiteral("p%1").arg(i, 2, 10, QChar('0')),
+                                                  QStringLiteral("Producto %1").arg(i, 2, 10, QChar('0')));
+  putProducts(rows);
+  auto* page = openPage(1280, 700);
+  EXPECT_EQ(page->resultsLine()->text(), "50 de 51 productos cargados");
+  auto* bar = page->scrollArea()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 200);
+  bar->setValue(bar->maximum() - 300);
+  flushEvents();
+  EXPECT_EQ(std::get<CatalogLoaded>(notifier()->state()).page, 1);
+  bar->setValue(bar->maximum());
+  ASSERT_TRUE(waitUntil([&] { return std::get<CatalogLoaded>(notifier()->state()).page == 2; }));
+  flushEvents();
+  EXPECT_EQ(page->resultsLine()->text(), "51 productos");
+
+  // Exactly fifty: one page and no second one asked for.
+  execOn({QStringLiteral("products")}, QStringLiteral("DELETE FROM products WHERE id = 'p50'"));
+  page->refreshWithCurrentSearch();
+  ASSERT_TRUE(waitUntil([&] { return std::get<CatalogLoaded>(notifier()->state()).total == 50; }));
+  flushEvents();
+  bar->setValue(bar->maximum());
+  flushEvents();
+  EXPECT_EQ(page->resultsLine()->text(), "50 productos");
+  EXPECT_FALSE(std::get<CatalogLoaded>(notifier()->state()).hasMore);
+}
+
+TEST_F(CatalogPagesTest, AProductsPullRefreshesWithoutLosingTheViewSettings) {
+  putProducts({inCategory(productRow("a", "Jugo naranja", 900), "c-j", "Bebidas / Jugos")});
+  auto* page = openPage();
+  type(page, "jugo");
+  QTest::mouseClick(chip(page, "c-j"), Qt::LeftButton);
+  page->setSort(CatalogSort::priceAsc);
+  page->setViewMode(CatalogViewMode::list);
+  putProducts({inCategory(productRow("b", "Jugo uva", 700), "c-j", "Bebidas / Jugos")});
+  scope.read(productsReplicaVersionProvider)->bump();
+  ASSERT_TRUE(waitUntil([&] { return std::get<CatalogLoaded>(notifier()->state()).products.size() == 2; }));
+  flushEvents();
+  EXPECT_EQ(page->searchField()->text(), "jugo");
+  EXPECT_EQ(std::get<CatalogLoaded>(notifier()->state()).search, "jugo");
+  EXPECT_EQ(page->selectedCategory(), QString("c-j"));
+  EXPECT_EQ(page->viewMode(), CatalogViewMode::list);
+  EXPECT_EQ(shownNames(page), (QStringList{"Jugo uva", "Jugo naranja"}));
+}
+
+TEST_F(CatalogPagesTest, CardsShowPackBarcodeAndCategory) {
+  auto pack = inCategory(productRow("k", "Pack once", 5000), "c-j", "Bebidas / Jugos");
+  pack.isPack = true;
+  pack.barcode = QStringLiteral("7801234");
+  putProducts({pack, productRow("s", "Suelto", 100)});
+  auto* page = openPage();
+  auto* tile = page->grid()->findChildren<ProductGridCard*>().first();
+  EXPECT_EQ(tile->findChild<QLabel*>("PackLabel"), nullptr);
+  EXPECT_EQ(tile->findChild<QLabel*>("CategoryPill")->text(), "BEBIDAS / JUGOS");
+  EXPECT_EQ(tile->findChild<QLabel*>("ProductBrand")->text(), "");
+  page->setViewMode(CatalogViewMode::list);
+  const auto rows = page->list()->findChildren<CatalogProductCard*>();
+  ASSERT_EQ(rows.size(), 2);
+  for (auto* row : rows) {
+    const QString sub = row->findChild<QLabel*>("ProductSub")->text();
+    if (row->findChild<QLabel*>("ProductName")->toolTip() == "Pack once") {
+      EXPECT_NE(row->findChild<QLabel*>("PackLabel"), nullptr);
+      EXPECT_EQ(sub, "SKU: SKU-k  ·  7801234");
+    } else {
+      EXPECT_EQ(row->findChild<QLabel*>("PackLabel"), nullptr);
+      EXPECT_EQ(row->findChild<QLabel*>("CategoryPill"), nullptr);
+      EXPECT_EQ(sub, "SKU: SKU-s");
+      EXPECT_EQ(row->image()->shown(), ProductImage::Shown::icon);
+    }
+  }
+  // Tapping a card opens the product.
+  QTest::mouseClick(rows.first(), Qt::LeftButton);
+  EXPECT_TRUE(router->state().current()->location.startsWith("/catalog/"));
+}
+
+TEST_F(CatalogPagesTest, CategoriesPageChoosesAParentAndTheFormFillsTheSlug) {
+  auto bebidas = categoryItem("c1", "Bebidas");
+  auto jugos = categoryItem("c2", "Jugos", "c1");
+  jugos.set_path("Bebidas / Jugos");
+  auto old = categoryItem("c3", "Antiguos");
+  old.set_active(false);
+  replyCategories({bebidas, jugos, old});
+  auto* page = new CategoriesPage(scope, router.get());
+  windows.host(page, 900, 700);
+  ASSERT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 3; }));
+  flushEvents();
+  EXPECT_EQ(page->countLine()->text(), "3 categorías");
+  // Collapsed at first: the child shows only once its parent is expanded.
+  EXPECT_EQ(categoryRow(page->tree(), "CategoryRow", "c2"), nullptr);
+  EXPECT_NE(categoryRow(page->tree(), "CategoryRow", "c3")->findChild<QLabel*>("InactiveBadge"), nullptr);
+  page->toggleExpanded("c1");
+  ASSERT_NE(categoryRow(page->tree(), "CategoryRow", "c2"), nullptr);
+
+  EXPECT_EQ(page->newButton()->text(), "Nueva categoría");
+  QTest::mouseClick(categoryRow(page->tree(), "CategoryRow", "c1"), Qt::LeftButton);
+  flushEvents();
+  EXPECT_EQ(page->newButton()->text(), "Subcategoría de \"Bebidas\"");
+  EXPECT_EQ(page->selectionLine()->text(), "Padre seleccionado: Bebidas");
+  EXPECT_TRUE(page->selectionLine()->isVisibleTo(page));
+
+  // A new subcategory: the slug follows the name until it is typed by hand.
+  page->newButton()->click();
+  auto* form = overlayContent<CategoryFormPage>("CategoryFormDialog");
+  ASSERT_NE(form, nullptr);
+  form->nameField()->setFocus();
+  form->nameField()->insert(QStringLiteral("Té Verde  Orgánico!"));
+  EXPECT_EQ(form->slugField()->text(), "te-verde-organico");
+  form->orderField()->clear();
+  category::CategoryResponse saved;
+  *saved.mutable_category() = categoryItem("c4", "Té Verde Orgánico", "c1");
+  server.reply(kCategoryPath + "CreateCategory", saved);
+  form->submitButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return overlayContent<CategoryFormPage>("CategoryFormDialog") == nullptr; }));
+  const auto sent = server.callsTo(kCategoryPath + "CreateCategory").at(0).request<category::CreateCategoryRequest>();
+  EXPECT_EQ(sent.parent_id(), "c1");
+  EXPECT_EQ(sent.slug(), "te-verde-organico");
+  EXPECT_EQ(sent.sort_order(), 0);
+
+  // Editing: a slug typed by hand stays when the name changes; a failure keeps the form.
+  QTest::mouseClick(categoryRow(page->tree(), "CategoryRow", "c3")->findChild<QToolButton*>("EditCategory"),
+                    Qt::LeftButton);
+  form = overlayContent<CategoryFormPage>("CategoryFormDialog");
+  ASSERT_NE(form, nullptr);
+  form->slugField()->setText("viejo");
+  form->nameField()->setText("Antiguos 2");
+  EXPECT_EQ(form->slugField()->text(), "viejo");
+  EXPECT_FALSE(form->activeSwitch()->isChecked());
+  server.fail(kCategoryPath + "UpdateCategory", grpc::ALREADY_EXISTS, "Slug repetido");
+  form->submitButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return form->submitButton()->isEnabled(); }));
+  EXPECT_EQ(overlayContent<CategoryFormPage>("CategoryFormDialog"), form);
+  EXPECT_EQ(form->nameField()->text(), "Antiguos 2");
+}
+
+TEST_F(CatalogPagesTest, CategoryPickerOffersLeavesOnlyAndSearchesNamePathAndSlug) {
+  auto a = categoryItem("a", "Abarrotes");
+  auto b = categoryItem("b", "Bebidas calientes", "a");
+  b.set_path("Abarrotes / Bebidas calientes");
+  b.set_slug("infusiones");
+  auto c = categoryItem("c", "Cafetería");
+  replyCategories({a, b, c});
+  auto* host = windows.host(nullptr, 900, 700);
+  std::optional<std::optional<CategoryPickerResult>> got;
+  showCategoryPicker(scope, host, [&](std::optional<CategoryPickerResult> r) { got = r; });
+  auto* picker = overlayContent<CategoryPickerBody>("CategoryPickerSheet");
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return picker->body()->currentIndex() == 2; }));
+  EXPECT_EQ(categoryRow(picker->list(), "CategoryPickerRow", "a"), nullptr);
+  EXPECT_NE(categoryRow(picker->list(), "CategoryPickerRow", "b"), nullptr);
+  const QList<std::pair<QString, QStringList>> queries{{"  CAFE ", {"c"}}, {"infus", {"b"}}, {"abarrotes /", {"b"}}};
+  for (const auto& [query, ids] : queries) {
+    QStringList found;
+    for (const auto& cat : filterCategories(leafCategories({CategoryEntity{"a", {}, "Abarrotes", "a", "Abarrotes"},
+                                                            CategoryEntity{"b", "a", "Bebidas calientes", "infusiones",
+                                                                           "Abarrotes / Bebidas calientes"},
+                                                            CategoryEntity{"c", {}, "Cafetería", "c", "Cafetería"}}),
+                                            query))
+      found << cat.id;
+    EXPECT_EQ(found, ids) << query.toStdString();
+  }
+  QTest::keyClicks(picker->searchField(), "zzz");
+  EXPECT_EQ(picker->findChild<QLabel*>("PickerMessage")->text(), "Sin resultados.");
+  picker->searchField()->clearSearch();
+  QTest::mouseClick(categoryRow(picker->list(), "CategoryPickerRow", "b"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
+  ASSERT_TRUE(got->has_value());
+  EXPECT_EQ((*got)->path, "Abarrotes / Bebidas calientes");
+
+  // Dismissing gives no category, like "Sin categoría".
+  got.reset();
+  showCategoryPicker(scope, host, [&](std::optional<CategoryPickerResult> r) { got = r; });
+  for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
+  ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
+  EXPECT_FALSE(got->has_value());
+}
+
+TEST_F(CatalogPagesTest, NewWeighedProductSendsItsUnitsPluAndSplitPrice) {
+  auto* page = openPage();
+  page->openNewProduct();
+  auto* form = overlayContent<ProductFormPage>("ProductFormDialog");
+  ASSERT_NE(form, nullptr);
+  // Nothing typed: every required field says so and nothing is sent.
+  form->submitButton()->click();
+  EXPECT_EQ(form->findChild<QLabel*>("ProductNameError")->text(), "El nombre es obligatorio");
+  EXPECT_EQ(form->findChild<QLabel*>("PriceError")->text(), "El precio de venta es obligatorio");
+  QTest::keyClicks(form->nameField(), "Queso gouda");
+  QTest::keyClicks(form->skuField(), "QG-1");
+  QTest::keyClicks(form->barcodeField(), "7801111");
+  form->setSaleType("weight");
+  EXPECT_EQ(form->saleUnitBox()->currentData().toString(), "g");
+  QTest::keyClicks(form->minQtyField(), "250");
+  form->setSaleUnit("kg");
+  EXPECT_EQ(form->minQtyField()->text(), "0.25");
+  form->setSaleUnit("g");
+  QTest::keyClicks(form->pluField(), "1234567");
+  EXPECT_EQ(form->pluField()->text(), "12345");
+  QTest::keyClicks(form->priceField(), "1190");
+
+  product::ProductResponse saved;
+  *saved.mutable_product() = productItem("n1", "Queso gouda");
+  server.reply(kProductPath + "CreateProduct", saved);
+  form->submitButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return overlayContent<ProductFormPage>("ProductFormDialog") == nullptr; }));
+  const auto sent = server.callsTo(kProductPath + "CreateProduct").at(0).request<product::CreateProductRequest>();
+  EXPECT_EQ(sent.barcode(), "7801111");
+  EXPECT_EQ(sent.scale_plu(), "12345");
+  EXPECT_EQ(sent.sale_type(), "weight");
+  EXPECT_EQ(sent.price_unit(), "kg");
+  EXPECT_EQ(sent.stock_unit(), "g");
+  EXPECT_EQ(sent.sale_unit(), "g");
+  EXPECT_DOUBLE_EQ(sent.min_sale_qty(), 0.25);
+  EXPECT_EQ(sent.unit_price_cents(), 119000);
+  EXPECT_EQ(sent.net_price_cents(), 100000);
+}
+
+TEST_F(CatalogPagesTest, APackKeepsAnUnreadableComponentAndFollowsComponentCosts) {
+  auto cheese = productRow("q", "Queso", 3000);
+  cheese.costCents = qint64(100000);
+  auto bread = productRow("b", "Pan", 1000);
+  bread.costCents = qint64(50000);
+  auto pack = productRow("k", "Pack once", 5000);
+  pack.isPack = true;
+  putProducts({cheese, bread, pack});
+  putPack("k", {{"q", 1.0}, {"gone", 2.0}});
+  server.fail(kProductPath + "GetProduct", grpc::NOT_FOUND, "");
+  const ProductEntity stored = await(scope.read(productRepositoryProvider)->getProduct("k"));
+  ASSERT_EQ(stored.packItems.size(), 2);
+  auto* host = windows.host(nullptr, 900, 800);
+  auto* form = new ProductFormPage(scope, stored, true);
+  windows.host(form, 700, 900);
+  Q_UNUSED(host);
+  ASSERT_TRUE(waitUntil([&] { return form->packRows().size() == 2; }));
+  for (const auto& row : form->packRows()) {
+    EXPECT_EQ(row.available, row.product.id == "q") << row.product.id.toStdString();
+    if (!row.available) {
+      EXPECT_EQ(row.product.name, "Producto no disponible");
+      EXPECT_DOUBLE_EQ(row.quantity, 2.0);
+    }
+  }
+  ASSERT_NE(form->packSection()->rowCard(1), nullptr);
+  auto collected = form->collect();
+  ASSERT_TRUE(collected);
+  EXPECT_EQ(collected->packItems, stored.packItems);
+
+  // A new pack: the cost follows the components until it is typed by hand.
+  auto* fresh = new ProductFormPage(scope, std::nullopt, true);
+  windows.host(fresh, 700, 900);
+  fresh->setPack(true);
+  fresh->nameField()->setText("Pack nuevo");
+  fresh->skuField()->setText("PN");
+  fresh->priceField()->setText("2000");
+  fresh->submitButton()->click();
+  EXPECT_TRUE(server.callsTo(kProductPath + "CreateProduct").empty());
+  EXPECT_TRUE(fresh->packSection()->errorLabel()->isVisibleTo(fresh));
+  ProductEntity q = stored;
+  q.id = "q";
+  q.isPack = false;
+  q.costCents = 100000;
+  ProductEntity b = q;
+  b.id = "b";
+  b.costCents = 50000;
+  fresh->setPackRows({PackRow{q, 1, true}, PackRow{b, 1, true}});
+  EXPECT_EQ(fresh->costField()->text(), "1.500");
+  fresh->setPackRows({});
+  EXPECT_EQ(fresh->costField()->text(), "");
+  QTest::keyClicks(fresh->costField(), "900");
+  fresh->setPackRows({PackRow{q, 1, true}});
+  EXPECT_EQ(fresh->costField()->text(), "900");
+  // An exempt product cannot join a taxed pack.
+  ProductEntity exempt = b;
+  exempt.id = "x";
+  exempt.isTaxExempt = true;
+  PackComponentsSection section([&](const QSet<QString>& excluded, auto done) {
+    EXPECT_TRUE(excluded.contains("q"));
+    done(exempt);
+  }, [&](const QList<PackRow>&) { ADD_FAILURE() << "an exempt product joined a taxed pack"; });
+  section.setRows({PackRow{q, 1, true}});
+  section.add();
+}
+
+TEST_F(CatalogPagesTest, DismissingTheCategoryPickerLeavesTheProductWithoutCategory) {
+  replyCategories({categoryItem("c1", "Bebidas")});
+  ProductEntity p;
+  p.id = "p1";
+  p.name = "Agua";
+  p.sku = "A1";
+  p.unitPriceCents = 100000;
+  p.categoryId = "c1";
+  auto* form = new ProductFormPage(scope, p, false);
+  windows.host(form, 700, 900);
+  ASSERT_TRUE(waitUntil([&] { return form->categoryField()->valueText() == "Bebidas"; }));
+  form->openCategoryPicker();
+  for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
+  ASSERT_TRUE(waitUntil([&] { return !form->categoryId().has_value(); }));
+  EXPECT_EQ(form->categoryField()->valueText(), "");
+  EXPECT_FALSE(form->collect()->categoryId.has_value());
+}
+
+TEST_F(CatalogPagesTest, ServicesListSearchesAndTheFormSendsItsPrice) {
+  auto wash = serviceRow("s1", "Lavado de auto");
+  wash.pricingMode = QStringLiteral("hourly");
+  wash.unitPriceCents = qint64(1500000);
+  wash.categoryId = QStringLiteral("c1");
+  wash.categoryPath = QStringLiteral("Autos / Lavado");
+  putServices({wash, serviceRow("s2", "Corte de pelo")});
+  auto* page = new ServicesPage(scope, *router);
+  windows.host(page, 1280, 800);
+  ASSERT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 2; }));
+  flushEvents();
+  EXPECT_EQ(page->totalLine()->text(), "2 servicios");
+  QStringList prices;
+  for (auto* l : page->list()->findChildren<QLabel*>("ServicePrice")) prices << l->text();
+  EXPECT_TRUE(prices.contains("$15.000 / hora  ·  Autos / Lavado")) << prices.join('|').toStdString();
+  // The products-only organisation sees the notice; without the settings writer the change fails.
+  EXPECT_TRUE(page->notice()->isVisibleTo(page));
+  page->sellBothButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return page->sellBothButton()->isEnabled(); }));
+  EXPECT_TRUE(page->notice()->isVisibleTo(page));
+
+  page->searchField()->setFocus();
+  QTest::keyClicks(page->searchField(), "zzz");
+  ASSERT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 1; }));
+  EXPECT_EQ(page->messageText()->text(), "Sin resultados para esta búsqueda.");
+  page->findChild<QPushButton*>("MessageButton")->click();
+  ASSERT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 2; }));
+
+  // A new service set to hourly and back to fixed sends no minimum hours.
+  page->openForm(std::nullopt);
+  auto* form = overlayContent<ServiceFormPage>("ServiceFormDialog");
+  ASSERT_NE(form, nullptr);
+  form->nameField()->insert("Asesoría");
+  form->setPricingMode("hourly");
+  QTest::keyClicks(form->minHoursField(), "2");
+  form->setPricingMode("fixed");
+  QTest::keyClicks(form->priceField(), "11900");
+  servicecatalog::ServiceResponse saved;
+  saved.mutable_service()->set_id("s3");
+  saved.mutable_service()->set_name("Asesoría");
+  saved.mutable_service()->set_org_id("o1");
+  saved.mutable_service()->set_active(true);
+  server.reply(kServicePath + "CreateService", saved);
+  form->submitButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return overlayContent<ServiceFormPage>("ServiceFormDialog") == nullptr; }));
+  const auto sent = server.callsTo(kServicePath + "CreateService").at(0).request<servicecatalog::CreateServiceRequest>();
+  EXPECT_EQ(sent.pricing_mode(), "fixed");
+  EXPECT_EQ(sent.min_duration_hours(), 0);
+  EXPECT_EQ(sent.unit_price_cents(), 1190000);
+  EXPECT_EQ(sent.net_price_cents(), 1000000);
+}
+
+TEST_F(CatalogPagesTest, Screenshots) {
+  QList<db::ProductsCompanion> rows;
+  const QStringList paths{"Bebidas / Jugos", "Abarrotes / Arroz", "Panadería", "Lácteos / Quesos"};
+  for (int i = 0; i < 30; ++i) {
+    auto row = inCategory(productRow(QStringLiteral("p%1").arg(i), QStringLiteral("Producto de prueba %1").arg(i),
+                                     (i + 1) * 49000),
+                          QStringLiteral("c%1").arg(i % 4), paths[i % 4]);
+    row.isPack = i % 7 == 0;
+    rows << row;
+  }
+  putProducts(rows);
+  const QString folder = qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) + QStringLiteral("/catalog-screens");
+  QDir().mkpath(folder);
+  for (const bool dark : {false, true}) {
+    applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
+    for (const QSize size : {QSize(1024, 700), QSize(1440, 900)}) {
+      for (const auto mode : {CatalogViewMode::grid, CatalogViewMode::list}) {
+        auto* page = new CatalogPage(scope, *router);
+        auto* shell = new ModuleShell(scope, *router, QStringLiteral("Productos"), productsModuleSections(),
+                                      QStringLiteral("/catalog"), page);
+        QWidget* window = windows.host(shell, size.width(), size.height());
+        waitUntil([&] { return page->body()->currentIndex() == 2; });
+        page->setViewMode(mode);
+        flushEvents();
+        const QString name = QStringLiteral("/catalog-%1-%2x%3-%4.png")
+                                 .arg(mode == CatalogViewMode::grid ? "grid" : "list")
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(dark ? "dark" : "light");
+        EXPECT_TRUE(window->grab().save(folder + name));
+        if (mode == CatalogViewMode::grid && size.width() == 1440) {
+          page->openNewProduct();
+          auto* form = overlayContent<ProductFormPage>("ProductFormDialog");
+          form->nameField()->setText("Pack desayuno");
+          form->setPack(true);
+          ProductEntity a;
+          a.id = "p1";
+          a.name = "Café de grano";
+          a.sku = "CAF-1";
+          a.unitPriceCents = 450000;
+          a.costCents = 200000;
+          ProductEntity b = a;
+          b.id = "p2";
+          b.name = "Queso";
+          b.sku = "QS";
+          b.saleType = "weight";
+          b.priceUnit = "kg";
+          form->setPackRows({PackRow{a, 2, true}, PackRow{b, 0.25, true}, PackRow::unavailable("p9", 1)});
+          flushEvents();
+          EXPECT_TRUE(grabWithOverlays(window).save(folder + QStringLiteral("/product-form-pack-%1.png").arg(dark ? "dark" : "light")));
+          for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
+          flushEvents();
+        }
+        windows.clear();
+        flushEvents();
+      }
+      auto* services = new ServicesPage(scope, *router);
+      QWidget* window = windows.host(new ModuleShell(scope, *router, QStringLiteral("Productos"), productsModuleSections(),
+                                                     QStringLiteral("/catalog/services"), services),
+                                     size.width(), size.height());
+      waitUntil([&] { return services->body()->currentIndex() != 0; });
+      flushEvents();
+      EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/services-%1x%2-%3.png").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light")));
+      windows.clear();
+      flushEvents();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvia::test
