@@ -26,6 +26,7 @@
 #include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 
 namespace morvia::test {
@@ -499,6 +500,111 @@ TEST_F(ReportPagesTest, Screenshots) {
       windows.clear();
       flushEvents();
     }
+  }
+}
+
+// The other three tabs with data, light and dark, for a look by eye.
+TEST_F(ReportPagesTest, TabScreenshots) {
+  const QString folder = qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) + QStringLiteral("/report-screens");
+  QDir().mkpath(folder);
+  server.reply(kReportPath + "GetSalesSummary", summary());
+  report::ListSalesResponse sales;
+  const char* times[] = {"2026-11-13T18:05:00Z", "2026-11-13T16:40:00Z", "2026-11-12T21:10:00Z", "2026-11-12T15:02:00Z"};
+  for (int i = 0; i < 4; ++i) {
+    auto* s = sales.add_sales();
+    *s = saleItem("s" + std::to_string(i), times[i], 1290000 + i * 350000);
+    s->set_item_count(i + 1);
+    s->add_payment_methods(i % 2 ? "Débito" : "Efectivo");
+    s->set_cashier_name("Ana");
+    s->set_store_name("Centro");
+    s->set_sii_status(i == 0 ? "OK" : "");
+    s->set_folio(i == 3 ? 0 : 1520 + i);
+    s->set_dte_code(i == 2 ? 33 : 39);
+    if (i == 1) {
+      s->set_customer_name("Comercial Los Aromos");
+      s->set_customer_rut("76.123.456-7");
+      s->set_manual_discount_cents(50000);
+    }
+  }
+  sales.set_total(4);
+  sales.set_total_cents(6560000);
+  server.reply(kReportPath + "ListSales", sales);
+  report::ListProductSalesResponse ranking = [] {
+    report::ListProductSalesResponse r;
+    r.set_period_total_cents(15000000);
+    r.set_total(3);
+    for (const auto& [id, name, units, total, margin, cost] :
+         {std::tuple{"p1", "Pan amasado", 54.5, 2180000, 650000, true},
+          std::tuple{"p2", "Café de grano 250 g", 12.0, 1560000, -20000, true},
+          std::tuple{"p3", "Queso mantecoso", 8.25, 990000, 0, false}}) {
+      auto* p = r.add_products();
+      p->set_product_id(id);
+      p->set_name(name);
+      p->set_sku("SKU-" + std::string(id));
+      p->set_units(units);
+      p->set_total_cents(total);
+      p->set_margin_cents(margin);
+      p->set_has_cost(cost);
+    }
+    r.set_without_cost(1);
+    return r;
+  }();
+  server.reply(kReportPath + "ListProductSales", ranking);
+  report::ListUnsoldProductsResponse unsold;
+  unsold.set_total(2);
+  unsold.set_stock_value_cents(4500000);
+  for (const auto& [name, stock, value] : {std::tuple{"Vela aromática", 12, 3000000}, std::tuple{"Té verde", 8, 1500000}}) {
+    auto* u = unsold.add_products();
+    u->set_name(name);
+    u->set_stock(stock);
+    u->set_cost_cents(100);
+    u->set_stock_value_cents(value);
+  }
+  server.reply(kReportPath + "ListUnsoldProducts", unsold);
+  report::ListCashSessionsResponse cash;
+  cash.set_total(2);
+  cash.set_counted_count(1);
+  cash.set_over_count(1);
+  cash.set_over_total_cents(250000);
+  cash.set_difference_total_cents(250000);
+  cash.set_open_count(1);
+  auto* open = cash.add_sessions();
+  open->set_store_name("Centro");
+  open->set_device_name("Caja 1");
+  open->set_status("open");
+  open->set_cashier_name("Ana");
+  open->set_opened_at(toServerTime(clock->now().addSecs(-3 * 3600)).toStdString());
+  open->set_sale_count(12);
+  open->set_sales_total_cents(4300000);
+  auto* closed = cash.add_sessions();
+  closed->set_store_name("Centro");
+  closed->set_device_name("Caja 2");
+  closed->set_status("closed");
+  closed->set_has_count(true);
+  closed->set_difference_cents(250000);
+  closed->set_cashier_name("Luis");
+  closed->set_opened_at(toServerTime(clock->now().addSecs(-26 * 3600)).toStdString());
+  closed->set_closed_at(toServerTime(clock->now().addSecs(-17 * 3600)).toStdString());
+  closed->set_sale_count(1);
+  closed->set_sales_total_cents(990000);
+  server.reply(kReportPath + "ListCashSessions", cash);
+  for (const bool dark : {false, true}) {
+    applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
+    auto* page = new SalesPage(deps, *router, nullptr);
+    QWidget* window = windows.host(page, 1024, 700);
+    for (const int tab : {1, 2, 3}) {
+      page->tabBar()->setCurrentIndex(tab);
+      waitUntil([&] { return server.openCalls().empty() && page->currentTab()->findChild<QScrollArea*>(); }, 3000);
+      flushEvents();
+      if (auto* ranking = qobject_cast<TopProductsTab*>(page->currentTab())) {
+        if (auto* section = ranking->unsoldSection()) section->toggle();
+        flushEvents();
+      }
+      const QString name = QStringList{"", "ventas", "ranking", "cajas"}[tab];
+      EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/%1-%2.png").arg(name, dark ? "dark" : "light")));
+    }
+    windows.clear();
+    flushEvents();
   }
 }
 

@@ -3,6 +3,7 @@
 #include "core/providers/clock.h"
 #include "core/utils/date_labels.h"
 #include "core/utils/money.h"
+#include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/overlays.h"
 #include "features/reports/domain/report_texts.h"
@@ -122,15 +123,17 @@ CashSessionsHeadline::CashSessionsHeadline(const CashSessionTotals& t, QWidget* 
     lc.setAlphaF(0.25);
     line->setStyleSheet(QStringLiteral("background:%1;").arg(lc.name(QColor::HexArgb)));
     c->addWidget(line);
+    const auto note = [&](const QString& icon, const QString& line) {
+      c->addWidget(iconRow(lineIconPixmap(icon, tone.foreground, 14, devicePixelRatioF()), text(line, 9), this));
+    };
     if (t.openCount > 0)
-      c->addWidget(text(QStringLiteral("🔓 ") + QString::number(t.openCount) + QLatin1Char(' ') +
-                            plural(t.openCount, QStringLiteral("caja sigue abierta"), QStringLiteral("cajas siguen abiertas")),
-                        9));
+      note(report_icons::openLock(),
+           QString::number(t.openCount) + QLatin1Char(' ') +
+               plural(t.openCount, QStringLiteral("caja sigue abierta"), QStringLiteral("cajas siguen abiertas")));
     if (t.uncountedCount > 0)
-      c->addWidget(text(QStringLiteral("? ") + QString::number(t.uncountedCount) + QLatin1Char(' ') +
-                            plural(t.uncountedCount, QStringLiteral("se cerró"), QStringLiteral("se cerraron")) +
-                            QStringLiteral(" sin contar (fuera del acumulado)"),
-                        9));
+      note(report_icons::question(), QString::number(t.uncountedCount) + QLatin1Char(' ') +
+                                         plural(t.uncountedCount, QStringLiteral("se cerró"), QStringLiteral("se cerraron")) +
+                                         QStringLiteral(" sin contar (fuera del acumulado)"));
   }
 }
 
@@ -167,12 +170,13 @@ CashSessionCard::CashSessionCard(const CashSessionReportEntity& s, const QDateTi
   row->setContentsMargins(12, 10, 12, 10);
   row->setSpacing(12);
   const ToneColors badgeTone = stale ? report_colors::errorPair(theme) : report_colors::neutral(theme);
-  auto* badge = reportLabel(s.isOpen ? QStringLiteral("🔓") : QStringLiteral("▤"), this, 14);
+  auto* badge = new QLabel(this);
+  badge->setPixmap(lineIconPixmap(s.isOpen ? report_icons::openLock() : report_icons::cashRegister(),
+                                  badgeTone.foreground, 22, devicePixelRatioF()));
   badge->setFixedSize(44, 44);
   badge->setAlignment(Qt::AlignCenter);
   badge->setObjectName(stale ? QStringLiteral("staleBadge") : QStringLiteral("badge"));
-  badge->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:12px;")
-                           .arg(badgeTone.background.name(), badgeTone.foreground.name()));
+  badge->setStyleSheet(QStringLiteral("background:%1;border-radius:12px;").arg(badgeTone.background.name()));
   row->addWidget(badge, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);

@@ -101,11 +101,13 @@ SaleCard::SaleCard(const SaleListItemEntity& sale, bool showStore, QWidget* pare
   second->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   middle->addWidget(second);
   if (sale.hasCustomer())
-    middle->addWidget(mutedLabel(QStringLiteral("👤 ") + sale.customerName + kSep + sale.customerRut, this, 9));
+    middle->addWidget(iconRow(iconPixmap(AppIcon::person, t.colors.onSurfaceVariant, 14, devicePixelRatioF()),
+                              mutedLabel(sale.customerName + kSep + sale.customerRut, this, 9), this));
   if (sale.manualDiscountCents > 0) {
-    auto* flag = reportLabel(QStringLiteral("⚑ Descuento manual"), this, 9);
+    auto* flag = reportLabel(QStringLiteral("Descuento manual"), this, 9);
     tint(flag, t.colors.error);
-    middle->addWidget(flag);
+    middle->addWidget(
+        iconRow(lineIconPixmap(report_icons::flag(), t.colors.error, 14, devicePixelRatioF()), flag, this));
   }
   row->addLayout(middle, 1);
   auto* right = new QWidget(this);
@@ -118,19 +120,27 @@ SaleCard::SaleCard(const SaleListItemEntity& sale, bool showStore, QWidget* pare
   r->addWidget(amount);
   chip_ = siiChipText(sale);
   QColor chipColor = t.colors.onSurfaceVariant;
-  QString mark;
+  QString icon;
   if (chip_ == QLatin1String("sin DTE")) {
-    chipColor = t.colors.outline.darker(140);
+    chipColor = report_colors::outlineGrey(t);
   } else if (chip_ == QLatin1String("aceptada")) {
     chipColor = t.isDark() ? QColor(0x6FD3A8) : QColor(0x0A5238);
-    mark = QStringLiteral("✓ ");
+    icon = QStringLiteral(R"(<circle cx="12" cy="12" r="9" fill="none" stroke="C" stroke-width="2"/><path d="M8 12l3 3 5-6" fill="none" stroke="C" stroke-width="2"/>)");
   } else {
-    mark = QStringLiteral("◷ ");
+    icon = QStringLiteral(R"(<circle cx="12" cy="12" r="9" fill="none" stroke="C" stroke-width="2"/><path d="M12 7v5l3 2" fill="none" stroke="C" stroke-width="2"/>)");
   }
-  auto* chip = reportLabel(mark + chip_, right, 8);
+  auto* chip = reportLabel(chip_, right, 8);
   tint(chip, chipColor);
-  chip->setAlignment(Qt::AlignRight);
-  r->addWidget(chip);
+  auto* chipRow = new QHBoxLayout;
+  chipRow->setSpacing(4);
+  chipRow->addStretch(1);
+  if (!icon.isEmpty()) {
+    auto* glyph = new QLabel(right);
+    glyph->setPixmap(lineIconPixmap(icon, chipColor, 12, devicePixelRatioF()));
+    chipRow->addWidget(glyph);
+  }
+  chipRow->addWidget(chip);
+  r->addLayout(chipRow);
   row->addWidget(right, 0, Qt::AlignTop);
 }
 
@@ -192,9 +202,10 @@ void SaleDetailSheet::show(const SaleDetailEntity& d) {
   meta << (s.cashierName.isEmpty() ? QStringLiteral("cajero no registrado") : s.cashierName);
   c->addWidget(mutedLabel(meta.join(kSep), body, 9));
   if (s.hasCustomer()) {
-    auto* customer = reportLabel(QStringLiteral("👤 ") + s.customerName + kSep + s.customerRut, body);
+    auto* customer = reportLabel(s.customerName + kSep + s.customerRut, body);
     customer->setWordWrap(true);
-    c->addWidget(customer);
+    customer->setMaximumHeight(customer->fontMetrics().lineSpacing() * 2 + 2);
+    c->addWidget(iconRow(iconPixmap(AppIcon::person, t.colors.onSurfaceVariant, 16, devicePixelRatioF()), customer, body));
   }
   c->addSpacing(8);
   const auto moneyRow = [&](QWidget* left, const QString& amount, bool bold = false, int size = 0) {
@@ -208,11 +219,14 @@ void SaleDetailSheet::show(const SaleDetailEntity& d) {
     return a;
   };
   for (const auto& line : d.lines) {
-    auto* name = reportLabel((line.isService ? QStringLiteral("🛠 ") : QString()) +
-                                 (line.name.isEmpty() ? QStringLiteral("Ítem eliminado") : line.name),
-                             body, 0, QFont::DemiBold);
+    auto* name = reportLabel(line.name.isEmpty() ? QStringLiteral("Ítem eliminado") : line.name, body, 0,
+                             QFont::DemiBold);
     name->setWordWrap(true);
-    moneyRow(name, formatCLP(line.grossCents >= 1 ? line.grossCents : line.lineTotalCents));
+    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
+    QWidget* nameCell = line.isService
+                            ? iconRow(iconPixmap(AppIcon::work, t.colors.onSurfaceVariant, 16, devicePixelRatioF()), name, body)
+                            : name;
+    moneyRow(nameCell, formatCLP(line.grossCents >= 1 ? line.grossCents : line.lineTotalCents));
     QString qty = line.qtyLabel() + QStringLiteral(" × ") + formatCLP(line.unitPriceCents);
     if (!line.sku.isEmpty()) qty += kSep + line.sku;
     c->addWidget(mutedLabel(qty, body, 9));
@@ -328,7 +342,9 @@ void SalesListTab::renderChips() {
     paymentChips_.clear();
     paymentCodes_ = codes;
     QList<QWidget*> chips;
-    discount_ = makeFilterChip(QStringLiteral("⚑ Descuento manual"), false, chipsHolder_);
+    discount_ = makeFilterChip(QStringLiteral("Descuento manual"), false, chipsHolder_);
+    discount_->setIcon(lineIconPixmap(report_icons::flag(), AppTheme::of(this).colors.onSurfaceVariant, 16,
+                                      devicePixelRatioF()));
     connect(discount_, &QPushButton::clicked, this, [this](bool on) { list_->setOnlyDiscounted(on); });
     chips << discount_;
     if (!kinds.isEmpty()) {

@@ -116,8 +116,7 @@ SalesScopeBar::SalesScopeBar(std::shared_ptr<SalesScopeNotifier> scope, QWidget*
   });
   all.append(custom_);
   chipBar_ = new FilterChipBar(all, nullptr, QMargins(16, 8, 0, 8), this);
-  chipBar_->setMaximumWidth(chipBar_->sizeHint().width());
-  row->addWidget(chipBar_, 1);
+  row->addWidget(chipBar_, 100);
   row->addSpacing(16);
   caption_ = mutedLabel(QString(), this, 9);
   caption_->setFont(tabularFont(caption_->font()));
@@ -135,6 +134,8 @@ void SalesScopeBar::render() {
   custom_->setText(custom ? period.label() : QStringLiteral("Personalizado"));
   const QString caption = period.label() + QStringLiteral(" · comparado con ") + period.compareLabel();
   caption_->setToolTip(caption);
+  // The chips take their natural width (their texts are styled by now); the caption the rest.
+  if (auto* chips = chipBar_->scrollArea()->widget()) chipBar_->setMaximumWidth(chips->sizeHint().width() + 24);
   const int room = std::max(0, width() - chipBar_->maximumWidth() - 32);
   caption_->setText(caption_->fontMetrics().elidedText(caption, Qt::ElideRight, room));
   caption_->setVisible(width() >= 700);

@@ -18,6 +18,7 @@ namespace morvia {
 
 class AppRouter;
 class AppShellPageBar;
+class FilterChipBar;
 class StoreGrpcDatasource;
 struct StoreEntity;
 
@@ -71,7 +72,7 @@ class SalesScopeBar : public QWidget {
   std::shared_ptr<SalesScopeNotifier> scope_;
   QList<QPushButton*> chips_;
   QPushButton* custom_ = nullptr;
-  QWidget* chipBar_ = nullptr;
+  FilterChipBar* chipBar_ = nullptr;
   QLabel* caption_ = nullptr;
 };
 

@@ -156,7 +156,7 @@ ProductRankRow::ProductRankRow(int rank, const TopProductEntity& p, ProductSort 
     case ProductSort::margin:
       if (!p.hasCost) {
         main = QStringLiteral("sin costo");
-        mainColor = theme.colors.outline.darker(140);
+        mainColor = report_colors::outlineGrey(theme);
       } else if (p.marginCents < 0) {
         main = QStringLiteral("pierde ") + formatCLP(-p.marginCents);
         mainColor = theme.colors.error;

@@ -39,8 +39,10 @@ class ReportLoad : public Notifier<AsyncValue<T>> {
       if (inLoad_ || scope_->state() == lastScope_) return;
       load(onScope_ == OnScopeChange::KeepShown);
     });
+    // Another organisation's figures are never shown as this one's.
     QObject::connect(session_.get(), &NotifierBase::changed, this, [this] {
       if (waitingForSession_) load(true);
+      else if (sessionOrgId(*session_) != loadedOrg_) load(false);
     });
     load(true);
   }
@@ -57,8 +59,9 @@ class ReportLoad : public Notifier<AsyncValue<T>> {
     const auto org = sessionOrgId(*session_);
     waitingForSession_ = !org.has_value();
     if (waitingForSession_) return;
+    loadedOrg_ = *org;
     if (org->isEmpty()) {
-      this->setState(AsyncValue<T>::error(noOrganisationFailure(), this->state().valueOrNull()));
+      this->setState(AsyncValue<T>::error(noOrganisationFailure()));
       return;
     }
     onUi(
@@ -84,6 +87,7 @@ class ReportLoad : public Notifier<AsyncValue<T>> {
   int generation_ = 0;
   bool waitingForSession_ = false;
   bool inLoad_ = false;
+  QString loadedOrg_;
 };
 
 }  // namespace morvia

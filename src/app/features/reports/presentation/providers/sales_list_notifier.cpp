@@ -20,7 +20,12 @@ SalesListNotifier::SalesListNotifier(std::shared_ptr<ReportGrpcDatasource> repor
     load();
   });
   connect(session_.get(), &NotifierBase::changed, this, [this] {
-    if (waitingForSession_) load();
+    if (waitingForSession_) {
+      load();
+    } else if (sessionOrgId(*session_) != loadedOrg_) {
+      setState(SalesListState{});
+      load();
+    }
   });
   load();
 }
@@ -42,8 +47,9 @@ void SalesListNotifier::load() {
   const auto org = sessionOrgId(*session_);
   waitingForSession_ = !org.has_value();
   if (waitingForSession_) return;
+  loadedOrg_ = *org;
   if (org->isEmpty()) {
-    setState({.kind = SalesListState::Kind::failure, .message = noOrganisationFailure().message()});
+    setState(SalesListState::failed(noOrganisationFailure().message()));
     return;
   }
   inLoad_ = true;
@@ -65,7 +71,7 @@ void SalesListNotifier::load() {
       },
       [this, generation](const Failure& failure) {
         if (generation != generation_) return;
-        setState({.kind = SalesListState::Kind::failure, .message = reportFailureText(failure)});
+        setState(SalesListState::failed(reportFailureText(failure)));
       });
 }
 

@@ -26,6 +26,12 @@ struct SalesListState {
   bool reloading = false;
   QString message;  // of a failure
 
+  static SalesListState failed(QString text) {
+    SalesListState s;
+    s.kind = Kind::failure;
+    s.message = std::move(text);
+    return s;
+  }
   bool hasFilters() const { return !search.isEmpty() || !paymentMethod.isEmpty() || onlyDiscounted; }
   bool hasMore() const { return kind == Kind::loaded && sales.size() < total; }
 };
@@ -59,6 +65,7 @@ class SalesListNotifier : public Notifier<SalesListState> {
   bool waitingForSession_ = false;
   SalesScope loadedScope_;
   bool inLoad_ = false;
+  QString loadedOrg_;
 };
 
 // Rows of the list: a day header (date, count and, unless the day may go on in the next

@@ -32,6 +32,10 @@ ToneColors errorPair(const AppTheme& t) {
 
 ToneColors neutral(const AppTheme& t) { return {t.colors.onSurfaceVariant, surfaceHighest(t)}; }
 
+QColor outlineGrey(const AppTheme& t) {
+  return t.isDark() ? t.colors.outline.lighter(170) : t.colors.outline.darker(150);
+}
+
 QColor previousGrey(const AppTheme& t) { return t.isDark() ? QColor(0x767170) : QColor(0x9A9492); }
 
 QColor paymentColor(const AppTheme& t, int index) {
@@ -175,7 +179,7 @@ DeltaBadge::DeltaBadge(std::optional<double> delta, bool compact, QWidget* paren
   QString css;
   if (!delta) {
     setText(QStringLiteral("sin base"));
-    css = QStringLiteral("color:%1;").arg(theme.colors.outline.darker(130).name());
+    css = QStringLiteral("color:%1;").arg(report_colors::outlineGrey(theme).name());
   } else {
     f.setWeight(QFont::Bold);
     const ToneColors tone = *delta >= 0 ? report_colors::green(theme) : report_colors::errorPair(theme);
@@ -253,6 +257,34 @@ QWidget* centredColumn(QWidget* content, int maxWidth, QWidget* parent) {
   row->addWidget(content, 1);
   row->addStretch(0);
   return holder;
+}
+
+namespace report_icons {
+QString flag() {
+  return QStringLiteral(R"(<path d="M5 21V4h11l-1.5 4L16 12H5" fill="none" stroke="C" stroke-width="1.8"/>)");
+}
+QString openLock() {
+  return QStringLiteral(R"(<rect x="5" y="11" width="14" height="10" rx="2" fill="none" stroke="C" stroke-width="1.8"/><path d="M8 11V7a4 4 0 0 1 7.5-2" fill="none" stroke="C" stroke-width="1.8"/>)");
+}
+QString cashRegister() {
+  return QStringLiteral(R"(<rect x="3" y="10" width="18" height="10" rx="2" fill="none" stroke="C" stroke-width="1.8"/><path d="M7 10V5h8v5M7 15h2M11 15h2M15 15h2" fill="none" stroke="C" stroke-width="1.8"/>)");
+}
+QString question() {
+  return QStringLiteral(R"(<circle cx="12" cy="12" r="9" fill="none" stroke="C" stroke-width="1.8"/><path d="M9.5 9.5a2.5 2.5 0 1 1 3.5 2.3c-.7.3-1 .8-1 1.5V14M12 17.5v.5" fill="none" stroke="C" stroke-width="1.8"/>)");
+}
+}  // namespace report_icons
+
+QWidget* iconRow(const QPixmap& icon, QLabel* label, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* h = new QHBoxLayout(row);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(6);
+  auto* glyph = new QLabel(row);
+  glyph->setPixmap(icon);
+  h->addWidget(glyph, 0, Qt::AlignTop);
+  label->setParent(row);
+  h->addWidget(label, 1);
+  return row;
 }
 
 QLabel* toneChip(const QString& text, const ToneColors& tone, QWidget* parent, bool bold) {

@@ -26,6 +26,8 @@ ToneColors green(const AppTheme& t);
 ToneColors amber(const AppTheme& t);
 ToneColors errorPair(const AppTheme& t);
 ToneColors neutral(const AppTheme& t);
+// The outline grey of quiet texts ("sin base", "sin costo", "sin DTE"), legible on either theme.
+QColor outlineGrey(const AppTheme& t);
 // Grey of the comparison bars and their legend dot.
 QColor previousGrey(const AppTheme& t);
 // The colour of the payment segment at `index` (0-based).
@@ -117,6 +119,17 @@ class ReportSection : public QFrame {
 
 // Centres `content` and limits its width; any width beyond becomes equal margins.
 QWidget* centredColumn(QWidget* content, int maxWidth, QWidget* parent = nullptr);
+
+// Line icons of the report screens (24x24 SVG bodies, "C" for the colour).
+namespace report_icons {
+QString flag();
+QString openLock();
+QString cashRegister();
+QString question();
+}  // namespace report_icons
+
+// A small icon before a label, in one row; the label keeps the text.
+QWidget* iconRow(const QPixmap& icon, QLabel* label, QWidget* parent);
 
 // A rounded pill of text in a tone.
 QLabel* toneChip(const QString& text, const ToneColors& tone, QWidget* parent, bool bold = true);
