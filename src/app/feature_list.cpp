@@ -12,6 +12,7 @@
 #include "features/price_lists/price_lists_registration.h"
 #include "features/printing/printing_registration.h"
 #include "features/promotions/promotions_registration.h"
+#include "features/reports/reports_registration.h"
 #include "features/root/root_registration.h"
 #include "features/settings/settings_registration.h"
 #include "features/sync_engine/sync_engine_registration.h"
@@ -30,6 +31,7 @@ void registerFeatures(Scope& scope, PageRegistry& pages) {
   registerCatalogFeature(scope, pages);
   registerPromotionsFeature(scope, pages);
   registerCashFeature(scope, pages);
+  registerReportsFeature(scope, pages);
   registerDteFeature(scope, pages);
   registerPrintingFeature(scope, pages);
   registerPosFeature(scope, pages);
