@@ -25,6 +25,7 @@
 #include "features/catalog/presentation/widgets/category_picker.h"
 #include "features/catalog/presentation/widgets/product_cards.h"
 #include "features/catalog/presentation/widgets/products_module_scaffold.h"
+#include "features/settings/data/org_selling_writers.h"
 #include "features/settings/presentation/providers/org_selling_settings_provider.h"
 #include "platform/ready_future.h"
 
@@ -41,14 +42,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
-
-const Provider<OrgSellsSave> orgSellsWriterProvider{
-    [](Scope&) {
-      return std::make_shared<OrgSellsSave>([](const QString&, OrgSells) {
-        return failedFuture<void>(Failure(QStringLiteral("No disponible en este terminal.")));
-      });
-    },
-    "orgSellsWriterProvider"};
 
 QString serviceCardPrice(const ServiceEntity& service) {
   QString text = formatCLP(service.unitPriceCents);
@@ -376,11 +369,10 @@ void ServicesPage::sellBoth() {
   if (org.isEmpty() || busy_) return;
   busy_ = true;
   renderNotice();
-  auto save = scope_.read(orgSellsWriterProvider);
-  QPointer<ServicesPage> self(this);
+  auto writer = scope_.read(orgSellsWriterProvider);
   onUi(
-      attempt([&] { return (*save)(org, OrgSells::both); }), this,
-      [this] {
+      attempt([&] { return writer->save(org, OrgSells::both); }), this,
+      [this](const OrgSettingsEntity&) {
         busy_ = false;
         renderNotice();
       },

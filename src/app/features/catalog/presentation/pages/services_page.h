@@ -33,14 +33,6 @@ class SearchTextField;
 class ServiceFormNotifier;
 class ServiceListNotifier;
 class SessionNotifier;
-template <class T>
-class Provider;
-
-// Stores what the organisation sells, on the server and then locally. The
-// administration settings bind the real writer; until then the stand-in fails, and the
-// notice says the change could not be made.
-using OrgSellsSave = std::function<QFuture<void>(const QString& orgId, OrgSells sells)>;
-extern const Provider<OrgSellsSave> orgSellsWriterProvider;
 
 QString serviceCardPrice(const ServiceEntity& service);
 
