@@ -3,6 +3,7 @@
 #include "features/auth/auth_registration.h"
 #include "features/cash/cash_registration.h"
 #include "features/device/device_registration.h"
+#include "features/dev_tools/dev_tools_registration.h"
 #include "features/dte/dte_registration.h"
 #include "features/home/home_registration.h"
 #include "features/notifications/notifications_registration.h"
@@ -31,6 +32,7 @@ void registerFeatures(Scope& scope, PageRegistry& pages) {
   registerSyncEngineFeature(scope, pages);
   registerRootFeature(scope, pages);
   registerNotificationsFeature(scope, pages);
+  registerDevToolsFeature(scope, pages);
 }
 
 }  // namespace morvia

@@ -1,6 +1,6 @@
 #pragma once
-// Small stand-ins for views that the administration feature owns, so the title bar and
-// the footer work before that feature exists. Each is replaced by its feature's real view.
+// Small stand-ins for views that the administration feature owns, so the title bar works
+// before that feature exists. Each is replaced by its feature's real view.
 #include "core/providers/scope.h"
 #include "core/providers/modal_guard.h"
 
@@ -15,9 +15,5 @@ struct UserPreferencesSheet {
   static QFuture<bool> show(Scope& scope, QWidget* context);
   static ModalGuard& guard();
 };
-
-// Asks for the developer-tools password. The check with the server is not here yet, so
-// the tools stay locked. Completes when the dialog closes.
-QFuture<void> showDevToolsPasswordDialog(QWidget* context);
 
 }  // namespace morvia
