@@ -208,6 +208,11 @@ TEST_F(DevToolsPagesTest, HomeCardsPushTheirTools) {
   QTest::mouseClick(cards[2], Qt::LeftButton);
   EXPECT_EQ(router->location(), "/dev/logs");
   EXPECT_EQ(router->state().stack.size(), 2);
+  // Back from a tool returns to the page it was opened from.
+  auto* logs = new AppLogsPage(*router);
+  host(logs);
+  QTest::mouseClick(child<QToolButton>(logs, "PageBarBackButton"), Qt::LeftButton);
+  EXPECT_EQ(router->location(), "/dev");
 }
 
 TEST_F(DevToolsPagesTest, InspectorListsTablesOpensOneAndClearsItAfterAsking) {

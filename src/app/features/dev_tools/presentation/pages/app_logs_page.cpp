@@ -3,7 +3,6 @@
 #include "core/diagnostics/app_logger.h"
 #include "core/providers/future_steps.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/snack_bar.h"
 #include "features/dev_tools/domain/support_texts.h"
 #include "features/dev_tools/presentation/widgets/dev_tools_widgets.h"
@@ -33,7 +32,7 @@ AppLogsPage::AppLogsPage(AppRouter& router, QWidget* parent) : QWidget(parent) {
   copy_->setAutoDefault(false);
   copy_->setEnabled(false);
   connect(copy_, &QPushButton::clicked, this, &AppLogsPage::copyAll);
-  column->addWidget(new AppShellPageBar(router, QStringLiteral("Registros"), {reloadButton, copy_}));
+  column->addWidget(devPageBar(router, QStringLiteral("Registros"), {reloadButton, copy_}, QStringLiteral("/dev")));
 
   auto* content = new QWidget;
   auto* contentColumn = new QVBoxLayout(content);

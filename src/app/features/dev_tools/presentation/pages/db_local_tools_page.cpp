@@ -3,7 +3,6 @@
 #include "core/diagnostics/app_logger.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/elided_text.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
@@ -58,8 +57,8 @@ DbLocalToolsPage::DbLocalToolsPage(Scope& scope, AppRouter& router, QWidget* par
   connect(resetButton, &QToolButton::clicked, this, &DbLocalToolsPage::resetTerminal);
   connect(clearAllButton, &QToolButton::clicked, this, &DbLocalToolsPage::clearAllTables);
   connect(reloadButton, &QToolButton::clicked, this, &DbLocalToolsPage::reload);
-  column->addWidget(new AppShellPageBar(router, QStringLiteral("Base de datos local"),
-                                        {resetButton, clearAllButton, reloadButton}));
+  column->addWidget(devPageBar(router, QStringLiteral("Base de datos local"),
+                                        {resetButton, clearAllButton, reloadButton}, QStringLiteral("/dev")));
 
   auto* list = new QWidget;
   cards_ = new QVBoxLayout(list);

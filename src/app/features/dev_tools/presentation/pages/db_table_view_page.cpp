@@ -2,7 +2,6 @@
 
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "features/dev_tools/presentation/providers/dev_tools_providers.h"
 #include "features/dev_tools/presentation/widgets/db_row_edit_sheet.h"
 #include "features/dev_tools/presentation/widgets/dev_tools_widgets.h"
@@ -31,7 +30,7 @@ DbTableViewPage::DbTableViewPage(Scope& scope, AppRouter& router, const QString&
   auto* reload = devIconButton(DevIcon::refresh, QStringLiteral("Recargar"), this);
   reload->setObjectName(QStringLiteral("ReloadButton"));
   connect(reload, &QToolButton::clicked, this, [this] { rows_->reload(); });
-  column->addWidget(new AppShellPageBar(router, table, {reload}));
+  column->addWidget(devPageBar(router, table, {reload}, QStringLiteral("/dev/db")));
 
   auto* content = new QWidget;
   auto* contentColumn = new QVBoxLayout(content);

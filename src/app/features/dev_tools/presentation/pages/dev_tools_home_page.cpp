@@ -2,7 +2,6 @@
 
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/small_views.h"
 #include "features/dev_tools/presentation/widgets/dev_tools_widgets.h"
 
@@ -34,7 +33,7 @@ DevToolsHomePage::DevToolsHomePage(AppRouter& router, QWidget* parent) : QWidget
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new AppShellPageBar(router, QStringLiteral("Dev Tools")));
+  column->addWidget(devPageBar(router, QStringLiteral("Dev Tools"), {}, QStringLiteral("/home")));
 
   auto* list = new QWidget;
   auto* cards = new QVBoxLayout(list);

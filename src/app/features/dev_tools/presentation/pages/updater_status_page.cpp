@@ -2,7 +2,6 @@
 
 #include "core/providers/app_version_provider.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/small_views.h"
 #include "features/dev_tools/domain/support_texts.h"
@@ -80,7 +79,7 @@ UpdaterStatusPage::UpdaterStatusPage(Scope& scope, AppRouter& router, QWidget* p
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new AppShellPageBar(router, QStringLiteral("Actualizaciones")));
+  column->addWidget(devPageBar(router, QStringLiteral("Actualizaciones"), {}, QStringLiteral("/dev")));
 
   auto* list = new QWidget;
   auto* items = new QVBoxLayout(list);

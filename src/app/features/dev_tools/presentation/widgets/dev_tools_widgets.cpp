@@ -1,6 +1,8 @@
 #include "features/dev_tools/presentation/widgets/dev_tools_widgets.h"
 
+#include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 
@@ -77,6 +79,17 @@ QToolButton* devIconButton(DevIcon icon, const QString& tooltip, QWidget* parent
   button->setCursor(Qt::PointingHandCursor);
   button->setFixedSize(40, 40);
   return button;
+}
+
+QWidget* devPageBar(AppRouter& router, const QString& title, const QList<QWidget*>& actions, const QString& fallback) {
+  auto* bar = new AppShellPageBar(router, title, actions);
+  bar->setOnBack([&router, fallback] {
+    if (router.canPop())
+      router.pop();
+    else
+      router.go(fallback);
+  });
+  return bar;
 }
 
 LoadStack::LoadStack(QWidget* content, QWidget* parent) : QStackedWidget(parent) {

@@ -13,6 +13,8 @@ class QLabel;
 
 namespace morvia {
 
+class AppRouter;
+
 enum class DevIcon { database, update, logs, certificate, chevron, trash, refresh, reset, clearAll, eye, eyeOff, save, copy };
 
 QIcon devIcon(DevIcon icon, const QColor& color, int size = 24);
@@ -34,6 +36,10 @@ class ClickableCard : public QFrame {
 
 // An icon-only button with its tooltip (also its accessible name).
 QToolButton* devIconButton(DevIcon icon, const QString& tooltip, QWidget* parent);
+
+// The bar of a tool page: its back button returns to the page it was pushed over, or
+// goes to `fallback` when it was opened on its own.
+QWidget* devPageBar(AppRouter& router, const QString& title, const QList<QWidget*>& actions, const QString& fallback);
 
 // The body of a page that loads: a centred progress indicator, a centred message, or
 // the content.
