@@ -1,6 +1,7 @@
 // A scanned barcode to a cart line at its price-list price, on the 100,000 generated
 // products of the database benchmarks with a price list covering every tenth product,
-// next to the bare barcode lookup in the same run. "Bare" runs on a connection like the
+// next to the bare barcode lookup in the same run, and a scale label's PLU found among
+// PLUs stored with leading zeros (every fiftieth product is weighed). "Bare" runs on a connection like the
 // worker's; "RoundTrip" goes through the worker and back to the event loop. The priced
 // line is one worker job: the product row, its price-list entry, the entity and the line.
 #include "bench_catalogue.h"
@@ -34,6 +35,9 @@ const QString& pricedCatalogueFile() {
                                              .netPriceCents = 832, .active = true, .updatedAt = t};
     c.exec(QStringLiteral("BEGIN IMMEDIATE"));
     db::PriceListDao::upsertAll(c, entries);
+    // PLUs as shops type them, padded to the scale's five digits: "00001", "00002"...
+    c.exec(QStringLiteral("UPDATE products SET scale_plu = substr('0000' || (CAST(substr(id, 3) AS INTEGER) / 50), -5) "
+                          "WHERE CAST(substr(id, 3) AS INTEGER) % 50 = 0"));
     c.exec(QStringLiteral("COMMIT"));
     return file;
   }();
@@ -70,6 +74,19 @@ void BM_PricedBarcodeLine_Bare(benchmark::State& state) {
   benchmark::DoNotOptimize(total);
 }
 
+// The PLU as a label gives it: without its leading zeros.
+QString labelPlu(int i) { return QString::number((i * 7919) % (kProducts / 50) + 1); }
+
+void BM_ScaleLabelLookup_Bare(benchmark::State& state) {
+  SqliteConnection c(pricedCatalogueFile());
+  int i = 0;
+  for (auto _ : state) {
+    auto p = PosCatalogLocalDatasource::findByCode(c, kOrg, Code::scalePlu, labelPlu(i++));
+    if (!p) state.SkipWithError("a label found no product");
+    benchmark::DoNotOptimize(p);
+  }
+}
+
 void BM_BarcodeLookup_RoundTrip(benchmark::State& state) {
   app();
   db::AppDatabase database(pricedCatalogueFile());
@@ -97,5 +114,6 @@ void BM_PricedBarcodeLine_RoundTrip(benchmark::State& state) {
 
 BENCHMARK(BM_BarcodeLookup_Bare)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PricedBarcodeLine_Bare)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScaleLabelLookup_Bare)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BarcodeLookup_RoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PricedBarcodeLine_RoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -2,6 +2,7 @@
 
 #include "features/auth/auth_registration.h"
 #include "features/cash/cash_registration.h"
+#include "features/catalog/catalog_registration.h"
 #include "features/device/device_registration.h"
 #include "features/dev_tools/dev_tools_registration.h"
 #include "features/dte/dte_registration.h"
@@ -23,8 +24,9 @@ void registerFeatures(Scope& scope, PageRegistry& pages) {
   registerAuthFeature(scope, pages);
   registerHomeFeature(scope, pages);
   registerSettingsFeature(scope, pages);
-  registerPromotionsFeature(scope, pages);
   registerPriceListsFeature(scope, pages);
+  registerCatalogFeature(scope, pages);
+  registerPromotionsFeature(scope, pages);
   registerCashFeature(scope, pages);
   registerDteFeature(scope, pages);
   registerPrintingFeature(scope, pages);

@@ -7,6 +7,7 @@
 #include "database/database_providers.h"
 #include "core/session/session_local_datasource.h"
 #include "core/providers/preferences_provider.h"
+#include "core/security/secure_storage_provider.h"
 #include "core/session/session_provider.h"
 #include "features/device/data/services/device_fingerprint_service.h"
 
@@ -28,6 +29,7 @@ void AuthFixture::SetUp() {
   scope.overrideValue(db::databasePathProvider, std::make_shared<QString>(dir.filePath(QStringLiteral("pelmar_db.sqlite"))));
   scope.overrideValue<platform::DeviceInfoService>(deviceInfoServiceProvider, deviceInfo);
   scope.overrideValue<EntitySyncRunner>(entitySyncRunnerProvider, syncRunner);
+  scope.overrideValue<platform::SecureStorageService>(secureStorageServiceProvider, keychain);
 }
 
 void AuthFixture::TearDown() {

@@ -5,6 +5,7 @@
 #include "core/providers/failure.h"
 #include "core/providers/scope.h"
 #include "features/device/domain/entity_sync_runner.h"
+#include "fake_secure_storage.h"
 #include "grpc/grpc_test_server.h"
 #include "platform/device_info_service.h"
 #include "platform/preferences_service.h"
@@ -96,6 +97,8 @@ class AuthFixture : public ::testing::Test {
   std::shared_ptr<TestPreferences> prefs = std::make_shared<TestPreferences>();
   std::shared_ptr<FakeDeviceInfo> deviceInfo = std::make_shared<FakeDeviceInfo>();
   std::shared_ptr<RecordingSyncRunner> syncRunner = std::make_shared<RecordingSyncRunner>();
+  // The platform's keychain, in memory; `keychain->noService()` takes it away.
+  std::shared_ptr<FakeSecureStorage> keychain = std::make_shared<FakeSecureStorage>();
   Scope scope;
 };
 

@@ -25,6 +25,7 @@
 #include "printing_fake.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -306,6 +307,64 @@ TEST_F(CashPagesTest, AnEvenCountReadsLaCajaCuadraWithoutAmountAndNoMovementsLis
   EXPECT_TRUE(closedBy);
 }
 
+// Opening and closing the drawer by keyboard alone: Enter in the amount moves to the
+// open button, Enter opens; at the close Enter moves from the count to the button, Enter
+// asks, Enter confirms, and the result's "Listo" has the keyboard: Enter or Escape leave. The banner scales the theme's pixel fonts without warnings.
+TEST_F(CashPagesTest, TheDrawerOpensAndClosesByKeyboard) {
+  enrol();
+  signIn();
+  addPaymentKind("cash", "Efectivo", true);
+  const QFont appFont = QApplication::font();
+  QFont pixels = appFont;
+  pixels.setPixelSize(14);  // as the theme sets it
+  QApplication::setFont(pixels);
+  QApplication::setActiveWindow(&window);
+  auto* opening = show(new CashOpenPage(scope, [&] { ++left; }));
+  ASSERT_TRUE(waitUntil([&] { return opening->openButton()->isEnabled(); }));
+  typeInto(opening->amountInput()->totalField()->lineEdit(), "20000");
+  QTest::keyClick(opening->amountInput()->totalField()->lineEdit(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return opening->openButton()->hasFocus(); }));
+  EXPECT_EQ(left, 0) << "Enter in the amount does not open yet";
+  QTest::keyClick(opening->openButton(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return left == 1; }));
+  EXPECT_EQ(queryOne("SELECT opening_cash_cents FROM local_shifts"), "2000000");
+
+  static QStringList fontWarnings;
+  fontWarnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+    if (m.contains(QLatin1String("QFont::setPointSize"))) fontWarnings << m;
+  });
+  for (const Qt::Key leaveKey : {Qt::Key_Return, Qt::Key_Escape}) {
+    if (leaveKey == Qt::Key_Escape) openSession(0);
+    delete page;
+    auto* closing = show(new CashClosePage(scope, [&] { ++left; }));
+    ASSERT_TRUE(waitUntil([&] { return closing->closeButton() != nullptr; }));
+    typeInto(closing->amountInput()->totalField()->lineEdit(), "20000");
+    QTest::keyClick(closing->amountInput()->totalField()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return closing->closeButton()->hasFocus(); })) << "Enter in the count moves on";
+    QTest::keyClick(closing->closeButton(), Qt::Key_Return);
+    CashCloseConfirm* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = openOverlayContent<CashCloseConfirm>()) != nullptr; }));
+    QApplication::setActiveWindow(confirm->window());
+    ASSERT_TRUE(waitUntil([&] { return confirm->confirmButton()->hasFocus(); })) << "the confirmation asks with Enter";
+    QTest::keyClick(confirm->confirmButton(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return closing->phase() == CashClosePage::Phase::result; }));
+    QApplication::setActiveWindow(&window);  // back from the confirmation's window
+    ASSERT_TRUE(waitUntil([&] { return closing->doneButton()->hasFocus(); }))
+        << "\"Listo\" has the keyboard, not "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    const int before = left;
+    QTest::keyClick(QApplication::focusWidget(), leaveKey);
+    EXPECT_TRUE(waitUntil([&] { return left == before + 1; })) << (leaveKey == Qt::Key_Escape ? "Escape" : "Enter");
+  }
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(fontWarnings.isEmpty()) << fontWarnings.join('\n').toStdString();
+  auto* banner = page->findChild<CashDifferenceBanner*>();
+  ASSERT_TRUE(banner);
+  EXPECT_GT(banner->titleLabel()->font().pixelSize(), 14);
+  QApplication::setFont(appFont);
+}
+
 TEST_F(CashPagesTest, MovementSheetButtonTextsSavingAndTheListRow) {
   enrol();
   const auto s = openSession(0);
@@ -376,13 +435,13 @@ TEST_F(CashPagesTest, StatusChipFollowsTheSessionTheSettingAndTheWindowWidth) {
   window.resize(1024, 700);
   auto* chip = show(new CashStatusChip(scope, [&](const QString& to) { opened.push_back(to); }));
   ASSERT_TRUE(waitUntil([&] { return chip->toolTipText() == "Caja cerrada · Abrir caja"; }));
-  EXPECT_EQ(chip->shownText(), "") << "not required: the lock button only";
-  EXPECT_EQ(qobject_cast<StatusDotButton*>(chip->control())->tone(), StatusDotTone::neutral);
+  EXPECT_EQ(chip->shownText(), "Abrir caja") << "not required: it says how to open it";
+  EXPECT_EQ(qobject_cast<StatusDotPill*>(chip->control())->tone(), StatusDotTone::neutral);
 
   await(database().write({QStringLiteral("parameters")}, [](db::SqliteConnection& c) {
     c.exec(QStringLiteral("INSERT OR REPLACE INTO parameters (id, require_open_shift) VALUES (1, 1)"));
   }));
-  ASSERT_TRUE(waitUntil([&] { return chip->shownText() == "Caja cerrada"; }));
+  ASSERT_TRUE(waitUntil([&] { return chip->shownText() == "Caja cerrada · Abrir caja"; }));
   EXPECT_EQ(qobject_cast<StatusDotPill*>(chip->control())->tone(), StatusDotTone::warning);
   QTest::mouseClick(chip->control(), Qt::LeftButton);
   EXPECT_EQ(opened, std::vector<QString>{"/cash/open"});

@@ -307,6 +307,21 @@ TEST_F(CheckoutDialogTest, F8CyclesTheDocumentAndAFacturaNeedsACustomerOnceCover
   charges.answer({});
 }
 
+// The factura's refusal goes with its cause: under another document it would be stale.
+TEST_F(CheckoutDialogTest, TheMissingCustomerRefusalGoesWithItsCause) {
+  addToCart(1000000);
+  CheckoutDialog* view = openModal();
+  settle();
+  checkout().setDocType(SaleDocType::factura);
+  view->primaryAction();  // exact cash covers the sale; the customer is missing
+  settle();
+  ASSERT_EQ(errorOf(view), QStringLiteral("Selecciona un cliente para emitir la factura."));
+  QTest::keyClick(view->chargeButton(), Qt::Key_F8);
+  ASSERT_EQ(checkout().state().docType, SaleDocType::boletaAfecta);
+  EXPECT_EQ(errorOf(view), QString());
+  EXPECT_EQ(charges.calls.size(), 0);
+}
+
 TEST_F(CheckoutDialogTest, ALargeChangeIsAskedAboutFrom100000Pesos) {
   addToCart(100000);  // $1.000
   struct Case {

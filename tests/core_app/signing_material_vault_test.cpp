@@ -34,6 +34,16 @@ Outcome<T> settleOutcome(QFuture<T> future) {
   return out;
 }
 
+// How the keychain check of `vault` ended: none when it succeeded.
+std::optional<Failure> checkFailure(SigningMaterialVault& vault) {
+  std::optional<Failure> out;
+  bool done = false;
+  QObject context;
+  onUi(vault.checkKeyStore(), &context, [&] { done = true; }, [&](const Failure& f) { out = f; done = true; });
+  EXPECT_TRUE(test::waitUntil([&] { return done; }));
+  return out;
+}
+
 class VaultTest : public ::testing::Test {
  protected:
   FakeSecureStorage storage;
@@ -171,6 +181,30 @@ TEST_F(VaultTest, KeychainProblemsBecomeUnavailableMaterial) {
   EXPECT_FALSE(seal().isEmpty()) << "the keychain came back: the failure was not cached";
 }
 
+// A session bus without a Secret Service: every failure says the keychain cannot be
+// reached (its own type), while a damaged or missing key is another matter.
+TEST_F(VaultTest, AKeychainWithNoServiceIsToldApartFromAMissingKey) {
+  EXPECT_FALSE(checkFailure(*vault)) << "no key yet, but the keychain answers";
+  EXPECT_TRUE(storage.entries.isEmpty()) << "checking creates nothing";
+  storage.entries.insert(kEntry, QStringLiteral("not*base64"));
+  EXPECT_FALSE(checkFailure(*vault)) << "a damaged entry was still read";
+  storage.entries.clear();
+
+  storage.noService();
+  for (auto failure : {settleOutcome(vault->seal(kOrgA, kMaterial)).failure,
+                       settleOutcome(vault->open(kOrgA, QStringLiteral("v1:AAAA"))).failure,
+                       checkFailure(*vault)}) {
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(SigningKeychainUnreachable::is(*failure)) << failure->message().toStdString();
+    EXPECT_TRUE(SigningMaterialUnavailable::is(*failure));
+  }
+  EXPECT_EQ(settleOutcome(vault->canOpen(kOrgA, QStringLiteral("v1:AAAA"))).value, false);
+
+  storage.readUnavailable = storage.writeUnavailable = false;
+  EXPECT_FALSE(checkFailure(*vault)) << "the keychain came back: nothing was cached";
+  EXPECT_FALSE(SigningKeychainUnreachable::is(*settleOutcome(vault->open(kOrgA, QStringLiteral("v1:AAAA"))).failure));
+}
+
 TEST(VaultWithoutStoreTest, SaysThereIsNoSecureStore) {
   Scope scope;
   scope.overrideValue(secureStorageServiceProvider, std::shared_ptr<platform::SecureStorageService>());
@@ -178,6 +212,9 @@ TEST(VaultWithoutStoreTest, SaysThereIsNoSecureStore) {
   EXPECT_FALSE(vault->hasKeyStore());
   EXPECT_EQ(failureMessageOf(vault->seal(kOrgA, kMaterial)), QStringLiteral("este equipo no tiene almacén seguro para el certificado"));
   EXPECT_EQ(settleOutcome(vault->canOpen(kOrgA, QStringLiteral("v1:AAAA"))).value, false);
+  const auto check = checkFailure(*vault);
+  ASSERT_TRUE(check);
+  EXPECT_TRUE(SigningKeychainUnreachable::is(*check));
 }
 
 TEST(VaultProvidersTest, AnUnboundSecureStoreIsAWiringError) {

@@ -5,6 +5,7 @@
 #include "core/security/security_providers.h"
 #include "core/session/session_provider.h"
 #include "database/tables/schema.h"
+#include "core/security/signing_material.h"
 #include "features/dte/data/services/boleta_emission_service_impl.h"
 #include "features/dte/data/signer/sii_dte_signer.h"
 #include "proto/sii.pb.h"
@@ -135,6 +136,13 @@ TEST_F(BoletaEmissionTest, ChecksBeforeTheFolioRecordTheirTextsAndTakeNoFolio) {
        QStringLiteral("Firma no disponible en este equipo ("), true},
       {"empty pool", [this] { exec(QStringLiteral("DELETE FROM sii_folio_leases")); },
        QStringLiteral("Sin folios disponibles offline para DTE 39.")},
+      // No Secret Service on the session bus: the certificate could never be stored, and
+      // that, not the configuration, is the cause to name.
+      {"no keychain, nothing stored", [this] {
+         exec(QStringLiteral("UPDATE sii_emisor_config SET cert_material_enc = ''"));
+         keychainWithNoService();
+       }, keychainUnreachableMessage()},
+      {"no keychain, material stored", [this] { keychainWithNoService(); }, keychainUnreachableMessage()},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -149,6 +157,8 @@ TEST_F(BoletaEmissionTest, ChecksBeforeTheFolioRecordTheirTextsAndTakeNoFolio) {
     const BoletaEmissionResult result = emitFor(sale);
     EXPECT_FALSE(result.issued);
     scope.overrideFactory(siiDteSignerProvider, [](Scope&) { return std::make_shared<SiiDteSigner>(); });
+    keychain->readUnavailable = keychain->writeUnavailable = false;
+    scope.overrideValue<DeviceKeyStore>(deviceKeyStoreProvider, keyStore);
     keyStore->key.reset();
     exec(QStringLiteral("DELETE FROM sii_emisor_config"));
     const QString error = column(sale, QStringLiteral("last_error"));

@@ -48,6 +48,13 @@ void DteFixture::enrol(const QString& environment, const QString& deviceId) {
   ASSERT_FALSE(done.failure) << done.failure->message().toStdString();
 }
 
+void DteFixture::keychainWithNoService() {
+  keychain->noService();
+  scope.overrideFactory(deviceKeyStoreProvider, [storage = keychain](Scope&) -> std::shared_ptr<DeviceKeyStore> {
+    return std::make_shared<KeychainDeviceKeyStore>(storage.get());
+  });
+}
+
 void DteFixture::configureEmitter(const QString& orgId) {
   SigningMaterial material;
   material.pfxB64 = QString::fromStdString(taxsign_test::base64(taxsign_test::certificate().pfxModern));

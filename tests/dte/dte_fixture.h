@@ -45,6 +45,9 @@ class DteFixture : public AuthFixture {
   void enrol(const QString& environment = QStringLiteral("production"), const QString& deviceId = kDevice);
   // The emitter row of the organisation with the test certificate sealed for it.
   void configureEmitter(const QString& orgId = kOrg);
+  // From here the device key lives in the platform keychain (the fixture's fake), which
+  // answers as a session bus without a Secret Service does.
+  void keychainWithNoService();
   // A local lease of folios [start, end] of a type with its CAF made for that range.
   void addLease(const QString& id, int dteCode, qint64 start, qint64 end, qint64 next = -1,
                 const QString& environment = QStringLiteral("production"));

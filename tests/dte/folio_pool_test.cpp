@@ -2,6 +2,8 @@
 // and the restore from the server, over a real database and the test server.
 #include "dte_fixture.h"
 
+#include "core/security/keychain_device_key_store.h"
+#include "core/security/security_providers.h"
 #include "database/app_database.h"
 #include "database/daos/tax_document_daos.h"
 #include "features/dte/data/services/boleta_emission_service_impl.h"
@@ -110,6 +112,7 @@ TEST_F(FolioPoolTest, EnsureFailuresTable) {
   EXPECT_EQ(ensure(39).error, QStringLiteral("Sesión o dispositivo no disponibles."));
   signIn();
   enrol(QStringLiteral("development"));
+  configureEmitter();
   // A production range does not serve the certification environment.
   addLease(QStringLiteral("prod"), 39, 1, 100);
   server.fail("/sii.SiiService/ListDeviceLeases", grpc::UNAVAILABLE, "");
@@ -139,6 +142,50 @@ TEST_F(FolioPoolTest, RechargeLeasesAnInactiveRangeOnlyWhenNeeded) {
   EXPECT_EQ(server.callsTo("/sii.SiiService/LeaseFolios").size(), 1u) << "a second range still has folios";
   // Empty pool of another type: nothing.
   ASSERT_FALSE(settle(pool()->maybeRecharge(33)).failure);
+  EXPECT_EQ(server.callsTo("/sii.SiiService/LeaseFolios").size(), 1u);
+}
+
+// Folios leased to a terminal that cannot sign would sit unused while the server counts
+// them as taken: nothing is leased, and the charge is told why.
+TEST_F(FolioPoolTest, NoFoliosAreLeasedForATerminalThatCannotSign) {
+  signIn();
+  enrol();
+  server.reply("/sii.SiiService/ListDeviceLeases", sii::ListDeviceLeasesResponse());
+  answerLeases(1, 100);
+  const QString label = QStringLiteral("\nDTE 39, ambiente producción.");
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    QString reason;
+  };
+  const Case cases[] = {
+      {"no certificate stored", [] {}, QStringLiteral("Este equipo aún no tiene guardado el certificado de firma.")},
+      {"no keychain, nothing stored", [this] { keychainWithNoService(); }, keychainUnreachableMessage()},
+      {"no keychain, material stored", [this] {
+         configureEmitter();
+         keychainWithNoService();
+       }, keychainUnreachableMessage()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.setUp();
+    pool_.reset();
+    const FolioCheck r = ensure(39);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.cannotSign);
+    EXPECT_FALSE(r.offline);
+    EXPECT_EQ(r.error, c.reason + label);
+    addLease(QStringLiteral("cur"), 39, 1, 100, 95);
+    ASSERT_FALSE(settle(pool()->maybeRecharge(39)).failure);
+    exec(QStringLiteral("DELETE FROM sii_folio_leases; DELETE FROM sii_emisor_config"));
+    keychain->readUnavailable = keychain->writeUnavailable = false;
+    scope.overrideValue<DeviceKeyStore>(deviceKeyStoreProvider, keyStore);
+  }
+  EXPECT_TRUE(server.callsTo("/sii.SiiService/LeaseFolios").empty()) << "neither charging nor the recharge leased";
+  // With the certificate stored and the keychain answering, the same charge leases.
+  configureEmitter();
+  pool_.reset();
+  EXPECT_TRUE(ensure(39).ok);
   EXPECT_EQ(server.callsTo("/sii.SiiService/LeaseFolios").size(), 1u);
 }
 

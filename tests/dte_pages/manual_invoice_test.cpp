@@ -171,6 +171,22 @@ TEST_F(ManualInvoiceModalTest, ContinuingOnTheFreshFormShowsEveryMessage) {
   EXPECT_FALSE(result.isFinished());
 }
 
+// "Continuar" pressed at the foot of a long form brings the first message into view.
+TEST_F(ManualInvoiceModalTest, ContinuingScrollsToTheFirstMessage) {
+  auto* modal = open();
+  ASSERT_TRUE(modal);
+  QScrollBar* bar = modal->scrollArea()->verticalScrollBar();
+  ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; })) << "the form is taller than the dialog at 1024x700";
+  bar->setValue(bar->maximum());
+  modal->continueButton()->click();
+  flushEvents();
+  QWidget* viewport = modal->scrollArea()->viewport();
+  const QRect shown = QRect(modal->customerError()->mapTo(viewport, QPoint(0, 0)), modal->customerError()->size());
+  EXPECT_TRUE(viewport->rect().contains(shown)) << "the customer's message at y " << shown.y() << " of "
+                                                << viewport->height();
+  EXPECT_LT(bar->value(), bar->maximum());
+}
+
 TEST_F(ManualInvoiceModalTest, PickingAndClearingTheCustomer) {
   auto* modal = open();
   ASSERT_TRUE(modal);

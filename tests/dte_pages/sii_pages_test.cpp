@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/snack_bar.h"
+#include "core/security/signing_material.h"
 #include "dte_pages_fixture.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/dte/domain/dte_services.h"
@@ -252,6 +253,7 @@ TEST_F(SiiPagesTest, FolioSectionGroupsRangesAndUploads) {
 }
 
 TEST_F(SiiPagesTest, CertificateCardStatesAndDeactivation) {
+  keychain->noService();  // a session bus without a Secret Service
   auto* page = new ConfigSiiPage(scope);
   host(page);
   auto* card = page->certificateCard();
@@ -267,6 +269,10 @@ TEST_F(SiiPagesTest, CertificateCardStatesAndDeactivation) {
   EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("SiiCertValue0"))->text(), QStringLiteral("—"));
   EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("SiiCertValue2"))->text(), QStringLiteral("07-01-2026"));
   EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("SiiCertValue3"))->text(), QStringLiteral("—"));
+  // Valid on the server, but not usable here: the card says so, and why.
+  ASSERT_TRUE(waitUntil([&] { return card->findChild<QLabel*>(QStringLiteral("SiiCertTerminalProblem")) != nullptr; }));
+  EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("SiiCertTerminalProblem"))->text(),
+            QStringLiteral("No se puede usar en este terminal. ") + keychainUnreachableMessage());
 
   // "Cancelar" in the confirmation calls nothing.
   card->deactivateButton()->click();
@@ -375,6 +381,7 @@ TEST_F(SiiPagesTest, ClosingWhileSendingLeavesNoTrace) {
 
 TEST_F(SiiPagesTest, Screenshots) {
   const QString folder = screenshotFolder();
+  keychain->noService();  // the certificate card tells why it cannot sign here
   for (const bool dark : {false, true}) {
     applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
     for (const QSize size : {QSize(1024, 700), QSize(1440, 900)}) {
@@ -392,6 +399,7 @@ TEST_F(SiiPagesTest, Screenshots) {
       repository->listCertsCalls.last().resolve({cert});
       repository->listFoliosCalls.last().resolve(
           {pageRange(39, 1, 100, 95), pageRange(39, 101, 600, 0), pageRange(33, 1, 100, 100), pageRange(61, 1, 50, 10)});
+      ASSERT_TRUE(waitUntil([&] { return settings->findChild<QLabel*>(QStringLiteral("SiiCertTerminalProblem")); }));
       flushEvents();
       flushEvents();
       EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/config-sii") + suffix));

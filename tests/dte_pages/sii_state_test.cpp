@@ -1,5 +1,6 @@
 // The certificate and CAF notifiers over a repository the test answers by hand, a real
 // database file for the emitter row and the recording sync runner for the pull.
+#include "core/security/security_providers.h"
 #include "database/app_database.h"
 #include "database/daos/tax_document_daos.h"
 #include "dte_pages_fixture.h"
@@ -103,8 +104,49 @@ TEST_F(SiiStateTest, UploadRegistersEvenWhenThePullFails) {
   repository->uploadCertCalls.last().resolve(stateCert("new", true));
   ASSERT_TRUE(waitUntil([&] { return uploaded.isFinished(); }));
   EXPECT_TRUE(uploaded.result());
-  EXPECT_EQ(notifier->state(), SiiCertState(SiiCertLoaded{.cert = stateCert("new", true)}));
+  // The pull failed, so this terminal has nothing to sign with.
+  EXPECT_EQ(notifier->state(),
+            SiiCertState(SiiCertLoaded{.cert = stateCert("new", true),
+                                       .terminalProblem = QStringLiteral(
+                                           "Este equipo aún no tiene guardado el certificado de firma.")}));
   EXPECT_EQ(syncRunner->runs.size(), 1u);
+}
+
+// Active on the server is not enough: after the pull the card says whether this
+// terminal's own copy can sign, and why not.
+TEST_F(SiiStateTest, TheTerminalsOwnCopyDecidesWhetherTheCertificateSignsHere) {
+  auto vault = scope.read(signingMaterialVaultProvider);
+  const QString sealed = await(vault->seal(QStringLiteral("org-1"), SigningMaterial{QStringLiteral("UEZY"), QStringLiteral("clave")}));
+  struct Case {
+    const char* name;
+    QString material;  // stored in the emitter row
+    bool noService;    // the session bus has no Secret Service
+    std::optional<QString> problem;
+  };
+  const Case cases[] = {
+      {"stored and it opens", sealed, false, std::nullopt},
+      {"stored, no keychain", sealed, true, keychainUnreachableMessage()},
+      {"nothing stored, no keychain", QString(), true, keychainUnreachableMessage()},
+      {"nothing stored", QString(), false, QStringLiteral("Este equipo aún no tiene guardado el certificado de firma.")},
+      {"stored but damaged", QStringLiteral("v1:AAAA"), false,
+       QStringLiteral("Firma no disponible en este equipo (el certificado guardado está dañado). Sincroniza con red "
+                      "para recuperar el certificado.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec(QStringLiteral("DELETE FROM sii_emisor_config"));
+    exec(QStringLiteral("INSERT INTO sii_emisor_config (org_id, rut_emisor, cert_material_enc, updated_at) VALUES "
+                        "('org-1', '76543210-3', '%1', 1767225600000)").arg(c.material));
+    keychain->readUnavailable = keychain->writeUnavailable = c.noService;
+    scope.invalidate(signingMaterialVaultProvider);  // a fresh vault: no key resolved yet
+    auto notifier = certNotifier();
+    auto loaded = notifier->load(QStringLiteral("org-1"));
+    repository->listCertsCalls.last().resolve({stateCert("a", true)});
+    ASSERT_TRUE(waitUntil([&] { return loaded.isFinished(); }));
+    const auto* state = std::get_if<SiiCertLoaded>(&notifier->state());
+    ASSERT_TRUE(state && state->cert);
+    EXPECT_EQ(state->terminalProblem, c.problem);
+  }
 }
 
 TEST_F(SiiStateTest, FailedUploadsKeepTheStateWithTheirMessage) {
@@ -174,9 +216,13 @@ TEST_F(SiiStateTest, FailedDeactivationKeepsCertificateAndRow) {
   repository->deactivateCalls.last().fail(Failure(QStringLiteral("boom")));
   ASSERT_TRUE(waitUntil([&] { return done.isFinished(); }));
   EXPECT_FALSE(done.result());
-  EXPECT_EQ(notifier->state(), SiiCertState(SiiCertLoaded{
-                                   .cert = stateCert("c1", true),
-                                   .actionError = QStringLiteral("Error inesperado al desactivar el certificado.")}));
+  EXPECT_EQ(notifier->state(),
+            SiiCertState(SiiCertLoaded{
+                .cert = stateCert("c1", true),
+                .actionError = QStringLiteral("Error inesperado al desactivar el certificado."),
+                // The row's material is a stand-in that no vault opens.
+                .terminalProblem = QStringLiteral("Firma no disponible en este equipo (formato de material "
+                                                  "desconocido). Sincroniza con red para recuperar el certificado.")}));
   EXPECT_EQ(certColumns(), QStringLiteral("76543210-3|Almacén Ana|sealed|Ana|11.111.111-1|1767225600000|1798761600000"));
 }
 

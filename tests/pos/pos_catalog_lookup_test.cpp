@@ -75,6 +75,29 @@ TEST_F(PosCatalogLookupTest, AFailedPriceListReadKeepsCatalogPricesAndNeverFails
   EXPECT_TRUE(db::test::failureOf(catalog->findByBarcode("780001")));
 }
 
+// A scale label's PLU and the one typed into the product compare as numbers: the label
+// drops its leading zeros, the product keeps what was typed.
+TEST_F(PosCatalogLookupTest, ScalePlusCompareAsNumbers) {
+  putProducts({{.id = "two-zeros", .sku = "S-1", .scalePlu = "00123"},
+               {.id = "plain", .sku = "S-2", .scalePlu = "77"},
+               {.id = "zero", .sku = "S-3", .scalePlu = "0"},
+               {.id = "off", .active = false, .sku = "S-4", .scalePlu = "0456"},
+               {.id = "other-org", .org = "o2", .sku = "S-5", .scalePlu = "789"}});
+  struct Case {
+    const char* asked;
+    const char* found;  // nullptr: nothing
+  };
+  const Case cases[] = {{"123", "two-zeros"}, {"0123", "two-zeros"}, {"00123", "two-zeros"},
+                        {"77", "plain"},      {"00077", "plain"},    {"1230", nullptr},
+                        {"12", nullptr},      {"0", nullptr},        {"", nullptr},
+                        {"456", nullptr},     {"789", nullptr},      {"' OR 1=1 --", nullptr}};
+  for (const Case& c : cases) {
+    const auto found = get(catalog->findByScalePlu(QString::fromLatin1(c.asked)));
+    EXPECT_EQ(found ? found->id : QString(), QString::fromLatin1(c.found ? c.found : "")) << c.asked;
+  }
+  EXPECT_EQ(get(catalog->findByScalePlu("123"))->scalePlu, "00123") << "stored as typed";
+}
+
 TEST_F(PosCatalogLookupTest, CodesMatchExactlyActiveProductsOfTheSessionOrganisation) {
   putProducts({{.id = "on", .barcode = "111", .sku = "S-1", .scalePlu = "123",
                 .categoryId = "cat", .categoryName = "Quesos"},

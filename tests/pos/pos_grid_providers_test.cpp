@@ -47,14 +47,40 @@ TEST_F(PosGridProvidersTest, QuickProductsFollowTheTerminalsStore) {
   EXPECT_EQ(test::idsOf(quick.state().value()), (QStringList{"pin", "b"}));
 }
 
+// A catalogue or price-list change reaches the tiles at once, as it reaches the cart:
+// no sale has to complete first.
+TEST_F(PosGridProvidersTest, TilesFollowCatalogueAndPriceListChanges) {
+  get(device->save(DeviceInfoEntity{.id = "d1", .storeId = "st1"}));
+  PosQuickProductsNotifier quick(catalog, device);
+  PosCategoryProductsNotifier lacteos([this] { return catalog->watchByCategory("Lácteos"); });
+  const auto priceOf = [](const auto& notifier, const QString& id) -> qint64 {
+    if (!notifier.state().hasValue()) return -1;
+    for (const ProductEntity& p : notifier.state().value())
+      if (p.id == id) return p.unitPriceCents;
+    return -1;
+  };
+  ASSERT_TRUE(waitUntil([&] { return priceOf(quick, "a") == 100000 && priceOf(lacteos, "a") == 100000; }));
+
+  putListPrice("product", "a", 89000);
+  EXPECT_TRUE(waitUntil([&] { return priceOf(quick, "a") == 89000 && priceOf(lacteos, "a") == 89000; }))
+      << "the terminal's price list";
+  putProducts({{.id = "pin", .priceCents = 129000, .pinned = true, .categoryId = "c1",
+                .categoryPath = "Lácteos / Leches"}});
+  EXPECT_TRUE(waitUntil([&] { return priceOf(quick, "pin") == 129000 && priceOf(lacteos, "pin") == 129000; }))
+      << "the catalogue's own price";
+  putProducts({{.id = "pin", .priceCents = 129000, .active = false, .pinned = true, .categoryId = "c1",
+                .categoryPath = "Lácteos / Leches"}});
+  EXPECT_TRUE(waitUntil([&] { return priceOf(quick, "pin") == -1; })) << "a deactivated product leaves the grid";
+}
+
 TEST_F(PosGridProvidersTest, RootCategoriesAndTheirProducts) {
-  PosCategoriesNotifier categories([this] { return catalog->categories(); });
+  PosCategoriesNotifier categories([this] { return catalog->watchCategories(); });
   ASSERT_TRUE(loaded(categories));
   ASSERT_EQ(categories.state().value().size(), 2);
   EXPECT_EQ(categories.state().value()[0].name, "Lácteos");
   EXPECT_EQ(categories.state().value()[0].count, 2);
 
-  PosCategoryProductsNotifier lacteos([this] { return catalog->byCategory("Lácteos"); });
+  PosCategoryProductsNotifier lacteos([this] { return catalog->watchByCategory("Lácteos"); });
   ASSERT_TRUE(loaded(lacteos));
   EXPECT_EQ(test::idsOf(lacteos.state().value()).size(), 2);
 

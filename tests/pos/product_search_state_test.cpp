@@ -71,7 +71,7 @@ class ProductSearchStateTest : public test::PosCatalogTest {
           searches.push_back(source->search(key, context));
           return searches.back();
         },
-        clock, session, selling, text, store);
+        clock, session, selling, text, store, [this] { return source->changes(); });
   }
   // The results once the current search has answered.
   QList<PosSearchHit> settled(ProductSearchState& state) {
@@ -105,6 +105,38 @@ TEST_F(ProductSearchStateTest, LocalHitsAreShownAndTheServerIsNeverAsked) {
   auto one = open("pel");
   EXPECT_EQ(namesOf(settled(*one)), QStringList{"Corte de pelo"}) << "a single local service";
   EXPECT_TRUE(server.calls().empty()) << "local hits, however few, keep the server out";
+}
+
+// The open window follows the catalogue: a price changed meanwhile shows without a new
+// query, the highlight stays, and nothing is searched again while nothing changes.
+TEST_F(ProductSearchStateTest, ResultsFollowCatalogueAndPriceChanges) {
+  auto state = open("leche");
+  ASSERT_EQ(namesOf(settled(*state)), (QStringList{"Leche Entera", "Yogur Leche"}));
+  press(*state, Qt::Key_Down);
+  press(*state, Qt::Key_Down);
+  ASSERT_EQ(state->state().highlight, 1);
+  morvia::test::flushEvents();
+  const size_t searched = searches.size();
+
+  const auto priceOf = [&](const QString& name) -> qint64 {
+    for (const PosSearchHit& hit : state->currentResults())
+      if (hit.name() == name) return hit.product()->unitPriceCents;
+    return -1;
+  };
+  putListPrice("product", "yogur", 650);
+  ASSERT_TRUE(waitUntil([&] { return priceOf("Yogur Leche") == 650; })) << "the price list";
+  EXPECT_EQ(state->state().highlight, 1) << "a refresh keeps the highlight";
+  putProducts({{.id = "leche", .name = "Leche Entera", .priceCents = 1190}});
+  ASSERT_TRUE(waitUntil([&] { return priceOf("Leche Entera") == 1190; })) << "the catalogue";
+  putProducts({{.id = "kefir", .name = "Kefir de leche", .priceCents = 2000}});
+  EXPECT_TRUE(waitUntil([&] { return state->currentResults().size() == 3; })) << "a new product that matches";
+  EXPECT_GT(searches.size(), searched);
+
+  state->close();
+  const size_t closedAt = searches.size();
+  putListPrice("product", "yogur", 700);
+  morvia::test::flushEvents();
+  EXPECT_EQ(searches.size(), closedAt) << "a closed window searches no more";
 }
 
 TEST_F(ProductSearchStateTest, TheServerAnswersWhenBothLocalListsAreEmpty) {

@@ -2,6 +2,7 @@
 // the folio loop, the four after-sale branches with their texts and colours, the reprint,
 // the reaction to a total that changes under checkout, and voiding the sale. Real sale
 // notifier and checkout state over a real SQLite file; the screen is a recording host.
+#include "core/security/signing_material.h"
 #include "features/cash/presentation/providers/cash_providers.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/pos/domain/checkout/checkout_entry.h"
@@ -80,6 +81,8 @@ TEST_F(ChargingTest, CheckoutOpensOnlyForAFullCartAndOnlyOnce) {
 
   // Cancelled: the payments go, the field is reset.
   payCash();
+  checkout().setDocType(SaleDocType::factura);
+  checkout().setCustomer(CustomerEntity{.id = QStringLiteral("c-left"), .name = QStringLiteral("Cliente anterior")});
   host.focused = false;
   host.closeCheckout(std::nullopt);
   ASSERT_FALSE(test::posFailureOf(first));
@@ -87,11 +90,20 @@ TEST_F(ChargingTest, CheckoutOpensOnlyForAFullCartAndOnlyOnce) {
   EXPECT_TRUE(checkout().state().committed.isEmpty());
   EXPECT_TRUE(host.focused);
 
+  // The next checkout starts from the sale, not from the one left: boleta afecta and
+  // the sale's own customer (none here).
+  auto second = charging->openCheckout();
+  ASSERT_TRUE(test::waitUntil([&] { return host.checkoutDialogs == 2; }));
+  EXPECT_EQ(checkout().state().docType, SaleDocType::boletaAfecta);
+  EXPECT_FALSE(checkout().state().customer);
+  host.closeCheckout(std::nullopt);
+  ASSERT_FALSE(test::posFailureOf(second));
+
   // The market layout embeds the checkout: the entry goes to it, no dialog opens.
   host.embedded = true;
   ASSERT_FALSE(test::posFailureOf(charging->openCheckout(CheckoutEntry{.cash = true})));
   EXPECT_EQ(host.entriesApplied, 1);
-  EXPECT_EQ(host.checkoutDialogs, 1);
+  EXPECT_EQ(host.checkoutDialogs, 2);
 }
 
 TEST_F(ChargingTest, AMissingTaxIdKeepsCheckoutClosed) {
@@ -181,6 +193,17 @@ TEST_F(ChargingTest, TheFolioLoopRetriesChargesAnywayOrCancels) {
   EXPECT_EQ(folios->asked.back(), 34);
   EXPECT_TRUE(host.folioPrompts.back().text.startsWith("No se pudo obtener un folio para Factura Exenta."));
   EXPECT_EQ(pos().state().items.size(), 1);
+
+  // A terminal that could not sign was leased nothing, and the prompt says why.
+  checkout().setDocType(SaleDocType::boletaAfecta);
+  folios->answers = {FolioCheck{.error = keychainUnreachableMessage(), .cannotSign = true}};
+  host.folioAnswers = {FolioErrorAction::cancel};
+  EXPECT_EQ(charge(), ChargeAttempt{});
+  EXPECT_EQ(host.folioPrompts.back().title, "Este terminal no puede firmar");
+  EXPECT_EQ(host.folioPrompts.back().text,
+            "No se pidieron folios de boleta afecta: este terminal no podría firmarlos.\n\n" +
+                keychainUnreachableMessage() +
+                "\n\nSi cobras igual, la venta se registra pero el documento tributario queda pendiente de emisión.");
 }
 
 TEST_F(ChargingTest, TheFolioFlagIsLoweredWhenTheScreenGoesOrTheRequestFails) {
@@ -228,6 +251,10 @@ TEST_F(ChargingTest, AfterTheSaleTheCashierSeesOneOfFourOutcomes) {
     r.dteIssued = dteIssued;
     return r;
   };
+  auto withCause = [](SubmitResult r) {
+    r.dtePendingReason = keychainUnreachableMessage();
+    return r;
+  };
   const Case cases[] = {
       {"exact, printed, documented", result(PrintOutcome::printed, 0, true, true),
        QStringLiteral("Venta registrada correctamente."), PosMessageTone::success, std::nullopt, std::nullopt,
@@ -242,6 +269,10 @@ TEST_F(ChargingTest, AfterTheSaleTheCashierSeesOneOfFourOutcomes) {
        PosMessageTone::warning, std::nullopt, std::nullopt, std::nullopt},
       {"document pending", result(PrintOutcome::printed, 0, true, false),
        QStringLiteral("Venta registrada. El documento tributario quedó pendiente de emisión."),
+       PosMessageTone::warning, std::nullopt, std::nullopt, std::nullopt},
+      {"document pending, with its cause", withCause(result(PrintOutcome::printed, 0, true, false)),
+       QStringLiteral("Venta registrada. El documento tributario quedó pendiente de emisión. ") +
+           keychainUnreachableMessage(),
        PosMessageTone::warning, std::nullopt, std::nullopt, std::nullopt},
       {"no printer, no sale id", result(PrintOutcome::noPrinter, 0, true, false, false),
        QStringLiteral("Venta registrada. No se imprimió: el terminal no tiene impresora configurada. El documento "
@@ -275,7 +306,7 @@ TEST_F(ChargingTest, AfterTheSaleTheCashierSeesOneOfFourOutcomes) {
     EXPECT_EQ(host.completedSheets.isEmpty() ? std::nullopt : std::optional<bool>(host.completedSheets[0].second),
               c.sheetNotes)
         << c.name;
-    EXPECT_EQ(host.previews.isEmpty() ? std::nullopt : std::optional<bool>(host.previews[0].dtePending),
+    EXPECT_EQ(host.previews.isEmpty() ? std::nullopt : std::optional<bool>(!host.previews[0].dtePending.isEmpty()),
               c.previewPending)
         << c.name;
     if (c.previewPending && !host.previews.isEmpty()) EXPECT_EQ(host.previews[0].title, "Venta cobrada") << c.name;

@@ -155,6 +155,25 @@ TEST_F(CodeEntryTest, ScaleLabelsAddTheWeighedProductOrExplainWhyNot) {
   EXPECT_TRUE(server.calls().empty()) << "a scale label never falls through to the server";
 }
 
+// A price label of a product whose PLU was typed with leading zeros: the label says
+// $4.495 for cheese at $8.990/kg, so half a kilo goes into the cart at $4.495.
+TEST_F(CodeEntryTest, APriceLabelFindsAPluTypedWithLeadingZeros) {
+  seed({{.id = "p-gouda", .name = "Queso gouda", .priceCents = 899000, .sku = "GOUDA", .saleType = "weight",
+         .priceUnit = "kg", .scalePlu = "00123"}});
+  exec("UPDATE products SET scale_plu = NULL WHERE id = 'p-queso'");
+  sellingSettings("products", QString(), QStringLiteral("76.123.456-7"));
+  exec("UPDATE sii_emisor_config SET scale_encoding = 'price'");
+  makeEntry();
+  ASSERT_TRUE(test::waitUntil([&] { return scope.read(orgSellingSettingsProvider)->state().scaleEncoding == ScaleEncoding::price; }));
+
+  submit("2000123044958");  // "2", a spare digit, PLU 00123, $4.495, check digit
+  ASSERT_TRUE(test::waitUntil([&] { return pos().state().items.size() == 1; })) << host.lastMessage().toStdString();
+  EXPECT_EQ(cartIds(), QStringList{"p-gouda"});
+  EXPECT_NEAR(*pos().state().items[0].weightQty, 0.5, 1e-9);
+  EXPECT_EQ(pos().state().totalCents(), 449500);
+  EXPECT_EQ(host.text, "");
+}
+
 TEST_F(CodeEntryTest, TheServerAddsOnlyAnExactSingleMatch) {
   makeEntry();
   struct Case {

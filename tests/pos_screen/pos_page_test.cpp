@@ -186,9 +186,9 @@ TEST_F(PosPageTest, TheActionsMenuEnablesWhatTheTerminalCanDo) {
     labels << a->text();
     enabled << a->isEnabled();
   }
-  EXPECT_EQ(labels, (QStringList{"Reimprimir última boleta", "Factura manual", "Nota de crédito",
+  EXPECT_EQ(labels, (QStringList{"Reimprimir última boleta", "Factura manual", "Nota de crédito", "Abrir caja",
                                  "Retiro o ingreso de caja", "Cajas de este terminal"}));
-  EXPECT_EQ(enabled, (QList<bool>{false, true, true, false, true}));
+  EXPECT_EQ(enabled, (QList<bool>{false, true, true, true, false, true}));
 
   // F10 opens it, reading the last sale and the open cash session.
   printer->lastSale = QStringLiteral("s1");
@@ -200,12 +200,21 @@ TEST_F(PosPageTest, TheActionsMenuEnablesWhatTheTerminalCanDo) {
   QTest::keyClick(p.codeField(), Qt::Key_F10);
   ASSERT_TRUE(waitUntil([&] { return p.actionsMenu() && p.actionsMenu()->isVisible(); }));
   QList<bool> now;
-  for (auto* a : p.actionsMenu()->actions()) now << a->isEnabled();
-  EXPECT_EQ(now, (QList<bool>{true, true, true, true, true}));
+  QStringList openLabels;
+  for (auto* a : p.actionsMenu()->actions()) {
+    now << a->isEnabled();
+    openLabels << a->text();
+  }
+  EXPECT_EQ(now, (QList<bool>{true, true, true, true, true, true}));
+  EXPECT_EQ(openLabels.value(3), "Cerrar caja") << "with the drawer open it closes it";
   p.actionsMenu()->close();
 
   p.runAction(PosAction::cashHistory);
   EXPECT_EQ(router->location(), "/cash/history");
+  p.runAction(PosAction::closeCash);
+  EXPECT_EQ(router->location(), "/cash/close");
+  p.runAction(PosAction::openCash);
+  EXPECT_EQ(router->location(), "/cash/open");
 }
 
 TEST_F(PosPageTest, StatusChipsTakeSpaceOnlyWhenTheyHaveSomethingToSay) {

@@ -60,7 +60,7 @@ class TicketPreviewDialogTest : public ::testing::Test {
     test::flushEvents();
   }
 
-  QFuture<std::optional<TicketPreviewResult>> open(PrintOutcome outcome, bool pending = false,
+  QFuture<std::optional<TicketPreviewResult>> open(PrintOutcome outcome, const QString& pending = {},
                                                    const QString& title = QStringLiteral("Venta cobrada")) {
     auto result = showTicketPreview(scope, &window, QStringLiteral("sale-1"), outcome, pending, title);
     test::waitUntil([] { return !ModalOverlay::openOverlays().isEmpty(); });
@@ -87,17 +87,20 @@ class TicketPreviewDialogTest : public ::testing::Test {
 TEST_F(TicketPreviewDialogTest, WarningLinesAndButtonsFollowTheOutcome) {
   struct Case {
     PrintOutcome outcome;
-    bool pending;
+    QString pending;  // the note on the pending document, with its cause
     const char* warning;
     bool configure, reprint;
   };
+  const QString pending = QStringLiteral("El documento tributario quedó pendiente de emisión. No se pudo acceder al llavero.");
   const std::vector<Case> cases{
-      {PrintOutcome::noPrinter, true,
-       "No se imprimió: el terminal no tiene impresora configurada.\nEl documento tributario quedó pendiente de emisión.",
+      {PrintOutcome::noPrinter, pending,
+       "No se imprimió: el terminal no tiene impresora configurada.\nEl documento tributario quedó pendiente de "
+       "emisión. No se pudo acceder al llavero.",
        true, false},
-      {PrintOutcome::failed, false, "No se pudo imprimir el documento.", false, true},
-      {PrintOutcome::printed, false, "", false, false},
-      {PrintOutcome::nothingToPrint, true, "El documento tributario quedó pendiente de emisión.", false, false},
+      {PrintOutcome::failed, QString(), "No se pudo imprimir el documento.", false, true},
+      {PrintOutcome::printed, QString(), "", false, false},
+      {PrintOutcome::nothingToPrint, pending, "El documento tributario quedó pendiente de emisión. No se pudo acceder al llavero.",
+       false, false},
   };
   for (const auto& c : cases) {
     auto result = open(c.outcome, c.pending);
@@ -246,7 +249,7 @@ TEST_F(TicketPreviewDialogTest, RendersInBothThemesAndSizes) {
     for (const QSize size : {QSize(1024, 700), QSize(1440, 900), QSize(800, 700), QSize(360, 640)}) {
       window.resize(size);
       test::flushEvents();
-      auto result = open(PrintOutcome::noPrinter, true);
+      auto result = open(PrintOutcome::noPrinter, QStringLiteral("El documento tributario quedó pendiente de emisión."));
       ASSERT_TRUE(test::waitUntil([&] { return !panel()->isBuilding() && panel()->ticket()->imagesReady(); }));
       test::flushEvents();
       QImage image = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);

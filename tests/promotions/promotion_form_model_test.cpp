@@ -11,8 +11,8 @@ namespace {
 using Kind = PromotionMatchType;
 
 PromotionScopeEntry entry(Kind kind, const char* id) { return {kind, QString::fromLatin1(id)}; }
-PromotionCategory category(const char* id, const char* parent, const char* path) {
-  PromotionCategory c;
+CategoryEntity category(const char* id, const char* parent, const char* path) {
+  CategoryEntity c;
   c.id = QString::fromLatin1(id);
   if (parent) c.parentId = QString::fromLatin1(parent);
   c.name = c.path = QString::fromUtf8(path);
@@ -193,8 +193,8 @@ TEST(PromotionFormModelTest, LabelsFollowWhatHasLoaded) {
   PromotionFormState s;
   s.itemNamesLoaded = false;
   s.itemNames.insert(QStringLiteral("p1"), QStringLiteral("Pan"));
-  PromotionCategoriesState loading;
-  PromotionCategoriesState loaded{PromotionCategoriesState::Kind::loaded, {category("c1", nullptr, "Bebidas")}, {}};
+  CategoriesState loading = CategoriesLoading{};
+  CategoriesState loaded = CategoriesLoaded{{}, {category("c1", nullptr, "Bebidas")}, {}};
   EXPECT_EQ(entryLabel(entry(Kind::category, "c1"), s, loading), "Cargando…");
   EXPECT_EQ(entryLabel(entry(Kind::category, "c1"), s, loaded), "Bebidas");
   EXPECT_EQ(entryLabel(entry(Kind::category, "gone"), s, loaded), "Categoría eliminada");
@@ -206,7 +206,7 @@ TEST(PromotionFormModelTest, LabelsFollowWhatHasLoaded) {
 }
 
 // Bebidas > Jugos > Naturales, plus a loop (a <-> b) and a category whose parent is unknown.
-const QList<PromotionCategory> kTree{
+const QList<CategoryEntity> kTree{
     category("bebidas", nullptr, "Bebidas"), category("jugos", "bebidas", "Bebidas / Jugos"),
     category("naturales", "jugos", "Bebidas / Jugos / Naturales"), category("a", "b", "A"), category("b", "a", "B"),
     category("huerfana", "borrada", "Huérfana"), category("pan", nullptr, "Pan")};

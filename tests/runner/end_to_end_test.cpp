@@ -1,10 +1,14 @@
 // The real program end to end: Morvia with the real App, a fresh home folder, on an Xvfb
-// display, against the test server program (plaintext). It walks what a new shop owner
-// does: a wrong then a right password, enrolment, the home with the organisation's
-// name, a module and back to "Inicio" at 1440x900 and at 1024x700, the tax-authority and
-// peripherals settings in both sizes with the scale's labels switched to the weight and
-// saved, a sale at the counter (scanner, search window, cart keys, checkout with cash and
-// change, no folios yet), dark mode (the settings pages again), sign-out.
+// display, against the test server program (plaintext), started the way scripts/run
+// starts it headless (scripts/launch) on a session with no Secret Service: the launcher
+// brings up a keyring of its own, the certificate is stored sealed by a key kept there,
+// and the sale's boleta is signed (xmlsec1 verifies it) with the cart's total. It walks
+// what a new shop owner does: a wrong then a right password, enrolment, the home with the
+// organisation's name, a module and back to "Inicio" at 1440x900 and at 1024x700, the
+// tax-authority and peripherals settings in both sizes with the scale's labels switched
+// to the weight and saved, a sale at the counter (scanner, search window, cart keys,
+// checkout with cash and change, a folio block leased, the boleta signed and reported),
+// dark mode (the settings pages again), sign-out.
 // Keys and clicks go through xdotool; every step leaves a screenshot in
 // MORVIA_E2E_SHOTS_DIR (build-test/e2e-screenshots) to be looked at.
 //
@@ -17,6 +21,7 @@
 #include "proto/sale.pb.h"
 #include "proto/sii.pb.h"
 #include "proto/store.pb.h"
+#include "taxsign_material.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -52,6 +57,13 @@ const char* const kLeaseFolios = "/sii.SiiService/LeaseFolios";
 const char* const kCerts = "/sii.SiiService/ListCerts";
 const char* const kFolioRanges = "/sii.SiiService/ListFolios";
 const char* const kCreateSale = "/sale.SaleService/CreateSale";
+const char* const kOrgConfigSync = "/organization.OrganizationService/GetOrgConfigSync";
+const char* const kCertsSync = "/sii.SiiService/ListCertsSync";
+const char* const kSigningMaterial = "/sii.SiiService/GetSigningMaterial";
+const char* const kDeviceLeases = "/sii.SiiService/ListDeviceLeases";
+const char* const kReportFolios = "/sii.SiiService/ReportFolioConsumption";
+// The shop's tax id as the emitter row keeps it, and so as its CAF names it.
+const char* const kShopRut = "76123456-0";
 // The shop's catalogue: bread sold by its barcode, milk found by name, and a cake; all
 // three pinned to the quick grid.
 const char* const kBreadBarcode = "7801234500017";
@@ -189,11 +201,12 @@ class EndToEnd : public ::testing::Test {
     organization::GetOrganizationResponse org;
     org.set_id("org-1");
     org.set_name(kOrgName.toStdString());
-    org.set_tax_id("76.123.456-7");
+    org.set_tax_id("76.123.456-0");
     // The settings of the shop: its scale labels encode the price until the owner
     // switches them to the weight; the server then stores and answers that.
     organization::OrgSettingsData settings;
     settings.set_tax_rate_pct(19);
+    settings.set_sells("products");
     settings.set_scale_encoding(weightLabels ? "weight" : "price");
     settings.set_razon_social("Panadería La Espiga SpA");
     settings.set_acteco_code("107100");
@@ -224,7 +237,33 @@ class EndToEnd : public ::testing::Test {
     cert->set_valid_from("2026-01-15");
     cert->set_valid_until("2027-01-15");
     cert->set_active(true);
+    cert->set_updated_at("2026-01-15T12:00:00Z");
     certs.set_total(1);
+    // What the terminal stores to sign: the certificate with its password, and a block
+    // of boleta folios with its CAF (both made at test time).
+    sii::GetSigningMaterialResponse material;
+    material.set_cert_id("cert-1");
+    material.set_cert_pfx_b64(taxsign_test::base64(taxsign_test::certificate().pfxModern));
+    material.set_cert_password(taxsign_test::kPassword);
+    sii::ListDeviceLeasesResponse noLeases;
+    sii::LeaseFoliosResponse lease;
+    lease.set_lease_id("lease-39-1");
+    lease.set_caf_id("caf-39");
+    lease.set_dte_code(39);
+    lease.set_lease_start(1);
+    lease.set_lease_end(100);
+    lease.set_caf_b64(taxsign_test::base64(
+        taxsign_test::makeCaf({.rut = kShopRut, .tipoDte = 39, .desde = 1, .hasta = 100}).bytes));
+    lease.set_environment("production");
+    sii::ReportFolioConsumptionResponse reported;
+    reported.set_accepted(1);
+    organization::GetOrgConfigSyncResponse config;
+    config.set_changed(true);
+    config.mutable_config()->set_id("org-1");
+    config.mutable_config()->set_name(kOrgName.toStdString());
+    config.mutable_config()->set_tax_id("76.123.456-0");
+    *config.mutable_config()->mutable_settings() = settings;
+    config.mutable_config()->set_updated_at("2026-12-14T19:00:00Z");
     sii::ListSiiFoliosResponse folioRanges;
     sii::SiiFolioItem* range = folioRanges.add_folios();
     range->set_id("caf-33");
@@ -259,6 +298,20 @@ class EndToEnd : public ::testing::Test {
       item->mutable_category()->set_name("Panadería");
       item->set_updated_at("2026-12-14T19:00:00Z");
     }
+    // Cheese sold by weight, its PLU typed with leading zeros as the scale has it.
+    auto* cheese = catalogue.add_products();
+    cheese->set_id("p-queso");
+    cheese->set_org_id("org-1");
+    cheese->set_sku("SKU-p-queso");
+    cheese->set_name("Queso mantecoso");
+    cheese->set_unit_price_cents(899000);
+    cheese->set_net_price_cents(899000 * 100 / 119);
+    cheese->set_tax_rate_pct(19);
+    cheese->set_sale_type("weight");
+    cheese->set_price_unit("kg");
+    cheese->set_scale_plu("00123");
+    cheese->set_active(true);
+    cheese->set_updated_at("2026-12-14T19:00:00Z");
     catalogue.set_total(catalogue.products_size());
     catalogue.set_page_size(catalogue.products_size());
     paymentkind::ListPaymentKindsResponse kinds;
@@ -289,8 +342,13 @@ class EndToEnd : public ::testing::Test {
     text += route(kSignOut, 0, {}, &signedOut);
     text += route(kProductsPull, 0, {}, &catalogue);
     text += route(kPaymentKinds, 0, {}, &kinds);
-    // No folio block for this terminal yet: the cashier charges anyway.
-    text += route(kLeaseFolios, 9, "no hay CAF vigente para el tipo 39", nullptr);
+    text += route(kOrgConfigSync, 0, {}, &config);
+    text += route(kCertsSync, 0, {}, &certs);
+    text += route(kSigningMaterial, 0, {}, &material);
+    // No folio block for this terminal yet: the first boleta leases one.
+    text += route(kDeviceLeases, 0, {}, &noLeases);
+    text += route(kLeaseFolios, 0, {}, &lease);
+    text += route(kReportFolios, 0, {}, &reported);
     text += route(kCreateSale, 0, {}, &saleStored);
     return text;
   }
@@ -401,12 +459,18 @@ class EndToEnd : public ::testing::Test {
     env.insert(QStringLiteral("MORVIA_SYNC_HOST"), QString());
     env.insert(QStringLiteral("MORVIA_UPDATE_URL"), QStringLiteral("http://127.0.0.1:9/"));
     env.insert(QStringLiteral("MORVIA_MEDIA_URL"), QStringLiteral("http://127.0.0.1:9/"));
+    // No session bus, so no Secret Service: what a headless or Xvfb start finds.
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    const QString runtime = dir.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.remove(QStringLiteral("LD_LIBRARY_PATH"));
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.setStandardOutputFile(dir.filePath(QStringLiteral("program.out")));
-    app.start(QStringLiteral(MORVIA_PROGRAM_PATH), {});
+    // As scripts/run starts it once built.
+    app.start(QStringLiteral("bash"), {QStringLiteral(MORVIA_LAUNCH_SCRIPT), QStringLiteral(MORVIA_PROGRAM_PATH)});
     ASSERT_TRUE(app.waitForStarted(10000));
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -533,6 +597,94 @@ class EndToEnd : public ::testing::Test {
     shot(QStringLiteral("settings-peripherals-back-1440x900-") + mode);
   }
 
+  // Opens the drawer from the selling screen's F10 menu, scans the bread and a scale
+  // label of half a kilo of cheese, charges in cash, closes the drawer from the menu and
+  // leaves its count: keys only, a screenshot at every step.
+  void shiftByKeyboard(const QString& tag) {
+    const auto step = [&](const QString& name) { return shotChanged(QStringLiteral("shift-%1-%2").arg(tag, name)); };
+    const auto drawerFromMenu = [&](const QString& name) {
+      key(QStringLiteral("F10"));
+      step(name + QStringLiteral("-menu"));
+      // The fourth entry, after the reprint and the two documents.
+      keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down")});
+      shot(QStringLiteral("shift-%1-%2-menu-choice").arg(tag, name), 1500);
+      key(QStringLiteral("Return"));
+    };
+    drawerFromMenu(QStringLiteral("open"));
+    const QImage opening = step(QStringLiteral("open-page"));
+    type(QStringLiteral("20000"));
+    key(QStringLiteral("Return"));  // on to the button, which shows the amount
+    step(QStringLiteral("open-amount"));
+    key(QStringLiteral("Return"));
+    const QImage open = step(QStringLiteral("drawer-open"));
+    EXPECT_GT(difference(opening, open), 0.05) << tag.toStdString() << ": the open page did not leave";
+
+    const int sales = callsTo(kCreateSale);
+    const int reports = callsTo(kReportFolios);
+    scan(QString::fromLatin1(kBreadBarcode));
+    step(QStringLiteral("scanned"));
+    scan(QStringLiteral("2000123005003"));  // PLU 00123, 500 g (the labels carry the weight)
+    const QImage weighed = step(QStringLiteral("weighed"));
+    key(QStringLiteral("Return"));
+    step(QStringLiteral("checkout"));
+    key(QStringLiteral("F2"));
+    type(QStringLiteral("20000"));
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(waitUntil([&] { return callsTo(kCreateSale) > sales; }, 20000)) << tag.toStdString() << ": no sale";
+    step(QStringLiteral("charged"));
+    key(QStringLiteral("Return"));  // the change sheet
+    step(QStringLiteral("ticket-preview"));
+    key(QStringLiteral("Escape"));
+    EXPECT_TRUE(waitUntil([&] { return callsTo(kReportFolios) > reports; }, 30000))
+        << tag.toStdString() << ": the boleta was not signed and reported";
+    const QImage after = step(QStringLiteral("after-sale"));
+    EXPECT_GT(difference(weighed, after), 0.005);
+
+    drawerFromMenu(QStringLiteral("close"));
+    step(QStringLiteral("close-page"));
+    type(QStringLiteral("25000"));
+    key(QStringLiteral("Return"));  // on to "Cerrar caja"
+    step(QStringLiteral("close-count"));
+    key(QStringLiteral("Return"));
+    step(QStringLiteral("close-confirm"));
+    key(QStringLiteral("Return"));
+    step(QStringLiteral("close-result"));
+    key(QStringLiteral("Return"));  // "Listo"
+    const QImage back = step(QStringLiteral("back-at-the-counter"));
+    EXPECT_LT(difference(after, back), 0.05) << tag.toStdString() << ": not back at the counter";
+  }
+
+  // The boleta of the sale: signed on the terminal (its copy under Documents/out/dte
+  // verifies with xmlsec1 against the test certificate), for the cart's total, and
+  // reported to the server.
+  void expectSignedBoleta(int64_t totalCents) {
+    ASSERT_TRUE(waitUntil([&] { return callsTo(kReportFolios) >= 1; }, 30000))
+        << "no boleta was reported; calls:\n" << calledPaths();
+    sii::ReportFolioConsumptionRequest report;
+    ASSERT_TRUE(report.ParseFromString(requestsTo(kReportFolios).back().toStdString()));
+    ASSERT_EQ(report.items_size(), 1);
+    EXPECT_EQ(report.items(0).dte_code(), 39);
+    EXPECT_EQ(report.items(0).folio(), 1);
+    EXPECT_EQ(report.items(0).status(), "issued");
+    const QString xml = QString::fromStdString(report.items(0).dte_xml());
+    EXPECT_TRUE(xml.contains(QStringLiteral("<MntTotal>%1</MntTotal>").arg(totalCents / 100))) << "the cart's total";
+    const QDir out(dir.filePath(QStringLiteral("home/Documents/out/dte")));
+    const QStringList copies = out.entryList({QStringLiteral("39_1_*.xml")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1) << "no copy of the signed boleta under " << out.path().toStdString();
+    const QString certificate = dir.filePath(QStringLiteral("certificate.pem"));
+    QFile pem(certificate);
+    ASSERT_TRUE(pem.open(QIODevice::WriteOnly));
+    pem.write(QByteArray::fromStdString(taxsign_test::certificate().certPem));
+    pem.close();
+    QProcess verify;
+    verify.setProcessChannelMode(QProcess::MergedChannels);
+    verify.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--id-attr:ID"),
+                                             QStringLiteral("Documento"), QStringLiteral("--trusted-pem"), certificate,
+                                             out.filePath(copies.first())});
+    ASSERT_TRUE(verify.waitForFinished(20000));
+    EXPECT_EQ(verify.exitCode(), 0) << verify.readAll().toStdString();
+  }
+
   QTemporaryDir dir;
   QString xvfbPath, xdotoolPath, shots, routesPath, callsPath, display, window;
   QByteArray port;
@@ -636,7 +788,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   // line removed and brought back, cash with change, the completed sheet, the next sale.
   ASSERT_TRUE(waitUntil([&] { return callsTo(kProductsPull) >= 1 && callsTo(kPaymentKinds) >= 1; }, 20000))
       << "the catalogue was not pulled; calls:\n" << calledPaths();
-  click(posCard(wideHome));
+  key(QStringLiteral("Return"));  // the home's first card, the point of sale, has the keyboard
   const QImage emptySale = shotChanged(QStringLiteral("pos-empty-1440x900"));
   scan(QString::fromLatin1(kBreadBarcode));
   const QImage scanned = shotChanged(QStringLiteral("pos-scanned-1440x900"));
@@ -657,7 +809,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   shotChanged(QStringLiteral("pos-line-back"));
 
   // Enter on the empty code field opens checkout; F2 takes cash, the tendered amount and
-  // Enter charge. The terminal has no folio block yet: the cashier charges anyway.
+  // Enter charge. The terminal has no folio block yet: the charge leases one.
   key(QStringLiteral("Return"));
   shotChanged(QStringLiteral("checkout-1440x900"));
   key(QStringLiteral("F2"));
@@ -665,10 +817,9 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   shotChanged(QStringLiteral("checkout-cash-tendered"));
   key(QStringLiteral("Return"));
   ASSERT_TRUE(waitUntil([&] { return callsTo(kLeaseFolios) >= 1; }, 20000)) << "no folio was asked for";
-  shotChanged(QStringLiteral("pos-no-folios"));
-  click(QPoint(759, 565));  // "Cobrar igual"
   ASSERT_TRUE(waitUntil([&] { return callsTo(kCreateSale) >= 1; }, 20000)) << "the sale was not uploaded";
   shotChanged(QStringLiteral("pos-sale-completed"));
+  expectSignedBoleta(189000 + 2 * 109000);
   const QList<QByteArray> uploaded = requestsTo(kCreateSale);
   sale::CreateSaleRequest sold;
   ASSERT_TRUE(sold.ParseFromString(uploaded.back().toStdString()));
@@ -686,8 +837,12 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   const QImage nextSale = shotChanged(QStringLiteral("pos-next-sale"));
   EXPECT_LT(difference(emptySale, nextSale), 0.05) << "the next sale does not start empty";
 
-  // The narrow window: one scanned line, and checkout over it.
+  // A cashier's shift by keyboard alone at 1024x700: the drawer opened from F10, a scan,
+  // a scale label, the charge, and the drawer closed from F10.
   resize(1024, 700);
+  shiftByKeyboard(QStringLiteral("1024x700"));
+
+  // The narrow window: one scanned line, and checkout over it.
   scan(QString::fromLatin1(kBreadBarcode));
   shotChanged(QStringLiteral("pos-1024x700"));
   key(QStringLiteral("Return"));
@@ -713,8 +868,11 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   click(QPoint(60, kInicioY));
   EXPECT_LT(difference(darkHome, shot(QStringLiteral("home-dark-from-settings"))), 0.05) << "not back on the home";
 
-  // The selling screen in the dark, with the line left in the cart and one more.
+  // The selling screen in the dark: a shift by keyboard alone, then the line left in the
+  // cart and one more.
   click(posCard(wideHome));
+  shotChanged(QStringLiteral("pos-dark-before-shift-1440x900"));
+  shiftByKeyboard(QStringLiteral("dark-1440x900"));
   scan(QString::fromLatin1(kBreadBarcode));
   EXPECT_LT(meanLightness(shotChanged(QStringLiteral("pos-dark-1440x900"))), 0.3);
   key(QStringLiteral("Return"));

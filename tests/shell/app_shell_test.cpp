@@ -272,6 +272,32 @@ TEST_F(AppShellTest, OnlyTheEntryOfTheCurrentPathIsSelectedAndItCannotBeTapped) 
   EXPECT_EQ(detailRouter->location(), QStringLiteral("/catalog/counts"));
 }
 
+// A label that one line of the menu column cannot hold takes two before it is cut.
+TEST_F(AppShellTest, LongMenuLabelsTakeTwoLinesBeforeTheyAreCut) {
+  loadAppFonts();
+  auto router = makeRouter(QStringLiteral("/settings/stores"));
+  ModuleShell* shell = productsShell(*router, QStringLiteral("/catalog/stock"));
+  host(shell, 1300);
+  const int itemWidth = shell->shell()->sideMenu()->items().first()->width();
+  const struct {
+    const char* label;
+    QStringList lines;
+  } cases[] = {
+      {"Stock", {"Stock"}},
+      {"Preferencias del sistema", {"Preferencias del", "sistema"}},
+  };
+  for (const auto& c : cases) {
+    ShellMenuItem item(QString::fromUtf8(c.label), QStringLiteral("tune"), false);
+    item.resize(itemWidth, ShellMenuItem::kHeight);
+    EXPECT_EQ(item.shownLines(), c.lines) << c.label;
+  }
+  ShellMenuItem endless(QStringLiteral("Configuración de las notificaciones del sistema y de sus grupos de envío"),
+                        QStringLiteral("tune"), false);
+  endless.resize(itemWidth, ShellMenuItem::kHeight);
+  ASSERT_EQ(endless.shownLines().size(), 1);
+  EXPECT_TRUE(endless.shownLines().first().endsWith(QChar(0x2026))) << "what two lines cannot hold is cut";
+}
+
 TEST_F(AppShellTest, GroupedEntriesFollowTheirGroupsInOrderOfFirstAppearance) {
   auto router = makeRouter(QStringLiteral("/settings/stores"));
   const auto entry = [](const char* label, const char* route, std::optional<QString> group) {

@@ -17,6 +17,7 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -188,6 +189,31 @@ TEST_F(HomeTest, CardsPushTheirFirstKeptSection) {
     EXPECT_EQ(router->location(), QString::fromUtf8(c.location));
     EXPECT_EQ(router->state().stack.size(), 2);  // pushed above the home
   }
+}
+
+// The keyboard starts on the first card: Enter alone opens the point of sale.
+TEST_F(HomeTest, TheFirstCardTakesTheKeyboardSoEnterOpensThePointOfSale) {
+  std::unique_ptr<AppRouter> router;
+  HomePage* page = homePage(router);  // the skeleton first: nobody signed in yet
+  QApplication::setActiveWindow(page->window());
+  signIn();
+  ASSERT_EQ(page->shown(), HomePage::Shown::dashboard);
+  ASSERT_FALSE(page->operationCards().isEmpty());
+  ModuleCard* first = page->operationCards().first();
+  EXPECT_EQ(first->title(), QStringLiteral("Punto de Venta"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }, 2000));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return router->location() == QStringLiteral("/pos"); }, 2000)) << router->location().toStdString();
+
+  // Back on the page from another one whose button had the keyboard: the first card again.
+  auto* elsewhere = new QPushButton(QStringLiteral("Guardar"), page->window());
+  page->hide();
+  elsewhere->show();
+  elsewhere->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return elsewhere->hasFocus(); }, 2000));
+  elsewhere->hide();
+  page->show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }, 2000));
 }
 
 TEST_F(HomeTest, GridHasFourColumnsFrom600AndKeepsEqualCells) {

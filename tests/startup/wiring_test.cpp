@@ -31,8 +31,6 @@ const std::map<QString, QString> kPending{
     {QStringLiteral("morvia::customerLookupServiceProvider"), QStringLiteral("customers")},
     {QStringLiteral("morvia::customerPickerSourceProvider"), QStringLiteral("customers")},
     {QStringLiteral("morvia::customerCreateSheetProvider"), QStringLiteral("customers")},
-    {QStringLiteral("morvia::productPickerSourceProvider"), QStringLiteral("catalog")},
-    {QStringLiteral("morvia::productImageSourceProvider"), QStringLiteral("catalog")},
     {QStringLiteral("morvia::actecoCatalogProvider"), QStringLiteral("settings")},
 };
 

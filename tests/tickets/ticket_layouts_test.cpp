@@ -437,6 +437,44 @@ TEST(CashArqueoText, FoldsTypedAccentsOnlyAndFormatsTimes) {
   EXPECT_EQ(CashArqueoTicketBuilder::fmt(QDateTime(QDate(2024, 1, 5), QTime(7, 3))), QStringLiteral("05/01/2024 07:03"));
 }
 
+// No text of any ticket runs past the paper: a giro and an address of 120 characters,
+// and a name too long even for the double-width heading, wrap at the paper's columns
+// (48 in font A, 24 at double width) and print whole.
+TEST_F(TicketLayouts, LongEmitterTextsWrapWithinThePaper) {
+  const QString giro = QStringLiteral(
+      "Venta al por menor de alimentos bebidas y tabaco en comercios especializados y servicios de cafeteria para llevar");
+  const QString street = QStringLiteral(
+      "Avenida Libertador Bernardo O'Higgins numero 1234 oficina 56 edificio Torre Central poniente esquina San Martin");
+  ASSERT_GE(giro.size(), 110);
+  ASSERT_GE(street.size(), 110);
+  const auto longEmitter = [&](db::SiiEmisorConfigData e) {
+    e.giroEmis = giro;
+    e.dirOrigen = street;
+    e.razonSocial = QStringLiteral("Sociedad Comercial Almacén Don Pepe y Compañía Limitada");
+    return e;
+  };
+  BoletaTicketInput b = stampedBoleta();
+  b.emitter = longEmitter(*b.emitter);
+  FacturaTicketInput f = stampedFactura();
+  f.emitter = longEmitter(*f.emitter);
+  f.giro = giro;
+  f.direccion = street;
+  const QList<std::pair<const char*, QByteArray>> tickets{{"boleta", boleta.build(b)}, {"factura", factura.build(f)}};
+  for (const auto& [name, bytes] : tickets) {
+    const TicketRender r = renderEscPos(bytes);
+    for (const TicketText& t : r.texts) {
+      const int cell = (t.small ? TicketCells::kFontBWidth : TicketCells::kFontAWidth) * t.widthMultiplier;
+      EXPECT_LE(t.x + double(t.text.size()) * cell, TicketRender::kWidth) << name << ": " << t.text.toStdString();
+    }
+    const QString flat = r.plainText().simplified();
+    EXPECT_TRUE(flat.contains(giro)) << name << ": the whole giro prints";
+    EXPECT_TRUE(flat.contains(street)) << name << ": the whole address prints";
+  }
+  const QString text = renderEscPos(boleta.build(b)).plainText();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Sociedad Comercial\nAlmacén Don Pepe y\nCompañía Limitada\n")))
+      << text.toStdString();
+}
+
 TEST_F(TicketLayouts, TextsOutsideTheCodePageStillPrint) {
   BoletaTicketInput in = stampedBoleta();
   in.items[0].productName = QStringLiteral("Té “Earl Grey” — 20 u. €");

@@ -6,7 +6,9 @@
 
 #include <QtGui/QFontMetricsF>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyleOptionButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
@@ -105,6 +107,42 @@ TEST_F(ThemeRender, FilledButtonsPaintThePrimaryOfEachMode) {
   EXPECT_EQ(pixelAt(filled, inside), QColor(0x4C, 0xC0, 0x9A));
   EXPECT_EQ(pixelAt(brand, inside), QColor(0x0E, 0x7A, 0x57));  // the brand button stays green
   EXPECT_EQ(AppTheme::of(filled).brightness, Brightness::dark);
+}
+
+// A focused button draws its ring inside the room its label had: a button laid out at
+// its size keeps its whole label when it takes the keyboard ("Volver a contar",
+// "Cerrar caja" in the closing confirmation).
+TEST_F(ThemeRender, FocusRingsLeaveTheLabelItsRoom) {
+  loadAppFonts();
+  auto* row = new QHBoxLayout(window.get());
+  QList<std::pair<QPushButton*, std::string>> buttons;
+  for (const auto& [property, value] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"variant", "filled"}, {"variant", "outlined"}, {"variant", "text"},
+           {"chip", "true"}, {"segmented", "true"}, {"fab", "true"}}) {
+    auto* button = new QPushButton(QStringLiteral("Volver a contar"));
+    button->setProperty(property, QString::fromLatin1(value));
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(button);
+    buttons.append({button, std::string(property) + "=" + value});
+  }
+  row->addStretch();
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  test::flushEvents();
+  const auto labelRoom = [](QPushButton* b) {
+    QStyleOptionButton option;
+    option.initFrom(b);
+    option.text = b->text();
+    return b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b).width();
+  };
+  for (const auto& [b, name] : buttons) {
+    const int idle = labelRoom(b);
+    b->setFocus();
+    test::flushEvents();
+    ASSERT_TRUE(b->hasFocus()) << name;
+    EXPECT_GE(labelRoom(b), idle) << name << ": the ring took the label's room";
+    EXPECT_GE(labelRoom(b), b->fontMetrics().horizontalAdvance(b->text())) << name;
+  }
 }
 
 TEST_F(ThemeRender, DialogPagesTakeTheDialogBackground) {

@@ -2,6 +2,9 @@
 // Entities of the catalogue, the customer register and the activity-code catalogue that
 // several features and the shared widgets pass around. They carry the fields those read
 // or pass on; the features that own them extend them.
+#include <QtCore/QDateTime>
+#include <QtCore/QHashFunctions>
+#include <QtCore/QList>
 #include <QtCore/QMetaType>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -18,10 +21,25 @@ struct CategoryEntity {
   QString name;
   QString slug;
   QString path;
+  std::optional<QString> description;  // absent rather than empty
   int sortOrder = 0;
   bool active = true;
   friend bool operator==(const CategoryEntity&, const CategoryEntity&) = default;
 };
+
+// One component of a pack: how many price units of the component product one pack
+// holds (a whole number for unit products, a fraction of a kilogram or litre for
+// weighed ones). Quantities compare as doubles, so a quantity that is not a number
+// equals nothing.
+struct PackComponentEntity {
+  QString productId;
+  double quantity = 0;
+  friend bool operator==(const PackComponentEntity&, const PackComponentEntity&) = default;
+};
+
+inline size_t qHash(const PackComponentEntity& c, size_t seed = 0) noexcept {
+  return qHashMulti(seed, c.productId, c.quantity);
+}
 
 // A product of the catalogue. Prices are hundredths of a peso; `unitPriceCents` is gross
 // (IVA included). Units are "kg", "g", "l", "ml" or the shop's own; an empty unit is absent.
@@ -33,6 +51,7 @@ struct ProductEntity {
   std::optional<QString> barcode;
   int64_t unitPriceCents = 0;
   int64_t netPriceCents = 0;
+  int64_t costCents = 0;  // of one price unit; 0 means no cost declared
   double taxRatePct = 19;
   bool isTaxExempt = false;
   std::optional<QString> categoryId;
@@ -43,11 +62,14 @@ struct ProductEntity {
   bool isPack = false;
   bool active = true;
   std::optional<QString> brandId;
+  std::optional<QString> brand;  // the brand's display name, where known
   QString stockUnit;
   bool isPinned = false;
   std::optional<double> minSaleQty;  // in price units
   std::optional<QString> imagePath;
   std::optional<CategoryEntity> category;
+  QList<PackComponentEntity> packItems;  // empty unless it is a pack
+  std::optional<QDateTime> updatedAt;    // last change on the server
 
   bool isWeighable() const { return saleType == QLatin1String("weight") || saleType == QLatin1String("volume"); }
   friend bool operator==(const ProductEntity&, const ProductEntity&) = default;
@@ -64,9 +86,10 @@ struct ServiceEntity {
   std::optional<QString> categoryId;
   QString pricingMode = QStringLiteral("fixed");  // "fixed" or "hourly"
   bool active = true;
-  QString description;
+  std::optional<QString> description;  // absent rather than empty
   std::optional<double> minDurationHours;  // absent unless above 0
   std::optional<CategoryEntity> category;
+  std::optional<QDateTime> updatedAt;  // last change on the server
 
   bool isHourly() const { return pricingMode == QLatin1String("hourly"); }
   friend bool operator==(const ServiceEntity&, const ServiceEntity&) = default;

@@ -50,6 +50,15 @@ class CustomerLookupService {
   [[nodiscard]] virtual QFuture<void> cacheLocally(const CustomerEntity& customer) = 0;
 };
 
+// The media service's size bucket for a logical size: the smallest of 96, 200, 400,
+// 800 and 1200 that is not below size x ratio, else 1200.
+inline int mediaBucketFor(double logicalSize, double devicePixelRatio) {
+  const double wanted = logicalSize * devicePixelRatio;
+  for (int bucket : {96, 200, 400, 800, 1200})
+    if (bucket >= wanted) return bucket;
+  return 1200;
+}
+
 // Product pictures through the process's image disk cache: `path` is the stored media
 // path, `bucket` the requested width and height in pixels.
 class ProductImageSource {

@@ -29,4 +29,11 @@ class DeviceKeyStoreException : public Failure {
   static QString describe(const Failure& f) { return QStringLiteral("DeviceKeyStoreException: ") + f.message(); }
 };
 
+// The keychain itself could not be reached (no Secret Service on the session bus, a
+// locked keyring, no answer in time), as opposed to a key that is missing or damaged.
+class KeychainUnreachableException : public DeviceKeyStoreException {
+ public:
+  using DeviceKeyStoreException::DeviceKeyStoreException;
+};
+
 }  // namespace morvia

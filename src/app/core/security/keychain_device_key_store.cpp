@@ -15,9 +15,9 @@ const QString kLogTag = QStringLiteral("security");
 // technical: it goes to the log and the failure's detail, never into the message.
 const QString kUnavailable = QStringLiteral("el almacén seguro no está disponible");
 
-DeviceKeyStoreException keychainFailure(const QString& prefix, const SecureStorageResult& r) {
+KeychainUnreachableException keychainFailure(const QString& prefix, const SecureStorageResult& r) {
   AppLogger::warn(kLogTag, prefix + kUnavailable + (r.detail.isEmpty() ? QString() : QStringLiteral(" (") + r.detail + QLatin1Char(')')));
-  return DeviceKeyStoreException(prefix + kUnavailable, r.detail);
+  return KeychainUnreachableException(prefix + kUnavailable, r.detail);
 }
 
 const QString kStoreGone = QStringLiteral("no hay almacén seguro");
@@ -27,7 +27,7 @@ KeychainDeviceKeyStore::KeychainDeviceKeyStore(platform::SecureStorageService* s
 
 QFuture<std::optional<QByteArray>> KeychainDeviceKeyStore::read() {
   const QString prefix = QStringLiteral("no se pudo leer el Keychain: ");
-  if (!storage_) return failedFuture<std::optional<QByteArray>>(DeviceKeyStoreException(prefix + kStoreGone));
+  if (!storage_) return failedFuture<std::optional<QByteArray>>(KeychainUnreachableException(prefix + kStoreGone));
   // A pure mapping of the result: it touches no shared state, so it may run on
   // whichever thread finishes the keychain job.
   return storage_->read(QString::fromLatin1(kEntry)).then([prefix](const SecureStorageResult& r) -> std::optional<QByteArray> {
@@ -42,7 +42,7 @@ QFuture<std::optional<QByteArray>> KeychainDeviceKeyStore::read() {
 
 QFuture<void> KeychainDeviceKeyStore::write(const QByteArray& key) {
   const QString prefix = QStringLiteral("no se pudo escribir el Keychain: ");
-  if (!storage_) return failedFuture<void>(DeviceKeyStoreException(prefix + kStoreGone));
+  if (!storage_) return failedFuture<void>(KeychainUnreachableException(prefix + kStoreGone));
   return storage_->write(QString::fromLatin1(kEntry), QString::fromLatin1(key.toBase64()))
       .then([prefix](const SecureStorageResult& r) {
         if (!r.ok()) throw keychainFailure(prefix, r);

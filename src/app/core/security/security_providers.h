@@ -1,5 +1,6 @@
 #pragma once
 #include "core/providers/scope.h"
+#include "core/security/secure_storage_provider.h"
 #include "core/security/device_key_store.h"
 #include "core/security/keychain_device_key_store.h"
 #include "core/security/signing_material_vault.h"
@@ -9,15 +10,6 @@
 #include <stdexcept>
 
 namespace morvia {
-
-// The platform's secure store. The registry owns the service: start-up binds this
-// provider to it with a non-owning pointer (or to null on a platform without a secure
-// store); tests bind their fake. Reading it unbound is a wiring error.
-inline const Provider<platform::SecureStorageService> secureStorageServiceProvider{
-    [](Scope&) -> std::shared_ptr<platform::SecureStorageService> {
-      throw std::logic_error("secureStorageServiceProvider: bind it to the platform secure store at start-up");
-    },
-    "secureStorageServiceProvider"};
 
 // The device key store of the platform: the keychain store over the secure store, or
 // none without a secure store (the vault then reports the certificate as unavailable;

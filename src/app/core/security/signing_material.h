@@ -25,4 +25,16 @@ class SigningMaterialUnavailable : public Failure {
   static QString describe(const Failure& f) { return QStringLiteral("SigningMaterialUnavailable: ") + f.message(); }
 };
 
+// The material is unavailable because the system keychain that holds the device key
+// cannot be reached: nothing can be sealed or opened on this terminal until it can.
+// Still a SigningMaterialUnavailable, so callers that do not tell causes apart keep working.
+class SigningKeychainUnreachable : public SigningMaterialUnavailable {
+ public:
+  using SigningMaterialUnavailable::SigningMaterialUnavailable;
+  static bool is(const Failure& f) { return f.is<SigningKeychainUnreachable>(); }
+};
+
+// What the cashier and the manager are told when the keychain cannot be reached.
+QString keychainUnreachableMessage();
+
 }  // namespace morvia

@@ -2,6 +2,7 @@
 
 #include "core/providers/on_ui.h"
 #include "core/security/crypto.h"
+#include "platform/ready_future.h"
 
 #include <QtCore/QPromise>
 #include <QtCore/QStringDecoder>
@@ -9,6 +10,12 @@
 #include <nlohmann/json.hpp>
 
 namespace morvia {
+
+QString keychainUnreachableMessage() {
+  return QStringLiteral(
+      "No se pudo acceder al llavero del sistema: sin él este equipo no puede guardar el certificado ni firmar "
+      "documentos. Abre una sesión de escritorio con su llavero desbloqueado.");
+}
 
 namespace {
 const QString kPrefix = QStringLiteral("v1:");
@@ -42,10 +49,26 @@ SigningMaterialUnavailable damaged() {
   return SigningMaterialUnavailable(QStringLiteral("el certificado guardado está dañado"));
 }
 
-// A key-store failure as the vault reports it.
-SigningMaterialUnavailable storeFailure(const Failure& f) {
-  if (DeviceKeyStoreException::is(f)) return SigningMaterialUnavailable(f.message(), f.detail());
-  return SigningMaterialUnavailable(QStringLiteral("almacén seguro: ") + f.message(), f.detail());
+// A key-store failure as the vault reports it; a keychain that cannot be reached keeps
+// saying so in its type.
+std::exception_ptr storeFailure(const Failure& f) {
+  if (f.is<KeychainUnreachableException>())
+    return std::make_exception_ptr(SigningKeychainUnreachable(f.message(), f.detail()));
+  if (DeviceKeyStoreException::is(f))
+    return std::make_exception_ptr(SigningMaterialUnavailable(f.message(), f.detail()));
+  return std::make_exception_ptr(SigningMaterialUnavailable(QStringLiteral("almacén seguro: ") + f.message(), f.detail()));
+}
+
+// Any failure of the key resolution as a SigningMaterialUnavailable, keeping the
+// unreachable keychain apart.
+std::exception_ptr unavailable(const Failure& f) {
+  if (SigningKeychainUnreachable::is(f))
+    return std::make_exception_ptr(SigningKeychainUnreachable(f.message(), f.detail()));
+  return std::make_exception_ptr(SigningMaterialUnavailable(f.message(), f.detail()));
+}
+
+SigningKeychainUnreachable noKeyStore() {
+  return SigningKeychainUnreachable(QStringLiteral("este equipo no tiene almacén seguro para el certificado"));
 }
 
 QString sealWithKey(const QByteArray& key, const QString& context, const SigningMaterial& material) {
@@ -110,9 +133,9 @@ QFuture<QByteArray> SigningMaterialVault::resolveKey(bool create) {
   cached_ = entry;
 
   // A failed load is forgotten so the next call tries again; a loaded key stays.
-  auto failed = [this, entry, promise](const Failure& f) {
+  auto failed = [this, entry, promise](std::exception_ptr error) {
     if (cached_ == entry) cached_.reset();
-    failPromise(promise, SigningMaterialUnavailable(f.message(), f.detail()));
+    failPromise(promise, error);
   };
   auto succeeded = [promise](const QByteArray& key) {
     promise->addResult(key);
@@ -120,7 +143,7 @@ QFuture<QByteArray> SigningMaterialVault::resolveKey(bool create) {
   };
 
   if (!store_) {
-    failed(SigningMaterialUnavailable(QStringLiteral("este equipo no tiene almacén seguro para el certificado")));
+    failed(std::make_exception_ptr(noKeyStore()));
     return entry->future;
   }
   onUi(
@@ -132,14 +155,16 @@ QFuture<QByteArray> SigningMaterialVault::resolveKey(bool create) {
         }
         // No key, or a value of another length: neither can open anything.
         if (!create) {
-          failed(SigningMaterialUnavailable(QStringLiteral("este equipo perdió la clave del certificado")));
+          failed(std::make_exception_ptr(
+              SigningMaterialUnavailable(QStringLiteral("este equipo perdió la clave del certificado"))));
           return;
         }
         QByteArray fresh;
         try {
           fresh = crypto::secureRandomBytes(kKeyBytes);
         } catch (const std::exception& e) {
-          failed(Failure(QStringLiteral("almacén seguro: no se pudo generar la clave"), 0, QString::fromUtf8(e.what())));
+          failed(std::make_exception_ptr(SigningMaterialUnavailable(
+              QStringLiteral("almacén seguro: no se pudo generar la clave"), QString::fromUtf8(e.what()))));
           return;
         }
         onUi(
@@ -182,6 +207,20 @@ QFuture<SigningMaterial> SigningMaterialVault::open(const QString& context, cons
         }
       },
       [promise](const Failure& f) { failPromise(promise, f); });
+  return promise->future();
+}
+
+QFuture<void> SigningMaterialVault::checkKeyStore() {
+  if (!store_) return failedFuture<void>(noKeyStore());
+  if (cached_ && cached_->future.isFinished() && cached_->future.resultCount() > 0) return readyFuture();
+  auto promise = startedPromise<void>();
+  onUi(
+      store_->read(), this, [promise](const std::optional<QByteArray>&) { promise->finish(); },
+      [promise](const Failure& f) {
+        // A damaged entry was read, so the keychain itself answers.
+        if (f.is<KeychainUnreachableException>()) failPromise(promise, storeFailure(f));
+        else promise->finish();
+      });
   return promise->future();
 }
 

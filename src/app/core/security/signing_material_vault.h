@@ -30,6 +30,10 @@ class SigningMaterialVault : public QObject {
   [[nodiscard]] QFuture<SigningMaterial> open(const QString& context, const QString& sealed);
   // False when `open` fails with SigningMaterialUnavailable; other failures pass on.
   [[nodiscard]] QFuture<bool> canOpen(const QString& context, const QString& sealed);
+  // Whether the keychain answers at all (with a key or without one): fails with
+  // SigningKeychainUnreachable when it cannot be reached. Creates nothing and caches
+  // nothing, so a keychain that comes back is seen at the next call.
+  [[nodiscard]] QFuture<void> checkKeyStore();
 
  private:
   struct Resolution;

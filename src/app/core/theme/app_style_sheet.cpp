@@ -108,10 +108,15 @@ QComboBox QAbstractItemView {
   outline: none; selection-background-color: @primaryContainer@; selection-color: @onPrimaryContainer@; }
 
 QPushButton:focus, QToolButton:focus { outline: none; }
-QPushButton[variant="filled"]:focus { border: 2px solid @focusRing@; }
+/* A focus ring takes its width out of the padding, never out of the label's room. */
+QPushButton[variant="filled"]:focus { border: 2px solid @focusRing@; padding: 0px 22px; }
+QPushButton[variant="filled"][iconOnly="true"]:focus { padding: 0px; }
 QPushButton[variant="outlined"]:focus { border: 2px solid @accent@; padding: 0px 22px; }
 QPushButton[variant="text"]:focus, QPushButton[segmented="true"]:focus, QPushButton[chip="true"]:focus,
 QPushButton[fab="true"]:focus { border: 2px solid @accent@; }
+QPushButton[variant="text"]:focus, QPushButton[chip="true"]:focus { padding: 0px 10px; }
+QPushButton[segmented="true"]:focus { padding: 0px 11px; }
+QPushButton[fab="true"]:focus { padding: 0px 18px; }
 QToolButton:focus { border: 2px solid @accent@; border-radius: 20px; }
 
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; border: none; }

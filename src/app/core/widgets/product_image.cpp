@@ -45,13 +45,6 @@ QString productInitials(const QString& name) {
   return (text(used[0], 1) + text(used[1], 1)).toUpper();
 }
 
-int mediaBucketFor(double logicalSize, double devicePixelRatio) {
-  const double wanted = logicalSize * devicePixelRatio;
-  for (int bucket : {96, 200, 400, 800, 1200})
-    if (bucket >= wanted) return bucket;
-  return 1200;
-}
-
 ProductImage::ProductImage(Options options, std::shared_ptr<ProductImageSource> source, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), source_(std::move(source)) {
   if (options_.size) {

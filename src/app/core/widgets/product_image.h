@@ -17,9 +17,6 @@ namespace morvia {
 double productHue(const QString& name);
 // One or two upper-case characters for a product name, or "?".
 QString productInitials(const QString& name);
-// The media service's size bucket for a logical size: the smallest of 96, 200, 400,
-// 800 and 1200 that is not below size x ratio, else 1200.
-int mediaBucketFor(double logicalSize, double devicePixelRatio);
 
 class ProductImage : public QWidget {
   Q_OBJECT

@@ -82,7 +82,7 @@ QList<Product> ProductsDao::searchPaged(SqliteConnection& c, const QString& orgI
 
 qint64 ProductsDao::searchCount(SqliteConnection& c, const QString& orgId, const QString& query) {
   const WordSearch words(query);
-  const SearchQuery q = searchQuery(c, words, QStringLiteral("COUNT(products.id)"));
+  const SearchQuery q = searchQuery(c, words, QStringLiteral("COUNT(*)"));
   Statement st = c.prepare(q.from + words.filterSql(q.table));
   bindSearch(st, q, orgId, words);
   if (!st.step() || st.isNull(0)) return 0;
@@ -127,8 +127,14 @@ std::optional<Product> ProductsDao::findByBarcodeInOrg(SqliteConnection& c, cons
 
 std::optional<Product> ProductsDao::findByScalePluInOrg(SqliteConnection& c, const QString& orgId,
                                                         const QString& scalePlu) {
+  // PLUs compare as numbers: "00123", "0123" and "123" are one PLU, whichever of them
+  // was typed into the product (it is stored as typed) or printed on the label. The
+  // org's active products are found through their index; the digits are compared
+  // without their leading zeros.
   return selectFirst(c, tables::products(),
-                     QStringLiteral("SELECT * FROM products WHERE org_id = ? AND scale_plu = ? AND active = 1 LIMIT 1"),
+                     QStringLiteral("SELECT * FROM products WHERE org_id = ? AND active = 1 AND scale_plu IS NOT NULL "
+                                    "AND ltrim(scale_plu, '0') = ltrim(?, '0') AND ltrim(scale_plu, '0') <> '' "
+                                    "ORDER BY scale_plu LIMIT 1"),
                      orgId, scalePlu);
 }
 

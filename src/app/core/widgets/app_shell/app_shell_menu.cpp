@@ -99,14 +99,35 @@ void ShellMenuItem::paintEvent(QPaintEvent*) {
   const qreal dpr = devicePixelRatioF();
   const int iconY = (height() - kIconSize) / 2;
   p.drawPixmap(QPoint(12, iconY), shellIconPixmap(icon_, fg, kIconSize, dpr));
+  p.setFont(labelFont());
+  p.setPen(fg);
+  p.drawText(labelRect(), Qt::AlignVCenter | Qt::AlignLeft, shownLines().join(QLatin1Char('\n')));
+}
+
+QFont ShellMenuItem::labelFont() const {
   QFont f = font();
   f.setPixelSize(14);
   f.setWeight(selected_ ? QFont::Bold : QFont::Medium);
-  p.setFont(f);
-  p.setPen(fg);
-  const QRect textRect(12 + kIconSize + 12, 0, width() - (12 + kIconSize + 12) - 12, height());
-  p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-             QFontMetrics(f).elidedText(text(), Qt::ElideRight, textRect.width()));
+  return f;
+}
+
+QRect ShellMenuItem::labelRect() const { return QRect(12 + kIconSize + 12, 0, width() - (12 + kIconSize + 12) - 12, height()); }
+
+QStringList ShellMenuItem::shownLines() const {
+  const QFontMetrics metrics(labelFont());
+  const int room = labelRect().width();
+  const QString label = text();
+  if (metrics.horizontalAdvance(label) <= room) return {label};
+  // The longest head of words that fits, then the rest when it fits too.
+  const QStringList words = label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  for (qsizetype n = words.size() - 1; n >= 1; --n) {
+    const QString first = words.mid(0, n).join(QLatin1Char(' '));
+    const QString second = words.mid(n).join(QLatin1Char(' '));
+    if (metrics.horizontalAdvance(first) > room) continue;
+    if (metrics.horizontalAdvance(second) <= room && 2 * metrics.lineSpacing() <= height() - 4) return {first, second};
+    break;
+  }
+  return {metrics.elidedText(label, Qt::ElideRight, room)};
 }
 
 // ---- AppShellMenu ----

@@ -26,6 +26,9 @@ class ShellMenuItem : public QAbstractButton {
   QString label() const { return text(); }
   // The background drawn now (animated towards the state's colour).
   QColor background() const { return background_; }
+  // The label as drawn at the current width: one line, or two when one cannot hold it
+  // ("Preferencias del", "sistema"); only what two lines cannot hold is elided.
+  QStringList shownLines() const;
 
   QSize sizeHint() const override;
 
@@ -36,6 +39,8 @@ class ShellMenuItem : public QAbstractButton {
   void leaveEvent(QEvent* event) override;
 
  private:
+  QFont labelFont() const;
+  QRect labelRect() const;
   QColor targetBackground() const;
   void animateBackground();
 

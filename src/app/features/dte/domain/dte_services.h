@@ -51,11 +51,13 @@ class FacturaEmissionService {
   virtual QFuture<FacturaEmissionResult> retryForSale(const QString& saleLocalId);
 };
 
-// Whether the terminal may issue documents of a code now.
+// Whether the terminal may issue documents of a code now. `cannotSign`: no folios were
+// leased because this terminal could not sign them (the error says why).
 struct FolioCheck {
   bool ok = false;
   bool offline = false;
   std::optional<QString> error;
+  bool cannotSign = false;
   friend bool operator==(const FolioCheck&, const FolioCheck&) = default;
 };
 

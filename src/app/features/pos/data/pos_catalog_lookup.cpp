@@ -14,17 +14,6 @@ namespace morvia {
 
 namespace {
 
-std::optional<CategoryEntity> categoryOf(const std::optional<QString>& id, const std::optional<QString>& name,
-                                         const std::optional<QString>& slug, const std::optional<QString>& path) {
-  if (!id) return std::nullopt;
-  CategoryEntity c;
-  c.id = *id;
-  c.name = name.value_or(QString());
-  c.slug = slug.value_or(QString());
-  c.path = path ? *path : c.name;
-  return c;
-}
-
 QString orgOf(const SessionNotifier& session) {
   const auto current = session.session();
   return current ? current->orgId : QString();
@@ -38,50 +27,6 @@ QList<ProductEntity> entities(const QList<db::Product>& rows) {
 }
 
 }  // namespace
-
-ProductEntity productFromRow(const db::Product& r) {
-  ProductEntity p;
-  p.id = r.id;
-  p.orgId = r.orgId;
-  p.sku = r.sku;
-  p.name = r.name;
-  if (r.barcode && !r.barcode->isEmpty()) p.barcode = r.barcode;
-  p.brandId = r.brandId;
-  p.unitPriceCents = r.unitPriceCents;
-  p.netPriceCents = 0;
-  p.taxRatePct = r.taxRatePct;
-  p.categoryId = r.categoryId;
-  p.category = categoryOf(r.categoryId, r.categoryName, r.categorySlug, r.categoryPath);
-  p.active = r.active;
-  p.saleType = r.saleType;
-  p.priceUnit = r.priceUnit;
-  p.stockUnit = r.stockUnit;
-  p.saleUnit = r.saleUnit;
-  p.scalePlu = r.scalePlu;
-  p.isPinned = r.isPinned;
-  p.minSaleQty = r.minSaleQty;
-  p.isTaxExempt = r.isTaxExempt;
-  p.isPack = r.isPack;
-  p.imagePath = r.imagePath;
-  return p;
-}
-
-ServiceEntity serviceFromRow(const db::Service& r) {
-  ServiceEntity s;
-  s.id = r.id;
-  s.orgId = r.orgId;
-  s.name = r.name;
-  s.description = r.description.value_or(QString());
-  s.unitPriceCents = r.unitPriceCents;
-  s.netPriceCents = r.netPriceCents;
-  s.taxRatePct = r.taxRatePct;
-  s.categoryId = r.categoryId;
-  s.category = categoryOf(r.categoryId, r.categoryName, r.categorySlug, r.categoryPath);
-  s.active = r.active;
-  s.pricingMode = r.pricingMode;
-  s.minDurationHours = r.minDurationHours;
-  return s;
-}
 
 // ---------------------------------------------------------------- products
 
@@ -195,6 +140,35 @@ QFuture<QList<db::RootCategory>> PosCatalogLocalDatasource::categories() {
 QFuture<QList<ProductEntity>> PosCatalogLocalDatasource::quickProducts(const QString& storeId) {
   return database_->read(
       [org = orgId(), storeId](db::SqliteConnection& c) { return quickProducts(c, org, storeId); });
+}
+
+QSet<QString> PosCatalogLocalDatasource::catalogueTables() {
+  return {QStringLiteral("products"), QStringLiteral("price_list_items")};
+}
+
+Stream<QList<ProductEntity>> PosCatalogLocalDatasource::watchQuickProducts(const QString& storeId) {
+  return database_->watchDistinct<QList<ProductEntity>>(
+      catalogueTables(), [org = orgId(), storeId](db::SqliteConnection& c) {
+        return storeId.isEmpty() ? QList<ProductEntity>{} : quickProducts(c, org, storeId);
+      });
+}
+
+Stream<QList<db::RootCategory>> PosCatalogLocalDatasource::watchCategories() {
+  return database_->watchDistinct<QList<db::RootCategory>>(
+      catalogueTables(), [org = orgId()](db::SqliteConnection& c) { return db::ProductsDao::rootCategories(c, org); });
+}
+
+Stream<QList<ProductEntity>> PosCatalogLocalDatasource::watchByCategory(const QString& rootName) {
+  return database_->watchDistinct<QList<ProductEntity>>(
+      catalogueTables(), [org = orgId(), rootName](db::SqliteConnection& c) { return byCategory(c, org, rootName); });
+}
+
+Stream<qint64> PosCatalogLocalDatasource::catalogueChanges() {
+  QSet<QString> tables = catalogueTables();
+  tables.insert(QStringLiteral("services"));
+  // The connection's count of changed rows: it moves with every write, so a re-run
+  // announced for a write the first read already saw delivers nothing.
+  return database_->watchDistinct<qint64>(tables, [](db::SqliteConnection& c) { return qint64(c.totalChanges()); });
 }
 
 // ---------------------------------------------------------------- services

@@ -4,11 +4,14 @@
 // the same database job that found it. Codes and words reach SQL only as bound values,
 // and "%" or "_" typed by the cashier match only themselves.
 #include "core/providers/scope.h"
+#include "core/providers/stream.h"
 #include "domain/catalog_entities.h"
+#include "features/catalog/data/catalog_rows.h"
 #include "features/pos/domain/pos_search_hit.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <memory>
@@ -24,11 +27,6 @@ struct Product;
 struct Service;
 struct RootCategory;
 }  // namespace db
-
-// The entity the counter works with, from a catalogue row (net price and cost 0; the
-// category only when the row has a category id, its path falling back to its name).
-ProductEntity productFromRow(const db::Product& row);
-ServiceEntity serviceFromRow(const db::Service& row);
 
 // Every lookup is of the session's organisation ("" without a session, which matches
 // nothing) and finds active products only. A failed price-list read leaves catalogue
@@ -55,6 +53,18 @@ class PosCatalogLocalDatasource {
   // Every pinned product, then the store's best sellers that are not pinned (found and
   // active), up to 12 in all.
   [[nodiscard]] QFuture<QList<ProductEntity>> quickProducts(const QString& storeId);
+
+  // The same lists followed: each result again whenever the products or the price list
+  // change (and only when it differs). Of the organisation signed in when called; an
+  // empty store gives an empty quick list.
+  Stream<QList<ProductEntity>> watchQuickProducts(const QString& storeId);
+  Stream<QList<db::RootCategory>> watchCategories();
+  Stream<QList<ProductEntity>> watchByCategory(const QString& rootName);
+  // The tables those lists read.
+  static QSet<QString> catalogueTables();
+  // One event now and one after each committed change of the products, the services or
+  // the price list (the counter's search follows them).
+  Stream<qint64> catalogueChanges();
 
   // ---- cores, on the worker's connection ----
   enum class Code { barcode, sku, scalePlu };

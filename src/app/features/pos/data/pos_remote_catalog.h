@@ -1,7 +1,9 @@
 #pragma once
 // The server's catalogue search, asked by the counter's search window when the local
 // catalogue has nothing for the typed text (the first page of at most 80 products and
-// 80 services), and by the code field for a code the local catalogue does not know. Failures pass through as they came (the caller decides what they mean).
+// 80 services), and by the code field for a code the local catalogue does not know.
+// It is the catalogue's own server clients: a refusal comes as the catalogue's
+// exception of its status (ProductException, ServiceException).
 #include "core/providers/scope.h"
 #include "domain/catalog_entities.h"
 
@@ -14,15 +16,8 @@
 namespace morvia {
 
 class ApiClients;
-namespace product {
-class ProductItem;
-}
-namespace servicecatalog {
-class ServiceItem;
-}
-
-ProductEntity productFromItem(const product::ProductItem& item);
-ServiceEntity serviceFromItem(const servicecatalog::ServiceItem& item);
+class ProductGrpcDatasource;
+class ServiceGrpcDatasource;
 
 class PosRemoteCatalog {
  public:
@@ -30,7 +25,7 @@ class PosRemoteCatalog {
   // The selling screen's last try at a typed code: so few that one exact hit stands out.
   static constexpr int kCodeLookupSize = 5;
 
-  explicit PosRemoteCatalog(std::shared_ptr<ApiClients> clients);
+  explicit PosRemoteCatalog(std::shared_ptr<const ApiClients> clients);
 
   [[nodiscard]] QFuture<QList<ProductEntity>> searchProducts(const QString& text) const;
   [[nodiscard]] QFuture<QList<ServiceEntity>> searchServices(const QString& text) const;
@@ -40,7 +35,8 @@ class PosRemoteCatalog {
  private:
   [[nodiscard]] QFuture<QList<ProductEntity>> listProducts(const QString& search, int pageSize) const;
 
-  std::shared_ptr<ApiClients> clients_;
+  std::shared_ptr<ProductGrpcDatasource> products_;
+  std::shared_ptr<ServiceGrpcDatasource> services_;
 };
 
 extern const Provider<PosRemoteCatalog> posRemoteCatalogProvider;

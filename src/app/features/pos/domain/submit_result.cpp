@@ -5,7 +5,8 @@ namespace morvia {
 QString SubmitResult::documentNote() const {
   if (!dteExpected || dteIssued) return QString();
   if (dteRefusal) return QStringLiteral("Documento no emitido: ") + *dteRefusal;
-  return QStringLiteral("El documento tributario quedó pendiente de emisión.");
+  const QString note = QStringLiteral("El documento tributario quedó pendiente de emisión.");
+  return dtePendingReason.isEmpty() ? note : note + QLatin1Char(' ') + dtePendingReason;
 }
 
 SubmitResult SubmitResult::refusal() {

@@ -56,7 +56,7 @@ TicketPreviewPanel::TicketPreviewPanel(Inputs inputs, std::shared_ptr<SaleTicket
   if (inputs.outcome == PrintOutcome::noPrinter)
     lines << QStringLiteral("No se imprimió: el terminal no tiene impresora configurada.");
   if (inputs.outcome == PrintOutcome::failed) lines << QStringLiteral("No se pudo imprimir el documento.");
-  if (inputs.dtePending) lines << QStringLiteral("El documento tributario quedó pendiente de emisión.");
+  if (!inputs.dtePending.isEmpty()) lines << inputs.dtePending;
   if (!lines.isEmpty()) column->addWidget(buildWarning(lines));
 
   // The ticket area: progress, a message, or the ticket itself on a tinted background.
@@ -231,7 +231,7 @@ void TicketPreviewPanel::finish(const TicketPreviewResult& result) {
 
 QFuture<std::optional<TicketPreviewResult>> showTicketPreview(Scope& scope, QWidget* context,
                                                               const QString& saleLocalId, PrintOutcome outcome,
-                                                              bool dtePending, const QString& title) {
+                                                              const QString& dtePending, const QString& title) {
   const QWidget* window = context ? context->window() : nullptr;
   const bool asDialog = window && window->width() >= kPreviewDialogMinWidth;
   auto clock = scope.read(clockProvider);

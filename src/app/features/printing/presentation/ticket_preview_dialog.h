@@ -44,7 +44,7 @@ class TicketPreviewPanel : public QWidget {
   struct Inputs {
     QString saleLocalId;
     PrintOutcome outcome = PrintOutcome::printed;
-    bool dtePending = false;
+    QString dtePending;  // the note on a pending tax document; empty when there is none
     QString title;
   };
 
@@ -102,7 +102,7 @@ class TicketPreviewPanel : public QWidget {
 // away).
 [[nodiscard]] QFuture<std::optional<TicketPreviewResult>> showTicketPreview(Scope& scope, QWidget* context,
                                                               const QString& saleLocalId, PrintOutcome outcome,
-                                                              bool dtePending, const QString& title);
+                                                              const QString& dtePending, const QString& title);
 
 }  // namespace morvia
 

@@ -64,10 +64,15 @@ void EscPosGenerator::styleCommands(const TicketStyle& style) {
 void EscPosGenerator::setStyle(const TicketStyle& style) { styleCommands(style); }
 
 void EscPosGenerator::textLine(const QString& text, const TicketStyle& style) {
-  position(0);
-  styleCommands(style);
-  bytes_ += encodeTicketText(text);
-  bytes_ += '\n';
+  const int perLine = kPaperDots / charWidth(style.font.value_or(font_), clampSize(style.width));
+  const QString printable = toTicketText(text);
+  const QStringList lines = printable.size() > perLine ? wrapTicketText(printable, perLine) : QStringList{printable};
+  for (const QString& line : lines) {
+    position(0);
+    styleCommands(style);
+    bytes_ += line.toLatin1();
+    bytes_ += '\n';
+  }
 }
 
 void EscPosGenerator::row(const QList<TicketColumn>& columns) {

@@ -42,7 +42,10 @@ class EscPosGenerator {
   static constexpr int kColumnGap = 5;
   static constexpr int kFontACharsPerLine = 48;
 
-  // One line of text in `style`.
+  // One line of text in `style`. A text wider than the paper (48 characters in font A at
+  // normal width, 24 at double width) wraps between words, a word longer than a line
+  // being cut, and each piece is a line of its own in the same style: nothing runs past
+  // the paper's edge, on paper or in the preview.
   void textLine(const QString& text, const TicketStyle& style = {});
   // Columns on a grid of twelve equal parts; a text too long for its column goes on
   // in the same column on the following line(s).

@@ -7,6 +7,9 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+
 namespace morvia {
 
 namespace {
@@ -53,6 +56,7 @@ void TicketPreview::setBytes(const QByteArray& bytes) {
         [this, generation](const QList<QImage>& decoded) {
           if (generation != *generation_) return;  // bytes replaced meanwhile
           images_ = decoded;
+          scaled_.clear();
           imagesReady_ = true;
           update();
           Q_EMIT imagesDecoded();
@@ -60,6 +64,7 @@ void TicketPreview::setBytes(const QByteArray& bytes) {
         [](const Failure&) {});
   }
   images_.clear();
+  scaled_.clear();
   updateGeometry();
   update();
 }
@@ -140,14 +145,42 @@ void TicketPreview::paintEvent(QPaintEvent*) {
   painter.translate(kMarginDots * s, kMarginDots * s);
   painter.scale(s, s);
   for (const TicketText& text : render_.texts) paintText(painter, text);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  const qsizetype shown = std::min(render_.images.size(), images_.size());
-  for (qsizetype j = 0; j < shown; ++j) {
-    const TicketImage& image = render_.images[j];
-    painter.drawImage(QRectF(image.x, image.y, image.width, image.height), images_[j]);
-  }
   for (const double cut : render_.cuts) paintCut(painter, cut);
   painter.restore();
+
+  // Images go on whole pixels at their pre-scaled size, centred across the place the
+  // text's scale gives them.
+  const qreal ratio = devicePixelRatioF();
+  const QList<QImage>& scaled = scaledImages(s, ratio);
+  const qsizetype shown = std::min({render_.images.size(), images_.size(), scaled.size()});
+  for (qsizetype j = 0; j < shown; ++j) {
+    const TicketImage& image = render_.images[j];
+    const double drawnWidth = scaled[j].width() / ratio;
+    const QPointF at((kMarginDots + image.x) * s + (image.width * s - drawnWidth) / 2, (kMarginDots + image.y) * s);
+    painter.drawImage(QPointF(std::round(at.x() * ratio) / ratio, std::round(at.y() * ratio) / ratio), scaled[j]);
+  }
+}
+
+double TicketPreview::imageRatio(double devicePixels) {
+  if (devicePixels >= 1) return std::floor(devicePixels);
+  return 1.0 / std::ceil(1.0 / devicePixels - 1e-9);
+}
+
+const QList<QImage>& TicketPreview::scaledImages(double scale, qreal pixelRatio) const {
+  const double key = scale * pixelRatio;
+  if (scaled_.size() == images_.size() && scaledFor_ == key) return scaled_;
+  scaled_.clear();
+  scaledFor_ = key;
+  const double r = imageRatio(key);
+  for (const QImage& image : images_) {
+    const QSize size(std::max(1, int(std::lround(image.width() * r))), std::max(1, int(std::lround(image.height() * r))));
+    // At a whole-number ratio every module keeps its width: a 2-dot module of the
+    // timbre is one pixel at half size, whichever dot is sampled.
+    QImage out = image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    out.setDevicePixelRatio(pixelRatio);
+    scaled_.append(out);
+  }
+  return scaled_;
 }
 
 }  // namespace morvia

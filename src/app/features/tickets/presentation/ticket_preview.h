@@ -1,7 +1,11 @@
 #pragma once
 // A ticket on screen exactly as the printer would print it, painted from the very bytes
 // sent to the printer: white paper 576 dots wide with 32 dots of margin on each side,
-// scaled to the available width.
+// scaled to the available width. Images (the timbre's PDF417, the Code 128) are drawn
+// at a whole-number ratio of dots to pixels (two dots to a pixel, one to one, one to
+// two...) no larger than the text's scale and centred where the text's scale puts
+// them: a fractional ratio would drop or double modules here and there and the codes
+// would no longer read from the screen as they read from paper.
 #include "features/tickets/domain/escpos_interpreter.h"
 
 #include <QtCore/QByteArray>
@@ -44,10 +48,18 @@ class TicketPreview : public QWidget {
  private:
   void paintText(QPainter& painter, const TicketText& text) const;
   static void paintCut(QPainter& painter, double y);
+  // The images at the whole-number ratio for the current scale, made when the width or
+  // the images change.
+  const QList<QImage>& scaledImages(double scale, qreal pixelRatio) const;
+  // The ratio of pixels to dots for images at a text scale of `devicePixels` per dot:
+  // n when it is at least n (n whole), else 1/n for the smallest n it reaches.
+  static double imageRatio(double devicePixels);
 
   QByteArray bytes_;
   TicketRender render_;
   QList<QImage> images_;
+  mutable QList<QImage> scaled_;
+  mutable double scaledFor_ = 0;
   bool imagesReady_ = true;
   std::shared_ptr<int> generation_ = std::make_shared<int>(0);
 };

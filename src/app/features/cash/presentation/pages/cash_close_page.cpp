@@ -30,6 +30,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtCore/QTimer>
+#include <QtGui/QShortcut>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -214,6 +216,9 @@ QWidget* CashClosePage::buildCounting(const CashSessionEntity& session) {
   spinnerRow->addWidget(closeSpinner_, 0, Qt::AlignLeft | Qt::AlignVCenter);
   spinnerRow->addStretch();
   connect(close_, &QPushButton::clicked, this, [this] { submit(); });
+  // As at the opening: Enter in the count moves to the button, Enter there asks.
+  close_->setAutoDefault(true);
+  amount_->setEnterTarget(close_);
   column->addWidget(close_);
   return view;
 }
@@ -347,8 +352,14 @@ void CashClosePage::showResult(const CashSessionEntity& session, const CashArque
     if (leave_) leave_();
   });
   column->addWidget(done_);
+  // The count is over: the keyboard is on "Listo", and Enter or Escape leave.
+  done_->setAutoDefault(true);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), view, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(escape, &QShortcut::activated, done_, &QPushButton::click);
   result_ = view;
   showState(view, Shown::result);
+  // Once the view is shown (it is shown from the event loop).
+  QTimer::singleShot(0, done_, [done = done_] { done->setFocus(Qt::OtherFocusReason); });
 }
 
 void CashClosePage::print(const QString& sessionId, bool report) {

@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/clp_price_field.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "features/cash/domain/cash_session_actions.h"
@@ -18,6 +19,7 @@
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -71,6 +73,10 @@ CashOpenPage::CashOpenPage(Scope& scope, std::function<void()> leave, QWidget* p
   spinnerRow->addWidget(spinner_, 0, Qt::AlignLeft | Qt::AlignVCenter);
   spinnerRow->addStretch();
   connect(open_, &QPushButton::clicked, this, [this] { submit(); });
+  // Enter on the focused button opens; Enter in the amount moves on to it, so the
+  // cashier reads the amount on the button before opening.
+  open_->setAutoDefault(true);
+  amount_->setEnterTarget(open_);
   column->addWidget(open_);
   noTerminal_ = new QLabel(
       QStringLiteral("Este terminal no tiene dispositivo registrado, así que no se sabe a qué tienda pertenece la caja."),

@@ -17,6 +17,14 @@
 
 namespace morvia {
 
+void CashAmountInput::setEnterTarget(QWidget* target) {
+  connect(total_->lineEdit(), &QLineEdit::returnPressed, target, [target] { target->setFocus(); });
+  for (qsizetype i = 0; i < counts_.size(); ++i) {
+    QWidget* next = i + 1 < counts_.size() ? static_cast<QWidget*>(counts_[i + 1]) : target;
+    connect(counts_[i], &QLineEdit::returnPressed, next, [next] { next->setFocus(); });
+  }
+}
+
 int64_t cashCountOf(const QString& text) {
   bool ok = false;
   const qlonglong n = text.trimmed().toLongLong(&ok);

@@ -25,6 +25,9 @@ class CashAmountInput : public QWidget {
 
   Mode mode() const { return mode_; }
   void setMode(Mode mode);
+  // Enter in the total moves the keyboard to `target` (the screen's button); in a count
+  // field, to the next one, and from the last to `target`.
+  void setEnterTarget(QWidget* target);
   int64_t value() const;
 
   PillSegmentedControl* modeControl() const { return segments_; }

@@ -16,6 +16,14 @@ namespace {
 
 enum class RowStyle { normal, strong, muted };
 
+// The font `factor` times larger in the unit it is set in: the theme sets pixel sizes,
+// whose point size reads -1 (and a negative point size is refused with a warning).
+QFont scaledFont(QFont font, double factor) {
+  if (font.pixelSize() > 0) font.setPixelSize(qRound(font.pixelSize() * factor));
+  else if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * factor);
+  return font;
+}
+
 }  // namespace
 
 CashArqueoDetail::CashArqueoDetail(const CashArqueo& arqueo, std::optional<int64_t> countedCents, QWidget* parent)
@@ -146,14 +154,12 @@ CashDifferenceBanner::CashDifferenceBanner(int64_t differenceCents, QWidget* par
   iconLabel->setPixmap(cashIconPixmap(icon, foreground, 36));
   column->addWidget(iconLabel, 0, Qt::AlignHCenter);
   title_ = new QLabel(word, this);
-  QFont f = title_->font();
-  f.setPointSizeF(f.pointSizeF() * 1.3);
+  QFont f = scaledFont(title_->font(), 1.3);
   f.setBold(true);
   title_->setFont(f);
   column->addWidget(title_, 0, Qt::AlignHCenter);
   amount_ = new QLabel(this);
-  QFont big = title_->font();
-  big.setPointSizeF(big.pointSizeF() * 1.6);
+  QFont big = scaledFont(title_->font(), 1.6);
   big.setWeight(QFont::ExtraBold);
   amount_->setFont(big);
   if (differenceCents != 0) amount_->setText(formatCLP(differenceCents < 0 ? -differenceCents : differenceCents));

@@ -4,6 +4,7 @@
 #include "core/utils/money.h"
 #include "core/widgets/overlays.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -68,6 +69,9 @@ QFuture<bool> confirmCashClose(QWidget* context, int64_t countedCents, int pendi
   auto* content = new CashCloseConfirm(countedCents, pendingItems);
   auto* dialog = new AppDialog(context, content, 480);
   QObject::connect(content, &CashCloseConfirm::answered, dialog, [dialog](bool yes) { dialog->finishWith(yes); });
+  // The keyboard is on "Cerrar caja": Enter confirms what the cashier just asked for.
+  content->confirmButton()->setAutoDefault(true);
+  QTimer::singleShot(0, content->confirmButton(), [button = content->confirmButton()] { button->setFocus(); });
   return presentForResult<bool>(dialog).then(QtFuture::Launch::Sync,
                                              [](const std::optional<bool>& answer) { return answer.value_or(false); });
 }

@@ -80,7 +80,8 @@ void CashStatusChip::render() {
     target_ = QStringLiteral("/cash/close");
   } else {
     const bool required = parameters_->state().requireOpenShift;
-    text = required && wide ? QStringLiteral("Caja cerrada") : QString();
+    // A closed drawer says how to open it: an unlabelled padlock is easily missed.
+    text = !wide ? QString() : required ? QStringLiteral("Caja cerrada · Abrir caja") : QStringLiteral("Abrir caja");
     tooltip = QStringLiteral("Caja cerrada · Abrir caja");
     tone = required ? StatusDotTone::warning : StatusDotTone::neutral;
     target_ = QStringLiteral("/cash/open");

@@ -10,6 +10,7 @@
 #include "database/daos/tax_document_daos.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/dte/data/datasources/sii_grpc_datasource.h"
+#include "features/dte/data/services/terminal_signing_check.h"
 #include "features/dte/data/signer/sii_dte_signer.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -105,6 +106,20 @@ QFuture<BoletaEmissionResult> BoletaEmissionServiceImpl::emitForSale(const QStri
   });
 }
 
+QFuture<void> BoletaEmissionServiceImpl::recordConfigProblem(const QString& saleId,
+                                                              const std::optional<db::SiiEmisorConfigData>& emisor) {
+  // No stored certificate because the keychain cannot be reached is not a configuration
+  // fault: the certificate would be stored the moment the keychain answers.
+  if (emisor && !emisor->certMaterialEnc.isEmpty()) return record(saleId, configIncomplete());
+  auto cause = thenOnUi(
+      c_.vault->checkKeyStore(), this, [] { return configIncomplete(); },
+      [](const Failure& f) {
+        if (!SigningKeychainUnreachable::is(f)) throw f;
+        return keychainUnreachableMessage();
+      });
+  return thenOnUi(cause, this, [this, saleId](const QString& text) { return record(saleId, text); });
+}
+
 QFuture<void> BoletaEmissionServiceImpl::attempt(const QString& saleId) {
   const auto org = c_.orgId();
   if (!org) return record(saleId, QStringLiteral("Sin organización en sesión."));
@@ -114,7 +129,7 @@ QFuture<void> BoletaEmissionServiceImpl::attempt(const QString& saleId) {
                     return thenOnUi(
                         c_.database->siiEmisorConfigDao().get(org), this,
                         [this, saleId, org](const std::optional<db::SiiEmisorConfigData>& emisor) -> QFuture<void> {
-                          if (!emisor || !configReady(*emisor)) return record(saleId, configIncomplete());
+                          if (!emisor || !configReady(*emisor)) return recordConfigProblem(saleId, emisor);
                           try {
                             c_.signer->ensureOpen();
                           } catch (const SiiSignerUnavailable& e) {
@@ -127,7 +142,7 @@ QFuture<void> BoletaEmissionServiceImpl::attempt(const QString& saleId) {
                               },
                               [this, saleId](const Failure& f) -> QFuture<void> {
                                 if (!SigningMaterialUnavailable::is(f)) throw f;
-                                return record(saleId, materialError(f.message()));
+                                return record(saleId, signingMaterialProblem(f));
                               });
                         });
                   });

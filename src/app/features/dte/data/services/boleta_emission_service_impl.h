@@ -47,6 +47,10 @@ class BoletaEmissionServiceImpl : public QObject, public BoletaEmissionService {
 
  private:
   [[nodiscard]] QFuture<void> record(const QString& saleId, const QString& text);
+  // The emitter row is missing or incomplete: recorded as such, or as the unreachable
+  // keychain when that is why no certificate is stored.
+  [[nodiscard]] QFuture<void> recordConfigProblem(const QString& saleId,
+                                                  const std::optional<db::SiiEmisorConfigData>& emisor);
   [[nodiscard]] QFuture<void> withMaterial(const QString& saleId, const db::SiiEmisorConfigData& emisor, const SigningMaterial& material);
   [[nodiscard]] QFuture<void> sign(const QString& saleId, FirmarBoletaRequest request);
   [[nodiscard]] QFuture<void> saveXmlToDisk(const QString& saleId, qint64 folio, const QString& xml);

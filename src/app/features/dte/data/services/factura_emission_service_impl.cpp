@@ -12,6 +12,7 @@
 #include "features/dte/data/datasources/invoice_grpc_datasource.h"
 #include "features/dte/data/datasources/sii_grpc_datasource.h"
 #include "features/dte/data/services/boleta_emission_service_impl.h"
+#include "features/dte/data/services/terminal_signing_check.h"
 #include "features/dte/data/signer/sii_dte_signer.h"
 #include "features/dte/domain/caf_check.h"
 
@@ -189,7 +190,17 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::attempt(std::shared_p
       [this, a](const std::optional<db::SiiEmisorConfigData>& emisor) -> QFuture<FacturaEmissionResult> {
         if (!emisor || emisor->rutEmisor.isEmpty() || emisor->certMaterialEnc.isEmpty()) {
           facturaLog(QStringLiteral("### FacturaEmissionService: configuración SII incompleta (emisor o certificado)."));
-          return markPending(a, QStringLiteral("configuración SII incompleta (emisor o certificado)."));
+          const bool noMaterial = !emisor || emisor->certMaterialEnc.isEmpty();
+          if (!noMaterial) return markPending(a, QStringLiteral("configuración SII incompleta (emisor o certificado)."));
+          // Without the keychain no certificate can be stored: that is the cause to name.
+          auto cause = thenOnUi(
+              c_.vault->checkKeyStore(), this,
+              [] { return QStringLiteral("configuración SII incompleta (emisor o certificado)."); },
+              [](const Failure& f) {
+                if (!SigningKeychainUnreachable::is(f)) throw f;
+                return keychainUnreachableMessage();
+              });
+          return thenOnUi(cause, this, [this, a](const QString& text) { return markPending(a, text); });
         }
         try {
           c_.signer->ensureOpen();
@@ -202,7 +213,7 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::attempt(std::shared_p
             [this, a, emisor = *emisor](const SigningMaterial& material) { return withMaterial(a, emisor, material); },
             [this, a](const Failure& f) -> QFuture<FacturaEmissionResult> {
               if (!SigningMaterialUnavailable::is(f)) throw f;
-              return markPending(a, BoletaEmissionServiceImpl::materialError(f.message()));
+              return markPending(a, signingMaterialProblem(f));
             });
       });
 }

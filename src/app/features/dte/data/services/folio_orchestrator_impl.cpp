@@ -7,6 +7,7 @@
 #include "database/daos/tax_document_daos.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/dte/data/datasources/sii_grpc_datasource.h"
+#include "features/dte/data/services/terminal_signing_check.h"
 #include "features/dte/domain/caf_check.h"
 
 namespace morvia {
@@ -73,6 +74,22 @@ QFuture<FolioCheck> FolioOrchestratorImpl::leaseBlock(int dteCode, bool active, 
   const auto terminal = c_.terminal();
   if (!org || !terminal || terminal->id.isEmpty()) return readyFuture(folioFailure(kNoSession));
   const QString deviceId = terminal->id;
+  // Folios leased to a terminal that cannot sign would sit unused on it while the
+  // server counts them as taken.
+  auto problem = certificateProblem(c_.database, c_.vault, *org, this);
+  return thenOnUi(problem, this, [=, this](const std::optional<QString>& cannotSign) -> QFuture<FolioCheck> {
+    if (cannotSign) {
+      folioLog(QStringLiteral("FolioOrchestrator: sin arrendar dte %1 (%2): %3").arg(dteCode).arg(environment, *cannotSign));
+      FolioCheck refused = folioFailure(*cannotSign + QLatin1Char('\n') + contextLabel(dteCode, environment));
+      refused.cannotSign = true;
+      return readyFuture(refused);
+    }
+    return leaseSigned(dteCode, active, environment, deviceId);
+  });
+}
+
+QFuture<FolioCheck> FolioOrchestratorImpl::leaseSigned(int dteCode, bool active, const QString& environment,
+                                                       const QString& deviceId) {
   auto sized = thenOnUi(emitterRut(), this, [this](QString rut) {
     return thenOnUi(c_.database->parametersDao().getDefaultLeaseSize(), this,
                     [rut](qint64 size) { return std::pair<QString, qint64>(rut, size); });

@@ -30,7 +30,10 @@ class FolioOrchestratorImpl : public QObject, public FolioOrchestrator {
   [[nodiscard]] QFuture<bool> hasFolios(int dteCode, const QString& environment);
   // The session organisation's emitter RUT ("" when unknown).
   [[nodiscard]] QFuture<QString> emitterRut();
+  // Leases one range, unless this terminal cannot sign its documents.
   [[nodiscard]] QFuture<FolioCheck> leaseBlock(int dteCode, bool active, const QString& environment);
+  [[nodiscard]] QFuture<FolioCheck> leaseSigned(int dteCode, bool active, const QString& environment,
+                                                const QString& deviceId);
   [[nodiscard]] QFuture<void> restoreFromBackend(const QString& deviceId, const QString& environment, std::optional<int> dteCode);
 
   DteContext c_;

@@ -359,6 +359,14 @@ void SiiCertificateCard::render() {
   side->addStretch(1);
   row->addLayout(side);
   body_->column()->addLayout(row);
+  if (loaded.terminalProblem) {
+    // Valid on the server is not enough: this terminal signs with its own stored copy.
+    auto* problem = makeSiiErrorLine(body_);
+    problem->setObjectName(QStringLiteral("SiiCertTerminalProblem"));
+    problem->setWordWrap(true);
+    setSiiErrorLine(problem, QStringLiteral("No se puede usar en este terminal. ") + *loaded.terminalProblem);
+    body_->column()->addWidget(problem);
+  }
 }
 
 void SiiCertificateCard::upload() {

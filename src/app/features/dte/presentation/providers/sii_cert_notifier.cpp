@@ -7,7 +7,10 @@
 #include "database/database_providers.h"
 #include "features/dte/data/cert_processor/sii_cert_processor_datasource.h"
 #include "features/device/domain/entity_sync_runner.h"
+#include "core/providers/future_steps.h"
+#include "core/security/security_providers.h"
 #include "features/dte/data/repositories/sii_repository_impl.h"
+#include "features/dte/data/services/terminal_signing_check.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -46,14 +49,39 @@ void finishCertCall(const std::shared_ptr<QPromise<bool>>& promise, bool value) 
 
 SiiCertNotifier::SiiCertNotifier(ListSiiCerts list, UploadSiiCert upload, DeactivateSiiCert deactivate,
                                  std::shared_ptr<db::AppDatabase> database, std::shared_ptr<Clock> clock,
-                                 SiiCertMirror mirror, QObject* parent)
+                                 SiiCertMirror mirror, SiiCertTerminalCheck terminalCheck, QObject* parent)
     : Notifier<SiiCertState>(SiiCertLoading{}, parent),
       list_(std::move(list)),
       upload_(std::move(upload)),
       deactivate_(std::move(deactivate)),
       database_(std::move(database)),
       clock_(std::move(clock)),
-      mirror_(std::move(mirror)) {}
+      mirror_(std::move(mirror)),
+      terminalCheck_(std::move(terminalCheck)) {}
+
+QFuture<void> SiiCertNotifier::checkTerminal(const QString& orgId) {
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  QFuture<void> done = promise->future();
+  if (!terminalCheck_) {
+    promise->finish();
+    return done;
+  }
+  onUi(
+      startCertCall<std::optional<QString>>([&] { return terminalCheck_(orgId); }), this,
+      [this, promise](const std::optional<QString>& problem) {
+        // Only onto the certificate it was checked for: an upload or a deactivation
+        // meanwhile has its own state.
+        if (const auto* loaded = std::get_if<SiiCertLoaded>(&state()); loaded && loaded->cert) {
+          SiiCertLoaded next = *loaded;
+          next.terminalProblem = problem;
+          setState(next);
+        }
+        promise->finish();
+      },
+      [promise](const Failure&) { promise->finish(); });
+  return done;
+}
 
 QFuture<void> SiiCertNotifier::mirrorCertLocal(const QString& orgId) {
   if (!mirror_) return readyFuture();
@@ -80,8 +108,13 @@ QFuture<void> SiiCertNotifier::load(const QString& orgId) {
           }
         }
         setState(SiiCertLoaded{.cert = active});
-        if (active) finishCertStepAfter(mirrorCertLocal(orgId), this, promise);
-        else promise->finish();
+        if (!active) {
+          promise->finish();
+          return;
+        }
+        onUi(mirrorCertLocal(orgId), this,
+             [this, promise, orgId] { finishCertStepAfter(checkTerminal(orgId), this, promise); },
+             [promise](const Failure&) { promise->finish(); });
       },
       [this, promise](const Failure& failure) {
         setState(SiiCertFailure{
@@ -103,7 +136,8 @@ QFuture<bool> SiiCertNotifier::uploadCertificate(const QByteArray& bytes, const 
       startCertCall<SiiCertEntity>([&] { return upload_.call(bytes, fileName, password); }), this,
       [this, promise, orgId](const SiiCertEntity& cert) {
         setState(SiiCertLoaded{.cert = cert});
-        onUi(mirrorCertLocal(orgId), this, [promise] { finishCertCall(promise, true); },
+        auto checked = thenOnUi(mirrorCertLocal(orgId), this, [this, orgId] { return checkTerminal(orgId); });
+        onUi(checked, this, [promise] { finishCertCall(promise, true); },
              [promise](const Failure&) { finishCertCall(promise, true); });
       },
       [this, promise, before](const Failure& failure) {
@@ -173,9 +207,14 @@ std::shared_ptr<SiiCertNotifier> makeSiiCertNotifier(Scope& scope) {
   auto repository = scope.read(siiRepositoryProvider);
   std::shared_ptr<EntitySyncRunner> runner = scope.read(entitySyncRunnerProvider);
   auto mirror = [runner](const QString& orgId) { return runner->runEntity(QStringLiteral("sii_cert"), orgId); };
+  auto database = scope.read(db::appDatabaseProvider);
+  auto vault = scope.read(signingMaterialVaultProvider);
+  auto terminalCheck = [database, vault](const QString& orgId) {
+    return certificateProblem(database, vault, orgId, vault.get());
+  };
   return std::make_shared<SiiCertNotifier>(ListSiiCerts(repository), UploadSiiCert(repository),
-                                           DeactivateSiiCert(repository), scope.read(db::appDatabaseProvider),
-                                           scope.read(clockProvider), mirror);
+                                           DeactivateSiiCert(repository), database, scope.read(clockProvider), mirror,
+                                           terminalCheck);
 }
 
 }  // namespace morvia

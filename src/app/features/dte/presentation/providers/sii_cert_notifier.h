@@ -24,11 +24,15 @@ class AppDatabase;
 // (the certificate pull of the sync engine). Its failures are the caller's to ignore.
 using SiiCertMirror = std::function<QFuture<void>(const QString& orgId)>;
 
+// Why the organisation's certificate cannot sign on this terminal, or none
+// (certificateProblem of the tax-document services).
+using SiiCertTerminalCheck = std::function<QFuture<std::optional<QString>>(const QString& orgId)>;
+
 class SiiCertNotifier : public Notifier<SiiCertState> {
  public:
   SiiCertNotifier(ListSiiCerts list, UploadSiiCert upload, DeactivateSiiCert deactivate,
                   std::shared_ptr<db::AppDatabase> database, std::shared_ptr<Clock> clock,
-                  SiiCertMirror mirror, QObject* parent = nullptr);
+                  SiiCertMirror mirror, SiiCertTerminalCheck terminalCheck = {}, QObject* parent = nullptr);
 
   // The first active certificate in the server's order, then the pull for `orgId`.
   // Never fails: the outcome is in the state.
@@ -42,6 +46,8 @@ class SiiCertNotifier : public Notifier<SiiCertState> {
 
  private:
   [[nodiscard]] QFuture<void> mirrorCertLocal(const QString& orgId);
+  // After the mirror: whether the shown certificate can sign here. Never fails.
+  [[nodiscard]] QFuture<void> checkTerminal(const QString& orgId);
 
   ListSiiCerts list_;
   UploadSiiCert upload_;
@@ -49,6 +55,7 @@ class SiiCertNotifier : public Notifier<SiiCertState> {
   std::shared_ptr<db::AppDatabase> database_;
   std::shared_ptr<Clock> clock_;
   SiiCertMirror mirror_;
+  SiiCertTerminalCheck terminalCheck_;
 };
 
 // Empties the certificate columns of the organisation's emitter row (creating the row

@@ -20,6 +20,9 @@ struct SiiCertLoaded {
   bool isUploading = false;
   bool isDeactivating = false;
   std::optional<QString> actionError;
+  // Why the certificate cannot sign on this terminal (the keychain cannot be reached,
+  // the stored copy does not open, none is stored); none when it can, or not known yet.
+  std::optional<QString> terminalProblem;
 
   // Keeps the certificate and any flag not given; the action error is the one given
   // (none unless given, and none with `clearActionError`).

@@ -222,6 +222,7 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
   connect(close_, &QPushButton::clicked, this, &ManualInvoiceModal::closeRequested);
 
   auto* scroll = new QScrollArea(this);
+  scroll_ = scroll;
   scroll->setObjectName(QStringLiteral("ManualInvoiceScroll"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -456,6 +457,24 @@ void ManualInvoiceModal::removeReference(ManualInvoiceReferenceRow* row) {
   renumber();
 }
 
+void ManualInvoiceModal::scrollToFirstError() {
+  QWidget* body = scroll_->widget();
+  QLabel* first = nullptr;
+  int firstY = 0;
+  for (QLabel* label : body->findChildren<QLabel*>()) {
+    if (label->property("role").toString() != QLatin1String("error") || label->text().isEmpty() ||
+        !label->isVisibleTo(body))
+      continue;
+    const int y = label->mapTo(body, QPoint(0, 0)).y();
+    if (!first || y < firstY) {
+      first = label;
+      firstY = y;
+    }
+  }
+  // Room above the message for the field it belongs to.
+  if (first) scroll_->ensureWidgetVisible(first, 0, 96);
+}
+
 void ManualInvoiceModal::renumber() {
   for (int i = 0; i < lines_.size(); ++i) lines_[i]->setPosition(i + 1, lines_.size() > 1);
   for (int i = 0; i < references_.size(); ++i) references_[i]->setPosition(i + 1);
@@ -468,7 +487,10 @@ void ManualInvoiceModal::confirm() {
   valid &= fields_[kRazonField]->showError(manualRazonSocialError(fields_[kRazonField]->text()));
   valid &= fields_[kGiroField]->showError(manualGiroError(fields_[kGiroField]->text()));
   for (ManualInvoiceLineRow* row : lines_) valid &= row->validate();
-  if (!valid || !selected_) return;
+  if (!valid || !selected_) {
+    scrollToFirstError();
+    return;
+  }
 
   FacturaDraft draft;
   if (cityCode_ && citiesState_ == CitiesState::loaded) {

@@ -16,6 +16,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 class QPushButton;
 class QVBoxLayout;
 
@@ -122,6 +123,7 @@ class ManualInvoiceModal : public QWidget {
   SiiTextField* field(const QString& label) const;
   QComboBox* cityBox() const { return city_; }
   QProgressBar* cityProgress() const { return cityProgress_; }
+  QScrollArea* scrollArea() const { return scroll_; }
   std::optional<QString> selectedCityCode() const { return cityCode_; }
   PillSegmentedControl* typeSelector() const { return tipo_; }
   PillSegmentedControl* paymentSelector() const { return payment_; }
@@ -139,6 +141,8 @@ class ManualInvoiceModal : public QWidget {
   void removeLine(ManualInvoiceLineRow* row);
   void removeReference(ManualInvoiceReferenceRow* row);
   void renumber();
+  // "Continuar" with errors: the first of them is brought into view.
+  void scrollToFirstError();
   void showCities();
   void showCustomerError();
 
@@ -157,6 +161,7 @@ class ManualInvoiceModal : public QWidget {
   QWidget* cityBlock_ = nullptr;
   QComboBox* city_ = nullptr;
   QProgressBar* cityProgress_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
   PillSegmentedControl* tipo_ = nullptr;
   PillSegmentedControl* payment_ = nullptr;
   QVBoxLayout* linesLayout_ = nullptr;

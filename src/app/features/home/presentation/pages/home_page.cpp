@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_footer.h"
 #include "core/widgets/app_shell/shell_icons.h"
+#include "core/widgets/modal_overlay.h"
 #include "domain/lookup_sources.h"
 #include "core/widgets/product_image.h"
 #include "core/widgets/small_views.h"
@@ -15,7 +16,9 @@
 #include "features/home/presentation/widgets/dashboard_skeleton.h"
 #include "features/home/presentation/widgets/module_card.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -138,6 +141,29 @@ void HomePage::render() {
     case Shown::dashboard: content_ = buildDashboard(state.value()); break;
   }
   column_->insertWidget(0, content_, 1);
+  takeInitialFocus(false);
+}
+
+void HomePage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Once the window has settled what it focuses on showing, and the page left behind
+  // has gone with whatever had the keyboard there.
+  QTimer::singleShot(0, this, [this] { takeInitialFocus(true); });
+}
+
+void HomePage::takeInitialFocus(bool shown) {
+  if (!isVisible() || shown_ != Shown::dashboard) return;
+  const QList<ModuleCard*> cards = operationCards_ + administrationCards_;
+  if (cards.isEmpty()) return;
+  // Never from a sheet, a drawer or a dialog over the page.
+  if (!ModalOverlay::openOverlays().isEmpty() || QApplication::activePopupWidget()) return;
+  QWidget* focused = QApplication::focusWidget();
+  if (focused && focused->window() != window()) return;
+  if (focused && content_->isAncestorOf(focused)) return;  // on a card already
+  // Arriving on the page, the keyboard comes here; when the cards are drawn again while
+  // the page is shown, only if it is nowhere the cashier put it (the shell's bar).
+  const bool free = shown || !focused || focused == window() || !focused->isVisible() || isAncestorOf(focused);
+  if (free) cards.first()->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* HomePage::buildError() {

@@ -41,8 +41,14 @@ class HomePage : public QWidget {
   QPushButton* retryButton() const { return retry_; }
   AppFooter* footer() const { return footer_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void render();
+  // The first card takes the keyboard, so Enter opens the point of sale at once.
+  // `shown`: the page has just come on screen.
+  void takeInitialFocus(bool shown);
   QWidget* buildDashboard(const HomeDashboardData& data);
   QWidget* buildError();
   QWidget* buildGroup(const QString& heading, const QList<HomeModuleDef>& cards, QList<ModuleCard*>& out,

@@ -10,6 +10,12 @@ constexpr int64_t kCheckoutToleranceCents = 99;
 
 void CheckoutNotifier::reset() { setState(build()); }
 
+void CheckoutNotifier::startFor(const std::optional<CustomerEntity>& saleCustomer) {
+  CheckoutState fresh = build();
+  fresh.customer = saleCustomer;
+  setState(fresh);
+}
+
 void CheckoutNotifier::cancelPayments() {
   publish({.committed = QList<CommittedPayment>{}, .clearSelectedKind = true});
 }

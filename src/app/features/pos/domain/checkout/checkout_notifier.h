@@ -19,6 +19,9 @@ class CheckoutNotifier : public Notifier<CheckoutState> {
   static CheckoutState build() { return CheckoutState{}; }
 
   void reset();
+  // A checkout that starts afresh for a sale: no payments, no kind, boleta afecta, and
+  // the sale's own customer; nothing of a checkout left earlier without charging.
+  void startFor(const std::optional<CustomerEntity>& saleCustomer);
   // Drops the payments and the selected kind; the document and customer stay.
   void cancelPayments();
   void selectKind(const PaymentKindEntity& kind);

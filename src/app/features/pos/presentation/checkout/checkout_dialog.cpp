@@ -37,6 +37,8 @@ namespace morvia {
 
 namespace {
 
+QString facturaNeedsCustomer() { return QStringLiteral("Selecciona un cliente para emitir la factura."); }
+
 // A total change from this many cents up is asked about before charging (100.000 pesos).
 constexpr int64_t kCheckoutLargeChangeCents = 10'000'000;
 // Payments within this many cents of the remaining amount cover it.
@@ -588,7 +590,7 @@ void CheckoutDialog::primaryAction() {
     return;
   }
   if (state.docType == SaleDocType::factura && !state.customer) {
-    setError(QStringLiteral("Selecciona un cliente para emitir la factura."));
+    setError(facturaNeedsCustomer());
     return;
   }
   // Refused here, before a folio is taken for a document the signer would refuse.
@@ -727,6 +729,8 @@ void CheckoutDialog::render() {
   if (customerField_->customer() != state.customer) customerField_->setCustomer(state.customer);
   customerField_->setRequired(state.docType == SaleDocType::factura);
   customerField_->setEnabled(!locked);
+  // A refusal that no longer applies goes with its cause.
+  if (error_ == facturaNeedsCustomer() && (state.docType != SaleDocType::factura || state.customer)) error_.reset();
 
   if (!p.shownCommitted || *p.shownCommitted != state.committed || p.shownLocked != locked) {
     while (QLayoutItem* item = p.committedLayout->takeAt(0)) {

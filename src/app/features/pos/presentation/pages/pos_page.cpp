@@ -12,6 +12,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/cash/domain/cash_session_actions.h"
 #include "features/cash/presentation/providers/cash_providers.h"
+#include "features/cash/presentation/widgets/cash_icons.h"
 #include "features/cash/presentation/widgets/cash_movement_sheet.h"
 #include "features/cash/presentation/widgets/cash_status_chip.h"
 #include "features/device/presentation/providers/device_info_provider.h"
@@ -547,6 +548,13 @@ QMenu* PosPage::buildActionsMenu(bool hasLastSale, bool hasOpenSession) {
     auto* item = menu_->addAction(pageIcon(entry.icon, colour, ratio), entry.label);
     item->setEnabled(entry.enabled);
     connect(item, &QAction::triggered, this, [this, action = entry.action] { runAction(action); });
+    // The drawer opens and closes from here too, so the whole shift runs from the keyboard.
+    if (entry.action == PosAction::creditNote) {
+      const PosAction drawer = hasOpenSession ? PosAction::closeCash : PosAction::openCash;
+      auto* cash = menu_->addAction(cashIcon(hasOpenSession ? CashIcon::lock : CashIcon::lockOpen, colour, 20),
+                                    hasOpenSession ? QStringLiteral("Cerrar caja") : QStringLiteral("Abrir caja"));
+      connect(cash, &QAction::triggered, this, [this, drawer] { runAction(drawer); });
+    }
   }
   return menu_;
 }
@@ -571,6 +579,8 @@ void PosPage::runAction(PosAction action) {
       break;
     case PosAction::manualInvoice: openInvoiceModal(false); break;
     case PosAction::creditNote: openInvoiceModal(true); break;
+    case PosAction::openCash: router_.push(QStringLiteral("/cash/open")); break;
+    case PosAction::closeCash: router_.push(QStringLiteral("/cash/close")); break;
     case PosAction::cashMovement: openCashMovementSheet(); break;
     case PosAction::cashHistory: router_.push(QStringLiteral("/cash/history")); break;
   }

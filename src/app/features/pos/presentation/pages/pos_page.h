@@ -59,7 +59,7 @@ int posCartCardWidth(int width);
 // The market layout's checkout card: 0.45 of the width, at most 520.
 int posCheckoutCardWidth(int width);
 
-enum class PosAction { reprint, manualInvoice, creditNote, cashMovement, cashHistory };
+enum class PosAction { reprint, manualInvoice, creditNote, openCash, closeCash, cashMovement, cashHistory };
 
 class PosPage : public QWidget, public PosScreenHost {
   Q_OBJECT

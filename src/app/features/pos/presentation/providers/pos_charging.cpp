@@ -52,12 +52,17 @@ QString folioDocumentName(const CheckoutState& state) {
   return QStringLiteral("boleta afecta");
 }
 
-FolioErrorPrompt folioErrorPrompt(const CheckoutState& state, const std::optional<QString>& error, bool offline) {
+FolioErrorPrompt folioErrorPrompt(const CheckoutState& state, const FolioCheck& answer) {
   const QString name = folioDocumentName(state);
+  const std::optional<QString>& error = answer.error;
+  const bool offline = answer.offline;
   FolioErrorPrompt prompt;
   prompt.offline = offline;
   QString text;
-  if (offline) {
+  if (answer.cannotSign) {
+    prompt.title = QStringLiteral("Este terminal no puede firmar");
+    text = QStringLiteral("No se pidieron folios de ") + name + QStringLiteral(": este terminal no podría firmarlos.");
+  } else if (offline) {
     prompt.title = QStringLiteral("Sin conexión para obtener folios");
     text = QStringLiteral("El terminal no pudo comunicarse con el servidor para obtener un folio de ") + name +
            QLatin1Char('.');
@@ -128,6 +133,9 @@ QFuture<void> PosCharging::openCheckout(const CheckoutEntry& entry) {
       return readyFuture();
     }
     if (host_.checkoutEmbedded()) return host_.applyCheckoutEntry(entry);
+    // A dialog left earlier without charging leaves nothing behind: its document type,
+    // its customer and any refusal are not this checkout's.
+    deps_.checkout->startFor(deps_.pos->state().customer);
     checkoutOpen_ = true;
     auto shown = attempt([&] { return host_.showCheckoutDialog(entry, [this] { return submitSale(); }); });
     return thenOnUi(
@@ -226,7 +234,7 @@ QFuture<bool> PosCharging::ensureFolios(int dteCode) {
       [this, flag, dteCode](FolioCheck answer) -> QFuture<bool> {
         flag->lower();
         if (answer.ok) return readyFuture(true);
-        const auto prompt = folioErrorPrompt(deps_.checkout->state(), answer.error, answer.offline);
+        const auto prompt = folioErrorPrompt(deps_.checkout->state(), answer);
         return thenOnUi(host_.askFolioError(prompt), this,
                         [this, dteCode](std::optional<FolioErrorAction> action) -> QFuture<bool> {
                           if (action == FolioErrorAction::retry) return ensureFolios(dteCode);
@@ -252,7 +260,7 @@ void PosCharging::afterSale(const SubmitResult& result) {
   const bool printProblem = isPrintProblem(result);
   if (result.changeCents < 1) {
     if (printProblem) {
-      openTicketPreview(*result.saleId, result.printOutcome, result.dteExpected && !result.dteIssued);
+      openTicketPreview(*result.saleId, result.printOutcome, result.documentNote());
     } else {
       showSaleOutcome(result);
       codeEntry_.resetInput();
@@ -321,7 +329,7 @@ void PosCharging::showSaleOutcome(const SubmitResult& result) {
                                .action = action});
 }
 
-void PosCharging::openTicketPreview(const QString& saleId, PrintOutcome outcome, bool dtePending,
+void PosCharging::openTicketPreview(const QString& saleId, PrintOutcome outcome, const QString& dtePending,
                                     const QString& title) {
   onUi(
       host_.showTicketPreview(TicketPreviewRequest{saleId, outcome, title, dtePending}), this,
@@ -353,7 +361,7 @@ QFuture<void> PosCharging::reprintLastBoleta() {
             break;
           case PrintOutcome::noPrinter:
             return thenOnUi(deps_.boletaPrint->lastCompletedSaleId(), this, [this, outcome](std::optional<QString> id) {
-              if (id) openTicketPreview(*id, outcome, false, QStringLiteral("Última venta"));
+              if (id) openTicketPreview(*id, outcome, QString(), QStringLiteral("Última venta"));
             });
           case PrintOutcome::nothingToPrint:
             showError(QStringLiteral("No hay ninguna boleta reciente para reimprimir."));

@@ -99,7 +99,7 @@ class PosCharging : public QObject {
 
  private:
   void showSaleOutcome(const SubmitResult& result);
-  void openTicketPreview(const QString& saleId, PrintOutcome outcome, bool dtePending = false,
+  void openTicketPreview(const QString& saleId, PrintOutcome outcome, const QString& dtePending = {},
                          const QString& title = QStringLiteral("Venta cobrada"));
   void onCartTotal(int64_t totalCents);
   QString orgId() const;

@@ -8,23 +8,26 @@
 namespace morvia {
 
 template <class T>
-PosLoadNotifier<T>::PosLoadNotifier(std::function<QFuture<T>()> load)
-    : Notifier<AsyncValue<T>>(AsyncValue<T>::loading()), load_(std::move(load)) {
-  if (load_) refresh();
+PosLoadNotifier<T>::PosLoadNotifier(std::function<Stream<T>()> watch)
+    : Notifier<AsyncValue<T>>(AsyncValue<T>::loading()), watch_(std::move(watch)) {
+  if (watch_) refresh();
 }
 
 template <class T>
 void PosLoadNotifier<T>::refresh() {
   this->setState(this->state().toLoading());
-  const int generation = ++generation_;
-  onUi(
-      attempt(load_), this,
-      [this, generation](const T& value) {
-        if (generation == generation_) this->setState(AsyncValue<T>::data(value));
-      },
-      [this, generation](const Failure& f) {
-        if (generation == generation_) this->setState(AsyncValue<T>::error(f, this->state().valueOrNull()));
-      });
+  Stream<T> stream;
+  try {
+    stream = watch_();
+  } catch (...) {
+    subscription_.cancel();
+    this->setState(AsyncValue<T>::error(Failure::from(std::current_exception()), this->state().valueOrNull()));
+    return;
+  }
+  // The old watch ends here: none of its results can publish any more.
+  subscription_ = stream.listen(
+      this, [this](const T& value) { this->setState(AsyncValue<T>::data(value)); },
+      [this](const Failure& f) { this->setState(AsyncValue<T>::error(f, this->state().valueOrNull())); });
 }
 
 template class PosLoadNotifier<QList<ProductEntity>>;
@@ -33,11 +36,9 @@ template class PosLoadNotifier<QList<db::RootCategory>>;
 PosQuickProductsNotifier::PosQuickProductsNotifier(std::shared_ptr<PosCatalogLocalDatasource> catalog,
                                                    std::shared_ptr<DeviceInfoNotifier> device)
     : PosLoadNotifier(nullptr), catalog_(std::move(catalog)), device_(std::move(device)) {
-  setLoader([this] {
+  setWatch([this] {
     const auto record = device_->record();
-    const QString store = record ? record->storeId : QString();
-    if (store.isEmpty()) return readyFuture(QList<ProductEntity>{});
-    return catalog_->quickProducts(store);
+    return catalog_->watchQuickProducts(record ? record->storeId : QString());
   });
   connect(device_.get(), &NotifierBase::changed, this, &PosQuickProductsNotifier::refresh);
   refresh();
@@ -53,7 +54,7 @@ const Provider<PosQuickProductsNotifier> posQuickProductsProvider{
 const Provider<PosCategoriesNotifier> posCategoriesProvider{
     [](Scope& scope) {
       auto catalog = scope.read(posCatalogLocalDatasourceProvider);
-      return std::make_shared<PosCategoriesNotifier>([catalog] { return catalog->categories(); });
+      return std::make_shared<PosCategoriesNotifier>([catalog] { return catalog->watchCategories(); });
     },
     "posCategoriesProvider"};
 
@@ -64,7 +65,7 @@ std::shared_ptr<PosCategoryProductsNotifier> PosCategoryProducts::forCategory(co
   auto& notifier = byName_[rootName];
   if (!notifier) {
     notifier = std::make_shared<PosCategoryProductsNotifier>(
-        [catalog = catalog_, rootName] { return catalog->byCategory(rootName); });
+        [catalog = catalog_, rootName] { return catalog->watchByCategory(rootName); });
   }
   return notifier;
 }

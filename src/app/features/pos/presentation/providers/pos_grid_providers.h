@@ -1,11 +1,14 @@
 #pragma once
 // What the product grid of the selling screen shows: the quick products of the
-// terminal's store (read again when the terminal's record changes), the root categories
-// with their product counts, the products of one root category, and the root category
-// chosen in the grid.
+// terminal's store (read again when the terminal's record changes and after a sale),
+// the root categories with their product counts, the products of one root category, and
+// the root category chosen in the grid. All of them follow the products and price-list
+// tables: a catalogue or price change shows at once, so the tiles show what the cart
+// will charge.
 #include "core/providers/async_value.h"
 #include "core/providers/notifier.h"
 #include "core/providers/scope.h"
+#include "core/providers/stream.h"
 #include "domain/catalog_entities.h"
 
 #include <QtCore/QFuture>
@@ -25,19 +28,21 @@ namespace db {
 struct RootCategory;
 }
 
-// A value read once (or again on refresh); only the newest read may publish.
+// A watched value: `watch` starts a watched query, whose every new result is published;
+// refresh starts it again (for inputs the query does not watch) and only the newest
+// watch may publish.
 template <class T>
 class PosLoadNotifier : public Notifier<AsyncValue<T>> {
  public:
-  explicit PosLoadNotifier(std::function<QFuture<T>()> load);
+  explicit PosLoadNotifier(std::function<Stream<T>()> watch);
   void refresh();
 
  protected:
-  void setLoader(std::function<QFuture<T>()> load) { load_ = std::move(load); }
+  void setWatch(std::function<Stream<T>()> watch) { watch_ = std::move(watch); }
 
  private:
-  std::function<QFuture<T>()> load_;
-  int generation_ = 0;
+  std::function<Stream<T>()> watch_;
+  Subscription subscription_;
 };
 
 class PosQuickProductsNotifier : public PosLoadNotifier<QList<ProductEntity>> {

@@ -128,6 +128,8 @@ class PosNotifier : public Notifier<PosState> {
   [[nodiscard]] QFuture<FacturaEmissionInput> facturaInput(const CustomerEntity& customer, FacturaTipo facturaTipo,
                                              const QList<CartItemEntity>& items);
   [[nodiscard]] QFuture<bool> wasDteIssued(const QString& saleId, SaleDocType docType);
+  // Whether the sale's document is issued, and if not the reason it was left pending.
+  [[nodiscard]] QFuture<DteOutcome> dteOutcome(const QString& saleId, SaleDocType docType);
   void afterSaleNetworkTasks(std::optional<int> dteCode);
   // A debug line of a failure that must not reach the cashier.
   static void debugLine(const QString& prefix, const Failure& failure);

@@ -44,6 +44,8 @@ QFuture<QList<PosSearchHit>> PosSearchSource::search(const PosSearchKey& key, QO
   });
 }
 
+Stream<qint64> PosSearchSource::changes() const { return local_->catalogueChanges(); }
+
 QFuture<QList<PosSearchHit>> PosSearchSource::searchServer(const PosSearchKey& key, QObject* context) const {
   auto products = key.sells != OrgSells::services
                       ? guarded<ProductEntity>(context, [this, key] { return remote_->searchProducts(key.search); })

@@ -3,6 +3,7 @@
 // (products of the terminal's store, services of the organisation), and the server only
 // when both local lists are empty. Every source that fails counts as empty.
 #include "core/providers/scope.h"
+#include "core/providers/stream.h"
 #include "features/pos/domain/pos_search_hit.h"
 #include "features/settings/domain/org_selling_settings.h"
 
@@ -40,6 +41,8 @@ class PosSearchSource {
   // The ordered hits for `key` (mergeSearchHits). Continuations run on the thread of
   // `context`; destroying it cancels the search.
   [[nodiscard]] QFuture<QList<PosSearchHit>> search(const PosSearchKey& key, QObject* context) const;
+  // One event now and one after every change of the local products, services or prices.
+  Stream<qint64> changes() const;
 
  private:
   [[nodiscard]] QFuture<QList<PosSearchHit>> searchServer(const PosSearchKey& key, QObject* context) const;

@@ -142,17 +142,18 @@ QFuture<SubmitResult> PosNotifier::runSubmit(std::optional<CustomerEntity> custo
     const std::optional<QString> refusal = step.second;
     afterSaleNetworkTasks(documentCode(docType, facturaTipo));
     const bool expected = docType != SaleDocType::boletaManual;
-    QFuture<bool> issued = expected ? recoverOnUi(wasDteIssued(saleId, docType), this, [](const Failure&) { return false; })
-                                    : readyFuture(false);
-    return thenOnUi(issued, this, [this, saleId, expected, printOutcome, payments, refusal](bool dteIssued) {
+    QFuture<DteOutcome> issued =
+        expected ? recoverOnUi(dteOutcome(saleId, docType), this, [](const Failure&) { return DteOutcome{}; })
+                 : readyFuture(DteOutcome{});
+    return thenOnUi(issued, this, [this, saleId, expected, printOutcome, payments, refusal](const DteOutcome& dte) {
       PosState fresh;
       fresh.taxRatePct = state().taxRatePct;
       fresh.lastSaleId = saleId;
       setState(fresh);
       int64_t change = 0;
       for (const auto& p : payments) change += p.changeCents;
-      return SubmitResult{true,   saleId, printOutcome, dteIssued, expected, change, std::nullopt,
-                          dteIssued ? std::nullopt : refusal};
+      return SubmitResult{true,   saleId, printOutcome, dte.issued, expected, change, std::nullopt,
+                          dte.issued ? std::nullopt : refusal, dte.pendingReason};
     });
   });
   // Any failure before the closing commit leaves the sale active with its cart; the
@@ -230,6 +231,20 @@ QFuture<bool> PosNotifier::wasDteIssued(const QString& saleId, SaleDocType docTy
   return deps_.database->siiDteLocalDao().get(saleId).then(
       QtFuture::Launch::Sync, [](const std::optional<db::SiiDteLocalData>& row) {
         return row && row->status == QLatin1String("issued") && row->folio.has_value();
+      });
+}
+
+QFuture<DteOutcome> PosNotifier::dteOutcome(const QString& saleId, SaleDocType docType) {
+  if (docType == SaleDocType::factura)
+    return deps_.database->manualInvoicesDao().getBySaleLocalId(saleId).then(
+        QtFuture::Launch::Sync, [](const std::optional<db::ManualInvoicesLocalData>& row) {
+          const bool issued = row && row->status == QLatin1String("issued") && row->folio.has_value();
+          return DteOutcome{issued, issued || !row ? QString() : row->lastError.value_or(QString())};
+        });
+  return deps_.database->siiDteLocalDao().get(saleId).then(
+      QtFuture::Launch::Sync, [](const std::optional<db::SiiDteLocalData>& row) {
+        const bool issued = row && row->status == QLatin1String("issued") && row->folio.has_value();
+        return DteOutcome{issued, issued || !row ? QString() : row->lastError.value_or(QString())};
       });
 }
 

@@ -14,7 +14,7 @@ using Results = AsyncValue<QList<PosSearchHit>>;
 ProductSearchState::ProductSearchState(Search search, std::shared_ptr<Clock> clock,
                                        std::shared_ptr<SessionNotifier> session,
                                        std::shared_ptr<OrgSellingSettingsNotifier> selling,
-                                       const QString& initialText, const QString& storeId)
+                                       const QString& initialText, const QString& storeId, Changes changes)
     : search_(std::move(search)),
       clock_(std::move(clock)),
       session_(std::move(session)),
@@ -26,6 +26,12 @@ ProductSearchState::ProductSearchState(Search search, std::shared_ptr<Clock> clo
   key_ = keyFor(initialText.trimmed());
   publish([&](ProductSearchView& v) { v.query = key_.search; });
   startSearch();
+  if (changes) {
+    changes_ = changes().listen(this, [this](qint64) {
+      // The first event is the catalogue as the search above reads it.
+      if (std::exchange(seenFirstChange_, true) && !closed_ && !debouncing_) startSearch(true);
+    });
+  }
 }
 
 ProductSearchState::~ProductSearchState() { debounce_.cancel(); }
@@ -88,12 +94,14 @@ void ProductSearchState::rekey() {
   if (!closed_) show(keyFor(key_.search));
 }
 
-void ProductSearchState::startSearch() {
+void ProductSearchState::startSearch(bool refresh) {
   const int serial = ++serial_;
-  publish([](ProductSearchView& v) {
-    v.results = Results::loading();
-    v.highlight = -1;
-  });
+  if (!refresh) {
+    publish([](ProductSearchView& v) {
+      v.results = Results::loading();
+      v.highlight = -1;
+    });
+  }
   QFuture<QList<PosSearchHit>> answer;
   try {
     answer = search_(key_, this);
@@ -104,10 +112,14 @@ void ProductSearchState::startSearch() {
       answer, this,
       [this, serial](const QList<PosSearchHit>& hits) {
         if (serial != serial_ || closed_) return;
-        publish([&](ProductSearchView& v) { v.results = Results::data(hits); });
+        publish([&](ProductSearchView& v) {
+          v.results = Results::data(hits);
+          if (v.highlight >= hits.size()) v.highlight = -1;
+        });
       },
-      [this, serial](const Failure& failure) {
-        if (serial != serial_ || closed_) return;
+      [this, serial, refresh](const Failure& failure) {
+        // A refresh that fails keeps the results on show.
+        if (serial != serial_ || closed_ || refresh) return;
         publish([&](ProductSearchView& v) { v.results = Results::error(failure); });
       });
 }
@@ -149,6 +161,7 @@ SearchKeyOutcome ProductSearchState::onInputKey(const QKeyEvent& event) {
 
 void ProductSearchState::close() {
   closed_ = true;
+  changes_.cancel();
   debounce_.cancel();
   debouncing_ = false;
   ++serial_;  // a late answer no longer has a key on show

@@ -3,9 +3,12 @@
 // becomes the query 350 ms after the last keystroke (at once on Enter or clear), the
 // results belong to one key (organisation, query, what it sells, store) and an answer
 // for a key no longer shown is dropped. Enter picks the highlighted row or the only
-// result; the arrows move the highlight.
+// result; the arrows move the highlight. The results follow the catalogue: after a
+// change of products, services or prices the same query runs again, so the window
+// shows what the cart would charge.
 #include "core/providers/async_value.h"
 #include "core/providers/notifier.h"
+#include "core/providers/stream.h"
 #include "features/pos/domain/pos_search_hit.h"
 #include "features/pos/presentation/providers/pos_search_source.h"
 #include "platform/clock.h"
@@ -47,11 +50,13 @@ class ProductSearchState : public Notifier<ProductSearchView> {
  public:
   static constexpr qint64 kDebounceMs = 350;
   using Search = std::function<QFuture<QList<PosSearchHit>>(const PosSearchKey&, QObject* context)>;
+  // A stream with one event now and one after every change of what the search reads.
+  using Changes = std::function<Stream<qint64>()>;
 
   // Starts the search of the trimmed initial text at once.
   ProductSearchState(Search search, std::shared_ptr<Clock> clock, std::shared_ptr<SessionNotifier> session,
                      std::shared_ptr<OrgSellingSettingsNotifier> selling, const QString& initialText,
-                     const QString& storeId);
+                     const QString& storeId, Changes changes = {});
   ~ProductSearchState() override;
 
   // Every change of the field's text.
@@ -73,7 +78,9 @@ class ProductSearchState : public Notifier<ProductSearchView> {
   void show(const PosSearchKey& next);
   void setQuery(const QString& text);
   void rekey();
-  void startSearch();
+  // A new search; `refresh`: the same key again after a catalogue change, keeping the
+  // results on show (and the highlight where it still fits) until the answer.
+  void startSearch(bool refresh = false);
   void publish(const std::function<void(ProductSearchView&)>& change);
 
   Search search_;
@@ -87,6 +94,8 @@ class ProductSearchState : public Notifier<ProductSearchView> {
   bool debouncing_ = false;
   bool closed_ = false;
   int serial_ = 0;  // the search whose answer may still be shown
+  Subscription changes_;
+  bool seenFirstChange_ = false;
 };
 
 }  // namespace morvia

@@ -151,6 +151,7 @@ class SearchResultRow : public QWidget {
 PosSearchModalDeps PosSearchModalDeps::from(Scope& scope) {
   std::shared_ptr<PosSearchSource> source = scope.read(posSearchSourceProvider);
   return {.search = [source](const PosSearchKey& key, QObject* context) { return source->search(key, context); },
+          .changes = [source] { return source->changes(); },
           .clock = scope.read(clockProvider),
           .session = scope.read(sessionProvider),
           .selling = scope.read(orgSellingSettingsProvider),
@@ -216,7 +217,7 @@ PosSearchModal::PosSearchModal(PosSearchModalDeps deps, const QString& initialTe
   });
 
   state_ = std::make_unique<ProductSearchState>(deps_.search, deps_.clock, deps_.session, deps_.selling, initialText,
-                                                storeId);
+                                                storeId, deps_.changes);
   connect(state_.get(), &NotifierBase::changed, this, &PosSearchModal::render);
   connect(deps_.selling.get(), &NotifierBase::changed, this,
           [this] { field_->setPlaceholderText(hintText()); });

@@ -31,6 +31,7 @@ class SessionNotifier;
 // What the window works with, taken once from the scope by whoever opens it.
 struct PosSearchModalDeps {
   ProductSearchState::Search search;
+  ProductSearchState::Changes changes;  // none: the results do not follow the catalogue
   std::shared_ptr<Clock> clock;
   std::shared_ptr<SessionNotifier> session;
   std::shared_ptr<OrgSellingSettingsNotifier> selling;

@@ -14,7 +14,8 @@
 #include "domain/lookup_sources.h"
 #include "features/promotions/data/promotion_repository.h"
 #include "features/promotions/presentation/pages/promotion_form_widgets.h"
-#include "features/promotions/presentation/providers/promotion_categories_notifier.h"
+#include "features/catalog/presentation/providers/catalog_providers.h"
+#include "features/catalog/presentation/providers/category_notifiers.h"
 #include "features/promotions/presentation/providers/promotion_list_notifier.h"
 #include "features/promotions/presentation/widgets/promotion_preview_note.h"
 #include "features/promotions/presentation/widgets/promotion_text_field.h"
@@ -54,11 +55,11 @@ QString unexpectedSaveFailure() {
 
 PromotionFormDeps PromotionFormDeps::from(Scope& scope) {
   return {.list = scope.read(promotionListProvider),
-          .categories = scope.read(promotionCategoriesProvider),
+          .categories = scope.read(categoriesNotifierProvider),
           .selling = scope.read(orgSellingSettingsProvider),
           .session = scope.read(sessionProvider),
           .repository = scope.read(promotionRepositoryProvider),
-          .database = scope.read(db::appDatabaseProvider),
+          .listServices = scope.read(listServicesUseCaseProvider),
           .pickProduct = [products = scope.read(productPickerSourceProvider), clock = scope.read(clockProvider)](
                              QWidget* context, const QString& orgId, const QSet<QString>& excludeIds) {
             return openProductPicker(context, products, clock, orgId, excludeIds, /*excludePacks=*/false);
@@ -478,7 +479,7 @@ void PromotionFormPage::submit() {
     revealFirstError();
     return;
   }
-  if (const auto blocked = groupAnnulledError(state_, categories_->state().categories)) {
+  if (const auto blocked = groupAnnulledError(state_, loadedCategories(categories_->state()))) {
     error_ = blocked;
     render();
     return;

@@ -31,7 +31,8 @@ class BusyIndicator;
 class ClpPriceField;
 class OrgSellingSettingsNotifier;
 class PillSegmentedControl;
-class PromotionCategoriesNotifier;
+class CategoriesNotifier;
+class ListServices;
 class PromotionListNotifier;
 class PromotionPreviewNote;
 class PromotionRepository;
@@ -48,11 +49,11 @@ struct PromotionFormDeps {
                                                                           const QSet<QString>& excludeIds)>;
 
   std::shared_ptr<PromotionListNotifier> list;
-  std::shared_ptr<PromotionCategoriesNotifier> categories;
+  std::shared_ptr<CategoriesNotifier> categories;
   std::shared_ptr<OrgSellingSettingsNotifier> selling;
   std::shared_ptr<SessionNotifier> session;
   std::shared_ptr<PromotionRepository> repository;
-  std::shared_ptr<db::AppDatabase> database;
+  std::shared_ptr<ListServices> listServices;
   // Fails (never throws) when no product search is bound.
   PickProduct pickProduct;
 
@@ -135,7 +136,7 @@ class PromotionFormPage : public QWidget {
   PromotionFormDeps deps_;
   std::optional<PromotionSyncItem> item_;
   std::shared_ptr<PromotionListNotifier> list_;
-  std::shared_ptr<PromotionCategoriesNotifier> categories_;
+  std::shared_ptr<CategoriesNotifier> categories_;
   PromotionFormState state_;
   bool saving_ = false;
   std::optional<QString> error_;

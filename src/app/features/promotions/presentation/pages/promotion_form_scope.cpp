@@ -1,9 +1,9 @@
 // The scope card of the promotion form: the whole-purchase switch, the groups (the
 // parts of a combo), the exceptions with their warnings, and the pickers that add to them.
+#include "core/providers/future_steps.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
-#include "database/app_database.h"
-#include "database/daos/services_dao.h"
+#include "features/catalog/presentation/providers/category_notifiers.h"
 #include "features/promotions/presentation/pages/promotion_form_page.h"
 #include "features/promotions/presentation/pages/promotion_form_widgets.h"
 #include "features/promotions/presentation/widgets/searchable_list_sheet.h"
@@ -189,7 +189,7 @@ QWidget* PromotionFormPage::exclusionsBlock() {
 
   warnings_.clear();
   const AppTheme theme = AppTheme::of(this);
-  for (const auto& swallowed : annulledIncludes(state_, categories_->state().categories)) {
+  for (const auto& swallowed : annulledIncludes(state_, loadedCategories(categories_->state()))) {
     const QString text = quoted(entryLabel(swallowed.include, state_, categories_->state())) +
                          QStringLiteral(" está dentro de la excepción ") +
                          quoted(entryLabel(swallowed.exclusion, state_, categories_->state())) +
@@ -237,9 +237,8 @@ void PromotionFormPage::addEntry(int list, const PromotionScopeEntry& entry, con
 void PromotionFormPage::pickCategory(int list) {
   QList<SheetItem> offered;
   const auto chosen = chosenIds(state_);
-  if (categories_->state().isLoaded())
-    for (const auto& c : categories_->state().categories)
-      if (!chosen.contains(c.id)) offered.append({c.id, c.path});
+  for (const auto& c : loadedCategories(categories_->state()))
+    if (!chosen.contains(c.id)) offered.append({c.id, categoryLabel(c)});
   onUi(
       pickFromList(this, QStringLiteral("Elegir categoría"), QStringLiteral("Esta organización todavía no tiene categorías."),
                    offered),
@@ -261,11 +260,11 @@ void PromotionFormPage::pickProduct(int list) {
 
 void PromotionFormPage::pickService(int list) {
   onUi(
-      deps_.database->servicesDao().listByOrg(orgId()), this,
-      [this, list](const QList<db::Service>& services) {
+      attempt([this] { return (*deps_.listServices)(orgId()); }), this,
+      [this, list](const ServiceListing& services) {
         QList<SheetItem> offered;
         const auto chosen = chosenIds(state_);
-        for (const auto& s : services)
+        for (const auto& s : services.services)
           if (!chosen.contains(s.id)) offered.append({s.id, s.name});
         onUi(
             pickFromList(this, QStringLiteral("Elegir servicio"),

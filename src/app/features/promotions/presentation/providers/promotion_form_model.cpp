@@ -26,7 +26,7 @@ std::optional<double> parseDecimal(const QString& text) {
   return value;
 }
 
-bool isCategoryLoaded(const PromotionCategoriesState& categories) { return categories.isLoaded(); }
+bool isCategoryLoaded(const CategoriesState& categories) { return std::holds_alternative<CategoriesLoaded>(categories); }
 
 }  // namespace
 
@@ -229,12 +229,19 @@ QSet<QString> chosenIds(const PromotionFormState& s) {
   return ids;
 }
 
+QList<CategoryEntity> loadedCategories(const CategoriesState& categories) {
+  const auto* loaded = std::get_if<CategoriesLoaded>(&categories);
+  return loaded ? loaded->categories : QList<CategoryEntity>();
+}
+
+QString categoryLabel(const CategoryEntity& category) { return category.path.isEmpty() ? category.name : category.path; }
+
 std::optional<QString> entryName(const PromotionScopeEntry& entry, const PromotionFormState& s,
-                                 const PromotionCategoriesState& categories) {
+                                 const CategoriesState& categories) {
   switch (entry.kind) {
     case PromotionMatchType::category:
-      for (const auto& c : categories.categories)
-        if (c.id == entry.id) return c.path;
+      for (const auto& c : loadedCategories(categories))
+        if (c.id == entry.id) return categoryLabel(c);
       return std::nullopt;
     case PromotionMatchType::product:
     case PromotionMatchType::service:
@@ -246,7 +253,7 @@ std::optional<QString> entryName(const PromotionScopeEntry& entry, const Promoti
 }
 
 QString entryLabel(const PromotionScopeEntry& entry, const PromotionFormState& s,
-                   const PromotionCategoriesState& categories) {
+                   const CategoriesState& categories) {
   if (const auto name = entryName(entry, s, categories)) return *name;
   const QString loading = QStringLiteral("Cargando…");
   switch (entry.kind) {
@@ -260,7 +267,7 @@ QString entryLabel(const PromotionScopeEntry& entry, const PromotionFormState& s
   }
 }
 
-PromotionLabels resolvedLabels(const PromotionFormState& s, const PromotionCategoriesState& categories) {
+PromotionLabels resolvedLabels(const PromotionFormState& s, const CategoriesState& categories) {
   PromotionLabels labels;
   auto add = [&](const PromotionScopeEntry& entry) {
     if (const auto name = entryName(entry, s, categories)) labels.insert(entry.id, *name);
@@ -272,10 +279,10 @@ PromotionLabels resolvedLabels(const PromotionFormState& s, const PromotionCateg
 }
 
 bool exclusionCovers(const PromotionScopeEntry& exclusion, const PromotionScopeEntry& include,
-                     const QList<PromotionCategory>& categories) {
+                     const QList<CategoryEntity>& categories) {
   if (exclusion.kind == include.kind && exclusion.id == include.id) return true;
   if (exclusion.kind != PromotionMatchType::category || include.kind != PromotionMatchType::category) return false;
-  QHash<QString, const PromotionCategory*> byId;
+  QHash<QString, const CategoryEntity*> byId;
   for (const auto& c : categories) byId.insert(c.id, &c);
   QSet<QString> visited;
   QString current = include.id;
@@ -289,7 +296,7 @@ bool exclusionCovers(const PromotionScopeEntry& exclusion, const PromotionScopeE
   }
 }
 
-QList<SwallowedInclude> annulledIncludes(const PromotionFormState& s, const QList<PromotionCategory>& categories) {
+QList<SwallowedInclude> annulledIncludes(const PromotionFormState& s, const QList<CategoryEntity>& categories) {
   QList<SwallowedInclude> out;
   if (s.wholePurchase) return out;
   for (const auto& group : s.groups) {
@@ -305,7 +312,7 @@ QList<SwallowedInclude> annulledIncludes(const PromotionFormState& s, const QLis
   return out;
 }
 
-std::optional<QString> groupAnnulledError(const PromotionFormState& s, const QList<PromotionCategory>& categories) {
+std::optional<QString> groupAnnulledError(const PromotionFormState& s, const QList<CategoryEntity>& categories) {
   if (s.wholePurchase) return std::nullopt;
   for (const auto& group : s.groups) {
     if (group.entries.isEmpty()) continue;

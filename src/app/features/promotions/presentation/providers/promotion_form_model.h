@@ -2,9 +2,8 @@
 // The promotion form's state and everything it decides without widgets: filling from
 // an edited promotion, the validators, the promotion it builds, the labels of picked
 // items, and the exceptions that swallow an inclusion (walking category parents).
-#include "features/promotions/data/promotion_categories_datasource.h"
+#include "features/catalog/presentation/providers/catalog_states.h"
 #include "features/promotions/data/promotion_grpc_datasource.h"
-#include "features/promotions/presentation/providers/promotion_categories_notifier.h"
 #include "features/promotions/presentation/providers/promotion_summary.h"
 
 #include <QtCore/QMap>
@@ -89,30 +88,35 @@ PromotionReward buildReward(const PromotionFormState& state);
 QList<PromotionRule> buildRules(const PromotionFormState& state);
 QList<PromotionTarget> buildTargets(const PromotionFormState& state);
 
+// The loaded categories (none while loading or after a failure).
+QList<CategoryEntity> loadedCategories(const CategoriesState& categories);
+// How a category is named in the form: its path, or its name when it has none.
+QString categoryLabel(const CategoryEntity& category);
+
 // The ids already picked anywhere in the form (groups and exclusions).
 QSet<QString> chosenIds(const PromotionFormState& state);
 
 // A picked item's name: a category's path, a product's or service's name.
 std::optional<QString> entryName(const PromotionScopeEntry& entry, const PromotionFormState& state,
-                                 const PromotionCategoriesState& categories);
+                                 const CategoriesState& categories);
 // Its name, or "Cargando…" while it may still come, or the "not found" text.
 QString entryLabel(const PromotionScopeEntry& entry, const PromotionFormState& state,
-                   const PromotionCategoriesState& categories);
-PromotionLabels resolvedLabels(const PromotionFormState& state, const PromotionCategoriesState& categories);
+                   const CategoriesState& categories);
+PromotionLabels resolvedLabels(const PromotionFormState& state, const CategoriesState& categories);
 
 // Whether an exclusion covers an include: the same item, or an included category that
 // lies inside the excluded one (walking parents through the loaded categories; the walk
 // stops at an unknown category, at a top category and at a category seen before).
 bool exclusionCovers(const PromotionScopeEntry& exclusion, const PromotionScopeEntry& include,
-                     const QList<PromotionCategory>& categories);
+                     const QList<CategoryEntity>& categories);
 
 struct SwallowedInclude {
   PromotionScopeEntry include;
   PromotionScopeEntry exclusion;
 };
 // Each include entry paired with the first exclusion that covers it, group by group.
-QList<SwallowedInclude> annulledIncludes(const PromotionFormState& state, const QList<PromotionCategory>& categories);
+QList<SwallowedInclude> annulledIncludes(const PromotionFormState& state, const QList<CategoryEntity>& categories);
 // The error that stops a save when every entry of some non-empty group is swallowed.
-std::optional<QString> groupAnnulledError(const PromotionFormState& state, const QList<PromotionCategory>& categories);
+std::optional<QString> groupAnnulledError(const PromotionFormState& state, const QList<CategoryEntity>& categories);
 
 }  // namespace morvia

@@ -1,31 +1,17 @@
 #pragma once
-// The failures of the catalogue's sync calls, one family per entity, each with the
-// Spanish message of its gRPC status. Told apart by type.
+// The failures of the sync calls for customers; the catalogue's own families (products,
+// brands, services) are the catalogue feature's, shared with its screens.
 #include "core/providers/failure.h"
+#include "features/catalog/domain/catalog_exceptions.h"
 
 namespace morvia {
 
-class BrandException : public Failure {
- public:
-  using Failure::Failure;
-};
-class ProductException : public Failure {
- public:
-  using Failure::Failure;
-};
-class ServiceException : public Failure {
- public:
-  using Failure::Failure;
-};
 class CustomerException : public Failure {
  public:
   using Failure::Failure;
 };
 
-// The exception of a failed call's gRPC status, for each family.
-BrandException brandFailureFor(const Failure& grpcFailure);
-ProductException productFailureFor(const Failure& grpcFailure);
-ServiceException serviceFailureFor(const Failure& grpcFailure);
+// The exception of a failed call's gRPC status.
 CustomerException customerFailureFor(const Failure& grpcFailure);
 
 }  // namespace morvia

@@ -392,7 +392,7 @@ std::shared_ptr<Syncable> makeBrandsSyncable(const CatalogueSyncDeps& deps) {
     return pullConverted(
         clients->make<BrandServiceClient>().getBrandsSync(request),
         [clock](const brand::ListBrandsResponse& answer) { return brandsBatch(answer, clock->now()); },
-        [](const Failure& f) { throw brandFailureFor(f); });
+        [](const Failure& f) { throwBrandFailure(f); });
   };
   steps.write = [db = deps.database](BrandRows rows) { return pullWritten<BrandRows>(db->brandsDao().upsertAll(rows)); };
   steps.isOwnFailure = [](const Failure& f) { return f.is<BrandException>(); };
@@ -412,7 +412,7 @@ std::shared_ptr<Syncable> makeProductsSyncable(const CatalogueSyncDeps& deps) {
         [](const product::ListProductsResponse& answer) { return qsizetype(answer.products_size()); },
         [clock](const product::ListProductsResponse& answer, RowFeed<ProductChunk>& feed,
                 std::optional<WatermarkTime>& newest) { convertProducts(answer, clock->now(), feed, newest); },
-        [](const Failure& f) { throw productFailureFor(f); });
+        [](const Failure& f) { throwProductFailure(f); });
   };
   steps.write = [db = deps.database](ProductRows rows) {
     // The products chunk by chunk as they are converted, all in this one transaction;
@@ -464,7 +464,7 @@ std::shared_ptr<Syncable> makeServicesSyncable(const CatalogueSyncDeps& deps) {
     return pullConverted(
         clients->make<ServiceCatalogServiceClient>().getServicesSync(request),
         [clock](const servicecatalog::ListServicesResponse& answer) { return servicesBatch(answer, clock->now()); },
-        [](const Failure& f) { throw serviceFailureFor(f); });
+        [](const Failure& f) { throwServiceFailure(f); });
   };
   steps.write = [db = deps.database](ServiceRows rows) {
     return pullWritten<ServiceRows>(db->servicesDao().upsertAll(rows));

@@ -2,6 +2,7 @@
 // Every pull of a replicated entity goes through one runner. Concurrent requests for
 // one entity and organisation share the run in progress and leave one merged re-run.
 #include "core/providers/notifier.h"
+#include "features/catalog/presentation/providers/products_replica_version.h"
 #include "features/sync_engine/domain/runner/syncable.h"
 
 #include <QtCore/QFuture>
@@ -27,14 +28,6 @@ using SyncRegistry = std::vector<std::shared_ptr<Syncable>>;
 // organisation id that tells whether it was applied.
 using EntityEffect = std::function<QFuture<bool>(const QString& orgId)>;
 using EntityEffects = std::map<QString, EntityEffect>;
-
-// Counts the products pulls that changed the local replica; the catalogue's product
-// list reloads when it moves.
-class ProductsReplicaVersion final : public Notifier<int> {
- public:
-  using Notifier<int>::Notifier;
-  void bump() { setState(state() + 1); }
-};
 
 class SyncRunner final : public QObject {
  public:

@@ -38,9 +38,6 @@ const Provider<SyncRegistry> syncRegistryProvider{
 const Provider<EntityEffects> entityEffectsProvider{[](Scope&) { return std::make_shared<EntityEffects>(); },
                                                     "entityEffectsProvider"};
 
-const Provider<ProductsReplicaVersion> productsReplicaVersionProvider{
-    [](Scope&) { return std::make_shared<ProductsReplicaVersion>(0); }, "productsReplicaVersionProvider"};
-
 const Provider<EntityVersionsStore> entityVersionsStoreProvider{
     [](Scope& scope) { return std::make_shared<EntityVersionsStore>(*scope.read(preferencesServiceProvider)); },
     "entityVersionsStoreProvider"};

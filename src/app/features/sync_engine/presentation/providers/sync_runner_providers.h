@@ -11,7 +11,6 @@ class EntityVersionsStore;
 extern const Provider<SyncRegistry> syncRegistryProvider;
 // Effects by entity name; features that own an effect entity override this with theirs.
 extern const Provider<EntityEffects> entityEffectsProvider;
-extern const Provider<ProductsReplicaVersion> productsReplicaVersionProvider;
 extern const Provider<EntityVersionsStore> entityVersionsStoreProvider;
 extern const Provider<SyncRunner> syncRunnerProvider;
 

@@ -6,8 +6,10 @@
 
 namespace morvia::test {
 
-// The keychain in memory. `unavailable` makes every job fail the way a locked or
-// absent keychain does; counters tell whether the keychain was touched at all.
+// The keychain in memory. `readUnavailable` / `writeUnavailable` make those jobs fail
+// the way a locked or absent keychain does; `noService()` makes every job answer as a
+// session bus without a Secret Service does. Counters tell whether the keychain was
+// touched at all.
 class FakeSecureStorage final : public platform::SecureStorageService {
  public:
   using Result = platform::SecureStorageResult;
@@ -18,6 +20,8 @@ class FakeSecureStorage final : public platform::SecureStorageService {
   int reads = 0;
   int writes = 0;
 
+  void noService() { readUnavailable = writeUnavailable = true; }
+
   QFuture<Result> read(const QString& key) override {
     ++reads;
     if (readUnavailable) return readyFuture(Result{Result::Status::Unavailable, {}, QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")});
@@ -26,7 +30,7 @@ class FakeSecureStorage final : public platform::SecureStorageService {
   }
   QFuture<Result> write(const QString& key, const QString& value) override {
     ++writes;
-    if (writeUnavailable) return readyFuture(Result{Result::Status::Unavailable, {}, QStringLiteral("locked")});
+    if (writeUnavailable) return readyFuture(Result{Result::Status::Unavailable, {}, QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")});
     entries.insert(key, value);
     return readyFuture(Result{Result::Status::Ok, {}, {}});
   }

@@ -1,0 +1,158 @@
+#include "features/catalog/data/catalog_repositories_impl.h"
+
+#include "core/providers/future_steps.h"
+#include "database/app_database.h"
+#include "database/daos/brands_dao.h"
+#include "database/daos/products_dao.h"
+#include "database/daos/services_dao.h"
+#include "features/catalog/data/catalog_grpc_datasources.h"
+#include "features/catalog/data/catalog_rows.h"
+
+#include <algorithm>
+
+namespace morvia {
+
+namespace {
+
+const db::TableSet kProductTables{QStringLiteral("products"), QStringLiteral("product_pack_items")};
+const db::TableSet kBrands{QStringLiteral("brands")};
+const db::TableSet kServices{QStringLiteral("services")};
+
+// A whole list's page size: its length held between 1 and 9999.
+int wholeListPageSize(qsizetype count) { return static_cast<int>(std::clamp<qsizetype>(count, 1, 9999)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- products
+
+ProductRepositoryImpl::ProductRepositoryImpl(std::shared_ptr<ProductGrpcDatasource> remote,
+                                             std::shared_ptr<db::AppDatabase> database)
+    : remote_(std::move(remote)), database_(std::move(database)) {}
+
+QFuture<ProductListing> ProductRepositoryImpl::listProducts(const QString& orgId, const QString& search, int page,
+                                                           int pageSize) {
+  return database_->read([orgId, search, page, pageSize](db::SqliteConnection& c) {
+    return listProducts(c, orgId, search, page, pageSize);
+  });
+}
+
+ProductListing ProductRepositoryImpl::listProducts(db::SqliteConnection& c, const QString& orgId, const QString& search,
+                                                   int page, int pageSize) {
+  ProductListing listing;
+  if (pageSize > 0) {
+    const qint64 offset = qint64(pageSize) * (std::max(page, 1) - 1);
+    const QList<db::Product> rows = db::ProductsDao::searchPaged(c, orgId, search, pageSize, offset);
+    listing.total = static_cast<int>(db::ProductsDao::searchCount(c, orgId, search));
+    listing.products = productsFromRows(c, rows);
+    listing.pageSize = pageSize;
+  } else {
+    listing.products = productsFromRows(c, db::ProductsDao::search(c, orgId, search));
+    listing.total = static_cast<int>(listing.products.size());
+    listing.pageSize = wholeListPageSize(listing.products.size());
+  }
+  return listing;
+}
+
+QFuture<ProductEntity> ProductRepositoryImpl::getProduct(const QString& id) {
+  auto local = database_->read([id](db::SqliteConnection& c) -> std::optional<ProductEntity> {
+    const auto row = db::ProductsDao::findById(c, id);
+    if (!row) return std::nullopt;
+    return productsFromRows(c, {*row}).value(0);
+  });
+  return thenOnUi(local, &context_, [this, id](std::optional<ProductEntity> found) {
+    if (found) return readyFuture(std::move(*found));
+    return remote_->getProduct(id);
+  });
+}
+
+QFuture<ProductEntity> ProductRepositoryImpl::createProduct(const ProductEntity& fields) {
+  return keepLocally(attempt([&] { return remote_->createProduct(fields); }));
+}
+
+QFuture<ProductEntity> ProductRepositoryImpl::updateProduct(const ProductEntity& product) {
+  return keepLocally(attempt([&] { return remote_->updateProduct(product); }));
+}
+
+QFuture<ProductEntity> ProductRepositoryImpl::keepLocally(QFuture<ProductEntity> saved) {
+  return thenOnUi(saved, &context_, [this](ProductEntity product) {
+    const db::ProductsCompanion row = productRowFor(product, database_->now());
+    const auto components = packItemRowsFor(product);
+    // The row and its components in one transaction: a product is never left with the
+    // components of what it was before.
+    auto written = database_->write(kProductTables, [row, components, id = product.id](db::SqliteConnection& c) {
+      db::ProductsDao::upsertAll(c, {row});
+      db::ProductsDao::replacePackItems(c, id, components);
+    });
+    return thenOnUi(written, &context_, [product] { return product; });
+  });
+}
+
+QFuture<void> ProductRepositoryImpl::deleteProduct(const QString& id) {
+  return thenOnUi(attempt([&] { return remote_->deleteProduct(id); }), &context_,
+                  [this, id] { return database_->productsDao().deleteById(id); });
+}
+
+// ---------------------------------------------------------------- brands
+
+BrandRepositoryImpl::BrandRepositoryImpl(std::shared_ptr<BrandGrpcDatasource> remote,
+                                         std::shared_ptr<db::AppDatabase> database)
+    : remote_(std::move(remote)), database_(std::move(database)) {}
+
+QFuture<QList<BrandEntity>> BrandRepositoryImpl::search(const QString& orgId, const QString& query) {
+  return database_->read([orgId, query](db::SqliteConnection& c) {
+    QList<BrandEntity> brands;
+    for (const db::Brand& row : db::BrandsDao::search(c, orgId, query)) brands.append(brandFromRow(row));
+    return brands;
+  });
+}
+
+QFuture<BrandEntity> BrandRepositoryImpl::createBrand(const std::optional<QString>& imagePath, const QString& name) {
+  return thenOnUi(attempt([&] { return remote_->createBrand(name, imagePath); }), &context_, [this](BrandEntity brand) {
+    const db::BrandsCompanion row = brandRowFor(brand, database_->now());
+    auto written = database_->write(kBrands, [row](db::SqliteConnection& c) { db::BrandsDao::upsertAll(c, {row}); });
+    return thenOnUi(written, &context_, [brand] { return brand; });
+  });
+}
+
+QFuture<bool> BrandRepositoryImpl::existsByName(const QString& orgId, const QString& name) {
+  return database_->brandsDao().existsActiveByName(orgId, name);
+}
+
+// ---------------------------------------------------------------- services
+
+ServiceRepositoryImpl::ServiceRepositoryImpl(std::shared_ptr<ServiceGrpcDatasource> remote,
+                                             std::shared_ptr<db::AppDatabase> database)
+    : remote_(std::move(remote)), database_(std::move(database)) {}
+
+QFuture<ServiceListing> ServiceRepositoryImpl::listServices(const QString& orgId, const QString& search) {
+  return database_->read([orgId, search](db::SqliteConnection& c) {
+    ServiceListing listing;
+    for (const db::Service& row : db::ServicesDao::search(c, orgId, search)) listing.services.append(serviceFromRow(row));
+    listing.total = static_cast<int>(listing.services.size());
+    listing.pageSize = wholeListPageSize(listing.services.size());
+    return listing;
+  });
+}
+
+QFuture<ServiceEntity> ServiceRepositoryImpl::createService(const ServiceFields& fields) {
+  return keepLocally(attempt([&] { return remote_->createService(fields); }));
+}
+
+QFuture<ServiceEntity> ServiceRepositoryImpl::updateService(const QString& id, const ServiceFields& fields) {
+  return keepLocally(attempt([&] { return remote_->updateService(id, fields); }));
+}
+
+QFuture<ServiceEntity> ServiceRepositoryImpl::keepLocally(QFuture<ServiceEntity> saved) {
+  return thenOnUi(saved, &context_, [this](ServiceEntity service) {
+    const db::ServicesCompanion row = serviceRowFor(service, database_->now());
+    auto written = database_->write(kServices, [row](db::SqliteConnection& c) { db::ServicesDao::upsertAll(c, {row}); });
+    return thenOnUi(written, &context_, [service] { return service; });
+  });
+}
+
+QFuture<void> ServiceRepositoryImpl::deleteService(const QString& id) {
+  return thenOnUi(attempt([&] { return remote_->deleteService(id); }), &context_,
+                  [this, id] { return database_->servicesDao().deleteById(id); });
+}
+
+}  // namespace morvia

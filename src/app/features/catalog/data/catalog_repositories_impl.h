@@ -1,0 +1,77 @@
+#pragma once
+// Products, brands and services: read from the local replica, written to the server
+// first and then, with what the server answered, into the local tables. Nothing is
+// written locally when the server refuses; a local write that fails after the server
+// accepted reaches the caller (the next pull brings the table up to date).
+#include "features/catalog/domain/catalog_repositories.h"
+
+#include <QtCore/QObject>
+
+#include <memory>
+
+namespace morvia {
+
+namespace db {
+class AppDatabase;
+class SqliteConnection;
+}  // namespace db
+class ProductGrpcDatasource;
+class BrandGrpcDatasource;
+class ServiceGrpcDatasource;
+
+class ProductRepositoryImpl final : public ProductRepository {
+ public:
+  ProductRepositoryImpl(std::shared_ptr<ProductGrpcDatasource> remote, std::shared_ptr<db::AppDatabase> database);
+
+  // One database job: the page, the count (paged reads only), the names of the page's
+  // brands and the components of its packs; never a query per product.
+  QFuture<ProductListing> listProducts(const QString& orgId, const QString& search, int page, int pageSize) override;
+  // The same on the worker's connection.
+  static ProductListing listProducts(db::SqliteConnection& c, const QString& orgId, const QString& search, int page,
+                                     int pageSize);
+  QFuture<ProductEntity> getProduct(const QString& id) override;
+  QFuture<ProductEntity> createProduct(const ProductEntity& fields) override;
+  QFuture<ProductEntity> updateProduct(const ProductEntity& product) override;
+  // The local row goes; its pack components stay in their table.
+  QFuture<void> deleteProduct(const QString& id) override;
+
+ private:
+  QFuture<ProductEntity> keepLocally(QFuture<ProductEntity> saved);
+
+  std::shared_ptr<ProductGrpcDatasource> remote_;
+  std::shared_ptr<db::AppDatabase> database_;
+  QObject context_;  // continuations run on the UI thread while the repository lives
+};
+
+class BrandRepositoryImpl final : public BrandRepository {
+ public:
+  BrandRepositoryImpl(std::shared_ptr<BrandGrpcDatasource> remote, std::shared_ptr<db::AppDatabase> database);
+
+  QFuture<QList<BrandEntity>> search(const QString& orgId, const QString& query) override;
+  QFuture<BrandEntity> createBrand(const std::optional<QString>& imagePath, const QString& name) override;
+  QFuture<bool> existsByName(const QString& orgId, const QString& name) override;
+
+ private:
+  std::shared_ptr<BrandGrpcDatasource> remote_;
+  std::shared_ptr<db::AppDatabase> database_;
+  QObject context_;
+};
+
+class ServiceRepositoryImpl final : public ServiceRepository {
+ public:
+  ServiceRepositoryImpl(std::shared_ptr<ServiceGrpcDatasource> remote, std::shared_ptr<db::AppDatabase> database);
+
+  QFuture<ServiceListing> listServices(const QString& orgId, const QString& search) override;
+  QFuture<ServiceEntity> createService(const ServiceFields& fields) override;
+  QFuture<ServiceEntity> updateService(const QString& id, const ServiceFields& fields) override;
+  QFuture<void> deleteService(const QString& id) override;
+
+ private:
+  QFuture<ServiceEntity> keepLocally(QFuture<ServiceEntity> saved);
+
+  std::shared_ptr<ServiceGrpcDatasource> remote_;
+  std::shared_ptr<db::AppDatabase> database_;
+  QObject context_;
+};
+
+}  // namespace morvia

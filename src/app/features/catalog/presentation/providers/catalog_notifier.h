@@ -1,0 +1,33 @@
+#pragma once
+// The catalogue page's products: pages of 50 of the organisation's local products for
+// the search text, and the next page on demand. Searches are not cancelled, but only
+// the newest one is shown, and a next page is added only to the list it was asked for.
+#include "core/providers/notifier.h"
+#include "features/catalog/domain/catalog_repositories.h"
+#include "features/catalog/presentation/providers/catalog_states.h"
+
+#include <memory>
+
+namespace morvia {
+
+class CatalogNotifier : public Notifier<CatalogState> {
+ public:
+  static constexpr int kPageSize = 50;
+
+  explicit CatalogNotifier(std::shared_ptr<ListProducts> list) : list_(std::move(list)) {}
+
+  // Loading, then the first page of the empty search.
+  void load(const QString& orgId);
+  // The first page for `text`; the current state stays until it arrives.
+  void search(const QString& orgId, const QString& text);
+  // The next page of the shown list, when it has one and none is being loaded. A
+  // failure leaves the list as it was, ready for another try.
+  void loadMore(const QString& orgId);
+
+ private:
+  std::shared_ptr<ListProducts> list_;
+  int latestFetch_ = 0;  // the newest first-page fetch started
+  int shownFetch_ = 0;   // the fetch whose list is shown
+};
+
+}  // namespace morvia
