@@ -160,6 +160,13 @@ void DbLocalToolsPage::confirmThen(DestructiveConfirm ask, std::function<void()>
       });
 }
 
+void DbLocalToolsPage::confirmClear(const DestructiveConfirm& ask, std::function<QFuture<qint64>()> clear,
+                                    std::function<QString(qint64)> done) {
+  QPointer<DbLocalToolsPage> self(this);
+  auto tables = tables_;
+  confirmThen(ask, [self, tables, clear, done] { runClear(clear(), tables, self.data(), done); });
+}
+
 void DbLocalToolsPage::clearTable(const QString& table, qint64 listedRows) {
   DestructiveConfirm ask{QStringLiteral("Vaciar tabla"),
                          QStringLiteral("¿Eliminar las %1 filas de \"%2\"? Esta acción no se puede deshacer.")
@@ -169,13 +176,10 @@ void DbLocalToolsPage::clearTable(const QString& table, qint64 listedRows) {
                          420,
                          QStringLiteral("ClearTableDialog"),
                          QStringLiteral("ClearTableConfirm")};
-  QPointer<DbLocalToolsPage> self(this);
   auto inspector = inspector_;
-  auto tables = tables_;
-  confirmThen(ask, [self, inspector, tables, table] {
-    runClear(inspector->clearTable(table), tables, self.data(),
-             [table](qint64 deleted) { return QStringLiteral("%1 filas eliminadas de %2").arg(deleted).arg(table); });
-  });
+  confirmClear(
+      ask, [inspector, table] { return inspector->clearTable(table); },
+      [table](qint64 deleted) { return QStringLiteral("%1 filas eliminadas de %2").arg(deleted).arg(table); });
 }
 
 void DbLocalToolsPage::clearAllTables() {
@@ -186,13 +190,10 @@ void DbLocalToolsPage::clearAllTables() {
       460,
       QStringLiteral("ClearAllDialog"),
       QStringLiteral("ClearAllConfirm")};
-  QPointer<DbLocalToolsPage> self(this);
   auto inspector = inspector_;
-  auto tables = tables_;
-  confirmThen(ask, [self, inspector, tables] {
-    runClear(inspector->clearAllTables(), tables, self.data(),
-             [](qint64 deleted) { return QStringLiteral("%1 filas eliminadas en total").arg(deleted); });
-  });
+  confirmClear(
+      ask, [inspector] { return inspector->clearAllTables(); },
+      [](qint64 deleted) { return QStringLiteral("%1 filas eliminadas en total").arg(deleted); });
 }
 
 void DbLocalToolsPage::resetTerminal() {

@@ -4,6 +4,7 @@
 // each asked for first with what would be lost before the server has it.
 #include "core/widgets/destructive_confirm.h"
 
+#include <QtCore/QFuture>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -36,6 +37,9 @@ class DbLocalToolsPage : public QWidget {
   void render();
   // Counts what would be lost, adds it to the question, asks, and runs `onYes` on yes.
   void confirmThen(DestructiveConfirm ask, std::function<void()> onYes);
+  // Asks, then runs `clear` and tells `done` of the rows deleted.
+  void confirmClear(const DestructiveConfirm& ask, std::function<QFuture<qint64>()> clear,
+                    std::function<QString(qint64)> done);
 
   AppRouter& router_;
   std::shared_ptr<DbInspector> inspector_;
