@@ -5,6 +5,7 @@
 #include "features/catalog/catalog_registration.h"
 #include "features/customers/customers_registration.h"
 #include "features/device/device_registration.h"
+#include "features/dev_tools/dev_tools_registration.h"
 #include "features/dte/dte_registration.h"
 #include "features/home/home_registration.h"
 #include "features/notifications/notifications_registration.h"
@@ -39,6 +40,7 @@ void registerFeatures(Scope& scope, PageRegistry& pages) {
   registerRootFeature(scope, pages);
   registerUsersFeature(scope, pages);
   registerNotificationsFeature(scope, pages);
+  registerDevToolsFeature(scope, pages);
 }
 
 }  // namespace morvia

@@ -19,6 +19,9 @@ class MORVIA_PLATFORM_EXPORT PreferencesService : public PlatformService {
   virtual void setValue(const QString& key, const QVariant& value) = 0;
   virtual void remove(const QString& key) = 0;
   virtual QStringList keys() const = 0;
+  // Removes every key of this program's own store (nothing outside it) and tells
+  // whether that reached storage.
+  virtual bool clear() = 0;
   // Writes pending changes to disk.
   virtual void sync() = 0;
   // Writes pending changes and tells whether every change so far reached storage;

@@ -78,6 +78,13 @@ void DesktopPreferences::remove(const QString& key) {
 
 QStringList DesktopPreferences::keys() const { return settings().allKeys(); }
 
+bool DesktopPreferences::clear() {
+  // The settings object reads only its own file (no fallbacks to system or
+  // organisation-wide files), so this empties exactly that file.
+  settings().clear();
+  return write();
+}
+
 void DesktopPreferences::sync() { write(); }
 
 bool DesktopPreferences::flush() { return write(); }

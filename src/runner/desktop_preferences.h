@@ -27,6 +27,8 @@ class DesktopPreferences : public platform::PreferencesService {
   void setValue(const QString& key, const QVariant& value) override;
   void remove(const QString& key) override;
   QStringList keys() const override;
+  // Empties this file only; false when the emptied file could not be written.
+  bool clear() override;
   void sync() override;
   // False when the file could not be written (QSettings reports an access or format
   // error after syncing): the changes are then only in memory.

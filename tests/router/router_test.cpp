@@ -151,3 +151,19 @@ TEST(AppRouter, UnknownLocationsAndRedirectLoopsEndOnErrorPages) {
   EXPECT_EQ(router.state().error, RouterState::Error::None);
   EXPECT_EQ(router.location(), "/pos");
 }
+
+TEST(Redirect, DeveloperToolsStayLockedUntilUnlocked) {
+  for (const bool unlocked : {false, true}) {
+    RedirectInputs in{false, false, true, true, {}, unlocked};
+    for (const char* location : {"/dev", "/dev/db", "/dev/db/table", "/dev/logs", "/dev/updates", "/dev/sii-cert"}) {
+      const auto result = appRedirect(in, at(location));
+      EXPECT_EQ(result.value_or(QString()), unlocked ? QString() : QStringLiteral("/home")) << location;
+    }
+    // Only "/dev" and below: the enrolment page shares its first letters.
+    RedirectInputs enrolling{false, false, true, false, {}, unlocked};
+    EXPECT_FALSE(appRedirect(enrolling, at("/device-setup")).has_value());
+    // Signed out still goes to sign-in first.
+    RedirectInputs signedOut{false, false, false, true, {}, unlocked};
+    EXPECT_EQ(appRedirect(signedOut, at("/dev")).value_or(QString()), "/login");
+  }
+}

@@ -132,6 +132,27 @@ TEST(Preferences, AWriteThatCannotReachTheFileIsReported) {
   EXPECT_TRUE(QFileInfo::exists(dir.filePath("ok/Morvia/Morvia.conf")));
 }
 
+// Clearing empties this program's own file on disk and nothing beside it.
+TEST(Preferences, ClearEmptiesOnlyTheOwnFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Org/App.conf");
+  const QString neighbour = dir.filePath("Org/Other.conf");
+  QDir().mkpath(dir.filePath("Org"));
+  writeFile(neighbour, "[General]\ntheme_mode=dark\n");
+  runner::DesktopPreferences preferences(path);
+  preferences.setValue("session_token", "abc");
+  preferences.setValue("sync/products", 3);
+  EXPECT_TRUE(preferences.clear());
+  EXPECT_TRUE(preferences.keys().isEmpty());
+  EXPECT_TRUE(runner::DesktopPreferences(path).keys().isEmpty());
+  EXPECT_EQ(runner::DesktopPreferences(neighbour).string("theme_mode"), "dark");
+
+  writeFile(dir.filePath("blocked"), "not a folder");
+  runner::DesktopPreferences blocked(dir.filePath("blocked/Morvia/Morvia.conf"));
+  blocked.setValue("session_token", "abc");
+  EXPECT_FALSE(blocked.clear());
+}
+
 TEST(Preferences, ExistingLooseModesAreTightenedAndValuesKept) {
   QTemporaryDir dir;
   QDir().mkpath(dir.filePath("Org"));

@@ -12,6 +12,7 @@
 #include "core/router/view/page_registry.h"
 #include "core/theme/app_theme.h"
 #include "database/database_providers.h"
+#include "features/dev_tools/dev_tools_registration.h"
 #include "features/home/home_registration.h"
 #include "features/notifications/notifications_registration.h"
 #include "features/root/root_registration.h"
@@ -152,6 +153,7 @@ class ShellTest : public ::testing::Test {
     registerHomeFeature(scope, pages);
     registerRootFeature(scope, pages);
     registerNotificationsFeature(scope, pages);
+    registerDevToolsFeature(scope, pages);
   }
 
   // A shown top-level window of the given width holding `content`.

@@ -7,7 +7,6 @@
 #include "core/widgets/window_title_bar.h"
 #include "features/home/presentation/providers/app_status_provider.h"
 #include "features/home/presentation/widgets/app_status_icon.h"
-#include "features/home/presentation/widgets/shell_placeholders.h"
 #include "features/pos/pos_registration.h"
 #include "features/pos/presentation/pages/pos_page_hooks.h"
 #include "features/printing/domain/printer_providers.h"

@@ -37,6 +37,14 @@ void TestPreferences::remove(const QString& key) {
 
 QStringList TestPreferences::keys() const { return settings_->allKeys(); }
 
+bool TestPreferences::clear() {
+  operations << QStringLiteral("clear");
+  if (failWrites) return false;
+  settings_->clear();
+  settings_->sync();
+  return true;
+}
+
 void TestPreferences::sync() {
   ++syncs;
   settings_->sync();

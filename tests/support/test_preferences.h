@@ -21,6 +21,8 @@ class TestPreferences final : public platform::PreferencesService {
   void setValue(const QString& key, const QVariant& value) override;
   void remove(const QString& key) override;
   QStringList keys() const override;
+  // Records "clear"; fails like a write while failWrites is set, reporting false.
+  bool clear() override;
   void sync() override;
   // Syncs, then reports failure while failFlush is set, as a store whose file cannot be written.
   bool flush() override;

@@ -10,6 +10,8 @@ std::optional<QString> appRedirect(const RedirectInputs& inputs, const RouteMatc
   if (!inputs.signedIn) return at == login ? std::nullopt : std::optional<QString>(login);
   if (at == login) return inputs.enrolled ? QStringLiteral("/home") : deviceSetup;
   if (!inputs.enrolled && at != deviceSetup) return deviceSetup;
+  if (!inputs.devToolsUnlocked && (at == QLatin1String("/dev") || at.startsWith(QLatin1String("/dev/"))))
+    return QStringLiteral("/home");
   if (inputs.permissionRedirect) return inputs.permissionRedirect(target.pattern(), at);
   return std::nullopt;
 }

@@ -14,11 +14,14 @@ struct RedirectInputs {
   bool enrolled = false;
   // Where the permission rules send a route the user may not see, or nothing.
   std::function<std::optional<QString>(const QString& pattern, const QString& location)> permissionRedirect;
+  // The developer tools were unlocked in this run; until then "/dev" and everything
+  // below it lead to "/home".
+  bool devToolsUnlocked = false;
 };
 
 // The redirect rules, in order: wait while loading; signed out -> "/login"; signed in
-// at "/login" -> "/home" or "/device-setup"; not enrolled -> "/device-setup"; then
-// the permission rules. Pure, so it can be tested without widgets.
+// at "/login" -> "/home" or "/device-setup"; not enrolled -> "/device-setup"; the
+// developer tools while locked -> "/home"; then the permission rules. Pure, so it can be tested without widgets.
 std::optional<QString> appRedirect(const RedirectInputs& inputs, const RouteMatch& target);
 
 // The navigation state: a stack of matched locations (the top one is shown), or an

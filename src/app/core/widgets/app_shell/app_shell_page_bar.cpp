@@ -85,7 +85,12 @@ void AppShellPageBar::render() {
   } else {
     button_->setObjectName(QStringLiteral("PageBarBackButton"));
     button_->setAccessibleName(QStringLiteral("Volver"));
-    connect(button_, &QToolButton::clicked, this, [this] { router_.go(QString::fromUtf8(AppShell::kHomeRoute)); });
+    connect(button_, &QToolButton::clicked, this, [this] {
+      if (onBack_)
+        onBack_();
+      else
+        router_.go(QString::fromUtf8(AppShell::kHomeRoute));
+    });
   }
   paintIcon();
   row_->insertWidget(0, button_, 0, Qt::AlignVCenter);

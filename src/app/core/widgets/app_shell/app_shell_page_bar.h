@@ -5,6 +5,8 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+#include <functional>
+
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
@@ -24,6 +26,9 @@ class AppShellPageBar : public QWidget {
                   QWidget* parent = nullptr);
 
   Leading leading() const { return leading_; }
+  // What the back button does instead of going to "/home" (pages pushed over another
+  // page return to it).
+  void setOnBack(std::function<void()> onBack) { onBack_ = std::move(onBack); }
   QToolButton* leadingButton() const { return button_; }
   QLabel* titleLabel() const { return title_; }
 
@@ -43,6 +48,7 @@ class AppShellPageBar : public QWidget {
   QLabel* title_ = nullptr;
   QToolButton* button_ = nullptr;
   Leading leading_ = Leading::none;
+  std::function<void()> onBack_;
   bool rendered_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "features/root/presentation/providers/router_provider.h"
 
 #include "core/permissions/route_permissions.h"
+#include "features/home/presentation/providers/dev_tools_unlocked_provider.h"
 
 namespace morvia {
 
@@ -8,12 +9,14 @@ std::shared_ptr<AppRouter> makeAppRouter(Scope& scope) {
   auto session = scope.read(sessionProvider);
   auto device = scope.read(deviceInfoProvider);
   auto permissions = scope.read(modulePermissionsProvider);
-  auto inputs = [session, device, permissions]() {
+  auto devTools = scope.read(devToolsUnlockedProvider);
+  auto inputs = [session, device, permissions, devTools]() {
     RedirectInputs in;
     in.sessionLoading = session->state().isLoading();
     in.deviceLoading = device->state().isLoading();
     in.signedIn = session->state().hasValue() && session->state().value().has_value();
     in.enrolled = device->state().hasValue() && device->state().value().has_value();
+    in.devToolsUnlocked = devTools->isUnlocked();
     in.permissionRedirect = [permissions](const QString& pattern, const QString& location) {
       return permissionRedirect(permissions->state(), pattern, location);
     };

@@ -1,0 +1,16 @@
+#include "features/dev_tools/data/dev_tools_grpc_datasource.h"
+
+#include "core/grpc/clients/dev_tools_service_client.h"
+#include "core/session/api_clients.h"
+
+namespace morvia {
+
+QFuture<bool> DevToolsGrpcDatasource::verifyPassword(const QString& password) const {
+  devtools::VerifyDevToolsPasswordRequest request;
+  request.set_password(password.toStdString());
+  return clients_->make<DevToolsServiceClient>()
+      .verifyDevToolsPassword(request)
+      .then(QtFuture::Launch::Sync, [](const devtools::VerifyDevToolsPasswordResponse& answer) { return answer.valid(); });
+}
+
+}  // namespace morvia
