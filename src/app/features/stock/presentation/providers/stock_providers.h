@@ -1,0 +1,39 @@
+#pragma once
+// How the stock screens reach the server, and the values they share: the locations of
+// a store (what the adjustment form, the count sheet, the settings' store list and the
+// reception of purchases offer) and the one locations editor state.
+#include "core/providers/async_value.h"
+#include "core/providers/notifier.h"
+#include "core/providers/scope.h"
+#include "features/stock/domain/stock_repository.h"
+
+#include <QtCore/QFuture>
+
+namespace morvia {
+
+class StockGrpcDatasource;
+class LocationsNotifier;
+
+// The active locations of one store in the server's order, read once when first asked
+// for (an empty store id: none, without a call) and kept until invalidated.
+class StoreLocationsNotifier : public Notifier<AsyncValue<QList<LocationEntity>>> {
+ public:
+  StoreLocationsNotifier(std::shared_ptr<StockRepository> repository, const QString& storeId);
+};
+
+// The stock service client, one for the process.
+extern const Provider<StockGrpcDatasource> stockGrpcDatasourceProvider;
+// The stock operations as the locations, counts and review screens call them.
+extern const Provider<StockRepository> locationsRepoProvider;
+extern const FamilyProvider<StoreLocationsNotifier, QString> storeLocationsProvider;
+// The locations editor's state, for whichever store was loaded last.
+extern const Provider<LocationsNotifier> locationsProvider;
+
+// Drops the kept locations of a store, so the next reader asks the server again.
+void invalidateStoreLocations(Scope& scope, const QString& storeId);
+
+// Gives a store that receives goods its first location: "BOD" "Bodega", a warehouse,
+// first in order. Fails with the server's refusal, which the caller reports.
+[[nodiscard]] QFuture<LocationEntity> createDefaultLocation(Scope& scope, const QString& storeId);
+
+}  // namespace morvia
