@@ -13,6 +13,7 @@
 #include "features/promotions/promotions_registration.h"
 #include "features/root/root_registration.h"
 #include "features/settings/settings_registration.h"
+#include "features/stock/stock_registration.h"
 #include "features/sync_engine/sync_engine_registration.h"
 
 namespace morvia {
@@ -25,6 +26,7 @@ void registerFeatures(Scope& scope, PageRegistry& pages) {
   registerSettingsFeature(scope, pages);
   registerPriceListsFeature(scope, pages);
   registerCatalogFeature(scope, pages);
+  registerStockFeature(scope, pages);
   registerPromotionsFeature(scope, pages);
   registerCashFeature(scope, pages);
   registerDteFeature(scope, pages);

@@ -151,14 +151,7 @@ LocationsSection::LocationsSection(Scope& scope, QString storeId, QWidget* paren
 
 void LocationsSection::rebuild() {
   rows_.clear();
-  while (QLayoutItem* item = card_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->setParent(nullptr);  // out of reach at once; deleted once its events are done
-      w->deleteLater();
-    }
-    delete item;
-  }
+  clearLayout(card_);
   addButton_->setEnabled(!editing_.has_value());
   const LocationsState& state = notifier_->state();
   if (state.kind == LocationsState::Kind::loading) {

@@ -12,11 +12,15 @@
 #include <optional>
 
 class QComboBox;
+class QLayout;
 
 namespace morvia {
 
 // A location kind's icon (a map pin for a kind the table does not know).
 QPixmap locationTypeIcon(const QString& type, const QColor& color, int size, qreal devicePixelRatio = 1.0);
+
+// Empties a layout at once; its widgets are deleted once their events are done.
+void clearLayout(QLayout* layout);
 
 // The colours of a stock level: background, text, and the accent of icons and borders.
 struct LevelColors {

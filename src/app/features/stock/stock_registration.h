@@ -1,0 +1,11 @@
+#pragma once
+
+namespace morvia {
+
+class Scope;
+class PageRegistry;
+
+// The stock pages: the overview ("/catalog/stock", its "filter" from the query).
+void registerStockFeature(Scope& scope, PageRegistry& pages);
+
+}  // namespace morvia
