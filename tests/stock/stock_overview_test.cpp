@@ -1,11 +1,16 @@
-// The stock overview of an enrolled terminal as a real widget: the counter filter taken
-// from the route, a counter tapped twice, the debounced search, and a terminal without
-// a store; the list and the counts come from the loopback test server.
+// The stock overview and the movements page of an enrolled terminal as real widgets:
+// the counter filter taken from the route, a counter tapped twice, the debounced search,
+// the movement filters, the adjustment form, and a terminal without a store; the server
+// is the loopback test server.
 #include "core/router/app_router.h"
 #include "core/router/route_table.h"
 #include "core/session/api_clients.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/snack_bar.h"
+#include "domain/catalog_entities.h"
+#include "features/stock/presentation/pages/stock_movements_page.h"
 #include "features/stock/presentation/pages/stock_page.h"
+#include "features/stock/presentation/widgets/adjustment_form.h"
 #include "features/stock/presentation/providers/stock_providers.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "grpc/grpc_test_server.h"
@@ -17,7 +22,9 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
@@ -132,6 +139,135 @@ TEST_F(StockOverviewTest, WithoutAStoreOnlyTheNoticeShows) {
   EXPECT_TRUE(page->findChild<QWidget*>("NoStoreNotice"));
   EXPECT_FALSE(page->findChild<QPushButton*>("StatCard_low_stock"));
   EXPECT_TRUE(server.calls().empty());
+}
+
+const std::string kMovements = "/stock.StockService/ListMovements";
+const std::string kAdjust = "/stock.StockService/CreateAdjustment";
+
+class StockMovementsTest : public StockOverviewTest {
+ protected:
+  void SetUp() override {
+    StockOverviewTest::SetUp();
+    stock::ListMovementTypesResponse types;
+    for (const auto& [code, label, direction, ref] :
+         {std::tuple{"merma", "Merma", -1, false}, {"ingreso", "Ingreso", 1, false}, {"venta", "Venta", -1, true}}) {
+      auto* t = types.add_types();
+      t->set_code(code);
+      t->set_label(label);
+      t->set_direction(direction);
+      t->set_requires_ref(ref);
+    }
+    server.reply("/stock.StockService/ListMovementTypes", types);
+    stock::ListMovementsResponse movements;
+    auto* m = movements.add_movements();
+    m->set_product_name("Harina");
+    m->set_direction(0);
+    m->set_quantity(1500);
+    m->set_created_at("2026-03-08T12:30:00Z");
+    server.reply(kMovements, movements);
+    stock::ListLocationsResponse locations;
+    auto* l = locations.add_locations();
+    l->set_id("loc-1");
+    l->set_name("Bodega");
+    l->set_code("BOD");
+    server.reply("/stock.StockService/ListLocations", locations);
+  }
+  stock::ListMovementsRequest lastMovements() const {
+    return server.callsTo(kMovements).back().request<stock::ListMovementsRequest>();
+  }
+};
+
+TEST_F(StockMovementsTest, FiltersAreSentAsTheServerReadsThem) {
+  enrol();
+  auto* page = new StockMovementsPage(scope, *router);
+  windows.host(page, 1024, 700);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMovements).size() == 1; }));
+  EXPECT_EQ(lastMovements().page_size(), 50);
+  EXPECT_EQ(lastMovements().product_id(), "");
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget*>("MovementTile") != nullptr; }));
+  EXPECT_FALSE(page->findChild<QWidget*>("MovementTile")->property("entry").toBool());  // direction 0 is an exit
+  EXPECT_EQ(page->findChild<QLabel*>("MovementTime")->text(),
+            movementTimeText(QDateTime(QDate(2026, 3, 8), QTime(12, 30), Qt::UTC)));
+  grabWithOverlays(page->window()).save(QDir::temp().filePath("morvia_stock_movements.png"));
+
+  QTest::keyClicks(page->findChild<QLineEdit*>(), "  har ");
+  clock->advance(StockMovementsPage::kSearchDebounceMs);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMovements).size() == 2; }));
+  EXPECT_EQ(lastMovements().search(), "har");
+  page->setMovementType("merma");
+  page->setDateRange(std::make_pair(QDate(2026, 3, 5), QDate(2026, 3, 12)));
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMovements).size() == 4; }));
+  EXPECT_EQ(lastMovements().movement_type(), "merma");
+  EXPECT_EQ(lastMovements().date_from(), "2026-03-05");
+  EXPECT_EQ(lastMovements().date_to(), "2026-03-12");
+  EXPECT_EQ(page->findChild<QPushButton*>("DateChip")->text(), "05/03 – 12/03  ✕");
+  EXPECT_EQ(page->findChild<QPushButton*>("TypeChip")->text(), "Merma");
+  QTest::mouseClick(page->findChild<QPushButton*>("DateChip"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMovements).size() == 5; }));
+  EXPECT_EQ(lastMovements().date_from(), "");
+  EXPECT_EQ(lastMovements().date_to(), "");
+}
+
+TEST_F(StockMovementsTest, AdjustmentValidatesAndSendsOnce) {
+  enrol();
+  server.hold(kAdjust);
+  auto* form = new AdjustmentForm(scope, "org-1", "st1", {});
+  windows.host(form, 600, 700);
+  auto* type = form->findChild<QComboBox*>("AdjustmentType");
+  ASSERT_TRUE(waitUntil([&] { return type->count() > 0 && form->findChild<QComboBox*>("AdjustmentLocation")->count() > 0; }));
+  EXPECT_EQ(type->count(), 2);  // the type that needs a reference is not offered
+  form->findChild<QLineEdit*>("AdjustmentQuantity")->setText("0");
+  form->submit();
+  EXPECT_EQ(form->findChild<QLabel*>("ProductError")->text(), "Selecciona un producto");
+  EXPECT_EQ(form->findChild<QLabel*>("TypeError")->text(), "Selecciona un tipo");
+  EXPECT_EQ(form->findChild<QLabel*>("QuantityError")->text(), "Ingresa una cantidad válida");
+  EXPECT_EQ(adjustmentQuantity(" 1 "), 1);
+  EXPECT_FALSE(adjustmentQuantity("4294967296"));
+  EXPECT_FALSE(adjustmentQuantity("1.5"));
+
+  ProductEntity flour;
+  flour.id = "p1";
+  flour.name = "Harina";
+  flour.stockUnit = "g";
+  form->setProduct(flour);
+  EXPECT_EQ(form->findChild<QLineEdit*>("AdjustmentQuantity")->placeholderText(), "g");
+  type->setCurrentIndex(type->findData("merma"));
+  form->findChild<QLineEdit*>("AdjustmentQuantity")->setText(" 1500 ");
+  form->findChild<QPlainTextEdit*>("AdjustmentNotes")->setPlainText(" rotura ");
+  auto* save = form->findChild<QPushButton*>("AdjustmentSave");
+  QTest::mouseClick(save, Qt::LeftButton);
+  QTest::mouseClick(save, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kAdjust).size() == 1; }));
+  flushEvents();
+  EXPECT_EQ(server.callsTo(kAdjust).size(), 1u);
+  const auto request = server.callsTo(kAdjust).back().request<stock::CreateAdjustmentRequest>();
+  EXPECT_EQ(request.product_id(), "p1");
+  EXPECT_EQ(request.movement_type(), "merma");
+  EXPECT_EQ(request.quantity(), 1500);
+  EXPECT_EQ(request.notes(), "rotura");
+  EXPECT_EQ(request.location_id(), "");
+  EXPECT_EQ(request.store_id(), "st1");
+}
+
+TEST_F(StockMovementsTest, AdjustmentWithALocationAndARefusal) {
+  enrol();
+  server.fail(kAdjust, grpc::StatusCode::FAILED_PRECONDITION, "Stock insuficiente");
+  auto* form = new AdjustmentForm(scope, "org-1", "st1", {});
+  windows.host(form, 600, 700);
+  auto* type = form->findChild<QComboBox*>("AdjustmentType");
+  auto* location = form->findChild<QComboBox*>("AdjustmentLocation");
+  ASSERT_TRUE(waitUntil([&] { return type->count() > 0 && location->count() > 0; }));
+  ProductEntity flour;
+  flour.id = "p1";
+  form->setProduct(flour);
+  type->setCurrentIndex(0);
+  location->setCurrentIndex(location->findData("loc-1"));
+  form->findChild<QLineEdit*>("AdjustmentQuantity")->setText("2");
+  form->submit();
+  ASSERT_TRUE(waitUntil([&] { return SnackBar::current(form) != nullptr; }));
+  EXPECT_EQ(SnackBar::current(form)->text(), "Stock insuficiente");
+  EXPECT_EQ(server.callsTo(kAdjust).back().request<stock::CreateAdjustmentRequest>().location_id(), "loc-1");
+  EXPECT_FALSE(form->isSaving());
 }
 
 }  // namespace
