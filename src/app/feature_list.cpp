@@ -3,6 +3,7 @@
 #include "features/auth/auth_registration.h"
 #include "features/cash/cash_registration.h"
 #include "features/catalog/catalog_registration.h"
+#include "features/customers/customers_registration.h"
 #include "features/device/device_registration.h"
 #include "features/dte/dte_registration.h"
 #include "features/home/home_registration.h"
@@ -24,6 +25,7 @@ void registerFeatures(Scope& scope, PageRegistry& pages) {
   registerAuthFeature(scope, pages);
   registerHomeFeature(scope, pages);
   registerSettingsFeature(scope, pages);
+  registerCustomersFeature(scope, pages);
   registerPriceListsFeature(scope, pages);
   registerCatalogFeature(scope, pages);
   registerStockFeature(scope, pages);

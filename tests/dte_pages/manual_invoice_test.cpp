@@ -9,6 +9,7 @@
 #include "database/database_providers.h"
 #include "dte_fixture.h"
 #include "dte_pages_fixture.h"
+#include "features/customers/data/city_list.h"
 #include "features/dte/data/services/factura_emission_service_impl.h"
 #include "features/dte/presentation/widgets/manual_invoice_modal.h"
 #include "features/dte/presentation/widgets/sii_widgets_support.h"
@@ -311,10 +312,10 @@ TEST_F(ManualInvoiceModalTest, TheCityComesOnlyFromTheLoadedList) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.customerCity);
     if (c.citiesFail)
-      scope.overrideValue(invoiceCitiesProvider, std::make_shared<InvoiceCities>(InvoiceCities{[] {
-                            return failedFuture<QList<InvoiceCity>>(
+      scope.overrideValue(citiesProvider, std::make_shared<CityList>([] {
+                            return failedFuture<QList<CityEntity>>(
                                 std::make_exception_ptr(std::runtime_error("sin tabla")));
-                          }}));
+                          }));
     auto* modal = open();
     ASSERT_TRUE(modal);
     EXPECT_EQ(modal->cityBox()->isVisibleTo(modal), !c.citiesFail);

@@ -351,7 +351,7 @@ TEST_F(ChargingTest, ASaleCompletedButNeverShownIsToldOnceWithItsTicket) {
   EXPECT_EQ(host.messages[0].text, QStringLiteral("La última venta se registró: $2.500, boleta pendiente de emisión"));
   ASSERT_EQ(host.previews.size(), 1);
   EXPECT_EQ(host.previews[0].title, QStringLiteral("Última venta"));
-  EXPECT_TRUE(host.previews[0].dtePending);
+  EXPECT_FALSE(host.previews[0].dtePending.isEmpty());
   EXPECT_EQ(host.previews[0].outcome, PrintOutcome::printed);
 
   // Once: the mark is in the sale's row, so a restarted screen says nothing either.
@@ -384,7 +384,7 @@ TEST_F(ChargingTest, ASaleCompletedButNeverShownIsToldOnceWithItsTicket) {
   ASSERT_FALSE(test::posFailureOf(charging->announceUnshownSale()));
   ASSERT_EQ(host.messages.size(), 1);
   EXPECT_EQ(host.messages[0].text, QStringLiteral("La última venta se registró: $5.000, boleta 1234"));
-  EXPECT_FALSE(host.previews.back().dtePending);
+  EXPECT_TRUE(host.previews.back().dtePending.isEmpty());
 }
 
 TEST(UnshownSaleNotice, NamesTheDocumentOfEachKind) {

@@ -279,6 +279,12 @@ TEST(PromotionEngine, ChecksConditions) {
   PromotionRule vip = rule(PromotionRuleType::customerTag);
   vip.tags = {QStringLiteral("otro"), QStringLiteral("vip")};
   PromotionRule noTags = rule(PromotionRuleType::customerTag);
+  PromotionRule blankTag = rule(PromotionRuleType::customerTag);
+  blankTag.tags = {QStringLiteral("  ")};
+  auto serverCased = withCustomer;  // the pull keeps the register's own casing
+  serverCased.customerTags = {QStringLiteral(" VIP "), QStringLiteral("Mayorista")};
+  auto blankCustomerTag = withCustomer;
+  blankCustomerTag.customerTags = {QStringLiteral(" ")};
   PromotionRule customer = rule(PromotionRuleType::customer);
   customer.ids = {QStringLiteral("cust-1")};
   PromotionRule store = rule(PromotionRuleType::store);
@@ -308,6 +314,8 @@ TEST(PromotionEngine, ChecksConditions) {
       {"customer tag", {vip}, withCustomer, true},
       {"customer tag without a customer", {vip}, at(12, 0), false},
       {"an empty tag list never holds", {noTags}, withCustomer, false},
+      {"customer tag ignores case and blanks", {vip}, serverCased, true},
+      {"a blank rule tag matches no blank customer tag", {blankTag}, blankCustomerTag, false},
       {"customer", {customer}, withCustomer, true},
       {"customer absent", {customer}, at(12, 0), false},
       {"store", {store}, withCustomer, true},

@@ -28,9 +28,6 @@ namespace {
 // that this part is not available on this terminal yet. Each of those features takes
 // its lines out of this list; it is empty when they are all built.
 const std::map<QString, QString> kPending{
-    {QStringLiteral("morvia::customerLookupServiceProvider"), QStringLiteral("customers")},
-    {QStringLiteral("morvia::customerPickerSourceProvider"), QStringLiteral("customers")},
-    {QStringLiteral("morvia::customerCreateSheetProvider"), QStringLiteral("customers")},
     {QStringLiteral("morvia::actecoCatalogProvider"), QStringLiteral("settings")},
 };
 

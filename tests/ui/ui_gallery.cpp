@@ -134,8 +134,9 @@ QWidget* buildPage(Scope& scope) {
   customerField->setRequired(true);
   rl->addWidget(customerField);
   auto* chosen = new CustomerSaleField(scope, QStringLiteral("org"));
-  chosen->setCustomer(CustomerEntity{QStringLiteral("c"), QStringLiteral("org"), QStringLiteral("company"),
-                                     QStringLiteral("76.543.210-K"), QStringLiteral("Comercial Los Andes SpA"), {}, true});
+  chosen->setCustomer(CustomerEntity{.id = QStringLiteral("c"), .orgId = QStringLiteral("org"),
+                                     .clientType = QStringLiteral("company"), .rut = QStringLiteral("76.543.210-K"),
+                                     .name = QStringLiteral("Comercial Los Andes SpA")});
   rl->addWidget(chosen);
 
   rl->addWidget(new SectionLabel(QStringLiteral("PRODUCTOS Y ESTADOS"), true));

@@ -121,7 +121,9 @@ inline ProductEntity product(const QString& id, const QString& name, const QStri
 
 inline CustomerEntity customer(const QString& name, const QString& rut, const QString& type = QStringLiteral("person"),
                                std::optional<QString> giro = std::nullopt) {
-  return CustomerEntity{QStringLiteral("id-") + rut, QStringLiteral("org-1"), type, rut, name, std::move(giro), true};
+  return CustomerEntity{
+      .id = QStringLiteral("id-") + rut, .orgId = QStringLiteral("org-1"), .clientType = type, .rut = rut, .name = name,
+      .giro = std::move(giro)};
 }
 
 // A shown, themed host window and a scope with a fake clock.

@@ -95,6 +95,7 @@ struct ServiceEntity {
   friend bool operator==(const ServiceEntity&, const ServiceEntity&) = default;
 };
 
+// A customer of the organisation's register. Optional texts are absent, never empty.
 struct CustomerEntity {
   QString id;
   QString orgId;
@@ -102,11 +103,21 @@ struct CustomerEntity {
   QString rut;
   QString name;
   std::optional<QString> giro;
-  bool active = true;
+  std::optional<QString> phone;
+  std::optional<QString> email;
+  std::optional<QString> note;
   std::optional<QString> cityCode;
   std::optional<QString> commune;
   std::optional<QString> streetAddress;
+  std::optional<QString> reference;  // apartment, office or house
+  std::optional<QString> facebook;
+  std::optional<QString> twitter;
+  bool active = true;
   QStringList tags;  // what customer-tag promotions match
+  std::optional<QDateTime> updatedAt;
+
+  // Every type other than "company" counts as a person.
+  bool isCompany() const { return clientType == QLatin1String("company"); }
   friend bool operator==(const CustomerEntity&, const CustomerEntity&) = default;
 };
 
@@ -116,15 +127,17 @@ struct ActecoEntity {
   friend bool operator==(const ActecoEntity&, const ActecoEntity&) = default;
 };
 
-// Outcome of a lookup by RUT.
+// Outcome of a lookup by RUT. `invalidCheckDigit`: the RUT is not known here and its
+// check character does not match its digits, so it was not asked of the server.
 struct CustomerLookup {
-  enum class Kind { found, notFound, offline };
+  enum class Kind { found, notFound, offline, invalidCheckDigit };
   Kind kind = Kind::notFound;
   CustomerEntity customer;  // when found
 
   static CustomerLookup found(CustomerEntity c) { return {Kind::found, std::move(c)}; }
   static CustomerLookup notFound() { return {Kind::notFound, {}}; }
   static CustomerLookup offline() { return {Kind::offline, {}}; }
+  static CustomerLookup invalidCheckDigit() { return {Kind::invalidCheckDigit, {}}; }
 };
 
 }  // namespace morvia

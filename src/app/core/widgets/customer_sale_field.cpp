@@ -272,6 +272,9 @@ void CustomerSaleField::lookup() {
           case CustomerLookup::Kind::offline:
             error_ = QString::fromUtf8(kOfflineMessage);
             break;
+          case CustomerLookup::Kind::invalidCheckDigit:
+            error_ = QString::fromUtf8(kInvalidCheckDigitMessage);
+            break;
         }
         render();
         rut_->setFocus(Qt::OtherFocusReason);

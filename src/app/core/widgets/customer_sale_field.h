@@ -66,6 +66,8 @@ class CustomerSaleField : public QWidget {
   static constexpr const char* kOfflineMessage =
       "Sin conexión: ese RUT no está en este terminal y no se pudo consultar al servidor. Puedes cobrar sin cliente.";
   static constexpr const char* kEmptyRutMessage = "Ingresa el RUT del cliente.";
+  static constexpr const char* kInvalidCheckDigitMessage =
+      "El RUT no es válido: revisa el dígito verificador.";
   // Shown while the field is required (a factura) and the chosen customer's RUT has a
   // wrong check digit: the signed document would be refused.
   static constexpr const char* kInvalidRutMessage =

@@ -184,8 +184,15 @@ std::optional<bool> conditionsMet(const PromoContext& context, const PromotionEn
         break;
       }
       case PromotionRuleType::customerTag:
-        holds = std::any_of(rule.tags.begin(), rule.tags.end(),
-                            [&](const QString& tag) { return context.customerTags.contains(tag); });
+        // Tags reach here from the register, the pull and the promotion form, each with
+        // its own casing and blanks: "VIP " and "vip" name the same segment.
+        holds = std::any_of(rule.tags.begin(), rule.tags.end(), [&](const QString& tag) {
+          const QString wanted = tag.trimmed();
+          return !wanted.isEmpty() &&
+                 std::any_of(context.customerTags.begin(), context.customerTags.end(), [&](const QString& own) {
+                   return own.trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
+                 });
+        });
         break;
       case PromotionRuleType::customer:
         holds = context.customerId && rule.ids.contains(*context.customerId);

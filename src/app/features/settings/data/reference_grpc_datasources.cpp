@@ -1,7 +1,6 @@
 #include "features/settings/data/reference_grpc_datasources.h"
 
 #include "core/grpc/clients/acteco_service_client.h"
-#include "core/grpc/clients/city_service_client.h"
 #include "core/grpc/clients/parameters_service_client.h"
 #include "core/session/api_clients.h"
 
@@ -31,25 +30,11 @@ QFuture<QList<ActecoEntity>> ActecoGrpcDatasource::listActeco() const {
       });
 }
 
-QFuture<QList<CityEntity>> CityGrpcDatasource::listCities() const {
-  return clients_->make<CityServiceClient>()
-      .listCities(city::ListCitiesRequest())
-      .then(QtFuture::Launch::Sync, [](const city::ListCitiesResponse& answer) {
-        QList<CityEntity> out;
-        for (const auto& item : answer.cities())
-          out.append({QString::fromStdString(item.code()), QString::fromStdString(item.name())});
-        return out;
-      });
-}
-
 const Provider<ParametersGrpcDatasource> parametersGrpcDatasourceProvider{
     [](Scope& scope) { return std::make_shared<ParametersGrpcDatasource>(scope.read(apiClientsProvider)); },
     "parametersGrpcDatasourceProvider"};
 const Provider<ActecoGrpcDatasource> actecoGrpcDatasourceProvider{
     [](Scope& scope) { return std::make_shared<ActecoGrpcDatasource>(scope.read(apiClientsProvider)); },
     "actecoGrpcDatasourceProvider"};
-const Provider<CityGrpcDatasource> cityGrpcDatasourceProvider{
-    [](Scope& scope) { return std::make_shared<CityGrpcDatasource>(scope.read(apiClientsProvider)); },
-    "cityGrpcDatasourceProvider"};
 
 }  // namespace morvia

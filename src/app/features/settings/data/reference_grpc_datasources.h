@@ -1,7 +1,7 @@
 #pragma once
-// The organisation's reference data on the server: its parameters, the activity codes
-// and the cities. None of them maps errors: a failed call reaches the caller as the
-// transport reports it.
+// The organisation's reference data on the server: its parameters and the activity
+// codes (the cities are the customer register's). Neither maps errors: a failed call
+// reaches the caller as the transport reports it.
 #include "core/providers/scope.h"
 #include "database/daos/parameters_dao.h"
 #include "domain/catalog_entities.h"
@@ -15,12 +15,6 @@
 namespace morvia {
 
 class ApiClients;
-
-struct CityEntity {
-  QString code;
-  QString name;
-  friend bool operator==(const CityEntity&, const CityEntity&) = default;
-};
 
 class ParametersGrpcDatasource {
  public:
@@ -42,18 +36,7 @@ class ActecoGrpcDatasource {
   std::shared_ptr<const ApiClients> clients_;
 };
 
-class CityGrpcDatasource {
- public:
-  explicit CityGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
-  // "/city.CityService/ListCities": the cities in the server's order.
-  [[nodiscard]] QFuture<QList<CityEntity>> listCities() const;
-
- private:
-  std::shared_ptr<const ApiClients> clients_;
-};
-
 extern const Provider<ParametersGrpcDatasource> parametersGrpcDatasourceProvider;
 extern const Provider<ActecoGrpcDatasource> actecoGrpcDatasourceProvider;
-extern const Provider<CityGrpcDatasource> cityGrpcDatasourceProvider;
 
 }  // namespace morvia

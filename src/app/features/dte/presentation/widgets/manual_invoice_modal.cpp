@@ -11,8 +11,7 @@
 #include "core/widgets/picker_fields.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/small_views.h"
-#include "database/daos/reference_daos.h"
-#include "database/database_providers.h"
+#include "features/customers/data/city_list.h"
 #include "features/dte/domain/entities/sii_document_type.h"
 #include "features/dte/presentation/widgets/sii_widgets_support.h"
 
@@ -31,20 +30,6 @@
 #include <algorithm>
 
 namespace morvia {
-
-const Provider<InvoiceCities> invoiceCitiesProvider{
-    [](Scope& s) {
-      auto database = s.read(db::appDatabaseProvider);
-      return std::make_shared<InvoiceCities>(InvoiceCities{[database] {
-        return database->citiesDao().getAll().then(QtFuture::Launch::Sync, [](const QList<db::City>& rows) {
-          QList<InvoiceCity> cities;
-          cities.reserve(rows.size());
-          for (const db::City& row : rows) cities.append(InvoiceCity{row.code, row.name});
-          return cities;
-        });
-      }});
-    },
-    "invoiceCitiesProvider"};
 
 namespace {
 
@@ -351,15 +336,16 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
   showCities();
   showCustomerError();
 
-  QFuture<QList<InvoiceCity>> cities;
+  // The receiver's city comes from the same process-wide list as customer addresses.
+  QFuture<QList<CityEntity>> cities;
   try {
-    cities = scope.read(invoiceCitiesProvider)->load();
+    cities = scope.read(citiesProvider)->cities();
   } catch (...) {
-    cities = failedFuture<QList<InvoiceCity>>(std::current_exception());
+    cities = failedFuture<QList<CityEntity>>(std::current_exception());
   }
   onUi(
       cities, this,
-      [this](const QList<InvoiceCity>& loaded) {
+      [this](const QList<CityEntity>& loaded) {
         cities_ = loaded;
         citiesState_ = CitiesState::loaded;
         showCities();
@@ -387,7 +373,7 @@ SiiTextField* ManualInvoiceModal::field(const QString& label) const {
 
 void ManualInvoiceModal::showCities() {
   city_->clear();
-  for (const InvoiceCity& c : cities_) city_->addItem(c.name, c.code);
+  for (const CityEntity& c : cities_) city_->addItem(c.name, c.code);
   city_->setCurrentIndex(cityCode_ ? city_->findData(*cityCode_) : -1);
   city_->setVisible(citiesState_ == CitiesState::loaded);
   cityProgress_->setVisible(citiesState_ == CitiesState::loading);
@@ -495,7 +481,7 @@ void ManualInvoiceModal::confirm() {
   FacturaDraft draft;
   if (cityCode_ && citiesState_ == CitiesState::loaded) {
     const auto found = std::find_if(cities_.cbegin(), cities_.cend(),
-                                    [this](const InvoiceCity& c) { return c.code == *cityCode_; });
+                                    [this](const CityEntity& c) { return c.code == *cityCode_; });
     if (found != cities_.cend()) draft.ciudad = found->name;
   }
   draft.comuna = fields_[kComunaField]->text().trimmed();

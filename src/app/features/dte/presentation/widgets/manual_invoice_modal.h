@@ -3,6 +3,7 @@
 // optional references, the factura type and the payment form. It issues nothing: it
 // closes with the factura's draft for the preview.
 #include "core/providers/scope.h"
+#include "features/customers/domain/customer_types.h"
 #include "features/dte/domain/manual_invoice_draft.h"
 
 #include <QtCore/QFuture>
@@ -26,17 +27,6 @@ class ClpPriceField;
 class CustomerPickerField;
 class PillSegmentedControl;
 class SiiTextField;
-
-struct InvoiceCity {
-  QString code;
-  QString name;
-};
-
-// The cities the receiver's city is chosen from, in the list's order.
-struct InvoiceCities {
-  std::function<QFuture<QList<InvoiceCity>>()> load;
-};
-extern const Provider<InvoiceCities> invoiceCitiesProvider;
 
 // One line of the detail: a panel headed "Línea N".
 class ManualInvoiceLineRow : public QFrame {
@@ -152,7 +142,7 @@ class ManualInvoiceModal : public QWidget {
   std::optional<QString> cityCode_;
   bool attempted_ = false;
   enum class CitiesState { loading, loaded, failed } citiesState_ = CitiesState::loading;
-  QList<InvoiceCity> cities_;
+  QList<CityEntity> cities_;
 
   QPushButton* close_ = nullptr;
   CustomerPickerField* customer_ = nullptr;

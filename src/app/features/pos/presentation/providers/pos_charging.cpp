@@ -297,7 +297,9 @@ QFuture<void> PosCharging::announceUnshownSale() {
       host_.showMessage(PosMessage{.text = unshownSaleNotice(sale), .tone = PosMessageTone::warning,
                                    .durationMs = kChargeWarningMs});
       const bool pending = sale.docType != SaleDocType::boletaManual && !sale.folio;
-      openTicketPreview(sale.saleId, PrintOutcome::printed, pending, QStringLiteral("Última venta"));
+      openTicketPreview(sale.saleId, PrintOutcome::printed,
+                        pending ? QStringLiteral("El documento tributario quedó pendiente de emisión.") : QString(),
+                        QStringLiteral("Última venta"));
     });
   });
 }

@@ -46,7 +46,7 @@ struct TicketPreviewRequest {
   QString saleId;
   PrintOutcome outcome = PrintOutcome::noPrinter;
   QString title;
-  QString dtePending;  // the note on a pending tax document (SubmitResult::dtePendingNote); empty: none
+  QString dtePending;  // the note on a pending tax document (SubmitResult::documentNote); empty: none
 };
 
 // How the ticket preview was closed: with a code scanned while it was open, asking to

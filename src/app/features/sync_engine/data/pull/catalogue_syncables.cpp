@@ -16,9 +16,10 @@
 #include "database/daos/reference_daos.h"
 #include "database/daos/services_dao.h"
 #include "database/worker/typed_rows.h"
+#include "features/customers/data/customer_exception.h"
 #include "features/promotions/data/promotion_exception.h"
 #include "features/promotions/data/promotion_grpc_datasource.h"
-#include "features/sync_engine/data/pull/catalogue_exceptions.h"
+#include "features/catalog/domain/catalog_exceptions.h"
 #include "features/sync_engine/data/pull/row_feed.h"
 #include "features/sync_engine/data/pull/watermark_pull.h"
 #include "platform/preferences_service.h"
@@ -484,7 +485,7 @@ std::shared_ptr<Syncable> makeCustomersSyncable(const CatalogueSyncDeps& deps) {
     return pullConverted(
         clients->make<CustomerServiceClient>().getCustomersSync(request),
         [clock](const customer::ListCustomersResponse& answer) { return customersBatch(answer, clock->now()); },
-        [](const Failure& f) { throw customerFailureFor(f); });
+        [](const Failure& f) { throwCustomerFailureFor(f); });
   };
   steps.write = [db = deps.database](CustomerRows rows) {
     return pullWritten<CustomerRows>(db->customersDao().upsertAll(rows));

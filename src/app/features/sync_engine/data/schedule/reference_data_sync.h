@@ -5,6 +5,7 @@
 // is kept. An empty list from the server never empties a local table.
 #include "core/providers/scope.h"
 #include "database/daos/parameters_dao.h"
+#include "features/customers/data/city_grpc_datasource.h"
 #include "features/payments/domain/payment_kind_entity.h"
 #include "features/settings/data/reference_grpc_datasources.h"
 

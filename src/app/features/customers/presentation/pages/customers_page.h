@@ -1,0 +1,79 @@
+#pragma once
+// The customers section of the sales module: search by name or RUT, a filter by type,
+// the server's count and one page of customer cards; a card or "Nuevo cliente" opens
+// the form in a dialog, and the list is asked again whenever that dialog closes.
+#include "core/providers/scope.h"
+#include "features/customers/presentation/pages/customer_form_page.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace morvia {
+
+class AppRouter;
+class CustomerCard;
+class CustomerListNotifier;
+class SearchTextField;
+
+class CustomersPage : public QWidget {
+  Q_OBJECT
+ public:
+  enum class Shown { loading, failure, empty, list };
+
+  CustomersPage(Scope& scope, AppRouter& router, QWidget* parent = nullptr);
+
+  Shown shown() const { return shown_; }
+  // "all", "person" or "company".
+  QString filter() const { return filter_; }
+  SearchTextField* searchField() const { return search_; }
+  QList<QPushButton*> filterChips() const { return chips_; }
+  QLabel* countLabel() const { return count_; }
+  QLabel* messageText() const { return messageText_; }
+  QPushButton* messageButton() const { return messageButton_; }
+  QList<CustomerCard*> cards() const;
+  // The form open in the dialog, while it is open.
+  CustomerFormPage* openForm() const { return form_.data(); }
+  // Opens the form for a customer (none: a new one).
+  void openFormFor(const std::optional<CustomerEntity>& customer);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void setFilter(const QString& filter);
+  std::optional<QString> clientTypeOrNull() const;
+  void reload();
+  void refreshWithCurrentSearch();
+  void placePrimaryAction();
+  QWidget* buildMessage();
+  void render();
+
+  AppRouter* router_;
+  std::shared_ptr<CustomerListNotifier> list_;
+  CustomerFormDeps formDeps_;
+  QString filter_ = QStringLiteral("all");
+  Shown shown_ = Shown::loading;
+  std::optional<bool> desktop_;
+  QVBoxLayout* outer_ = nullptr;
+  QPointer<QPushButton> fab_;
+  SearchTextField* search_ = nullptr;
+  QList<QPushButton*> chips_;
+  QLabel* count_ = nullptr;
+  QStackedWidget* body_ = nullptr;
+  QLabel* messageIcon_ = nullptr;
+  QLabel* messageText_ = nullptr;
+  QPushButton* messageButton_ = nullptr;
+  QScrollArea* listArea_ = nullptr;
+  QVBoxLayout* listColumn_ = nullptr;
+  QPointer<CustomerFormPage> form_;
+};
+
+}  // namespace morvia

@@ -1,0 +1,104 @@
+#include "features/customers/presentation/widgets/customer_card.h"
+
+#include "core/theme/app_theme.h"
+#include "features/customers/presentation/widgets/customer_icons.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QGraphicsOpacityEffect>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+namespace {
+
+// One line that asks for its whole text and, when given less room, ends in an ellipsis.
+class OneLineLabel : public QLabel {
+ public:
+  OneLineLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setText(full_);
+  }
+  QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_) + 2, QLabel::sizeHint().height()}; }
+  QSize minimumSizeHint() const override { return {24, QLabel::minimumSizeHint().height()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+  }
+
+ private:
+  QString full_;
+};
+
+}  // namespace
+
+QString CustomerCard::subtitle(const CustomerEntity& c) {
+  QStringList parts{c.rut};
+  if (c.isCompany() && c.giro) parts << *c.giro;
+  if (c.commune) parts << *c.commune;
+  if (c.phone) parts << *c.phone;
+  return parts.join(QStringLiteral("  ·  "));
+}
+
+CustomerCard::CustomerCard(const CustomerEntity& customer, QWidget* parent) : QFrame(parent), customer_(customer) {
+  setProperty("card", true);
+  setCursor(Qt::PointingHandCursor);
+  const AppTheme theme = AppTheme::of(parent);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 12, 12, 12);
+  row->setSpacing(14);
+
+  auto* badge = new QLabel(this);
+  badge->setFixedSize(40, 40);
+  badge->setAlignment(Qt::AlignCenter);
+  badge->setPixmap(customerIconPixmap(customer.isCompany() ? CustomerIcon::company : CustomerIcon::person,
+                                      theme.colors.onPrimaryContainer, 22, devicePixelRatioF()));
+  badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 10px; }")
+                           .arg(theme.colors.primaryContainer.name()));
+  row->addWidget(badge);
+
+  auto* column = new QVBoxLayout;
+  column->setSpacing(2);
+  auto* nameRow = new QHBoxLayout;
+  nameRow->setSpacing(8);
+  name_ = new OneLineLabel(customer.name, this);
+  applyTextStyle(name_, AppTextStyles::productName());
+  if (!customer.active) {
+    auto* dim = new QGraphicsOpacityEffect(name_);
+    dim->setOpacity(0.4);
+    name_->setGraphicsEffect(dim);
+  }
+  nameRow->addWidget(name_);
+  if (!customer.active) {
+    inactive_ = new QLabel(QStringLiteral("INACTIVO"), this);
+    inactive_->setStyleSheet(
+        QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 6px; padding: 1px 6px;"
+                       " font-size: 11px; font-weight: 700; }")
+            .arg(theme.colors.errorContainer.name(), theme.colors.onErrorContainer.name()));
+    nameRow->addWidget(inactive_);
+  }
+  nameRow->addStretch(1);
+  column->addLayout(nameRow);
+  subtitle_ = new OneLineLabel(subtitle(customer), this);
+  subtitle_->setProperty("muted", true);
+  applyTextStyle(subtitle_, AppTextStyles::productSub());
+  column->addWidget(subtitle_);
+  row->addLayout(column, 1);
+
+  auto* chevron = new QLabel(this);
+  chevron->setPixmap(customerIconPixmap(CustomerIcon::chevron, theme.colors.onSurfaceVariant, 20, devicePixelRatioF()));
+  row->addWidget(chevron);
+}
+
+QString CustomerCard::nameText() const { return customer_.name; }
+QString CustomerCard::subtitleText() const { return subtitle(customer_); }
+
+void CustomerCard::mouseReleaseEvent(QMouseEvent* event) {
+  QFrame::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT clicked();
+}
+
+}  // namespace morvia
