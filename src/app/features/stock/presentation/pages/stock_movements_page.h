@@ -20,6 +20,7 @@ namespace morvia {
 class AppRouter;
 class Scope;
 class SearchTextField;
+class StockListBody;
 class MovementsListNotifier;
 class MovementTypesNotifier;
 struct StockMovementEntity;
@@ -56,9 +57,7 @@ class StockMovementsPage : public QWidget {
   SearchTextField* field_ = nullptr;
   QPushButton* dateChip_ = nullptr;
   QPushButton* typeChip_ = nullptr;
-  QStackedWidget* body_ = nullptr;
-  QVBoxLayout* rows_ = nullptr;
-  QLabel* errorText_ = nullptr;
+  StockListBody* body_ = nullptr;
 };
 
 }  // namespace morvia

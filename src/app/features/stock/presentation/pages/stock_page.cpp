@@ -96,39 +96,7 @@ StockPage::StockPage(Scope& scope, AppRouter& router, QString filter, QWidget* p
     load();
   });
 
-  body_ = new QStackedWidget(this);
-  auto* loading = new QWidget(body_);
-  (new QVBoxLayout(loading))->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
-  body_->addWidget(loading);
-  auto* error = new QWidget(body_);
-  auto* errorColumn = new QVBoxLayout(error);
-  errorColumn->addStretch();
-  errorText_ = new QLabel(error);
-  errorText_->setObjectName(QStringLiteral("StockListError"));
-  errorText_->setProperty("role", QStringLiteral("error"));
-  errorText_->setAlignment(Qt::AlignCenter);
-  errorText_->setWordWrap(true);
-  errorColumn->addWidget(errorText_);
-  auto* retry = new QPushButton(QStringLiteral("Reintentar"), error);
-  retry->setProperty("variant", QStringLiteral("outlined"));
-  connect(retry, &QPushButton::clicked, this, [this] { load(); });
-  errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-  errorColumn->addStretch();
-  body_->addWidget(error);
-  auto* empty = new QLabel(QStringLiteral("Sin resultados"), body_);
-  empty->setObjectName(QStringLiteral("StockEmpty"));
-  empty->setAlignment(Qt::AlignCenter);
-  empty->setProperty("muted", true);
-  body_->addWidget(empty);
-  auto* content = new QWidget;
-  rows_ = new QVBoxLayout(content);
-  rows_->setContentsMargins(16, 4, 16, 16);
-  rows_->setSpacing(8);
-  auto* scroll = new QScrollArea(body_);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(content);
-  body_->addWidget(scroll);
+  body_ = new StockListBody(QStringLiteral("Sin resultados"), [this] { load(); }, this);
   column->addWidget(body_, 1);
 
   connect(list_.get(), &NotifierBase::changed, this, &StockPage::renderList);
@@ -228,22 +196,14 @@ void StockPage::renderList() {
   if (!body_) return;
   const auto& state = list_->state();
   if (state.isLoading()) {
-    body_->setCurrentIndex(0);
-    return;
+    body_->showLoading();
+  } else if (state.hasError()) {
+    body_->showError(state.error().message());
+  } else {
+    QList<QWidget*> tiles;
+    for (const auto& item : state.value()) tiles.append(tileFor(item));
+    body_->showTiles(tiles);
   }
-  if (state.hasError()) {
-    errorText_->setText(state.error().message());
-    body_->setCurrentIndex(1);
-    return;
-  }
-  if (state.value().isEmpty()) {
-    body_->setCurrentIndex(2);
-    return;
-  }
-  clearLayout(rows_);
-  for (const auto& item : state.value()) rows_->addWidget(tileFor(item));
-  rows_->addStretch();
-  body_->setCurrentIndex(3);
 }
 
 QWidget* StockPage::tileFor(const StockItemEntity& item) {

@@ -20,6 +20,7 @@ namespace morvia {
 class AppRouter;
 class Scope;
 class SearchTextField;
+class StockListBody;
 struct StockStatsEntity;
 template <class Query, class Item>
 class StockQueryNotifier;
@@ -56,9 +57,7 @@ class StockPage : public QWidget {
   SearchTextField* field_ = nullptr;
   QWidget* dashboard_ = nullptr;
   QVBoxLayout* dashboardColumn_ = nullptr;
-  QStackedWidget* body_ = nullptr;
-  QVBoxLayout* rows_ = nullptr;
-  QLabel* errorText_ = nullptr;
+  StockListBody* body_ = nullptr;
   int statsGeneration_ = 0;
 };
 

@@ -12,7 +12,10 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLayout;
+class QStackedWidget;
+class QVBoxLayout;
 
 namespace morvia {
 
@@ -84,6 +87,23 @@ class LocationStockDropdown : public QFrame {
 
  private:
   QComboBox* combo_ = nullptr;
+};
+
+// The list area of a stock screen: a progress ring while loading, the failure's text with
+// "Reintentar", the empty text, or one tile per item in a scrolling column.
+class StockListBody : public QWidget {
+  Q_OBJECT
+ public:
+  StockListBody(const QString& emptyText, std::function<void()> onRetry, QWidget* parent = nullptr);
+  void showLoading();
+  void showError(const QString& text);
+  // The tiles, or the empty text when there are none.
+  void showTiles(const QList<QWidget*>& tiles);
+
+ private:
+  QStackedWidget* stack_ = nullptr;
+  QLabel* errorText_ = nullptr;
+  QVBoxLayout* rows_ = nullptr;
 };
 
 }  // namespace morvia
