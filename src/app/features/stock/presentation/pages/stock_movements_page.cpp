@@ -3,7 +3,6 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
 #include "core/router/app_router.h"
-#include "core/session/session_provider.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
@@ -15,8 +14,8 @@
 #include "database/app_database.h"
 #include "database/daos/products_dao.h"
 #include "database/database_providers.h"
-#include "features/device/presentation/providers/device_info_provider.h"
 #include "features/stock/presentation/providers/stock_lists.h"
+#include "features/stock/presentation/providers/stock_providers.h"
 #include "features/stock/presentation/widgets/adjustment_form.h"
 #include "features/stock/presentation/widgets/stock_views.h"
 
@@ -56,10 +55,9 @@ StockMovementsPage::StockMovementsPage(Scope& scope, AppRouter& router, QWidget*
       types_(scope.read(movementTypesProvider)),
       debounce_(scope.read(clockProvider).get(), this, kSearchDebounceMs) {
   setObjectName(QStringLiteral("StockMovementsPage"));
-  const auto device = scope.read(deviceInfoProvider)->record();
-  storeId_ = device ? device->storeId : QString();
-  const auto session = scope.read(sessionProvider)->session();
-  orgId_ = session ? session->orgId : QString();
+  const TerminalStore store = terminalStoreOf(scope);
+  storeId_ = store.storeId;
+  orgId_ = store.orgId;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -78,7 +76,7 @@ StockMovementsPage::StockMovementsPage(Scope& scope, AppRouter& router, QWidget*
   add->setAutoDefault(false);
   connect(add, &QPushButton::clicked, this, &StockMovementsPage::openAdjustment);
   column->addWidget(new AppShellPageBar(router, QStringLiteral("Movimientos"), {add}));
-  column->addWidget(new StoreScopeBar(QStringLiteral("Movimientos en "), device->storeName, this));
+  column->addWidget(new StoreScopeBar(QStringLiteral("Movimientos en "), store.storeName, this));
 
   auto* filters = new QVBoxLayout();
   filters->setContentsMargins(16, 10, 16, 6);
@@ -227,17 +225,7 @@ void StockMovementsPage::openAdjustment() {
 }
 
 void StockMovementsPage::renderList() {
-  if (!body_) return;
-  const auto& state = list_->state();
-  if (state.isLoading()) {
-    body_->showLoading();
-  } else if (state.hasError()) {
-    body_->showError(state.error().message());
-  } else {
-    QList<QWidget*> tiles;
-    for (const auto& item : state.value()) tiles.append(tileFor(item));
-    body_->showTiles(tiles);
-  }
+  if (body_) body_->show(list_->state(), [this](const StockMovementEntity& item) { return tileFor(item); });
 }
 
 QWidget* StockMovementsPage::tileFor(const StockMovementEntity& m) {

@@ -3,7 +3,6 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
 #include "core/router/app_router.h"
-#include "core/session/session_provider.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
@@ -14,7 +13,6 @@
 #include "database/app_database.h"
 #include "database/daos/products_dao.h"
 #include "database/database_providers.h"
-#include "features/device/presentation/providers/device_info_provider.h"
 #include "features/stock/presentation/providers/stock_lists.h"
 #include "features/stock/presentation/providers/stock_providers.h"
 #include "features/stock/presentation/widgets/stock_views.h"
@@ -60,10 +58,9 @@ StockPage::StockPage(Scope& scope, AppRouter& router, QString filter, QWidget* p
       filter_(std::move(filter)),
       debounce_(scope.read(clockProvider).get(), this, kSearchDebounceMs) {
   setObjectName(QStringLiteral("StockPage"));
-  const auto device = scope.read(deviceInfoProvider)->record();
-  storeId_ = device ? device->storeId : QString();
-  const auto session = scope.read(sessionProvider)->session();
-  orgId_ = session ? session->orgId : QString();
+  const TerminalStore store = terminalStoreOf(scope);
+  storeId_ = store.storeId;
+  orgId_ = store.orgId;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -74,7 +71,7 @@ StockPage::StockPage(Scope& scope, AppRouter& router, QString filter, QWidget* p
         1);
     return;
   }
-  column->addWidget(new StoreScopeBar(QStringLiteral("Stock en "), device->storeName, this));
+  column->addWidget(new StoreScopeBar(QStringLiteral("Stock en "), store.storeName, this));
   dashboard_ = new QWidget(this);
   dashboardColumn_ = new QVBoxLayout(dashboard_);
   dashboardColumn_->setContentsMargins(16, 12, 16, 0);
@@ -193,17 +190,7 @@ void StockPage::renderStats() {
 }
 
 void StockPage::renderList() {
-  if (!body_) return;
-  const auto& state = list_->state();
-  if (state.isLoading()) {
-    body_->showLoading();
-  } else if (state.hasError()) {
-    body_->showError(state.error().message());
-  } else {
-    QList<QWidget*> tiles;
-    for (const auto& item : state.value()) tiles.append(tileFor(item));
-    body_->showTiles(tiles);
-  }
+  if (body_) body_->show(list_->state(), [this](const StockItemEntity& item) { return tileFor(item); });
 }
 
 QWidget* StockPage::tileFor(const StockItemEntity& item) {

@@ -3,6 +3,8 @@
 #include "core/providers/future_steps.h"
 #include "core/providers/on_ui.h"
 #include "core/session/api_clients.h"
+#include "core/session/session_provider.h"
+#include "features/device/presentation/providers/device_info_provider.h"
 #include "features/stock/data/stock_grpc_datasource.h"
 #include "features/stock/presentation/providers/locations_notifier.h"
 
@@ -37,6 +39,16 @@ const FamilyProvider<StoreLocationsNotifier, QString> storeLocationsProvider{
 const Provider<LocationsNotifier> locationsProvider{
     [](Scope& scope) { return std::make_shared<LocationsNotifier>(scope.read(locationsRepoProvider)); },
     "locationsProvider"};
+
+TerminalStore terminalStoreOf(Scope& scope) {
+  TerminalStore store;
+  if (const auto device = scope.read(deviceInfoProvider)->record()) {
+    store.storeId = device->storeId;
+    store.storeName = device->storeName;
+  }
+  if (const auto session = scope.read(sessionProvider)->session()) store.orgId = session->orgId;
+  return store;
+}
 
 void invalidateStoreLocations(Scope& scope, const QString& storeId) { scope.invalidate(storeLocationsProvider, storeId); }
 

@@ -29,6 +29,15 @@ extern const FamilyProvider<StoreLocationsNotifier, QString> storeLocationsProvi
 // The locations editor's state, for whichever store was loaded last.
 extern const Provider<LocationsNotifier> locationsProvider;
 
+// The store this terminal is enrolled to and the signed-in organisation; empty texts
+// when missing.
+struct TerminalStore {
+  QString storeId;
+  QString storeName;
+  QString orgId;
+};
+TerminalStore terminalStoreOf(Scope& scope);
+
 // Drops the kept locations of a store, so the next reader asks the server again.
 void invalidateStoreLocations(Scope& scope, const QString& storeId);
 

@@ -2,6 +2,7 @@
 // The small views the stock screens share, so store scope, per-location stock and
 // titled panels look and read the same everywhere. None reads a provider or calls the
 // server: each shows what it is given and reports a choice through its callback.
+#include "core/providers/async_value.h"
 #include "features/stock/domain/stock_entities.h"
 
 #include <QtGui/QColor>
@@ -99,6 +100,15 @@ class StockListBody : public QWidget {
   void showError(const QString& text);
   // The tiles, or the empty text when there are none.
   void showTiles(const QList<QWidget*>& tiles);
+  // A list state: loading, its failure's text, or one tile per item.
+  template <class T, class TileFor>
+  void show(const AsyncValue<QList<T>>& state, TileFor tileFor) {
+    if (state.isLoading()) return showLoading();
+    if (state.hasError()) return showError(state.error().message());
+    QList<QWidget*> tiles;
+    for (const auto& item : state.value()) tiles.append(tileFor(item));
+    showTiles(tiles);
+  }
 
  private:
   QStackedWidget* stack_ = nullptr;
