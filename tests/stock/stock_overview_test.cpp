@@ -195,6 +195,7 @@ TEST_F(StockMovementsTest, FiltersAreSentAsTheServerReadsThem) {
   ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMovements).size() == 2; }));
   EXPECT_EQ(lastMovements().search(), "har");
   page->setMovementType("merma");
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMovements).size() == 3; }));  // calls in flight together may arrive in any order
   page->setDateRange(std::make_pair(QDate(2026, 3, 5), QDate(2026, 3, 12)));
   ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMovements).size() == 4; }));
   EXPECT_EQ(lastMovements().movement_type(), "merma");

@@ -11,9 +11,6 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/search_text_field.h"
-#include "database/app_database.h"
-#include "database/daos/products_dao.h"
-#include "database/database_providers.h"
 #include "features/stock/presentation/providers/stock_lists.h"
 #include "features/stock/presentation/providers/stock_providers.h"
 #include "features/stock/presentation/widgets/adjustment_form.h"
@@ -152,13 +149,10 @@ StockMovementsPage::StockMovementsPage(Scope& scope, AppRouter& router, QWidget*
 
   connect(list_.get(), &NotifierBase::changed, this, &StockMovementsPage::renderList);
   connect(types_.get(), &NotifierBase::changed, this, &StockMovementsPage::renderChips);
-  onUi(
-      scope.read(db::appDatabaseProvider)->productsDao().weighedStockUnits(), this,
-      [this](QMap<QString, QString> units) {
-        units_ = std::move(units);
-        renderList();
-      },
-      [](const Failure&) {});
+  readStockUnits(scope, this, [this](QMap<QString, QString> units) {
+    units_ = std::move(units);
+    renderList();
+  });
   renderChips();
   renderList();
   QTimer::singleShot(0, this, &StockMovementsPage::load);

@@ -10,9 +10,6 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/utils/money.h"
 #include "core/widgets/search_text_field.h"
-#include "database/app_database.h"
-#include "database/daos/products_dao.h"
-#include "database/database_providers.h"
 #include "features/stock/presentation/providers/stock_lists.h"
 #include "features/stock/presentation/providers/stock_providers.h"
 #include "features/stock/presentation/widgets/stock_views.h"
@@ -97,14 +94,10 @@ StockPage::StockPage(Scope& scope, AppRouter& router, QString filter, QWidget* p
   column->addWidget(body_, 1);
 
   connect(list_.get(), &NotifierBase::changed, this, &StockPage::renderList);
-  // Weighed products count in their own unit; a failed read leaves every product in units.
-  onUi(
-      scope.read(db::appDatabaseProvider)->productsDao().weighedStockUnits(), this,
-      [this](QMap<QString, QString> units) {
-        units_ = std::move(units);
-        renderList();
-      },
-      [](const Failure&) {});
+  readStockUnits(scope, this, [this](QMap<QString, QString> units) {
+    units_ = std::move(units);
+    renderList();
+  });
   renderList();
   QTimer::singleShot(0, this, [this] { load(); });
 }

@@ -3,6 +3,9 @@
 #include "core/providers/future_steps.h"
 #include "core/providers/on_ui.h"
 #include "core/session/api_clients.h"
+#include "database/app_database.h"
+#include "database/daos/products_dao.h"
+#include "database/database_providers.h"
 #include "core/session/session_provider.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/stock/data/stock_grpc_datasource.h"
@@ -48,6 +51,11 @@ TerminalStore terminalStoreOf(Scope& scope) {
   }
   if (const auto session = scope.read(sessionProvider)->session()) store.orgId = session->orgId;
   return store;
+}
+
+void readStockUnits(Scope& scope, QObject* context, std::function<void(QMap<QString, QString>)> done) {
+  onUi(scope.read(db::appDatabaseProvider)->productsDao().weighedStockUnits(), context, std::move(done),
+       [](const Failure&) {});
 }
 
 void invalidateStoreLocations(Scope& scope, const QString& storeId) { scope.invalidate(storeLocationsProvider, storeId); }

@@ -8,6 +8,9 @@
 #include "features/stock/domain/stock_repository.h"
 
 #include <QtCore/QFuture>
+#include <QtCore/QMap>
+
+#include <functional>
 
 namespace morvia {
 
@@ -37,6 +40,11 @@ struct TerminalStore {
   QString orgId;
 };
 TerminalStore terminalStoreOf(Scope& scope);
+
+// Hands `done` (on the UI thread, while `context` lives) the stock unit of every weighed
+// local product: product id to "kg", "g", "l" or "ml". Any other product counts by unit;
+// a failed read leaves every product by unit.
+void readStockUnits(Scope& scope, QObject* context, std::function<void(QMap<QString, QString>)> done);
 
 // Drops the kept locations of a store, so the next reader asks the server again.
 void invalidateStoreLocations(Scope& scope, const QString& storeId);
