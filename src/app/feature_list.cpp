@@ -16,6 +16,7 @@
 #include "features/reports/reports_registration.h"
 #include "features/root/root_registration.h"
 #include "features/settings/settings_registration.h"
+#include "features/stock/stock_registration.h"
 #include "features/sync_engine/sync_engine_registration.h"
 #include "features/users/users_registration.h"
 
@@ -30,6 +31,7 @@ void registerFeatures(Scope& scope, PageRegistry& pages) {
   registerCustomersFeature(scope, pages);
   registerPriceListsFeature(scope, pages);
   registerCatalogFeature(scope, pages);
+  registerStockFeature(scope, pages);
   registerPromotionsFeature(scope, pages);
   registerCashFeature(scope, pages);
   registerReportsFeature(scope, pages);

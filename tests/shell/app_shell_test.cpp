@@ -48,7 +48,7 @@ class AppShellTest : public ShellTest {
 // module's frame, with a page bar that leads back.
 TEST_F(AppShellTest, RoutesWithoutTheirPageShowTheirTitleInTheFrameAndAWayBack) {
   signIn();
-  std::shared_ptr<AppRouter> router = makeRouter(QStringLiteral("/catalog"));
+  std::shared_ptr<AppRouter> router = makeRouter(QStringLiteral("/purchases"));
   PageRegistry pages;
   registerFeatures(scope, pages);
   scope.overrideValue(routerProvider, router);
@@ -58,12 +58,12 @@ TEST_F(AppShellTest, RoutesWithoutTheirPageShowTheirTitleInTheFrameAndAWayBack) 
   host(view, 1024, 700);
 
   auto* frame = qobject_cast<ModuleShell*>(view->currentPage());
-  ASSERT_NE(frame, nullptr) << "the catalogue is shown inside the products frame";
+  ASSERT_NE(frame, nullptr) << "the orders are shown inside the purchases frame";
   auto titleOf = [](QWidget* w) {
     auto* title = w->findChild<QLabel*>(QStringLiteral("PlaceholderTitle"));
     return title ? title->text() : QString();
   };
-  EXPECT_EQ(titleOf(frame), QStringLiteral("Catálogo"));
+  EXPECT_EQ(titleOf(frame), QStringLiteral("Órdenes"));
   EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("PlaceholderNote"))->text(), QStringLiteral("Disponible próximamente"));
   auto* bar = frame->findChild<AppShellPageBar*>();
   ASSERT_NE(bar, nullptr);
@@ -71,18 +71,18 @@ TEST_F(AppShellTest, RoutesWithoutTheirPageShowTheirTitleInTheFrameAndAWayBack) 
 
   // Another section of the module: the same frame, only the page inside fades in.
   QWidget* before = frame->shell()->child();
-  router->go(QStringLiteral("/catalog/stock"));
+  router->go(QStringLiteral("/purchases/suppliers"));
   EXPECT_EQ(view->currentPage(), frame);
   EXPECT_NE(frame->shell()->child(), before);
-  EXPECT_EQ(titleOf(frame->shell()->child()), QStringLiteral("Stock"));
+  EXPECT_EQ(titleOf(frame->shell()->child()), QStringLiteral("Proveedores"));
   EXPECT_NE(qobject_cast<QGraphicsOpacityEffect*>(frame->shell()->child()->graphicsEffect()), nullptr);
   EXPECT_EQ(frame->graphicsEffect(), nullptr);
-  EXPECT_EQ(frame->shell()->currentRoute(), QStringLiteral("/catalog/stock"));
+  EXPECT_EQ(frame->shell()->currentRoute(), QStringLiteral("/purchases/suppliers"));
   frame->shell()->openMenu();
   flushEvents();
   ShellMenuDrawer* drawer = openDrawer();
   ASSERT_NE(drawer, nullptr);
-  EXPECT_TRUE(drawer->menu()->item(QStringLiteral("Stock"))->isSelected());
+  EXPECT_TRUE(drawer->menu()->item(QStringLiteral("Proveedores"))->isSelected());
   drawer->dismiss();
   flushEvents();
 
@@ -92,9 +92,9 @@ TEST_F(AppShellTest, RoutesWithoutTheirPageShowTheirTitleInTheFrameAndAWayBack) 
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->shell()->title(), QStringLiteral("Configuración"));
   EXPECT_EQ(titleOf(settings), QStringLiteral("Sucursales"));
-  router->go(QStringLiteral("/categories"));
+  router->go(QStringLiteral("/purchases/new"));
   EXPECT_EQ(qobject_cast<ModuleShell*>(view->currentPage()), nullptr);
-  EXPECT_EQ(titleOf(view->currentPage()), QStringLiteral("Categorías"));
+  EXPECT_EQ(titleOf(view->currentPage()), QStringLiteral("Nueva compra"));
   auto* plainBar = view->currentPage()->findChild<AppShellPageBar*>();
   ASSERT_NE(plainBar, nullptr);
   EXPECT_EQ(plainBar->leading(), AppShellPageBar::Leading::back);

@@ -1,0 +1,66 @@
+#pragma once
+// The client of the server's stock service. Each call makes a fresh stub on the main
+// channel with default call options and the session's interceptor; a gRPC refusal
+// becomes its StockException and every other failure passes unchanged. It is the stock
+// repository as well: there is nothing local to combine with.
+#include "features/stock/domain/stock_repository.h"
+
+#include <memory>
+
+namespace morvia {
+
+class ApiClients;
+
+namespace stock {
+class StockItem;
+class StockMovement;
+class Location;
+class StockCount;
+class StockCountLine;
+}  // namespace stock
+
+// Mappings of the service's messages, kept apart so tests can read them. Times become
+// local date-times; a missing or unreadable one is the time of mapping (an applied
+// time stays absent).
+StockItemEntity stockItemFromMessage(const stock::StockItem& item);
+StockMovementEntity stockMovementFromMessage(const stock::StockMovement& movement);
+LocationEntity locationFromMessage(const stock::Location& location);
+StockCountEntity stockCountFromMessage(const stock::StockCount& count);
+StockCountLineEntity stockCountLineFromMessage(const stock::StockCountLine& line);
+
+class StockGrpcDatasource final : public StockRepository {
+ public:
+  explicit StockGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
+
+  [[nodiscard]] QFuture<StockItemListing> listStock(const QString& storeId, const QString& search,
+                                                    const QString& stockFilter) override;
+  [[nodiscard]] QFuture<StockStatsEntity> getStockStats(const QString& storeId) override;
+  [[nodiscard]] QFuture<StockItemEntity> getStockByProduct(const QString& productId, const QString& storeId) override;
+  [[nodiscard]] QFuture<StockItemEntity> transferLocationStock(const QString& stockId, const QString& fromLocationCode,
+                                                               const QString& toLocationCode, int64_t quantity) override;
+  [[nodiscard]] QFuture<StockItemEntity> updateThreshold(const QString& stockId, int64_t lowStockThreshold) override;
+  [[nodiscard]] QFuture<StockMovementListing> listMovements(const MovementQuery& query) override;
+  [[nodiscard]] QFuture<QList<MovementTypeEntity>> listMovementTypes() override;
+  [[nodiscard]] QFuture<StockMovementEntity> createAdjustment(const AdjustmentRequest& adjustment) override;
+  [[nodiscard]] QFuture<QList<LocationEntity>> listLocations(const QString& storeId, bool includeInactive) override;
+  [[nodiscard]] QFuture<LocationEntity> createLocation(const QString& storeId, const LocationFields& fields) override;
+  [[nodiscard]] QFuture<LocationEntity> updateLocation(const QString& id, const LocationFields& fields, bool active) override;
+  [[nodiscard]] QFuture<QList<LocationEntity>> reorderLocations(const QString& storeId,
+                                                                const QStringList& locationIds) override;
+  [[nodiscard]] QFuture<StockCountListing> listStockCounts(const QString& storeId, const QString& status) override;
+  [[nodiscard]] QFuture<StockCountEntity> getStockCount(const QString& id) override;
+  [[nodiscard]] QFuture<StockCountEntity> createStockCount(const QString& storeId, const QStringList& locationIds,
+                                                           const QString& notes) override;
+  [[nodiscard]] QFuture<QList<StockCountLineEntity>> listStockCountLines(const QString& countId) override;
+  [[nodiscard]] QFuture<StockCountLineEntity> saveStockCountLine(const QString& countId, const QString& productId,
+                                                                 const QString& locationId, int64_t countedQty) override;
+  [[nodiscard]] QFuture<void> deleteStockCountLine(const QString& countId, const QString& lineId) override;
+  [[nodiscard]] QFuture<StockCountEntity> cancelStockCount(const QString& id) override;
+  [[nodiscard]] QFuture<StockCountReviewEntity> getStockCountReview(const QString& countId) override;
+  [[nodiscard]] QFuture<StockCountEntity> applyStockCount(const QString& countId) override;
+
+ private:
+  std::shared_ptr<const ApiClients> clients_;
+};
+
+}  // namespace morvia

@@ -1,0 +1,28 @@
+#include "features/stock/domain/stock_exception.h"
+
+#include "core/grpc/grpc_error.h"
+
+namespace morvia {
+
+void throwStockFailure(const Failure& f) {
+  const CallFailureTexts texts{
+      .notFound = FailureText::fixed(QStringLiteral("El producto no tiene inventario en esta tienda.")),
+      .alreadyExists = FailureText::serverOr(),
+      .failedPrecondition = FailureText::serverOr(QStringLiteral("La operación no se puede hacer en este estado.")),
+  };
+  const QString message = callFailureText(f, texts);
+  switch (f.code()) {
+    case grpc_status::kDeadlineExceeded:
+      throw StockTimeoutException(message, f);
+    case grpc_status::kNotFound:
+      throw StockNotFoundException(message, f);
+    case grpc_status::kFailedPrecondition:
+      throw StockCountBlockedException(message, f);
+    case grpc_status::kUnavailable:
+      throw StockUnavailableException(message, f);
+    default:
+      throw UnknownStockException(message, f);
+  }
+}
+
+}  // namespace morvia

@@ -1,0 +1,238 @@
+#include "features/stock/presentation/widgets/stock_views.h"
+
+#include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/money.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/busy_indicator.h"
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+namespace {
+
+const char* kPin = "<path d='M12 21s-7-6.3-7-11a7 7 0 0 1 14 0c0 4.7-7 11-7 11z' stroke='C' fill='none'/>"
+                   "<circle cx='12' cy='10' r='2.5' stroke='C' fill='none'/>";
+
+QString iconBody(const QString& type) {
+  if (type == QLatin1String("warehouse"))
+    return QStringLiteral("<path d='M3 21V9l9-5 9 5v12' stroke='C' fill='none'/><path d='M7 21v-8h10v8M7 17h10' stroke='C' fill='none'/>");
+  if (type == QLatin1String("floor"))
+    return QStringLiteral("<path d='M4 10v11h16V10M3 4h18l-1 6H4z' stroke='C' fill='none'/><path d='M9 21v-6h6v6' stroke='C' fill='none'/>");
+  if (type == QLatin1String("cold"))
+    return QStringLiteral("<rect x='6' y='3' width='12' height='18' rx='2' stroke='C' fill='none'/><path d='M6 10h12M9 6v2M9 13v3' stroke='C' fill='none'/>");
+  if (type == QLatin1String("display"))
+    return QStringLiteral("<path d='M2 12s4-7 10-7 10 7 10 7-4 7-10 7S2 12 2 12z' stroke='C' fill='none'/><circle cx='12' cy='12' r='3' stroke='C' fill='none'/>");
+  return QString::fromLatin1(kPin);
+}
+
+bool isDark(const QWidget* context) { return AppTheme::of(context).colors.surface.lightness() < 128; }
+
+QLabel* pill(const QString& text, const QColor& background, const QColor& foreground, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  applyTextStyle(label, AppTextStyles::labelSmall().withWeight(700).withColor(foreground));
+  label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }")
+                           .arg(background.name(QColor::HexArgb), foreground.name(QColor::HexArgb)));
+  return label;
+}
+
+}  // namespace
+
+QPixmap locationTypeIcon(const QString& type, const QColor& color, int size, qreal devicePixelRatio) {
+  return lineIconPixmap(iconBody(type), color, size, devicePixelRatio, 1.8);
+}
+
+void clearLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete item;
+  }
+}
+
+LevelColors levelColors(StockLevel level, const QWidget* context) {
+  const bool dark = isDark(context);
+  switch (level) {
+    case StockLevel::ok:
+      return dark ? LevelColors{QColor(0xFF0C2B20), QColor(0xFF6FD3A8), QColor(0xFF6FD3A8)}
+                  : LevelColors{QColor(0xFFDCEFE5), QColor(0xFF0A5238), QColor(0xFF0E7A57)};
+    case StockLevel::warning:
+      return dark ? LevelColors{QColor(0xFF3A2A0C), QColor(0xFFE0A33A), QColor(0xFFE0A33A)}
+                  : LevelColors{QColor(0xFFF8E7D0), QColor(0xFF6D3F00), QColor(0xFFB45309)};
+    case StockLevel::critical:
+      break;
+  }
+  const auto& c = AppTheme::of(context).colors;
+  return {c.errorContainer, c.onErrorContainer, c.error};
+}
+
+QString stockQtyText(int64_t quantity, const QString& unit) {
+  return formatStockQty(static_cast<double>(quantity), unit, QStringLiteral(" u."));
+}
+
+StoreScopeBar::StoreScopeBar(const QString& prefix, const QString& storeName, QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("StoreScopeBar"));
+  const auto c = AppTheme::of(this).colors;
+  setStyleSheet(QStringLiteral("#StoreScopeBar { background: %1; }").arg(c.scaffoldBackground.darker(104).name()));
+  const QString name = storeName.isEmpty() ? QStringLiteral("esta tienda") : storeName;
+  text_ = prefix + name;
+  auto* line = new QHBoxLayout(this);
+  line->setContentsMargins(16, 8, 16, 8);
+  auto* icon = new QLabel(this);
+  icon->setPixmap(locationTypeIcon(QStringLiteral("floor"), c.onSurfaceVariant, 16, devicePixelRatioF()));
+  line->addWidget(icon);
+  auto* label = new QLabel(this);
+  label->setTextFormat(Qt::RichText);
+  label->setText(QStringLiteral("<span style='color:%1'>%2</span><b>%3</b>")
+                     .arg(c.onSurfaceVariant.name(), prefix.toHtmlEscaped(), name.toHtmlEscaped()));
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  line->addWidget(label, 1);
+}
+
+QString StoreScopeBar::text() const { return text_; }
+
+NoStoreNotice::NoStoreNotice(const QString& message, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("NoStoreNotice"));
+  const auto c = AppTheme::of(this).colors;
+  auto* column = new QVBoxLayout(this);
+  column->addStretch();
+  auto* icon = new QLabel(this);
+  icon->setPixmap(locationTypeIcon(QStringLiteral("floor"), c.secondary, 56, devicePixelRatioF()));
+  column->addWidget(icon, 0, Qt::AlignHCenter);
+  auto* title = new QLabel(QStringLiteral("Terminal sin tienda"), this);
+  applyTextStyle(title, AppTextStyles::headerTitle());
+  column->addWidget(title, 0, Qt::AlignHCenter);
+  auto* text = new QLabel(message, this);
+  text->setObjectName(QStringLiteral("NoStoreMessage"));
+  text->setWordWrap(true);
+  text->setAlignment(Qt::AlignCenter);
+  text->setProperty("muted", true);
+  applyTextStyle(text, AppTextStyles::productSub());
+  column->addWidget(text);
+  column->addStretch();
+}
+
+StockSectionCard::StockSectionCard(const QString& title, QWidget* content, QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("StockSectionCard"));
+  setProperty("card", true);
+  auto* column = new QVBoxLayout(this);
+  auto* heading = new QLabel(title, this);
+  applyTextStyle(heading, AppTextStyles::productName());
+  column->addWidget(heading);
+  content->setParent(this);
+  column->addWidget(content);
+}
+
+LocationStockRow::LocationStockRow(const LocationStockEntity& location, const QString& unit, QWidget* parent)
+    : QFrame(parent), highlighted_(location.stock != 0), stockText_(stockQtyText(location.stock, unit)) {
+  setObjectName(QStringLiteral("LocationStockRow"));
+  const auto c = AppTheme::of(this).colors;
+  auto* line = new QHBoxLayout(this);
+  line->setContentsMargins(10, 6, 10, 6);
+  auto* names = new QVBoxLayout();
+  auto* name = new QLabel(location.locationName, this);
+  applyTextStyle(name, AppTextStyles::productSub().withWeight(600));
+  names->addWidget(name);
+  auto* code = new QLabel(location.locationCode, this);
+  applyTextStyle(code, AppTextStyles::productSub().withColor(c.onSurfaceVariant));
+  names->addWidget(code);
+  line->addLayout(names, 1);
+  line->addWidget(highlighted_ ? pill(stockText_, c.primaryContainer, c.onPrimaryContainer, this)
+                               : pill(stockText_, c.outlineVariant, c.onSurface, this));
+}
+
+LocationStockDropdown::LocationStockDropdown(const QString& label, const QString& unit,
+                                             const std::optional<QString>& selectedCode,
+                                             const QList<LocationStockEntity>& options,
+                                             const std::optional<QString>& excludedCode,
+                                             std::function<void(const QString&)> onChanged, QWidget* parent)
+    : QFrame(parent) {
+  setObjectName(QStringLiteral("LocationStockDropdown"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* caption = new QLabel(label, this);
+  applyTextStyle(caption, AppTextStyles::labelSmall());
+  column->addWidget(caption);
+  combo_ = new QComboBox(this);
+  combo_->setPlaceholderText(QStringLiteral("Seleccionar"));
+  for (const auto& o : options) {
+    if (excludedCode && o.locationCode == *excludedCode) continue;
+    combo_->addItem(o.locationName + QStringLiteral("  ") + o.locationCode + QStringLiteral("  ·  ") +
+                        stockQtyText(o.stock, unit),
+                    o.locationCode);
+  }
+  combo_->setCurrentIndex(selectedCode ? combo_->findData(*selectedCode) : -1);
+  column->addWidget(combo_);
+  connect(combo_, &QComboBox::activated, this,
+          [this, onChanged = std::move(onChanged)](int index) { onChanged(combo_->itemData(index).toString()); });
+}
+
+StockListBody::StockListBody(const QString& emptyText, std::function<void()> onRetry, QWidget* parent)
+    : QWidget(parent) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  stack_ = new QStackedWidget(this);
+  outer->addWidget(stack_);
+  auto* loading = new QWidget(stack_);
+  (new QVBoxLayout(loading))->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
+  stack_->addWidget(loading);
+  auto* error = new QWidget(stack_);
+  auto* errorColumn = new QVBoxLayout(error);
+  errorColumn->addStretch();
+  errorText_ = new QLabel(error);
+  errorText_->setObjectName(QStringLiteral("StockListError"));
+  errorText_->setProperty("role", QStringLiteral("error"));
+  errorText_->setAlignment(Qt::AlignCenter);
+  errorText_->setWordWrap(true);
+  errorColumn->addWidget(errorText_);
+  auto* retry = new QPushButton(QStringLiteral("Reintentar"), error);
+  retry->setProperty("variant", QStringLiteral("outlined"));
+  connect(retry, &QPushButton::clicked, this, [onRetry = std::move(onRetry)] { onRetry(); });
+  errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
+  errorColumn->addStretch();
+  stack_->addWidget(error);
+  auto* empty = new QLabel(emptyText, stack_);
+  empty->setObjectName(QStringLiteral("StockListEmpty"));
+  empty->setAlignment(Qt::AlignCenter);
+  empty->setProperty("muted", true);
+  stack_->addWidget(empty);
+  auto* content = new QWidget;
+  rows_ = new QVBoxLayout(content);
+  rows_->setContentsMargins(16, 4, 16, 16);
+  rows_->setSpacing(8);
+  auto* scroll = new QScrollArea(stack_);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(content);
+  stack_->addWidget(scroll);
+}
+
+void StockListBody::showLoading() { stack_->setCurrentIndex(0); }
+
+void StockListBody::showError(const QString& text) {
+  errorText_->setText(text);
+  stack_->setCurrentIndex(1);
+}
+
+void StockListBody::showTiles(const QList<QWidget*>& tiles) {
+  clearLayout(rows_);
+  if (tiles.isEmpty()) {
+    stack_->setCurrentIndex(2);
+    return;
+  }
+  for (QWidget* tile : tiles) rows_->addWidget(tile);
+  rows_->addStretch();
+  stack_->setCurrentIndex(3);
+}
+
+}  // namespace morvia

@@ -1,0 +1,119 @@
+#pragma once
+// The small views the stock screens share, so store scope, per-location stock and
+// titled panels look and read the same everywhere. None reads a provider or calls the
+// server: each shows what it is given and reports a choice through its callback.
+#include "core/providers/async_value.h"
+#include "features/stock/domain/stock_entities.h"
+
+#include <QtGui/QColor>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QFrame>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLayout;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace morvia {
+
+// A location kind's icon (a map pin for a kind the table does not know).
+QPixmap locationTypeIcon(const QString& type, const QColor& color, int size, qreal devicePixelRatio = 1.0);
+
+// Empties a layout at once; its widgets are deleted once their events are done.
+void clearLayout(QLayout* layout);
+
+// The colours of a stock level: background, text, and the accent of icons and borders.
+struct LevelColors {
+  QColor background;
+  QColor text;
+  QColor accent;
+};
+LevelColors levelColors(StockLevel level, const QWidget* context);
+
+// A quantity in the product's stock unit: "12 u." by unit, "1.5 kg" weighed.
+QString stockQtyText(int64_t quantity, const QString& unit);
+
+// "<prefix><store name in bold>" on a low strip ("esta tienda" without a name).
+class StoreScopeBar : public QFrame {
+  Q_OBJECT
+ public:
+  StoreScopeBar(const QString& prefix, const QString& storeName, QWidget* parent = nullptr);
+  QString text() const;
+
+ private:
+  QString text_;
+};
+
+// In place of a stock screen on a terminal enrolled to no store.
+class NoStoreNotice : public QWidget {
+  Q_OBJECT
+ public:
+  explicit NoStoreNotice(const QString& message, QWidget* parent = nullptr);
+};
+
+// A titled rounded panel.
+class StockSectionCard : public QFrame {
+  Q_OBJECT
+ public:
+  StockSectionCard(const QString& title, QWidget* content, QWidget* parent = nullptr);
+};
+
+// One location of a product's stock row: name and code, and its stock on a pill that is
+// highlighted unless the stock is 0.
+class LocationStockRow : public QFrame {
+  Q_OBJECT
+ public:
+  LocationStockRow(const LocationStockEntity& location, const QString& unit, QWidget* parent = nullptr);
+  bool highlighted() const { return highlighted_; }
+  QString stockText() const { return stockText_; }
+
+ private:
+  bool highlighted_ = false;
+  QString stockText_;
+};
+
+// A choice among a product's locations, leaving out `excludedCode`; it keeps no choice
+// of its own: the caller passes the chosen code back in.
+class LocationStockDropdown : public QFrame {
+  Q_OBJECT
+ public:
+  LocationStockDropdown(const QString& label, const QString& unit, const std::optional<QString>& selectedCode,
+                        const QList<LocationStockEntity>& options, const std::optional<QString>& excludedCode,
+                        std::function<void(const QString&)> onChanged, QWidget* parent = nullptr);
+  QComboBox* combo() const { return combo_; }
+
+ private:
+  QComboBox* combo_ = nullptr;
+};
+
+// The list area of a stock screen: a progress ring while loading, the failure's text with
+// "Reintentar", the empty text, or one tile per item in a scrolling column.
+class StockListBody : public QWidget {
+  Q_OBJECT
+ public:
+  StockListBody(const QString& emptyText, std::function<void()> onRetry, QWidget* parent = nullptr);
+  void showLoading();
+  void showError(const QString& text);
+  // The tiles, or the empty text when there are none.
+  void showTiles(const QList<QWidget*>& tiles);
+  // A list state: loading, its failure's text, or one tile per item.
+  template <class T, class TileFor>
+  void show(const AsyncValue<QList<T>>& state, TileFor tileFor) {
+    if (state.isLoading()) return showLoading();
+    if (state.hasError()) return showError(state.error().message());
+    QList<QWidget*> tiles;
+    for (const auto& item : state.value()) tiles.append(tileFor(item));
+    showTiles(tiles);
+  }
+
+ private:
+  QStackedWidget* stack_ = nullptr;
+  QLabel* errorText_ = nullptr;
+  QVBoxLayout* rows_ = nullptr;
+};
+
+}  // namespace morvia

@@ -1,0 +1,275 @@
+// The stock overview and the movements page of an enrolled terminal as real widgets:
+// the counter filter taken from the route, a counter tapped twice, the debounced search,
+// the movement filters, the adjustment form, and a terminal without a store; the server
+// is the loopback test server.
+#include "core/router/app_router.h"
+#include "core/router/route_table.h"
+#include "core/session/api_clients.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/snack_bar.h"
+#include "domain/catalog_entities.h"
+#include "features/stock/presentation/pages/stock_movements_page.h"
+#include "features/stock/presentation/pages/stock_page.h"
+#include "features/stock/presentation/widgets/adjustment_form.h"
+#include "features/stock/presentation/providers/stock_providers.h"
+#include "features/device/presentation/providers/device_info_provider.h"
+#include "grpc/grpc_test_server.h"
+#include "proto/stock.pb.h"
+#include "screens/screen_capture.h"
+#include "screens/test_windows.h"
+#include "terminal/terminal_scope_fixture.h"
+#include "test_helpers.h"
+
+#include <QtCore/QDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+namespace morvia::test {
+namespace {
+
+const std::string kList = "/stock.StockService/ListStock";
+
+class StockOverviewTest : public TerminalScopeFixture {
+ protected:
+  void SetUp() override {
+    TerminalScopeFixture::SetUp();
+    applyAppTheme(AppTheme::light());
+    scope.overrideValue(stockGrpcDatasourceProvider,
+                        std::make_shared<StockGrpcDatasource>(std::make_shared<ApiClients>(server.channel(), InterceptorList{})));
+    router = std::make_unique<AppRouter>(
+        [] {
+          RedirectInputs in;
+          in.signedIn = true;
+          in.enrolled = true;
+          in.permissionRedirect = [](const QString&, const QString&) { return std::optional<QString>(); };
+          return in;
+        },
+        appRoutes(), QStringLiteral("/catalog/stock"));
+    stock::StockStatsResponse stats;
+    stats.set_in_stock(12);
+    stats.set_low_stock(3);
+    stats.set_out_of_stock(1);
+    server.reply("/stock.StockService/GetStockStats", stats);
+    stock::ListStockResponse list;
+    auto* item = list.add_items();
+    item->set_product_id("p1");
+    item->set_product_name("Harina");
+    item->set_product_sku("HAR-1");
+    item->set_stock(4);
+    item->set_low_stock_threshold(5);
+    auto* at = item->add_location_stocks();
+    at->set_location_code("BOD");
+    at->set_stock(4);
+    server.reply(kList, list);
+  }
+  void TearDown() override {
+    windows.clear();
+    TerminalScopeFixture::TearDown();
+  }
+
+  StockPage* open(const QString& filter) {
+    auto* page = new StockPage(scope, *router, filter);
+    windows.host(page, 1024, 700);
+    return page;
+  }
+  std::vector<std::string> filtersSent() const {
+    std::vector<std::string> out;
+    for (const auto& c : server.callsTo(kList)) out.push_back(c.request<stock::ListStockRequest>().stock_filter());
+    return out;
+  }
+  void enrol() {
+    enrolTerminal("dev-1", "st1");
+    signInUser("org-1", "u1", "Ana");
+    ASSERT_TRUE(waitUntil([&] { return scope.read(deviceInfoProvider)->record().has_value(); }));
+  }
+
+  GrpcTestServer server;
+  std::unique_ptr<AppRouter> router;
+  TestWindows windows;
+};
+
+TEST_F(StockOverviewTest, TheRoutesFilterIsAppliedAndATappedCounterTogglesIt) {
+  enrol();
+  auto* page = open("low_stock");
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<QPushButton*>("StatCard_low_stock") && !server.callsTo(kList).empty(); }));
+  EXPECT_TRUE(page->findChild<QPushButton*>("StatCard_low_stock")->isChecked());
+  EXPECT_EQ(filtersSent(), std::vector<std::string>{"low_stock"});
+  const auto first = server.callsTo(kList).front().request<stock::ListStockRequest>();
+  EXPECT_EQ(first.page_size(), 50);
+  EXPECT_EQ(first.store_id(), "st1");
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<QLabel*>("StockQty") != nullptr; }));
+  EXPECT_EQ(page->findChild<QLabel*>("StockMin")->text(), "mín 5");
+  grabWithOverlays(page->window()).save(QDir::temp().filePath("morvia_stock_overview.png"));
+
+  QTest::mouseClick(page->findChild<QPushButton*>("StatCard_low_stock"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kList).size() == 2; }));
+  EXPECT_EQ(filtersSent().back(), "");
+  EXPECT_EQ(page->stockFilter(), "");
+  ASSERT_TRUE(waitUntil([&] {
+    auto* card = page->findChild<QPushButton*>("StatCard_out_of_stock");
+    return card && card->isVisible();
+  }));
+  QTest::mouseClick(page->findChild<QPushButton*>("StatCard_out_of_stock"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kList).size() == 3; }));
+  EXPECT_EQ(filtersSent().back(), "out_of_stock");
+}
+
+TEST_F(StockOverviewTest, TypingSendsOneSearchAfterThePause) {
+  enrol();
+  auto* page = open("");
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kList).size() == 1; }));
+  auto* field = page->findChild<QLineEdit*>();
+  ASSERT_TRUE(field);
+  QTest::keyClicks(field, "har");
+  clock->advance(StockPage::kSearchDebounceMs - 1);
+  flushEvents();
+  EXPECT_EQ(server.callsTo(kList).size(), 1u);
+  clock->advance(1);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kList).size() == 2; }));
+  EXPECT_EQ(server.callsTo(kList).back().request<stock::ListStockRequest>().search(), "har");
+}
+
+TEST_F(StockOverviewTest, WithoutAStoreOnlyTheNoticeShows) {
+  auto* page = open("low_stock");
+  flushEvents();
+  EXPECT_TRUE(page->findChild<QWidget*>("NoStoreNotice"));
+  EXPECT_FALSE(page->findChild<QPushButton*>("StatCard_low_stock"));
+  EXPECT_TRUE(server.calls().empty());
+}
+
+const std::string kMovements = "/stock.StockService/ListMovements";
+const std::string kAdjust = "/stock.StockService/CreateAdjustment";
+
+class StockMovementsTest : public StockOverviewTest {
+ protected:
+  void SetUp() override {
+    StockOverviewTest::SetUp();
+    stock::ListMovementTypesResponse types;
+    for (const auto& [code, label, direction, ref] :
+         {std::tuple{"merma", "Merma", -1, false}, {"ingreso", "Ingreso", 1, false}, {"venta", "Venta", -1, true}}) {
+      auto* t = types.add_types();
+      t->set_code(code);
+      t->set_label(label);
+      t->set_direction(direction);
+      t->set_requires_ref(ref);
+    }
+    server.reply("/stock.StockService/ListMovementTypes", types);
+    stock::ListMovementsResponse movements;
+    auto* m = movements.add_movements();
+    m->set_product_name("Harina");
+    m->set_direction(0);
+    m->set_quantity(1500);
+    m->set_created_at("2026-03-08T12:30:00Z");
+    server.reply(kMovements, movements);
+    stock::ListLocationsResponse locations;
+    auto* l = locations.add_locations();
+    l->set_id("loc-1");
+    l->set_name("Bodega");
+    l->set_code("BOD");
+    server.reply("/stock.StockService/ListLocations", locations);
+  }
+  stock::ListMovementsRequest lastMovements() const {
+    return server.callsTo(kMovements).back().request<stock::ListMovementsRequest>();
+  }
+};
+
+TEST_F(StockMovementsTest, FiltersAreSentAsTheServerReadsThem) {
+  enrol();
+  auto* page = new StockMovementsPage(scope, *router);
+  windows.host(page, 1024, 700);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMovements).size() == 1; }));
+  EXPECT_EQ(lastMovements().page_size(), 50);
+  EXPECT_EQ(lastMovements().product_id(), "");
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget*>("MovementTile") != nullptr; }));
+  EXPECT_FALSE(page->findChild<QWidget*>("MovementTile")->property("entry").toBool());  // direction 0 is an exit
+  EXPECT_EQ(page->findChild<QLabel*>("MovementTime")->text(),
+            movementTimeText(QDateTime(QDate(2026, 3, 8), QTime(12, 30), Qt::UTC)));
+  grabWithOverlays(page->window()).save(QDir::temp().filePath("morvia_stock_movements.png"));
+
+  QTest::keyClicks(page->findChild<QLineEdit*>(), "  har ");
+  clock->advance(StockMovementsPage::kSearchDebounceMs);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMovements).size() == 2; }));
+  EXPECT_EQ(lastMovements().search(), "har");
+  page->setMovementType("merma");
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMovements).size() == 3; }));  // calls in flight together may arrive in any order
+  page->setDateRange(std::make_pair(QDate(2026, 3, 5), QDate(2026, 3, 12)));
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMovements).size() == 4; }));
+  EXPECT_EQ(lastMovements().movement_type(), "merma");
+  EXPECT_EQ(lastMovements().date_from(), "2026-03-05");
+  EXPECT_EQ(lastMovements().date_to(), "2026-03-12");
+  EXPECT_EQ(page->findChild<QPushButton*>("DateChip")->text(), "05/03 – 12/03  ✕");
+  EXPECT_EQ(page->findChild<QPushButton*>("TypeChip")->text(), "Merma");
+  QTest::mouseClick(page->findChild<QPushButton*>("DateChip"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMovements).size() == 5; }));
+  EXPECT_EQ(lastMovements().date_from(), "");
+  EXPECT_EQ(lastMovements().date_to(), "");
+}
+
+TEST_F(StockMovementsTest, AdjustmentValidatesAndSendsOnce) {
+  enrol();
+  server.hold(kAdjust);
+  auto* form = new AdjustmentForm(scope, "org-1", "st1", {});
+  windows.host(form, 600, 700);
+  auto* type = form->findChild<QComboBox*>("AdjustmentType");
+  ASSERT_TRUE(waitUntil([&] { return type->count() > 0 && form->findChild<QComboBox*>("AdjustmentLocation")->count() > 0; }));
+  EXPECT_EQ(type->count(), 2);  // the type that needs a reference is not offered
+  form->findChild<QLineEdit*>("AdjustmentQuantity")->setText("0");
+  form->submit();
+  EXPECT_EQ(form->findChild<QLabel*>("ProductError")->text(), "Selecciona un producto");
+  EXPECT_EQ(form->findChild<QLabel*>("TypeError")->text(), "Selecciona un tipo");
+  EXPECT_EQ(form->findChild<QLabel*>("QuantityError")->text(), "Ingresa una cantidad válida");
+  EXPECT_EQ(adjustmentQuantity(" 1 "), 1);
+  EXPECT_FALSE(adjustmentQuantity("4294967296"));
+  EXPECT_FALSE(adjustmentQuantity("1.5"));
+
+  ProductEntity flour;
+  flour.id = "p1";
+  flour.name = "Harina";
+  flour.stockUnit = "g";
+  form->setProduct(flour);
+  EXPECT_EQ(form->findChild<QLineEdit*>("AdjustmentQuantity")->placeholderText(), "g");
+  type->setCurrentIndex(type->findData("merma"));
+  form->findChild<QLineEdit*>("AdjustmentQuantity")->setText(" 1500 ");
+  form->findChild<QPlainTextEdit*>("AdjustmentNotes")->setPlainText(" rotura ");
+  auto* save = form->findChild<QPushButton*>("AdjustmentSave");
+  QTest::mouseClick(save, Qt::LeftButton);
+  QTest::mouseClick(save, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kAdjust).size() == 1; }));
+  flushEvents();
+  EXPECT_EQ(server.callsTo(kAdjust).size(), 1u);
+  const auto request = server.callsTo(kAdjust).back().request<stock::CreateAdjustmentRequest>();
+  EXPECT_EQ(request.product_id(), "p1");
+  EXPECT_EQ(request.movement_type(), "merma");
+  EXPECT_EQ(request.quantity(), 1500);
+  EXPECT_EQ(request.notes(), "rotura");
+  EXPECT_EQ(request.location_id(), "");
+  EXPECT_EQ(request.store_id(), "st1");
+}
+
+TEST_F(StockMovementsTest, AdjustmentWithALocationAndARefusal) {
+  enrol();
+  server.fail(kAdjust, grpc::StatusCode::FAILED_PRECONDITION, "Stock insuficiente");
+  auto* form = new AdjustmentForm(scope, "org-1", "st1", {});
+  windows.host(form, 600, 700);
+  auto* type = form->findChild<QComboBox*>("AdjustmentType");
+  auto* location = form->findChild<QComboBox*>("AdjustmentLocation");
+  ASSERT_TRUE(waitUntil([&] { return type->count() > 0 && location->count() > 0; }));
+  ProductEntity flour;
+  flour.id = "p1";
+  form->setProduct(flour);
+  type->setCurrentIndex(0);
+  location->setCurrentIndex(location->findData("loc-1"));
+  form->findChild<QLineEdit*>("AdjustmentQuantity")->setText("2");
+  form->submit();
+  ASSERT_TRUE(waitUntil([&] { return SnackBar::current(form) != nullptr; }));
+  EXPECT_EQ(SnackBar::current(form)->text(), "Stock insuficiente");
+  EXPECT_EQ(server.callsTo(kAdjust).back().request<stock::CreateAdjustmentRequest>().location_id(), "loc-1");
+  EXPECT_FALSE(form->isSaving());
+}
+
+}  // namespace
+}  // namespace morvia::test

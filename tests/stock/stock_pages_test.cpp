@@ -1,0 +1,163 @@
+// The stock screens as real widgets under the offscreen platform, talking to the
+// loopback test server: the locations editor and the shared stock views.
+#include "core/providers/scope.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/snack_bar.h"
+#include "features/stock/presentation/providers/stock_providers.h"
+#include "features/stock/presentation/widgets/locations_section.h"
+#include "features/stock/presentation/widgets/stock_views.h"
+#include "screens/screen_capture.h"
+#include "screens/test_windows.h"
+#include "stock_test_server.h"
+#include "test_helpers.h"
+
+#include <QtCore/QDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+namespace morvia::test {
+namespace {
+
+class StockPagesTest : public StockServerTest {
+ protected:
+  StockPagesTest() {
+    applyAppTheme(AppTheme::light());
+    scope.overrideValue(stockGrpcDatasourceProvider, client);
+  }
+  ~StockPagesTest() override { windows.clear(); }
+
+  void storeHas(const std::vector<stock::Location>& locations) {
+    stock::ListLocationsResponse answer;
+    for (const auto& l : locations) *answer.add_locations() = l;
+    server.reply(stockPath("ListLocations"), answer);
+  }
+
+  LocationsSection* showSection() {
+    auto* section = new LocationsSection(scope, "st1");
+    windows.host(section, 520, 600);
+    EXPECT_TRUE(waitUntil([&] { return !section->findChildren<QWidget*>("LocationRow").isEmpty() ||
+                                       section->findChild<QLabel*>("NoLocations"); }));
+    return section;
+  }
+
+  static QStringList texts(QWidget* root, const char* name) {
+    QStringList out;
+    for (auto* l : root->findChildren<QLabel*>(name)) {
+      if (!l->isHidden()) out.append(l->text());
+    }
+    return out;
+  }
+
+  static QStringList menuOf(QWidget* row) {
+    QStringList out;
+    for (auto* a : row->findChild<QToolButton*>("LocationActions")->menu()->actions()) {
+      out.append(a->text() + (a->isEnabled() ? "" : " (off)"));
+    }
+    return out;
+  }
+
+  Scope scope;
+  TestWindows windows;
+};
+
+TEST_F(StockPagesTest, RowsNumberTheActiveOnesAndGuardTheOnlyActive) {
+  storeHas({locationMessage("a", "Bodega", "BOD"), locationMessage("b", "Frío", "FRI", false),
+            locationMessage("c", "Vitrina", "VIT", false)});
+  auto* section = showSection();
+  const auto rows = section->findChildren<QWidget*>("LocationRow");
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(texts(section, "LocationPosition"), QStringList{"1°"});
+  EXPECT_EQ(section->findChildren<QWidget*>("DragHandle").size(), 3);
+  EXPECT_EQ(menuOf(rows[0]), (QStringList{"Editar", "Es la única activa (off)"}));
+  EXPECT_EQ(menuOf(rows[1]), (QStringList{"Editar", "Reactivar"}));
+  grabWithOverlays(section->window()).save(QDir::temp().filePath("morvia_stock_locations.png"));
+}
+
+TEST_F(StockPagesTest, OneLocationHasNoHandleNorNumber) {
+  storeHas({locationMessage("a", "Bodega", "BOD")});
+  auto* section = showSection();
+  EXPECT_TRUE(texts(section, "LocationPosition").isEmpty());
+  EXPECT_TRUE(section->findChildren<QWidget*>("DragHandle").isEmpty());
+}
+
+TEST_F(StockPagesTest, ANewLocationGetsItsCodeAndGoesLastAndADoubleClickSendsOnce) {
+  storeHas({locationMessage("a", "Sala", "SAL"), locationMessage("b", "Frío", "FRI", false)});
+  server.hold(stockPath("CreateLocation"));
+  auto* section = showSection();
+  QTest::mouseClick(section->findChild<QPushButton*>("AddLocationButton"), Qt::LeftButton);
+  auto* field = section->findChild<QLineEdit*>("LocationNameField");
+  ASSERT_TRUE(field);
+  QTest::mouseClick(section->findChild<QPushButton*>("LocationSave"), Qt::LeftButton);  // blank: nothing
+  field->setText("Sala de ventas");
+  QTest::mouseClick(section->findChild<QPushButton*>("LocationType_cold"), Qt::LeftButton);
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(stockPath("CreateLocation")).size() == 1; }));
+  auto* save = section->findChild<QPushButton*>("LocationSave");
+  EXPECT_FALSE(save->isEnabled());
+  QTest::keyClick(section->findChild<QLineEdit*>("LocationNameField"), Qt::Key_Return);
+  flushEvents();
+  EXPECT_EQ(server.callsTo(stockPath("CreateLocation")).size(), 1u);
+  const auto request = lastRequest<stock::CreateLocationRequest>("CreateLocation");
+  EXPECT_EQ(request.code(), "SA2");
+  EXPECT_EQ(request.name(), "Sala de ventas");
+  EXPECT_EQ(request.type(), "cold");
+  EXPECT_EQ(request.sort_order(), 2);
+}
+
+TEST_F(StockPagesTest, DraggingTheFirstBelowTheLastReordersAndARefusalRestores) {
+  storeHas({locationMessage("a", "Bodega", "BOD"), locationMessage("b", "Vitrina", "VIT"),
+            locationMessage("c", "Frío", "FRI")});
+  server.fail(stockPath("ReorderLocations"), grpc::StatusCode::FAILED_PRECONDITION, "Hay un conteo abierto");
+  auto* section = showSection();
+  section->dropRow(1, 1);  // where it was: nothing sent
+  section->dropRow(0, 1);  // just below itself: nothing either
+  EXPECT_TRUE(server.callsTo(stockPath("ReorderLocations")).empty());
+
+  auto* handle = section->findChildren<QWidget*>("DragHandle").first();
+  const auto rows = section->findChildren<QWidget*>("LocationRow");
+  const QPoint belowLast = handle->mapFromGlobal(rows.last()->mapToGlobal(QPoint(10, rows.last()->height() - 2)));
+  QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(4, 4));
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, belowLast);
+  section->dropRow(0, 3);  // a second drop while the first is with the server
+  ASSERT_TRUE(waitUntil([&] { return SnackBar::current(section) != nullptr; }));
+  EXPECT_EQ(SnackBar::current(section)->text(), "Hay un conteo abierto");
+  EXPECT_EQ(server.callsTo(stockPath("ReorderLocations")).size(), 1u);
+  const auto request = lastRequest<stock::ReorderLocationsRequest>("ReorderLocations");
+  ASSERT_EQ(request.location_ids_size(), 3);
+  EXPECT_EQ(request.location_ids(0), "b");
+  EXPECT_EQ(request.location_ids(2), "a");
+  ASSERT_TRUE(waitUntil([&] { return section->findChildren<QWidget*>("LocationRow").size() == 3; }));
+  EXPECT_EQ(section->findChildren<QWidget*>("LocationRow").first()->property("locationId").toString(), "a");
+}
+
+TEST_F(StockPagesTest, SharedViewsReadTheirInputs) {
+  EXPECT_EQ(StoreScopeBar("Stock en ", "").text(), "Stock en esta tienda");
+  const LocationStockRow empty({"BOD", "Bodega", 0}, "unit");
+  const LocationStockRow some({"BOD", "Bodega", 12}, "unit");
+  EXPECT_FALSE(empty.highlighted());
+  EXPECT_TRUE(some.highlighted());
+  EXPECT_EQ(some.stockText(), "12 u.");
+  EXPECT_EQ(LocationStockRow({"BOD", "Bodega", 1500}, "g").stockText(), "1.5 kg");
+
+  const QList<LocationStockEntity> options{{"BOD", "Bodega", 3}, {"VIT", "Vitrina", 0}};
+  QString chosen;
+  LocationStockDropdown excluded("Ubicación de origen", "unit", QString("BOD"), options, QString("BOD"),
+                                 [&](const QString& code) { chosen = code; });
+  EXPECT_EQ(excluded.combo()->count(), 1);
+  EXPECT_EQ(excluded.combo()->currentIndex(), -1);
+  EXPECT_EQ(excluded.combo()->placeholderText(), "Seleccionar");
+  LocationStockDropdown all("Ubicación de destino", "unit", QString("VIT"), options, std::nullopt,
+                            [&](const QString& code) { chosen = code; });
+  EXPECT_EQ(all.combo()->count(), 2);
+  EXPECT_EQ(all.combo()->currentData().toString(), "VIT");
+  Q_EMIT all.combo()->activated(0);
+  EXPECT_EQ(chosen, "BOD");
+}
+
+}  // namespace
+}  // namespace morvia::test
