@@ -83,11 +83,17 @@ TEST_F(CustomersPageTest, TypingAndTheTypeFilterAskAgainAtOnce) {
   QTest::keyClicks(page->searchField(), QStringLiteral("an "));
   QTest::mouseClick(page->filterChips()[2], Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 5; }));
-  const auto sent = listRequests();
-  EXPECT_EQ(sent[1].search(), "a");
-  EXPECT_EQ(sent[3].search(), "an ") << "the text goes as typed";
-  EXPECT_EQ(sent[4].search(), "an ");
-  EXPECT_EQ(sent[4].client_type(), "company");
+  // Each keystroke and the chip ask at once; the calls run side by side, so the server
+  // may receive them in any order.
+  QStringList searches;
+  QStringList companySearches;
+  for (const auto& request : listRequests()) {
+    searches << QString::fromStdString(request.search());
+    if (request.client_type() == "company") companySearches << QString::fromStdString(request.search());
+  }
+  for (const char* typed : {"a", "an", "an "})
+    EXPECT_TRUE(searches.contains(QString::fromLatin1(typed))) << "the text goes as typed: " << typed;
+  EXPECT_EQ(companySearches, QStringList{QStringLiteral("an ")});
   EXPECT_EQ(page->filter(), QStringLiteral("company"));
 }
 
