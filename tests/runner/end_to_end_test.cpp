@@ -10,7 +10,7 @@
 // checkout with cash and change, a folio block leased, the boleta signed and reported),
 // dark mode (the settings pages again), sign-out.
 // Keys and clicks go through xdotool; every step leaves a screenshot in
-// MORVIA_E2E_SHOTS_DIR (build-test/e2e-screenshots) to be looked at.
+// MORVIA_E2E_SHOTS_DIR (build-test/e2e-screenshots, one folder per test) to be looked at.
 //
 // Skipped when Xvfb or xdotool is not installed.
 #include "proto/auth.pb.h"
@@ -148,7 +148,9 @@ class EndToEnd : public ::testing::Test {
     xdotoolPath = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (xvfbPath.isEmpty() || xdotoolPath.isEmpty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     ASSERT_TRUE(dir.isValid());
-    shots = QStringLiteral(MORVIA_E2E_SHOTS_DIR);
+    // One folder per test, so one test's run leaves the other's pictures alone.
+    shots = QStringLiteral(MORVIA_E2E_SHOTS_DIR "/") +
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
     QDir(shots).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(shots));
     routesPath = dir.filePath(QStringLiteral("routes.tsv"));
