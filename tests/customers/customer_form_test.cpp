@@ -8,6 +8,7 @@
 #include "features/customers/presentation/widgets/customer_text_field.h"
 #include "screens/test_windows.h"
 
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -182,6 +183,27 @@ TEST_F(CustomerFormTest, ACityMissingFromThisTerminalIsKept) {
   save(form);
   ASSERT_TRUE(waitUntil([&] { return !server.callsTo(kUpdateCustomer).empty(); }));
   EXPECT_EQ(server.callsTo(kUpdateCustomer).back().request<customer::UpdateCustomerRequest>().city_code(), "9999");
+}
+
+// Scrolling the form with the wheel passes over the city picker: no city is picked on the
+// way and none is sent.
+TEST_F(CustomerFormTest, TheWheelOverTheCityPickerScrollsTheFormAndPicksNoCity) {
+  storeCities({{"13101", "Santiago"}, {"5101", "Valparaíso"}});
+  auto* form = openForm();
+  ASSERT_TRUE(waitUntil([&] { return form->cityPicker()->count() == 2; }));
+  QComboBox* city = form->cityPicker();
+  ASSERT_EQ(city->currentIndex(), -1);
+  const QPoint at = city->rect().center();
+  for (int notch = 0; notch < 3; ++notch) {
+    QWheelEvent wheel(at, city->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(city, &wheel);
+  }
+  EXPECT_EQ(city->currentIndex(), -1) << "the wheel picked " << city->currentText().toStdString();
+  type(form->rutField(), QStringLiteral("11.111.111-1"));
+  type(form->nameField(), QStringLiteral("Ana"));
+  save(form);
+  EXPECT_EQ(lastCreate().city_code(), "");
 }
 
 TEST_F(CustomerFormTest, AFailedSaveKeepsTheFormAndItsInput) {

@@ -127,6 +127,10 @@ TEST_F(CustomersPageTest, AFailureShowsItsMessageAndRetries) {
   EXPECT_EQ(page->shown(), CustomersPage::Shown::failure);
   EXPECT_EQ(page->messageText()->text(), QStringLiteral("No se pudo conectar con el servidor."));
   EXPECT_EQ(page->messageButton()->text(), QStringLiteral("Reintentar"));
+  // The whole message shows: the label is given the room its wrapped lines need.
+  QLabel* text = page->messageText();
+  EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance(text->text()) / 2);
+  EXPECT_GE(text->height(), text->heightForWidth(text->width()));
   replyList({customerItem("c-1", "1-9", "Ana")});
   QTest::mouseClick(page->messageButton(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return page->shown() == CustomersPage::Shown::list; }));

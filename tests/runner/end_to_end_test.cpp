@@ -10,10 +10,11 @@
 // checkout with cash and change, a folio block leased, the boleta signed and reported),
 // dark mode (the settings pages again), sign-out.
 // Keys and clicks go through xdotool; every step leaves a screenshot in
-// MORVIA_E2E_SHOTS_DIR (build-test/e2e-screenshots) to be looked at.
+// MORVIA_E2E_SHOTS_DIR (build-test/e2e-screenshots, one folder per test) to be looked at.
 //
 // Skipped when Xvfb or xdotool is not installed.
 #include "proto/auth.pb.h"
+#include "proto/customer.pb.h"
 #include "proto/device.pb.h"
 #include "proto/organization.pb.h"
 #include "proto/paymentkind.pb.h"
@@ -67,6 +68,7 @@ const char* const kCertsSync = "/sii.SiiService/ListCertsSync";
 const char* const kSigningMaterial = "/sii.SiiService/GetSigningMaterial";
 const char* const kDeviceLeases = "/sii.SiiService/ListDeviceLeases";
 const char* const kReportFolios = "/sii.SiiService/ReportFolioConsumption";
+const char* const kListCustomers = "/customer.CustomerService/ListCustomers";
 // The shop's tax id as the emitter row keeps it, and so as its CAF names it.
 const char* const kShopRut = "76123456-0";
 // The shop's catalogue: bread sold by its barcode, milk found by name, and a cake; all
@@ -159,7 +161,9 @@ class EndToEnd : public ::testing::Test {
     xdotoolPath = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (xvfbPath.isEmpty() || xdotoolPath.isEmpty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     ASSERT_TRUE(dir.isValid());
-    shots = QStringLiteral(MORVIA_E2E_SHOTS_DIR);
+    // One folder per test, so one test's run leaves the other's pictures alone.
+    shots = QStringLiteral(MORVIA_E2E_SHOTS_DIR "/") +
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
     QDir(shots).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(shots));
     routesPath = dir.filePath(QStringLiteral("routes.tsv"));
@@ -736,6 +740,21 @@ class EndToEnd : public ::testing::Test {
     EXPECT_EQ(verify.exitCode(), 0) << verify.readAll().toStdString();
   }
 
+  // The right password, then this terminal enrolled as "Caja 1" of the first store; ends
+  // on the home. The name field has the focus; Tab to the store, Down picks the first,
+  // Tab to the button, Enter presses it.
+  void enrol() {
+    ASSERT_TRUE(waitUntil([&] { return callsTo(kStores) >= 1; }, 20000)) << "signed in, but the stores were not asked for";
+    shot(QStringLiteral("device-setup"));
+    type(QStringLiteral("Caja 1"));
+    keys({QStringLiteral("Tab"), QStringLiteral("Down")});
+    shot(QStringLiteral("device-setup-filled"), 1500);
+    keys({QStringLiteral("Tab"), QStringLiteral("Return")});
+    ASSERT_TRUE(waitUntil([&] { return callsTo(kRegister) == 1; }, 20000)) << "the enrolment was not sent";
+    ASSERT_TRUE(waitUntil([&] { return callsTo(kOrganization) >= 1; }, 20000))
+        << "the home did not ask for the organisation";
+  }
+
   QTemporaryDir dir;
   QString xvfbPath, xdotoolPath, shots, routesPath, callsPath, display, window;
   QByteArray port;
@@ -768,18 +787,9 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   key(QStringLiteral("ctrl+a"));
   type(QStringLiteral("clave-buena"));
   key(QStringLiteral("Return"));
-  ASSERT_TRUE(waitUntil([&] { return callsTo(kSignIn) == 2 && callsTo(kStores) >= 1; }, 20000))
-      << "signed in, but the stores were not asked for";
-  shot(QStringLiteral("device-setup"));
-
-  // The name field has the focus; Tab to the store, Down picks the first, Tab to the
-  // button, Enter presses it.
-  type(QStringLiteral("Caja 1"));
-  keys({QStringLiteral("Tab"), QStringLiteral("Down")});
-  shot(QStringLiteral("device-setup-filled"), 1500);
-  keys({QStringLiteral("Tab"), QStringLiteral("Return")});
-  ASSERT_TRUE(waitUntil([&] { return callsTo(kRegister) == 1; }, 20000)) << "the enrolment was not sent";
-  ASSERT_TRUE(waitUntil([&] { return callsTo(kOrganization) >= 1; }, 20000)) << "the home did not ask for the organisation";
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kSignIn) == 2; }, 20000)) << "the second sign-in was not sent";
+  enrol();
+  if (HasFatalFailure()) return;
   const QImage home = shot(QStringLiteral("home-1440x900"));
 
   // A module, and back to "Inicio" from its menu column.
@@ -1019,6 +1029,81 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   const QImage sellerHome = shotChanged(QStringLiteral("home-seller-dark"), signedOut);
   EXPECT_GT(difference(ownerHome, sellerHome), 0.02) << "the seller sees the owner's home";
   EXPECT_FALSE(blockOf(sellerHome, qRgb(0x0E, 0x7A, 0x57)).isValid()) << "the point of sale is offered to the seller";
+}
+
+// A factura at the counter for a customer this terminal has never seen: the cashier types
+// the RUT with dots and a lower-case check letter, the server's search lists a customer
+// whose RUT only contains those digits first and the right one second, and the sale goes
+// out as a signed factura for the right one. Keys only once the screen is open.
+TEST_F(EndToEnd, AFacturaForACustomerKnownOnlyToTheServer) {
+  startServer();
+  customer::ListCustomersResponse found;
+  for (const auto& [id, rut, name] : {std::tuple{"c-near", "176543212-3", "Otro Cliente Ltda."},
+                                      std::tuple{"c-andes", "76.543.212-K", "Comercial Los Andes SpA"}}) {
+    customer::CustomerItem* c = found.add_customers();
+    c->set_id(id);
+    c->set_org_id("org-1");
+    c->set_client_type("company");
+    c->set_rut(rut);
+    c->set_name(name);
+    c->set_giro("Venta al por mayor de alimentos");
+    c->set_street_address("Av. Grecia 1500");
+    c->set_commune("Ñuñoa");
+    c->set_active(true);
+  }
+  found.set_total(2);
+  sii::LeaseFoliosResponse lease;
+  lease.set_lease_id("lease-33-1");
+  lease.set_caf_id("caf-33");
+  lease.set_dte_code(33);
+  lease.set_lease_start(1);
+  lease.set_lease_end(100);
+  lease.set_caf_b64(taxsign_test::base64(
+      taxsign_test::makeCaf({.rut = kShopRut, .tipoDte = 33, .desde = 1, .hasta = 100}).bytes));
+  lease.set_environment("production");
+  // The first route of a path wins: these come before the boleta's lease.
+  writeRoutes(route(kListCustomers, 0, {}, &found) + route(kLeaseFolios, 0, {}, &lease) + routes(true));
+  startDisplay();
+  startProgram();
+  resize(1440, 900);
+  shot(QStringLiteral("factura-login"));
+  type(QStringLiteral("ana"));
+  key(QStringLiteral("Return"));
+  type(QStringLiteral("clave-buena"));
+  key(QStringLiteral("Return"));
+  enrol();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kProductsPull) >= 1 && callsTo(kPaymentKinds) >= 1; }, 20000))
+      << "the catalogue was not pulled; calls:\n" << calledPaths();
+  shot(QStringLiteral("factura-home"));
+  key(QStringLiteral("Return"));  // the point of sale
+  shotChanged(QStringLiteral("factura-pos"));
+  scan(QString::fromLatin1(kBreadBarcode));
+  shotChanged(QStringLiteral("factura-scanned"));
+  key(QStringLiteral("Return"));
+  shotChanged(QStringLiteral("factura-checkout"));
+  // F8 moves the document on: manual boleta, then factura, which opens the RUT input.
+  keys({QStringLiteral("F8"), QStringLiteral("F8")});
+  shotChanged(QStringLiteral("factura-chosen"));
+  type(QStringLiteral("76.543.212-k"));
+  key(QStringLiteral("Return"));
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kListCustomers) >= 1; }, 20000)) << "the server was not asked";
+  customer::ListCustomersRequest asked;
+  ASSERT_TRUE(asked.ParseFromString(requestsTo(kListCustomers).front().toStdString()));
+  EXPECT_EQ(asked.search(), "76543212-K") << "the RUT goes to the server normalised";
+  const QImage chosen = shotChanged(QStringLiteral("factura-customer"));
+  key(QStringLiteral("F2"));
+  type(QStringLiteral("2000"));
+  shotChanged(QStringLiteral("factura-cash-tendered"));
+  key(QStringLiteral("Return"));
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kCreateSale) >= 1; }, 20000))
+      << "the factura was not uploaded; calls:\n" << calledPaths();
+  shotChanged(QStringLiteral("factura-completed"), chosen);
+  sale::CreateSaleRequest sold;
+  ASSERT_TRUE(sold.ParseFromString(requestsTo(kCreateSale).back().toStdString()));
+  EXPECT_EQ(sold.customer_id(), "c-andes");
+  EXPECT_EQ(sold.total_cents(), 189000);
+  EXPECT_EQ(callsTo(kListCustomers), 1) << "the customer is asked for once";
 }
 
 }  // namespace

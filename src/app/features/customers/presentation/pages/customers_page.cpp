@@ -111,7 +111,6 @@ QWidget* CustomersPage::buildMessage() {
   messageText_->setAlignment(Qt::AlignCenter);
   messageText_->setWordWrap(true);
   messageText_->setProperty("muted", true);
-  messageText_->setMaximumWidth(520);
   messageButton_ = new QPushButton(box);
   messageButton_->setCursor(Qt::PointingHandCursor);
   connect(messageButton_, &QPushButton::clicked, this, [this] {
@@ -129,7 +128,9 @@ QWidget* CustomersPage::buildMessage() {
   });
   column->addWidget(messageIcon_);
   column->addSpacing(8);
-  column->addWidget(messageText_, 0, Qt::AlignHCenter);
+  // Across the whole column, centred by its own alignment: a label placed at its size hint
+  // gets one line's height and cuts a wrapped message.
+  column->addWidget(messageText_);
   column->addSpacing(8);
   column->addWidget(messageButton_, 0, Qt::AlignHCenter);
   column->addStretch(2);
