@@ -85,22 +85,30 @@ TEST_F(InboxTest, AnOversizedInboxKeepsTheFiftyAskedForWithShortTexts) {
   const long start = residentKb();
   signIn();
   ASSERT_TRUE(waitUntil([&] { return hasValue(); }, 60000));
+  const auto refreshTimes = [&](int times) {
+    for (int i = 0; i < times; ++i) {
+      QFuture<void> refreshed = inbox()->refresh();
+      if (!waitUntil([&] { return refreshed.isFinished(); }, 60000)) return false;
+    }
+    flushEvents();
+    return true;
+  };
+  // Two answers more first, so the transport's and the allocator's own caches have grown
+  // to what an answer this size needs; from then on, what answers leave behind stays.
+  // The resident size swings by tens of megabytes with the answers in flight, so the
+  // answers after that are many: one kept answer each would add well over a hundred.
+  ASSERT_TRUE(refreshTimes(2));
   const long loaded = residentKb();
-  // What one answer leaves behind stays: five more answers add nothing to it.
-  for (int i = 0; i < 5; ++i) {
-    QFuture<void> refreshed = inbox()->refresh();
-    ASSERT_TRUE(waitUntil([&] { return refreshed.isFinished(); }, 60000));
-  }
-  flushEvents();
+  ASSERT_TRUE(refreshTimes(12));
   const long after = residentKb();
   std::cout << "[ oversized ] 100002 notices (2 with 1 MB title and body): resident " << start << " KB before, "
-            << loaded << " KB after the first answer, " << after << " KB after five more\n";
+            << loaded << " KB after three answers, " << after << " KB after twelve more\n";
   ASSERT_EQ(value().items.size(), kInboxLimit);
   EXPECT_EQ(value().unreadCount, 100002);
   EXPECT_EQ(value().items[0].title.size(), kNoticeTitleChars);
   EXPECT_EQ(value().items[0].body.size(), kNoticeBodyChars);
   EXPECT_EQ(value().items[49].id, QStringLiteral("n47"));
-  EXPECT_LT(after - loaded, 32 * 1024);
+  EXPECT_LT(after - loaded, 64 * 1024);
 }
 
 TEST_F(InboxTest, MessagesBecomeNoticesFieldByField) {
