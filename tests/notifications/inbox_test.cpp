@@ -95,8 +95,10 @@ TEST_F(InboxTest, AnOversizedInboxKeepsTheFiftyAskedForWithShortTexts) {
   };
   // Two answers more first, so the transport's and the allocator's own caches have grown
   // to what an answer this size needs; from then on, what answers leave behind stays.
-  // The resident size swings by tens of megabytes with the answers in flight, so the
-  // answers after that are many: one kept answer each would add well over a hundred.
+  // The resident size swings by tens of megabytes with the answers in flight and the
+  // allocator's caches (up to 80 MB seen over twelve answers on a busy machine), so the
+  // answers after that are many: the first answer alone takes about 30 MB, so one kept
+  // answer each would add over 300.
   ASSERT_TRUE(refreshTimes(2));
   const long loaded = residentKb();
   ASSERT_TRUE(refreshTimes(12));
@@ -108,7 +110,7 @@ TEST_F(InboxTest, AnOversizedInboxKeepsTheFiftyAskedForWithShortTexts) {
   EXPECT_EQ(value().items[0].title.size(), kNoticeTitleChars);
   EXPECT_EQ(value().items[0].body.size(), kNoticeBodyChars);
   EXPECT_EQ(value().items[49].id, QStringLiteral("n47"));
-  EXPECT_LT(after - loaded, 64 * 1024);
+  EXPECT_LT(after - loaded, 160 * 1024);
 }
 
 TEST_F(InboxTest, MessagesBecomeNoticesFieldByField) {
