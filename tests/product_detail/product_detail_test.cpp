@@ -270,6 +270,7 @@ TEST_F(ProductDetailTest, TransferChecksTheOriginThenSendsOnceAndReloadsTheHisto
   QStringList rows;
   for (auto* row : tab->findChildren<LocationStockRow*>()) rows << row->stockText();
   EXPECT_EQ(rows, (QStringList{"2 u.", "3 u."}));
+  flushEvents();
   grabWithOverlays(tab->window()).save(QDir::temp().filePath("morvia_product_stock_tab.png"));
 }
 

@@ -77,6 +77,8 @@ QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent
   return label;
 }
 
+QFrame* makeTapFrame(std::function<void()> onTap, QWidget* parent) { return new ClickCard(std::move(onTap), parent); }
+
 QString packsText(int64_t packs) {
   return QString::number(packs) + (packs == 1 ? QStringLiteral(" pack") : QStringLiteral(" packs"));
 }
@@ -239,7 +241,7 @@ QWidget* PackStockTab::content(const PackAvailability& availability) {
 
 QWidget* PackStockTab::componentRow(const PackComponentStock& component, bool limits) {
   const auto c = AppTheme::of(this).colors;
-  auto* row = new ClickCard([this, id = component.productId] { if (openProduct_) openProduct_(id); }, this);
+  auto* row = makeTapFrame([this, id = component.productId] { if (openProduct_) openProduct_(id); }, this);
   row->setObjectName(QStringLiteral("PackComponentRow"));
   row->setProperty("card", true);
   row->setProperty("productId", component.productId);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QFrame;
 class QLabel;
 class QVBoxLayout;
 
@@ -46,6 +47,9 @@ QString components();
 
 // A label in a text style, with an object name for the tests when given.
 QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent, const char* name = nullptr);
+
+// A frame that is wholly clickable, by mouse or by Enter and Space once focused.
+QFrame* makeTapFrame(std::function<void()> onTap, QWidget* parent = nullptr);
 
 // "pack" for 1, "packs" otherwise, after the number.
 QString packsText(int64_t packs);
