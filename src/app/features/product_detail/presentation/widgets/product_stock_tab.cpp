@@ -131,13 +131,9 @@ void ProductStockTab::render() {
     thresholdText_ = QString::number(item.lowStockThreshold);
     thresholdWritten_ = item.lowStockThreshold;
   }
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  auto* inner = new QWidget(scroll);
-  auto* list = new QVBoxLayout(inner);
-  list->setContentsMargins(16, 16, 16, 16);
-  list->setSpacing(12);
+  QWidget* scroll = nullptr;
+  auto* list = scrollingColumn(this, &scroll, 16, 12);
+  QWidget* inner = list->parentWidget();
   list->addWidget(headline(item));
   list->addWidget(thresholdCard(item));
   if (!item.locationStocks.isEmpty()) {
@@ -153,7 +149,6 @@ void ProductStockTab::render() {
   movementRows_->setContentsMargins(0, 0, 0, 0);
   list->addWidget(new StockSectionCard(QStringLiteral("Últimos movimientos"), history, inner));
   list->addStretch();
-  scroll->setWidget(inner);
   column_->addWidget(scroll);
   if (!movements_) watchMovements();
   else renderMovements();

@@ -46,21 +46,6 @@ QString countUnitOf(const QMap<QString, QString>& units, const QString& productI
 
 QString qtyText(int64_t quantity, const QString& unit) { return formatStockQty(static_cast<double>(quantity), unit); }
 
-class TapRow : public QFrame {
- public:
-  TapRow(std::function<void()> onTap, QWidget* parent) : QFrame(parent), onTap_(std::move(onTap)) {
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onTap_();
-  }
-
- private:
-  std::function<void()> onTap_;
-};
-
 // A question with two answers in a dialog: true for `yes`, false for `no`, nothing when
 // dismissed.
 QFuture<std::optional<bool>> ask(QWidget* context, const QString& title, const QStringList& lines, const QString& no,
@@ -305,13 +290,9 @@ QWidget* StockCountPage::counting(const StockCountState& state) {
   addRow->addWidget(search);
   column->addLayout(addRow);
 
-  auto* scroll = new QScrollArea(view);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  auto* inner = new QWidget(scroll);
-  auto* list = new QVBoxLayout(inner);
-  list->setContentsMargins(16, 8, 16, 8);
-  list->setSpacing(0);
+  QWidget* scroll = nullptr;
+  auto* list = scrollingColumn(view, &scroll, 8, 0);
+  QWidget* inner = list->parentWidget();
   const auto lines = linesAt(state.lines, location ? std::optional(location->id) : std::nullopt);
   if (lines.isEmpty()) {
     list->addStretch();
@@ -325,7 +306,7 @@ QWidget* StockCountPage::counting(const StockCountState& state) {
   }
   for (const auto& line : lines) {
     const QString unit = countUnitOf(units_, line.productId);
-    auto* row = new TapRow(
+    auto* row = makeTapFrame(
         [this, line] {
           askQty(line.countedQty, line.locationId, line.locationName, line.productId, line.productName);
         },
@@ -362,7 +343,6 @@ QWidget* StockCountPage::counting(const StockCountState& state) {
     list->addWidget(divider);
   }
   list->addStretch();
-  scroll->setWidget(inner);
   column->addWidget(scroll, 1);
 
   const bool anything = !state.lines.isEmpty();
@@ -479,14 +459,8 @@ QWidget* StockCountPage::review(const StockCountEntity& count, bool readOnly) {
     if (bar->leadingButton()) bar->leadingButton()->setToolTip(QStringLiteral("Volver a contar"));
   }
   column->addWidget(bar);
-  auto* scroll = new QScrollArea(view);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  auto* inner = new QWidget(scroll);
-  reviewBody_ = new QVBoxLayout(inner);
-  reviewBody_->setContentsMargins(16, 16, 16, 16);
-  reviewBody_->setSpacing(8);
-  scroll->setWidget(inner);
+  QWidget* scroll = nullptr;
+  reviewBody_ = scrollingColumn(view, &scroll);
   column->addWidget(scroll, 1);
   if (!readOnly) {
     apply_ = new QPushButton(QStringLiteral("Aplicar al stock"), view);

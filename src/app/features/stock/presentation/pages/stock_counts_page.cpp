@@ -31,21 +31,6 @@ namespace morvia {
 
 namespace {
 
-class CountCard : public QFrame {
- public:
-  CountCard(std::function<void()> onTap, QWidget* parent) : QFrame(parent), onTap_(std::move(onTap)) {
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onTap_();
-  }
-
- private:
-  std::function<void()> onTap_;
-};
-
 QColor statusColor(StockCountStatus status, const QWidget* context) {
   const auto c = AppTheme::of(context).colors;
   switch (status) {
@@ -149,7 +134,7 @@ void StockCountsPage::render() {
 
 QWidget* StockCountsPage::cardFor(const StockCountEntity& count) {
   const auto c = AppTheme::of(this).colors;
-  auto* card = new CountCard([this, id = count.id] { openCount(id); }, this);
+  auto* card = makeTapFrame([this, id = count.id] { openCount(id); }, this);
   card->setObjectName(QStringLiteral("CountCard"));
   card->setProperty("card", true);
   card->setProperty("countId", count.id);

@@ -79,6 +79,19 @@ QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent
 
 QFrame* makeTapFrame(std::function<void()> onTap, QWidget* parent) { return new ClickCard(std::move(onTap), parent); }
 
+QVBoxLayout* scrollingColumn(QWidget* parent, QWidget** area, int vertical, int spacing) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* inner = new QWidget(scroll);
+  auto* column = new QVBoxLayout(inner);
+  column->setContentsMargins(16, vertical, 16, vertical);
+  column->setSpacing(spacing);
+  scroll->setWidget(inner);
+  *area = scroll;
+  return column;
+}
+
 QString packsText(int64_t packs) {
   return QString::number(packs) + (packs == 1 ? QStringLiteral(" pack") : QStringLiteral(" packs"));
 }
@@ -177,13 +190,9 @@ void PackStockTab::render() {
 
 QWidget* PackStockTab::content(const PackAvailability& availability) {
   const auto c = AppTheme::of(this).colors;
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  auto* inner = new QWidget(scroll);
-  auto* list = new QVBoxLayout(inner);
-  list->setContentsMargins(16, 16, 16, 16);
-  list->setSpacing(8);
+  QWidget* scroll = nullptr;
+  auto* list = scrollingColumn(this, &scroll);
+  QWidget* inner = list->parentWidget();
 
   // The summary: never stocked components first, then what the scarcest one allows.
   const auto never = availability.neverStocked();
@@ -235,7 +244,6 @@ QWidget* PackStockTab::content(const PackAvailability& availability) {
   for (int i = 0; i < availability.components.size(); ++i)
     list->addWidget(componentRow(availability.components[i], bottleneck && *bottleneck == i));
   list->addStretch();
-  scroll->setWidget(inner);
   return scroll;
 }
 

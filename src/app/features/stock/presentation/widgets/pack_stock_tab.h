@@ -51,6 +51,10 @@ QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent
 // A frame that is wholly clickable, by mouse or by Enter and Space once focused.
 QFrame* makeTapFrame(std::function<void()> onTap, QWidget* parent = nullptr);
 
+// A frameless scrolling area whose content is a column with the given margins and
+// spacing: the column is returned, the area goes into the caller's layout.
+QVBoxLayout* scrollingColumn(QWidget* parent, QWidget** area, int vertical = 16, int spacing = 8);
+
 // "pack" for 1, "packs" otherwise, after the number.
 QString packsText(int64_t packs);
 // A quantity per pack as the pack editor writes it: whole without decimals, else its
