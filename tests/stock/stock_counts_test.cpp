@@ -381,6 +381,7 @@ TEST_F(StockCountsTest, CountTwoProductsByScanningReviewAndApply) {
   EXPECT_EQ(page->findChild<QLabel*>("VarianceDiff")->text(), QString(QChar(0x2212)) + "3");
   EXPECT_EQ(page->findChild<QLabel*>("MatchingLine")->text(), "1 producto cuadra con lo que decía el sistema.");
   ASSERT_TRUE(page->applyButton()->isEnabled());
+  flushEvents();
   grabWithOverlays(page->window()).save(QDir::temp().filePath("morvia_stock_count_review.png"));
 
   // Applying is busy from the first click: the server hears one call.
@@ -413,6 +414,7 @@ TEST_F(StockCountsTest, CountTwoProductsByScanningReviewAndApply) {
   ASSERT_TRUE(waitUntil([&] { return list->findChildren<QWidget*>("CountCard").size() == 1; }));
   EXPECT_EQ(list->primaryLabel(), "Nuevo inventario");
   EXPECT_EQ(list->findChild<QLabel*>("CountStatus")->text(), "Aplicado");
+  flushEvents();
   grabWithOverlays(list->window()).save(QDir::temp().filePath("morvia_stock_counts.png"));
 }
 
