@@ -12,6 +12,7 @@
 #include "features/pos/pos_registration.h"
 #include "features/price_lists/price_lists_registration.h"
 #include "features/printing/printing_registration.h"
+#include "features/product_detail/product_detail_registration.h"
 #include "features/promotions/promotions_registration.h"
 #include "features/reports/reports_registration.h"
 #include "features/root/root_registration.h"
@@ -32,6 +33,7 @@ void registerFeatures(Scope& scope, PageRegistry& pages) {
   registerPriceListsFeature(scope, pages);
   registerCatalogFeature(scope, pages);
   registerStockFeature(scope, pages);
+  registerProductDetailFeature(scope, pages);
   registerPromotionsFeature(scope, pages);
   registerCashFeature(scope, pages);
   registerReportsFeature(scope, pages);

@@ -1,6 +1,7 @@
 // The rules the stock screens share: the level of a stock row, the code a new location
 // gets, the order after a drag, and the exception and text of each refusal.
 #include "core/grpc/grpc_error.h"
+#include "features/stock/domain/pack_availability.h"
 #include "features/stock/domain/stock_exception.h"
 #include "features/stock/domain/store_locations.h"
 #include "test_helpers.h"
@@ -24,6 +25,58 @@ TEST(StockLevelTest, CriticalBelowThresholdWarningBelowFivePercentMore) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(stockLevelOf(c.stock, c.threshold), c.level) << "stock " << c.stock << " threshold " << c.threshold;
+  }
+}
+
+PackComponentStock part(const QString& name, double perPack, int64_t available, bool noRecord = false,
+                        double stockUnitsPerQty = 1) {
+  return PackComponentStock{name, name, {}, perPack, stockUnitsPerQty, available, noRecord};
+}
+
+TEST(PackAvailabilityTest, EachComponentAllowsTheWholePacksItsStockCovers) {
+  struct Case {
+    PackComponentStock component;
+    int64_t packs;
+  };
+  const double kg = stockUnitsPerPriceUnit("kg", "g");
+  const Case cases[] = {
+      {part("a", 2, 5), 2},       {part("b", 0.5, 3), 6},   {part("c", 2.5, 7), 2},
+      {part("d", 0, 7), 0},       {part("e", -1, 7), 0},    {part("f", 2, -4), 0},
+      {part("g", 1, 0, true), 0}, {part("h", 3, 3), 1},
+      // Weighed components: the quantity per pack is in kilos or litres, the stock in
+      // grams or millilitres.
+      {part("kg", 0.25, 3000, false, kg), 12},
+      {part("kg short", 0.25, 249, false, kg), 0},
+      {part("l", 1.5, 4500, false, stockUnitsPerPriceUnit("l", "ml")), 3},
+      {part("unit priced by unit", 2, 3000, false, stockUnitsPerPriceUnit("unit", "unit")), 1500},
+  };
+  for (const auto& c : cases) EXPECT_EQ(packsAllowedBy(c.component), c.packs) << c.component.name.toStdString();
+  EXPECT_EQ(stockUnitsPerPriceUnit("g", "kg"), 0.001);
+  EXPECT_EQ(stockUnitsPerPriceUnit("kg", "kg"), 1);
+}
+
+TEST(PackAvailabilityTest, ThePackIsLimitedByTheFirstScarcestComponent) {
+  struct Case {
+    const char* what;
+    QList<PackComponentStock> components;
+    int64_t packs;
+    std::optional<int> bottleneck;
+    int neverStocked;
+  };
+  const Case cases[] = {
+      {"no components", {}, 0, std::nullopt, 0},
+      {"2 and 6", {part("a", 2, 5), part("b", 0.5, 3)}, 2, 0, 0},
+      {"6 and 2", {part("b", 0.5, 3), part("a", 2, 5)}, 2, 1, 0},
+      {"tie goes to the first", {part("a", 1, 3), part("b", 2, 6)}, 3, 0, 0},
+      {"zero per pack", {part("a", 1, 3), part("b", 0, 6)}, 0, 1, 0},
+      {"never stocked", {part("a", 1, 3), part("b", 1, 0, true), part("c", 1, 9)}, 0, 1, 1},
+      {"earlier zero wins", {part("a", 1, 0), part("b", 1, 0, true)}, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    const PackAvailability availability{c.components};
+    EXPECT_EQ(availability.packsPossible(), c.packs) << c.what;
+    EXPECT_EQ(availability.bottleneck(), c.bottleneck) << c.what;
+    EXPECT_EQ(availability.neverStocked().size(), c.neverStocked) << c.what;
   }
 }
 

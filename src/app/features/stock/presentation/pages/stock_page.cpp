@@ -12,6 +12,7 @@
 #include "core/widgets/search_text_field.h"
 #include "features/stock/presentation/providers/stock_lists.h"
 #include "features/stock/presentation/providers/stock_providers.h"
+#include "features/stock/presentation/widgets/pack_stock_tab.h"
 #include "features/stock/presentation/widgets/stock_views.h"
 
 #include <QtCore/QTimer>
@@ -55,6 +56,7 @@ StockPage::StockPage(Scope& scope, AppRouter& router, QString filter, QWidget* p
       filter_(std::move(filter)),
       debounce_(scope.read(clockProvider).get(), this, kSearchDebounceMs) {
   setObjectName(QStringLiteral("StockPage"));
+  router_ = &router;
   const TerminalStore store = terminalStoreOf(scope);
   storeId_ = store.storeId;
   orgId_ = store.orgId;
@@ -191,7 +193,7 @@ QWidget* StockPage::tileFor(const StockItemEntity& item) {
   const StockLevel level = stockLevelOf(item);
   const LevelColors colors = levelColors(level, this);
   const auto theme = AppTheme::of(this).colors;
-  auto* tile = new QFrame;
+  auto* tile = makeTapFrame([this, id = item.productId] { router_->push(QStringLiteral("/catalog/") + id); });
   tile->setObjectName(QStringLiteral("StockTile"));
   tile->setProperty("card", true);
   tile->setProperty("level", static_cast<int>(level));

@@ -46,6 +46,7 @@ class StockPage : public QWidget {
   void renderStats();
   QWidget* tileFor(const StockItemEntity& item);
 
+  AppRouter* router_ = nullptr;  // a tile opens its product's detail
   std::shared_ptr<StockQueryNotifier<StockListQuery, StockItemEntity>> list_;
   std::shared_ptr<StockRepository> repository_;
   QString orgId_;

@@ -1,0 +1,386 @@
+#include "features/product_detail/presentation/widgets/product_stock_tab.h"
+
+#include "core/providers/on_ui.h"
+#include "core/providers/scope.h"
+#include "core/router/app_router.h"
+#include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/snack_bar.h"
+#include "features/product_detail/domain/product_detail_rules.h"
+#include "features/product_detail/presentation/providers/product_stock_notifier.h"
+#include "features/stock/presentation/widgets/pack_stock_tab.h"
+#include "features/stock/presentation/widgets/stock_views.h"
+
+#include <QtGui/QRegularExpressionValidator>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+namespace {
+
+// A digits-only field with its unit after it.
+QLineEdit* numberField(const QString& text, const QString& suffix, QWidget* parent, QHBoxLayout* into) {
+  auto* field = new QLineEdit(text, parent);
+  field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,12}")), field));
+  into->addWidget(field, 1);
+  into->addWidget(styledLabel(suffix, AppTextStyles::productSub(), parent));
+  return field;
+}
+
+QLabel* errorLine(const QString& text, QWidget* parent, const char* name) {
+  auto* label = styledLabel(text, AppTextStyles::productSub().withColor(AppTheme::of(parent).colors.error), parent, name);
+  label->setWordWrap(true);
+  label->setVisible(!text.isEmpty());
+  return label;
+}
+
+QString levelLabel(StockLevel level) {
+  switch (level) {
+    case StockLevel::critical: return QStringLiteral("Sin stock");
+    case StockLevel::warning: return QStringLiteral("Stock bajo");
+    case StockLevel::ok: break;
+  }
+  return QStringLiteral("En stock");
+}
+
+// Entries in green, exits in the error colour; opaque in both themes.
+QColor movementColor(bool entry, const QWidget* context) {
+  const auto theme = AppTheme::of(context);
+  if (!entry) return theme.colors.error;
+  return theme.colors.surface.lightness() < 128 ? QColor(0x5F, 0xC7, 0x9E) : QColor(0x0E, 0x7A, 0x57);
+}
+
+}  // namespace
+
+ProductStockTab::ProductStockTab(Scope& scope, AppRouter& router, Options options, QWidget* parent)
+    : QWidget(parent),
+      scope_(scope),
+      router_(router),
+      options_(std::move(options)),
+      notifier_(scope.read(productStockProvider, options_.productId)) {
+  setObjectName(QStringLiteral("ProductStockTab"));
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  connect(notifier_.get(), &NotifierBase::changed, this, &ProductStockTab::render);
+  render();
+}
+
+ProductStockTab::~ProductStockTab() {
+  scope_.invalidate(productStockProvider, options_.productId);
+  scope_.invalidate(productMovementsProvider, options_.productId);
+}
+
+void ProductStockTab::reload() { notifier_->load(); }
+
+void ProductStockTab::render() {
+  clearLayout(column_);
+  threshold_ = quantity_ = nullptr;
+  saveThreshold_ = transfer_ = nullptr;
+  movementRows_ = nullptr;
+  const auto& state = notifier_->state();
+  using Kind = ProductStockState::Kind;
+  if (state.kind != Kind::loaded) {
+    // A reload starts the entries afresh: the transfer's choices go, the threshold is
+    // taken from the item again.
+    origin_.reset();
+    destination_.reset();
+    quantityText_.clear();
+    transferError_.clear();
+    thresholdWritten_.reset();
+    thresholdError_.clear();
+  }
+  switch (state.kind) {
+    case Kind::loading:
+      column_->addWidget(new BusyIndicator(40, 4, this), 1, Qt::AlignCenter);
+      return;
+    case Kind::noStore:
+      column_->addWidget(new StockPlaceholder(stock_icons::shop(), QStringLiteral("Terminal sin tienda"),
+                                              QStringLiteral("El stock se lleva por tienda. Registra este dispositivo "
+                                                             "para ver y ajustar el inventario."),
+                                              this));
+      return;
+    case Kind::empty: {
+      auto* empty = new StockPlaceholder(stock_icons::box(), QStringLiteral("Sin stock registrado"),
+                                         QStringLiteral("Este producto todavía no tiene inventario en esta tienda. Se "
+                                                        "crea con el primer ingreso o ajuste."),
+                                         this);
+      empty->addButton(QStringLiteral("Ingresar ajuste"), [this] { router_.go(QStringLiteral("/catalog/movements")); });
+      column_->addWidget(empty);
+      return;
+    }
+    case Kind::error: {
+      auto* failed = new StockPlaceholder(stock_icons::cloudOff(), QStringLiteral("No se pudo cargar el stock"),
+                                          state.message, this);
+      failed->addButton(QStringLiteral("Reintentar"), [this] { reload(); });
+      column_->addWidget(failed);
+      return;
+    }
+    case Kind::loaded: break;
+  }
+
+  const auto& item = state.item;
+  if (item.lowStockThreshold != thresholdWritten_ && !saving_) {
+    thresholdText_ = QString::number(item.lowStockThreshold);
+    thresholdWritten_ = item.lowStockThreshold;
+  }
+  QWidget* scroll = nullptr;
+  auto* list = scrollingColumn(this, &scroll, 16, 12);
+  QWidget* inner = list->parentWidget();
+  list->addWidget(headline(item));
+  list->addWidget(thresholdCard(item));
+  if (!item.locationStocks.isEmpty()) {
+    if (options_.manageStock) list->addWidget(transferCard(item));
+    auto* rows = new QWidget(inner);
+    auto* rowsColumn = new QVBoxLayout(rows);
+    rowsColumn->setContentsMargins(0, 0, 0, 0);
+    for (const auto& l : item.locationStocks) rowsColumn->addWidget(new LocationStockRow(l, options_.stockUnit, rows));
+    list->addWidget(new StockSectionCard(QStringLiteral("Ubicaciones"), rows, inner));
+  }
+  auto* history = new QWidget(inner);
+  movementRows_ = new QVBoxLayout(history);
+  movementRows_->setContentsMargins(0, 0, 0, 0);
+  list->addWidget(new StockSectionCard(QStringLiteral("Últimos movimientos"), history, inner));
+  list->addStretch();
+  column_->addWidget(scroll);
+  if (!movements_) watchMovements();
+  else renderMovements();
+  syncButtons();
+}
+
+QWidget* ProductStockTab::headline(const StockItemEntity& item) {
+  const auto level = stockLevelOf(item);
+  const auto colors = levelColors(level, this);
+  auto* box = new QFrame(this);
+  box->setObjectName(QStringLiteral("StockHeadline"));
+  box->setProperty("level", static_cast<int>(level));
+  box->setStyleSheet(QStringLiteral("#StockHeadline { background: %1; border-radius: 14px; }").arg(colors.background.name()));
+  auto* line = new QHBoxLayout(box);
+  line->setContentsMargins(16, 14, 16, 14);
+  auto* left = new QVBoxLayout;
+  auto* label = styledLabel(levelLabel(level).toUpper(), AppTextStyles::labelSmall().withWeight(700).withColor(colors.text), box,
+                       "StockLevelLabel");
+  QFont f = label->font();
+  f.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
+  label->setFont(f);
+  left->addWidget(label);
+  left->addWidget(styledLabel(item.storeName, AppTextStyles::productSub().withColor(colors.text), box));
+  line->addLayout(left, 1);
+  line->addWidget(styledLabel(stockQtyText(item.stock, options_.stockUnit),
+                         AppTextStyles::totalDisplay().withWeight(800).withColor(colors.text), box, "StockFigure"));
+  return box;
+}
+
+QWidget* ProductStockTab::thresholdCard(const StockItemEntity&) {
+  auto* body = new QWidget(this);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(styledLabel(QStringLiteral("Mínimo"), AppTextStyles::sectionLabel(), body));
+  auto* line = new QHBoxLayout;
+  threshold_ = numberField(thresholdText_, stockFieldSuffix(options_.stockUnit), body, line);
+  threshold_->setObjectName(QStringLiteral("ThresholdField"));
+  threshold_->setEnabled(options_.manageStock);
+  connect(threshold_, &QLineEdit::textEdited, this, [this](const QString& text) { thresholdText_ = text; });
+  connect(threshold_, &QLineEdit::returnPressed, this, &ProductStockTab::saveThreshold);
+  saveThreshold_ = new QPushButton(QStringLiteral("Guardar"), body);
+  saveThreshold_->setObjectName(QStringLiteral("SaveThreshold"));
+  saveThreshold_->setProperty("tonal", true);
+  saveThreshold_->setVisible(options_.manageStock);
+  connect(saveThreshold_, &QPushButton::clicked, this, &ProductStockTab::saveThreshold);
+  line->addWidget(saveThreshold_);
+  column->addLayout(line);
+  column->addWidget(errorLine(thresholdError_, body, "ThresholdError"));
+  return new StockSectionCard(QStringLiteral("Umbral de stock bajo"), body, this);
+}
+
+QWidget* ProductStockTab::transferCard(const StockItemEntity& item) {
+  auto* body = new QWidget(this);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  QList<LocationStockEntity> withStock;
+  for (const auto& l : item.locationStocks) {
+    if (l.stock > 0) withStock.append(l);
+  }
+  column->addWidget(new LocationStockDropdown(QStringLiteral("Ubicación de origen"), options_.stockUnit, origin_, withStock,
+                                              destination_, [this](const QString& code) { chooseOrigin(code); }, body));
+  column->addWidget(new LocationStockDropdown(QStringLiteral("Ubicación de destino"), options_.stockUnit, destination_,
+                                              item.locationStocks, origin_,
+                                              [this](const QString& code) { chooseDestination(code); }, body));
+  column->itemAt(0)->widget()->setObjectName(QStringLiteral("OriginPicker"));
+  column->itemAt(1)->widget()->setObjectName(QStringLiteral("DestinationPicker"));
+  column->addWidget(styledLabel(QStringLiteral("Cantidad"), AppTextStyles::sectionLabel(), body));
+  auto* line = new QHBoxLayout;
+  quantity_ = numberField(quantityText_, stockFieldSuffix(options_.stockUnit), body, line);
+  quantity_->setObjectName(QStringLiteral("TransferQuantity"));
+  column->addLayout(line);
+  auto* error = errorLine(transferError_, body, "TransferError");
+  column->addWidget(error);
+  if (origin_) {
+    int64_t held = 0;
+    for (const auto& l : item.locationStocks) {
+      if (l.locationCode == *origin_) held = l.stock;
+    }
+    column->addWidget(styledLabel(QStringLiteral("Máx: ") + stockQtyText(held, options_.stockUnit), AppTextStyles::productSub(),
+                             body, "TransferMax"));
+  }
+  connect(quantity_, &QLineEdit::textEdited, this, [this](const QString& text) { quantityText_ = text; });
+  connect(quantity_, &QLineEdit::returnPressed, this, &ProductStockTab::sendTransfer);
+  transfer_ = new QPushButton(QStringLiteral("Transferir"), body);
+  transfer_->setObjectName(QStringLiteral("TransferButton"));
+  transfer_->setProperty("variant", "filled");
+  connect(transfer_, &QPushButton::clicked, this, &ProductStockTab::sendTransfer);
+  column->addWidget(transfer_, 0, Qt::AlignRight);
+  return new StockSectionCard(QStringLiteral("Transferir entre ubicaciones"), body, this);
+}
+
+void ProductStockTab::chooseOrigin(const QString& code) {
+  origin_ = code;
+  quantityText_.clear();
+  transferError_.clear();
+  render();
+}
+
+void ProductStockTab::captureEntries() {
+  if (threshold_) thresholdText_ = threshold_->text();
+  if (quantity_) quantityText_ = quantity_->text();
+}
+
+void ProductStockTab::chooseDestination(const QString& code) {
+  captureEntries();
+  destination_ = code;
+  transferError_.clear();
+  render();
+}
+
+void ProductStockTab::syncButtons() {
+  if (saveThreshold_) {
+    saveThreshold_->setEnabled(!saving_);
+    saveThreshold_->setText(saving_ ? QStringLiteral("…") : QStringLiteral("Guardar"));
+  }
+  if (transfer_) {
+    transfer_->setEnabled(!transferring_ && origin_ && destination_);
+    transfer_->setText(transferring_ ? QStringLiteral("…") : QStringLiteral("Transferir"));
+  }
+}
+
+void ProductStockTab::saveThreshold() {
+  if (saving_ || !options_.manageStock || notifier_->state().kind != ProductStockState::Kind::loaded) return;
+  captureEntries();
+  const auto entry = readThreshold(thresholdText_, notifier_->state().item.lowStockThreshold);
+  if (entry.error) {
+    thresholdError_ = *entry.error;
+    return render();
+  }
+  if (!entry.send) return;
+  saving_ = true;
+  thresholdError_.clear();
+  render();
+  onUi(notifier_->updateThreshold(*entry.send), this, [this](const std::optional<QString>& message) {
+    saving_ = false;
+    thresholdError_ = message.value_or(QString());
+    render();
+    if (!message) SnackBar::show(this, QStringLiteral("Umbral actualizado."));
+  }, [this](const Failure& failure) {
+    saving_ = false;
+    thresholdError_ = failure.message();
+    render();
+  });
+}
+
+void ProductStockTab::sendTransfer() {
+  if (transferring_ || !options_.manageStock || notifier_->state().kind != ProductStockState::Kind::loaded) return;
+  captureEntries();
+  const auto entry = readTransfer(origin_, destination_, quantityText_, notifier_->state().item.locationStocks);
+  if (entry.error) {
+    transferError_ = *entry.error;
+    return render();
+  }
+  transferring_ = true;
+  transferError_.clear();
+  syncButtons();
+  onUi(notifier_->transfer(*origin_, entry.quantity, *destination_), this, [this](const std::optional<QString>& message) {
+    transferring_ = false;
+    transferError_ = message.value_or(QString());
+    if (!message) {
+      origin_.reset();
+      destination_.reset();
+      quantityText_.clear();
+      scope_.invalidate(productMovementsProvider, options_.productId);
+      watchMovements();
+    }
+    render();
+    if (!message) SnackBar::show(this, QStringLiteral("Transferencia realizada."));
+  }, [this](const Failure& failure) {
+    transferring_ = false;
+    transferError_ = failure.message();
+    render();
+  });
+}
+
+void ProductStockTab::watchMovements() {
+  if (movements_) disconnect(movements_.get(), nullptr, this, nullptr);
+  movements_ = scope_.read(productMovementsProvider, options_.productId);
+  connect(movements_.get(), &NotifierBase::changed, this, &ProductStockTab::renderMovements);
+  renderMovements();
+}
+
+void ProductStockTab::renderMovements() {
+  if (!movementRows_ || !movements_) return;
+  clearLayout(movementRows_);
+  auto* host = movementRows_->parentWidget();
+  const auto c = AppTheme::of(this).colors;
+  const auto& state = movements_->state();
+  if (state.isLoading()) {
+    movementRows_->addWidget(new BusyIndicator(20, 2, host), 0, Qt::AlignCenter);
+    return;
+  }
+  if (state.hasError()) {
+    movementRows_->addWidget(styledLabel(QStringLiteral("No se pudo cargar el historial."), AppTextStyles::productSub(), host,
+                                    "MovementsFailed"));
+    auto* retry = new QPushButton(QStringLiteral("Reintentar"), host);
+    retry->setProperty("variant", "text");
+    connect(retry, &QPushButton::clicked, this, [this] {
+      scope_.invalidate(productMovementsProvider, options_.productId);
+      watchMovements();
+    });
+    movementRows_->addWidget(retry, 0, Qt::AlignLeft);
+    return;
+  }
+  if (state.value().isEmpty()) {
+    movementRows_->addWidget(styledLabel(QStringLiteral("Sin movimientos registrados."),
+                                    AppTextStyles::productSub().withColor(c.onSurfaceVariant), host, "NoMovements"));
+    return;
+  }
+  for (const auto& m : state.value()) {
+    const QColor color = movementColor(m.isEntry(), this);
+    auto* row = new QWidget(host);
+    row->setObjectName(QStringLiteral("MovementRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 4, 0, 4);
+    line->addWidget(styledLabel(m.isEntry() ? QStringLiteral("↓") : QStringLiteral("↑"),
+                           AppTextStyles::headerTitle().withColor(color), row));
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(styledLabel(m.typeLabel, AppTextStyles::productSub().withWeight(600), row));
+    texts->addWidget(styledLabel(movementDateText(m.createdAt), AppTextStyles::productSub().withColor(c.onSurfaceVariant), row));
+    line->addLayout(texts, 1);
+    auto* figures = new QVBoxLayout;
+    const QString sign = m.isEntry() ? QStringLiteral("+") : QStringLiteral("\u2212");
+    figures->addWidget(styledLabel(sign + stockQtyText(m.quantity, options_.stockUnit),
+                              AppTextStyles::productName().withWeight(700).withColor(color), row, "MovementQuantity"),
+                       0, Qt::AlignRight);
+    figures->addWidget(styledLabel(QStringLiteral("queda ") + stockQtyText(m.stockAfter, options_.stockUnit),
+                              AppTextStyles::productSub().withColor(c.onSurfaceVariant), row),
+                       0, Qt::AlignRight);
+    line->addLayout(figures);
+    movementRows_->addWidget(row);
+  }
+}
+
+}  // namespace morvia

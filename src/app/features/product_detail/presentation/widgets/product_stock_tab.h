@@ -1,0 +1,84 @@
+#pragma once
+// The stock tab of a product's detail: how much this terminal's store holds, the
+// low-stock threshold, transfers between the store's locations, each location's stock
+// and the latest movements. A pack shows its availability instead.
+#include "features/stock/domain/stock_entities.h"
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace morvia {
+
+class AppRouter;
+class ProductStockNotifier;
+class ProductMovementsNotifier;
+class Scope;
+
+class ProductStockTab : public QWidget {
+  Q_OBJECT
+ public:
+  struct Options {
+    QString productId;
+    QString stockUnit;
+    bool manageStock = false;  // thresholds and transfers
+  };
+  ProductStockTab(Scope& scope, AppRouter& router, Options options, QWidget* parent = nullptr);
+  ~ProductStockTab() override;
+
+  // Loads the stock again (the tab's refresh action).
+  void reload();
+
+  QLineEdit* thresholdField() const { return threshold_; }
+  QLineEdit* quantityField() const { return quantity_; }
+  QPushButton* saveThresholdButton() const { return saveThreshold_; }
+  QPushButton* transferButton() const { return transfer_; }
+  void chooseOrigin(const QString& code);
+  void chooseDestination(const QString& code);
+
+ private:
+  void render();
+  void renderMovements();
+  void watchMovements();
+  QWidget* headline(const StockItemEntity& item);
+  QWidget* thresholdCard(const StockItemEntity& item);
+  QWidget* transferCard(const StockItemEntity& item);
+  void saveThreshold();
+  void sendTransfer();
+  void syncButtons();
+  // Takes the fields' texts into the kept entries before a redraw replaces the fields.
+  void captureEntries();
+
+  Scope& scope_;
+  AppRouter& router_;
+  Options options_;
+  std::shared_ptr<ProductStockNotifier> notifier_;
+  std::shared_ptr<ProductMovementsNotifier> movements_;
+  QVBoxLayout* column_ = nullptr;
+  QVBoxLayout* movementRows_ = nullptr;
+
+  // What the user entered, kept across redraws.
+  QString thresholdText_;
+  std::optional<int64_t> thresholdWritten_;
+  QString thresholdError_;
+  bool saving_ = false;
+  std::optional<QString> origin_;
+  std::optional<QString> destination_;
+  QString quantityText_;
+  QString transferError_;
+  bool transferring_ = false;
+
+  QLineEdit* threshold_ = nullptr;
+  QLineEdit* quantity_ = nullptr;
+  QPushButton* saveThreshold_ = nullptr;
+  QPushButton* transfer_ = nullptr;
+};
+
+}  // namespace morvia

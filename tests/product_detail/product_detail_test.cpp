@@ -1,0 +1,296 @@
+// A product's detail: who may change what, the checks of the stock tab, and the page at
+// "/catalog/<id>" as a real widget, with its stock tab's threshold and transfer against
+// the loopback test server.
+#include "core/permissions/module_permissions.h"
+#include "core/session/session_provider.h"
+#include "core/widgets/snack_bar.h"
+#include "features/product_detail/domain/product_detail_rules.h"
+#include "features/product_detail/presentation/pages/product_detail_page.h"
+#include "features/product_detail/presentation/widgets/product_stock_tab.h"
+#include "features/stock/presentation/widgets/stock_views.h"
+#include "product_detail_fixture.h"
+#include "screens/screen_capture.h"
+#include "test_helpers.h"
+
+#include <QtCore/QDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
+
+namespace morvia::test {
+namespace {
+
+TEST(ProductDetailRulesTest, PermissionsSplitDataFromStock) {
+  struct Case {
+    QStringList keys;
+    ProductDetailPermissions expected;
+  };
+  const Case cases[] = {
+      {{}, {true, true}},
+      {{"catalog", "catalog.products"}, {true, false}},
+      {{"catalog", "catalog.stock", "catalog.prices"}, {false, true}},
+      {{"sales"}, {false, false}},
+      {{"catalog"}, {true, true}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(productDetailPermissions(ModulePermissions::fromKeys(c.keys)), c.expected) << c.keys.join(",").toStdString();
+}
+
+TEST(ProductDetailRulesTest, TextsOfPricesAndDeletion) {
+  EXPECT_EQ(priceUnitSuffix("kg"), "/kg");
+  EXPECT_EQ(priceUnitSuffix("l"), "/l");
+  EXPECT_EQ(priceUnitSuffix("unit"), "");
+  EXPECT_EQ(packsWarning({}), "");
+  EXPECT_EQ(packsWarning({"Once"}),
+            "Este producto forma parte de 1 pack, que seguirá vendiéndose y descontando su stock:\n·  Once");
+  EXPECT_EQ(packsWarning({"Once", "Desayuno"}),
+            "Este producto forma parte de 2 packs, que seguirán vendiéndose y descontando su stock:\n·  Once\n·  Desayuno");
+  EXPECT_EQ(stockFieldSuffix("g"), "g");
+  EXPECT_EQ(stockFieldSuffix("unit"), "u.");
+}
+
+TEST(ProductDetailRulesTest, ThresholdAndTransferEntries) {
+  struct ThresholdCase {
+    QString text;
+    std::optional<QString> error;
+    std::optional<int64_t> send;
+  };
+  const ThresholdCase thresholds[] = {
+      {"", "Valor inválido", std::nullopt},       {"-1", "Valor inválido", std::nullopt},
+      {"abc", "Valor inválido", std::nullopt},    {"2147483648", "Valor inválido", std::nullopt},
+      {" 10 ", std::nullopt, std::nullopt},       {"0", std::nullopt, 0},
+      {"12", std::nullopt, 12},
+  };
+  for (const auto& c : thresholds) {
+    const auto entry = readThreshold(c.text, 10);
+    EXPECT_EQ(entry.error, c.error) << c.text.toStdString();
+    EXPECT_EQ(entry.send, c.send) << c.text.toStdString();
+  }
+
+  const QList<LocationStockEntity> held{{"BOD", "Bodega", 5}, {"SAL", "Sala", 0}};
+  struct TransferCase {
+    std::optional<QString> from, to;
+    QString qty;
+    QString error;  // empty: sent
+  };
+  const TransferCase transfers[] = {
+      {std::nullopt, "SAL", "1", "Selecciona origen y destino"},
+      {"BOD", std::nullopt, "1", "Selecciona origen y destino"},
+      {"BOD", "BOD", "1", "Origen y destino deben ser distintos"},
+      {"BOD", "SAL", "0", "Cantidad inválida"},
+      {"BOD", "SAL", "", "Cantidad inválida"},
+      {"BOD", "SAL", "99999999999", "Cantidad inválida"},
+      {"BOD", "SAL", "7", "El origen solo tiene 5 u. disponibles"},
+      {"XXX", "SAL", "1", "El origen solo tiene 0 u. disponibles"},
+      {"BOD", "SAL", "5", ""},
+  };
+  for (const auto& c : transfers) {
+    const auto entry = readTransfer(c.from, c.to, c.qty, held);
+    EXPECT_EQ(entry.error.value_or(QString()), c.error) << c.qty.toStdString();
+    if (c.error.isEmpty()) EXPECT_EQ(entry.quantity, c.qty.toLongLong());
+  }
+}
+
+class ProductDetailTest : public ProductDetailFixture {
+ protected:
+  void SetUp() override {
+    ProductDetailFixture::SetUp();
+    auto flour = productRow("flour", "Harina");
+    auto pack = productRow("pack", "Pack once");
+    pack.isPack = true;
+    auto pack2 = productRow("pack2", "Desayuno");
+    pack2.isPack = true;
+    auto old = productRow("old", "Pack viejo");
+    old.isPack = true;
+    old.active = false;
+    putProducts({flour, pack, pack2, old});
+    putPack("pack", {{"flour", 1}});
+    putPack("pack2", {{"flour", 2}});
+    putPack("old", {{"flour", 1}});
+    stock::ListMovementsResponse movements;
+    auto* m = movements.add_movements();
+    m->set_type_label("Ajuste");
+    m->set_direction(1);
+    m->set_quantity(4);
+    m->set_stock_after(9);
+    m->set_created_at("2026-03-04T18:05:00");
+    server.reply(kStockPath + "ListMovements", movements);
+  }
+
+  void allowOnly(const QStringList& modules) {
+    auto session = *scope.read(sessionProvider)->session();
+    session.modules = modules;
+    scope.read(sessionProvider)->save(session);
+  }
+
+  ProductDetailPage* open(const QString& id) {
+    loader = new ProductDetailLoader(scope, *router, id);
+    windows.host(loader, 900, 800);
+    EXPECT_TRUE(waitUntil([&] {
+      return loader->findChild<ProductDetailPage*>() != nullptr || loader->findChild<QWidget*>("ProductNotFound");
+    }));
+    return loader->findChild<ProductDetailPage*>();
+  }
+
+  ProductStockTab* stockTab(ProductDetailPage* page) {
+    page->tabs()->setCurrentIndex(1);
+    auto* tab = page->findChild<ProductStockTab*>();
+    EXPECT_TRUE(waitUntil([&] { return tab->findChild<QWidget*>("StockHeadline") != nullptr; }));
+    return tab;
+  }
+
+  ProductDetailLoader* loader = nullptr;
+
+  static QString text(QWidget* root, const char* name) {
+    auto* label = root->findChild<QLabel*>(name);
+    return label && !label->isHidden() ? label->text() : QString();
+  }
+};
+
+TEST_F(ProductDetailTest, TabsInOrderAndAProductOnlyTheServerKnows) {
+  auto remote = productItem("remote", "Aceite");
+  remote.set_price_unit("l");
+  product::ProductResponse answer;
+  *answer.mutable_product() = remote;
+  server.reply(kProductPath + "GetProduct", answer);
+  stockOf(stockItem("remote", 10, 10));
+  auto* page = open("remote");
+  ASSERT_TRUE(page);
+  QStringList tabs;
+  for (int i = 0; i < page->tabs()->count(); ++i) tabs << page->tabs()->tabText(i);
+  EXPECT_EQ(tabs, (QStringList{"Datos", "Stock", "Precios"}));
+  EXPECT_EQ(page->findChild<QLabel*>("ProductDetailTitle")->toolTip(), "Aceite");
+  auto* tab = stockTab(page);
+  // A threshold of 10 with 10 in stock is a warning (under ceil(10.5)).
+  EXPECT_EQ(text(tab, "StockLevelLabel"), "STOCK BAJO");
+  EXPECT_TRUE(tab->findChildren<QWidget*>("OriginPicker").isEmpty());  // no locations: no transfer
+  ASSERT_TRUE(waitUntil([&] { return !tab->findChildren<QWidget*>("MovementRow").isEmpty(); }));
+  EXPECT_EQ(text(tab->findChild<QWidget*>("MovementRow"), "MovementQuantity"), "+4 u.");
+}
+
+TEST_F(ProductDetailTest, AnUnknownProductGoesBackToTheCatalogue) {
+  server.fail(kProductPath + "GetProduct", grpc::StatusCode::NOT_FOUND, "no existe");
+  router->go("/catalog/missing");
+  EXPECT_FALSE(open("missing"));
+  auto* notFound = loader->findChild<QWidget*>("ProductNotFound");
+  ASSERT_TRUE(notFound);
+  EXPECT_EQ(text(notFound, "PlaceholderTitle"), "No se encontró el producto");
+  QTest::mouseClick(notFound->findChild<QPushButton*>("PlaceholderButton"), Qt::LeftButton);
+  EXPECT_EQ(router->state().stack.back().location, "/catalog");
+}
+
+TEST_F(ProductDetailTest, PermissionsDecideWhatTheDetailChanges) {
+  stockOf(stockItem("flour", 8, 2, {{"BOD", 5}, {"SAL", 3}}));
+  struct Case {
+    QStringList modules;
+    bool edits, stock;
+  };
+  for (const Case c : {Case{{"catalog", "catalog.stock"}, false, true}, Case{{"catalog", "catalog.products"}, true, false}}) {
+    allowOnly(c.modules);
+    auto* page = open("flour");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->deleteButton()->isVisibleTo(page), c.edits);
+    EXPECT_EQ(page->tabs()->widget(0)->isEnabled(), c.edits);
+    auto* tab = stockTab(page);
+    EXPECT_EQ(tab->thresholdField()->isEnabled(), c.stock);
+    EXPECT_EQ(tab->transferButton() != nullptr, c.stock);
+    windows.clear();
+  }
+}
+
+TEST_F(ProductDetailTest, ThresholdSavesOnlyAChangeAndRefusesGarbage) {
+  stockOf(stockItem("flour", 8, 2, {{"BOD", 5}}));
+  server.onUnary<stock::UpdateThresholdRequest, stock::StockItemResponse>(
+      kStockPath + "UpdateThreshold", [](const stock::UpdateThresholdRequest& r, const ReceivedCall&) {
+        stock::StockItemResponse answer;
+        *answer.mutable_item() = stockItem("flour", 8, r.low_stock_threshold(), {{"BOD", 5}});
+        return answer;
+      });
+  auto* tab = stockTab(open("flour"));
+  EXPECT_EQ(tab->thresholdField()->text(), "2");
+  QTest::mouseClick(tab->saveThresholdButton(), Qt::LeftButton);  // the same value
+  tab->thresholdField()->clear();
+  QTest::mouseClick(tab->saveThresholdButton(), Qt::LeftButton);
+  EXPECT_EQ(text(tab, "ThresholdError"), "Valor inválido");
+  EXPECT_TRUE(server.callsTo(kStockPath + "UpdateThreshold").empty());
+
+  QTest::keyClicks(tab->thresholdField(), "9");
+  QTest::mouseClick(tab->saveThresholdButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return text(tab, "StockLevelLabel") == "SIN STOCK"; }));
+  const auto calls = server.callsTo(kStockPath + "UpdateThreshold");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].request<stock::UpdateThresholdRequest>().id(), "stk-flour");
+  EXPECT_EQ(calls[0].request<stock::UpdateThresholdRequest>().low_stock_threshold(), 9);
+  EXPECT_EQ(tab->thresholdField()->text(), "9");
+  ASSERT_TRUE(waitUntil([&] { return SnackBar::current(tab) != nullptr; }));
+  EXPECT_EQ(SnackBar::current(tab)->text(), "Umbral actualizado.");
+  EXPECT_EQ(server.callsTo(kStockPath + "ListMovements").size(), 1u);  // a threshold is no movement
+}
+
+TEST_F(ProductDetailTest, TransferChecksTheOriginThenSendsOnceAndReloadsTheHistory) {
+  stockOf(stockItem("flour", 5, 0, {{"BOD", 5}, {"SAL", 0}}));
+  server.hold(kStockPath + "TransferLocationStock");
+  auto* tab = stockTab(open("flour"));
+  auto* origin = tab->findChild<QWidget*>("OriginPicker")->findChild<QComboBox*>();
+  EXPECT_EQ(origin->count(), 1);  // the location without stock is no origin
+  EXPECT_EQ(tab->findChild<QWidget*>("DestinationPicker")->findChild<QComboBox*>()->count(), 2);
+  EXPECT_FALSE(tab->transferButton()->isEnabled());
+  tab->chooseOrigin("BOD");
+  tab->chooseDestination("SAL");
+  EXPECT_EQ(text(tab, "TransferMax"), "Máx: 5 u.");
+  QTest::keyClicks(tab->quantityField(), "7");
+  QTest::mouseClick(tab->transferButton(), Qt::LeftButton);
+  EXPECT_EQ(text(tab, "TransferError"), "El origen solo tiene 5 u. disponibles");
+  tab->quantityField()->clear();
+  QTest::keyClicks(tab->quantityField(), "3");
+  QTest::mouseClick(tab->transferButton(), Qt::LeftButton);
+  QTest::mouseClick(tab->transferButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kStockPath + "TransferLocationStock").size() == 1; }));
+  flushEvents();
+  EXPECT_EQ(server.callsTo(kStockPath + "TransferLocationStock").size(), 1u);
+  const auto request = server.callsTo(kStockPath + "TransferLocationStock").back().request<stock::TransferLocationStockRequest>();
+  EXPECT_EQ(request.stock_id(), "stk-flour");
+  EXPECT_EQ(request.from_location_code(), "BOD");
+  EXPECT_EQ(request.to_location_code(), "SAL");
+  EXPECT_EQ(request.quantity(), 3);
+
+  stock::StockItemResponse moved;
+  *moved.mutable_item() = stockItem("flour", 5, 0, {{"BOD", 2}, {"SAL", 3}});
+  server.openCalls().front()->write(moved);
+  server.openCalls().front()->finish();
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kStockPath + "ListMovements").size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return SnackBar::current(tab) != nullptr; }));
+  EXPECT_EQ(SnackBar::current(tab)->text(), "Transferencia realizada.");
+  EXPECT_TRUE(tab->quantityField()->text().isEmpty());
+  QStringList rows;
+  for (auto* row : tab->findChildren<LocationStockRow*>()) rows << row->stockText();
+  EXPECT_EQ(rows, (QStringList{"2 u.", "3 u."}));
+  flushEvents();
+  grabWithOverlays(tab->window()).save(QDir::temp().filePath("morvia_product_stock_tab.png"));
+}
+
+TEST_F(ProductDetailTest, DeletingWarnsAboutTheActivePacksHoldingIt) {
+  auto* page = open("flour");
+  ASSERT_TRUE(page);
+  page->confirmDelete();
+  QWidget* dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (auto* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "ConfirmDeleteProduct" && w->isVisible()) dialog = w;
+    return dialog != nullptr;
+  }));
+  QString shown;
+  for (auto* l : dialog->findChildren<QLabel*>()) shown += l->text() + "\n";
+  EXPECT_TRUE(shown.contains("forma parte de 2 packs")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("·  Pack once")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("·  Desayuno")) << shown.toStdString();
+  EXPECT_FALSE(shown.contains("Pack viejo")) << shown.toStdString();
+}
+
+}  // namespace
+}  // namespace morvia::test
