@@ -2,6 +2,7 @@
 
 #include "features/auth/auth_registration.h"
 #include "features/cash/cash_registration.h"
+#include "features/commitments/commitments_registration.h"
 #include "features/catalog/catalog_registration.h"
 #include "features/customers/customers_registration.h"
 #include "features/device/device_registration.h"
@@ -43,6 +44,7 @@ void registerFeatures(Scope& scope, PageRegistry& pages) {
   registerUsersFeature(scope, pages);
   registerNotificationsFeature(scope, pages);
   registerDevToolsFeature(scope, pages);
+  registerCommitmentsFeature(scope, pages);
 }
 
 }  // namespace morvia

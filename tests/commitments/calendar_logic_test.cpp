@@ -113,6 +113,19 @@ TEST(MonthViews, NeighbouringGridDaysAreDrawnButNotCounted) {
   EXPECT_TRUE(byDay.value(QDate(2026, 3, 6)).isEmpty());
 }
 
+TEST(MonthViews, SummaryAndDayHeader) {
+  const QDate march(2026, 3, 1);
+  const QList<CalendarEntryEntity> twoOverdue{entry(QDate(2026, 3, 2), "", true), entry(QDate(2026, 3, 3), "", true)};
+  EXPECT_EQ(monthSummary(twoOverdue, march, false, kToday), (MonthSummary{"2 VENCIDOS EN MARZO", true}));
+  EXPECT_EQ(monthSummary({entry(QDate(2026, 3, 30))}, march, false, kToday), (MonthSummary{"1 COMPROMISO EN MARZO", false}));
+  EXPECT_EQ(monthSummary({}, QDate(2025, 12, 1), false, kToday), (MonthSummary{"NADA AGENDADO EN DICIEMBRE 2025", false}));
+  EXPECT_EQ(monthSummary(twoOverdue, march, true, kToday), MonthSummary{});
+  EXPECT_EQ(dayHeaderText(kToday, 0, kToday), "HOY");
+  EXPECT_EQ(dayHeaderText(kToday.addDays(1), 2, kToday), "MAÑANA  ·  2");
+  EXPECT_EQ(dayHeaderText(kToday.addDays(-1), 0, kToday), "AYER");
+  EXPECT_EQ(dayHeaderText(QDate(2026, 3, 5), 1, kToday), "5 DE MARZO  ·  1");
+}
+
 TEST(PayablePills, PaidFirstThenDueDateThenTheServerFlag) {
   struct Case {
     std::optional<QDate> due;

@@ -89,6 +89,37 @@ int overdueCount(const QList<CalendarEntryEntity>& entries, QDate month) {
   return static_cast<int>(std::count_if(inMonth.begin(), inMonth.end(), [](const auto& e) { return e.overdue; }));
 }
 
+MonthSummary monthSummary(const QList<CalendarEntryEntity>& entries, QDate month, bool switching, QDate today) {
+  if (switching) return {};
+  const QString label = monthLabel(month, today).toUpper();
+  const int overdue = overdueCount(entries, month);
+  if (overdue >= 1) {
+    return {QString::number(overdue) + (overdue == 1 ? QStringLiteral(" VENCIDO EN ") : QStringLiteral(" VENCIDOS EN ")) +
+                label,
+            true};
+  }
+  const auto inMonth = entriesInMonth(entries, month).size();
+  if (inMonth >= 1) {
+    return {QString::number(inMonth) +
+                (inMonth == 1 ? QStringLiteral(" COMPROMISO EN ") : QStringLiteral(" COMPROMISOS EN ")) + label,
+            false};
+  }
+  return {QStringLiteral("NADA AGENDADO EN ") + label, false};
+}
+
+QString dayHeaderText(QDate day, int count, QDate today) {
+  QString label;
+  switch (daysFromToday(day, today)) {
+    case 0: label = QStringLiteral("Hoy"); break;
+    case 1: label = QStringLiteral("Mañana"); break;
+    case -1: label = QStringLiteral("Ayer"); break;
+    default: label = longDayLabel(day); break;
+  }
+  label = label.toUpper();
+  if (count >= 1) label += QStringLiteral("  ·  ") + QString::number(count);
+  return label;
+}
+
 StatusPillSpec payablePill(const PayableEntity& payable, QDate today) {
   if (payable.paidAt) return {EntryStatus::resolved, QStringLiteral("Pagada ") + shortDateLabel(*payable.paidAt)};
   if (!payable.dueDate) return {EntryStatus::upcoming, QStringLiteral("Sin plazo")};

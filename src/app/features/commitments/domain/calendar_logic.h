@@ -47,6 +47,19 @@ QList<CalendarEntryEntity> entriesInMonth(const QList<CalendarEntryEntity>& entr
 QHash<QDate, QList<CalendarEntryEntity>> entriesByDay(const QList<CalendarEntryEntity>& entries);
 int overdueCount(const QList<CalendarEntryEntity>& entries, QDate month);
 
+// The one-line summary under the month bar: empty while switching; "2 VENCIDOS EN
+// MARZO" (overdue set) when something is overdue; else "1 COMPROMISO EN MARZO" or
+// "NADA AGENDADO EN MARZO". The month label carries the year when it is not this year's.
+struct MonthSummary {
+  QString text;
+  bool overdue = false;
+  friend bool operator==(const MonthSummary&, const MonthSummary&) = default;
+};
+MonthSummary monthSummary(const QList<CalendarEntryEntity>& entries, QDate month, bool switching, QDate today);
+// The header of the selected day: "HOY", "MAÑANA", "AYER" or "5 DE MARZO", then
+// "  ·  " and the count when the day has entries.
+QString dayHeaderText(QDate day, int count, QDate today);
+
 // The status pill of a supplier invoice.
 struct StatusPillSpec {
   EntryStatus status = EntryStatus::upcoming;
