@@ -33,6 +33,7 @@ void registerFeatures(Scope& scope, PageRegistry& pages) {
   registerPriceListsFeature(scope, pages);
   registerCatalogFeature(scope, pages);
   registerStockFeature(scope, pages);
+  registerCommitmentsFeature(scope, pages);
   registerPromotionsFeature(scope, pages);
   registerCashFeature(scope, pages);
   registerReportsFeature(scope, pages);
@@ -44,7 +45,6 @@ void registerFeatures(Scope& scope, PageRegistry& pages) {
   registerUsersFeature(scope, pages);
   registerNotificationsFeature(scope, pages);
   registerDevToolsFeature(scope, pages);
-  registerCommitmentsFeature(scope, pages);
 }
 
 }  // namespace morvia

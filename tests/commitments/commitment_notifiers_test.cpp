@@ -2,8 +2,7 @@
 // held open and answered in the order each case needs: only the outcome of the newest
 // request for what is still selected reaches the screen.
 #include "commitment_test_server.h"
-#include "core/providers/scope.h"
-#include "features/commitments/domain/invoice_payments.h"
+#include "features/purchases/data/purchase_grpc_datasource.h"
 #include "features/commitments/presentation/providers/calendar_notifier.h"
 #include "features/commitments/presentation/providers/commitment_form_notifier.h"
 #include "features/commitments/presentation/providers/payables_notifier.h"
@@ -145,8 +144,8 @@ TEST_F(NotifierTest, PayablesShowOnlyTheFilterStillChosen) {
 }
 
 TEST_F(NotifierTest, FormGuardShowsTheOutcomeOfEachWrite) {
-  Scope scope;  // the default invoice payments: no purchases service bound
-  CommitmentFormNotifier form(datasource, scope.read(invoicePaymentsProvider));
+  CommitmentFormNotifier form(
+      datasource, std::make_shared<PurchaseGrpcDatasource>(std::make_shared<ApiClients>(server.channel(), InterceptorList{})));
   commitment::CommitmentResponse stored;
   stored.mutable_commitment()->set_id("c1");
   server.reply(kCommitmentPath + "CreateCommitment", stored);
@@ -170,9 +169,9 @@ TEST_F(NotifierTest, FormGuardShowsTheOutcomeOfEachWrite) {
       {[&] { server.fail(kCommitmentPath + "ResolveOccurrence", grpc::StatusCode::UNAVAILABLE, ""); },
        [&] { form.resolve("c1", QDate(2026, 4, 1), "done"); },
        "Sin conexión: los compromisos se consultan en el servidor."},
-      // Until the purchases service is bound, paying an invoice says so.
-      {[] {}, [&] { form.markInvoicePaid("p1", QDate(2026, 3, 1)); },
-       "El pago de facturas aún no está disponible en este terminal."},
+      // Invoice payments show the purchase service's own refusal.
+      {[&] { server.fail("/purchase.PurchaseService/MarkInvoicePaid", grpc::StatusCode::NOT_FOUND, ""); },
+       [&] { form.markInvoicePaid("p1", QDate(2026, 3, 1)); }, "Orden de compra no encontrada."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected.toStdString());

@@ -3,13 +3,15 @@
 #include "core/providers/on_ui.h"
 #include "features/commitments/data/commitment_grpc_datasource.h"
 #include "features/commitments/domain/commitment_exception.h"
-#include "features/commitments/domain/invoice_payments.h"
+#include "features/purchases/data/purchase_grpc_datasource.h"
+#include "features/purchases/domain/purchase_exception.h"
+#include "features/purchases/presentation/providers/purchase_providers.h"
 
 namespace morvia {
 
 CommitmentFormNotifier::CommitmentFormNotifier(std::shared_ptr<CommitmentGrpcDatasource> datasource,
-                                               std::shared_ptr<InvoicePayments> payments)
-    : Notifier(CommitmentFormState::idle()), datasource_(std::move(datasource)), payments_(std::move(payments)) {}
+                                               std::shared_ptr<PurchaseGrpcDatasource> purchases)
+    : Notifier(CommitmentFormState::idle()), datasource_(std::move(datasource)), purchases_(std::move(purchases)) {}
 
 void CommitmentFormNotifier::guard(const std::function<QFuture<void>()>& call) {
   setState(CommitmentFormState::saving());
@@ -22,7 +24,7 @@ void CommitmentFormNotifier::guard(const std::function<QFuture<void>()>& call) {
   onUi(
       future, this, [this] { setState(CommitmentFormState::success()); },
       [this](const Failure& failure) {
-        const bool own = failure.is<CommitmentException>() || payments_->isPaymentFailure(failure);
+        const bool own = failure.is<CommitmentException>() || failure.is<PurchaseException>();
         setState(CommitmentFormState::failure(own ? failure.message() : unexpectedMessage()));
       });
 }
@@ -45,7 +47,8 @@ void CommitmentFormNotifier::resolve(const QString& id, QDate day, const QString
 }
 
 void CommitmentFormNotifier::markInvoicePaid(const QString& purchaseId, std::optional<QDate> paidAt) {
-  guard([this, purchaseId, paidAt] { return payments_->markInvoicePaid(purchaseId, paidAt); });
+  // The saved order in the answer is not needed: the payables list asks again.
+  guard([this, purchaseId, paidAt] { return QFuture<void>(purchases_->markInvoicePaid(purchaseId, paidAt)); });
 }
 
 void CommitmentFormNotifier::reset() { setState(CommitmentFormState::idle()); }
@@ -53,7 +56,7 @@ void CommitmentFormNotifier::reset() { setState(CommitmentFormState::idle()); }
 const Provider<CommitmentFormNotifier> commitmentFormProvider{
     [](Scope& scope) {
       return std::make_shared<CommitmentFormNotifier>(scope.read(commitmentGrpcDatasourceProvider),
-                                                      scope.read(invoicePaymentsProvider));
+                                                      scope.read(purchaseGrpcDatasourceProvider));
     },
     "commitmentFormProvider"};
 

@@ -14,7 +14,7 @@
 namespace morvia {
 
 class CommitmentGrpcDatasource;
-class InvoicePayments;
+class PurchaseGrpcDatasource;
 
 struct CommitmentFormState {
   enum class Kind { idle, saving, success, failure };
@@ -30,14 +30,15 @@ struct CommitmentFormState {
 
 class CommitmentFormNotifier : public Notifier<CommitmentFormState> {
  public:
-  CommitmentFormNotifier(std::shared_ptr<CommitmentGrpcDatasource> datasource, std::shared_ptr<InvoicePayments> payments);
+  CommitmentFormNotifier(std::shared_ptr<CommitmentGrpcDatasource> datasource,
+                         std::shared_ptr<PurchaseGrpcDatasource> purchases);
 
   // Creates the commitment (no id) or updates it.
   void save(const QString& id, const CommitmentInput& input);
   void deleteCommitment(const QString& id);
   // Marks the occurrence on `day` "done" or "pending".
   void resolve(const QString& id, QDate day, const QString& status);
-  // Records the invoice's payment date; none clears it.
+  // Records the supplier invoice's payment date; none clears it.
   void markInvoicePaid(const QString& purchaseId, std::optional<QDate> paidAt);
   void reset();
 
@@ -47,7 +48,7 @@ class CommitmentFormNotifier : public Notifier<CommitmentFormState> {
   void guard(const std::function<QFuture<void>()>& call);
 
   std::shared_ptr<CommitmentGrpcDatasource> datasource_;
-  std::shared_ptr<InvoicePayments> payments_;
+  std::shared_ptr<PurchaseGrpcDatasource> purchases_;
 };
 
 extern const Provider<CommitmentFormNotifier> commitmentFormProvider;
