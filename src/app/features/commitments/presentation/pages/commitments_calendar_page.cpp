@@ -220,6 +220,7 @@ CalendarEntryCard::CalendarEntryCard(const CalendarEntryEntity& entry, QDate tod
     auto* amount = new QLabel(formatCLP(entry.amountCents), card);
     amount->setObjectName(QStringLiteral("CalendarEntryAmount"));
     applyTextStyle(amount, AppTextStyles::price());
+    amount->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     row->addWidget(amount);
   }
   row->addWidget(commitmentIconLabel(CommitmentIcon::chevronRight, theme.colors.onSurfaceVariant, 20, card));

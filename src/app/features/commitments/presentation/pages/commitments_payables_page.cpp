@@ -70,6 +70,7 @@ PayableCard::PayableCard(const PayableEntity& payable, QDate today, QWidget* par
     amount_ = new QLabel(QStringLiteral("Sin monto"), card);
     amount_->setProperty("muted", true);
   }
+  amount_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   row->addWidget(amount_);
   row->addWidget(commitmentIconLabel(CommitmentIcon::chevronRight, theme.colors.onSurfaceVariant, 20, card));
   connect(card, &TapCard::clicked, this, [this] { Q_EMIT opened(payable_); });
