@@ -6,6 +6,7 @@
 #include "core/utils/date_labels.h"
 #include "core/utils/money.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/elided_text.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "features/commitments/data/commitment_grpc_datasource.h"
@@ -202,19 +203,18 @@ CalendarEntryCard::CalendarEntryCard(const CalendarEntryEntity& entry, QDate tod
   row->addWidget(iconTile(icon, 44, card), 0, Qt::AlignVCenter);
   auto* column = new QVBoxLayout;
   column->setSpacing(3);
-  auto* title = new QLabel(card);
+  auto* title = new ElidedLabel(entry.title, 1, card);
   title->setObjectName(QStringLiteral("CalendarEntryTitle"));
   applyTextStyle(title, AppTextStyles::productName());
-  title->setMinimumWidth(40);
-  title->setText(title->fontMetrics().elidedText(entry.title, Qt::ElideRight, 260));
-  title->setToolTip(entry.title);
   column->addWidget(title);
   if (!entry.subtitle.isEmpty()) {
-    auto* subtitle = new QLabel(entry.subtitle, card);
+    auto* subtitle = new ElidedLabel(entry.subtitle, 1, card);
     subtitle->setProperty("muted", true);
     column->addWidget(subtitle);
   }
-  column->addWidget(new EntryStatusPill(entryStatus(entry, today), entryStatusLabel(entry, today), card));
+  // Aligned, so the pill's fixed width does not narrow the column.
+  column->addWidget(new EntryStatusPill(entryStatus(entry, today), entryStatusLabel(entry, today), card), 0,
+                    Qt::AlignLeft);
   row->addLayout(column, 1);
   if (entry.amountCents >= 1) {
     auto* amount = new QLabel(formatCLP(entry.amountCents), card);

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/elided_text.h"
 #include "core/widgets/small_views.h"
 #include "features/commitments/domain/commitment_form_texts.h"
 #include "features/commitments/presentation/widgets/commitments_widgets.h"
@@ -49,19 +50,17 @@ PayableCard::PayableCard(const PayableEntity& payable, QDate today, QWidget* par
   row->addWidget(iconTile(CommitmentIcon::receipt, 44, card), 0, Qt::AlignVCenter);
   auto* column = new QVBoxLayout;
   column->setSpacing(3);
-  auto* supplier = new QLabel(card);
+  auto* supplier = new ElidedLabel(payable.supplierName, 1, card);
   applyTextStyle(supplier, AppTextStyles::productName());
-  supplier->setText(supplier->fontMetrics().elidedText(payable.supplierName, Qt::ElideRight, 300));
-  supplier->setToolTip(payable.supplierName);
   column->addWidget(supplier);
   QString reference = invoiceLine(payable);
   if (payable.dueDate) reference += QStringLiteral(" · vence ") + shortDateLabel(*payable.dueDate);
-  reference_ = new QLabel(reference, card);
+  reference_ = new ElidedLabel(reference, 1, card);
   reference_->setProperty("muted", true);
   column->addWidget(reference_);
   const StatusPillSpec pill = payablePill(payable, today);
   pill_ = new EntryStatusPill(pill.status, pill.label, card);
-  column->addWidget(pill_);
+  column->addWidget(pill_, 0, Qt::AlignLeft);
   row->addLayout(column, 1);
   if (payable.amountCents >= 1) {
     amount_ = new QLabel(formatCLP(payable.amountCents), card);
