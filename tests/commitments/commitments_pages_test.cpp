@@ -324,6 +324,24 @@ TEST_F(CommitmentsPagesTest, NewCommitmentSavesWholePesosAndTheChosenNotice) {
   EXPECT_EQ(create.category(), "");
 }
 
+TEST_F(CommitmentsPagesTest, ACommitmentWithoutADateAsksForOne) {
+  answerCalendar({});
+  auto* page = openCalendar(1100);
+  CommitmentEntity undated;
+  undated.id = "c5";
+  undated.title = "Patente";
+  auto opened = openCommitmentForm(page, CommitmentEditorDeps::from(scope), undated);
+  auto* form = openEditor<CommitmentForm>();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->dueDateButton()->text(), "Elige una fecha");
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  EXPECT_EQ(form->dueDateError()->text(), "Requerido");
+  EXPECT_TRUE(server.callsTo(kCommitmentPath + "UpdateCommitment").empty());
+  // Closing without a change tells the opener nothing changed.
+  QTest::mouseClick(form->window()->findChild<QToolButton*>("CommitmentFormClose"), Qt::LeftButton);
+  EXPECT_FALSE(await(opened));
+}
+
 commitment::PayableItem payable(const std::string& number, const std::string& reference, const std::string& due,
                                 int64_t cents, const std::string& paid = "", bool overdue = false) {
   commitment::PayableItem p;

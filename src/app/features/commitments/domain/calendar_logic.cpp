@@ -61,13 +61,13 @@ QString entryStatusLabel(const CalendarEntryEntity& entry, QDate today) {
 }
 
 DayDotSpec dayDotSpec(const QList<CalendarEntryEntity>& entries, QDate today) {
-  DayDotSpec spec;
+  DayDotSpec result;
   QList<EntryStatus> statuses;
   for (const auto& entry : entries) statuses.append(entryStatus(entry, today));
   std::stable_sort(statuses.begin(), statuses.end());
-  spec.dots = statuses.mid(0, 3);
-  spec.overflow = entries.size() > 3 ? static_cast<int>(entries.size()) - 3 : 0;
-  return spec;
+  result.dots = statuses.mid(0, 3);
+  result.overflow = entries.size() > 3 ? static_cast<int>(entries.size()) - 3 : 0;
+  return result;
 }
 
 QList<CalendarEntryEntity> entriesInMonth(const QList<CalendarEntryEntity>& entries, QDate month) {
