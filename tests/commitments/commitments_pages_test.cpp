@@ -202,6 +202,20 @@ TEST_F(CommitmentsPagesTest, StackedDayTapScrollsTheHeaderUp) {
   ASSERT_TRUE(view->lastScrollTarget().has_value());
   EXPECT_EQ(*view->lastScrollTarget(), std::min(662, maximum));
   EXPECT_EQ(page->selectedDay(), QDate(2026, 3, 20));
+
+  // Scrolled past it, the day header stays pinned at the top.
+  answerCalendar({entryWith("commitment", "2026-03-18", "Arriendo", "c1"), entryWith("commitment", "2026-03-18", "Luz", "c2"),
+                  entryWith("commitment", "2026-03-18", "Agua", "c3"), entryWith("commitment", "2026-03-18", "Gas", "c4"),
+                  entryWith("commitment", "2026-03-18", "Internet", "c5")});
+  windows.clear();
+  auto* tall = openCalendar(900, 300);
+  CalendarMonthView* stacked = tall->monthView();
+  EXPECT_FALSE(stacked->pinnedHeader()->isVisible());
+  QScrollBar* bar = stacked->stackedScroll()->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  flushEvents();
+  ASSERT_TRUE(stacked->pinnedHeader()->isVisible());
+  EXPECT_EQ(stacked->pinnedHeader()->findChild<QLabel*>()->text(), "HOY  ·  5");
 }
 
 TEST_F(CommitmentsPagesTest, OpeningEntriesByKind) {

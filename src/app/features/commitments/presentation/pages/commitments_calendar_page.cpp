@@ -63,6 +63,20 @@ QToolButton* barButton(CommitmentIcon icon, const QString& tooltip, QWidget* par
   return button;
 }
 
+// The day header: 36 high, in the page's background so that, pinned, it covers what
+// scrolls under it.
+QWidget* dayHeaderBox(QLabel** label, QWidget* parent = nullptr) {
+  auto* box = new QWidget(parent);
+  box->setFixedHeight(36);
+  box->setAutoFillBackground(true);
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(20, 0, 16, 0);
+  *label = new QLabel(box);
+  applyTextStyle(*label, AppTextStyles::sectionLabel());
+  row->addWidget(*label);
+  return box;
+}
+
 void clearLayout(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     delete item->widget();
@@ -320,15 +334,11 @@ void CalendarMonthView::build() {
   connect(todayButton_, &QToolButton::clicked, this, [this] { Q_EMIT monthChosen(firstOfMonth(today_)); });
   connect(grid_, &MonthGrid::daySelected, this, &CalendarMonthView::onDayTapped);
 
-  dayHeaderBox_ = new QWidget;
-  dayHeaderBox_->setFixedHeight(36);
-  dayHeaderBox_->setAutoFillBackground(true);
-  auto* headerRow = new QHBoxLayout(dayHeaderBox_);
-  headerRow->setContentsMargins(20, 0, 16, 0);
-  dayHeader_ = new QLabel(dayHeaderBox_);
+  dayHeaderBox_ = dayHeaderBox(&dayHeader_);
   dayHeader_->setObjectName(QStringLiteral("CalendarDayHeader"));
-  applyTextStyle(dayHeader_, AppTextStyles::sectionLabel());
-  headerRow->addWidget(dayHeader_);
+  delete pinnedBox_;
+  pinnedBox_ = nullptr;
+  pinned_ = nullptr;
 
   auto* dayListBox = new QWidget;
   dayList_ = new QVBoxLayout(dayListBox);
@@ -364,6 +374,9 @@ void CalendarMonthView::build() {
     column->addStretch(1);
     stackedScroll_->setWidget(content);
     root_->addWidget(stackedScroll_, 1);
+    pinnedBox_ = dayHeaderBox(&pinned_, this);
+    pinnedBox_->hide();
+    connect(stackedScroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &CalendarMonthView::placePinnedHeader);
     scrollAnimation_ = new QPropertyAnimation(stackedScroll_->verticalScrollBar(), "value", stackedScroll_);
     scrollAnimation_->setDuration(220);
     scrollAnimation_->setEasingCurve(QEasingCurve::OutCubic);
@@ -388,6 +401,7 @@ void CalendarMonthView::resizeEvent(QResizeEvent* event) {
     const int c = std::clamp(width(), 0, kStackedMaxBlock);
     monthBlock_->setFixedWidth(c);
     grid_->setFixedHeight(grid_->heightForWidth(c - 2 * kGridSideMargin));
+    placePinnedHeader();
   }
 }
 
@@ -412,6 +426,11 @@ void CalendarMonthView::fill() {
   QPalette headerPalette = dayHeaderBox_->palette();
   headerPalette.setColor(QPalette::Window, theme.colors.scaffoldBackground);
   dayHeaderBox_->setPalette(headerPalette);
+  if (pinned_) {
+    pinned_->setText(dayHeader_->text());
+    pinned_->setStyleSheet(dayHeader_->styleSheet());
+    pinnedBox_->setPalette(headerPalette);
+  }
 
   clearLayout(dayList_);
   emptyText_ = nullptr;
@@ -440,6 +459,15 @@ void CalendarMonthView::fill() {
     }
   }
   dayList_->addStretch(1);
+}
+
+void CalendarMonthView::placePinnedHeader() {
+  if (!pinnedBox_ || !stackedScroll_) return;
+  const int offset = stackedScroll_->verticalScrollBar()->value();
+  const bool pinned = offset > 0 && offset >= dayHeaderBox_->y();
+  pinnedBox_->setGeometry(0, 0, stackedScroll_->viewport()->width(), 36);
+  pinnedBox_->setVisible(pinned);
+  if (pinned) pinnedBox_->raise();
 }
 
 void CalendarMonthView::onDayTapped(QDate day) {

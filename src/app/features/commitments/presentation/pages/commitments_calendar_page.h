@@ -89,6 +89,8 @@ class CalendarMonthView : public QWidget {
   QLabel* monthLabel() const { return monthName_; }
   QLabel* summaryLabel() const { return summary_; }
   QLabel* dayHeaderLabel() const { return dayHeader_; }
+  // The copy of the day header held at the top while the stacked view scrolls past it.
+  QWidget* pinnedHeader() const { return pinnedBox_; }
   QToolButton* previousButton() const { return previous_; }
   QToolButton* nextButton() const { return next_; }
   QToolButton* todayButton() const { return todayButton_; }
@@ -113,6 +115,7 @@ class CalendarMonthView : public QWidget {
   void build();
   void fill();
   void onDayTapped(QDate day);
+  void placePinnedHeader();
 
   CalendarState state_;
   QDate selected_;
@@ -127,6 +130,8 @@ class CalendarMonthView : public QWidget {
   QLabel* summaryIcon_ = nullptr;
   QLabel* dayHeader_ = nullptr;
   QWidget* dayHeaderBox_ = nullptr;
+  QWidget* pinnedBox_ = nullptr;
+  QLabel* pinned_ = nullptr;
   QToolButton* previous_ = nullptr;
   QToolButton* next_ = nullptr;
   QToolButton* todayButton_ = nullptr;
