@@ -249,7 +249,7 @@ CalendarMonthView::CalendarMonthView(QWidget* parent) : QWidget(parent) {
   root_->setSpacing(0);
 }
 
-void CalendarMonthView::show(const CalendarState& state, QDate selected, QDate today) {
+void CalendarMonthView::display(const CalendarState& state, QDate selected, QDate today) {
   state_ = state;
   selected_ = selected;
   today_ = today;
@@ -389,7 +389,7 @@ void CalendarMonthView::resizeEvent(QResizeEvent* event) {
   if (!built_) return;
   if ((width() > kSplitAbove) != split_) {
     // The layout changes at the width limit; the state stays.
-    QTimer::singleShot(0, this, [this] { show(state_, selected_, today_); });
+    QTimer::singleShot(0, this, [this] { display(state_, selected_, today_); });
     return;
   }
   if (split_) {
@@ -545,14 +545,14 @@ void CommitmentsCalendarPage::render() {
   switch (s.kind) {
     case CalendarState::Kind::loading: body_->setCurrentIndex(0); return;
     case CalendarState::Kind::error:
-      error_->show(s.message, s.offline);
+      error_->display(s.message, s.offline);
       body_->setCurrentIndex(1);
       return;
     case CalendarState::Kind::loaded: break;
   }
   const QDate today = calendar_->today();
   body_->setCurrentIndex(2);
-  monthView_->show(s, selected_.value_or(selectedDayForMonth(s.month, today)), today);
+  monthView_->display(s, selected_.value_or(selectedDayForMonth(s.month, today)), today);
 }
 
 void CommitmentsCalendarPage::selectDay(QDate day) {

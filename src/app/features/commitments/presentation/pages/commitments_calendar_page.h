@@ -81,7 +81,7 @@ class CalendarMonthView : public QWidget {
  public:
   static constexpr int kSplitAbove = 900;
   CalendarMonthView(QWidget* parent = nullptr);
-  void show(const CalendarState& state, QDate selected, QDate today);
+  void display(const CalendarState& state, QDate selected, QDate today);
 
   bool isSplit() const { return split_; }
   QWidget* monthBlock() const { return monthBlock_; }

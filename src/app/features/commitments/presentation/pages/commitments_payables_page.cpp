@@ -181,7 +181,7 @@ void CommitmentsPayablesPage::render() {
   switch (s.kind) {
     case PayablesState::Kind::loading: body_->setCurrentIndex(0); return;
     case PayablesState::Kind::error:
-      error_->show(s.message, s.offline);
+      error_->display(s.message, s.offline);
       body_->setCurrentIndex(1);
       return;
     case PayablesState::Kind::loaded: break;

@@ -146,7 +146,7 @@ CommitmentsErrorView::CommitmentsErrorView(QWidget* parent) : QWidget(parent) {
   connect(retry_, &QPushButton::clicked, this, &CommitmentsErrorView::retry);
 }
 
-void CommitmentsErrorView::show(const QString& message, bool offline) {
+void CommitmentsErrorView::display(const QString& message, bool offline) {
   const AppTheme theme = AppTheme::of(this);
   icon_->setPixmap(commitmentIconPixmap(offline ? CommitmentIcon::cloudOff : CommitmentIcon::error,
                                         offline ? theme.colors.onSurfaceVariant : theme.colors.error, 56,

@@ -59,7 +59,7 @@ class CommitmentsErrorView : public QWidget {
   Q_OBJECT
  public:
   explicit CommitmentsErrorView(QWidget* parent = nullptr);
-  void show(const QString& message, bool offline);
+  void display(const QString& message, bool offline);
   QLabel* messageLabel() const { return message_; }
   QLabel* offlineLabel() const { return offlineLine_; }
   QPushButton* retryButton() const { return retry_; }
