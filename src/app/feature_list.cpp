@@ -2,6 +2,7 @@
 
 #include "features/auth/auth_registration.h"
 #include "features/cash/cash_registration.h"
+#include "features/commitments/commitments_registration.h"
 #include "features/catalog/catalog_registration.h"
 #include "features/customers/customers_registration.h"
 #include "features/device/device_registration.h"
@@ -34,6 +35,7 @@ void registerFeatures(Scope& scope, PageRegistry& pages) {
   registerCatalogFeature(scope, pages);
   registerStockFeature(scope, pages);
   registerProductDetailFeature(scope, pages);
+  registerCommitmentsFeature(scope, pages);
   registerPromotionsFeature(scope, pages);
   registerCashFeature(scope, pages);
   registerReportsFeature(scope, pages);

@@ -1,0 +1,191 @@
+#include "features/commitments/data/commitment_grpc_datasource.h"
+
+#include "core/grpc/clients/commitment_service_client.h"
+#include "core/grpc/grpc_error.h"
+#include "core/grpc/requests/commitment_requests.h"
+#include "core/session/api_clients.h"
+#include "core/utils/server_time.h"
+#include "features/commitments/domain/commitment_exception.h"
+
+namespace morvia {
+
+namespace {
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// Waits for a finished call (the continuation runs once it has) and turns a gRPC
+// refusal into the commitment exception of its status.
+template <class Resp>
+Resp answerOf(QFuture<Resp>& done) {
+  try {
+    done.waitForFinished();
+  } catch (const Failure& failure) {
+    if (!GrpcError::isGrpcFailure(failure)) throw;
+    throwCommitmentFailure(failure);
+  }
+  return done.result();
+}
+
+template <class Resp, class Map>
+auto mapped(QFuture<Resp> call, Map map) {
+  return call.then(QtFuture::Launch::Sync, [map = std::move(map)](QFuture<Resp> done) { return map(answerOf(done)); });
+}
+
+template <class Request>
+void fill(Request& request, const CommitmentInput& input) {
+  request.set_title(input.title.toStdString());
+  request.set_notes(input.notes.toStdString());
+  request.set_due_date(commitmentDateText(input.dueDate).toStdString());
+  request.set_amount_cents(input.amountCents);
+  request.set_category(input.category.toStdString());
+  request.set_notify_days_before(input.notifyDaysBefore.value_or(-1));
+}
+
+}  // namespace
+
+QString commitmentDateText(QDate date) {
+  return QStringLiteral("%1-%2-%3")
+      .arg(date.year(), 4, 10, QLatin1Char('0'))
+      .arg(date.month(), 2, 10, QLatin1Char('0'))
+      .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QDate> commitmentDateFromText(const QString& value) {
+  const QString trimmed = value.trimmed();
+  if (trimmed.isEmpty()) return std::nullopt;
+  if (trimmed.size() == 10) {
+    const QDate date = QDate::fromString(trimmed, Qt::ISODate);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+  }
+  const QDateTime at = fromServerTime(trimmed);
+  if (!at.isValid()) return std::nullopt;
+  return at.toLocalTime().date();
+}
+
+std::optional<CalendarEntryEntity> calendarEntryFromMessage(const commitment::CalendarEntry& entry) {
+  CalendarEntryEntity result;
+  const std::string& kind = entry.kind();
+  if (kind == "commitment") result.kind = CalendarEntryKind::commitment;
+  else if (kind == "invoice_due") result.kind = CalendarEntryKind::invoiceDue;
+  else if (kind == "cert_expiry") result.kind = CalendarEntryKind::certExpiry;
+  else return std::nullopt;
+  const auto date = commitmentDateFromText(text(entry.date()));
+  if (!date) return std::nullopt;
+  result.date = *date;
+  result.title = text(entry.title());
+  result.subtitle = text(entry.subtitle());
+  result.amountCents = entry.amount_cents();
+  result.status = text(entry.status());
+  result.overdue = entry.overdue();
+  result.sourceId = text(entry.source_id());
+  return result;
+}
+
+CommitmentEntity commitmentFromMessage(const commitment::CommitmentItem& item) {
+  CommitmentEntity result;
+  result.id = text(item.id());
+  result.title = text(item.title());
+  result.notes = text(item.notes());
+  result.category = text(item.category());
+  result.amountCents = item.amount_cents();
+  result.dueDate = commitmentDateFromText(text(item.due_date()));
+  if (item.notify_days_before() != -1) result.notifyDaysBefore = item.notify_days_before();
+  for (const auto& o : item.occurrences()) {
+    OccurrenceEntity occurrence;
+    occurrence.occurrenceDate = commitmentDateFromText(text(o.occurrence_date()));
+    occurrence.status = text(o.status());
+    if (!o.resolved_at().empty()) {
+      // A time with a zone designator stays that instant; fromString keeps its offset.
+      const QDateTime at = QDateTime::fromString(text(o.resolved_at()), Qt::ISODateWithMs);
+      if (at.isValid()) occurrence.resolvedAt = at;
+    }
+    result.occurrences.append(occurrence);
+  }
+  return result;
+}
+
+PayableEntity payableFromMessage(const commitment::PayableItem& item) {
+  PayableEntity result;
+  result.purchaseId = text(item.purchase_id());
+  result.purchaseNumber = text(item.purchase_number());
+  result.supplierName = text(item.supplier_name());
+  result.reference = text(item.reference());
+  result.amountCents = item.amount_cents();
+  result.overdue = item.overdue();
+  result.dueDate = commitmentDateFromText(text(item.due_date()));
+  result.paidAt = commitmentDateFromText(text(item.paid_at()));
+  return result;
+}
+
+QFuture<QList<CalendarEntryEntity>> CommitmentGrpcDatasource::listCalendarEntries(QDate from, QDate to) {
+  commitment::ListCalendarEntriesRequest request;
+  request.set_from(commitmentDateText(from).toStdString());
+  request.set_to(commitmentDateText(to).toStdString());
+  return mapped(clients_->make<CommitmentServiceClient>().listCalendarEntries(request),
+                [](const commitment::ListCalendarEntriesResponse& answer) {
+                  QList<CalendarEntryEntity> entries;
+                  for (const auto& e : answer.entries()) {
+                    if (auto entry = calendarEntryFromMessage(e)) entries.append(*entry);
+                  }
+                  return entries;
+                });
+}
+
+QFuture<CommitmentPage> CommitmentGrpcDatasource::listCommitments() {
+  return mapped(clients_->make<CommitmentServiceClient>().listCommitments(requests::listCommitments()),
+                [](const commitment::ListCommitmentsResponse& answer) {
+                  CommitmentPage page;
+                  for (const auto& item : answer.commitments()) page.commitments.append(commitmentFromMessage(item));
+                  page.total = answer.total();
+                  return page;
+                });
+}
+
+QFuture<CommitmentEntity> CommitmentGrpcDatasource::createCommitment(const CommitmentInput& input) {
+  commitment::CreateCommitmentRequest request;
+  fill(request, input);
+  return mapped(clients_->make<CommitmentServiceClient>().createCommitment(request),
+                [](const commitment::CommitmentResponse& answer) { return commitmentFromMessage(answer.commitment()); });
+}
+
+QFuture<CommitmentEntity> CommitmentGrpcDatasource::updateCommitment(const QString& id, const CommitmentInput& input) {
+  commitment::UpdateCommitmentRequest request;
+  request.set_id(id.toStdString());
+  fill(request, input);
+  return mapped(clients_->make<CommitmentServiceClient>().updateCommitment(request),
+                [](const commitment::CommitmentResponse& answer) { return commitmentFromMessage(answer.commitment()); });
+}
+
+QFuture<void> CommitmentGrpcDatasource::deleteCommitment(const QString& id) {
+  commitment::DeleteCommitmentRequest request;
+  request.set_id(id.toStdString());
+  return mapped(clients_->make<CommitmentServiceClient>().deleteCommitment(request),
+                [](const commitment::DeleteCommitmentResponse&) {});
+}
+
+QFuture<void> CommitmentGrpcDatasource::resolveOccurrence(const QString& commitmentId, QDate day, const QString& status) {
+  commitment::ResolveOccurrenceRequest request;
+  request.set_commitment_id(commitmentId.toStdString());
+  request.set_occurrence_date(commitmentDateText(day).toStdString());
+  request.set_status(status.toStdString());
+  request.set_amount_cents_override(0);
+  return mapped(clients_->make<CommitmentServiceClient>().resolveOccurrence(request),
+                [](const commitment::ResolveOccurrenceResponse&) {});
+}
+
+QFuture<PayablePage> CommitmentGrpcDatasource::listPayables(const QString& status) {
+  return mapped(clients_->make<CommitmentServiceClient>().listPayables(requests::listPayables(status)),
+                [](const commitment::ListPayablesResponse& answer) {
+                  PayablePage page;
+                  for (const auto& item : answer.payables()) page.payables.append(payableFromMessage(item));
+                  page.total = answer.total();
+                  page.totalCents = answer.total_cents();
+                  return page;
+                });
+}
+
+const Provider<CommitmentGrpcDatasource> commitmentGrpcDatasourceProvider{
+    [](Scope& scope) { return std::make_shared<CommitmentGrpcDatasource>(scope.read(apiClientsProvider)); },
+    "commitmentGrpcDatasourceProvider"};
+
+}  // namespace morvia

@@ -1,0 +1,397 @@
+#include "features/commitments/presentation/pages/commitment_editors.h"
+
+#include "core/providers/core_providers.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/date_labels.h"
+#include "core/utils/money.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/clp_price_field.h"
+#include "core/widgets/destructive_confirm.h"
+#include "core/widgets/field_frame.h"
+#include "core/widgets/overlays.h"
+#include "core/widgets/snack_bar.h"
+#include "features/commitments/domain/commitment_form_texts.h"
+#include "features/commitments/presentation/providers/commitment_form_notifier.h"
+#include "features/commitments/presentation/widgets/commitments_widgets.h"
+#include "features/settings/presentation/providers/org_notify_days_provider.h"
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+namespace {
+
+QFuture<bool> changedOf(ModalOverlay* overlay) {
+  return presentForResult<bool>(overlay).then(QtFuture::Launch::Sync,
+                                              [](const std::optional<bool>& changed) { return changed.value_or(false); });
+}
+
+// A field that shows a date and opens the picker.
+QPushButton* dateFieldButton(QWidget* parent) {
+  auto* button = new QPushButton(parent);
+  button->setProperty("variant", QStringLiteral("outlined"));
+  button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 14px; }"));
+  button->setMinimumHeight(48);
+  return button;
+}
+
+// The editor's answer to the shared notifier: success closes it with a change, a failure
+// shows its text and keeps what was typed. Each outcome is reset once shown.
+template <class Editor>
+void followOutcome(Editor* editor, const std::shared_ptr<CommitmentFormNotifier>& form,
+                   const std::function<void(bool busy)>& setBusy) {
+  QObject::connect(form.get(), &NotifierBase::changed, editor, [editor, form, setBusy] {
+    const CommitmentFormState state = form->state();
+    switch (state.kind) {
+      case CommitmentFormState::Kind::saving: setBusy(true); return;
+      case CommitmentFormState::Kind::success:
+        form->reset();
+        Q_EMIT editor->finished(true);
+        return;
+      case CommitmentFormState::Kind::failure:
+        setBusy(false);
+        SnackBar::show(editor, state.message, SnackBarKind::error);
+        form->reset();
+        return;
+      case CommitmentFormState::Kind::idle: setBusy(false); return;
+    }
+  });
+}
+
+}  // namespace
+
+CommitmentEditorDeps CommitmentEditorDeps::from(Scope& scope) {
+  return {scope.read(commitmentFormProvider), scope.read(orgNotifyDaysProvider), scope.read(clockProvider)};
+}
+
+CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::optional<CommitmentEntity>& commitment,
+                               QWidget* parent)
+    : QWidget(parent), deps_(deps), commitment_(commitment) {
+  setObjectName(QStringLiteral("CommitmentForm"));
+  const AppTheme theme = AppTheme::of(parent);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 8, 20, 20);
+  column->setSpacing(6);
+
+  title_ = new QLineEdit(commitment ? commitment->title : QString(), this);
+  title_->setPlaceholderText(QStringLiteral("Ej: Arriendo del local"));
+  titleError_ = makeFieldError(this);
+  column->addWidget(makeFieldLabel(QStringLiteral("Compromiso *"), this));
+  column->addWidget(title_);
+  column->addWidget(titleError_);
+
+  dueDate_ = commitment ? commitment->dueDate : std::optional<QDate>(todayOn(*deps_.clock));
+  dueButton_ = dateFieldButton(this);
+  dueError_ = makeFieldError(this);
+  column->addWidget(makeFieldLabel(QStringLiteral("Fecha *"), this));
+  column->addWidget(dueButton_);
+  column->addWidget(dueError_);
+  connect(dueButton_, &QPushButton::clicked, this, [this] {
+    const QDate today = todayOn(*deps_.clock);
+    onUi(
+        pickDay(this, QStringLiteral("Fecha del compromiso"), dueDate_.value_or(today), today.addDays(-365),
+                today.addDays(5 * 365)),
+        this,
+        [this](const std::optional<QDate>& day) {
+          if (day) setDueDate(*day);
+        },
+        [](const Failure&) {});
+  });
+
+  amount_ = new ClpPriceField(ClpPriceField::Options{.label = QStringLiteral("Monto (opcional)")}, this);
+  if (commitment && commitment->amountCents >= 1) amount_->setValue(commitment->amountCents / 100);
+  initialAmountText_ = amount_->lineEdit()->text();
+  column->addSpacing(4);
+  column->addWidget(amount_);
+  auto* amountNote = new QLabel(QStringLiteral("Si no lo sabes, déjalo vacío. No se suma al total mientras tanto."), this);
+  amountNote->setProperty("muted", true);
+  amountNote->setWordWrap(true);
+  column->addWidget(amountNote);
+
+  category_ = new QComboBox(this);
+  category_->addItem(QString(), QString());
+  for (const QString& c : commitmentCategories()) category_->addItem(c, c);
+  const QString storedCategory = commitment ? commitment->category : QString();
+  // A stored category outside the list is kept as it is, unless another is picked.
+  if (!storedCategory.isEmpty() && category_->findData(storedCategory) < 0) category_->addItem(storedCategory, storedCategory);
+  category_->setCurrentIndex(std::max(0, category_->findData(storedCategory)));
+  column->addSpacing(4);
+  column->addWidget(makeFieldLabel(QStringLiteral("Categoría (opcional)"), this));
+  column->addWidget(category_);
+
+  notice_ = new QComboBox(this);
+  const auto stored = commitment ? commitment->notifyDaysBefore : std::nullopt;
+  for (const NoticeChoice& choice : noticeChoices(std::nullopt)) {
+    notice_->addItem(choice.label, choice.days ? QVariant(*choice.days) : QVariant());
+  }
+  if (stored && notice_->findData(*stored) < 0) {
+    notice_->addItem(QString::number(*stored) + QStringLiteral(" días antes"), *stored);
+  }
+  notice_->setCurrentIndex(stored ? notice_->findData(*stored) : 0);
+  column->addSpacing(4);
+  column->addWidget(makeFieldLabel(QStringLiteral("Avisarme"), this));
+  column->addWidget(notice_);
+  refreshNoticeLabel();
+  connect(deps_.notifyDays.get(), &NotifierBase::changed, this, &CommitmentForm::refreshNoticeLabel);
+
+  notes_ = new QPlainTextEdit(commitment ? commitment->notes : QString(), this);
+  notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 3 + 20);
+  notes_->setTabChangesFocus(true);
+  column->addSpacing(4);
+  column->addWidget(makeFieldLabel(QStringLiteral("Notas (opcional)"), this));
+  column->addWidget(notes_);
+
+  save_ = new QPushButton(QStringLiteral("Guardar"), this);
+  save_->setProperty("variant", QStringLiteral("filled"));
+  save_->setMinimumHeight(48);
+  column->addSpacing(10);
+  column->addWidget(save_);
+  connect(save_, &QPushButton::clicked, this, &CommitmentForm::submit);
+  connect(title_, &QLineEdit::returnPressed, this, &CommitmentForm::submit);
+
+  if (commitment_) {
+    const QString verb = doneVerb(commitment_->amountCents);
+    const bool isDone = commitmentIsDone(*commitment_);
+    done_ = new QPushButton(isDone ? QStringLiteral("Marcar como pendiente") : QStringLiteral("Marcar como ") + verb, this);
+    done_->setProperty("variant", QStringLiteral("outlined"));
+    if (!isDone) {
+      QColor tonal = theme.colors.secondaryContainer;
+      done_->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; }")
+                               .arg(tonal.name(), theme.colors.onSecondaryContainer.name()));
+    }
+    done_->setMinimumHeight(44);
+    column->addWidget(done_);
+    connect(done_, &QPushButton::clicked, this, &CommitmentForm::toggleDone);
+    if (isDone) {
+      const auto occurrence = commitment_->occurrenceOn(*commitment_->dueDate);
+      const QDate resolvedOn = occurrence && occurrence->resolvedAt ? occurrence->resolvedAt->toLocalTime().date()
+                                                                    : *commitment_->dueDate;
+      doneLine_ = new QLabel(QStringLiteral("Marcado como ") + verb + QStringLiteral(" el ") + longDateLabel(resolvedOn) +
+                                 QLatin1Char('.'),
+                             this);
+      doneLine_->setProperty("muted", true);
+      doneLine_->setAlignment(Qt::AlignCenter);
+      column->addWidget(doneLine_);
+    }
+    delete_ = new QPushButton(QStringLiteral("Eliminar"), this);
+    delete_->setProperty("variant", QStringLiteral("text"));
+    delete_->setIcon(commitmentIconPixmap(CommitmentIcon::remove, theme.colors.error, 18, devicePixelRatioF()));
+    delete_->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(theme.colors.error.name()));
+    column->addWidget(delete_);
+    connect(delete_, &QPushButton::clicked, this, &CommitmentForm::askDelete);
+  }
+  column->addStretch(1);
+
+  followOutcome(this, deps_.form, [this](bool busy) { setBusy(busy); });
+  render();
+  if (!commitment_) title_->setFocus();
+}
+
+void CommitmentForm::setDueDate(QDate date) {
+  dueDate_ = date;
+  setFieldError(dueError_, QString());
+  render();
+}
+
+void CommitmentForm::render() {
+  dueButton_->setText(dueDate_ ? longDateLabel(*dueDate_) : QStringLiteral("Elige una fecha"));
+}
+
+void CommitmentForm::refreshNoticeLabel() {
+  const auto& value = deps_.notifyDays->state();
+  const std::optional<qint64> days = value.hasValue() && !value.hasError() ? std::optional<qint64>(value.value())
+                                                                           : std::nullopt;
+  notice_->setItemText(0, noticeDefaultLabel(days));
+}
+
+void CommitmentForm::setBusy(bool busy) {
+  for (QWidget* w : {static_cast<QWidget*>(title_), static_cast<QWidget*>(dueButton_), static_cast<QWidget*>(amount_),
+                     static_cast<QWidget*>(category_), static_cast<QWidget*>(notice_), static_cast<QWidget*>(notes_),
+                     static_cast<QWidget*>(save_)}) {
+    w->setEnabled(!busy);
+  }
+  for (QPushButton* b : {done_, delete_}) {
+    if (b) b->setEnabled(!busy);
+  }
+  save_->setText(busy ? QStringLiteral("Guardando…") : QStringLiteral("Guardar"));
+}
+
+void CommitmentForm::submit() {
+  if (!save_->isEnabled()) return;
+  const QString title = title_->text().trimmed();
+  setFieldError(titleError_, title.isEmpty() ? QStringLiteral("Requerido") : QString());
+  // A commitment the server sent without a readable date gets one here, never today
+  // by default.
+  setFieldError(dueError_, dueDate_ ? QString() : QStringLiteral("Requerido"));
+  if (title.isEmpty() || !dueDate_) return;
+  // An untouched amount keeps its cents; the field holds whole pesos only.
+  const bool amountUntouched = commitment_ && amount_->lineEdit()->text() == initialAmountText_;
+  const int64_t cents = amountUntouched ? commitment_->amountCents : amount_->value() * 100;
+  const QVariant days = notice_->currentData();
+  CommitmentInput input{title,
+                        notes_->toPlainText().trimmed(),
+                        *dueDate_,
+                        cents,
+                        category_->currentData().toString(),
+                        days.isValid() ? std::optional<int>(days.toInt()) : std::nullopt};
+  deps_.form->save(commitment_ ? commitment_->id : QString(), input);
+}
+
+void CommitmentForm::toggleDone() {
+  if (!commitment_ || !commitment_->dueDate) return;
+  const bool isDone = commitmentIsDone(*commitment_);
+  deps_.form->resolve(commitment_->id, *commitment_->dueDate, isDone ? QStringLiteral("pending") : QStringLiteral("done"));
+}
+
+void CommitmentForm::askDelete() {
+  if (!commitment_ || asking_) return;
+  asking_ = true;
+  const QString id = commitment_->id;
+  onUi(
+      confirmDestructive(this, {.title = QStringLiteral("Eliminar compromiso"),
+                                .text = QStringLiteral("«") + commitment_->title +
+                                        QStringLiteral("» dejará de aparecer en el calendario."),
+                                .confirmText = QStringLiteral("Eliminar"),
+                                .dialogName = QStringLiteral("CommitmentDeleteConfirm"),
+                                .confirmName = QStringLiteral("CommitmentDeleteConfirmButton")}),
+      this,
+      [this, id](bool confirmed) {
+        asking_ = false;
+        if (confirmed) deps_.form->deleteCommitment(id);
+      },
+      [this](const Failure&) { asking_ = false; });
+}
+
+namespace {
+
+// The form inside its dialog: a title bar with a leading close button, the form in a
+// scroll area, at most 520 x 720.
+QWidget* formFrame(CommitmentForm* form, bool editing, ModalOverlay** overlayOut, QWidget* context) {
+  auto* frame = new QWidget;
+  frame->setMaximumHeight(720);
+  auto* column = new QVBoxLayout(frame);
+  column->setContentsMargins(8, 8, 8, 0);
+  column->setSpacing(0);
+  auto* bar = new QHBoxLayout;
+  auto* close = new QToolButton(frame);
+  close->setObjectName(QStringLiteral("CommitmentFormClose"));
+  close->setToolTip(QStringLiteral("Cerrar"));
+  close->setIcon(appIcon(AppIcon::close, AppTheme::of(context).colors.onSurface, 22));
+  close->setAutoRaise(true);
+  bar->addWidget(close);
+  auto* heading = new QLabel(editing ? QStringLiteral("Editar compromiso") : QStringLiteral("Nuevo compromiso"), frame);
+  heading->setProperty("role", QStringLiteral("headerTitle"));
+  bar->addWidget(heading, 1);
+  column->addLayout(bar);
+  auto* scroll = new QScrollArea(frame);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(form);
+  column->addWidget(scroll, 1);
+  auto* overlay = new AppDialog(context, frame, 520);
+  QObject::connect(close, &QToolButton::clicked, overlay, [overlay] { overlay->finishWith(false); });
+  *overlayOut = overlay;
+  return frame;
+}
+
+}  // namespace
+
+QFuture<bool> openCommitmentForm(QWidget* context, const CommitmentEditorDeps& deps,
+                                 const std::optional<CommitmentEntity>& commitment) {
+  auto* form = new CommitmentForm(deps, commitment, context);
+  ModalOverlay* overlay = nullptr;
+  formFrame(form, commitment.has_value(), &overlay, context);
+  QObject::connect(form, &CommitmentForm::finished, overlay, [overlay](bool changed) { overlay->finishWith(changed); });
+  return changedOf(overlay);
+}
+
+MarkPaidSheet::MarkPaidSheet(const CommitmentEditorDeps& deps, const PayableEntity& payable, QWidget* parent)
+    : QWidget(parent), deps_(deps), payable_(payable) {
+  setObjectName(QStringLiteral("MarkPaidSheet"));
+  const AppTheme theme = AppTheme::of(parent);
+  chosen_ = payable.paidAt.value_or(todayOn(*deps_.clock));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 8, 24, 16);
+  column->setSpacing(8);
+  auto* supplier = new QLabel(payable.supplierName, this);
+  supplier->setProperty("role", QStringLiteral("headerTitle"));
+  column->addWidget(supplier);
+  auto* invoice = new QLabel(invoiceLine(payable), this);
+  invoice->setProperty("muted", true);
+  column->addWidget(invoice);
+  if (payable.amountCents > 0) {
+    auto* amount = new QLabel(formatCLP(payable.amountCents), this);
+    applyTextStyle(amount, AppTextStyles::totalDisplay());
+    column->addWidget(amount);
+  }
+  column->addSpacing(8);
+  if (!payable.paidAt) {
+    dateButton_ = dateFieldButton(this);
+    column->addWidget(makeFieldLabel(QStringLiteral("Fecha de pago"), this));
+    column->addWidget(dateButton_);
+    connect(dateButton_, &QPushButton::clicked, this, [this] {
+      const QDate today = todayOn(*deps_.clock);
+      onUi(
+          pickDay(this, QStringLiteral("¿Cuándo se pagó?"), chosen_, today.addDays(-2 * 365), today.addDays(30)), this,
+          [this](const std::optional<QDate>& day) {
+            if (day) setChosenDate(*day);
+          },
+          [](const Failure&) {});
+    });
+    pay_ = new QPushButton(QStringLiteral("Marcar como pagada"), this);
+    pay_->setProperty("variant", QStringLiteral("filled"));
+    pay_->setMinimumHeight(48);
+    pay_->setIcon(commitmentIconPixmap(CommitmentIcon::check, theme.colors.onPrimary, 18, devicePixelRatioF()));
+    column->addWidget(pay_);
+    connect(pay_, &QPushButton::clicked, this, [this] { deps_.form->markInvoicePaid(payable_.purchaseId, chosen_); });
+  } else {
+    auto* paid = new QLabel(QStringLiteral("Marcada como pagada el ") + longDayLabel(*payable.paidAt) + QLatin1Char('.'), this);
+    column->addWidget(paid);
+    reopen_ = new QPushButton(QStringLiteral("Marcar como pendiente"), this);
+    reopen_->setProperty("variant", QStringLiteral("outlined"));
+    reopen_->setMinimumHeight(44);
+    column->addWidget(reopen_);
+    connect(reopen_, &QPushButton::clicked, this,
+            [this] { deps_.form->markInvoicePaid(payable_.purchaseId, std::nullopt); });
+  }
+  cancel_ = new QPushButton(QStringLiteral("Cancelar"), this);
+  cancel_->setProperty("variant", QStringLiteral("text"));
+  column->addWidget(cancel_);
+  connect(cancel_, &QPushButton::clicked, this, [this] { Q_EMIT finished(false); });
+  followOutcome(this, deps_.form, [this](bool busy) {
+    for (QPushButton* b : {dateButton_, pay_, reopen_, cancel_}) {
+      if (b) b->setEnabled(!busy);
+    }
+    if (pay_) pay_->setText(busy ? QStringLiteral("Guardando…") : QStringLiteral("Marcar como pagada"));
+  });
+  render();
+}
+
+void MarkPaidSheet::setChosenDate(QDate date) {
+  chosen_ = date;
+  render();
+}
+
+void MarkPaidSheet::render() {
+  if (dateButton_) dateButton_->setText(longDayLabel(chosen_));
+}
+
+QFuture<bool> openMarkPaidSheet(QWidget* context, const CommitmentEditorDeps& deps, const PayableEntity& payable) {
+  auto* sheet = new MarkPaidSheet(deps, payable, context);
+  auto* overlay = new BottomSheet(context, sheet, std::nullopt);
+  QObject::connect(sheet, &MarkPaidSheet::finished, overlay, [overlay](bool changed) {
+    if (changed) overlay->finishWith(true);
+    else overlay->dismiss();
+  });
+  return changedOf(overlay);
+}
+
+}  // namespace morvia

@@ -1,0 +1,221 @@
+#include "features/commitments/presentation/pages/commitments_payables_page.h"
+
+#include "core/providers/clock.h"
+#include "core/session/session_provider.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/money.h"
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/elided_text.h"
+#include "core/widgets/small_views.h"
+#include "features/commitments/domain/commitment_form_texts.h"
+#include "features/commitments/presentation/widgets/commitments_widgets.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+namespace {
+
+const PayableFilter kFilters[] = {PayableFilter::pending, PayableFilter::overdue, PayableFilter::paid, PayableFilter::all};
+
+}  // namespace
+
+QString payablesCountLine(const PayablesState& state) {
+  const int total = state.page.total;
+  QString line = QString::number(total) + QLatin1Char(' ') +
+                 (total == 1 ? QStringLiteral("factura") : QStringLiteral("facturas")) + QStringLiteral(" · ") +
+                 payableFilterLabel(state.filter).toLower();
+  const auto withoutAmount = std::count_if(state.page.payables.begin(), state.page.payables.end(),
+                                           [](const PayableEntity& p) { return p.amountCents < 1; });
+  if (withoutAmount >= 1) line += QStringLiteral(" · ") + QString::number(withoutAmount) + QStringLiteral(" sin monto");
+  return line;
+}
+
+PayableCard::PayableCard(const PayableEntity& payable, QDate today, QWidget* parent) : QWidget(parent), payable_(payable) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* card = new TapCard(this);
+  outer->addWidget(card);
+  const AppTheme theme = AppTheme::of(parent);
+  auto* row = new QHBoxLayout(card);
+  row->setContentsMargins(12, 10, 8, 10);
+  row->setSpacing(12);
+  row->addWidget(iconTile(CommitmentIcon::receipt, 44, card), 0, Qt::AlignVCenter);
+  auto* column = new QVBoxLayout;
+  column->setSpacing(3);
+  auto* supplier = new ElidedLabel(payable.supplierName, 1, card);
+  applyTextStyle(supplier, AppTextStyles::productName());
+  column->addWidget(supplier);
+  QString reference = invoiceLine(payable);
+  if (payable.dueDate) reference += QStringLiteral(" · vence ") + shortDateLabel(*payable.dueDate);
+  reference_ = new ElidedLabel(reference, 1, card);
+  reference_->setProperty("muted", true);
+  column->addWidget(reference_);
+  const StatusPillSpec pill = payablePill(payable, today);
+  pill_ = new EntryStatusPill(pill.status, pill.label, card);
+  column->addWidget(pill_, 0, Qt::AlignLeft);
+  row->addLayout(column, 1);
+  if (payable.amountCents >= 1) {
+    amount_ = new QLabel(formatCLP(payable.amountCents), card);
+    applyTextStyle(amount_, AppTextStyles::price());
+  } else {
+    amount_ = new QLabel(QStringLiteral("Sin monto"), card);
+    amount_->setProperty("muted", true);
+  }
+  amount_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+  row->addWidget(amount_);
+  row->addWidget(commitmentIconLabel(CommitmentIcon::chevronRight, theme.colors.onSurfaceVariant, 20, card));
+  connect(card, &TapCard::clicked, this, [this] { Q_EMIT opened(payable_); });
+}
+
+QString PayableCard::referenceText() const { return reference_->text(); }
+QString PayableCard::pillText() const { return pill_->text(); }
+EntryStatus PayableCard::pillStatus() const { return pill_->status(); }
+QString PayableCard::amountText() const { return amount_->text(); }
+
+CommitmentsPayablesPage::CommitmentsPayablesPage(Scope& scope, AppRouter& router, QWidget* parent)
+    : QWidget(parent),
+      payables_(scope.read(payablesProvider)),
+      session_(scope.read(sessionProvider)),
+      editors_(CommitmentEditorDeps::from(scope)) {
+  setObjectName(QStringLiteral("CommitmentsPayablesPage"));
+  setFocusPolicy(Qt::StrongFocus);
+  const AppTheme theme = AppTheme::of(this);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  QList<QWidget*> chipWidgets;
+  for (PayableFilter filter : kFilters) {
+    auto* chip = makeFilterChip(payableFilterLabel(filter));
+    connect(chip, &QPushButton::clicked, this, [this, filter] { choose(filter); });
+    chips_.append(chip);
+    chipWidgets.append(chip);
+  }
+  column->addWidget(new FilterChipBar(chipWidgets, nullptr, QMargins(16, 8, 16, 8), content));
+
+  body_ = new QStackedWidget(content);
+  auto* loading = new QWidget;
+  auto* loadingColumn = new QVBoxLayout(loading);
+  loadingColumn->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
+  body_->addWidget(loading);
+  error_ = new CommitmentsErrorView;
+  connect(error_, &CommitmentsErrorView::retry, this, [this] { payables_->load(orgId()); });
+  body_->addWidget(error_);
+  auto* empty = new QWidget;
+  auto* emptyColumn = new QVBoxLayout(empty);
+  emptyColumn->addStretch(1);
+  emptyIcon_ = commitmentIconLabel(CommitmentIcon::receipt, theme.colors.onSurfaceVariant, 48, empty);
+  emptyColumn->addWidget(emptyIcon_, 0, Qt::AlignHCenter);
+  emptyText_ = new QLabel(empty);
+  emptyText_->setAlignment(Qt::AlignCenter);
+  emptyText_->setWordWrap(true);
+  emptyColumn->addWidget(emptyText_);
+  emptyColumn->addStretch(2);
+  body_->addWidget(empty);
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* listBox = new QWidget;
+  list_ = new QVBoxLayout(listBox);
+  list_->setSpacing(8);
+  list_->setContentsMargins(16, 8, 16, 16);
+  scroll->setWidget(listBox);
+  body_->addWidget(scroll);
+  column->addWidget(body_, 1);
+
+  auto* frame = new QVBoxLayout(this);
+  frame->setContentsMargins(0, 0, 0, 0);
+  frame->addWidget(new CommitmentsModuleScaffold(router, CommitmentsTab::porPagar,
+                                                 new DesktopConstrained(content, DesktopConstrained::kMaxWidth), {}));
+  connect(payables_.get(), &NotifierBase::changed, this, &CommitmentsPayablesPage::render);
+  render();
+}
+
+QString CommitmentsPayablesPage::orgId() const {
+  const auto current = session_->session();
+  return current ? current->orgId : QString();
+}
+
+QList<PayableCard*> CommitmentsPayablesPage::cards() const { return findChildren<PayableCard*>(); }
+
+void CommitmentsPayablesPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (loadedOnce_) return;
+  loadedOnce_ = true;
+  QTimer::singleShot(0, this, [this] { payables_->load(orgId()); });
+}
+
+void CommitmentsPayablesPage::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F5 || (event->key() == Qt::Key_R && event->modifiers() == Qt::ControlModifier)) {
+    refresh();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void CommitmentsPayablesPage::choose(PayableFilter filter) { payables_->load(orgId(), filter); }
+
+void CommitmentsPayablesPage::refresh() { payables_->refresh(orgId()); }
+
+void CommitmentsPayablesPage::open(const PayableEntity& payable) {
+  onUi(
+      openMarkPaidSheet(this, editors_, payable), this,
+      [this](bool changed) {
+        if (changed) refresh();
+      },
+      [](const Failure&) {});
+}
+
+void CommitmentsPayablesPage::render() {
+  const PayablesState& s = payables_->state();
+  const PayableFilter shown = s.kind == PayablesState::Kind::loaded ? s.filter : payables_->filter();
+  for (int i = 0; i < chips_.size(); ++i) chips_[i]->setChecked(kFilters[i] == shown);
+  switch (s.kind) {
+    case PayablesState::Kind::loading: body_->setCurrentIndex(0); return;
+    case PayablesState::Kind::error:
+      error_->display(s.message, s.offline);
+      body_->setCurrentIndex(1);
+      return;
+    case PayablesState::Kind::loaded: break;
+  }
+  if (s.page.payables.isEmpty()) {
+    emptyText_->setText(payableFilterEmptyText(s.filter));
+    body_->setCurrentIndex(2);
+    return;
+  }
+  while (QLayoutItem* item = list_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  auto* listBox = list_->parentWidget();
+  auto* header = new QWidget(listBox);
+  auto* headerColumn = new QVBoxLayout(header);
+  headerColumn->setContentsMargins(4, 4, 4, 8);
+  headerColumn->setSpacing(2);
+  total_ = new QLabel(s.page.totalCents < 1 ? QStringLiteral("Sin montos declarados") : formatCLP(s.page.totalCents), header);
+  total_->setObjectName(QStringLiteral("PayablesTotal"));
+  applyTextStyle(total_, AppTextStyles::pageTitle());
+  count_ = new QLabel(payablesCountLine(s), header);
+  count_->setProperty("muted", true);
+  headerColumn->addWidget(total_);
+  headerColumn->addWidget(count_);
+  list_->addWidget(header);
+  const QDate today = todayOn(*editors_.clock);
+  for (const auto& payable : s.page.payables) {
+    auto* card = new PayableCard(payable, today, listBox);
+    connect(card, &PayableCard::opened, this, &CommitmentsPayablesPage::open);
+    list_->addWidget(card);
+  }
+  list_->addStretch(1);
+  body_->setCurrentIndex(3);
+}
+
+}  // namespace morvia

@@ -1,0 +1,103 @@
+#pragma once
+// Pieces both commitments pages and their editors draw: the module's page frame, the
+// status pill and dot colours, the error view, the clickable card row, the day picker
+// and the line icons the kit does not have.
+#include "features/commitments/domain/calendar_logic.h"
+
+#include <QtCore/QFuture>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+
+#include <functional>
+#include <optional>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace morvia {
+
+class AppRouter;
+class Clock;
+
+// The clock's local calendar date.
+QDate todayOn(const Clock& clock);
+
+enum class CommitmentsTab { calendario, porPagar };
+
+enum class CommitmentIcon { note, receipt, shieldCheck, chevronLeft, chevronRight, today, calendar, cloudOff, error,
+                            refresh, remove, check, warning };
+QPixmap commitmentIconPixmap(CommitmentIcon icon, const QColor& color, int size, qreal devicePixelRatio);
+QLabel* commitmentIconLabel(CommitmentIcon icon, const QColor& color, int size, QWidget* parent);
+
+// The dot colour of a status in the light or dark theme.
+QColor statusDotColor(EntryStatus status, bool dark);
+
+// A rounded tag in the status's pill colours.
+class EntryStatusPill : public QLabel {
+  Q_OBJECT
+ public:
+  EntryStatusPill(EntryStatus status, const QString& label, QWidget* parent = nullptr);
+  EntryStatus status() const { return status_; }
+
+ private:
+  EntryStatus status_;
+};
+
+// The frame of both commitments pages: the page bar titled by the tab with its actions,
+// the body under it, and the floating button when there is one.
+class CommitmentsModuleScaffold : public QWidget {
+  Q_OBJECT
+ public:
+  CommitmentsModuleScaffold(AppRouter& router, CommitmentsTab tab, QWidget* body, const QList<QWidget*>& actions,
+                            QWidget* parent = nullptr);
+  static QString titleOf(CommitmentsTab tab);
+};
+
+// A crossed cloud when offline, else an error sign; the message; when offline the line
+// that the point of sale goes on working; "Reintentar".
+class CommitmentsErrorView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CommitmentsErrorView(QWidget* parent = nullptr);
+  void display(const QString& message, bool offline);
+  QLabel* messageLabel() const { return message_; }
+  QLabel* offlineLabel() const { return offlineLine_; }
+  QPushButton* retryButton() const { return retry_; }
+
+ Q_SIGNALS:
+  void retry();
+
+ private:
+  QLabel* icon_ = nullptr;
+  QLabel* message_ = nullptr;
+  QLabel* offlineLine_ = nullptr;
+  QPushButton* retry_ = nullptr;
+};
+
+// One row in a card, the whole card a tap target (click, Enter or Space).
+class TapCard : public QFrame {
+  Q_OBJECT
+ public:
+  explicit TapCard(QWidget* parent = nullptr);
+
+ Q_SIGNALS:
+  void clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A rounded square tile with an icon in the primary colour.
+QLabel* iconTile(CommitmentIcon icon, int size, QWidget* parent);
+
+// A dialog with a month calendar titled `title`, "Cancelar" and "Listo": the chosen
+// day, or none when cancelled. Days outside first..last cannot be chosen; a current day
+// outside them opens on the nearest one.
+QFuture<std::optional<QDate>> pickDay(QWidget* context, const QString& title, QDate current, QDate first, QDate last);
+
+// Centred in a vertical box: an icon, a text and an optional smaller muted line.
+QWidget* centredMessage(CommitmentIcon icon, int iconSize, const QColor& iconColor, const QString& text,
+                        const QString& detail, QWidget* parent);
+
+}  // namespace morvia

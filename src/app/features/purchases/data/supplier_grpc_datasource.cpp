@@ -1,0 +1,78 @@
+#include "features/purchases/data/supplier_grpc_datasource.h"
+
+#include "core/grpc/clients/supplier_service_client.h"
+#include "core/grpc/requests/purchase_requests.h"
+#include "core/session/api_clients.h"
+
+namespace morvia {
+
+namespace {
+
+std::optional<QString> supplierText(const std::string& s) {
+  if (s.empty()) return std::nullopt;
+  return QString::fromStdString(s);
+}
+
+SupplierEntity supplierOf(const supplier::SupplierItem& m) {
+  return SupplierEntity{QString::fromStdString(m.id()), QString::fromStdString(m.name()), supplierText(m.tax_id()),
+                        supplierText(m.contact()),      supplierText(m.email()),          supplierText(m.phone()),
+                        supplierText(m.address()),      m.active()};
+}
+
+template <class Request>
+void fill(Request& r, const SupplierFields& f) {
+  const auto wire = [](const std::optional<QString>& v) { return v.value_or(QString()).toStdString(); };
+  r.set_name(f.name.toStdString());
+  r.set_tax_id(wire(f.taxId));
+  r.set_contact(wire(f.contact));
+  r.set_email(wire(f.email));
+  r.set_phone(wire(f.phone));
+  r.set_address(wire(f.address));
+}
+
+template <class Resp, class Map>
+auto supplierCall(QFuture<Resp> call, Map map) {
+  return call.then(QtFuture::Launch::Sync, [map = std::move(map)](QFuture<Resp> done) {
+    rethrowCallFailure<SupplierException>(done, supplierFailureTexts());
+    return map(done.result());
+  });
+}
+
+SupplierEntity supplierAnswer(const supplier::SupplierResponse& answer) { return supplierOf(answer.supplier()); }
+
+}  // namespace
+
+QFuture<SupplierListResult> SupplierGrpcDatasource::listSuppliers(int pageSize, const QString& search) const {
+  return supplierCall(clients_->make<SupplierServiceClient>().listSuppliers(
+                    requests::listSuppliers({.search = search, .pageSize = pageSize})),
+                [](const supplier::ListSuppliersResponse& answer) {
+                  SupplierListResult result;
+                  for (const auto& s : answer.suppliers()) result.suppliers.append(supplierOf(s));
+                  result.total = answer.total();
+                  return result;
+                });
+}
+
+QFuture<SupplierEntity> SupplierGrpcDatasource::createSupplier(const SupplierFields& fields) const {
+  supplier::CreateSupplierRequest request;
+  fill(request, fields);
+  return supplierCall(clients_->make<SupplierServiceClient>().createSupplier(request), supplierAnswer);
+}
+
+QFuture<SupplierEntity> SupplierGrpcDatasource::updateSupplier(const QString& id, const SupplierFields& fields,
+                                                               bool active) const {
+  supplier::UpdateSupplierRequest request;
+  request.set_id(id.toStdString());
+  fill(request, fields);
+  request.set_active(active);
+  return supplierCall(clients_->make<SupplierServiceClient>().updateSupplier(request), supplierAnswer);
+}
+
+QFuture<void> SupplierGrpcDatasource::deleteSupplier(const QString& id) const {
+  supplier::DeleteSupplierRequest request;
+  request.set_id(id.toStdString());
+  return supplierCall(clients_->make<SupplierServiceClient>().deleteSupplier(request),
+                [](const supplier::DeleteSupplierResponse&) {});
+}
+
+}  // namespace morvia

@@ -1,0 +1,148 @@
+#include "features/purchases/domain/reception_entry.h"
+
+#include "core/utils/money.h"
+#include "core/utils/peso_input.h"
+
+#include <cmath>
+
+namespace morvia {
+
+namespace {
+
+std::optional<qint64> typedCents(const QString& text) {
+  const qint64 pesos = pesoRawValue(text);
+  if (pesos < 1) return std::nullopt;
+  return pesos * 100;
+}
+
+QString pesoSeedOfCents(qint64 cents) { return cents < 100 ? QString() : pesoDisplayText(cents / 100); }
+
+ReceptionEntry entryOf(const PurchaseItemEntity& line, qint64 cost, qint64 sale, double alreadyReceived,
+                       double startQty) {
+  ReceptionEntry e;
+  e.productId = line.productId;
+  e.productName = line.productName;
+  e.productSku = line.productSku;
+  e.qtyOrdered = line.qtyOrdered;
+  e.weightUnit = line.weightUnit;
+  e.currentCostCents = cost;
+  e.currentSalePriceCents = sale;
+  e.alreadyReceived = alreadyReceived;
+  e.qtyText = purchaseQtyText(startQty);
+  e.salePriceText = purchasePriceSeed(sale, line.suggestedPriceCents);
+  e.costText = purchasePriceSeed(cost, line.costCents);
+  return e;
+}
+
+}  // namespace
+
+qint64 ReceptionListPrice::grossCentsOf(qint64 typedCents) const {
+  if (pricesIncludeTax) return typedCents;
+  return grossFromNet(typedCents / 100, taxRate) * 100;
+}
+
+QString purchaseQtyText(double qty) {
+  if (std::isfinite(qty) && qty == std::trunc(qty) && std::abs(qty) < 1e15) return QString::number(qint64(qty));
+  return QString::number(qty, 'g', QLocale::FloatingPointShortest);
+}
+
+QString purchasePriceSeed(qint64 primaryCents, std::optional<qint64> fallbackCents) {
+  const qint64 value = primaryCents >= 1 ? primaryCents : fallbackCents.value_or(0);
+  if (value < 1) return {};
+  return pesoDisplayText(value / 100);
+}
+
+double readPurchaseQty(const QString& text) {
+  bool ok = false;
+  const double value = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+  return ok && std::isfinite(value) ? value : 0;
+}
+
+ReceptionEntry ReceptionEntry::fromEntity(const PurchaseItemEntity& line, qint64 currentCostCents,
+                                          qint64 currentSalePriceCents) {
+  return entryOf(line, currentCostCents, currentSalePriceCents, line.qtyReceived, line.qtyReceived);
+}
+
+ReceptionEntry ReceptionEntry::forFirstReception(const PurchaseItemEntity& line, qint64 currentCostCents,
+                                                 qint64 currentSalePriceCents) {
+  return entryOf(line, currentCostCents, currentSalePriceCents, 0, line.qtyOrdered);
+}
+
+void ReceptionEntry::attachListPrice(const ReceptionListPrice& price) {
+  listPrice = price;
+  listPriceText = pesoSeedOfCents(price.storedCents());
+}
+
+std::optional<qint64> ReceptionEntry::costCents() const { return typedCents(costText); }
+std::optional<qint64> ReceptionEntry::suggestedPriceCents() const { return typedCents(salePriceText); }
+std::optional<qint64> ReceptionEntry::listTypedCents() const {
+  if (!listPriceText) return std::nullopt;
+  return typedCents(*listPriceText);
+}
+
+double ReceptionEntry::pending() const {
+  const double left = qtyOrdered - qtyReceived();
+  return left > 0 ? left : 0;
+}
+
+std::optional<qint64> ReceptionEntry::salePriceCents() const {
+  if (toList()) {
+    if (const auto typed = listTypedCents()) return listPrice->grossCentsOf(*typed);
+    if (listPrice->unitPriceCents > 0) return listPrice->unitPriceCents;
+    return std::nullopt;
+  }
+  if (const auto typed = suggestedPriceCents()) return typed;
+  if (currentSalePriceCents > 0) return currentSalePriceCents;
+  return std::nullopt;
+}
+
+bool ReceptionEntry::sellsBelowCost() const {
+  const auto cost = costCents();
+  const auto sale = salePriceCents();
+  return cost && sale && *sale > 0 && *cost >= *sale;
+}
+
+std::optional<double> ReceptionEntry::marginPct() const {
+  const auto cost = costCents();
+  const auto sale = salePriceCents();
+  if (!cost || !sale || *sale <= 0 || *cost >= *sale) return std::nullopt;
+  return double(*sale - *cost) / double(*sale) * 100.0;
+}
+
+bool ReceptionEntry::costChanged() const {
+  const auto cost = costCents();
+  return cost && *cost != currentCostCents;
+}
+
+bool ReceptionEntry::salePriceChanged() const {
+  if (toList()) return false;
+  const auto typed = suggestedPriceCents();
+  return typed && *typed != currentSalePriceCents;
+}
+
+bool ReceptionEntry::listPriceChanged() const {
+  if (!toList()) return false;
+  const auto typed = listTypedCents();
+  return typed && *typed != listPrice->storedCents();
+}
+
+std::optional<qint64> ReceptionEntry::wireSuggestedPriceCents() const {
+  if (toList()) {
+    const auto typed = listTypedCents();
+    if (!typed) return std::nullopt;
+    return listPrice->grossCentsOf(*typed);
+  }
+  return suggestedPriceCents();
+}
+
+qint64 ReceptionEntry::wireListPriceCents() const {
+  if (!toList()) return 0;
+  return listTypedCents().value_or(0);
+}
+
+QString ReceptionEntry::fmt(double qty) const {
+  if (!weightUnit) return purchaseQtyText(qty);
+  return formatStockQty(qty, *weightUnit);
+}
+
+}  // namespace morvia

@@ -1,0 +1,79 @@
+#pragma once
+// One editable line of a goods reception: what was ordered and already received, the
+// texts the user types (cumulative received quantity, cost, sale price, list price) and
+// what they mean for the catalogue and the store's price list. Reading the texts never
+// fails: unreadable values count as 0 or none.
+#include "features/purchases/domain/purchase_entities.h"
+
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace morvia {
+
+// The product's entry in the price list of the order's store.
+struct ReceptionListPrice {
+  QString listName;
+  bool pricesIncludeTax = true;
+  double taxRate = 0;  // percent; 0 for an exempt product or one without catalogue values
+  qint64 unitPriceCents = 0;
+  qint64 netPriceCents = 0;
+
+  // A typed price in the list's basis as a gross price.
+  qint64 grossCentsOf(qint64 typedCents) const;
+  // The stored price in the list's own basis.
+  qint64 storedCents() const { return pricesIncludeTax ? unitPriceCents : netPriceCents; }
+};
+
+// A quantity as text: whole values as integers ("3"), others as the shortest decimal ("2.5").
+QString purchaseQtyText(double qty);
+// The seed of a peso field: `primary` when at least 1 cent, else `fallback`; the dotted
+// whole pesos, or empty below 1 cent.
+QString purchasePriceSeed(qint64 primaryCents, std::optional<qint64> fallbackCents);
+// A typed quantity: trimmed, "," read as ".", empty or unreadable as 0.
+double readPurchaseQty(const QString& text);
+
+struct ReceptionEntry {
+  QString productId;
+  QString productName;
+  QString productSku;
+  double qtyOrdered = 0;
+  std::optional<QString> weightUnit;
+  qint64 currentSalePriceCents = 0;
+  qint64 currentCostCents = 0;
+  double alreadyReceived = 0;
+  QString qtyText;
+  QString salePriceText;
+  QString costText;
+  std::optional<ReceptionListPrice> listPrice;
+  std::optional<QString> listPriceText;
+  bool listTarget = true;
+
+  // For an order that has moved stock: the quantity starts at what was received so far.
+  static ReceptionEntry fromEntity(const PurchaseItemEntity& line, qint64 currentCostCents = 0,
+                                   qint64 currentSalePriceCents = 0);
+  // For a first reception: the quantity starts at the ordered one.
+  static ReceptionEntry forFirstReception(const PurchaseItemEntity& line, qint64 currentCostCents,
+                                          qint64 currentSalePriceCents);
+  void attachListPrice(const ReceptionListPrice& price);
+
+  double qtyReceived() const { return readPurchaseQty(qtyText); }
+  std::optional<qint64> costCents() const;
+  std::optional<qint64> suggestedPriceCents() const;
+  std::optional<qint64> listTypedCents() const;
+
+  double pending() const;
+  bool toList() const { return listPrice.has_value() && listTarget; }
+  std::optional<qint64> salePriceCents() const;
+  bool sellsBelowCost() const;
+  std::optional<double> marginPct() const;
+  bool costChanged() const;
+  bool salePriceChanged() const;
+  bool listPriceChanged() const;
+  std::optional<qint64> wireSuggestedPriceCents() const;
+  qint64 wireListPriceCents() const;
+  // A quantity in this line's unit: "2.5", or "750 g" for a weighed line.
+  QString fmt(double qty) const;
+};
+
+}  // namespace morvia
