@@ -190,6 +190,10 @@ SectionLabel::SectionLabel(const QString& text, bool divider, QWidget* parent) :
 DesktopConstrained::DesktopConstrained(QWidget* content, int maxWidth, QWidget* parent)
     : QWidget(parent), content_(content), maxWidth_(maxWidth) {
   content_->setParent(this);
+  // A scroll area reads height-for-width from the size policy of a widget without a layout.
+  QSizePolicy policy = sizePolicy();
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
 }
 
 bool DesktopConstrained::event(QEvent* event) {
@@ -206,6 +210,12 @@ QSize DesktopConstrained::sizeHint() const {
 }
 
 QSize DesktopConstrained::minimumSizeHint() const { return content_->minimumSizeHint(); }
+
+bool DesktopConstrained::hasHeightForWidth() const { return content_->hasHeightForWidth(); }
+
+int DesktopConstrained::heightForWidth(int width) const {
+  return content_->hasHeightForWidth() ? content_->heightForWidth(std::min(width, maxWidth_)) : -1;
+}
 
 void DesktopConstrained::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -68,7 +68,8 @@ class SectionLabel : public QWidget {
   QWidget* divider_ = nullptr;
 };
 
-// Centres a page's content and limits its width (1100 by default).
+// Centres a page's content and limits its width (1100 by default). Its height follows the
+// content's height for the width it gets, so wrapped text below a field keeps its room.
 class DesktopConstrained : public QWidget {
   Q_OBJECT
  public:
@@ -77,6 +78,8 @@ class DesktopConstrained : public QWidget {
   QWidget* content() const { return content_; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
