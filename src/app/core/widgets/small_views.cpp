@@ -1,6 +1,7 @@
 #include "core/widgets/small_views.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_shell/app_shell_page_bar.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -10,6 +11,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
 
@@ -150,6 +152,18 @@ QPushButton* ListPrimaryAction::fab(QWidget* context) const {
   button->show();
   new DesktopVisibility(button, context, false);
   return button;
+}
+
+AppShellPageBar* ListPrimaryAction::placePageBar(AppRouter& router, const QString& title, QVBoxLayout* column,
+                                                QPointer<QPushButton>& fab, QWidget* page) const {
+  auto* bar = new AppShellPageBar(router, title, appBarActions(page), page);
+  if (QLayoutItem* old = column->replaceWidget(column->itemAt(0)->widget(), bar)) {
+    delete old->widget();
+    delete old;
+  }
+  if (fab) fab->deleteLater();
+  fab = this->fab(page);
+  return bar;
 }
 
 QList<QWidget*> ListPrimaryAction::appBarActions(QWidget* context) const {
