@@ -331,16 +331,16 @@ void setSaving(QPushButton* fullSave, bool saving) {
   fullSave->setText(saving ? QStringLiteral("Guardando...") : QStringLiteral("Guardar"));
 }
 
-void openUsersFormDialog(QWidget* host, const UsersFormDialog& spec,
+void openUsersFormDialog(QWidget* host, const UsersFormDialog& options,
                          const std::function<BuiltUsersForm(std::function<void(bool)> close)>& build,
                          std::function<void()> closed) {
   auto shown = std::make_shared<QPointer<AppDialog>>();
   const BuiltUsersForm built = build([shown](bool saved) {
     if (*shown) (*shown)->finishWith(saved);
   });
-  built.form->setFixedHeight(std::min(spec.tallest, host->window()->height() - 64));
-  auto* dialog = new AppDialog(host, built.form, spec.width);
-  dialog->setObjectName(spec.objectName);
+  built.form->setFixedHeight(std::min(options.tallest, host->window()->height() - 64));
+  auto* dialog = new AppDialog(host, built.form, options.width);
+  dialog->setObjectName(options.objectName);
   *shown = dialog;
   // Chosen before the dialog is shown: presenting it puts the keyboard here.
   built.firstField->setFocus();

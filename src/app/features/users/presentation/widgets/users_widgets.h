@@ -134,7 +134,7 @@ struct BuiltUsersForm {
   QWidget* form = nullptr;
   QWidget* firstField = nullptr;
 };
-void openUsersFormDialog(QWidget* host, const UsersFormDialog& dialog,
+void openUsersFormDialog(QWidget* host, const UsersFormDialog& options,
                          const std::function<BuiltUsersForm(std::function<void(bool)> close)>& build,
                          std::function<void()> closed);
 
