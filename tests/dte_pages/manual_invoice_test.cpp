@@ -4,6 +4,8 @@
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/picker_fields.h"
 #include "core/widgets/pill_segmented_control.h"
+#include "core/widgets/search_sheets.h"
+#include "core/widgets/search_text_field.h"
 #include "database/app_database.h"
 #include "database/daos/reference_daos.h"
 #include "database/database_providers.h"
@@ -213,6 +215,54 @@ TEST_F(ManualInvoiceModalTest, PickingAndClearingTheCustomer) {
   EXPECT_FALSE(modal->selectedCityCode());
   // Picking turned the attempt on: the missing customer shows at once.
   EXPECT_TRUE(modal->customerError()->isVisibleTo(modal));
+}
+
+// At the smallest window the customer field opens its search over the form, by click and
+// by keyboard (Tab reaches it first, as it stands first); the chosen customer fills the
+// form, and a closed search gives the keyboard back to the form.
+TEST_F(ManualInvoiceModalTest, TheCustomerSearchOpensOverTheFormAt1024x700) {
+  auto source = std::make_shared<FakeCustomerSource>();
+  scope.overrideValue<CustomerPickerSource>(customerPickerSourceProvider, source);
+  auto* modal = open({1024, 700});
+  ASSERT_TRUE(modal);
+  ModalOverlay* form = ModalOverlay::openOverlays().last();
+  FieldFrame* frame = modal->customerField()->frame();
+
+  // The search as it shows: the newest overlay, over the whole window, its panel inside it.
+  const auto openedSheet = [&]() -> CustomerSearchSheet* {
+    if (!waitUntil([&] { return ModalOverlay::openOverlays().size() == 2; })) return nullptr;
+    ModalOverlay* overlay = ModalOverlay::openOverlays().last();
+    auto* sheet = overlay->findChild<CustomerSearchSheet*>();
+    EXPECT_TRUE(sheet && sheet->isVisible());
+    EXPECT_EQ(overlay->geometry(), form->geometry());
+    const QRect panel = overlay->panel()->geometry();
+    EXPECT_TRUE(overlay->rect().contains(panel)) << panel.y() << " " << panel.height();
+    EXPECT_GT(panel.height(), 300);
+    EXPECT_TRUE(waitUntil([&] { return sheet && sheet->searchField()->hasFocus(); }));
+    return sheet;
+  };
+
+  QTest::mouseClick(frame, Qt::LeftButton, {}, frame->rect().center());
+  CustomerSearchSheet* sheet = openedSheet();
+  ASSERT_TRUE(sheet);
+  ASSERT_EQ(source->pending.count(), 1);
+  source->pending.last().resolve({aromos()});
+  ASSERT_TRUE(waitUntil([&] { return sheet->rowTitles() == QStringList{QStringLiteral("Ferretería Los Aromos SpA")}; }));
+  sheet->chooseRow(0);
+  ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().size() == 1; }));
+  EXPECT_TRUE(waitUntil([&] { return modal->field(QStringLiteral("RUT *"))->text() == QStringLiteral("76.543.210-3"); }));
+  EXPECT_TRUE(waitUntil([&] { return form->isActiveWindow(); })) << "the form did not get the keyboard back";
+
+  modal->customerField()->clearButton()->click();
+  modal->field(QStringLiteral("RUT *"))->setFocus();
+  ASSERT_TRUE(QApplication::focusWidget());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  ASSERT_EQ(QApplication::focusWidget(), frame);
+  QTest::keyClick(frame, Qt::Key_Space);
+  ASSERT_TRUE(openedSheet());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().size() == 1; }));
+  EXPECT_TRUE(waitUntil([&] { return form->isActiveWindow(); })) << "the form did not get the keyboard back";
 }
 
 TEST_F(ManualInvoiceModalTest, TheDraftCarriesWhatWasTyped) {

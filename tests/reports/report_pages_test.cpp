@@ -481,6 +481,28 @@ TEST_F(ReportPagesTest, PageTabsStorePickerAndRefresh) {
   EXPECT_TRUE(scope->state().storeId.isEmpty());
 }
 
+// A change of theme draws the page again from what it has: the shown tab's cards and the
+// bar's buttons take the new colours, and nothing is fetched again.
+TEST_F(ReportPagesTest, AThemeChangeDrawsTheShownTabAgainWithoutFetching) {
+  server.reply(kReportPath + "GetSalesSummary", summary());
+  auto* page = new SalesPage(deps, *router,
+                             std::make_shared<StoreGrpcDatasource>(std::make_shared<ApiClients>(server.channel(), InterceptorList{})));
+  windows.host(page, 1024, 700);
+  const auto band = [&] { return page->findChild<QFrame*>(QStringLiteral("alertsBand")); };
+  ASSERT_TRUE(waitUntil([&] { return band() != nullptr; }));
+  flushEvents();
+  const QImage lightIcon = page->refreshButton()->icon().pixmap(22).toImage();
+  const auto calls = server.callsTo(kReportPath + "GetSalesSummary").size();
+  const QString darkSurface = AppTheme::dark().colors.surface.name();
+  ASSERT_FALSE(band()->styleSheet().contains(darkSurface));
+
+  applyAppTheme(AppTheme::dark());
+  ASSERT_TRUE(waitUntil([&] { return band() && band()->styleSheet().contains(darkSurface); }));
+  EXPECT_NE(page->refreshButton()->icon().pixmap(22).toImage(), lightIcon);
+  flushEvents();
+  EXPECT_EQ(server.callsTo(kReportPath + "GetSalesSummary").size(), calls);
+}
+
 // Pictures of the dashboard with data, light and dark, at both window sizes.
 TEST_F(ReportPagesTest, Screenshots) {
   const QString folder = qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) + QStringLiteral("/report-screens");

@@ -177,5 +177,36 @@ TEST_F(SmallViewsTest, SectionLabelAndConstrainedFrame) {
   EXPECT_EQ(content->geometry(), QRect(0, 0, 800, 300));
 }
 
+// A form as the pages build it: the frame in a column of a resizable scroll area, a field
+// with a help line that wraps, and the next field below it. However narrow, the help line
+// gets its wrapped height and the next field starts below it.
+TEST_F(SmallViewsTest, TheConstrainedFrameGivesWrappedTextItsHeight) {
+  auto* form = new QWidget;
+  auto* column = new QVBoxLayout(form);
+  auto* help = new QLabel(
+      QStringLiteral("Separados por coma. Las promociones para clientes VIP o mayoristas se aplican por acá."));
+  help->setWordWrap(true);
+  auto* next = new QPushButton(QStringLiteral("Facebook"));
+  column->addWidget(new QPushButton(QStringLiteral("Segmentos")));
+  column->addWidget(help);
+  column->addWidget(next);
+
+  QScrollArea scroll(window.get());
+  scroll.setWidgetResizable(true);
+  auto* canvas = new QWidget;
+  auto* canvasColumn = new QVBoxLayout(canvas);
+  canvasColumn->addWidget(new DesktopConstrained(form, 600, canvas));
+  canvasColumn->addStretch(1);
+  scroll.setWidget(canvas);
+  scroll.show();
+  for (const int width : {900, 420, 260, 180}) {
+    SCOPED_TRACE(width);
+    scroll.resize(width, 500);
+    test::flushEvents();
+    EXPECT_GE(help->height(), help->heightForWidth(help->width()));
+    EXPECT_LE(help->geometry().bottom(), next->geometry().top());
+  }
+}
+
 }  // namespace
 }  // namespace morvia

@@ -157,7 +157,11 @@ void ModalOverlay::done(int code) {
     finished_ = true;
     Q_EMIT closedWith(hasValue_ ? value_ : QVariant(), hasValue_);
   }
+  // Without a window manager nothing gives the keyboard back when an active window
+  // closes: the window it was laid over takes it again.
+  const bool wasActive = isActiveWindow();
   QDialog::done(code);
+  if (wasActive && host_ && host_->isVisible()) host_->activateWindow();
   deleteLater();
 }
 

@@ -1,6 +1,7 @@
 #include "core/widgets/small_views.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_shell/app_shell_page_bar.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -10,6 +11,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
 
@@ -152,6 +154,18 @@ QPushButton* ListPrimaryAction::fab(QWidget* context) const {
   return button;
 }
 
+AppShellPageBar* ListPrimaryAction::placePageBar(AppRouter& router, const QString& title, QVBoxLayout* column,
+                                                QPointer<QPushButton>& fab, QWidget* page) const {
+  auto* bar = new AppShellPageBar(router, title, appBarActions(page), page);
+  if (QLayoutItem* old = column->replaceWidget(column->itemAt(0)->widget(), bar)) {
+    delete old->widget();
+    delete old;
+  }
+  if (fab) fab->deleteLater();
+  fab = this->fab(page);
+  return bar;
+}
+
 QList<QWidget*> ListPrimaryAction::appBarActions(QWidget* context) const {
   auto* button = new QPushButton(label, context);
   button->setProperty("variant", QStringLiteral("filled"));
@@ -190,6 +204,10 @@ SectionLabel::SectionLabel(const QString& text, bool divider, QWidget* parent) :
 DesktopConstrained::DesktopConstrained(QWidget* content, int maxWidth, QWidget* parent)
     : QWidget(parent), content_(content), maxWidth_(maxWidth) {
   content_->setParent(this);
+  // A scroll area reads height-for-width from the size policy of a widget without a layout.
+  QSizePolicy policy = sizePolicy();
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
 }
 
 bool DesktopConstrained::event(QEvent* event) {
@@ -206,6 +224,12 @@ QSize DesktopConstrained::sizeHint() const {
 }
 
 QSize DesktopConstrained::minimumSizeHint() const { return content_->minimumSizeHint(); }
+
+bool DesktopConstrained::hasHeightForWidth() const { return content_->hasHeightForWidth(); }
+
+int DesktopConstrained::heightForWidth(int width) const {
+  return content_->hasHeightForWidth() ? content_->heightForWidth(std::min(width, maxWidth_)) : -1;
+}
 
 void DesktopConstrained::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -4,6 +4,7 @@
 #include "core/widgets/app_icons.h"
 
 #include <QtCore/QMargins>
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -11,8 +12,12 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace morvia {
+
+class AppRouter;
+class AppShellPageBar;
 
 // A checkable chip for a FilterChipBar.
 QPushButton* makeFilterChip(const QString& label, bool checked = false, QWidget* parent = nullptr);
@@ -52,6 +57,11 @@ struct ListPrimaryAction {
   // A filled button and a spacing for the page's app bar, shown only while the window
   // is desktop-wide. Make both: each shows itself as the window's width crosses 1024.
   QList<QWidget*> appBarActions(QWidget* context) const;
+  // A list page's top: the page bar titled `title` with this action in it takes the
+  // place of what stands first in `column`, and this action's floating button over
+  // `page` takes the place of `fab`. Returns the new bar.
+  AppShellPageBar* placePageBar(AppRouter& router, const QString& title, QVBoxLayout* column,
+                                QPointer<QPushButton>& fab, QWidget* page) const;
 };
 
 // A section heading in the section-label style and the muted colour, optionally
@@ -68,7 +78,8 @@ class SectionLabel : public QWidget {
   QWidget* divider_ = nullptr;
 };
 
-// Centres a page's content and limits its width (1100 by default).
+// Centres a page's content and limits its width (1100 by default). Its height follows the
+// content's height for the width it gets, so wrapped text below a field keeps its room.
 class DesktopConstrained : public QWidget {
   Q_OBJECT
  public:
@@ -77,6 +88,8 @@ class DesktopConstrained : public QWidget {
   QWidget* content() const { return content_; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -142,14 +142,7 @@ void CustomersPage::placePrimaryAction() {
   if (desktop_ == desktop) return;
   desktop_ = desktop;
   const ListPrimaryAction action{QStringLiteral("Nuevo cliente"), [this] { openFormFor(std::nullopt); }};
-  auto* bar = new AppShellPageBar(*router_, QStringLiteral("Clientes"), action.appBarActions(this), this);
-  QLayoutItem* old = outer_->replaceWidget(outer_->itemAt(0)->widget(), bar);
-  if (old) {
-    delete old->widget();
-    delete old;
-  }
-  if (fab_) fab_->deleteLater();
-  fab_ = action.fab(this);
+  action.placePageBar(*router_, QStringLiteral("Clientes"), outer_, fab_, this);
   if (listColumn_) render();
 }
 

@@ -217,9 +217,8 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
   column->setContentsMargins(24, 8, 24, 16);
   column->setSpacing(8);
 
-  for (const char* label : kManualInvoiceFieldLabels) fields_ << new SiiTextField(QString::fromUtf8(label), body);
-
-  // Receptor.
+  // Receptor. The customer field is made before the text fields, so Tab reaches it first
+  // as it stands first.
   column->addWidget(new SectionLabel(QStringLiteral("Receptor")));
   customer_ = new CustomerPickerField(scope, orgId_, body);
   customer_->setObjectName(QStringLiteral("ManualInvoiceCustomer"));
@@ -227,6 +226,7 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
   customerError_ = makeSiiErrorLine(body);
   customerError_->setObjectName(QStringLiteral("ManualInvoiceCustomerError"));
   column->addWidget(customerError_);
+  for (const char* label : kManualInvoiceFieldLabels) fields_ << new SiiTextField(QString::fromUtf8(label), body);
   auto* ids = new QHBoxLayout;
   ids->setSpacing(12);
   ids->addWidget(fields_[kRutField], 2, Qt::AlignTop);

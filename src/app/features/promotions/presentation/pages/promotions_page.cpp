@@ -199,15 +199,7 @@ void PromotionsPage::placePrimaryAction() {
   if (desktop_ == desktop) return;
   desktop_ = desktop;
   const ListPrimaryAction action{QStringLiteral("Nueva promoción"), [this] { openFormFor(std::nullopt); }};
-  auto* bar = new AppShellPageBar(*router_, QStringLiteral("Promociones"), action.appBarActions(this), this);
-  QLayoutItem* old = outer_->replaceWidget(outer_->itemAt(0)->widget(), bar);
-  if (old) {
-    delete old->widget();
-    delete old;
-  }
-  bar_ = bar;
-  if (fab_) fab_->deleteLater();
-  fab_ = action.fab(this);
+  bar_ = action.placePageBar(*router_, QStringLiteral("Promociones"), outer_, fab_, this);
   if (listColumn_) render();
 }
 

@@ -270,12 +270,7 @@ ModalOverlay* showCashSessionDetail(QWidget* context, const CashSessionReportEnt
   }
   c->addStretch(1);
   scroll->setWidget(body);
-  ModalOverlay* overlay = nullptr;
-  if (context->window()->width() > 900) overlay = new AppDialog(context, scroll, 480);
-  else overlay = new BottomSheet(context, scroll, SheetExtent{0.7, 0.4, 0.95});
-  overlay->setObjectName(QStringLiteral("cashSessionDetail"));
-  overlay->present();
-  return overlay;
+  return presentDetail(context, scroll, QStringLiteral("cashSessionDetail"), 480, 0.7);
 }
 
 CashSessionsTab::CashSessionsTab(const ReportTabDeps& deps, QWidget* parent) : ReportTab(parent), deps_(deps) {
@@ -309,21 +304,10 @@ CashSessionsHeadline* CashSessionsTab::headline() const {
 
 void CashSessionsTab::render() {
   const auto& state = load_->state();
-  strip_->setBusy(state.isLoading() && state.hasValue());
-  if (state.isLoading() && state.hasValue() && content_) {
-    setFaded(content_, true);
-    return;
-  }
-  if (content_) {
-    body_->removeWidget(content_);
-    content_->deleteLater();
-  }
+  if (keepFadedWhileFetching(state.isLoading(), state.hasValue(), strip_, body_, content_)) return;
   message_.clear();
   if (state.isLoading()) {
-    auto* box = new QWidget(this);
-    auto* c = new QVBoxLayout(box);
-    c->addWidget(new BusyIndicator(40, 4, box), 0, Qt::AlignCenter);
-    content_ = box;
+    content_ = loadingBox(this);
   } else if (state.hasError()) {
     message_ = state.error().is<ReportException>() ? state.error().message()
                                                    : QStringLiteral("No se pudieron cargar las cajas.");

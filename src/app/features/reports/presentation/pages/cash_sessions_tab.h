@@ -61,6 +61,7 @@ class CashSessionsTab : public ReportTab {
   QWidget* content() const { return content_; }
 
  private:
+  void redraw() override { render(); }
   void render();
   ReportTabDeps deps_;
   std::unique_ptr<ReportLoad<CashSessionsReport>> load_;

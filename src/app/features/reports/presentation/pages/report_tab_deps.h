@@ -5,6 +5,7 @@
 #include "features/reports/data/report_grpc_datasource.h"
 #include "features/reports/presentation/providers/sales_scope_notifier.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -27,11 +28,31 @@ struct ReportTabDeps {
 };
 
 // A report tab: fetches when built and when the scope changes; refresh() fetches again.
+// Its cards take the theme's colours when they are built, so a change of theme draws
+// them again from what is loaded (once for a burst of changes, without a new fetch).
 class ReportTab : public QWidget {
   Q_OBJECT
  public:
   using QWidget::QWidget;
   virtual void refresh() = 0;
+
+ protected:
+  virtual void redraw() = 0;
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange || redrawPending_) return;
+    redrawPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          redrawPending_ = false;
+          redraw();
+        },
+        Qt::QueuedConnection);
+  }
+
+ private:
+  bool redrawPending_ = false;
 };
 
 }  // namespace morvia

@@ -262,18 +262,7 @@ void SaleDetailSheet::show(const SaleDetailEntity& d) {
 
 ModalOverlay* openSaleDetail(QWidget* context, const ReportTabDeps& deps, const QString& saleId) {
   auto* sheet = new SaleDetailSheet(deps.reports, deps.session, deps.clock, saleId);
-  QWidget* window = context->window();
-  ModalOverlay* overlay = nullptr;
-  if (window->width() > 900) {
-    sheet->setMaximumHeight(720);
-    sheet->setMinimumHeight(std::min(720, window->height() - 80));
-    overlay = new AppDialog(context, sheet, 560);
-  } else {
-    overlay = new BottomSheet(context, sheet, SheetExtent{0.75, 0.4, 0.95});
-  }
-  overlay->setObjectName(QStringLiteral("saleDetail"));
-  overlay->present();
-  return overlay;
+  return presentDetail(context, sheet, QStringLiteral("saleDetail"), 560, 0.75, 720);
 }
 
 SalesListTab::SalesListTab(const ReportTabDeps& deps, QWidget* parent) : ReportTab(parent), deps_(deps) {
@@ -388,13 +377,7 @@ void SalesListTab::render() {
   header_.clear();
   message_.clear();
   switch (s.kind) {
-    case SalesListState::Kind::loading: {
-      auto* box = new QWidget(this);
-      auto* c = new QVBoxLayout(box);
-      c->addWidget(new BusyIndicator(40, 4, box), 0, Qt::AlignCenter);
-      content_ = box;
-      break;
-    }
+    case SalesListState::Kind::loading: content_ = loadingBox(this); break;
     case SalesListState::Kind::failure: {
       message_ = s.message;
       content_ = new ReportMessageView(ReportMessageView::Icon::cloudOff, s.message, [this] { list_->load(); }, this);

@@ -78,6 +78,10 @@ class SalesListTab : public ReportTab {
   QWidget* results() const { return results_; }
 
  private:
+  void redraw() override {
+    render();
+    renderChips();
+  }
   void render();
   void renderChips();
   ReportTabDeps deps_;

@@ -204,12 +204,7 @@ SalesStorePicker::SalesStorePicker(std::shared_ptr<SalesScopeNotifier> scope, st
   button_->setPopupMode(QToolButton::InstantPopup);
   button_->setCursor(Qt::PointingHandCursor);
   button_->setMaximumWidth(220);
-  const AppTheme theme = AppTheme::of(parent);
-  button_->setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:16px;padding:4px 10px;}")
-                             .arg(theme.colors.outline.name()));
-  button_->setIcon(lineIconPixmap(
-      QStringLiteral(R"(<path d="M4 10l1.5-5h13L20 10M4 10v9h16v-9M4 10h16M10 19v-5h4v5" fill="none" stroke="C" stroke-width="1.8"/>)"),
-      theme.colors.onSurfaceVariant, 16, devicePixelRatioF()));
+  paint(AppTheme::of(parent));
   row->addWidget(button_);
   hide();
   connect(scope_.get(), &NotifierBase::changed, this, [this] { render(); });
@@ -225,6 +220,21 @@ QString SalesStorePicker::selectedName() const {
   for (const auto& s : *stores_)
     if (s.id == id) return s.name;
   return QStringLiteral("Todas");
+}
+
+void SalesStorePicker::paint(const AppTheme& theme) {
+  // The label carries its own "▾"; the style's arrow would be a second one.
+  button_->setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:16px;padding:4px 10px;}"
+                                        "QToolButton::menu-indicator{image:none;width:0px;}")
+                             .arg(theme.colors.outline.name()));
+  button_->setIcon(lineIconPixmap(
+      QStringLiteral(R"(<path d="M4 10l1.5-5h13L20 10M4 10v9h16v-9M4 10h16M10 19v-5h4v5" fill="none" stroke="C" stroke-width="1.8"/>)"),
+      theme.colors.onSurfaceVariant, 16, devicePixelRatioF()));
+}
+
+void SalesStorePicker::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) paint(AppTheme::of(this));
 }
 
 void SalesStorePicker::fetch() {
@@ -277,13 +287,11 @@ SalesPage::SalesPage(Scope& scope, AppRouter& router, QWidget* parent)
 SalesPage::SalesPage(ReportTabDeps deps, AppRouter& router, std::shared_ptr<StoreGrpcDatasource> stores,
                      QWidget* parent)
     : QWidget(parent), deps_(std::move(deps)) {
-  const AppTheme theme = AppTheme::of(parent);
   picker_ = new SalesStorePicker(deps_.scope, deps_.session, std::move(stores));
   refresh_ = new QToolButton;
   refresh_->setToolTip(QStringLiteral("Actualizar"));
   refresh_->setAutoRaise(true);
-  refresh_->setIcon(lineIconPixmap(QStringLiteral(R"(<path d="M20 12a8 8 0 1 1-2.3-5.7M20 4v5h-5" fill="none" stroke="C" stroke-width="2"/>)"),
-                                   theme.colors.onSurface, 22, devicePixelRatioF()));
+  paintRefresh(AppTheme::of(parent));
   connect(refresh_, &QToolButton::clicked, this, &SalesPage::refresh);
   auto* spacer = new QWidget;
   spacer->setFixedWidth(8);
@@ -331,6 +339,16 @@ void SalesPage::showTab(int index) {
   }
   current_ = makeTab(index);
   body_->addWidget(current_, 1);
+}
+
+void SalesPage::paintRefresh(const AppTheme& theme) {
+  refresh_->setIcon(lineIconPixmap(QStringLiteral(R"(<path d="M20 12a8 8 0 1 1-2.3-5.7M20 4v5h-5" fill="none" stroke="C" stroke-width="2"/>)"),
+                                   theme.colors.onSurface, 22, devicePixelRatioF()));
+}
+
+void SalesPage::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) paintRefresh(AppTheme::of(this));
 }
 
 void SalesPage::refresh() {

@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace morvia {
 
 class AppRouter;
+struct AppTheme;
 class AppShellPageBar;
 class FilterChipBar;
 class StoreGrpcDatasource;
@@ -86,7 +87,11 @@ class SalesStorePicker : public QWidget {
   QString selectedName() const;
   const QList<StoreEntity>& stores() const;
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  void paint(const AppTheme& theme);
   void fetch();
   void render();
   std::shared_ptr<SalesScopeNotifier> scope_;
@@ -113,8 +118,12 @@ class SalesPage : public QWidget {
   // Drops every report: the shown tab fetches again, the others when next shown.
   void refresh();
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   ReportTab* makeTab(int index);
+  void paintRefresh(const AppTheme& theme);
 
   ReportTabDeps deps_;
   SalesTabBar* tabs_ = nullptr;

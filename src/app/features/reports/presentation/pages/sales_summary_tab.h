@@ -107,6 +107,7 @@ class SalesSummaryTab : public ReportTab {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void redraw() override { render(); }
   void render();
   void buildDashboard(const SalesSummaryEntity& s);
 

@@ -363,22 +363,10 @@ UnsoldProductsSection* TopProductsTab::unsoldSection() const {
 
 void TopProductsTab::render() {
   const auto& state = ranking_->state();
-  strip_->setBusy(state.isLoading() && state.hasValue());
-  if (state.isLoading() && state.hasValue() && content_) {
-    setFaded(content_, true);
-    return;
-  }
-  if (content_) {
-    body_->removeWidget(content_);
-    content_->deleteLater();
-    content_ = nullptr;
-  }
+  if (keepFadedWhileFetching(state.isLoading(), state.hasValue(), strip_, body_, content_)) return;
   note_.clear();
   if (state.isLoading()) {
-    auto* box = new QWidget(this);
-    auto* c = new QVBoxLayout(box);
-    c->addWidget(new BusyIndicator(40, 4, box), 0, Qt::AlignCenter);
-    content_ = box;
+    content_ = loadingBox(this);
   } else if (state.hasError()) {
     content_ = new ReportMessageView(ReportMessageView::Icon::cloudOff, reportFailureText(state.error()),
                                      [this] { ranking_->load(true); }, this);

@@ -91,6 +91,7 @@ class TopProductsTab : public ReportTab {
   QWidget* content() const { return content_; }
 
  private:
+  void redraw() override { render(); }
   void render();
   ReportTabDeps deps_;
   ProductSort sort_ = ProductSort::amount;

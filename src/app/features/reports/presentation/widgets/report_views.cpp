@@ -2,6 +2,8 @@
 
 #include "core/theme/app_text_styles.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/overlays.h"
 
 #include <QtCore/QPropertyAnimation>
 #include <QtGui/QPainter>
@@ -151,6 +153,45 @@ void ProgressStrip::paintEvent(QPaintEvent*) {
   const int w = width() / 3;
   const int x = (width() + w) * phase_ / 200 - w;
   p.fillRect(QRect(x, 0, w, height()), theme.colors.primary);
+}
+
+bool keepFadedWhileFetching(bool loading, bool hasValue, ProgressStrip* strip, QVBoxLayout* column, QWidget*& content) {
+  strip->setBusy(loading && hasValue);
+  if (loading && hasValue && content) {
+    setFaded(content, true);
+    return true;
+  }
+  if (content) {
+    column->removeWidget(content);
+    content->deleteLater();
+    content = nullptr;
+  }
+  return false;
+}
+
+QWidget* loadingBox(QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* c = new QVBoxLayout(box);
+  c->addWidget(new BusyIndicator(40, 4, box), 0, Qt::AlignCenter);
+  return box;
+}
+
+ModalOverlay* presentDetail(QWidget* context, QWidget* content, const QString& name, int dialogWidth,
+                            double sheetFraction, std::optional<int> dialogHeight) {
+  QWidget* window = context->window();
+  ModalOverlay* overlay = nullptr;
+  if (window->width() > 900) {
+    if (dialogHeight) {
+      content->setMaximumHeight(*dialogHeight);
+      content->setMinimumHeight(std::min(*dialogHeight, window->height() - 80));
+    }
+    overlay = new AppDialog(context, content, dialogWidth);
+  } else {
+    overlay = new BottomSheet(context, content, SheetExtent{sheetFraction, 0.4, 0.95});
+  }
+  overlay->setObjectName(name);
+  overlay->present();
+  return overlay;
 }
 
 void setFaded(QWidget* target, bool faded) {

@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace morvia {
 
+class ModalOverlay;
+
 namespace report_colors {
 // The highest surface of cards and tracks.
 QColor surfaceHighest(const AppTheme& t);
@@ -78,6 +80,18 @@ class ProgressStrip : public QWidget {
 // keeps clicks away from it meanwhile.
 void setFaded(QWidget* target, bool faded);
 bool isFaded(const QWidget* target);
+
+// The start of drawing a tab's list. While a fetch runs over figures on screen the strip
+// moves and the figures fade: true, nothing more to draw. Otherwise the old content
+// leaves `column` (deleted later) and `content` is cleared; false.
+bool keepFadedWhileFetching(bool loading, bool hasValue, ProgressStrip* strip, QVBoxLayout* column, QWidget*& content);
+// The centred spinner of a first fetch.
+QWidget* loadingBox(QWidget* parent);
+// A detail over `context`: a dialog `dialogWidth` wide on windows wider than 900 (as tall
+// as `dialogHeight` allows, when given), else a sheet rising from the bottom to
+// `sheetFraction` of the window.
+ModalOverlay* presentDetail(QWidget* context, QWidget* content, const QString& name, int dialogWidth,
+                            double sheetFraction, std::optional<int> dialogHeight = std::nullopt);
 
 // "▲ 25%", "▼ 3%" or "sin base" on a pill; compact uses the smaller text.
 class DeltaBadge : public QLabel {

@@ -11,6 +11,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/search_text_field.h"
+#include "core/widgets/small_views.h"
 #include "features/stock/presentation/providers/stock_lists.h"
 #include "features/stock/presentation/providers/stock_providers.h"
 #include "features/stock/presentation/widgets/adjustment_form.h"
@@ -82,7 +83,7 @@ StockMovementsPage::StockMovementsPage(Scope& scope, AppRouter& router, QWidget*
   connect(field_, &SearchTextField::changed, this, [this](const QString&) { debounce_.schedule([this] { load(); }); });
   connect(field_, &SearchTextField::cleared, this, [this] { load(); });
   auto* chips = new QHBoxLayout();
-  dateChip_ = new QPushButton(this);
+  dateChip_ = makeFilterChip(QString(), false, this);
   dateChip_->setObjectName(QStringLiteral("DateChip"));
   dateChip_->setCheckable(true);
   dateChip_->setAutoDefault(false);
@@ -117,7 +118,7 @@ StockMovementsPage::StockMovementsPage(Scope& scope, AppRouter& router, QWidget*
     dialog->present();
   });
   chips->addWidget(dateChip_);
-  typeChip_ = new QPushButton(this);
+  typeChip_ = makeFilterChip(QString(), false, this);
   typeChip_->setObjectName(QStringLiteral("TypeChip"));
   typeChip_->setCheckable(true);
   typeChip_->setAutoDefault(false);

@@ -51,22 +51,16 @@ void RolesPage::render() {
 }
 
 void RolesPage::openRoleForm(const std::optional<RoleEntity>& role) {
-  auto shown = std::make_shared<QPointer<AppDialog>>();
-  auto* form = new RoleFormPage(scope_, role, [shown](bool saved) {
-    if (*shown) (*shown)->finishWith(saved);
-  });
-  // The form scrolls inside; the dialog gives it the room the window has.
-  form->setFixedHeight(std::min(760, window()->height() - 64));
-  auto* dialog = new AppDialog(this, form, 560);
-  dialog->setObjectName(QStringLiteral("RoleFormDialog"));
-  *shown = dialog;
-  // Chosen before the dialog is shown: presenting it puts the keyboard here.
-  form->firstField()->setFocus();
   std::weak_ptr<LoadedValueNotifier<QList<RoleEntity>>> roles = roles_;
-  connect(dialog, &ModalOverlay::closedWith, this, [roles] {
-    if (auto r = roles.lock()) r->reload();
-  });
-  dialog->present();
+  openUsersFormDialog(
+      this, {QStringLiteral("RoleFormDialog"), 560, 760},
+      [&](std::function<void(bool)> close) {
+        auto* form = new RoleFormPage(scope_, role, std::move(close));
+        return BuiltUsersForm{form, form->firstField()};
+      },
+      [roles] {
+        if (auto r = roles.lock()) r->reload();
+      });
 }
 
 RoleFormPage::RoleFormPage(Scope& scope, const std::optional<RoleEntity>& role, std::function<void(bool)> onClose,

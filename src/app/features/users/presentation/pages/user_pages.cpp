@@ -55,22 +55,16 @@ void UsersPage::render() {
 }
 
 void UsersPage::openUserForm(const std::optional<UserEntity>& user) {
-  auto shown = std::make_shared<QPointer<AppDialog>>();
-  auto* form = new UserFormPage(scope_, user, [shown](bool saved) {
-    if (*shown) (*shown)->finishWith(saved);
-  });
-  // The form scrolls inside; the dialog gives it the room the window has.
-  form->setFixedHeight(std::min(700, window()->height() - 64));
-  auto* dialog = new AppDialog(this, form, 520);
-  dialog->setObjectName(QStringLiteral("UserFormDialog"));
-  *shown = dialog;
-  // Chosen before the dialog is shown: presenting it puts the keyboard here.
-  form->firstField()->setFocus();
   std::weak_ptr<LoadedValueNotifier<QList<UserEntity>>> users = users_;
-  connect(dialog, &ModalOverlay::closedWith, this, [users] {
-    if (auto u = users.lock()) u->reload();
-  });
-  dialog->present();
+  openUsersFormDialog(
+      this, {QStringLiteral("UserFormDialog"), 520, 700},
+      [&](std::function<void(bool)> close) {
+        auto* form = new UserFormPage(scope_, user, std::move(close));
+        return BuiltUsersForm{form, form->firstField()};
+      },
+      [users] {
+        if (auto u = users.lock()) u->reload();
+      });
 }
 
 UserFormPage::UserFormPage(Scope& scope, const std::optional<UserEntity>& user, std::function<void(bool)> onClose,

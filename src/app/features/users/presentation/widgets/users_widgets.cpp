@@ -4,10 +4,12 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/overlays.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/small_views.h"
 #include "features/users/domain/user_rules.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -327,6 +329,23 @@ QPushButton* fullSaveButton(QWidget* parent) {
 
 void setSaving(QPushButton* fullSave, bool saving) {
   fullSave->setText(saving ? QStringLiteral("Guardando...") : QStringLiteral("Guardar"));
+}
+
+void openUsersFormDialog(QWidget* host, const UsersFormDialog& options,
+                         const std::function<BuiltUsersForm(std::function<void(bool)> close)>& build,
+                         std::function<void()> closed) {
+  auto shown = std::make_shared<QPointer<AppDialog>>();
+  const BuiltUsersForm built = build([shown](bool saved) {
+    if (*shown) (*shown)->finishWith(saved);
+  });
+  built.form->setFixedHeight(std::min(options.tallest, host->window()->height() - 64));
+  auto* dialog = new AppDialog(host, built.form, options.width);
+  dialog->setObjectName(options.objectName);
+  *shown = dialog;
+  // Chosen before the dialog is shown: presenting it puts the keyboard here.
+  built.firstField->setFocus();
+  QObject::connect(dialog, &ModalOverlay::closedWith, host, [closed = std::move(closed)] { closed(); });
+  dialog->present();
 }
 
 }  // namespace morvia

@@ -121,4 +121,21 @@ QList<QWidget*> tabStopsIn(QWidget* container);
 QPushButton* fullSaveButton(QWidget* parent);
 void setSaving(QPushButton* fullSave, bool saving);
 
+// Opens a person's or a role's form in a dialog over `host`. `build` makes the form
+// with the call that closes the dialog (with whether it saved) and says which field
+// takes the keyboard; the form scrolls inside the room the window has (at most
+// `tallest`), and `closed` runs when the dialog goes, however it goes.
+struct UsersFormDialog {
+  QString objectName;
+  int width = 560;
+  int tallest = 760;
+};
+struct BuiltUsersForm {
+  QWidget* form = nullptr;
+  QWidget* firstField = nullptr;
+};
+void openUsersFormDialog(QWidget* host, const UsersFormDialog& options,
+                         const std::function<BuiltUsersForm(std::function<void(bool)> close)>& build,
+                         std::function<void()> closed);
+
 }  // namespace morvia
