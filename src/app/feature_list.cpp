@@ -13,6 +13,7 @@
 #include "features/price_lists/price_lists_registration.h"
 #include "features/printing/printing_registration.h"
 #include "features/promotions/promotions_registration.h"
+#include "features/purchases/purchases_registration.h"
 #include "features/reports/reports_registration.h"
 #include "features/root/root_registration.h"
 #include "features/settings/settings_registration.h"
@@ -32,6 +33,7 @@ void registerFeatures(Scope& scope, PageRegistry& pages) {
   registerPriceListsFeature(scope, pages);
   registerCatalogFeature(scope, pages);
   registerStockFeature(scope, pages);
+  registerPurchasesFeature(scope, pages);
   registerPromotionsFeature(scope, pages);
   registerCashFeature(scope, pages);
   registerReportsFeature(scope, pages);
