@@ -79,16 +79,29 @@ void readCatalogValues(Scope& scope, QObject* context, const QStringList& ids,
     done({});
     return;
   }
+  // Each lookup loads once; dropping it afterwards makes the next reception read the
+  // catalogue again (after this one may have changed costs and prices).
+  Scope* owner = &scope;
+  auto release = [owner, ids, context] {
+    QMetaObject::invokeMethod(
+        context, [owner, ids] {
+          for (const QString& id : ids) owner->invalidate(productByIdProvider, id);
+        },
+        Qt::QueuedConnection);
+  };
   for (const QString& id : ids) {
     auto lookup = scope.read(productByIdProvider, id);
-    auto settle = [values, left, done, id, lookup, context]() {
+    auto settle = [values, left, done, id, lookup, release]() {
       const auto& s = lookup->state();
       if (s.isLoading()) return false;
       if (s.hasValue() && s.value()) {
         const ProductEntity& p = *s.value();
         values->insert(id, CatalogValues{p.costCents, p.unitPriceCents, p.isTaxExempt ? 0 : p.taxRatePct});
       }
-      if (--*left == 0) done(*values);
+      if (--*left == 0) {
+        release();
+        done(*values);
+      }
       return true;
     };
     if (!settle()) {
