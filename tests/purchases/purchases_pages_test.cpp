@@ -94,7 +94,10 @@ class PurchasesPagesTest : public TerminalScopeFixture {
     return bar ? bar->text() : QString();
   }
 
-  void shot(QWidget* w, const char* name) { grabWithOverlays(w->window()).save(QDir::temp().filePath(name)); }
+  void shot(QWidget* w, const char* name) {
+    flushEvents();
+    grabWithOverlays(w->window()).save(QDir::temp().filePath(name));
+  }
 
   PurchaseFormPage* showEditor(std::optional<PurchaseSummaryEntity> purchase) {
     auto* page = new PurchaseFormPage(scope, std::move(purchase));

@@ -532,7 +532,7 @@ void PurchaseReceptionPage::renderRow(int index) {
     notes << QStringLiteral("<span style='color:%1'>Costo igual o mayor al precio de venta: se vendería a pérdida</span>")
                  .arg(theme.colors.error.name());
   } else if (const auto margin = e.marginPct()) {
-    notes << QStringLiteral("<span style='color:%1'>Margen %2%  ·  %3 por unidad</span>")
+    notes << QStringLiteral("<span style='color:%1'>Margen %2%&nbsp; · &nbsp;%3 por unidad</span>")
                  .arg(theme.colors.primary.name(), QString::number(*margin, 'f', 1),
                       formatCLP(*e.salePriceCents() - *e.costCents()));
   }
