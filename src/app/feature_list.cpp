@@ -15,6 +15,7 @@
 #include "features/printing/printing_registration.h"
 #include "features/product_detail/product_detail_registration.h"
 #include "features/promotions/promotions_registration.h"
+#include "features/purchases/purchases_registration.h"
 #include "features/reports/reports_registration.h"
 #include "features/root/root_registration.h"
 #include "features/settings/settings_registration.h"
@@ -35,6 +36,7 @@ void registerFeatures(Scope& scope, PageRegistry& pages) {
   registerCatalogFeature(scope, pages);
   registerStockFeature(scope, pages);
   registerProductDetailFeature(scope, pages);
+  registerPurchasesFeature(scope, pages);
   registerCommitmentsFeature(scope, pages);
   registerPromotionsFeature(scope, pages);
   registerCashFeature(scope, pages);

@@ -44,13 +44,12 @@ class AppShellTest : public ShellTest {
   }
 };
 
-// The application's own page table: pages not built yet are placeholders inside their
-// module's frame, with a page bar that leads back.
+// A page table without pages (the features take their routes one by one): every route
+// is a placeholder inside its module's frame, with a page bar that leads back.
 TEST_F(AppShellTest, RoutesWithoutTheirPageShowTheirTitleInTheFrameAndAWayBack) {
   signIn();
   std::shared_ptr<AppRouter> router = makeRouter(QStringLiteral("/purchases"));
   PageRegistry pages;
-  registerFeatures(scope, pages);
   scope.overrideValue(routerProvider, router);
   pages.setRouter(router.get());
   pages.setFrameBuilder(moduleFrame);

@@ -48,3 +48,18 @@ class SupplierException : public Failure {
 const CallFailureTexts& supplierFailureTexts();
 
 }  // namespace morvia
+
+namespace morvia {
+
+// "El nombre es obligatorio" for a name blank after trimming, else none.
+std::optional<QString> supplierNameError(const QString& name);
+// "Email inválido" unless blank or one "@" with text before it and, after it, a "." that
+// is neither its first nor its last character.
+std::optional<QString> supplierEmailError(const QString& email);
+// The form's texts as sent: trimmed, none when blank.
+SupplierFields supplierFieldsOf(const QString& name, const QString& taxId, const QString& contact, const QString& email,
+                                const QString& phone, const QString& address);
+// "RUT: <rut>", the e-mail and the phone, those present, joined by "  ·  ".
+QString supplierSubtitle(const SupplierEntity& supplier);
+
+}  // namespace morvia

@@ -20,6 +20,10 @@ class PickerListNotifier : public LatestLoadNotifier<QList<T>> {
     if (started_ && !s.hasError()) return;
     reload();
   }
+  // After a write that changes the list: fetches again only when it was asked for.
+  void reloadIfStarted() {
+    if (started_) reload();
+  }
   // Fetches again, keeping the list shown meanwhile.
   void reload() {
     started_ = true;

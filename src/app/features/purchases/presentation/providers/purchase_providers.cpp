@@ -37,6 +37,26 @@ const Provider<SupplierGrpcDatasource> supplierGrpcDatasourceProvider{
     [](Scope& scope) { return std::make_shared<SupplierGrpcDatasource>(scope.read(apiClientsProvider)); },
     "supplierGrpcDatasourceProvider"};
 
+const Provider<PurchaseListNotifier> purchaseListNotifierProvider{
+    [](Scope& scope) { return std::make_shared<PurchaseListNotifier>(scope.read(purchaseRepositoryProvider)); },
+    "purchaseListNotifierProvider"};
+
+const Provider<SupplierWrites> supplierWritesProvider{[](Scope&) { return std::make_shared<SupplierWrites>(); },
+                                                       "supplierWritesProvider"};
+
+const Provider<SupplierListNotifier> supplierListNotifierProvider{
+    [](Scope& scope) { return std::make_shared<SupplierListNotifier>(scope.read(supplierGrpcDatasourceProvider)); },
+    "supplierListNotifierProvider"};
+
+const Provider<SupplierFormNotifierFactory> supplierFormNotifierProvider{
+    [](Scope& scope) {
+      auto source = scope.read(supplierGrpcDatasourceProvider);
+      auto writes = scope.read(supplierWritesProvider);
+      return std::make_shared<SupplierFormNotifierFactory>(
+          [source, writes] { return std::make_shared<SupplierFormNotifier>(source, writes); });
+    },
+    "supplierFormNotifierProvider"};
+
 const FamilyProvider<StoresPickerNotifier, QString> storesForPickerProvider{
     [](Scope& scope, const QString&) {
       std::shared_ptr<StoreGrpcDatasource> stores = scope.read(storeGrpcProvider);
@@ -47,10 +67,13 @@ const FamilyProvider<StoresPickerNotifier, QString> storesForPickerProvider{
 const FamilyProvider<SuppliersPickerNotifier, QString> suppliersForPickerProvider{
     [](Scope& scope, const QString&) {
       std::shared_ptr<SupplierGrpcDatasource> suppliers = scope.read(supplierGrpcDatasourceProvider);
-      return std::make_shared<SuppliersPickerNotifier>([suppliers] {
+      auto picker = std::make_shared<SuppliersPickerNotifier>([suppliers] {
         return suppliers->listSuppliers(kPickerSuppliers)
             .then(QtFuture::Launch::Sync, [](const SupplierListResult& r) { return r.suppliers; });
       });
+      QObject::connect(scope.read(supplierWritesProvider).get(), &SupplierWrites::written, picker.get(),
+                       [p = picker.get()] { p->reloadIfStarted(); });
+      return picker;
     },
     "suppliersForPickerProvider"};
 

@@ -6,6 +6,8 @@
 #include "features/purchases/domain/purchase_repository.h"
 #include "features/purchases/domain/supplier_entity.h"
 #include "features/purchases/presentation/providers/purchase_form_notifier.h"
+#include "features/purchases/presentation/providers/purchase_list_notifier.h"
+#include "features/purchases/presentation/providers/supplier_notifiers.h"
 #include "features/purchases/presentation/providers/picker_list_notifier.h"
 
 namespace morvia {
@@ -22,6 +24,16 @@ extern const Provider<SupplierGrpcDatasource> supplierGrpcDatasourceProvider;
 
 // A fresh form notifier per editor; a reception opened from an editor shares the editor's.
 extern const Provider<PurchaseFormNotifierFactory> purchaseFormNotifierProvider;
+
+// The orders list, for the life of the process.
+extern const Provider<PurchaseListNotifier> purchaseListNotifierProvider;
+
+// Told after every supplier write.
+extern const Provider<SupplierWrites> supplierWritesProvider;
+// The supplier register's list, for the life of the process.
+extern const Provider<SupplierListNotifier> supplierListNotifierProvider;
+// A fresh supplier form notifier per open form.
+extern const Provider<SupplierFormNotifierFactory> supplierFormNotifierProvider;
 
 // The organisation's stores, keyed by organisation id (the request carries none).
 extern const FamilyProvider<StoresPickerNotifier, QString> storesForPickerProvider;

@@ -1,0 +1,64 @@
+#pragma once
+// The supplier form, shown in a dialog over the supplier list: name, RUT, contact,
+// e-mail, phone, address and, when editing, the active switch. Validation runs only on
+// the save button; it closes itself after a save or a delete.
+#include "features/purchases/domain/supplier_entity.h"
+
+#include <QtWidgets/QWidget>
+
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QToolButton;
+
+namespace morvia {
+
+class BusyButton;
+class PurchaseTextField;
+class SupplierFormNotifier;
+
+class SupplierFormPage : public QWidget {
+  Q_OBJECT
+ public:
+  SupplierFormPage(std::shared_ptr<SupplierFormNotifier> notifier, std::optional<SupplierEntity> supplier,
+                   QWidget* parent = nullptr);
+
+  SupplierFormNotifier* notifier() const { return notifier_.get(); }
+  QLabel* titleLabel() const { return title_; }
+  PurchaseTextField* nameField() const { return name_; }
+  PurchaseTextField* taxIdField() const { return taxId_; }
+  PurchaseTextField* contactField() const { return contact_; }
+  PurchaseTextField* emailField() const { return email_; }
+  PurchaseTextField* phoneField() const { return phone_; }
+  PurchaseTextField* addressField() const { return address_; }
+  QCheckBox* activeSwitch() const { return active_; }
+  BusyButton* submitButton() const { return submit_; }
+  QToolButton* deleteButton() const { return delete_; }
+
+  void submit();
+  void confirmDelete();
+  QSize sizeHint() const override { return {620, 780}; }
+
+ Q_SIGNALS:
+  void closeRequested();
+
+ private:
+  void render();
+
+  std::shared_ptr<SupplierFormNotifier> notifier_;
+  std::optional<SupplierEntity> supplier_;
+  QLabel* title_ = nullptr;
+  QToolButton* delete_ = nullptr;
+  PurchaseTextField* name_ = nullptr;
+  PurchaseTextField* taxId_ = nullptr;
+  PurchaseTextField* contact_ = nullptr;
+  PurchaseTextField* email_ = nullptr;
+  PurchaseTextField* phone_ = nullptr;
+  PurchaseTextField* address_ = nullptr;
+  QCheckBox* active_ = nullptr;
+  BusyButton* submit_ = nullptr;
+};
+
+}  // namespace morvia

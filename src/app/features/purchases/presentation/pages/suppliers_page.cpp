@@ -1,0 +1,141 @@
+#include "features/purchases/presentation/pages/suppliers_page.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/overlays.h"
+#include "core/widgets/search_text_field.h"
+#include "features/purchases/presentation/pages/supplier_form_page.h"
+#include "features/purchases/presentation/providers/purchase_providers.h"
+#include "features/purchases/presentation/widgets/purchases_list_frame.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QGraphicsOpacityEffect>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+SupplierCard::SupplierCard(const SupplierEntity& supplier, QWidget* parent) : QFrame(parent), supplier_(supplier) {
+  setProperty("card", true);
+  setCursor(Qt::PointingHandCursor);
+  const AppTheme theme = AppTheme::of(parent);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 12, 12, 12);
+  row->setSpacing(14);
+  auto* badge = new QLabel(this);
+  badge->setFixedSize(40, 40);
+  badge->setAlignment(Qt::AlignCenter);
+  badge->setPixmap(purchaseIconPixmap(PurchaseIcon::truck, theme.colors.onPrimaryContainer, 22, devicePixelRatioF()));
+  badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 10px; }")
+                           .arg(theme.colors.primaryContainer.name()));
+  row->addWidget(badge);
+
+  auto* column = new QVBoxLayout;
+  column->setSpacing(2);
+  auto* nameRow = new QHBoxLayout;
+  nameRow->setSpacing(8);
+  QLabel* name = elidedLine(supplier.name, this);
+  applyTextStyle(name, AppTextStyles::productName());
+  nameRow->addWidget(name);
+  if (!supplier.active) {
+    auto* dim = new QGraphicsOpacityEffect(name);
+    dim->setOpacity(0.4);
+    name->setGraphicsEffect(dim);
+    auto* pill = new QLabel(QStringLiteral("INACTIVO"), this);
+    pill->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 6px; padding: 1px 6px;"
+                                       " font-size: 11px; font-weight: 700; }")
+                            .arg(theme.colors.errorContainer.name(), theme.colors.onErrorContainer.name()));
+    nameRow->addWidget(pill);
+    inactive_ = true;
+  }
+  nameRow->addStretch(1);
+  column->addLayout(nameRow);
+  QLabel* sub = elidedLine(supplierSubtitle(supplier), this);
+  sub->setProperty("muted", true);
+  applyTextStyle(sub, AppTextStyles::productSub());
+  column->addWidget(sub);
+  row->addLayout(column, 1);
+  auto* chevron = new QLabel(this);
+  chevron->setPixmap(purchaseIconPixmap(PurchaseIcon::chevron, theme.colors.onSurfaceVariant, 20, devicePixelRatioF()));
+  row->addWidget(chevron);
+}
+
+void SupplierCard::mouseReleaseEvent(QMouseEvent* event) {
+  QFrame::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT clicked();
+}
+
+SuppliersPage::SuppliersPage(Scope& scope, AppRouter& router, QWidget* parent)
+    : QWidget(parent),
+      list_(scope.read(supplierListNotifierProvider)),
+      newForm_(*scope.read(supplierFormNotifierProvider)) {
+  setObjectName(QStringLiteral("SuppliersPage"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  frame_ = new PurchasesListFrame(router, PurchasesTab::proveedores, QStringLiteral("Nuevo proveedor"),
+                                  QStringLiteral("Buscar por nombre, RUT o email…"),
+                                  [this] { openFormFor(std::nullopt); }, this);
+  layout->addWidget(frame_);
+  frame_->setFocus();
+  connect(frame_->searchField(), &SearchTextField::changed, this, [this](const QString& text) { list_->fetch(text); });
+  connect(list_.get(), &NotifierBase::changed, this, &SuppliersPage::render);
+  render();
+  // After the first frame: the previous list shows for that frame, then the ring.
+  QTimer::singleShot(0, this, [this] { list_->load(); });
+}
+
+QList<SupplierCard*> SuppliersPage::cards() const {
+  return frame_->cardsCanvas()->findChildren<SupplierCard*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void SuppliersPage::render() {
+  const SupplierListState& s = list_->state();
+  const bool loaded = s.kind == SupplierListState::Kind::loaded;
+  frame_->setLoadedExtras(loaded, loaded ? QString::number(s.total) + QStringLiteral(" proveedores") : QString());
+  switch (s.kind) {
+    case SupplierListState::Kind::loading: frame_->showLoading(); return;
+    case SupplierListState::Kind::failure:
+      frame_->showMessage(PurchaseIcon::cloudOff, true, s.message, QStringLiteral("Reintentar"), true,
+                          [this] { list_->load(); });
+      return;
+    case SupplierListState::Kind::loaded: break;
+  }
+  if (s.suppliers.isEmpty()) {
+    if (!s.search.isEmpty()) {
+      frame_->showMessage(PurchaseIcon::searchOff, false, QStringLiteral("Sin resultados para esta búsqueda."),
+                          QStringLiteral("Limpiar búsqueda"), false, [this] {
+                            {
+                              const QSignalBlocker quiet(frame_->searchField());
+                              frame_->searchField()->clear();
+                            }
+                            list_->fetch(QString());
+                          });
+    } else {
+      frame_->showMessage(PurchaseIcon::truck, false, QStringLiteral("Aún no hay proveedores.\nCrea el primero."), {},
+                          false, {});
+    }
+    return;
+  }
+  QList<QWidget*> cards;
+  for (const SupplierEntity& supplier : s.suppliers) {
+    auto* card = new SupplierCard(supplier, frame_->cardsCanvas());
+    connect(card, &SupplierCard::clicked, this, [this, supplier] { openFormFor(supplier); });
+    cards << card;
+  }
+  frame_->showCards(cards);
+}
+
+void SuppliersPage::refreshWithCurrentSearch() { list_->fetch(list_->currentSearch()); }
+
+void SuppliersPage::openFormFor(const std::optional<SupplierEntity>& supplier) {
+  auto* form = new SupplierFormPage(newForm_(), supplier);
+  applyThemeTo(form, AppTheme::dialogPage(this));
+  auto* dialog = new AppDialog(this, form, 620);
+  form_ = form;
+  connect(form, &SupplierFormPage::closeRequested, dialog, &ModalOverlay::dismiss);
+  connect(dialog, &ModalOverlay::closedWith, this, &SuppliersPage::refreshWithCurrentSearch);
+  dialog->present();
+}
+
+}  // namespace morvia

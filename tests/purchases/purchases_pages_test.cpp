@@ -1,0 +1,410 @@
+// The purchase and supplier screens as real widgets under the offscreen platform, against
+// the loopback test server: the lists, the supplier form, the order editor's steps and
+// saves, and the goods reception with its confirmation. Screenshots go to the temporary
+// folder.
+#include "core/router/app_router.h"
+#include "core/router/route_table.h"
+#include "core/session/api_clients.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/modal_overlay.h"
+#include "core/widgets/search_text_field.h"
+#include "core/widgets/snack_bar.h"
+#include "features/purchases/presentation/pages/purchase_form_page.h"
+#include "features/purchases/presentation/pages/purchase_reception_page.h"
+#include "features/purchases/presentation/pages/purchases_page.h"
+#include "features/purchases/presentation/pages/supplier_form_page.h"
+#include "features/purchases/presentation/pages/suppliers_page.h"
+#include "features/purchases/presentation/providers/purchase_providers.h"
+#include "features/purchases/presentation/widgets/purchase_form_widgets.h"
+#include "features/purchases/presentation/widgets/purchases_list_frame.h"
+#include "grpc/grpc_test_server.h"
+#include "proto/stock.pb.h"
+#include "proto/store.pb.h"
+#include "purchase_messages.h"
+#include "screens/screen_capture.h"
+#include "screens/test_windows.h"
+#include "terminal/terminal_scope_fixture.h"
+
+#include <QtCore/QDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+namespace morvia::test {
+namespace {
+
+const std::string kP = "/purchase.PurchaseService/";
+const std::string kS = "/supplier.SupplierService/";
+
+class PurchasesPagesTest : public TerminalScopeFixture {
+ protected:
+  void SetUp() override {
+    TerminalScopeFixture::SetUp();
+    applyAppTheme(AppTheme::light());
+    scope.overrideValue(apiClientsProvider, std::make_shared<ApiClients>(server.channel(), InterceptorList{}));
+    signInUser("org-1", "u-7", "Ana");
+    enrolTerminal("dev-1", "st-1");
+    router = std::make_shared<AppRouter>(
+        [] {
+          RedirectInputs in;
+          in.signedIn = true;
+          in.enrolled = true;
+          in.permissionRedirect = [](const QString&, const QString&) { return std::optional<QString>(); };
+          return in;
+        },
+        appRoutes(), QStringLiteral("/purchases"));
+    supplier::ListSuppliersResponse suppliers;
+    *suppliers.add_suppliers() = supplierItem("sup-1", "Distribuidora Sur");
+    *suppliers.add_suppliers() = supplierItem("sup-2", "Lácteos del Norte");
+    *suppliers.add_suppliers() = supplierItem("sup-9", "Antiguo", false);
+    suppliers.set_total(3);
+    server.reply(kS + "ListSuppliers", suppliers);
+    stock::ListLocationsResponse locations;
+    auto* bodega = locations.add_locations();
+    bodega->set_id("loc-1");
+    bodega->set_store_id("st-1");
+    bodega->set_name("Bodega");
+    bodega->set_code("BOD");
+    bodega->set_type("warehouse");
+    bodega->set_active(true);
+    server.reply("/stock.StockService/ListLocations", locations);
+    store::GetStoresByOrgResponse stores;
+    auto* st = stores.add_stores();
+    st->set_id("st-1");
+    st->set_name("Centro");
+    server.reply("/store.StoreService/GetStoresByOrg", stores);
+  }
+  void TearDown() override {
+    windows.clear();
+    TerminalScopeFixture::TearDown();
+  }
+
+  template <class R>
+  R last(const std::string& path) {
+    const auto calls = server.callsTo(path);
+    EXPECT_FALSE(calls.empty()) << path;
+    return calls.empty() ? R() : calls.back().request<R>();
+  }
+
+  static QString snack(QWidget* w) {
+    SnackBar* bar = SnackBar::current(w);
+    return bar ? bar->text() : QString();
+  }
+
+  void shot(QWidget* w, const char* name) {
+    flushEvents();
+    grabWithOverlays(w->window()).save(QDir::temp().filePath(name));
+  }
+
+  PurchaseFormPage* showEditor(std::optional<PurchaseSummaryEntity> purchase) {
+    auto* page = new PurchaseFormPage(scope, std::move(purchase));
+    windows.host(page, 760, 880);
+    return page;
+  }
+
+  void replyDetail(const std::string& status) {
+    purchase::PurchaseDetailResponse answer;
+    *answer.mutable_purchase() = purchaseDetail(status);
+    server.reply(kP + "GetPurchase", answer);
+  }
+
+  static PurchaseSummaryEntity summary(const QString& status) {
+    PurchaseSummaryEntity s;
+    s.id = "po-1";
+    s.purchaseNumber = "OC-0007";
+    s.status = status;
+    s.storeId = "st-1";
+    s.supplierName = "Distribuidora Sur";
+    return s;
+  }
+
+  GrpcTestServer server;
+  std::shared_ptr<AppRouter> router;
+  TestWindows windows;
+};
+
+TEST_F(PurchasesPagesTest, SuppliersListSearchAndForm) {
+  auto* page = new SuppliersPage(scope, *router);
+  windows.host(page, 1024, 700);
+  ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 3; }));
+  EXPECT_EQ(page->frame()->countLabel()->text(), "3 proveedores");
+  EXPECT_TRUE(page->cards()[2]->showsInactivePill());
+  shot(page, "morvia_purchases_suppliers.png");
+
+  server.reply(kS + "ListSuppliers", supplier::ListSuppliersResponse());
+  QTest::keyClicks(page->frame()->searchField(), "zz");
+  ASSERT_TRUE(waitUntil([&] { return page->frame()->messageText()->text() == "Sin resultados para esta búsqueda."; }));
+  EXPECT_EQ(last<supplier::ListSuppliersRequest>(kS + "ListSuppliers").search(), "zz");
+
+  page->openFormFor(std::nullopt);
+  SupplierFormPage* form = page->openForm();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->activeSwitch(), nullptr);
+  form->emailField()->setText("ana@sur");
+  QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+  EXPECT_EQ(form->nameField()->errorText(), "El nombre es obligatorio");
+  EXPECT_EQ(form->emailField()->errorText(), "Email inválido");
+  EXPECT_TRUE(server.callsTo(kS + "CreateSupplier").empty());
+  supplier::SupplierResponse created;
+  *created.mutable_supplier() = supplierItem("sup-3", "Frutas Ana");
+  server.reply(kS + "CreateSupplier", created);
+  form->nameField()->setText("  Frutas Ana ");
+  form->emailField()->setText("   ");
+  form->taxIdField()->setText(" 76543210-9 ");
+  QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return !page->openForm(); }));
+  const auto sent = last<supplier::CreateSupplierRequest>(kS + "CreateSupplier");
+  EXPECT_EQ(sent.name(), "Frutas Ana");
+  EXPECT_EQ(sent.email(), "");
+  EXPECT_EQ(sent.tax_id(), "76543210-9");
+}
+
+TEST_F(PurchasesPagesTest, OrdersListCardsAndFilter) {
+  purchase::ListPurchasesResponse answer;
+  auto add = [&](const std::string& id, const std::string& status, int items, int64_t total) {
+    auto s = purchaseDetail(status).summary();
+    s.set_id(id);
+    s.set_purchase_number("OC-" + id);
+    s.set_item_count(items);
+    s.set_total_cents(total);
+    *answer.add_purchases() = s;
+  };
+  add("1", "pending", 1, 0);
+  add("2", "partial", 3, 1190000);
+  add("3", "draft", 2, 500000);
+  add("4", "received", 2, 500000);
+  answer.set_total(120);
+  server.reply(kP + "ListPurchases", answer);
+  auto* page = new PurchasesPage(scope, *router);
+  windows.host(page, 1440, 900);
+  ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 4; }));
+  EXPECT_EQ(page->frame()->countLabel()->text(), "120 órdenes");
+  EXPECT_EQ(last<purchase::ListPurchasesRequest>(kP + "ListPurchases").store_id(), "st-1");
+  const auto cards = page->cards();
+  EXPECT_TRUE(cards[0]->detailText().contains("1 producto  ·  01/03/2026")) << cards[0]->detailText().toStdString();
+  EXPECT_EQ(cards[0]->findChild<QLabel*>("PurchaseTotal"), nullptr) << "no amount for a total of 0";
+  EXPECT_TRUE(cards[1]->detailText().contains("3 productos"));
+  EXPECT_EQ(cards[1]->totalText(), "$11.900");
+  EXPECT_NE(cards[0]->receiveButton(), nullptr);
+  EXPECT_NE(cards[1]->receiveButton(), nullptr);
+  EXPECT_EQ(cards[2]->receiveButton(), nullptr);
+  EXPECT_EQ(cards[3]->receiveButton(), nullptr);
+  shot(page, "morvia_purchases_list.png");
+
+  QTest::keyClicks(page->frame()->searchField(), "OC");
+  QTest::mouseClick(page->statusChips()[3], Qt::LeftButton);  // "Recibidas"
+  ASSERT_TRUE(waitUntil([&] { return page->statusChips()[3]->isChecked(); }));
+  windows.clear();
+  // A new visit keeps the filter and starts with an empty search.
+  const size_t before = server.callsTo(kP + "ListPurchases").size();
+  auto* again = new PurchasesPage(scope, *router);
+  windows.host(again, 1024, 700);
+  ASSERT_TRUE(waitUntil([&] {
+    return server.callsTo(kP + "ListPurchases").size() > before && !again->cards().isEmpty() &&
+           again->frame()->shown() == PurchasesListFrame::Shown::list;
+  }));
+  EXPECT_TRUE(again->statusChips()[3]->isChecked());
+  EXPECT_EQ(again->frame()->searchField()->text(), "");
+  const auto request = last<purchase::ListPurchasesRequest>(kP + "ListPurchases");
+  EXPECT_EQ(request.status(), "received");
+  EXPECT_EQ(request.search(), "");
+}
+
+TEST_F(PurchasesPagesTest, NewOrderIsCreatedLeavingProductsAndUpdatedAfterwards) {
+  server.reply(kP + "CreatePurchase", purchaseResponse("draft"));
+  server.reply(kP + "UpdatePurchase", purchaseResponse("draft"));
+  auto* editor = showEditor(std::nullopt);
+  EXPECT_EQ(editor->titleLabel()->text(), "Nueva orden de compra");
+  EXPECT_EQ(editor->receiveButton(), nullptr);
+  EXPECT_EQ(editor->moreButton(), nullptr);
+  EXPECT_EQ(editor->backButton(), nullptr) << "no way back on the first step";
+  ASSERT_TRUE(waitUntil([&] { return editor->supplierBox() != nullptr; }));
+  EXPECT_EQ(editor->supplierBox()->count(), 3) << "the empty choice and the active suppliers";
+  QTest::mouseClick(editor->primaryButton(), Qt::LeftButton);
+  EXPECT_EQ(editor->step(), 0) << "no supplier chosen";
+
+  editor->supplierBox()->setCurrentIndex(1);
+  Q_EMIT editor->supplierBox()->activated(1);
+  QTest::mouseClick(editor->primaryButton(), Qt::LeftButton);
+  EXPECT_EQ(editor->step(), 1);
+  EXPECT_TRUE(server.callsTo(kP + "CreatePurchase").empty()) << "step 0 sends nothing";
+  QTest::mouseClick(editor->primaryButton(), Qt::LeftButton);
+  EXPECT_EQ(snack(editor), "Agrega al menos un producto.");
+
+  ProductEntity flour;
+  flour.id = "p-1";
+  flour.name = "Harina";
+  flour.sku = "HAR";
+  ProductEntity cheese;
+  cheese.id = "p-2";
+  cheese.name = "Queso";
+  cheese.sku = "QUE";
+  cheese.saleType = "weight";
+  cheese.stockUnit = "g";
+  const struct {
+    const ProductEntity* product;
+    const char* qty;
+  } adds[] = {{&flour, "1,5"}, {&flour, "2"}, {&cheese, "250"}};
+  for (const auto& a : adds) {
+    editor->setPendingProduct(*a.product);
+    editor->quantityEdit()->setText(a.qty);
+    QTest::mouseClick(editor->addButton(), Qt::LeftButton);
+  }
+  editor->setPendingProduct(flour);
+  for (const char* bad : {"0", "", "abc"}) {
+    editor->quantityEdit()->setText(bad);
+    editor->addPendingItem();
+    EXPECT_EQ(snack(editor), "La cantidad debe ser mayor a 0.") << bad;
+  }
+  ASSERT_EQ(editor->lines().size(), 2);
+  EXPECT_EQ(editor->lines()[0].qtyOrdered, 3.5) << "the same product twice is one line";
+  EXPECT_EQ(editor->lines()[1].weightUnit, "g");
+  EXPECT_EQ(editor->lines()[0].weightUnit, std::nullopt);
+  editor->setLineQuantity(0, "0");
+  EXPECT_EQ(editor->lines()[0].qtyOrdered, 3.5) << "0 leaves the quantity";
+
+  QTest::mouseClick(editor->primaryButton(), Qt::LeftButton);
+  EXPECT_EQ(editor->step(), 1) << "moves only when the server answers";
+  ASSERT_TRUE(waitUntil([&] { return editor->step() == 2; }));
+  const auto created = last<purchase::CreatePurchaseRequest>(kP + "CreatePurchase");
+  EXPECT_EQ(created.store_id(), "st-1");
+  EXPECT_EQ(created.supplier_id(), "sup-1");
+  EXPECT_EQ(created.created_by(), "u-7");
+  EXPECT_EQ(created.items_size(), 2);
+  EXPECT_EQ(editor->titleLabel()->text(), "Nueva orden de compra") << "still shown as new";
+  shot(editor, "morvia_purchases_editor_summary.png");
+
+  QTest::mouseClick(editor->backButton(), Qt::LeftButton);
+  QTest::mouseClick(editor->primaryButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return editor->step() == 2; }));
+  EXPECT_EQ(server.callsTo(kP + "CreatePurchase").size(), 1u) << "never a second order";
+  const auto updated = last<purchase::UpdatePurchaseRequest>(kP + "UpdatePurchase");
+  EXPECT_EQ(updated.id(), "po-1");
+  EXPECT_EQ(updated.status(), "draft");
+
+  // A failed save keeps the editor where it was.
+  server.fail(kP + "UpdatePurchase", grpc::StatusCode::UNAVAILABLE, "");
+  QTest::mouseClick(editor->backButton(), Qt::LeftButton);
+  QTest::mouseClick(editor->primaryButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return snack(editor) == "No se pudo conectar con el servidor."; }));
+  EXPECT_EQ(editor->step(), 1) << "a failed save stays on its step";
+}
+
+TEST_F(PurchasesPagesTest, ExistingOrderLoadsBeforeAnythingIsSentAndKeepsItsInvoiceAndCents) {
+  server.fail(kP + "GetPurchase", grpc::StatusCode::UNAVAILABLE, "");
+  auto* editor = showEditor(summary("partial"));
+  ASSERT_TRUE(waitUntil([&] { return editor->view() == PurchaseFormPage::View::loadFailure; }));
+  EXPECT_EQ(editor->noticeLabel()->text(), "No se pudo cargar la orden. No se pudo conectar con el servidor.");
+  EXPECT_FALSE(editor->receiveButton()->isEnabled());
+  EXPECT_FALSE(editor->moreButton()->isEnabled());
+  editor->saveAndExit();
+  editor->confirmCancel();
+  flushEvents();
+  EXPECT_TRUE(server.callsTo(kP + "UpdatePurchase").empty()) << "an order that did not load is never overwritten";
+
+  replyDetail("partial");
+  server.reply(kP + "UpdatePurchase", purchaseResponse("partial"));
+  QTest::mouseClick(editor->findChild<QPushButton*>("RetryLoad"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return editor->view() == PurchaseFormPage::View::editing && editor->supplier(); }));
+  EXPECT_EQ(editor->supplier()->id, "sup-1");
+  EXPECT_EQ(editor->titleLabel()->text(), "OC-0007");
+  EXPECT_TRUE(editor->receiveButton()->isEnabled());
+  editor->saveAndExit();
+  ASSERT_TRUE(waitUntil([&] { return !server.callsTo(kP + "UpdatePurchase").empty(); }));
+  const auto sent = last<purchase::UpdatePurchaseRequest>(kP + "UpdatePurchase");
+  EXPECT_EQ(sent.status(), "partial");
+  EXPECT_EQ(sent.ordered_at(), "2026-03-01T12:30:00.123456Z");
+  EXPECT_EQ(sent.invoice_due_date(), "2026-03-05");
+  EXPECT_EQ(sent.invoice_amount_cents(), 119000);
+  EXPECT_EQ(sent.reference(), "F-551");
+  ASSERT_EQ(sent.items_size(), 2);
+  EXPECT_EQ(sent.items(0).qty_received(), 4);
+  EXPECT_EQ(sent.items(0).cost_cents(), 85050) << "cents as loaded, not whole pesos";
+  EXPECT_EQ(sent.items(0).suggested_price_cents(), 129000);
+  EXPECT_EQ(sent.items(0).list_price_cents(), 119000);
+}
+
+TEST_F(PurchasesPagesTest, ReceivedAndCancelledOrdersAreOnlyShown) {
+  const struct {
+    const char* status;
+    const char* notice;
+  } cases[] = {{"received", "Orden recibida. El stock ya se ingresó, así que no se puede editar."},
+               {"cancelled", "Orden cancelada. Se conserva en el historial y ya no espera mercadería."}};
+  for (const auto& c : cases) {
+    replyDetail(c.status);
+    auto* editor = showEditor(summary(c.status));
+    ASSERT_TRUE(waitUntil([&] { return editor->view() == PurchaseFormPage::View::readOnly; })) << c.status;
+    EXPECT_EQ(editor->noticeLabel()->text(), c.notice);
+    EXPECT_EQ(editor->moreButton(), nullptr);
+    EXPECT_EQ(editor->primaryButton(), nullptr);
+    if (QString(c.status) == "received") shot(editor, "morvia_purchases_received.png");
+    windows.clear();
+  }
+}
+
+TEST_F(PurchasesPagesTest, PartialReceptionWithAnInvoiceConfirmsAndSendsOneUpdate) {
+  replyDetail("pending");
+  server.reply(kP + "UpdatePurchase", purchaseResponse("partial"));
+  auto* host = windows.host(nullptr, 1024, 900);
+  auto answer = openPurchaseReception(scope, host, summary("pending"), nullptr);
+  PurchaseReceptionPage* page = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    page = host->window()->findChild<PurchaseReceptionPage*>();
+    if (!page) {
+      for (ModalOverlay* o : ModalOverlay::openOverlays()) {
+        if (!page) page = o->findChild<PurchaseReceptionPage*>();
+      }
+    }
+    return page && page->view() == PurchaseReceptionPage::View::loaded && page->locationBox();
+  }));
+  ASSERT_EQ(page->quantityEdits().size(), 2);
+  EXPECT_EQ(page->quantityEdits()[0]->text(), "10") << "a first reception starts at the ordered quantity";
+  EXPECT_EQ(page->costEdits()[0]->text(), "850");
+  QTest::mouseClick(page->confirmButton(), Qt::LeftButton);
+  EXPECT_EQ(snack(page), "Selecciona la ubicación de destino.");
+
+  page->setLocation("loc-1");
+  page->quantityEdits()[0]->setText("6");
+  page->setDueDate(QDate(2026, 3, 5));
+  EXPECT_EQ(page->suggestedInvoiceCents(), 510000) << "the typed whole-peso cost times what arrived";
+  QTest::mouseClick(page->suggestionButton(), Qt::LeftButton);
+  EXPECT_EQ(page->amountEdit()->text(), "5.100");
+  shot(page, "morvia_purchases_reception.png");
+
+  QTest::mouseClick(page->confirmButton(), Qt::LeftButton);
+  QWidget* dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (ModalOverlay* o : ModalOverlay::openOverlays()) {
+      if (auto* d = o->findChild<QWidget*>("ConfirmReceptionDialog")) dialog = d;
+    }
+    return dialog != nullptr;
+  }));
+  QStringList lines;
+  for (auto* l : dialog->findChildren<QLabel*>("ConfirmationLine")) lines << l->text();
+  // The catalogue does not know the products: their cost and price count as changes.
+  EXPECT_EQ(lines, (QStringList{"Ingresa 2 productos a «Bodega».",
+                                "Actualiza en el catálogo el precio de venta de 1 producto.",
+                                "Actualiza en el catálogo el costo de 1 producto.",
+                                "Registra un compromiso de pago de $5.100 para el 5 de marzo.",
+                                "Faltan cantidades en 1 producto. La orden queda parcial y podrás registrar el resto después.",
+                                "El stock ingresado no se puede deshacer desde aquí."}));
+  shot(page, "morvia_purchases_reception_confirm.png");
+  QTest::mouseClick(dialog->findChild<QPushButton*>("ConfirmYes"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return answer.isFinished(); }));
+  EXPECT_TRUE(answer.result());
+  const auto sent = last<purchase::UpdatePurchaseRequest>(kP + "UpdatePurchase");
+  EXPECT_EQ(sent.status(), "received");
+  EXPECT_EQ(sent.invoice_due_date(), "2026-03-05");
+  EXPECT_EQ(sent.invoice_amount_cents(), 510000);
+  EXPECT_EQ(sent.reference(), "F-551");
+  ASSERT_EQ(sent.items_size(), 2);
+  EXPECT_EQ(sent.items(0).qty_received(), 6);
+  EXPECT_EQ(sent.items(0).location_id(), "loc-1");
+  EXPECT_EQ(sent.items(1).qty_received(), 2.5);
+}
+
+}  // namespace
+}  // namespace morvia::test
