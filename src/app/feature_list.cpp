@@ -1,5 +1,6 @@
 #include "feature_list.h"
 
+#include "features/administration/administration_registration.h"
 #include "features/auth/auth_registration.h"
 #include "features/cash/cash_registration.h"
 #include "features/catalog/catalog_registration.h"
@@ -11,7 +12,6 @@
 #include "features/notifications/notifications_registration.h"
 #include "features/pos/pos_registration.h"
 #include "features/price_lists/price_lists_registration.h"
-#include "features/printing/printing_registration.h"
 #include "features/promotions/promotions_registration.h"
 #include "features/reports/reports_registration.h"
 #include "features/root/root_registration.h"
@@ -36,13 +36,13 @@ void registerFeatures(Scope& scope, PageRegistry& pages) {
   registerCashFeature(scope, pages);
   registerReportsFeature(scope, pages);
   registerDteFeature(scope, pages);
-  registerPrintingFeature(scope, pages);
   registerPosFeature(scope, pages);
   registerSyncEngineFeature(scope, pages);
   registerRootFeature(scope, pages);
   registerUsersFeature(scope, pages);
   registerNotificationsFeature(scope, pages);
   registerDevToolsFeature(scope, pages);
+  registerAdministrationFeature(scope, pages);
 }
 
 }  // namespace morvia
