@@ -31,8 +31,9 @@ QFuture<QList<TerminalEntity>> TerminalsGrpcDatasource::listTerminals() const {
   return clients_->make<SiiServiceClient>().listTerminalLeases(request).then(
       QtFuture::Launch::Sync, [](QFuture<sii::ListTerminalLeasesResponse> done) {
         rethrowCallFailure<SiiException>(done, siiCallTexts());
+        const sii::ListTerminalLeasesResponse answer = done.result();
         QList<TerminalEntity> terminals;
-        for (const auto& item : done.result().terminals()) terminals.append(terminalOf(item));
+        for (const auto& item : answer.terminals()) terminals.append(terminalOf(item));
         return terminals;
       });
 }
