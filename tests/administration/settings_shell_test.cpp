@@ -17,6 +17,10 @@
 #include "features/dte/presentation/pages/config_sii_page.h"
 #include "features/printing/presentation/pages/peripherals_page.h"
 #include "features/settings/presentation/widgets/settings_module_scaffold.h"
+#include "proto/parameters.pb.h"
+#include "proto/paymentkind.pb.h"
+#include "proto/sii.pb.h"
+#include "proto/stock.pb.h"
 #include "screens/screen_capture.h"
 
 #include <QtWidgets/QLabel>
@@ -117,6 +121,46 @@ namespace {
 // titled by its tab and marked in the menu. The pictures go to the screenshot folder.
 TEST_F(SettingsShellTest, EveryTabShowsInTheFrameTitledByItsTab) {
   serveOrganisation();
+  parameters::GetParametersResponse stored;
+  stored.set_default_lease_size(100);
+  stored.set_blind_cash_count(true);
+  stored.set_commitment_notify_days_before(3);
+  server.reply("/parameters.ParametersService/GetParameters", stored);
+  paymentkind::ListPaymentKindsResponse kinds;
+  for (const auto& [code, label] : {std::pair{"cash", "Efectivo"}, std::pair{"card_debit", "Débito"},
+                                    std::pair{"card_credit", "Crédito"}, std::pair{"transfer", "Transferencia"}}) {
+    auto* item = kinds.add_payment_kinds();
+    item->set_code(code);
+    item->set_label(label);
+  }
+  server.reply("/paymentkind.PaymentKindService/ListPaymentKinds", kinds);
+  paymentkind::ListOrgPaymentKindsResponse enabled;
+  enabled.add_codes("cash");
+  enabled.add_codes("transfer");
+  server.reply("/paymentkind.PaymentKindService/ListOrgPaymentKinds", enabled);
+  stock::ListLocationsResponse locations;
+  locations.add_locations()->set_name("Bodega");
+  locations.add_locations()->set_name("Vitrina");
+  server.reply("/stock.StockService/ListLocations", locations);
+  sii::ListTerminalLeasesResponse terminals;
+  for (const auto& [name, store, active, consumed] :
+       {std::tuple{"Caja 1", "Centro", true, 96}, std::tuple{"Caja 2", "Centro", true, 12},
+        std::tuple{"Caja antigua", "Norte", false, 40}}) {
+    auto* t = terminals.add_terminals();
+    t->set_name(name);
+    t->set_os("Debian GNU/Linux 12");
+    t->set_store_id(store);
+    t->set_store_name(store);
+    t->set_active(active);
+    t->set_created_at("2026-03-05T12:00:00Z");
+    auto* b = t->add_blocks();
+    b->set_dte_code(39);
+    b->set_lease_start(1);
+    b->set_lease_end(100);
+    b->set_consumed_count(consumed);
+    b->set_next_folio(1 + consumed);
+  }
+  server.reply("/sii.SiiService/ListTerminalLeases", terminals);
   struct Tab {
     QString route;
     SettingsTab tab;
