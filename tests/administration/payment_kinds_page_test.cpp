@@ -5,6 +5,7 @@
 #include "core/widgets/modal_overlay.h"
 #include "features/administration/presentation/pages/payment_kinds_settings_page.h"
 #include "features/administration/presentation/providers/org_payment_kinds_notifier.h"
+#include "features/payments/presentation/providers/payment_kinds_provider.h"
 #include "features/settings/presentation/widgets/settings_save_button.h"
 #include "proto/paymentkind.pb.h"
 
@@ -85,10 +86,19 @@ TEST_F(PaymentKindsPageTest, TheChoiceIsSentInTheOrderTickedAndTheLocalKindsFoll
   EXPECT_TRUE(calls.back().request<paymentkind::ListPaymentKindsRequest>().only_enabled());
   EXPECT_EQ(localKinds(), "card_debit,cash,transfer") << "the counter's table holds the new choice";
 
-  // Switching "Transferencia" off takes it out of the counter's kinds.
+  // Switching "Transferencia" off takes it out of the kinds the counter's checkout offers.
+  auto offered = scope.read(paymentKindsProvider);
+  auto labels = [&] {
+    QStringList out;
+    if (offered->state().hasValue())
+      for (const PaymentKindEntity& kind : offered->state().value()) out << kind.label;
+    return out;
+  };
+  ASSERT_TRUE(waitUntil([&] { return labels() == QStringList{"Débito", "Efectivo", "Transferencia"}; }));
   QTest::mouseClick(page->checkBox("transfer"), Qt::LeftButton);
   QTest::mouseClick(page->saveButton(), Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return localKinds() == "card_debit,cash"; }));
+  ASSERT_TRUE(waitUntil([&] { return labels() == QStringList{"Débito", "Efectivo"}; }));
+  EXPECT_EQ(localKinds(), "card_debit,cash");
 }
 
 TEST_F(PaymentKindsPageTest, AFailedSaveKeepsTheChoiceAndAnEmptyChoiceIsConfirmedFirst) {
