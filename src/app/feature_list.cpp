@@ -1,18 +1,18 @@
 #include "feature_list.h"
 
+#include "features/administration/administration_registration.h"
 #include "features/auth/auth_registration.h"
 #include "features/cash/cash_registration.h"
-#include "features/commitments/commitments_registration.h"
 #include "features/catalog/catalog_registration.h"
+#include "features/commitments/commitments_registration.h"
 #include "features/customers/customers_registration.h"
-#include "features/device/device_registration.h"
 #include "features/dev_tools/dev_tools_registration.h"
+#include "features/device/device_registration.h"
 #include "features/dte/dte_registration.h"
 #include "features/home/home_registration.h"
 #include "features/notifications/notifications_registration.h"
 #include "features/pos/pos_registration.h"
 #include "features/price_lists/price_lists_registration.h"
-#include "features/printing/printing_registration.h"
 #include "features/product_detail/product_detail_registration.h"
 #include "features/promotions/promotions_registration.h"
 #include "features/purchases/purchases_registration.h"
@@ -42,13 +42,13 @@ void registerFeatures(Scope& scope, PageRegistry& pages) {
   registerCashFeature(scope, pages);
   registerReportsFeature(scope, pages);
   registerDteFeature(scope, pages);
-  registerPrintingFeature(scope, pages);
   registerPosFeature(scope, pages);
   registerSyncEngineFeature(scope, pages);
   registerRootFeature(scope, pages);
   registerUsersFeature(scope, pages);
   registerNotificationsFeature(scope, pages);
   registerDevToolsFeature(scope, pages);
+  registerAdministrationFeature(scope, pages);
 }
 
 }  // namespace morvia

@@ -90,7 +90,7 @@ TEST_F(AppShellTest, RoutesWithoutTheirPageShowTheirTitleInTheFrameAndAWayBack) 
   auto* settings = qobject_cast<ModuleShell*>(view->currentPage());
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->shell()->title(), QStringLiteral("Configuración"));
-  EXPECT_EQ(titleOf(settings), QStringLiteral("Sucursales"));
+  EXPECT_EQ(settings->shell()->currentRoute(), QStringLiteral("/settings/stores"));
   router->go(QStringLiteral("/purchases/new"));
   EXPECT_EQ(qobject_cast<ModuleShell*>(view->currentPage()), nullptr);
   EXPECT_EQ(titleOf(view->currentPage()), QStringLiteral("Nueva compra"));

@@ -50,7 +50,7 @@ QList<ModuleSection> usersModuleSections() {
 }
 
 QList<ModuleSection> settingsPermissionSections() {
-  return {
+  QList<ModuleSection> sections{
       section("Compañía", "business", "/settings", "settings.company", "Identidad y casa matriz de la empresa"),
       section("Preferencias del sistema", "tune", "/settings/preferences", "settings.preferences",
               "Ajustes de caja, compromisos y folios"),
@@ -65,6 +65,19 @@ QList<ModuleSection> settingsPermissionSections() {
       section("Periféricos", "devices_other", "/settings/peripherals", "settings.peripherals",
               "Impresora y balanza de este terminal"),
   };
+  // The menu lists the tabs under three headings, in this order.
+  const QString general = QStringLiteral("General");
+  const QString documents = QStringLiteral("Documentos electrónicos");
+  const QString counter = QStringLiteral("Punto de venta");
+  for (ModuleSection& s : sections) {
+    if (s.route == QLatin1String("/settings/sii"))
+      s.group = documents;
+    else if (s.route == QLatin1String("/settings/payment-kinds") || s.route == QLatin1String("/settings/peripherals"))
+      s.group = counter;
+    else
+      s.group = general;
+  }
+  return sections;
 }
 
 QList<ModuleDef> appModules() {

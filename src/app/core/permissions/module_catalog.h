@@ -15,6 +15,8 @@ struct ModuleSection {
   QString route;
   QString permissionKey;
   QString description;
+  // The menu heading the section is listed under; none for modules without groups.
+  std::optional<QString> group = std::nullopt;
   bool operator==(const ModuleSection&) const = default;
 };
 

@@ -24,7 +24,7 @@ void ModuleShell::showPage(QWidget* page, QString currentRoute) { shell_->setChi
 
 QList<AppShellDestination> ModuleShell::destinationsFor(const QList<ModuleSection>& kept) {
   QList<AppShellDestination> result;
-  for (const ModuleSection& s : kept) result.append(AppShellDestination{s.label, s.icon, s.route, std::nullopt});
+  for (const ModuleSection& s : kept) result.append(AppShellDestination{s.label, s.icon, s.route, s.group});
   return result;
 }
 

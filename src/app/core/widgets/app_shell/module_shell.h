@@ -30,7 +30,7 @@ class ModuleShell : public QWidget {
   // Another section's page inside the same frame.
   void showPage(QWidget* page, QString currentRoute);
 
-  // The kept sections as menu entries, in order and without groups.
+  // The kept sections as menu entries, in order, each under its section's group.
   static QList<AppShellDestination> destinationsFor(const QList<ModuleSection>& kept);
 
  private:

@@ -71,6 +71,21 @@ void fillSettingsData(organization::OrgSettingsData& s, const OrgSettingsEntity&
   s.set_pos_layout(in.posLayout ? posLayoutName(*in.posLayout).toStdString() : std::string());
 }
 
+StoreEntity storeEntityOf(const store::StoreItem& item) {
+  return StoreEntity{settingsText(item.id()),      settingsText(item.name()), settingsText(item.address()),
+                     settingsText(item.commune()), settingsText(item.city()), settingsText(item.price_list_id())};
+}
+
+template <class Request>
+void fillStoreTexts(Request& request, const StoreEntity& store) {
+  request.set_name(store.name.toStdString());
+  request.set_address(store.address.toStdString());
+  request.set_commune(store.commune.toStdString());
+  request.set_city(store.city.toStdString());
+}
+
+StoreEntity storeOfResponse(const store::StoreResponse& answer) { return storeEntityOf(answer.store()); }
+
 }  // namespace
 
 QFuture<OrgEntity> SettingsGrpcDatasource::getOrganization() const {
@@ -107,12 +122,29 @@ QFuture<QList<StoreEntity>> SettingsGrpcDatasource::listStores() const {
   return settingsAnswer(clients_->make<StoreServiceClient>().getStoresByOrg(store::GetStoresByOrgRequest()),
                         [](const store::GetStoresByOrgResponse& answer) {
                           QList<StoreEntity> stores;
-                          for (const auto& item : answer.stores())
-                            stores.append(StoreEntity{settingsText(item.id()), settingsText(item.name()),
-                                                      settingsText(item.address()), settingsText(item.commune()),
-                                                      settingsText(item.city()), settingsText(item.price_list_id())});
+                          for (const auto& item : answer.stores()) stores.append(storeEntityOf(item));
                           return stores;
                         });
+}
+
+QFuture<StoreEntity> SettingsGrpcDatasource::createStore(const StoreEntity& store) const {
+  store::CreateStoreRequest request;
+  fillStoreTexts(request, store);
+  return settingsAnswer(clients_->make<StoreServiceClient>().createStore(request), storeOfResponse);
+}
+
+QFuture<StoreEntity> SettingsGrpcDatasource::updateStore(const StoreEntity& store) const {
+  store::UpdateStoreRequest request;
+  request.set_id(store.id.toStdString());
+  fillStoreTexts(request, store);
+  return settingsAnswer(clients_->make<StoreServiceClient>().updateStore(request), storeOfResponse);
+}
+
+QFuture<void> SettingsGrpcDatasource::deleteStore(const QString& id) const {
+  store::DeleteStoreRequest request;
+  request.set_id(id.toStdString());
+  return settingsAnswer(clients_->make<StoreServiceClient>().deleteStore(request),
+                        [](const store::DeleteStoreResponse&) {});
 }
 
 const Provider<SettingsGrpcDatasource> settingsGrpcDatasourceProvider{

@@ -30,6 +30,11 @@ class SettingsGrpcDatasource {
   [[nodiscard]] virtual QFuture<OrgSettingsEntity> updateOrgSettings(const OrgSettingsEntity& settings) const;
   // "/store.StoreService/GetStoresByOrg": the organisation's stores in the server's order.
   [[nodiscard]] virtual QFuture<QList<StoreEntity>> listStores() const;
+  // Sends the name, address, commune and city (the server gives the id and price list).
+  [[nodiscard]] virtual QFuture<StoreEntity> createStore(const StoreEntity& store) const;
+  // Sends the id and the four edited texts; gives the stored store.
+  [[nodiscard]] virtual QFuture<StoreEntity> updateStore(const StoreEntity& store) const;
+  [[nodiscard]] virtual QFuture<void> deleteStore(const QString& id) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -16,6 +16,9 @@ class SettingsRepositoryImpl final : public SettingsRepository {
     return remote_->updateOrgSettings(settings);
   }
   [[nodiscard]] QFuture<QList<StoreEntity>> listStores() override { return remote_->listStores(); }
+  [[nodiscard]] QFuture<StoreEntity> createStore(const StoreEntity& store) override { return remote_->createStore(store); }
+  [[nodiscard]] QFuture<StoreEntity> updateStore(const StoreEntity& store) override { return remote_->updateStore(store); }
+  [[nodiscard]] QFuture<void> deleteStore(const QString& id) override { return remote_->deleteStore(id); }
 
  private:
   std::shared_ptr<SettingsGrpcDatasource> remote_;
@@ -41,5 +44,8 @@ inline const Provider<GetOrgSettings> getOrgSettingsProvider{makeSettingsUseCase
 inline const Provider<UpdateOrgSettings> updateOrgSettingsProvider{makeSettingsUseCase<UpdateOrgSettings>,
                                                                    "updateOrgSettingsProvider"};
 inline const Provider<ListStores> listStoresProvider{makeSettingsUseCase<ListStores>, "listStoresProvider"};
+inline const Provider<CreateStore> createStoreProvider{makeSettingsUseCase<CreateStore>, "createStoreProvider"};
+inline const Provider<UpdateStore> updateStoreProvider{makeSettingsUseCase<UpdateStore>, "updateStoreProvider"};
+inline const Provider<DeleteStore> deleteStoreProvider{makeSettingsUseCase<DeleteStore>, "deleteStoreProvider"};
 
 }  // namespace morvia

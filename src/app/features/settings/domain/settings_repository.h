@@ -19,6 +19,9 @@ class SettingsRepository {
   [[nodiscard]] virtual QFuture<OrgSettingsEntity> getOrgSettings() = 0;
   [[nodiscard]] virtual QFuture<OrgSettingsEntity> updateOrgSettings(const OrgSettingsEntity& settings) = 0;
   [[nodiscard]] virtual QFuture<QList<StoreEntity>> listStores() = 0;
+  [[nodiscard]] virtual QFuture<StoreEntity> createStore(const StoreEntity& store) = 0;
+  [[nodiscard]] virtual QFuture<StoreEntity> updateStore(const StoreEntity& store) = 0;
+  [[nodiscard]] virtual QFuture<void> deleteStore(const QString& id) = 0;
 };
 
 struct GetOrganization {
@@ -46,6 +49,21 @@ struct UpdateOrgSettings {
 struct ListStores {
   std::shared_ptr<SettingsRepository> repository;
   [[nodiscard]] QFuture<QList<StoreEntity>> call() const { return repository->listStores(); }
+};
+
+struct CreateStore {
+  std::shared_ptr<SettingsRepository> repository;
+  [[nodiscard]] QFuture<StoreEntity> call(const StoreEntity& store) const { return repository->createStore(store); }
+};
+
+struct UpdateStore {
+  std::shared_ptr<SettingsRepository> repository;
+  [[nodiscard]] QFuture<StoreEntity> call(const StoreEntity& store) const { return repository->updateStore(store); }
+};
+
+struct DeleteStore {
+  std::shared_ptr<SettingsRepository> repository;
+  [[nodiscard]] QFuture<void> call(const QString& id) const { return repository->deleteStore(id); }
 };
 
 }  // namespace morvia

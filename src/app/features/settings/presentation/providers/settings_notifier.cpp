@@ -25,14 +25,15 @@ QString settingsFailureText(const Failure& failure, const QString& otherwise) {
 
 SettingsNotifier::SettingsNotifier(GetOrganization getOrganization, UpdateOrganization updateOrganization,
                                    GetOrgSettings getOrgSettings, UpdateOrgSettings updateOrgSettings,
-                                   ListStores listStores, std::shared_ptr<db::AppDatabase> database, std::shared_ptr<Clock> clock,
-                                   QObject* parent)
+                                   ListStores listStores, StoreUseCases stores, std::shared_ptr<db::AppDatabase> database,
+                                   std::shared_ptr<Clock> clock, QObject* parent)
     : Notifier<SettingsState>(SettingsLoading{}, parent),
       getOrganization_(std::move(getOrganization)),
       updateOrganization_(std::move(updateOrganization)),
       getOrgSettings_(std::move(getOrgSettings)),
       updateOrgSettings_(std::move(updateOrgSettings)),
       listStores_(std::move(listStores)),
+      stores_(std::move(stores)),
       database_(std::move(database)),
       clock_(std::move(clock)) {}
 
@@ -57,14 +58,73 @@ QFuture<void> SettingsNotifier::load(const QString&) {
       });
 }
 
-QFuture<void> SettingsNotifier::save(const OrgEntity& org, const OrgSettingsEntity& settings) {
-  const SettingsLoaded* current = loaded();
-  if (!current) return readyFuture();
-  SettingsLoaded saving = *current;
+void SettingsNotifier::startSaving() {
+  SettingsLoaded saving = *loaded();
   saving.isSaving = true;
   saving.saved = false;
   saving.saveError.reset();
   setState(saving);
+}
+
+template <class T>
+QFuture<bool> SettingsNotifier::storeWrite(QFuture<T> call, std::function<void(QList<StoreEntity>&, const T&)> apply,
+                                           const QString& unexpected) {
+  return thenOnUi(
+      call, this,
+      [this, apply](T answer) {
+        const SettingsLoaded* now = loaded();
+        if (!now) return true;
+        SettingsLoaded done = *now;
+        apply(done.stores, answer);
+        done.isSaving = false;
+        done.saved = true;
+        setState(done);
+        return true;
+      },
+      [this, unexpected](const Failure& failure) {
+        if (const SettingsLoaded* now = loaded()) {
+          SettingsLoaded failed = *now;
+          failed.isSaving = false;
+          failed.saveError = settingsFailureText(failure, unexpected);
+          setState(failed);
+        }
+        return false;
+      });
+}
+
+QFuture<bool> SettingsNotifier::createStore(const StoreEntity& store) {
+  if (!loaded()) return readyFuture(false);
+  startSaving();
+  return storeWrite<StoreEntity>(
+      attempt([&] { return stores_.create.call(store); }),
+      [](QList<StoreEntity>& stores, const StoreEntity& created) { stores.append(created); },
+      QStringLiteral("Error inesperado al crear la sucursal."));
+}
+
+QFuture<bool> SettingsNotifier::saveStore(const StoreEntity& store) {
+  if (!loaded()) return readyFuture(false);
+  startSaving();
+  return storeWrite<StoreEntity>(
+      attempt([&] { return stores_.update.call(store); }),
+      [](QList<StoreEntity>& stores, const StoreEntity& stored) {
+        for (StoreEntity& s : stores)
+          if (s.id == stored.id) s = stored;
+      },
+      QStringLiteral("Error inesperado al guardar la sucursal."));
+}
+
+QFuture<bool> SettingsNotifier::deleteStore(const QString& id) {
+  if (!loaded()) return readyFuture(false);
+  startSaving();
+  auto call = thenOnUi(attempt([&] { return stores_.remove.call(id); }), this, [] { return true; });
+  return storeWrite<bool>(
+      call, [id](QList<StoreEntity>& stores, const bool&) { stores.removeIf([&](const StoreEntity& s) { return s.id == id; }); },
+      QStringLiteral("Error inesperado al eliminar la sucursal."));
+}
+
+QFuture<void> SettingsNotifier::save(const OrgEntity& org, const OrgSettingsEntity& settings) {
+  if (!loaded()) return readyFuture();
+  startSaving();
   auto both = settingsAllOnUi(this, attempt([&] { return updateOrganization_.call(org); }),
                               attempt([&] { return updateOrgSettings_.call(settings); }));
   return thenOnUi(
@@ -120,7 +180,10 @@ std::shared_ptr<SettingsNotifier> makeSettingsNotifier(Scope& scope) {
   auto repository = scope.read(settingsRepositoryProvider);
   return std::make_shared<SettingsNotifier>(GetOrganization{repository}, UpdateOrganization{repository},
                                             GetOrgSettings{repository}, UpdateOrgSettings{repository},
-                                            ListStores{repository}, scope.read(db::appDatabaseProvider), scope.read(clockProvider));
+                                            ListStores{repository},
+                                            StoreUseCases{CreateStore{repository}, UpdateStore{repository},
+                                                          DeleteStore{repository}},
+                                            scope.read(db::appDatabaseProvider), scope.read(clockProvider));
 }
 
 }  // namespace morvia

@@ -9,6 +9,8 @@
 
 #include <QtCore/QFuture>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 #include <variant>
@@ -19,6 +21,13 @@ class Clock;
 namespace db {
 class AppDatabase;
 }
+
+// The store writes of the settings pages.
+struct StoreUseCases {
+  CreateStore create;
+  UpdateStore update;
+  DeleteStore remove;
+};
 
 struct SettingsLoading {
   friend bool operator==(const SettingsLoading&, const SettingsLoading&) = default;
@@ -45,7 +54,8 @@ class SettingsNotifier : public Notifier<SettingsState> {
  public:
   SettingsNotifier(GetOrganization getOrganization, UpdateOrganization updateOrganization,
                    GetOrgSettings getOrgSettings, UpdateOrgSettings updateOrgSettings, ListStores listStores,
-                   std::shared_ptr<db::AppDatabase> database, std::shared_ptr<Clock> clock, QObject* parent = nullptr);
+                   StoreUseCases stores, std::shared_ptr<db::AppDatabase> database, std::shared_ptr<Clock> clock,
+                   QObject* parent = nullptr);
 
   // Loads the organisation, its settings and its stores (asked at once), then mirrors
   // the first two.
@@ -56,6 +66,14 @@ class SettingsNotifier : public Notifier<SettingsState> {
   // save error is in the state, and the stored values are mirrored.
   QFuture<void> save(const OrgEntity& org, const OrgSettingsEntity& settings);
 
+  // The store writes, only while loaded (otherwise they answer false and send
+  // nothing). Each answers true when the server took the change and then updates the
+  // loaded store list: a new store goes to the end, a changed one replaces every store
+  // of its id, a deleted id leaves the list. A refusal sets the save error.
+  QFuture<bool> createStore(const StoreEntity& store);
+  QFuture<bool> saveStore(const StoreEntity& store);
+  QFuture<bool> deleteStore(const QString& id);
+
   const SettingsLoaded* loaded() const { return std::get_if<SettingsLoaded>(&state()); }
 
   // Grows each time the loaded values come from the server (a load, a successful
@@ -65,6 +83,10 @@ class SettingsNotifier : public Notifier<SettingsState> {
   int valuesRevision() const { return valuesRevision_; }
 
  private:
+  template <class T>
+  [[nodiscard]] QFuture<bool> storeWrite(QFuture<T> call, std::function<void(QList<StoreEntity>&, const T&)> apply,
+                                         const QString& unexpected);
+  void startSaving();
   [[nodiscard]] QFuture<void> mirrorEmisorLocal(const OrgEntity& org, const OrgSettingsEntity& settings);
 
   GetOrganization getOrganization_;
@@ -72,6 +94,7 @@ class SettingsNotifier : public Notifier<SettingsState> {
   GetOrgSettings getOrgSettings_;
   UpdateOrgSettings updateOrgSettings_;
   ListStores listStores_;
+  StoreUseCases stores_;
   std::shared_ptr<db::AppDatabase> database_;
   std::shared_ptr<Clock> clock_;
   int loadGeneration_ = 0;  // an answer to an older load is dropped

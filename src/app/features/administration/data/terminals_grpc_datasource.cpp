@@ -1,0 +1,45 @@
+#include "features/administration/data/terminals_grpc_datasource.h"
+
+#include "core/grpc/clients/sii_service_client.h"
+#include "core/grpc/grpc_error.h"
+#include "core/session/api_clients.h"
+#include "features/dte/data/datasources/sii_exception.h"
+
+namespace morvia {
+
+namespace {
+
+TerminalEntity terminalOf(const sii::TerminalLeaseItem& item) {
+  TerminalEntity t;
+  t.name = QString::fromStdString(item.name());
+  t.os = QString::fromStdString(item.os());
+  t.storeId = QString::fromStdString(item.store_id());
+  t.storeName = QString::fromStdString(item.store_name());
+  t.active = item.active();
+  const QDateTime created = QDateTime::fromString(QString::fromStdString(item.created_at()), Qt::ISODateWithMs);
+  if (created.isValid()) t.createdAt = created.toLocalTime();
+  for (const auto& b : item.blocks())
+    t.blocks.append(TerminalFolioBlock{b.dte_code(), b.lease_start(), b.lease_end(), b.consumed_count(), b.next_folio()});
+  return t;
+}
+
+}  // namespace
+
+QFuture<QList<TerminalEntity>> TerminalsGrpcDatasource::listTerminals() const {
+  sii::ListTerminalLeasesRequest request;
+  request.set_environment("production");
+  return clients_->make<SiiServiceClient>().listTerminalLeases(request).then(
+      QtFuture::Launch::Sync, [](QFuture<sii::ListTerminalLeasesResponse> done) {
+        rethrowCallFailure<SiiException>(done, siiCallTexts());
+        const sii::ListTerminalLeasesResponse answer = done.result();
+        QList<TerminalEntity> terminals;
+        for (const auto& item : answer.terminals()) terminals.append(terminalOf(item));
+        return terminals;
+      });
+}
+
+const Provider<TerminalsGrpcDatasource> terminalsGrpcDatasourceProvider{
+    [](Scope& scope) { return std::make_shared<TerminalsGrpcDatasource>(scope.read(apiClientsProvider)); },
+    "terminalsGrpcDatasourceProvider"};
+
+}  // namespace morvia

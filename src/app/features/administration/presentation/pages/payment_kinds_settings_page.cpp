@@ -1,0 +1,203 @@
+#include "features/administration/presentation/pages/payment_kinds_settings_page.h"
+
+#include "core/providers/core_providers.h"
+#include "core/providers/on_ui.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/destructive_confirm.h"
+#include "core/widgets/small_views.h"
+#include "core/widgets/snack_bar.h"
+#include "features/administration/presentation/providers/org_payment_kinds_notifier.h"
+#include "features/administration/presentation/widgets/admin_form_parts.h"
+#include "features/payments/presentation/widgets/payment_kind_icons.h"
+#include "features/settings/presentation/widgets/settings_module_scaffold.h"
+#include "features/settings/presentation/widgets/settings_save_button.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+namespace {
+
+// One dense row: the checkbox, the label and the kind's icon; a click anywhere toggles.
+class PaymentKindRow : public QWidget {
+ public:
+  PaymentKindRow(const PaymentKindEntity& kind, std::function<void()> toggle, QWidget* parent)
+      : QWidget(parent), toggle_(std::move(toggle)) {
+    setObjectName(QStringLiteral("PaymentKindRow"));
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(12);
+    box_ = new QCheckBox(this);
+    box_->setObjectName(kind.code);
+    box_->setAccessibleName(kind.label);
+    row->addWidget(box_);
+    auto* label = new QLabel(kind.label, this);
+    label->setTextFormat(Qt::PlainText);
+    row->addWidget(label, 1);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(paymentKindIconPixmap(kind.code, AppTheme::of(this).colors.onSurfaceVariant, 20, devicePixelRatioF()));
+    row->addWidget(icon);
+    // The checkbox shows the state; the notifier decides it.
+    connect(box_, &QCheckBox::clicked, this, [this] { toggle_(); });
+  }
+  QCheckBox* box() const { return box_; }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) toggle_();
+  }
+
+ private:
+  std::function<void()> toggle_;
+  QCheckBox* box_ = nullptr;
+};
+
+}  // namespace
+
+PaymentKindsSettingsPage::PaymentKindsSettingsPage(Scope& scope, AppRouter& router, QWidget* parent)
+    : QWidget(parent), notifier_(makeOrgPaymentKindsNotifier(scope)), clock_(scope.read(clockProvider)) {
+  setObjectName(QStringLiteral("PaymentKindsSettingsPage"));
+  stack_ = new QStackedWidget;
+  loading_ = new QWidget;
+  auto* loadingColumn = new QVBoxLayout(loading_);
+  loadingColumn->addWidget(new BusyIndicator(40, 4, loading_), 0, Qt::AlignCenter);
+  stack_->addWidget(loading_);
+  errorHolder_ = new QWidget;
+  new QVBoxLayout(errorHolder_);
+  errorHolder_->layout()->setContentsMargins(0, 0, 0, 0);
+  stack_->addWidget(errorHolder_);
+
+  AdminScrollPage page = makeAdminScrollPage();
+  content_ = page.scroll;
+  QFrame* card = makeAdminCard();
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(24, 20, 24, 20);
+  column->setSpacing(12);
+  column->addWidget(new SectionLabel(QStringLiteral("MEDIOS DE PAGO ACTIVOS"), false, card));
+  checklist_ = new QWidget(card);
+  checklistColumn_ = new QVBoxLayout(checklist_);
+  checklistColumn_->setContentsMargins(0, 0, 0, 0);
+  checklistColumn_->setSpacing(0);
+  auto* row = new SettingRow(QStringLiteral("Medios de pago"), checklist_, card);
+  row->layout()->setAlignment(row->label(), Qt::AlignTop);
+  column->addWidget(row);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  save_ = new SettingsSaveButton(card);
+  connect(save_, &QPushButton::clicked, this, &PaymentKindsSettingsPage::save);
+  buttons->addWidget(save_);
+  column->addLayout(buttons);
+  page.column->addWidget(card);
+  page.column->addStretch(1);
+  stack_->addWidget(content_);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(new SettingsModuleScaffold(router, SettingsTab::mediosDePago, stack_, {}, this));
+
+  connect(notifier_.get(), &NotifierBase::changed, this, &PaymentKindsSettingsPage::render);
+  render();
+  QPointer<PaymentKindsSettingsPage> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self) (void)self->notifier_->load();
+  });
+}
+
+PaymentKindsSettingsPage::~PaymentKindsSettingsPage() = default;
+
+QCheckBox* PaymentKindsSettingsPage::checkBox(const QString& code) const {
+  return checklist_->findChild<QCheckBox*>(code);
+}
+
+void PaymentKindsSettingsPage::rebuildChecklist() {
+  const OrgPaymentKindsLoaded* loaded = notifier_->loaded();
+  QStringList codes;
+  for (const PaymentKindEntity& kind : loaded->catalogue) codes << kind.code;
+  if (built_ && codes == builtCodes_) return;
+  built_ = true;
+  builtCodes_ = codes;
+  while (QLayoutItem* item = checklistColumn_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  empty_ = nullptr;
+  if (loaded->catalogue.isEmpty()) {
+    empty_ = new QLabel(QStringLiteral("No hay medios de pago en el catálogo"), checklist_);
+    empty_->setProperty("muted", true);
+    checklistColumn_->addWidget(empty_);
+    return;
+  }
+  for (const PaymentKindEntity& kind : loaded->catalogue) {
+    const QString code = kind.code;
+    checklistColumn_->addWidget(new PaymentKindRow(kind, [this, code] { notifier_->toggle(code); }, checklist_));
+  }
+}
+
+void PaymentKindsSettingsPage::render() {
+  const OrgPaymentKindsState& state = notifier_->state();
+  if (std::holds_alternative<OrgPaymentKindsLoading>(state)) {
+    stack_->setCurrentWidget(loading_);
+    return;
+  }
+  if (const auto* failure = std::get_if<OrgPaymentKindsFailure>(&state)) {
+    if (error_) error_->deleteLater();
+    error_ = new SettingsErrorView(failure->message, [this] { (void)notifier_->load(); }, errorHolder_);
+    errorHolder_->layout()->addWidget(error_);
+    stack_->setCurrentWidget(errorHolder_);
+    return;
+  }
+  const OrgPaymentKindsLoaded* loaded = notifier_->loaded();
+  stack_->setCurrentWidget(content_);
+  rebuildChecklist();
+  for (QCheckBox* box : checklist_->findChildren<QCheckBox*>()) box->setChecked(loaded->selectedCodes.contains(box->objectName()));
+  save_->setBusy(loaded->isSaving);
+}
+
+void PaymentKindsSettingsPage::save() {
+  const OrgPaymentKindsLoaded* loaded = notifier_->loaded();
+  if (!loaded || loaded->isSaving) return;
+  QPointer<PaymentKindsSettingsPage> self(this);
+  // Each message belongs to the save that produced it, so later toggles do not bring it back.
+  auto run = [self] {
+    if (!self) return;
+    onUi(
+        self->notifier_->save(), self.data(),
+        [self](bool ok) {
+          if (!self) return;
+          const OrgPaymentKindsLoaded* now = self->notifier_->loaded();
+          if (ok)
+            SnackBar::show(self, QStringLiteral("Medios de pago actualizados"), std::nullopt, self->clock_.get());
+          else if (now && now->saveError)
+            SnackBar::show(self, *now->saveError, SnackBarKind::error, std::nullopt, self->clock_.get());
+        },
+        [](const Failure&) {});
+  };
+  if (!loaded->selectedCodes.isEmpty()) {
+    run();
+    return;
+  }
+  // With nothing ticked the server stores no kind while the counter keeps its old list.
+  DestructiveConfirm ask{QStringLiteral("Guardar sin medios de pago"),
+                         QStringLiteral("No quedará ningún medio de pago activo. El punto de venta seguirá ofreciendo los "
+                                        "que ya tiene hasta que se active alguno. ¿Guardar de todas formas?"),
+                         QStringLiteral("Guardar"), 420, QStringLiteral("EmptyPaymentKindsDialog"),
+                         QStringLiteral("EmptyPaymentKindsConfirm")};
+  onUi(
+      confirmDestructive(this, ask), this,
+      [run](bool yes) {
+        if (yes) run();
+      },
+      [](const Failure&) {});
+}
+
+}  // namespace morvia

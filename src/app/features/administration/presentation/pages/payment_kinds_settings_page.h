@@ -1,0 +1,57 @@
+#pragma once
+// The payment kinds tab: the server's catalogue of kinds as a checklist of what the
+// organisation accepts, saved in the order ticked. An empty choice is confirmed first:
+// the counter keeps offering its previous kinds until a non-empty list arrives.
+#include "core/providers/scope.h"
+
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace morvia {
+
+class AppRouter;
+class Clock;
+class OrgPaymentKindsNotifier;
+class SettingsErrorView;
+class SettingsSaveButton;
+
+class PaymentKindsSettingsPage : public QWidget {
+  Q_OBJECT
+ public:
+  PaymentKindsSettingsPage(Scope& scope, AppRouter& router, QWidget* parent = nullptr);
+  ~PaymentKindsSettingsPage() override;
+
+  OrgPaymentKindsNotifier* notifier() const { return notifier_.get(); }
+  // The checkbox of a kind's code, or null.
+  QCheckBox* checkBox(const QString& code) const;
+  SettingsSaveButton* saveButton() const { return save_; }
+  SettingsErrorView* errorView() const { return error_; }
+  QLabel* emptyLabel() const { return empty_; }
+
+ private:
+  void render();
+  void save();
+  void rebuildChecklist();
+
+  std::shared_ptr<OrgPaymentKindsNotifier> notifier_;
+  std::shared_ptr<Clock> clock_;
+  QStackedWidget* stack_ = nullptr;
+  QWidget* loading_ = nullptr;
+  QWidget* errorHolder_ = nullptr;
+  SettingsErrorView* error_ = nullptr;
+  QWidget* content_ = nullptr;
+  QWidget* checklist_ = nullptr;
+  QVBoxLayout* checklistColumn_ = nullptr;
+  QLabel* empty_ = nullptr;
+  SettingsSaveButton* save_ = nullptr;
+  QStringList builtCodes_;
+  bool built_ = false;
+};
+
+}  // namespace morvia

@@ -1,0 +1,498 @@
+#include "features/administration/presentation/pages/stores_page.h"
+
+#include "core/providers/core_providers.h"
+#include "core/providers/future_steps.h"
+#include "core/session/session_provider.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_shell/shell_icons.h"
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/destructive_confirm.h"
+#include "core/widgets/overlays.h"
+#include "core/widgets/small_views.h"
+#include "core/widgets/snack_bar.h"
+#include "features/device/presentation/providers/device_info_provider.h"
+#include "features/device/presentation/providers/org_stores_provider.h"
+#include "features/settings/presentation/providers/settings_notifier.h"
+#include "features/settings/presentation/widgets/settings_module_scaffold.h"
+#include "features/settings/presentation/widgets/settings_save_button.h"
+#include "features/stock/presentation/providers/stock_providers.h"
+#include "features/stock/presentation/widgets/locations_section.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+namespace {
+
+QLabel* iconLabel(const QString& icon, const QColor& color, int size, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setPixmap(shellIconPixmap(icon, color, size, parent->devicePixelRatioF()));
+  return label;
+}
+
+// "Av. Matta 120 · Santiago, Santiago": the address, then the commune and the city.
+QString storeAddressLine(const StoreEntity& store) {
+  QStringList place;
+  for (const QString& part : {store.commune, store.city})
+    if (!part.isEmpty()) place << part;
+  QStringList parts;
+  if (!store.address.isEmpty()) parts << store.address;
+  if (!place.isEmpty()) parts << place.join(QStringLiteral(", "));
+  return parts.join(QStringLiteral(" · "));
+}
+
+// The store's active locations in one line; it follows the stock feature's list.
+class StoreLocationsLine : public QWidget {
+ public:
+  StoreLocationsLine(std::shared_ptr<StoreLocationsNotifier> locations, QWidget* parent)
+      : QWidget(parent), locations_(std::move(locations)) {
+    setObjectName(QStringLiteral("StoreLocationsLine"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    icon_ = new QLabel(this);
+    text_ = new QLabel(this);
+    text_->setTextFormat(Qt::PlainText);
+    text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(icon_);
+    row->addWidget(text_, 1);
+    connect(locations_.get(), &NotifierBase::changed, this, [this] { render(); });
+    render();
+  }
+  QString text() const { return full_; }
+  bool isWarning() const { return warning_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    elide();
+  }
+
+ private:
+  void render() {
+    const auto& state = locations_->state();
+    warning_ = false;
+    if (state.hasError()) {
+      full_ = QStringLiteral("Ubicaciones sin cargar");
+    } else if (!state.hasValue() || state.isLoading()) {
+      full_ = QStringLiteral("Ubicaciones…");
+    } else if (state.value().isEmpty()) {
+      warning_ = true;
+      full_ = QStringLiteral("Sin ubicaciones · no puede recibir mercadería");
+    } else {
+      QStringList names;
+      for (const LocationEntity& l : state.value()) names << l.name;
+      full_ = names.size() == 1 ? QStringLiteral("1 ubicación · ") + names.first()
+                                : QString::number(names.size()) + QStringLiteral(" ubicaciones · ") +
+                                      names.join(QStringLiteral(" · "));
+    }
+    const AppTheme theme = AppTheme::of(this);
+    const QColor color = warning_ ? theme.colors.error : theme.colors.onSurfaceVariant;
+    icon_->setPixmap(shellIconPixmap(warning_ ? QStringLiteral("warning") : QStringLiteral("warehouse"), color, 16,
+                                     devicePixelRatioF()));
+    text_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(color.name()));
+    elide();
+  }
+  void elide() { text_->setText(text_->fontMetrics().elidedText(full_, Qt::ElideRight, qMax(0, text_->width()))); }
+
+  std::shared_ptr<StoreLocationsNotifier> locations_;
+  QLabel* icon_ = nullptr;
+  QLabel* text_ = nullptr;
+  QString full_;
+  bool warning_ = false;
+};
+
+// A card that opens its store when clicked (or on Enter or Space).
+class StoreCard : public QFrame {
+ public:
+  StoreCard(std::function<void()> open, QWidget* parent) : QFrame(parent), open_(std::move(open)) {
+    setProperty("card", true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) open_();
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+      open_();
+      return;
+    }
+    QFrame::keyPressEvent(event);
+  }
+
+ private:
+  std::function<void()> open_;
+};
+
+}  // namespace
+
+// ---- the writes
+
+StoreWrites::StoreWrites(Scope& scope, std::shared_ptr<SettingsNotifier> notifier) : notifier_(std::move(notifier)) {
+  std::weak_ptr<OrgStoresNotifier> stores = scope.read(orgStoresProvider);
+  reloadLists_ = [stores] {
+    if (const auto s = stores.lock()) s->reload();
+  };
+  std::weak_ptr<DeviceInfoNotifier> device = scope.read(deviceInfoProvider);
+  ownStoreId_ = [device] {
+    const auto d = device.lock();
+    const auto record = d ? d->record() : std::nullopt;
+    return record ? record->storeId : QString();
+  };
+}
+
+QFuture<bool> StoreWrites::refreshingLists(QFuture<bool> write) {
+  return thenOnUi(write, notifier_.get(), [reload = reloadLists_](bool ok) {
+    if (ok) reload();
+    return ok;
+  });
+}
+
+QFuture<bool> StoreWrites::create(const StoreEntity& store) { return refreshingLists(notifier_->createStore(store)); }
+
+QFuture<bool> StoreWrites::save(const StoreEntity& store) { return refreshingLists(notifier_->saveStore(store)); }
+
+std::optional<QString> StoreWrites::refusalToDelete(const QString& id) const {
+  // The terminal would be left enrolled in a store that no longer exists.
+  if (!id.isEmpty() && id == ownStoreId_())
+    return QStringLiteral("No se puede eliminar la sucursal de este terminal.");
+  return std::nullopt;
+}
+
+QFuture<bool> StoreWrites::remove(const QString& id) {
+  if (refusalToDelete(id)) return readyFuture(false);
+  return refreshingLists(notifier_->deleteStore(id));
+}
+
+// ---- the form
+
+StoreFormPage::StoreFormPage(Scope& scope, std::shared_ptr<StoreWrites> writes, std::optional<StoreEntity> store,
+                             std::function<void()> close, QWidget* parent)
+    : QWidget(parent),
+      writes_(std::move(writes)),
+      store_(std::move(store)),
+      close_(std::move(close)),
+      clock_(scope.read(clockProvider)) {
+  setObjectName(QStringLiteral("StoreFormPage"));
+  const AppTheme theme = AppTheme::of(this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(24, 20, 24, 16);
+  outer->setSpacing(12);
+  auto* titleRow = new QHBoxLayout;
+  auto* title = new QLabel(store_ ? QStringLiteral("Editar sucursal") : QStringLiteral("Nueva sucursal"), this);
+  title->setProperty("role", "pageTitle");
+  titleRow->addWidget(title, 1);
+  if (store_) {
+    delete_ = new QPushButton(this);
+    delete_->setObjectName(QStringLiteral("DeleteStore"));
+    delete_->setProperty("variant", QStringLiteral("text"));
+    delete_->setIcon(QIcon(lineIconPixmap(
+        QStringLiteral(R"(<path d="M4 7h16M9 7V4h6v3M6 7l1 13h10l1-13M10 11v6M14 11v6"/>)"), theme.colors.error, 20,
+        devicePixelRatioF())));
+    delete_->setToolTip(QStringLiteral("Eliminar sucursal"));
+    delete_->setAccessibleName(QStringLiteral("Eliminar sucursal"));
+    connect(delete_, &QPushButton::clicked, this, &StoreFormPage::askDelete);
+    titleRow->addWidget(delete_);
+  }
+  outer->addLayout(titleRow);
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  rows_[name] = addAdminTextRow(body, column, QStringLiteral("Nombre"), QStringLiteral("Sucursal Centro"));
+  rows_[address] = addAdminTextRow(body, column, QStringLiteral("Dirección"), QStringLiteral("Av. Siempre Viva 123"));
+  rows_[commune] = addAdminTextRow(body, column, QStringLiteral("Comuna"), QStringLiteral("Santiago"));
+  rows_[city] = addAdminTextRow(body, column, QStringLiteral("Ciudad"), QStringLiteral("Santiago"));
+  if (store_) {
+    rows_[name].edit->setText(store_->name);
+    rows_[address].edit->setText(store_->address);
+    rows_[commune].edit->setText(store_->commune);
+    rows_[city].edit->setText(store_->city);
+  }
+  for (const AdminTextRow& row : rows_) connect(row.edit, &QLineEdit::returnPressed, this, &StoreFormPage::submit);
+  auto* divider = new QFrame(body);
+  divider->setProperty("divider", true);
+  divider->setFixedHeight(1);
+  column->addWidget(divider);
+  if (store_) {
+    column->addWidget(new LocationsSection(scope, store_->id, body));
+  } else {
+    auto* noteTitle = new QLabel(QStringLiteral("Ubicaciones"), body);
+    noteTitle->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    column->addWidget(noteTitle);
+    auto* note = new QLabel(QStringLiteral("La sucursal se crea con una Bodega, para que puedas recibir mercadería de "
+                                           "inmediato. Vas a poder agregar vitrinas y otras áreas al guardarla."),
+                            body);
+    note->setWordWrap(true);
+    note->setProperty("muted", true);
+    column->addWidget(note);
+  }
+  column->addStretch(1);
+  scroll->setWidget(body);
+  outer->addWidget(scroll, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  cancel_ = new QPushButton(QStringLiteral("Cancelar"), this);
+  cancel_->setProperty("variant", QStringLiteral("text"));
+  connect(cancel_, &QPushButton::clicked, this, [this] { close_(); });
+  buttons->addWidget(cancel_);
+  save_ = new SettingsSaveButton(this);
+  connect(save_, &QPushButton::clicked, this, &StoreFormPage::submit);
+  buttons->addWidget(save_);
+  outer->addLayout(buttons);
+  if (!store_) rows_[name].edit->setFocus();
+}
+
+void StoreFormPage::setBusy(bool busy) {
+  busy_ = busy;
+  save_->setBusy(busy);
+  cancel_->setEnabled(!busy);
+  if (delete_) delete_->setEnabled(!busy);
+}
+
+void StoreFormPage::submit() {
+  if (busy_ || !rows_[name].requireText()) return;
+  setBusy(true);
+  StoreEntity store = store_.value_or(StoreEntity{});
+  store.name = rows_[name].trimmed();
+  store.address = rows_[address].trimmed();
+  store.commune = rows_[commune].trimmed();
+  store.city = rows_[city].trimmed();
+  QPointer<StoreFormPage> self(this);
+  auto done = [self](bool ok) {
+    if (!self) return;  // the dialog was closed meanwhile
+    if (ok) self->close_();
+    else self->setBusy(false);
+  };
+  onUi(store_ ? writes_->save(store) : writes_->create(store), this, done, [done](const Failure&) { done(false); });
+}
+
+void StoreFormPage::askDelete() {
+  if (busy_ || !store_) return;
+  if (const auto refusal = writes_->refusalToDelete(store_->id)) {
+    SnackBar::show(this, *refusal, SnackBarKind::error, std::nullopt, clock_.get());
+    return;
+  }
+  QPointer<StoreFormPage> self(this);
+  const QString id = store_->id;
+  DestructiveConfirm ask{QStringLiteral("Eliminar sucursal"),
+                         QStringLiteral("¿Eliminar \"") + store_->name + QStringLiteral("\"?"),
+                         QStringLiteral("Eliminar"), 420, QStringLiteral("DeleteStoreDialog"),
+                         QStringLiteral("DeleteStoreConfirm")};
+  onUi(
+      confirmDestructive(this, ask), this,
+      [self, id](bool yes) {
+        if (!self || !yes) return;
+        self->setBusy(true);
+        auto done = [self](bool ok) {
+          if (!self) return;
+          if (ok) self->close_();
+          else self->setBusy(false);
+        };
+        onUi(self->writes_->remove(id), self.data(), done, [done](const Failure&) { done(false); });
+      },
+      [](const Failure&) {});
+}
+
+QFuture<void> openStoreForm(Scope& scope, QWidget* context, std::shared_ptr<StoreWrites> writes,
+                            std::optional<StoreEntity> store) {
+  auto* holder = new QWidget;
+  auto* column = new QVBoxLayout(holder);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* dialog = new AppDialog(context, holder, 560);
+  QPointer<AppDialog> guard(dialog);
+  auto* form = new StoreFormPage(scope, std::move(writes), std::move(store), [guard] {
+    if (guard) guard->dismiss();
+  });
+  column->addWidget(form);
+  holder->setMaximumHeight(760);
+  auto closed = presentForResult<bool>(dialog);
+  return closed.then(QtFuture::Launch::Sync, [](const std::optional<bool>&) {});
+}
+
+// ---- the page
+
+StoresPage::StoresPage(Scope& scope, AppRouter& router, QWidget* parent)
+    : QWidget(parent),
+      scope_(scope),
+      notifier_(makeSettingsNotifier(scope)),
+      writes_(std::make_shared<StoreWrites>(scope, notifier_)),
+      clock_(scope.read(clockProvider)) {
+  setObjectName(QStringLiteral("StoresPage"));
+  const auto session = scope.read(sessionProvider)->session();
+  orgId_ = session ? session->orgId : QString();
+
+  stack_ = new QStackedWidget;
+  loading_ = new QWidget;
+  auto* loadingColumn = new QVBoxLayout(loading_);
+  loadingColumn->addWidget(new BusyIndicator(40, 4, loading_), 0, Qt::AlignCenter);
+  stack_->addWidget(loading_);
+  errorHolder_ = new QWidget;
+  new QVBoxLayout(errorHolder_);
+  errorHolder_->layout()->setContentsMargins(0, 0, 0, 0);
+  stack_->addWidget(errorHolder_);
+  AdminScrollPage page = makeAdminScrollPage();
+  listPage_ = page.scroll;
+  list_ = page.column;
+  list_->setSpacing(10);
+  stack_->addWidget(listPage_);
+
+  scaffold_ = new SettingsModuleScaffold(router, SettingsTab::sucursales, stack_, {}, this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scaffold_);
+
+  connect(notifier_.get(), &NotifierBase::changed, this, &StoresPage::render);
+  render();
+  QPointer<StoresPage> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self) self->notifier_->load(self->orgId_);
+  });
+}
+
+StoresPage::~StoresPage() = default;
+
+QList<QFrame*> StoresPage::cards() const {
+  QList<QFrame*> out;
+  for (int i = 0; i < list_->count(); ++i)
+    if (auto* card = qobject_cast<QFrame*>(list_->itemAt(i)->widget()); card && card->property("card").toBool())
+      out.append(card);
+  return out;
+}
+
+void StoresPage::openForm(const std::optional<StoreEntity>& store) {
+  QPointer<StoresPage> self(this);
+  const QString id = store ? store->id : QString();
+  onUi(
+      openStoreForm(scope_, this, writes_, store), this,
+      [self, id] {
+        // The form may have changed the store's locations: the card reads them again.
+        if (!self || id.isEmpty()) return;
+        self->scope_.invalidate(storeLocationsProvider, id);
+        self->shownOnce_ = false;  // the cards take the new list
+        self->render();
+      },
+      [](const Failure&) {});
+}
+
+void StoresPage::placeAction(bool loaded) {
+  const int desktop = ListPrimaryAction::isDesktop(this) ? 1 : 0;
+  if (loaded == hasAction_ && (!loaded || desktop == actionDesktop_)) return;
+  hasAction_ = loaded;
+  actionDesktop_ = desktop;
+  if (fab_) fab_->deleteLater();
+  fab_ = nullptr;
+  if (!loaded) {
+    scaffold_->setActions({});
+    return;
+  }
+  ListPrimaryAction action{QStringLiteral("Nueva sucursal"), [this] { openForm(std::nullopt); }, AppIcon::add};
+  scaffold_->setActions(action.appBarActions(this));
+  fab_ = action.fab(this);
+}
+
+void StoresPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (hasAction_) {
+    placeAction(true);
+    list_->setContentsMargins(16, 16, 16, ListPrimaryAction::listBottomPadding(this));
+  }
+}
+
+QFrame* StoresPage::storeCard(const StoreEntity& store) {
+  const AppTheme theme = AppTheme::of(this);
+  auto* card = new StoreCard([this, store] { openForm(store); }, nullptr);
+  card->setObjectName(QStringLiteral("StoreCard"));
+  card->setAccessibleName(store.name);
+  auto* row = new QHBoxLayout(card);
+  row->setContentsMargins(16, 14, 16, 14);
+  row->setSpacing(14);
+  auto* tile = new QLabel(card);
+  tile->setFixedSize(40, 40);
+  tile->setAlignment(Qt::AlignCenter);
+  tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(theme.colors.primaryContainer.name()));
+  tile->setPixmap(shellIconPixmap(QStringLiteral("storefront"), theme.colors.onPrimaryContainer, 22, devicePixelRatioF()));
+  row->addWidget(tile, 0, Qt::AlignTop);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto* name = new QLabel(store.name, card);
+  name->setObjectName(QStringLiteral("StoreName"));
+  name->setTextFormat(Qt::PlainText);
+  name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
+  texts->addWidget(name);
+  const QString place = storeAddressLine(store);
+  if (!place.isEmpty()) {
+    auto* line = new QLabel(place, card);
+    line->setObjectName(QStringLiteral("StoreAddress"));
+    line->setTextFormat(Qt::PlainText);
+    line->setProperty("muted", true);
+    texts->addWidget(line);
+  }
+  texts->addWidget(new StoreLocationsLine(scope_.read(storeLocationsProvider, store.id), card));
+  row->addLayout(texts, 1);
+  row->addWidget(iconLabel(QStringLiteral("arrow_forward"), theme.colors.onSurfaceVariant, 18, card), 0, Qt::AlignVCenter);
+  return card;
+}
+
+void StoresPage::render() {
+  const SettingsState& state = notifier_->state();
+  if (std::holds_alternative<SettingsLoading>(state)) {
+    placeAction(false);
+    stack_->setCurrentWidget(loading_);
+    return;
+  }
+  if (const auto* failure = std::get_if<SettingsFailure>(&state)) {
+    placeAction(false);
+    if (error_) error_->deleteLater();
+    error_ = new SettingsErrorView(failure->message, [this] { notifier_->load(orgId_); }, errorHolder_);
+    errorHolder_->layout()->addWidget(error_);
+    stack_->setCurrentWidget(errorHolder_);
+    return;
+  }
+  const SettingsLoaded& loaded = std::get<SettingsLoaded>(state);
+  placeAction(true);
+  list_->setContentsMargins(16, 16, 16, ListPrimaryAction::listBottomPadding(this));
+  stack_->setCurrentWidget(listPage_);
+  if (loaded.saveError && !loaded.isSaving)
+    SnackBar::show(this, *loaded.saveError, SnackBarKind::error, std::nullopt, clock_.get());
+  if (shownOnce_ && shown_ == loaded.stores) return;
+  shownOnce_ = true;
+  shown_ = loaded.stores;
+  while (QLayoutItem* item = list_->takeAt(0)) {
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+  empty_ = nullptr;
+  if (loaded.stores.isEmpty()) {
+    empty_ = new QLabel(QStringLiteral("No hay sucursales registradas"));
+    empty_->setObjectName(QStringLiteral("StoresEmpty"));
+    empty_->setProperty("muted", true);
+    empty_->setAlignment(Qt::AlignCenter);
+    list_->addStretch(1);
+    list_->addWidget(empty_);
+    list_->addStretch(1);
+    return;
+  }
+  for (const StoreEntity& store : loaded.stores) list_->addWidget(storeCard(store));
+  list_->addStretch(1);
+}
+
+}  // namespace morvia

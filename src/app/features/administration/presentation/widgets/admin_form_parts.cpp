@@ -1,0 +1,80 @@
+#include "features/administration/presentation/widgets/admin_form_parts.h"
+
+#include "core/widgets/field_frame.h"
+#include "features/settings/presentation/widgets/settings_module_scaffold.h"
+
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+
+QFrame* makeAdminCard(QWidget* parent) {
+  auto* card = new QFrame(parent);
+  card->setProperty("card", true);
+  return card;
+}
+
+AdminScrollPage makeAdminScrollPage(QWidget* parent) {
+  AdminScrollPage page;
+  page.scroll = new QScrollArea(parent);
+  page.scroll->setWidgetResizable(true);
+  page.scroll->setFrameShape(QFrame::NoFrame);
+  page.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* canvas = new QWidget;
+  canvas->setObjectName(QStringLiteral("AppScaffold"));
+  page.column = new QVBoxLayout(canvas);
+  page.column->setContentsMargins(16, 16, 16, 16);
+  page.column->setSpacing(16);
+  page.scroll->setWidget(canvas);
+  return page;
+}
+
+QString AdminTextRow::trimmed() const { return edit->text().trimmed(); }
+
+bool AdminTextRow::requireText() {
+  const bool ok = !trimmed().isEmpty();
+  frame->setError(!ok);
+  setFieldError(error, ok ? QString() : QStringLiteral("Campo requerido"));
+  return ok;
+}
+
+void AdminTextRow::setTextIfDiffers(const QString& text) {
+  if (edit->text() != text) edit->setText(text);
+}
+
+AdminTextRow addAdminTextRow(QWidget* form, QVBoxLayout* column, const QString& label, const QString& hint) {
+  AdminTextRow out;
+  auto* holder = new QWidget(form);
+  auto* fieldColumn = new QVBoxLayout(holder);
+  fieldColumn->setContentsMargins(0, 0, 0, 0);
+  fieldColumn->setSpacing(4);
+  out.frame = new FieldFrame(holder);
+  out.frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  out.edit = FieldFrame::embeddedLineEdit(out.frame);
+  out.edit->setPlaceholderText(hint);
+  out.frame->row()->addWidget(out.edit, 1);
+  fieldColumn->addWidget(out.frame);
+  out.error = makeFieldError(holder);
+  fieldColumn->addWidget(out.error);
+  out.row = new SettingRow(label, holder, form);
+  // The label stays level with the field when an error line opens below it.
+  out.row->layout()->setAlignment(out.row->label(), Qt::AlignTop);
+  out.frame->ensurePolished();
+  out.row->label()->setFixedHeight(out.frame->sizeHint().height());
+  column->addWidget(out.row);
+  return out;
+}
+
+const Provider<ImageFilePicker> imageFilePickerProvider{
+    [](Scope&) {
+      return std::make_shared<ImageFilePicker>(ImageFilePicker{[](QWidget* context) {
+        return QFileDialog::getOpenFileName(context, QStringLiteral("Elegir imagen"), QString(),
+                                            QStringLiteral("Imágenes (*.png *.jpg *.jpeg *.webp)"));
+      }});
+    },
+    "imageFilePickerProvider"};
+
+}  // namespace morvia

@@ -1,0 +1,203 @@
+// The stores tab as real widgets against the gRPC test server: the cards with their
+// address and locations lines, the form's writes (trimmed, appended, replaced,
+// removed), the shared store list fetched again after each write, a refused write,
+// and the terminal's own store that cannot be deleted.
+#include "administration_fixture.h"
+#include "core/widgets/overlays.h"
+#include "features/administration/presentation/pages/stores_page.h"
+#include "features/device/presentation/providers/device_info_provider.h"
+#include "features/device/presentation/providers/org_stores_provider.h"
+#include "features/settings/presentation/providers/settings_notifier.h"
+#include "features/settings/presentation/widgets/settings_save_button.h"
+#include "proto/stock.pb.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+
+namespace morvia::test {
+namespace {
+
+using namespace test_routes;
+
+const std::string kListLocations = "/stock.StockService/ListLocations";
+const std::string kCreateStore = "/store.StoreService/CreateStore";
+const std::string kUpdateStore = "/store.StoreService/UpdateStore";
+const std::string kDeleteStore = "/store.StoreService/DeleteStore";
+
+class StoresPageTest : public AdministrationFixture {
+ protected:
+  void SetUp() override {
+    AdministrationFixture::SetUp();
+    serveOrganisation();
+    // "Centro" has one location, the unnamed store none.
+    server.onUnary<stock::ListLocationsRequest, stock::ListLocationsResponse>(
+        kListLocations, [](const stock::ListLocationsRequest& request, const ReceivedCall&) {
+          stock::ListLocationsResponse answer;
+          if (request.store_id() == "st-1") {
+            auto* l = answer.add_locations();
+            l->set_id("loc-1");
+            l->set_store_id("st-1");
+            l->set_name("Bodega");
+            l->set_active(true);
+          }
+          return answer;
+        });
+    server.onUnary<store::CreateStoreRequest, store::StoreResponse>(
+        kCreateStore, [](const store::CreateStoreRequest& request, const ReceivedCall&) {
+          store::StoreResponse answer;
+          answer.mutable_store()->set_id("st-3");
+          answer.mutable_store()->set_name(request.name());
+          answer.mutable_store()->set_city(request.city());
+          return answer;
+        });
+    server.onUnary<store::UpdateStoreRequest, store::StoreResponse>(
+        kUpdateStore, [](const store::UpdateStoreRequest& request, const ReceivedCall&) {
+          store::StoreResponse answer;
+          answer.mutable_store()->set_id(request.id());
+          answer.mutable_store()->set_name(request.name());
+          answer.mutable_store()->set_address(request.address());
+          answer.mutable_store()->set_commune(request.commune());
+          answer.mutable_store()->set_city(request.city());
+          answer.mutable_store()->set_price_list_id("pl-1");
+          return answer;
+        });
+    server.reply(kDeleteStore, store::DeleteStoreResponse());
+  }
+
+  StoresPage* openPage() {
+    auto* page = new StoresPage(scope, *router);
+    host(page, 1440, 900);
+    EXPECT_TRUE(waitUntil([&] { return page->notifier()->loaded() != nullptr; }));
+    flushEvents();
+    return page;
+  }
+  static QStringList names(StoresPage* page) {
+    QStringList out;
+    for (QFrame* card : page->cards()) out << card->findChild<QLabel*>(QStringLiteral("StoreName"))->text();
+    return out;
+  }
+  static StoreFormPage* openForm() {
+    flushEvents();
+    for (ModalOverlay* overlay : ModalOverlay::openOverlays())
+      if (auto* form = overlay->findChild<StoreFormPage*>()) return form;
+    return nullptr;
+  }
+  static bool confirmDelete() {
+    flushEvents();
+    for (ModalOverlay* overlay : ModalOverlay::openOverlays())
+      if (auto* button = overlay->findChild<QPushButton*>(QStringLiteral("DeleteStoreConfirm"))) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+      }
+    return false;
+  }
+  static void settle(StoresPage* page) {
+    EXPECT_TRUE(waitUntil([&] { return !page->notifier()->loaded()->isSaving; }));
+    flushEvents();
+  }
+  size_t storeListFetches() const { return server.callsTo(kStores).size(); }
+};
+
+TEST_F(StoresPageTest, CardsShowTheAddressAndTheActiveLocationsOfEachStore) {
+  StoresPage* page = openPage();
+  ASSERT_EQ(page->cards().size(), 2);
+  QFrame* centre = page->cards()[0];
+  EXPECT_EQ(centre->findChild<QLabel*>(QStringLiteral("StoreAddress"))->text(), "Av. Matta 120 · Santiago, Santiago");
+  EXPECT_EQ(page->cards()[1]->findChild<QLabel*>(QStringLiteral("StoreAddress")), nullptr) << "no address, no line";
+  auto lineOf = [](QFrame* card) { return card->findChild<QWidget*>(QStringLiteral("StoreLocationsLine")); };
+  ASSERT_TRUE(waitUntil([&] {
+    return lineOf(centre)->findChildren<QLabel*>().last()->text().contains(QStringLiteral("ubicación"));
+  }));
+  flushEvents();
+  EXPECT_EQ(lineOf(centre)->findChildren<QLabel*>().last()->text(), "1 ubicación · Bodega");
+  EXPECT_EQ(lineOf(page->cards()[1])->findChildren<QLabel*>().last()->text(),
+            "Sin ubicaciones · no puede recibir mercadería");
+  page->grab().save(screenshotFolder() + QStringLiteral("/stores-1440.png"));
+}
+
+TEST_F(StoresPageTest, EachWriteUpdatesTheListAndFetchesTheSharedStoreListAgain) {
+  StoresPage* page = openPage();
+  auto shared = scope.read(orgStoresProvider);
+  ASSERT_TRUE(waitUntil([&] { return shared->state().hasValue() && !shared->state().isLoading(); }));
+  size_t fetches = storeListFetches();
+
+  // A new store: trimmed texts, appended at the end.
+  page->openForm(std::nullopt);
+  StoreFormPage* form = openForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->deleteButton(), nullptr);
+  type(form->field(StoreFormPage::name).edit, QStringLiteral("  Sucursal Norte "));
+  type(form->field(StoreFormPage::city).edit, QStringLiteral(" Temuco"));
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  settle(page);
+  const auto created = server.callsTo(kCreateStore).back().request<store::CreateStoreRequest>();
+  EXPECT_EQ(created.name(), "Sucursal Norte");
+  EXPECT_EQ(created.city(), "Temuco");
+  EXPECT_EQ(created.address(), "");
+  EXPECT_EQ(names(page), (QStringList{"Centro", "", "Sucursal Norte"}));
+  EXPECT_EQ(openForm(), nullptr) << "the dialog closed";
+  ASSERT_TRUE(waitUntil([&] { return storeListFetches() > fetches; })) << "the shared list is fetched again";
+  fetches = storeListFetches();
+
+  // A changed store keeps its place and its price list.
+  page->openForm(page->notifier()->loaded()->stores[0]);
+  form = openForm();
+  ASSERT_NE(form, nullptr);
+  type(form->field(StoreFormPage::name).edit, QStringLiteral("Centro Histórico"));
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  settle(page);
+  EXPECT_EQ(server.callsTo(kUpdateStore).back().request<store::UpdateStoreRequest>().id(), "st-1");
+  EXPECT_EQ(names(page), (QStringList{"Centro Histórico", "", "Sucursal Norte"}));
+  ASSERT_TRUE(waitUntil([&] { return storeListFetches() > fetches; }));
+  fetches = storeListFetches();
+
+  // A refused delete keeps the card and says why; the next one removes it.
+  server.fail(kDeleteStore, grpc::StatusCode::FAILED_PRECONDITION, "La sucursal tiene stock");
+  page->openForm(page->notifier()->loaded()->stores[2]);
+  form = openForm();
+  ASSERT_NE(form, nullptr);
+  QTest::mouseClick(form->deleteButton(), Qt::LeftButton);
+  ASSERT_TRUE(confirmDelete());
+  ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
+  settle(page);
+  EXPECT_EQ(snackText(), "La sucursal tiene stock");
+  EXPECT_EQ(names(page).size(), 3);
+  ASSERT_NE(openForm(), nullptr) << "the form stays open after a refusal";
+  EXPECT_FALSE(form->isBusy());
+  EXPECT_EQ(storeListFetches(), fetches) << "nothing changed, nothing fetched";
+
+  server.reply(kDeleteStore, store::DeleteStoreResponse());
+  QTest::mouseClick(form->deleteButton(), Qt::LeftButton);
+  ASSERT_TRUE(confirmDelete());
+  ASSERT_TRUE(waitUntil([&] { return page->notifier()->loaded()->stores.size() == 2; }));
+  settle(page);
+  EXPECT_EQ(server.callsTo(kDeleteStore).back().request<store::DeleteStoreRequest>().id(), "st-3");
+  EXPECT_EQ(names(page), (QStringList{"Centro Histórico", ""}));
+  ASSERT_TRUE(waitUntil([&] { return storeListFetches() > fetches; }));
+}
+
+TEST_F(StoresPageTest, TheTerminalsOwnStoreCannotBeDeletedAndABlankNameIsRequired) {
+  exec("INSERT INTO device_info_local (id, store_id, name, cert_fingerprint, created_at) "
+       "VALUES ('d-1','st-1','Caja','fp','t')");
+  scope.read(deviceInfoProvider)->reload();
+  StoresPage* page = openPage();
+  ASSERT_TRUE(waitUntil([&] { return scope.read(deviceInfoProvider)->record().has_value(); }));
+  page->openForm(page->notifier()->loaded()->stores[0]);
+  StoreFormPage* form = openForm();
+  ASSERT_NE(form, nullptr);
+  QTest::mouseClick(form->deleteButton(), Qt::LeftButton);
+  flushEvents();
+  ASSERT_NE(SnackBar::current(form), nullptr) << "told inside the form";
+  EXPECT_EQ(SnackBar::current(form)->text(), "No se puede eliminar la sucursal de este terminal.");
+  EXPECT_TRUE(server.callsTo(kDeleteStore).empty());
+
+  type(form->field(StoreFormPage::name).edit, QStringLiteral("   "));
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  flushEvents();
+  EXPECT_EQ(form->field(StoreFormPage::name).error->text(), "Campo requerido");
+  EXPECT_TRUE(server.callsTo(kUpdateStore).empty());
+}
+
+}  // namespace
+}  // namespace morvia::test
