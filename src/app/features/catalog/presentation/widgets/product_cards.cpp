@@ -47,6 +47,26 @@ void limitLines(QLabel* label, int lines, int width) {
   label->setMaximumHeight(lines * fm.lineSpacing() + 2);
 }
 
+// A name on one line that asks for its whole width and, given less, ends in an ellipsis:
+// what follows it in its row (the "PACK" label) stays right after the text.
+class OneLineName : public QLabel {
+ public:
+  OneLineName(const QString& text, QWidget* parent) : QLabel(text, parent), full_(text) { setToolTip(text); }
+  QSize sizeHint() const override {
+    return {fontMetrics().horizontalAdvance(full_) + 2, QLabel::sizeHint().height()};
+  }
+  QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+  }
+
+ private:
+  QString full_;
+};
+
 QLabel* categoryPill(const QString& path, QWidget* parent) {
   auto* pill = styled(path.toUpper(), AppTextStyles::sectionLabel(), AppTheme::of(parent).colors.onSurfaceVariant,
                       "CategoryPill", parent);
@@ -111,18 +131,21 @@ CatalogProductCard::CatalogProductCard(const ProductEntity& product, const std::
   texts->addStretch(1);
   auto* nameRow = new QHBoxLayout;
   nameRow->setSpacing(8);
-  auto* name = styled(product.name, AppTextStyles::productName(), theme.colors.onSurface, "ProductName", this);
-  name->setToolTip(product.name);
-  name->setMinimumWidth(40);
-  name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  nameRow->addWidget(name, 1);
+  auto* name = new OneLineName(product.name, this);
+  name->setObjectName(QStringLiteral("ProductName"));
+  name->setTextFormat(Qt::PlainText);
+  applyTextStyle(name, AppTextStyles::productName());
+  name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme.colors.onSurface.name()));
+  nameRow->addWidget(name, 0);
   if (product.isPack) {
     auto* pack = styled(QStringLiteral("PACK"), AppTextStyles::labelSmall(), theme.colors.onSecondaryContainer,
                         "PackLabel", this);
     pack->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;")
                             .arg(theme.colors.onSecondaryContainer.name(), theme.colors.secondaryContainer.name()));
-    nameRow->addWidget(pack, 0);
+    pack->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    nameRow->addWidget(pack, 0, Qt::AlignVCenter);
   }
+  nameRow->addStretch(1);
   texts->addLayout(nameRow);
   QString sub = QStringLiteral("SKU: ") + product.sku;
   if (product.barcode) sub += QStringLiteral("  ·  ") + *product.barcode;
