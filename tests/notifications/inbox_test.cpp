@@ -15,6 +15,12 @@
 namespace morvia::test {
 namespace {
 
+// One malloc arena for this suite, set before any thread starts: with one arena per
+// thread, memory freed by gRPC's threads stays mapped in their arenas and the resident
+// size grows by tens of megabytes over a few large answers without anything being kept,
+// which would hide a kept answer among the swings.
+[[maybe_unused]] const bool kOneArena = mallopt(M_ARENA_MAX, 1) == 1;
+
 class InboxTest : public NotificationsFixture {
  protected:
   std::shared_ptr<NotificationInboxNotifier> inbox() { return scope.read(notificationInboxProvider); }
@@ -93,12 +99,9 @@ TEST_F(InboxTest, AnOversizedInboxKeepsTheFiftyAskedForWithShortTexts) {
     flushEvents();
     return true;
   };
-  // Two answers more first, so the transport's and the allocator's own caches have grown
-  // to what an answer this size needs; from then on, what answers leave behind stays.
-  // The resident size swings by tens of megabytes with the answers in flight and the
-  // allocator's caches (up to 80 MB seen over twelve answers on a busy machine), so the
-  // answers after that are many: the first answer alone takes about 30 MB, so one kept
-  // answer each would add over 300.
+  // Two answers more first, so the transport's own caches have grown to what an answer
+  // this size needs; from then on, what answers leave behind stays. The first answer alone
+  // takes about 30 MB, so one kept answer each would add over 300 MB over twelve.
   ASSERT_TRUE(refreshTimes(2));
   const long loaded = residentKb();
   ASSERT_TRUE(refreshTimes(12));
@@ -110,7 +113,7 @@ TEST_F(InboxTest, AnOversizedInboxKeepsTheFiftyAskedForWithShortTexts) {
   EXPECT_EQ(value().items[0].title.size(), kNoticeTitleChars);
   EXPECT_EQ(value().items[0].body.size(), kNoticeBodyChars);
   EXPECT_EQ(value().items[49].id, QStringLiteral("n47"));
-  EXPECT_LT(after - loaded, 160 * 1024);
+  EXPECT_LT(after - loaded, 48 * 1024);
 }
 
 TEST_F(InboxTest, MessagesBecomeNoticesFieldByField) {

@@ -6,31 +6,7 @@
 
 #include <QtCore/QTimeZone>
 
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
-
 namespace morvia::test {
-namespace {
-
-// Once every test has run, the process ends with the suite's result and without the
-// exit handlers: the loopback server's last worker threads can still be finishing then,
-// and the gRPC library's own teardown at exit aborts when it meets one of them.
-class EndBeforeExitHandlers : public ::testing::Environment {
- public:
-  void TearDown() override {
-    const bool passed = ::testing::UnitTest::GetInstance()->Passed();
-    std::cout << (passed ? "[  PASSED  ] every test of the suite\n" : "[  FAILED  ] some tests of the suite\n");
-    std::cout.flush();
-    std::fflush(nullptr);
-    std::_Exit(passed ? 0 : 1);
-  }
-};
-[[maybe_unused]] const ::testing::Environment* const kEndBeforeExitHandlers =
-    ::testing::AddGlobalTestEnvironment(new EndBeforeExitHandlers);
-
-}  // namespace
-
 namespace {
 
 using StockClientTest = StockServerTest;

@@ -4,6 +4,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
 
+#include <cstdio>
+#include <cstdlib>
+
 #ifdef MORVIA_TEST_GUI
 #include <QtWidgets/QApplication>
 using TestApplication = QApplication;
@@ -21,5 +24,11 @@ int main(int argc, char** argv) {
   TestApplication app(argc, argv);
   TestApplication::setOrganizationName(QStringLiteral("MorviaTest"));
   TestApplication::setApplicationName(QStringLiteral("MorviaTest"));
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // The result is final (and any XML report written) here. The process ends without the
+  // exit handlers: a loopback server's or channel's last gRPC worker threads can still be
+  // finishing, and gRPC's static teardown aborts when it meets one of them, turning a
+  // passed suite into a crash.
+  std::fflush(nullptr);
+  std::_Exit(result);
 }

@@ -40,7 +40,10 @@ std::optional<Route> findRoute(const QString& file, const std::string& path) {
   QFile in(file);
   if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
   while (!in.atEnd()) {
-    const QByteArray line = in.readLine().trimmed();
+    // Only the line ending goes: a trailing tab may end an empty response (a message that
+    // encodes to no bytes), which must still be written.
+    QByteArray line = in.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
     if (line.isEmpty() || line.startsWith('#')) continue;
     const QList<QByteArray> fields = line.split('\t');
     if (fields.value(0).toStdString() != path) continue;
