@@ -748,6 +748,8 @@ TEST_F(CatalogPagesTest, Screenshots) {
           b.priceUnit = "kg";
           form->setPackRows({PackRow{a, 2, true}, PackRow{b, 0.25, true}, PackRow::unavailable("p9", 1)});
           flushEvents();
+          form->findChild<QScrollArea*>()->ensureWidgetVisible(form->packSection());
+          flushEvents();
           EXPECT_TRUE(grabWithOverlays(window).save(folder + QStringLiteral("/product-form-pack-%1.png").arg(dark ? "dark" : "light")));
           for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
           flushEvents();
