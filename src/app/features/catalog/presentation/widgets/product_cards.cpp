@@ -3,6 +3,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/widgets/elided_text.h"
 #include "core/widgets/product_image.h"
 
 #include <QtGui/QKeyEvent>
@@ -46,26 +47,6 @@ void limitLines(QLabel* label, int lines, int width) {
   }
   label->setMaximumHeight(lines * fm.lineSpacing() + 2);
 }
-
-// A name on one line that asks for its whole width and, given less, ends in an ellipsis:
-// what follows it in its row (the "PACK" label) stays right after the text.
-class OneLineName : public QLabel {
- public:
-  OneLineName(const QString& text, QWidget* parent) : QLabel(text, parent), full_(text) { setToolTip(text); }
-  QSize sizeHint() const override {
-    return {fontMetrics().horizontalAdvance(full_) + 2, QLabel::sizeHint().height()};
-  }
-  QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
-  }
-
- private:
-  QString full_;
-};
 
 QLabel* categoryPill(const QString& path, QWidget* parent) {
   auto* pill = styled(path.toUpper(), AppTextStyles::sectionLabel(), AppTheme::of(parent).colors.onSurfaceVariant,
@@ -131,7 +112,8 @@ CatalogProductCard::CatalogProductCard(const ProductEntity& product, const std::
   texts->addStretch(1);
   auto* nameRow = new QHBoxLayout;
   nameRow->setSpacing(8);
-  auto* name = new OneLineName(product.name, this);
+  auto* name = new OneLineLabel(product.name, this);
+  name->setToolTip(product.name);
   name->setObjectName(QStringLiteral("ProductName"));
   name->setTextFormat(Qt::PlainText);
   applyTextStyle(name, AppTextStyles::productName());
