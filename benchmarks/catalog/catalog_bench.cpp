@@ -101,6 +101,17 @@ void BM_FirstPage_Repository_RoundTrip(benchmark::State& state) {
 
 }  // namespace
 
+// The first page of a typed search ("l", "le", "lec"): one, two and three letters.
+void BM_SearchPage_Repository_Bare(benchmark::State& state) {
+  SqliteConnection c(brandedCatalogueFile());
+  const QString text = QStringLiteral("lec").left(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    ProductListing page = ProductRepositoryImpl::listProducts(c, kOrg, text, 1, 50);
+    benchmark::DoNotOptimize(page);
+  }
+}
+
 BENCHMARK(BM_FirstPage_Repository_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchPage_Repository_Bare)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPage_OneStatement_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPage_Repository_RoundTrip)->Unit(benchmark::kMillisecond);

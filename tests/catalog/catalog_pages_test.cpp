@@ -9,6 +9,16 @@
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/product_image.h"
 #include "core/widgets/search_text_field.h"
+#include "core/widgets/snack_bar.h"
+#include "core/router/router_provider.h"
+#include "core/router/view/page_registry.h"
+#include "features/catalog/catalog_registration.h"
+#include "features/catalog/data/cached_product_images.h"
+#include "features/catalog/data/image_disk_cache.h"
+#include "features/catalog/data/media_storage.h"
+#include "features/catalog/presentation/widgets/product_image_area.h"
+#include "loopback_http_server.h"
+#include "proto/pricelist.pb.h"
 #include "features/catalog/presentation/pages/catalog_page.h"
 #include "features/catalog/presentation/pages/categories_page.h"
 #include "features/catalog/presentation/pages/product_form_page.h"
@@ -24,6 +34,8 @@
 #include "test_helpers.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -276,7 +288,12 @@ TEST_F(CatalogPagesTest, CardsShowPackBarcodeAndCategory) {
   for (auto* row : rows) {
     const QString sub = row->findChild<QLabel*>("ProductSub")->text();
     if (row->findChild<QLabel*>("ProductName")->toolTip() == "Pack once") {
-      EXPECT_NE(row->findChild<QLabel*>("PackLabel"), nullptr);
+      auto* label = row->findChild<QLabel*>("PackLabel");
+      ASSERT_NE(label, nullptr);
+      // Right after the name's text, not pushed to the price at the far end.
+      auto* name = row->findChild<QLabel*>("ProductName");
+      const int textEnd = name->x() + name->fontMetrics().horizontalAdvance(name->text());
+      EXPECT_LT(label->x() - textEnd, 24) << label->x() << " vs " << textEnd;
       EXPECT_EQ(sub, "SKU: SKU-k  ·  7801234");
     } else {
       EXPECT_EQ(row->findChild<QLabel*>("PackLabel"), nullptr);
@@ -565,6 +582,123 @@ TEST_F(CatalogPagesTest, ServicesListSearchesAndTheFormSendsItsPrice) {
   EXPECT_EQ(sent.net_price_cents(), 1000000);
 }
 
+TEST_F(CatalogPagesTest, TheFormsPictureIsUploadedAndSavedWithTheProduct) {
+  LoopbackHttpServer http;
+  scope.overrideValue(mediaStorageServiceProvider, std::make_shared<MediaStorageService>(http.baseUrl(), clock));
+  QTemporaryDir dir;
+  const QString picked = dir.filePath("queso.png");
+  QImage(8, 8, QImage::Format_RGB32).save(picked);
+  QByteArray png;
+  {
+    QFile f(picked);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    png = f.readAll();
+  }
+  http.set("/image/product_images/queso.png", {200, png});
+  scope.overrideValue(productImageCacheManagerProvider,
+                      std::make_shared<ImageDiskCache>(ImageCacheSettings{}, dir.path(), clock));
+  scope.overrideFactory(productImageSourceProvider, Provider<ProductImageSource>::Factory([](Scope& s) {
+                          return std::shared_ptr<ProductImageSource>(s.read(catalogProductImagesProvider));
+                        }));
+  std::optional<QString> next;
+  bool pickerFails = false;
+  scope.overrideValue(imageFilePickerProvider,
+                      std::make_shared<ImageFilePicker>([&](QWidget*) -> std::optional<QString> {
+                        if (pickerFails) throw std::runtime_error("sin pantalla");
+                        return next;
+                      }));
+  auto* page = openPage();
+  page->openNewProduct();
+  auto* form = overlayContent<ProductFormPage>("ProductFormDialog");
+  ASSERT_NE(form, nullptr);
+  auto* area = form->imageArea();
+  auto* box = area->findChild<QWidget*>("ProductImageBox");
+  EXPECT_EQ(area->shown(), ProductImageArea::Shown::placeholder);
+  EXPECT_FALSE(area->removeButton()->isVisibleTo(area));
+
+  // A cancelled pick does nothing; a picker that cannot open and a refused upload say why.
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_FALSE(area->uploading());
+  pickerFails = true;
+  QTest::mouseClick(box, Qt::LeftButton);
+  ASSERT_NE(SnackBar::current(area), nullptr);
+  EXPECT_EQ(SnackBar::current(area)->text(), "No se pudo abrir el selector de imágenes: sin pantalla");
+  pickerFails = false;
+  next = picked;
+  http.set("/upload", {500, "caído"});
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_TRUE(area->uploading());
+  EXPECT_FALSE(box->isEnabled());
+  ASSERT_TRUE(waitUntil([&] { return !area->uploading(); }));
+  EXPECT_EQ(SnackBar::current(area)->text(), "Error al subir imagen: Upload failed (500): caído");
+  EXPECT_FALSE(area->path());
+
+  http.set("/upload", {200, R"({"path":"product_images/queso.png"})"});
+  QTest::mouseClick(box, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return area->shown() == ProductImageArea::Shown::picture; }));
+  EXPECT_EQ(area->path(), "product_images/queso.png");
+  EXPECT_TRUE(area->changeButton()->isVisibleTo(area));
+  area->removeButton()->click();
+  EXPECT_FALSE(area->path());
+  EXPECT_EQ(area->shown(), ProductImageArea::Shown::placeholder);
+  area->changeButton()->click();  // hidden, but the same pick
+  ASSERT_TRUE(waitUntil([&] { return area->path().has_value() && !area->uploading(); }));
+
+  form->nameField()->setText("Queso");
+  form->skuField()->setText("QS");
+  form->priceField()->setText("1000");
+  product::ProductResponse saved;
+  *saved.mutable_product() = productItem("n1", "Queso");
+  server.reply(kProductPath + "CreateProduct", saved);
+  form->submitButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !server.callsTo(kProductPath + "CreateProduct").empty(); }));
+  EXPECT_EQ(server.callsTo(kProductPath + "CreateProduct").at(0).request<product::CreateProductRequest>().image_path(),
+            "product_images/queso.png");
+}
+
+TEST_F(CatalogPagesTest, AnEditedProductNotesItsListPricesAndAServiceOpensByItsRoute) {
+  pricelist::ListItemPricesResponse prices;
+  auto* price = prices.add_prices();
+  price->set_price_list_id("L1");
+  price->set_price_list_name("Mayorista");
+  price->set_unit_price_cents(90000);
+  server.reply("/pricelist.PriceListService/ListItemPrices", prices);
+  ProductEntity coffee;
+  coffee.id = "p1";
+  coffee.orgId = "o1";
+  coffee.name = "Café";
+  coffee.sku = "CAF";
+  coffee.unitPriceCents = 100000;
+  auto* form = new ProductFormPage(scope, coffee, true);
+  windows.host(form, 600, 760);
+  auto* note = form->findChild<QWidget*>("ListPricesNote");
+  ASSERT_NE(note, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return note->isVisibleTo(form); }));
+  EXPECT_TRUE(note->findChildren<QLabel*>().size() > 0);
+  auto* fresh = new ProductFormPage(scope, std::nullopt, true);
+  windows.host(fresh, 600, 760);
+  EXPECT_EQ(fresh->findChild<QWidget*>("ListPricesNote"), nullptr) << "a new product has no list prices";
+
+  // The edit route shows the service it was pushed with; without one there is nothing to edit.
+  scope.overrideValue(routerProvider, std::shared_ptr<AppRouter>(router.get(), [](AppRouter*) {}));
+  PageRegistry pages;
+  registerCatalogFeature(scope, pages);
+  ServiceEntity wash;
+  wash.id = "s1";
+  wash.orgId = "o1";
+  wash.name = "Lavado";
+  wash.unitPriceCents = 500000;
+  const auto edit = matchLocation(appRoutes(), "/catalog/services/s1", QVariant::fromValue(wash));
+  ASSERT_TRUE(edit);
+  auto* serviceForm = qobject_cast<ServiceFormPage*>(pages.buildPage(scope, *edit));
+  ASSERT_NE(serviceForm, nullptr);
+  windows.host(serviceForm, 600, 760);
+  EXPECT_EQ(serviceForm->nameField()->text(), "Lavado");
+  QWidget* missing = pages.buildPage(scope, *matchLocation(appRoutes(), "/catalog/services/s1"));
+  windows.host(missing, 600, 400);
+  EXPECT_EQ(missing->objectName(), "MissingServicePage");
+}
+
 TEST_F(CatalogPagesTest, Screenshots) {
   QList<db::ProductsCompanion> rows;
   const QStringList paths{"Bebidas / Jugos", "Abarrotes / Arroz", "Panadería", "Lácteos / Quesos"};
@@ -613,6 +747,8 @@ TEST_F(CatalogPagesTest, Screenshots) {
           b.saleType = "weight";
           b.priceUnit = "kg";
           form->setPackRows({PackRow{a, 2, true}, PackRow{b, 0.25, true}, PackRow::unavailable("p9", 1)});
+          flushEvents();
+          form->findChild<QScrollArea*>()->ensureWidgetVisible(form->packSection());
           flushEvents();
           EXPECT_TRUE(grabWithOverlays(window).save(folder + QStringLiteral("/product-form-pack-%1.png").arg(dark ? "dark" : "light")));
           for (auto* o : ModalOverlay::openOverlays()) o->dismiss();

@@ -3,10 +3,12 @@
 // the local tables.
 #include "catalog_fixture.h"
 #include "database/app_database.h"
+#include "features/catalog/data/catalog_repositories_impl.h"
 #include "features/catalog/domain/catalog_exceptions.h"
 #include "features/catalog/presentation/providers/catalog_notifier.h"
 #include "features/catalog/presentation/providers/catalog_providers.h"
 
+#include <QtCore/QScopeGuard>
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -239,6 +241,42 @@ TEST_F(ProductRepositoryTest, DeletingRemovesTheRowAfterTheServerAndKeepsItOnRef
   server.fail(kProductPath + "DeleteProduct", grpc::UNAVAILABLE, "");
   EXPECT_TRUE(failureOf(repository().deleteProduct("p2"))->is<ProductUnavailableException>());
   EXPECT_EQ(queryOne("SELECT COUNT(*) FROM products WHERE id = 'p2'"), "1");
+}
+
+// A read of a search typed over gives up: before it starts, or in the middle of its scan.
+TEST_F(ProductRepositoryTest, AReadWhoseTicketIsReplacedStopsBeforeOrWhileItRuns) {
+  putCatalogue(999);
+  ReadTickets tickets;
+  const ReadTicket first = tickets.next();
+  const ReadTicket second = tickets.next();
+  const auto before = failureOf(repository().listProducts("o1", "producto", 1, 50, first));
+  ASSERT_TRUE(before);
+  EXPECT_TRUE(before->is<SupersededRead>());
+  EXPECT_EQ(await(repository().listProducts("o1", "producto", 1, 50, second)).total, 999);
+
+  // The word test of the scan replaces the ticket on its first row.
+  struct Scan {
+    ReadTickets* tickets;
+    int rows = 0;
+  } scan{&tickets};
+  const ReadTicket third = tickets.next();
+  const auto likeThatTypesOver = [](sqlite3_context* ctx, int, sqlite3_value**) {
+    auto* s = static_cast<Scan*>(sqlite3_user_data(ctx));
+    if (s->rows++ == 0) s->tickets->next();
+    sqlite3_result_int(ctx, 1);
+  };
+  const auto during = failureOf(database().read([&](db::SqliteConnection& c) {
+    sqlite3_create_function(c.handle(), "like", 2, SQLITE_UTF8, &scan, likeThatTypesOver, nullptr, nullptr);
+    // Puts the built-in LIKE back, whichever way the read ends.
+    const auto restore = qScopeGuard([&c] { c.exec(QStringLiteral("PRAGMA case_sensitive_like = 0")); });
+    ProductRepositoryImpl::listProducts(c, "o1", "producto", 1, 50, third);
+    return true;
+  }));
+  ASSERT_TRUE(during);
+  EXPECT_TRUE(during->is<SupersededRead>()) << during->message().toStdString();
+  EXPECT_LT(scan.rows, 999) << "the scan went on after it was replaced";
+  // The connection is left as it was: the next read runs whole.
+  EXPECT_EQ(await(repository().listProducts("o1", "producto 00", 1, 50, tickets.next())).total, 19);
 }
 
 class CatalogPagesTest : public ProductRepositoryTest {

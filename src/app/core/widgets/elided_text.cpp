@@ -59,4 +59,18 @@ void ElidedLabel::fit() {
   setText(elideLines(full_, font(), w, maxLines_));
 }
 
+OneLineLabel::OneLineLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setText(full_);
+}
+
+QSize OneLineLabel::sizeHint() const { return {fontMetrics().horizontalAdvance(full_) + 2, QLabel::sizeHint().height()}; }
+
+QSize OneLineLabel::minimumSizeHint() const { return {24, QLabel::minimumSizeHint().height()}; }
+
+void OneLineLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+}
+
 }  // namespace morvia

@@ -27,4 +27,19 @@ class ElidedLabel : public QLabel {
   int fittedWidth_ = -1;
 };
 
+// One line that asks for its whole text and, when given less room, ends in an ellipsis:
+// what follows it in a row stays right after the text.
+class OneLineLabel : public QLabel {
+ public:
+  OneLineLabel(QString text, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QString full_;
+};
+
 }  // namespace morvia

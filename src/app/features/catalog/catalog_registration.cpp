@@ -11,8 +11,35 @@
 #include "features/catalog/presentation/pages/services_page.h"
 #include "features/catalog/presentation/providers/catalog_providers.h"
 #include "features/catalog/presentation/providers/product_lookups.h"
+#include "features/catalog/presentation/widgets/catalog_form_parts.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
+
+namespace {
+
+// The service route reached without its service (typed or restored location).
+QWidget* missingServicePage(AppRouter& router) {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("MissingServicePage"));
+  auto* column = new QVBoxLayout(page);
+  column->addWidget(makeFormTitleBar(QStringLiteral("Servicio"), nullptr, nullptr, page));
+  column->addStretch(1);
+  auto* text = new QLabel(QStringLiteral("Servicio no encontrado."), page);
+  text->setAlignment(Qt::AlignCenter);
+  column->addWidget(text);
+  auto* back = new QPushButton(QStringLiteral("Volver"), page);
+  back->setProperty("variant", QStringLiteral("outlined"));
+  QObject::connect(back, &QPushButton::clicked, page, [&router] { router.pop(); });
+  column->addWidget(back, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return page;
+}
+
+}  // namespace
 
 void registerCatalogFeature(Scope& scope, PageRegistry& pages) {
   scope.overrideFactory(productPickerSourceProvider, Provider<ProductPickerSource>::Factory([](Scope& s) {
@@ -25,11 +52,21 @@ void registerCatalogFeature(Scope& scope, PageRegistry& pages) {
             [](Scope& s, const RouteMatch&) { return new CatalogPage(s, *s.read(routerProvider)); });
   pages.add(QStringLiteral("ServicesPage"),
             [](Scope& s, const RouteMatch&) { return new ServicesPage(s, *s.read(routerProvider)); });
-  pages.add(QStringLiteral("ServiceFormPage"), [](Scope& s, const RouteMatch&) {
-    auto* form = new ServiceFormPage(s, std::nullopt);
+  // A new service, or the one the navigation carries; either page leaves its route once
+  // saved or deleted.
+  const auto serviceForm = [](Scope& s, std::optional<ServiceEntity> service) {
+    auto* form = new ServiceFormPage(s, std::move(service));
     AppRouter* router = s.read(routerProvider).get();
     QObject::connect(form, &ServiceFormPage::closeRequested, form, [router] { router->pop(); });
     return form;
+  };
+  pages.add(QStringLiteral("ServiceFormPage"),
+            [serviceForm](Scope& s, const RouteMatch&) { return serviceForm(s, std::nullopt); });
+  pages.add(QStringLiteral("ServiceFormPage.edit"), [serviceForm](Scope& s, const RouteMatch& match) -> QWidget* {
+    // Without the service it was pushed with, there is nothing to edit: a blank form
+    // here would create a second service instead.
+    if (!match.extra.canConvert<ServiceEntity>()) return missingServicePage(*s.read(routerProvider));
+    return serviceForm(s, match.extra.value<ServiceEntity>());
   });
   pages.add(QStringLiteral("CategoriesPage"),
             [](Scope& s, const RouteMatch&) { return new CategoriesPage(s, s.read(routerProvider).get()); });

@@ -8,6 +8,8 @@
 #include "features/catalog/data/catalog_grpc_datasources.h"
 #include "features/catalog/data/catalog_rows.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace morvia {
@@ -21,6 +23,31 @@ const db::TableSet kServices{QStringLiteral("services")};
 // A whole list's page size: its length held between 1 and 9999.
 int wholeListPageSize(qsizetype count) { return static_cast<int>(std::clamp<qsizetype>(count, 1, 9999)); }
 
+// While it lives, the connection's statements stop (SQLITE_INTERRUPT) once the ticket
+// goes stale: a search typed over stops the scan of the one it replaced.
+class StopWhenStale {
+ public:
+  StopWhenStale(db::SqliteConnection& c, const ReadTicket& ticket) : db_(c.handle()), ticket_(ticket) {
+    if (ticket_.stale()) throw SupersededRead();
+    if (ticket_.replaceable()) sqlite3_progress_handler(db_, kSteps, &StopWhenStale::check, this);
+  }
+  ~StopWhenStale() {
+    if (ticket_.replaceable()) sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+  }
+  StopWhenStale(const StopWhenStale&) = delete;
+  StopWhenStale& operator=(const StopWhenStale&) = delete;
+  // After an interrupted statement: the read fails as superseded, not as a database fault.
+  void rethrowIfStale() const {
+    if (ticket_.stale()) throw SupersededRead();
+  }
+
+ private:
+  static constexpr int kSteps = 2000;  // virtual machine steps between two looks
+  static int check(void* self) { return static_cast<StopWhenStale*>(self)->ticket_.stale() ? 1 : 0; }
+  sqlite3* db_;
+  const ReadTicket& ticket_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- products
@@ -30,14 +57,27 @@ ProductRepositoryImpl::ProductRepositoryImpl(std::shared_ptr<ProductGrpcDatasour
     : remote_(std::move(remote)), database_(std::move(database)) {}
 
 QFuture<ProductListing> ProductRepositoryImpl::listProducts(const QString& orgId, const QString& search, int page,
-                                                           int pageSize) {
-  return database_->read([orgId, search, page, pageSize](db::SqliteConnection& c) {
-    return listProducts(c, orgId, search, page, pageSize);
+                                                           int pageSize, ReadTicket ticket) {
+  return database_->read([orgId, search, page, pageSize, ticket = std::move(ticket)](db::SqliteConnection& c) {
+    return listProducts(c, orgId, search, page, pageSize, ticket);
   });
 }
 
 ProductListing ProductRepositoryImpl::listProducts(db::SqliteConnection& c, const QString& orgId, const QString& search,
-                                                   int page, int pageSize) {
+                                                   int page, int pageSize, const ReadTicket& ticket) {
+  StopWhenStale stop(c, ticket);
+  try {
+    return readListing(c, orgId, search, page, pageSize);
+  } catch (const SupersededRead&) {
+    throw;
+  } catch (...) {
+    stop.rethrowIfStale();
+    throw;
+  }
+}
+
+ProductListing ProductRepositoryImpl::readListing(db::SqliteConnection& c, const QString& orgId, const QString& search,
+                                                  int page, int pageSize) {
   ProductListing listing;
   if (pageSize > 0) {
     const qint64 offset = qint64(pageSize) * (std::max(page, 1) - 1);

@@ -25,10 +25,11 @@ class ProductRepositoryImpl final : public ProductRepository {
 
   // One database job: the page, the count (paged reads only), the names of the page's
   // brands and the components of its packs; never a query per product.
-  QFuture<ProductListing> listProducts(const QString& orgId, const QString& search, int page, int pageSize) override;
+  QFuture<ProductListing> listProducts(const QString& orgId, const QString& search, int page, int pageSize,
+                                       ReadTicket ticket = {}) override;
   // The same on the worker's connection.
   static ProductListing listProducts(db::SqliteConnection& c, const QString& orgId, const QString& search, int page,
-                                     int pageSize);
+                                     int pageSize, const ReadTicket& ticket = {});
   QFuture<ProductEntity> getProduct(const QString& id) override;
   QFuture<ProductEntity> createProduct(const ProductEntity& fields) override;
   QFuture<ProductEntity> updateProduct(const ProductEntity& product) override;
@@ -36,6 +37,8 @@ class ProductRepositoryImpl final : public ProductRepository {
   QFuture<void> deleteProduct(const QString& id) override;
 
  private:
+  static ProductListing readListing(db::SqliteConnection& c, const QString& orgId, const QString& search, int page,
+                                    int pageSize);
   QFuture<ProductEntity> keepLocally(QFuture<ProductEntity> saved);
 
   std::shared_ptr<ProductGrpcDatasource> remote_;

@@ -3,24 +3,62 @@
 // the use cases over it. Products, services and brands are read from the local replica
 // and written to the server first; categories live on the server only. Every operation
 // gives a future; the feature's exceptions (catalog_exceptions.h) come through it.
+#include "core/providers/failure.h"
 #include "features/catalog/domain/catalog_records.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
 namespace morvia {
+
+// A read of a stream of reads where only the newest counts (the searches of a field as
+// it is typed): each read takes the next ticket, and one whose ticket a newer read has
+// replaced gives up, before it starts or while it runs, by failing with
+// `SupersededRead`. A default ticket never goes stale.
+class ReadTicket {
+ public:
+  ReadTicket() = default;
+  bool stale() const { return latest_ && latest_->load(std::memory_order_relaxed) != number_; }
+  // False for the default ticket, which nothing replaces.
+  bool replaceable() const { return latest_ != nullptr; }
+
+ private:
+  friend class ReadTickets;
+  ReadTicket(std::shared_ptr<const std::atomic<std::uint64_t>> latest, std::uint64_t number)
+      : latest_(std::move(latest)), number_(number) {}
+  std::shared_ptr<const std::atomic<std::uint64_t>> latest_;
+  std::uint64_t number_ = 0;
+};
+
+class ReadTickets {
+ public:
+  // A new ticket; every ticket given before it is stale from now on.
+  ReadTicket next() { return ReadTicket(latest_, latest_->fetch_add(1, std::memory_order_relaxed) + 1); }
+
+ private:
+  std::shared_ptr<std::atomic<std::uint64_t>> latest_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+};
+
+// Never shown: whoever took the newer ticket shows that read instead.
+class SupersededRead : public Failure {
+ public:
+  SupersededRead() : Failure(QStringLiteral("Una búsqueda más nueva reemplazó a esta.")) {}
+};
 
 class ProductRepository {
  public:
   virtual ~ProductRepository() = default;
   // Active products of the organisation holding every word of `search`: a page of
   // `pageSize` from `page` (1 first), or every match when `pageSize` is not above 0.
+  // A read whose ticket goes stale stops and fails with `SupersededRead`.
   [[nodiscard]] virtual QFuture<ProductListing> listProducts(const QString& orgId, const QString& search, int page,
-                                                             int pageSize) = 0;
+                                                             int pageSize, ReadTicket ticket = {}) = 0;
   // The local row (any organisation, active or not) with its pack, else the server's.
   [[nodiscard]] virtual QFuture<ProductEntity> getProduct(const QString& id) = 0;
   // `fields` as the form filled them (id and active are not sent); the product as the
@@ -87,8 +125,8 @@ class ListProducts {
   explicit ListProducts(std::shared_ptr<ProductRepository> repository) : repository_(std::move(repository)) {}
   // `pageSize` 0 lists every match.
   [[nodiscard]] QFuture<ProductListing> operator()(const QString& orgId, const QString& search, int page = 1,
-                                                   int pageSize = 0) const {
-    return repository_->listProducts(orgId, search, page, pageSize);
+                                                   int pageSize = 0, ReadTicket ticket = {}) const {
+    return repository_->listProducts(orgId, search, page, pageSize, std::move(ticket));
   }
 
  private:

@@ -14,6 +14,7 @@
 #include "features/catalog/presentation/providers/catalog_notifier.h"
 #include "features/catalog/presentation/providers/catalog_providers.h"
 #include "features/catalog/presentation/providers/products_replica_version.h"
+#include "features/catalog/presentation/widgets/catalog_form_parts.h"
 #include "features/catalog/presentation/widgets/product_cards.h"
 #include "features/catalog/presentation/widgets/products_module_scaffold.h"
 
@@ -164,9 +165,7 @@ CatalogPage::CatalogPage(Scope& scope, AppRouter& router, OpenNew openNew, QWidg
   column->addWidget(results_);
 
   body_ = new QStackedWidget(bodyHost);
-  auto* loadingView = new QWidget(body_);
-  (new QVBoxLayout(loadingView))->addWidget(new BusyIndicator(40, 4, loadingView), 0, Qt::AlignCenter);
-  body_->addWidget(loadingView);
+  addLoadingPage(body_);
 
   auto* messageView = new QWidget(body_);
   messageView->setObjectName(QStringLiteral("CatalogMessage"));
@@ -346,10 +345,7 @@ void CatalogPage::showMessage(const QString& icon, const QString& text, const QS
 }
 
 void CatalogPage::renderChips() {
-  while (auto* item = chipsHolder_->takeAt(0)) {
-    if (auto* w = item->widget()) discard(w);
-    delete item;
-  }
+  clearLayout(chipsHolder_);
   const auto* loaded = std::get_if<CatalogLoaded>(&notifier_->state());
   if (!loaded) return;
   QList<QWidget*> chips;
@@ -413,10 +409,7 @@ void CatalogPage::render() {
 
   const int keep = scroll_->verticalScrollBar()->value();
   scroll_->widget()->setUpdatesEnabled(false);
-  while (auto* item = listColumn_->takeAt(0)) {
-    if (auto* w = item->widget()) discard(w);
-    delete item;
-  }
+  clearLayout(listColumn_);
   QList<QWidget*> tiles;
   const bool grid = mode_ == CatalogViewMode::grid;
   for (const auto& p : shown) {

@@ -55,19 +55,14 @@ CategoryFormPage::CategoryFormPage(Scope& scope, std::optional<CategoryEntity> c
       parentId_(std::move(parentId)) {
   setObjectName(QStringLiteral("CategoryFormPage"));
   const AppTheme theme = AppTheme::of(this);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(makeFormTitleBar(category_ ? QStringLiteral("Editar categoría") : QStringLiteral("Nueva categoría"),
-                                    category_ ? std::function<void()>([this] { askDelete(); }) : nullptr, &delete_,
-                                    this));
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* content = new QWidget;
-  content->setMaximumWidth(560);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(20, 8, 20, 20);
-  column->setSpacing(12);
+  std::optional<FormDeletion> deletion;
+  if (category_)
+    deletion = FormDeletion{QStringLiteral("categoría"), category_->name, QStringLiteral("La categoría quedará inactiva."),
+                            QStringLiteral("ConfirmDeleteCategory"), [this] { notifier_->remove(category_->id); }};
+  const FormColumn form = makeFormFrame(
+      this, category_ ? QStringLiteral("Editar categoría") : QStringLiteral("Nueva categoría"), deletion, &delete_);
+  QWidget* content = form.content;
+  QVBoxLayout* column = form.column;
   if (category_ && !category_->path.isEmpty()) {
     auto* info = plain(QStringLiteral("⌥  ") + category_->path, AppTextStyles::productSub(), theme.colors.onSurfaceVariant,
                        QStringLiteral("CategoryPathInfo"), content);
@@ -107,8 +102,6 @@ CategoryFormPage::CategoryFormPage(Scope& scope, std::optional<CategoryEntity> c
   connect(submit_, &QPushButton::clicked, this, &CategoryFormPage::submit);
   column->addWidget(submit_);
   column->addStretch(1);
-  scroll->setWidget(content);
-  outer->addWidget(scroll, 1);
 
   name_->setText(category_ ? category_->name : QString());
   slug_->setText(category_ ? category_->slug : QString());
@@ -151,20 +144,6 @@ void CategoryFormPage::submit() {
   fields.sortOrder = std::get<int>(order);
   fields.active = active_ ? active_->isChecked() : true;
   notifier_->save(category_ ? std::optional<QString>(category_->id) : std::nullopt, fields);
-}
-
-void CategoryFormPage::askDelete() {
-  if (!category_) return;
-  QPointer<CategoryFormPage> self(this);
-  const QString id = category_->id;
-  auto asked = confirmDestructive(
-      this, {QStringLiteral("Eliminar categoría"),
-             QStringLiteral("¿Seguro que deseas eliminar \"") + category_->name +
-                 QStringLiteral("\"?\nLa categoría quedará inactiva."),
-             QStringLiteral("Eliminar"), 420, QStringLiteral("ConfirmDeleteCategory"), QStringLiteral("ConfirmDelete")});
-  asked.then(this, [self, id](bool yes) {
-    if (self && yes) self->notifier_->remove(id);
-  });
 }
 
 void CategoryFormPage::render() {
@@ -231,9 +210,7 @@ CategoriesPage::CategoriesPage(Scope& scope, AppRouter* router, QWidget* parent)
   column->addWidget(selHost);
 
   body_ = new QStackedWidget(this);
-  auto* loading = new QWidget(body_);
-  (new QVBoxLayout(loading))->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
-  body_->addWidget(loading);
+  addLoadingPage(body_);
   auto* error = new QWidget(body_);
   auto* errorColumn = new QVBoxLayout(error);
   errorColumn->addStretch(1);
@@ -252,16 +229,10 @@ CategoriesPage::CategoriesPage(Scope& scope, AppRouter* router, QWidget* parent)
                       theme.colors.onSurfaceVariant, QStringLiteral("CategoriesEmpty"), body_);
   empty->setAlignment(Qt::AlignCenter);
   body_->addWidget(empty);
-  auto* scroll = new QScrollArea(body_);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  tree_ = new QWidget;
+  const RowsColumn rowsPage = addRowsPage(body_, QMargins(8, 0, 8, 88), 2);
+  tree_ = rowsPage.widget;
   tree_->setObjectName(QStringLiteral("CategoryTree"));
-  rows_ = new QVBoxLayout(tree_);
-  rows_->setContentsMargins(8, 0, 8, 88);
-  rows_->setSpacing(2);
-  scroll->setWidget(tree_);
-  body_->addWidget(scroll);
+  rows_ = rowsPage.rows;
   column->addWidget(body_, 1);
 
   new_ = new QPushButton(QStringLiteral("Nueva categoría"), this);
@@ -332,14 +303,7 @@ void CategoriesPage::render() {
     body_->setCurrentIndex(2);
     return;
   }
-  while (auto* item = rows_->takeAt(0)) {
-    if (auto* w = item->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete item;
-  }
+  clearLayout(rows_);
   const AppTheme theme = AppTheme::of(this);
   std::function<void(const QList<CategoryNode>&, int)> addRows = [&](const QList<CategoryNode>& nodes, int depth) {
     for (const auto& node : nodes) {

@@ -40,7 +40,6 @@ class CategoryFormPage : public QWidget {
   QPushButton* submitButton() const { return submit_; }
   QToolButton* deleteButton() const { return delete_; }
   void submit();
-  void askDelete();
 
  Q_SIGNALS:
   // Saved or deleted: the dialog closes.

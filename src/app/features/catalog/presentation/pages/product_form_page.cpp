@@ -16,6 +16,7 @@
 #include "core/widgets/price_notes.h"
 #include "core/widgets/search_sheets.h"
 #include "core/widgets/snack_bar.h"
+#include "domain/lookup_sources.h"
 #include "features/catalog/data/catalog_grpc_datasources.h"
 #include "features/catalog/presentation/providers/catalog_providers.h"
 #include "features/catalog/presentation/providers/product_form_notifier.h"
@@ -23,6 +24,9 @@
 #include "features/catalog/presentation/widgets/brand_sheets.h"
 #include "features/catalog/presentation/widgets/catalog_form_parts.h"
 #include "features/catalog/presentation/widgets/category_picker.h"
+#include "features/catalog/presentation/widgets/product_image_area.h"
+#include "features/catalog/presentation/providers/image_upload_notifier.h"
+#include "features/price_lists/presentation/widgets/item_prices_tab.h"
 #include "features/settings/presentation/providers/org_selling_settings_provider.h"
 
 #include <QtCore/QPointer>
@@ -86,38 +90,31 @@ ProductFormPage::ProductFormPage(Scope& scope, std::optional<ProductEntity> prod
       ownFrame_(ownFrame) {
   setObjectName(QStringLiteral("ProductFormPage"));
   if (const auto s = scope.read(sessionProvider)->session()) orgId_ = s->orgId;
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  if (ownFrame_)
-    outer->addWidget(makeFormTitleBar(
-        product_ ? QStringLiteral("Editar producto") : QStringLiteral("Nuevo producto"),
-        product_ ? std::function<void()>([this] {
-          const QString id = product_->id;
-          QPointer<ProductFormPage> self(this);
-          confirmDestructive(this, {QStringLiteral("Eliminar producto"),
-                                    QStringLiteral("¿Seguro que deseas eliminar \"") + product_->name +
-                                        QStringLiteral("\"?\nEl producto quedará inactivo y no aparecerá en el catálogo."),
-                                    QStringLiteral("Eliminar"), 420, QStringLiteral("ConfirmDeleteProduct"),
-                                    QStringLiteral("ConfirmDelete")})
-              .then(this, [self, id](bool yes) {
-                if (self && yes) self->notifier_->remove(id);
-              });
-        })
-                 : nullptr,
-        &delete_, this));
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* content = new QWidget;
-  content->setMaximumWidth(560);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(20, 8, 20, 20);
-  column->setSpacing(12);
+  std::optional<FormDeletion> deletion;
+  if (product_ && ownFrame_)
+    deletion = FormDeletion{QStringLiteral("producto"), product_->name,
+                            QStringLiteral("El producto quedará inactivo y no aparecerá en el catálogo."),
+                            QStringLiteral("ConfirmDeleteProduct"), [this] { notifier_->remove(product_->id); }};
+  // Without its own frame (a tab of the product detail) there is no title bar.
+  const QString title = !ownFrame_ ? QString()
+                        : product_ ? QStringLiteral("Editar producto")
+                                   : QStringLiteral("Nuevo producto");
+  const FormColumn form = makeFormFrame(this, title, deletion, &delete_);
+  QWidget* content = form.content;
+  QVBoxLayout* column = form.column;
 
   auto name = makeFormTextField(QStringLiteral("Nombre *"), {}, "ProductName", content);
   name_ = name.edit;
   nameError_ = name.error;
   column->addWidget(name.box);
+
+  std::optional<QString> imagePath;
+  if (product_ && product_->imagePath && !product_->imagePath->isEmpty()) imagePath = product_->imagePath;
+  image_ = new ProductImageArea(
+      std::make_shared<ImageUploadNotifier>(scope.read(mediaStorageServiceProvider), QStringLiteral("product_images"),
+                                            imagePath),
+      scope.read(productImageSourceProvider), *scope.read(imageFilePickerProvider), content);
+  column->addWidget(image_);
 
   auto* ids = new QHBoxLayout;
   auto sku = makeFormTextField(QStringLiteral("SKU *"), {}, "ProductSku", content);
@@ -212,6 +209,7 @@ ProductFormPage::ProductFormPage(Scope& scope, std::optional<ProductEntity> prod
   column->addWidget(priceError_);
   netNote_ = new NetPriceNote(price_->lineEdit(), taxRate_, false, content);
   column->addWidget(netNote_);
+  if (product_) column->addWidget(new ListPricesNote(scope, PriceItemRef::product(product_->id), content));
   packNote_ = new PackCompositionNote(price_->lineEdit(), 0, content);
   column->addWidget(packNote_);
   column->addWidget(makeFieldLabel(QStringLiteral("Costo (opcional)"), content));
@@ -236,8 +234,6 @@ ProductFormPage::ProductFormPage(Scope& scope, std::optional<ProductEntity> prod
   connect(submit_, &QPushButton::clicked, this, &ProductFormPage::submit);
   column->addWidget(submit_);
   column->addStretch(1);
-  scroll->setWidget(content);
-  outer->addWidget(scroll, 1);
 
   // Initial values.
   exempt_->setChecked(false);
@@ -270,7 +266,6 @@ ProductFormPage::ProductFormPage(Scope& scope, std::optional<ProductEntity> prod
     brandId_ = p.brandId;
     brandName_ = p.brand.value_or(QString());
     categoryId_ = p.categoryId;
-    if (p.imagePath && !p.imagePath->isEmpty()) imagePath_ = p.imagePath;
   }
   productType_->setSelected(isPack_);
   saleTypeControl_->setSelected(saleType_);
@@ -531,7 +526,7 @@ std::optional<ProductEntity> ProductFormPage::collect() {
   p.brandId = brandId_;
   p.brand = brandId_ ? std::optional<QString>(brandName_) : std::nullopt;
   p.categoryId = categoryId_;
-  p.imagePath = imagePath_;
+  p.imagePath = image_->path();
   p.isPinned = pinned_->isChecked();
   p.active = active_ ? active_->isChecked() : true;
   return p;
@@ -553,6 +548,7 @@ void ProductFormPage::render() {
   }
   if (!busy) exempt_->setEnabled(!isPack_);
   submit_->setEnabled(!busy);
+  image_->setEnabled(!busy);
   pack_->setEditable(!busy);
   if (delete_) delete_->setEnabled(!busy);
   submit_->setText(busy ? QStringLiteral("…")

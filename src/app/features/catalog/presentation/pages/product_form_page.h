@@ -26,6 +26,7 @@ class NetPriceNote;
 class MarginNote;
 class PackCompositionNote;
 class PickerField;
+class ProductImageArea;
 class PillSegmentedControl;
 class ProductFormNotifier;
 class Scope;
@@ -58,6 +59,7 @@ class ProductFormPage : public QWidget {
   QLineEdit* pluField() const { return plu_; }
   QCheckBox* exemptBox() const { return exempt_; }
   PickerField* categoryField() const { return category_; }
+  ProductImageArea* imageArea() const { return image_; }
   PickerField* brandField() const { return brand_; }
   PackComponentsSection* packSection() const { return pack_; }
   QPushButton* submitButton() const { return submit_; }
@@ -99,10 +101,10 @@ class ProductFormPage : public QWidget {
   QString brandName_;
   std::optional<QString> categoryId_;
   QString categoryLabel_;
-  std::optional<QString> imagePath_;
 
   QLineEdit* name_ = nullptr;
   QLabel* nameError_ = nullptr;
+  ProductImageArea* image_ = nullptr;
   QLineEdit* sku_ = nullptr;
   QLabel* skuError_ = nullptr;
   QLineEdit* barcode_ = nullptr;

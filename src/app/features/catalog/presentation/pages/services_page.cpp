@@ -55,32 +55,16 @@ QString serviceCardPrice(const ServiceEntity& service) {
 ServiceFormPage::ServiceFormPage(Scope& scope, std::optional<ServiceEntity> service, QWidget* parent)
     : QWidget(parent), scope_(scope), notifier_(scope.read(serviceFormNotifierProvider)), service_(std::move(service)) {
   setObjectName(QStringLiteral("ServiceFormPage"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(makeFormTitleBar(
-      service_ ? QStringLiteral("Editar servicio") : QStringLiteral("Nuevo servicio"),
-      service_ ? std::function<void()>([this] {
-        const QString id = service_->id;
-        QPointer<ServiceFormPage> self(this);
-        confirmDestructive(this, {QStringLiteral("Eliminar servicio"),
-                                  QStringLiteral("¿Seguro que deseas eliminar \"") + service_->name +
-                                      QStringLiteral("\"?\nEl servicio quedará inactivo y no aparecerá en el POS."),
-                                  QStringLiteral("Eliminar"), 420, QStringLiteral("ConfirmDeleteService"),
-                                  QStringLiteral("ConfirmDelete")})
-            .then(this, [self, id](bool yes) {
-              if (self && yes) self->notifier_->remove(id);
-            });
-      })
-               : nullptr,
-      &delete_, this));
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* content = new QWidget;
-  content->setMaximumWidth(560);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(20, 8, 20, 20);
-  column->setSpacing(12);
+  std::optional<FormDeletion> deletion;
+  if (service_)
+    deletion = FormDeletion{QStringLiteral("servicio"), service_->name,
+                            QStringLiteral("El servicio quedará inactivo y no aparecerá en el POS."),
+                            QStringLiteral("ConfirmDeleteService"), [this] { notifier_->remove(service_->id); }};
+  const FormColumn form =
+      makeFormFrame(this, service_ ? QStringLiteral("Editar servicio") : QStringLiteral("Nuevo servicio"), deletion,
+                    &delete_);
+  QWidget* content = form.content;
+  QVBoxLayout* column = form.column;
   auto name = makeFormTextField(QStringLiteral("Nombre *"), {}, "ServiceName", content);
   name_ = name.edit;
   nameError_ = name.error;
@@ -129,8 +113,6 @@ ServiceFormPage::ServiceFormPage(Scope& scope, std::optional<ServiceEntity> serv
   connect(submit_, &QPushButton::clicked, this, &ServiceFormPage::submit);
   column->addWidget(submit_);
   column->addStretch(1);
-  scroll->setWidget(content);
-  outer->addWidget(scroll, 1);
 
   if (service_) {
     name_->setText(service_->name);
@@ -296,9 +278,7 @@ ServicesPage::ServicesPage(Scope& scope, AppRouter& router, QWidget* parent)
   column->addWidget(total_);
 
   body_ = new QStackedWidget(bodyHost);
-  auto* loading = new QWidget(body_);
-  (new QVBoxLayout(loading))->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
-  body_->addWidget(loading);
+  addLoadingPage(body_);
   auto* message = new QWidget(body_);
   auto* messageColumn = new QVBoxLayout(message);
   messageColumn->addStretch(1);
@@ -320,16 +300,10 @@ ServicesPage::ServicesPage(Scope& scope, AppRouter& router, QWidget* parent)
       search_->clearSearch();
   });
   body_->addWidget(message);
-  auto* scroll = new QScrollArea(body_);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  list_ = new QWidget;
+  const RowsColumn rowsPage = addRowsPage(body_, QMargins(0, 0, 0, 88), 8);
+  list_ = rowsPage.widget;
   list_->setObjectName(QStringLiteral("ServiceList"));
-  rows_ = new QVBoxLayout(list_);
-  rows_->setContentsMargins(0, 0, 0, 88);
-  rows_->setSpacing(8);
-  scroll->setWidget(list_);
-  body_->addWidget(scroll);
+  rows_ = rowsPage.rows;
   column->addWidget(body_, 1);
 
   const ListPrimaryAction primary{QStringLiteral("Nuevo servicio"), [this] { openForm(std::nullopt); }};
@@ -420,14 +394,7 @@ void ServicesPage::render() {
     body_->setCurrentIndex(1);
     return;
   }
-  while (auto* item = rows_->takeAt(0)) {
-    if (auto* w = item->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete item;
-  }
+  clearLayout(rows_);
   const AppTheme theme = AppTheme::of(this);
   for (const auto& s : loaded->services) {
     const ServiceEntity copy = s;

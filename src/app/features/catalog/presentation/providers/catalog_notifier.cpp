@@ -13,7 +13,7 @@ void CatalogNotifier::load(const QString& orgId) {
 void CatalogNotifier::search(const QString& orgId, const QString& text) {
   const int fetch = ++latestFetch_;
   onUi(
-      attempt([&] { return (*list_)(orgId, text, 1, kPageSize); }), this,
+      attempt([&] { return (*list_)(orgId, text, 1, kPageSize, tickets_.next()); }), this,
       [this, fetch, text](const ProductListing& listing) {
         if (fetch != latestFetch_) return;
         shownFetch_ = fetch;

@@ -1,7 +1,8 @@
 #pragma once
 // The catalogue page's products: pages of 50 of the organisation's local products for
-// the search text, and the next page on demand. Searches are not cancelled, but only
-// the newest one is shown, and a next page is added only to the list it was asked for.
+// the search text, and the next page on demand. Only the newest search is shown: a
+// search typed over stops the read of the one it replaces (or keeps it from starting),
+// and a next page is added only to the list it was asked for.
 #include "core/providers/notifier.h"
 #include "features/catalog/domain/catalog_repositories.h"
 #include "features/catalog/presentation/providers/catalog_states.h"
@@ -26,6 +27,7 @@ class CatalogNotifier : public Notifier<CatalogState> {
 
  private:
   std::shared_ptr<ListProducts> list_;
+  ReadTickets tickets_;
   int latestFetch_ = 0;  // the newest first-page fetch started
   int shownFetch_ = 0;   // the fetch whose list is shown
 };

@@ -14,6 +14,7 @@
 #include "features/catalog/domain/catalog_exceptions.h"
 #include "features/catalog/presentation/providers/brand_picker_search.h"
 #include "features/catalog/presentation/providers/catalog_providers.h"
+#include "features/catalog/presentation/widgets/catalog_form_parts.h"
 #include "features/catalog/presentation/widgets/product_cards.h"
 
 #include <QtCore/QPointer>
@@ -58,18 +59,10 @@ BrandPickerBody::BrandPickerBody(Scope& scope, QWidget* parent)
   connect(search_, &SearchTextField::changed, this, [this](const QString& t) { search_state_->load(t); });
   column->addWidget(search_);
   body_ = new QStackedWidget(this);
-  auto* loading = new QWidget(body_);
-  (new QVBoxLayout(loading))->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
-  body_->addWidget(loading);
-  auto* scroll = new QScrollArea(body_);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  list_ = new QWidget;
-  rows_ = new QVBoxLayout(list_);
-  rows_->setContentsMargins(0, 0, 0, 0);
-  rows_->setSpacing(0);
-  scroll->setWidget(list_);
-  body_->addWidget(scroll);
+  addLoadingPage(body_);
+  const RowsColumn rowsPage = addRowsPage(body_, QMargins(0, 0, 0, 0), 0);
+  list_ = rowsPage.widget;
+  rows_ = rowsPage.rows;
   column->addWidget(body_, 1);
   connect(search_state_.get(), &NotifierBase::changed, this, &BrandPickerBody::render);
   search_state_->load(QString());
@@ -89,14 +82,7 @@ void BrandPickerBody::render() {
     body_->setCurrentIndex(0);
     return;
   }
-  while (auto* item = rows_->takeAt(0)) {
-    if (auto* w = item->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete item;
-  }
+  clearLayout(rows_);
   const AppTheme theme = AppTheme::of(this);
   auto line = [&](const QString& text, const QColor& color, const char* name, std::function<void()> tap) {
     auto* row = new TappableCard(std::move(tap), list_);

@@ -2,13 +2,18 @@
 
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -72,6 +77,68 @@ QWidget* makeFormTitleBar(const QString& title, std::function<void()> onDelete, 
     if (deleteButton) *deleteButton = del;
   }
   return bar;
+}
+
+FormColumn makeFormFrame(QWidget* page, const QString& title, std::optional<FormDeletion> deletion,
+                         QToolButton** deleteButton) {
+  auto* outer = new QVBoxLayout(page);
+  outer->setContentsMargins(0, 0, 0, 0);
+  std::function<void()> onDelete;
+  if (deletion)
+    onDelete = [page, d = std::move(*deletion)] {
+      QPointer<QWidget> alive(page);
+      confirmDestructive(page, {QStringLiteral("Eliminar ") + d.what,
+                                QStringLiteral("¿Seguro que deseas eliminar \"") + d.name + QStringLiteral("\"?\n") +
+                                    d.consequence,
+                                QStringLiteral("Eliminar"), 420, d.dialogName, QStringLiteral("ConfirmDelete")})
+          .then(page, [alive, confirmed = d.confirmed](bool yes) {
+            if (alive && yes) confirmed();
+          });
+    };
+  if (!title.isEmpty()) outer->addWidget(makeFormTitleBar(title, std::move(onDelete), deleteButton, page));
+  auto* scroll = new QScrollArea(page);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  FormColumn form;
+  form.content = new QWidget;
+  form.content->setMaximumWidth(560);
+  form.column = new QVBoxLayout(form.content);
+  form.column->setContentsMargins(20, 8, 20, 20);
+  form.column->setSpacing(12);
+  scroll->setWidget(form.content);
+  outer->addWidget(scroll, 1);
+  return form;
+}
+
+void clearLayout(QLayout* layout) {
+  while (auto* item = layout->takeAt(0)) {
+    if (auto* w = item->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete item;
+  }
+}
+
+void addLoadingPage(QStackedWidget* stack) {
+  auto* loading = new QWidget(stack);
+  (new QVBoxLayout(loading))->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
+  stack->addWidget(loading);
+}
+
+RowsColumn addRowsPage(QStackedWidget* stack, const QMargins& margins, int spacing) {
+  auto* scroll = new QScrollArea(stack);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  RowsColumn page;
+  page.widget = new QWidget;
+  page.rows = new QVBoxLayout(page.widget);
+  page.rows->setContentsMargins(margins);
+  page.rows->setSpacing(spacing);
+  scroll->setWidget(page.widget);
+  stack->addWidget(scroll);
+  return page;
 }
 
 AppDialog* openFormDialog(QWidget* context, QWidget* form, int maxWidth, std::function<void()> closed,

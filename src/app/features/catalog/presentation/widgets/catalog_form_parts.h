@@ -5,11 +5,15 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
+class QLayout;
 class QLabel;
 class QLineEdit;
+class QMargins;
 class QPlainTextEdit;
+class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -33,6 +37,41 @@ QCheckBox* makeFormSwitch(const QString& title, const QString& subtitle, const c
 // A title and, when `onDelete` is given, a delete button ("Eliminar") in the error colour.
 QWidget* makeFormTitleBar(const QString& title, std::function<void()> onDelete, QToolButton** deleteButton,
                           QWidget* parent);
+
+// What a form's delete button asks first: "Eliminar <what>" over "¿Seguro que deseas
+// eliminar "<name>"?" and `consequence` on a second line; `confirmed` runs on "Eliminar"
+// while the form is still there.
+struct FormDeletion {
+  QString what;  // "producto", "servicio", "categoría"
+  QString name;
+  QString consequence;
+  QString dialogName;
+  std::function<void()> confirmed;
+};
+
+// A catalogue form filling `page`: its title bar (none for an empty title; with the
+// delete button when `deletion` is given) over a scrolling column at most 560 wide,
+// which the form fills.
+struct FormColumn {
+  QWidget* content = nullptr;
+  QVBoxLayout* column = nullptr;
+};
+FormColumn makeFormFrame(QWidget* page, const QString& title, std::optional<FormDeletion> deletion,
+                         QToolButton** deleteButton);
+
+// Empties `layout`: its widgets leave the tree at once and are deleted once control is
+// back in the event loop (one of them may be running the signal that asked for this).
+void clearLayout(QLayout* layout);
+
+// The pages of the catalogue's list bodies: a centred progress indicator, and a
+// frameless scrolling column of rows with the given margins and spacing. Each is added
+// to `stack` as its next page.
+void addLoadingPage(QStackedWidget* stack);
+struct RowsColumn {
+  QWidget* widget = nullptr;
+  QVBoxLayout* rows = nullptr;
+};
+RowsColumn addRowsPage(QStackedWidget* stack, const QMargins& margins, int spacing);
 
 // Shows `form` in a dialog over `context`, at most `maxWidth` wide, closed by a click
 // beside it; `closed` runs once it has closed for any reason.

@@ -11,6 +11,7 @@
 #include "features/catalog/data/catalog_grpc_datasources.h"
 #include "features/catalog/presentation/pages/categories_page.h"
 #include "features/catalog/presentation/providers/catalog_providers.h"
+#include "features/catalog/presentation/widgets/catalog_form_parts.h"
 #include "features/catalog/presentation/widgets/product_cards.h"
 
 #include <QtCore/QPointer>
@@ -71,9 +72,7 @@ CategoryPickerBody::CategoryPickerBody(Scope& scope, QWidget* parent)
   column->addWidget(search_);
 
   body_ = new QStackedWidget(this);
-  auto* loading = new QWidget(body_);
-  (new QVBoxLayout(loading))->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
-  body_->addWidget(loading);
+  addLoadingPage(body_);
   auto* messageView = new QWidget(body_);
   auto* messageColumn = new QVBoxLayout(messageView);
   messageColumn->addStretch(1);
@@ -89,15 +88,9 @@ CategoryPickerBody::CategoryPickerBody(Scope& scope, QWidget* parent)
   messageColumn->addWidget(retry_, 0, Qt::AlignHCenter);
   messageColumn->addStretch(1);
   body_->addWidget(messageView);
-  auto* scroll = new QScrollArea(body_);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  list_ = new QWidget;
-  rows_ = new QVBoxLayout(list_);
-  rows_->setContentsMargins(0, 0, 0, 0);
-  rows_->setSpacing(0);
-  scroll->setWidget(list_);
-  body_->addWidget(scroll);
+  const RowsColumn rowsPage = addRowsPage(body_, QMargins(0, 0, 0, 0), 0);
+  list_ = rowsPage.widget;
+  rows_ = rowsPage.rows;
   column->addWidget(body_, 1);
 
   connect(new_, &QPushButton::clicked, this, [this] {
@@ -141,14 +134,7 @@ void CategoryPickerBody::search(const QString& text) {
 }
 
 void CategoryPickerBody::render() {
-  while (auto* item = rows_->takeAt(0)) {
-    if (auto* w = item->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete item;
-  }
+  clearLayout(rows_);
   if (shown_.isEmpty()) {
     message_->setText(search_->text().isEmpty() ? QStringLiteral("No hay categorías.") : QStringLiteral("Sin resultados."));
     retry_->hide();

@@ -3,6 +3,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/widgets/elided_text.h"
 #include "core/widgets/product_image.h"
 
 #include <QtGui/QKeyEvent>
@@ -111,18 +112,22 @@ CatalogProductCard::CatalogProductCard(const ProductEntity& product, const std::
   texts->addStretch(1);
   auto* nameRow = new QHBoxLayout;
   nameRow->setSpacing(8);
-  auto* name = styled(product.name, AppTextStyles::productName(), theme.colors.onSurface, "ProductName", this);
+  auto* name = new OneLineLabel(product.name, this);
   name->setToolTip(product.name);
-  name->setMinimumWidth(40);
-  name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  nameRow->addWidget(name, 1);
+  name->setObjectName(QStringLiteral("ProductName"));
+  name->setTextFormat(Qt::PlainText);
+  applyTextStyle(name, AppTextStyles::productName());
+  name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme.colors.onSurface.name()));
+  nameRow->addWidget(name, 0);
   if (product.isPack) {
     auto* pack = styled(QStringLiteral("PACK"), AppTextStyles::labelSmall(), theme.colors.onSecondaryContainer,
                         "PackLabel", this);
     pack->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;")
                             .arg(theme.colors.onSecondaryContainer.name(), theme.colors.secondaryContainer.name()));
-    nameRow->addWidget(pack, 0);
+    pack->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    nameRow->addWidget(pack, 0, Qt::AlignVCenter);
   }
+  nameRow->addStretch(1);
   texts->addLayout(nameRow);
   QString sub = QStringLiteral("SKU: ") + product.sku;
   if (product.barcode) sub += QStringLiteral("  ·  ") + *product.barcode;

@@ -1,6 +1,7 @@
 #include "features/customers/presentation/widgets/customer_card.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/elided_text.h"
 #include "features/customers/presentation/widgets/customer_icons.h"
 
 #include <QtGui/QMouseEvent>
@@ -10,30 +11,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
-
-namespace {
-
-// One line that asks for its whole text and, when given less room, ends in an ellipsis.
-class OneLineLabel : public QLabel {
- public:
-  OneLineLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setText(full_);
-  }
-  QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_) + 2, QLabel::sizeHint().height()}; }
-  QSize minimumSizeHint() const override { return {24, QLabel::minimumSizeHint().height()}; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
-  }
-
- private:
-  QString full_;
-};
-
-}  // namespace
 
 QString CustomerCard::subtitle(const CustomerEntity& c) {
   QStringList parts{c.rut};
