@@ -189,9 +189,15 @@ void MyCompanyPage::save() {
 
 void MyCompanyPage::pickAvatar() {
   if (upload_->state().uploading) return;
-  const QString file = picker_->pick ? picker_->pick(this) : QString();
-  if (file.isEmpty()) return;
-  upload_->upload(file);
+  std::optional<QString> file;
+  try {
+    file = (*picker_)(this);
+  } catch (const std::exception& e) {
+    SnackBar::show(this, QStringLiteral("No se pudo abrir el selector de imágenes: ") + QString::fromUtf8(e.what()),
+                   SnackBarKind::error);
+    return;
+  }
+  if (file && !file->isEmpty()) upload_->upload(*file);
 }
 
 bool MyCompanyPage::eventFilter(QObject* watched, QEvent* event) {

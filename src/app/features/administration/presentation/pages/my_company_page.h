@@ -3,6 +3,7 @@
 // emitter data, saved through the organisation settings. What the user typed survives
 // a failed save; a logo uploaded here is kept only when "Guardar" is pressed.
 #include "core/providers/scope.h"
+#include "core/widgets/image_file_picker.h"
 #include "features/administration/presentation/widgets/admin_form_parts.h"
 
 #include <QtWidgets/QWidget>

@@ -3,7 +3,6 @@
 #include "core/widgets/field_frame.h"
 #include "features/settings/presentation/widgets/settings_module_scaffold.h"
 
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
@@ -67,14 +66,5 @@ AdminTextRow addAdminTextRow(QWidget* form, QVBoxLayout* column, const QString& 
   column->addWidget(out.row);
   return out;
 }
-
-const Provider<ImageFilePicker> imageFilePickerProvider{
-    [](Scope&) {
-      return std::make_shared<ImageFilePicker>(ImageFilePicker{[](QWidget* context) {
-        return QFileDialog::getOpenFileName(context, QStringLiteral("Elegir imagen"), QString(),
-                                            QStringLiteral("Imágenes (*.png *.jpg *.jpeg *.webp)"));
-      }});
-    },
-    "imageFilePickerProvider"};
 
 }  // namespace morvia

@@ -44,10 +44,4 @@ struct AdminTextRow {
 };
 AdminTextRow addAdminTextRow(QWidget* form, QVBoxLayout* column, const QString& label, const QString& hint);
 
-// Asks the user for one image file; an empty text when nothing was chosen.
-struct ImageFilePicker {
-  std::function<QString(QWidget* context)> pick;
-};
-extern const Provider<ImageFilePicker> imageFilePickerProvider;
-
 }  // namespace morvia

@@ -110,17 +110,6 @@ FormColumn makeFormFrame(QWidget* page, const QString& title, std::optional<Form
   return form;
 }
 
-void clearLayout(QLayout* layout) {
-  while (auto* item = layout->takeAt(0)) {
-    if (auto* w = item->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete item;
-  }
-}
-
 void addLoadingPage(QStackedWidget* stack) {
   auto* loading = new QWidget(stack);
   (new QVBoxLayout(loading))->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);

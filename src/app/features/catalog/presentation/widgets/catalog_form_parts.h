@@ -1,4 +1,5 @@
 #pragma once
+#include "core/widgets/layout_clear.h"
 // The parts the catalogue's forms are made of: a labelled text field with its error
 // line, a switch with a subtitle, the form's title bar with an optional delete button,
 // and the dialog that holds a form over its list.
@@ -58,10 +59,6 @@ struct FormColumn {
 };
 FormColumn makeFormFrame(QWidget* page, const QString& title, std::optional<FormDeletion> deletion,
                          QToolButton** deleteButton);
-
-// Empties `layout`: its widgets leave the tree at once and are deleted once control is
-// back in the event loop (one of them may be running the signal that asked for this).
-void clearLayout(QLayout* layout);
 
 // The pages of the catalogue's list bodies: a centred progress indicator, and a
 // frameless scrolling column of rows with the given margins and spacing. Each is added

@@ -13,7 +13,6 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -30,17 +29,6 @@ const QString kBrokenImage = QStringLiteral(
     "stroke-linejoin='round'/>");
 
 }  // namespace
-
-const Provider<ImageFilePicker> imageFilePickerProvider{
-    [](Scope&) {
-      return std::make_shared<ImageFilePicker>([](QWidget* parent) -> std::optional<QString> {
-        const QString path = QFileDialog::getOpenFileName(
-            parent, QString(), QString(), QStringLiteral("Imágenes (*.png *.jpg *.jpeg *.webp *.gif)"));
-        if (path.isEmpty()) return std::nullopt;
-        return path;
-      });
-    },
-    "imageFilePickerProvider"};
 
 // The tappable picture itself; the area paints it.
 class ProductImageArea::Box : public QWidget {

@@ -5,6 +5,7 @@
 // veil with a progress indicator covers it. Picker and upload failures show in a snack
 // bar; the form keeps the image it had.
 #include "core/providers/scope.h"
+#include "core/widgets/image_file_picker.h"
 
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
@@ -20,12 +21,6 @@ namespace morvia {
 class BusyIndicator;
 class ImageUploadNotifier;
 class ProductImageSource;
-
-// Asks the user for an image file: its path, or none when cancelled. Throws (a
-// std::exception with the reason) when the picker cannot open.
-using ImageFilePicker = std::function<std::optional<QString>(QWidget* parent)>;
-// The platform's file dialog over the usual picture types (tests put their own).
-extern const Provider<ImageFilePicker> imageFilePickerProvider;
 
 class ProductImageArea : public QWidget {
   Q_OBJECT

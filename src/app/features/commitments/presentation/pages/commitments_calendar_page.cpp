@@ -1,4 +1,5 @@
 #include "features/commitments/presentation/pages/commitments_calendar_page.h"
+#include "core/widgets/layout_clear.h"
 
 #include "core/router/app_router.h"
 #include "core/session/session_provider.h"
@@ -75,13 +76,6 @@ QWidget* dayHeaderBox(QLabel** label, QWidget* parent = nullptr) {
   applyTextStyle(*label, AppTextStyles::sectionLabel());
   row->addWidget(*label);
   return box;
-}
-
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The scope card of the promotion form: the whole-purchase switch, the groups (the
 // parts of a combo), the exceptions with their warnings, and the pickers that add to them.
 #include "core/providers/future_steps.h"
+#include "core/widgets/layout_clear.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "features/catalog/presentation/providers/category_notifiers.h"
@@ -31,17 +32,6 @@ PromoIcon iconOf(PromotionMatchType kind) {
     case PromotionMatchType::category: return PromoIcon::folder;
     case PromotionMatchType::service: return PromoIcon::services;
     default: return PromoIcon::box;
-  }
-}
-
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    if (QLayout* inner = item->layout()) clearLayout(inner);
-    delete item;
   }
 }
 

@@ -1,4 +1,5 @@
 #include "features/purchases/presentation/pages/purchase_form_page.h"
+#include "core/widgets/layout_clear.h"
 
 #include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
@@ -44,14 +45,6 @@ QString editorDayText(const QDateTime& at) { return at.toLocalTime().date().toSt
 
 QValidator* quantityValidator(QObject* parent) {
   return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), parent);
-}
-
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    if (QLayout* l = item->layout()) clearLayout(l);
-    delete item;
-  }
 }
 
 QPushButton* barPushButton(const QString& text, const QString& variant, PurchaseIcon icon, QWidget* parent) {

@@ -1,4 +1,5 @@
 #include "features/reports/presentation/pages/sales_summary_tab.h"
+#include "core/widgets/layout_clear.h"
 
 #include "core/utils/money.h"
 #include "core/widgets/app_icons.h"
@@ -40,17 +41,6 @@ QLabel* smallCaps(const QString& text, QWidget* parent) {
   f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
   label->setFont(f);
   return label;
-}
-
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    if (QLayout* l = item->layout()) {
-      clearLayout(l);
-      delete l;
-    }
-    delete item;
-  }
 }
 
 }  // namespace

@@ -49,17 +49,6 @@ QPixmap locationTypeIcon(const QString& type, const QColor& color, int size, qre
   return lineIconPixmap(iconBody(type), color, size, devicePixelRatio, 1.8);
 }
 
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete item;
-  }
-}
-
 LevelColors levelColors(StockLevel level, const QWidget* context) {
   const bool dark = isDark(context);
   switch (level) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/widgets/layout_clear.h"
 // The small views the stock screens share, so store scope, per-location stock and
 // titled panels look and read the same everywhere. None reads a provider or calls the
 // server: each shows what it is given and reports a choice through its callback.
@@ -22,9 +23,6 @@ namespace morvia {
 
 // A location kind's icon (a map pin for a kind the table does not know).
 QPixmap locationTypeIcon(const QString& type, const QColor& color, int size, qreal devicePixelRatio = 1.0);
-
-// Empties a layout at once; its widgets are deleted once their events are done.
-void clearLayout(QLayout* layout);
 
 // The colours of a stock level: background, text, and the accent of icons and borders.
 struct LevelColors {

@@ -1,4 +1,5 @@
 #include "features/users/presentation/pages/user_pages.h"
+#include "core/widgets/layout_clear.h"
 
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
@@ -164,14 +165,6 @@ QWidget* thinProgress(QWidget* parent) {
   auto* bar = new BusyIndicator(18, 2, parent);
   bar->setObjectName(QStringLiteral("FieldLoading"));
   return bar;
-}
-
-// Called on a change of the roles or the stores, never from inside a field.
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
 }
 
 }  // namespace
