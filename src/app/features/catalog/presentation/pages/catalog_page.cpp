@@ -345,7 +345,7 @@ void CatalogPage::showMessage(const QString& icon, const QString& text, const QS
 }
 
 void CatalogPage::renderChips() {
-  clearLayout(chipsHolder_);
+  clearRows(chipsHolder_);
   const auto* loaded = std::get_if<CatalogLoaded>(&notifier_->state());
   if (!loaded) return;
   QList<QWidget*> chips;
@@ -409,7 +409,7 @@ void CatalogPage::render() {
 
   const int keep = scroll_->verticalScrollBar()->value();
   scroll_->widget()->setUpdatesEnabled(false);
-  clearLayout(listColumn_);
+  clearRows(listColumn_);
   QList<QWidget*> tiles;
   const bool grid = mode_ == CatalogViewMode::grid;
   for (const auto& p : shown) {

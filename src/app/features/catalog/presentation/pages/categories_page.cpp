@@ -303,7 +303,7 @@ void CategoriesPage::render() {
     body_->setCurrentIndex(2);
     return;
   }
-  clearLayout(rows_);
+  clearRows(rows_);
   const AppTheme theme = AppTheme::of(this);
   std::function<void(const QList<CategoryNode>&, int)> addRows = [&](const QList<CategoryNode>& nodes, int depth) {
     for (const auto& node : nodes) {

@@ -394,7 +394,7 @@ void ServicesPage::render() {
     body_->setCurrentIndex(1);
     return;
   }
-  clearLayout(rows_);
+  clearRows(rows_);
   const AppTheme theme = AppTheme::of(this);
   for (const auto& s : loaded->services) {
     const ServiceEntity copy = s;

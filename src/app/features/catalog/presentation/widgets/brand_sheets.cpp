@@ -82,7 +82,7 @@ void BrandPickerBody::render() {
     body_->setCurrentIndex(0);
     return;
   }
-  clearLayout(rows_);
+  clearRows(rows_);
   const AppTheme theme = AppTheme::of(this);
   auto line = [&](const QString& text, const QColor& color, const char* name, std::function<void()> tap) {
     auto* row = new TappableCard(std::move(tap), list_);

@@ -110,7 +110,7 @@ FormColumn makeFormFrame(QWidget* page, const QString& title, std::optional<Form
   return form;
 }
 
-void clearLayout(QLayout* layout) {
+void clearRows(QLayout* layout) {
   while (auto* item = layout->takeAt(0)) {
     if (auto* w = item->widget()) {
       w->hide();

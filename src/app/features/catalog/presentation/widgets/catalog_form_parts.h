@@ -61,7 +61,7 @@ FormColumn makeFormFrame(QWidget* page, const QString& title, std::optional<Form
 
 // Empties `layout`: its widgets leave the tree at once and are deleted once control is
 // back in the event loop (one of them may be running the signal that asked for this).
-void clearLayout(QLayout* layout);
+void clearRows(QLayout* layout);
 
 // The pages of the catalogue's list bodies: a centred progress indicator, and a
 // frameless scrolling column of rows with the given margins and spacing. Each is added

@@ -134,7 +134,7 @@ void CategoryPickerBody::search(const QString& text) {
 }
 
 void CategoryPickerBody::render() {
-  clearLayout(rows_);
+  clearRows(rows_);
   if (shown_.isEmpty()) {
     message_->setText(search_->text().isEmpty() ? QStringLiteral("No hay categorías.") : QStringLiteral("Sin resultados."));
     retry_->hide();
