@@ -623,13 +623,13 @@ class EndToEnd : public ::testing::Test {
   // "Periféricos" at 1440x900. The organisation settings are shown, not an error.
   void walkSettingsPages(const QString& mode) {
     const int settingsAsked = callsTo(kOrgSettings);
-    click(QPoint(62, 399));  // "SII"
+    click(QPoint(63, 460));  // "SII"
     EXPECT_TRUE(waitUntil([&] { return callsTo(kOrgSettings) > settingsAsked; }, 20000))
         << "the organisation settings were not asked for; calls:\n" << calledPaths();
     const QImage sii = shotChanged(QStringLiteral("settings-sii-1440x900-") + mode);
     EXPECT_GT(callsTo(kCerts), 0) << "the SII page did not ask for the certificates";
     EXPECT_GT(callsTo(kFolioRanges), 0) << "the SII page did not ask for the folio ranges";
-    click(QPoint(90, 490));  // "Periféricos"
+    click(QPoint(90, 590));  // "Periféricos"
     const QImage peripherals = shotChanged(QStringLiteral("settings-peripherals-1440x900-") + mode, sii);
     EXPECT_GT(difference(sii, peripherals), 0.01);
 
@@ -827,7 +827,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   // Settings, then its notification groups page.
   click(kSettingsCard);
   const QImage settings = shot(QStringLiteral("settings-module"));
-  click(QPoint(103, 353));  // "Notificaciones"
+  click(QPoint(103, 377));  // "Notificaciones"
   EXPECT_GT(difference(settings, shot(QStringLiteral("settings-notification-groups"))), 0.01);
   walkSettingsPages(QStringLiteral("light"));
 
