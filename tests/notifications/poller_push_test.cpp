@@ -287,7 +287,9 @@ TEST_F(NotificationServicesWiringTest, ProvidersTakeThePlatformsServicesAndDispo
   auto shown = scope.read(desktopNotificationServiceProvider);
   shown->start(QStringLiteral("org-1"));
   EXPECT_TRUE(shown->isStarted());
-  // A foreground message refreshes the inbox through the provider.
+  // A foreground message refreshes the inbox through the provider. The inbox's own first
+  // load is done before counting, so it cannot land after the count and read as two.
+  ASSERT_TRUE(waitUntil([&] { return scope.read(notificationInboxProvider)->state().hasValue(); }));
   const auto before = server.callsTo(kListNotifications).size();
   Q_EMIT messaging->messageReceived(platform::PushMessage{});
   ASSERT_TRUE(waitUntil([&] { return server.callsTo(kListNotifications).size() == before + 1; }));
