@@ -94,13 +94,13 @@ std::optional<QList<PosSearchHit>> PosCatalogLocalDatasource::searchHits(db::Sql
       return {};
     }
   };
-  const QList<ProductEntity> products =
+  QList<ProductEntity> products =
       withProducts ? guarded([&] { return search(c, orgId, query); }) : QList<ProductEntity>{};
-  const QList<ServiceEntity> services =
+  QList<ServiceEntity> services =
       withServices ? guarded([&] { return PosServicesLocalDatasource::search(c, orgId, query); })
                    : QList<ServiceEntity>{};
   if (products.isEmpty() && services.isEmpty()) return std::nullopt;
-  return mergeSearchHits(products, query, services);
+  return mergeSearchHits(std::move(products), query, std::move(services));
 }
 
 QFuture<std::optional<ProductEntity>> PosCatalogLocalDatasource::find(Code kind, const QString& code) {

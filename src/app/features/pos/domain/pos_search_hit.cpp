@@ -21,30 +21,37 @@ const QString& PosSearchHit::name() const {
   return service()->name;
 }
 
-QList<PosSearchHit> mergeSearchHits(const QList<ProductEntity>& products, const QString& query,
-                                    const QList<ServiceEntity>& services) {
+QList<PosSearchHit> mergeSearchHits(QList<ProductEntity> products, const QString& query,
+                                    QList<ServiceEntity> services) {
   const QStringList words = searchWords(query);
-  struct Entry {
-    PosSearchHit hit;
+  // The order is decided on small keys, and each hit is moved once into its place: a
+  // search at a large catalogue finds thousands of products, each a large value.
+  struct Key {
     QString folded;
     bool full;
+    qsizetype index;  // into the products, then on into the services
   };
-  std::vector<Entry> entries;
-  entries.reserve(static_cast<std::size_t>(products.size() + services.size()));
-  auto add = [&](PosSearchHit hit) {
-    QString folded = foldSearch(hit.name());
+  std::vector<Key> keys;
+  keys.reserve(static_cast<std::size_t>(products.size() + services.size()));
+  auto add = [&](const QString& name, qsizetype index) {
+    QString folded = foldSearch(name);
     const bool full = std::all_of(words.begin(), words.end(), [&](const QString& w) { return folded.contains(w); });
-    entries.push_back({std::move(hit), std::move(folded), full});
+    keys.push_back({std::move(folded), full, index});
   };
-  for (const ProductEntity& p : products) add({ProductHit{p}});
-  for (const ServiceEntity& s : services) add({ServiceHit{s}});
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+  for (qsizetype i = 0; i < products.size(); ++i) add(products.at(i).name, i);
+  for (qsizetype i = 0; i < services.size(); ++i) add(services.at(i).name, products.size() + i);
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
     if (a.full != b.full) return a.full;
     return a.folded < b.folded;  // QString compares UTF-16 code units
   });
   QList<PosSearchHit> out;
-  out.reserve(static_cast<qsizetype>(entries.size()));
-  for (Entry& e : entries) out.push_back(std::move(e.hit));
+  out.reserve(static_cast<qsizetype>(keys.size()));
+  for (const Key& k : keys) {
+    if (k.index < products.size())
+      out.push_back({ProductHit{std::move(products[k.index])}});
+    else
+      out.push_back({ServiceHit{std::move(services[k.index - products.size()])}});
+  }
   return out;
 }
 

@@ -32,7 +32,8 @@ struct PosSearchHit {
 // Product hits then service hits, reordered so that those whose folded name holds every
 // folded word of `query` come first, then by folded name (code-unit order); equal names
 // keep their order (products before services, each in the order given).
-QList<PosSearchHit> mergeSearchHits(const QList<ProductEntity>& products, const QString& query,
-                                    const QList<ServiceEntity>& services);
+// The lists are taken by value so that a caller done with them can move them in.
+QList<PosSearchHit> mergeSearchHits(QList<ProductEntity> products, const QString& query,
+                                    QList<ServiceEntity> services);
 
 }  // namespace morvia
