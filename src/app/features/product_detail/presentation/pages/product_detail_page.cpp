@@ -8,6 +8,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/app_shell/shell_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/snack_bar.h"
@@ -43,15 +44,20 @@ QHBoxLayout* titleBar(const QString& title, AppRouter& router, QWidget* page, QV
   row->setContentsMargins(8, 8, 16, 8);
   auto* back = new QToolButton(bar);
   back->setObjectName(QStringLiteral("BackButton"));
-  back->setText(QStringLiteral("←"));
   back->setToolTip(QStringLiteral("Volver"));
+  back->setAccessibleName(QStringLiteral("Volver"));
   back->setAutoRaise(true);
   back->setFixedSize(40, 40);
+  back->setIconSize(QSize(24, 24));
+  // The arrow of the other pages' bars, in the theme's text colour.
+  const auto paintBack = [back] { back->setIcon(shellIcon(QStringLiteral("arrow_back"), AppTheme::of(back).colors.onSurface, 24)); };
+  paintBack();
+  redrawOnThemeChange(bar, paintBack);
   QObject::connect(back, &QToolButton::clicked, page, [&router] { leaveProductDetail(router); });
   row->addWidget(back);
   auto* label = new QLabel(bar);
   label->setObjectName(QStringLiteral("ProductDetailTitle"));
-  applyTextStyle(label, AppTextStyles::headerTitle());
+  applyTextStyle(label, AppTextStyles::pageTitle());
   label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   label->setText(label->fontMetrics().elidedText(title, Qt::ElideRight, 640));
   label->setToolTip(title);
