@@ -295,7 +295,9 @@ TEST_F(StockEndToEnd, ACountOfTwoScannedProductsIsReviewedAndAppliedAndAProducts
   shotChanged(QStringLiteral("applied-1440x900"));
   EXPECT_EQ(callsTo(kApply), 1) << "one apply";
 
-  // Back in the catalogue, the bread's detail: "Datos", "Stock", "Precios".
+  // Back in the catalogue, the bread's detail: "Datos", "Stock", "Precios". On the way,
+  // the list shows the applied count (its shortcut is not looked at: this server answers
+  // the open-count lookup with the same list).
   click(kPageBack);
   shotChanged(QStringLiteral("counts-after-apply"));
   click(kCatalogueMenu);
