@@ -6,7 +6,10 @@
 #include "core/widgets/snack_bar.h"
 #include "features/product_detail/domain/product_detail_rules.h"
 #include "features/product_detail/presentation/pages/product_detail_page.h"
+#include "core/theme/app_theme.h"
+#include "features/price_lists/presentation/widgets/item_prices_tab.h"
 #include "features/product_detail/presentation/widgets/product_stock_tab.h"
+#include "proto/pricelist.pb.h"
 #include "features/stock/presentation/widgets/stock_views.h"
 #include "product_detail_fixture.h"
 #include "screens/screen_capture.h"
@@ -272,6 +275,42 @@ TEST_F(ProductDetailTest, TransferChecksTheOriginThenSendsOnceAndReloadsTheHisto
   EXPECT_EQ(rows, (QStringList{"2 u.", "3 u."}));
   flushEvents();
   grabWithOverlays(tab->window()).save(QDir::temp().filePath("morvia_product_stock_tab.png"));
+}
+
+// A theme switched with the detail open draws its tabs again in the new colours (they
+// are taken when the views are built), and keeps what was typed.
+TEST_F(ProductDetailTest, AThemeSwitchRedrawsTheStockAndThePrices) {
+  stockOf(stockItem("flour", 20, 5));
+  pricelist::ListItemPricesResponse prices;
+  auto* wholesale = prices.add_prices();
+  wholesale->set_price_list_id("pl-1");
+  wholesale->set_price_list_name("Mayorista");
+  wholesale->set_unit_price_cents(90000);
+  server.reply("/pricelist.PriceListService/ListItemPrices", prices);
+  auto* page = open("flour");
+  ASSERT_TRUE(page);
+  auto* tab = stockTab(page);
+  auto* threshold = tab->findChild<QLineEdit*>();
+  ASSERT_TRUE(threshold);
+  threshold->selectAll();
+  QTest::keyClicks(threshold, "8");
+  auto* pricesTab = page->findChild<ItemPricesTab*>();
+  ASSERT_TRUE(waitUntil([&] { return pricesTab->listTiles().size() == 1; }));
+
+  applyAppTheme(AppTheme::dark());
+  flushEvents();
+  auto* headline = tab->findChild<QWidget*>("StockHeadline");
+  ASSERT_TRUE(headline);
+  EXPECT_TRUE(headline->styleSheet().contains(levelColors(StockLevel::ok, tab).background.name()))
+      << headline->styleSheet().toStdString();
+  EXPECT_EQ(tab->findChild<QLineEdit*>()->text(), "8");
+  ASSERT_EQ(pricesTab->listTiles().size(), 1);
+  for (const char* name : {"TileTitle", "TileValue"}) {
+    auto* label = pricesTab->listTiles().first()->findChild<QLabel*>(name);
+    ASSERT_TRUE(label) << name;
+    EXPECT_GT(label->palette().color(QPalette::WindowText).lightnessF(), 0.6) << name << ": dark text on a dark tile";
+  }
+  applyAppTheme(AppTheme::light());
 }
 
 TEST_F(ProductDetailTest, DeletingWarnsAboutTheActivePacksHoldingIt) {

@@ -6,6 +6,7 @@
 #include "core/router/route_table.h"
 #include "core/session/api_clients.h"
 #include "core/theme/app_theme.h"
+#include <QtWidgets/QApplication>
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/snack_bar.h"
 #include "database/app_database.h"
@@ -373,6 +374,19 @@ TEST_F(StockCountsTest, CountTwoProductsByScanningReviewAndApply) {
   flushEvents();
   grabWithOverlays(page->window()).save(QDir::temp().filePath("morvia_stock_count_session.png"));
 
+  // A theme switched while counting draws the view again in the new colours.
+  applyAppTheme(AppTheme::dark());
+  flushEvents();
+  QColor tint = AppTheme::of(page).colors.tertiary;  // one of two locations
+  tint.setAlphaF(0.12);
+  QStringList banners;
+  for (auto* banner : page->findChildren<QWidget*>("ScopeBanner"))
+    if (banner->isVisible()) banners << banner->styleSheet();
+  ASSERT_EQ(banners.size(), 1);
+  EXPECT_TRUE(banners.first().contains(tint.name(QColor::HexArgb))) << banners.first().toStdString();
+  applyAppTheme(AppTheme::light());
+  flushEvents();
+
   auto* toReview = page->findChild<QPushButton*>("ReviewButton");
   EXPECT_EQ(toReview->text(), "Revisar diferencias (2)");
   QTest::mouseClick(toReview, Qt::LeftButton);
@@ -381,6 +395,7 @@ TEST_F(StockCountsTest, CountTwoProductsByScanningReviewAndApply) {
   EXPECT_EQ(page->findChild<QLabel*>("VarianceDiff")->text(), QString(QChar(0x2212)) + "3");
   EXPECT_EQ(page->findChild<QLabel*>("MatchingLine")->text(), "1 producto cuadra con lo que decía el sistema.");
   ASSERT_TRUE(page->applyButton()->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), page->applyButton()) << "the keyboard is on the page's action";
   flushEvents();
   grabWithOverlays(page->window()).save(QDir::temp().filePath("morvia_stock_count_review.png"));
 

@@ -6,6 +6,8 @@
 #include "core/router/route_table.h"
 #include "core/session/api_clients.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/modal_overlay.h"
+#include "core/widgets/picker_fields.h"
 #include "core/widgets/snack_bar.h"
 #include "domain/catalog_entities.h"
 #include "features/stock/presentation/pages/stock_movements_page.h"
@@ -22,7 +24,9 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateEdit>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QLineEdit>
@@ -207,6 +211,48 @@ TEST_F(StockMovementsTest, FiltersAreSentAsTheServerReadsThem) {
   ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMovements).size() == 5; }));
   EXPECT_EQ(lastMovements().date_from(), "");
   EXPECT_EQ(lastMovements().date_to(), "");
+}
+
+// The range dialog names itself and its two dates; the adjustment sheet opens with the
+// keyboard on the product, its first field, not on its close button.
+TEST_F(StockMovementsTest, TheRangeDialogIsLabelledAndTheAdjustmentStartsOnItsFirstField) {
+  enrol();
+  auto* page = new StockMovementsPage(scope, *router);
+  windows.host(page, 1024, 700);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMovements).size() == 1; }));
+  const auto openContent = [] {
+    QWidget* found = nullptr;
+    waitUntil([&] {
+      const auto open = ModalOverlay::openOverlays();
+      found = open.isEmpty() ? nullptr : open.back()->content();
+      return found != nullptr;
+    });
+    return found;
+  };
+
+  QTest::mouseClick(page->findChild<QPushButton*>("DateChip"), Qt::LeftButton);
+  QWidget* range = openContent();
+  ASSERT_TRUE(range);
+  EXPECT_EQ(range->findChild<QLabel*>("DateRangeTitle")->text(), "Filtrar por fecha");
+  QStringList captions;
+  for (auto* caption : range->findChildren<QLabel*>("DateRangeCaption")) {
+    captions << caption->text();
+    EXPECT_TRUE(qobject_cast<QDateEdit*>(caption->buddy())) << caption->text().toStdString();
+  }
+  EXPECT_EQ(captions, (QStringList{"Desde", "Hasta"}));
+  grabWithOverlays(page->window()).save(QDir::temp().filePath("morvia_stock_movements_range.png"));
+  for (auto* overlay : ModalOverlay::openOverlays()) overlay->dismiss();
+  flushEvents();
+
+  QTest::mouseClick(page->findChild<QPushButton*>("NewAdjustmentButton"), Qt::LeftButton);
+  QWidget* sheet = openContent();
+  ASSERT_TRUE(sheet);
+  auto* product = sheet->findChild<ProductPickerField*>();
+  ASSERT_TRUE(product);
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+  EXPECT_TRUE(QApplication::focusWidget() == product || product->isAncestorOf(QApplication::focusWidget()))
+      << QApplication::focusWidget()->objectName().toStdString();
+  for (auto* overlay : ModalOverlay::openOverlays()) overlay->dismiss();
 }
 
 TEST_F(StockMovementsTest, AdjustmentValidatesAndSendsOnce) {

@@ -129,6 +129,12 @@ ItemPricesTab::ItemPricesTab(Scope& scope, AppRouter& router, const PriceItemRef
   render();
 }
 
+void ItemPricesTab::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The tiles take the theme's colours when built: a new theme builds them again.
+  if (event->type() == QEvent::PaletteChange) render();
+}
+
 void ItemPricesTab::render() {
   const auto& value = prices_->state();
   if (value.hasError()) {

@@ -28,6 +28,9 @@ class ItemPricesTab : public QWidget {
   // The list tiles shown, in order (for the tests).
   QList<QWidget*> listTiles() const { return tiles_; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void render();
 

@@ -7,6 +7,8 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_shell/shell_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/snack_bar.h"
@@ -20,6 +22,7 @@
 #include "features/price_lists/presentation/widgets/item_prices_tab.h"
 #include "features/product_detail/presentation/widgets/product_stock_tab.h"
 #include "features/stock/presentation/widgets/pack_stock_tab.h"
+#include "features/stock/presentation/widgets/stock_views.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -41,15 +44,20 @@ QHBoxLayout* titleBar(const QString& title, AppRouter& router, QWidget* page, QV
   row->setContentsMargins(8, 8, 16, 8);
   auto* back = new QToolButton(bar);
   back->setObjectName(QStringLiteral("BackButton"));
-  back->setText(QStringLiteral("←"));
   back->setToolTip(QStringLiteral("Volver"));
+  back->setAccessibleName(QStringLiteral("Volver"));
   back->setAutoRaise(true);
   back->setFixedSize(40, 40);
+  back->setIconSize(QSize(24, 24));
+  // The arrow of the other pages' bars, in the theme's text colour.
+  const auto paintBack = [back] { back->setIcon(shellIcon(QStringLiteral("arrow_back"), AppTheme::of(back).colors.onSurface, 24)); };
+  paintBack();
+  redrawOnThemeChange(bar, paintBack);
   QObject::connect(back, &QToolButton::clicked, page, [&router] { leaveProductDetail(router); });
   row->addWidget(back);
   auto* label = new QLabel(bar);
   label->setObjectName(QStringLiteral("ProductDetailTitle"));
-  applyTextStyle(label, AppTextStyles::headerTitle());
+  applyTextStyle(label, AppTextStyles::pageTitle());
   label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   label->setText(label->fontMetrics().elidedText(title, Qt::ElideRight, 640));
   label->setToolTip(title);
@@ -80,10 +88,17 @@ ProductDetailPage::ProductDetailPage(Scope& scope, AppRouter& router, const Prod
   delete_ = new QToolButton(this);
   delete_->setObjectName(QStringLiteral("DeleteProductButton"));
   delete_->setToolTip(QStringLiteral("Eliminar"));
-  delete_->setText(QStringLiteral("🗑"));
+  delete_->setAccessibleName(QStringLiteral("Eliminar"));
   delete_->setAutoRaise(true);
   delete_->setFixedSize(40, 40);
-  delete_->setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(AppTheme::of(this).colors.error.name()));
+  delete_->setIconSize(QSize(22, 22));
+  const auto paintDelete = [this] {
+    delete_->setIcon(QIcon(lineIconPixmap(QStringLiteral("<path d='M4 7h16M9 7V4h6v3M6 7l1 13h10l1-13M10 11v6M14 11v6' "
+                                                         "stroke='C' fill='none' stroke-linejoin='round'/>"),
+                                          AppTheme::of(this).colors.error, 22, devicePixelRatioF())));
+  };
+  paintDelete();
+  redrawOnThemeChange(this, paintDelete);
   delete_->setVisible(permissions_.editProduct);
   connect(delete_, &QToolButton::clicked, this, &ProductDetailPage::confirmDelete);
   bar->addWidget(delete_);

@@ -70,6 +70,11 @@ ProductStockTab::ProductStockTab(Scope& scope, AppRouter& router, Options option
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   connect(notifier_.get(), &NotifierBase::changed, this, &ProductStockTab::render);
+  // The level and the rows take the theme's colours when built; the entries survive.
+  redrawOnThemeChange(this, [this] {
+    captureEntries();
+    render();
+  });
   render();
 }
 
@@ -191,7 +196,7 @@ QWidget* ProductStockTab::thresholdCard(const StockItemEntity&) {
   connect(threshold_, &QLineEdit::returnPressed, this, &ProductStockTab::saveThreshold);
   saveThreshold_ = new QPushButton(QStringLiteral("Guardar"), body);
   saveThreshold_->setObjectName(QStringLiteral("SaveThreshold"));
-  saveThreshold_->setProperty("tonal", true);
+  saveThreshold_->setProperty("variant", QStringLiteral("outlined"));
   saveThreshold_->setVisible(options_.manageStock);
   connect(saveThreshold_, &QPushButton::clicked, this, &ProductStockTab::saveThreshold);
   line->addWidget(saveThreshold_);

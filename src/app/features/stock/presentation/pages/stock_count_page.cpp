@@ -12,6 +12,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/search_sheets.h"
+#include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "database/app_database.h"
 #include "database/daos/products_dao.h"
@@ -25,6 +26,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QRegularExpressionValidator>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -136,6 +138,7 @@ StockCountPage::StockCountPage(Scope& scope, AppRouter& router, const QString& c
     units_ = std::move(units);
     render();
   });
+  redrawOnThemeChange(this, [this] { render(); });
   render();
 }
 
@@ -215,6 +218,8 @@ QWidget* StockCountPage::counting(const StockCountState& state) {
   menuButton->setText(QStringLiteral("⋮"));
   menuButton->setAutoRaise(true);
   menuButton->setPopupMode(QToolButton::InstantPopup);
+  menuButton->setFixedSize(40, 40);
+  menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
   auto* menu = new QMenu(menuButton);
   menu->addAction(QStringLiteral("Cancelar inventario"), this, &StockCountPage::confirmCancel);
   menuButton->setMenu(menu);
@@ -243,13 +248,13 @@ QWidget* StockCountPage::counting(const StockCountState& state) {
     auto* strip = new QWidget(view);
     strip->setObjectName(QStringLiteral("LocationStrip"));
     auto* stripLine = new QHBoxLayout(strip);
-    stripLine->setContentsMargins(16, 8, 16, 0);
+    stripLine->setContentsMargins(16, 10, 16, 0);
+    stripLine->setSpacing(8);
     for (const auto& l : count.locations) {
       const auto at = linesAt(state.lines, l.id).size();
-      auto* choice = new QPushButton(at > 0 ? l.name + QStringLiteral(" · ") + QString::number(at) : l.name, strip);
+      auto* choice = makeFilterChip(at > 0 ? l.name + QStringLiteral(" · ") + QString::number(at) : l.name,
+                                    location && location->id == l.id, strip);
       choice->setObjectName(QStringLiteral("LocationChoice"));
-      choice->setCheckable(true);
-      choice->setChecked(location && location->id == l.id);
       connect(choice, &QPushButton::clicked, this, [this, id = l.id] { chooseLocation(id); });
       stripLine->addWidget(choice);
     }
@@ -259,6 +264,7 @@ QWidget* StockCountPage::counting(const StockCountState& state) {
 
   auto* addRow = new QHBoxLayout;
   addRow->setContentsMargins(16, 10, 16, 6);
+  addRow->setSpacing(8);
   code_ = new QLineEdit(view);
   code_->setObjectName(QStringLiteral("CountCodeField"));
   code_->setPlaceholderText(QStringLiteral("Escanea o escribe el código"));
@@ -271,7 +277,8 @@ QWidget* StockCountPage::counting(const StockCountState& state) {
   addRow->addWidget(code_, 1);
   auto* search = new QPushButton(QStringLiteral("Buscar producto"), view);
   search->setObjectName(QStringLiteral("CountSearch"));
-  search->setProperty("tonal", true);
+  search->setProperty("variant", QStringLiteral("outlined"));
+  search->setAutoDefault(false);
   connect(search, &QPushButton::clicked, this, [this] {
     const auto& st = notifier_->state();
     if (!st.hasValue()) return;
@@ -492,6 +499,9 @@ void StockCountPage::renderReview() {
     apply_->setEnabled(state.hasValue() && !state.isLoading() && !applying_);
     apply_->setText(applying_ ? QStringLiteral("…") : QStringLiteral("✓ Aplicar al stock"));
     if (!state.hasValue() || state.isLoading()) apply_->setText(QStringLiteral("Aplicar al stock"));
+    // The counting view's field is gone: the keyboard goes to the page's action rather
+    // than out to the window's title bar. The confirmation opens on "Volver".
+    if (apply_->isEnabled() && !isAncestorOf(QApplication::focusWidget())) apply_->setFocus(Qt::OtherFocusReason);
   }
   if (state.isLoading()) {
     reviewBody_->addWidget(new BusyIndicator(40, 4, host), 1, Qt::AlignCenter);

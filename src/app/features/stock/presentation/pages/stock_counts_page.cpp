@@ -71,6 +71,7 @@ StockCountsPage::StockCountsPage(Scope& scope, AppRouter& router, QWidget* paren
                                            "sucursal, anota lo que hay, y deja el stock diciendo eso."),
                             [this] { refresh(); }, this);
   column->addWidget(body_, 1);
+  redrawOnThemeChange(this, [this] { render(); });
   watch();
 }
 

@@ -95,19 +95,38 @@ StockMovementsPage::StockMovementsPage(Scope& scope, AppRouter& router, QWidget*
     }
     renderChips();
     auto* box = new QWidget;
-    auto* line = new QHBoxLayout(box);
+    box->setObjectName(QStringLiteral("DateRangeForm"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(12);
+    auto* title = new QLabel(QStringLiteral("Filtrar por fecha"), box);
+    title->setObjectName(QStringLiteral("DateRangeTitle"));
+    applyTextStyle(title, AppTextStyles::headerTitle());
+    column->addWidget(title);
+    auto* line = new QHBoxLayout();
+    line->setSpacing(12);
     const QDate today = QDate::currentDate();
     auto* from = new QDateEdit(today.addDays(-7), box);
     auto* to = new QDateEdit(today, box);
-    for (auto* edit : {from, to}) {
+    for (const auto& [edit, name] : {std::pair{from, "Desde"}, std::pair{to, "Hasta"}}) {
       edit->setCalendarPopup(true);
       edit->setDateRange(QDate(2020, 1, 1), today);
       edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-      line->addWidget(edit);
+      auto* field = new QVBoxLayout();
+      field->setSpacing(4);
+      auto* caption = new QLabel(QString::fromUtf8(name), box);
+      caption->setObjectName(QStringLiteral("DateRangeCaption"));
+      applyTextStyle(caption, AppTextStyles::labelSmall());
+      caption->setBuddy(edit);
+      field->addWidget(caption);
+      field->addWidget(edit);
+      line->addLayout(field, 1);
     }
+    column->addLayout(line);
     auto* apply = new QPushButton(QStringLiteral("Aplicar"), box);
+    apply->setObjectName(QStringLiteral("DateRangeApply"));
     apply->setProperty("variant", QStringLiteral("filled"));
-    line->addWidget(apply);
+    column->addWidget(apply, 0, Qt::AlignRight);
     auto* dialog = new AppDialog(this, box, 480);
     connect(apply, &QPushButton::clicked, dialog, [this, dialog, from, to] {
       const QDate a = std::min(from->date(), to->date());

@@ -130,6 +130,13 @@ AdjustmentForm::AdjustmentForm(Scope& scope, const QString& orgId, const QString
   renderLocations();
 }
 
+void AdjustmentForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The sheet opens with the keyboard on the product, not on the close button above it.
+  if (!shownOnce_) product_->setFocus(Qt::OtherFocusReason);
+  shownOnce_ = true;
+}
+
 void AdjustmentForm::renderTypes() {
   const auto& state = types_->state();
   type_->clear();

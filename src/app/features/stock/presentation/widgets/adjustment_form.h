@@ -44,6 +44,9 @@ class AdjustmentForm : public QWidget {
   void saved();
   void closeRequested();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void renderTypes();
   void renderLocations();
@@ -56,6 +59,7 @@ class AdjustmentForm : public QWidget {
   std::optional<QString> productId_;
   bool productTouched_ = false;
   bool saving_ = false;
+  bool shownOnce_ = false;
   ProductPickerField* product_ = nullptr;
   QLabel* productError_ = nullptr;
   QComboBox* type_ = nullptr;

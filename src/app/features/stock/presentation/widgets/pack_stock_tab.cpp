@@ -124,7 +124,7 @@ StockPlaceholder::StockPlaceholder(const QString& iconSvg, const QString& title,
 void StockPlaceholder::addButton(const QString& label, std::function<void()> onClick) {
   auto* button = new QPushButton(label, this);
   button->setObjectName(QStringLiteral("PlaceholderButton"));
-  button->setProperty("tonal", true);
+  button->setProperty("variant", QStringLiteral("outlined"));
   connect(button, &QPushButton::clicked, this, [onClick = std::move(onClick)] { onClick(); });
   column_->insertWidget(column_->count() - 1, button, 0, Qt::AlignHCenter);
 }
@@ -134,6 +134,7 @@ PackStockTab::PackStockTab(Scope& scope, const QString& packId, OpenProduct open
   setObjectName(QStringLiteral("PackStockTab"));
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
+  redrawOnThemeChange(this, [this] { render(); });
   watch();
 }
 

@@ -114,4 +114,8 @@ class StockListBody : public QWidget {
   QVBoxLayout* rows_ = nullptr;
 };
 
+// Views that take the theme's colours when they are built: `redraw` runs once after a
+// burst of theme changes reaches `page`, from what the page already holds.
+void redrawOnThemeChange(QWidget* page, std::function<void()> redraw);
+
 }  // namespace morvia
