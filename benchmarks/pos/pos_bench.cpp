@@ -1,8 +1,9 @@
 // The counter's hot paths on a real database file, through the sale notifier and the
 // database worker, waiting on the event loop as the selling screen does:
-//   Scan:   one scanned product into a 30-line cart with 100 active promotions, until
-//           the new state is published (line write, promotion refresh, totals);
-//   Submit: completing a 10-line sale with two payments, until its SubmitResult;
+//   Scan:   one scanned product into a 30-line cart with 100 or 1,000 active promotions,
+//           until the new state is published (line write, promotion refresh, totals);
+//   Submit: completing a 10-line sale, or a 500-line one with 1,000 promotions, with two
+//           payments, until its SubmitResult;
 //   Commit: one row in one durable commit on a plain connection, the yardstick.
 // Each runs with the rollback journal and with WAL, both with synchronous FULL.
 #include "core/providers/on_ui.h"
@@ -95,16 +96,17 @@ struct Counter {
     database->close();
   }
 
-  // 100 percentage promotions, each on a few products, some on categories.
-  void promotions() {
+  // `count` percentage promotions, each on a few of the first `products` products, a
+  // quarter of them on categories.
+  void promotions(int count, int products = 40) {
     const QDateTime t(QDate(2025, 1, 1), QTime(8, 0));
     QList<db::PromotionsCompanion> rows;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < count; ++i)
       rows.append({.id = QStringLiteral("promo%1").arg(i), .orgId = "o1", .name = QStringLiteral("Promo %1").arg(i),
                    .rewardType = "percentage", .rewardPct = 1.0 + i % 10, .priority = i, .createdAt = t,
                    .updatedAt = t});
     wait(database->promotionsDao().upsertAll(rows));
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < count; ++i) {
       const QString id = QStringLiteral("promo%1").arg(i);
       db::PromotionTargetsCompanion target{.id = id + "-t", .promotionId = id};
       if (i % 4 == 0) {
@@ -112,7 +114,8 @@ struct Counter {
         target.matchIds = QStringLiteral("c%1").arg(i % 5);
       } else {
         target.matchType = QStringLiteral("product");
-        target.matchIds = QStringLiteral("p%1,p%2,p%3").arg(i % 40).arg((i * 7) % 40).arg((i * 13) % 40);
+        target.matchIds =
+            QStringLiteral("p%1,p%2,p%3").arg(i % products).arg((i * 7) % products).arg((i * 13) % products);
       }
       wait(database->promotionsDao().replaceChildren(id, {}, {target}));
     }
@@ -121,7 +124,7 @@ struct Counter {
 
 void BM_ScanIntoFullCart(benchmark::State& state) {
   Counter counter(journalOf(state));
-  counter.promotions();
+  counter.promotions(static_cast<int>(state.range(1)));
   for (int i = 0; i < 30; ++i) wait(counter.pos->addProduct(product(i)));
   int next = 0;
   for (auto _ : state) {
@@ -131,12 +134,14 @@ void BM_ScanIntoFullCart(benchmark::State& state) {
   if (counter.pos->state().items.size() != 30) state.SkipWithError("the cart lost its shape");
 }
 
-void BM_SubmitTenLineSale(benchmark::State& state) {
+void BM_SubmitSale(benchmark::State& state) {
   Counter counter(journalOf(state));
+  const int lines = static_cast<int>(state.range(1));
+  counter.promotions(static_cast<int>(state.range(2)), lines);
   const QList<PaymentEntity> payments{{"cash", 10000, 500, std::nullopt}, {"card_debit", 5000, 0, QString("op")}};
   for (auto _ : state) {
     state.PauseTiming();
-    for (int i = 0; i < 10; ++i) wait(counter.pos->addProduct(product(i)));
+    for (int i = 0; i < lines; ++i) wait(counter.pos->addProduct(product(i)));
     state.ResumeTiming();
     auto result = counter.pos->submit(std::nullopt, SaleDocType::boletaAfecta, payments);
     wait(result);
@@ -166,7 +171,26 @@ void BM_DurableCommitOfOneRow(benchmark::State& state) {
 
 }  // namespace
 
-// Arg 0: rollback journal; 1: WAL.
-BENCHMARK(BM_ScanIntoFullCart)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SubmitTenLineSale)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// First argument 0: rollback journal; 1: WAL. Scan: then the active promotions. Submit:
+// then the sale's lines and the active promotions.
+BENCHMARK(BM_ScanIntoFullCart)
+    ->Args({0, 100})
+    ->Args({1, 100})
+    ->Args({1, 1000})
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SubmitSale)
+    ->Args({0, 10, 0})
+    ->Args({1, 10, 0})
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+// Filling 500 lines under 1,000 promotions takes a while, so fewer rounds.
+BENCHMARK(BM_SubmitSale)
+    ->Args({1, 500, 1000})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_DurableCommitOfOneRow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

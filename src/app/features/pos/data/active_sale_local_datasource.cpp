@@ -251,56 +251,55 @@ QFuture<void> ActiveSaleLocalDatasource::voidSale(const QString& saleId) {
 
 QFuture<void> ActiveSaleLocalDatasource::closeSale(const SaleClosing& closing) {
   const QDateTime now = database_->now();
-  // The applied promotions as rows: the promotion rows first, then their line rows.
-  QList<db::LocalSalePromotionsCompanion> promotions;
-  QList<db::LocalSalePromotionItemsCompanion> lines;
-  for (const auto& applied : closing.promotions.applied) {
-    db::LocalSalePromotionsCompanion row;
-    const QString promotionRowId = ActiveSaleLocalDatasource::newId();
-    row.id = promotionRowId;
-    row.saleId = closing.saleId;
-    row.promotionId = applied.promotionId;
-    row.name = applied.name;
-    row.rewardType = promotionRewardTypeCode(applied.rewardType);
-    row.discountCents = applied.discountCents;
-    row.appliedAt = now;
-    promotions.append(row);
-    for (const auto& [index, discount] : applied.lines) {
-      if (index < 0 || index >= closing.itemDriftIds.size()) continue;
-      db::LocalSalePromotionItemsCompanion line;
-      line.id = ActiveSaleLocalDatasource::newId();
-      line.salePromotionId = promotionRowId;
-      line.saleItemId = closing.itemDriftIds.at(index);
-      line.discountCents = discount.discountCents;
-      line.freeQty = discount.freeQty;
-      lines.append(line);
+  // The rows are made on the worker: a long sale under many promotions makes thousands
+  // of them, time the screen's thread would otherwise take from its frames.
+  return database_->write(kClosing, [closing, now](db::SqliteConnection& c) {
+    // The applied promotions as rows: the promotion rows first, then their line rows.
+    QList<db::LocalSalePromotionsCompanion> promotions;
+    QList<db::LocalSalePromotionItemsCompanion> lines;
+    for (const auto& applied : closing.promotions.applied) {
+      db::LocalSalePromotionsCompanion row;
+      const QString promotionRowId = ActiveSaleLocalDatasource::newId();
+      row.id = promotionRowId;
+      row.saleId = closing.saleId;
+      row.promotionId = applied.promotionId;
+      row.name = applied.name;
+      row.rewardType = promotionRewardTypeCode(applied.rewardType);
+      row.discountCents = applied.discountCents;
+      row.appliedAt = now;
+      promotions.append(row);
+      for (const auto& [index, discount] : applied.lines) {
+        if (index < 0 || index >= closing.itemDriftIds.size()) continue;
+        db::LocalSalePromotionItemsCompanion line;
+        line.id = ActiveSaleLocalDatasource::newId();
+        line.salePromotionId = promotionRowId;
+        line.saleItemId = closing.itemDriftIds.at(index);
+        line.discountCents = discount.discountCents;
+        line.freeQty = discount.freeQty;
+        lines.append(line);
+      }
     }
-  }
-  QList<db::LocalSaleItemsCompanion> lineRows;
-  for (const auto& [rowId, item] : closing.lineUpdates) lineRows.append(itemRow(item, rowId, closing.saleId, now));
-  db::LocalSalesCompanion changes =
-      closing.items.isEmpty() ? db::LocalSalesCompanion{} : totalsOf(closing.items, closing.taxRatePct, now);
-  changes.shiftLocalId = closing.cashSessionId;
-  changes.customerId = closing.customerId;
-  changes.status = QStringLiteral("completed");
-  changes.soldAt = now;
-  changes.docType = saleDocTypeCode(closing.docType);
-  changes.updatedAt = now;
-  const auto payments = paymentRows(closing.saleId, closing.payments, now);
-  const bool replacePayments = !closing.payments.isEmpty();
-  const QString saleId = closing.saleId;
-  const bool pendingBoleta = closing.pendingBoleta;
-  const auto pendingInvoice = closing.pendingInvoice;
-  return database_->write(kClosing, [=](db::SqliteConnection& c) {
+    QList<db::LocalSaleItemsCompanion> lineRows;
+    for (const auto& [rowId, item] : closing.lineUpdates) lineRows.append(itemRow(item, rowId, closing.saleId, now));
+    db::LocalSalesCompanion changes =
+        closing.items.isEmpty() ? db::LocalSalesCompanion{} : totalsOf(closing.items, closing.taxRatePct, now);
+    changes.shiftLocalId = closing.cashSessionId;
+    changes.customerId = closing.customerId;
+    changes.status = QStringLiteral("completed");
+    changes.soldAt = now;
+    changes.docType = saleDocTypeCode(closing.docType);
+    changes.updatedAt = now;
+    const QString& saleId = closing.saleId;
     for (const auto& row : lineRows) db::LocalSalesDao::upsertSaleItem(c, row);
     db::LocalSalesDao::updateSale(c, saleId, changes);
     db::PromotionsDao::clearForSale(c, saleId);
     if (!promotions.isEmpty()) db::PromotionsDao::savePromotionsForSale(c, promotions, lines);
-    if (replacePayments) db::LocalPaymentsDao::insertForSale(c, saleId, payments);
-    if (pendingBoleta) db::SiiDteLocalDao::insertPending(c, saleId, now);
+    if (!closing.payments.isEmpty())
+      db::LocalPaymentsDao::insertForSale(c, saleId, paymentRows(saleId, closing.payments, now));
+    if (closing.pendingBoleta) db::SiiDteLocalDao::insertPending(c, saleId, now);
     // A repeated completion keeps the factura row written the first time.
-    if (pendingInvoice && !db::ManualInvoicesDao::getBySaleLocalId(c, saleId))
-      db::ManualInvoicesDao::insertPending(c, *pendingInvoice);
+    if (closing.pendingInvoice && !db::ManualInvoicesDao::getBySaleLocalId(c, saleId))
+      db::ManualInvoicesDao::insertPending(c, *closing.pendingInvoice);
   });
 }
 
