@@ -5,6 +5,8 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <map>
+
 namespace morvia::bench {
 
 using namespace morvia::db;
@@ -17,7 +19,7 @@ QCoreApplication& app() {
   return *instance;
 }
 
-QList<ProductsCompanion> generated(int revision) {
+QList<ProductsCompanion> generated(int revision, int count) {
   static const char* nouns[] = {"Leche", "Yogur", "Queso", "Jugo", "Galletas", "Arroz", "Fideos", "Aceite",
                                 "Café", "Té", "Pan", "Mantequilla", "Harina", "Azúcar", "Sal", "Atún",
                                 "Jabón", "Champú", "Detergente", "Cereal"};
@@ -28,8 +30,8 @@ QList<ProductsCompanion> generated(int revision) {
                                      "Desayuno / Cereales"};
   const QDateTime t(QDate(2026, 1, 1), QTime(8, 0));
   QList<ProductsCompanion> rows;
-  rows.reserve(kProducts);
-  for (int i = 0; i < kProducts; ++i) {
+  rows.reserve(count);
+  for (int i = 0; i < count; ++i) {
     ProductsCompanion c;
     c.id = QStringLiteral("p-%1").arg(i);
     c.orgId = kOrg;
@@ -46,16 +48,17 @@ QList<ProductsCompanion> generated(int revision) {
   return rows;
 }
 
-// One file with the 100,000 products, made once per run.
-const QString& catalogueFile() {
+// One file per catalogue size, made once per run.
+const QString& catalogueFile(int count) {
   static QTemporaryDir dir;
-  static QString path;
+  static std::map<int, QString> paths;
+  QString& path = paths[count];
   if (path.isEmpty()) {
-    path = dir.filePath(QStringLiteral("catalogue.sqlite"));
+    path = dir.filePath(QStringLiteral("catalogue-%1.sqlite").arg(count));
     SqliteConnection c(path);
     prepareSchema(c);
     c.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    ProductsDao::upsertAll(c, generated());
+    ProductsDao::upsertAll(c, generated(0, count));
     c.exec(QStringLiteral("COMMIT"));
   }
   return path;

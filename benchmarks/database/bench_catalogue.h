@@ -1,6 +1,7 @@
 #pragma once
-// The generated catalogue of 100,000 products that the database benchmarks read, made
-// once per run in a temporary file, and the round trip through the worker and back to
+// The generated catalogue of 100,000 products that the database benchmarks read (or of
+// another size, for the benchmarks that show how a path grows), made once per run and
+// size in a temporary file, and the round trip through the worker and back to
 // the event loop.
 #include "core/providers/on_ui.h"
 #include "database/tables/schema.h"
@@ -19,9 +20,10 @@ constexpr int kProducts = 100000;
 inline const QString kOrg = QStringLiteral("org-1");
 
 QCoreApplication& app();
-// The products "p-0" ... "p-99999" of kOrg, with barcodes "78" and 11 digits of the index.
-QList<db::ProductsCompanion> generated(int revision = 0);
-const QString& catalogueFile();
+// The products "p-0" ... "p-<count - 1>" of kOrg, with barcodes "78" and 11 digits of the
+// index.
+QList<db::ProductsCompanion> generated(int revision = 0, int count = kProducts);
+const QString& catalogueFile(int count = kProducts);
 
 template <class T>
 T roundTrip(QFuture<T> future) {

@@ -4,10 +4,14 @@
 // PLUs stored with leading zeros (every fiftieth product is weighed). "Bare" runs on a connection like the
 // worker's; "RoundTrip" goes through the worker and back to the event loop. The priced
 // line is one worker job: the product row, its price-list entry, the entity and the line.
+// The search window's two-word search (found, priced, merged and ordered, as the worker
+// does it) runs on 100,000 and 1,000,000 products, beside the bare trigram-index query of
+// the same two words on the same file.
 #include "bench_catalogue.h"
 #include "database/app_database.h"
 #include "database/daos/products_dao.h"
 #include "database/daos/promotions_dao.h"
+#include "database/extensions/word_search.h"
 #include "features/pos/data/pos_catalog_lookup.h"
 #include "features/pos/domain/cart_item_entity.h"
 
@@ -110,8 +114,38 @@ void BM_PricedBarcodeLine_RoundTrip(benchmark::State& state) {
   benchmark::DoNotOptimize(total);
 }
 
+constexpr auto kTwoWords = "leche descremada";
+
+void BM_SearchHits_TwoWords_Bare(benchmark::State& state) {
+  SqliteConnection c(catalogueFile(static_cast<int>(state.range(0))));
+  std::size_t found = 0;
+  for (auto _ : state) {
+    auto hits = PosCatalogLocalDatasource::searchHits(c, kOrg, QString::fromLatin1(kTwoWords), true, true);
+    found = hits ? hits->size() : 0;
+  }
+  state.counters["hits"] = static_cast<double>(found);
+}
+
+// The yardstick: the rows whose folded text has both words' trigrams, straight from the
+// index, with no check, pricing or order.
+void BM_TrigramQuery_TwoWords_Bare(benchmark::State& state) {
+  SqliteConnection c(catalogueFile(static_cast<int>(state.range(0))));
+  const QString match = db::WordSearch(QString::fromLatin1(kTwoWords)).trigramMatch();
+  std::size_t found = 0;
+  for (auto _ : state) {
+    auto st = c.prepare(QStringLiteral("SELECT p.id FROM products_fts f CROSS JOIN products p ON p.rowid = f.rowid "
+                                       "WHERE products_fts MATCH ? AND p.org_id = ?"));
+    st.bindAll(match, kOrg);
+    found = 0;
+    while (st.step()) ++found;
+  }
+  state.counters["rows"] = static_cast<double>(found);
+}
+
 }  // namespace
 
+BENCHMARK(BM_SearchHits_TwoWords_Bare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TrigramQuery_TwoWords_Bare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BarcodeLookup_Bare)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PricedBarcodeLine_Bare)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ScaleLabelLookup_Bare)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
