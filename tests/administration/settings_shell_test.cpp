@@ -9,6 +9,7 @@
 #include "core/widgets/app_shell/app_shell_menu.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/app_shell/module_shell.h"
+#include "core/widgets/busy_indicator.h"
 #include "features/administration/presentation/pages/my_company_page.h"
 #include "features/administration/presentation/pages/payment_kinds_settings_page.h"
 #include "features/administration/presentation/pages/preferences_page.h"
@@ -117,6 +118,14 @@ TEST_F(SettingsShellTest, ASingleAllowedTabHasNoMenuAndItsPageBarLeadsHome) {
 namespace morvia::test {
 namespace {
 
+bool showsNothingLoading(QWidget* root) {
+  for (BusyIndicator* spinner : root->findChildren<BusyIndicator*>())
+    if (spinner->isVisibleTo(root)) return false;
+  for (QLabel* label : root->findChildren<QLabel*>())
+    if (label->isVisibleTo(root) && label->text() == QStringLiteral("Ubicaciones…")) return false;
+  return true;
+}
+
 // Every settings tab in the frame at both window sizes, light and dark: each page is
 // titled by its tab and marked in the menu. The pictures go to the screenshot folder.
 TEST_F(SettingsShellTest, EveryTabShowsInTheFrameTitledByItsTab) {
@@ -186,7 +195,9 @@ TEST_F(SettingsShellTest, EveryTabShowsInTheFrameTitledByItsTab) {
         auto* shell = new ModuleShell(scope, *router, QStringLiteral("Configuración"), settingsPermissionSections(), t.route,
                                       t.page());
         host(shell, size.width(), size.height());
-        for (int i = 0; i < 20; ++i) flushEvents();  // the first loads answer from the loopback server
+        // The picture shows the page as loaded: no spinner and no locations line still asking.
+        ASSERT_TRUE(waitUntil([&] { return showsNothingLoading(shell); })) << t.route.toStdString();
+        flushEvents();
         auto* bar = shell->findChild<AppShellPageBar*>();
         ASSERT_NE(bar, nullptr) << t.route.toStdString();
         EXPECT_EQ(bar->titleLabel()->text(), settingsTabLabel(t.tab));

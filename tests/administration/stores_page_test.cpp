@@ -1,7 +1,8 @@
 // The stores tab as real widgets against the gRPC test server: the cards with their
 // address and locations lines, the form's writes (trimmed, appended, replaced,
-// removed), the shared store list fetched again after each write, a refused write,
-// and the terminal's own store that cannot be deleted.
+// removed), the shared store list fetched again after each write and by the next
+// screen after a failed fetch, a refused write, and the terminal's own store that
+// cannot be deleted.
 #include "administration_fixture.h"
 #include "core/widgets/overlays.h"
 #include "features/administration/presentation/pages/stores_page.h"
@@ -9,8 +10,10 @@
 #include "features/device/presentation/providers/org_stores_provider.h"
 #include "features/settings/presentation/providers/settings_notifier.h"
 #include "features/settings/presentation/widgets/settings_save_button.h"
+#include "features/users/presentation/pages/user_pages.h"
 #include "proto/stock.pb.h"
 
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
@@ -175,6 +178,30 @@ TEST_F(StoresPageTest, EachWriteUpdatesTheListAndFetchesTheSharedStoreListAgain)
   EXPECT_EQ(server.callsTo(kDeleteStore).back().request<store::DeleteStoreRequest>().id(), "st-3");
   EXPECT_EQ(names(page), (QStringList{"Centro Histórico", ""}));
   ASSERT_TRUE(waitUntil([&] { return storeListFetches() > fetches; }));
+}
+
+// A store picker (the user form's store choices) that finds the shared list failed
+// fetches it again, rather than showing the failure for the rest of the process; a
+// picker that finds the list in hand fetches nothing.
+TEST_F(StoresPageTest, AFailedStoreListIsFetchedAgainByTheNextPickerThatShowsIt) {
+  server.fail(kStores, grpc::StatusCode::UNAVAILABLE, "sin red");
+  auto shared = scope.read(orgStoresProvider);
+  ASSERT_TRUE(waitUntil([&] { return shared->state().hasError(); }));
+  auto choicesOf = [](QWidget* form) { return form->findChildren<QCheckBox*>(QStringLiteral("StoreChoice")).size(); };
+
+  serveOrganisation();
+  const size_t fetches = storeListFetches();
+  auto* first = new UserFormPage(scope, std::nullopt, [](bool) {});
+  host(first, 1024, 700);
+  ASSERT_TRUE(waitUntil([&] { return choicesOf(first) == 2; })) << "the picker offers the stores";
+  EXPECT_EQ(first->findChild<QLabel*>(QStringLiteral("StoresError")), nullptr);
+  EXPECT_EQ(storeListFetches(), fetches + 1);
+
+  auto* second = new UserFormPage(scope, std::nullopt, [](bool) {});
+  host(second, 1024, 700);
+  flushEvents();
+  EXPECT_EQ(choicesOf(second), 2);
+  EXPECT_EQ(storeListFetches(), fetches + 1) << "a list in hand is not fetched again";
 }
 
 TEST_F(StoresPageTest, TheTerminalsOwnStoreCannotBeDeletedAndABlankNameIsRequired) {

@@ -2,6 +2,7 @@
 // the texts of the cards, and the page against the gRPC test server (what it sends,
 // the failure texts, no call without an organisation).
 #include "administration_fixture.h"
+#include "core/grpc/grpc_error.h"
 #include "features/administration/domain/terminal_entity.h"
 #include "features/administration/presentation/pages/terminals_page.h"
 #include "features/administration/presentation/providers/terminals_provider.h"
@@ -154,10 +155,20 @@ TEST_F(TerminalsPageTest, TheCardsShowEachDocumentTypeAndTheRequestAsksForProduc
 }
 
 TEST_F(TerminalsPageTest, FailuresAreWordedAndNoOrganisationMeansNoCall) {
-  server.fail(kListTerminalLeases, grpc::StatusCode::UNAVAILABLE, "");
-  TerminalsPage* page = openPage();
-  ASSERT_NE(page->errorView(), nullptr);
-  EXPECT_EQ(page->errorView()->messageLabel()->text(), "No se pudo conectar con el servidor.");
+  // A server too old to list terminals says so rather than showing a bare status code.
+  const std::pair<grpc::StatusCode, QString> failures[] = {
+      {grpc::StatusCode::UNIMPLEMENTED, GrpcError::unimplementedMessage()},
+      {grpc::StatusCode::UNAVAILABLE, QStringLiteral("No se pudo conectar con el servidor.")},
+  };
+  TerminalsPage* page = nullptr;
+  for (const auto& [status, text] : failures) {
+    SCOPED_TRACE(text.toStdString());
+    windows.clear();
+    server.fail(kListTerminalLeases, status, "");
+    page = openPage();
+    ASSERT_NE(page->errorView(), nullptr);
+    EXPECT_EQ(page->errorView()->messageLabel()->text(), text);
+  }
   server.reply(kListTerminalLeases, sii::ListTerminalLeasesResponse());
   QTest::mouseClick(page->errorView()->retryButton(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return page->emptyLabel()->isVisible(); }));

@@ -56,6 +56,11 @@ TEST(CallFailureText, TheCommonWordsAndAFeaturesOwn) {
       {3, {}, &promotion, QStringLiteral("Promoción inválida.")},
       {3, QStringLiteral("Nombre repetido"), &promotion, QStringLiteral("Nombre repetido")},
       {13, {}, &promotion, QStringLiteral("Error desconocido.")},
+      // A method the server lacks says so, whatever the feature's fallback; a text of
+      // the call's own (an answer the client could not take) stays.
+      {12, {}, &common, GrpcError::unimplementedMessage()},
+      {12, {}, &promotion, GrpcError::unimplementedMessage()},
+      {12, QStringLiteral("El servidor no envió respuesta."), &common, QStringLiteral("El servidor no envió respuesta.")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);

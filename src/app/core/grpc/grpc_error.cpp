@@ -6,10 +6,12 @@ namespace {
 const QString kDetailPrefix = QStringLiteral("grpc-status ");
 
 // What of a status message may reach the user: a time-out reads as the connection
-// message (gRPC's own text is English), and a server's text is cut to its first
-// characters, so a hostile or broken server cannot fill a screen or a log line.
+// message (gRPC's own text is English), a method the server does not know says so
+// rather than a bare code, and a server's text is cut to its first characters, so a
+// hostile or broken server cannot fill a screen or a log line.
 QString shownMessage(int statusCode, const QString& statusMessage) {
   if (statusCode == grpc_status::kDeadlineExceeded) return GrpcError::timeoutMessage();
+  if (statusCode == grpc_status::kUnimplemented && statusMessage.isEmpty()) return GrpcError::unimplementedMessage();
   return GrpcError::clippedServerText(statusMessage);
 }
 }  // namespace
@@ -21,6 +23,10 @@ GrpcError::GrpcError(int statusCode, const QString& statusMessage, const QString
 QString GrpcError::timeoutMessage() { return QStringLiteral("La solicitud tardó demasiado. Intenta de nuevo."); }
 
 QString GrpcError::unavailableMessage() { return QStringLiteral("No se pudo conectar con el servidor."); }
+
+QString GrpcError::unimplementedMessage() {
+  return QStringLiteral("El servidor todavía no ofrece esta función. Actualiza el servidor o consulta a soporte.");
+}
 
 QString GrpcError::clippedServerText(const QString& text) {
   if (text.size() <= kMaxServerTextChars) return text;

@@ -30,7 +30,8 @@ inline constexpr int kUnauthenticated = 16;
 // A call that ended with a status other than OK. It is a Failure whose code() is the
 // status code, whose callFailure() is the kind of that status and whose message() is the
 // server's status message (at most its first kMaxServerTextChars characters; for a
-// time-out, timeoutMessage()); the detail names the status and the path for the log and
+// time-out, timeoutMessage(); for a method the server lacks, sent without a text,
+// unimplementedMessage()); the detail names the status and the path for the log and
 // is never shown. Callers find it by type (failure.is<GrpcError>()), also after it has
 // travelled as a copied Failure.
 class GrpcError : public Failure {
@@ -44,6 +45,8 @@ class GrpcError : public Failure {
   static QString timeoutMessage();
   // "No se pudo conectar con el servidor."
   static QString unavailableMessage();
+  // That the server does not offer the call yet (an older server), and what to do.
+  static QString unimplementedMessage();
   // The first kMaxServerTextChars characters of `text`, with "…" when cut.
   static QString clippedServerText(const QString& text);
   // The kind of a status code.

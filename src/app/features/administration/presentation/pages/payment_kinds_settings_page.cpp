@@ -3,7 +3,6 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
@@ -67,15 +66,7 @@ class PaymentKindRow : public QWidget {
 PaymentKindsSettingsPage::PaymentKindsSettingsPage(Scope& scope, AppRouter& router, QWidget* parent)
     : QWidget(parent), notifier_(makeOrgPaymentKindsNotifier(scope)), clock_(scope.read(clockProvider)) {
   setObjectName(QStringLiteral("PaymentKindsSettingsPage"));
-  stack_ = new QStackedWidget;
-  loading_ = new QWidget;
-  auto* loadingColumn = new QVBoxLayout(loading_);
-  loadingColumn->addWidget(new BusyIndicator(40, 4, loading_), 0, Qt::AlignCenter);
-  stack_->addWidget(loading_);
-  errorHolder_ = new QWidget;
-  new QVBoxLayout(errorHolder_);
-  errorHolder_->layout()->setContentsMargins(0, 0, 0, 0);
-  stack_->addWidget(errorHolder_);
+  faces_ = makeAdminPageStack();
 
   AdminScrollPage page = makeAdminScrollPage();
   content_ = page.scroll;
@@ -91,26 +82,16 @@ PaymentKindsSettingsPage::PaymentKindsSettingsPage(Scope& scope, AppRouter& rout
   auto* row = new SettingRow(QStringLiteral("Medios de pago"), checklist_, card);
   row->layout()->setAlignment(row->label(), Qt::AlignTop);
   column->addWidget(row);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  save_ = new SettingsSaveButton(card);
+  save_ = addAdminSaveBar(column, card);
   connect(save_, &QPushButton::clicked, this, &PaymentKindsSettingsPage::save);
-  buttons->addWidget(save_);
-  column->addLayout(buttons);
   page.column->addWidget(card);
   page.column->addStretch(1);
-  stack_->addWidget(content_);
-
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new SettingsModuleScaffold(router, SettingsTab::mediosDePago, stack_, {}, this));
+  faces_.stack->addWidget(content_);
+  frameAdminPage(this, router, SettingsTab::mediosDePago, faces_.stack);
 
   connect(notifier_.get(), &NotifierBase::changed, this, &PaymentKindsSettingsPage::render);
   render();
-  QPointer<PaymentKindsSettingsPage> self(this);
-  QTimer::singleShot(0, this, [self] {
-    if (self) (void)self->notifier_->load();
-  });
+  QTimer::singleShot(0, this, [this] { (void)notifier_->load(); });  // after the first frame
 }
 
 PaymentKindsSettingsPage::~PaymentKindsSettingsPage() = default;
@@ -146,18 +127,18 @@ void PaymentKindsSettingsPage::rebuildChecklist() {
 void PaymentKindsSettingsPage::render() {
   const OrgPaymentKindsState& state = notifier_->state();
   if (std::holds_alternative<OrgPaymentKindsLoading>(state)) {
-    stack_->setCurrentWidget(loading_);
+    faces_.stack->setCurrentWidget(faces_.loading);
     return;
   }
   if (const auto* failure = std::get_if<OrgPaymentKindsFailure>(&state)) {
     if (error_) error_->deleteLater();
-    error_ = new SettingsErrorView(failure->message, [this] { (void)notifier_->load(); }, errorHolder_);
-    errorHolder_->layout()->addWidget(error_);
-    stack_->setCurrentWidget(errorHolder_);
+    error_ = new SettingsErrorView(failure->message, [this] { (void)notifier_->load(); }, faces_.errorHolder);
+    faces_.errorHolder->layout()->addWidget(error_);
+    faces_.stack->setCurrentWidget(faces_.errorHolder);
     return;
   }
   const OrgPaymentKindsLoaded* loaded = notifier_->loaded();
-  stack_->setCurrentWidget(content_);
+  faces_.stack->setCurrentWidget(content_);
   rebuildChecklist();
   for (QCheckBox* box : checklist_->findChildren<QCheckBox*>()) box->setChecked(loaded->selectedCodes.contains(box->objectName()));
   save_->setBusy(loaded->isSaving);

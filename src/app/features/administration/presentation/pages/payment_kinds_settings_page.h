@@ -3,6 +3,7 @@
 // organisation accepts, saved in the order ticked. An empty choice is confirmed first:
 // the counter keeps offering its previous kinds until a non-empty list arrives.
 #include "core/providers/scope.h"
+#include "features/administration/presentation/widgets/admin_form_parts.h"
 
 #include <QtWidgets/QWidget>
 
@@ -10,7 +11,6 @@
 
 class QCheckBox;
 class QLabel;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace morvia {
@@ -41,9 +41,7 @@ class PaymentKindsSettingsPage : public QWidget {
 
   std::shared_ptr<OrgPaymentKindsNotifier> notifier_;
   std::shared_ptr<Clock> clock_;
-  QStackedWidget* stack_ = nullptr;
-  QWidget* loading_ = nullptr;
-  QWidget* errorHolder_ = nullptr;
+  AdminPageStack faces_;  // loading, error and the content faces
   SettingsErrorView* error_ = nullptr;
   QWidget* content_ = nullptr;
   QWidget* checklist_ = nullptr;

@@ -5,7 +5,6 @@
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/busy_indicator.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "features/administration/presentation/widgets/admin_form_parts.h"
@@ -73,18 +72,10 @@ PreferencesPage::PreferencesPage(Scope& scope, AppRouter& router, QWidget* paren
   const auto session = scope.read(sessionProvider)->session();
   orgId_ = session ? session->orgId : QString();
 
-  stack_ = new QStackedWidget;
-  loading_ = new QWidget;
-  auto* loadingColumn = new QVBoxLayout(loading_);
-  loadingColumn->addWidget(new BusyIndicator(40, 4, loading_), 0, Qt::AlignCenter);
-  stack_->addWidget(loading_);
-  errorHolder_ = new QWidget;
-  auto* errorColumn = new QVBoxLayout(errorHolder_);
-  errorColumn->setContentsMargins(0, 0, 0, 0);
+  faces_ = makeAdminPageStack();
   error_ = new SettingsErrorView(QStringLiteral("No se pudieron cargar las preferencias."),
-                                 [this] { (void)notifier_->load(); }, errorHolder_);
-  errorColumn->addWidget(error_);
-  stack_->addWidget(errorHolder_);
+                                 [this] { (void)notifier_->load(); }, faces_.errorHolder);
+  faces_.errorHolder->layout()->addWidget(error_);
 
   AdminScrollPage page = makeAdminScrollPage();
   content_ = page.scroll;
@@ -161,26 +152,16 @@ PreferencesPage::PreferencesPage(Scope& scope, AppRouter& router, QWidget* paren
   connect(leaseSize_, &QComboBox::activated, this,
           [this] { notifier_->setDefaultLeaseSize(leaseSize_->currentData().toLongLong()); });
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  save_ = new SettingsSaveButton(card);
+  save_ = addAdminSaveBar(column, card);
   connect(save_, &QPushButton::clicked, this, &PreferencesPage::save);
-  buttons->addWidget(save_);
-  column->addLayout(buttons);
   page.column->addWidget(card);
   page.column->addStretch(1);
-  stack_->addWidget(content_);
-
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new SettingsModuleScaffold(router, SettingsTab::preferencias, stack_, {}, this));
+  faces_.stack->addWidget(content_);
+  frameAdminPage(this, router, SettingsTab::preferencias, faces_.stack);
 
   connect(notifier_.get(), &NotifierBase::changed, this, &PreferencesPage::render);
   render();
-  QPointer<PreferencesPage> self(this);
-  QTimer::singleShot(0, this, [self] {
-    if (self) (void)self->notifier_->load();
-  });
+  QTimer::singleShot(0, this, [this] { (void)notifier_->load(); });  // after the first frame
 }
 
 PreferencesPage::~PreferencesPage() = default;
@@ -188,14 +169,14 @@ PreferencesPage::~PreferencesPage() = default;
 void PreferencesPage::render() {
   const PreferencesState& s = notifier_->state();
   if (s.loading) {
-    stack_->setCurrentWidget(loading_);
+    faces_.stack->setCurrentWidget(faces_.loading);
     return;
   }
   if (s.loadError) {
-    stack_->setCurrentWidget(errorHolder_);
+    faces_.stack->setCurrentWidget(faces_.errorHolder);
     return;
   }
-  stack_->setCurrentWidget(content_);
+  faces_.stack->setCurrentWidget(content_);
   selectData(sells_, qint64(s.sells));
   layout_->setSelected(s.posLayout);
   blind_->setChecked(s.blindCashCount);

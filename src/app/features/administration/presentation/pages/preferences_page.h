@@ -4,13 +4,13 @@
 // default notice of commitments, the folios per block). Nothing is stored before
 // "Guardar".
 #include "core/providers/scope.h"
+#include "features/administration/presentation/widgets/admin_form_parts.h"
 
 #include <QtWidgets/QWidget>
 
 #include <memory>
 
 class QComboBox;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace morvia {
@@ -46,9 +46,7 @@ class PreferencesPage : public QWidget {
   std::shared_ptr<PreferencesNotifier> notifier_;
   std::shared_ptr<Clock> clock_;
   QString orgId_;
-  QStackedWidget* stack_ = nullptr;
-  QWidget* loading_ = nullptr;
-  QWidget* errorHolder_ = nullptr;
+  AdminPageStack faces_;  // loading, error and the content faces
   SettingsErrorView* error_ = nullptr;
   QWidget* content_ = nullptr;
   QComboBox* sells_ = nullptr;

@@ -5,7 +5,6 @@
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/shell_icons.h"
-#include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
@@ -340,25 +339,14 @@ StoresPage::StoresPage(Scope& scope, AppRouter& router, QWidget* parent)
   const auto session = scope.read(sessionProvider)->session();
   orgId_ = session ? session->orgId : QString();
 
-  stack_ = new QStackedWidget;
-  loading_ = new QWidget;
-  auto* loadingColumn = new QVBoxLayout(loading_);
-  loadingColumn->addWidget(new BusyIndicator(40, 4, loading_), 0, Qt::AlignCenter);
-  stack_->addWidget(loading_);
-  errorHolder_ = new QWidget;
-  new QVBoxLayout(errorHolder_);
-  errorHolder_->layout()->setContentsMargins(0, 0, 0, 0);
-  stack_->addWidget(errorHolder_);
+  faces_ = makeAdminPageStack();
   AdminScrollPage page = makeAdminScrollPage();
   listPage_ = page.scroll;
   list_ = page.column;
   list_->setSpacing(10);
-  stack_->addWidget(listPage_);
+  faces_.stack->addWidget(listPage_);
 
-  scaffold_ = new SettingsModuleScaffold(router, SettingsTab::sucursales, stack_, {}, this);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scaffold_);
+  scaffold_ = frameAdminPage(this, router, SettingsTab::sucursales, faces_.stack);
 
   connect(notifier_.get(), &NotifierBase::changed, this, &StoresPage::render);
   render();
@@ -456,21 +444,21 @@ void StoresPage::render() {
   const SettingsState& state = notifier_->state();
   if (std::holds_alternative<SettingsLoading>(state)) {
     placeAction(false);
-    stack_->setCurrentWidget(loading_);
+    faces_.stack->setCurrentWidget(faces_.loading);
     return;
   }
   if (const auto* failure = std::get_if<SettingsFailure>(&state)) {
     placeAction(false);
     if (error_) error_->deleteLater();
-    error_ = new SettingsErrorView(failure->message, [this] { notifier_->load(orgId_); }, errorHolder_);
-    errorHolder_->layout()->addWidget(error_);
-    stack_->setCurrentWidget(errorHolder_);
+    error_ = new SettingsErrorView(failure->message, [this] { notifier_->load(orgId_); }, faces_.errorHolder);
+    faces_.errorHolder->layout()->addWidget(error_);
+    faces_.stack->setCurrentWidget(faces_.errorHolder);
     return;
   }
   const SettingsLoaded& loaded = std::get<SettingsLoaded>(state);
   placeAction(true);
   list_->setContentsMargins(16, 16, 16, ListPrimaryAction::listBottomPadding(this));
-  stack_->setCurrentWidget(listPage_);
+  faces_.stack->setCurrentWidget(listPage_);
   if (loaded.saveError && !loaded.isSaving)
     SnackBar::show(this, *loaded.saveError, SnackBarKind::error, std::nullopt, clock_.get());
   if (shownOnce_ && shown_ == loaded.stores) return;

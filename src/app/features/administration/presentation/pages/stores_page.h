@@ -17,7 +17,6 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace morvia {
@@ -111,9 +110,7 @@ class StoresPage : public QWidget {
   std::shared_ptr<Clock> clock_;
   QString orgId_;
   SettingsModuleScaffold* scaffold_ = nullptr;
-  QStackedWidget* stack_ = nullptr;
-  QWidget* loading_ = nullptr;
-  QWidget* errorHolder_ = nullptr;
+  AdminPageStack faces_;  // loading, error and the content faces
   SettingsErrorView* error_ = nullptr;
   QWidget* listPage_ = nullptr;
   QVBoxLayout* list_ = nullptr;

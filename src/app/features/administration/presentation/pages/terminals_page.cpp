@@ -4,7 +4,6 @@
 #include "core/utils/money.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_shell/shell_icons.h"
-#include "core/widgets/busy_indicator.h"
 #include "core/widgets/small_views.h"
 #include "features/administration/presentation/providers/terminals_provider.h"
 #include "features/administration/presentation/widgets/admin_form_parts.h"
@@ -199,22 +198,14 @@ class PullToRefreshArea : public QScrollArea {
 TerminalsPage::TerminalsPage(Scope& scope, AppRouter& router, QWidget* parent)
     : QWidget(parent), notifier_(makeTerminalsNotifier(scope)) {
   setObjectName(QStringLiteral("TerminalsPage"));
-  stack_ = new QStackedWidget;
-  loading_ = new QWidget;
-  auto* loadingColumn = new QVBoxLayout(loading_);
-  loadingColumn->addWidget(new BusyIndicator(40, 4, loading_), 0, Qt::AlignCenter);
-  stack_->addWidget(loading_);
-  errorHolder_ = new QWidget;
-  new QVBoxLayout(errorHolder_);
-  errorHolder_->layout()->setContentsMargins(0, 0, 0, 0);
-  stack_->addWidget(errorHolder_);
+  faces_ = makeAdminPageStack();
   emptyPage_ = new QWidget;
   auto* emptyColumn = new QVBoxLayout(emptyPage_);
   empty_ = new QLabel(QStringLiteral("Aún no hay terminales registrados"), emptyPage_);
   empty_->setProperty("muted", true);
   empty_->setAlignment(Qt::AlignCenter);
   emptyColumn->addWidget(empty_);
-  stack_->addWidget(emptyPage_);
+  faces_.stack->addWidget(emptyPage_);
   auto* area = new PullToRefreshArea([this] { refresh(); });
   area->setWidgetResizable(true);
   area->setFrameShape(QFrame::NoFrame);
@@ -226,11 +217,9 @@ TerminalsPage::TerminalsPage(Scope& scope, AppRouter& router, QWidget* parent)
   list_->setSpacing(10);
   area->setWidget(canvas);
   listPage_ = area;
-  stack_->addWidget(listPage_);
+  faces_.stack->addWidget(listPage_);
 
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new SettingsModuleScaffold(router, SettingsTab::terminales, stack_, {}, this));
+  frameAdminPage(this, router, SettingsTab::terminales, faces_.stack);
   connect(notifier_.get(), &NotifierBase::changed, this, &TerminalsPage::render);
   render();
 }
@@ -248,19 +237,19 @@ void TerminalsPage::render() {
     if (error_) error_->deleteLater();
     error_ = new SettingsErrorView(failure.is<SiiException>() ? failure.message()
                                                              : QStringLiteral("No se pudieron cargar los terminales."),
-                                   [this] { notifier_->reload(); }, errorHolder_);
-    errorHolder_->layout()->addWidget(error_);
-    stack_->setCurrentWidget(errorHolder_);
+                                   [this] { notifier_->reload(); }, faces_.errorHolder);
+    faces_.errorHolder->layout()->addWidget(error_);
+    faces_.stack->setCurrentWidget(faces_.errorHolder);
     return;
   }
   if (!state.hasValue()) {
-    stack_->setCurrentWidget(loading_);
+    faces_.stack->setCurrentWidget(faces_.loading);
     return;
   }
   if (state.isLoading()) return;  // a refresh keeps the list until the answer arrives
   const QList<TerminalEntity>& terminals = state.value();
   if (terminals.isEmpty()) {
-    stack_->setCurrentWidget(emptyPage_);
+    faces_.stack->setCurrentWidget(emptyPage_);
     return;
   }
   while (QLayoutItem* item = list_->takeAt(0)) {
@@ -274,7 +263,7 @@ void TerminalsPage::render() {
     for (const TerminalEntity& terminal : group.terminals) list_->addWidget(makeTerminalCard(terminal, !labelled));
   }
   list_->addStretch(1);
-  stack_->setCurrentWidget(listPage_);
+  faces_.stack->setCurrentWidget(listPage_);
 }
 
 }  // namespace morvia

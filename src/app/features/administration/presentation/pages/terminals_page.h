@@ -3,6 +3,7 @@
 // type, the leased folios used and left, the open and exhausted blocks, and the unused
 // folios of deactivated terminals. Read-only; each visit asks the server.
 #include "core/providers/scope.h"
+#include "features/administration/presentation/widgets/admin_form_parts.h"
 #include "features/administration/domain/terminal_entity.h"
 
 #include <QtWidgets/QWidget>
@@ -10,7 +11,6 @@
 #include <memory>
 
 class QLabel;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace morvia {
@@ -46,9 +46,7 @@ class TerminalsPage : public QWidget {
   void render();
 
   std::shared_ptr<LoadedValueNotifier<QList<TerminalEntity>>> notifier_;
-  QStackedWidget* stack_ = nullptr;
-  QWidget* loading_ = nullptr;
-  QWidget* errorHolder_ = nullptr;
+  AdminPageStack faces_;  // loading, error and the content faces
   SettingsErrorView* error_ = nullptr;
   QWidget* emptyPage_ = nullptr;
   QLabel* empty_ = nullptr;

@@ -1,11 +1,14 @@
 #include "features/administration/presentation/widgets/admin_form_parts.h"
 
+#include "core/widgets/busy_indicator.h"
 #include "core/widgets/field_frame.h"
-#include "features/settings/presentation/widgets/settings_module_scaffold.h"
+#include "features/settings/presentation/widgets/settings_save_button.h"
 
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
@@ -29,6 +32,37 @@ AdminScrollPage makeAdminScrollPage(QWidget* parent) {
   page.column->setSpacing(16);
   page.scroll->setWidget(canvas);
   return page;
+}
+
+AdminPageStack makeAdminPageStack() {
+  AdminPageStack faces;
+  faces.stack = new QStackedWidget;
+  faces.loading = new QWidget;
+  auto* loadingColumn = new QVBoxLayout(faces.loading);
+  loadingColumn->addWidget(new BusyIndicator(40, 4, faces.loading), 0, Qt::AlignCenter);
+  faces.stack->addWidget(faces.loading);
+  faces.errorHolder = new QWidget;
+  auto* errorColumn = new QVBoxLayout(faces.errorHolder);
+  errorColumn->setContentsMargins(0, 0, 0, 0);
+  faces.stack->addWidget(faces.errorHolder);
+  return faces;
+}
+
+SettingsModuleScaffold* frameAdminPage(QWidget* page, AppRouter& router, SettingsTab tab, QWidget* body) {
+  auto* frame = new SettingsModuleScaffold(router, tab, body, {}, page);
+  auto* outer = new QVBoxLayout(page);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(frame);
+  return frame;
+}
+
+SettingsSaveButton* addAdminSaveBar(QVBoxLayout* column, QWidget* card) {
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* save = new SettingsSaveButton(card);
+  buttons->addWidget(save);
+  column->addLayout(buttons);
+  return save;
 }
 
 QString AdminTextRow::trimmed() const { return edit->text().trimmed(); }

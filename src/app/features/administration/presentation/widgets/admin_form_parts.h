@@ -1,8 +1,9 @@
 #pragma once
-// The parts the administration pages share: a card, a scrolling page column, a text
-// row of a settings form (label, outlined field, error line), and the image file
-// picker of the company logo.
+// The parts the administration pages share: a card, a scrolling page column, the
+// loading and error faces of a page, the settings frame around it, a form card's save
+// bar, and a text row of a settings form (label, outlined field, error line).
 #include "core/providers/scope.h"
+#include "features/settings/presentation/widgets/settings_module_scaffold.h"
 
 #include <QtCore/QString>
 #include <QtWidgets/QFrame>
@@ -12,12 +13,14 @@
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class QStackedWidget;
 class QVBoxLayout;
 
 namespace morvia {
 
+class AppRouter;
 class FieldFrame;
-class SettingRow;
+class SettingsSaveButton;
 
 // A rounded card in the theme's surface colour.
 QFrame* makeAdminCard(QWidget* parent = nullptr);
@@ -28,6 +31,21 @@ struct AdminScrollPage {
   QVBoxLayout* column = nullptr;
 };
 AdminScrollPage makeAdminScrollPage(QWidget* parent = nullptr);
+
+// The faces of a page that loads, in a stack the page adds its content faces to: a
+// centred spinner, and a holder (a margin-less column) for the error view.
+struct AdminPageStack {
+  QStackedWidget* stack = nullptr;
+  QWidget* loading = nullptr;
+  QWidget* errorHolder = nullptr;
+};
+AdminPageStack makeAdminPageStack();
+
+// Fills `page` with the settings frame of `tab` around `body`.
+SettingsModuleScaffold* frameAdminPage(QWidget* page, AppRouter& router, SettingsTab tab, QWidget* body);
+
+// The last row of a form card: its "Guardar" at the end.
+SettingsSaveButton* addAdminSaveBar(QVBoxLayout* column, QWidget* card);
 
 // A form row: the label, then the field with its error line below it.
 struct AdminTextRow {

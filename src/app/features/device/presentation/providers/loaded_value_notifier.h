@@ -1,7 +1,8 @@
 #pragma once
 // A value fetched for the session's organisation: loading, then the value or the
 // failure; an empty value without an organisation, and fetched again when the
-// organisation changes or on reload. Only the newest fetch is ever published.
+// organisation changes, on reload, or when a reader finds the last fetch failed (a
+// failure is never kept for later readers). Only the newest fetch is ever published.
 #include "core/providers/latest_load_notifier.h"
 #include "core/session/session_provider.h"
 
@@ -30,6 +31,12 @@ class LoadedValueNotifier : public LatestLoadNotifier<T> {
       return;
     }
     this->load(fetch_, this->state().toLoading());
+  }
+
+  // For a reader that is about to show the value: fetches again when the last fetch
+  // failed; a value or a fetch under way is kept as it is.
+  void ensureLoaded() {
+    if (this->state().hasError()) reload();
   }
 
  private:

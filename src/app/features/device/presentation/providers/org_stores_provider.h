@@ -1,7 +1,8 @@
 #pragma once
 // The organisation's stores in the server's order, shared by every screen that lists
 // them (users, price lists, stores). Empty without an organisation; fetched again when
-// the organisation changes, and by whoever changes a store (reload()).
+// the organisation changes, by whoever changes a store (reload()), and by the next
+// screen that shows it after a failed fetch (ensureLoaded()).
 #include "features/device/data/datasources/store_grpc_datasource.h"
 #include "features/device/presentation/providers/device_providers.h"
 #include "features/device/presentation/providers/loaded_value_notifier.h"

@@ -156,6 +156,7 @@ PriceListEditorPage::PriceListEditorPage(Scope& scope, AppRouter& router, const 
   connect(notifier_.get(), &NotifierBase::changed, this, &PriceListEditorPage::render);
   connect(stores_.get(), &NotifierBase::changed, this, &PriceListEditorPage::render);
   render();
+  stores_->ensureLoaded();
 }
 
 PriceListEditorPage::~PriceListEditorPage() = default;

@@ -127,6 +127,7 @@ ItemPricesTab::ItemPricesTab(Scope& scope, AppRouter& router, const PriceItemRef
   connect(stores_.get(), &NotifierBase::changed, this, &ItemPricesTab::render);
   connect(permissions_.get(), &NotifierBase::changed, this, &ItemPricesTab::render);
   render();
+  stores_->ensureLoaded();
 }
 
 void ItemPricesTab::changeEvent(QEvent* event) {

@@ -207,6 +207,7 @@ void PurchaseReceptionPage::load() {
             rebuild();
           };
           auto stores = scope_.read(orgStoresProvider);
+          stores->ensureLoaded();
           auto withStores = [this, finish, stores, storeId = detail.summary.storeId]() {
             const auto& s = stores->state();
             if (s.isLoading()) return false;

@@ -153,6 +153,7 @@ UserFormPage::UserFormPage(Scope& scope, const std::optional<UserEntity>& user, 
   connect(stores_.get(), &NotifierBase::changed, this, &UserFormPage::renderStores);
   renderRoles();
   renderStores();
+  stores_->ensureLoaded();
 }
 
 UserFormPage::~UserFormPage() = default;
