@@ -105,12 +105,14 @@ function(morvia_add_feature feature)
   endif()
 endfunction()
 
-# morvia_add_test_suite(<name> [GUI] [NO_UNITY] SOURCES ... LIBS ...)
+# morvia_add_test_suite(<name> [GUI] [NO_UNITY] SOURCES ... LIBS ... [CASES ...])
 # One test executable per area; GUI suites get a QApplication on the offscreen platform.
 # NO_UNITY keeps a suite out of the unity build where its files cannot share one
 # translation unit (fixtures of one name, namespace-wide using directives).
+# CASES (GoogleTest filters) makes each filter a test of its own, so ctest can run long
+# cases beside each other; whatever no filter names runs as <name>.rest.
 function(morvia_add_test_suite name)
-  cmake_parse_arguments(T "GUI;NO_UNITY" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;NO_UNITY" "" "SOURCES;LIBS;CASES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_NO_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
@@ -121,8 +123,22 @@ function(morvia_add_test_suite name)
   else()
     target_link_libraries(${name} PRIVATE morvia_test_main_core)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
+  set(tests ${name})
+  if(T_CASES)
+    set(tests)
+    foreach(filter IN LISTS T_CASES)
+      string(REGEX REPLACE "[^A-Za-z0-9]+" "_" label "${filter}")
+      string(REGEX REPLACE "_$" "" label "${label}")
+      add_test(NAME ${name}.${label} COMMAND ${name} --gtest_filter=${filter})
+      list(APPEND tests ${name}.${label})
+    endforeach()
+    list(JOIN T_CASES ":" named)
+    add_test(NAME ${name}.rest COMMAND ${name} --gtest_filter=-${named})
+    list(APPEND tests ${name}.rest)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set_tests_properties(${tests} PROPERTIES
     TIMEOUT 900
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MORVIA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-tmp/runtime")
 endfunction()

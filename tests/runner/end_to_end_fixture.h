@@ -477,20 +477,26 @@ class EndToEnd : public ::testing::Test {
     ASSERT_FALSE(port.isEmpty());
   }
 
+  // Xvfb picks a free display itself and names it once it listens, so walks run side
+  // by side never race for one number.
   void startDisplay() {
-    for (int n = 90; n < 140; ++n) {
-      if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-          QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-        continue;
-      display = QStringLiteral(":%1").arg(n);
-      xvfb.start(xvfbPath, {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1440x900x24"),
-                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-      if (!xvfb.waitForStarted(5000)) continue;
-      if (waitUntil([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); }, 10000)) return;
-      xvfb.kill();
-      xvfb.waitForFinished(2000);
-    }
-    FAIL() << "no free X display";
+    xvfb.start(xvfbPath, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                          QStringLiteral("0"), QStringLiteral("1440x900x24"), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp")});
+    ASSERT_TRUE(xvfb.waitForStarted(5000)) << "Xvfb did not start";
+    QByteArray out;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          xvfb.waitForReadyRead(100);
+          out += xvfb.readAllStandardOutput();
+          return out.contains('\n') || xvfb.state() == QProcess::NotRunning;
+        },
+        15000))
+        << "Xvfb named no display";
+    bool ok = false;
+    const int number = out.trimmed().toInt(&ok);
+    ASSERT_TRUE(ok) << "Xvfb named no display: " << out.toStdString();
+    display = QStringLiteral(":%1").arg(number);
   }
 
   void startProgram() {
