@@ -130,6 +130,8 @@ function(morvia_add_test_suite name)
       string(REGEX REPLACE "[^A-Za-z0-9]+" "_" label "${filter}")
       string(REGEX REPLACE "_$" "" label "${label}")
       add_test(NAME ${name}.${label} COMMAND ${name} --gtest_filter=${filter})
+      # Long cases start first, so a clean run does not end waiting on one of them.
+      set_tests_properties(${name}.${label} PROPERTIES COST 1000)
       list(APPEND tests ${name}.${label})
     endforeach()
     list(JOIN T_CASES ":" named)
