@@ -20,8 +20,8 @@ const char* const kPackBarcode = "7801111000031";
 // In the products module at 1440x900: "Catálogo" in the menu column.
 constexpr QPoint kServicesMenu(90, 215);
 // The catalogue's grid and list toggle beside its search field, at 1440x900 and 1024x700.
-constexpr QPoint kViewToggle(1200, 120);
-constexpr QPoint kNarrowViewToggle(900, 120);
+constexpr QPoint kViewToggle(1227, 133);
+constexpr QPoint kNarrowViewToggle(864, 133);
 // In the pack's form, from "Agregar producto" to the price (past "Fijar en la pantalla
 // de venta"), and on to "Crear producto".
 constexpr int kTabsToPackPrice = 2;
@@ -324,30 +324,36 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   const QImage list = shotChanged(QStringLiteral("catalogue-list-light-1440x900"), grid);
   EXPECT_GT(difference(grid, list), 0.02) << "the list did not replace the grid";
   resize(1024, 700);
-  shot(QStringLiteral("catalogue-list-light-1024x700"));
+  const QImage narrowList = shot(QStringLiteral("catalogue-list-light-1024x700"));
   click(kNarrowViewToggle);
-  shotChanged(QStringLiteral("catalogue-grid-light-1024x700"));
-  theme(true);
-  shotChanged(QStringLiteral("catalogue-grid-dark-1024x700"));
-  click(kNarrowViewToggle);
-  shotChanged(QStringLiteral("catalogue-list-dark-1024x700"));
+  shotChanged(QStringLiteral("catalogue-grid-light-1024x700"), narrowList);
   resize(1440, 900);
-  shot(QStringLiteral("catalogue-list-dark-1440x900"));
-  click(kViewToggle);
+  shot(QStringLiteral("catalogue-grid-light-1440x900-again"));
+  theme(true);
   const QImage darkGrid = shotChanged(QStringLiteral("catalogue-grid-dark-1440x900"));
   EXPECT_LT(meanLightness(darkGrid), 0.3) << "the catalogue is not dark";
+  click(kViewToggle);
+  shotChanged(QStringLiteral("catalogue-list-dark-1440x900"), darkGrid);
+  resize(1024, 700);
+  const QImage darkNarrowList = shot(QStringLiteral("catalogue-list-dark-1024x700"));
+  click(kNarrowViewToggle);
+  shotChanged(QStringLiteral("catalogue-grid-dark-1024x700"), darkNarrowList);
+  resize(1440, 900);
+  shot(QStringLiteral("catalogue-grid-dark-1440x900-again"));
+  const QImage beforeForm = lastShot;
   click(kNewInBar);
-  shotChanged(QStringLiteral("form-new-dark-1440x900"), darkGrid);
+  shotChanged(QStringLiteral("form-new-dark-1440x900"), beforeForm);
   key(QStringLiteral("Escape"));
   shotChanged(QStringLiteral("form-closed-dark"));
   click(kServicesMenu);
   shotChanged(QStringLiteral("services-dark-1440x900"));
   resize(1024, 700);
   shot(QStringLiteral("services-dark-1024x700"));
-  theme(false);
-  shotChanged(QStringLiteral("services-light-1024x700"));
   resize(1440, 900);
-  shot(QStringLiteral("services-light-1440x900"));
+  theme(false);
+  shotChanged(QStringLiteral("services-light-1440x900"));
+  resize(1024, 700);
+  shot(QStringLiteral("services-light-1024x700"));
 }
 
 }  // namespace
