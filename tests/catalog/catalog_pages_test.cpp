@@ -413,6 +413,7 @@ TEST_F(CatalogPagesTest, NewWeighedProductSendsItsUnitsPluAndSplitPrice) {
   page->openNewProduct();
   auto* form = overlayContent<ProductFormPage>("ProductFormDialog");
   ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->focusWidget(), form->nameField()) << "the dialog opens with the keyboard in the name";
   // Nothing typed: every required field says so and nothing is sent.
   form->submitButton()->click();
   EXPECT_EQ(form->findChild<QLabel*>("ProductNameError")->text(), "El nombre es obligatorio");

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace morvia::test {
@@ -119,11 +120,19 @@ TEST_F(ProductRepositoryTest, LocalRowsCarryWhatTheyStore) {
   row.netPriceCents = qint64(840);
   auto plain = productRow("q2", "Quesillo");
   plain.categoryId = QString("c2");  // neither name nor path: both empty
-  putProducts({row, plain});
+  auto pulled = productRow("q3", "Quesito");
+  pulled.categoryId = QString("c3");  // pulled with the category's name and an empty path
+  pulled.categoryName = QString("Lácteos");
+  pulled.categoryPath = QString("");
+  putProducts({row, plain, pulled});
   const auto products = await(repository().listProducts("o1", "ques", 1, 50)).products;
-  ASSERT_EQ(products.size(), 2);
-  const auto& q1 = products[0].id == "q1" ? products[0] : products[1];
-  const auto& q2 = products[0].id == "q1" ? products[1] : products[0];
+  ASSERT_EQ(products.size(), 3);
+  const auto byId = [&](const QString& id) {
+    return *std::find_if(products.begin(), products.end(), [&](const ProductEntity& p) { return p.id == id; });
+  };
+  const ProductEntity q1 = byId("q1"), q2 = byId("q2"), q3 = byId("q3");
+  ASSERT_TRUE(q3.category);
+  EXPECT_EQ(q3.category->path, "Lácteos") << "an empty path falls back to the name too";
   EXPECT_FALSE(q1.barcode);
   EXPECT_EQ(q1.costCents, 600);
   EXPECT_EQ(q1.netPriceCents, 840);

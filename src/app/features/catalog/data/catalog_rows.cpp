@@ -10,7 +10,8 @@ namespace morvia {
 
 namespace {
 
-// The category a row's copies describe: its path falls back to its name.
+// The category a row's copies describe: its path falls back to its name (a pulled row
+// whose category came without a path keeps an empty one).
 std::optional<CategoryEntity> categoryFromCopies(const std::optional<QString>& id, const std::optional<QString>& name,
                                                  const std::optional<QString>& slug,
                                                  const std::optional<QString>& path) {
@@ -19,7 +20,7 @@ std::optional<CategoryEntity> categoryFromCopies(const std::optional<QString>& i
   c.id = *id;
   c.name = name.value_or(QString());
   c.slug = slug.value_or(QString());
-  c.path = path ? *path : c.name;
+  c.path = path && !path->isEmpty() ? *path : c.name;
   return c;
 }
 

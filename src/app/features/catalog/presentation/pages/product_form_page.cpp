@@ -566,6 +566,9 @@ void openProductFormDialog(Scope& scope, QWidget* context, std::function<void()>
   auto* form = new ProductFormPage(scope, std::nullopt, true);
   form->setMaximumHeight(760);
   auto* dialog = openFormDialog(context, form, 600, std::move(closed), QStringLiteral("ProductFormDialog"));
+  // The keyboard starts in the name, where the typing starts (not on the scroll area the
+  // dialog would give it to first).
+  form->nameField()->setFocus(Qt::OtherFocusReason);
   QObject::connect(form, &ProductFormPage::closeRequested, dialog, [dialog] { dialog->finishWith(true); });
 }
 

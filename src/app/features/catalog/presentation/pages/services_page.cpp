@@ -7,6 +7,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/destructive_confirm.h"
@@ -257,7 +258,11 @@ ServicesPage::ServicesPage(Scope& scope, AppRouter& router, QWidget* parent)
       notice_);
   noticeText->setWordWrap(true);
   applyTextStyle(noticeText, AppTextStyles::bodyMedium());
-  noticeRow->addWidget(new QLabel(QStringLiteral("ⓘ"), notice_));
+  // The icon is drawn: the circled letter is missing from the interface font.
+  auto* noticeIcon = new QLabel(notice_);
+  noticeIcon->setObjectName(QStringLiteral("PosSkipsServicesIcon"));
+  noticeIcon->setPixmap(iconPixmap(AppIcon::info, theme.colors.onSurfaceVariant, 18, devicePixelRatioF()));
+  noticeRow->addWidget(noticeIcon);
   noticeRow->addWidget(noticeText, 1);
   sellBoth_ = new QPushButton(QStringLiteral("Vender también servicios"), notice_);
   sellBoth_->setObjectName(QStringLiteral("SellBoth"));

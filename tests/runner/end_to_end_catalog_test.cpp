@@ -1,0 +1,360 @@
+// The real program end to end for the catalogue: the owner creates a goat cheese sold by
+// weight, with a barcode and a scale code, from the catalogue's product form, finds it at
+// the counter with the scanner and sells half a kilo; then creates a pack of the bakery's
+// bread and milk in the form's pack editor and sells the pack. Both sales close with a
+// signed boleta. On the way the catalogue is shot in grid and list, light and dark, at
+// 1440x900 and 1024x700, with the form, the pack editor and the services page.
+//
+// The server answers each creation with the product the form sends (the routes file is
+// written again before each submit); the terminal keeps that answer in its replica, which
+// is where the counter finds it.
+
+#include "end_to_end_fixture.h"
+
+namespace morvia::test {
+namespace {
+
+const char* const kCreateProduct = "/product.ProductService/CreateProduct";
+const char* const kCheeseBarcode = "7801111000024";
+const char* const kPackBarcode = "7801111000031";
+// In the products module at 1440x900: "Catálogo" in the menu column.
+constexpr QPoint kServicesMenu(90, 215);
+// The catalogue's grid and list toggle beside its search field, at 1440x900 and 1024x700.
+constexpr QPoint kViewToggle(1227, 133);
+constexpr QPoint kNarrowViewToggle(864, 133);
+// In the pack's form, from "Agregar producto" to the price (past "Fijar en la pantalla
+// de venta"), and on to "Crear producto".
+constexpr int kTabsToPackPrice = 2;
+constexpr int kTabsPriceToSubmit = 2;
+
+product::ProductItem cheese() {
+  product::ProductItem p;
+  p.set_id("p-cabra");
+  p.set_org_id("org-1");
+  p.set_sku("QC-500");
+  p.set_name("Queso de cabra");
+  p.set_barcode(kCheeseBarcode);
+  p.set_unit_price_cents(1299000);
+  p.set_net_price_cents(1091600);
+  p.set_tax_rate_pct(19);
+  p.set_sale_type("weight");
+  p.set_price_unit("kg");
+  p.set_stock_unit("g");
+  p.set_sale_unit("g");
+  p.set_scale_plu("456");
+  p.set_cost_cents(800000);
+  p.set_is_pinned(true);
+  p.set_active(true);
+  p.set_updated_at("2026-12-15T10:00:00Z");
+  return p;
+}
+
+product::ProductItem breakfastPack() {
+  product::ProductItem p;
+  p.set_id("p-once");
+  p.set_org_id("org-1");
+  p.set_sku("PK-ONCE");
+  p.set_name("Pack once");
+  p.set_barcode(kPackBarcode);
+  p.set_unit_price_cents(250000);
+  p.set_net_price_cents(210100);
+  p.set_tax_rate_pct(19);
+  p.set_sale_type("unit");
+  p.set_price_unit("unit");
+  p.set_stock_unit("unit");
+  p.set_sale_unit("unit");
+  p.set_is_pack(true);
+  for (const char* id : {"p-pan", "p-leche"}) {
+    auto* item = p.add_pack_items();
+    item->set_product_id(id);
+    item->set_quantity(1);
+  }
+  p.set_active(true);
+  p.set_updated_at("2026-12-15T10:05:00Z");
+  return p;
+}
+
+class CatalogEndToEnd : public EndToEnd {
+ protected:
+  // The server's answer to the next creation.
+  void serveCreated(const product::ProductItem& created) {
+    product::ProductResponse answer;
+    *answer.mutable_product() = created;
+    extraRoutes = route(kCreateProduct, 0, {}, &answer);
+    writeRoutes(routes(true));
+  }
+
+  // "Mi cuenta", then "Claro" or "Oscuro" (the sheet opens on "Sistema").
+  void theme(bool dark) {
+    click(QPoint(size.width() - 26, 22));
+    shot(QStringLiteral("account-sheet"), 1500);
+    keys(dark ? QStringList{QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Return")}
+              : QStringList{QStringLiteral("Tab"), QStringLiteral("Return")});
+    shot(dark ? QStringLiteral("account-sheet-dark") : QStringLiteral("account-sheet-light"), 3000);
+    key(QStringLiteral("Escape"));
+  }
+
+  // The boleta with this folio: reported as issued for `totalCents`, and its copy on
+  // the terminal verifies against the test certificate.
+  void expectBoleta(int folio, int64_t totalCents) {
+    ASSERT_TRUE(waitUntil([&] { return callsTo(kReportFolios) >= folio; }, 30000))
+        << "boleta " << folio << " was not reported; calls:\n" << calledPaths();
+    bool found = false;
+    for (const QByteArray& request : requestsTo(kReportFolios)) {
+      sii::ReportFolioConsumptionRequest report;
+      ASSERT_TRUE(report.ParseFromString(request.toStdString()));
+      for (const auto& item : report.items()) {
+        if (item.folio() != folio) continue;
+        found = true;
+        EXPECT_EQ(item.dte_code(), 39);
+        EXPECT_EQ(item.status(), "issued");
+        EXPECT_TRUE(QString::fromStdString(item.dte_xml())
+                        .contains(QStringLiteral("<MntTotal>%1</MntTotal>").arg(totalCents / 100)))
+            << "boleta " << folio << " is not for the cart's total";
+      }
+    }
+    EXPECT_TRUE(found) << "no report of boleta " << folio;
+    const QDir out(dir.filePath(QStringLiteral("home/Documents/out/dte")));
+    const QStringList copies = out.entryList({QStringLiteral("39_%1_*.xml").arg(folio)}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1) << "no copy of boleta " << folio << " under " << out.path().toStdString();
+    const QString certificate = dir.filePath(QStringLiteral("certificate.pem"));
+    QFile pem(certificate);
+    ASSERT_TRUE(pem.open(QIODevice::WriteOnly));
+    pem.write(QByteArray::fromStdString(taxsign_test::certificate().certPem));
+    pem.close();
+    QProcess verify;
+    verify.setProcessChannelMode(QProcess::MergedChannels);
+    verify.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--id-attr:ID"),
+                                             QStringLiteral("Documento"), QStringLiteral("--trusted-pem"), certificate,
+                                             out.filePath(copies.first())});
+    ASSERT_TRUE(verify.waitForFinished(20000));
+    EXPECT_EQ(verify.exitCode(), 0) << verify.readAll().toStdString();
+  }
+
+  // At the counter with one line in the cart: checkout, cash, the sale uploaded, the
+  // completed sheet, the ticket's preview; ends on the empty counter. Gives the sale.
+  sale::CreateSaleRequest chargeInCash(const QString& tag, const QString& tendered) {
+    const int sales = callsTo(kCreateSale);
+    key(QStringLiteral("Return"));  // Enter on the empty code field opens checkout
+    shotChanged(tag + QStringLiteral("-checkout"));
+    key(QStringLiteral("F2"));
+    type(tendered);
+    shotChanged(tag + QStringLiteral("-cash-tendered"));
+    key(QStringLiteral("Return"));
+    sale::CreateSaleRequest sold;
+    EXPECT_TRUE(waitUntil([&] { return callsTo(kCreateSale) > sales; }, 20000))
+        << tag.toStdString() << ": the sale was not uploaded; calls:\n" << calledPaths();
+    if (callsTo(kCreateSale) > sales) {
+      EXPECT_TRUE(sold.ParseFromString(requestsTo(kCreateSale).back().toStdString()));
+    }
+    shotChanged(tag + QStringLiteral("-completed"));
+    key(QStringLiteral("Return"));  // "Listo"; without a printer the ticket's preview follows
+    shotChanged(tag + QStringLiteral("-ticket-preview"));
+    key(QStringLiteral("Escape"));
+    shotChanged(tag + QStringLiteral("-next-sale"));
+    return sold;
+  }
+};
+
+TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCounter) {
+  startServer();
+  writeRoutes(routes(true));
+  startDisplay();
+  startProgram();
+  resize(1440, 900);
+  shot(QStringLiteral("login"));
+  type(QStringLiteral("ana"));
+  key(QStringLiteral("Return"));
+  type(QStringLiteral("clave-buena"));
+  key(QStringLiteral("Return"));
+  enrol();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kProductsPull) >= 1 && callsTo(kPaymentKinds) >= 1; }, 20000))
+      << "the catalogue was not pulled; calls:\n" << calledPaths();
+  const QImage home = shot(QStringLiteral("home"));
+
+  // The catalogue, then "Nuevo producto" in its bar.
+  click(productsCard(home));
+  const QImage catalogue = shotChanged(QStringLiteral("catalogue-grid-1440x900"), home);
+  click(kNewInBar);
+  const QImage form = shotChanged(QStringLiteral("form-new"), catalogue);
+  EXPECT_GT(difference(catalogue, form), 0.05) << "the product form did not open";
+
+  // The cheese, by keyboard: the name has the keyboard; Tab walks the form in its order.
+  type(QStringLiteral("Queso de cabra"));
+  key(QStringLiteral("Tab"));
+  type(QStringLiteral("QC-500"));
+  key(QStringLiteral("Tab"));
+  type(QString::fromLatin1(kCheeseBarcode));
+  shot(QStringLiteral("form-cheese-ids"), 1500);
+  // Brand, category, "Producto simple", "Pack", "Unidad", then "Peso".
+  for (int i = 0; i < 6; ++i) key(QStringLiteral("Tab"));
+  key(QStringLiteral("space"));
+  shot(QStringLiteral("form-cheese-weight"), 1500);
+  // "Volumen a granel", the sale unit (grams), the minimum, then the scale code.
+  for (int i = 0; i < 4; ++i) key(QStringLiteral("Tab"));
+  type(QStringLiteral("456"));
+  // The exemption, then pinned to the counter's quick grid.
+  keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("Tab")});
+  type(QStringLiteral("12990"));
+  key(QStringLiteral("Tab"));
+  type(QStringLiteral("8000"));
+  shot(QStringLiteral("form-cheese-filled"), 1500);
+  serveCreated(cheese());
+  keys({QStringLiteral("Tab"), QStringLiteral("space")});  // "Crear producto"
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kCreateProduct) == 1; }, 20000))
+      << "the cheese was not sent; calls:\n" << calledPaths();
+  {
+    product::CreateProductRequest sent;
+    ASSERT_TRUE(sent.ParseFromString(requestsTo(kCreateProduct).back().toStdString()));
+    EXPECT_EQ(sent.name(), "Queso de cabra");
+    EXPECT_EQ(sent.sku(), "QC-500");
+    EXPECT_EQ(sent.barcode(), kCheeseBarcode);
+    EXPECT_EQ(sent.scale_plu(), "456");
+    EXPECT_EQ(sent.sale_type(), "weight");
+    EXPECT_EQ(sent.price_unit(), "kg");
+    EXPECT_EQ(sent.sale_unit(), "g");
+    EXPECT_EQ(sent.unit_price_cents(), 1299000);
+    EXPECT_EQ(sent.net_price_cents(), 1091600);  // 12.990 less its 19 % (2.074)
+    EXPECT_EQ(sent.cost_cents(), 800000);
+    EXPECT_TRUE(sent.is_pinned());
+    EXPECT_FALSE(sent.is_pack());
+  }
+  const QImage withCheese = shotChanged(QStringLiteral("catalogue-with-cheese"), form);
+
+  // At the counter: the scanner finds the cheese, the weight is asked in grams.
+  click(QPoint(60, kInicioY));
+  const QImage homeAgain = shotChanged(QStringLiteral("home-again"), withCheese);
+  click(posCard(homeAgain));
+  const QImage emptySale = shotChanged(QStringLiteral("pos-empty"), homeAgain);
+  scan(QString::fromLatin1(kCheeseBarcode));
+  shotChanged(QStringLiteral("pos-cheese-weight"), emptySale);
+  type(QStringLiteral("500"));
+  key(QStringLiteral("Return"));
+  const QImage cheeseLine = shotChanged(QStringLiteral("pos-cheese-line"));
+  EXPECT_GT(difference(emptySale, cheeseLine), 0.005) << "the cheese is not in the cart";
+  const sale::CreateSaleRequest cheeseSale = chargeInCash(QStringLiteral("cheese"), QStringLiteral("10000"));
+  EXPECT_EQ(cheeseSale.total_cents(), 649500) << "half a kilo at 12.990 the kilo";
+  ASSERT_EQ(cheeseSale.items_size(), 1);
+  EXPECT_EQ(cheeseSale.items(0).product_id(), "p-cabra");
+  EXPECT_DOUBLE_EQ(cheeseSale.items(0).weight_qty(), 0.5);
+  EXPECT_EQ(cheeseSale.items(0).weight_unit(), "kg");
+  expectBoleta(1, 649500);
+
+  // Back to the catalogue: a pack of the bread and the milk from the form's pack editor.
+  click(kPosBack);
+  const QImage home3 = shotChanged(QStringLiteral("home-after-cheese"));
+  click(productsCard(home3));
+  const QImage catalogue2 = shotChanged(QStringLiteral("catalogue-before-pack"), home3);
+  click(kNewInBar);
+  const QImage packForm = shotChanged(QStringLiteral("form-pack-new"), catalogue2);
+  type(QStringLiteral("Pack once"));
+  key(QStringLiteral("Tab"));
+  type(QStringLiteral("PK-ONCE"));
+  key(QStringLiteral("Tab"));
+  type(QString::fromLatin1(kPackBarcode));
+  // Brand, category, "Producto simple", then "Pack".
+  for (int i = 0; i < 4; ++i) key(QStringLiteral("Tab"));
+  key(QStringLiteral("space"));
+  shotChanged(QStringLiteral("form-pack-editor-empty"), packForm);
+  // "Agregar producto" opens the product picker; the bread is found by name.
+  key(QStringLiteral("Tab"));
+  key(QStringLiteral("space"));
+  const QImage picker = shotChanged(QStringLiteral("pack-picker"));
+  type(QStringLiteral("pan"));
+  shotChanged(QStringLiteral("pack-picker-pan"), picker);
+  keys({QStringLiteral("Tab"), QStringLiteral("Down"), QStringLiteral("Return")});
+  // The keyboard is back on "Agregar producto".
+  const QImage oneRow = shotChanged(QStringLiteral("form-pack-one-row"));
+  key(QStringLiteral("space"));
+  const QImage picker2 = shotChanged(QStringLiteral("pack-picker-again"), oneRow);
+  type(QStringLiteral("leche"));
+  shotChanged(QStringLiteral("pack-picker-leche"), picker2);
+  keys({QStringLiteral("Tab"), QStringLiteral("Down"), QStringLiteral("Return")});
+  shotChanged(QStringLiteral("form-pack-two-rows"));
+  // Its price: two of the bakery's breakfasts for less than the parts.
+  for (int i = 0; i < kTabsToPackPrice; ++i) key(QStringLiteral("Tab"));
+  type(QStringLiteral("2500"));
+  shot(QStringLiteral("form-pack-priced"), 1500);
+  serveCreated(breakfastPack());
+  for (int i = 0; i < kTabsPriceToSubmit; ++i) key(QStringLiteral("Tab"));
+  key(QStringLiteral("space"));  // "Crear producto"
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kCreateProduct) == 2; }, 20000))
+      << "the pack was not sent; calls:\n" << calledPaths();
+  {
+    product::CreateProductRequest sent;
+    ASSERT_TRUE(sent.ParseFromString(requestsTo(kCreateProduct).back().toStdString()));
+    EXPECT_EQ(sent.name(), "Pack once");
+    EXPECT_EQ(sent.barcode(), kPackBarcode);
+    EXPECT_TRUE(sent.is_pack());
+    EXPECT_EQ(sent.sale_type(), "unit");
+    EXPECT_EQ(sent.scale_plu(), "");
+    EXPECT_EQ(sent.unit_price_cents(), 250000);
+    EXPECT_EQ(sent.net_price_cents(), 210100);
+    ASSERT_EQ(sent.pack_items_size(), 2);
+    EXPECT_EQ(sent.pack_items(0).product_id(), "p-pan");
+    EXPECT_EQ(sent.pack_items(1).product_id(), "p-leche");
+    EXPECT_EQ(sent.pack_items(0).quantity(), 1);
+    EXPECT_EQ(sent.pack_items(1).quantity(), 1);
+  }
+  const QImage withPack = shotChanged(QStringLiteral("catalogue-with-pack"));
+
+  // The pack at the counter, scanned and sold.
+  click(QPoint(60, kInicioY));
+  const QImage home4 = shotChanged(QStringLiteral("home-before-pack-sale"), withPack);
+  click(posCard(home4));
+  const QImage emptyAgain = shotChanged(QStringLiteral("pos-empty-again"), home4);
+  scan(QString::fromLatin1(kPackBarcode));
+  const QImage packLine = shotChanged(QStringLiteral("pos-pack-line"), emptyAgain);
+  EXPECT_GT(difference(emptyAgain, packLine), 0.005) << "the pack is not in the cart";
+  const sale::CreateSaleRequest packSale = chargeInCash(QStringLiteral("pack"), QStringLiteral("5000"));
+  EXPECT_EQ(packSale.total_cents(), 250000);
+  ASSERT_EQ(packSale.items_size(), 1);
+  EXPECT_EQ(packSale.items(0).product_id(), "p-once");
+  EXPECT_EQ(packSale.items(0).quantity(), 1);
+  expectBoleta(2, 250000);
+
+  // The catalogue with both, in grid and list, light and dark, at both sizes; then the
+  // services page.
+  click(kPosBack);
+  const QImage home5 = shotChanged(QStringLiteral("home-after-pack"));
+  click(productsCard(home5));
+  const QImage grid = shotChanged(QStringLiteral("catalogue-grid-light-1440x900"), home5);
+  click(kViewToggle);
+  const QImage list = shotChanged(QStringLiteral("catalogue-list-light-1440x900"), grid);
+  EXPECT_GT(difference(grid, list), 0.02) << "the list did not replace the grid";
+  resize(1024, 700);
+  const QImage narrowList = shot(QStringLiteral("catalogue-list-light-1024x700"));
+  click(kNarrowViewToggle);
+  shotChanged(QStringLiteral("catalogue-grid-light-1024x700"), narrowList);
+  resize(1440, 900);
+  shot(QStringLiteral("catalogue-grid-light-1440x900-again"));
+  theme(true);
+  const QImage darkGrid = shotChanged(QStringLiteral("catalogue-grid-dark-1440x900"));
+  EXPECT_LT(meanLightness(darkGrid), 0.3) << "the catalogue is not dark";
+  click(kViewToggle);
+  shotChanged(QStringLiteral("catalogue-list-dark-1440x900"), darkGrid);
+  resize(1024, 700);
+  const QImage darkNarrowList = shot(QStringLiteral("catalogue-list-dark-1024x700"));
+  click(kNarrowViewToggle);
+  shotChanged(QStringLiteral("catalogue-grid-dark-1024x700"), darkNarrowList);
+  resize(1440, 900);
+  shot(QStringLiteral("catalogue-grid-dark-1440x900-again"));
+  const QImage beforeForm = lastShot;
+  click(kNewInBar);
+  shotChanged(QStringLiteral("form-new-dark-1440x900"), beforeForm);
+  key(QStringLiteral("Escape"));
+  shotChanged(QStringLiteral("form-closed-dark"));
+  click(kServicesMenu);
+  shotChanged(QStringLiteral("services-dark-1440x900"));
+  resize(1024, 700);
+  shot(QStringLiteral("services-dark-1024x700"));
+  resize(1440, 900);
+  theme(false);
+  shotChanged(QStringLiteral("services-light-1440x900"));
+  resize(1024, 700);
+  shot(QStringLiteral("services-light-1024x700"));
+}
+
+}  // namespace
+}  // namespace morvia::test
