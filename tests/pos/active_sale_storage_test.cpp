@@ -250,5 +250,104 @@ TEST_F(SaleClosingTest, AFailureAmongTheClosingWritesLeavesTheSaleActiveAndUntou
   EXPECT_EQ(get(sales->loadActiveSale("d1"))->itemDriftIds, (QStringList{lineA, lineB}));
 }
 
+
+// Every closing row of a sale with several lines and promotions, column by column with
+// its stored type, in insertion (rowid) order; the random row ids are replaced by what
+// they point at, and each is checked to be a fresh lowercase UUID.
+TEST_F(SaleClosingTest, StoresEveryClosingRowWithItsTypesInOrder) {
+  const QString lineC = get(sales->upsertItem(weighedLine(product("p3", 4990, "kg"), 0.75), saleId));
+  const QString lineD = get(sales->upsertItem(hourlyLine(1.5), saleId));
+  clock().setNow(at(4, 18, 7));
+  SaleClosing c = closing();
+  c.docType = SaleDocType::boletaAfecta;
+  c.pendingBoleta = true;
+  c.payments = {{"cash", 20000, 1500, std::nullopt}, {"card_debit", 5000, 0, QString("op-77")}};
+  c.itemDriftIds = {lineA, lineB, lineC, lineD};
+  auto a = unitLine(product("p1", 1000), 3);
+  a.promoDiscountCents = 1250;
+  auto b = unitLine(product("p2", 2000, "", true));
+  b.promoDiscountCents = 400;
+  b.manualDiscountCents = 100;
+  b.manualDiscountReason = QStringLiteral("dañado");
+  auto w = weighedLine(product("p3", 4990, "kg"), 0.75);
+  w.promoDiscountCents = 374;
+  auto h = hourlyLine(1.5);
+  c.items = {a, b, w, h};
+  c.lineUpdates = {{lineA, a}, {lineB, b}, {lineC, w}};
+  AppliedPromotion percent{QStringLiteral("promo2"), QStringLiteral("Lácteos 10%"), PromotionRewardType::percentage,
+                           624, {{2, {374, 0}}, {1, {250, 0}}}};
+  AppliedPromotion fixed{QStringLiteral("promo3"), QStringLiteral("Combo"), PromotionRewardType::fixedAmount, 150,
+                         {{1, {150, 0}}, {7, {5, 0}}}};
+  AppliedPromotion empty{QStringLiteral("promo4"), QStringLiteral("Sin líneas"), PromotionRewardType::percentage, 0, {}};
+  c.promotions.applied.prepend(percent);
+  c.promotions.applied.append(fixed);
+  c.promotions.applied.append(empty);
+  c.promotions.applied[1].lines.push_back({0, {250, 0.5}});
+  get(sales->closeSale(c));
+
+  RawFile file(path());
+  QHash<QString, QString> names{{saleId, "SALE"}, {lineA, "LINE-A"}, {lineB, "LINE-B"}, {lineC, "LINE-C"},
+                                {lineD, "LINE-D"}};
+  for (const QString& row : file.rows("SELECT id, promotion_id FROM local_sale_promotions"))
+    names.insert(row.section('|', 0, 0), "ROW-" + row.section('|', 1, 1));
+  QSet<QString> fresh;
+  const auto dump = [&](const QString& table, const QString& idColumn) {
+    QStringList typed;
+    for (const QString& column : file.columnsOf(table))
+      typed << "typeof(\"" + column + "\") || ':' || quote(\"" + column + "\")";
+    QStringList out;
+    const int idAt = idColumn.isEmpty() ? -1 : static_cast<int>(file.columnsOf(table).indexOf(idColumn));
+    for (const QString& row : file.rows("SELECT " + typed.join(", ") + " FROM " + table + " ORDER BY rowid")) {
+      QStringList cells = row.split('|');
+      for (int i = 0; i < cells.size(); ++i) {
+        const QString value = cells[i].section(':', 1).mid(1).chopped(1);
+        if (i == idAt) {
+          EXPECT_TRUE(QUuid::fromString(value).version() == QUuid::Random && value == value.toLower() &&
+                      value.size() == 36)
+              << qPrintable(value);
+          EXPECT_FALSE(fresh.contains(value)) << qPrintable(value);
+          fresh.insert(value);
+          cells[i] = "text:ID";
+        } else if (names.contains(value)) {
+          cells[i] = cells[i].section(':', 0, 0) + ":" + names.value(value);
+        }
+      }
+      out << cells.join('|');
+    }
+    return out;
+  };
+  EXPECT_EQ(dump("local_sales", ""),
+            (QStringList{
+       "integer:1773135000|text:'cu1'|text:'d1'|integer:2124|text:'boleta_afecta'|text:SALE|integer:0|null:NULL|null:NULL|text:'cs1'|integer:1772647620|text:'completed'|text:'st1'|text:'pending'|integer:240290|integer:1506476|integer:1500|integer:1264686|integer:1772647620"}));
+  EXPECT_EQ(dump("local_sale_items", ""),
+            (QStringList{
+       "integer:1772647620|text:LINE-A|integer:0|integer:1750|integer:0|null:NULL|text:'p1'|text:'Producto p1'|text:'SKU-p1'|integer:1250|integer:3|text:SALE|null:NULL|null:NULL|null:NULL|integer:1000|null:NULL|null:NULL",
+       "integer:1772647620|text:LINE-B|integer:1|integer:1500|integer:100|text:'dañado'|text:'p2'|text:'Producto p2'|text:'SKU-p2'|integer:400|integer:1|text:SALE|null:NULL|null:NULL|null:NULL|integer:2000|null:NULL|null:NULL",
+       "integer:1772647620|text:LINE-C|integer:0|integer:3226|integer:0|null:NULL|text:'p3'|text:'Producto p3'|text:'SKU-p3'|integer:374|integer:1|text:SALE|text:'g'|null:NULL|null:NULL|integer:4990|real:0.75|text:'kg'",
+       "integer:1773135000|text:LINE-D|integer:0|integer:1500000|integer:0|null:NULL|text:''|text:''|text:''|integer:0|integer:1|text:SALE|null:NULL|text:'svc'|text:'Arriendo cancha'|integer:1000000|real:1.5|text:'hora'"}));
+  EXPECT_EQ(dump("local_sale_promotions", "id"),
+            (QStringList{
+       "integer:1772647620|integer:624|text:ID|text:'Lácteos 10%'|text:'promo2'|text:'percentage'|text:SALE",
+       "integer:1772647620|integer:1500|text:ID|text:'2x1'|text:'promo1'|text:'free_items'|text:SALE",
+       "integer:1772647620|integer:150|text:ID|text:'Combo'|text:'promo3'|text:'fixed_amount'|text:SALE",
+       "integer:1772647620|integer:0|text:ID|text:'Sin líneas'|text:'promo4'|text:'percentage'|text:SALE"}));
+  EXPECT_EQ(dump("local_sale_promotion_items", "id"),
+            (QStringList{
+       "integer:374|real:0.0|text:ID|text:LINE-C|text:ROW-promo2",
+       "integer:250|real:0.0|text:ID|text:LINE-B|text:ROW-promo2",
+       "integer:1000|real:1.0|text:ID|text:LINE-A|text:ROW-promo1",
+       "integer:500|real:0.0|text:ID|text:LINE-B|text:ROW-promo1",
+       "integer:99|real:0.0|text:ID|text:LINE-C|text:ROW-promo1",
+       "integer:250|real:0.5|text:ID|text:LINE-A|text:ROW-promo1",
+       "integer:150|real:0.0|text:ID|text:LINE-B|text:ROW-promo3"}));
+  EXPECT_EQ(dump("local_payments", "id"),
+            (QStringList{
+       "integer:20000|integer:1500|integer:1772647620|text:ID|text:'cash'|null:NULL|text:SALE",
+       "integer:5000|integer:0|integer:1772647620|text:ID|text:'card_debit'|text:'op-77'|text:SALE"}));
+  EXPECT_EQ(dump("sii_dte_local", ""),
+            (QStringList{
+       "integer:1772647620|integer:39|null:NULL|null:NULL|null:NULL|null:NULL|null:NULL|integer:0|integer:0|text:SALE|text:'pending'|integer:0"}));
+}
+
 }  // namespace
 }  // namespace morvia

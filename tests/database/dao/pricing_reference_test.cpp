@@ -90,6 +90,40 @@ TEST_F(DbTest, AppliedPromotionsOfASaleAreSavedAndClearedTogether) {
   EXPECT_EQ(get(dao.linesFor({"bp"})).size(), 1);
 }
 
+// A long sale's lines go in several rows per statement: every row lands in the order
+// given with the values given, also where neighbouring rows differ in their columns
+// (the free quantity left out takes its default), and one bad row writes none.
+TEST_F(DbTest, ManyPromotionLinesAreStoredInTheirOrderWithTheirValues) {
+  auto& dao = db().promotionsDao();
+  const LocalSalePromotionsCompanion applied{.id = "ap", .saleId = "s1", .promotionId = "p", .name = "Promo",
+                                             .rewardType = "free_items", .discountCents = 1,
+                                             .appliedAt = QDateTime(QDate(2026, 1, 1), QTime(10, 0))};
+  QList<LocalSalePromotionItemsCompanion> lines;
+  QStringList expected;
+  for (int i = 0; i < 203; ++i) {
+    LocalSalePromotionItemsCompanion line{.id = QString("l%1").arg(i), .salePromotionId = "ap",
+                                          .saleItemId = QString("ítem %1").arg(i % 7), .discountCents = 10 * i};
+    if (i % 50 != 3) line.freeQty = i / 4.0;
+    lines << line;
+    expected << QString("l%1|ítem %2|%3|%4").arg(i).arg(i % 7).arg(10 * i).arg(i % 50 != 3 ? i / 4.0 : 0.0);
+  }
+  get(dao.savePromotionsForSale({applied}, lines));
+  RawFile file(path());
+  QStringList stored;
+  for (const QString& row : file.rows("SELECT id, sale_item_id, discount_cents, free_qty, typeof(free_qty) "
+                                      "FROM local_sale_promotion_items ORDER BY rowid")) {
+    EXPECT_TRUE(row.endsWith("|real")) << qPrintable(row);
+    stored << row.section('|', 0, 2) + "|" + QString::number(row.section('|', 3, 3).toDouble());
+  }
+  EXPECT_EQ(stored, expected);
+
+  get(dao.clearForSale("s1"));
+  lines[150].saleItemId = {};  // a required column left out
+  EXPECT_TRUE(failureOf(dao.savePromotionsForSale({applied}, lines)));
+  EXPECT_EQ(file.one("SELECT COUNT(*) FROM local_sale_promotion_items"), "0");
+  EXPECT_EQ(file.one("SELECT COUNT(*) FROM local_sale_promotions"), "0");
+}
+
 TEST_F(DbTest, PriceListEntriesByOrganisationKindAndActiveFlag) {
   auto& dao = db().priceListDao();
   auto entry = [](const char* org, const char* kind, const char* item, qint64 gross, bool active = true,
