@@ -31,6 +31,13 @@ QRect AppDialog::panelGeometry(const QRect& area) const {
   const int width = std::max(0, std::min(maxWidth_, area.width() - 80));
   int height = content() ? content()->sizeHint().height() : 0;
   if (content() && content()->hasHeightForWidth()) height = content()->heightForWidth(width);
+  // A content never grows past its own maximum, so neither does its panel; the panel's
+  // own margins come on top.
+  if (content()) height = std::min(height, content()->maximumHeight());
+  if (const QLayout* layout = panel()->layout()) {
+    const QMargins m = layout->contentsMargins();
+    height += m.top() + m.bottom();
+  }
   height = std::clamp(height, 0, std::max(0, area.height() - 48));
   return QRect(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2, width, height);
 }

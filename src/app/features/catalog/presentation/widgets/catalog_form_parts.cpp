@@ -19,6 +19,24 @@
 
 namespace morvia {
 
+namespace {
+
+// Asks for the whole form's height rather than QScrollArea's few dozen lines, so a form
+// dialog opens as tall as its form (within the form's maximum and the window) and
+// scrolls only what does not fit.
+class FormScrollArea : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    const QSize base = QScrollArea::sizeHint();
+    if (!widget()) return base;
+    const int frame = 2 * frameWidth();
+    return {base.width(), widget()->sizeHint().height() + frame};
+  }
+};
+
+}  // namespace
+
 FormTextField makeFormTextField(const QString& label, const QString& supporting, const char* name, QWidget* parent) {
   FormTextField f;
   f.box = new QWidget(parent);
@@ -96,7 +114,7 @@ FormColumn makeFormFrame(QWidget* page, const QString& title, std::optional<Form
           });
     };
   if (!title.isEmpty()) outer->addWidget(makeFormTitleBar(title, std::move(onDelete), deleteButton, page));
-  auto* scroll = new QScrollArea(page);
+  auto* scroll = new FormScrollArea(page);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   FormColumn form;
@@ -132,7 +150,14 @@ RowsColumn addRowsPage(QStackedWidget* stack, const QMargins& margins, int spaci
 
 AppDialog* openFormDialog(QWidget* context, QWidget* form, int maxWidth, std::function<void()> closed,
                           const QString& name) {
+  // In a dialog the scrolling form shows the dialog's colour, not the window's, and ends
+  // above the dialog's rounded bottom corners instead of squaring them off.
+  for (auto* scroll : form->findChildren<QScrollArea*>()) {
+    scroll->viewport()->setAutoFillBackground(false);
+    if (scroll->widget()) scroll->widget()->setAutoFillBackground(false);
+  }
   auto* dialog = new AppDialog(context, form, maxWidth);
+  dialog->panel()->layout()->setContentsMargins(0, 0, 0, 16);
   dialog->setObjectName(name);
   QObject::connect(dialog, &ModalOverlay::closedWith, dialog, [fn = std::move(closed)](const QVariant&, bool) {
     if (fn) fn();
