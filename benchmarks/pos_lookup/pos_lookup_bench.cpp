@@ -6,7 +6,7 @@
 // line is one worker job: the product row, its price-list entry, the entity and the line.
 // The search window's two-word search (found, priced, merged and ordered, as the worker
 // does it) runs on 100,000 and 1,000,000 products, beside the bare trigram-index query of
-// the same two words on the same file.
+// the same two words on the same file; at 1,000,000 also through the worker and back.
 #include "bench_catalogue.h"
 #include "database/app_database.h"
 #include "database/daos/products_dao.h"
@@ -126,6 +126,22 @@ void BM_SearchHits_TwoWords_Bare(benchmark::State& state) {
   state.counters["hits"] = static_cast<double>(found);
 }
 
+// The same through the database worker and back to the event loop, as the search
+// window gets it: the worker's thread allocates the hits and the UI thread drops them.
+void BM_SearchHits_TwoWords_RoundTrip(benchmark::State& state) {
+  app();
+  db::AppDatabase database(catalogueFile(static_cast<int>(state.range(0))));
+  const QString query = QString::fromLatin1(kTwoWords);
+  std::size_t found = 0;
+  for (auto _ : state) {
+    auto hits = roundTrip(database.read([query](SqliteConnection& c) {
+      return PosCatalogLocalDatasource::searchHits(c, kOrg, query, true, true);
+    }));
+    found = hits ? hits->size() : 0;
+  }
+  state.counters["hits"] = static_cast<double>(found);
+}
+
 // The yardstick: the rows whose folded text has both words' trigrams, straight from the
 // index, with no check, pricing or order.
 void BM_TrigramQuery_TwoWords_Bare(benchmark::State& state) {
@@ -145,6 +161,7 @@ void BM_TrigramQuery_TwoWords_Bare(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SearchHits_TwoWords_Bare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchHits_TwoWords_RoundTrip)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TrigramQuery_TwoWords_Bare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BarcodeLookup_Bare)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PricedBarcodeLine_Bare)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
