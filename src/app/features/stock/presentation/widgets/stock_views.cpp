@@ -6,6 +6,8 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 
+#include <QtCore/QEvent>
+#include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
