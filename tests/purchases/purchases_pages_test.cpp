@@ -140,6 +140,7 @@ class PurchasesPagesTest : public TerminalScopeFixture {
   }
 
   static void closeWithItsBar(QWidget* page) {
+    flushEvents();  // a part put in a shown page shows on the next turn
     QToolButton* close = nullptr;
     for (auto* b : page->findChildren<QToolButton*>()) {
       if (b->toolTip() == "Cerrar" && b->isVisible()) close = b;
@@ -459,7 +460,6 @@ TEST_F(PurchasesPagesTest, AnOrdersAddressLoadsItByIdAndClosesToTheList) {
   replyDetail("pending");
   auto* editor = qobject_cast<PurchaseFormPage*>(pageAt("/purchases/po-1"));
   ASSERT_NE(editor, nullptr);
-  EXPECT_EQ(editor->titleLabel()->text(), "Orden de compra") << "known by its id until it loads";
   ASSERT_TRUE(waitUntil([&] { return editor->view() == PurchaseFormPage::View::editing; }));
   EXPECT_EQ(last<purchase::GetPurchaseRequest>(kP + "GetPurchase").id(), "po-1");
   EXPECT_EQ(editor->titleLabel()->text(), "OC-0007");
@@ -477,6 +477,7 @@ TEST_F(PurchasesPagesTest, AMissingOrderAtItsAddressOffersARetryAndSendsNothing)
   ASSERT_NE(editor, nullptr);
   ASSERT_TRUE(waitUntil([&] { return editor->view() == PurchaseFormPage::View::loadFailure; }));
   EXPECT_TRUE(editor->noticeLabel()->text().startsWith("No se pudo cargar la orden."));
+  EXPECT_EQ(editor->titleLabel()->text(), "Orden de compra") << "known by its id only";
   EXPECT_NE(editor->findChild<QPushButton*>("RetryLoad"), nullptr);
   EXPECT_EQ(editor->receiveButton(), nullptr);
   EXPECT_EQ(editor->moreButton(), nullptr);

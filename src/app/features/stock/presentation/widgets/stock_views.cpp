@@ -6,6 +6,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
