@@ -24,34 +24,39 @@ const char* const kUpdatePurchase = "/purchase.PurchaseService/UpdatePurchase";
 const char* const kLocations = "/stock.StockService/ListLocations";
 const char* const kListPayables = "/commitment.CommitmentService/ListPayables";
 
-// In a module at 1440x900: "Inicio" and the two sections in the menu column, and the page
-// bar's primary action ("Nuevo proveedor", "Nueva orden").
+// In a module at 1440x900: "Inicio" and the two sections in the menu column (the page
+// bar's primary action, "Nuevo proveedor" or "Nueva orden", is the fixture's kNewInBar).
 constexpr QPoint kHomeMenu(90, 114);
 constexpr QPoint kFirstMenu(90, 169);
 constexpr QPoint kSecondMenu(90, 215);
-constexpr QPoint kNewInBar(1320, 72);
-// The home's "Compras" and "Compromisos" cards at 1440x900.
-constexpr QPoint kPurchasesCard(0, 0);
-constexpr QPoint kCommitmentsCard(0, 0);
-// The supplier form in its dialog over a 1440x900 window: the name field and
-// "Crear proveedor".
-constexpr QPoint kSupplierName(0, 0);
-constexpr QPoint kCreateSupplier(0, 0);
 // The order editor in its dialog over a 1440x900 window: the supplier box, the product
-// field, the bottom bar's primary button ("Continuar", "Guardar orden").
-constexpr QPoint kSupplierBox(0, 0);
-constexpr QPoint kProductField(0, 0);
-constexpr QPoint kEditorPrimary(0, 0);
+// field and the quantity beside it, the bottom bar's primary button ("Continuar",
+// "Guardar orden").
+constexpr QPoint kSupplierBox(720, 208);
+constexpr QPoint kProductField(640, 208);
+constexpr QPoint kPendingQuantity(910, 208);
+constexpr QPoint kEditorPrimary(1040, 832);
 // The first order card at 1440x900: its body and its "Recibir".
-constexpr QPoint kFirstCard(0, 0);
-constexpr QPoint kCardReceive(0, 0);
-// The reception in its dialog over a 1440x900 window.
-constexpr QPoint kLocationBox(0, 0);
-constexpr QPoint kInvoiceReference(0, 0);
-constexpr QPoint kMilkQuantity(0, 0);
-constexpr QPoint kSuggestedAmount(0, 0);
-constexpr QPoint kConfirmReception(0, 0);
-constexpr QPoint kConfirmYes(0, 0);
+constexpr QPoint kFirstCard(500, 290);
+constexpr QPoint kCardReceive(1283, 290);
+// The reception in its dialog over a 1440x900 window: the location, the invoice's
+// number, amount and payment date, the first line's received quantity, "Confirmar
+// recepción", and the confirmation's "Confirmar".
+constexpr QPoint kLocationBox(715, 195);
+constexpr QPoint kInvoiceReference(715, 371);
+constexpr QPoint kInvoiceAmount(572, 459);
+constexpr QPoint kInvoiceDue(837, 459);
+constexpr QPoint kFirstReceived(491, 690);
+constexpr QPoint kConfirmReception(909, 819);
+constexpr QPoint kConfirmYes(872, 562);
+
+// The home's cards sit in rows of four cells the size of the point-of-sale card; the
+// cell at `index` in the order they are shown.
+QPoint homeCell(const QImage& home, int index) {
+  const QRect pos = blockOf(home, qRgb(0x0E, 0x7A, 0x57));
+  EXPECT_TRUE(pos.isValid()) << "no point-of-sale card on the home";
+  return pos.center() + QPoint((index % 4) * (pos.width() + 16), (index / 4) * (pos.height() + 16));
+}
 
 // How far the purchase has gone on the server.
 enum class Stage { nothing, supplier, ordered, received };
@@ -76,10 +81,10 @@ class PurchasesEndToEnd : public EndToEnd {
     s->set_ordered_at("2026-12-15T10:00:00Z");
     s->set_created_by("u-1");
     if (received) {
-      s->set_total_cents(7920000);
+      s->set_total_cents(4440000);
       s->set_reference("F-2041");
       s->set_invoice_due_date("2027-01-15");
-      s->set_invoice_amount_cents(7920000);
+      s->set_invoice_amount_cents(4440000);
     }
     for (const auto& [id, name, qty, got] : {std::tuple{"p-pan", "Pan amasado", 40, 40},
                                              std::tuple{"p-leche", "Leche entera 1 L", 24, 12}}) {
@@ -135,9 +140,9 @@ class PurchasesEndToEnd : public EndToEnd {
       p->set_supplier_name("Distribuidora Sur");
       p->set_reference("F-2041");
       p->set_due_date("2027-01-15");
-      p->set_amount_cents(7920000);
+      p->set_amount_cents(4440000);
       payables.set_total(1);
-      payables.set_total_cents(7920000);
+      payables.set_total_cents(4440000);
     }
 
     extraRoutes = route(kListSuppliers, 0, {}, &suppliers) + route(kCreateSupplier, 0, {}, &created) +
@@ -184,7 +189,7 @@ TEST_F(PurchasesEndToEnd, ASupplierAnOrderOfTwoProductsAPartialReceptionWithItsI
   const QImage home = shot(QStringLiteral("home"));
 
   // The purchases module opens on its orders: none yet. Then its suppliers: none either.
-  click(kPurchasesCard);
+  click(homeCell(home, 3));  // "Compras"
   ASSERT_TRUE(waitUntil([&] { return callsTo(kListPurchases) >= 1; }, 20000)) << "the orders were not asked for";
   shotChanged(QStringLiteral("orders-empty-1440x900"), home);
   click(kSecondMenu);
@@ -192,9 +197,11 @@ TEST_F(PurchasesEndToEnd, ASupplierAnOrderOfTwoProductsAPartialReceptionWithItsI
   shotChanged(QStringLiteral("suppliers-empty-1440x900"));
 
   // "Nuevo proveedor": its name, RUT and e-mail, then "Crear proveedor".
+  // The dialog gives the keyboard to its close button; the fields follow in order, and
+  // "Crear proveedor" after the phone and the address.
   click(kNewInBar);
   shotChanged(QStringLiteral("supplier-form"));
-  click(kSupplierName);
+  key(QStringLiteral("Tab"));
   type(QStringLiteral("Distribuidora Sur"));
   key(QStringLiteral("Tab"));
   type(QStringLiteral("76.543.210-3"));
@@ -202,7 +209,7 @@ TEST_F(PurchasesEndToEnd, ASupplierAnOrderOfTwoProductsAPartialReceptionWithItsI
   type(QStringLiteral("ventas@dsur.cl"));
   shot(QStringLiteral("supplier-form-filled"), 1500);
   serve(Stage::supplier);
-  click(kCreateSupplier);
+  keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
   ASSERT_TRUE(waitUntil([&] { return callsTo(kCreateSupplier) == 1; }, 20000)) << "the supplier was not created";
   supplier::CreateSupplierRequest supplierSent;
   ASSERT_TRUE(supplierSent.ParseFromString(requestsTo(kCreateSupplier).back().toStdString()));
@@ -231,6 +238,7 @@ TEST_F(PurchasesEndToEnd, ASupplierAnOrderOfTwoProductsAPartialReceptionWithItsI
     shotChanged(QStringLiteral("product-sheet-found-") + search);
     key(QStringLiteral("Return"));  // the highlighted product
     shotChanged(QStringLiteral("product-picked-") + search);
+    click(kPendingQuantity);
     key(QStringLiteral("ctrl+a"));
     type(qty);
     key(QStringLiteral("Return"));  // adds the line
@@ -284,7 +292,8 @@ TEST_F(PurchasesEndToEnd, ASupplierAnOrderOfTwoProductsAPartialReceptionWithItsI
   useTheme(false);
   shotChanged(QStringLiteral("orders-light-again"));
 
-  // "Recibir" on the card: the warehouse, the supplier's invoice, 12 of the 24 milks.
+  // "Recibir" on the card: the warehouse, the supplier's invoice with its amount and
+  // payment date, costs for both lines and 12 of the 24 milks.
   click(kCardReceive);
   ASSERT_TRUE(waitUntil([&] { return callsTo(kLocations) >= 1; }, 20000)) << "the locations were not asked for";
   shotChanged(QStringLiteral("reception-1440x900"));
@@ -293,12 +302,28 @@ TEST_F(PurchasesEndToEnd, ASupplierAnOrderOfTwoProductsAPartialReceptionWithItsI
   keys({QStringLiteral("Down"), QStringLiteral("Return")});
   click(kInvoiceReference);
   type(QStringLiteral("F-2041"));
-  click(kMilkQuantity);
+  click(kInvoiceAmount);
+  type(QStringLiteral("44400"));
+  click(kInvoiceDue);
+  shotChanged(QStringLiteral("reception-due-date-picker"));
+  key(QStringLiteral("Return"));
+  shotChanged(QStringLiteral("reception-due-date"));
+  // The lines by Tab: received, cost, sale price of the bread, then the milk's.
+  click(kFirstReceived);
+  key(QStringLiteral("Tab"));
+  key(QStringLiteral("ctrl+a"));
+  type(QStringLiteral("900"));
+  keys({QStringLiteral("Tab"), QStringLiteral("Tab")});
   key(QStringLiteral("ctrl+a"));
   type(QStringLiteral("12"));
-  shot(QStringLiteral("reception-filled"), 1500);
-  click(kSuggestedAmount);
+  key(QStringLiteral("Tab"));
+  key(QStringLiteral("ctrl+a"));
+  type(QStringLiteral("700"));
+  shot(QStringLiteral("reception-lines-filled"), 1500);
   bothSizes(QStringLiteral("reception-with-invoice"));
+  useTheme(true);
+  bothSizes(QStringLiteral("reception-with-invoice-dark"));
+  useTheme(false);
   click(kConfirmReception);
   const QImage confirmation = shotChanged(QStringLiteral("reception-confirmation"));
   serve(Stage::received);
@@ -312,14 +337,15 @@ TEST_F(PurchasesEndToEnd, ASupplierAnOrderOfTwoProductsAPartialReceptionWithItsI
   EXPECT_EQ(receptionSent.items(0).qty_received(), 40);
   EXPECT_EQ(receptionSent.items(1).qty_received(), 12);
   EXPECT_EQ(receptionSent.items(0).location_id(), "loc-bod");
-  EXPECT_GT(receptionSent.invoice_amount_cents(), 0) << "the suggested amount";
+  EXPECT_EQ(receptionSent.invoice_amount_cents(), 4440000);
+  EXPECT_FALSE(receptionSent.invoice_due_date().empty()) << "a payable needs its payment date";
   const QImage partial = shotChanged(QStringLiteral("orders-partial-1440x900"), confirmation);
   EXPECT_GT(difference(orders, partial), 0.001) << "the card did not turn partial";
 
   // The invoice among the payables: "Inicio", "Compromisos", "Por pagar".
   click(kHomeMenu);
   const QImage homeAgain = shotChanged(QStringLiteral("home-again"), partial);
-  click(kCommitmentsCard);
+  click(homeCell(homeAgain, 4));  // "Compromisos"
   shotChanged(QStringLiteral("commitments"), homeAgain);
   click(kSecondMenu);
   ASSERT_TRUE(waitUntil([&] { return callsTo(kListPayables) >= 1; }, 20000)) << "the payables were not asked for";
