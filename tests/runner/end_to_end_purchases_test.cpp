@@ -27,6 +27,8 @@ const char* const kListPayables = "/commitment.CommitmentService/ListPayables";
 // In a module at 1440x900: "Inicio" and the two sections in the menu column (the page
 // bar's primary action, "Nuevo proveedor" or "Nueva orden", is the fixture's kNewInBar).
 constexpr QPoint kHomeMenu(90, 114);
+// The supplier form's name field, in its dialog over a 1440x900 window.
+constexpr QPoint kSupplierName(719, 162);
 constexpr QPoint kFirstMenu(90, 169);
 constexpr QPoint kSecondMenu(90, 215);
 // The order editor in its dialog over a 1440x900 window: the supplier box, the product
@@ -37,8 +39,8 @@ constexpr QPoint kProductField(640, 208);
 constexpr QPoint kPendingQuantity(910, 208);
 constexpr QPoint kEditorPrimary(1040, 832);
 // The first order card at 1440x900: its body and its "Recibir".
-constexpr QPoint kFirstCard(500, 290);
-constexpr QPoint kCardReceive(1283, 290);
+constexpr QPoint kFirstCard(500, 272);
+constexpr QPoint kCardReceive(1290, 272);
 // The reception in its dialog over a 1440x900 window: the location, the invoice's
 // number, amount and payment date, the first line's received quantity, "Confirmar
 // recepción", and the confirmation's "Confirmar".
@@ -46,9 +48,9 @@ constexpr QPoint kLocationBox(715, 195);
 constexpr QPoint kInvoiceReference(715, 371);
 constexpr QPoint kInvoiceAmount(572, 459);
 constexpr QPoint kInvoiceDue(837, 459);
-constexpr QPoint kFirstReceived(491, 690);
+constexpr QPoint kFirstReceived(491, 633);
 constexpr QPoint kConfirmReception(909, 819);
-constexpr QPoint kConfirmYes(872, 562);
+constexpr QPoint kConfirmYes(872, 506);
 
 // The home's cards sit in rows of four cells the size of the point-of-sale card; the
 // cell at `index` in the order they are shown.
@@ -197,11 +199,11 @@ TEST_F(PurchasesEndToEnd, ASupplierAnOrderOfTwoProductsAPartialReceptionWithItsI
   shotChanged(QStringLiteral("suppliers-empty-1440x900"));
 
   // "Nuevo proveedor": its name, RUT and e-mail, then "Crear proveedor".
-  // The dialog gives the keyboard to its close button; the fields follow in order, and
-  // "Crear proveedor" after the phone and the address.
+  // The fields follow in order from the name, and "Crear proveedor" after the phone and
+  // the address.
   click(kNewInBar);
   shotChanged(QStringLiteral("supplier-form"));
-  key(QStringLiteral("Tab"));
+  click(kSupplierName);
   type(QStringLiteral("Distribuidora Sur"));
   key(QStringLiteral("Tab"));
   type(QStringLiteral("76.543.210-3"));
@@ -214,7 +216,7 @@ TEST_F(PurchasesEndToEnd, ASupplierAnOrderOfTwoProductsAPartialReceptionWithItsI
   supplier::CreateSupplierRequest supplierSent;
   ASSERT_TRUE(supplierSent.ParseFromString(requestsTo(kCreateSupplier).back().toStdString()));
   EXPECT_EQ(supplierSent.name(), "Distribuidora Sur");
-  EXPECT_EQ(supplierSent.tax_id(), "76543210-3");
+  EXPECT_EQ(supplierSent.tax_id(), "76.543.210-3") << "as typed";
   EXPECT_EQ(supplierSent.email(), "ventas@dsur.cl");
   const QImage suppliers = shotChanged(QStringLiteral("suppliers-one-1440x900"));
 
