@@ -50,7 +50,7 @@ constexpr QPoint kInvoiceAmount(572, 459);
 constexpr QPoint kInvoiceDue(837, 459);
 constexpr QPoint kFirstReceived(491, 633);
 constexpr QPoint kConfirmReception(909, 819);
-constexpr QPoint kConfirmYes(872, 506);
+constexpr QPoint kConfirmYes(872, 549);
 
 // The home's cards sit in rows of four cells the size of the point-of-sale card; the
 // cell at `index` in the order they are shown.
@@ -323,9 +323,6 @@ TEST_F(PurchasesEndToEnd, ASupplierAnOrderOfTwoProductsAPartialReceptionWithItsI
   type(QStringLiteral("700"));
   shot(QStringLiteral("reception-lines-filled"), 1500);
   bothSizes(QStringLiteral("reception-with-invoice"));
-  useTheme(true);
-  bothSizes(QStringLiteral("reception-with-invoice-dark"));
-  useTheme(false);
   click(kConfirmReception);
   const QImage confirmation = shotChanged(QStringLiteral("reception-confirmation"));
   serve(Stage::received);
