@@ -165,8 +165,12 @@ TEST_F(PurchasesPagesTest, SuppliersListSearchAndForm) {
 
   server.reply(kS + "ListSuppliers", supplier::ListSuppliersResponse());
   QTest::keyClicks(page->frame()->searchField(), "zz");
-  ASSERT_TRUE(waitUntil([&] { return page->frame()->messageText()->text() == "Sin resultados para esta búsqueda."; }));
-  EXPECT_EQ(last<supplier::ListSuppliersRequest>(kS + "ListSuppliers").search(), "zz");
+  // One fetch per change: the message can show for "z" before the fetch for "zz" is in.
+  ASSERT_TRUE(waitUntil([&] {
+    const auto calls = server.callsTo(kS + "ListSuppliers");
+    return page->frame()->messageText()->text() == "Sin resultados para esta búsqueda." &&
+           calls.back().request<supplier::ListSuppliersRequest>().search() == "zz";
+  }));
 
   page->openFormFor(std::nullopt);
   SupplierFormPage* form = page->openForm();
