@@ -4,6 +4,8 @@
 // folder.
 #include "core/router/app_router.h"
 #include "core/router/route_table.h"
+#include "core/router/router_provider.h"
+#include "core/router/view/page_registry.h"
 #include "core/session/api_clients.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/modal_overlay.h"
@@ -13,10 +15,12 @@
 #include "features/purchases/presentation/pages/purchase_reception_page.h"
 #include "features/purchases/presentation/pages/purchases_page.h"
 #include "features/purchases/presentation/pages/supplier_form_page.h"
+#include "features/purchases/presentation/pages/supplier_route_page.h"
 #include "features/purchases/presentation/pages/suppliers_page.h"
 #include "features/purchases/presentation/providers/purchase_providers.h"
 #include "features/purchases/presentation/widgets/purchase_form_widgets.h"
 #include "features/purchases/presentation/widgets/purchases_list_frame.h"
+#include "features/purchases/purchases_registration.h"
 #include "grpc/grpc_test_server.h"
 #include "proto/stock.pb.h"
 #include "proto/store.pb.h"
@@ -121,8 +125,33 @@ class PurchasesPagesTest : public TerminalScopeFixture {
     return s;
   }
 
+  // The page the registered feature builds for `location`, hosted at the editor's size.
+  QWidget* pageAt(const QString& location) {
+    if (!pages) {
+      scope.overrideValue(routerProvider, router);
+      pages = std::make_unique<PageRegistry>();
+      registerPurchasesFeature(scope, *pages);
+    }
+    const auto match = matchLocation(appRoutes(), location);
+    EXPECT_TRUE(match) << location.toStdString();
+    QWidget* page = match ? pages->buildPage(scope, *match) : nullptr;
+    if (page) windows.host(page, 760, 880);
+    return page;
+  }
+
+  static void closeWithItsBar(QWidget* page) {
+    flushEvents();  // a part put in a shown page shows on the next turn
+    QToolButton* close = nullptr;
+    for (auto* b : page->findChildren<QToolButton*>()) {
+      if (b->toolTip() == "Cerrar" && b->isVisible()) close = b;
+    }
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+  }
+
   GrpcTestServer server;
   std::shared_ptr<AppRouter> router;
+  std::unique_ptr<PageRegistry> pages;
   TestWindows windows;
 };
 
@@ -136,8 +165,12 @@ TEST_F(PurchasesPagesTest, SuppliersListSearchAndForm) {
 
   server.reply(kS + "ListSuppliers", supplier::ListSuppliersResponse());
   QTest::keyClicks(page->frame()->searchField(), "zz");
-  ASSERT_TRUE(waitUntil([&] { return page->frame()->messageText()->text() == "Sin resultados para esta búsqueda."; }));
-  EXPECT_EQ(last<supplier::ListSuppliersRequest>(kS + "ListSuppliers").search(), "zz");
+  // One fetch per change: the message can show for "z" before the fetch for "zz" is in.
+  ASSERT_TRUE(waitUntil([&] {
+    const auto calls = server.callsTo(kS + "ListSuppliers");
+    return page->frame()->messageText()->text() == "Sin resultados para esta búsqueda." &&
+           calls.back().request<supplier::ListSuppliersRequest>().search() == "zz";
+  }));
 
   page->openFormFor(std::nullopt);
   SupplierFormPage* form = page->openForm();
@@ -404,6 +437,93 @@ TEST_F(PurchasesPagesTest, PartialReceptionWithAnInvoiceConfirmsAndSendsOneUpdat
   EXPECT_EQ(sent.items(0).qty_received(), 6);
   EXPECT_EQ(sent.items(0).location_id(), "loc-1");
   EXPECT_EQ(sent.items(1).qty_received(), 2.5);
+}
+
+TEST_F(PurchasesPagesTest, ACardOpensItsOrderInEitherTheme) {
+  purchase::ListPurchasesResponse answer;
+  *answer.add_purchases() = purchaseDetail("draft").summary();
+  answer.set_total(1);
+  server.reply(kP + "ListPurchases", answer);
+  replyDetail("draft");
+  for (const bool dark : {false, true}) {
+    applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
+    auto* page = new PurchasesPage(scope, *router);
+    windows.host(page, 1024, 700);
+    ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 1; })) << dark;
+    QTest::mouseClick(page->cards()[0], Qt::LeftButton, {}, QPoint(120, 20));
+    ASSERT_TRUE(waitUntil([&] { return page->openForm() && page->openForm()->view() == PurchaseFormPage::View::editing; }))
+        << (dark ? "dark" : "light");
+    EXPECT_EQ(page->openForm()->titleLabel()->text(), "OC-0007");
+    shot(page, dark ? "morvia_purchases_editor_dark.png" : "morvia_purchases_editor_light.png");
+    windows.clear();
+  }
+  applyAppTheme(AppTheme::light());
+}
+
+TEST_F(PurchasesPagesTest, AnOrdersAddressLoadsItByIdAndClosesToTheList) {
+  replyDetail("pending");
+  auto* editor = qobject_cast<PurchaseFormPage*>(pageAt("/purchases/po-1"));
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return editor->view() == PurchaseFormPage::View::editing; }));
+  EXPECT_EQ(last<purchase::GetPurchaseRequest>(kP + "GetPurchase").id(), "po-1");
+  EXPECT_EQ(editor->titleLabel()->text(), "OC-0007");
+  ASSERT_NE(editor->receiveButton(), nullptr) << "a pending order can be received";
+  EXPECT_TRUE(editor->receiveButton()->isEnabled());
+  ASSERT_NE(editor->moreButton(), nullptr);
+  EXPECT_TRUE(editor->moreButton()->isEnabled());
+  closeWithItsBar(editor);
+  EXPECT_EQ(router->location(), "/purchases");
+}
+
+TEST_F(PurchasesPagesTest, AMissingOrderAtItsAddressOffersARetryAndSendsNothing) {
+  server.fail(kP + "GetPurchase", grpc::StatusCode::NOT_FOUND, "orden no encontrada");
+  auto* editor = qobject_cast<PurchaseFormPage*>(pageAt("/purchases/po-404"));
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return editor->view() == PurchaseFormPage::View::loadFailure; }));
+  EXPECT_TRUE(editor->noticeLabel()->text().startsWith("No se pudo cargar la orden."));
+  EXPECT_EQ(editor->titleLabel()->text(), "Orden de compra") << "known by its id only";
+  EXPECT_NE(editor->findChild<QPushButton*>("RetryLoad"), nullptr);
+  EXPECT_EQ(editor->receiveButton(), nullptr);
+  EXPECT_EQ(editor->moreButton(), nullptr);
+  EXPECT_EQ(editor->primaryButton(), nullptr);
+  editor->saveAndExit();
+  editor->confirmDelete();
+  flushEvents();
+  EXPECT_TRUE(server.callsTo(kP + "UpdatePurchase").empty());
+  EXPECT_TRUE(server.callsTo(kP + "DeletePurchase").empty());
+  shot(editor, "morvia_purchases_missing_order.png");
+  closeWithItsBar(editor);
+  EXPECT_EQ(router->location(), "/purchases");
+}
+
+TEST_F(PurchasesPagesTest, ASuppliersAddressFindsItOrSaysItIsNotThere) {
+  server.fail(kS + "ListSuppliers", grpc::StatusCode::UNAVAILABLE, "");
+  auto* failed = qobject_cast<SupplierRoutePage*>(pageAt("/purchases/suppliers/sup-2"));
+  ASSERT_NE(failed, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return failed->messageLabel() != nullptr; }));
+  EXPECT_EQ(failed->messageLabel()->text(), "No se pudo cargar el proveedor. No se pudo conectar con el servidor.");
+  EXPECT_EQ(failed->messageButton()->text(), "Reintentar");
+  supplier::ListSuppliersResponse suppliers;
+  *suppliers.add_suppliers() = supplierItem("sup-1", "Distribuidora Sur");
+  *suppliers.add_suppliers() = supplierItem("sup-2", "Lácteos del Norte");
+  suppliers.set_total(2);
+  server.reply(kS + "ListSuppliers", suppliers);
+  QTest::mouseClick(failed->messageButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return failed->form() != nullptr; }));
+  EXPECT_EQ(failed->form()->titleLabel()->text(), "Editar proveedor");
+  EXPECT_EQ(failed->form()->nameField()->text(), "Lácteos del Norte");
+  closeWithItsBar(failed->form());
+  EXPECT_EQ(router->location(), "/purchases/suppliers");
+
+  router->go("/purchases");
+  auto* missing = qobject_cast<SupplierRoutePage*>(pageAt("/purchases/suppliers/sup-404"));
+  ASSERT_NE(missing, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return missing->messageLabel() != nullptr; }));
+  EXPECT_EQ(missing->messageLabel()->text(), "Proveedor no encontrado.");
+  EXPECT_EQ(missing->form(), nullptr);
+  shot(missing, "morvia_purchases_missing_supplier.png");
+  QTest::mouseClick(missing->messageButton(), Qt::LeftButton);
+  EXPECT_EQ(router->location(), "/purchases/suppliers");
 }
 
 }  // namespace

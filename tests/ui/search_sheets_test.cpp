@@ -218,6 +218,44 @@ TEST_F(SheetsTest, OpenProductPickerGivesTheChosenRowOrNothing) {
   EXPECT_FALSE(dismissed.result().has_value());
 }
 
+TEST_F(SheetsTest, EnterInTheSearchFieldPicksTheHighlightedRow) {
+  // Keys typed into the field: the first row is highlighted when rows arrive, Down and Up
+  // move the highlight within the list, Enter picks it.
+  const struct {
+    QList<Qt::Key> moves;
+    const char* picked;
+  } cases[] = {{{}, "p1"}, {{Qt::Key_Down}, "p2"}, {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, "p3"},
+               {{Qt::Key_Down, Qt::Key_Up, Qt::Key_Up}, "p1"}};
+  for (const auto& c : cases) {
+    QFuture<std::optional<ProductEntity>> chosen = openProductPicker(window.get(), scope, QStringLiteral("org-1"));
+    BottomSheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    products->pending.last().resolve({product("p1", "Leche"), product("p2", "Pan"), product("p3", "Queso")});
+    settle();
+    auto* content = qobject_cast<ProductSearchSheet*>(sheet->content());
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->list()->currentRow(), 0);
+    for (const Qt::Key move : c.moves) QTest::keyClick(content->searchField(), move);
+    QTest::keyClick(content->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return chosen.isFinished(); })) << c.picked;
+    ASSERT_TRUE(chosen.result().has_value()) << c.picked;
+    EXPECT_EQ(chosen.result()->id, QString::fromLatin1(c.picked));
+  }
+
+  // With nothing listed, Enter picks nothing and the sheet stays.
+  QFuture<std::optional<ProductEntity>> none = openProductPicker(window.get(), scope, QStringLiteral("org-1"));
+  BottomSheet* sheet = openSheet();
+  ASSERT_NE(sheet, nullptr);
+  products->pending.last().resolve({});
+  settle();
+  auto* content = qobject_cast<ProductSearchSheet*>(sheet->content());
+  QTest::keyClick(content->searchField(), Qt::Key_Return);
+  test::flushEvents();
+  EXPECT_FALSE(none.isFinished());
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  ASSERT_TRUE(test::waitUntil([&] { return none.isFinished(); }));
+}
+
 TEST_F(SheetsTest, PickerFieldsOpenTheirSheetAndReportChoices) {
   ProductPickerField field(scope, QStringLiteral("org-1"), window.get());
   field.resize(400, 80);

@@ -4,12 +4,15 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/search_text_field.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace morvia {
 
@@ -114,6 +117,7 @@ SearchSheetBase::SearchSheetBase(const QString& title, const QString& hint, QWid
   area_->addWidget(list_);
   column->addWidget(area_, 1);
 
+  field_->installEventFilter(this);
   connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { chooseRow(list_->row(item)); });
   connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { chooseRow(list_->row(item)); });
 }
@@ -133,6 +137,22 @@ void SearchSheetBase::chooseRow(int index) {
   if (chosen_ || index < 0 || index >= list_->count()) return;
   chosen_ = true;  // one choice per sheet, also for a double click
   Q_EMIT chosen(list_->item(index)->data(ValueRole));
+}
+
+bool SearchSheetBase::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == field_ && event->type() == QEvent::KeyPress && area_->currentWidget() == list_ && list_->count() > 0) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const int row = list_->currentRow();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      chooseRow(row < 0 ? 0 : row);
+      return true;
+    }
+    if (key == Qt::Key_Down || key == Qt::Key_Up) {
+      list_->setCurrentRow(std::clamp(row + (key == Qt::Key_Down ? 1 : -1), 0, int(list_->count()) - 1));
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 QString SearchSheetBase::avatarLetter(const QString& name) {
@@ -157,6 +177,7 @@ void SearchSheetBase::showRows(const QList<Row>& rows) {
     item->setData(ValueRole, row.value);
     item->setToolTip(row.title);
   }
+  if (!rows.isEmpty()) list_->setCurrentRow(0);  // what Enter in the search field picks
   area_->setCurrentWidget(list_);
 }
 

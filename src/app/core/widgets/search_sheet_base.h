@@ -46,6 +46,8 @@ class SearchSheetBase : public QWidget {
   void chosen(const QVariant& value);
 
  protected:
+  // In the search field, Up and Down move the highlighted row and Enter picks it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showLoading();
   void showMessage(const QString& text);
   void showRows(const QList<Row>& rows);

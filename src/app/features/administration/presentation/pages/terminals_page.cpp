@@ -11,6 +11,7 @@
 #include "features/dte/presentation/widgets/folio_free_badge.h"
 #include "features/settings/presentation/widgets/settings_module_scaffold.h"
 
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>

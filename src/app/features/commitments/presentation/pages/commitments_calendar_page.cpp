@@ -1,4 +1,5 @@
 #include "features/commitments/presentation/pages/commitments_calendar_page.h"
+#include "core/providers/on_ui.h"
 #include "core/widgets/layout_clear.h"
 
 #include "core/router/app_router.h"

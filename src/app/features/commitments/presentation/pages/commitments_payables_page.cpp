@@ -1,5 +1,6 @@
 #include "features/commitments/presentation/pages/commitments_payables_page.h"
 
+#include "core/providers/on_ui.h"
 #include "core/providers/clock.h"
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"

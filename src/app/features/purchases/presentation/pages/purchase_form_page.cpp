@@ -68,32 +68,19 @@ PurchaseFormPage::PurchaseFormPage(Scope& scope, std::optional<PurchaseSummaryEn
   suppliers_ = scope.read(suppliersForPickerProvider, orgId_);
   orderedAt_ = PurchaseInstant::of(scope.read(clockProvider)->now());
 
-  const AppTheme theme = AppTheme::of(this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 12);
   outer->setSpacing(0);
-  QList<QWidget*> actions;
-  if (purchase_ && purchaseAwaitsGoods(purchase_->status)) {
-    receive_ = barPushButton(QStringLiteral("Recibir"), QStringLiteral("filled"), PurchaseIcon::box, this);
-    connect(receive_, &QPushButton::clicked, this, &PurchaseFormPage::openReception);
-    actions << receive_;
-  }
-  if (purchase_ && !purchaseIsReadOnly(purchase_->status)) {
-    more_ = purchaseBarButton(PurchaseIcon::more, theme.colors.onSurface, QStringLiteral("Más acciones"), this);
-    more_->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(more_);
-    menu->addAction(purchaseIcon(PurchaseIcon::ban, theme.colors.onSurface), QStringLiteral("Cancelar orden"), this,
-                    &PurchaseFormPage::confirmCancel);
-    menu->addAction(purchaseIcon(PurchaseIcon::trash, theme.colors.error), QStringLiteral("Eliminar"), this,
-                    &PurchaseFormPage::confirmDelete);
-    more_->setMenu(menu);
-    actions << more_;
-  }
+  // An order reached by its address alone is known by its id until it loads.
+  const bool known = purchase_ && !purchase_->purchaseNumber.isEmpty();
   const DialogTitleBar bar = makeDialogTitleBar(
-      purchase_ ? purchase_->purchaseNumber : QStringLiteral("Nueva orden de compra"), this, actions);
+      !purchase_ ? QStringLiteral("Nueva orden de compra") : known ? purchase_->purchaseNumber : QStringLiteral("Orden de compra"),
+      this);
   title_ = bar.title;
+  barRow_ = static_cast<QHBoxLayout*>(bar.bar->layout());
   connect(bar.close, &QToolButton::clicked, this, &PurchaseFormPage::closeRequested);
   outer->addWidget(bar.bar);
+  if (known) installBarActions();
   content_ = new QWidget(this);
   body_ = new QVBoxLayout(content_);
   body_->setContentsMargins(0, 0, 0, 0);
@@ -113,6 +100,27 @@ PurchaseFormPage::PurchaseFormPage(Scope& scope, std::optional<PurchaseSummaryEn
 
 PurchaseFormPage::~PurchaseFormPage() = default;
 
+void PurchaseFormPage::installBarActions() {
+  const AppTheme theme = AppTheme::of(this);
+  if (!receive_ && purchaseAwaitsGoods(status())) {
+    receive_ = barPushButton(QStringLiteral("Recibir"), QStringLiteral("filled"), PurchaseIcon::box, this);
+    connect(receive_, &QPushButton::clicked, this, &PurchaseFormPage::openReception);
+    barRow_->insertWidget(barRow_->count() - (more_ ? 1 : 0), receive_);
+  }
+  if (!more_ && !purchaseIsReadOnly(status())) {
+    more_ = purchaseBarButton(PurchaseIcon::more, theme.colors.onSurface, QStringLiteral("Más acciones"), this);
+    more_->setPopupMode(QToolButton::InstantPopup);
+    more_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));  // the dots say it
+    auto* menu = new QMenu(more_);
+    menu->addAction(purchaseIcon(PurchaseIcon::ban, theme.colors.onSurface), QStringLiteral("Cancelar orden"), this,
+                    &PurchaseFormPage::confirmCancel);
+    menu->addAction(purchaseIcon(PurchaseIcon::trash, theme.colors.error), QStringLiteral("Eliminar"), this,
+                    &PurchaseFormPage::confirmDelete);
+    more_->setMenu(menu);
+    barRow_->addWidget(more_);
+  }
+}
+
 QString PurchaseFormPage::status() const {
   if (lastServerStatus_) return *lastServerStatus_;
   if (purchase_) return purchase_->status;
@@ -129,6 +137,12 @@ void PurchaseFormPage::loadDetail() {
       [this](const PurchaseDetailEntity& d) {
         loaded_ = d;
         const auto& s = d.summary;
+        if (purchase_->purchaseNumber.isEmpty()) {
+          // Opened by its address: the stored order names itself and says what it allows.
+          purchase_ = s;
+          title_->setText(s.purchaseNumber);
+          installBarActions();
+        }
         store_ = StoreEntity{s.storeId, s.storeName, {}, {}, {}, {}};
         notesText_ = s.notes.value_or(QString());
         referenceText_ = s.reference.value_or(QString());

@@ -1,6 +1,7 @@
 #pragma once
 // The purchase order editor, in three steps ("Orden", "Productos", "Resumen"), shown in a
-// dialog over the orders list. Leaving "Productos" stores the order on the server (a new
+// dialog over the orders list, or as a page of its own at an order's address (which gives
+// only the id: the title and the bar's actions follow once the order has loaded). Leaving "Productos" stores the order on the server (a new
 // order is created there); "Guardar y salir" and "Guardar orden" save and close. Received
 // and cancelled orders are only shown. An existing order is loaded first: until it has
 // loaded nothing can be saved, cancelled, deleted or received, so a failed load never
@@ -18,6 +19,7 @@
 #include <optional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -86,6 +88,7 @@ class PurchaseFormPage : public QWidget {
   void closeRequested();
 
  private:
+  void installBarActions();
   void loadDetail();
   void saveCurrentState(const std::optional<QString>& statusOverride = std::nullopt);
   void onOutcome();
@@ -124,6 +127,7 @@ class PurchaseFormPage : public QWidget {
   QString loadError_;
 
   QLabel* title_ = nullptr;
+  QHBoxLayout* barRow_ = nullptr;
   QPushButton* receive_ = nullptr;
   QToolButton* more_ = nullptr;
   QVBoxLayout* body_ = nullptr;

@@ -19,6 +19,7 @@
 #include "features/reports/presentation/providers/report_load.h"
 #include "features/reports/presentation/widgets/report_views.h"
 
+#include <QtWidgets/QScrollArea>
 #include <QtGui/QPainter>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QHBoxLayout>

@@ -1,5 +1,6 @@
 #include "features/reports/presentation/pages/top_products_tab.h"
 
+#include "core/providers/clock.h"
 #include "core/utils/money.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"

@@ -9,6 +9,7 @@
 #include "core/widgets/small_views.h"
 #include "features/users/domain/user_rules.h"
 
+#include <QtWidgets/QStyle>
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
