@@ -300,7 +300,9 @@ TEST_F(SaleClosingTest, StoresEveryClosingRowWithItsTypesInOrder) {
     for (const QString& row : file.rows("SELECT " + typed.join(", ") + " FROM " + table + " ORDER BY rowid")) {
       QStringList cells = row.split('|');
       for (int i = 0; i < cells.size(); ++i) {
-        const QString value = cells[i].section(':', 1).mid(1).chopped(1);
+        // A text cell reads 'quoted'; only those can hold an id.
+        const QString quoted = cells[i].section(':', 1);
+        const QString value = quoted.size() >= 2 && quoted.startsWith('\'') ? quoted.mid(1).chopped(1) : QString();
         if (i == idAt) {
           EXPECT_TRUE(QUuid::fromString(value).version() == QUuid::Random && value == value.toLower() &&
                       value.size() == 36)

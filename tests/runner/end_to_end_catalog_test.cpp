@@ -162,12 +162,7 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   startDisplay();
   startProgram();
   resize(1440, 900);
-  shot(QStringLiteral("login"));
-  type(QStringLiteral("ana"));
-  key(QStringLiteral("Return"));
-  type(QStringLiteral("clave-buena"));
-  key(QStringLiteral("Return"));
-  enrol();
+  signInAndEnrol();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(waitUntil([&] { return callsTo(kProductsPull) >= 1 && callsTo(kPaymentKinds) >= 1; }, 20000))
       << "the catalogue was not pulled; calls:\n" << calledPaths();

@@ -60,6 +60,7 @@ const char* const kListUsers = "/user.UserService/ListUsers";
 const char* const kCreateUser = "/user.UserService/CreateUser";
 const char* const kOrgConfigSync = "/organization.OrganizationService/GetOrgConfigSync";
 const char* const kCertsSync = "/sii.SiiService/ListCertsSync";
+const char* const kLocations = "/stock.StockService/ListLocations";
 const char* const kSigningMaterial = "/sii.SiiService/GetSigningMaterial";
 const char* const kDeviceLeases = "/sii.SiiService/ListDeviceLeases";
 const char* const kReportFolios = "/sii.SiiService/ReportFolioConsumption";
@@ -744,6 +745,17 @@ class EndToEnd : public ::testing::Test {
   // The right password, then this terminal enrolled as "Caja 1" of the first store; ends
   // on the home. The name field has the focus; Tab to the store, Down picks the first,
   // Tab to the button, Enter presses it.
+  // From the login screen (shot first as `loginShot`): the owner signs in with the right
+  // password and enrols this terminal.
+  void signInAndEnrol(const QString& loginShot = QStringLiteral("login")) {
+    shot(loginShot);
+    type(QStringLiteral("ana"));
+    key(QStringLiteral("Return"));
+    type(QStringLiteral("clave-buena"));
+    key(QStringLiteral("Return"));
+    enrol();
+  }
+
   void enrol() {
     ASSERT_TRUE(waitUntil([&] { return callsTo(kStores) >= 1; }, 20000)) << "signed in, but the stores were not asked for";
     shot(QStringLiteral("device-setup"));

@@ -21,7 +21,6 @@ const char* const kListPurchases = "/purchase.PurchaseService/ListPurchases";
 const char* const kGetPurchase = "/purchase.PurchaseService/GetPurchase";
 const char* const kCreatePurchase = "/purchase.PurchaseService/CreatePurchase";
 const char* const kUpdatePurchase = "/purchase.PurchaseService/UpdatePurchase";
-const char* const kLocations = "/stock.StockService/ListLocations";
 const char* const kListPayables = "/commitment.CommitmentService/ListPayables";
 
 // In a module at 1440x900: "Inicio" and the two sections in the menu column (the page
@@ -179,12 +178,7 @@ TEST_F(PurchasesEndToEnd, ASupplierAnOrderOfTwoProductsAPartialReceptionWithItsI
   startDisplay();
   startProgram();
   resize(1440, 900);
-  shot(QStringLiteral("login"));
-  type(QStringLiteral("ana"));
-  key(QStringLiteral("Return"));
-  type(QStringLiteral("clave-buena"));
-  key(QStringLiteral("Return"));
-  enrol();
+  signInAndEnrol();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(waitUntil([&] { return callsTo(kProductsPull) >= 1; }, 20000))
       << "the catalogue was not pulled; calls:\n" << calledPaths();

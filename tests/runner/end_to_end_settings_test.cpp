@@ -49,12 +49,7 @@ TEST_F(EndToEnd, AnOwnerTurnsOffATransferAndTheCheckoutNoLongerOffersIt) {
   startDisplay();
   startProgram();
   resize(1440, 900);
-  shot(QStringLiteral("login"));
-  type(QStringLiteral("ana"));
-  key(QStringLiteral("Return"));
-  type(QStringLiteral("clave-buena"));
-  key(QStringLiteral("Return"));
-  enrol();
+  signInAndEnrol();
   if (HasFatalFailure()) return;
   const QImage home = shot(QStringLiteral("home-1440x900"));
   ASSERT_TRUE(waitUntil([&] { return callsTo(kProductsPull) >= 1 && callsTo(kPaymentKinds) >= 1; }, 20000))

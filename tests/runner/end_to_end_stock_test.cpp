@@ -13,7 +13,6 @@ namespace morvia::test {
 namespace {
 
 const char* const kListCounts = "/stock.StockService/ListStockCounts";
-const char* const kLocations = "/stock.StockService/ListLocations";
 const char* const kCreateCount = "/stock.StockService/CreateStockCount";
 const char* const kGetCount = "/stock.StockService/GetStockCount";
 const char* const kCountLines = "/stock.StockService/ListStockCountLines";
@@ -212,12 +211,7 @@ TEST_F(StockEndToEnd, ACountOfTwoScannedProductsIsReviewedAndAppliedAndAProducts
   startDisplay();
   startProgram();
   resize(1440, 900);
-  shot(QStringLiteral("login"));
-  type(QStringLiteral("ana"));
-  key(QStringLiteral("Return"));
-  type(QStringLiteral("clave-buena"));
-  key(QStringLiteral("Return"));
-  enrol();
+  signInAndEnrol();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(waitUntil([&] { return callsTo(kProductsPull) >= 1; }, 20000))
       << "the catalogue was not pulled; calls:\n" << calledPaths();

@@ -315,12 +315,7 @@ TEST_F(EndToEnd, AFacturaForACustomerKnownOnlyToTheServer) {
   startDisplay();
   startProgram();
   resize(1440, 900);
-  shot(QStringLiteral("factura-login"));
-  type(QStringLiteral("ana"));
-  key(QStringLiteral("Return"));
-  type(QStringLiteral("clave-buena"));
-  key(QStringLiteral("Return"));
-  enrol();
+  signInAndEnrol(QStringLiteral("factura-login"));
   if (HasFatalFailure()) return;
   ASSERT_TRUE(waitUntil([&] { return callsTo(kProductsPull) >= 1 && callsTo(kPaymentKinds) >= 1; }, 20000))
       << "the catalogue was not pulled; calls:\n" << calledPaths();

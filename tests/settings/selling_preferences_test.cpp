@@ -193,12 +193,16 @@ TEST_F(SellingPreferencesTest, TheSellsWriterReadsTheSettingsWhenNotGivenAndRuns
   server.hold(kUpdateOrgSettings);
   QFuture<OrgSettingsEntity> first = writer->save(QStringLiteral("org-1"), OrgSells::both);
   QFuture<OrgSettingsEntity> second = writer->save(QStringLiteral("org-1"), OrgSells::services);
-  ASSERT_TRUE(waitUntil([&] { return server.openCalls().size() == 1; }));
+  // The first write's read answers at once: what stays open is its held update.
+  ASSERT_TRUE(waitUntil(
+      [&] { return server.callsTo(kUpdateOrgSettings).size() == 1 && server.openCalls().size() == 1; }));
   flushEvents();
   EXPECT_EQ(server.callsTo(kGetOrgSettings).size(), 1u) << "the second write waits for the first";
   EXPECT_EQ(settingsSent().front().sells(), "both");
   answerHeldUpdates();
-  ASSERT_TRUE(waitUntil([&] { return first.isFinished() && server.openCalls().size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] {
+    return first.isFinished() && server.callsTo(kUpdateOrgSettings).size() == 2 && server.openCalls().size() == 1;
+  }));
   EXPECT_EQ(server.callsTo(kGetOrgSettings).size(), 2u);
   answerHeldUpdates();
   EXPECT_EQ(await(second).sells, OrgSells::services);
