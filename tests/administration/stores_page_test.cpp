@@ -109,9 +109,11 @@ TEST_F(StoresPageTest, CardsShowTheAddressAndTheActiveLocationsOfEachStore) {
   EXPECT_EQ(centre->findChild<QLabel*>(QStringLiteral("StoreAddress"))->text(), "Av. Matta 120 · Santiago, Santiago");
   EXPECT_EQ(page->cards()[1]->findChild<QLabel*>(QStringLiteral("StoreAddress")), nullptr) << "no address, no line";
   auto lineOf = [](QFrame* card) { return card->findChild<QWidget*>(QStringLiteral("StoreLocationsLine")); };
-  ASSERT_TRUE(waitUntil([&] {
-    return lineOf(centre)->findChildren<QLabel*>().last()->text().contains(QStringLiteral("ubicación"));
-  }));
+  // Each card reads its own locations: wait until neither says it is still reading.
+  auto read = [&](QFrame* card) {
+    return !lineOf(card)->findChildren<QLabel*>().last()->text().endsWith(QStringLiteral("…"));
+  };
+  ASSERT_TRUE(waitUntil([&] { return read(centre) && read(page->cards()[1]); }));
   flushEvents();
   EXPECT_EQ(lineOf(centre)->findChildren<QLabel*>().last()->text(), "1 ubicación · Bodega");
   EXPECT_EQ(lineOf(page->cards()[1])->findChildren<QLabel*>().last()->text(),
