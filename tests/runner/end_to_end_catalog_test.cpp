@@ -94,43 +94,6 @@ class CatalogEndToEnd : public EndToEnd {
     key(QStringLiteral("Escape"));
   }
 
-  // The boleta with this folio: reported as issued for `totalCents`, and its copy on
-  // the terminal verifies against the test certificate.
-  void expectBoleta(int folio, int64_t totalCents) {
-    ASSERT_TRUE(waitUntil([&] { return callsTo(kReportFolios) >= folio; }, 30000))
-        << "boleta " << folio << " was not reported; calls:\n" << calledPaths();
-    bool found = false;
-    for (const QByteArray& request : requestsTo(kReportFolios)) {
-      sii::ReportFolioConsumptionRequest report;
-      ASSERT_TRUE(report.ParseFromString(request.toStdString()));
-      for (const auto& item : report.items()) {
-        if (item.folio() != folio) continue;
-        found = true;
-        EXPECT_EQ(item.dte_code(), 39);
-        EXPECT_EQ(item.status(), "issued");
-        EXPECT_TRUE(QString::fromStdString(item.dte_xml())
-                        .contains(QStringLiteral("<MntTotal>%1</MntTotal>").arg(totalCents / 100)))
-            << "boleta " << folio << " is not for the cart's total";
-      }
-    }
-    EXPECT_TRUE(found) << "no report of boleta " << folio;
-    const QDir out(dir.filePath(QStringLiteral("home/Documents/out/dte")));
-    const QStringList copies = out.entryList({QStringLiteral("39_%1_*.xml").arg(folio)}, QDir::Files);
-    ASSERT_EQ(copies.size(), 1) << "no copy of boleta " << folio << " under " << out.path().toStdString();
-    const QString certificate = dir.filePath(QStringLiteral("certificate.pem"));
-    QFile pem(certificate);
-    ASSERT_TRUE(pem.open(QIODevice::WriteOnly));
-    pem.write(QByteArray::fromStdString(taxsign_test::certificate().certPem));
-    pem.close();
-    QProcess verify;
-    verify.setProcessChannelMode(QProcess::MergedChannels);
-    verify.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--id-attr:ID"),
-                                             QStringLiteral("Documento"), QStringLiteral("--trusted-pem"), certificate,
-                                             out.filePath(copies.first())});
-    ASSERT_TRUE(verify.waitForFinished(20000));
-    EXPECT_EQ(verify.exitCode(), 0) << verify.readAll().toStdString();
-  }
-
   // At the counter with one line in the cart: checkout, cash, the sale uploaded, the
   // completed sheet, the ticket's preview; ends on the empty counter. Gives the sale.
   sale::CreateSaleRequest chargeInCash(const QString& tag, const QString& tendered) {
@@ -234,7 +197,7 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   EXPECT_EQ(cheeseSale.items(0).product_id(), "p-cabra");
   EXPECT_DOUBLE_EQ(cheeseSale.items(0).weight_qty(), 0.5);
   EXPECT_EQ(cheeseSale.items(0).weight_unit(), "kg");
-  expectBoleta(1, 649500);
+  expectSignedBoleta(649500, 1);
 
   // Back to the catalogue: a pack of the bread and the milk from the form's pack editor.
   click(kPosBack);
@@ -307,7 +270,7 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   ASSERT_EQ(packSale.items_size(), 1);
   EXPECT_EQ(packSale.items(0).product_id(), "p-once");
   EXPECT_EQ(packSale.items(0).quantity(), 1);
-  expectBoleta(2, 250000);
+  expectSignedBoleta(250000, 2);
 
   // The catalogue with both, in grid and list, light and dark, at both sizes; then the
   // services page.

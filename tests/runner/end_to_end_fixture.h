@@ -711,23 +711,30 @@ class EndToEnd : public ::testing::Test {
     EXPECT_LT(difference(after, back), 0.05) << tag.toStdString() << ": not back at the counter";
   }
 
-  // The boleta of the sale: signed on the terminal (its copy under Documents/out/dte
-  // verifies with xmlsec1 against the test certificate), for the cart's total, and
-  // reported to the server.
-  void expectSignedBoleta(int64_t totalCents) {
-    ASSERT_TRUE(waitUntil([&] { return callsTo(kReportFolios) >= 1; }, 30000))
-        << "no boleta was reported; calls:\n" << calledPaths();
-    sii::ReportFolioConsumptionRequest report;
-    ASSERT_TRUE(report.ParseFromString(requestsTo(kReportFolios).back().toStdString()));
-    ASSERT_EQ(report.items_size(), 1);
-    EXPECT_EQ(report.items(0).dte_code(), 39);
-    EXPECT_EQ(report.items(0).folio(), 1);
-    EXPECT_EQ(report.items(0).status(), "issued");
-    const QString xml = QString::fromStdString(report.items(0).dte_xml());
-    EXPECT_TRUE(xml.contains(QStringLiteral("<MntTotal>%1</MntTotal>").arg(totalCents / 100))) << "the cart's total";
+  // The boleta with this folio: reported to the server as issued for `totalCents`, and
+  // signed on the terminal (its copy under Documents/out/dte verifies with xmlsec1
+  // against the test certificate).
+  void expectSignedBoleta(int64_t totalCents, int folio = 1) {
+    ASSERT_TRUE(waitUntil([&] { return callsTo(kReportFolios) >= folio; }, 30000))
+        << "boleta " << folio << " was not reported; calls:\n" << calledPaths();
+    bool found = false;
+    for (const QByteArray& request : requestsTo(kReportFolios)) {
+      sii::ReportFolioConsumptionRequest report;
+      ASSERT_TRUE(report.ParseFromString(request.toStdString()));
+      for (const auto& item : report.items()) {
+        if (item.folio() != folio) continue;
+        found = true;
+        EXPECT_EQ(item.dte_code(), 39);
+        EXPECT_EQ(item.status(), "issued");
+        EXPECT_TRUE(QString::fromStdString(item.dte_xml())
+                        .contains(QStringLiteral("<MntTotal>%1</MntTotal>").arg(totalCents / 100)))
+            << "boleta " << folio << " is not for the cart's total";
+      }
+    }
+    EXPECT_TRUE(found) << "no report of boleta " << folio;
     const QDir out(dir.filePath(QStringLiteral("home/Documents/out/dte")));
-    const QStringList copies = out.entryList({QStringLiteral("39_1_*.xml")}, QDir::Files);
-    ASSERT_EQ(copies.size(), 1) << "no copy of the signed boleta under " << out.path().toStdString();
+    const QStringList copies = out.entryList({QStringLiteral("39_%1_*.xml").arg(folio)}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1) << "no copy of boleta " << folio << " under " << out.path().toStdString();
     const QString certificate = dir.filePath(QStringLiteral("certificate.pem"));
     QFile pem(certificate);
     ASSERT_TRUE(pem.open(QIODevice::WriteOnly));
