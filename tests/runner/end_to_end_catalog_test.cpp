@@ -84,16 +84,6 @@ class CatalogEndToEnd : public EndToEnd {
     writeRoutes(routes(true));
   }
 
-  // "Mi cuenta", then "Claro" or "Oscuro" (the sheet opens on "Sistema").
-  void theme(bool dark) {
-    click(QPoint(size.width() - 26, 22));
-    shot(QStringLiteral("account-sheet"), 1500);
-    keys(dark ? QStringList{QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Return")}
-              : QStringList{QStringLiteral("Tab"), QStringLiteral("Return")});
-    shot(dark ? QStringLiteral("account-sheet-dark") : QStringLiteral("account-sheet-light"), 3000);
-    key(QStringLiteral("Escape"));
-  }
-
   // At the counter with one line in the cart: checkout, cash, the sale uploaded, the
   // completed sheet, the ticket's preview; ends on the empty counter. Gives the sale.
   sale::CreateSaleRequest chargeInCash(const QString& tag, const QString& tendered) {

@@ -749,9 +749,16 @@ class EndToEnd : public ::testing::Test {
     EXPECT_EQ(verify.exitCode(), 0) << verify.readAll().toStdString();
   }
 
-  // The right password, then this terminal enrolled as "Caja 1" of the first store; ends
-  // on the home. The name field has the focus; Tab to the store, Down picks the first,
-  // Tab to the button, Enter presses it.
+  // "Mi cuenta", then "Claro" or "Oscuro" (the sheet opens on "Sistema").
+  void theme(bool dark) {
+    click(QPoint(size.width() - 26, 22));
+    shot(QStringLiteral("account-sheet"), 1500);
+    keys(dark ? QStringList{QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Return")}
+              : QStringList{QStringLiteral("Tab"), QStringLiteral("Return")});
+    shot(dark ? QStringLiteral("account-sheet-dark") : QStringLiteral("account-sheet-light"), 3000);
+    key(QStringLiteral("Escape"));
+  }
+
   // From the login screen (shot first as `loginShot`): the owner signs in with the right
   // password and enrols this terminal.
   void signInAndEnrol(const QString& loginShot = QStringLiteral("login")) {
@@ -763,6 +770,9 @@ class EndToEnd : public ::testing::Test {
     enrol();
   }
 
+  // The right password, then this terminal enrolled as "Caja 1" of the first store; ends
+  // on the home. The name field has the focus; Tab to the store, Down picks the first,
+  // Tab to the button, Enter presses it.
   void enrol() {
     ASSERT_TRUE(waitUntil([&] { return callsTo(kStores) >= 1; }, 20000)) << "signed in, but the stores were not asked for";
     shot(QStringLiteral("device-setup"));

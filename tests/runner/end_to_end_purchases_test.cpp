@@ -153,16 +153,6 @@ class PurchasesEndToEnd : public EndToEnd {
     writeRoutes(routes(true));
   }
 
-  // "Mi cuenta", then the theme: "Claro" one Tab on from "Sistema", "Oscuro" two.
-  void useTheme(bool dark) {
-    click(QPoint(size.width() - 26, 22));
-    shot(QStringLiteral("account-sheet"), 1500);
-    for (int i = 0; i < (dark ? 2 : 1); ++i) key(QStringLiteral("Tab"));
-    key(QStringLiteral("Return"));
-    shot(QStringLiteral("account-sheet-chosen"), 3000);
-    key(QStringLiteral("Escape"));
-  }
-
   // Shoots the screen as it is at 1024x700 and back at 1440x900.
   void bothSizes(const QString& name) {
     resize(1024, 700);
@@ -267,7 +257,7 @@ TEST_F(PurchasesEndToEnd, ASupplierAnOrderOfTwoProductsAPartialReceptionWithItsI
   for (const bool dark : {false, true}) {
     const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
     if (dark) {
-      useTheme(true);
+      theme(true);
       shotChanged(QStringLiteral("orders-one-dark-1440x900"));
       resize(1024, 700);
       shot(QStringLiteral("orders-one-dark-1024x700"));
@@ -285,7 +275,7 @@ TEST_F(PurchasesEndToEnd, ASupplierAnOrderOfTwoProductsAPartialReceptionWithItsI
     key(QStringLiteral("Escape"));
     shotChanged(QStringLiteral("orders-after-editor-") + mode);
   }
-  useTheme(false);
+  theme(false);
   shotChanged(QStringLiteral("orders-light-again"));
 
   // "Recibir" on the card: the warehouse, the supplier's invoice with its amount and

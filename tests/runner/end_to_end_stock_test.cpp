@@ -193,16 +193,6 @@ class StockEndToEnd : public EndToEnd {
                   route(kItemPrices, 0, {}, &prices) + route(kPriceLists, 0, {}, &lists);
     writeRoutes(routes(true));
   }
-
-  // "Mi cuenta", then "Claro" or "Oscuro" (the sheet opens on "Sistema").
-  void theme(bool dark) {
-    click(QPoint(size.width() - 26, 22));
-    shot(QStringLiteral("account-sheet"), 1500);
-    keys(dark ? QStringList{QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Return")}
-              : QStringList{QStringLiteral("Tab"), QStringLiteral("Return")});
-    shot(dark ? QStringLiteral("account-sheet-dark") : QStringLiteral("account-sheet-light"), 3000);
-    key(QStringLiteral("Escape"));
-  }
 };
 
 TEST_F(StockEndToEnd, ACountOfTwoScannedProductsIsReviewedAndAppliedAndAProductsDetailOpens) {
