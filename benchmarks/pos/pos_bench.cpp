@@ -9,6 +9,7 @@
 #include "core/providers/on_ui.h"
 #include "database/app_database.h"
 #include "database/daos/promotions_dao.h"
+#include "database/schema_setup.h"
 #include "features/cash/domain/cash_session_actions.h"
 #include "features/dte/domain/dte_services.h"
 #include "features/pos/data/active_sale_local_datasource.h"
@@ -21,6 +22,7 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUuid>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -149,6 +151,51 @@ void BM_SubmitSale(benchmark::State& state) {
   }
 }
 
+// The rows a 500-line sale under 1,000 promotions closes with (603 applied promotions
+// over 12,006 line discounts, random version-4 ids), written on a plain connection over
+// the program's schema with one prepared statement per table and one durable commit, in
+// WAL: what the submit's closing write cannot go below. The tables grow by one sale per
+// round, as they do under the submit benchmark.
+void BM_BareClosingRows(benchmark::State& state) {
+  QTemporaryDir dir;
+  db::SqliteConnection c(dir.filePath(QStringLiteral("yardstick.sqlite")));
+  db::prepareSchema(c);
+  sqlite3* db = c.handle();
+  sqlite3_stmt* promotion = nullptr;
+  sqlite3_stmt* line = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO local_sale_promotions (id, sale_id, promotion_id, name, reward_type, discount_cents, "
+                     "applied_at) VALUES (?, 's', ?, 'Promo', 'percentage', 100, '2026-01-01T08:00:00.000')",
+                     -1, &promotion, nullptr);
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO local_sale_promotion_items (id, sale_promotion_id, sale_item_id, discount_cents, "
+                     "free_qty) VALUES (?, ?, ?, 100, 0)",
+                     -1, &line, nullptr);
+  const auto uuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); };
+  const std::string item = uuid();
+  for (auto _ : state) {
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (int p = 0; p < 603; ++p) {
+      const std::string id = uuid();
+      sqlite3_bind_text(promotion, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(promotion, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(promotion);
+      sqlite3_reset(promotion);
+      for (int l = 0; l < (p < 549 ? 20 : 19); ++l) {  // 12,006 in all
+        const std::string lineId = uuid();
+        sqlite3_bind_text(line, 1, lineId.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(line, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(line, 3, item.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(line);
+        sqlite3_reset(line);
+      }
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  sqlite3_finalize(promotion);
+  sqlite3_finalize(line);
+}
+
 void BM_DurableCommitOfOneRow(benchmark::State& state) {
   QTemporaryDir dir;
   sqlite3* db = nullptr;
@@ -193,4 +240,5 @@ BENCHMARK(BM_SubmitSale)
     ->Iterations(5)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareClosingRows)->Unit(benchmark::kMicrosecond)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DurableCommitOfOneRow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
