@@ -5,7 +5,12 @@
 #include "ui_test_support.h"
 
 #include <QtGui/QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyleOptionButton>
@@ -156,6 +161,45 @@ TEST_F(ThemeRender, DialogPagesTakeTheDialogBackground) {
   darkPage.isDialogPage = true;
   applyThemeTo(&page, darkPage);
   EXPECT_EQ(page.grab().toImage().pixelColor(50, 30), QColor(0x21, 0x1E, 0x1D));
+}
+
+// An unticked box must show its edge on both themes (the stock edge is a shade darker
+// than the window: faint on light, all but gone on dark).
+TEST_F(ThemeRender, CheckBoxesAndRadioButtonsShowTheirEdgeOnBothThemes) {
+  auto contrast = [](const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+      auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+      return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+  };
+  for (const bool dark : {false, true}) {
+    applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    auto* box = new QCheckBox(QStringLiteral("Activo"));
+    auto* radio = new QRadioButton(QStringLiteral("Peso"));
+    column->addWidget(box);
+    column->addWidget(radio);
+    host.resize(200, 80);
+    host.show();
+    test::flushEvents();
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(box), static_cast<QAbstractButton*>(radio)}) {
+      QStyleOptionButton option;
+      option.initFrom(button);
+      const bool isBox = button == box;
+      const QRect indicator = button->style()->subElementRect(
+          isBox ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, button);
+      const QImage image = button->grab().toImage();
+      const QColor background = image.pixelColor(button->width() - 2, button->height() / 2);
+      double best = 1.0;  // the strongest edge pixel along the indicator's middle row
+      for (int x = indicator.left(); x <= indicator.left() + 2; ++x)
+        best = std::max(best, contrast(image.pixelColor(x, indicator.center().y()), background));
+      EXPECT_GE(best, 3.0) << (dark ? "dark " : "light ") << (isBox ? "check box" : "radio button");
+    }
+  }
+  applyAppTheme(AppTheme::light());
 }
 
 }  // namespace

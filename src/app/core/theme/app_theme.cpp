@@ -1,5 +1,7 @@
 #include "core/theme/app_theme.h"
 
+#include "core/theme/indicator_style.h"
+
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -126,6 +128,7 @@ void applyAppTheme(const AppTheme& theme) {
   QFont font(QString::fromLatin1(kAppFontFamily));
   font.setPixelSize(14);
   QApplication::setFont(font);
+  installIndicatorOutlineStyle();
   QApplication::setPalette(theme.palette());
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setStyleSheet(theme.styleSheet());
 }

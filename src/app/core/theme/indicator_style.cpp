@@ -1,0 +1,44 @@
+#include "core/theme/indicator_style.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStyleFactory>
+#include <QtWidgets/QStyleOption>
+
+namespace morvia {
+
+IndicatorOutlineStyle::IndicatorOutlineStyle()
+    : QProxyStyle(QStyleFactory::create(QApplication::style() ? QApplication::style()->name() : QStringLiteral("Fusion"))) {
+  setObjectName(QStringLiteral("IndicatorOutlineStyle"));
+}
+
+void IndicatorOutlineStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                          const QWidget* widget) const {
+  QProxyStyle::drawPrimitive(element, option, painter, widget);
+  const bool indicator = element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton;
+  if (!indicator || !option) return;
+  // The keyboard's focus keeps the highlighted outline the style drew.
+  if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)) return;
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, true);
+  // The theme's muted text colour (its palette's Dark): a control's edge needs more
+  // contrast than the dividers' outline colour gives.
+  QColor outline = option->palette.color(QPalette::Dark);
+  if (!(option->state & State_Enabled)) outline.setAlphaF(0.5f);
+  painter->setPen(QPen(outline, 1));
+  painter->setBrush(Qt::NoBrush);
+  const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -1.5, -1.5);
+  if (element == PE_IndicatorRadioButton)
+    painter->drawEllipse(box);
+  else
+    painter->drawRect(box);
+  painter->restore();
+}
+
+void installIndicatorOutlineStyle() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  if (QApplication::style() && QApplication::style()->objectName() == QLatin1String("IndicatorOutlineStyle")) return;
+  QApplication::setStyle(new IndicatorOutlineStyle);
+}
+
+}  // namespace morvia
