@@ -541,11 +541,14 @@ class EndToEnd : public ::testing::Test {
         << "the window did not appear";
   }
 
+  // Resizing keeps the keyboard where it was, as a window manager does: an open dialog
+  // (a window of its own) keeps it rather than handing it to the main window.
   void resize(int width, int height) {
+    const QString focused = xdotool({QStringLiteral("getwindowfocus")});
     xdotool({QStringLiteral("windowmove"), window, QStringLiteral("0"), QStringLiteral("0")});
     xdotool({QStringLiteral("windowsize"), window, QString::number(width), QString::number(height)});
     size = QSize(width, height);
-    xdotool({QStringLiteral("windowfocus"), window});
+    xdotool({QStringLiteral("windowfocus"), focused.isEmpty() ? window : focused});
   }
 
   QImage grab() const {
