@@ -3,7 +3,8 @@
 // the counter with the scanner and sells half a kilo; then creates a pack of the bakery's
 // bread and milk in the form's pack editor and sells the pack. Both sales close with a
 // signed boleta. On the way the catalogue is shot in grid and list, light and dark, at
-// 1440x900 and 1024x700, with the form, the pack editor and the services page.
+// 1440x900 and 1024x700, with the form, the pack editor and the services page, and the
+// keyboard's ring on the form's picture and on a pack row in both themes and sizes.
 //
 // The server answers each creation with the product the form sends (the routes file is
 // written again before each submit); the terminal keeps that answer in its replica, which
@@ -128,8 +129,14 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   const QImage form = shotChanged(QStringLiteral("form-new"), catalogue);
   EXPECT_GT(difference(catalogue, form), 0.05) << "the product form did not open";
 
-  // The cheese, by keyboard: the name has the keyboard; Tab walks the form in its order.
+  // The cheese, by keyboard: the name has the keyboard; Tab walks the form in its order,
+  // first to the picture (its ring shows), then the SKU.
   type(QStringLiteral("Queso de cabra"));
+  key(QStringLiteral("Tab"));
+  shot(QStringLiteral("form-picture-focus-light-1440x900"), 1500);
+  resize(1024, 700);
+  shot(QStringLiteral("form-picture-focus-light-1024x700"), 3000);
+  resize(1440, 900);
   key(QStringLiteral("Tab"));
   type(QStringLiteral("QC-500"));
   key(QStringLiteral("Tab"));
@@ -197,7 +204,7 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   click(kNewInBar);
   const QImage packForm = shotChanged(QStringLiteral("form-pack-new"), catalogue2);
   type(QStringLiteral("Pack once"));
-  key(QStringLiteral("Tab"));
+  keys({QStringLiteral("Tab"), QStringLiteral("Tab")});  // the picture, then the SKU
   type(QStringLiteral("PK-ONCE"));
   key(QStringLiteral("Tab"));
   type(QString::fromLatin1(kPackBarcode));
@@ -220,6 +227,14 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   shotChanged(QStringLiteral("pack-picker-leche"), picker2);
   keys({QStringLiteral("Tab"), QStringLiteral("Down"), QStringLiteral("Return")});
   shotChanged(QStringLiteral("form-pack-two-rows"));
+  // Shift+Tab from "Agregar producto" reaches the last row's "Quitar" (rows come before the
+  // button in the Tab order), at both sizes; Tab goes back to the button.
+  key(QStringLiteral("shift+Tab"));
+  shot(QStringLiteral("form-pack-row-focus-light-1440x900"), 1500);
+  resize(1024, 700);
+  shot(QStringLiteral("form-pack-row-focus-light-1024x700"), 3000);
+  resize(1440, 900);
+  key(QStringLiteral("Tab"));
   // Its price: two of the bakery's breakfasts for less than the parts.
   for (int i = 0; i < kTabsToPackPrice; ++i) key(QStringLiteral("Tab"));
   type(QStringLiteral("2500"));
@@ -291,6 +306,27 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   const QImage beforeForm = lastShot;
   click(kNewInBar);
   shotChanged(QStringLiteral("form-new-dark-1440x900"), beforeForm);
+  // In the dark: the picture's ring, then a pack with the bread and the keyboard on its
+  // row's "Quitar", at both sizes; Escape drops it all.
+  key(QStringLiteral("Tab"));
+  shot(QStringLiteral("form-picture-focus-dark-1440x900"), 1500);
+  resize(1024, 700);
+  shot(QStringLiteral("form-picture-focus-dark-1024x700"), 3000);
+  resize(1440, 900);
+  // SKU, barcode, brand, category, "Producto simple", then "Pack".
+  for (int i = 0; i < 6; ++i) key(QStringLiteral("Tab"));
+  key(QStringLiteral("space"));
+  keys({QStringLiteral("Tab"), QStringLiteral("space")});  // "Agregar producto"
+  const QImage darkPicker = shotChanged(QStringLiteral("pack-picker-dark"));
+  type(QStringLiteral("pan"));
+  shotChanged(QStringLiteral("pack-picker-pan-dark"), darkPicker);
+  keys({QStringLiteral("Tab"), QStringLiteral("Down"), QStringLiteral("Return")});
+  shotChanged(QStringLiteral("form-pack-one-row-dark"));
+  key(QStringLiteral("shift+Tab"));
+  shot(QStringLiteral("form-pack-row-focus-dark-1440x900"), 1500);
+  resize(1024, 700);
+  shot(QStringLiteral("form-pack-row-focus-dark-1024x700"), 3000);
+  resize(1440, 900);
   key(QStringLiteral("Escape"));
   shotChanged(QStringLiteral("form-closed-dark"));
   click(kServicesMenu);
