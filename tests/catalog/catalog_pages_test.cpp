@@ -63,6 +63,25 @@ db::ProductsCompanion inCategory(db::ProductsCompanion row, const QString& id, c
   return row;
 }
 
+// A pack's rows of each kind: two of a unit product with a cost (both steps on), a
+// quarter kilo of a weighed one (a field), and one that cannot be read (one unit: "Menos"
+// is off).
+QList<PackRow> eachKindOfPackRow() {
+  ProductEntity coffee;
+  coffee.id = "p1";
+  coffee.name = "Café de grano";
+  coffee.sku = "CAF-1";
+  coffee.unitPriceCents = 450000;
+  coffee.costCents = 200000;
+  ProductEntity cheese = coffee;
+  cheese.id = "p2";
+  cheese.name = "Queso";
+  cheese.sku = "QS";
+  cheese.saleType = "weight";
+  cheese.priceUnit = "kg";
+  return {PackRow{coffee, 2, true}, PackRow{cheese, 0.25, true}, PackRow::unavailable("p9", 1)};
+}
+
 class CatalogPagesTest : public CatalogFixture {
  protected:
   void SetUp() override {
@@ -802,19 +821,7 @@ TEST_F(CatalogPagesTest, TabWalksThePackEditorInReadingOrderAsRowsComeAndGo) {
   QWidget* window = form->window();
   auto* section = form->packSection();
   form->setPack(true);
-  // Each kind of row: a unit one (both steps), a weighed one (its field), one that cannot
-  // be read (one unit: "Menos" is off).
-  ProductEntity coffee;
-  coffee.id = "cafe";
-  coffee.name = "Café de grano";
-  coffee.sku = "CAF";
-  coffee.unitPriceCents = 450000;
-  ProductEntity cheese = coffee;
-  cheese.id = "queso";
-  cheese.name = "Queso";
-  cheese.saleType = "weight";
-  cheese.priceUnit = "kg";
-  form->setPackRows({PackRow{coffee, 2, true}, PackRow{cheese, 0.25, true}, PackRow::unavailable("p9", 1)});
+  form->setPackRows(eachKindOfPackRow());
   flushEvents();
   expectPackInReadingOrder(form);
 
@@ -849,7 +856,7 @@ TEST_F(CatalogPagesTest, TabWalksThePackEditorInReadingOrderAsRowsComeAndGo) {
     int removed;
     QString left;  // the ids left, in order
     int focusRow;  // -1: "Agregar producto"
-  } removals[] = {{1, "cafe,p9,pan", 1}, {2, "cafe,p9", 1}, {0, "p9", 0}, {0, "", -1}};
+  } removals[] = {{1, "p1,p9,pan", 1}, {2, "p1,p9", 1}, {0, "p9", 0}, {0, "", -1}};
   for (const auto& r : removals) {
     QWidget* quit = section->rowCard(r.removed)->findChild<QWidget*>("PackRemove");
     quit->setFocus();
@@ -944,19 +951,7 @@ TEST_F(CatalogPagesTest, Screenshots) {
           auto* form = overlayContent<ProductFormPage>("ProductFormDialog");
           form->nameField()->setText("Pack desayuno");
           form->setPack(true);
-          ProductEntity a;
-          a.id = "p1";
-          a.name = "Café de grano";
-          a.sku = "CAF-1";
-          a.unitPriceCents = 450000;
-          a.costCents = 200000;
-          ProductEntity b = a;
-          b.id = "p2";
-          b.name = "Queso";
-          b.sku = "QS";
-          b.saleType = "weight";
-          b.priceUnit = "kg";
-          form->setPackRows({PackRow{a, 2, true}, PackRow{b, 0.25, true}, PackRow::unavailable("p9", 1)});
+          form->setPackRows(eachKindOfPackRow());
           flushEvents();
           form->findChild<QScrollArea*>()->ensureWidgetVisible(form->packSection());
           flushEvents();

@@ -121,6 +121,22 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   ASSERT_TRUE(waitUntil([&] { return callsTo(kProductsPull) >= 1 && callsTo(kPaymentKinds) >= 1; }, 20000))
       << "the catalogue was not pulled; calls:\n" << calledPaths();
   const QImage home = shot(QStringLiteral("home"));
+  // A step shot at 1440x900, then at 1024x700, and back to 1440x900.
+  const auto shotAtBothSizes = [&](const QString& name) {
+    shot(name + QStringLiteral("-1440x900"), 1500);
+    resize(1024, 700);
+    shot(name + QStringLiteral("-1024x700"), 3000);
+    resize(1440, 900);
+  };
+  // "Agregar producto" has the keyboard: it opens the product picker, where the product is
+  // found by name and taken.
+  const auto addComponent = [&](const QString& name, const QString& tag) {
+    key(QStringLiteral("space"));
+    const QImage picker = shotChanged(QStringLiteral("pack-picker-") + tag);
+    type(name);
+    shotChanged(QStringLiteral("pack-picker-%1-%2").arg(name, tag), picker);
+    keys({QStringLiteral("Tab"), QStringLiteral("Down"), QStringLiteral("Return")});
+  };
 
   // The catalogue, then "Nuevo producto" in its bar.
   click(productsCard(home));
@@ -133,10 +149,7 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   // first to the picture (its ring shows), then the SKU.
   type(QStringLiteral("Queso de cabra"));
   key(QStringLiteral("Tab"));
-  shot(QStringLiteral("form-picture-focus-light-1440x900"), 1500);
-  resize(1024, 700);
-  shot(QStringLiteral("form-picture-focus-light-1024x700"), 3000);
-  resize(1440, 900);
+  shotAtBothSizes(QStringLiteral("form-picture-focus-light"));
   key(QStringLiteral("Tab"));
   type(QStringLiteral("QC-500"));
   key(QStringLiteral("Tab"));
@@ -212,28 +225,16 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   for (int i = 0; i < 4; ++i) key(QStringLiteral("Tab"));
   key(QStringLiteral("space"));
   shotChanged(QStringLiteral("form-pack-editor-empty"), packForm);
-  // "Agregar producto" opens the product picker; the bread is found by name.
+  // The bread, then the milk; the keyboard is back on "Agregar producto" after each.
   key(QStringLiteral("Tab"));
-  key(QStringLiteral("space"));
-  const QImage picker = shotChanged(QStringLiteral("pack-picker"));
-  type(QStringLiteral("pan"));
-  shotChanged(QStringLiteral("pack-picker-pan"), picker);
-  keys({QStringLiteral("Tab"), QStringLiteral("Down"), QStringLiteral("Return")});
-  // The keyboard is back on "Agregar producto".
-  const QImage oneRow = shotChanged(QStringLiteral("form-pack-one-row"));
-  key(QStringLiteral("space"));
-  const QImage picker2 = shotChanged(QStringLiteral("pack-picker-again"), oneRow);
-  type(QStringLiteral("leche"));
-  shotChanged(QStringLiteral("pack-picker-leche"), picker2);
-  keys({QStringLiteral("Tab"), QStringLiteral("Down"), QStringLiteral("Return")});
+  addComponent(QStringLiteral("pan"), QStringLiteral("light"));
+  shotChanged(QStringLiteral("form-pack-one-row"));
+  addComponent(QStringLiteral("leche"), QStringLiteral("light"));
   shotChanged(QStringLiteral("form-pack-two-rows"));
   // Shift+Tab from "Agregar producto" reaches the last row's "Quitar" (rows come before the
-  // button in the Tab order), at both sizes; Tab goes back to the button.
+  // button in the Tab order); Tab goes back to the button.
   key(QStringLiteral("shift+Tab"));
-  shot(QStringLiteral("form-pack-row-focus-light-1440x900"), 1500);
-  resize(1024, 700);
-  shot(QStringLiteral("form-pack-row-focus-light-1024x700"), 3000);
-  resize(1440, 900);
+  shotAtBothSizes(QStringLiteral("form-pack-row-focus-light"));
   key(QStringLiteral("Tab"));
   // Its price: two of the bakery's breakfasts for less than the parts.
   for (int i = 0; i < kTabsToPackPrice; ++i) key(QStringLiteral("Tab"));
@@ -309,24 +310,15 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   // In the dark: the picture's ring, then a pack with the bread and the keyboard on its
   // row's "Quitar", at both sizes; Escape drops it all.
   key(QStringLiteral("Tab"));
-  shot(QStringLiteral("form-picture-focus-dark-1440x900"), 1500);
-  resize(1024, 700);
-  shot(QStringLiteral("form-picture-focus-dark-1024x700"), 3000);
-  resize(1440, 900);
+  shotAtBothSizes(QStringLiteral("form-picture-focus-dark"));
   // SKU, barcode, brand, category, "Producto simple", then "Pack".
   for (int i = 0; i < 6; ++i) key(QStringLiteral("Tab"));
   key(QStringLiteral("space"));
-  keys({QStringLiteral("Tab"), QStringLiteral("space")});  // "Agregar producto"
-  const QImage darkPicker = shotChanged(QStringLiteral("pack-picker-dark"));
-  type(QStringLiteral("pan"));
-  shotChanged(QStringLiteral("pack-picker-pan-dark"), darkPicker);
-  keys({QStringLiteral("Tab"), QStringLiteral("Down"), QStringLiteral("Return")});
+  key(QStringLiteral("Tab"));
+  addComponent(QStringLiteral("pan"), QStringLiteral("dark"));
   shotChanged(QStringLiteral("form-pack-one-row-dark"));
   key(QStringLiteral("shift+Tab"));
-  shot(QStringLiteral("form-pack-row-focus-dark-1440x900"), 1500);
-  resize(1024, 700);
-  shot(QStringLiteral("form-pack-row-focus-dark-1024x700"), 3000);
-  resize(1440, 900);
+  shotAtBothSizes(QStringLiteral("form-pack-row-focus-dark"));
   key(QStringLiteral("Escape"));
   shotChanged(QStringLiteral("form-closed-dark"));
   click(kServicesMenu);
