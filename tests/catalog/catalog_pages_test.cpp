@@ -169,6 +169,12 @@ class CatalogPagesTest : public CatalogFixture {
     return nullptr;
   }
 
+  // The catalogue's "Nuevo producto" dialog, from the catalogue page.
+  ProductFormPage* openNewProductDialog() {
+    openPage()->openNewProduct();
+    return overlayContent<ProductFormPage>("ProductFormDialog");
+  }
+
   // The form's picture over a media server on loopback: the image cache in a temporary
   // folder, and a file picker that gives `pickedFile` (none: cancelled) or fails.
   struct PictureServices {
@@ -745,9 +751,7 @@ TEST_F(CatalogPagesTest, TheFormsPictureTakesTheKeyboardInItsPlace) {
   PictureServices pictures;
   usePictureServices(pictures);
   if (HasFatalFailure()) return;
-  auto* page = openPage();
-  page->openNewProduct();
-  auto* form = overlayContent<ProductFormPage>("ProductFormDialog");
+  auto* form = openNewProductDialog();
   ASSERT_NE(form, nullptr);
   QWidget* window = form->window();
   auto* area = form->imageArea();
@@ -814,9 +818,7 @@ TEST_F(CatalogPagesTest, TabWalksThePackEditorInReadingOrderAsRowsComeAndGo) {
   scope.overrideFactory(productPickerSourceProvider, Provider<ProductPickerSource>::Factory([](Scope& s) {
                           return std::shared_ptr<ProductPickerSource>(s.read(catalogProductPickerProvider));
                         }));
-  auto* page = openPage();
-  page->openNewProduct();
-  auto* form = overlayContent<ProductFormPage>("ProductFormDialog");
+  auto* form = openNewProductDialog();
   ASSERT_NE(form, nullptr);
   QWidget* window = form->window();
   auto* section = form->packSection();
