@@ -8,6 +8,7 @@
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/product_image.h"
+#include "core/widgets/search_sheets.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/snack_bar.h"
 #include "core/router/router_provider.h"
@@ -27,6 +28,7 @@
 #include "features/catalog/presentation/widgets/category_picker.h"
 #include "features/catalog/presentation/providers/catalog_notifier.h"
 #include "features/catalog/presentation/providers/catalog_providers.h"
+#include "features/catalog/presentation/providers/product_lookups.h"
 #include "features/catalog/presentation/providers/products_replica_version.h"
 #include "features/catalog/presentation/widgets/product_cards.h"
 #include "screens/screen_capture.h"
@@ -41,12 +43,15 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace morvia::test {
 namespace {
@@ -56,6 +61,25 @@ db::ProductsCompanion inCategory(db::ProductsCompanion row, const QString& id, c
   row.categoryName = path.section(QStringLiteral(" / "), -1);
   row.categoryPath = path;
   return row;
+}
+
+// A pack's rows of each kind: two of a unit product with a cost (both steps on), a
+// quarter kilo of a weighed one (a field), and one that cannot be read (one unit: "Menos"
+// is off).
+QList<PackRow> eachKindOfPackRow() {
+  ProductEntity coffee;
+  coffee.id = "p1";
+  coffee.name = "Café de grano";
+  coffee.sku = "CAF-1";
+  coffee.unitPriceCents = 450000;
+  coffee.costCents = 200000;
+  ProductEntity cheese = coffee;
+  cheese.id = "p2";
+  cheese.name = "Queso";
+  cheese.sku = "QS";
+  cheese.saleType = "weight";
+  cheese.priceUnit = "kg";
+  return {PackRow{coffee, 2, true}, PackRow{cheese, 0.25, true}, PackRow::unavailable("p9", 1)};
 }
 
 class CatalogPagesTest : public CatalogFixture {
@@ -143,6 +167,89 @@ class CatalogPagesTest : public CatalogFixture {
     for (auto* r : in->findChildren<QWidget*>(QString::fromLatin1(rowName)))
       if (r->property("categoryId").toString() == id && r->parentWidget()) return r;
     return nullptr;
+  }
+
+  // The catalogue's "Nuevo producto" dialog, from the catalogue page.
+  ProductFormPage* openNewProductDialog() {
+    openPage()->openNewProduct();
+    return overlayContent<ProductFormPage>("ProductFormDialog");
+  }
+
+  // The form's picture over a media server on loopback: the image cache in a temporary
+  // folder, and a file picker that gives `pickedFile` (none: cancelled) or fails.
+  struct PictureServices {
+    LoopbackHttpServer http;
+    QTemporaryDir dir;
+    QString file;
+    std::optional<QString> pickedFile;
+    bool pickerFails = false;
+    int picks = 0;
+  };
+  void usePictureServices(PictureServices& pictures) {
+    scope.overrideValue(mediaStorageServiceProvider,
+                        std::make_shared<MediaStorageService>(pictures.http.baseUrl(), clock));
+    pictures.file = pictures.dir.filePath("queso.png");
+    QImage(8, 8, QImage::Format_RGB32).save(pictures.file);
+    QFile f(pictures.file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    pictures.http.set("/image/product_images/queso.png", {200, f.readAll()});
+    scope.overrideValue(productImageCacheManagerProvider,
+                        std::make_shared<ImageDiskCache>(ImageCacheSettings{}, pictures.dir.path(), clock));
+    scope.overrideFactory(productImageSourceProvider, Provider<ProductImageSource>::Factory([](Scope& s) {
+                            return std::shared_ptr<ProductImageSource>(s.read(catalogProductImagesProvider));
+                          }));
+    scope.overrideValue(imageFilePickerProvider,
+                        std::make_shared<ImageFilePicker>([&pictures](QWidget*) -> std::optional<QString> {
+                          ++pictures.picks;
+                          if (pictures.pickerFails) throw std::runtime_error("sin pantalla");
+                          return pictures.pickedFile;
+                        }));
+  }
+
+  // Presses Tab (Shift+Tab going back) from where the keyboard is in the window until it
+  // is back there; gives the widgets it stopped at, in order.
+  static QList<QWidget*> tabRound(QWidget* window, bool back = false) {
+    QList<QWidget*> stops;
+    QWidget* start = window->focusWidget();
+    for (int i = 0; i < 200 && window->focusWidget(); ++i) {
+      QTest::keyClick(window->focusWidget(), Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+      if (window->focusWidget() == start) break;
+      stops << window->focusWidget();
+    }
+    return stops;
+  }
+  static QString namesOf(const QList<QWidget*>& widgets) {
+    QStringList names;
+    for (auto* w : widgets)
+      names << (w ? (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
+                  : QStringLiteral("-"));
+    return names.join(QStringLiteral(", "));
+  }
+
+  // From the name, Tab stops at the pack's rows' controls one row after the other right
+  // before "Agregar producto", after the identity fields and before the form's button; and
+  // Shift+Tab stops at the same places backwards.
+  void expectPackInReadingOrder(ProductFormPage* form) {
+    QWidget* window = form->window();
+    form->nameField()->setFocus();
+    const QList<QWidget*> forward = tabRound(window);
+    QList<QWidget*> rowsThenAdd;
+    for (int i = 0; i < form->packRows().size(); ++i)
+      for (auto* c : form->packSection()->rowControls(i))
+        if (c->isEnabled()) rowsThenAdd << c;
+    rowsThenAdd << form->packSection()->addButton();
+    const int first = static_cast<int>(forward.indexOf(rowsThenAdd.first()));
+    EXPECT_EQ(forward.mid(first, rowsThenAdd.size()), rowsThenAdd)
+        << "Tab went " << namesOf(forward).toStdString() << "\nthe rows then " << namesOf(rowsThenAdd).toStdString();
+    EXPECT_GT(first, forward.indexOf(form->barcodeField())) << namesOf(forward).toStdString();
+    EXPECT_LT(forward.indexOf(form->packSection()->addButton()), forward.indexOf(form->submitButton()))
+        << namesOf(forward).toStdString();
+    EXPECT_EQ(forward.last(), form->submitButton()) << "after the button the name again, with no unseen stop between: "
+                                                    << namesOf(forward).toStdString();
+    form->nameField()->setFocus();
+    QList<QWidget*> backward = tabRound(window, true);
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(backward, forward) << "Shift+Tab went " << namesOf(backward).toStdString();
   }
 
   std::unique_ptr<AppRouter> router;
@@ -584,30 +691,13 @@ TEST_F(CatalogPagesTest, ServicesListSearchesAndTheFormSendsItsPrice) {
 }
 
 TEST_F(CatalogPagesTest, TheFormsPictureIsUploadedAndSavedWithTheProduct) {
-  LoopbackHttpServer http;
-  scope.overrideValue(mediaStorageServiceProvider, std::make_shared<MediaStorageService>(http.baseUrl(), clock));
-  QTemporaryDir dir;
-  const QString picked = dir.filePath("queso.png");
-  QImage(8, 8, QImage::Format_RGB32).save(picked);
-  QByteArray png;
-  {
-    QFile f(picked);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    png = f.readAll();
-  }
-  http.set("/image/product_images/queso.png", {200, png});
-  scope.overrideValue(productImageCacheManagerProvider,
-                      std::make_shared<ImageDiskCache>(ImageCacheSettings{}, dir.path(), clock));
-  scope.overrideFactory(productImageSourceProvider, Provider<ProductImageSource>::Factory([](Scope& s) {
-                          return std::shared_ptr<ProductImageSource>(s.read(catalogProductImagesProvider));
-                        }));
-  std::optional<QString> next;
-  bool pickerFails = false;
-  scope.overrideValue(imageFilePickerProvider,
-                      std::make_shared<ImageFilePicker>([&](QWidget*) -> std::optional<QString> {
-                        if (pickerFails) throw std::runtime_error("sin pantalla");
-                        return next;
-                      }));
+  PictureServices pictures;
+  usePictureServices(pictures);
+  if (HasFatalFailure()) return;
+  auto& http = pictures.http;
+  const QString picked = pictures.file;
+  std::optional<QString>& next = pictures.pickedFile;
+  bool& pickerFails = pictures.pickerFails;
   auto* page = openPage();
   page->openNewProduct();
   auto* form = overlayContent<ProductFormPage>("ProductFormDialog");
@@ -655,6 +745,134 @@ TEST_F(CatalogPagesTest, TheFormsPictureIsUploadedAndSavedWithTheProduct) {
   ASSERT_TRUE(waitUntil([&] { return !server.callsTo(kProductPath + "CreateProduct").empty(); }));
   EXPECT_EQ(server.callsTo(kProductPath + "CreateProduct").at(0).request<product::CreateProductRequest>().image_path(),
             "product_images/queso.png");
+}
+
+TEST_F(CatalogPagesTest, TheFormsPictureTakesTheKeyboardInItsPlace) {
+  PictureServices pictures;
+  usePictureServices(pictures);
+  if (HasFatalFailure()) return;
+  auto* form = openNewProductDialog();
+  ASSERT_NE(form, nullptr);
+  QWidget* window = form->window();
+  auto* area = form->imageArea();
+  auto* box = area->findChild<QWidget*>("ProductImageBox");
+  ASSERT_EQ(window->focusWidget(), form->nameField());
+  EXPECT_EQ(tabRound(window).mid(0, 2), (QList<QWidget*>{box, form->skuField()})) << "the picture comes after the name";
+
+  // A ring shows where the keyboard is, in either theme: the area's edge takes the
+  // accent colour while it has the keyboard and loses it when the keyboard moves on.
+  window->activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+  for (const bool dark : {false, true}) {
+    applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
+    const QColor accent = AppTheme::of(box).colors.accent;
+    box->setFocus();
+    const QImage focused = box->grab().toImage();
+    form->nameField()->setFocus();
+    const QImage unfocused = box->grab().toImage();
+    const qreal dpr = focused.devicePixelRatio();
+    const int w = box->width(), h = box->height();
+    for (const QPoint edge : {QPoint(w / 2, 1), QPoint(1, h / 2), QPoint(w / 2, h - 2), QPoint(w - 2, h / 2)}) {
+      const QPoint px(qRound(edge.x() * dpr), qRound(edge.y() * dpr));
+      const QColor ring = focused.pixelColor(px);
+      EXPECT_LT(std::abs(ring.red() - accent.red()) + std::abs(ring.green() - accent.green()) +
+                    std::abs(ring.blue() - accent.blue()),
+                60)
+          << (dark ? "dark " : "light ") << edge.x() << "," << edge.y() << " is " << ring.name().toStdString();
+      EXPECT_NE(unfocused.pixelColor(px), ring) << (dark ? "dark " : "light ") << edge.x() << "," << edge.y();
+    }
+  }
+  applyAppTheme(AppTheme::light());
+
+  // Enter, the keypad's Enter and Space open the picker as a click does; a cancelled pick
+  // leaves the keyboard where it was.
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+    box->setFocus();
+    const int before = pictures.picks;
+    QTest::keyClick(box, key);
+    EXPECT_EQ(pictures.picks, before + 1) << key;
+    EXPECT_EQ(window->focusWidget(), box) << key;
+  }
+
+  // An upload started from the keyboard gives it back to the picture once it is over;
+  // "Cambiar" and "Quitar" then follow the picture in the Tab order.
+  pictures.pickedFile = pictures.file;
+  pictures.http.set("/upload", {200, R"({"path":"product_images/queso.png"})"});
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_TRUE(area->uploading());
+  EXPECT_NE(window->focusWidget(), box);
+  ASSERT_TRUE(waitUntil([&] { return area->shown() == ProductImageArea::Shown::picture; }));
+  EXPECT_EQ(window->focusWidget(), box);
+  EXPECT_EQ(tabRound(window).mid(0, 3),
+            (QList<QWidget*>{area->changeButton(), area->removeButton(), form->skuField()}));
+  // "Quitar" by keyboard forgets the picture and leaves the keyboard on the area.
+  area->removeButton()->setFocus();
+  QTest::keyClick(area->removeButton(), Qt::Key_Space);
+  EXPECT_FALSE(area->path());
+  EXPECT_EQ(window->focusWidget(), box);
+}
+
+TEST_F(CatalogPagesTest, TabWalksThePackEditorInReadingOrderAsRowsComeAndGo) {
+  putProducts({productRow("pan", "Pan amasado", 150000)});
+  scope.overrideFactory(productPickerSourceProvider, Provider<ProductPickerSource>::Factory([](Scope& s) {
+                          return std::shared_ptr<ProductPickerSource>(s.read(catalogProductPickerProvider));
+                        }));
+  auto* form = openNewProductDialog();
+  ASSERT_NE(form, nullptr);
+  QWidget* window = form->window();
+  auto* section = form->packSection();
+  form->setPack(true);
+  form->setPackRows(eachKindOfPackRow());
+  flushEvents();
+  expectPackInReadingOrder(form);
+
+  // "Agregar producto" by keyboard: the picker's first row is taken with Enter; the new row
+  // joins the order and the keyboard is back on the button.
+  section->addButton()->setFocus();
+  QTest::keyClick(section->addButton(), Qt::Key_Space);
+  ProductSearchSheet* sheet = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (auto* o : ModalOverlay::openOverlays())
+      if (auto* s = qobject_cast<ProductSearchSheet*>(o->content())) sheet = s;
+    return sheet && sheet->list()->count() > 0;
+  }));
+  QTest::keyClick(sheet->searchField(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return form->packRows().size() == 4; }));
+  flushEvents();
+  EXPECT_EQ(form->packRows().last().product.id, "pan");
+  EXPECT_EQ(window->focusWidget(), section->addButton());
+  expectPackInReadingOrder(form);
+
+  // "+" by keyboard changes the count and keeps the keyboard on it.
+  QWidget* plus = section->rowCard(0)->findChild<QWidget*>("PackPlus");
+  plus->setFocus();
+  QTest::keyClick(plus, Qt::Key_Space);
+  EXPECT_DOUBLE_EQ(form->packRows().first().quantity, 3);
+  EXPECT_EQ(window->focusWidget(), plus);
+
+  // "Quitar" by keyboard: the keyboard goes to the "Quitar" of the row that takes the
+  // place, or of the row before when it was the last, and to "Agregar producto" when no
+  // row is left; the order holds after each.
+  const struct {
+    int removed;
+    QString left;  // the ids left, in order
+    int focusRow;  // -1: "Agregar producto"
+  } removals[] = {{1, "p1,p9,pan", 1}, {2, "p1,p9", 1}, {0, "p9", 0}, {0, "", -1}};
+  for (const auto& r : removals) {
+    QWidget* quit = section->rowCard(r.removed)->findChild<QWidget*>("PackRemove");
+    quit->setFocus();
+    QTest::keyClick(quit, Qt::Key_Space);
+    flushEvents();
+    QStringList ids;
+    for (const auto& row : form->packRows()) ids << row.product.id;
+    EXPECT_EQ(ids.join(','), r.left);
+    QWidget* expected =
+        r.focusRow < 0 ? section->addButton() : section->rowCard(r.focusRow)->findChild<QWidget*>("PackRemove");
+    EXPECT_EQ(window->focusWidget(), expected) << "removing " << r.removed << " left the keyboard on "
+                                               << namesOf({window->focusWidget()}).toStdString();
+    expectPackInReadingOrder(form);
+  }
 }
 
 TEST_F(CatalogPagesTest, AnEditedProductNotesItsListPricesAndAServiceOpensByItsRoute) {
@@ -735,19 +953,7 @@ TEST_F(CatalogPagesTest, Screenshots) {
           auto* form = overlayContent<ProductFormPage>("ProductFormDialog");
           form->nameField()->setText("Pack desayuno");
           form->setPack(true);
-          ProductEntity a;
-          a.id = "p1";
-          a.name = "Café de grano";
-          a.sku = "CAF-1";
-          a.unitPriceCents = 450000;
-          a.costCents = 200000;
-          ProductEntity b = a;
-          b.id = "p2";
-          b.name = "Queso";
-          b.sku = "QS";
-          b.saleType = "weight";
-          b.priceUnit = "kg";
-          form->setPackRows({PackRow{a, 2, true}, PackRow{b, 0.25, true}, PackRow::unavailable("p9", 1)});
+          form->setPackRows(eachKindOfPackRow());
           flushEvents();
           form->findChild<QScrollArea*>()->ensureWidgetVisible(form->packSection());
           flushEvents();

@@ -3,7 +3,8 @@
 // the counter with the scanner and sells half a kilo; then creates a pack of the bakery's
 // bread and milk in the form's pack editor and sells the pack. Both sales close with a
 // signed boleta. On the way the catalogue is shot in grid and list, light and dark, at
-// 1440x900 and 1024x700, with the form, the pack editor and the services page.
+// 1440x900 and 1024x700, with the form, the pack editor and the services page, and the
+// keyboard's ring on the form's picture and on a pack row in both themes and sizes.
 //
 // The server answers each creation with the product the form sends (the routes file is
 // written again before each submit); the terminal keeps that answer in its replica, which
@@ -120,6 +121,28 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   ASSERT_TRUE(waitUntil([&] { return callsTo(kProductsPull) >= 1 && callsTo(kPaymentKinds) >= 1; }, 20000))
       << "the catalogue was not pulled; calls:\n" << calledPaths();
   const QImage home = shot(QStringLiteral("home"));
+  // A step shot at 1440x900, then at 1024x700, and back to 1440x900. Resizing focuses the
+  // main window; the open dialog takes the keyboard back, where it had it, and Shift+Tab
+  // then Tab scroll the narrower form to it.
+  const auto shotAtBothSizes = [&](const QString& name) {
+    shot(name + QStringLiteral("-1440x900"), 1500);
+    const QString dialog = xdotool({QStringLiteral("getwindowfocus")});
+    resize(1024, 700);
+    xdotool({QStringLiteral("windowfocus"), dialog});
+    keys({QStringLiteral("shift+Tab"), QStringLiteral("Tab")});
+    shot(name + QStringLiteral("-1024x700"), 3000);
+    resize(1440, 900);
+    xdotool({QStringLiteral("windowfocus"), dialog});
+  };
+  // "Agregar producto" has the keyboard: it opens the product picker, where the product is
+  // found by name and taken.
+  const auto addComponent = [&](const QString& name, const QString& tag) {
+    key(QStringLiteral("space"));
+    const QImage picker = shotChanged(QStringLiteral("pack-picker-") + tag);
+    type(name);
+    shotChanged(QStringLiteral("pack-picker-%1-%2").arg(name, tag), picker);
+    keys({QStringLiteral("Tab"), QStringLiteral("Down"), QStringLiteral("Return")});
+  };
 
   // The catalogue, then "Nuevo producto" in its bar.
   click(productsCard(home));
@@ -128,8 +151,11 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   const QImage form = shotChanged(QStringLiteral("form-new"), catalogue);
   EXPECT_GT(difference(catalogue, form), 0.05) << "the product form did not open";
 
-  // The cheese, by keyboard: the name has the keyboard; Tab walks the form in its order.
+  // The cheese, by keyboard: the name has the keyboard; Tab walks the form in its order,
+  // first to the picture (its ring shows), then the SKU.
   type(QStringLiteral("Queso de cabra"));
+  key(QStringLiteral("Tab"));
+  shotAtBothSizes(QStringLiteral("form-picture-focus-light"));
   key(QStringLiteral("Tab"));
   type(QStringLiteral("QC-500"));
   key(QStringLiteral("Tab"));
@@ -197,7 +223,7 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   click(kNewInBar);
   const QImage packForm = shotChanged(QStringLiteral("form-pack-new"), catalogue2);
   type(QStringLiteral("Pack once"));
-  key(QStringLiteral("Tab"));
+  keys({QStringLiteral("Tab"), QStringLiteral("Tab")});  // the picture, then the SKU
   type(QStringLiteral("PK-ONCE"));
   key(QStringLiteral("Tab"));
   type(QString::fromLatin1(kPackBarcode));
@@ -205,21 +231,17 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   for (int i = 0; i < 4; ++i) key(QStringLiteral("Tab"));
   key(QStringLiteral("space"));
   shotChanged(QStringLiteral("form-pack-editor-empty"), packForm);
-  // "Agregar producto" opens the product picker; the bread is found by name.
+  // The bread, then the milk; the keyboard is back on "Agregar producto" after each.
   key(QStringLiteral("Tab"));
-  key(QStringLiteral("space"));
-  const QImage picker = shotChanged(QStringLiteral("pack-picker"));
-  type(QStringLiteral("pan"));
-  shotChanged(QStringLiteral("pack-picker-pan"), picker);
-  keys({QStringLiteral("Tab"), QStringLiteral("Down"), QStringLiteral("Return")});
-  // The keyboard is back on "Agregar producto".
-  const QImage oneRow = shotChanged(QStringLiteral("form-pack-one-row"));
-  key(QStringLiteral("space"));
-  const QImage picker2 = shotChanged(QStringLiteral("pack-picker-again"), oneRow);
-  type(QStringLiteral("leche"));
-  shotChanged(QStringLiteral("pack-picker-leche"), picker2);
-  keys({QStringLiteral("Tab"), QStringLiteral("Down"), QStringLiteral("Return")});
+  addComponent(QStringLiteral("pan"), QStringLiteral("light"));
+  shotChanged(QStringLiteral("form-pack-one-row"));
+  addComponent(QStringLiteral("leche"), QStringLiteral("light"));
   shotChanged(QStringLiteral("form-pack-two-rows"));
+  // Shift+Tab from "Agregar producto" reaches the last row's "Quitar" (rows come before the
+  // button in the Tab order); Tab goes back to the button.
+  key(QStringLiteral("shift+Tab"));
+  shotAtBothSizes(QStringLiteral("form-pack-row-focus-light"));
+  key(QStringLiteral("Tab"));
   // Its price: two of the bakery's breakfasts for less than the parts.
   for (int i = 0; i < kTabsToPackPrice; ++i) key(QStringLiteral("Tab"));
   type(QStringLiteral("2500"));
@@ -291,6 +313,18 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   const QImage beforeForm = lastShot;
   click(kNewInBar);
   shotChanged(QStringLiteral("form-new-dark-1440x900"), beforeForm);
+  // In the dark: the picture's ring, then a pack with the bread and the keyboard on its
+  // row's "Quitar", at both sizes; Escape drops it all.
+  key(QStringLiteral("Tab"));
+  shotAtBothSizes(QStringLiteral("form-picture-focus-dark"));
+  // SKU, barcode, brand, category, "Producto simple", then "Pack".
+  for (int i = 0; i < 6; ++i) key(QStringLiteral("Tab"));
+  key(QStringLiteral("space"));
+  key(QStringLiteral("Tab"));
+  addComponent(QStringLiteral("pan"), QStringLiteral("dark"));
+  shotChanged(QStringLiteral("form-pack-one-row-dark"));
+  key(QStringLiteral("shift+Tab"));
+  shotAtBothSizes(QStringLiteral("form-pack-row-focus-dark"));
   key(QStringLiteral("Escape"));
   shotChanged(QStringLiteral("form-closed-dark"));
   click(kServicesMenu);

@@ -117,6 +117,9 @@ FormColumn makeFormFrame(QWidget* page, const QString& title, std::optional<Form
   auto* scroll = new FormScrollArea(page);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  // The column scrolls to whichever field takes the keyboard; the scroll area itself would
+  // only be a Tab stop that shows nothing.
+  scroll->setFocusPolicy(Qt::NoFocus);
   FormColumn form;
   form.content = new QWidget;
   form.content->setMaximumWidth(560);

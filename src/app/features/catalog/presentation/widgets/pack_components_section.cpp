@@ -13,6 +13,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace morvia {
@@ -176,9 +177,32 @@ void PackComponentsSection::setQuantity(int index, double quantity) {
   changed_(next);
 }
 
+QList<QWidget*> PackComponentsSection::rowControls(int index) const {
+  QList<QWidget*> controls;
+  if (QWidget* card = rowCard(index))
+    for (auto* w : card->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (w->focusPolicy() != Qt::NoFocus) controls.append(w);
+  return controls;
+}
+
 void PackComponentsSection::render() {
+  // The keyboard may be on a control of a card about to go (the "Quitar" just pressed):
+  // it moves to the same control of the row that takes that place, or of the last row,
+  // or to "Agregar producto" once no row is left.
+  int focusRow = -1;
+  QString focusName;
+  if (QWidget* focused = window()->focusWidget())
+    for (int i = 0; i < cards_->count(); ++i)
+      if (rowCard(i)->isAncestorOf(focused)) {
+        focusRow = i;
+        focusName = focused->objectName();
+        add_->setFocus(Qt::OtherFocusReason);
+      }
   while (auto* item = cards_->takeAt(0)) {
-    if (auto* w = item->widget()) w->deleteLater();
+    if (auto* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   const AppTheme theme = AppTheme::of(this);
@@ -251,6 +275,32 @@ void PackComponentsSection::render() {
   empty_->setVisible(rows_.isEmpty());
   add_->setEnabled(editable_);
   error_->setVisible(showErrors_ && rows_.isEmpty());
+  placeInTabOrder();
+  if (focusRow >= 0) {
+    QWidget* target = add_;
+    if (!rows_.isEmpty()) {
+      const QList<QWidget*> controls = rowControls(std::min(focusRow, static_cast<int>(rows_.size()) - 1));
+      for (QWidget* c : controls)
+        if (c->isEnabled() && (target == add_ || c->objectName() == focusName)) target = c;
+    }
+    target->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void PackComponentsSection::placeInTabOrder() {
+  // Controls made after the form was built join the end of the window's Tab chain, behind
+  // the form's own button. Put them back in reading order: after whatever takes the
+  // keyboard before this section, each row's controls in turn, then "Agregar producto".
+  QWidget* before = add_->previousInFocusChain();
+  for (int guard = 0; before && before != add_ && guard < 10000; ++guard) {
+    if (before->focusPolicy() != Qt::NoFocus && !isAncestorOf(before)) break;
+    before = before->previousInFocusChain();
+  }
+  QList<QWidget*> chain;
+  if (before && before != add_) chain.append(before);
+  for (int i = 0; i < cards_->count(); ++i) chain.append(rowControls(i));
+  chain.append(add_);
+  for (int i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 }  // namespace morvia

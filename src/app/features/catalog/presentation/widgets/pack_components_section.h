@@ -62,9 +62,12 @@ class PackComponentsSection : public QWidget {
   QPushButton* addButton() const { return add_; }
   QLabel* errorLabel() const { return error_; }
   QWidget* rowCard(int index) const;
+  // The row's controls that take the keyboard, in reading order.
+  QList<QWidget*> rowControls(int index) const;
 
  private:
   void render();
+  void placeInTabOrder();
 
   Pick pick_;
   Changed changed_;

@@ -10,6 +10,7 @@
 #include "domain/lookup_sources.h"
 #include "features/catalog/presentation/providers/image_upload_notifier.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -30,19 +31,38 @@ const QString kBrokenImage = QStringLiteral(
 
 }  // namespace
 
-// The tappable picture itself; the area paints it.
+// The picture itself, a stop of the form's Tab order: a click, Enter or Space picks a
+// file. The area paints it.
 class ProductImageArea::Box : public QWidget {
  public:
   explicit Box(ProductImageArea* area) : QWidget(area), area_(area) {
     setObjectName(QStringLiteral("ProductImageBox"));
     setFixedHeight(kHeight);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
   }
 
  protected:
   void paintEvent(QPaintEvent*) override { area_->paintBox(this); }
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) area_->pick();
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !event->isAutoRepeat()) {
+      event->accept();
+      area_->pick();
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QWidget::focusInEvent(event);
+    update();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QWidget::focusOutEvent(event);
+    update();
   }
   void resizeEvent(QResizeEvent*) override {
     for (auto* indicator : findChildren<BusyIndicator*>())
@@ -78,7 +98,12 @@ ProductImageArea::ProductImageArea(std::shared_ptr<ImageUploadNotifier> upload,
   buttons->addStretch(1);
   column->addLayout(buttons);
   connect(change_, &QPushButton::clicked, this, &ProductImageArea::pick);
-  connect(remove_, &QPushButton::clicked, this, [this] { upload_->clear(); });
+  connect(remove_, &QPushButton::clicked, this, [this] {
+    // The button goes with the picture; the keyboard stays on the area, not on the next field.
+    const bool hadFocus = window()->focusWidget() == remove_;
+    upload_->clear();
+    if (hadFocus) box_->setFocus(Qt::OtherFocusReason);
+  });
   connect(upload_.get(), &NotifierBase::changed, this, &ProductImageArea::render);
   render();
 }
@@ -115,9 +140,20 @@ void ProductImageArea::render() {
   uploadIndicator_->setVisible(state.uploading);
   change_->setVisible(state.path.has_value());
   remove_->setVisible(state.path.has_value());
+  // Disabling the focused area for the upload sends the keyboard on to the next field;
+  // unless the user moves it on from there, it comes back once the upload is over.
+  QWidget* focused = window()->focusWidget();
+  const bool hadFocus = focused && (focused == box_ || focused == change_ || focused == remove_);
   change_->setEnabled(!state.uploading);
   remove_->setEnabled(!state.uploading);
   box_->setEnabled(!state.uploading);
+  if (state.uploading && hadFocus) {
+    refocusAfterUpload_ = true;
+    focusDuringUpload_ = window()->focusWidget();
+  } else if (!state.uploading && refocusAfterUpload_) {
+    refocusAfterUpload_ = false;
+    if (window()->focusWidget() == focusDuringUpload_) box_->setFocus(Qt::OtherFocusReason);
+  }
   box_->update();
 }
 
@@ -175,9 +211,15 @@ void ProductImageArea::paintBox(QWidget* box) {
   }
   if (uploading()) p.fillPath(shape, QColor(0, 0, 0, 102));
   p.setClipping(false);
-  p.setPen(QPen(colors.outlineVariant, 1));
   p.setBrush(Qt::NoBrush);
-  p.drawPath(shape);
+  if (box->hasFocus()) {
+    // The same ring as the form's buttons, drawn inside the outline so nothing clips it.
+    p.setPen(QPen(colors.accent, 2));
+    p.drawRoundedRect(QRectF(box->rect()).adjusted(1, 1, -1, -1), 12, 12);
+  } else {
+    p.setPen(QPen(colors.outlineVariant, 1));
+    p.drawPath(shape);
+  }
 }
 
 }  // namespace morvia

@@ -1,12 +1,14 @@
 #pragma once
 // The product form's picture: a 200-high area that shows the stored image fitted inside
-// (read through the product image cache), or an invitation to add one; tapping it (or
-// "Cambiar") picks a file and uploads it, "Quitar" forgets the path. During an upload a
-// veil with a progress indicator covers it. Picker and upload failures show in a snack
-// bar; the form keeps the image it had.
+// (read through the product image cache), or an invitation to add one. A click on it,
+// Enter or Space while it has the keyboard (it is a stop of the form's Tab order, with a
+// focus ring), or "Cambiar" picks a file and uploads it; "Quitar" forgets the path.
+// During an upload a veil with a progress indicator covers it. Picker and upload
+// failures show in a snack bar; the form keeps the image it had.
 #include "core/providers/scope.h"
 #include "core/widgets/image_file_picker.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
@@ -58,6 +60,8 @@ class ProductImageArea : public QWidget {
   QImage image_;
   std::optional<QString> loadedPath_;
   QString lastError_;
+  bool refocusAfterUpload_ = false;
+  QPointer<QWidget> focusDuringUpload_;
   int generation_ = 0;
 };
 
