@@ -747,6 +747,28 @@ TEST_F(CatalogPagesTest, TheFormsPictureIsUploadedAndSavedWithTheProduct) {
             "product_images/queso.png");
 }
 
+// A window made shorter while a field low in the form has the keyboard scrolls the form
+// so that field stays in sight.
+TEST_F(CatalogPagesTest, AShorterWindowKeepsTheFieldWithTheKeyboardInSight) {
+  auto* page = openPage(1440, 900);
+  page->openNewProduct();
+  ProductFormPage* form = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (form = overlayContent<ProductFormPage>("ProductFormDialog")) != nullptr; }));
+  form->window()->activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return form->window()->isActiveWindow(); }));
+  form->costField()->setFocus();
+  flushEvents();
+  page->window()->resize(1024, 520);
+  flushEvents();
+  auto* scroll = form->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_EQ(form->window()->focusWidget(), form->costField());
+  const QRect shown = scroll->viewport()->rect();
+  const QRect field(form->costField()->mapTo(scroll->viewport(), QPoint(0, 0)), form->costField()->size());
+  EXPECT_TRUE(shown.contains(field)) << "field at " << field.y() << ".." << field.bottom() << " of "
+                                     << shown.height();
+}
+
 TEST_F(CatalogPagesTest, TheFormsPictureTakesTheKeyboardInItsPlace) {
   PictureServices pictures;
   usePictureServices(pictures);

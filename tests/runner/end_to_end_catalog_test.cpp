@@ -121,18 +121,13 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   ASSERT_TRUE(waitUntil([&] { return callsTo(kProductsPull) >= 1 && callsTo(kPaymentKinds) >= 1; }, 20000))
       << "the catalogue was not pulled; calls:\n" << calledPaths();
   const QImage home = shot(QStringLiteral("home"));
-  // A step shot at 1440x900, then at 1024x700, and back to 1440x900. Resizing focuses the
-  // main window; the open dialog takes the keyboard back, where it had it, and Shift+Tab
-  // then Tab scroll the narrower form to it.
+  // A step shot at 1440x900, then at 1024x700, and back to 1440x900. The open dialog keeps
+  // the keyboard through the resizes, and the narrower form scrolls to it.
   const auto shotAtBothSizes = [&](const QString& name) {
     shot(name + QStringLiteral("-1440x900"), 1500);
-    const QString dialog = xdotool({QStringLiteral("getwindowfocus")});
     resize(1024, 700);
-    xdotool({QStringLiteral("windowfocus"), dialog});
-    keys({QStringLiteral("shift+Tab"), QStringLiteral("Tab")});
     shot(name + QStringLiteral("-1024x700"), 3000);
     resize(1440, 900);
-    xdotool({QStringLiteral("windowfocus"), dialog});
   };
   // "Agregar producto" has the keyboard: it opens the product picker, where the product is
   // found by name and taken.

@@ -33,6 +33,20 @@ class FormScrollArea : public QScrollArea {
     const int frame = 2 * frameWidth();
     return {base.width(), widget()->sizeHint().height() + frame};
   }
+
+ protected:
+  // A smaller window must not leave the field being typed in out of sight; the column is
+  // laid out anew first, so the field is looked for once that is done.
+  void resizeEvent(QResizeEvent* event) override {
+    QScrollArea::resizeEvent(event);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          QWidget* focused = window()->focusWidget();
+          if (focused && widget() && widget()->isAncestorOf(focused)) ensureWidgetVisible(focused);
+        },
+        Qt::QueuedConnection);
+  }
 };
 
 }  // namespace

@@ -211,6 +211,10 @@ void PackComponentsSection::render() {
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("PackRowCard"));
     card->setProperty("card", true);
+    // On the dark dialog a card has the dialog's own colour: the edge of the fields marks
+    // each row instead.
+    card->setStyleSheet(
+        QStringLiteral("QFrame#PackRowCard { border: 1px solid %1; }").arg(theme.textFieldBorder().name()));
     auto* line = new QHBoxLayout(card);
     line->setContentsMargins(12, 8, 8, 8);
     auto* texts = new QVBoxLayout;

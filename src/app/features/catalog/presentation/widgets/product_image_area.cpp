@@ -217,7 +217,8 @@ void ProductImageArea::paintBox(QWidget* box) {
     p.setPen(QPen(colors.accent, 2));
     p.drawRoundedRect(QRectF(box->rect()).adjusted(1, 1, -1, -1), 12, 12);
   } else {
-    p.setPen(QPen(colors.outlineVariant, 1));
+    // The fields' edge: the dividers' colour all but vanishes on the dark dialog.
+    p.setPen(QPen(AppTheme::of(box).textFieldBorder(), 1));
     p.drawPath(shape);
   }
 }
