@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,18 +52,17 @@ int bindSearch(Statement& st, const SearchQuery& q, const QString& orgId, const 
   return words.bindFilter(st, i);
 }
 
-QList<Product> runSearch(SqliteConnection& c, const QString& orgId, const WordSearch& words, const QString& tail,
-                         std::optional<std::pair<qint64, qint64>> page) {
+// One page, ordered by SQLite.
+QList<Product> runSearchPage(SqliteConnection& c, const QString& orgId, const WordSearch& words, qint64 limit,
+                             qint64 offset) {
   SearchQuery q = searchQuery(c, words, QStringLiteral("products.*"));
   const QString sql = q.from + words.filterSql(q.table) + QStringLiteral(" ORDER BY ") + words.orderSql(q.table) +
-                      q.table + QStringLiteral("name ASC, ") + q.table + QStringLiteral("rowid ASC") + tail;
+                      q.table + QStringLiteral("name ASC, ") + q.table + QStringLiteral("rowid ASC LIMIT ? OFFSET ?");
   Statement st = c.prepare(sql);
   int i = bindSearch(st, q, orgId, words);
   i = words.bindOrder(st, i);
-  if (page) {
-    st.bind(i++, page->first);
-    st.bind(i++, page->second);
-  }
+  st.bind(i++, limit);
+  st.bind(i++, offset);
   StatementRowReader row(st.handle());
   QList<Product> out;
   while (st.step()) out.push_back(tables::products().map(row));
@@ -102,6 +102,50 @@ struct KeptKey {
   }
 };
 
+// The order key of the statement's current row, from its rowid, name and (when
+// `holdsAllAt` is not -1) name-holds-every-word columns; it points into the row.
+OrderKey keyAt(sqlite3_stmt* h, int rowidAt, int nameAt, int holdsAllAt) {
+  OrderKey key;
+  key.rowid = sqlite3_column_int64(h, rowidAt);
+  key.nameNull = sqlite3_column_type(h, nameAt) == SQLITE_NULL;
+  key.name = reinterpret_cast<const char*>(sqlite3_column_text(h, nameAt));
+  key.nameBytes = static_cast<std::size_t>(sqlite3_column_bytes(h, nameAt));
+  if (!key.name) key.name = "";
+  if (holdsAllAt < 0) key.holdsAll = 2;
+  else if (sqlite3_column_type(h, holdsAllAt) == SQLITE_NULL) key.holdsAll = 0;
+  else key.holdsAll = sqlite3_column_int64(h, holdsAllAt) != 0 ? 2 : 1;
+  return key;
+}
+
+// Every row of a word search in its order. The rows are ordered here on their keys,
+// not by SQLite: its sorter would carry every whole row, and past its memory it writes
+// them out to a temporary file.
+QList<Product> runSearchAll(SqliteConnection& c, const QString& orgId, const WordSearch& words) {
+  const QString holdsAll = words.nameHoldsAllSql(QStringLiteral("products."));
+  const SearchQuery q =
+      searchQuery(c, words,
+                  QStringLiteral("products.*, products.rowid AS search_rowid, ") + holdsAll +
+                      QStringLiteral(" AS search_holds_all"));
+  Statement st = c.prepare(q.from + words.filterSql(q.table));
+  // The selected flag's patterns come first in the text, so they take the first numbers.
+  bindSearch(st, q, orgId, words, words.bindOrder(st, 1));
+  StatementRowReader row(st.handle());
+  const int nameAt = row.indexOf("name");
+  const int rowidAt = row.indexOf("search_rowid");
+  const int holdsAllAt = row.indexOf("search_holds_all");
+  std::vector<std::pair<KeptKey, std::size_t>> keys;
+  std::deque<Product> rows;  // blocks, not one array grown and copied again and again
+  while (st.step()) {
+    keys.emplace_back(KeptKey(keyAt(st.handle(), rowidAt, nameAt, holdsAllAt)), rows.size());
+    rows.push_back(tables::products().map(row));
+  }
+  std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return comesBefore(a.first.key, b.first.key); });
+  QList<Product> out;
+  out.reserve(static_cast<qsizetype>(keys.size()));
+  for (const auto& k : keys) out.push_back(std::move(rows[k.second]));
+  return out;
+}
+
 std::optional<QString> presentText(const Value<QString>& v) { return v.isPresent() ? v.value() : std::nullopt; }
 
 }  // namespace
@@ -111,12 +155,12 @@ std::optional<QString> presentText(const Value<QString>& v) { return v.isPresent
 QList<Product> ProductsDao::search(SqliteConnection& c, const QString& orgId, const QString& query, LikeText text) {
   const WordSearch words(query, text);
   if (!words.hasWords()) return listByOrg(c, orgId);
-  return runSearch(c, orgId, words, {}, std::nullopt);
+  return runSearchAll(c, orgId, words);
 }
 
 QList<Product> ProductsDao::searchPaged(SqliteConnection& c, const QString& orgId, const QString& query, qint64 limit,
                                         qint64 offset) {
-  return runSearch(c, orgId, WordSearch(query), QStringLiteral(" LIMIT ? OFFSET ?"), std::make_pair(limit, offset));
+  return runSearchPage(c, orgId, WordSearch(query), limit, offset);
 }
 
 // The walk reads only each match's order keys and keeps the best `offset + limit` of
@@ -144,15 +188,7 @@ SearchPage ProductsDao::searchPage(SqliteConnection& c, const QString& orgId, co
   while (st.step()) {
     ++page.total;
     if (keep == 0) continue;
-    OrderKey key;
-    key.rowid = sqlite3_column_int64(h, 0);
-    key.nameNull = sqlite3_column_type(h, 1) == SQLITE_NULL;
-    key.name = reinterpret_cast<const char*>(sqlite3_column_text(h, 1));
-    key.nameBytes = static_cast<std::size_t>(sqlite3_column_bytes(h, 1));
-    if (!key.name) key.name = "";
-    if (holdsAll.isEmpty()) key.holdsAll = 2;
-    else if (sqlite3_column_type(h, 2) == SQLITE_NULL) key.holdsAll = 0;
-    else key.holdsAll = sqlite3_column_int64(h, 2) != 0 ? 2 : 1;
+    const OrderKey key = keyAt(h, 0, 1, holdsAll.isEmpty() ? -1 : 2);
     if (best.size() < keep) {
       best.emplace_back(key);
       std::push_heap(best.begin(), best.end(), heapOrder);
