@@ -6,7 +6,8 @@
 // line is one worker job: the product row, its price-list entry, the entity and the line.
 // The search window's two-word search (found, priced, merged and ordered, as the worker
 // does it) runs on 100,000 and 1,000,000 products, beside the bare trigram-index query of
-// the same two words on the same file; at 1,000,000 also through the worker and back.
+// the same two words on the same file; at 1,000,000 also through the worker and back,
+// with the previous list freed on the UI thread or handed back to the worker.
 #include "bench_catalogue.h"
 #include "database/app_database.h"
 #include "database/daos/products_dao.h"
@@ -142,6 +143,26 @@ void BM_SearchHits_TwoWords_RoundTrip(benchmark::State& state) {
   state.counters["hits"] = static_cast<double>(found);
 }
 
+// The same, with each list handed back to the worker to be freed once the next search
+// is asked for, as the search window does: the CPU column is the UI thread's share.
+void BM_SearchHits_TwoWords_RoundTrip_FreedOnWorker(benchmark::State& state) {
+  app();
+  db::AppDatabase database(catalogueFile(static_cast<int>(state.range(0))));
+  const QString query = QString::fromLatin1(kTwoWords);
+  std::size_t found = 0;
+  std::optional<QList<PosSearchHit>> shown;
+  for (auto _ : state) {
+    auto next = database.read([query](SqliteConnection& c) {
+      return PosCatalogLocalDatasource::searchHits(c, kOrg, query, true, true);
+    });
+    if (shown) database.dropOnWorker(std::move(*shown));
+    shown = roundTrip(next);
+    found = shown ? shown->size() : 0;
+  }
+  if (shown) database.dropOnWorker(std::move(*shown));
+  state.counters["hits"] = static_cast<double>(found);
+}
+
 // The yardstick: the rows whose folded text has both words' trigrams, straight from the
 // index, with no check, pricing or order.
 void BM_TrigramQuery_TwoWords_Bare(benchmark::State& state) {
@@ -162,6 +183,7 @@ void BM_TrigramQuery_TwoWords_Bare(benchmark::State& state) {
 
 BENCHMARK(BM_SearchHits_TwoWords_Bare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SearchHits_TwoWords_RoundTrip)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchHits_TwoWords_RoundTrip_FreedOnWorker)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TrigramQuery_TwoWords_Bare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BarcodeLookup_Bare)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PricedBarcodeLine_Bare)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

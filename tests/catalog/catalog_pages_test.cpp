@@ -361,6 +361,34 @@ TEST_F(CatalogPagesTest, PagesOfFiftyLoadNearTheEndOfTheScroll) {
   EXPECT_FALSE(std::get<CatalogLoaded>(notifier()->state()).hasMore);
 }
 
+// A page of results makes the tiles of the rows on screen (and the row after them);
+// the others are made, each in its place, as the grid is scrolled to them.
+TEST_F(CatalogPagesTest, GridTilesAreMadeAsTheirRowsComeIntoView) {
+  QList<db::ProductsCompanion> rows;
+  QStringList all;
+  for (int i = 0; i < 50; ++i) {
+    all << QStringLiteral("Producto %1").arg(i, 2, 10, QChar('0'));
+    rows << productRow(QStringLiteral("p%1").arg(i, 2, 10, QChar('0')), all.back());
+  }
+  putProducts(rows);
+  auto* page = openPage(1280, 700);
+  auto* grid = page->grid();
+  ASSERT_EQ(grid->tileCount(), 50);
+  EXPECT_NE(grid->tileAt(0), nullptr);
+  EXPECT_EQ(grid->tileAt(49), nullptr) << "the last row is far below the screen";
+  const QStringList first = shownNames(page);
+  EXPECT_EQ(first, all.mid(0, first.size()));
+
+  auto* bar = page->scrollArea()->verticalScrollBar();
+  for (int value = 0; value < bar->maximum(); value += page->scrollArea()->viewport()->height()) {
+    bar->setValue(value);
+    flushEvents();
+  }
+  bar->setValue(bar->maximum());
+  flushEvents();
+  EXPECT_EQ(shownNames(page), all) << "every tile made, in reading order";
+}
+
 TEST_F(CatalogPagesTest, AProductsPullRefreshesWithoutLosingTheViewSettings) {
   putProducts({inCategory(productRow("a", "Jugo naranja", 900), "c-j", "Bebidas / Jugos")});
   auto* page = openPage();

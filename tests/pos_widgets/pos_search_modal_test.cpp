@@ -188,6 +188,42 @@ TEST_F(PosSearchModalTest, EmptyAndFailedSearchesHaveTheirOwnTexts) {
   EXPECT_EQ(modal.messageLabel()->text(), "Sin resultados.");
 }
 
+// Results that leave the window, replaced by a new search or with the window closed,
+// are handed to `release` (in the program: freed on the database worker) once nothing
+// in the window holds them any more.
+TEST_F(PosSearchModalTest, ResultsThatLeaveTheWindowAreHandedOverOnceNothingHoldsThem) {
+  struct Released {
+    QStringList names;
+    bool onlyHolder;
+  };
+  QList<Released> released;
+  deps.release = [&](QList<PosSearchHit> hits) {
+    QStringList names;
+    for (const auto& h : hits) names << h.name();
+    released << Released{names, hits.isDetached()};
+  };
+  {
+    PosSearchModal modal(deps, "co", "st1", window.get());
+    modal.show();
+    answer({productHit("a", "Coca Cola"), productHit("b", "Cola")});
+    promises.clear();  // the test's own hold on the answer
+    EXPECT_TRUE(released.isEmpty());
+    modal.field()->setText("cox");
+    clock_->advance(350);
+    ASSERT_EQ(keys.size(), 2);
+    ASSERT_EQ(released.size(), 1) << "the new search let the old results go";
+    EXPECT_EQ(released[0].names, (QStringList{"Coca Cola", "Cola"}));
+    EXPECT_TRUE(released[0].onlyHolder);
+    EXPECT_TRUE(modal.isSpinning());
+    answer({productHit("c", "Cox")});
+    promises.clear();
+    ASSERT_EQ(modal.rows().size(), 1);
+  }
+  ASSERT_EQ(released.size(), 2) << "closing the window let its results go";
+  EXPECT_EQ(released[1].names, QStringList{"Cox"});
+  EXPECT_TRUE(released[1].onlyHolder);
+}
+
 TEST_F(PosSearchModalTest, OpenedAsASheetItGivesThePickOrNothing) {
   QFuture<std::optional<PosSearchHit>> first = showPosSearchModal(window.get(), deps, "leche", "st1");
   flushEvents();

@@ -74,6 +74,17 @@ class AppDatabase : public QObject, public AppDatabaseBase {
   Stream<T> watchDistinct(TableSet tables, std::function<T(SqliteConnection&)> query) {
     return executor_->watchDistinct<T>(std::move(tables), std::move(query));
   }
+  // Hands `value` to the worker, which destroys it between two jobs: for large results
+  // the UI thread is done with (thousands of rows freed cost it milliseconds; the
+  // worker, which allocated them, frees them in its own arena). Destroyed at once on
+  // the calling thread once the worker is stopped.
+  template <class T>
+  void dropOnWorker(T value) {
+    executor_->worker().post([held = std::make_shared<T>(std::move(value))](SqliteConnection*,
+                                                                             std::exception_ptr) mutable {
+      held.reset();
+    });
+  }
   QueryExecutor& executor() { return *executor_; }
   // "Now" for the columns the data-access objects stamp, taken when an operation is called.
   QDateTime now() const { return clock_->now(); }

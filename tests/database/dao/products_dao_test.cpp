@@ -72,6 +72,26 @@ TEST_F(ProductsDaoTest, WordSearchMatchesEveryWordAndPutsNameMatchesFirstInBinar
   EXPECT_EQ(get(dao().searchCount("o1", "descremada  LECHE ")), 4);
   EXPECT_EQ(ids(get(dao().searchPaged("o1", "descremada leche", 2, 1))), (QStringList{"c", "b"}));
   EXPECT_EQ(get(dao().searchCount("o9", "leche")), 0);
+  // The page and the count from one walk of the matches.
+  struct Case {
+    const char* query;
+    qint64 limit, offset;
+    QStringList page;
+    qint64 total;
+  } cases[] = {
+      {"descremada leche", 2, 1, {"c", "b"}, 4},
+      {"leche", 50, 0, {"g", "a", "c", "b", "d"}, 5},  // names holding the word first, each part by bytes
+      {"leche", 1, 3, {"b"}, 5},
+      {"leche", 5, 9, {}, 5},
+      {"", 2, 0, {"b", "g"}, 5},  // no words: by stored name, binary order
+      {"zzz", 3, 0, {}, 0},
+  };
+  for (const Case& c : cases) {
+    const SearchPage page =
+        get(db().read([&](SqliteConnection& conn) { return ProductsDao::searchPage(conn, "o1", c.query, c.limit, c.offset); }));
+    EXPECT_EQ(ids(page.rows), c.page) << c.query << " " << c.offset;
+    EXPECT_EQ(page.total, c.total) << c.query;
+  }
 }
 
 TEST_F(ProductsDaoTest, QueriesWithoutWordsFoldedWordsAndWildcards) {
@@ -368,6 +388,12 @@ TEST_F(ProductsDaoTest, TrigramIndexGivesExactlyTheRowsAndOrderOfTheLikeConditio
       r.wildcards.push_back(ids(ProductsDao::search(c, QStringLiteral("o1"), q, LikeText::wildcards)));
       r.pages.push_back(ids(ProductsDao::searchPaged(c, QStringLiteral("o1"), q, 7, 3)));
       r.counts.push_back(ProductsDao::searchCount(c, QStringLiteral("o1"), q));
+      // The one-walk page and count agree with the two statements above.
+      for (const auto& [limit, offset] : {std::pair<qint64, qint64>{7, 3}, {500, 0}}) {
+        const SearchPage page = ProductsDao::searchPage(c, QStringLiteral("o1"), q, limit, offset);
+        EXPECT_EQ(ids(page.rows), ids(ProductsDao::searchPaged(c, QStringLiteral("o1"), q, limit, offset))) << q.toStdString();
+        EXPECT_EQ(page.total, r.counts.back()) << q.toStdString();
+      }
     }
     return r;
   };

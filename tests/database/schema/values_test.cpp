@@ -146,6 +146,16 @@ TEST(SchemaValues, RowsAreReadByNameWithAnOptionalPrefix) {
   EXPECT_EQ(joined[0].first, (City{"arica", "Arica", 10}));
   EXPECT_EQ(joined[0].second, (ActecoData{"471100", "Venta al por menor"}));
 
+  // A name given twice reads the first of the two, in whatever order the names are asked.
+  std::vector<City> twice;
+  db.query(QStringLiteral("SELECT code, name, sort_order, 'otra' AS name FROM cities"),
+           [&](const StatementRowReader& row) {
+             twice.push_back(registry.cities().map(row));
+             EXPECT_EQ(row.indexOf("sort_order"), 2);
+             EXPECT_EQ(row.indexOf("name"), 1);
+           });
+  EXPECT_EQ(twice, (std::vector<City>{{"arica", "Arica", 10}}));
+
   // The mapper is the same reading as a value.
   const auto mapCity = registry.cities().mapper();
   EXPECT_EQ(mapCity(db.rows(QStringLiteral("SELECT * FROM cities")).at(0)), (City{"arica", "Arica", 10}));

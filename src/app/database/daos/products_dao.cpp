@@ -8,8 +8,16 @@
 #include "database/schema_setup.h"
 #include "database/worker/typed_rows.h"
 
+#include <QtCore/QHash>
+
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstring>
+#include <deque>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace morvia::db {
 
@@ -38,28 +46,103 @@ SearchQuery searchQuery(SqliteConnection& c, const WordSearch& words, const QStr
           p, match};
 }
 
-int bindSearch(Statement& st, const SearchQuery& q, const QString& orgId, const WordSearch& words) {
-  int i = 1;
+int bindSearch(Statement& st, const SearchQuery& q, const QString& orgId, const WordSearch& words, int i = 1) {
   if (!q.match.isEmpty()) st.bind(i++, q.match);
   st.bind(i++, orgId);
   return words.bindFilter(st, i);
 }
 
-QList<Product> runSearch(SqliteConnection& c, const QString& orgId, const WordSearch& words, const QString& tail,
-                         std::optional<std::pair<qint64, qint64>> page) {
+// One page, ordered by SQLite.
+QList<Product> runSearchPage(SqliteConnection& c, const QString& orgId, const WordSearch& words, qint64 limit,
+                             qint64 offset) {
   SearchQuery q = searchQuery(c, words, QStringLiteral("products.*"));
   const QString sql = q.from + words.filterSql(q.table) + QStringLiteral(" ORDER BY ") + words.orderSql(q.table) +
-                      q.table + QStringLiteral("name ASC, ") + q.table + QStringLiteral("rowid ASC") + tail;
+                      q.table + QStringLiteral("name ASC, ") + q.table + QStringLiteral("rowid ASC LIMIT ? OFFSET ?");
   Statement st = c.prepare(sql);
   int i = bindSearch(st, q, orgId, words);
   i = words.bindOrder(st, i);
-  if (page) {
-    st.bind(i++, page->first);
-    st.bind(i++, page->second);
-  }
+  st.bind(i++, limit);
+  st.bind(i++, offset);
   StatementRowReader row(st.handle());
   QList<Product> out;
   while (st.step()) out.push_back(tables::products().map(row));
+  return out;
+}
+
+// A row's place in the search's order (orderSql, then the name in binary order, then
+// the rowid), as SQLite would compare it.
+struct OrderKey {
+  int holdsAll = 0;  // 2: the name holds every word, 1: it does not, 0: unknown (NULL)
+  bool nameNull = false;
+  const char* name = nullptr;
+  std::size_t nameBytes = 0;
+  qint64 rowid = 0;
+};
+
+bool comesBefore(const OrderKey& a, const OrderKey& b) {
+  if (a.holdsAll != b.holdsAll) return a.holdsAll > b.holdsAll;
+  if (a.nameNull != b.nameNull) return a.nameNull;  // NULL first in ascending order
+  if (const int byBytes = std::memcmp(a.name, b.name, std::min(a.nameBytes, b.nameBytes)); byBytes != 0)
+    return byBytes < 0;
+  if (a.nameBytes != b.nameBytes) return a.nameBytes < b.nameBytes;
+  return a.rowid < b.rowid;
+}
+
+// A key that keeps its own copy of the name.
+struct KeptKey {
+  OrderKey key;
+  std::string name;
+  KeptKey(const OrderKey& k) : key(k), name(k.name, k.nameBytes) { key.name = name.data(); }
+  KeptKey(KeptKey&& other) noexcept : key(other.key), name(std::move(other.name)) { key.name = name.data(); }
+  KeptKey& operator=(KeptKey&& other) noexcept {
+    key = other.key;
+    name = std::move(other.name);
+    key.name = name.data();
+    return *this;
+  }
+};
+
+// The order key of the statement's current row, from its rowid, name and (when
+// `holdsAllAt` is not -1) name-holds-every-word columns; it points into the row.
+OrderKey keyAt(sqlite3_stmt* h, int rowidAt, int nameAt, int holdsAllAt) {
+  OrderKey key;
+  key.rowid = sqlite3_column_int64(h, rowidAt);
+  key.nameNull = sqlite3_column_type(h, nameAt) == SQLITE_NULL;
+  key.name = reinterpret_cast<const char*>(sqlite3_column_text(h, nameAt));
+  key.nameBytes = static_cast<std::size_t>(sqlite3_column_bytes(h, nameAt));
+  if (!key.name) key.name = "";
+  if (holdsAllAt < 0) key.holdsAll = 2;
+  else if (sqlite3_column_type(h, holdsAllAt) == SQLITE_NULL) key.holdsAll = 0;
+  else key.holdsAll = sqlite3_column_int64(h, holdsAllAt) != 0 ? 2 : 1;
+  return key;
+}
+
+// Every row of a word search in its order. The rows are ordered here on their keys,
+// not by SQLite: its sorter would carry every whole row, and past its memory it writes
+// them out to a temporary file.
+QList<Product> runSearchAll(SqliteConnection& c, const QString& orgId, const WordSearch& words) {
+  const QString holdsAll = words.nameHoldsAllSql(QStringLiteral("products."));
+  const SearchQuery q =
+      searchQuery(c, words,
+                  QStringLiteral("products.*, products.rowid AS search_rowid, ") + holdsAll +
+                      QStringLiteral(" AS search_holds_all"));
+  Statement st = c.prepare(q.from + words.filterSql(q.table));
+  // The selected flag's patterns come first in the text, so they take the first numbers.
+  bindSearch(st, q, orgId, words, words.bindOrder(st, 1));
+  StatementRowReader row(st.handle());
+  const int nameAt = row.indexOf("name");
+  const int rowidAt = row.indexOf("search_rowid");
+  const int holdsAllAt = row.indexOf("search_holds_all");
+  std::vector<std::pair<KeptKey, std::size_t>> keys;
+  std::deque<Product> rows;  // blocks, not one array grown and copied again and again
+  while (st.step()) {
+    keys.emplace_back(KeptKey(keyAt(st.handle(), rowidAt, nameAt, holdsAllAt)), rows.size());
+    rows.push_back(tables::products().map(row));
+  }
+  std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return comesBefore(a.first.key, b.first.key); });
+  QList<Product> out;
+  out.reserve(static_cast<qsizetype>(keys.size()));
+  for (const auto& k : keys) out.push_back(std::move(rows[k.second]));
   return out;
 }
 
@@ -72,12 +155,70 @@ std::optional<QString> presentText(const Value<QString>& v) { return v.isPresent
 QList<Product> ProductsDao::search(SqliteConnection& c, const QString& orgId, const QString& query, LikeText text) {
   const WordSearch words(query, text);
   if (!words.hasWords()) return listByOrg(c, orgId);
-  return runSearch(c, orgId, words, {}, std::nullopt);
+  return runSearchAll(c, orgId, words);
 }
 
 QList<Product> ProductsDao::searchPaged(SqliteConnection& c, const QString& orgId, const QString& query, qint64 limit,
                                         qint64 offset) {
-  return runSearch(c, orgId, WordSearch(query), QStringLiteral(" LIMIT ? OFFSET ?"), std::make_pair(limit, offset));
+  return runSearchPage(c, orgId, WordSearch(query), limit, offset);
+}
+
+// The walk reads only each match's order keys and keeps the best `offset + limit` of
+// them; the page's rows are read whole afterwards. SQLite's
+// ORDER BY ... LIMIT would build every match's whole row for its sorter, and a count
+// would walk the matches a second time.
+SearchPage ProductsDao::searchPage(SqliteConnection& c, const QString& orgId, const QString& query, qint64 limit,
+                                   qint64 offset) {
+  const WordSearch words(query);
+  const QString p = QStringLiteral("products.");
+  const QString holdsAll = words.nameHoldsAllSql(p);
+  const SearchQuery q = searchQuery(c, words,
+                                    QStringLiteral("products.rowid, products.name") +
+                                        (holdsAll.isEmpty() ? QString() : QStringLiteral(", ") + holdsAll));
+  Statement st = c.prepare(q.from + words.filterSql(q.table));
+  // The selected flag's patterns come first in the text, so they take the first numbers.
+  bindSearch(st, q, orgId, words, holdsAll.isEmpty() ? 1 : words.bindOrder(st, 1));
+
+  const std::size_t keep = static_cast<std::size_t>(std::max<qint64>(offset, 0) + std::max<qint64>(limit, 0));
+  const auto heapOrder = [](const KeptKey& a, const KeptKey& b) { return comesBefore(a.key, b.key); };
+  std::vector<KeptKey> best;  // a heap whose front is the last of the kept keys
+  best.reserve(std::min<std::size_t>(keep, 4096));
+  SearchPage page;
+  sqlite3_stmt* h = st.handle();
+  while (st.step()) {
+    ++page.total;
+    if (keep == 0) continue;
+    const OrderKey key = keyAt(h, 0, 1, holdsAll.isEmpty() ? -1 : 2);
+    if (best.size() < keep) {
+      best.emplace_back(key);
+      std::push_heap(best.begin(), best.end(), heapOrder);
+    } else if (comesBefore(key, best.front().key)) {
+      std::pop_heap(best.begin(), best.end(), heapOrder);
+      best.back() = KeptKey(key);
+      std::push_heap(best.begin(), best.end(), heapOrder);
+    }
+  }
+  std::sort_heap(best.begin(), best.end(), heapOrder);
+  const std::size_t first = std::min(best.size(), static_cast<std::size_t>(std::max<qint64>(offset, 0)));
+  if (first == best.size()) return page;
+  // The page's rows by one statement, put in their order by rowid.
+  QHash<qint64, qsizetype> at;
+  QString rowids = QStringLiteral("[");
+  for (std::size_t k = first; k < best.size(); ++k) {
+    at.insert(best[k].key.rowid, static_cast<qsizetype>(k - first));
+    if (k > first) rowids += QLatin1Char(',');
+    rowids += QString::number(best[k].key.rowid);
+  }
+  rowids += QLatin1Char(']');
+  Statement rows = c.prepare(QStringLiteral("SELECT rowid AS page_rowid, * FROM products WHERE rowid") +
+                             QLatin1String(inIdList));
+  rows.bind(1, rowids);
+  StatementRowReader reader(rows.handle());
+  std::vector<std::optional<Product>> placed(best.size() - first);
+  while (rows.step()) placed[static_cast<std::size_t>(at.value(rows.int64(0)))] = tables::products().map(reader);
+  for (auto& row : placed)
+    if (row) page.rows.push_back(std::move(*row));
+  return page;
 }
 
 qint64 ProductsDao::searchCount(SqliteConnection& c, const QString& orgId, const QString& query) {

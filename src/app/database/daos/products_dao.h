@@ -24,6 +24,13 @@ struct RootCategory {
   friend bool operator==(const RootCategory&, const RootCategory&) = default;
 };
 
+// A page of the word search with the number of rows of the whole search.
+struct SearchPage {
+  QList<Product> rows;
+  qint64 total = 0;
+  friend bool operator==(const SearchPage&, const SearchPage&) = default;
+};
+
 // Each operation has an asynchronous face for callers and a static core that runs on
 // the worker's connection (used inside other jobs and by the schema upgrade).
 class ProductsDao {
@@ -64,6 +71,10 @@ class ProductsDao {
   static QList<Product> searchPaged(SqliteConnection& c, const QString& orgId, const QString& query, qint64 limit,
                                     qint64 offset);
   static qint64 searchCount(SqliteConnection& c, const QString& orgId, const QString& query);
+  // searchPaged and searchCount together, from one walk of the matching rows; `limit`
+  // above 0.
+  static SearchPage searchPage(SqliteConnection& c, const QString& orgId, const QString& query, qint64 limit,
+                               qint64 offset);
   static QList<Product> listByOrg(SqliteConnection& c, const QString& orgId);
   static QList<Product> pinnedByOrg(SqliteConnection& c, const QString& orgId);
   static std::optional<Product> findById(SqliteConnection& c, const QString& id);

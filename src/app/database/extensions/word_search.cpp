@@ -60,11 +60,16 @@ QString WordSearch::filterSql(const QString& table) const {
   return sql;
 }
 
-QString WordSearch::orderSql(const QString& table) const {
+QString WordSearch::nameHoldsAllSql(const QString& table) const {
   if (patterns.isEmpty()) return {};
   QStringList terms;
   for (qsizetype i = 0; i < patterns.size(); ++i) terms << likeSql(table + QStringLiteral("search_name"));
-  return QStringLiteral("(") + terms.join(QStringLiteral(" AND ")) + QStringLiteral(") DESC, ");
+  return QStringLiteral("(") + terms.join(QStringLiteral(" AND ")) + QStringLiteral(")");
+}
+
+QString WordSearch::orderSql(const QString& table) const {
+  if (patterns.isEmpty()) return {};
+  return nameHoldsAllSql(table) + QStringLiteral(" DESC, ");
 }
 
 }  // namespace morvia::db

@@ -23,6 +23,9 @@ struct WordSearch {
   QString filterSql(const QString& table = {}) const;
   // "(search_name LIKE ? AND ...) DESC, " (empty without words), before the name order.
   QString orderSql(const QString& table = {}) const;
+  // "(search_name LIKE ? AND ...)": whether the name holds every word (bound like the
+  // order's patterns); empty without words.
+  QString nameHoldsAllSql(const QString& table = {}) const;
   // Binds the filter patterns from `index`; returns the next free index.
   int bindFilter(Statement& st, int index) const { return st.bindList(index, patterns); }
   int bindOrder(Statement& st, int index) const { return st.bindList(index, patterns); }

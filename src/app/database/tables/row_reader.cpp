@@ -12,13 +12,25 @@ StatementRowReader::StatementRowReader(sqlite3_stmt* stmt) : stmt_(stmt) {
   for (int i = 0; i < n; ++i) {
     const char* name = sqlite3_column_name(stmt, i);
     names_.emplace_back(name ? name : "");
+    first_.push_back(std::find(names_.begin(), names_.end() - 1, names_.back()) == names_.end() - 1);
   }
 }
 
 int StatementRowReader::indexOf(std::string_view name) const {
-  for (std::size_t i = 0; i < names_.size(); ++i)
-    if (names_[i] == name) return static_cast<int>(i);
-  return -1;
+  const std::size_t n = names_.size();
+  std::size_t found = n;
+  if (next_ < n && first_[next_] && names_[next_] == name) {
+    found = next_;
+  } else {
+    for (std::size_t i = 0; i < n; ++i)
+      if (names_[i] == name) {
+        found = i;
+        break;
+      }
+  }
+  if (found == n) return -1;
+  next_ = found + 1;
+  return static_cast<int>(found);
 }
 
 SqlValue StatementRowReader::value(std::string_view name) const {

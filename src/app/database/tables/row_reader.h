@@ -33,12 +33,16 @@ class StatementRowReader final : public RowReader {
   explicit StatementRowReader(sqlite3_stmt* stmt);
   SqlValue value(std::string_view name) const override;
   bool contains(std::string_view name) const override { return indexOf(name) >= 0; }
-  // The result column's position, or -1.
+  // The result column's position (the first of that name), or -1.
   int indexOf(std::string_view name) const;
 
  private:
   sqlite3_stmt* stmt_;
   std::vector<std::string> names_;
+  std::vector<bool> first_;  // whether no earlier column has the same name
+  // Where the next name is looked for first: a table maps its columns in the order
+  // "SELECT *" gives them, so it is nearly always the column after the last one found.
+  mutable std::size_t next_ = 0;
 };
 
 // A row held as names and values: rows shipped between threads, rows built in tests,

@@ -88,9 +88,10 @@ SqlValue columnSqlValue(sqlite3_stmt* stmt, int index) {
     case SQLITE_INTEGER: return SqlValue(static_cast<qint64>(sqlite3_column_int64(stmt, index)));
     case SQLITE_FLOAT: return SqlValue(sqlite3_column_double(stmt, index));
     case SQLITE_TEXT: {
-      const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(stmt, index));
-      const int bytes = sqlite3_column_bytes16(stmt, index);
-      return SqlValue(QString::fromUtf16(data, bytes / static_cast<int>(sizeof(char16_t))));
+      // Read as the file stores it (UTF-8) and decoded by Qt: asking SQLite for UTF-16
+      // has it convert into a buffer of its own first, which costs more than the decoding.
+      const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+      return SqlValue(QString::fromUtf8(data, sqlite3_column_bytes(stmt, index)));
     }
     case SQLITE_BLOB: {
       const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, index));

@@ -81,9 +81,9 @@ ProductListing ProductRepositoryImpl::readListing(db::SqliteConnection& c, const
   ProductListing listing;
   if (pageSize > 0) {
     const qint64 offset = qint64(pageSize) * (std::max(page, 1) - 1);
-    const QList<db::Product> rows = db::ProductsDao::searchPaged(c, orgId, search, pageSize, offset);
-    listing.total = static_cast<int>(db::ProductsDao::searchCount(c, orgId, search));
-    listing.products = productsFromRows(c, rows);
+    const db::SearchPage found = db::ProductsDao::searchPage(c, orgId, search, pageSize, offset);
+    listing.total = static_cast<int>(found.total);
+    listing.products = productsFromRows(c, found.rows);
     listing.pageSize = pageSize;
   } else {
     listing.products = productsFromRows(c, db::ProductsDao::search(c, orgId, search));

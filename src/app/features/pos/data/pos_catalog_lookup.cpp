@@ -133,6 +133,8 @@ QFuture<std::optional<QList<PosSearchHit>>> PosCatalogLocalDatasource::searchHit
   });
 }
 
+void PosCatalogLocalDatasource::release(QList<PosSearchHit> hits) { database_->dropOnWorker(std::move(hits)); }
+
 QFuture<QList<db::RootCategory>> PosCatalogLocalDatasource::categories() {
   return database_->read([org = orgId()](db::SqliteConnection& c) { return db::ProductsDao::rootCategories(c, org); });
 }

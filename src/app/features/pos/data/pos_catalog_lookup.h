@@ -50,6 +50,8 @@ class PosCatalogLocalDatasource {
   // products when `withProducts`, the services when `withServices`, a list that cannot
   // be read counting as empty. None when both lists are empty.
   [[nodiscard]] QFuture<std::optional<QList<PosSearchHit>>> searchHits(const QString& query, bool withProducts, bool withServices);
+  // Hits the caller is done with, freed on the database worker.
+  void release(QList<PosSearchHit> hits);
   // Every pinned product, then the store's best sellers that are not pinned (found and
   // active), up to 12 in all.
   [[nodiscard]] QFuture<QList<ProductEntity>> quickProducts(const QString& storeId);

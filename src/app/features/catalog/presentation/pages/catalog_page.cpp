@@ -63,13 +63,11 @@ CatalogGrid::CatalogGrid(QWidget* parent) : QWidget(parent) {
   setSizePolicy(policy);
 }
 
-void CatalogGrid::setTiles(const QList<QWidget*>& tiles) {
-  for (auto* t : tiles_) discard(t);
-  tiles_ = tiles;
-  for (auto* t : tiles_) {
-    t->setParent(this);
-    t->show();
-  }
+void CatalogGrid::setTiles(int count, MakeTile make) {
+  for (auto* t : tiles_)
+    if (t) discard(t);
+  tiles_ = QList<QWidget*>(count, nullptr);
+  make_ = std::move(make);
   place();
   updateGeometry();
 }
@@ -90,16 +88,47 @@ void CatalogGrid::resizeEvent(QResizeEvent* event) {
 
 void CatalogGrid::place() {
   geometry_ = catalogGridGeometry(width());
+  for (int i = 0; i < tiles_.size(); ++i)
+    if (tiles_[i]) placeTile(i);
+  revealShown();
+}
+
+void CatalogGrid::placeTile(int i) {
   const int step = geometry_.tileWidth + CatalogGridGeometry::kSpacing;
   const int rowStep = geometry_.tileHeight + CatalogGridGeometry::kSpacing;
-  for (int i = 0; i < tiles_.size(); ++i) {
-    auto* tile = tiles_[i];
-    if (auto* card = qobject_cast<ProductGridCard*>(tile))
-      card->setTileSize(geometry_.tileWidth, geometry_.tileHeight);
-    else
-      tile->setFixedSize(geometry_.tileWidth, geometry_.tileHeight);
-    tile->move(CatalogGridGeometry::kPadding + (i % geometry_.columns) * step,
-               CatalogGridGeometry::kPadding / 2 + (i / geometry_.columns) * rowStep);
+  auto* tile = tiles_[i];
+  if (auto* card = qobject_cast<ProductGridCard*>(tile))
+    card->setTileSize(geometry_.tileWidth, geometry_.tileHeight);
+  else
+    tile->setFixedSize(geometry_.tileWidth, geometry_.tileHeight);
+  tile->move(CatalogGridGeometry::kPadding + (i % geometry_.columns) * step,
+             CatalogGridGeometry::kPadding / 2 + (i / geometry_.columns) * rowStep);
+}
+
+void CatalogGrid::revealShown() {
+  if (!make_ || tiles_.isEmpty()) return;
+  // The shown part in the grid's own coordinates: the viewport of the scroll area it is
+  // in, or all of it outside one.
+  int top = 0;
+  int bottom = heightForWidth(width());
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(w)) {
+      top = mapFrom(area->viewport(), QPoint(0, 0)).y();
+      bottom = top + area->viewport()->height();
+      break;
+    }
+  }
+  const int rowStep = geometry_.tileHeight + CatalogGridGeometry::kSpacing;
+  const int firstRow = std::max(0, top / rowStep - 1);
+  const int lastRow = std::max(0, bottom / rowStep + 1);
+  const int end = std::min(static_cast<int>(tiles_.size()), (lastRow + 1) * geometry_.columns);
+  for (int i = firstRow * geometry_.columns; i < end; ++i) {
+    if (tiles_[i]) continue;
+    QWidget* tile = make_(i);
+    tile->setParent(this);
+    tiles_[i] = tile;
+    placeTile(i);
+    tile->show();
   }
 }
 
@@ -217,6 +246,8 @@ CatalogPage::CatalogPage(Scope& scope, AppRouter& router, OpenNew openNew, QWidg
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidget(content);
   connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &CatalogPage::maybeLoadMore);
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, grid_, &CatalogGrid::revealShown);
+  connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, grid_, &CatalogGrid::revealShown);
   body_->addWidget(scroll_);
   column->addWidget(body_, 1);
 
@@ -410,18 +441,20 @@ void CatalogPage::render() {
   const int keep = scroll_->verticalScrollBar()->value();
   scroll_->widget()->setUpdatesEnabled(false);
   clearLayout(listColumn_);
-  QList<QWidget*> tiles;
   const bool grid = mode_ == CatalogViewMode::grid;
-  for (const auto& p : shown) {
-    const QString id = p.id;
-    auto tap = [this, id] { openProduct(id); };
-    const std::optional<QString> path = p.category ? std::optional<QString>(p.category->path) : std::nullopt;
-    if (grid)
-      tiles << new ProductGridCard(p, path, tap, images_, grid_);
-    else
-      listColumn_->addWidget(new CatalogProductCard(p, path, tap, images_, list_));
+  const auto tapOf = [this](const ProductEntity& p) { return [this, id = p.id] { openProduct(id); }; };
+  const auto pathOf = [](const ProductEntity& p) {
+    return p.category ? std::optional<QString>(p.category->path) : std::nullopt;
+  };
+  if (grid) {
+    grid_->setTiles(static_cast<int>(shown.size()), [this, shown, tapOf, pathOf](int i) -> QWidget* {
+      const ProductEntity& p = shown.at(i);
+      return new ProductGridCard(p, pathOf(p), tapOf(p), images_, grid_);
+    });
+  } else {
+    grid_->setTiles(0, {});
+    for (const auto& p : shown) listColumn_->addWidget(new CatalogProductCard(p, pathOf(p), tapOf(p), images_, list_));
   }
-  grid_->setTiles(tiles);
   grid_->setVisible(grid);
   list_->setVisible(!grid);
   moreIndicator_->setVisible(loaded->loadingMore);

@@ -28,13 +28,23 @@ class Scope;
 class SearchTextField;
 class SessionNotifier;
 
-// The grid of product tiles; its columns and tile size follow its width.
+// The grid of product tiles; its columns and tile size follow its width. Its height
+// is that of every tile, but a tile is made only when its row comes within a row of
+// the part of the grid its scroll area shows: a page of results costs the UI thread the
+// tiles on screen, and the others as they are scrolled to.
 class CatalogGrid : public QWidget {
   Q_OBJECT
  public:
+  using MakeTile = std::function<QWidget*(int index)>;
   explicit CatalogGrid(QWidget* parent = nullptr);
-  void setTiles(const QList<QWidget*>& tiles);
+  // Replaces the tiles with `count` tiles made by `make` (with this grid as parent).
+  void setTiles(int count, MakeTile make);
+  // Makes the tiles that came near the shown part (after a scroll or a resize).
+  void revealShown();
   int columns() const { return geometry_.columns; }
+  int tileCount() const { return static_cast<int>(tiles_.size()); }
+  // The tile at `index`, or null while it is not made.
+  QWidget* tileAt(int index) const { return tiles_.value(index); }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
@@ -44,7 +54,9 @@ class CatalogGrid : public QWidget {
 
  private:
   void place();
-  QList<QWidget*> tiles_;
+  void placeTile(int index);
+  QList<QWidget*> tiles_;  // null until made
+  MakeTile make_;
   CatalogGridGeometry geometry_;
 };
 

@@ -46,6 +46,8 @@ QFuture<QList<PosSearchHit>> PosSearchSource::search(const PosSearchKey& key, QO
 
 Stream<qint64> PosSearchSource::changes() const { return local_->catalogueChanges(); }
 
+void PosSearchSource::release(QList<PosSearchHit> hits) const { local_->release(std::move(hits)); }
+
 QFuture<QList<PosSearchHit>> PosSearchSource::searchServer(const PosSearchKey& key, QObject* context) const {
   auto products = key.sells != OrgSells::services
                       ? guarded<ProductEntity>(context, [this, key] { return remote_->searchProducts(key.search); })

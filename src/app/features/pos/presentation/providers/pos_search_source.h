@@ -43,6 +43,8 @@ class PosSearchSource {
   [[nodiscard]] QFuture<QList<PosSearchHit>> search(const PosSearchKey& key, QObject* context) const;
   // One event now and one after every change of the local products, services or prices.
   Stream<qint64> changes() const;
+  // Results the caller no longer shows: freed off the UI thread.
+  void release(QList<PosSearchHit> hits) const;
 
  private:
   [[nodiscard]] QFuture<QList<PosSearchHit>> searchServer(const PosSearchKey& key, QObject* context) const;

@@ -14,8 +14,10 @@ using Results = AsyncValue<QList<PosSearchHit>>;
 ProductSearchState::ProductSearchState(Search search, std::shared_ptr<Clock> clock,
                                        std::shared_ptr<SessionNotifier> session,
                                        std::shared_ptr<OrgSellingSettingsNotifier> selling,
-                                       const QString& initialText, const QString& storeId, Changes changes)
+                                       const QString& initialText, const QString& storeId, Changes changes,
+                                       Release release)
     : search_(std::move(search)),
+      release_(std::move(release)),
       clock_(std::move(clock)),
       session_(std::move(session)),
       selling_(std::move(selling)),
@@ -37,10 +39,16 @@ ProductSearchState::ProductSearchState(Search search, std::shared_ptr<Clock> clo
 ProductSearchState::~ProductSearchState() { debounce_.cancel(); }
 
 void ProductSearchState::publish(const std::function<void(ProductSearchView&)>& change) {
-  ProductSearchView next = state();
-  change(next);
-  next.typingPending = debouncing_;
-  setState(std::move(next));
+  QList<PosSearchHit> leaving = currentResults();
+  {
+    ProductSearchView next = state();
+    change(next);
+    next.typingPending = debouncing_;
+    setState(std::move(next));
+  }
+  // Listeners have shown the new state by now and let go of the old results.
+  if (release_ && !leaving.isEmpty() && leaving.constData() != currentResults().constData())
+    release_(std::move(leaving));
 }
 
 QList<PosSearchHit> ProductSearchState::currentResults() const {
@@ -96,17 +104,19 @@ void ProductSearchState::rekey() {
 
 void ProductSearchState::startSearch(bool refresh) {
   const int serial = ++serial_;
-  if (!refresh) {
-    publish([](ProductSearchView& v) {
-      v.results = Results::loading();
-      v.highlight = -1;
-    });
-  }
+  // The search is asked for before the old results are let go: the database worker
+  // finds the new hits first and frees the old ones after.
   QFuture<QList<PosSearchHit>> answer;
   try {
     answer = search_(key_, this);
   } catch (...) {
     answer = failedFuture<QList<PosSearchHit>>(std::current_exception());
+  }
+  if (!refresh) {
+    publish([](ProductSearchView& v) {
+      v.results = Results::loading();
+      v.highlight = -1;
+    });
   }
   onUi(
       answer, this,

@@ -52,11 +52,15 @@ class ProductSearchState : public Notifier<ProductSearchView> {
   using Search = std::function<QFuture<QList<PosSearchHit>>(const PosSearchKey&, QObject* context)>;
   // A stream with one event now and one after every change of what the search reads.
   using Changes = std::function<Stream<qint64>()>;
+  // Takes results that left the state, once the state's listeners have let go of them
+  // too, to free them off this thread: thousands of hits cost the UI thread more to free
+  // than a frame. Without it they are freed here.
+  using Release = std::function<void(QList<PosSearchHit>)>;
 
   // Starts the search of the trimmed initial text at once.
   ProductSearchState(Search search, std::shared_ptr<Clock> clock, std::shared_ptr<SessionNotifier> session,
                      std::shared_ptr<OrgSellingSettingsNotifier> selling, const QString& initialText,
-                     const QString& storeId, Changes changes = {});
+                     const QString& storeId, Changes changes = {}, Release release = {});
   ~ProductSearchState() override;
 
   // Every change of the field's text.
@@ -84,6 +88,7 @@ class ProductSearchState : public Notifier<ProductSearchView> {
   void publish(const std::function<void(ProductSearchView&)>& change);
 
   Search search_;
+  Release release_;
   std::shared_ptr<Clock> clock_;
   std::shared_ptr<SessionNotifier> session_;
   std::shared_ptr<OrgSellingSettingsNotifier> selling_;

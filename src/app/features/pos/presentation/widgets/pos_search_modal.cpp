@@ -152,6 +152,7 @@ PosSearchModalDeps PosSearchModalDeps::from(Scope& scope) {
   std::shared_ptr<PosSearchSource> source = scope.read(posSearchSourceProvider);
   return {.search = [source](const PosSearchKey& key, QObject* context) { return source->search(key, context); },
           .changes = [source] { return source->changes(); },
+          .release = [source](QList<PosSearchHit> hits) { source->release(std::move(hits)); },
           .clock = scope.read(clockProvider),
           .session = scope.read(sessionProvider),
           .selling = scope.read(orgSellingSettingsProvider),
@@ -217,7 +218,7 @@ PosSearchModal::PosSearchModal(PosSearchModalDeps deps, const QString& initialTe
   });
 
   state_ = std::make_unique<ProductSearchState>(deps_.search, deps_.clock, deps_.session, deps_.selling, initialText,
-                                                storeId, deps_.changes);
+                                                storeId, deps_.changes, deps_.release);
   connect(state_.get(), &NotifierBase::changed, this, &PosSearchModal::render);
   connect(deps_.selling.get(), &NotifierBase::changed, this,
           [this] { field_->setPlaceholderText(hintText()); });
@@ -229,7 +230,13 @@ PosSearchModal::PosSearchModal(PosSearchModalDeps deps, const QString& initialTe
 }
 
 PosSearchModal::~PosSearchModal() {
-  if (state_) state_->close();
+  if (!state_) return;
+  state_->close();
+  // The last results go the way replaced ones go (see ProductSearchState::Release).
+  QList<PosSearchHit> last = state_->currentResults();
+  state_.reset();
+  shown_ = {};
+  if (deps_.release && !last.isEmpty()) deps_.release(std::move(last));
 }
 
 void PosSearchModal::close() { state_->close(); }

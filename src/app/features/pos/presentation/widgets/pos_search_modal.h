@@ -32,6 +32,7 @@ class SessionNotifier;
 struct PosSearchModalDeps {
   ProductSearchState::Search search;
   ProductSearchState::Changes changes;  // none: the results do not follow the catalogue
+  ProductSearchState::Release release;  // none: results are freed on the UI thread
   std::shared_ptr<Clock> clock;
   std::shared_ptr<SessionNotifier> session;
   std::shared_ptr<OrgSellingSettingsNotifier> selling;
