@@ -142,6 +142,13 @@ QMap<QString, ListPrice> PriceListDao::activePrices(SqliteConnection& c, const Q
   ids.removeDuplicates();
   QMap<QString, ListPrice> out;
   if (ids.isEmpty()) return out;
+  // Many shops keep no list for this kind: one probe of the key then spares looking up
+  // each of thousands of ids (a large search's hits).
+  if (!selectInt(c,
+                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM price_list_items WHERE org_id = ? AND kind = ? "
+                                "AND active = 1)"),
+                 orgId, kind))
+    return out;
   Statement st = c.prepare(
       QStringLiteral("SELECT item_id, net_price_cents, unit_price_cents FROM price_list_items "
                      "WHERE org_id = ? AND kind = ? AND active = 1 AND item_id") + QLatin1String(inIdList));
