@@ -290,6 +290,11 @@ TEST_F(SaleClosingTest, StoresEveryClosingRowWithItsTypesInOrder) {
                                 {lineD, "LINE-D"}};
   for (const QString& row : file.rows("SELECT id, promotion_id FROM local_sale_promotions"))
     names.insert(row.section('|', 0, 0), "ROW-" + row.section('|', 1, 1));
+  // Times are stored as seconds since the epoch of the local clock's readings (the sale
+  // made at the fixture's start, closed at 18:07): named, so the rows read the same in
+  // any time zone.
+  const QHash<QString, QString> times{{QString::number(at(10, 9, 30).toSecsSinceEpoch()), "OPENED"},
+                                      {QString::number(at(4, 18, 7).toSecsSinceEpoch()), "CLOSED"}};
   QSet<QString> fresh;
   const auto dump = [&](const QString& table, const QString& idColumn) {
     QStringList typed;
@@ -312,6 +317,8 @@ TEST_F(SaleClosingTest, StoresEveryClosingRowWithItsTypesInOrder) {
           cells[i] = "text:ID";
         } else if (names.contains(value)) {
           cells[i] = cells[i].section(':', 0, 0) + ":" + names.value(value);
+        } else if (cells[i].startsWith("integer:") && times.contains(quoted)) {
+          cells[i] = "integer:" + times.value(quoted);
         }
       }
       out << cells.join('|');
@@ -320,19 +327,19 @@ TEST_F(SaleClosingTest, StoresEveryClosingRowWithItsTypesInOrder) {
   };
   EXPECT_EQ(dump("local_sales", ""),
             (QStringList{
-       "integer:1773135000|text:'cu1'|text:'d1'|integer:2124|text:'boleta_afecta'|text:SALE|integer:0|null:NULL|null:NULL|text:'cs1'|integer:1772647620|text:'completed'|text:'st1'|text:'pending'|integer:240290|integer:1506476|integer:1500|integer:1264686|integer:1772647620"}));
+       "integer:OPENED|text:'cu1'|text:'d1'|integer:2124|text:'boleta_afecta'|text:SALE|integer:0|null:NULL|null:NULL|text:'cs1'|integer:CLOSED|text:'completed'|text:'st1'|text:'pending'|integer:240290|integer:1506476|integer:1500|integer:1264686|integer:CLOSED"}));
   EXPECT_EQ(dump("local_sale_items", ""),
             (QStringList{
-       "integer:1772647620|text:LINE-A|integer:0|integer:1750|integer:0|null:NULL|text:'p1'|text:'Producto p1'|text:'SKU-p1'|integer:1250|integer:3|text:SALE|null:NULL|null:NULL|null:NULL|integer:1000|null:NULL|null:NULL",
-       "integer:1772647620|text:LINE-B|integer:1|integer:1500|integer:100|text:'dañado'|text:'p2'|text:'Producto p2'|text:'SKU-p2'|integer:400|integer:1|text:SALE|null:NULL|null:NULL|null:NULL|integer:2000|null:NULL|null:NULL",
-       "integer:1772647620|text:LINE-C|integer:0|integer:3226|integer:0|null:NULL|text:'p3'|text:'Producto p3'|text:'SKU-p3'|integer:374|integer:1|text:SALE|text:'g'|null:NULL|null:NULL|integer:4990|real:0.75|text:'kg'",
-       "integer:1773135000|text:LINE-D|integer:0|integer:1500000|integer:0|null:NULL|text:''|text:''|text:''|integer:0|integer:1|text:SALE|null:NULL|text:'svc'|text:'Arriendo cancha'|integer:1000000|real:1.5|text:'hora'"}));
+       "integer:CLOSED|text:LINE-A|integer:0|integer:1750|integer:0|null:NULL|text:'p1'|text:'Producto p1'|text:'SKU-p1'|integer:1250|integer:3|text:SALE|null:NULL|null:NULL|null:NULL|integer:1000|null:NULL|null:NULL",
+       "integer:CLOSED|text:LINE-B|integer:1|integer:1500|integer:100|text:'dañado'|text:'p2'|text:'Producto p2'|text:'SKU-p2'|integer:400|integer:1|text:SALE|null:NULL|null:NULL|null:NULL|integer:2000|null:NULL|null:NULL",
+       "integer:CLOSED|text:LINE-C|integer:0|integer:3226|integer:0|null:NULL|text:'p3'|text:'Producto p3'|text:'SKU-p3'|integer:374|integer:1|text:SALE|text:'g'|null:NULL|null:NULL|integer:4990|real:0.75|text:'kg'",
+       "integer:OPENED|text:LINE-D|integer:0|integer:1500000|integer:0|null:NULL|text:''|text:''|text:''|integer:0|integer:1|text:SALE|null:NULL|text:'svc'|text:'Arriendo cancha'|integer:1000000|real:1.5|text:'hora'"}));
   EXPECT_EQ(dump("local_sale_promotions", "id"),
             (QStringList{
-       "integer:1772647620|integer:624|text:ID|text:'Lácteos 10%'|text:'promo2'|text:'percentage'|text:SALE",
-       "integer:1772647620|integer:1500|text:ID|text:'2x1'|text:'promo1'|text:'free_items'|text:SALE",
-       "integer:1772647620|integer:150|text:ID|text:'Combo'|text:'promo3'|text:'fixed_amount'|text:SALE",
-       "integer:1772647620|integer:0|text:ID|text:'Sin líneas'|text:'promo4'|text:'percentage'|text:SALE"}));
+       "integer:CLOSED|integer:624|text:ID|text:'Lácteos 10%'|text:'promo2'|text:'percentage'|text:SALE",
+       "integer:CLOSED|integer:1500|text:ID|text:'2x1'|text:'promo1'|text:'free_items'|text:SALE",
+       "integer:CLOSED|integer:150|text:ID|text:'Combo'|text:'promo3'|text:'fixed_amount'|text:SALE",
+       "integer:CLOSED|integer:0|text:ID|text:'Sin líneas'|text:'promo4'|text:'percentage'|text:SALE"}));
   EXPECT_EQ(dump("local_sale_promotion_items", "id"),
             (QStringList{
        "integer:374|real:0.0|text:ID|text:LINE-C|text:ROW-promo2",
@@ -344,11 +351,11 @@ TEST_F(SaleClosingTest, StoresEveryClosingRowWithItsTypesInOrder) {
        "integer:150|real:0.0|text:ID|text:LINE-B|text:ROW-promo3"}));
   EXPECT_EQ(dump("local_payments", "id"),
             (QStringList{
-       "integer:20000|integer:1500|integer:1772647620|text:ID|text:'cash'|null:NULL|text:SALE",
-       "integer:5000|integer:0|integer:1772647620|text:ID|text:'card_debit'|text:'op-77'|text:SALE"}));
+       "integer:20000|integer:1500|integer:CLOSED|text:ID|text:'cash'|null:NULL|text:SALE",
+       "integer:5000|integer:0|integer:CLOSED|text:ID|text:'card_debit'|text:'op-77'|text:SALE"}));
   EXPECT_EQ(dump("sii_dte_local", ""),
             (QStringList{
-       "integer:1772647620|integer:39|null:NULL|null:NULL|null:NULL|null:NULL|null:NULL|integer:0|integer:0|text:SALE|text:'pending'|integer:0"}));
+       "integer:CLOSED|integer:39|null:NULL|null:NULL|null:NULL|null:NULL|null:NULL|integer:0|integer:0|text:SALE|text:'pending'|integer:0"}));
 }
 
 }  // namespace
