@@ -31,6 +31,8 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+
+#include <algorithm>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -165,11 +167,14 @@ TEST_F(PurchasesPagesTest, SuppliersListSearchAndForm) {
 
   server.reply(kS + "ListSuppliers", supplier::ListSuppliersResponse());
   QTest::keyClicks(page->frame()->searchField(), "zz");
-  // One fetch per change: the message can show for "z" before the fetch for "zz" is in.
+  // One fetch per change: the message can show for "z" before the fetch for "zz" is in,
+  // and the server's threads may record the two calls in either order.
   ASSERT_TRUE(waitUntil([&] {
     const auto calls = server.callsTo(kS + "ListSuppliers");
     return page->frame()->messageText()->text() == "Sin resultados para esta búsqueda." &&
-           calls.back().request<supplier::ListSuppliersRequest>().search() == "zz";
+           std::any_of(calls.begin(), calls.end(), [](const auto& call) {
+             return call.template request<supplier::ListSuppliersRequest>().search() == "zz";
+           });
   }));
 
   page->openFormFor(std::nullopt);
