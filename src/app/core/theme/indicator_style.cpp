@@ -1,5 +1,6 @@
 #include "core/theme/indicator_style.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyleFactory>
@@ -7,8 +8,15 @@
 
 namespace morvia {
 
-IndicatorOutlineStyle::IndicatorOutlineStyle()
-    : QProxyStyle(QStyleFactory::create(QApplication::style() ? QApplication::style()->name() : QStringLiteral("Fusion"))) {
+namespace {
+// The desktop's style by its name; a style sheet's own style has none.
+QStyle* desktopStyle() {
+  const QString name = QApplication::style() ? QApplication::style()->name() : QString();
+  return QStyleFactory::create(name.isEmpty() ? QStringLiteral("Fusion") : name);
+}
+}  // namespace
+
+IndicatorOutlineStyle::IndicatorOutlineStyle() : QProxyStyle(desktopStyle()) {
   setObjectName(QStringLiteral("IndicatorOutlineStyle"));
 }
 
@@ -37,8 +45,12 @@ void IndicatorOutlineStyle::drawPrimitive(PrimitiveElement element, const QStyle
 
 void installIndicatorOutlineStyle() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-  if (QApplication::style() && QApplication::style()->objectName() == QLatin1String("IndicatorOutlineStyle")) return;
-  QApplication::setStyle(new IndicatorOutlineStyle);
+  // Once a style sheet is set the application's style is the sheet's, with this one
+  // beneath it: whether it is in place is kept here, not read back from the application.
+  static QPointer<IndicatorOutlineStyle> installed;
+  if (installed) return;
+  installed = new IndicatorOutlineStyle;
+  QApplication::setStyle(installed);
 }
 
 }  // namespace morvia
