@@ -79,8 +79,9 @@ void BM_PricedBarcodeLine_Bare(benchmark::State& state) {
   benchmark::DoNotOptimize(total);
 }
 
-// The PLU as a label gives it: without its leading zeros.
-QString labelPlu(int i) { return QString::number((i * 7919) % (kProducts / 50) + 1); }
+// The PLU as a label gives it: without its leading zeros. The weighed products carry
+// PLUs 1 to kProducts / 50 - 1 (the first one's "00000" is no PLU).
+QString labelPlu(int i) { return QString::number((i * 7919) % (kProducts / 50 - 1) + 1); }
 
 void BM_ScaleLabelLookup_Bare(benchmark::State& state) {
   SqliteConnection c(pricedCatalogueFile());

@@ -82,7 +82,7 @@ TEST_F(LocalDataGuardTest, AnotherOrganisationsDataIsWipedWithItsKeysAndTheEnrol
   EXPECT_EQ(left, QStringList({"device_fingerprint_fallback", "local_data_org_id", "products_last_update_at_org-new",
                                "selected_printer", "session_token", "theme_mode"}));
   EXPECT_EQ(prefs->string(kGuardOwnerKey), "org-new");
-  EXPECT_EQ(queryOne("PRAGMA user_version"), "53");
+  EXPECT_EQ(queryOne("PRAGMA user_version"), QString::number(db::AppDatabase::schemaVersion));
 }
 
 TEST_F(LocalDataGuardTest, UnsentRecordsOfAnotherOrganisationRefuseTheSignInAndChangeNothing) {

@@ -4,6 +4,7 @@
 // data-access objects that every feature uses.
 #include "core/providers/clock.h"
 #include "core/providers/stream.h"
+#include "database/schema_setup.h"
 #include "database/tables/app_database_base.h"
 #include "database/worker/query_executor.h"
 
@@ -41,7 +42,7 @@ class BrandsDao;
 class AppDatabase : public QObject, public AppDatabaseBase {
   Q_OBJECT
  public:
-  static constexpr int schemaVersion = 53;
+  static constexpr int schemaVersion = kSchemaVersion;
   static QString fileName() { return QStringLiteral("pelmar_db.sqlite"); }
   // "pelmar_db.sqlite" in the user's documents folder; empty when the platform has none.
   static QString defaultPath();

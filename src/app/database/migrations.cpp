@@ -183,6 +183,7 @@ void upgradeSchema(SqliteConnection& c, int from, int to) {
     m.add("local_sales", {"outcome_shown"});
     m.sql({"UPDATE local_sales SET outcome_shown = 1 WHERE status = 'completed'"});
   }
+  if (from < 54) createV54Indexes(c);
 
   if (from < 43) ProductsDao::refreshSearchColumns(c);
   if (from < 44) ServicesDao::refreshSearchColumns(c);

@@ -29,6 +29,17 @@ void createV3Indexes(SqliteConnection& c) {
   runAll(c, {"CREATE INDEX idx_products_category ON products(org_id, category_id) WHERE active = 1"});
 }
 
+// The org's active products in name order, read from the index alone for the catalogue's
+// pages (it replaces the org-only index, whose every use it serves); and a scale label's
+// PLU found by its digits without leading zeros, the way the lookup compares them,
+// instead of reading every active product.
+void createV54Indexes(SqliteConnection& c) {
+  runAll(c, {"DROP INDEX IF EXISTS idx_products_org_active",
+             "CREATE INDEX idx_products_org_name ON products(org_id, name) WHERE active = 1",
+             "CREATE INDEX idx_products_scale_plu ON products(org_id, ltrim(scale_plu, '0')) "
+             "WHERE active = 1 AND scale_plu IS NOT NULL"});
+}
+
 void seedParameters(SqliteConnection& c) {
   insertRow(c, tables::parameters(), ParametersCompanion{.id = 1}, OnConflict::Ignore);
 }
@@ -89,6 +100,7 @@ void createSchema(SqliteConnection& c) {
   createV1Indexes(c);
   createV2Indexes(c);
   createV3Indexes(c);
+  createV54Indexes(c);
   runAll(c, {"CREATE INDEX idx_local_payments_sale ON local_payments(sale_id)",
              "CREATE INDEX idx_local_shifts_device_open ON local_shifts(device_id, opened_at DESC)",
              "CREATE INDEX idx_local_sales_shift ON local_sales(shift_local_id)",

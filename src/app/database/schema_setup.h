@@ -5,7 +5,7 @@
 
 namespace morvia::db {
 
-inline constexpr int kSchemaVersion = 53;
+inline constexpr int kSchemaVersion = 54;
 
 // Runs on a freshly opened connection, before any other statement. A file without
 // schema (user version 0) is created; an older one is upgraded. Either runs together
@@ -15,13 +15,14 @@ inline constexpr int kSchemaVersion = 53;
 // lack it.
 void prepareSchema(SqliteConnection& c);
 
-// The creation step: every table in creation order, index rows 1 to 14, the seeds.
+// The creation step: every table in creation order, their indexes, the seeds.
 void createSchema(SqliteConnection& c);
 
 // Index groups shared with the upgrade steps.
 void createV1Indexes(SqliteConnection& c);
 void createV2Indexes(SqliteConnection& c);
 void createV3Indexes(SqliteConnection& c);
+void createV54Indexes(SqliteConnection& c);
 
 // Seeds, each insert-or-ignore: existing rows are never changed.
 void seedParameters(SqliteConnection& c);

@@ -188,11 +188,14 @@ TEST_P(MigrationTest, UpgradeReachesTheCurrentColumnsIndexesAndKeepsRows) {
   }
   RawFile file(path());
   RawFile fresh(freshPath);
-  EXPECT_EQ(file.userVersion(), 53);
+  EXPECT_EQ(file.userVersion(), 54);
   EXPECT_EQ(file.tableNames(), fresh.tableNames()) << "tables of earlier schemas are gone";
   for (const QString& table : fresh.tableNames())
     EXPECT_EQ(file.columnsOf(table), fresh.columnsOf(table)) << table.toStdString();
   EXPECT_EQ(file.indexNames(), fresh.indexNames());
+  const QString indexSql = QStringLiteral("SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master "
+                                          "WHERE type = 'index' AND sql IS NOT NULL ORDER BY name)");
+  EXPECT_EQ(file.one(indexSql), fresh.one(indexSql));
 
   // The product keeps its data; the old category moved into category_id; the search
   // columns are rebuilt from the stored row, with the brand named by brand_id.
@@ -203,7 +206,8 @@ TEST_P(MigrationTest, UpgradeReachesTheCurrentColumnsIndexesAndKeepsRows) {
             from >= 51 ? "leche entera soprole sku-1 780123" : "leche entera sku-1 780123");
   EXPECT_EQ(file.one("SELECT COUNT(*) FROM local_sales"), from >= 2 ? "2" : "0");
   // The sales completed before the upgrade were shown when they closed; no notice of them.
-  if (from >= 2) EXPECT_EQ(file.one("SELECT group_concat(id || '=' || outcome_shown) FROM local_sales"), "s1=0,s2=1");
+  if (from >= 2 && from < 53)
+    EXPECT_EQ(file.one("SELECT group_concat(id || '=' || outcome_shown) FROM local_sales"), "s1=0,s2=1");
   // Steps 9 and 24 rebuild their tables from scratch.
   EXPECT_EQ(file.one("SELECT COUNT(*) FROM sii_emisor_config"), from >= 9 ? "1" : "0");
   EXPECT_EQ(file.one("SELECT COUNT(*) FROM manual_invoices_local"), from >= 24 ? "1" : "0");
@@ -216,12 +220,12 @@ TEST_P(MigrationTest, UpgradeReachesTheCurrentColumnsIndexesAndKeepsRows) {
   EXPECT_EQ(file.one("SELECT COUNT(*) FROM parameters"), from < 13 ? "1" : "0");
 
   const QString lines = log();
-  const qsizetype start = lines.indexOf(QStringLiteral("[db] migración de esquema %1 → 53").arg(from));
+  const qsizetype start = lines.indexOf(QStringLiteral("[db] migración de esquema %1 → 54").arg(from));
   ASSERT_NE(start, -1) << lines.toStdString();
   EXPECT_GT(lines.indexOf(QStringLiteral("[db] migración de esquema terminada")), start);
 }
 
-INSTANTIATE_TEST_SUITE_P(OldVersions, MigrationTest, ::testing::Values(1, 2, 8, 9, 14, 20, 24, 30, 36, 40, 43, 51, 52));
+INSTANTIATE_TEST_SUITE_P(OldVersions, MigrationTest, ::testing::Values(1, 2, 8, 9, 14, 20, 24, 30, 36, 40, 43, 51, 52, 53));
 
 TEST_F(DbTest, UpgradeFrom51OnlyDropsTheOldBrandColumnAndRefreshesSearch) {
   buildOldFile(path(), 51);

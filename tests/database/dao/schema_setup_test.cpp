@@ -1,4 +1,4 @@
-// Opening: creation at version 53 with indexes and seeds, lazy opening, newer files,
+// Opening: creation at version 54 with indexes and seeds, lazy opening, newer files,
 // and creation that fails part-way.
 #include "database/daos/reference_daos.h"
 #include "database/daos/parameters_dao.h"
@@ -18,16 +18,16 @@ const QStringList kIndexes = {
     "idx_cash_movements_shift",   "idx_customers_org_rut",      "idx_local_payments_sale",
     "idx_local_sale_items_sale",  "idx_local_sale_promotions_sale", "idx_local_sales_device",
     "idx_local_sales_shift",      "idx_local_sales_sync",       "idx_local_shifts_device_open",
-    "idx_products_barcode",       "idx_products_category",      "idx_products_org_active",
-    "idx_promotion_rules_promo",  "idx_promotion_targets_promo",
+    "idx_products_barcode",       "idx_products_category",      "idx_products_org_name",
+    "idx_products_scale_plu",     "idx_promotion_rules_promo",  "idx_promotion_targets_promo",
 };
 
 class SchemaSetupTest : public DbTest {};
 
-TEST_F(SchemaSetupTest, NewFileHasVersion53TablesIndexesAndSeeds) {
+TEST_F(SchemaSetupTest, NewFileHasVersion54TablesIndexesAndSeeds) {
   EXPECT_EQ(get(db().paymentKindsDao().getAll()).size(), 8);
   RawFile file(path());
-  EXPECT_EQ(file.userVersion(), 53);
+  EXPECT_EQ(file.userVersion(), 54);
   EXPECT_EQ(file.tableNames().size(), 26);
   EXPECT_EQ(file.indexNames(), kIndexes);
   EXPECT_EQ(file.rows(QStringLiteral("SELECT * FROM parameters")), QStringList{"1|100|1|3|0"});
@@ -44,8 +44,8 @@ TEST_F(SchemaSetupTest, NewFileHasVersion53TablesIndexesAndSeeds) {
   EXPECT_EQ(cities[22], "los_angeles|Los Ángeles|230");
   EXPECT_EQ(cities.back(), "punta_arenas|Punta Arenas|320");
   // The partial indexes cover active products only.
-  EXPECT_EQ(file.one("SELECT sql FROM sqlite_master WHERE name = 'idx_products_org_active'"),
-            "CREATE INDEX idx_products_org_active ON products(org_id) WHERE active = 1");
+  EXPECT_EQ(file.one("SELECT sql FROM sqlite_master WHERE name = 'idx_products_org_name'"),
+            "CREATE INDEX idx_products_org_name ON products(org_id, name) WHERE active = 1");
 }
 
 TEST_F(SchemaSetupTest, DatabaseThatIsNeverQueriedLeavesNoFile) {
@@ -104,7 +104,7 @@ TEST_F(SchemaSetupTest, CreationThatFailsPartWayLeavesTheFileAsItWasAndIsRepeate
     file.exec("DROP TABLE idx_local_sales_sync");
   }
   EXPECT_EQ(get(db().citiesDao().getAll()).size(), 32) << "the same object opens again at its next statement";
-  EXPECT_EQ(RawFile(path()).userVersion(), 53);
+  EXPECT_EQ(RawFile(path()).userVersion(), 54);
 }
 
 TEST_F(SchemaSetupTest, ProviderBuildsOneDatabaseOnTheOverriddenPathAndClosesItOnDispose) {

@@ -37,8 +37,14 @@ struct SearchQuery {
 
 SearchQuery searchQuery(SqliteConnection& c, const WordSearch& words, const QString& select) {
   const QString match = words.hasWords() && hasProductSearchIndex(c) ? words.trigramMatch() : QString();
-  if (match.isEmpty())
-    return {QStringLiteral("SELECT ") + select + QStringLiteral(" FROM products WHERE org_id = ? AND active = 1"), {}, {}};
+  if (match.isEmpty()) {
+    // Without words the name index gives the org's active products in order, alone. Words
+    // shorter than three letters are compared on every active row: those are read in the
+    // order they are stored, not fetched one by one in the name index's order.
+    const QLatin1String from(words.hasWords() ? " FROM products NOT INDEXED WHERE org_id = ? AND active = 1"
+                                              : " FROM products WHERE org_id = ? AND active = 1");
+    return {QStringLiteral("SELECT ") + select + from, {}, {}};
+  }
   const QString p = QStringLiteral("products.");
   return {QStringLiteral("SELECT ") + select +
               QStringLiteral(" FROM products_fts CROSS JOIN products ON products.rowid = products_fts.rowid "

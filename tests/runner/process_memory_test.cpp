@@ -1,0 +1,54 @@
+// A worker thread that runs the same large job again finds the memory the last run
+// freed still there, instead of faulting tens of megabytes in again (what a search over
+// a large catalogue does on the database worker).
+#include "runner/process_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+long faultsOfThisThread() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
+// What a search's results look like to the allocator: thousands of small rows, a few
+// lists of several megabytes, all freed together when the job ends.
+void largeJob() {
+  std::vector<std::string> rows;
+  for (int i = 0; i < 20000; ++i) rows.emplace_back(600, static_cast<char>('a' + i % 26));
+  std::vector<std::unique_ptr<char[]>> lists;
+  for (int i = 0; i < 4; ++i) {
+    lists.emplace_back(new char[6 * 1024 * 1024]);
+    std::memset(lists.back().get(), i, 6 * 1024 * 1024);
+  }
+}
+
+TEST(ProcessMemoryTest, AWorkersSecondLargeJobReusesWhatItsFirstFreed) {
+  morvia::runner::keepFreedMemoryForReuse();
+  long first = 0;
+  long second = 0;
+  std::thread worker([&] {
+    long before = faultsOfThisThread();
+    largeJob();
+    first = faultsOfThisThread() - before;
+    before = faultsOfThisThread();
+    largeJob();
+    second = faultsOfThisThread() - before;
+  });
+  worker.join();
+  // The first run faults its ~36 MB in (about 9,000 pages); the second only a handful.
+  EXPECT_GT(first, 4000);
+  EXPECT_LT(second, first / 10) << "first run " << first << " faults, second " << second;
+}
+
+}  // namespace
