@@ -22,6 +22,13 @@ QFuture<FacturaEmissionResult> FacturaEmissionService::retryForSale(const QStrin
       FacturaEmissionResult{false, IdleFacturaEmissionService::notAvailableMessage(), std::nullopt, std::nullopt});
 }
 
+QFuture<FacturaEmissionResult> FacturaEmissionService::emitHeld(const FacturaEmissionInput& input,
+                                                                const std::optional<QString>&) {
+  return emit(input, std::nullopt, true);
+}
+
+QFuture<FacturaWithdrawal> FacturaEmissionService::withdraw(const QString&) { return readyFuture(FacturaWithdrawal{}); }
+
 QString IdleFacturaEmissionService::notAvailableMessage() {
   return QStringLiteral("La emisión de facturas electrónicas aún no está disponible.");
 }
