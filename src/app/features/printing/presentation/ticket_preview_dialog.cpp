@@ -19,7 +19,9 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtCore/QHash>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -216,6 +218,17 @@ void TicketPreviewPanel::keyPressEvent(QKeyEvent* event) {
   if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) &&
       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     if (!isCurrent_ || isCurrent_()) finish(TicketPreviewResult::done());
+    event->accept();
+    return;
+  }
+  // The panel holds the keyboard, so it scrolls the ticket down to its timbre.
+  static const QHash<int, QAbstractSlider::SliderAction> kScrollKeys{
+      {Qt::Key_Down, QAbstractSlider::SliderSingleStepAdd}, {Qt::Key_Up, QAbstractSlider::SliderSingleStepSub},
+      {Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd}, {Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub},
+      {Qt::Key_End, QAbstractSlider::SliderToMaximum},        {Qt::Key_Home, QAbstractSlider::SliderToMinimum}};
+  auto* scroll = findChild<QScrollArea*>();
+  if (scroll && kScrollKeys.contains(key)) {
+    scroll->verticalScrollBar()->triggerAction(kScrollKeys.value(key));
     event->accept();
     return;
   }
