@@ -18,8 +18,8 @@ std::optional<db::ManualInvoiceData> FacturaEmissionService::pendingRow(const Fa
 }
 
 QFuture<FacturaEmissionResult> FacturaEmissionService::retryForSale(const QString&) {
-  return readyFuture(
-      FacturaEmissionResult{false, IdleFacturaEmissionService::notAvailableMessage(), std::nullopt, std::nullopt});
+  return readyFuture(FacturaEmissionResult{false, IdleFacturaEmissionService::notAvailableMessage(), std::nullopt,
+                                           std::nullopt, false, std::nullopt});
 }
 
 QFuture<FacturaEmissionResult> FacturaEmissionService::emitHeld(const FacturaEmissionInput& input,

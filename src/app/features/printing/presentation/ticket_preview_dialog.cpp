@@ -19,11 +19,12 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtCore/QHash>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
+
+#include <optional>
 
 namespace morvia {
 
@@ -222,13 +223,19 @@ void TicketPreviewPanel::keyPressEvent(QKeyEvent* event) {
     return;
   }
   // The panel holds the keyboard, so it scrolls the ticket down to its timbre.
-  static const QHash<int, QAbstractSlider::SliderAction> kScrollKeys{
-      {Qt::Key_Down, QAbstractSlider::SliderSingleStepAdd}, {Qt::Key_Up, QAbstractSlider::SliderSingleStepSub},
-      {Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd}, {Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub},
-      {Qt::Key_End, QAbstractSlider::SliderToMaximum},        {Qt::Key_Home, QAbstractSlider::SliderToMinimum}};
+  std::optional<QAbstractSlider::SliderAction> scrolling;
+  switch (key) {
+    case Qt::Key_Down: scrolling = QAbstractSlider::SliderSingleStepAdd; break;
+    case Qt::Key_Up: scrolling = QAbstractSlider::SliderSingleStepSub; break;
+    case Qt::Key_PageDown: scrolling = QAbstractSlider::SliderPageStepAdd; break;
+    case Qt::Key_PageUp: scrolling = QAbstractSlider::SliderPageStepSub; break;
+    case Qt::Key_End: scrolling = QAbstractSlider::SliderToMaximum; break;
+    case Qt::Key_Home: scrolling = QAbstractSlider::SliderToMinimum; break;
+    default: break;
+  }
   auto* scroll = findChild<QScrollArea*>();
-  if (scroll && kScrollKeys.contains(key)) {
-    scroll->verticalScrollBar()->triggerAction(kScrollKeys.value(key));
+  if (scroll && scrolling) {
+    scroll->verticalScrollBar()->triggerAction(*scrolling);
     event->accept();
     return;
   }

@@ -1,6 +1,5 @@
 #include "features/cash/presentation/widgets/cash_amount_input.h"
 
-
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/widgets/clp_price_field.h"

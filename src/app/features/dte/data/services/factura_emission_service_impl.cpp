@@ -31,9 +31,11 @@ QString withdrawnFacturaMessage(int dteCode) {
   return dteCode == 61 ? QStringLiteral("La nota de crédito no se emitió.") : QStringLiteral("La factura no se emitió.");
 }
 
-FacturaEmissionResult facturaIssued(qint64 folio, const QString& xml) { return {true, QString(), folio, xml, false}; }
+FacturaEmissionResult facturaIssued(qint64 folio, const QString& xml) {
+  return {true, QString(), folio, xml, false, std::nullopt};
+}
 FacturaEmissionResult facturaNotIssued(const QString& message) {
-  return {false, message, std::nullopt, std::nullopt, false};
+  return {false, message, std::nullopt, std::nullopt, false, std::nullopt};
 }
 
 // The document's texts in the Latin-1 it is written in: a name with a character the
