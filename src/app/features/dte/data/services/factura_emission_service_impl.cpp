@@ -38,6 +38,20 @@ FacturaEmissionResult facturaNotIssued(const QString& message) {
   return {false, message, std::nullopt, std::nullopt, false, std::nullopt};
 }
 
+// No document can be made without an organisation in session and an enrolled terminal:
+// nothing is stored then.
+std::optional<FacturaEmissionResult> facturaWithoutDocument(bool hasOrg, bool enrolled) {
+  if (!hasOrg) {
+    facturaLog(QStringLiteral("### FacturaEmissionService: sin organización en sesión."));
+    return facturaNotIssued(QStringLiteral("sin organización en sesión."));
+  }
+  if (!enrolled) {
+    facturaLog(QStringLiteral("### FacturaEmissionService: dispositivo no registrado."));
+    return facturaNotIssued(QStringLiteral("dispositivo no registrado."));
+  }
+  return std::nullopt;
+}
+
 // The document's texts in the Latin-1 it is written in: a name with a character the
 // format cannot hold would be refused by the signer after the folio was taken.
 FacturaDetalle fitDetalle(FacturaDetalle d) {
@@ -132,15 +146,9 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::emit(const FacturaEmi
                                                                 const std::optional<QString>& saleLocalId,
                                                                 bool reportNow) {
   const auto org = c_.orgId();
-  if (!org) {
-    facturaLog(QStringLiteral("### FacturaEmissionService: sin organización en sesión."));
-    return readyFuture(facturaNotIssued(QStringLiteral("sin organización en sesión.")));
-  }
   const auto terminal = c_.terminal();
-  if (!terminal || terminal->id.isEmpty()) {
-    facturaLog(QStringLiteral("### FacturaEmissionService: dispositivo no registrado."));
-    return readyFuture(facturaNotIssued(QStringLiteral("dispositivo no registrado.")));
-  }
+  if (auto refusal = facturaWithoutDocument(org.has_value(), terminal && !terminal->id.isEmpty()))
+    return readyFuture(*refusal);
   auto a = std::make_shared<Attempt>();
   a->row = invoiceRow(input, *org, DteContext::environmentOf(terminal), saleLocalId);
   a->detalle = input.detalle;
@@ -193,15 +201,9 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::withRowId(QFuture<Fac
 QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::emitHeld(const FacturaEmissionInput& input,
                                                                     const std::optional<QString>& rowId) {
   const auto org = c_.orgId();
-  if (!org) {
-    facturaLog(QStringLiteral("### FacturaEmissionService: sin organización en sesión."));
-    return readyFuture(facturaNotIssued(QStringLiteral("sin organización en sesión.")));
-  }
   const auto terminal = c_.terminal();
-  if (!terminal || terminal->id.isEmpty()) {
-    facturaLog(QStringLiteral("### FacturaEmissionService: dispositivo no registrado."));
-    return readyFuture(facturaNotIssued(QStringLiteral("dispositivo no registrado.")));
-  }
+  if (auto refusal = facturaWithoutDocument(org.has_value(), terminal && !terminal->id.isEmpty()))
+    return readyFuture(*refusal);
   auto a = std::make_shared<Attempt>();
   a->row = invoiceRow(input, *org, DteContext::environmentOf(terminal), std::nullopt);
   // A retry signs the row the first send wrote, so one send stays one document.
