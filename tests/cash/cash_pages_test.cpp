@@ -25,6 +25,7 @@
 #include "printing_fake.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -363,6 +364,34 @@ TEST_F(CashPagesTest, TheDrawerOpensAndClosesByKeyboard) {
   ASSERT_TRUE(banner);
   EXPECT_GT(banner->titleLabel()->font().pixelSize(), 14);
   QApplication::setFont(appFont);
+}
+
+// At 1024x700 the counted denominations push "Cerrar caja" below the fold: Enter on the
+// last count moves the keyboard there and scrolls it into view.
+TEST_F(CashPagesTest, EnterOnTheLastCountShowsTheCloseButton) {
+  enrol();
+  signIn();
+  addPaymentKind("cash", "Efectivo", true);
+  openSession(0);
+  QApplication::setActiveWindow(&window);
+  auto* closing = show(new CashClosePage(scope, [&] { ++left; }));
+  ASSERT_TRUE(waitUntil([&] { return closing->closeButton() != nullptr; }));
+  closing->amountInput()->setMode(CashAmountInput::Mode::denominations);
+  flushEvents();
+  const auto& counts = closing->amountInput()->countFields();
+  ASSERT_FALSE(counts.isEmpty());
+  QScrollArea* scroll = nullptr;
+  for (QWidget* w = closing->closeButton()->parentWidget(); w && !scroll; w = w->parentWidget())
+    scroll = qobject_cast<QScrollArea*>(w);
+  ASSERT_TRUE(scroll);
+  counts.last()->setFocus();
+  typeInto(counts.last(), "2");
+  QTest::keyClick(counts.last(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return closing->closeButton()->hasFocus(); }));
+  flushEvents();
+  const QRect shown(closing->closeButton()->mapTo(scroll->viewport(), QPoint(0, 0)), closing->closeButton()->size());
+  EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+      << "button at " << shown.y() << ".." << shown.bottom() << " of " << scroll->viewport()->height();
 }
 
 TEST_F(CashPagesTest, MovementSheetButtonTextsSavingAndTheListRow) {

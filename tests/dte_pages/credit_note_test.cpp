@@ -191,6 +191,47 @@ TEST_F(CreditNoteModalTest, ABoletaWithoutCustomerNeedsARutAndReturnsAreChecked)
   EXPECT_EQ(result.result()->referencias[0].tpoDocRef, QStringLiteral("39"));
 }
 
+// Driven as at the counter: the boleta's barcode scanned into the code field (its digits
+// and an Enter), then Enter through every step; Enter never closes it.
+TEST_F(CreditNoteModalTest, AScanSearchesAndEnterWalksTheStepsWithoutClosing) {
+  auto* modal = open();
+  ASSERT_TRUE(modal);
+  EXPECT_EQ(modal->focusWidget(), modal->codeField()) << "the keyboard opens in the code field";
+  // Enter on the close button or on "Cancelar" cancels nothing.
+  QTest::keyClick(modal->findChild<QPushButton*>(QStringLiteral("CreditNoteClose")), Qt::Key_Return);
+  QTest::keyClick(modal->leftButton(), Qt::Key_Return);
+  flushEvents();
+  EXPECT_FALSE(result.isFinished());
+  EXPECT_EQ(modal->searchError()->text(), QStringLiteral("Ingresa el código de 16 dígitos."));
+
+  QTest::keyClicks(modal->codeField(), QStringLiteral("4000000000000039"));
+  QTest::keyClick(modal->codeField(), Qt::Key_Return);
+  ASSERT_EQ(lookups.count(), 1);
+  EXPECT_EQ(lookups.last().args, QStringList{QStringLiteral("4000000000000039")});
+  lookups.last().resolve(std::nullopt);
+  ASSERT_TRUE(waitUntil([&] { return !modal->searchError()->text().isEmpty(); }));
+  // Not found: the next scan replaces the code.
+  EXPECT_EQ(modal->codeField()->selectedText(), QStringLiteral("4000000000000039"));
+  QTest::keyClicks(modal->codeField(), QStringLiteral("4000000000000040"));
+  QTest::keyClick(modal->codeField(), Qt::Key_Return);
+  ASSERT_EQ(lookups.count(), 2);
+  EXPECT_EQ(lookups.last().args, QStringList{QStringLiteral("4000000000000040")});
+  lookups.last().resolve(foundDocument());
+  ASSERT_TRUE(waitUntil([&] { return modal->found().has_value(); }));
+  EXPECT_EQ(modal->focusWidget(), modal->rightButton()) << "after the search the keyboard goes on";
+
+  QTest::keyClick(modal->rightButton(), Qt::Key_Return);
+  EXPECT_EQ(modal->step(), 1);
+  EXPECT_EQ(modal->focusWidget(), modal->operationCard(NcOperationType::anulacion));
+  QTest::keyClick(modal->operationCard(NcOperationType::anulacion), Qt::Key_Return);
+  EXPECT_EQ(modal->step(), 2);
+  QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return result.isFinished(); }));
+  ASSERT_TRUE(result.result());
+  EXPECT_EQ(result.result()->referencias[0].codRef, 1);
+  EXPECT_EQ(result.result()->detalle.size(), 2);
+}
+
 TEST_F(CreditNoteModalTest, SearchFailuresAndSearchingAnother) {
   auto* modal = open();
   ASSERT_TRUE(modal);

@@ -85,6 +85,7 @@ TEST(FacturaPreviewFigures, Totals) {
     int tipo;
     QList<FacturaDetalle> lines;
     FacturaPreviewTotals totals;
+    bool gross = false;
   } cases[] = {
       {"mixed", 33, {previewLine("a", 3, 333, DteNumber(10)), previewLine("b", 2, 1250, std::nullopt, true)}, {899, 2500, 171, 3570}},
       {"exempt document", 34, {previewLine("a", 2, 1000)}, {0, 2000, 0, 2000}},
@@ -93,12 +94,16 @@ TEST(FacturaPreviewFigures, Totals) {
       {"quantity 0 counts as 1", 33, {previewLine("a", 0, 700)}, {700, 0, 133, 833}},
       {"half rounds up", 33, {previewLine("a", 1, 50)}, {50, 0, 10, 60}},
       {"amount discount wins and may exceed", 33, {previewLine("a", 1, 100, DteNumber(50), false, 300)}, {-200, 0, -38, -238}},
+      // Gross prices (a credit note against a boleta): the total is the amounts, IVA inside.
+      {"gross prices", 61, {previewLine("a", 1, 1071), previewLine("b", 1, 500, std::nullopt, true)}, {900, 500, 171, 1571},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FacturaDraft draft;
     draft.tipoDte = c.tipo;
     draft.detalle = c.lines;
+    draft.mntBruto = c.gross;
     const FacturaPreviewTotals t = facturaPreviewTotals(draft);
     EXPECT_EQ(t.netoAfecto, c.totals.netoAfecto);
     EXPECT_EQ(t.netoExento, c.totals.netoExento);

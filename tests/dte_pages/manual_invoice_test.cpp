@@ -13,7 +13,9 @@
 #include "dte_pages_fixture.h"
 #include "features/customers/data/city_list.h"
 #include "features/dte/data/services/factura_emission_service_impl.h"
+#include "features/dte/presentation/widgets/factura_preview_modal.h"
 #include "features/dte/presentation/widgets/manual_invoice_modal.h"
+#include "core/widgets/snack_bar.h"
 #include "features/dte/presentation/widgets/sii_widgets_support.h"
 #include "proto/invoice.pb.h"
 
@@ -484,6 +486,95 @@ TEST_F(ManualInvoiceEmissionTest, TheDraftIsSignedStoredAndReported) {
   EXPECT_FALSE(refused.value->success);
   EXPECT_TRUE(refused.value->message.contains(QStringLiteral("fecha del documento referido")))
       << refused.value->message.toStdString();
+}
+
+// A manual factura the terminal cannot issue yet (no folios), retried and then given up
+// by the cashier through the preview, by keyboard: one row at most, and none once
+// cancelled, so nothing issues it after a restart with folios.
+TEST_F(ManualInvoiceEmissionTest, ACancelledFacturaIsNeverIssuedLater) {
+  signIn();
+  enrol();
+  configureEmitter();
+  server.reply("/invoice.InvoiceService/CreateInvoice", invoice::CreateInvoiceResponse());
+  FacturaDraft draft;
+  draft.tipoDte = 33;
+  draft.rut = QStringLiteral("77654321-7");
+  draft.razonSocial = QStringLiteral("Comercial Andes");
+  draft.giro = QStringLiteral("Comercio");
+  FacturaDetalle line;
+  line.nombre = QStringLiteral("Mesa");
+  line.cantidad = DteNumber::ofInteger(1);
+  line.precio = DteNumber::ofInteger(15000);
+  draft.detalle = {line};
+  auto rows = [this] { return number(QStringLiteral("SELECT count(*) FROM manual_invoices_local")); };
+
+  QWidget window;
+  window.resize(1024, 700);
+  window.show();
+  auto closed = showFacturaPreviewModal(&window, scope, draft);
+  ASSERT_TRUE(waitUntil([] { return !ModalOverlay::openOverlays().isEmpty(); }));
+  auto* preview = ModalOverlay::openOverlays().last()->findChild<FacturaPreviewModal*>();
+  ASSERT_TRUE(preview);
+  // Enter sends; each Enter after a failure retries the same document.
+  for (int send = 0; send < 3; ++send) {
+    QTest::keyClick(preview->footerButtons().last(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return preview->status() == FacturaPreviewModal::Status::error; }));
+    EXPECT_EQ(preview->outcomeBox()->text(),
+              QStringLiteral("Sin folios disponibles offline para DTE 33.\n"
+                             "La factura quedó pendiente: Reintentar la emite, Cancelar la retira."));
+    EXPECT_EQ(rows(), 1) << "send " << send;
+  }
+  // While the preview holds it, the outbox leaves the row to the cashier.
+  addLease(QStringLiteral("f1"), 33, 1, 50);
+  auto held = scope.read(facturaEmissionServiceProvider);
+  ASSERT_FALSE(settle(static_cast<FacturaEmissionServiceImpl*>(held.get())->processPending()).failure);
+  EXPECT_EQ(queryOne(QStringLiteral("SELECT status FROM manual_invoices_local")), QStringLiteral("pending"));
+
+  preview->footerButton(QStringLiteral("Cancelar"))->click();
+  ASSERT_TRUE(waitUntil([&] { return closed.isFinished(); }));
+  ASSERT_TRUE(waitUntil([&] { return SnackBar::current(&window) != nullptr; }));
+  EXPECT_EQ(SnackBar::current(&window)->text(), QStringLiteral("La factura no se emitió."));
+  EXPECT_EQ(rows(), 0);
+
+  // The program starts again with folios: nothing is left to issue.
+  FacturaEmissionServiceImpl restarted(context());
+  ASSERT_FALSE(settle(restarted.processPending()).failure);
+  EXPECT_EQ(rows(), 0);
+  EXPECT_EQ(number(QStringLiteral("SELECT next_num FROM sii_folio_leases WHERE id = 'f1'")), 1);
+  EXPECT_TRUE(server.callsTo("/invoice.InvoiceService/CreateInvoice").empty());
+}
+
+// A retry that succeeds issues the one row the first send wrote.
+TEST_F(ManualInvoiceEmissionTest, ARetryIssuesTheRowOfTheFirstSend) {
+  signIn();
+  enrol();
+  configureEmitter();
+  server.reply("/invoice.InvoiceService/CreateInvoice", invoice::CreateInvoiceResponse());
+  FacturaDraft draft;
+  draft.rut = QStringLiteral("77654321-7");
+  draft.razonSocial = QStringLiteral("Comercial Andes");
+  draft.giro = QStringLiteral("Comercio");
+  FacturaDetalle line;
+  line.nombre = QStringLiteral("Mesa");
+  line.cantidad = DteNumber::ofInteger(1);
+  line.precio = DteNumber::ofInteger(15000);
+  draft.detalle = {line};
+  FacturaEmissionServiceImpl emission(context());
+  const auto first = settle(emission.emitHeld(draft, std::nullopt));
+  ASSERT_TRUE(first.value && !first.value->success && first.value->rowId);
+  addLease(QStringLiteral("f1"), 33, 7, 50);
+  const auto retried = settle(emission.emitHeld(draft, first.value->rowId));
+  ASSERT_TRUE(retried.value && retried.value->success) << retried.value->message.toStdString();
+  EXPECT_EQ(retried.value->rowId, first.value->rowId);
+  EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM manual_invoices_local")), 1);
+  EXPECT_EQ(queryOne(QStringLiteral("SELECT id FROM manual_invoices_local WHERE status = 'issued' AND folio = 7")),
+            *first.value->rowId);
+  // Given up after it was issued: it stays, and the answer says so.
+  const auto late = settle(emission.withdraw(*first.value->rowId));
+  ASSERT_TRUE(late.value);
+  EXPECT_FALSE(late.value->withdrawn);
+  EXPECT_EQ(late.value->folio, 7);
+  EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM manual_invoices_local")), 1);
 }
 
 }  // namespace

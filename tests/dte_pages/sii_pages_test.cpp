@@ -2,6 +2,8 @@
 // certification pages and the factura preview, as real widgets under the offscreen
 // platform, with screenshots of each in both themes and two window sizes.
 #include "core/permissions/route_permissions.h"
+#include "core/router/app_router.h"
+#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/snack_bar.h"
@@ -46,6 +48,19 @@ SiiCertEntity activeCert() {
   c.validFrom = QDate(2026, 1, 7);
   c.active = true;
   return c;
+}
+
+// A router standing on the developer tools, signed in on an enrolled terminal.
+std::unique_ptr<AppRouter> devToolsRouter() {
+  return std::make_unique<AppRouter>(
+      [] {
+        RedirectInputs in;
+        in.signedIn = true;
+        in.enrolled = true;
+        in.devToolsUnlocked = true;
+        return in;
+      },
+      appRoutes(), QStringLiteral("/dev"));
 }
 
 QStringList labelTexts(QWidget* root, const QString& objectName) {
@@ -293,8 +308,15 @@ TEST_F(SiiPagesTest, CertificateCardStatesAndDeactivation) {
 }
 
 TEST_F(SiiPagesTest, CertificationPageSwitchesOnlyAnEnrolledTerminal) {
-  auto* page = new SiiCertificationPage(scope);
+  auto router = devToolsRouter();
+  router->push(QStringLiteral("/dev/sii-cert"));
+  auto* page = new SiiCertificationPage(scope, *router);
   host(page);
+  // The page's bar: its title, and back to the tools it was opened from.
+  EXPECT_EQ(page->pageBar()->titleLabel()->text(), QStringLiteral("Certificación SII"));
+  ASSERT_NE(page->pageBar()->leadingButton(), nullptr);
+  QTest::mouseClick(page->pageBar()->leadingButton(), Qt::LeftButton);
+  EXPECT_EQ(router->location(), QStringLiteral("/dev"));
   ASSERT_TRUE(waitUntil([&] { return repository->listFoliosCalls.count() == 1; }));
   EXPECT_EQ(repository->listFoliosCalls.last().args, QStringList{QStringLiteral("development")});
   EXPECT_EQ(page->environmentSelector()->selected().toString(), QStringLiteral("production"));
@@ -409,7 +431,8 @@ TEST_F(SiiPagesTest, Screenshots) {
       ModalOverlay::openOverlays().last()->dismiss();
       flushEvents();
 
-      auto* certification = new SiiCertificationPage(scope);
+      auto router = devToolsRouter();
+      auto* certification = new SiiCertificationPage(scope, *router);
       QWidget* certWindow = host(certification, size.width(), size.height());
       ASSERT_TRUE(waitUntil([&] { return repository->listFoliosCalls.count() > folioCalls + 1; }));
       repository->listFoliosCalls.last().fail(siiUnavailable());

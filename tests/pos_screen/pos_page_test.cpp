@@ -2,13 +2,17 @@
 // function keys and the help, the actions menu, the status chips, the key routing to
 // the cart, and the entry page.
 #include "core/router/route_table.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/overlays.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/snack_bar.h"
 #include "features/cash/domain/cash_session_actions.h"
 #include "features/cash/presentation/providers/cash_providers.h"
 #include "features/pos/presentation/pages/pos_catalog_panel.h"
+#include "features/pos/presentation/checkout/checkout_totals.h"
 #include "features/pos/presentation/pages/pos_entry_page.h"
+#include "features/pos/presentation/pages/pos_page_hooks.h"
 #include "features/pos/presentation/pages/pos_shortcuts_help.h"
 #include "features/pos/presentation/pages/pos_status_chips.h"
 #include "features/pos/data/active_sale_local_datasource.h"
@@ -26,6 +30,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
@@ -373,6 +378,58 @@ TEST_F(PosPageTest, TheFolioPromptAnswersFromTheKeyboard) {
   QTest::keyClick(focused, Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return answer.isFinished(); }));
   EXPECT_EQ(answer.result(), std::optional<FolioErrorAction>(FolioErrorAction::chargeAnyway));
+}
+
+// However a tax-document dialog ends, the keyboard is back in the code field, where the
+// function keys and the scanner work at once.
+TEST_F(PosPageTest, TheKeyboardComesBackToTheCodeFieldAfterTheInvoiceDialogs) {
+  auto hooks = std::make_shared<PosPageHooks>();
+  int previews = 0;
+  auto dialogWithField = [](QWidget* context) {
+    auto* dialog = new AppDialog(context, new QLineEdit);
+    return presentForResult<FacturaDraft>(dialog);
+  };
+  hooks->manualInvoice = [dialogWithField](QWidget* context, const QString&) { return dialogWithField(context); };
+  hooks->creditNote = hooks->manualInvoice;
+  hooks->facturaPreview = [&previews, dialogWithField](QWidget* context, const FacturaDraft&) {
+    ++previews;
+    return dialogWithField(context).then([](const std::optional<FacturaDraft>&) {});
+  };
+  scope.overrideValue(posPageHooksProvider, hooks);
+  PosPage& p = open();
+  for (const PosAction action : {PosAction::manualInvoice, PosAction::creditNote}) {
+    // Closed without a draft.
+    p.runAction(action);
+    ASSERT_TRUE(waitUntil([] { return !ModalOverlay::openOverlays().isEmpty(); }));
+    QTest::keyClick(ModalOverlay::openOverlays().last(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().isEmpty() && p.codeField()->hasFocus(); }));
+    // With a draft, through the preview.
+    p.runAction(action);
+    ASSERT_TRUE(waitUntil([] { return !ModalOverlay::openOverlays().isEmpty(); }));
+    ModalOverlay::openOverlays().last()->finishWith(QVariant::fromValue(FacturaDraft{}));
+    ASSERT_TRUE(waitUntil([&] { return !ModalOverlay::openOverlays().isEmpty(); }));
+    QTest::keyClick(ModalOverlay::openOverlays().last(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().isEmpty() && p.codeField()->hasFocus(); }));
+  }
+  EXPECT_EQ(previews, 2);
+  // F10 works again from there.
+  QTest::keyClick(p.codeField(), Qt::Key_F10);
+  ASSERT_TRUE(waitUntil([&] { return p.actionsMenu() && p.actionsMenu()->isVisible(); }));
+  p.actionsMenu()->close();
+}
+
+// A theme switch repaints the bar's icons and the summary's button while the screen
+// stays open.
+TEST_F(PosPageTest, TheScreenFollowsAThemeSwitch) {
+  applyAppTheme(AppTheme::light());
+  PosPage& p = open();
+  const QImage lightIcon = p.actionsButton()->icon().pixmap(22, 22).toImage();
+  const QString lightStyle = p.summary()->chargeButton()->styleSheet();
+  applyAppTheme(AppTheme::dark());
+  ASSERT_TRUE(waitUntil([&] { return p.summary()->chargeButton()->styleSheet() != lightStyle; }));
+  EXPECT_TRUE(p.summary()->chargeButton()->styleSheet().contains(AppTheme::dark().colors.outlineVariant.name()));
+  EXPECT_NE(p.actionsButton()->icon().pixmap(22, 22).toImage(), lightIcon);
+  applyAppTheme(AppTheme::light());
 }
 
 TEST_F(PosPageTest, TheEntryPageShowsTheScreenOrWhyNot) {

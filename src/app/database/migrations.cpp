@@ -184,6 +184,11 @@ void upgradeSchema(SqliteConnection& c, int from, int to) {
     m.sql({"UPDATE local_sales SET outcome_shown = 1 WHERE status = 'completed'"});
   }
   if (from < 54) createV54Indexes(c);
+  if (from >= 24 && from < 55) {
+    // A sale's factura always carried the cart's gross prices.
+    m.add("manual_invoices_local", {"mnt_bruto"});
+    m.sql({"UPDATE manual_invoices_local SET mnt_bruto = 1 WHERE sale_local_id IS NOT NULL AND sale_local_id <> ''"});
+  }
 
   if (from < 43) ProductsDao::refreshSearchColumns(c);
   if (from < 44) ServicesDao::refreshSearchColumns(c);

@@ -321,7 +321,8 @@ ManualInvoicesLocalCompanion invoiceColumns(const ManualInvoiceData& d) {
                                                .fmaPago = d.fmaPago,
                                                .detalleJson = d.detalleJson,
                                                .referenciasJson = d.referenciasJson,
-                                               .detalleProductIdsJson = d.detalleProductIdsJson});
+                                               .detalleProductIdsJson = d.detalleProductIdsJson,
+                                               .mntBruto = d.mntBruto});
 }
 
 }  // namespace
@@ -381,6 +382,18 @@ QList<ManualInvoicesLocalData> ManualInvoicesDao::pending(SqliteConnection& c) {
 QList<ManualInvoicesLocalData> ManualInvoicesDao::unreported(SqliteConnection& c) {
   return selectRows(c, tables::manualInvoicesLocal(),
                     QStringLiteral("SELECT * FROM manual_invoices_local WHERE status = 'issued' AND reported = 0"));
+}
+
+std::optional<ManualInvoicesLocalData> ManualInvoicesDao::withdrawPending(SqliteConnection& c, const QString& id) {
+  c.execute(QStringLiteral("DELETE FROM manual_invoices_local WHERE id = ? AND status = 'pending'"), id);
+  const QList<ManualInvoicesLocalData> left =
+      selectRows(c, tables::manualInvoicesLocal(), QStringLiteral("SELECT * FROM manual_invoices_local WHERE id = ?"), id);
+  if (left.isEmpty()) return std::nullopt;
+  return left.front();
+}
+
+QFuture<std::optional<ManualInvoicesLocalData>> ManualInvoicesDao::withdrawPending(const QString& id) {
+  return db_.write(kInvoices, [=](SqliteConnection& c) { return ManualInvoicesDao::withdrawPending(c, id); });
 }
 
 QFuture<void> ManualInvoicesDao::insertPending(const ManualInvoiceData& invoice) {

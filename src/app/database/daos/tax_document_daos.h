@@ -140,6 +140,7 @@ struct ManualInvoiceData {
   QString receptorRut{};
   QString referenciasJson{};
   std::optional<QString> saleLocalId{};
+  bool mntBruto = false;  // the line prices include IVA
 };
 
 // Facturas and credit notes issued on the terminal. Folios of the local pool are held
@@ -173,6 +174,10 @@ class ManualInvoicesDao {
   static QList<ManualInvoicesLocalData> unreported(SqliteConnection& c);
   static std::optional<AssignedFolio> reserveFolio(SqliteConnection& c, const ManualInvoiceData& invoice);
   static void recordRefusal(SqliteConnection& c, const QString& id, const QString& error);
+  // Deletes the invoice while it is pending; the row left with that id (an issued one),
+  // none when nothing is left.
+  [[nodiscard]] QFuture<std::optional<ManualInvoicesLocalData>> withdrawPending(const QString& id);
+  static std::optional<ManualInvoicesLocalData> withdrawPending(SqliteConnection& c, const QString& id);
 
  private:
   AppDatabase& db_;

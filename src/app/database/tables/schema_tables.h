@@ -295,7 +295,8 @@
   C(reported, "reported", Boolean, Def(false), "")                          \
   C(lastError, "last_error", Text, Opt, "")                                 \
   C(issuedAt, "issued_at", DateTime, Opt, "")                               \
-  C(refusals, "refusals", Integer, Def(0), "")
+  C(refusals, "refusals", Integer, Def(0), "")                             \
+  C(mntBruto, "mnt_bruto", Boolean, Def(false), "")
 
 #define MORVIA_ACTECO_COLUMNS(C)     \
   C(codigo, "codigo", Text, Req, "") \

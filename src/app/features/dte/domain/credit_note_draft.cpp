@@ -5,6 +5,7 @@
 #include <QtCore/QDateTime>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace morvia {
 
@@ -38,6 +39,29 @@ FacturaDetalle toFacturaDetalle(const DteReferenceDetalleDto& line, std::optiona
   if (!line.unidadMedida.isEmpty()) d.unidadMedida = line.unidadMedida;
   d.exento = line.exento;
   return d;
+}
+
+FacturaDetalle toFacturaDetalle(const DteLookupResult& found, qsizetype index, std::optional<double> cantidad) {
+  FacturaDetalle d = toFacturaDetalle(found.detalle[index], cantidad);
+  if (found.dteCode == 34 || found.dteCode == 41) d.exento = true;
+  return d;
+}
+
+bool foundPricesIncludeIva(const DteLookupResult& found) {
+  qint64 taxable = 0;
+  qint64 exempt = 0;
+  for (qsizetype i = 0; i < found.detalle.size(); ++i) {
+    const FacturaDetalle d = toFacturaDetalle(found, i);
+    (d.exento ? exempt : taxable) += d.montoPesos();
+  }
+  // The signer's two ways: gross prices are the taxed total itself; net ones add 19 %
+  // rounded half up.
+  const qint64 grossTotal = taxable + exempt;
+  const qint64 netTotal = taxable + (taxable * 19 * 2 + 100) / 200 + exempt;
+  const qint64 offGross = std::llabs(grossTotal * 100 - found.totalCents);
+  const qint64 offNet = std::llabs(netTotal * 100 - found.totalCents);
+  if (offGross != offNet) return offGross < offNet;
+  return found.dteCode == 39 || found.dteCode == 41;
 }
 
 QString creditNoteFoundKind(qint64 code) {
@@ -93,9 +117,9 @@ CreditNoteOutcome buildCreditNoteDraft(const CreditNoteChoices& c) {
   const QList<DteReferenceDetalleDto>& found = c.found.detalle;
   switch (c.operation) {
     case NcOperationType::anulacion:
-      for (const DteReferenceDetalleDto& line : found) {
-        lines << toFacturaDetalle(line);
-        productIds << line.productId;
+      for (qsizetype i = 0; i < found.size(); ++i) {
+        lines << toFacturaDetalle(c.found, i);
+        productIds << found[i].productId;
       }
       break;
     case NcOperationType::devolucion:
@@ -103,7 +127,7 @@ CreditNoteOutcome buildCreditNoteDraft(const CreditNoteChoices& c) {
         bool ok = false;
         const double quantity = c.returnQuantities[i].trimmed().toDouble(&ok);
         if (!ok || !(quantity > 0)) continue;
-        lines << toFacturaDetalle(found[i], quantity);
+        lines << toFacturaDetalle(c.found, i, quantity);
         productIds << found[i].productId;
       }
       break;
@@ -133,6 +157,9 @@ CreditNoteOutcome buildCreditNoteDraft(const CreditNoteChoices& c) {
   FacturaDraft draft;
   draft.tipoDte = 61;
   draft.fmaPago = 1;
+  // Same prices as the referenced document, stated the same way: an annulment then totals
+  // exactly what that document did.
+  draft.mntBruto = foundPricesIncludeIva(c.found);
   draft.rut = normalizeRut(c.rut);
   draft.razonSocial = c.razonSocial.trimmed();
   draft.giro = c.giro.trimmed();

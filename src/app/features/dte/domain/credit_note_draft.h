@@ -27,6 +27,14 @@ const NcOperationInfo& ncOperationInfo(NcOperationType type);
 // The found line as a credit-note line; `cantidad` replaces its quantity and scales an
 // amount discount with it (rounded half away from zero).
 FacturaDetalle toFacturaDetalle(const DteReferenceDetalleDto& line, std::optional<double> cantidad = std::nullopt);
+// The same for a line of the found document: every line of an exempt document (34, 41)
+// is exempt in the credit note too, whether or not the line says so.
+FacturaDetalle toFacturaDetalle(const DteLookupResult& found, qsizetype index,
+                                std::optional<double> cantidad = std::nullopt);
+// Whether the found document's line prices include IVA. The lookup does not say it, but
+// its total does: the convention whose total (as the signer computes it) is the stated
+// one; when both give the same total, a boleta's prices are gross and a factura's net.
+bool foundPricesIncludeIva(const DteLookupResult& found);
 
 // "Factura Afecta" (33), "Factura Exenta" (34), "Boleta Electrónica" (39),
 // "Boleta Exenta Electrónica" (41), else "DTE <code>".

@@ -18,9 +18,16 @@ std::optional<db::ManualInvoiceData> FacturaEmissionService::pendingRow(const Fa
 }
 
 QFuture<FacturaEmissionResult> FacturaEmissionService::retryForSale(const QString&) {
-  return readyFuture(
-      FacturaEmissionResult{false, IdleFacturaEmissionService::notAvailableMessage(), std::nullopt, std::nullopt});
+  return readyFuture(FacturaEmissionResult{false, IdleFacturaEmissionService::notAvailableMessage(), std::nullopt,
+                                           std::nullopt, false, std::nullopt});
 }
+
+QFuture<FacturaEmissionResult> FacturaEmissionService::emitHeld(const FacturaEmissionInput& input,
+                                                                const std::optional<QString>&) {
+  return emit(input, std::nullopt, true);
+}
+
+QFuture<FacturaWithdrawal> FacturaEmissionService::withdraw(const QString&) { return readyFuture(FacturaWithdrawal{}); }
 
 QString IdleFacturaEmissionService::notAvailableMessage() {
   return QStringLiteral("La emisión de facturas electrónicas aún no está disponible.");

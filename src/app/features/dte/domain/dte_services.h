@@ -49,6 +49,15 @@ class FacturaEmissionService {
                                                           const QString& saleLocalId);
   // Signs the sale's pending factura again (a retry by hand). By default: not issued.
   virtual QFuture<FacturaEmissionResult> retryForSale(const QString& saleLocalId);
+  // A document a screen sends and the cashier watches (a manual factura, a credit note):
+  // one send is one document. The first send (`rowId` none) writes its row; a retry
+  // passes the result's `rowId` and signs that same row again. While the screen holds the
+  // row, the outbox leaves it to the screen. By default: `emit` with no sale.
+  [[nodiscard]] virtual QFuture<FacturaEmissionResult> emitHeld(const FacturaEmissionInput& input,
+                                                                const std::optional<QString>& rowId);
+  // The cashier gave the document up: its pending row goes, and nothing signs it later.
+  // A row issued meanwhile stays, and the answer says so. By default: withdrawn.
+  [[nodiscard]] virtual QFuture<FacturaWithdrawal> withdraw(const QString& rowId);
 };
 
 // Whether the terminal may issue documents of a code now. `cannotSign`: no folios were

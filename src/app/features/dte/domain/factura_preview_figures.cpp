@@ -14,7 +14,16 @@ FacturaPreviewTotals facturaPreviewTotals(const FacturaDraft& draft) {
     if (exemptDocument || line.exento) t.netoExento += amount;
     else t.netoAfecto += amount;
   }
-  t.iva = exemptDocument ? 0 : static_cast<qint64>(std::round(static_cast<double>(t.netoAfecto) * 0.19));
+  if (exemptDocument) {
+    t.iva = 0;
+  } else if (draft.mntBruto) {
+    // Gross prices: the affected amount already holds its IVA, split as the signer does.
+    const qint64 gross = t.netoAfecto;
+    t.netoAfecto = gross >= 0 ? (gross * 200 + 119) / 238 : -((-gross * 200 + 119) / 238);
+    t.iva = gross - t.netoAfecto;
+  } else {
+    t.iva = static_cast<qint64>(std::round(static_cast<double>(t.netoAfecto) * 0.19));
+  }
   t.total = t.netoAfecto + t.netoExento + t.iva;
   return t;
 }

@@ -16,7 +16,8 @@ struct FacturaPreviewTotals {
 };
 
 // Exempt lines, and every line of a 34, go to the exempt net; tax is 19 % of the
-// affected net rounded half away from zero, none for a 34.
+// affected net rounded half away from zero, none for a 34. With gross prices (MntBruto)
+// the affected amount is split into net and IVA instead, and the total is the amounts.
 FacturaPreviewTotals facturaPreviewTotals(const FacturaDraft& draft);
 // "Factura Exenta" (34), "Nota de Crédito Electrónica" (61), else "Factura Afecta".
 QString facturaPreviewDocLabel(int tipoDte);

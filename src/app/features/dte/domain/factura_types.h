@@ -28,6 +28,10 @@ struct FacturaEmissionInput {
   QList<FacturaReferencia> referencias;
   QString rut;
   int tipoDte = 33;
+  // The line prices include IVA (the document says MntBruto): a sale's factura, which
+  // carries the cart's prices, and a credit note against a document that stated its
+  // prices gross, so that its amounts are that document's own.
+  bool mntBruto = false;
   friend bool operator==(const FacturaEmissionInput&, const FacturaEmissionInput&) = default;
 };
 
@@ -42,7 +46,18 @@ struct FacturaEmissionResult {
   std::optional<qint64> folio;
   std::optional<QString> dteXml;
   bool refused = false;  // the signer refused it; `message` is its answer
+  // The local row of the document (pending or issued), when one was written.
+  std::optional<QString> rowId;
   friend bool operator==(const FacturaEmissionResult&, const FacturaEmissionResult&) = default;
+};
+
+// What withdrawing a document that a screen sent answers: withdrawn (no pending row is
+// left, so it is never issued), or issued meanwhile, with its folio and signed XML.
+struct FacturaWithdrawal {
+  bool withdrawn = true;
+  std::optional<qint64> folio;
+  std::optional<QString> dteXml;
+  friend bool operator==(const FacturaWithdrawal&, const FacturaWithdrawal&) = default;
 };
 
 }  // namespace morvia

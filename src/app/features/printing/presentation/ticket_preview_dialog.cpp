@@ -20,8 +20,11 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
+
+#include <optional>
 
 namespace morvia {
 
@@ -216,6 +219,23 @@ void TicketPreviewPanel::keyPressEvent(QKeyEvent* event) {
   if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) &&
       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     if (!isCurrent_ || isCurrent_()) finish(TicketPreviewResult::done());
+    event->accept();
+    return;
+  }
+  // The panel holds the keyboard, so it scrolls the ticket down to its timbre.
+  std::optional<QAbstractSlider::SliderAction> scrolling;
+  switch (key) {
+    case Qt::Key_Down: scrolling = QAbstractSlider::SliderSingleStepAdd; break;
+    case Qt::Key_Up: scrolling = QAbstractSlider::SliderSingleStepSub; break;
+    case Qt::Key_PageDown: scrolling = QAbstractSlider::SliderPageStepAdd; break;
+    case Qt::Key_PageUp: scrolling = QAbstractSlider::SliderPageStepSub; break;
+    case Qt::Key_End: scrolling = QAbstractSlider::SliderToMaximum; break;
+    case Qt::Key_Home: scrolling = QAbstractSlider::SliderToMinimum; break;
+    default: break;
+  }
+  auto* scroll = findChild<QScrollArea*>();
+  if (scroll && scrolling) {
+    scroll->verticalScrollBar()->triggerAction(*scrolling);
     event->accept();
     return;
   }

@@ -13,15 +13,32 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
 
+namespace {
+
+// The keyboard moves on, and whatever scrolls around the next part shows it (at
+// 1024x700 "Cerrar caja" sits below the fold): Tab scrolls to it, Enter must too.
+void cashMoveFocusTo(QWidget* next) {
+  next->setFocus(Qt::TabFocusReason);
+  for (QWidget* w = next->parentWidget(); w; w = w->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+      scroll->ensureWidgetVisible(next);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
 void CashAmountInput::setEnterTarget(QWidget* target) {
-  connect(total_->lineEdit(), &QLineEdit::returnPressed, target, [target] { target->setFocus(); });
+  connect(total_->lineEdit(), &QLineEdit::returnPressed, target, [target] { cashMoveFocusTo(target); });
   for (qsizetype i = 0; i < counts_.size(); ++i) {
     QWidget* next = i + 1 < counts_.size() ? static_cast<QWidget*>(counts_[i + 1]) : target;
-    connect(counts_[i], &QLineEdit::returnPressed, next, [next] { next->setFocus(); });
+    connect(counts_[i], &QLineEdit::returnPressed, next, [next] { cashMoveFocusTo(next); });
   }
 }
 

@@ -27,9 +27,29 @@ const db::TableSet kInvoices{QStringLiteral("manual_invoices_local")};
 
 void facturaLog(const QString& line) { AppLogger::info(kFacturaTag, line); }
 
-FacturaEmissionResult facturaIssued(qint64 folio, const QString& xml) { return {true, QString(), folio, xml, false}; }
+QString withdrawnFacturaMessage(int dteCode) {
+  return dteCode == 61 ? QStringLiteral("La nota de crédito no se emitió.") : QStringLiteral("La factura no se emitió.");
+}
+
+FacturaEmissionResult facturaIssued(qint64 folio, const QString& xml) {
+  return {true, QString(), folio, xml, false, std::nullopt};
+}
 FacturaEmissionResult facturaNotIssued(const QString& message) {
-  return {false, message, std::nullopt, std::nullopt, false};
+  return {false, message, std::nullopt, std::nullopt, false, std::nullopt};
+}
+
+// No document can be made without an organisation in session and an enrolled terminal:
+// nothing is stored then.
+std::optional<FacturaEmissionResult> facturaWithoutDocument(bool hasOrg, bool enrolled) {
+  if (!hasOrg) {
+    facturaLog(QStringLiteral("### FacturaEmissionService: sin organización en sesión."));
+    return facturaNotIssued(QStringLiteral("sin organización en sesión."));
+  }
+  if (!enrolled) {
+    facturaLog(QStringLiteral("### FacturaEmissionService: dispositivo no registrado."));
+    return facturaNotIssued(QStringLiteral("dispositivo no registrado."));
+  }
+  return std::nullopt;
 }
 
 // The document's texts in the Latin-1 it is written in: a name with a character the
@@ -80,6 +100,7 @@ db::ManualInvoiceData rowValues(const db::ManualInvoicesLocalData& stored) {
   row.detalleJson = stored.detalleJson;
   row.referenciasJson = stored.referenciasJson;
   row.detalleProductIdsJson = stored.detalleProductIdsJson;
+  row.mntBruto = stored.mntBruto;
   return row;
 }
 
@@ -105,6 +126,9 @@ db::ManualInvoiceData invoiceRow(const FacturaEmissionInput& input, const QStrin
   row.detalleJson = detallesToJsonText(input.detalle);
   row.referenciasJson = referenciasToJsonText(input.referencias);
   row.detalleProductIdsJson = productIdsToJsonText(input.detalleProductIds);
+  // A sale's factura carries the cart's prices, which include IVA; a credit note states
+  // its prices as the document it refers to did; the invoice form's are net.
+  row.mntBruto = input.mntBruto || (saleLocalId && !saleLocalId->isEmpty());
   return row;
 }
 
@@ -122,15 +146,9 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::emit(const FacturaEmi
                                                                 const std::optional<QString>& saleLocalId,
                                                                 bool reportNow) {
   const auto org = c_.orgId();
-  if (!org) {
-    facturaLog(QStringLiteral("### FacturaEmissionService: sin organización en sesión."));
-    return readyFuture(facturaNotIssued(QStringLiteral("sin organización en sesión.")));
-  }
   const auto terminal = c_.terminal();
-  if (!terminal || terminal->id.isEmpty()) {
-    facturaLog(QStringLiteral("### FacturaEmissionService: dispositivo no registrado."));
-    return readyFuture(facturaNotIssued(QStringLiteral("dispositivo no registrado.")));
-  }
+  if (auto refusal = facturaWithoutDocument(org.has_value(), terminal && !terminal->id.isEmpty()))
+    return readyFuture(*refusal);
   auto a = std::make_shared<Attempt>();
   a->row = invoiceRow(input, *org, DteContext::environmentOf(terminal), saleLocalId);
   a->detalle = input.detalle;
@@ -172,8 +190,52 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::retryForSale(const QS
                   });
 }
 
+QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::withRowId(QFuture<FacturaEmissionResult> result,
+                                                                     const QString& id) {
+  return thenOnUi(result, this, [this, id](FacturaEmissionResult r) {
+    if (!withdrawn_.contains(id)) r.rowId = id;
+    return r;
+  });
+}
+
+QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::emitHeld(const FacturaEmissionInput& input,
+                                                                    const std::optional<QString>& rowId) {
+  const auto org = c_.orgId();
+  const auto terminal = c_.terminal();
+  if (auto refusal = facturaWithoutDocument(org.has_value(), terminal && !terminal->id.isEmpty()))
+    return readyFuture(*refusal);
+  auto a = std::make_shared<Attempt>();
+  a->row = invoiceRow(input, *org, DteContext::environmentOf(terminal), std::nullopt);
+  // A retry signs the row the first send wrote, so one send stays one document.
+  if (rowId && !rowId->isEmpty()) a->row.id = *rowId;
+  if (withdrawn_.contains(a->row.id))
+    return readyFuture(facturaNotIssued(withdrawnFacturaMessage(input.tipoDte)));
+  a->detalle = input.detalle;
+  a->referencias = input.referencias;
+  a->productIds = input.detalleProductIds;
+  a->terminalId = terminal->id;
+  a->reportNow = true;
+  held_.insert(a->row.id);
+  return withRowId(attempt(a), a->row.id);
+}
+
+QFuture<FacturaWithdrawal> FacturaEmissionServiceImpl::withdraw(const QString& rowId) {
+  held_.remove(rowId);
+  withdrawn_.insert(rowId);
+  return thenOnUi(c_.database->manualInvoicesDao().withdrawPending(rowId), this,
+                  [this, rowId](const std::optional<db::ManualInvoicesLocalData>& left) {
+                    if (!left || left->status != QLatin1String("issued")) return FacturaWithdrawal{};
+                    // Issued before the cashier gave it up: it stays, and is reported.
+                    withdrawn_.remove(rowId);
+                    return FacturaWithdrawal{false, left->folio, left->dteXml};
+                  });
+}
+
+bool FacturaEmissionServiceImpl::dropped(const Attempt& a) const { return withdrawn_.contains(a.row.id); }
+
 QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::markPending(std::shared_ptr<const Attempt> a,
                                                                        const QString& message) {
+  if (dropped(*a)) return readyFuture(facturaNotIssued(message));
   const db::ManualInvoiceData row = a->row;
   auto written = c_.database->write(kInvoices, [row, message](db::SqliteConnection& c) {
     db::ManualInvoicesDao::insertPending(c, row);
@@ -237,6 +299,7 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::withMaterial(std::sha
           return markPending(a, QStringLiteral("No se pudo arrendar folio para DTE %1: %2").arg(code).arg(f.message()));
         });
   }
+  if (dropped(*a)) return readyFuture(facturaNotIssued(withdrawnFacturaMessage(code)));
   // The folio is taken and recorded on the invoice in one transaction.
   return thenOnUi(c_.database->manualInvoicesDao().reserveFolio(a->row), this,
                   [=, this](const std::optional<db::AssignedFolio>& folio) -> QFuture<FacturaEmissionResult> {
@@ -271,8 +334,7 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::sign(std::shared_ptr<
   f.folio = folio;
   f.fchEmis = c_.clock->now().date().toString(QStringLiteral("yyyy-MM-dd"));
   f.fmaPago = static_cast<int>(row.fmaPago);
-  // A sale's factura carries the cart's prices, which include IVA; the invoice forms' are net.
-  f.mntBruto = row.saleLocalId && !row.saleLocalId->isEmpty();
+  f.mntBruto = row.mntBruto;
   f.receptor = {row.receptorRut,          toLatin1Text(row.receptorRazonSocial), toLatin1Text(row.giro),
                 toLatin1Text(row.direccion), toLatin1Text(row.comuna),           toLatin1Text(row.ciudad)};
   for (const FacturaDetalle& d : a->detalle) f.detalle.append(fitDetalle(d));
@@ -291,6 +353,7 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::sign(std::shared_ptr<
         // The local pool's folio is given up with the refusal (a credit note's leased
         // folio was never recorded on its row, which may not exist yet).
         const db::ManualInvoiceData row = a->row;
+        if (dropped(*a)) return readyFuture(facturaNotIssued(message));
         auto refused = c_.database->write(kInvoices, [row, message](db::SqliteConnection& c) {
           db::ManualInvoicesDao::insertPending(c, row);
           db::ManualInvoicesDao::recordRefusal(c, row.id, message);
@@ -313,6 +376,10 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::sign(std::shared_ptr<
 
 QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::issued(std::shared_ptr<const Attempt> a, qint64 folio,
                                                                   const QString& xml) {
+  // Withdrawn while the signer worked: the document is dropped with its folio, as after
+  // any failed attempt, and never reported.
+  if (dropped(*a)) return readyFuture(facturaNotIssued(withdrawnFacturaMessage(static_cast<int>(a->row.dteCode))));
+  held_.remove(a->row.id);
   const qint64 internalCode = generateInternalCode();
   return thenOnUi(c_.database->manualInvoicesDao().markIssued(a->row, xml, folio, internalCode), this,
                   [=, this]() -> QFuture<FacturaEmissionResult> {
@@ -403,6 +470,8 @@ QFuture<void> FacturaEmissionServiceImpl::processPending() {
                         continue;
                       }
                       chain = thenOnUi(chain, this, [this, a] {
+                        // A screen that holds the row sends it itself; a withdrawn one is gone.
+                        if (held_.contains(a->row.id) || dropped(*a)) return readyFuture();
                         return thenOnUi(attempt(a), this, [](const FacturaEmissionResult&) {});
                       });
                     }

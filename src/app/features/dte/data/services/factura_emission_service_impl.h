@@ -10,6 +10,7 @@
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 
 #include <optional>
 
@@ -31,6 +32,9 @@ class FacturaEmissionServiceImpl : public QObject, public FacturaEmissionService
   std::optional<db::ManualInvoiceData> pendingRow(const FacturaEmissionInput& input,
                                                   const QString& saleLocalId) override;
   [[nodiscard]] QFuture<FacturaEmissionResult> retryForSale(const QString& saleLocalId) override;
+  [[nodiscard]] QFuture<FacturaEmissionResult> emitHeld(const FacturaEmissionInput& input,
+                                                        const std::optional<QString>& rowId) override;
+  [[nodiscard]] QFuture<FacturaWithdrawal> withdraw(const QString& rowId) override;
   // Every pending row of the terminal's current environment, signed again (but those
   // refused too often, which wait for a retry by hand).
   [[nodiscard]] QFuture<void> processPending();
@@ -52,7 +56,15 @@ class FacturaEmissionServiceImpl : public QObject, public FacturaEmissionService
                        const QList<FacturaReferencia>& referencias, const QStringList& productIds,
                        const QString& terminalId, qint64 folio, const QString& xml, qint64 internalCode);
 
+  // The attempt's row was withdrawn: nothing more is written for it.
+  bool dropped(const Attempt& a) const;
+  [[nodiscard]] QFuture<FacturaEmissionResult> withRowId(QFuture<FacturaEmissionResult> result, const QString& id);
+
   DteContext c_;
+  // Rows a screen sends and retries itself (the outbox leaves them alone), and rows the
+  // cashier withdrew (an attempt still running writes nothing more for them).
+  QSet<QString> held_;
+  QSet<QString> withdrawn_;
 };
 
 }  // namespace morvia

@@ -2,7 +2,9 @@
 
 #include "core/diagnostics/app_logger.h"
 #include "core/providers/on_ui.h"
+#include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/small_views.h"
 #include "features/device/presentation/providers/device_info_provider.h"
@@ -18,11 +20,18 @@
 
 namespace morvia {
 
-SiiCertificationPage::SiiCertificationPage(Scope& scope, QWidget* parent)
+SiiCertificationPage::SiiCertificationPage(Scope& scope, AppRouter& router, QWidget* parent)
     : QWidget(parent), device_(scope.read(deviceInfoProvider)), orchestrator_(scope.read(folioOrchestratorProvider)) {
   setObjectName(QStringLiteral("SiiCertificationPage"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  bar_ = new AppShellPageBar(router, QStringLiteral("Certificación SII"), {}, this);
+  bar_->setOnBack([&router] {
+    if (router.canPop()) router.pop();
+    else router.go(QStringLiteral("/dev"));
+  });
+  outer->addWidget(bar_);
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

@@ -11,6 +11,8 @@ class QLabel;
 
 namespace morvia {
 
+class AppRouter;
+class AppShellPageBar;
 class DeviceInfoNotifier;
 class FolioOrchestrator;
 class PillSegmentedControl;
@@ -19,8 +21,10 @@ class SiiFoliosSection;
 class SiiCertificationPage : public QWidget {
   Q_OBJECT
  public:
-  explicit SiiCertificationPage(Scope& scope, QWidget* parent = nullptr);
+  // The bar's back returns to the page it was opened from (the developer tools).
+  SiiCertificationPage(Scope& scope, AppRouter& router, QWidget* parent = nullptr);
 
+  AppShellPageBar* pageBar() const { return bar_; }
   PillSegmentedControl* environmentSelector() const { return selector_; }
   QLabel* certificationNotice() const { return notice_; }
   SiiFoliosSection* foliosSection() const { return folios_; }
@@ -34,6 +38,7 @@ class SiiCertificationPage : public QWidget {
 
   std::shared_ptr<DeviceInfoNotifier> device_;
   std::shared_ptr<FolioOrchestrator> orchestrator_;
+  AppShellPageBar* bar_ = nullptr;
   PillSegmentedControl* selector_ = nullptr;
   QLabel* notice_ = nullptr;
   SiiFoliosSection* folios_ = nullptr;

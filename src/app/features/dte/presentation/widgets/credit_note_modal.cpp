@@ -10,6 +10,7 @@
 #include "features/dte/data/datasources/sii_exception.h"
 #include "features/dte/presentation/widgets/sii_widgets_support.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -85,6 +86,7 @@ CreditNoteModal::CreditNoteModal(Scope& scope, QString orgId, QWidget* parent)
   codeRow->addWidget(code_, 1);
   search_ = new SiiBusyButton(QStringLiteral("Buscar"), QString(), "filled", search);
   search_->setObjectName(QStringLiteral("CreditNoteSearch"));
+  search_->setAutoDefault(false);
   codeRow->addWidget(search_);
   s->addLayout(codeRow);
   searchError_ = makeSiiErrorLine(search);
@@ -106,7 +108,6 @@ CreditNoteModal::CreditNoteModal(Scope& scope, QString orgId, QWidget* parent)
   s->addWidget(summary_);
   s->addStretch(1);
   pages_->addWidget(search);
-  connect(code_, &QLineEdit::returnPressed, this, &CreditNoteModal::runSearch);
   connect(search_, &QPushButton::clicked, this, &CreditNoteModal::runSearch);
   connect(other, &QPushButton::clicked, this, &CreditNoteModal::resetSearch);
 
@@ -238,6 +239,53 @@ void CreditNoteModal::goTo(int step) {
   step_ = step;
   if (step_ == 2) buildDetail();
   refresh();
+  focusStep();
+}
+
+void CreditNoteModal::focusStep() {
+  QWidget* target = right_;
+  if (step_ == 0) {
+    target = found_ ? static_cast<QWidget*>(right_) : code_;
+  } else if (step_ == 1) {
+    target = cards_.isEmpty() ? static_cast<QWidget*>(right_) : cards_.first();
+    for (QPushButton* card : cards_)
+      if (card->isChecked()) target = card;
+  } else {
+    target = nullptr;
+    for (int i = 0; i < 2 && !target; ++i)
+      if (fields_[i]->text().trimmed().isEmpty()) target = fields_[i]->edit();
+    if (!target && operation_ == NcOperationType::devolucion && !returnFields_.isEmpty()) target = returnFields_.first();
+    if (!target && operation_ == NcOperationType::correccion) target = corrected_;
+    if (!target) target = right_;
+  }
+  if (target && target->isEnabled()) target->setFocus(Qt::OtherFocusReason);
+}
+
+void CreditNoteModal::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  submitStep();
+}
+
+void CreditNoteModal::submitStep() {
+  switch (step_) {
+    case 0:
+      if (found_) goTo(1);
+      else runSearch();
+      break;
+    case 1:
+      // Enter on a card chooses it.
+      for (QPushButton* card : cards_)
+        if (card == focusWidget()) selectOperation(static_cast<NcOperationType>(card->property("operation").toInt()));
+      if (operation_) goTo(2);
+      break;
+    default:
+      confirmDetail();
+      break;
+  }
 }
 
 void CreditNoteModal::refresh() {
@@ -288,12 +336,17 @@ void CreditNoteModal::runSearch() {
           ciudad_ = result->receptorCiudad;
         }
         refresh();
+        // Found: on to the next step; not found: a new scan replaces the code.
+        if (found_) right_->setFocus(Qt::OtherFocusReason);
+        else code_->selectAll();
       },
       [this](const Failure& failure) {
         searching_ = false;
         setSiiErrorLine(searchError_, failure.is<SiiException>() ? failure.message()
                                                                  : QStringLiteral("Error inesperado al buscar el documento."));
         refresh();
+        code_->setFocus(Qt::OtherFocusReason);
+        code_->selectAll();
       });
 }
 
@@ -333,8 +386,8 @@ void CreditNoteModal::buildDetail() {
     grid->setHorizontalSpacing(12);
     int row = 0;
     for (const DteReferenceDetalleDto& line : found_->detalle) {
-      const FacturaDetalle converted = toFacturaDetalle(line);
-      grid->addWidget(ncText(line.nombre + (line.exento ? QStringLiteral(" (exento)") : QString()),
+      const FacturaDetalle converted = toFacturaDetalle(*found_, row);
+      grid->addWidget(ncText(line.nombre + (converted.exento ? QStringLiteral(" (exento)") : QString()),
                              AppTextStyles::bodyMedium(), parent), row, 0);
       grid->addWidget(makeSiiLabel(decimalText(line.cantidad), AppTextStyles::bodyMedium().tabular(), parent), row, 1,
                       Qt::AlignRight);

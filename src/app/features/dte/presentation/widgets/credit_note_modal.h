@@ -52,13 +52,20 @@ class CreditNoteModal : public QWidget {
   void resetSearch();
   void selectOperation(NcOperationType type);
   void confirmDetail();
+  // Enter: the search, or the step's "Continuar" once it is complete; never a way out.
+  void submitStep();
 
  Q_SIGNALS:
   void confirmed(const FacturaDraft& draft);
   void closeRequested();
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void goTo(int step);
+  // The keyboard to where the step is filled first.
+  void focusStep();
   void refresh();
   void buildDetail();
 

@@ -15,6 +15,9 @@
 #include "features/dte/presentation/widgets/factura_print_providers.h"
 #include "features/dte/presentation/widgets/sii_widgets_support.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -188,7 +191,12 @@ QPushButton* FacturaPreviewModal::footerButton(const QString& text) const {
 void FacturaPreviewModal::renderOutcome() {
   const AppTheme theme = AppTheme::of(this);
   if (status_ == Status::error) {
-    outcome_->setText(error_.isEmpty() ? QStringLiteral("Error desconocido al firmar.") : error_);
+    QString text = error_.isEmpty() ? QStringLiteral("Error desconocido al firmar.") : error_;
+    // The document waits here, pending, until the cashier retries or gives it up.
+    if (rowId_)
+      text += draft_.tipoDte == 61 ? QStringLiteral("\nLa nota de crédito quedó pendiente: Reintentar la emite, Cancelar la retira.")
+                                   : QStringLiteral("\nLa factura quedó pendiente: Reintentar la emite, Cancelar la retira.");
+    outcome_->setText(text);
     outcome_->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 12px; padding: 12px; }")
                                 .arg(theme.colors.errorContainer.name(), theme.colors.onErrorContainer.name()));
     outcome_->show();
@@ -203,11 +211,22 @@ void FacturaPreviewModal::renderOutcome() {
   }
 }
 
+void FacturaPreviewModal::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  if (status_ == Status::idle || status_ == Status::error) send();
+  else if (status_ == Status::success) Q_EMIT closeRequested();
+}
+
 void FacturaPreviewModal::renderFooter() {
   for (QPushButton* b : footerButtons_) b->deleteLater();
   footerButtons_.clear();
   while (QLayoutItem* item = footer_->takeAt(0)) delete item;
   closeIcon_->setEnabled(status_ != Status::sending);
+  Q_EMIT statusChanged();
   const AppTheme theme = AppTheme::of(this);
   auto add = [this](QPushButton* b, const QString& label) {
     b->setProperty("label", label);
@@ -226,7 +245,7 @@ void FacturaPreviewModal::renderFooter() {
       const QString main = status_ == Status::idle ? QStringLiteral("Enviar") : QStringLiteral("Reintentar");
       auto* send = add(previewButton(main, "filled", this), main);
       connect(send, &QPushButton::clicked, this, &FacturaPreviewModal::send);
-      send->setFocus();
+      send->setFocus(Qt::OtherFocusReason);
       break;
     }
     case Status::sending: {
@@ -255,6 +274,7 @@ void FacturaPreviewModal::renderFooter() {
       connect(print, &QPushButton::clicked, this, &FacturaPreviewModal::print);
       auto* close = add(previewButton(QStringLiteral("Cerrar"), "filled", this), QStringLiteral("Cerrar"));
       connect(close, &QPushButton::clicked, this, &FacturaPreviewModal::closeRequested);
+      close->setFocus(Qt::OtherFocusReason);
       break;
     }
   }
@@ -268,7 +288,7 @@ void FacturaPreviewModal::send() {
   renderFooter();
   QFuture<FacturaEmissionResult> result;
   try {
-    result = emission_->emit(draft_, std::nullopt, true);
+    result = emission_->emitHeld(draft_, rowId_);
   } catch (...) {
     result = failedFuture<FacturaEmissionResult>(std::current_exception());
   }
@@ -276,6 +296,7 @@ void FacturaPreviewModal::send() {
   onUi(
       result, this,
       [this](const FacturaEmissionResult& r) {
+        if (r.rowId) rowId_ = r.rowId;
         if (r.success) {
           status_ = Status::success;
           folio_ = r.folio.value_or(0);
@@ -363,6 +384,37 @@ QFuture<void> showFacturaPreviewModal(QWidget* context, Scope& scope, const Fact
   auto* dialog = new AppDialog(context, modal, kPreviewMaxWidth);
   dialog->setObjectName(QStringLiteral("FacturaPreviewDialog"));
   QObject::connect(modal, &FacturaPreviewModal::closeRequested, dialog, [dialog] { dialog->dismiss(); });
+  // While it is being sent the outcome is not known yet: nothing closes it then.
+  QObject::connect(modal, &FacturaPreviewModal::statusChanged, dialog, [dialog, modal] {
+    dialog->setDismissible(modal->status() != FacturaPreviewModal::Status::sending);
+  });
+  // Closed after a failed send: the document the cashier gave up is never issued later.
+  std::shared_ptr<FacturaEmissionService> emission = scope.read(facturaEmissionServiceProvider);
+  std::shared_ptr<Clock> clock = scope.read(clockProvider);
+  QPointer<QWidget> host(context);
+  const int tipo = draft.tipoDte;
+  QObject::connect(dialog, &ModalOverlay::closedWith, dialog, [modal, emission, clock, host, tipo] {
+    const std::optional<QString> rowId = modal->pendingRowId();
+    if (!rowId) return;
+    QObject* guard = host ? static_cast<QObject*>(host.data()) : QCoreApplication::instance();
+    onUi(
+        emission->withdraw(*rowId), guard,
+        [host, clock, tipo](const FacturaWithdrawal& w) {
+          if (!host) return;
+          const QString label = tipo == 61 ? QStringLiteral("La nota de crédito") : QStringLiteral("La factura");
+          const QString text = w.withdrawn ? label + QStringLiteral(" no se emitió.")
+                                           : label + QStringLiteral(" ya se había emitido (folio ") +
+                                                 QString::number(w.folio.value_or(0)) + QStringLiteral(").");
+          SnackBar::show(host, text, w.withdrawn ? SnackBarKind::neutral : SnackBarKind::warning, std::nullopt,
+                         clock.get());
+        },
+        [host, clock](const Failure& failure) {
+          AppLogger::error(QStringLiteral("FacturaPreviewModal"), failure.message(), failure.detail());
+          if (host)
+            SnackBar::show(host, QStringLiteral("No se pudo retirar el documento pendiente: ") + failure.message(),
+                           SnackBarKind::error, std::nullopt, clock.get());
+        });
+  });
   return presentForResult<bool>(dialog).then([](const std::optional<bool>&) {});
 }
 

@@ -9,6 +9,7 @@
 #include <QtWidgets/QWidget>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -39,6 +40,8 @@ class FacturaPreviewModal : public QWidget {
   QLabel* outcomeBox() const { return outcome_; }
   QWidget* totalsBlock() const { return totals_; }
   bool isPrinting() const { return printing_; }
+  // The pending row a failed send left, which closing without issuing withdraws.
+  std::optional<QString> pendingRowId() const { return status_ == Status::error ? rowId_ : std::nullopt; }
   bool isDownloading() const { return downloading_; }
 
   void send();
@@ -47,6 +50,11 @@ class FacturaPreviewModal : public QWidget {
 
  Q_SIGNALS:
   void closeRequested();
+  void statusChanged();
+
+ protected:
+  // Enter sends (and, once issued, closes); it never cancels.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void renderFooter();
@@ -60,6 +68,7 @@ class FacturaPreviewModal : public QWidget {
   std::shared_ptr<Clock> clock_;
   Status status_ = Status::idle;
   QString error_;
+  std::optional<QString> rowId_;
   qint64 folio_ = 0;
   QString dteXml_;
   bool printing_ = false;
@@ -71,7 +80,8 @@ class FacturaPreviewModal : public QWidget {
   QList<QPushButton*> footerButtons_;
 };
 
-// Opens the preview over `context`; done when it closes.
+// Opens the preview over `context`; done when it closes. Closed without being issued
+// after a failed send, its pending row is withdrawn and the cashier told so.
 QFuture<void> showFacturaPreviewModal(QWidget* context, Scope& scope, const FacturaDraft& draft);
 
 }  // namespace morvia

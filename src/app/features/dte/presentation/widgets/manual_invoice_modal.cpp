@@ -1,5 +1,7 @@
 #include "features/dte/presentation/widgets/manual_invoice_modal.h"
 
+#include <QtGui/QKeyEvent>
+
 #include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
@@ -286,7 +288,8 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
   column->addSpacing(4);
   auto* detailHead = new QHBoxLayout;
   detailHead->addWidget(new SectionLabel(QStringLiteral("Detalle")), 1, Qt::AlignVCenter);
-  auto* addLineButton = manualInvoiceButton(QStringLiteral("Agregar línea"), "text", body);
+  addLineButton_ = manualInvoiceButton(QStringLiteral("Agregar línea"), "text", body);
+  auto* addLineButton = addLineButton_;
   addLineButton->setObjectName(QStringLiteral("ManualInvoiceAddLine"));
   addLineButton->setIcon(appIcon(AppIcon::add, theme.colors.primary, 18));
   detailHead->addWidget(addLineButton);
@@ -300,7 +303,8 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
   column->addSpacing(4);
   auto* referencesHead = new QHBoxLayout;
   referencesHead->addWidget(new SectionLabel(QStringLiteral("Referencias (opcional)")), 1, Qt::AlignVCenter);
-  auto* addReferenceButton = manualInvoiceButton(QStringLiteral("Agregar"), "text", body);
+  addReferenceButton_ = manualInvoiceButton(QStringLiteral("Agregar"), "text", body);
+  auto* addReferenceButton = addReferenceButton_;
   addReferenceButton->setObjectName(QStringLiteral("ManualInvoiceAddReference"));
   addReferenceButton->setIcon(appIcon(AppIcon::add, theme.colors.primary, 18));
   referencesHead->addWidget(addReferenceButton);
@@ -461,9 +465,44 @@ void ManualInvoiceModal::scrollToFirstError() {
   if (first) scroll_->ensureWidgetVisible(first, 0, 96);
 }
 
+namespace {
+
+// The parts of a row that Tab stops at, in the order they were made.
+QList<QWidget*> manualInvoiceTabStops(QWidget* row) {
+  QList<QWidget*> stops;
+  for (QWidget* w : row->findChildren<QWidget*>())
+    if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) stops << w;
+  return stops;
+}
+
+}  // namespace
+
 void ManualInvoiceModal::renumber() {
   for (int i = 0; i < lines_.size(); ++i) lines_[i]->setPosition(i + 1, lines_.size() > 1);
   for (int i = 0; i < references_.size(); ++i) references_[i]->setPosition(i + 1);
+  // Rows are made after the footer: Tab visits them where they stand, and the footer last.
+  QWidget* previous = addLineButton_;
+  auto follow = [&previous](QWidget* next) {
+    QWidget::setTabOrder(previous, next);
+    previous = next;
+  };
+  for (ManualInvoiceLineRow* row : lines_)
+    for (QWidget* stop : manualInvoiceTabStops(row)) follow(stop);
+  follow(addReferenceButton_);
+  for (ManualInvoiceReferenceRow* row : references_)
+    for (QWidget* stop : manualInvoiceTabStops(row)) follow(stop);
+  follow(cancel_);
+  follow(continue_);
+}
+
+void ManualInvoiceModal::keyPressEvent(QKeyEvent* event) {
+  // Enter continues (checking the form); it never cancels what was typed.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    confirm();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void ManualInvoiceModal::confirm() {

@@ -127,6 +127,9 @@ class ManualInvoiceModal : public QWidget {
   void confirmed(const FacturaDraft& draft);
   void closeRequested();
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void removeLine(ManualInvoiceLineRow* row);
   void removeReference(ManualInvoiceReferenceRow* row);
@@ -158,6 +161,8 @@ class ManualInvoiceModal : public QWidget {
   QVBoxLayout* referencesLayout_ = nullptr;
   QList<ManualInvoiceLineRow*> lines_;
   QList<ManualInvoiceReferenceRow*> references_;
+  QPushButton* addLineButton_ = nullptr;
+  QPushButton* addReferenceButton_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* continue_ = nullptr;
 };

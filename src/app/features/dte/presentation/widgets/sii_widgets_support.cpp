@@ -171,6 +171,9 @@ QPushButton* makeSiiCloseButton(const QString& objectName, QWidget* owner) {
   close->setToolTip(QStringLiteral("Cerrar"));
   close->setAccessibleName(QStringLiteral("Cerrar"));
   close->setFixedSize(36, 36);
+  // Enter belongs to the dialog's step; inside an overlay (a QDialog) a button would
+  // otherwise take it as a click.
+  close->setAutoDefault(false);
   return close;
 }
 

@@ -252,7 +252,6 @@ std::optional<QString> CheckoutTotalPlate::discountsText() const {
 CheckoutSummary::CheckoutSummary(Scope& scope, std::function<void()> openCheckout, std::function<void()> help,
                                  QWidget* parent)
     : QWidget(parent), sale_(scope.read(posNotifierProvider)) {
-  const AppTheme theme = AppTheme::of(parent ? parent : this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(12);
@@ -264,11 +263,7 @@ CheckoutSummary::CheckoutSummary(Scope& scope, std::function<void()> openCheckou
   charge_->setMinimumHeight(60);
   charge_->setCursor(Qt::PointingHandCursor);
   charge_->setAccessibleName(QStringLiteral("Cobrar"));
-  charge_->setStyleSheet(QStringLiteral(
-      "#CheckoutSummaryCharge { background: #0E7A57; color: #FFFFFF; border: none; border-radius: 30px; }"
-      "#CheckoutSummaryCharge:disabled { background: %1; }"
-      "#CheckoutSummaryCharge:focus { border: 2px solid %2; }")
-                             .arg(theme.colors.outlineVariant.name(), theme.colors.accent.name()));
+  restyleCharge();
   auto* inner = new QHBoxLayout(charge_);
   inner->setContentsMargins(20, 0, 20, 0);
   inner->setSpacing(12);
@@ -296,6 +291,15 @@ CheckoutSummary::CheckoutSummary(Scope& scope, std::function<void()> openCheckou
 
   connect(sale_.get(), &NotifierBase::changed, this, [this] { render(); });
   render();
+}
+
+void CheckoutSummary::restyleCharge() {
+  const AppTheme theme = AppTheme::of(this);
+  charge_->setStyleSheet(QStringLiteral(
+      "#CheckoutSummaryCharge { background: #0E7A57; color: #FFFFFF; border: none; border-radius: 30px; }"
+      "#CheckoutSummaryCharge:disabled { background: %1; }"
+      "#CheckoutSummaryCharge:focus { border: 2px solid %2; }")
+                             .arg(theme.colors.outlineVariant.name(), theme.colors.accent.name()));
 }
 
 void CheckoutSummary::render() {

@@ -57,6 +57,8 @@ class CheckoutSummary : public QWidget {
 
   QPushButton* chargeButton() const { return charge_; }
   CheckoutTotalPlate* plate() const { return plate_; }
+  // The button's colours from the theme now in force (after a theme switch too).
+  void restyleCharge();
 
  private:
   void render();

@@ -35,6 +35,7 @@
 #include "features/pos/presentation/widgets/quantity_dialogs.h"
 #include "features/printing/domain/print_services.h"
 #include "features/settings/presentation/providers/org_selling_settings_provider.h"
+#include "features/stock/presentation/widgets/stock_views.h"
 #include "features/sync/domain/sale_sync_services.h"
 
 #include <QtCore/QPromise>
@@ -197,6 +198,9 @@ PosPage::PosPage(Scope& scope, AppRouter& router, QWidget* parent)
   bindShortcuts();
   relayout();
   setFocusProxy(codeField());
+  // The bar's icons and the summary's button are painted in the theme's colours: a theme
+  // switch repaints them while the screen stays open.
+  redrawOnThemeChange(this, [this] { followTheme(); });
   QTimer::singleShot(0, this, [this] { initPos(); });
 }
 
@@ -274,6 +278,15 @@ QWidget* PosPage::buildAppBar(Scope& scope) {
   connect(actionsButton_, &QToolButton::clicked, this, [this] { openActionsMenu(); });
   row->addWidget(actionsButton_);
   return bar;
+}
+
+void PosPage::followTheme() {
+  const QColor colour = AppTheme::of(this).colors.onSurface;
+  const qreal ratio = devicePixelRatioF();
+  backButton_->setIcon(pageIcon(kPageBackSvg, colour, ratio));
+  helpButton_->setIcon(pageIcon(kPageKeyboardSvg, colour, ratio));
+  actionsButton_->setIcon(pageIcon(kPageMoreSvg, colour, ratio));
+  summary_->restyleCharge();
 }
 
 void PosPage::bindShortcuts() {
@@ -604,12 +617,23 @@ void PosPage::openInvoiceModal(bool creditNote) {
   }
   const auto& open = creditNote ? hooks_->creditNote : hooks_->manualInvoice;
   if (!open) return;
+  // However the dialogs end, the keyboard comes back to the code field: the function
+  // keys and the scanner work again at once.
+  auto backToCode = [page = QPointer<PosPage>(this)] {
+    if (page) page->focusInput();
+  };
   onUi(
       attempt([&] { return open(this, org); }), this,
-      [this](std::optional<FacturaDraft> document) {
-        if (document && hooks_->facturaPreview) hooks_->facturaPreview(this, *document);
+      [this, backToCode](std::optional<FacturaDraft> document) {
+        if (!document || !hooks_->facturaPreview) {
+          backToCode();
+          return;
+        }
+        onUi(
+            attempt([&] { return hooks_->facturaPreview(this, *document); }), this, backToCode,
+            [backToCode](const Failure&) { backToCode(); });
       },
-      [](const Failure&) {});
+      [backToCode](const Failure&) { backToCode(); });
 }
 
 // ---- PosScreenHost ----

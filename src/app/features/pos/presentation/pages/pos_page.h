@@ -129,6 +129,8 @@ class PosPage : public QWidget, public PosScreenHost {
  private:
   QWidget* buildAppBar(Scope& scope);
   void bindShortcuts();
+  // Repaints what took the theme's colours when it was built.
+  void followTheme();
   void initPos();
   void relayout();
   void applyCardWidths();
