@@ -81,7 +81,7 @@ void DeviceSetupNotifier::refreshAfterEnrolment() {
     const auto session = deps_.session->session();
     const QString orgId = session ? session->orgId : QString();
     if (orgId.isEmpty()) return;
-    for (const QString entity : {QStringLiteral("sii_cert"), QStringLiteral("price_lists")})
+    for (const QString& entity : {QStringLiteral("sii_cert"), QStringLiteral("price_lists")})
       runUnawaited(attempt([&] { return deps_.entitySync->runEntity(entity, orgId); }), this,
                    QStringLiteral("[Dispositivo] sincronización tras registro: ") + entity, {});
   } catch (...) {
