@@ -45,6 +45,17 @@ class BellDrawerTest : public NotificationsPagesFixture {
     flushEvents();
     return panel()->drawer();
   }
+  // Signs in, hosts the bell and opens the drawer once the inbox has listed again for it.
+  std::pair<NotificationBell*, NotificationsDrawer*> signedInDrawer() {
+    signIn();
+    auto* bell = hostBell();
+    waitForInbox();
+    auto* drawer = openDrawer(bell);
+    EXPECT_NE(drawer, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return listCalls() == 2; }));
+    flushEvents();
+    return {bell, drawer};
+  }
 
   bool reducedMotion = false;
 };
@@ -203,13 +214,10 @@ TEST_F(BellDrawerTest, TappingNoticesMarksThemReadAndOpensTheirRoutes) {
              "critical");
   notification::MarkReadResponse answer;
   server.reply(kMarkRead, answer);
-  signIn();
-  auto* bell = hostBell();
-  waitForInbox();
-  auto* drawer = openDrawer(bell);
+  const auto opened = signedInDrawer();
+  NotificationBell* bell = opened.first;
+  NotificationsDrawer* drawer = opened.second;
   ASSERT_NE(drawer, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return listCalls() == 2; }));
-  flushEvents();
   ASSERT_EQ(drawer->tiles().size(), 2);
   EXPECT_FALSE(drawer->tiles()[0]->showsChevron());
   EXPECT_TRUE(drawer->tiles()[1]->showsChevron());
@@ -236,13 +244,10 @@ TEST_F(BellDrawerTest, TappingNoticesMarksThemReadAndOpensTheirRoutes) {
 TEST_F(BellDrawerTest, ANoticeTheServerWouldNotMarkReadSaysSoAndStaysUnread) {
   replyInbox({noticeItem("plain", "warning", "Stock bajo")}, 1, "warning");
   server.fail(kMarkRead, grpc::StatusCode::UNAVAILABLE, "caído");
-  signIn();
-  auto* bell = hostBell();
-  waitForInbox();
-  auto* drawer = openDrawer(bell);
+  const auto opened = signedInDrawer();
+  NotificationBell* bell = opened.first;
+  NotificationsDrawer* drawer = opened.second;
   ASSERT_NE(drawer, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return listCalls() == 2; }));
-  flushEvents();
   ASSERT_EQ(drawer->tiles().size(), 1);
 
   QTest::mouseClick(drawer->tiles()[0], Qt::LeftButton);

@@ -74,6 +74,16 @@ class ChangeStreamTest : public SyncPushTest {
     scope.overrideValue(deviceTaskHandlersProvider, handlers);
     bindSyncPush(scope);
   }
+  // "refresh_catalog" counts its runs in `runs`; "broken" fails with `why`.
+  void addTaskHandlers(int& runs, const QString& why) {
+    (*handlers)[QStringLiteral("refresh_catalog")] = [&runs](const QString&, const QJsonObject&) {
+      ++runs;
+      return readyFuture();
+    };
+    (*handlers)[QStringLiteral("broken")] = [why](const QString&, const QJsonObject&) {
+      return failedFuture<void>(Failure(why));
+    };
+  }
   void TearDown() override {
     if (watch) watch->stop();
     watch.reset();
@@ -218,13 +228,7 @@ TEST_F(ChangeStreamTest, EntityChangesStartTheirPullAndStoreTheVersion) {
 TEST_F(ChangeStreamTest, OnlyDoneAndDuplicateTasksAreAcknowledged) {
   enrol();
   int runs = 0;
-  (*handlers)[QStringLiteral("refresh_catalog")] = [&runs](const QString&, const QJsonObject&) {
-    ++runs;
-    return readyFuture();
-  };
-  (*handlers)[QStringLiteral("broken")] = [](const QString&, const QJsonObject&) {
-    return failedFuture<void>(Failure(QStringLiteral("no")));
-  };
+  addTaskHandlers(runs, QStringLiteral("no"));
   service().start(QStringLiteral("org-1"));
   connected(1);
   endpoint.send(task(1, "refresh_catalog"));
@@ -243,13 +247,7 @@ TEST_F(ChangeStreamTest, OnlyDoneAndDuplicateTasksAreAcknowledged) {
 TEST_F(ChangeStreamTest, AFailedAcknowledgementIsLoggedAndTheTaskAcknowledgedWhenItComesAgain) {
   enrol();
   int runs = 0;
-  (*handlers)[QStringLiteral("refresh_catalog")] = [&runs](const QString&, const QJsonObject&) {
-    ++runs;
-    return readyFuture();
-  };
-  (*handlers)[QStringLiteral("broken")] = [](const QString&, const QJsonObject&) {
-    return failedFuture<void>(Failure(QStringLiteral("sin espacio")));
-  };
+  addTaskHandlers(runs, QStringLiteral("sin espacio"));
   server.fail(WatchEndpoint::kAckPath, grpc::StatusCode::UNAVAILABLE, "caído");
   service().start(QStringLiteral("org-1"));
   connected(1);
