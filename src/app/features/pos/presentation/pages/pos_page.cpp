@@ -609,7 +609,9 @@ void PosPage::openInvoiceModal(bool creditNote) {
       [this](std::optional<FacturaDraft> document) {
         if (document && hooks_->facturaPreview) hooks_->facturaPreview(this, *document);
       },
-      [](const Failure&) {});
+      // A form that could not open (not offered on this terminal yet) says so on the counter.
+      reportFailure(QStringLiteral("[POS] formulario de documento"),
+                    [this](const Failure& failure) { charging_->showError(failure.message()); }));
 }
 
 // ---- PosScreenHost ----
