@@ -258,7 +258,7 @@ TEST_F(ChangeStreamTest, AFailedAcknowledgementIsLoggedAndTheTaskAcknowledgedWhe
     return await(AppLogger::readAll());
   };
   ASSERT_TRUE(waitUntil([&] { return logged().contains(QStringLiteral("[Sync] tarea 7 del servidor")); }));
-  EXPECT_TRUE(logged().contains(QStringLiteral("[Sync] tarea 7 del servidor: No se pudo conectar con el servidor.")))
+  EXPECT_TRUE(logged().contains(QStringLiteral("[Sync] tarea 7 del servidor: caído")))
       << logged().toStdString();
   // A task whose own work failed is not acknowledged, but says why in the log.
   ASSERT_TRUE(waitUntil([&] { return logged().contains(QStringLiteral("[Sync] tarea 8 del servidor: sin espacio")); }));

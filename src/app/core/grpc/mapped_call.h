@@ -18,8 +18,8 @@ auto rethrowAs(CallFailureTexts texts = {}) {
   return [texts = std::move(texts)](const Failure& failure) { throwCallFailure<E>(failure, texts); };
 }
 
-// The rethrow of a feature whose failed calls keep the call's own failure (a GrpcError
-// with the common words).
+// The rethrow of a feature whose failed calls keep the call's own failure (a GrpcError:
+// the server's text, or the words of a time-out).
 inline void keepCallFailure(const Failure&) {}
 
 namespace mapped_call {

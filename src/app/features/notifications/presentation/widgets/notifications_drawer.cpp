@@ -1,6 +1,7 @@
 #include "features/notifications/presentation/widgets/notifications_drawer.h"
 
 #include "core/diagnostics/app_logger.h"
+#include "core/grpc/grpc_error.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
@@ -350,7 +351,7 @@ void NotificationsDrawer::activate(const AppNotification& notice) {
       },
       // The notice is unread again (the inbox listed it anew); the drawer stays and says why.
       [self](const Failure& failure) {
-        if (self) SnackBar::show(self, failure.message(), SnackBarKind::error);
+        if (self) SnackBar::show(self, callFailureText(failure), SnackBarKind::error);
       });
 }
 
