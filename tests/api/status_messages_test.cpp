@@ -1,6 +1,7 @@
 // The one mapping from a failed call to the words a feature shows, and the call's kind
 // that travels with every failure made from it.
 #include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "platform/ready_future.h"
 #include "test_helpers.h"
 
@@ -20,10 +21,7 @@ class WordedFailure : public Failure {
 // How a call that failed with `thrown` ends once its continuation has mapped it to E.
 template <class E, class Thrown>
 std::optional<Failure> mappedAs(const Thrown& thrown) {
-  return test::failureOf(failedFuture<int>(thrown).then(QtFuture::Launch::Sync, [](QFuture<int> done) {
-    rethrowCallFailure<E>(done);
-    return done.result();
-  }));
+  return test::failureOf(mappedCall(failedFuture<int>(thrown), rethrowAs<E>(), [](int value) { return value; }));
 }
 
 }  // namespace
@@ -108,4 +106,42 @@ TEST(CallFailureText, AFeaturesWordingKeepsTheCallsKindWhereverItTravels) {
   ASSERT_TRUE(passed);
   EXPECT_TRUE(passed->is<WordedFailure>());
   EXPECT_EQ(passed->callFailure(), CallFailure::None);
+}
+
+TEST(MappedCall, MapsTheAnswerOrLetsTheFeatureWordAFailedCall) {
+  // The answer through the map, on the thread the call finished on unless asked otherwise.
+  EXPECT_EQ(test::await(mappedCall(readyFuture(20), rethrowAs<WordedFailure>(), [](int v) { return v + 1; })), 21);
+  EXPECT_EQ(test::await(mappedCall(readyFuture(20), rethrowAs<WordedFailure>(), [](int v) { return v * 2; },
+                                   QtFuture::Launch::Async)),
+            40);
+
+  // A rethrow may turn one kind of failed call into an answer (a terminal without
+  // signing material is told "none"), and words the rest.
+  const auto answerOrWorded = [](int code) {
+    return mappedCall(
+        failedFuture<int>(call(code)),
+        [](const Failure& failure) -> std::optional<int> {
+          if (failure.callFailure() == CallFailure::NotFound) return 0;
+          throwCallFailure<WordedFailure>(failure, {.unavailable = FailureText::fixed(QStringLiteral("Sin red."))});
+        },
+        [](int v) { return v; });
+  };
+  EXPECT_EQ(test::await(answerOrWorded(5)), 0);
+  const auto worded = test::failureOf(answerOrWorded(14));
+  ASSERT_TRUE(worded);
+  EXPECT_TRUE(worded->is<WordedFailure>());
+  EXPECT_EQ(worded->message(), QStringLiteral("Sin red."));
+
+  // A rethrow that returns keeps the call's own failure, with the common words.
+  const auto kept = test::failureOf(mappedCall(failedFuture<int>(call(4)), &keepCallFailure, [](int v) { return v; }));
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->is<GrpcError>());
+  EXPECT_EQ(kept->message(), GrpcError::timeoutMessage());
+
+  // A call whose answer says nothing: only its success or its worded failure.
+  EXPECT_FALSE(test::failureOf(mappedCall(readyFuture(1), rethrowAs<WordedFailure>())));
+  const auto voidFailure = test::failureOf(mappedCall(failedFuture<int>(call(6)), rethrowAs<WordedFailure>()));
+  ASSERT_TRUE(voidFailure);
+  EXPECT_TRUE(voidFailure->is<WordedFailure>());
+  EXPECT_EQ(voidFailure->message(), QStringLiteral("Conflicto al guardar."));
 }

@@ -217,18 +217,18 @@ TEST_F(CommitmentClientTest, EachRefusalBecomesItsCommitmentException) {
   };
   const Case cases[] = {
       {grpc::StatusCode::NOT_FOUND, "no está", "Compromiso no encontrado.",
-       [](const Failure& f) { return f.is<CommitmentNotFoundException>(); }},
+       [](const Failure& f) { return f.callFailure() == CallFailure::NotFound; }},
       {grpc::StatusCode::UNAVAILABLE, "down", "Sin conexión: los compromisos se consultan en el servidor.",
-       [](const Failure& f) { return f.is<CommitmentOfflineException>(); }},
+       [](const Failure& f) { return f.callFailure() == CallFailure::Unavailable; }},
       {grpc::StatusCode::DEADLINE_EXCEEDED, "slow", "La solicitud tardó demasiado. Intenta de nuevo.",
-       [](const Failure& f) { return f.is<CommitmentTimeoutException>(); }},
+       [](const Failure& f) { return f.callFailure() == CallFailure::Timeout; }},
       // A conflict has no text of its own.
       {grpc::StatusCode::ALREADY_EXISTS, "Ya existe un compromiso igual", "Ya existe un compromiso igual",
-       [](const Failure& f) { return f.is<UnknownCommitmentException>(); }},
+       [](const Failure& f) { return f.callFailure() == CallFailure::AlreadyExists; }},
       {grpc::StatusCode::INTERNAL, "", "Error desconocido (13)",
-       [](const Failure& f) { return f.is<UnknownCommitmentException>(); }},
+       [](const Failure& f) { return f.callFailure() == CallFailure::Other; }},
       {grpc::StatusCode::INVALID_ARGUMENT, "Título requerido", "Título requerido",
-       [](const Failure& f) { return f.is<UnknownCommitmentException>(); }},
+       [](const Failure& f) { return f.callFailure() == CallFailure::InvalidArgument; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected.toStdString());
@@ -242,7 +242,7 @@ TEST_F(CommitmentClientTest, EachRefusalBecomesItsCommitmentException) {
   }
   // The writes map the same way.
   server.fail(kCommitmentPath + "DeleteCommitment", grpc::StatusCode::NOT_FOUND, "");
-  EXPECT_TRUE(failureOf(client.deleteCommitment("c1"))->is<CommitmentNotFoundException>());
+  EXPECT_EQ(failureOf(client.deleteCommitment("c1"))->callFailure(), CallFailure::NotFound);
 }
 
 }  // namespace

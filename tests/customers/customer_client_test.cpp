@@ -1,5 +1,6 @@
 // The customer client against the gRPC test server on loopback: how answers are read,
 // what goes on the wire, and which exception each refusal becomes.
+#include "core/grpc/mapped_call.h"
 #include "customers_fixture.h"
 #include "features/customers/data/customer_exception.h"
 #include "features/customers/data/customer_grpc_datasource.h"
@@ -98,18 +99,18 @@ TEST_F(CustomerClientTest, EachRefusalBecomesItsCustomerException) {
     bool (*kind)(const Failure&);
   } cases[] = {
       {grpc::DEADLINE_EXCEEDED, "", "La solicitud tardó demasiado. Intenta de nuevo.",
-       [](const Failure& f) { return f.is<CustomerTimeoutException>(); }},
+       [](const Failure& f) { return f.callFailure() == CallFailure::Timeout; }},
       {grpc::NOT_FOUND, "no existe", "Cliente no encontrado.",
-       [](const Failure& f) { return f.is<CustomerNotFoundException>(); }},
+       [](const Failure& f) { return f.callFailure() == CallFailure::NotFound; }},
       {grpc::ALREADY_EXISTS, "Ya existe un cliente con ese RUT", "Ya existe un cliente con ese RUT",
-       [](const Failure& f) { return f.is<CustomerConflictException>(); }},
+       [](const Failure& f) { return f.callFailure() == CallFailure::AlreadyExists; }},
       {grpc::ALREADY_EXISTS, "", "Conflicto al guardar.",
-       [](const Failure& f) { return f.is<CustomerConflictException>(); }},
+       [](const Failure& f) { return f.callFailure() == CallFailure::AlreadyExists; }},
       {grpc::UNAVAILABLE, "down", "No se pudo conectar con el servidor.",
-       [](const Failure& f) { return f.is<CustomerUnavailableException>(); }},
+       [](const Failure& f) { return f.callFailure() == CallFailure::Unavailable; }},
       {grpc::PERMISSION_DENIED, "Sin permiso", "Sin permiso",
-       [](const Failure& f) { return f.is<UnknownCustomerException>(); }},
-      {grpc::INTERNAL, "", "Error desconocido (13)", [](const Failure& f) { return f.is<UnknownCustomerException>(); }},
+       [](const Failure& f) { return f.callFailure() == CallFailure::PermissionDenied; }},
+      {grpc::INTERNAL, "", "Error desconocido (13)", [](const Failure& f) { return f.callFailure() == CallFailure::Other; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -117,6 +118,7 @@ TEST_F(CustomerClientTest, EachRefusalBecomesItsCustomerException) {
     const auto failure = failureOf(client()->listCustomers(50, QString(), std::nullopt));
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->message(), QString::fromUtf8(c.message));
+    EXPECT_TRUE(failure->is<CustomerException>());
     EXPECT_TRUE(c.kind(*failure));
     EXPECT_EQ(failure->code(), int(c.code));
   }
@@ -124,7 +126,8 @@ TEST_F(CustomerClientTest, EachRefusalBecomesItsCustomerException) {
 
 TEST(CustomerFailureTest, AFailureThatIsNotGrpcPassesUnchanged) {
   const auto failure = failureOf(
-      withCustomerFailures(failedFuture<int>(std::make_exception_ptr(Failure(QStringLiteral("disco lleno"))))));
+      mappedCall(failedFuture<int>(std::make_exception_ptr(Failure(QStringLiteral("disco lleno")))),
+                 &throwCustomerFailureFor, [](int value) { return value; }));
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->message(), QStringLiteral("disco lleno"));
   EXPECT_FALSE(failure->is<CustomerException>());

@@ -4,6 +4,7 @@
 #include "features/notifications/presentation/widgets/notification_bell.h"
 #include "features/notifications/presentation/widgets/notification_shell_parts.h"
 #include "features/notifications/presentation/widgets/notifications_drawer.h"
+#include "core/widgets/snack_bar.h"
 #include "notifications_pages_fixture.h"
 
 #include <QtCore/QVariantAnimation>
@@ -43,6 +44,17 @@ class BellDrawerTest : public NotificationsPagesFixture {
     QTest::mouseClick(bell, Qt::LeftButton);
     flushEvents();
     return panel()->drawer();
+  }
+  // Signs in, hosts the bell and opens the drawer once the inbox has listed again for it.
+  std::pair<NotificationBell*, NotificationsDrawer*> signedInDrawer() {
+    signIn();
+    auto* bell = hostBell();
+    waitForInbox();
+    auto* drawer = openDrawer(bell);
+    EXPECT_NE(drawer, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return listCalls() == 2; }));
+    flushEvents();
+    return {bell, drawer};
   }
 
   bool reducedMotion = false;
@@ -202,13 +214,10 @@ TEST_F(BellDrawerTest, TappingNoticesMarksThemReadAndOpensTheirRoutes) {
              "critical");
   notification::MarkReadResponse answer;
   server.reply(kMarkRead, answer);
-  signIn();
-  auto* bell = hostBell();
-  waitForInbox();
-  auto* drawer = openDrawer(bell);
+  const auto opened = signedInDrawer();
+  NotificationBell* bell = opened.first;
+  NotificationsDrawer* drawer = opened.second;
   ASSERT_NE(drawer, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return listCalls() == 2; }));
-  flushEvents();
   ASSERT_EQ(drawer->tiles().size(), 2);
   EXPECT_FALSE(drawer->tiles()[0]->showsChevron());
   EXPECT_TRUE(drawer->tiles()[1]->showsChevron());
@@ -230,6 +239,27 @@ TEST_F(BellDrawerTest, TappingNoticesMarksThemReadAndOpensTheirRoutes) {
   EXPECT_EQ(*openedRoutes, QStringList{QStringLiteral("/settings/sii")});
   EXPECT_EQ(server.callsTo(kMarkRead).back().request<notification::MarkReadRequest>().id(), "linked");
   EXPECT_FALSE(bell->showsBadge());
+}
+
+TEST_F(BellDrawerTest, ANoticeTheServerWouldNotMarkReadSaysSoAndStaysUnread) {
+  replyInbox({noticeItem("plain", "warning", "Stock bajo")}, 1, "warning");
+  server.fail(kMarkRead, grpc::StatusCode::UNAVAILABLE, "caído");
+  const auto opened = signedInDrawer();
+  NotificationBell* bell = opened.first;
+  NotificationsDrawer* drawer = opened.second;
+  ASSERT_NE(drawer, nullptr);
+  ASSERT_EQ(drawer->tiles().size(), 1);
+
+  QTest::mouseClick(drawer->tiles()[0], Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return SnackBar::current(drawer) != nullptr; }));
+  EXPECT_EQ(SnackBar::current(drawer)->text(), QStringLiteral("No se pudo conectar con el servidor."));
+  EXPECT_EQ(SnackBar::current(drawer)->kind(), SnackBarKind::error);
+  // The inbox listed again, so the notice and the badge are as the server has them.
+  EXPECT_EQ(listCalls(), 3u);
+  ASSERT_EQ(drawer->tiles().size(), 1);
+  EXPECT_TRUE(drawer->tiles()[0]->notice().isUnread());
+  EXPECT_EQ(bell->badgeText(), QStringLiteral("1"));
+  EXPECT_TRUE(panel()->isOpen());
 }
 
 TEST_F(BellDrawerTest, MarkAllReadCallsTheServerAndReloads) {

@@ -128,16 +128,16 @@ TEST_F(ReportClientTest, RefusalsBecomeReportExceptions) {
   };
   const Case cases[] = {
       {grpc::StatusCode::DEADLINE_EXCEEDED, "slow", "La consulta tardó demasiado. Intenta con un período más corto.",
-       [](const Failure& f) { return f.is<ReportTimeoutException>(); }},
+       [](const Failure& f) { return f.callFailure() == CallFailure::Timeout; }},
       {grpc::StatusCode::NOT_FOUND, "", "La venta no existe.",
-       [](const Failure& f) { return f.is<ReportNotFoundException>(); }},
+       [](const Failure& f) { return f.callFailure() == CallFailure::NotFound; }},
       {grpc::StatusCode::UNAVAILABLE, "down",
        "Sin conexión. Los reportes necesitan el servidor porque suman las ventas de todos los terminales.",
-       [](const Failure& f) { return f.is<ReportOfflineException>(); }},
+       [](const Failure& f) { return f.callFailure() == CallFailure::Unavailable; }},
       {grpc::StatusCode::PERMISSION_DENIED, "Sin permiso para reportes", "Sin permiso para reportes",
-       [](const Failure& f) { return f.is<UnknownReportException>(); }},
+       [](const Failure& f) { return f.callFailure() == CallFailure::PermissionDenied; }},
       {grpc::StatusCode::PERMISSION_DENIED, "", "Error al cargar el reporte.",
-       [](const Failure& f) { return f.is<UnknownReportException>(); }},
+       [](const Failure& f) { return f.callFailure() == CallFailure::PermissionDenied; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected.toStdString());

@@ -3,6 +3,7 @@
 // delays on the fake clock (checked against the bounds of each attempt).
 #include "sync_push_fixture.h"
 
+#include "core/diagnostics/app_logger.h"
 #include "core/grpc/grpc_providers.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/sync_engine/data/stores/entity_versions_store.h"
@@ -72,6 +73,16 @@ class ChangeStreamTest : public SyncPushTest {
     handlers = std::make_shared<DeviceTaskHandlers>();
     scope.overrideValue(deviceTaskHandlersProvider, handlers);
     bindSyncPush(scope);
+  }
+  // "refresh_catalog" counts its runs in `runs`; "broken" fails with `why`.
+  void addTaskHandlers(int& runs, const QString& why) {
+    (*handlers)[QStringLiteral("refresh_catalog")] = [&runs](const QString&, const QJsonObject&) {
+      ++runs;
+      return readyFuture();
+    };
+    (*handlers)[QStringLiteral("broken")] = [why](const QString&, const QJsonObject&) {
+      return failedFuture<void>(Failure(why));
+    };
   }
   void TearDown() override {
     if (watch) watch->stop();
@@ -217,13 +228,7 @@ TEST_F(ChangeStreamTest, EntityChangesStartTheirPullAndStoreTheVersion) {
 TEST_F(ChangeStreamTest, OnlyDoneAndDuplicateTasksAreAcknowledged) {
   enrol();
   int runs = 0;
-  (*handlers)[QStringLiteral("refresh_catalog")] = [&runs](const QString&, const QJsonObject&) {
-    ++runs;
-    return readyFuture();
-  };
-  (*handlers)[QStringLiteral("broken")] = [](const QString&, const QJsonObject&) {
-    return failedFuture<void>(Failure(QStringLiteral("no")));
-  };
+  addTaskHandlers(runs, QStringLiteral("no"));
   service().start(QStringLiteral("org-1"));
   connected(1);
   endpoint.send(task(1, "refresh_catalog"));
@@ -237,6 +242,37 @@ TEST_F(ChangeStreamTest, OnlyDoneAndDuplicateTasksAreAcknowledged) {
   EXPECT_EQ(endpoint.acknowledged(), (std::vector<long long>{1, 1}));
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(server.callsTo(WatchEndpoint::kAckPath).at(0).request<sync::AckTaskRequest>().device_id(), "dev-1");
+}
+
+TEST_F(ChangeStreamTest, AFailedAcknowledgementIsLoggedAndTheTaskAcknowledgedWhenItComesAgain) {
+  enrol();
+  int runs = 0;
+  addTaskHandlers(runs, QStringLiteral("sin espacio"));
+  server.fail(WatchEndpoint::kAckPath, grpc::StatusCode::UNAVAILABLE, "caído");
+  service().start(QStringLiteral("org-1"));
+  connected(1);
+  endpoint.send(task(7, "refresh_catalog"));
+  endpoint.send(task(8, "broken"));
+  const auto logged = [] {
+    AppLogger::drain();
+    return await(AppLogger::readAll());
+  };
+  ASSERT_TRUE(waitUntil([&] { return logged().contains(QStringLiteral("[Sync] tarea 7 del servidor")); }));
+  EXPECT_TRUE(logged().contains(QStringLiteral("[Sync] tarea 7 del servidor: caído")))
+      << logged().toStdString();
+  // A task whose own work failed is not acknowledged, but says why in the log.
+  ASSERT_TRUE(waitUntil([&] { return logged().contains(QStringLiteral("[Sync] tarea 8 del servidor: sin espacio")); }));
+
+  // The server sends the task again; done once, it is only acknowledged now.
+  sync::AckTaskResponse ok;
+  ok.set_ok(true);
+  server.reply(WatchEndpoint::kAckPath, ok);
+  endpoint.send(task(7, "refresh_catalog"));
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(WatchEndpoint::kAckPath).size() == 2; }));
+  flushEvents();
+  for (const auto& call : server.callsTo(WatchEndpoint::kAckPath))
+    EXPECT_EQ(call.request<sync::AckTaskRequest>().task_id(), 7) << "the broken task is never acknowledged";
+  EXPECT_EQ(runs, 1);
 }
 
 TEST_F(ChangeStreamTest, TheDispatcherReadsExpiryAndPayloadLeniently) {

@@ -141,10 +141,10 @@ TEST_F(UserClientTest, EachRefusalBecomesItsKindWithItsText) {
   };
   const auto kindOf = [](const Failure& f) {
     if (f.is<UserOtpException>()) return Otp;
-    if (f.is<UserNotFoundException>()) return NotFound;
-    if (f.is<UserConflictException>()) return Conflict;
-    if (f.is<UserUnavailableException>()) return Unavailable;
     EXPECT_TRUE(f.is<UnknownUserException>());
+    if (f.callFailure() == CallFailure::NotFound) return NotFound;
+    if (f.callFailure() == CallFailure::AlreadyExists) return Conflict;
+    if (f.callFailure() == CallFailure::Unavailable) return Unavailable;
     return Unknown;
   };
   for (const Case& c : cases) {
@@ -165,7 +165,7 @@ TEST_F(UserClientTest, EachRefusalBecomesItsKindWithItsText) {
   server.fail(kUsers + "ResetUserPassword", grpc::StatusCode::UNAVAILABLE, "connect failed");
   reset = failureOf(users().resetUserPassword("u1"));
   ASSERT_TRUE(reset);
-  EXPECT_TRUE(reset->is<UserUnavailableException>());
+  EXPECT_EQ(reset->callFailure(), CallFailure::Unavailable);
   EXPECT_EQ(reset->message(), "No se pudo conectar con el servidor.");
 }
 
@@ -187,7 +187,7 @@ TEST_F(UserClientTest, ListsNeedAnOrganisationAndCreatesReloadOnlyOnSuccess) {
 
   auto crud = scope.read(userCrudProvider);
   server.fail(kUsers + "CreateUser", grpc::StatusCode::ALREADY_EXISTS, "");
-  EXPECT_TRUE(failureOf(crud->createUser({"Ana", "a@x.cl", "12345678", "r1", {}}))->is<UserConflictException>());
+  EXPECT_TRUE(failureOf(crud->createUser({"Ana", "a@x.cl", "12345678", "r1", {}}))->callFailure() == CallFailure::AlreadyExists);
   flushEvents();
   EXPECT_EQ(server.callsTo(kUsers + "ListUsers").size(), listed);
 

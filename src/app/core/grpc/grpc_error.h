@@ -113,16 +113,4 @@ template <class E>
   throw E(callFailureText(failure, texts), failure);
 }
 
-// Waits for `done`: a failed gRPC call is thrown as E (see throwCallFailure), any other
-// failure unchanged (as the type it was thrown with).
-template <class E, class T>
-void rethrowCallFailure(QFuture<T>& done, const CallFailureTexts& texts = {}) {
-  try {
-    done.waitForFinished();
-  } catch (const Failure& failure) {
-    if (!GrpcError::isGrpcFailure(failure)) throw;
-    throwCallFailure<E>(failure, texts);
-  }
-}
-
 }  // namespace morvia

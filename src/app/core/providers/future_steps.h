@@ -5,6 +5,7 @@
 // Failures travel as Failure, which keeps the thrown object, so a feature's failure
 // is still of its own type at the end (failure.is<T>()).
 #include "core/providers/failure.h"
+#include "core/providers/future.h"
 #include "core/providers/on_ui.h"
 
 #include <QtCore/QFuture>
@@ -24,6 +25,8 @@ template <class T>
 struct IsFuture : std::false_type {};
 template <class T>
 struct IsFuture<QFuture<T>> : std::true_type {};
+template <class T>
+struct IsFuture<Future<T>> : std::true_type {};
 
 template <class R>
 struct Unwrap {
@@ -31,6 +34,10 @@ struct Unwrap {
 };
 template <class U>
 struct Unwrap<QFuture<U>> {
+  using type = U;
+};
+template <class U>
+struct Unwrap<Future<U>> {
   using type = U;
 };
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/diagnostics/app_logger.h"
 #include "core/providers/failure.h"
 #include "core/providers/thread_inbox.h"
 #include "platform/ready_future.h"
@@ -72,19 +73,26 @@ void onUi(QFuture<T> future, QObject* context, OnValue onValue, OnError onError)
 // the background): the log line is all there is.
 using FailureSink = std::function<void(const Failure&)>;
 
+// The failure handler of work that can fail where nobody can do more than know it: the
+// application log gets `what`, the message and the detail, and `show` (when given) gets
+// the failure, to show it where the user acted. No failure handler is left empty on
+// real work: it is this, or it says in one line why the failure cannot matter.
+inline FailureSink reportFailure(QString what, FailureSink show = {}) {
+  return [what = std::move(what), show = std::move(show)](const Failure& failure) {
+    QString line = what + QStringLiteral(": ") + failure.message();
+    if (!failure.detail().isEmpty()) line += QLatin1Char(' ') + failure.detail();
+    AppLogger::warn(QStringLiteral("async"), line);
+    if (show) show(failure);
+  };
+}
+
 // Lets `future` run without waiting for it, for a caller that needs nothing it gives.
-// Its failure is never dropped: it is logged as `what`, the message and the detail, and
-// handed to `show` on the UI thread (unless `context` has gone by then).
+// Its failure is never dropped: it goes to reportFailure(what, show) on the UI thread
+// (unless `context` has gone by then). This is the one fire-and-forget helper: no
+// future is dropped, nor cast to void without a comment saying why nothing can fail.
 template <class T>
 void runUnawaited(QFuture<T> future, QObject* context, const QString& what, FailureSink show) {
-  onUi(
-      std::move(future), context, [](const auto&...) {},
-      [what, show = std::move(show)](const Failure& failure) {
-        QString line = what + QStringLiteral(": ") + failure.message();
-        if (!failure.detail().isEmpty()) line += QLatin1Char(' ') + failure.detail();
-        qDebug().noquote() << line;
-        if (show) show(failure);
-      });
+  onUi(std::move(future), context, [](const auto&...) {}, reportFailure(what, std::move(show)));
 }
 
 }  // namespace morvia

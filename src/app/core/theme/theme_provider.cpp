@@ -62,7 +62,8 @@ void ThemeModeNotifier::load() {
       [this](ThemeMode stored) {
         if (!modeChosen_) setState(stored);
       },
-      [](const Failure&) {});
+      // The system's theme stays until the user chooses one.
+      reportFailure(QStringLiteral("[Tema] lectura del modo guardado")));
 }
 
 QFuture<void> ThemeModeNotifier::setMode(ThemeMode mode) {

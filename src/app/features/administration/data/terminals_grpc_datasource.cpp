@@ -1,7 +1,7 @@
 #include "features/administration/data/terminals_grpc_datasource.h"
 
 #include "core/grpc/clients/sii_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "core/session/api_clients.h"
 #include "features/dte/data/datasources/sii_exception.h"
 
@@ -28,11 +28,8 @@ TerminalEntity terminalOf(const sii::TerminalLeaseItem& item) {
 QFuture<QList<TerminalEntity>> TerminalsGrpcDatasource::listTerminals() const {
   sii::ListTerminalLeasesRequest request;
   request.set_environment("production");
-  return clients_->make<SiiServiceClient>().listTerminalLeases(request).then(
-      QtFuture::Launch::Sync, [](QFuture<sii::ListTerminalLeasesResponse> done) {
-        rethrowCallFailure<SiiException>(done, siiCallTexts());
-        const sii::ListTerminalLeasesResponse answer = done.result();
-        QList<TerminalEntity> terminals;
+  return mappedCall(clients_->make<SiiServiceClient>().listTerminalLeases(request), rethrowAs<SiiException>(siiCallTexts()), [](const sii::ListTerminalLeasesResponse& answer) {
+                QList<TerminalEntity> terminals;
         for (const auto& item : answer.terminals()) terminals.append(terminalOf(item));
         return terminals;
       });

@@ -1,7 +1,7 @@
 #include "features/cash/data/shift_grpc_datasource.h"
 
 #include "core/grpc/clients/shift_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "core/utils/server_time.h"
 #include "features/cash/domain/cash_session_exceptions.h"
 
@@ -9,19 +9,13 @@ namespace morvia {
 
 namespace {
 
-// Rethrows the call's failure as a cash session exception where its kind names one.
-template <class T>
-void rethrowMapped(QFuture<T>& done) {
-  try {
-    done.waitForFinished();
-  } catch (const Failure& failure) {
-    if (!GrpcError::isGrpcFailure(failure)) throw;
-    const CallFailure kind = failure.callFailure();
-    if (kind == CallFailure::AlreadyExists) throw CashSessionConflictException(failure);
-    if (kind == CallFailure::NotFound) throw CashSessionNotFoundException(failure);
-    if (kind == CallFailure::FailedPrecondition) throw CashSessionNotSyncedException(failure);
-    throw;
-  }
+// A failed call as the cash session exception its kind names; any other keeps the
+// call's own failure.
+void throwShiftFailure(const Failure& failure) {
+  const CallFailure kind = failure.callFailure();
+  if (kind == CallFailure::AlreadyExists) throw CashSessionConflictException(failure);
+  if (kind == CallFailure::NotFound) throw CashSessionNotFoundException(failure);
+  if (kind == CallFailure::FailedPrecondition) throw CashSessionNotSyncedException(failure);
 }
 
 std::string text(const QString& value) { return value.toStdString(); }
@@ -35,12 +29,10 @@ QFuture<QString> ShiftGrpcDatasource::openShift(const OpenShift& args) const {
   request.set_notes(text(args.notes));
   request.set_local_id(text(args.localId));
   request.set_opened_at(text(toServerTime(args.openedAt)));
-  return clients_->make<ShiftServiceClient>().openShift(request).then(
-      QtFuture::Launch::Sync, [](QFuture<shift::ShiftResponse> done) {
-        rethrowMapped(done);
-        const shift::ShiftResponse answer = done.result();
-        return answer.has_shift() ? QString::fromStdString(answer.shift().id()) : QString();
-      });
+  return mappedCall(clients_->make<ShiftServiceClient>().openShift(request), &throwShiftFailure,
+                    [](const shift::ShiftResponse& answer) {
+                      return answer.has_shift() ? QString::fromStdString(answer.shift().id()) : QString();
+                    });
 }
 
 QFuture<void> ShiftGrpcDatasource::registerMovement(const CashMovement& args) const {
@@ -52,8 +44,7 @@ QFuture<void> ShiftGrpcDatasource::registerMovement(const CashMovement& args) co
   request.set_reason(text(args.reason));
   request.set_notes(text(args.notes));
   request.set_created_at(text(toServerTime(args.createdAt)));
-  return clients_->make<ShiftServiceClient>().registerCashMovement(request).then(
-      QtFuture::Launch::Sync, [](QFuture<shift::CashMovementResponse> done) { rethrowMapped(done); });
+  return mappedCall(clients_->make<ShiftServiceClient>().registerCashMovement(request), &throwShiftFailure);
 }
 
 QFuture<void> ShiftGrpcDatasource::closeShift(const CloseShift& args) const {
@@ -64,8 +55,7 @@ QFuture<void> ShiftGrpcDatasource::closeShift(const CloseShift& args) const {
   request.set_closed_at(text(toServerTime(args.closedAt)));
   request.set_expected_cash_cents(args.expectedCashCents);
   request.set_difference_cents(args.differenceCents);
-  return clients_->make<ShiftServiceClient>().closeShift(request).then(
-      QtFuture::Launch::Sync, [](QFuture<shift::ShiftResponse> done) { rethrowMapped(done); });
+  return mappedCall(clients_->make<ShiftServiceClient>().closeShift(request), &throwShiftFailure);
 }
 
 }  // namespace morvia

@@ -77,7 +77,8 @@ QFuture<std::optional<AuthSession>> CashSessionActions::signedIn() {
 void CashSessionActions::startUpload() {
   // The upload runs apart: its outcome never reaches the drawer's operations, and a
   // record it could not send stays pending for its next pass.
-  if (sync_) (void)attempt([&] { return sync_->syncPending(); });
+  if (sync_)
+    runUnawaited(attempt([&] { return sync_->syncPending(); }), &context_, QStringLiteral("[Caja] envío pendiente"), {});
 }
 
 QFuture<CashSessionEntity> CashSessionActions::open(const QString& notes, int64_t openingCashCents) {

@@ -4,7 +4,7 @@
 #include "core/grpc/clients/category_service_client.h"
 #include "core/grpc/clients/product_service_client.h"
 #include "core/grpc/clients/service_catalog_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "core/grpc/requests/catalog_requests.h"
 #include "core/grpc/requests/service_requests.h"
 #include "core/session/api_clients.h"
@@ -14,23 +14,6 @@
 namespace morvia {
 
 namespace {
-
-using ThrowFailure = void (*)(const Failure&);
-
-// The call's answer through `map`, or its refusal as the family's exception. The call
-// completes on the UI thread, where this continuation is attached, so it never races.
-template <class Response, class Map>
-auto answered(QFuture<Response> call, ThrowFailure throwFailure, Map map) {
-  return call.then(QtFuture::Launch::Sync, [throwFailure, map = std::move(map)](QFuture<Response> done) {
-    try {
-      done.waitForFinished();
-    } catch (const Failure& failure) {
-      if (!GrpcError::isGrpcFailure(failure)) throw;
-      throwFailure(failure);
-    }
-    return map(done.result());
-  });
-}
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 
@@ -48,33 +31,33 @@ void fillCategory(Request& r, const CategoryFields& f) {
 // ---------------------------------------------------------------- products
 
 QFuture<ProductEntity> ProductGrpcDatasource::createProduct(const ProductEntity& fields) const {
-  return answered(clients_->make<ProductServiceClient>().createProduct(requests::createProduct(productFormArgs(fields))),
+  return mappedCall(clients_->make<ProductServiceClient>().createProduct(requests::createProduct(productFormArgs(fields))),
                   &throwProductFailure,
                   [](const product::ProductResponse& answer) { return productFromMessage(answer.product()); });
 }
 
 QFuture<ProductEntity> ProductGrpcDatasource::updateProduct(const ProductEntity& product) const {
   const auto request = requests::updateProduct({.id = product.id, .active = product.active, .fields = productFormArgs(product)});
-  return answered(clients_->make<ProductServiceClient>().updateProduct(request), &throwProductFailure,
+  return mappedCall(clients_->make<ProductServiceClient>().updateProduct(request), &throwProductFailure,
                   [](const product::ProductResponse& answer) { return productFromMessage(answer.product()); });
 }
 
 QFuture<void> ProductGrpcDatasource::deleteProduct(const QString& id) const {
   product::DeleteProductRequest request;
   request.set_id(utf8(id));
-  return answered(clients_->make<ProductServiceClient>().deleteProduct(request), &throwProductFailure,
+  return mappedCall(clients_->make<ProductServiceClient>().deleteProduct(request), &throwProductFailure,
                   [](const product::DeleteProductResponse&) {});
 }
 
 QFuture<ProductEntity> ProductGrpcDatasource::getProduct(const QString& id) const {
   product::GetProductRequest request;
   request.set_id(utf8(id));
-  return answered(clients_->make<ProductServiceClient>().getProduct(request), &throwProductFailure,
+  return mappedCall(clients_->make<ProductServiceClient>().getProduct(request), &throwProductFailure,
                   [](const product::ProductResponse& answer) { return productFromMessage(answer.product()); });
 }
 
 QFuture<ProductListing> ProductGrpcDatasource::listProducts(const QString& search, int pageSize) const {
-  return answered(clients_->make<ProductServiceClient>().listProducts(
+  return mappedCall(clients_->make<ProductServiceClient>().listProducts(
                       requests::listProducts({.search = search, .pageSize = pageSize})),
                   &throwProductFailure, &productListingFrom);
 }
@@ -82,7 +65,7 @@ QFuture<ProductListing> ProductGrpcDatasource::listProducts(const QString& searc
 QFuture<ProductListing> ProductGrpcDatasource::listProductsSync(const QString& lastUpdatedAt) const {
   product::GetProductsSyncRequest request;
   request.set_last_updated_at(utf8(lastUpdatedAt));
-  return answered(clients_->make<ProductServiceClient>().getProductsSync(request), &throwProductFailure,
+  return mappedCall(clients_->make<ProductServiceClient>().getProductsSync(request), &throwProductFailure,
                   &productListingFrom);
 }
 
@@ -93,14 +76,14 @@ QFuture<BrandEntity> BrandGrpcDatasource::createBrand(const QString& name,
   brand::CreateBrandRequest request;
   request.set_name(utf8(name));
   request.set_image_path(utf8(imagePath.value_or(QString())));
-  return answered(clients_->make<BrandServiceClient>().createBrand(request), &throwBrandFailure,
+  return mappedCall(clients_->make<BrandServiceClient>().createBrand(request), &throwBrandFailure,
                   [](const brand::BrandResponse& answer) { return brandFromMessage(answer.brand()); });
 }
 
 QFuture<QList<BrandEntity>> BrandGrpcDatasource::getBrandsSync(const QString& lastUpdatedAt) const {
   brand::GetBrandsSyncRequest request;
   request.set_last_updated_at(utf8(lastUpdatedAt));
-  return answered(clients_->make<BrandServiceClient>().getBrandsSync(request), &throwBrandFailure,
+  return mappedCall(clients_->make<BrandServiceClient>().getBrandsSync(request), &throwBrandFailure,
                   [](const brand::ListBrandsResponse& answer) {
                     QList<BrandEntity> brands;
                     brands.reserve(answer.brands_size());
@@ -112,7 +95,7 @@ QFuture<QList<BrandEntity>> BrandGrpcDatasource::getBrandsSync(const QString& la
 // ---------------------------------------------------------------- categories
 
 QFuture<QList<CategoryEntity>> CategoryGrpcDatasource::listCategories() {
-  return answered(clients_->make<CategoryServiceClient>().listCategories(requests::listCategories()),
+  return mappedCall(clients_->make<CategoryServiceClient>().listCategories(requests::listCategories()),
                   &throwCategoryFailure, [](const category::ListCategoriesResponse& answer) {
                     QList<CategoryEntity> categories;
                     categories.reserve(answer.categories_size());
@@ -124,7 +107,7 @@ QFuture<QList<CategoryEntity>> CategoryGrpcDatasource::listCategories() {
 QFuture<CategoryEntity> CategoryGrpcDatasource::createCategory(const CategoryFields& fields) {
   category::CreateCategoryRequest request;
   fillCategory(request, fields);
-  return answered(clients_->make<CategoryServiceClient>().createCategory(request), &throwCategoryFailure,
+  return mappedCall(clients_->make<CategoryServiceClient>().createCategory(request), &throwCategoryFailure,
                   [](const category::CategoryResponse& answer) { return categoryFromMessage(answer.category()); });
 }
 
@@ -133,33 +116,33 @@ QFuture<CategoryEntity> CategoryGrpcDatasource::updateCategory(const QString& id
   request.set_id(utf8(id));
   fillCategory(request, fields);
   request.set_active(fields.active);
-  return answered(clients_->make<CategoryServiceClient>().updateCategory(request), &throwCategoryFailure,
+  return mappedCall(clients_->make<CategoryServiceClient>().updateCategory(request), &throwCategoryFailure,
                   [](const category::CategoryResponse& answer) { return categoryFromMessage(answer.category()); });
 }
 
 QFuture<void> CategoryGrpcDatasource::deleteCategory(const QString& id) {
   category::DeleteCategoryRequest request;
   request.set_id(utf8(id));
-  return answered(clients_->make<CategoryServiceClient>().deleteCategory(request), &throwCategoryFailure,
+  return mappedCall(clients_->make<CategoryServiceClient>().deleteCategory(request), &throwCategoryFailure,
                   [](const category::DeleteCategoryResponse&) {});
 }
 
 // ---------------------------------------------------------------- services
 
 QFuture<ServiceListing> ServiceGrpcDatasource::listServices(const QString& search) const {
-  return answered(clients_->make<ServiceCatalogServiceClient>().listServices(requests::listServices(search)),
+  return mappedCall(clients_->make<ServiceCatalogServiceClient>().listServices(requests::listServices(search)),
                   &throwServiceFailure, &serviceListingFrom);
 }
 
 QFuture<ServiceListing> ServiceGrpcDatasource::listServicesSync(const QString& lastUpdatedAt) const {
   servicecatalog::GetServicesSyncRequest request;
   request.set_last_updated_at(utf8(lastUpdatedAt));
-  return answered(clients_->make<ServiceCatalogServiceClient>().getServicesSync(request), &throwServiceFailure,
+  return mappedCall(clients_->make<ServiceCatalogServiceClient>().getServicesSync(request), &throwServiceFailure,
                   &serviceListingFrom);
 }
 
 QFuture<ServiceEntity> ServiceGrpcDatasource::createService(const ServiceFields& fields) const {
-  return answered(clients_->make<ServiceCatalogServiceClient>().createService(
+  return mappedCall(clients_->make<ServiceCatalogServiceClient>().createService(
                       requests::createService(serviceFormArgs(fields))),
                   &throwServiceFailure,
                   [](const servicecatalog::ServiceResponse& answer) { return serviceFromMessage(answer.service()); });
@@ -167,14 +150,14 @@ QFuture<ServiceEntity> ServiceGrpcDatasource::createService(const ServiceFields&
 
 QFuture<ServiceEntity> ServiceGrpcDatasource::updateService(const QString& id, const ServiceFields& fields) const {
   const auto request = requests::updateService({.id = id, .active = fields.active, .fields = serviceFormArgs(fields)});
-  return answered(clients_->make<ServiceCatalogServiceClient>().updateService(request), &throwServiceFailure,
+  return mappedCall(clients_->make<ServiceCatalogServiceClient>().updateService(request), &throwServiceFailure,
                   [](const servicecatalog::ServiceResponse& answer) { return serviceFromMessage(answer.service()); });
 }
 
 QFuture<void> ServiceGrpcDatasource::deleteService(const QString& id) const {
   servicecatalog::DeleteServiceRequest request;
   request.set_id(utf8(id));
-  return answered(clients_->make<ServiceCatalogServiceClient>().deleteService(request), &throwServiceFailure,
+  return mappedCall(clients_->make<ServiceCatalogServiceClient>().deleteService(request), &throwServiceFailure,
                   [](const servicecatalog::DeleteServiceResponse&) {});
 }
 

@@ -91,6 +91,7 @@ QFuture<QByteArray> ImageDiskCache::bytesFor(const QString& url) {
   auto promise = std::make_shared<QPromise<QByteArray>>();
   promise->start();
   QFuture<QByteArray> result = promise->future();
+  // ready() never fails: an index it cannot read leaves the cache empty.
   onUi(
       ready(), this, [this, url, promise] { serve(url, promise); }, [](const Failure&) {});
   return result;
@@ -193,7 +194,8 @@ void ImageDiskCache::evictOverLimit() {
     index_.erase(oldest);
   }
   if (gone.isEmpty()) return;
-  (void)QtConcurrent::run(&disk_, [gone] {  // nothing waits for the removal; a leftover file is overwritten later
+  // Cannot fail (QFile::remove answers with a flag); a leftover file is overwritten later.
+  (void)QtConcurrent::run(&disk_, [gone] {
     for (const QString& path : gone) QFile::remove(path);
   });
 }
@@ -206,8 +208,9 @@ void ImageDiskCache::saveIndex() {
                                {QStringLiteral("storedAt"), double(it->storedAtMs)},
                                {QStringLiteral("lastUsed"), double(it->lastUsedMs)}});
   const QByteArray bytes = QJsonDocument(entries).toJson(QJsonDocument::Compact);
+  // Cannot fail: a failed write is caught inside and keeps the previous index (at worst
+  // some images are fetched again).
   (void)QtConcurrent::run(&disk_, [path = indexPathIn(folder_, settings_.key), bytes] {
-    // A failed write keeps the previous index: at worst some images are fetched again.
     try {
       writeFile(path, bytes);
     } catch (const Failure&) {

@@ -1,7 +1,7 @@
 #include "features/commitments/data/commitment_grpc_datasource.h"
 
 #include "core/grpc/clients/commitment_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "core/grpc/requests/commitment_requests.h"
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
@@ -12,24 +12,6 @@ namespace morvia {
 namespace {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
-
-// Waits for a finished call (the continuation runs once it has) and turns a gRPC
-// refusal into the commitment exception of its status.
-template <class Resp>
-Resp answerOf(QFuture<Resp>& done) {
-  try {
-    done.waitForFinished();
-  } catch (const Failure& failure) {
-    if (!GrpcError::isGrpcFailure(failure)) throw;
-    throwCommitmentFailure(failure);
-  }
-  return done.result();
-}
-
-template <class Resp, class Map>
-auto mapped(QFuture<Resp> call, Map map) {
-  return call.then(QtFuture::Launch::Sync, [map = std::move(map)](QFuture<Resp> done) { return map(answerOf(done)); });
-}
 
 template <class Request>
 void fill(Request& request, const CommitmentInput& input) {
@@ -121,7 +103,7 @@ QFuture<QList<CalendarEntryEntity>> CommitmentGrpcDatasource::listCalendarEntrie
   commitment::ListCalendarEntriesRequest request;
   request.set_from(commitmentDateText(from).toStdString());
   request.set_to(commitmentDateText(to).toStdString());
-  return mapped(clients_->make<CommitmentServiceClient>().listCalendarEntries(request),
+  return mappedCall(clients_->make<CommitmentServiceClient>().listCalendarEntries(request), throwCommitmentFailure,
                 [](const commitment::ListCalendarEntriesResponse& answer) {
                   QList<CalendarEntryEntity> entries;
                   for (const auto& e : answer.entries()) {
@@ -132,7 +114,7 @@ QFuture<QList<CalendarEntryEntity>> CommitmentGrpcDatasource::listCalendarEntrie
 }
 
 QFuture<CommitmentPage> CommitmentGrpcDatasource::listCommitments() {
-  return mapped(clients_->make<CommitmentServiceClient>().listCommitments(requests::listCommitments()),
+  return mappedCall(clients_->make<CommitmentServiceClient>().listCommitments(requests::listCommitments()), throwCommitmentFailure,
                 [](const commitment::ListCommitmentsResponse& answer) {
                   CommitmentPage page;
                   for (const auto& item : answer.commitments()) page.commitments.append(commitmentFromMessage(item));
@@ -144,7 +126,7 @@ QFuture<CommitmentPage> CommitmentGrpcDatasource::listCommitments() {
 QFuture<CommitmentEntity> CommitmentGrpcDatasource::createCommitment(const CommitmentInput& input) {
   commitment::CreateCommitmentRequest request;
   fill(request, input);
-  return mapped(clients_->make<CommitmentServiceClient>().createCommitment(request),
+  return mappedCall(clients_->make<CommitmentServiceClient>().createCommitment(request), throwCommitmentFailure,
                 [](const commitment::CommitmentResponse& answer) { return commitmentFromMessage(answer.commitment()); });
 }
 
@@ -152,14 +134,14 @@ QFuture<CommitmentEntity> CommitmentGrpcDatasource::updateCommitment(const QStri
   commitment::UpdateCommitmentRequest request;
   request.set_id(id.toStdString());
   fill(request, input);
-  return mapped(clients_->make<CommitmentServiceClient>().updateCommitment(request),
+  return mappedCall(clients_->make<CommitmentServiceClient>().updateCommitment(request), throwCommitmentFailure,
                 [](const commitment::CommitmentResponse& answer) { return commitmentFromMessage(answer.commitment()); });
 }
 
 QFuture<void> CommitmentGrpcDatasource::deleteCommitment(const QString& id) {
   commitment::DeleteCommitmentRequest request;
   request.set_id(id.toStdString());
-  return mapped(clients_->make<CommitmentServiceClient>().deleteCommitment(request),
+  return mappedCall(clients_->make<CommitmentServiceClient>().deleteCommitment(request), throwCommitmentFailure,
                 [](const commitment::DeleteCommitmentResponse&) {});
 }
 
@@ -169,12 +151,12 @@ QFuture<void> CommitmentGrpcDatasource::resolveOccurrence(const QString& commitm
   request.set_occurrence_date(commitmentDateText(day).toStdString());
   request.set_status(status.toStdString());
   request.set_amount_cents_override(0);
-  return mapped(clients_->make<CommitmentServiceClient>().resolveOccurrence(request),
+  return mappedCall(clients_->make<CommitmentServiceClient>().resolveOccurrence(request), throwCommitmentFailure,
                 [](const commitment::ResolveOccurrenceResponse&) {});
 }
 
 QFuture<PayablePage> CommitmentGrpcDatasource::listPayables(const QString& status) {
-  return mapped(clients_->make<CommitmentServiceClient>().listPayables(requests::listPayables(status)),
+  return mappedCall(clients_->make<CommitmentServiceClient>().listPayables(requests::listPayables(status)), throwCommitmentFailure,
                 [](const commitment::ListPayablesResponse& answer) {
                   PayablePage page;
                   for (const auto& item : answer.payables()) page.payables.append(payableFromMessage(item));

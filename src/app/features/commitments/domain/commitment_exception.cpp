@@ -9,13 +9,7 @@ void throwCommitmentFailure(const Failure& grpcFailure) {
       .unavailable = FailureText::fixed(QStringLiteral("Sin conexión: los compromisos se consultan en el servidor.")),
       .notFound = FailureText::fixed(QStringLiteral("Compromiso no encontrado.")),
       .alreadyExists = {}};
-  const QString message = callFailureText(grpcFailure, texts);
-  switch (grpcFailure.callFailure()) {
-    case CallFailure::NotFound: throw CommitmentNotFoundException(message, grpcFailure);
-    case CallFailure::Unavailable: throw CommitmentOfflineException(message, grpcFailure);
-    case CallFailure::Timeout: throw CommitmentTimeoutException(message, grpcFailure);
-    default: throw UnknownCommitmentException(message, grpcFailure);
-  }
+  throwCallFailure<CommitmentException>(grpcFailure, texts);
 }
 
 }  // namespace morvia

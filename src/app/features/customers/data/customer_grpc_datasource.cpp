@@ -1,6 +1,7 @@
 #include "features/customers/data/customer_grpc_datasource.h"
 
 #include "core/grpc/clients/customer_service_client.h"
+#include "core/grpc/mapped_call.h"
 #include "core/grpc/requests/customer_requests.h"
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
@@ -74,17 +75,16 @@ CustomerEntity customerItemToEntity(const customer::CustomerItem& item) {
 QFuture<CustomerPage> CustomerGrpcDatasource::listCustomers(int pageSize, const QString& search,
                                                             const std::optional<QString>& clientType) const {
   const auto request = requests::listCustomers({search, pageSize, clientType.value_or(QString())});
-  return withCustomerFailures(clients_->make<CustomerServiceClient>().listCustomers(request).then(
-      QtFuture::Launch::Sync, [](const customer::ListCustomersResponse& answer) {
-        return CustomerPage{customersOf(answer), answer.total()};
-      }));
+  return mappedCall(clients_->make<CustomerServiceClient>().listCustomers(request), &throwCustomerFailureFor,
+                    [](const customer::ListCustomersResponse& answer) {
+                      return CustomerPage{customersOf(answer), answer.total()};
+                    });
 }
 
 QFuture<CustomerEntity> CustomerGrpcDatasource::createCustomer(const CustomerFields& fields) const {
   customer::CreateCustomerRequest request;
   fillFields(fields, request);
-  return withCustomerFailures(
-      clients_->make<CustomerServiceClient>().createCustomer(request).then(QtFuture::Launch::Sync, &customerOf));
+  return mappedCall(clients_->make<CustomerServiceClient>().createCustomer(request), &throwCustomerFailureFor, &customerOf);
 }
 
 QFuture<CustomerEntity> CustomerGrpcDatasource::updateCustomer(const QString& id, const CustomerFields& fields,
@@ -93,15 +93,13 @@ QFuture<CustomerEntity> CustomerGrpcDatasource::updateCustomer(const QString& id
   request.set_id(id.toStdString());
   fillFields(fields, request);
   request.set_active(active);
-  return withCustomerFailures(
-      clients_->make<CustomerServiceClient>().updateCustomer(request).then(QtFuture::Launch::Sync, &customerOf));
+  return mappedCall(clients_->make<CustomerServiceClient>().updateCustomer(request), &throwCustomerFailureFor, &customerOf);
 }
 
 QFuture<void> CustomerGrpcDatasource::deleteCustomer(const QString& id) const {
   customer::DeleteCustomerRequest request;
   request.set_id(id.toStdString());
-  return withCustomerFailures(clients_->make<CustomerServiceClient>().deleteCustomer(request).then(
-      QtFuture::Launch::Sync, [](const customer::DeleteCustomerResponse&) {}));
+  return mappedCall(clients_->make<CustomerServiceClient>().deleteCustomer(request), &throwCustomerFailureFor);
 }
 
 const Provider<CustomerGrpcDatasource> customerGrpcDatasourceProvider{

@@ -1,5 +1,6 @@
 #include "features/notifications/data/notification_grpc_datasource.h"
 
+#include "core/grpc/mapped_call.h"
 #include "core/grpc/clients/notification_service_client.h"
 #include "core/grpc/requests/notification_requests.h"
 #include "core/providers/clock.h"
@@ -29,11 +30,6 @@ std::optional<QDateTime> optionalServerTime(const std::string& text) {
   const QDateTime time = fromServerTime(notifText(text));
   if (!time.isValid()) return std::nullopt;
   return time;
-}
-
-template <class Resp, class Map>
-auto mapNotificationAnswer(QFuture<Resp> call, Map map) {
-  return call.then(QtFuture::Launch::Sync, [map = std::move(map)](QFuture<Resp> done) { return map(done.result()); });
 }
 
 }  // namespace
@@ -67,8 +63,8 @@ NotificationGroup notificationGroupFromMessage(const notification::NotificationG
 
 QFuture<NotificationInbox> NotificationGrpcDatasource::list() const {
   auto clock = clock_;
-  return mapNotificationAnswer(
-      clients_->make<NotificationServiceClient>().listNotifications(requests::listNotifications()),
+  return mappedCall(
+      clients_->make<NotificationServiceClient>().listNotifications(requests::listNotifications()), &keepCallFailure,
       [clock](const notification::ListNotificationsResponse& answer) {
         NotificationInbox inbox;
         const QDateTime now = clock->now();
@@ -85,30 +81,30 @@ QFuture<NotificationInbox> NotificationGrpcDatasource::list() const {
 QFuture<int> NotificationGrpcDatasource::markRead(const QString& id) const {
   notification::MarkReadRequest request;
   request.set_id(id.toStdString());
-  return mapNotificationAnswer(clients_->make<NotificationServiceClient>().markRead(request),
+  return mappedCall(clients_->make<NotificationServiceClient>().markRead(request), &keepCallFailure,
                                [](const notification::MarkReadResponse& answer) { return int(answer.unread_count()); });
 }
 
 QFuture<int> NotificationGrpcDatasource::markAllRead() const {
-  return mapNotificationAnswer(clients_->make<NotificationServiceClient>().markAllRead({}),
+  return mappedCall(clients_->make<NotificationServiceClient>().markAllRead({}), &keepCallFailure,
                                [](const notification::MarkReadResponse& answer) { return int(answer.unread_count()); });
 }
 
 QFuture<void> NotificationGrpcDatasource::registerPushToken(const QString& token) const {
-  return mapNotificationAnswer(
-      clients_->make<NotificationServiceClient>().registerPushToken(requests::registerPushToken(token)),
+  return mappedCall(
+      clients_->make<NotificationServiceClient>().registerPushToken(requests::registerPushToken(token)), &keepCallFailure,
       [](const notification::PushTokenResponse&) {});
 }
 
 QFuture<void> NotificationGrpcDatasource::unregisterPushToken(const QString& token) const {
   notification::UnregisterPushTokenRequest request;
   request.set_token(token.toStdString());
-  return mapNotificationAnswer(clients_->make<NotificationServiceClient>().unregisterPushToken(request),
+  return mappedCall(clients_->make<NotificationServiceClient>().unregisterPushToken(request), &keepCallFailure,
                                [](const notification::PushTokenResponse&) {});
 }
 
 QFuture<QList<NotificationGroup>> NotificationGrpcDatasource::listGroups() const {
-  return mapNotificationAnswer(clients_->make<NotificationServiceClient>().listNotificationGroups({}),
+  return mappedCall(clients_->make<NotificationServiceClient>().listNotificationGroups({}), &keepCallFailure,
                                [](const notification::ListNotificationGroupsResponse& answer) {
                                  QList<NotificationGroup> groups;
                                  for (const auto& g : answer.groups()) groups.append(notificationGroupFromMessage(g));
@@ -117,7 +113,7 @@ QFuture<QList<NotificationGroup>> NotificationGrpcDatasource::listGroups() const
 }
 
 QFuture<QList<NotificationEvent>> NotificationGrpcDatasource::listEvents() const {
-  return mapNotificationAnswer(clients_->make<NotificationServiceClient>().listNotificationEvents({}),
+  return mappedCall(clients_->make<NotificationServiceClient>().listNotificationEvents({}), &keepCallFailure,
                                [](const notification::ListNotificationEventsResponse& answer) {
                                  QList<NotificationEvent> events;
                                  for (const auto& e : answer.events())
@@ -134,7 +130,7 @@ QFuture<NotificationGroup> NotificationGrpcDatasource::saveGroup(const Notificat
   for (const auto& key : group.events) request.add_events(key.toStdString());
   const auto client = clients_->make<NotificationServiceClient>();
   auto call = group.id.isEmpty() ? client.createNotificationGroup(request) : client.updateNotificationGroup(request);
-  return mapNotificationAnswer(std::move(call), [](const notification::NotificationGroupResponse& answer) {
+  return mappedCall(std::move(call), &keepCallFailure, [](const notification::NotificationGroupResponse& answer) {
     return notificationGroupFromMessage(answer.group());
   });
 }
@@ -142,7 +138,7 @@ QFuture<NotificationGroup> NotificationGrpcDatasource::saveGroup(const Notificat
 QFuture<void> NotificationGrpcDatasource::deleteGroup(const QString& id) const {
   notification::DeleteNotificationGroupRequest request;
   request.set_id(id.toStdString());
-  return mapNotificationAnswer(clients_->make<NotificationServiceClient>().deleteNotificationGroup(request),
+  return mappedCall(clients_->make<NotificationServiceClient>().deleteNotificationGroup(request), &keepCallFailure,
                                [](const notification::DeleteNotificationGroupResponse&) {});
 }
 

@@ -1,7 +1,7 @@
 #include "features/payments/data/payment_kind_grpc_datasource.h"
 
 #include "core/grpc/clients/payment_kind_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "core/session/api_clients.h"
 
 namespace morvia {
@@ -16,11 +16,8 @@ const CallFailureTexts kPaymentKindTexts{.timeout = {}, .alreadyExists = {}};
 QFuture<QList<PaymentKindEntity>> PaymentKindGrpcDatasource::listPaymentKinds(bool onlyEnabled) const {
   paymentkind::ListPaymentKindsRequest request;
   request.set_only_enabled(onlyEnabled);
-  return clients_->make<PaymentKindServiceClient>().listPaymentKinds(request).then(
-      QtFuture::Launch::Sync, [](QFuture<paymentkind::ListPaymentKindsResponse> done) {
-        rethrowCallFailure<PaymentKindException>(done, kPaymentKindTexts);
-        const paymentkind::ListPaymentKindsResponse answer = done.result();
-        QList<PaymentKindEntity> kinds;
+  return mappedCall(clients_->make<PaymentKindServiceClient>().listPaymentKinds(request), rethrowAs<PaymentKindException>(kPaymentKindTexts), [](const paymentkind::ListPaymentKindsResponse& answer) {
+                QList<PaymentKindEntity> kinds;
         for (const auto& item : answer.payment_kinds()) {
           PaymentKindEntity kind;
           kind.code = QString::fromStdString(item.code());
@@ -37,12 +34,9 @@ QFuture<QList<PaymentKindEntity>> PaymentKindGrpcDatasource::listPaymentKinds(bo
 }
 
 QFuture<QStringList> PaymentKindGrpcDatasource::listOrgPaymentKinds() const {
-  return clients_->make<PaymentKindServiceClient>()
-      .listOrgPaymentKinds(paymentkind::ListOrgPaymentKindsRequest())
-      .then(QtFuture::Launch::Sync, [](QFuture<paymentkind::ListOrgPaymentKindsResponse> done) {
-        rethrowCallFailure<PaymentKindException>(done, kPaymentKindTexts);
-        const paymentkind::ListOrgPaymentKindsResponse answer = done.result();
-        QStringList codes;
+  return mappedCall(clients_->make<PaymentKindServiceClient>()
+      .listOrgPaymentKinds(paymentkind::ListOrgPaymentKindsRequest()), rethrowAs<PaymentKindException>(kPaymentKindTexts), [](const paymentkind::ListOrgPaymentKindsResponse& answer) {
+                QStringList codes;
         for (const auto& code : answer.codes()) codes.append(QString::fromStdString(code));
         return codes;
       });
@@ -51,10 +45,7 @@ QFuture<QStringList> PaymentKindGrpcDatasource::listOrgPaymentKinds() const {
 QFuture<void> PaymentKindGrpcDatasource::updateOrgPaymentKinds(const QStringList& codes) const {
   paymentkind::UpdateOrgPaymentKindsRequest request;
   for (const QString& code : codes) request.add_codes(code.toStdString());
-  return clients_->make<PaymentKindServiceClient>().updateOrgPaymentKinds(request).then(
-      QtFuture::Launch::Sync, [](QFuture<paymentkind::UpdateOrgPaymentKindsResponse> done) {
-        rethrowCallFailure<PaymentKindException>(done, kPaymentKindTexts);
-      });
+  return mappedCall(clients_->make<PaymentKindServiceClient>().updateOrgPaymentKinds(request), rethrowAs<PaymentKindException>(kPaymentKindTexts));
 }
 
 const Provider<PaymentKindGrpcDatasource> paymentKindGrpcDatasourceProvider{

@@ -1,7 +1,7 @@
 #include "features/pos/data/sale_grpc_datasource.h"
 
 #include "core/grpc/clients/sale_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "features/pos/domain/sale_exceptions.h"
 #include "features/pos/domain/sale_line_units.h"
 #include "features/pos/domain/sale_quantity.h"
@@ -63,16 +63,8 @@ QFuture<QString> SaleGrpcDatasource::createSale(const SaleUpload& upload) const 
   } catch (...) {
     return failedFuture<QString>(std::current_exception());
   }
-  return clients_->make<SaleServiceClient>().createSale(request).then(
-      QtFuture::Launch::Sync, [](QFuture<sale::CreateSaleResponse> done) {
-        try {
-          done.waitForFinished();
-        } catch (const Failure& failure) {
-          if (!GrpcError::isGrpcFailure(failure)) throw;
-          throwSaleFailure(failure);
-        }
-        return QString::fromStdString(done.result().id());
-      });
+  return mappedCall(clients_->make<SaleServiceClient>().createSale(request), &throwSaleFailure,
+                    [](const sale::CreateSaleResponse& answer) { return QString::fromStdString(answer.id()); });
 }
 
 const Provider<SaleGrpcDatasource> saleGrpcDatasourceProvider{

@@ -1,7 +1,7 @@
 #include "features/price_lists/data/price_list_grpc_datasource.h"
 
 #include "core/grpc/clients/price_list_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
 #include "features/price_lists/domain/price_list_exception.h"
@@ -22,24 +22,6 @@ QStringList texts(const google::protobuf::RepeatedPtrField<std::string>& items) 
 template <class Repeated>
 void fillIds(Repeated* out, const QStringList& ids) {
   for (const auto& id : ids) out->Add(id.toStdString());
-}
-
-// Waits for a finished call (the continuation runs once it has finished) and turns a
-// gRPC refusal into the price-list exception of its status.
-template <class Resp>
-Resp answerOf(QFuture<Resp>& done) {
-  try {
-    done.waitForFinished();
-  } catch (const Failure& failure) {
-    if (!GrpcError::isGrpcFailure(failure)) throw;
-    throwPriceListFailure(failure);
-  }
-  return done.result();
-}
-
-template <class Resp, class Map>
-auto mapped(QFuture<Resp> call, Map map) {
-  return call.then(QtFuture::Launch::Sync, [map = std::move(map)](QFuture<Resp> done) { return map(answerOf(done)); });
 }
 
 template <class Target>
@@ -103,7 +85,7 @@ pricelist::SetPriceListItemsRequest setItemsRequest(const QString& id, bool incl
 }
 
 QFuture<QList<PriceListEntity>> PriceListGrpcDatasource::listPriceLists() {
-  return mapped(clients_->make<PriceListServiceClient>().listPriceLists(pricelist::ListPriceListsRequest()),
+  return mappedCall(clients_->make<PriceListServiceClient>().listPriceLists(pricelist::ListPriceListsRequest()), throwPriceListFailure,
                 [](const pricelist::ListPriceListsResponse& answer) {
                   QList<PriceListEntity> lists;
                   for (const auto& item : answer.price_lists()) lists.append(priceListFromMessage(item));
@@ -114,7 +96,7 @@ QFuture<QList<PriceListEntity>> PriceListGrpcDatasource::listPriceLists() {
 QFuture<PriceListEntity> PriceListGrpcDatasource::getPriceList(const QString& id) {
   pricelist::GetPriceListRequest request;
   request.set_id(id.toStdString());
-  return mapped(clients_->make<PriceListServiceClient>().getPriceList(request),
+  return mappedCall(clients_->make<PriceListServiceClient>().getPriceList(request), throwPriceListFailure,
                 [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); });
 }
 
@@ -124,7 +106,7 @@ QFuture<PriceListEntity> PriceListGrpcDatasource::createPriceList(const QString&
   request.set_name(name.toStdString());
   fillIds(request.mutable_store_ids(), storeIds);
   request.set_prices_include_tax(includeTax);
-  return mapped(clients_->make<PriceListServiceClient>().createPriceList(request),
+  return mappedCall(clients_->make<PriceListServiceClient>().createPriceList(request), throwPriceListFailure,
                 [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); });
 }
 
@@ -135,28 +117,28 @@ QFuture<PriceListEntity> PriceListGrpcDatasource::updatePriceList(const QString&
   request.set_name(name.toStdString());
   fillIds(request.mutable_store_ids(), storeIds);
   request.set_prices_include_tax(includeTax);
-  return mapped(clients_->make<PriceListServiceClient>().updatePriceList(request),
+  return mappedCall(clients_->make<PriceListServiceClient>().updatePriceList(request), throwPriceListFailure,
                 [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); });
 }
 
 QFuture<PriceListEntity> PriceListGrpcDatasource::setItems(const QString& id, bool includeTax,
                                                            const QList<PriceItemRef>& removes,
                                                            const QList<std::pair<PriceItemRef, int64_t>>& prices) {
-  return mapped(clients_->make<PriceListServiceClient>().setPriceListItems(setItemsRequest(id, includeTax, removes, prices)),
+  return mappedCall(clients_->make<PriceListServiceClient>().setPriceListItems(setItemsRequest(id, includeTax, removes, prices)), throwPriceListFailure,
                 [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); });
 }
 
 QFuture<void> PriceListGrpcDatasource::deletePriceList(const QString& id) {
   pricelist::DeletePriceListRequest request;
   request.set_id(id.toStdString());
-  return mapped(clients_->make<PriceListServiceClient>().deletePriceList(request),
+  return mappedCall(clients_->make<PriceListServiceClient>().deletePriceList(request), throwPriceListFailure,
                 [](const pricelist::DeletePriceListResponse&) {});
 }
 
 QFuture<QList<ItemListPriceEntity>> PriceListGrpcDatasource::listItemPrices(const PriceItemRef& ref) {
   pricelist::ListItemPricesRequest request;
   fillTarget(&request, ref);
-  return mapped(clients_->make<PriceListServiceClient>().listItemPrices(request),
+  return mappedCall(clients_->make<PriceListServiceClient>().listItemPrices(request), throwPriceListFailure,
                 [](const pricelist::ListItemPricesResponse& answer) {
                   QList<ItemListPriceEntity> prices;
                   for (const auto& p : answer.prices()) {
@@ -172,7 +154,7 @@ QFuture<PriceListSyncResult> PriceListGrpcDatasource::getPriceListSync(const QSt
   pricelist::GetPriceListSyncRequest request;
   request.set_device_id(deviceId.toStdString());
   request.set_last_updated_at(lastUpdatedAt.toStdString());
-  return mapped(clients_->make<PriceListServiceClient>().getPriceListSync(request),
+  return mappedCall(clients_->make<PriceListServiceClient>().getPriceListSync(request), throwPriceListFailure,
                 [](const pricelist::GetPriceListSyncResponse& answer) {
                   PriceListSyncResult result;
                   result.priceListId = text(answer.price_list_id());

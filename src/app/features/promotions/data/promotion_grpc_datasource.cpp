@@ -1,7 +1,7 @@
 #include "features/promotions/data/promotion_grpc_datasource.h"
 
 #include "core/grpc/clients/promotion_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
 #include "features/promotions/data/promotion_exception.h"
@@ -12,21 +12,6 @@ namespace {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 std::string bytes(const QString& s) { return s.toStdString(); }
-
-// The answer of a call turned into our value; a gRPC status becomes the promotion
-// exception of its code, any other failure goes on as it came.
-template <class Response, class Map>
-auto mapped(QFuture<Response> call, Map map) {
-  return call.then(QtFuture::Launch::Sync, [map = std::move(map)](QFuture<Response> done) {
-    try {
-      done.waitForFinished();
-    } catch (const Failure& failure) {
-      if (!GrpcError::isGrpcFailure(failure)) throw;
-      throwPromotionFailureFor(failure);
-    }
-    return map(done.result());
-  });
-}
 
 QList<PromotionSyncItem> itemsOf(const promotion::ListPromotionsResponse& answer) {
   QList<PromotionSyncItem> items;
@@ -147,7 +132,7 @@ QFuture<PromotionPage> PromotionGrpcDatasource::listPromotions(bool onlyActive, 
   request.set_page(1);
   request.set_page_size(kPageSize);
   request.set_only_active(onlyActive);
-  return mapped(clients_->make<PromotionServiceClient>().listPromotions(request),
+  return mappedCall(clients_->make<PromotionServiceClient>().listPromotions(request), throwPromotionFailureFor,
                 [](const promotion::ListPromotionsResponse& answer) {
                   return PromotionPage{itemsOf(answer), answer.total()};
                 });
@@ -158,7 +143,7 @@ QFuture<PromotionSyncItem> PromotionGrpcDatasource::createPromotion(const Promot
   fillCommon(promotion, request);
   request.set_valid_from(std::string());
   request.set_valid_to(std::string());
-  return mapped(clients_->make<PromotionServiceClient>().createPromotion(request),
+  return mappedCall(clients_->make<PromotionServiceClient>().createPromotion(request), throwPromotionFailureFor,
                 [](const promotion::PromotionResponse& answer) { return promotionItemToSyncItem(answer.promotion()); });
 }
 
@@ -170,14 +155,14 @@ QFuture<PromotionSyncItem> PromotionGrpcDatasource::updatePromotion(bool active,
   request.set_valid_from(bytes(validity.validFrom));
   request.set_valid_to(bytes(validity.validTo));
   request.set_active(active);
-  return mapped(clients_->make<PromotionServiceClient>().updatePromotion(request),
+  return mappedCall(clients_->make<PromotionServiceClient>().updatePromotion(request), throwPromotionFailureFor,
                 [](const promotion::PromotionResponse& answer) { return promotionItemToSyncItem(answer.promotion()); });
 }
 
 QFuture<QList<PromotionSyncItem>> PromotionGrpcDatasource::getPromotionsSync(const QString& lastUpdatedAt) const {
   promotion::GetPromotionsSyncRequest request;
   request.set_last_updated_at(bytes(lastUpdatedAt));
-  return mapped(clients_->make<PromotionServiceClient>().getPromotionsSync(request), &itemsOf);
+  return mappedCall(clients_->make<PromotionServiceClient>().getPromotionsSync(request), throwPromotionFailureFor, &itemsOf);
 }
 
 const Provider<PromotionGrpcDatasource> promotionGrpcDatasourceProvider{

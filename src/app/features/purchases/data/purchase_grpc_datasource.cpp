@@ -1,5 +1,6 @@
 #include "features/purchases/data/purchase_grpc_datasource.h"
 
+#include "core/grpc/mapped_call.h"
 #include "core/grpc/clients/purchase_service_client.h"
 #include "core/grpc/requests/purchase_requests.h"
 #include "core/session/api_clients.h"
@@ -88,14 +89,6 @@ std::vector<requests::PurchaseLineArgs> linesOf(const QList<PurchaseItemInput>& 
   return lines;
 }
 
-template <class Resp, class Map>
-auto purchaseCall(QFuture<Resp> call, Map map) {
-  return call.then(QtFuture::Launch::Sync, [map = std::move(map)](QFuture<Resp> done) {
-    rethrowCallFailure<PurchaseException>(done, purchaseFailureTexts());
-    return map(done.result());
-  });
-}
-
 PurchaseDetailEntity detailAnswer(const purchase::PurchaseResponse& answer) { return detailOf(answer.purchase()); }
 
 }  // namespace
@@ -103,7 +96,7 @@ PurchaseDetailEntity detailAnswer(const purchase::PurchaseResponse& answer) { re
 QFuture<PurchaseListResult> PurchaseGrpcDatasource::listPurchases(const QString& search, const QString& status,
                                                                   const QString& storeId) const {
   const auto request = requests::listPurchases({.storeId = storeId, .search = search, .status = status});
-  return purchaseCall(clients_->make<PurchaseServiceClient>().listPurchases(request),
+  return mappedCall(clients_->make<PurchaseServiceClient>().listPurchases(request), rethrowAs<PurchaseException>(purchaseFailureTexts()),
                 [](const purchase::ListPurchasesResponse& answer) {
                   PurchaseListResult result;
                   for (const auto& s : answer.purchases()) result.purchases.append(summaryOf(s));
@@ -115,7 +108,7 @@ QFuture<PurchaseListResult> PurchaseGrpcDatasource::listPurchases(const QString&
 QFuture<PurchaseDetailEntity> PurchaseGrpcDatasource::getPurchase(const QString& id) const {
   purchase::GetPurchaseRequest request;
   request.set_id(id.toStdString());
-  return purchaseCall(clients_->make<PurchaseServiceClient>().getPurchase(request),
+  return mappedCall(clients_->make<PurchaseServiceClient>().getPurchase(request), rethrowAs<PurchaseException>(purchaseFailureTexts()),
                 [](const purchase::PurchaseDetailResponse& answer) { return detailOf(answer.purchase()); });
 }
 
@@ -129,7 +122,7 @@ QFuture<PurchaseDetailEntity> PurchaseGrpcDatasource::createPurchase(const NewPu
                                                  .items = linesOf(order.items),
                                                  .reference = order.reference.value_or(QString()),
                                                  .invoiceAmountCents = 0});
-  return purchaseCall(clients_->make<PurchaseServiceClient>().createPurchase(request), detailAnswer);
+  return mappedCall(clients_->make<PurchaseServiceClient>().createPurchase(request), rethrowAs<PurchaseException>(purchaseFailureTexts()), detailAnswer);
 }
 
 QFuture<PurchaseDetailEntity> PurchaseGrpcDatasource::updatePurchase(const PurchaseUpdate& order) const {
@@ -144,13 +137,13 @@ QFuture<PurchaseDetailEntity> PurchaseGrpcDatasource::updatePurchase(const Purch
                                                  .reference = order.reference.value_or(QString()),
                                                  .invoiceDueDate = invoiceDateText(order.invoiceDueDate),
                                                  .invoiceAmountCents = order.invoiceAmountCents});
-  return purchaseCall(clients_->make<PurchaseServiceClient>().updatePurchase(request), detailAnswer);
+  return mappedCall(clients_->make<PurchaseServiceClient>().updatePurchase(request), rethrowAs<PurchaseException>(purchaseFailureTexts()), detailAnswer);
 }
 
 QFuture<void> PurchaseGrpcDatasource::deletePurchase(const QString& id) const {
   purchase::DeletePurchaseRequest request;
   request.set_id(id.toStdString());
-  return purchaseCall(clients_->make<PurchaseServiceClient>().deletePurchase(request),
+  return mappedCall(clients_->make<PurchaseServiceClient>().deletePurchase(request), rethrowAs<PurchaseException>(purchaseFailureTexts()),
                 [](const purchase::DeletePurchaseResponse&) {});
 }
 
@@ -160,7 +153,7 @@ QFuture<PurchaseDetailEntity> PurchaseGrpcDatasource::markInvoicePaid(const QStr
   request.set_id(id.toStdString());
   request.set_paid_at(invoiceDateText(paidAt).toStdString());
   request.set_invoice_amount_cents(0);
-  return purchaseCall(clients_->make<PurchaseServiceClient>().markInvoicePaid(request), detailAnswer);
+  return mappedCall(clients_->make<PurchaseServiceClient>().markInvoicePaid(request), rethrowAs<PurchaseException>(purchaseFailureTexts()), detailAnswer);
 }
 
 }  // namespace morvia

@@ -1,5 +1,6 @@
 #include "features/purchases/data/supplier_grpc_datasource.h"
 
+#include "core/grpc/mapped_call.h"
 #include "core/grpc/clients/supplier_service_client.h"
 #include "core/grpc/requests/purchase_requests.h"
 #include "core/session/api_clients.h"
@@ -30,21 +31,13 @@ void fill(Request& r, const SupplierFields& f) {
   r.set_address(wire(f.address));
 }
 
-template <class Resp, class Map>
-auto supplierCall(QFuture<Resp> call, Map map) {
-  return call.then(QtFuture::Launch::Sync, [map = std::move(map)](QFuture<Resp> done) {
-    rethrowCallFailure<SupplierException>(done, supplierFailureTexts());
-    return map(done.result());
-  });
-}
-
 SupplierEntity supplierAnswer(const supplier::SupplierResponse& answer) { return supplierOf(answer.supplier()); }
 
 }  // namespace
 
 QFuture<SupplierListResult> SupplierGrpcDatasource::listSuppliers(int pageSize, const QString& search) const {
-  return supplierCall(clients_->make<SupplierServiceClient>().listSuppliers(
-                    requests::listSuppliers({.search = search, .pageSize = pageSize})),
+  return mappedCall(clients_->make<SupplierServiceClient>().listSuppliers(
+                    requests::listSuppliers({.search = search, .pageSize = pageSize})), rethrowAs<SupplierException>(supplierFailureTexts()),
                 [](const supplier::ListSuppliersResponse& answer) {
                   SupplierListResult result;
                   for (const auto& s : answer.suppliers()) result.suppliers.append(supplierOf(s));
@@ -56,7 +49,7 @@ QFuture<SupplierListResult> SupplierGrpcDatasource::listSuppliers(int pageSize, 
 QFuture<SupplierEntity> SupplierGrpcDatasource::createSupplier(const SupplierFields& fields) const {
   supplier::CreateSupplierRequest request;
   fill(request, fields);
-  return supplierCall(clients_->make<SupplierServiceClient>().createSupplier(request), supplierAnswer);
+  return mappedCall(clients_->make<SupplierServiceClient>().createSupplier(request), rethrowAs<SupplierException>(supplierFailureTexts()), supplierAnswer);
 }
 
 QFuture<SupplierEntity> SupplierGrpcDatasource::updateSupplier(const QString& id, const SupplierFields& fields,
@@ -65,13 +58,13 @@ QFuture<SupplierEntity> SupplierGrpcDatasource::updateSupplier(const QString& id
   request.set_id(id.toStdString());
   fill(request, fields);
   request.set_active(active);
-  return supplierCall(clients_->make<SupplierServiceClient>().updateSupplier(request), supplierAnswer);
+  return mappedCall(clients_->make<SupplierServiceClient>().updateSupplier(request), rethrowAs<SupplierException>(supplierFailureTexts()), supplierAnswer);
 }
 
 QFuture<void> SupplierGrpcDatasource::deleteSupplier(const QString& id) const {
   supplier::DeleteSupplierRequest request;
   request.set_id(id.toStdString());
-  return supplierCall(clients_->make<SupplierServiceClient>().deleteSupplier(request),
+  return mappedCall(clients_->make<SupplierServiceClient>().deleteSupplier(request), rethrowAs<SupplierException>(supplierFailureTexts()),
                 [](const supplier::DeleteSupplierResponse&) {});
 }
 

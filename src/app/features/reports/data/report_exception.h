@@ -1,7 +1,7 @@
 #pragma once
-// Why a report could not be read, with the message the screens show unchanged. The
-// kind is the type: a time-out, a sale that does not exist, no connection, or any other
-// refusal (also a session without an organisation).
+// Why a report could not be read, with the message the screens show unchanged. A failed
+// call's kind travels with it (failure.callFailure()): a time-out, a sale that does not
+// exist, no connection, or any other refusal; a session without an organisation has none.
 #include "core/providers/failure.h"
 
 #include <QtCore/QString>
@@ -12,28 +12,15 @@ class ReportException : public Failure {
  public:
   using Failure::Failure;
 };
-class ReportTimeoutException : public ReportException {
- public:
-  using ReportException::ReportException;
-};
-class ReportNotFoundException : public ReportException {
- public:
-  using ReportException::ReportException;
-};
-class ReportOfflineException : public ReportException {
- public:
-  using ReportException::ReportException;
-};
-class UnknownReportException : public ReportException {
- public:
-  using ReportException::ReportException;
-};
 
-// Throws a failed report call as the report exception of its status.
+// Throws a failed report call as a ReportException in the reports' words: 4 "La consulta
+// tardó demasiado. Intenta con un período más corto.", 5 "La venta no existe.", 14 "Sin
+// conexión. Los reportes necesitan el servidor porque suman las ventas de todos los
+// terminales.", any other the server's message or "Error al cargar el reporte.".
 [[noreturn]] void throwReportFailureFor(const Failure& grpcFailure);
 
 // "Sesión sin organización.": the reports need an organisation in the session.
-UnknownReportException noOrganisationFailure();
+ReportException noOrganisationFailure();
 
 // The text a report screen shows for a failure: a report exception's message, any other
 // failure's own text.

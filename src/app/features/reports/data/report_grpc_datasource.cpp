@@ -1,7 +1,7 @@
 #include "features/reports/data/report_grpc_datasource.h"
 
 #include "core/grpc/clients/report_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "core/grpc/requests/report_requests.h"
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
@@ -25,21 +25,6 @@ QDateTime requiredTime(const std::string& raw, const char* field) {
 std::optional<QDateTime> optionalTime(const std::string& raw, const char* field) {
   if (raw.empty()) return std::nullopt;
   return requiredTime(raw, field);
-}
-
-// The answer of a call as our value; a gRPC status becomes its report exception, any
-// other failure goes on as it came.
-template <class Response, class Map>
-auto mapped(QFuture<Response> call, Map map) {
-  return call.then(QtFuture::Launch::Sync, [map = std::move(map)](QFuture<Response> done) {
-    try {
-      done.waitForFinished();
-    } catch (const Failure& failure) {
-      if (!GrpcError::isGrpcFailure(failure)) throw;
-      throwReportFailureFor(failure);
-    }
-    return map(done.result());
-  });
 }
 
 requests::ReportPeriodArgs periodArgs(const SalesPeriod& period, const QString& storeId) {
@@ -115,14 +100,14 @@ QFuture<SalesSummaryEntity> ReportGrpcDatasource::getSummary(const SalesPeriod& 
   r.set_to(reportDateText(period.to).toStdString());
   r.set_compare_from(reportDateText(period.compareFrom).toStdString());
   r.set_compare_to(reportDateText(period.compareTo).toStdString());
-  return mapped(clients_->make<ReportServiceClient>().getSalesSummary(r), &summaryFromProto);
+  return mappedCall(clients_->make<ReportServiceClient>().getSalesSummary(r), throwReportFailureFor, &summaryFromProto);
 }
 
 QFuture<SalesListPage> ReportGrpcDatasource::listSales(const SalesPeriod& period, const QString& storeId,
                                                        const SalesListQuery& q) const {
   const auto request =
       requests::listSales({periodArgs(period, storeId), q.search, q.paymentMethod, q.onlyDiscounted, q.page});
-  return mapped(clients_->make<ReportServiceClient>().listSales(request), [](const report::ListSalesResponse& a) {
+  return mappedCall(clients_->make<ReportServiceClient>().listSales(request), throwReportFailureFor, [](const report::ListSalesResponse& a) {
     return SalesListPage{mapAll(a.sales(), &saleFromProto), a.total(), a.total_cents()};
   });
 }
@@ -130,7 +115,7 @@ QFuture<SalesListPage> ReportGrpcDatasource::listSales(const SalesPeriod& period
 QFuture<SaleDetailEntity> ReportGrpcDatasource::getSaleDetail(const QString& id) const {
   report::GetSaleDetailRequest r;
   r.set_id(id.toStdString());
-  return mapped(clients_->make<ReportServiceClient>().getSaleDetail(r), [](const report::SaleDetailResponse& a) {
+  return mappedCall(clients_->make<ReportServiceClient>().getSaleDetail(r), throwReportFailureFor, [](const report::SaleDetailResponse& a) {
     SaleDetailEntity d;
     d.summary = saleFromProto(a.summary());
     d.lines = mapAll(a.lines(), [](const report::SaleDetailLine& l) {
@@ -161,7 +146,7 @@ QFuture<SaleDetailEntity> ReportGrpcDatasource::getSaleDetail(const QString& id)
 QFuture<ProductSalesReport> ReportGrpcDatasource::listProductSales(const SalesPeriod& period, ProductSort sort,
                                                                    const QString& storeId) const {
   const auto request = requests::listProductSales({periodArgs(period, storeId), productSortName(sort)});
-  return mapped(clients_->make<ReportServiceClient>().listProductSales(request),
+  return mappedCall(clients_->make<ReportServiceClient>().listProductSales(request), throwReportFailureFor,
                 [](const report::ListProductSalesResponse& a) {
                   return ProductSalesReport{a.period_total_cents(), mapAll(a.products(), &topProductFromProto),
                                             a.total(), a.without_cost()};
@@ -170,8 +155,8 @@ QFuture<ProductSalesReport> ReportGrpcDatasource::listProductSales(const SalesPe
 
 QFuture<UnsoldProductsReport> ReportGrpcDatasource::listUnsoldProducts(const SalesPeriod& period,
                                                                        const QString& storeId) const {
-  return mapped(clients_->make<ReportServiceClient>().listUnsoldProducts(
-                    requests::listUnsoldProducts(periodArgs(period, storeId))),
+  return mappedCall(clients_->make<ReportServiceClient>().listUnsoldProducts(
+                    requests::listUnsoldProducts(periodArgs(period, storeId))), throwReportFailureFor,
                 [](const report::ListUnsoldProductsResponse& a) {
                   return UnsoldProductsReport{mapAll(a.products(),
                                                      [](const report::UnsoldProduct& p) {
@@ -186,8 +171,8 @@ QFuture<UnsoldProductsReport> ReportGrpcDatasource::listUnsoldProducts(const Sal
 
 QFuture<CashSessionsReport> ReportGrpcDatasource::listCashSessions(const SalesPeriod& period,
                                                                    const QString& storeId) const {
-  return mapped(
-      clients_->make<ReportServiceClient>().listCashSessions(requests::listCashSessions(periodArgs(period, storeId))),
+  return mappedCall(
+      clients_->make<ReportServiceClient>().listCashSessions(requests::listCashSessions(periodArgs(period, storeId))), throwReportFailureFor,
       [](const report::ListCashSessionsResponse& a) {
         CashSessionsReport r;
         r.sessions = mapAll(a.sessions(), [](const report::CashSessionItem& s) {

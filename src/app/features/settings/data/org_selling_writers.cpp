@@ -31,6 +31,7 @@ OrgSellsWriter::OrgSellsWriter(GetOrgSettings getOrgSettings, UpdateOrgSettings 
 QFuture<OrgSettingsEntity> OrgSellsWriter::save(const QString& orgId, OrgSells sells,
                                                 std::optional<OrgSettingsEntity> base) {
   QFuture<OrgSettingsEntity> run = thenOnUi(lane_, this, [this, orgId, sells, base] { return write(orgId, sells, base); });
+  // The caller gets the failure through `run`; the lane only goes on to the next save.
   lane_ = recoverOnUi(thenOnUi(run, this, [](const OrgSettingsEntity&) {}), this, [](const Failure&) {});
   return run;
 }

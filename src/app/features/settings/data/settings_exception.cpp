@@ -4,9 +4,9 @@
 
 namespace morvia {
 
-SettingsException settingsFailureFor(const Failure& f) {
-  return SettingsException(
-      callFailureText(f, {.notFound = FailureText::fixed(QStringLiteral("Configuración no encontrada."))}), f);
+void throwSettingsFailure(const Failure& f) {
+  throwCallFailure<SettingsException>(
+      f, {.notFound = FailureText::fixed(QStringLiteral("Configuración no encontrada."))});
 }
 
 }  // namespace morvia

@@ -10,8 +10,9 @@ class SettingsException : public Failure {
   using Failure::Failure;
 };
 
+// Throws a failed call as a SettingsException:
 // 5 "Configuración no encontrada.", 14 "No se pudo conectar con el servidor.", 4 the
 // time-out text, any other the server's message or "Error desconocido (<code>)".
-SettingsException settingsFailureFor(const Failure& grpcFailure);
+[[noreturn]] void throwSettingsFailure(const Failure& grpcFailure);
 
 }  // namespace morvia

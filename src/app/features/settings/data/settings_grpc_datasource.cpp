@@ -2,7 +2,7 @@
 
 #include "core/grpc/clients/organization_service_client.h"
 #include "core/grpc/clients/store_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "core/session/api_clients.h"
 #include "features/settings/data/settings_exception.h"
 
@@ -11,20 +11,6 @@ namespace morvia {
 namespace {
 
 QString settingsText(const std::string& s) { return QString::fromStdString(s); }
-
-// Converts the answer of a call, or turns its gRPC failure into a settings failure.
-template <class Response, class Convert>
-auto settingsAnswer(QFuture<Response> call, Convert convert) {
-  return call.then(QtFuture::Launch::Sync, [convert = std::move(convert)](QFuture<Response> done) {
-    try {
-      done.waitForFinished();
-    } catch (const Failure& failure) {
-      if (!GrpcError::isGrpcFailure(failure)) throw;
-      throw settingsFailureFor(failure);
-    }
-    return convert(done.result());
-  });
-}
 
 template <class Answer>
 OrgEntity orgEntityOfAnswer(const Answer& answer) {
@@ -89,7 +75,7 @@ StoreEntity storeOfResponse(const store::StoreResponse& answer) { return storeEn
 }  // namespace
 
 QFuture<OrgEntity> SettingsGrpcDatasource::getOrganization() const {
-  return settingsAnswer(clients_->make<OrganizationServiceClient>().getOrganization(organization::GetOrganizationRequest()),
+  return mappedCall(clients_->make<OrganizationServiceClient>().getOrganization(organization::GetOrganizationRequest()), &throwSettingsFailure,
                         orgEntityOfAnswer<organization::GetOrganizationResponse>);
 }
 
@@ -98,12 +84,12 @@ QFuture<OrgEntity> SettingsGrpcDatasource::updateOrganization(const OrgEntity& o
   request.set_name(org.name.toStdString());
   request.set_tax_id(org.taxId.toStdString());
   request.set_avatar_path(org.avatarPath.toStdString());
-  return settingsAnswer(clients_->make<OrganizationServiceClient>().updateOrganization(request),
+  return mappedCall(clients_->make<OrganizationServiceClient>().updateOrganization(request), &throwSettingsFailure,
                         orgEntityOfAnswer<organization::UpdateOrganizationResponse>);
 }
 
 QFuture<OrgSettingsEntity> SettingsGrpcDatasource::getOrgSettings() const {
-  return settingsAnswer(clients_->make<OrganizationServiceClient>().getOrgSettings(organization::GetOrgSettingsRequest()),
+  return mappedCall(clients_->make<OrganizationServiceClient>().getOrgSettings(organization::GetOrgSettingsRequest()), &throwSettingsFailure,
                         [](const organization::GetOrgSettingsResponse& answer) {
                           return settingsEntityOf(answer.settings(), settingsText(answer.org_id()));
                         });
@@ -112,14 +98,14 @@ QFuture<OrgSettingsEntity> SettingsGrpcDatasource::getOrgSettings() const {
 QFuture<OrgSettingsEntity> SettingsGrpcDatasource::updateOrgSettings(const OrgSettingsEntity& settings) const {
   organization::UpdateOrgSettingsRequest request;
   fillSettingsData(*request.mutable_settings(), settings);
-  return settingsAnswer(clients_->make<OrganizationServiceClient>().updateOrgSettings(request),
+  return mappedCall(clients_->make<OrganizationServiceClient>().updateOrgSettings(request), &throwSettingsFailure,
                         [orgId = settings.orgId](const organization::UpdateOrgSettingsResponse& answer) {
                           return settingsEntityOf(answer.settings(), orgId);
                         });
 }
 
 QFuture<QList<StoreEntity>> SettingsGrpcDatasource::listStores() const {
-  return settingsAnswer(clients_->make<StoreServiceClient>().getStoresByOrg(store::GetStoresByOrgRequest()),
+  return mappedCall(clients_->make<StoreServiceClient>().getStoresByOrg(store::GetStoresByOrgRequest()), &throwSettingsFailure,
                         [](const store::GetStoresByOrgResponse& answer) {
                           QList<StoreEntity> stores;
                           for (const auto& item : answer.stores()) stores.append(storeEntityOf(item));
@@ -130,20 +116,20 @@ QFuture<QList<StoreEntity>> SettingsGrpcDatasource::listStores() const {
 QFuture<StoreEntity> SettingsGrpcDatasource::createStore(const StoreEntity& store) const {
   store::CreateStoreRequest request;
   fillStoreTexts(request, store);
-  return settingsAnswer(clients_->make<StoreServiceClient>().createStore(request), storeOfResponse);
+  return mappedCall(clients_->make<StoreServiceClient>().createStore(request), &throwSettingsFailure, storeOfResponse);
 }
 
 QFuture<StoreEntity> SettingsGrpcDatasource::updateStore(const StoreEntity& store) const {
   store::UpdateStoreRequest request;
   request.set_id(store.id.toStdString());
   fillStoreTexts(request, store);
-  return settingsAnswer(clients_->make<StoreServiceClient>().updateStore(request), storeOfResponse);
+  return mappedCall(clients_->make<StoreServiceClient>().updateStore(request), &throwSettingsFailure, storeOfResponse);
 }
 
 QFuture<void> SettingsGrpcDatasource::deleteStore(const QString& id) const {
   store::DeleteStoreRequest request;
   request.set_id(id.toStdString());
-  return settingsAnswer(clients_->make<StoreServiceClient>().deleteStore(request),
+  return mappedCall(clients_->make<StoreServiceClient>().deleteStore(request), &throwSettingsFailure,
                         [](const store::DeleteStoreResponse&) {});
 }
 

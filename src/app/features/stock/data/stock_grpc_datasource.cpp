@@ -1,7 +1,7 @@
 #include "features/stock/data/stock_grpc_datasource.h"
 
 #include "core/grpc/clients/stock_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
 #include "features/stock/domain/stock_exception.h"
@@ -16,22 +16,6 @@ std::string toWire(const QString& s) { return s.toStdString(); }
 QDateTime localTimeOr(const std::string& s, const QDateTime& fallback) {
   const QDateTime at = fromServerTime(fromWire(s));
   return at.isValid() ? at : fallback;
-}
-
-template <class Resp>
-Resp answerOf(QFuture<Resp>& done) {
-  try {
-    done.waitForFinished();
-  } catch (const Failure& failure) {
-    if (!GrpcError::isGrpcFailure(failure)) throw;
-    throwStockFailure(failure);
-  }
-  return done.result();
-}
-
-template <class Resp, class Map>
-auto mapped(QFuture<Resp> call, Map map) {
-  return call.then(QtFuture::Launch::Sync, [map = std::move(map)](QFuture<Resp> done) { return map(answerOf(done)); });
 }
 
 template <class Out, class Repeated, class Map>
@@ -140,7 +124,7 @@ QFuture<StockItemListing> StockGrpcDatasource::listStock(const QString& storeId,
   request.set_page(1);
   request.set_page_size(50);
   request.set_stock_filter(toWire(stockFilter));
-  return mapped(clients_->make<StockServiceClient>().listStock(request), [](const stock::ListStockResponse& answer) {
+  return mappedCall(clients_->make<StockServiceClient>().listStock(request), throwStockFailure, [](const stock::ListStockResponse& answer) {
     return StockItemListing{listOf<StockItemEntity>(answer.items(), stockItemFromMessage), answer.total()};
   });
 }
@@ -148,7 +132,7 @@ QFuture<StockItemListing> StockGrpcDatasource::listStock(const QString& storeId,
 QFuture<StockStatsEntity> StockGrpcDatasource::getStockStats(const QString& storeId) {
   stock::GetStockStatsRequest request;
   request.set_store_id(toWire(storeId));
-  return mapped(clients_->make<StockServiceClient>().getStockStats(request), [](const stock::StockStatsResponse& a) {
+  return mappedCall(clients_->make<StockServiceClient>().getStockStats(request), throwStockFailure, [](const stock::StockStatsResponse& a) {
     StockStatsEntity stats;
     stats.inStock = a.in_stock();
     stats.lowStock = a.low_stock();
@@ -168,7 +152,7 @@ QFuture<StockItemEntity> StockGrpcDatasource::getStockByProduct(const QString& p
   stock::GetStockByProductRequest request;
   request.set_store_id(toWire(storeId));
   request.set_product_id(toWire(productId));
-  return mapped(clients_->make<StockServiceClient>().getStockByProduct(request), itemOf);
+  return mappedCall(clients_->make<StockServiceClient>().getStockByProduct(request), throwStockFailure, itemOf);
 }
 
 QFuture<StockItemEntity> StockGrpcDatasource::transferLocationStock(const QString& stockId, const QString& fromLocationCode,
@@ -179,7 +163,7 @@ QFuture<StockItemEntity> StockGrpcDatasource::transferLocationStock(const QStrin
   request.set_from_location_code(toWire(fromLocationCode));
   request.set_to_location_code(toWire(toLocationCode));
   request.set_quantity(static_cast<int32_t>(quantity));
-  return mapped(clients_->make<StockServiceClient>().transferLocationStock(request), itemOf);
+  return mappedCall(clients_->make<StockServiceClient>().transferLocationStock(request), throwStockFailure, itemOf);
 }
 
 QFuture<StockItemEntity> StockGrpcDatasource::updateThreshold(const QString& stockId, int64_t lowStockThreshold) {
@@ -187,7 +171,7 @@ QFuture<StockItemEntity> StockGrpcDatasource::updateThreshold(const QString& sto
   stock::UpdateThresholdRequest request;
   request.set_id(toWire(stockId));
   request.set_low_stock_threshold(static_cast<int32_t>(lowStockThreshold));
-  return mapped(clients_->make<StockServiceClient>().updateThreshold(request), itemOf);
+  return mappedCall(clients_->make<StockServiceClient>().updateThreshold(request), throwStockFailure, itemOf);
 }
 
 QFuture<StockMovementListing> StockGrpcDatasource::listMovements(const MovementQuery& q) {
@@ -200,13 +184,13 @@ QFuture<StockMovementListing> StockGrpcDatasource::listMovements(const MovementQ
   request.set_movement_type(toWire(q.movementType));
   request.set_date_from(toWire(q.dateFrom));
   request.set_date_to(toWire(q.dateTo));
-  return mapped(clients_->make<StockServiceClient>().listMovements(request), [](const stock::ListMovementsResponse& a) {
+  return mappedCall(clients_->make<StockServiceClient>().listMovements(request), throwStockFailure, [](const stock::ListMovementsResponse& a) {
     return StockMovementListing{listOf<StockMovementEntity>(a.movements(), stockMovementFromMessage), a.total()};
   });
 }
 
 QFuture<QList<MovementTypeEntity>> StockGrpcDatasource::listMovementTypes() {
-  return mapped(clients_->make<StockServiceClient>().listMovementTypes(stock::ListMovementTypesRequest()),
+  return mappedCall(clients_->make<StockServiceClient>().listMovementTypes(stock::ListMovementTypesRequest()), throwStockFailure,
                 [](const stock::ListMovementTypesResponse& a) {
                   return listOf<MovementTypeEntity>(a.types(), [](const stock::MovementType& t) {
                     return MovementTypeEntity{fromWire(t.code()), fromWire(t.label()), t.direction(), t.requires_ref()};
@@ -223,7 +207,7 @@ QFuture<StockMovementEntity> StockGrpcDatasource::createAdjustment(const Adjustm
   request.set_quantity(static_cast<int32_t>(adjustment.quantity));
   request.set_notes(toWire(adjustment.notes));
   request.set_location_id(toWire(adjustment.locationId));
-  return mapped(clients_->make<StockServiceClient>().createAdjustment(request),
+  return mappedCall(clients_->make<StockServiceClient>().createAdjustment(request), throwStockFailure,
                 [](const stock::CreateAdjustmentResponse& a) { return stockMovementFromMessage(a.movement()); });
 }
 
@@ -231,7 +215,7 @@ QFuture<QList<LocationEntity>> StockGrpcDatasource::listLocations(const QString&
   stock::ListLocationsRequest request;
   request.set_store_id(toWire(storeId));
   request.set_include_inactive(includeInactive);
-  return mapped(clients_->make<StockServiceClient>().listLocations(request), locationsOf);
+  return mappedCall(clients_->make<StockServiceClient>().listLocations(request), throwStockFailure, locationsOf);
 }
 
 QFuture<LocationEntity> StockGrpcDatasource::createLocation(const QString& storeId, const LocationFields& fields) {
@@ -242,7 +226,7 @@ QFuture<LocationEntity> StockGrpcDatasource::createLocation(const QString& store
   request.set_code(toWire(fields.code));
   request.set_type(toWire(fields.type));
   request.set_sort_order(static_cast<int32_t>(fields.sortOrder));
-  return mapped(clients_->make<StockServiceClient>().createLocation(request), locationOf);
+  return mappedCall(clients_->make<StockServiceClient>().createLocation(request), throwStockFailure, locationOf);
 }
 
 QFuture<LocationEntity> StockGrpcDatasource::updateLocation(const QString& id, const LocationFields& fields, bool active) {
@@ -254,7 +238,7 @@ QFuture<LocationEntity> StockGrpcDatasource::updateLocation(const QString& id, c
   request.set_type(toWire(fields.type));
   request.set_sort_order(static_cast<int32_t>(fields.sortOrder));
   request.set_active(active);
-  return mapped(clients_->make<StockServiceClient>().updateLocation(request), locationOf);
+  return mappedCall(clients_->make<StockServiceClient>().updateLocation(request), throwStockFailure, locationOf);
 }
 
 QFuture<QList<LocationEntity>> StockGrpcDatasource::reorderLocations(const QString& storeId,
@@ -262,7 +246,7 @@ QFuture<QList<LocationEntity>> StockGrpcDatasource::reorderLocations(const QStri
   stock::ReorderLocationsRequest request;
   request.set_store_id(toWire(storeId));
   for (const auto& id : locationIds) request.add_location_ids(toWire(id));
-  return mapped(clients_->make<StockServiceClient>().reorderLocations(request), locationsOf);
+  return mappedCall(clients_->make<StockServiceClient>().reorderLocations(request), throwStockFailure, locationsOf);
 }
 
 QFuture<StockCountListing> StockGrpcDatasource::listStockCounts(const QString& storeId, const QString& status) {
@@ -271,7 +255,7 @@ QFuture<StockCountListing> StockGrpcDatasource::listStockCounts(const QString& s
   request.set_status(toWire(status));
   request.set_page(1);
   request.set_page_size(50);
-  return mapped(clients_->make<StockServiceClient>().listStockCounts(request), [](const stock::ListStockCountsResponse& a) {
+  return mappedCall(clients_->make<StockServiceClient>().listStockCounts(request), throwStockFailure, [](const stock::ListStockCountsResponse& a) {
     return StockCountListing{listOf<StockCountEntity>(a.counts(), stockCountFromMessage), a.total()};
   });
 }
@@ -279,7 +263,7 @@ QFuture<StockCountListing> StockGrpcDatasource::listStockCounts(const QString& s
 QFuture<StockCountEntity> StockGrpcDatasource::getStockCount(const QString& id) {
   stock::GetStockCountRequest request;
   request.set_id(toWire(id));
-  return mapped(clients_->make<StockServiceClient>().getStockCount(request), countOf);
+  return mappedCall(clients_->make<StockServiceClient>().getStockCount(request), throwStockFailure, countOf);
 }
 
 QFuture<StockCountEntity> StockGrpcDatasource::createStockCount(const QString& storeId, const QStringList& locationIds,
@@ -288,13 +272,13 @@ QFuture<StockCountEntity> StockGrpcDatasource::createStockCount(const QString& s
   request.set_store_id(toWire(storeId));
   for (const auto& id : locationIds) request.add_location_ids(toWire(id));
   request.set_notes(toWire(notes));
-  return mapped(clients_->make<StockServiceClient>().createStockCount(request), countOf);
+  return mappedCall(clients_->make<StockServiceClient>().createStockCount(request), throwStockFailure, countOf);
 }
 
 QFuture<QList<StockCountLineEntity>> StockGrpcDatasource::listStockCountLines(const QString& countId) {
   stock::ListStockCountLinesRequest request;
   request.set_count_id(toWire(countId));
-  return mapped(clients_->make<StockServiceClient>().listStockCountLines(request),
+  return mappedCall(clients_->make<StockServiceClient>().listStockCountLines(request), throwStockFailure,
                 [](const stock::ListStockCountLinesResponse& a) {
                   return listOf<StockCountLineEntity>(a.lines(), stockCountLineFromMessage);
                 });
@@ -308,7 +292,7 @@ QFuture<StockCountLineEntity> StockGrpcDatasource::saveStockCountLine(const QStr
   request.set_product_id(toWire(productId));
   request.set_location_id(toWire(locationId));
   request.set_counted_qty(static_cast<int32_t>(countedQty));
-  return mapped(clients_->make<StockServiceClient>().saveStockCountLine(request),
+  return mappedCall(clients_->make<StockServiceClient>().saveStockCountLine(request), throwStockFailure,
                 [](const stock::StockCountLineResponse& a) { return stockCountLineFromMessage(a.line()); });
 }
 
@@ -316,20 +300,20 @@ QFuture<void> StockGrpcDatasource::deleteStockCountLine(const QString& countId, 
   stock::DeleteStockCountLineRequest request;
   request.set_count_id(toWire(countId));
   request.set_line_id(toWire(lineId));
-  return mapped(clients_->make<StockServiceClient>().deleteStockCountLine(request),
+  return mappedCall(clients_->make<StockServiceClient>().deleteStockCountLine(request), throwStockFailure,
                 [](const stock::DeleteStockCountLineResponse&) {});
 }
 
 QFuture<StockCountEntity> StockGrpcDatasource::cancelStockCount(const QString& id) {
   stock::CancelStockCountRequest request;
   request.set_id(toWire(id));
-  return mapped(clients_->make<StockServiceClient>().cancelStockCount(request), countOf);
+  return mappedCall(clients_->make<StockServiceClient>().cancelStockCount(request), throwStockFailure, countOf);
 }
 
 QFuture<StockCountReviewEntity> StockGrpcDatasource::getStockCountReview(const QString& countId) {
   stock::GetStockCountReviewRequest request;
   request.set_count_id(toWire(countId));
-  return mapped(clients_->make<StockServiceClient>().getStockCountReview(request), [](const stock::StockCountReviewResponse& a) {
+  return mappedCall(clients_->make<StockServiceClient>().getStockCountReview(request), throwStockFailure, [](const stock::StockCountReviewResponse& a) {
     StockCountReviewEntity review;
     review.count = stockCountFromMessage(a.count());
     review.variances = listOf<StockCountVarianceEntity>(a.variances(), [](const stock::StockCountVariance& v) {
@@ -361,7 +345,7 @@ QFuture<StockCountReviewEntity> StockGrpcDatasource::getStockCountReview(const Q
 QFuture<StockCountEntity> StockGrpcDatasource::applyStockCount(const QString& countId) {
   stock::ApplyStockCountRequest request;
   request.set_count_id(toWire(countId));
-  return mapped(clients_->make<StockServiceClient>().applyStockCount(request), countOf);
+  return mappedCall(clients_->make<StockServiceClient>().applyStockCount(request), throwStockFailure, countOf);
 }
 
 }  // namespace morvia

@@ -11,15 +11,11 @@ void throwStockFailure(const Failure& f) {
       .failedPrecondition = FailureText::serverOr(QStringLiteral("La operación no se puede hacer en este estado.")),
   };
   const QString message = callFailureText(f, texts);
-  switch (f.code()) {
-    case grpc_status::kDeadlineExceeded:
-      throw StockTimeoutException(message, f);
-    case grpc_status::kNotFound:
+  switch (f.callFailure()) {
+    case CallFailure::NotFound:
       throw StockNotFoundException(message, f);
-    case grpc_status::kFailedPrecondition:
+    case CallFailure::FailedPrecondition:
       throw StockCountBlockedException(message, f);
-    case grpc_status::kUnavailable:
-      throw StockUnavailableException(message, f);
     default:
       throw UnknownStockException(message, f);
   }

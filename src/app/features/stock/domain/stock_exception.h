@@ -12,10 +12,6 @@ class StockException : public Failure {
   using Failure::Failure;
 };
 
-class StockTimeoutException final : public StockException {
- public:
-  using StockException::StockException;
-};
 class StockNotFoundException final : public StockException {
  public:
   using StockException::StockException;
@@ -24,19 +20,15 @@ class StockCountBlockedException final : public StockException {
  public:
   using StockException::StockException;
 };
-class StockUnavailableException final : public StockException {
- public:
-  using StockException::StockException;
-};
 class UnknownStockException final : public StockException {
  public:
   using StockException::StockException;
 };
 
-// Throws a failed call as its stock exception: 4 a time-out, 5 "El producto no tiene
-// inventario en esta tienda." (for any missing thing), 9 the server's message or "La
-// operación no se puede hacer en este estado.", 14 no connection, any other status the
-// server's message or "Error desconocido (<code>)".
+// Throws a failed call as its stock exception: 5 a StockNotFoundException "El producto no
+// tiene inventario en esta tienda." (for any missing thing), 9 a StockCountBlockedException
+// with the server's message or "La operación no se puede hacer en este estado.", any other
+// an UnknownStockException in the common words (its kind in failure.callFailure()).
 [[noreturn]] void throwStockFailure(const Failure& grpcFailure);
 
 }  // namespace morvia

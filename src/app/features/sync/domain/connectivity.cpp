@@ -57,7 +57,8 @@ ConnectivityStatus::ConnectivityStatus(std::shared_ptr<ConnectivityMonitor> moni
         if (changeSeen_) return;
         publish(result);
       },
-      [](const Failure&) {});
+      // The state stays as it was until the monitor reports a change.
+      reportFailure(QStringLiteral("[Conectividad] comprobación inicial")));
 }
 
 void ConnectivityStatus::publish(const ConnectivityResult& result) {

@@ -61,7 +61,8 @@ void TicketPreview::setBytes(const QByteArray& bytes) {
           update();
           Q_EMIT imagesDecoded();
         },
-        [](const Failure&) {});
+        // The ticket is drawn without its images.
+        reportFailure(QStringLiteral("[Boleta] imágenes de la vista previa")));
   }
   images_.clear();
   scaled_.clear();

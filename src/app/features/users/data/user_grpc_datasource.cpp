@@ -1,7 +1,7 @@
 #include "features/users/data/user_grpc_datasource.h"
 
 #include "core/grpc/clients/user_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "core/session/api_clients.h"
 #include "features/users/domain/user_exception.h"
 
@@ -10,21 +10,6 @@ namespace morvia {
 namespace {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
-
-// Waits for the call and turns a refusal into the UserException `raise` picks.
-template <class R, class Map>
-auto mapped(QFuture<R> call, Map map, void (*raise)(const Failure&) = &throwUserFailure) {
-  return call.then(QtFuture::Launch::Sync, [map = std::move(map), raise](QFuture<R> done) {
-    try {
-      done.waitForFinished();
-    } catch (const Failure& failure) {
-      if (!GrpcError::isGrpcFailure(failure)) throw;
-      raise(failure);
-      throw;  // not reached: raise always throws
-    }
-    return map(done.result());
-  });
-}
 
 UserEntity toUserEntity(const user::UserItem& u) {
   UserEntity e{text(u.id()), text(u.name()), text(u.email()), text(u.role_id()), text(u.role_name()), u.active(), {}};
@@ -50,7 +35,7 @@ void fillPermissions(Request& request, const QList<PermissionEntity>& permission
 }  // namespace
 
 QFuture<QList<UserEntity>> UserGrpcDatasource::listUsers() const {
-  return mapped(clients_->make<UserServiceClient>().listUsers({}), [](const user::ListUsersResponse& answer) {
+  return mappedCall(clients_->make<UserServiceClient>().listUsers({}), &throwUserFailure, [](const user::ListUsersResponse& answer) {
     QList<UserEntity> users;
     for (const auto& u : answer.users()) users.append(toUserEntity(u));
     return users;
@@ -64,7 +49,7 @@ QFuture<QString> UserGrpcDatasource::createUser(const NewUser& user) const {
   request.set_password(user.password.toStdString());
   request.set_role_id(user.roleId.toStdString());
   for (const auto& s : user.storeIds) request.add_store_ids(s.toStdString());
-  return mapped(clients_->make<UserServiceClient>().createUser(request),
+  return mappedCall(clients_->make<UserServiceClient>().createUser(request), &throwUserFailure,
                 [](const user::CreateUserResponse& answer) { return text(answer.id()); });
 }
 
@@ -76,20 +61,19 @@ QFuture<void> UserGrpcDatasource::updateUser(const UserEntity& user) const {
   request.set_role_id(user.roleId.toStdString());
   request.set_active(user.active);
   for (const auto& s : user.storeIds) request.add_store_ids(s.toStdString());
-  return mapped(clients_->make<UserServiceClient>().updateUser(request), [](const user::UpdateUserResponse&) {});
+  return mappedCall(clients_->make<UserServiceClient>().updateUser(request), &throwUserFailure, [](const user::UpdateUserResponse&) {});
 }
 
 QFuture<QString> UserGrpcDatasource::resetUserPassword(const QString& userId) const {
   user::ResetUserPasswordRequest request;
   request.set_user_id(userId.toStdString());
-  return mapped(
-      clients_->make<UserServiceClient>().resetUserPassword(request),
-      [](const user::ResetUserPasswordResponse& answer) { return text(answer.masked_email()); },
-      &throwPasswordResetFailure);
+  return mappedCall(
+      clients_->make<UserServiceClient>().resetUserPassword(request), &throwPasswordResetFailure,
+      [](const user::ResetUserPasswordResponse& answer) { return text(answer.masked_email()); });
 }
 
 QFuture<PasswordOtpEntity> UserGrpcDatasource::requestPasswordOtp() const {
-  return mapped(clients_->make<UserServiceClient>().requestPasswordOtp({}),
+  return mappedCall(clients_->make<UserServiceClient>().requestPasswordOtp({}), &throwUserFailure,
                 [](const user::RequestPasswordOtpResponse& answer) {
                   return PasswordOtpEntity{text(answer.masked_email()), answer.expires_in_seconds(),
                                            answer.resend_in_seconds()};
@@ -100,12 +84,12 @@ QFuture<void> UserGrpcDatasource::changePasswordWithOtp(const QString& newPasswo
   user::ChangePasswordWithOtpRequest request;
   request.set_otp_code(code.toStdString());
   request.set_new_password(newPassword.toStdString());
-  return mapped(clients_->make<UserServiceClient>().changePasswordWithOtp(request),
+  return mappedCall(clients_->make<UserServiceClient>().changePasswordWithOtp(request), &throwUserFailure,
                 [](const user::ChangePasswordWithOtpResponse&) {});
 }
 
 QFuture<QList<RoleEntity>> UserGrpcDatasource::listRoles() const {
-  return mapped(clients_->make<UserServiceClient>().listRoles({}), [](const user::ListRolesResponse& answer) {
+  return mappedCall(clients_->make<UserServiceClient>().listRoles({}), &throwUserFailure, [](const user::ListRolesResponse& answer) {
     QList<RoleEntity> roles;
     for (const auto& r : answer.roles()) roles.append(toRoleEntity(r));
     return roles;
@@ -117,7 +101,7 @@ QFuture<QString> UserGrpcDatasource::createRole(const RoleEntity& role) const {
   request.set_name(role.name.toStdString());
   request.set_description(role.description.toStdString());
   fillPermissions(request, role.permissions);
-  return mapped(clients_->make<UserServiceClient>().createRole(request),
+  return mappedCall(clients_->make<UserServiceClient>().createRole(request), &throwUserFailure,
                 [](const user::CreateRoleResponse& answer) { return text(answer.id()); });
 }
 
@@ -127,7 +111,7 @@ QFuture<void> UserGrpcDatasource::updateRole(const RoleEntity& role) const {
   request.set_name(role.name.toStdString());
   request.set_description(role.description.toStdString());
   fillPermissions(request, role.permissions);
-  return mapped(clients_->make<UserServiceClient>().updateRole(request), [](const user::UpdateRoleResponse&) {});
+  return mappedCall(clients_->make<UserServiceClient>().updateRole(request), &throwUserFailure, [](const user::UpdateRoleResponse&) {});
 }
 
 }  // namespace morvia

@@ -31,9 +31,6 @@ void throwUserFailure(const Failure& call) {
     text = said.isEmpty() ? QStringLiteral("Error desconocido (%1)").arg(call.code()) : said;
   }
   switch (call.callFailure()) {
-    case CallFailure::NotFound: throw UserNotFoundException(text, call);
-    case CallFailure::AlreadyExists: throw UserConflictException(text, call);
-    case CallFailure::Unavailable: throw UserUnavailableException(text, call);
     case CallFailure::InvalidArgument:
     case CallFailure::PermissionDenied:
     case CallFailure::ResourceExhausted:

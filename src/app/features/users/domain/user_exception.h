@@ -15,24 +15,13 @@ class UserOtpException : public UserException {
  public:
   using UserException::UserException;
 };
-class UserNotFoundException : public UserException {
- public:
-  using UserException::UserException;
-};
-class UserConflictException : public UserException {
- public:
-  using UserException::UserException;
-};
-class UserUnavailableException : public UserException {
- public:
-  using UserException::UserException;
-};
 class UnknownUserException : public UserException {
  public:
   using UserException::UserException;
 };
 
-// The failed call `call` as the UserException of its status: 5 "Usuario no
+// The failed call `call` as a UserOtpException (a refusal) or an UnknownUserException
+// (any other; its kind in failure.callFailure()): 5 "Usuario no
 // encontrado."; 6 the server's message or "Conflicto al guardar."; 14 "No se pudo
 // conectar con el servidor."; 3, 7, 8 and 9 the server's message or "No se pudo
 // completar la operación."; any other, 4 included, the server's message or "Error

@@ -91,7 +91,8 @@ PaymentKindsSettingsPage::PaymentKindsSettingsPage(Scope& scope, AppRouter& rout
 
   connect(notifier_.get(), &NotifierBase::changed, this, &PaymentKindsSettingsPage::render);
   render();
-  QTimer::singleShot(0, this, [this] { (void)notifier_->load(); });  // after the first frame
+  // After the first frame; load() never fails (its failure is the state).
+  QTimer::singleShot(0, this, [this] { (void)notifier_->load(); });
 }
 
 PaymentKindsSettingsPage::~PaymentKindsSettingsPage() = default;
@@ -132,6 +133,7 @@ void PaymentKindsSettingsPage::render() {
   }
   if (const auto* failure = std::get_if<OrgPaymentKindsFailure>(&state)) {
     if (error_) error_->deleteLater();
+    // load() never fails: a failure comes back as this state.
     error_ = new SettingsErrorView(failure->message, [this] { (void)notifier_->load(); }, faces_.errorHolder);
     faces_.errorHolder->layout()->addWidget(error_);
     faces_.stack->setCurrentWidget(faces_.errorHolder);

@@ -73,6 +73,7 @@ PreferencesPage::PreferencesPage(Scope& scope, AppRouter& router, QWidget* paren
   orgId_ = session ? session->orgId : QString();
 
   faces_ = makeAdminPageStack();
+  // load() never fails: a failure comes back as the load error in the state.
   error_ = new SettingsErrorView(QStringLiteral("No se pudieron cargar las preferencias."),
                                  [this] { (void)notifier_->load(); }, faces_.errorHolder);
   faces_.errorHolder->layout()->addWidget(error_);
@@ -161,7 +162,8 @@ PreferencesPage::PreferencesPage(Scope& scope, AppRouter& router, QWidget* paren
 
   connect(notifier_.get(), &NotifierBase::changed, this, &PreferencesPage::render);
   render();
-  QTimer::singleShot(0, this, [this] { (void)notifier_->load(); });  // after the first frame
+  // After the first frame; load() never fails (its failure is the state's load error).
+  QTimer::singleShot(0, this, [this] { (void)notifier_->load(); });
 }
 
 PreferencesPage::~PreferencesPage() = default;

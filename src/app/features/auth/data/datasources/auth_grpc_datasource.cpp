@@ -2,7 +2,7 @@
 
 #include "core/session/api_clients.h"
 #include "core/grpc/clients/auth_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "features/auth/domain/entities/auth_exception.h"
 
 #include <exception>
@@ -55,19 +55,9 @@ bool saneSession(const auth::SignInResponse& answer) {
   throwCallFailure<UnknownAuthException>(failure);
 }
 
-// The call's value turned by `convert`; a gRPC failure mapped by `table`; any other
-// failure rethrown as it is.
-template <class Response, class Convert>
-auto mapped(QFuture<Response> call, Table table, Convert convert) {
-  return call.then(QtFuture::Launch::Sync, [table, convert = std::move(convert)](QFuture<Response> done) {
-    try {
-      done.waitForFinished();
-    } catch (const Failure& failure) {
-      if (GrpcError::isGrpcFailure(failure)) throwMapped(table, failure);
-      throw;
-    }
-    return convert(done.result());
-  });
+// The rethrow of one table's calls.
+auto authFailures(Table table) {
+  return [table](const Failure& failure) { throwMapped(table, failure); };
 }
 
 }  // namespace
@@ -80,7 +70,7 @@ QFuture<AuthSession> AuthGrpcDatasource::signIn(const QString& username, const Q
   auth::SignInRequest request;
   request.set_username(username.toStdString());
   request.set_password(password.toStdString());
-  return mapped(clients_->make<AuthServiceClient>().signIn(request), Table::SignIn,
+  return mappedCall(clients_->make<AuthServiceClient>().signIn(request), authFailures(Table::SignIn),
                 [](const auth::SignInResponse& answer) {
                   if (answer.force_change_password()) throw PasswordChangeRequiredException();
                   if (!saneSession(answer))
@@ -120,14 +110,14 @@ QFuture<void> AuthGrpcDatasource::changeForcedPassword(const QString& username, 
   request.set_username(username.toStdString());
   request.set_current_password(currentPassword.toStdString());
   request.set_new_password(newPassword.toStdString());
-  return mapped(clients_->make<AuthServiceClient>().changeForcedPassword(request), Table::ChangeForcedPassword,
+  return mappedCall(clients_->make<AuthServiceClient>().changeForcedPassword(request), authFailures(Table::ChangeForcedPassword),
                 [](const auth::ChangeForcedPasswordResponse&) {});
 }
 
 QFuture<PasswordResetIssued> AuthGrpcDatasource::requestPasswordReset(const QString& email) const {
   auth::RequestPasswordResetRequest request;
   request.set_email(email.toStdString());
-  return mapped(clients_->make<AuthServiceClient>().requestPasswordReset(request), Table::PasswordReset,
+  return mappedCall(clients_->make<AuthServiceClient>().requestPasswordReset(request), authFailures(Table::PasswordReset),
                 [](const auth::RequestPasswordResetResponse& answer) {
                   return PasswordResetIssued{std::chrono::seconds(answer.expires_in_seconds()),
                                              std::chrono::seconds(answer.resend_in_seconds())};
@@ -140,7 +130,7 @@ QFuture<void> AuthGrpcDatasource::resetPassword(const QString& email, const QStr
   request.set_email(email.toStdString());
   request.set_otp_code(code.toStdString());
   request.set_new_password(newPassword.toStdString());
-  return mapped(clients_->make<AuthServiceClient>().resetPassword(request), Table::PasswordReset,
+  return mappedCall(clients_->make<AuthServiceClient>().resetPassword(request), authFailures(Table::PasswordReset),
                 [](const auth::ResetPasswordResponse&) {});
 }
 

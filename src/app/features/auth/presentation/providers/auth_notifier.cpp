@@ -56,10 +56,8 @@ QFuture<void> AuthNotifier::signIn(const QString& username, const QString& passw
         [this, session, guard](const Failure& failure) -> AuthSession {
           if (AuthException::kindOf(failure) == AuthException::Kind::LocalDataPending) {
             // This session is never stored: end it on the server without waiting.
-            try {
-              (void)(*deps_.remoteSignOut)(session.sessionToken);
-            } catch (...) {
-            }
+            runUnawaited(attempt([&] { return (*deps_.remoteSignOut)(session.sessionToken); }), this,
+                         QStringLiteral("[Auth] cierre de la sesión en el servidor"), {});
           }
           throw failure;
         });

@@ -147,8 +147,11 @@ ProductFormPage::ProductFormPage(Scope& scope, std::optional<ProductEntity> prod
 
   pack_ = new PackComponentsSection(
       [this](const QSet<QString>& exclude, std::function<void(std::optional<ProductEntity>)> done) {
-        auto picked = openProductPicker(this, scope_, orgId_, exclude, true);
-        picked.then(this, [done](const std::optional<ProductEntity>& p) { done(p); });
+        // A sheet that goes away without an answer chose nothing.
+        onUi(
+            openProductPicker(this, scope_, orgId_, exclude, true), this,
+            [done](const std::optional<ProductEntity>& p) { done(p); },
+            [done](const Failure&) { done(std::nullopt); });
       },
       [this](const QList<PackRow>& rows) { setPackRows(rows); }, content);
   if (product_) pack_->setPackId(product_->id);

@@ -1,5 +1,6 @@
 #include "features/catalog/presentation/widgets/catalog_form_parts.h"
 
+#include "core/providers/on_ui.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
@@ -119,13 +120,17 @@ FormColumn makeFormFrame(QWidget* page, const QString& title, std::optional<Form
   if (deletion)
     onDelete = [page, d = std::move(*deletion)] {
       QPointer<QWidget> alive(page);
-      confirmDestructive(page, {QStringLiteral("Eliminar ") + d.what,
-                                QStringLiteral("¿Seguro que deseas eliminar \"") + d.name + QStringLiteral("\"?\n") +
-                                    d.consequence,
-                                QStringLiteral("Eliminar"), 420, d.dialogName, QStringLiteral("ConfirmDelete")})
-          .then(page, [alive, confirmed = d.confirmed](bool yes) {
+      onUi(
+          confirmDestructive(page, {QStringLiteral("Eliminar ") + d.what,
+                                    QStringLiteral("¿Seguro que deseas eliminar \"") + d.name +
+                                        QStringLiteral("\"?\n") + d.consequence,
+                                    QStringLiteral("Eliminar"), 420, d.dialogName, QStringLiteral("ConfirmDelete")}),
+          page,
+          [alive, confirmed = d.confirmed](bool yes) {
             if (alive && yes) confirmed();
-          });
+          },
+          // A question that closes without an answer deletes nothing.
+          [](const Failure&) {});
     };
   if (!title.isEmpty()) outer->addWidget(makeFormTitleBar(title, std::move(onDelete), deleteButton, page));
   auto* scroll = new FormScrollArea(page);

@@ -55,7 +55,7 @@ void CalendarNotifier::fetch(const QString& orgId) {
         if (generation != generation_) return;
         // A failure outside the commitment family (an unreadable answer) still ends the
         // spinner: it shows its own message with the retry button.
-        setState(CalendarState::error(failure.message(), failure.is<CommitmentOfflineException>()));
+        setState(CalendarState::error(failure.message(), failure.callFailure() == CallFailure::Unavailable));
       });
 }
 

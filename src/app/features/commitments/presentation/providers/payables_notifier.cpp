@@ -66,7 +66,7 @@ void PayablesNotifier::fetch(const QString& orgId) {
       },
       [this, filter, generation](const Failure& failure) {
         if (generation != generation_) return;
-        setState(PayablesState::error(failure.message(), failure.is<CommitmentOfflineException>()));
+        setState(PayablesState::error(failure.message(), failure.callFailure() == CallFailure::Unavailable));
       });
 }
 

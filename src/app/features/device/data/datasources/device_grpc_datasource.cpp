@@ -2,14 +2,14 @@
 
 #include "core/session/api_clients.h"
 #include "core/grpc/clients/device_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "features/device/domain/entities/device_exception.h"
 
 namespace morvia {
 
 namespace {
 
-[[noreturn]] void throwMapped(const Failure& failure, bool storeChange) {
+[[noreturn]] void throwDeviceFailure(const Failure& failure, bool storeChange) {
   if (failure.callFailure() == CallFailure::AlreadyExists) throw DeviceAlreadyRegisteredException(failure);
   if (storeChange && failure.callFailure() == CallFailure::FailedPrecondition)
     throw DeviceStoreChangeBlockedException(
@@ -17,6 +17,11 @@ namespace {
                                       QStringLiteral("El terminal tiene una caja abierta."))}),
         failure);
   throwCallFailure<UnknownDeviceException>(failure);
+}
+
+// The rethrow of a registration (false) or of a store change (true).
+auto deviceFailures(bool storeChange) {
+  return [storeChange](const Failure& failure) { throwDeviceFailure(failure, storeChange); };
 }
 
 // The record is kept in the database and the preferences: an answer with texts beyond
@@ -30,19 +35,6 @@ bool saneRecord(const device::RegisterDeviceResponse& a) {
   return true;
 }
 
-template <class Response, class Convert>
-auto mapped(QFuture<Response> call, bool storeChange, Convert convert) {
-  return call.then(QtFuture::Launch::Sync, [storeChange, convert = std::move(convert)](QFuture<Response> done) {
-    try {
-      done.waitForFinished();
-    } catch (const Failure& failure) {
-      if (GrpcError::isGrpcFailure(failure)) throwMapped(failure, storeChange);
-      throw;
-    }
-    return convert(done.result());
-  });
-}
-
 }  // namespace
 
 QFuture<DeviceInfoEntity> DeviceGrpcDatasource::registerDevice(const QString& certFingerprint, const QString& name,
@@ -52,7 +44,7 @@ QFuture<DeviceInfoEntity> DeviceGrpcDatasource::registerDevice(const QString& ce
   request.set_name(name.toStdString());
   request.set_cert_finger_print(certFingerprint.toStdString());
   request.set_os("macos");  // the server tells terminals apart by this value
-  return mapped(clients_->make<DeviceServiceClient>().registerDevice(request), false,
+  return mappedCall(clients_->make<DeviceServiceClient>().registerDevice(request), deviceFailures(false),
                 [](const device::RegisterDeviceResponse& answer) {
                   if (!saneRecord(answer))
                     throw UnknownDeviceException(QStringLiteral("El servidor envió un terminal inválido."), 0);
@@ -74,7 +66,7 @@ QFuture<void> DeviceGrpcDatasource::updateDeviceStore(const QString& deviceId, c
   device::UpdateDeviceStoreRequest request;
   request.set_device_id(deviceId.toStdString());
   request.set_store_id(storeId.toStdString());
-  return mapped(clients_->make<DeviceServiceClient>().updateDeviceStore(request), true,
+  return mappedCall(clients_->make<DeviceServiceClient>().updateDeviceStore(request), deviceFailures(true),
                 [](const device::UpdateDeviceStoreResponse&) {});
 }
 

@@ -2,18 +2,15 @@
 
 #include "core/session/api_clients.h"
 #include "core/grpc/clients/store_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "features/device/domain/entities/device_exception.h"
 
 namespace morvia {
 
 QFuture<QList<StoreEntity>> StoreGrpcDatasource::getStoresByOrg() const {
-  return clients_->make<StoreServiceClient>()
-      .getStoresByOrg(store::GetStoresByOrgRequest())
-      .then(QtFuture::Launch::Sync, [](QFuture<store::GetStoresByOrgResponse> done) {
-        rethrowCallFailure<StoreException>(done);
-        const store::GetStoresByOrgResponse answer = done.result();
-        QList<StoreEntity> stores;
+  return mappedCall(clients_->make<StoreServiceClient>()
+      .getStoresByOrg(store::GetStoresByOrgRequest()), rethrowAs<StoreException>(), [](const store::GetStoresByOrgResponse& answer) {
+                QList<StoreEntity> stores;
         for (const auto& item : answer.stores()) {
           stores.append(StoreEntity{QString::fromStdString(item.id()), QString::fromStdString(item.name()),
                                     QString::fromStdString(item.address()), QString(), QString(),

@@ -158,7 +158,7 @@ DeviceSetupPage::DeviceSetupPage(Scope& scope, std::function<void(const QString&
 
 void DeviceSetupPage::loadStores() {
   const auto session = session_->session();
-  (void)notifier_->loadStores(session ? session->orgId : QString());
+  (void)notifier_->loadStores(session ? session->orgId : QString());  // never fails: the outcome is the state
 }
 
 void DeviceSetupPage::submit() {
@@ -168,6 +168,7 @@ void DeviceSetupPage::submit() {
   });
   setFieldError(storeError_, chosen_ ? QString() : QStringLiteral("Selecciona una tienda"));
   if (!nameValid || !chosen_) return;
+  // Never fails: the outcome, a failure too, is the state.
   (void)notifier_->registerDevice(name_->text().trimmed(), *chosen_, notifier_->state().stores.value_or(shownStores_));
 }
 

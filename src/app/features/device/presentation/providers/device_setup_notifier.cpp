@@ -81,8 +81,9 @@ void DeviceSetupNotifier::refreshAfterEnrolment() {
     const auto session = deps_.session->session();
     const QString orgId = session ? session->orgId : QString();
     if (orgId.isEmpty()) return;
-    (void)deps_.entitySync->runEntity(QStringLiteral("sii_cert"), orgId);
-    (void)deps_.entitySync->runEntity(QStringLiteral("price_lists"), orgId);
+    for (const QString& entity : {QStringLiteral("sii_cert"), QStringLiteral("price_lists")})
+      runUnawaited(attempt([&] { return deps_.entitySync->runEntity(entity, orgId); }), this,
+                   QStringLiteral("[Dispositivo] sincronización tras registro: ") + entity, {});
   } catch (...) {
     AppLogger::error(kTag, QStringLiteral("sincronización tras registro: ") +
                                describe(Failure::from(std::current_exception())));

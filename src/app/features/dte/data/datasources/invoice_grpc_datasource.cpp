@@ -1,7 +1,7 @@
 #include "features/dte/data/datasources/invoice_grpc_datasource.h"
 
 #include "core/grpc/clients/invoice_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "features/dte/data/datasources/sii_exception.h"
 
 namespace morvia {
@@ -51,11 +51,7 @@ QFuture<CreatedInvoice> InvoiceGrpcDatasource::createInvoice(const InvoiceReport
     item->set_fch_ref(stdText(ref.fchRef));
   }
   request.set_internal_code(r.internalCode);
-  return clients_->make<InvoiceServiceClient>().createInvoice(request).then(
-      QtFuture::Launch::Sync, [](QFuture<invoice::CreateInvoiceResponse> done) {
-        rethrowCallFailure<InvoiceException>(done, siiCallTexts());
-        return CreatedInvoice{};
-      });
+  return mappedCall(clients_->make<InvoiceServiceClient>().createInvoice(request), rethrowAs<InvoiceException>(siiCallTexts()), [](const invoice::CreateInvoiceResponse&) { return CreatedInvoice{}; });
 }
 
 }  // namespace morvia

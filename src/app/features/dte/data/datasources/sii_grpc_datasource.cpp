@@ -1,37 +1,13 @@
 #include "features/dte/data/datasources/sii_grpc_datasource.h"
 
 #include "core/grpc/clients/sii_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 
 namespace morvia {
 
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
-
-// The call's answer converted; a failure mapped by `special` first (it may throw or
-// return), then by the common rules.
-template <class Response, class Convert, class Special>
-auto mapped(QFuture<Response> call, Convert convert, Special special) {
-  using Out = std::invoke_result_t<Convert&, const Response&>;
-  return call.then(QtFuture::Launch::Sync, [convert = std::move(convert), special = std::move(special)](
-                                               QFuture<Response> done) -> Out {
-    try {
-      done.waitForFinished();
-    } catch (const Failure& failure) {
-      if (!GrpcError::isGrpcFailure(failure)) throw;
-      if (std::optional<Out> handled = special(failure)) return std::move(*handled);
-      throwSiiFailure(failure);
-    }
-    return convert(done.result());
-  });
-}
-
-template <class Response, class Convert>
-auto mapped(QFuture<Response> call, Convert convert) {
-  using Out = std::invoke_result_t<Convert&, const Response&>;
-  return mapped(std::move(call), std::move(convert), [](const Failure&) -> std::optional<Out> { return std::nullopt; });
-}
 
 SiiCertEntity toCertEntity(const sii::SiiCertItem& c) {
   SiiCertEntity e;
@@ -77,15 +53,15 @@ QFuture<LeasedFolios> SiiGrpcDatasource::leaseFolios(const QString& deviceId, qi
   request.set_dte_code(static_cast<int>(dteCode));
   request.set_want_count(static_cast<int>(wantCount));
   request.set_environment(environment.toStdString());
-  return mapped(
+  return mappedCall(
       clients_->make<SiiServiceClient>().leaseFolios(request),
+      [](const Failure& failure) {
+        if (failure.callFailure() == CallFailure::ResourceExhausted) throw SiiFoliosExhaustedException(failure);
+        throwSiiFailure(failure);
+      },
       [](const sii::LeaseFoliosResponse& a) {
         return LeasedFolios{q(a.lease_id()), q(a.caf_id()),    a.dte_code(),        a.lease_start(),
                             a.lease_end(),   q(a.caf_b64()), q(a.environment())};
-      },
-      [](const Failure& failure) -> std::optional<LeasedFolios> {
-        if (failure.callFailure() == CallFailure::ResourceExhausted) throw SiiFoliosExhaustedException(failure);
-        return std::nullopt;
       });
 }
 
@@ -95,7 +71,7 @@ QFuture<QList<DeviceLeaseDto>> SiiGrpcDatasource::listDeviceLeases(const QString
   request.set_device_id(deviceId.toStdString());
   request.set_dte_code(0);
   request.set_environment(environment.toStdString());
-  return mapped(clients_->make<SiiServiceClient>().listDeviceLeases(request),
+  return mappedCall(clients_->make<SiiServiceClient>().listDeviceLeases(request), &throwSiiFailure,
                 [](const sii::ListDeviceLeasesResponse& a) {
                   QList<DeviceLeaseDto> out;
                   for (const auto& l : a.leases())
@@ -117,7 +93,7 @@ QFuture<FolioConsumptionAnswer> SiiGrpcDatasource::reportFolioConsumption(const 
     out->set_dte_xml(item.dteXml.toStdString());
     out->set_internal_code(item.internalCode);
   }
-  return mapped(clients_->make<SiiServiceClient>().reportFolioConsumption(request),
+  return mappedCall(clients_->make<SiiServiceClient>().reportFolioConsumption(request), &throwSiiFailure,
                 [](const sii::ReportFolioConsumptionResponse& a) {
                   return FolioConsumptionAnswer{a.accepted(), a.duplicate()};
                 });
@@ -126,7 +102,7 @@ QFuture<FolioConsumptionAnswer> SiiGrpcDatasource::reportFolioConsumption(const 
 QFuture<std::optional<DteLookupResult>> SiiGrpcDatasource::getDteByInternalCode(qint64 internalCode) const {
   sii::GetDteByInternalCodeRequest request;
   request.set_internal_code(internalCode);
-  return mapped(clients_->make<SiiServiceClient>().getDteByInternalCode(request),
+  return mappedCall(clients_->make<SiiServiceClient>().getDteByInternalCode(request), &throwSiiFailure,
                 [](const sii::GetDteByInternalCodeResponse& a) -> std::optional<DteLookupResult> {
                   if (!a.found()) return std::nullopt;
                   DteLookupResult r;
@@ -149,13 +125,13 @@ QFuture<std::optional<DteLookupResult>> SiiGrpcDatasource::getDteByInternalCode(
 }
 
 QFuture<QList<SiiCertEntity>> SiiGrpcDatasource::listCerts() const {
-  return mapped(clients_->make<SiiServiceClient>().listCerts(sii::ListSiiCertsRequest()), toCertList);
+  return mappedCall(clients_->make<SiiServiceClient>().listCerts(sii::ListSiiCertsRequest()), &throwSiiFailure, toCertList);
 }
 
 QFuture<QList<SiiCertEntity>> SiiGrpcDatasource::listCertsSync(const QString& lastUpdatedAt) const {
   sii::ListSiiCertsSyncRequest request;
   request.set_last_updated_at(lastUpdatedAt.toStdString());
-  return mapped(clients_->make<SiiServiceClient>().listCertsSync(request), toCertList);
+  return mappedCall(clients_->make<SiiServiceClient>().listCertsSync(request), &throwSiiFailure, toCertList);
 }
 
 QFuture<SiiCertEntity> SiiGrpcDatasource::createCert(const QString& holderName, const QString& holderRut,
@@ -168,22 +144,20 @@ QFuture<SiiCertEntity> SiiGrpcDatasource::createCert(const QString& holderName, 
   request.set_valid_until(validUntil.toStdString());
   request.set_cert_pfx_b64(certPfxB64.toStdString());
   request.set_cert_password(certPassword.toStdString());
-  return mapped(clients_->make<SiiServiceClient>().createCert(request),
+  return mappedCall(clients_->make<SiiServiceClient>().createCert(request), &throwSiiFailure,
                 [](const sii::SiiCertResponse& a) { return toCertEntity(a.cert()); });
 }
 
 QFuture<void> SiiGrpcDatasource::deactivateCert(const QString& certId) const {
   sii::DeleteSiiCertRequest request;
   request.set_id(certId.toStdString());
-  return mapped(clients_->make<SiiServiceClient>().deleteCert(request), [](const sii::DeleteSiiResponse&) {
-           return true;
-         }).then(QtFuture::Launch::Sync, [](bool) {});
+  return mappedCall(clients_->make<SiiServiceClient>().deleteCert(request), &throwSiiFailure);
 }
 
 QFuture<QList<SiiFolioEntity>> SiiGrpcDatasource::listFolios(const QString& environment) const {
   sii::ListSiiFoliosRequest request;
   request.set_environment(environment.toStdString());
-  return mapped(clients_->make<SiiServiceClient>().listFolios(request), [](const sii::ListSiiFoliosResponse& a) {
+  return mappedCall(clients_->make<SiiServiceClient>().listFolios(request), &throwSiiFailure, [](const sii::ListSiiFoliosResponse& a) {
     QList<SiiFolioEntity> out;
     for (const auto& f : a.folios()) out.push_back(toFolioEntity(f));
     return out;
@@ -201,22 +175,23 @@ QFuture<SiiFolioEntity> SiiGrpcDatasource::createFolio(const QString& authDate, 
   request.set_caf_b64(cafB64.toStdString());
   request.set_initial_folio(static_cast<int>(initialFolio));
   request.set_environment(environment.toStdString());
-  return mapped(clients_->make<SiiServiceClient>().createFolio(request),
+  return mappedCall(clients_->make<SiiServiceClient>().createFolio(request), &throwSiiFailure,
                 [](const sii::SiiFolioResponse& a) { return toFolioEntity(a.folio()); });
 }
 
 QFuture<std::optional<SigningMaterialDto>> SiiGrpcDatasource::getSigningMaterial(const QString& deviceId) const {
   sii::GetSigningMaterialRequest request;
   request.set_device_id(deviceId.toStdString());
-  return mapped(
+  return mappedCall(
       clients_->make<SiiServiceClient>().getSigningMaterial(request),
-      [](const sii::GetSigningMaterialResponse& a) -> std::optional<SigningMaterialDto> {
-        return SigningMaterialDto{q(a.cert_id()), q(a.cert_pfx_b64()), q(a.cert_password())};
-      },
+      // A terminal without material is an answer (none), not a failure.
       [](const Failure& failure) -> std::optional<std::optional<SigningMaterialDto>> {
         if (failure.callFailure() == CallFailure::NotFound) return std::optional<SigningMaterialDto>();
         if (failure.callFailure() == CallFailure::PermissionDenied) throw SiiDeviceNotAllowedException(failure);
-        return std::nullopt;
+        throwSiiFailure(failure);
+      },
+      [](const sii::GetSigningMaterialResponse& a) -> std::optional<SigningMaterialDto> {
+        return SigningMaterialDto{q(a.cert_id()), q(a.cert_pfx_b64()), q(a.cert_password())};
       });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/diagnostics/app_logger.h"
 #include "core/providers/core_providers.h"
+#include "core/providers/future_steps.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
@@ -301,13 +302,10 @@ void FacturaPreviewModal::send() {
           status_ = Status::success;
           folio_ = r.folio.value_or(0);
           dteXml_ = r.dteXml.value_or(QString());
-          auto folios = folios_;
-          const int tipo = draft_.tipoDte;
-          try {
-            folios->maybeRecharge(tipo);
-          } catch (const std::exception& e) {
-            AppLogger::warn(QStringLiteral("FacturaPreviewModal"), QString::fromUtf8(e.what()));
-          }
+          // The invoice is issued either way: a recharge that fails is logged (also after
+          // this dialog has closed), and the next emission tries again.
+          runUnawaited(attempt([&] { return folios_->maybeRecharge(draft_.tipoDte); }), QCoreApplication::instance(),
+                       QStringLiteral("[FacturaPreviewModal] recarga de folios"), {});
         } else {
           status_ = Status::error;
           error_ = r.message;

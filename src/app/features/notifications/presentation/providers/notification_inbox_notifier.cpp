@@ -101,7 +101,9 @@ QFuture<void> NotificationInboxNotifier::markRead(const QString& id) {
   setState(NotificationInboxState::data(std::move(inbox)));
   return thenOnUi(
       attempt([this, id] { return datasource_->markRead(id); }), this, [](int) -> QFuture<void> { return readyFuture(); },
-      [this](const Failure&) { return refresh(); });
+      [this](const Failure& failure) {
+        return thenOnUi(refresh(), this, [failure]() -> void { throw failure; });
+      });
 }
 
 QFuture<void> NotificationInboxNotifier::markAllRead() {

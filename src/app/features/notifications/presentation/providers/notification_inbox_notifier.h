@@ -33,7 +33,8 @@ class NotificationInboxNotifier : public Notifier<NotificationInboxState> {
   // that starts when it ends, so a flood of requests costs at most two calls.
   QFuture<void> refresh();
   // Marks the notice read at once, then tells the server; when the server refuses,
-  // lists again. Completes after the server's answer (and that refresh).
+  // lists again and fails with the server's failure. Completes after the server's
+  // answer (and that refresh).
   [[nodiscard]] QFuture<void> markRead(const QString& id);
   // Tells the server, then lists again; a refused call still lists again and then
   // fails with the server's failure.

@@ -1,11 +1,13 @@
 #include "features/notifications/presentation/widgets/notifications_drawer.h"
 
 #include "core/diagnostics/app_logger.h"
+#include "core/grpc/grpc_error.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/elided_text.h"
 #include "core/widgets/overlays.h"
+#include "core/widgets/snack_bar.h"
 #include "features/notifications/presentation/providers/notification_inbox_notifier.h"
 #include "features/notifications/presentation/providers/notification_providers.h"
 #include "features/notifications/presentation/widgets/notification_icons.h"
@@ -347,7 +349,10 @@ void NotificationsDrawer::activate(const AppNotification& notice) {
         closeNotificationsPanel(*panel, self);
         panel->openRoute(*route);
       },
-      [](const Failure&) {});
+      // The notice is unread again (the inbox listed it anew); the drawer stays and says why.
+      [self](const Failure& failure) {
+        if (self) SnackBar::show(self, callFailureText(failure), SnackBarKind::error);
+      });
 }
 
 void NotificationsDrawer::pullToRefresh() {

@@ -633,7 +633,12 @@ void PosPage::openInvoiceModal(bool creditNote) {
             attempt([&] { return hooks_->facturaPreview(this, *document); }), this, backToCode,
             [backToCode](const Failure&) { backToCode(); });
       },
-      [backToCode](const Failure&) { backToCode(); });
+      // A form that could not open (not offered on this terminal yet) says so on the counter.
+      reportFailure(QStringLiteral("[POS] formulario de documento"),
+                    [this, backToCode](const Failure& failure) {
+                      charging_->showError(failure.message());
+                      backToCode();
+                    }));
 }
 
 // ---- PosScreenHost ----

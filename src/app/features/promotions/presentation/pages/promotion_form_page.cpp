@@ -10,6 +10,7 @@
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/search_sheets.h"
 #include "core/widgets/small_views.h"
+#include "core/widgets/snack_bar.h"
 #include "database/database_providers.h"
 #include "domain/lookup_sources.h"
 #include "features/promotions/data/promotion_repository.h"
@@ -569,8 +570,10 @@ void PromotionFormPage::loadItemNames() {
         syncTexts();
         render();
       },
-      // Unreadable names leave "Cargando…" on the chips that have none.
-      [](const Failure&) {});
+      // Unreadable names leave "Cargando…" on the chips that have none, and say why.
+      reportFailure(QStringLiteral("[Promociones] nombres de los artículos"), [this](const Failure& failure) {
+        SnackBar::show(this, failure.message(), SnackBarKind::error);
+      }));
 }
 
 }  // namespace morvia

@@ -2,6 +2,7 @@
 
 #include "core/diagnostics/app_logger.h"
 #include "core/diagnostics/boot_marker.h"
+#include "core/providers/future_steps.h"
 
 namespace morvia {
 
@@ -67,7 +68,9 @@ void RootController::onSessionChanged() {
     s.pushNotifications->stop();
     return;
   }
-  s.syncCoordinator->runOnStartup(*after);  // not awaited
+  // The first pass runs on its own; its failure is logged and the pollers try again.
+  runUnawaited(attempt([&] { return s.syncCoordinator->runOnStartup(*after); }), this,
+               QStringLiteral("[Sync] primera pasada"), {});
   s.syncWatch->start(*after);
   s.backgroundSyncPoller->start(*after);
   s.connectivitySyncTrigger->start(*after);

@@ -54,8 +54,12 @@ TerminalStore terminalStoreOf(Scope& scope) {
 }
 
 void readStockUnits(Scope& scope, QObject* context, std::function<void(QMap<QString, QString>)> done) {
-  onUi(scope.read(db::appDatabaseProvider)->productsDao().weighedStockUnits(), context, std::move(done),
-       [](const Failure&) {});
+  // Without the units every quantity reads in units: still called, and the failure logged.
+  onUi(scope.read(db::appDatabaseProvider)->productsDao().weighedStockUnits(), context, done,
+       [done, report = reportFailure(QStringLiteral("[Stock] unidades de venta"))](const Failure& failure) {
+         report(failure);
+         done({});
+       });
 }
 
 void invalidateStoreLocations(Scope& scope, const QString& storeId) { scope.invalidate(storeLocationsProvider, storeId); }

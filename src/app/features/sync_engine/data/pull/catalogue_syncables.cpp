@@ -5,7 +5,7 @@
 #include "core/grpc/clients/product_service_client.h"
 #include "core/grpc/clients/promotion_service_client.h"
 #include "core/grpc/clients/service_catalog_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "core/providers/clock.h"
 #include "core/session/api_clients.h"
 #include "core/utils/comma_list.h"
@@ -49,25 +49,6 @@ QDateTime pullRowTime(const std::string& updatedAt, const QDateTime& now, std::o
   if (!time) return now;
   if (!newest || time->isAfter(*newest)) newest = time;
   return time->toDateTime();
-}
-
-// The answer of a sync call converted on a pool thread (a whole catalogue takes seconds
-// to convert, far too long for the UI thread, where answers arrive); a gRPC status
-// becomes the entity's exception, other failures pass unchanged.
-template <class Response, class Convert, class MapFailure>
-auto pullConverted(QFuture<Response> call, Convert convert, MapFailure mapFailure) {
-  return call.then(QtFuture::Launch::Async, [convert = std::move(convert), mapFailure](QFuture<Response> done) {
-    try {
-      done.waitForFinished();
-    } catch (const Failure& failure) {
-      if (!GrpcError::isGrpcFailure(failure)) throw;
-      mapFailure(failure);
-      throw;
-    }
-    // Read in place: a copy of a whole catalogue's answer would cost as much as its parse.
-    if (done.resultCount() == 0) return convert(done.result());
-    return convert(*done.constBegin());
-  });
 }
 
 // The same for an answer converted in chunks into a feed: the batch (with the number of
@@ -390,10 +371,10 @@ std::shared_ptr<Syncable> makeBrandsSyncable(const CatalogueSyncDeps& deps) {
   steps.fetch = [clients = deps.clients, clock = deps.clock](const QString& watermark) {
     brand::GetBrandsSyncRequest request;
     request.set_last_updated_at(watermark.toStdString());
-    return pullConverted(
+    return mappedCall(
         clients->make<BrandServiceClient>().getBrandsSync(request),
-        [clock](const brand::ListBrandsResponse& answer) { return brandsBatch(answer, clock->now()); },
-        [](const Failure& f) { throwBrandFailure(f); });
+        &throwBrandFailure,
+        [clock](const brand::ListBrandsResponse& answer) { return brandsBatch(answer, clock->now()); }, QtFuture::Launch::Async);
   };
   steps.write = [db = deps.database](BrandRows rows) { return pullWritten<BrandRows>(db->brandsDao().upsertAll(rows)); };
   steps.isOwnFailure = [](const Failure& f) { return f.is<BrandException>(); };
@@ -462,10 +443,10 @@ std::shared_ptr<Syncable> makeServicesSyncable(const CatalogueSyncDeps& deps) {
   steps.fetch = [clients = deps.clients, clock = deps.clock](const QString& watermark) {
     servicecatalog::GetServicesSyncRequest request;
     request.set_last_updated_at(watermark.toStdString());
-    return pullConverted(
+    return mappedCall(
         clients->make<ServiceCatalogServiceClient>().getServicesSync(request),
-        [clock](const servicecatalog::ListServicesResponse& answer) { return servicesBatch(answer, clock->now()); },
-        [](const Failure& f) { throwServiceFailure(f); });
+        &throwServiceFailure,
+        [clock](const servicecatalog::ListServicesResponse& answer) { return servicesBatch(answer, clock->now()); }, QtFuture::Launch::Async);
   };
   steps.write = [db = deps.database](ServiceRows rows) {
     return pullWritten<ServiceRows>(db->servicesDao().upsertAll(rows));
@@ -482,10 +463,10 @@ std::shared_ptr<Syncable> makeCustomersSyncable(const CatalogueSyncDeps& deps) {
   steps.fetch = [clients = deps.clients, clock = deps.clock](const QString& watermark) {
     customer::GetCustomersSyncRequest request;
     request.set_last_updated_at(watermark.toStdString());
-    return pullConverted(
+    return mappedCall(
         clients->make<CustomerServiceClient>().getCustomersSync(request),
-        [clock](const customer::ListCustomersResponse& answer) { return customersBatch(answer, clock->now()); },
-        [](const Failure& f) { throwCustomerFailureFor(f); });
+        &throwCustomerFailureFor,
+        [clock](const customer::ListCustomersResponse& answer) { return customersBatch(answer, clock->now()); }, QtFuture::Launch::Async);
   };
   steps.write = [db = deps.database](CustomerRows rows) {
     return pullWritten<CustomerRows>(db->customersDao().upsertAll(rows));
@@ -502,10 +483,10 @@ std::shared_ptr<Syncable> makePromotionsSyncable(const CatalogueSyncDeps& deps) 
   steps.fetch = [clients = deps.clients, clock = deps.clock](const QString& watermark) {
     promotion::GetPromotionsSyncRequest request;
     request.set_last_updated_at(watermark.toStdString());
-    return pullConverted(
+    return mappedCall(
         clients->make<PromotionServiceClient>().getPromotionsSync(request),
-        [clock](const promotion::ListPromotionsResponse& answer) { return promotionsBatch(answer, clock->now()); },
-        [](const Failure& f) { throwPromotionFailureFor(f); });
+        &throwPromotionFailureFor,
+        [clock](const promotion::ListPromotionsResponse& answer) { return promotionsBatch(answer, clock->now()); }, QtFuture::Launch::Async);
   };
   steps.write = [db = deps.database](PromotionRows rows) {
     return db->write({QStringLiteral("promotions"), QStringLiteral("promotion_rules"), QStringLiteral("promotion_targets")},

@@ -1,7 +1,7 @@
 #include "features/sync_engine/data/pull/org_config_syncable.h"
 
 #include "core/grpc/clients/organization_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "core/providers/clock.h"
 #include "core/providers/future_steps.h"
 #include "core/session/api_clients.h"
@@ -73,19 +73,13 @@ QFuture<SyncOutcome> OrgConfigSyncable::pull(const QString& orgId) {
                     request.set_last_updated_at(full ? std::string() : stored.value_or(QString()).toStdString());
                     const QDateTime now = clock_->now();
                     QFuture<std::optional<OrgConfigAnswer>> fetched = attempt([&] {
-                      return clients_->make<OrganizationServiceClient>().getOrgConfigSync(request).then(
-                          QtFuture::Launch::Sync,
-                          [orgId, now](QFuture<organization::GetOrgConfigSyncResponse> done) {
-                            try {
-                              done.waitForFinished();
-                            } catch (const Failure& failure) {
-                              if (!GrpcError::isGrpcFailure(failure)) throw;
-                              throw settingsFailureFor(failure);
-                            }
-                            const auto answer = done.result();
-                            if (!answer.changed()) return std::optional<OrgConfigAnswer>();
-                            return std::optional<OrgConfigAnswer>(orgConfigAnswerOf(answer.config(), orgId, now));
-                          });
+                      return mappedCall(clients_->make<OrganizationServiceClient>().getOrgConfigSync(request),
+                                        &throwSettingsFailure,
+                                        [orgId, now](const organization::GetOrgConfigSyncResponse& answer) {
+                                          if (!answer.changed()) return std::optional<OrgConfigAnswer>();
+                                          return std::optional<OrgConfigAnswer>(
+                                              orgConfigAnswerOf(answer.config(), orgId, now));
+                                        });
                     });
                     QFuture<SyncOutcome> applied = thenOnUi(
                         fetched, &context_, [this, orgId](std::optional<OrgConfigAnswer> answer) -> QFuture<SyncOutcome> {

@@ -1,7 +1,7 @@
 #include "features/sync_engine/data/pull/price_list_syncable.h"
 
 #include "core/grpc/clients/price_list_service_client.h"
-#include "core/grpc/grpc_error.h"
+#include "core/grpc/mapped_call.h"
 #include "core/providers/clock.h"
 #include "core/providers/future_steps.h"
 #include "core/session/api_clients.h"
@@ -39,16 +39,8 @@ PriceListFetch priceListFetchFor(std::shared_ptr<const ApiClients> clients, cons
     request.set_device_id(deviceId.toStdString());
     request.set_last_updated_at(watermark.toStdString());
     // Converted on a pool thread: a large list is too much work for the UI thread.
-    return clients->make<PriceListServiceClient>().getPriceListSync(request).then(
-        QtFuture::Launch::Async, [](QFuture<pricelist::GetPriceListSyncResponse> done) {
-          try {
-            done.waitForFinished();
-          } catch (const Failure& failure) {
-            if (!GrpcError::isGrpcFailure(failure)) throw;
-            throwPriceListFailure(failure);
-          }
-          return priceListAnswerOf(done.result());
-        });
+    return mappedCall(clients->make<PriceListServiceClient>().getPriceListSync(request), &throwPriceListFailure,
+                      &priceListAnswerOf, QtFuture::Launch::Async);
   };
 }
 

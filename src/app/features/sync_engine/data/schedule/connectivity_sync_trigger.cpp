@@ -35,7 +35,8 @@ void ConnectivitySyncTrigger::start(const QString& orgId) {
         if (generation != generation_ || changeSeen_) return;
         wasOffline_ = isOfflineResult(result);
       },
-      [](const Failure&) {});
+      // Not knowing, the trigger waits for the monitor's next change.
+      reportFailure(QStringLiteral("[Sync] comprobación de la conexión")));
 }
 
 void ConnectivitySyncTrigger::stop() {

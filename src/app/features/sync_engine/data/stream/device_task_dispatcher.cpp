@@ -39,7 +39,11 @@ QFuture<TaskOutcome> DeviceTaskDispatcher::dispatch(const sync::DeviceTask& task
         handled_.insert(id);
         return TaskOutcome::done;
       },
-      [](const Failure&) { return TaskOutcome::failed; });
+      // Not acknowledged, so the server sends it again; the log says why it failed.
+      [report = reportFailure(QStringLiteral("[Sync] tarea %1 del servidor").arg(id))](const Failure& failure) {
+        report(failure);
+        return TaskOutcome::failed;
+      });
 }
 
 const Provider<DeviceTaskHandlers> deviceTaskHandlersProvider{

@@ -3,6 +3,7 @@
 #include "core/grpc/clients/sync_service_client.h"
 #include "core/grpc/grpc_channel_factory.h"
 #include "core/grpc/grpc_providers.h"
+#include "core/grpc/mapped_call.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/future_steps.h"
 #include "core/session/api_clients.h"
@@ -110,27 +111,25 @@ void SyncWatchService::onEvent(const sync::SyncEvent& event) {
 
 void SyncWatchService::handleTask(const sync::DeviceTask& task) {
   const qint64 taskId = task.id();
-  onUi(
-      deps_.tasks->dispatch(task, *orgId_), this,
-      [this, taskId](TaskOutcome outcome) {
-        // Expired, unknown and failed tasks are not acknowledged: the server may send
-        // them again.
-        if (outcome != TaskOutcome::done && outcome != TaskOutcome::duplicate) return;
-        onUi(
-            attempt([this] { return deps_.deviceId(); }), this,
-            [this, taskId](const QString& deviceId) {
-              sync::AckTaskRequest request;
-              request.set_device_id(deviceId.toStdString());
-              request.set_task_id(taskId);
-              try {
-                onUi(deps_.clients->make<SyncServiceClient>().ackTask(request), this,
-                     [](const sync::AckTaskResponse&) {}, [](const Failure&) {});
-              } catch (...) {
-              }
-            },
-            [](const Failure&) {});
-      },
-      [](const Failure&) {});
+  // Expired, unknown and failed tasks are not acknowledged: the server may send them
+  // again, and so it does with one whose acknowledgement failed (a done task comes back
+  // as a duplicate and is acknowledged then). Every failure on the way is logged.
+  QFuture<void> acknowledged =
+      thenOnUi(attempt([&] { return deps_.tasks->dispatch(task, *orgId_); }), this,
+               [this, taskId](TaskOutcome outcome) -> QFuture<void> {
+                 if (outcome != TaskOutcome::done && outcome != TaskOutcome::duplicate) return readyFuture();
+                 return thenOnUi(attempt([this] { return deps_.deviceId(); }), this,
+                                 [this, taskId](const QString& deviceId) -> QFuture<void> {
+                                   sync::AckTaskRequest request;
+                                   request.set_device_id(deviceId.toStdString());
+                                   request.set_task_id(taskId);
+                                   return attempt([&] {
+                                     return mappedCall(deps_.clients->make<SyncServiceClient>().ackTask(request),
+                                                       &keepCallFailure);
+                                   });
+                                 });
+               });
+  runUnawaited(std::move(acknowledged), this, QStringLiteral("[Sync] tarea %1 del servidor").arg(taskId), {});
 }
 
 void SyncWatchService::scheduleReconnect() {

@@ -85,7 +85,7 @@ void addStoreSection(QVBoxLayout* column, QWidget* content, Scope& scope, const 
         change->hide();
         reason->hide();
       },
-      [](const Failure&) {});
+      [](const Failure&) {});  // unknown stores: the change stays offered (its sheet says why)
   onUi(
       scope.read(storeSwitchBlockerProvider)->load(), change,
       [change, reason](const std::optional<QString>& blocked) {
@@ -94,7 +94,7 @@ void addStoreSection(QVBoxLayout* column, QWidget* content, Scope& scope, const 
         reason->setText(*blocked);
         reason->show();
       },
-      [](const Failure&) {});
+      [](const Failure&) {});  // unknown: the switch stays allowed, and the store sheet checks again
 }
 
 // Gives the first segment ("Sistema"), where the keyboard starts in the sheet.

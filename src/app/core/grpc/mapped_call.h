@@ -1,0 +1,70 @@
+#pragma once
+// The one way a data source turns a call into its answer: wait for the call, hand a
+// failed call to the feature's rethrow, give the answer to the feature's map.
+#include "core/grpc/grpc_error.h"
+
+#include <QtCore/QFuture>
+
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace morvia {
+
+// Throws a failed call as the feature's exception E in the words of `texts`: the rethrow
+// of a feature whose failures differ only in their texts.
+template <class E>
+auto rethrowAs(CallFailureTexts texts = {}) {
+  return [texts = std::move(texts)](const Failure& failure) { throwCallFailure<E>(failure, texts); };
+}
+
+// The rethrow of a feature whose failed calls keep the call's own failure (a GrpcError:
+// the server's text, or the words of a time-out).
+inline void keepCallFailure(const Failure&) {}
+
+namespace mapped_call {
+
+// The answer given to `map` where it lies: a large answer (a whole catalogue) costs as
+// much to copy as to parse.
+template <class Resp, class Map>
+decltype(auto) answerIn(QFuture<Resp>& done, Map& map) {
+  if (done.resultCount() == 0) return map(done.result());
+  return map(*done.constBegin());
+}
+
+}  // namespace mapped_call
+
+// The future of `map(answer)` for `call`. A failed call (a GrpcError) goes to
+// `rethrow(failure)`, the feature's mapping, which throws the feature's failure; a
+// rethrow may instead give a std::optional of the answer's type, whose value (when it
+// holds one) stands for the answer. A rethrow that returns lets the call's own failure
+// through, and so does every failure that is not a failed call. The map and the rethrow
+// run on the thread the call finishes on (gRPC's); a map too heavy for it asks for
+// QtFuture::Launch::Async, a pool thread.
+template <class Resp, class Rethrow, class Map>
+[[nodiscard]] auto mappedCall(QFuture<Resp> call, Rethrow rethrow, Map map,
+                              QtFuture::Launch launch = QtFuture::Launch::Sync) {
+  using Out = std::invoke_result_t<Map&, const Resp&>;
+  return call.then(launch, [rethrow = std::move(rethrow), map = std::move(map)](QFuture<Resp> done) mutable -> Out {
+    try {
+      done.waitForFinished();
+    } catch (const Failure& failure) {
+      if (!GrpcError::isGrpcFailure(failure)) throw;
+      if constexpr (std::is_void_v<std::invoke_result_t<Rethrow&, const Failure&>>) {
+        rethrow(failure);
+      } else {
+        if (std::optional<Out> answer = rethrow(failure)) return std::move(*answer);
+      }
+      throw;
+    }
+    return mapped_call::answerIn(done, map);
+  });
+}
+
+// The same for a call whose answer says nothing beyond its success.
+template <class Resp, class Rethrow>
+[[nodiscard]] QFuture<void> mappedCall(QFuture<Resp> call, Rethrow rethrow) {
+  return mappedCall(std::move(call), std::move(rethrow), [](const Resp&) {});
+}
+
+}  // namespace morvia

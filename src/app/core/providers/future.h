@@ -1,0 +1,24 @@
+#pragma once
+// The project's future: a QFuture whose type is [[nodiscard]], so that a call which
+// gives one cannot be dropped, also through a virtual function. GCC warns about a
+// dropped result of a [[nodiscard]] function only when it sees the function itself,
+// never through a virtual call; an attribute on the returned type holds for every call
+// expression of that type, and App builds with -Werror=unused-result.
+//
+// It converts to and from QFuture<T> without a cast, so onUi, thenOnUi, the database
+// worker and Qt's own functions take it as they are, and an implementation may return
+// a QFuture<T> where its declaration says Future<T>.
+#include <QtCore/QFuture>
+
+#include <utility>
+
+namespace morvia {
+
+template <class T>
+class [[nodiscard]] Future : public QFuture<T> {
+ public:
+  Future() = default;
+  Future(QFuture<T> future) : QFuture<T>(std::move(future)) {}  // NOLINT: converts by design
+};
+
+}  // namespace morvia
