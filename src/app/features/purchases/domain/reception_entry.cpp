@@ -10,9 +10,9 @@ namespace morvia {
 namespace {
 
 std::optional<qint64> typedCents(const QString& text) {
-  const qint64 pesos = pesoRawValue(text);
-  if (pesos < 1) return std::nullopt;
-  return pesos * 100;
+  const auto pesos = parsePesos(text);
+  if (!pesos || *pesos < 1) return std::nullopt;
+  return pesosToCents(*pesos);
 }
 
 QString pesoSeedOfCents(qint64 cents) { return cents < 100 ? QString() : pesoDisplayText(cents / 100); }

@@ -308,7 +308,7 @@ PaymentMixCard::PaymentMixCard(const QList<PaymentBreakdownEntity>& payments, in
     return;
   }
   int64_t sum = 0;
-  for (const auto& p : payments) sum += p.amountCents;
+  for (const auto& p : payments) sum = saturatingAdd(sum, p.amountCents);
   QList<QColor> colors;
   QStringList tips;
   for (int i = 0; i < payments.size(); ++i) {
