@@ -1,4 +1,5 @@
 // The figures and texts the report screens derive from the server's values.
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 #include "features/reports/domain/report_texts.h"
 #include "features/reports/presentation/providers/sales_list_notifier.h"

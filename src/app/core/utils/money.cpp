@@ -1,3 +1,4 @@
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 
 #include <cmath>

@@ -1,5 +1,6 @@
 #include "core/utils/peso_input.h"
 
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "features/purchases/domain/reception_entry.h"
 
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 #include "core/utils/peso_input.h"
 

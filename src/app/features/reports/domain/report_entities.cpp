@@ -1,5 +1,6 @@
 #include "features/reports/domain/report_entities.h"
 
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include "core/session/session_provider.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 #include "core/utils/peso_input.h"
 #include "core/widgets/app_icons.h"

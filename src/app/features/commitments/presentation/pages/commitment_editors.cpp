@@ -3,6 +3,7 @@
 #include "core/providers/core_providers.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/date_labels.h"
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 #include "core/utils/peso_input.h"
 #include "core/widgets/app_icons.h"

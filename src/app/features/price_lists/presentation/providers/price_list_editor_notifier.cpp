@@ -1,6 +1,7 @@
 #include "features/price_lists/presentation/providers/price_list_editor_notifier.h"
 
 #include "core/providers/future_steps.h"
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 #include "features/price_lists/presentation/providers/price_list_providers.h"
 #include "platform/ready_future.h"

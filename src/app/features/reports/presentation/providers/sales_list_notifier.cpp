@@ -1,5 +1,6 @@
 #include "features/reports/presentation/providers/sales_list_notifier.h"
 
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 #include "core/providers/on_ui.h"
 #include "features/reports/data/report_exception.h"

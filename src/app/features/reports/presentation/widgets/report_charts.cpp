@@ -1,5 +1,6 @@
 #include "features/reports/presentation/widgets/report_charts.h"
 
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 #include "core/widgets/app_icons.h"
 #include "features/reports/domain/report_texts.h"
