@@ -139,7 +139,7 @@ TEST(HostileServer, TheRuntimesEnglishTextsGiveWayToOurWords) {
       {grpc_status::kResourceExhausted, QStringLiteral("Received message larger than max (5000 vs. 4194304)"), QString()},
       {grpc_status::kUnavailable, QStringLiteral("failed to connect to all addresses"), GrpcError::unavailableMessage()},
       {grpc_status::kUnknown, QStringLiteral("Stream removed"), QString()},
-      {grpc_status::kUnimplemented, QStringLiteral("Method not found: x.Y/Z"), QString()},
+      {grpc_status::kUnimplemented, QStringLiteral("Method not found: x.Y/Z"), GrpcError::unimplementedMessage()},
       // Texts written for people stay, cut to their head when long.
       {grpc_status::kInternal, QStringLiteral("Falla interna"), QStringLiteral("Falla interna")},
       {grpc_status::kInternal, QStringLiteral("Servidor ocupado"), QStringLiteral("Servidor ocupado")},

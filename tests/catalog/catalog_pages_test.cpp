@@ -560,7 +560,9 @@ TEST_F(CatalogPagesTest, NewWeighedProductSendsItsUnitsPluAndSplitPrice) {
   EXPECT_EQ(form->saleUnitBox()->currentData().toString(), "g");
   QTest::keyClicks(form->minQtyField(), "250");
   form->setSaleUnit("kg");
-  EXPECT_EQ(form->minQtyField()->text(), "0.25");
+  // Shown as Chileans write it, with the unit after the number.
+  EXPECT_EQ(form->minQtyField()->text(), "0,25");
+  EXPECT_EQ(form->minQtyField()->findChild<QLabel*>("NumberFieldSuffix")->text(), "kg");
   form->setSaleUnit("g");
   QTest::keyClicks(form->pluField(), "1234567");
   EXPECT_EQ(form->pluField()->text(), "12345");

@@ -13,6 +13,7 @@ bool isRuntimeText(const QString& text) {
       "received", "exceed",    "larger than", "failed to", "stream",      "socket",    "metadata",
       "connection", "connect to", "http2",   "rst_stream", "protocol error", "endpoint",  "deadline",
       "cancelled", "too many",  "closed",     "unavailable", "internal error", "unknown error", "handshake",
+      "method not found",
   };
   for (QChar c : text)
     if (c.unicode() > 0x7f) return false;  // accents and "ñ": a text written for people here
@@ -33,7 +34,7 @@ QString shownMessage(int statusCode, const QString& statusMessage) {
   if (statusCode == grpc_status::kUnimplemented && statusMessage.isEmpty()) return GrpcError::unimplementedMessage();
   // Only the head is looked at: a 100 KB text is judged by what a person would read.
   const QString clipped = GrpcError::clippedServerText(statusMessage);
-  if (isRuntimeText(clipped)) {
+  if (isRuntimeText(statusMessage.left(GrpcError::kMaxServerTextChars))) {
     if (statusCode == grpc_status::kUnavailable) return GrpcError::unavailableMessage();
     if (statusCode == grpc_status::kUnimplemented) return GrpcError::unimplementedMessage();
     return QString();
