@@ -37,10 +37,10 @@ QString SingleInstance::serverName() const {
 
 bool SingleInstance::acquire() {
   if (owner_) return true;
-  if (!QFileInfo(folder_).isDir()) {
-    if (!QDir().mkpath(folder_)) return false;
-    QFile::setPermissions(folder_, kLockFolderMode);
-  }
+  if (!QFileInfo(folder_).isDir() && !QDir().mkpath(folder_)) return false;
+  // The data folder holds sales, customers and certificates: the user's alone, also
+  // when an earlier run or version left it open to others.
+  QFile::setPermissions(folder_, kLockFolderMode);
   if (!lock_.tryLock(0)) {
     if (lock_.error() != QLockFile::LockFailedError) return false;
     // The owner's process is alive by its id. One that does not answer on the socket,
@@ -56,6 +56,7 @@ bool SingleInstance::acquire() {
     if (!lock_.tryLock(0)) return false;
   }
   owner_ = true;
+  QFile::setPermissions(lockFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   listen();
   return true;
 }

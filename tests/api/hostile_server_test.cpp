@@ -126,3 +126,33 @@ TEST(HostileServer, ServerTextIsClippedWithoutSplittingACharacter) {
     EXPECT_FALSE(!shown.isEmpty() && shown.at(shown.size() - 1).isHighSurrogate());
   }
 }
+
+TEST(HostileServer, TheRuntimesEnglishTextsGiveWayToOurWords) {
+  struct Case {
+    int code;
+    QString text;
+    QString shown;
+  };
+  const QString huge = QStringLiteral("received initial metadata size exceeds limit ") + QString(100000, QLatin1Char('x'));
+  const Case cases[] = {
+      {grpc_status::kInternal, huge, QString()},
+      {grpc_status::kResourceExhausted, QStringLiteral("Received message larger than max (5000 vs. 4194304)"), QString()},
+      {grpc_status::kUnavailable, QStringLiteral("failed to connect to all addresses"), GrpcError::unavailableMessage()},
+      {grpc_status::kUnknown, QStringLiteral("Stream removed"), QString()},
+      {grpc_status::kUnimplemented, QStringLiteral("Method not found: x.Y/Z"), GrpcError::unimplementedMessage()},
+      // Texts written for people stay, cut to their head when long.
+      {grpc_status::kInternal, QStringLiteral("Falla interna"), QStringLiteral("Falla interna")},
+      {grpc_status::kInternal, QStringLiteral("Servidor ocupado"), QStringLiteral("Servidor ocupado")},
+      {grpc_status::kFailedPrecondition, QStringLiteral("Conexión perdida con el stream de ventas"),
+       QStringLiteral("Conexión perdida con el stream de ventas")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.left(60).toStdString());
+    const GrpcError error(c.code, c.text, QStringLiteral("/x.Y/Z"));
+    EXPECT_EQ(error.message(), c.shown);
+    EXPECT_EQ(error.code(), c.code);
+  }
+  // With no message of its own, the caller's wording is what the user reads.
+  EXPECT_EQ(callFailureText(GrpcError(grpc_status::kInternal, huge, QStringLiteral("/x.Y/Z")), {}),
+            QStringLiteral("Error desconocido (13)"));
+}

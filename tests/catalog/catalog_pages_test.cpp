@@ -560,7 +560,9 @@ TEST_F(CatalogPagesTest, NewWeighedProductSendsItsUnitsPluAndSplitPrice) {
   EXPECT_EQ(form->saleUnitBox()->currentData().toString(), "g");
   QTest::keyClicks(form->minQtyField(), "250");
   form->setSaleUnit("kg");
-  EXPECT_EQ(form->minQtyField()->text(), "0.25");
+  // Shown as Chileans write it, with the unit after the number.
+  EXPECT_EQ(form->minQtyField()->text(), "0,25");
+  EXPECT_EQ(form->minQtyField()->findChild<QLabel*>("NumberFieldSuffix")->text(), "kg");
   form->setSaleUnit("g");
   QTest::keyClicks(form->pluField(), "1234567");
   EXPECT_EQ(form->pluField()->text(), "12345");
@@ -716,6 +718,36 @@ TEST_F(CatalogPagesTest, ServicesListSearchesAndTheFormSendsItsPrice) {
   EXPECT_EQ(sent.min_duration_hours(), 0);
   EXPECT_EQ(sent.unit_price_cents(), 1190000);
   EXPECT_EQ(sent.net_price_cents(), 1000000);
+
+  // An hourly minimum typed with the Chilean comma reaches the server; one that cannot be
+  // read is refused with its message instead of being dropped.
+  page->openForm(std::nullopt);
+  form = overlayContent<ServiceFormPage>("ServiceFormDialog");
+  ASSERT_NE(form, nullptr);
+  form->nameField()->insert("Cancha");
+  form->setPricingMode("hourly");
+  QTest::keyClicks(form->minHoursField(), "1,5,0");
+  // Typing more digits than an amount can hold stops at fifteen.
+  QTest::keyClicks(form->priceField(), "12345678901234567890");
+  EXPECT_EQ(form->priceField()->text(), "123.456.789.012.345");
+  form->submitButton()->click();
+  flushEvents();
+  bool refused = false;
+  for (auto* label : form->findChildren<QLabel*>())
+    refused = refused || (label->text() == QStringLiteral("Valor inválido") && label->isVisibleTo(form));
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(server.callsTo(kServicePath + "CreateService").size(), 1u);
+  form->minHoursField()->clear();
+  QTest::keyClicks(form->minHoursField(), "1,5");
+  form->priceField()->clear();
+  QTest::keyClicks(form->priceField(), "10000");
+  form->submitButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return overlayContent<ServiceFormPage>("ServiceFormDialog") == nullptr; }));
+  const auto hourly =
+      server.callsTo(kServicePath + "CreateService").at(1).request<servicecatalog::CreateServiceRequest>();
+  EXPECT_EQ(hourly.pricing_mode(), "hourly");
+  EXPECT_DOUBLE_EQ(hourly.min_duration_hours(), 1.5);
+  EXPECT_EQ(hourly.unit_price_cents(), 1000000);
 }
 
 TEST_F(CatalogPagesTest, TheFormsPictureIsUploadedAndSavedWithTheProduct) {

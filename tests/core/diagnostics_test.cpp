@@ -114,6 +114,30 @@ TEST_F(LogFixture, RotatesAboveTheLimitKeepingTwoOlderFiles) {
   EXPECT_TRUE(all.startsWith("one\naaa")) << "oldest first";
 }
 
+TEST_F(LogFixture, AFloodOfOneLineIsCountedAndTheBootHistorySurvives) {
+  AppLogger::info("boot", "fase: start");
+  AppLogger::error("sync", "error anterior");
+  // 100,000 copies of one notice: one line and its count, nothing pushed out.
+  for (int i = 0; i < 100000; ++i) AppLogger::warn("Sync", "cambio de notifications: Operación cancelada");
+  AppLogger::info("t", "después");
+  QStringList lines = test::await(AppLogger::readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines[0].endsWith("[boot] fase: start"));
+  EXPECT_TRUE(lines[1].endsWith("[sync] error anterior"));
+  EXPECT_TRUE(lines[2].endsWith("WARN [Sync] cambio de notifications: Operación cancelada"));
+  EXPECT_TRUE(lines[3].endsWith("WARN [Sync] (la línea anterior se repitió 99999 veces más)")) << lines[3].toStdString();
+  EXPECT_TRUE(lines[4].endsWith("[t] después"));
+
+  // Different lines that fill the files past two rotations still leave the run's start.
+  const QString filler(1000, QLatin1Char('x'));
+  for (int i = 0; i < 1700; ++i) AppLogger::info("t", QString::number(i) + filler);
+  const QString all = test::await(AppLogger::readAll());
+  EXPECT_FALSE(all.contains("error anterior")) << "the rotation did happen";
+  EXPECT_TRUE(all.contains("[boot] fase: start"));
+  EXPECT_TRUE(readFile(logs("morvia.log")).contains("[boot] fase: start"));
+  EXPECT_TRUE(all.contains("[t] 1699x"));
+}
+
 TEST_F(LogFixture, AFileOfExactlyTheLimitIsNotRotated) {
   writeFile(logs("morvia.log"), QByteArray(AppLogger::kRotateAboveBytes, 'a'));
   AppLogger::info("t", "x");

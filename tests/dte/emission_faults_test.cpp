@@ -13,6 +13,7 @@
 #include "stub_signer_controls.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 
 #include <pthread.h>
@@ -130,6 +131,27 @@ TEST_F(EmissionFaultsTest, MissingXmlCopiesAreWrittenAgainByTheNextRun) {
   ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromLatin1(copy.readAll()), column(QStringLiteral("sale-1"), QStringLiteral("dte_xml")));
   EXPECT_EQ(number(QStringLiteral("SELECT SUM(xml_saved) FROM sii_dte_local")), 2);
+}
+
+TEST_F(EmissionFaultsTest, TwoRestoresAtOnceWriteOneCopyTheUserAloneCanRead) {
+  addLease(QStringLiteral("l1"), 39, 1, 100);
+  addSale(QStringLiteral("sale-1"), 1);
+  ASSERT_TRUE(emitFor(QStringLiteral("sale-1")).issued);
+  // The copy lost, then two runs restore at once (a kill left it unmarked, and the start
+  // and the outbox both look): one file, not one per run.
+  QFile::remove(dir.filePath(QStringLiteral("Documents/out/dte/")) + copiesOf(1).front());
+  exec(QStringLiteral("UPDATE sii_dte_local SET xml_saved = 0"));
+  auto first = boletas()->restoreCopies();
+  auto second = boletas()->restoreCopies();
+  ASSERT_FALSE(settle(first).failure);
+  ASSERT_FALSE(settle(second).failure);
+  ASSERT_EQ(copiesOf(1).size(), 1);
+  const auto modeOf = [](const QString& path) { return QFileInfo(path).permissions() & 0x7077; };
+  const QString out = dir.filePath(QStringLiteral("Documents/out"));
+  const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  EXPECT_EQ(modeOf(out), owner | QFileDevice::ExeOwner);
+  EXPECT_EQ(modeOf(out + QStringLiteral("/dte")), owner | QFileDevice::ExeOwner);
+  EXPECT_EQ(modeOf(out + QStringLiteral("/dte/") + copiesOf(1).front()), owner);
 }
 
 TEST_F(EmissionFaultsTest, TheSignerWorksOnItsOwnThreadWhileTheScreenGoesOn) {

@@ -226,6 +226,36 @@ TEST_F(SiiPagesTest, CafDialogNextFolio) {
   }
 }
 
+TEST_F(SiiPagesTest, FilesFarTooLargeAreRefusedByTheirSize) {
+  QWidget* window = host(new QWidget);
+  const auto refuses = [&](SiiUploadForm* form, const PickedSiiFile& file, const char* error) {
+    picker.next = file;
+    form->pickFile();
+    ASSERT_TRUE(waitUntil([&] { return !form->isPicking(); }));
+    EXPECT_EQ(form->errorLabel()->text(), QString::fromUtf8(error)) << file.name.toStdString();
+    EXPECT_FALSE(form->loadButton()->isEnabled());
+  };
+  const char* cafTooLarge = "El archivo es demasiado grande para ser un CAF (máximo 64 KB).";
+  auto caf = UploadCafDialog::show(window, picker.picker());
+  auto* cafForm = openForm<SiiUploadForm>();
+  ASSERT_TRUE(cafForm);
+  // Known too large on disk: refused before a byte is read; or found so once read.
+  refuses(cafForm, {"caf.xml", std::nullopt, 70 * 1024 * 1024}, cafTooLarge);
+  refuses(cafForm, {"caf.xml", QByteArray(64 * 1024 + 1, 'x'), -1}, cafTooLarge);
+  picker.next = PickedSiiFile{QStringLiteral("caf.xml"), QByteArray("<CAF/>"), 6};
+  cafForm->pickFile();
+  ASSERT_TRUE(waitUntil([&] { return cafForm->loadButton()->isEnabled(); }));
+  cafForm->loadButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return caf.isFinished(); }));
+  flushEvents();
+
+  auto certificate = UploadCertificateDialog::show(window, picker.picker());
+  auto* certificateForm = openForm<SiiUploadForm>();
+  ASSERT_TRUE(certificateForm);
+  refuses(certificateForm, {"firma.pfx", std::nullopt, 40 * 1024 * 1024},
+          "El archivo es demasiado grande para ser un certificado (máximo 256 KB).");
+}
+
 TEST_F(SiiPagesTest, FolioSectionGroupsRangesAndUploads) {
   auto* section = new SiiFoliosSection(scope, QStringLiteral("production"));
   host(section);

@@ -1,9 +1,13 @@
 // The figures and texts the report screens derive from the server's values.
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 #include "features/reports/domain/report_texts.h"
 #include "features/reports/presentation/providers/sales_list_notifier.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace morvia::test {
 namespace {
@@ -76,6 +80,38 @@ TEST(ReportFiguresTest, HoursPaymentsAndCurve) {
   EXPECT_DOUBLE_EQ(*StoreBreakdownEntity({"A", 1000, 1, 800}).deltaPctValue(), 25);
   EXPECT_EQ(storeShareText(2500, 10000), "25% del total");
   EXPECT_EQ(storeShareText(2500, 0), "");
+}
+
+TEST(ReportFiguresTest, HostileServerNumbersNeitherWrapNorShowGarbage) {
+  constexpr int64_t max = std::numeric_limits<int64_t>::max();
+  constexpr int64_t min = std::numeric_limits<int64_t>::min();
+  // Sums saturate instead of wrapping to a negative total.
+  const QList<PaymentBreakdownEntity> huge{{"Efectivo", max, true}, {"Vale", max, true}, {"Tarjeta", 1, false}};
+  SalesSummaryEntity summary;
+  summary.payments = huge;
+  EXPECT_EQ(summary.cashExpectedCents(), max);
+  const QList<int> weights = paymentSegmentWeights(huge);
+  ASSERT_EQ(weights.size(), 3);
+  for (int w : weights) EXPECT_TRUE(w >= 1 && w <= 1000) << w;
+  // Hours outside the day are never shown as "2147483647:00" nor chosen as the peak.
+  EXPECT_EQ((HourBucketEntity{2147483647, 10}.label()), "—");
+  EXPECT_EQ((HourBucketEntity{-1, 10}.label()), "—");
+  EXPECT_EQ(peakHourCaption({{2147483647, max}, {14, 30}}), "Tu hora punta es 14:00 · 0% de la venta");
+  // Units that are not a number a shop can sell show a dash, not "−9223372036854775808".
+  for (double units : {1e300, -1e300, std::numeric_limits<double>::infinity(), std::nan("")}) {
+    EXPECT_EQ(dashboardUnitsText(units), "—") << units;
+    EXPECT_EQ(soldUnitsText(units, true), "—") << units;
+    EXPECT_FALSE(unitsDeltaPct(units, 10).has_value()) << units;
+  }
+  EXPECT_EQ(soldUnitsText(12, true), "12 vendidas");
+  // Ratios of extreme amounts stay within the int range.
+  EXPECT_EQ(storeShareText(max, 1), QString::number(std::numeric_limits<int>::max()) + "% del total");
+  EXPECT_EQ(roundAway(std::nan("")), 0);
+  EXPECT_TRUE(StoreBreakdownEntity({"A", min, 1, max}).deltaPctValue().value() < 0);
+  SaleDetailLineEntity line;
+  line.weightQty = 1e300;
+  line.weightUnit = "kg";
+  EXPECT_EQ(line.qtyLabel(), "—");
 }
 
 TEST(ReportFiguresTest, AlertCopy) {

@@ -167,3 +167,71 @@ TEST(Redirect, DeveloperToolsStayLockedUntilUnlocked) {
     EXPECT_EQ(appRedirect(signedOut, at("/dev")).value_or(QString()), "/login");
   }
 }
+
+namespace {
+// Ways a hostile or careless route can spell a path: each must reach the same page
+// and meet the same guards as the plain spelling.
+QStringList spellingsOf(const QString& path) {
+  const QString bare = path.mid(1);
+  QString encoded = path;
+  encoded.replace(1, 1, QStringLiteral("%%1").arg(int(path.at(1).unicode()), 2, 16, QLatin1Char('0')));
+  return {path,
+          bare,
+          path + QLatin1Char('/'),
+          QLatin1Char('/') + path,
+          QStringLiteral("./") + bare,
+          QStringLiteral("/./") + bare,
+          QStringLiteral("/nowhere/../") + bare,
+          QStringLiteral("/../") + bare,
+          encoded,
+          encoded.mid(1),
+          path + QStringLiteral("?x=1"),
+          QString(path).replace(QLatin1Char('/'), QStringLiteral("//"))};
+}
+}  // namespace
+
+TEST(Redirect, EverySpellingOfAGuardedRouteMeetsItsGuard) {
+  int devRoutes = 0;
+  for (const RouteDef& route : appRoutes()) {
+    if (route.pattern.contains(QLatin1Char(':'))) continue;
+    const bool dev = route.pattern == "/dev" || route.pattern.startsWith("/dev/");
+    devRoutes += dev ? 1 : 0;
+    for (const QString& spelling : spellingsOf(route.pattern)) {
+      const auto m = matchLocation(appRoutes(), spelling);
+      ASSERT_TRUE(m.has_value()) << spelling.toStdString();
+      EXPECT_EQ(m->route, &route) << spelling.toStdString();
+      EXPECT_EQ(m->matchedLocation, route.pattern) << spelling.toStdString();
+      // The permission rules see the route's own path, whatever the spelling.
+      QString seenPattern, seenLocation;
+      RedirectInputs in{false, false, true, true,
+                        [&](const QString& pattern, const QString& location) -> std::optional<QString> {
+                          seenPattern = pattern;
+                          seenLocation = location;
+                          return std::nullopt;
+                        },
+                        false};
+      const auto redirect = appRedirect(in, *m);
+      if (dev) {
+        EXPECT_EQ(redirect.value_or(QString()), "/home") << spelling.toStdString();
+      } else if (route.pattern != "/login" && route.pattern != "/device-setup") {
+        EXPECT_EQ(seenPattern, route.pattern) << spelling.toStdString();
+        EXPECT_EQ(seenLocation, route.pattern) << spelling.toStdString();
+      }
+    }
+  }
+  EXPECT_EQ(devRoutes, 6);
+}
+
+TEST(AppRouter, ANoticeRouteWithoutItsSlashCannotOpenTheDeveloperTools) {
+  bool unlocked = false;
+  AppRouter router([&] { return RedirectInputs{false, false, true, true, {}, unlocked}; }, appRoutes(), "/home");
+  for (const char* location : {"dev", "dev/db", "dev/logs", "dev/db/table", "/%64ev/db", "//dev", "./dev", "/dev/db/"}) {
+    router.push(QString::fromLatin1(location), QStringLiteral("users"));
+    EXPECT_EQ(router.location(), "/home") << location;
+  }
+  unlocked = true;
+  router.push("dev/db");
+  EXPECT_EQ(router.location(), "/dev/db");
+  router.push("/catalog/p%2D17");
+  EXPECT_EQ(router.state().current()->param("id"), "p-17");
+}

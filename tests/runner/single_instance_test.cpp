@@ -99,3 +99,28 @@ TEST_F(SingleInstanceTest, LocksLeftBehindAreTakenOverOnlyWhenTheirOwnerIsReally
 
 }  // namespace
 }  // namespace morvia::runner
+
+namespace morvia::runner {
+namespace {
+TEST_F(SingleInstanceTest, TheDataFolderAndItsLockAreTheUsersAlone) {
+  const auto modeOf = [](const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 0777;
+  };
+  // Made fresh, and made by an earlier version open to everyone.
+  for (const bool existedOpen : {false, true}) {
+    QTemporaryDir base;
+    const QString data = base.filePath(QStringLiteral("share/Morvia"));
+    if (existedOpen) {
+      ASSERT_TRUE(QDir().mkpath(data));
+      ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
+    }
+    SingleInstance instance(data);
+    ASSERT_TRUE(instance.acquire());
+    EXPECT_EQ(modeOf(data), 0700u) << existedOpen;
+    EXPECT_EQ(modeOf(instance.lockFilePath()), 0600u) << existedOpen;
+  }
+}
+}  // namespace
+}  // namespace morvia::runner

@@ -277,7 +277,11 @@ TEST_F(StockMovementsTest, AdjustmentValidatesAndSendsOnce) {
   flour.name = "Harina";
   flour.stockUnit = "g";
   form->setProduct(flour);
-  EXPECT_EQ(form->findChild<QLineEdit*>("AdjustmentQuantity")->placeholderText(), "g");
+  // The unit stays after the number while it is typed, not only in an empty field.
+  auto* unit = form->findChild<QLabel*>("NumberFieldSuffix");
+  ASSERT_TRUE(unit);
+  EXPECT_EQ(unit->text(), "g");
+  EXPECT_FALSE(unit->isHidden());
   type->setCurrentIndex(type->findData("merma"));
   form->findChild<QLineEdit*>("AdjustmentQuantity")->setText(" 1500 ");
   form->findChild<QPlainTextEdit*>("AdjustmentNotes")->setPlainText(" rotura ");

@@ -1,3 +1,4 @@
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 
 #include "test_helpers.h"
@@ -96,5 +97,29 @@ TEST(TaxSplit, AddsTaxToNet) {
   EXPECT_EQ(grossFromNet(1000, std::numeric_limits<double>::quiet_NaN()), 1000);
 }
 
+}  // namespace
+}  // namespace morvia
+
+namespace morvia {
+namespace {
+TEST(CheckedMoney, NeverWraps) {
+  constexpr int64_t max = std::numeric_limits<int64_t>::max();
+  constexpr int64_t min = std::numeric_limits<int64_t>::min();
+  EXPECT_EQ(checkedAdd(2, 3), 5);
+  EXPECT_EQ(checkedAdd(max, 1), std::nullopt);
+  EXPECT_EQ(checkedAdd(min, -1), std::nullopt);
+  EXPECT_EQ(checkedMultiply(92233720368547759, 100), std::nullopt);
+  EXPECT_EQ(checkedMultiply(-3, 4), -12);
+  EXPECT_EQ(saturatingAdd(max, 5), max);
+  EXPECT_EQ(saturatingAdd(min, -5), min);
+  EXPECT_EQ(saturatingMultiply(max, 2), max);
+  EXPECT_EQ(saturatingMultiply(min, 2), min);
+  EXPECT_EQ(saturatingMultiply(min, -1), max);
+  EXPECT_EQ(pesosToCents(1500), 150000);
+  EXPECT_EQ(pesosToCents(kMaxPesos), kMaxPesos * 100);
+  EXPECT_EQ(pesosToCents(kMaxPesos + 1), std::nullopt);
+  EXPECT_EQ(pesosToCents(-1), std::nullopt);
+  EXPECT_EQ(pesosToCents(max), std::nullopt);
+}
 }  // namespace
 }  // namespace morvia

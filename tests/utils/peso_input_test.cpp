@@ -22,11 +22,17 @@ TEST(PesoInput, KeepsDigitsGroupedWithCaretAtEnd) {
       {"", "1", "1"},
       {"123", "1234", "1.234"},
       {"1.234", "1.2345", "12.345"},
-      {"", "12a3", "123"},  // pasted with a letter
-      {"", "$ 1.234.567,89", "123.456.789"},
+      {"", "$ 1.234.567", "1.234.567"},  // pasted with its sign and grouping
       {"", "0012", "0.012"},  // leading zeros stay
       {"1.234", "1.24", "124"},  // deletion in the middle regroups
-      {"", "99999999999999999999", "99.999.999.999.999.999.999"},  // no limit set
+      {"", "999999999999999", "999.999.999.999.999"},  // fifteen digits fit without a limit
+      // Whatever an amount cannot hold refuses the edit instead of keeping its digits.
+      {"5", "12a3", "5"},
+      {"5", "-1", "5"},
+      {"5", "1e9", "5"},
+      {"5", "$ 1.234.567,89", "5"},
+      {"5", "9999999999999999", "5"},
+      {"5", "99999999999999999999", "5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
@@ -50,7 +56,8 @@ TEST(PesoInput, MaximumDigitsRefusesTheKeystroke) {
 TEST(PesoInput, DeletingTheLastDigitLeavesAnEmptyFieldWorthZero) {
   const PesoEditValue out = pesoEditUpdate(caretAtEnd(QStringLiteral("5")), PesoEditValue{QString(), 0, 0}, 7);
   EXPECT_EQ(out, PesoEditValue{});
-  EXPECT_EQ(pesoEditUpdate(caretAtEnd(QStringLiteral("5")), caretAtEnd(QStringLiteral("abc")), 7), PesoEditValue{});
+  // Letters are refused, not read as "no digits": the field keeps what it had.
+  EXPECT_EQ(pesoEditUpdate(caretAtEnd(QStringLiteral("5")), caretAtEnd(QStringLiteral("abc")), 7), caretAtEnd(QStringLiteral("5")));
   EXPECT_EQ(pesoRawValue(out.text), 0);
 }
 
@@ -71,6 +78,76 @@ TEST(PesoInput, DisplayAndRawValue) {
     EXPECT_EQ(pesoRawValue(c.text), c.expected);
   }
   EXPECT_EQ(pesoRawValue(pesoDisplayText(987654321)), 987654321);
+}
+
+TEST(PesoInput, ParsePesosRefusesWhatItCannotRead) {
+  struct Case {
+    const char* text;
+    std::optional<int64_t> pesos;
+  };
+  const Case cases[] = {
+      {"1.500", 1500},
+      {"1500", 1500},
+      {" $ 1.234.567 ", 1234567},
+      {"$1.500", 1500},
+      {"0", 0},
+      {"999.999.999.999.999", 999999999999999},
+      {"", std::nullopt},
+      {"$", std::nullopt},
+      {"-1", std::nullopt},
+      {"1e9", std::nullopt},
+      {"1,5", std::nullopt},
+      {"1.5", std::nullopt},         // a dot that does not group thousands
+      {"12.34.567", std::nullopt},
+      {".500", std::nullopt},
+      {"1.000.000.000.000.000", std::nullopt},  // sixteen digits
+      {"9.223.372.036.854.775.807", std::nullopt},
+      {"123.456.789.012.345.678", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parsePesos(QString::fromUtf8(c.text)), c.pesos);
+    EXPECT_EQ(parsePesosAsCents(QString::fromUtf8(c.text)),
+              c.pesos ? std::optional<int64_t>(*c.pesos * 100) : std::nullopt);
+  }
+}
+
+TEST(DecimalText, TakesTheChileanCommaAndTheDotAlike) {
+  struct Case {
+    const char* text;
+    int maxDecimals;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {"1,5", 3, 1.5},
+      {"1.5", 3, 1.5},
+      {" 2 ", 3, 2},
+      {"0,25", 3, 0.25},
+      {",5", 3, 0.5},
+      {"1,", 3, 1},
+      {"1.250", 3, 1.25},  // one dot is the decimal mark: a scale's "1.250" kg
+      {"1.234,5", 3, 1234.5},
+      {"1.000.000", 3, 1000000},
+      {"1.000.000,125", 3, 1000000.125},
+      {"1,2345", 3, std::nullopt},  // more decimals than the field takes
+      {"1,25", 1, std::nullopt},
+      {"1,5,0", 3, std::nullopt},
+      {"1,000.5", 3, std::nullopt},
+      {"12.34,5", 3, std::nullopt},
+      {"1.2.3", 3, std::nullopt},
+      {"-1", 3, std::nullopt},
+      {"1e9", 3, std::nullopt},
+      {"abc", 3, std::nullopt},
+      {",", 3, std::nullopt},
+      {".", 3, std::nullopt},
+      {"", 3, std::nullopt},
+      {"1234567890123456", 3, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parseDecimalText(QString::fromUtf8(c.text), c.maxDecimals), c.value);
+  }
 }
 
 }  // namespace

@@ -113,12 +113,24 @@ QString logFile(const QString& dir, int generation) {
   return dir + QStringLiteral("/morvia.%1.log").arg(generation);
 }
 
+// This run's start-up lines (tag "boot"), written again at the head of each new log
+// after a rotation so that a flood of later lines cannot push them out. Writer thread only.
+struct BootHistory {
+  static constexpr int kMaxLines = 64;
+  QStringList lines;
+};
+BootHistory& bootHistory() {
+  static BootHistory h;
+  return h;
+}
+
 bool appendOnce(const QString& line) {
   auto dir = writer().logsDir();
   if (!dir) return false;
   const QString current = logFile(*dir, 0);
   QFileInfo info(current);
-  if (info.exists() && info.size() > AppLogger::kRotateAboveBytes) {
+  const bool rotate = info.exists() && info.size() > AppLogger::kRotateAboveBytes;
+  if (rotate) {
     QFile::remove(logFile(*dir, 2));
     if (QFile::exists(logFile(*dir, 1))) QFile::rename(logFile(*dir, 1), logFile(*dir, 2));
     QFile::rename(current, logFile(*dir, 1));
@@ -128,6 +140,7 @@ bool appendOnce(const QString& line) {
     writer().forgetDir();
     return false;
   }
+  if (rotate) file.write(bootHistory().lines.join(QString()).toUtf8());
   file.write(line.toUtf8());
   file.flush();
   ::fsync(file.handle());
@@ -139,10 +152,51 @@ void appendLine(const QString& line) {
   if (!appendOnce(line)) appendOnce(line);
 }
 
+// A line repeated without change is counted, not written again: a flood of one notice
+// would otherwise rotate the whole history out of the three files. Writer thread only.
+struct RepeatState {
+  QString key;  // level, tag and message of the last line written
+  QString level, tag;
+  qint64 repeats = 0;
+};
+RepeatState& repeatState() {
+  static RepeatState r;
+  return r;
+}
+// The count is also written every this many repeats, so that a kill mid-flood loses little of it.
+constexpr qint64 kRepeatSummaryEvery = 100000;
+
+void writeRepeatSummary() {
+  RepeatState& r = repeatState();
+  if (r.repeats == 0) return;
+  const qint64 n = r.repeats;
+  r.repeats = 0;
+  appendLine(AppLogger::formatLine(AppLogger::localIsoNow(), r.level, r.tag,
+                                   QStringLiteral("(la línea anterior se repitió %1 %2 más)")
+                                       .arg(n)
+                                       .arg(n == 1 ? QStringLiteral("vez") : QStringLiteral("veces"))));
+}
+
+void writeEntry(const QString& time, const QString& level, const QString& tag, const QString& message) {
+  RepeatState& r = repeatState();
+  QString key = level + QChar(0) + tag + QChar(0) + message;
+  if (key == r.key) {
+    if (++r.repeats >= kRepeatSummaryEvery) writeRepeatSummary();
+    return;
+  }
+  writeRepeatSummary();
+  r.key = std::move(key);
+  r.level = level;
+  r.tag = tag;
+  const QString line = AppLogger::formatLine(time, level, tag, message);
+  if (tag == QLatin1String("boot") && bootHistory().lines.size() < BootHistory::kMaxLines)
+    bootHistory().lines.append(line);
+  appendLine(line);
+}
+
 void enqueue(const QString& level, const QString& tag, const QString& message) noexcept {
   try {
-    QString line = AppLogger::formatLine(AppLogger::localIsoNow(), level, tag, message);
-    writer().post([line = std::move(line)] { appendLine(line); });
+    writer().post([time = AppLogger::localIsoNow(), level, tag, message] { writeEntry(time, level, tag, message); });
   } catch (...) {
   }
 }
@@ -161,7 +215,11 @@ void setSupportDirectoryForTesting(const QString& path) {
     QMutexLocker lock(&supportMutex());
     supportOverride() = path;
   }
-  writer().post([] { writer().forgetDir(); });
+  writer().post([] {
+    writer().forgetDir();
+    repeatState() = RepeatState{};
+    bootHistory() = BootHistory{};
+  });
   AppLogger::drain();
 }
 
@@ -200,6 +258,7 @@ QFuture<QString> AppLogger::readAll() {
   QFuture<QString> future = promise->future();
   promise->start();
   writer().post([promise] {
+    writeRepeatSummary();
     QString all;
     if (auto dir = writer().logsDir()) {
       for (int generation : {2, 1, 0}) {
@@ -225,6 +284,10 @@ QFuture<std::optional<QString>> AppLogger::path() {
   return future;
 }
 
-void AppLogger::drain() { writer().drain(); }
+void AppLogger::drain() {
+  // What a flood left counted is written before the caller reads the files or exits.
+  writer().post([] { writeRepeatSummary(); });
+  writer().drain();
+}
 
 }  // namespace morvia

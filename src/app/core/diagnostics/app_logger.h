@@ -10,6 +10,10 @@ namespace morvia {
 // line per entry ("<local ISO time> <LEVEL> [<tag>] <message>"), rotated above 512 KiB
 // into morvia.1.log and morvia.2.log. Writes are queued to one background writer, so
 // lines land in call order, callers never wait for the disk, and nothing ever throws.
+// A line that repeats the one before it (same level, tag and message) is counted and
+// written once as "(la línea anterior se repitió N veces más)" when another line comes,
+// on `drain` or `readAll`; this run's start-up lines (tag "boot") open each new file
+// after a rotation, so a flood never pushes the start of the run out of the log.
 class AppLogger {
  public:
   static void info(const QString& tag, const QString& message) noexcept;

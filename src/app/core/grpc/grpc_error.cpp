@@ -5,14 +5,41 @@ namespace morvia {
 namespace {
 const QString kDetailPrefix = QStringLiteral("grpc-status ");
 
+// Words of the gRPC runtime's own status texts ("received initial metadata size exceeds
+// limit", "failed to connect to all addresses", "Stream removed", ...), in English and
+// meant for developers. Our server writes its texts in Spanish.
+bool isRuntimeText(const QString& text) {
+  static const char* const kRuntimeWords[] = {
+      "received", "exceed",    "larger than", "failed to", "stream",      "socket",    "metadata",
+      "connection", "connect to", "http2",   "rst_stream", "protocol error", "endpoint",  "deadline",
+      "cancelled", "too many",  "closed",     "unavailable", "internal error", "unknown error", "handshake",
+      "method not found",
+  };
+  for (QChar c : text)
+    if (c.unicode() > 0x7f) return false;  // accents and "ñ": a text written for people here
+  const QString lower = text.toLower();
+  for (const char* word : kRuntimeWords)
+    if (lower.contains(QLatin1String(word))) return true;
+  return false;
+}
+
 // What of a status message may reach the user: a time-out reads as the connection
 // message (gRPC's own text is English), a method the server does not know says so
-// rather than a bare code, and a server's text is cut to its first characters, so a
-// hostile or broken server cannot fill a screen or a log line.
+// rather than a bare code, the runtime's own English texts give way to the caller's
+// wording (the message is left empty; the detail keeps the code), and a server's text
+// is cut to its first characters, so a hostile or broken server cannot fill a screen or
+// a log line.
 QString shownMessage(int statusCode, const QString& statusMessage) {
   if (statusCode == grpc_status::kDeadlineExceeded) return GrpcError::timeoutMessage();
   if (statusCode == grpc_status::kUnimplemented && statusMessage.isEmpty()) return GrpcError::unimplementedMessage();
-  return GrpcError::clippedServerText(statusMessage);
+  // Only the head is looked at: a 100 KB text is judged by what a person would read.
+  const QString clipped = GrpcError::clippedServerText(statusMessage);
+  if (isRuntimeText(statusMessage.left(GrpcError::kMaxServerTextChars))) {
+    if (statusCode == grpc_status::kUnavailable) return GrpcError::unavailableMessage();
+    if (statusCode == grpc_status::kUnimplemented) return GrpcError::unimplementedMessage();
+    return QString();
+  }
+  return clipped;
 }
 }  // namespace
 

@@ -10,7 +10,11 @@ std::optional<QString> appRedirect(const RedirectInputs& inputs, const RouteMatc
   if (!inputs.signedIn) return at == login ? std::nullopt : std::optional<QString>(login);
   if (at == login) return inputs.enrolled ? QStringLiteral("/home") : deviceSetup;
   if (!inputs.enrolled && at != deviceSetup) return deviceSetup;
-  if (!inputs.devToolsUnlocked && (at == QLatin1String("/dev") || at.startsWith(QLatin1String("/dev/"))))
+  // Read from the route the matcher chose, so no spelling of a location reaches these pages.
+  const QString pattern = target.pattern();
+  const bool devTools = pattern == QLatin1String("/dev") || pattern.startsWith(QLatin1String("/dev/")) ||
+                        at == QLatin1String("/dev") || at.startsWith(QLatin1String("/dev/"));
+  if (!inputs.devToolsUnlocked && devTools)
     return QStringLiteral("/home");
   if (inputs.permissionRedirect) return inputs.permissionRedirect(target.pattern(), at);
   return std::nullopt;

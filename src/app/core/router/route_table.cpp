@@ -89,11 +89,36 @@ const QList<RouteDef>& appRoutes() {
   return routes;
 }
 
+NormalisedLocation normaliseLocation(const QString& location) {
+  // One reading of a location for the matcher and for every guard: a notice's route
+  // "dev/db", "//dev", "/./dev", "/%64ev/db" or "/x/../dev" must name the same page, and
+  // be refused the same way, as "/dev/db".
+  NormalisedLocation out;
+  qsizetype end = location.size();
+  const qsizetype hash = location.indexOf(QLatin1Char('#'));
+  if (hash >= 0) end = hash;
+  const qsizetype question = location.left(end).indexOf(QLatin1Char('?'));
+  if (question >= 0) {
+    out.query = location.mid(question + 1, end - question - 1);
+    end = question;
+  }
+  const QString decoded = QUrl::fromPercentEncoding(location.left(end).toUtf8());
+  QStringList kept;
+  for (const QString& part : decoded.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    if (part == QLatin1String(".")) continue;
+    if (part == QLatin1String("..")) {
+      if (!kept.isEmpty()) kept.removeLast();
+      continue;
+    }
+    kept.append(part);
+  }
+  out.path = QLatin1Char('/') + kept.join(QLatin1Char('/'));
+  return out;
+}
+
 std::optional<RouteMatch> matchLocation(const QList<RouteDef>& routes, const QString& location, const QVariant& extra) {
-  const QUrl url(location);
-  QString path = url.path();
-  if (path.isEmpty()) path = QStringLiteral("/");
-  if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+  const NormalisedLocation normal = normaliseLocation(location);
+  const QString& path = normal.path;
   const QStringList parts = segments(path);
   for (const RouteDef& route : routes) {
     const QStringList pattern = segments(route.pattern);
@@ -109,10 +134,10 @@ std::optional<RouteMatch> matchLocation(const QList<RouteDef>& routes, const QSt
     if (!ok) continue;
     RouteMatch match;
     match.route = &route;
-    match.location = location;
+    match.location = normal.query.isEmpty() ? path : path + QLatin1Char('?') + normal.query;
     match.matchedLocation = path;
     match.params = params;
-    const QUrlQuery query(url);
+    const QUrlQuery query(normal.query);
     for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) match.query.insert(key, value);
     match.extra = extra;
     return match;

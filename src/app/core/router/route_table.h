@@ -28,8 +28,8 @@ struct RouteDef {
 // A location resolved against the table: the route, the path parameters and the query.
 struct RouteMatch {
   const RouteDef* route = nullptr;
-  QString location;         // as requested, query included
-  QString matchedLocation;  // the path, without query
+  QString location;         // the normalised path and the query as requested
+  QString matchedLocation;  // the normalised path, without query
   QHash<QString, QString> params;
   QHash<QString, QString> query;
   QVariant extra;           // the record a push may carry
@@ -46,8 +46,16 @@ struct RouteMatch {
 // "/catalog/new" is declared before "/catalog/:id".
 const QList<RouteDef>& appRoutes();
 
-// Resolves a location ("/catalog/stock?filter=bajo") against `routes`; nothing when no
-// pattern matches.
+// A location reduced to one spelling: the path percent-decoded, with a leading slash,
+// without empty, "." or ".." segments and without a trailing slash; the query as given.
+struct NormalisedLocation {
+  QString path;   // "/dev/db"
+  QString query;  // "filter=bajo", without the "?"
+};
+NormalisedLocation normaliseLocation(const QString& location);
+
+// Resolves a location ("/catalog/stock?filter=bajo"), normalised first, against `routes`;
+// nothing when no pattern matches.
 std::optional<RouteMatch> matchLocation(const QList<RouteDef>& routes, const QString& location,
                                         const QVariant& extra = {});
 

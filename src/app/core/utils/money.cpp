@@ -1,6 +1,8 @@
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 
 #include <cmath>
+#include <limits>
 
 namespace morvia {
 
@@ -14,6 +16,35 @@ QString groupDigits(QStringView digits) {
   }
   return out;
 }
+
+std::optional<int64_t> checkedAdd(int64_t a, int64_t b) {
+  int64_t out = 0;
+  if (__builtin_add_overflow(a, b, &out)) return std::nullopt;
+  return out;
+}
+
+std::optional<int64_t> checkedMultiply(int64_t a, int64_t b) {
+  int64_t out = 0;
+  if (__builtin_mul_overflow(a, b, &out)) return std::nullopt;
+  return out;
+}
+
+int64_t saturatingAdd(int64_t a, int64_t b) {
+  if (auto sum = checkedAdd(a, b)) return *sum;
+  return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
+int64_t saturatingMultiply(int64_t a, int64_t b) {
+  if (auto product = checkedMultiply(a, b)) return *product;
+  return (a < 0) != (b < 0) ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}
+
+std::optional<int64_t> pesosToCents(int64_t pesos) {
+  if (pesos < 0 || pesos > kMaxPesos) return std::nullopt;
+  return pesos * 100;
+}
+
+bool isShowableQuantity(double value) { return std::isfinite(value) && std::abs(value) < 1e15; }
 
 QString formatThousands(int64_t value) {
   // The magnitude in unsigned arithmetic, so that the most negative value works too.

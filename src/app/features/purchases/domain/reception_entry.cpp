@@ -1,5 +1,6 @@
 #include "features/purchases/domain/reception_entry.h"
 
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 #include "core/utils/peso_input.h"
 
@@ -10,9 +11,9 @@ namespace morvia {
 namespace {
 
 std::optional<qint64> typedCents(const QString& text) {
-  const qint64 pesos = pesoRawValue(text);
-  if (pesos < 1) return std::nullopt;
-  return pesos * 100;
+  const auto pesos = parsePesos(text);
+  if (!pesos || *pesos < 1) return std::nullopt;
+  return pesosToCents(*pesos);
 }
 
 QString pesoSeedOfCents(qint64 cents) { return cents < 100 ? QString() : pesoDisplayText(cents / 100); }

@@ -1,5 +1,8 @@
 #include "features/reports/domain/report_entities.h"
 
+#include "core/utils/checked_money.h"
+#include "core/utils/money.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,12 +14,16 @@ double SalesKpis::marginCoveragePct() const {
 }
 
 QString HourBucketEntity::label() const {
+  // The server's number is shown only when it is an hour of the day.
+  if (!isDayHour()) return QStringLiteral("—");
   return QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0'));
 }
 
 std::optional<double> StoreBreakdownEntity::deltaPctValue() const {
   if (previousTotalCents <= 0) return std::nullopt;
-  return static_cast<double>(totalCents - previousTotalCents) / static_cast<double>(previousTotalCents) * 100.0;
+  // In double precision: the difference of two server amounts may not fit 64 bits.
+  return (static_cast<double>(totalCents) - static_cast<double>(previousTotalCents)) /
+         static_cast<double>(previousTotalCents) * 100.0;
 }
 
 std::optional<SalesAlertKind> salesAlertKindFrom(const QString& wire) {
@@ -30,7 +37,7 @@ std::optional<SalesAlertKind> salesAlertKindFrom(const QString& wire) {
 int64_t SalesSummaryEntity::cashExpectedCents() const {
   int64_t sum = 0;
   for (const auto& p : payments)
-    if (p.isCashEquivalent) sum += p.amountCents;
+    if (p.isCashEquivalent) sum = saturatingAdd(sum, p.amountCents);
   return sum;
 }
 
@@ -54,6 +61,7 @@ QString SaleListItemEntity::timeLabel() const { return soldAt.toString(QStringLi
 
 QString SaleDetailLineEntity::qtyLabel() const {
   if (weightQty > 0) {
+    if (!isShowableQuantity(weightQty)) return QStringLiteral("—");
     QString qty;
     if (weightQty == std::floor(weightQty)) {
       qty = QString::number(static_cast<qint64>(weightQty));

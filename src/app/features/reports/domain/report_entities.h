@@ -34,6 +34,7 @@ struct SeriesPointEntity {
 
 struct HourBucketEntity {
   int hour = 0;
+  bool isDayHour() const { return hour >= 0 && hour <= 23; }
   int64_t totalCents = 0;
   // "09:00".
   QString label() const;

@@ -1,9 +1,12 @@
 #include "features/reports/domain/report_texts.h"
 
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace morvia {
 
@@ -13,10 +16,17 @@ std::optional<double> deltaPct(double now, double before) {
 }
 
 std::optional<double> unitsDeltaPct(double now, double before) {
+  if (!isShowableQuantity(now) || !isShowableQuantity(before)) return std::nullopt;
   return deltaPct(static_cast<double>(std::llround(now * 100)), static_cast<double>(std::llround(before * 100)));
 }
 
-int roundAway(double value) { return static_cast<int>(std::lround(value)); }
+int roundAway(double value) {
+  // Ratios of server amounts can be anything: held to the int range before rounding.
+  if (std::isnan(value)) return 0;
+  constexpr double lo = std::numeric_limits<int>::min();
+  constexpr double hi = std::numeric_limits<int>::max();
+  return static_cast<int>(std::lround(std::clamp(value, lo, hi)));
+}
 
 QString deltaBadgeText(std::optional<double> delta) {
   if (!delta) return QStringLiteral("sin base");
@@ -52,6 +62,7 @@ QString marginCaption(const SalesKpis& k, bool wide) {
 }
 
 QString dashboardUnitsText(double units) {
+  if (!isShowableQuantity(units)) return QStringLiteral("—");
   if (units == std::floor(units)) return QString::number(static_cast<qint64>(units));
   return QString::number(units, 'f', 1);
 }
@@ -59,13 +70,13 @@ QString dashboardUnitsText(double units) {
 int peakHourIndex(const QList<HourBucketEntity>& hours) {
   int peak = -1;
   for (int i = 0; i < hours.size(); ++i)
-    if (peak < 0 || hours[i].totalCents > hours[peak].totalCents) peak = i;
+    if (hours[i].isDayHour() && (peak < 0 || hours[i].totalCents > hours[peak].totalCents)) peak = i;
   return peak;
 }
 
 QString peakHourCaption(const QList<HourBucketEntity>& hours) {
   int64_t sum = 0;
-  for (const auto& h : hours) sum += h.totalCents;
+  for (const auto& h : hours) sum = saturatingAdd(sum, h.totalCents);
   const int peak = peakHourIndex(hours);
   if (sum < 1 || peak < 0) return {};
   return QStringLiteral("Tu hora punta es ") + hours[peak].label() + QStringLiteral(" · ") +
@@ -75,10 +86,14 @@ QString peakHourCaption(const QList<HourBucketEntity>& hours) {
 
 QList<int> paymentSegmentWeights(const QList<PaymentBreakdownEntity>& payments) {
   int64_t sum = 0;
-  for (const auto& p : payments) sum += p.amountCents;
+  for (const auto& p : payments) sum = saturatingAdd(sum, p.amountCents);
   QList<int> weights;
+  // The share in double precision: amount x 1000 may not fit 64 bits.
   for (const auto& p : payments)
-    weights.append(sum <= 0 ? 1 : static_cast<int>(std::clamp<int64_t>(p.amountCents * 1000 / sum, 1, 1000)));
+    weights.append(sum <= 0 ? 1
+                            : static_cast<int>(std::clamp(
+                                  std::round(static_cast<double>(p.amountCents) / static_cast<double>(sum) * 1000.0),
+                                  1.0, 1000.0)));
   return weights;
 }
 
@@ -134,6 +149,7 @@ QString storeShareText(int64_t storeCents, int64_t periodCents) {
 }
 
 QString soldUnitsText(double units, bool withSuffix) {
+  if (!isShowableQuantity(units)) return QStringLiteral("—");
   QString text = units == std::floor(units) ? QString::number(static_cast<qint64>(units))
                                             : QString::number(units, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
   return withSuffix ? text + QStringLiteral(" vendidas") : text;

@@ -6,8 +6,11 @@
 #include "core/session/session_provider.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
+#include "core/utils/peso_input.h"
 #include "core/widgets/clp_price_field.h"
+#include "core/widgets/number_field.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
@@ -182,7 +185,7 @@ ProductFormPage::ProductFormPage(Scope& scope, std::optional<ProductEntity> prod
   auto minQty = makeFormTextField(QStringLiteral("Venta mínima"), {}, "MinSaleQty", weighedBox_);
   minQty_ = minQty.edit;
   minQtyError_ = minQty.error;
-  minQty_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), minQty_));
+  minQtyNumber_ = new NumberField(minQty_, NumberField::Kind::Quantity);
   unitRow->addWidget(minQty.box, 1);
   weighed->addLayout(unitRow);
   auto plu = makeFormTextField(QStringLiteral("Código de balanza (PLU)"),
@@ -219,6 +222,9 @@ ProductFormPage::ProductFormPage(Scope& scope, std::optional<ProductEntity> prod
   cost_ = new ClpPriceField(ClpPriceField::Options{}, content);
   cost_->setObjectName(QStringLiteral("CostField"));
   column->addWidget(cost_);
+  costError_ = makeFieldError(content);
+  costError_->setObjectName(QStringLiteral("CostError"));
+  column->addWidget(costError_);
   marginNote_ = new MarginNote(cost_->lineEdit(), price_->lineEdit(), content);
   column->addWidget(marginNote_);
   missingCosts_ = muted(QString(), "MissingCosts", content);
@@ -265,7 +271,7 @@ ProductFormPage::ProductFormPage(Scope& scope, std::optional<ProductEntity> prod
         if (u.first == p.saleUnit) saleUnitCode_ = u.first;
     }
     plu_->setText(p.scalePlu.value_or(QString()));
-    if (p.minSaleQty) minQty_->setText(formatWeightQty(*p.minSaleQty * saleFactor()));
+    if (p.minSaleQty) minQtyNumber_->setValue(*p.minSaleQty * saleFactor());
     brandId_ = p.brandId;
     brandName_ = p.brand.value_or(QString());
     categoryId_ = p.categoryId;
@@ -391,10 +397,10 @@ void ProductFormPage::setSaleType(const QString& saleType) {
 }
 
 void ProductFormPage::setSaleUnit(const QString& saleUnit) {
-  const auto typed = parseQuantity(minQty_->text());
+  const auto typed = minQtyNumber_->value();
   const double inPriceUnits = typed ? *typed / saleFactor() : 0;
   saleUnitCode_ = saleUnit;
-  if (typed) minQty_->setText(formatWeightQty(inPriceUnits * saleFactor()));
+  if (typed) minQtyNumber_->setValue(inPriceUnits * saleFactor());
   refreshVisibility();
 }
 
@@ -442,7 +448,9 @@ void ProductFormPage::refreshVisibility() {
   saleUnit_->setCurrentIndex(std::max(0, saleUnit_->findData(saleUnitCode_)));
   minQty_->setPlaceholderText(saleUnitCode_ == QLatin1String("g") || saleUnitCode_ == QLatin1String("ml")
                                   ? QStringLiteral("ej: 100")
-                                  : QStringLiteral("ej: 0.1"));
+                                  : QStringLiteral("ej: 0,1"));
+  // The unit the minimum is typed in ("g", "kg"), after the number.
+  minQtyNumber_->setSuffix(saleUnitCode_ == QLatin1String("unit") ? QString() : saleUnitCode_);
   priceLabel_->setText(info.priceLabel);
   exempt_->setEnabled(!isPack_);
   if (exemptSubtitle_)
@@ -474,22 +482,26 @@ std::optional<ProductEntity> ProductFormPage::collect() {
   setFieldError(nameError_, name.isEmpty() ? QStringLiteral("El nombre es obligatorio") : QString());
   setFieldError(skuError_, sku.isEmpty() ? QStringLiteral("El SKU es obligatorio") : QString());
   ok = ok && !name.isEmpty() && !sku.isEmpty();
+  // Amounts go through the one peso reader: what it cannot read (a sign, a letter, more
+  // than fifteen digits) is refused here instead of wrapping on the way to cents.
   const QString priceText = price_->lineEdit()->text().trimmed();
+  const std::optional<int64_t> priceCents = parsePesosAsCents(priceText);
   QString priceError;
-  if (priceText.isEmpty()) {
+  if (priceText.isEmpty())
     priceError = QStringLiteral("El precio de venta es obligatorio");
-  } else {
-    bool isNumber = false;
-    const qlonglong v = QString(priceText).remove(QLatin1Char('.')).toLongLong(&isNumber);
-    if (!isNumber || v < 0) priceError = QStringLiteral("Precio inválido");
-  }
+  else if (!priceCents)
+    priceError = QStringLiteral("Precio inválido");
   setFieldError(priceError_, priceError);
   ok = ok && priceError.isEmpty();
+  const QString costText = cost_->lineEdit()->text().trimmed();
+  const std::optional<int64_t> costCents = costText.isEmpty() ? std::optional<int64_t>(0) : parsePesosAsCents(costText);
+  setFieldError(costError_, costCents ? QString() : QStringLiteral("Monto inválido"));
+  ok = ok && costCents.has_value();
   const bool weighed = !isPack_ && saleType_ != QLatin1String("unit");
   std::optional<double> minQty;
   QString minError;
   if (weighed && !minQty_->text().trimmed().isEmpty()) {
-    minQty = parseQuantity(minQty_->text());
+    minQty = minQtyNumber_->value();
     if (!minQty || *minQty <= 0) minError = QStringLiteral("Valor inválido");
   }
   setFieldError(minQtyError_, minError);
@@ -508,11 +520,11 @@ std::optional<ProductEntity> ProductFormPage::collect() {
   const QString barcode = barcode_->text().trimmed();
   p.barcode = barcode.isEmpty() ? std::nullopt : std::optional<QString>(barcode);
   const bool exempt = exempt_->isChecked();
-  const int64_t gross = ClpPriceField::rawValue(price_->lineEdit());
+  const int64_t gross = *priceCents / 100;
   const TaxSplit split = splitGrossPrice(gross, taxRate_, exempt);
-  p.unitPriceCents = gross * 100;
-  p.netPriceCents = split.net * 100;
-  p.costCents = ClpPriceField::rawValue(cost_->lineEdit()) * 100;
+  p.unitPriceCents = *priceCents;
+  p.netPriceCents = split.net * 100;  // net <= gross: fits as the gross did
+  p.costCents = *costCents;
   p.isTaxExempt = exempt;
   p.saleType = isPack_ ? QStringLiteral("unit") : saleType_;
   const auto& info = saleTypeInfo(p.saleType);

@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace morvia {
 
+class NumberField;
+
 class ClpPriceField;
 class NetPriceNote;
 class MarginNote;
@@ -117,6 +119,7 @@ class ProductFormPage : public QWidget {
   QWidget* weighedBox_ = nullptr;
   QComboBox* saleUnit_ = nullptr;
   QLineEdit* minQty_ = nullptr;
+  NumberField* minQtyNumber_ = nullptr;
   QLabel* minQtyError_ = nullptr;
   QLineEdit* plu_ = nullptr;
   QCheckBox* exempt_ = nullptr;
@@ -125,6 +128,7 @@ class ProductFormPage : public QWidget {
   QLabel* priceLabel_ = nullptr;
   ClpPriceField* price_ = nullptr;
   QLabel* priceError_ = nullptr;
+  QLabel* costError_ = nullptr;
   NetPriceNote* netNote_ = nullptr;
   PackCompositionNote* packNote_ = nullptr;
   ClpPriceField* cost_ = nullptr;

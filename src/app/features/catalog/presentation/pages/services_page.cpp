@@ -6,10 +6,13 @@
 #include "core/session/session_provider.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
+#include "core/utils/peso_input.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/clp_price_field.h"
+#include "core/widgets/number_field.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
@@ -89,6 +92,8 @@ ServiceFormPage::ServiceFormPage(Scope& scope, std::optional<ServiceEntity> serv
   auto minHours = makeFormTextField(QStringLiteral("Mínimo de horas cobradas"), {}, "MinHours", content);
   minHoursBox_ = minHours.box;
   minHours_ = minHours.edit;
+  minHoursError_ = minHours.error;
+  minHoursNumber_ = new NumberField(minHours_, NumberField::Kind::Decimal);
   minHours_->setPlaceholderText(QStringLiteral("Vacío = sin mínimo"));
   column->addWidget(minHoursBox_);
   priceLabel_ = makeFieldLabel(QStringLiteral("Precio (pesos) *"), content);
@@ -121,7 +126,7 @@ ServiceFormPage::ServiceFormPage(Scope& scope, std::optional<ServiceEntity> serv
     price_->lineEdit()->setText(ClpPriceField::display(service_->unitPriceCents / 100));
     if (service_->minDurationHours) {
       const double h = *service_->minDurationHours;
-      minHours_->setText(h == std::floor(h) ? QString::number(h, 'f', 1) : QString::number(h, 'g', 15));
+      minHoursNumber_->setValue(h);
     }
     active_->setChecked(service_->active);
     mode_ = service_->pricingMode == QLatin1String("hourly") ? QStringLiteral("hourly") : QStringLiteral("fixed");
@@ -182,30 +187,29 @@ void ServiceFormPage::submit() {
   setFieldError(nameError_, name.isEmpty() ? QStringLiteral("El nombre es obligatorio") : QString());
   const QString priceText = price_->lineEdit()->text().trimmed();
   QString priceError;
-  if (priceText.isEmpty()) {
+  const std::optional<int64_t> grossCents = parsePesosAsCents(priceText);
+  if (priceText.isEmpty())
     priceError = QStringLiteral("El precio de venta es obligatorio");
-  } else {
-    bool ok = false;
-    const qlonglong v = QString(priceText).remove(QLatin1Char('.')).toLongLong(&ok);
-    if (!ok || v < 0) priceError = QStringLiteral("Precio inválido");
-  }
+  else if (!grossCents)
+    priceError = QStringLiteral("Precio inválido");
   setFieldError(priceError_, priceError);
-  if (name.isEmpty() || !priceError.isEmpty()) return;
-  const int64_t gross = ClpPriceField::rawValue(price_->lineEdit());
+  // A minimum the field cannot read is refused, never sent as "no minimum".
+  const bool hourly = mode_ == QLatin1String("hourly");
+  const std::optional<double> minHours = hourly ? minHoursNumber_->value() : std::nullopt;
+  QString minHoursError = hourly ? minHoursNumber_->errorText() : QString();
+  if (minHours && *minHours <= 0) minHoursError = QStringLiteral("Valor inválido");
+  setFieldError(minHoursError_, minHoursError);
+  if (name.isEmpty() || !priceError.isEmpty() || !minHoursError.isEmpty()) return;
+  const int64_t gross = *grossCents / 100;
   ServiceFields fields;
   fields.name = name;
   const QString description = description_->toPlainText().trimmed();
   if (!description.isEmpty()) fields.description = description;
   fields.categoryId = categoryId_;
   fields.pricingMode = mode_;
-  if (mode_ == QLatin1String("hourly")) {
-    QString t = minHours_->text().trimmed();
-    bool ok = false;
-    const double h = t.toDouble(&ok);
-    if (ok) fields.minDurationHours = h;
-  }
-  fields.unitPriceCents = gross * 100;
-  fields.netPriceCents = splitGrossPrice(gross, taxRate_).net * 100;
+  if (minHours) fields.minDurationHours = *minHours;
+  fields.unitPriceCents = *grossCents;
+  fields.netPriceCents = splitGrossPrice(gross, taxRate_).net * 100;  // net <= gross: fits as the gross did
   fields.active = active_ ? active_->isChecked() : true;
   notifier_->save(service_ ? std::optional<QString>(service_->id) : std::nullopt, fields);
 }

@@ -36,6 +36,8 @@ class SessionNotifier;
 
 QString serviceCardPrice(const ServiceEntity& service);
 
+class NumberField;
+
 class ServiceFormPage : public QWidget {
   Q_OBJECT
  public:
@@ -72,6 +74,8 @@ class ServiceFormPage : public QWidget {
   PillSegmentedControl* modeControl_ = nullptr;
   QWidget* minHoursBox_ = nullptr;
   QLineEdit* minHours_ = nullptr;
+  NumberField* minHoursNumber_ = nullptr;
+  QLabel* minHoursError_ = nullptr;
   QLabel* priceLabel_ = nullptr;
   ClpPriceField* price_ = nullptr;
   QLabel* priceError_ = nullptr;

@@ -3,7 +3,9 @@
 #include "core/providers/core_providers.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/date_labels.h"
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
+#include "core/utils/peso_input.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/clp_price_field.h"
@@ -111,6 +113,9 @@ CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::opti
   initialAmountText_ = amount_->lineEdit()->text();
   column->addSpacing(4);
   column->addWidget(amount_);
+  amountError_ = makeFieldError(this);
+  amountError_->setObjectName(QStringLiteral("AmountError"));
+  column->addWidget(amountError_);
   auto* amountNote = new QLabel(QStringLiteral("Si no lo sabes, déjalo vacío. No se suma al total mientras tanto."), this);
   amountNote->setProperty("muted", true);
   amountNote->setWordWrap(true);
@@ -231,10 +236,15 @@ void CommitmentForm::submit() {
   // A commitment the server sent without a readable date gets one here, never today
   // by default.
   setFieldError(dueError_, dueDate_ ? QString() : QStringLiteral("Requerido"));
-  if (title.isEmpty() || !dueDate_) return;
-  // An untouched amount keeps its cents; the field holds whole pesos only.
+  // An untouched amount keeps its cents; the field holds whole pesos only, and one it
+  // cannot read (or too large for cents) is refused, never wrapped or sent as 0.
   const bool amountUntouched = commitment_ && amount_->lineEdit()->text() == initialAmountText_;
-  const int64_t cents = amountUntouched ? commitment_->amountCents : amount_->value() * 100;
+  const QString amountText = amount_->lineEdit()->text().trimmed();
+  const std::optional<int64_t> typedCents =
+      amountText.isEmpty() ? std::optional<int64_t>(0) : parsePesosAsCents(amountText);
+  setFieldError(amountError_, amountUntouched || typedCents ? QString() : QStringLiteral("Monto inválido"));
+  if (title.isEmpty() || !dueDate_ || (!amountUntouched && !typedCents)) return;
+  const int64_t cents = amountUntouched ? commitment_->amountCents : *typedCents;
   const QVariant days = notice_->currentData();
   CommitmentInput input{title,
                         notes_->toPlainText().trimmed(),

@@ -1,6 +1,7 @@
 #include "features/dte/data/services/boleta_emission_service_impl.h"
 
 #include "core/diagnostics/app_logger.h"
+#include "core/diagnostics/private_files.h"
 #include "core/providers/future_steps.h"
 #include "core/security/signing_material_vault.h"
 #include "core/utils/codes.h"
@@ -15,6 +16,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMutex>
 #include <QtCore/QSaveFile>
 #include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
@@ -35,10 +38,21 @@ QString copiesFolder(const QString& base) {
   return documents + QStringLiteral("/out/dte");
 }
 
-// Writes the copy of a signed boleta; throws on failure. Runs on a worker thread.
+// Writes the copy of a signed boleta, once per folio: a copy already on disk (left by
+// a run killed before it was marked, or by a restore running beside the signing) is
+// kept and its path returned. The copies hold customers' sales: folders 0700, files
+// 0600. Throws on failure. Runs on a worker thread.
 QString writeCopy(const QString& base, qint64 folio, const QString& xml, qint64 seconds) {
+  static QMutex oneWriterAtATime;
+  const QMutexLocker lock(&oneWriterAtATime);
   const QString folder = copiesFolder(base);
-  if (!QDir().mkpath(folder)) throw Failure(QStringLiteral("no se pudo crear ") + folder);
+  // "out" and "out/dte" are the program's own; the documents folder above is the user's.
+  if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) throw Failure(QStringLiteral("no se pudo crear ") + folder);
+  makePrivateFolder(QFileInfo(folder).absolutePath());
+  makePrivateFolder(folder);
+  const QStringList existing =
+      QDir(folder).entryList({QStringLiteral("39_%1_*.xml").arg(folio)}, QDir::Files, QDir::Name);
+  if (!existing.isEmpty()) return QDir(folder).filePath(existing.first());
   const QString path = folder + QStringLiteral("/39_%1_%2.xml").arg(folio).arg(seconds);
   // The signed bytes are those of the encoding the document declares: a copy in any
   // other encoding would no longer verify once it holds a letter such as "ñ".
@@ -46,6 +60,7 @@ QString writeCopy(const QString& base, qint64 folio, const QString& xml, qint64 
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(latin1 ? xml.toLatin1() : xml.toUtf8()) < 0 || !file.commit())
     throw Failure(file.errorString());
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   return path;
 }
 

@@ -5,6 +5,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
+#include "features/dte/domain/caf_check.h"
 #include "features/dte/presentation/widgets/sii_widgets_support.h"
 
 #include <QtCore/QDebug>
@@ -20,6 +21,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 #include <type_traits>
 
@@ -35,9 +37,11 @@ QFuture<std::optional<PickedSiiFile>> pickWithDesktopDialog(QWidget* context, co
   const QString path = QFileDialog::getOpenFileName(context, QString(), QString(),
                                                     QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' '))));
   if (path.isEmpty()) return readyFuture(std::optional<PickedSiiFile>());
-  PickedSiiFile file{.name = QFileInfo(path).fileName(), .bytes = std::nullopt};
+  PickedSiiFile file{.name = QFileInfo(path).fileName(), .bytes = std::nullopt, .size = QFileInfo(path).size()};
+  // Never read more than either dialog takes: a file past the limit is refused by size.
   QFile f(path);
-  if (f.open(QIODevice::ReadOnly)) file.bytes = f.readAll();
+  if (file.size <= kMaxCertificateUploadBytes && f.open(QIODevice::ReadOnly))
+    file.bytes = f.read(kMaxCertificateUploadBytes + 1);
   return readyFuture(std::optional<PickedSiiFile>(file));
 }
 
@@ -246,7 +250,13 @@ void SiiUploadForm::pickFile() {
       picked, this,
       [this](const std::optional<PickedSiiFile>& file) {
         if (file) {
-          if (!file->bytes) {
+          const bool certificate = kind_ == SiiUploadForm::Kind::certificate;
+          const qint64 limit = certificate ? kMaxCertificateUploadBytes : qint64(kMaxCafBytes);
+          const qint64 size = file->bytes ? std::max<qint64>(file->size, file->bytes->size()) : file->size;
+          if (size > limit) {
+            setError(certificate ? QStringLiteral("El archivo es demasiado grande para ser un certificado (máximo 256 KB).")
+                                 : QStringLiteral("El archivo es demasiado grande para ser un CAF (máximo 64 KB)."));
+          } else if (!file->bytes) {
             setError(QStringLiteral("No se pudo leer el archivo seleccionado."));
           } else {
             heldName_ = file->name;

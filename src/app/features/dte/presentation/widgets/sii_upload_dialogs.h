@@ -39,7 +39,12 @@ struct CafUploadInput {
 struct PickedSiiFile {
   QString name;
   std::optional<QByteArray> bytes;
+  qint64 size = -1;  // the file's size on disk when known, checked before it is read
 };
+
+// The largest files the upload dialogs read: a real certificate is a few KB and a CAF
+// about 2 KB, so anything far larger is refused before it is read or parsed.
+inline constexpr qint64 kMaxCertificateUploadBytes = 256 * 1024;
 
 // The platform's file picker for one file of the given extensions; none when cancelled.
 struct SiiFilePicker {

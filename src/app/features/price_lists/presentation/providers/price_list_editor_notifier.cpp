@@ -1,6 +1,8 @@
 #include "features/price_lists/presentation/providers/price_list_editor_notifier.h"
 
 #include "core/providers/future_steps.h"
+#include "core/utils/checked_money.h"
+#include "core/utils/money.h"
 #include "features/price_lists/presentation/providers/price_list_providers.h"
 #include "platform/ready_future.h"
 
@@ -114,7 +116,7 @@ QFuture<PriceListEntity> PriceListEditorNotifier::save() {
     }
     if (!draft.itemsChanged()) return readyFuture(id);
     QList<std::pair<PriceItemRef, int64_t>> cents;
-    for (const auto& [ref, pesos] : draft.changedPrices()) cents.append({ref, pesos * 100});
+    for (const auto& [ref, pesos] : draft.changedPrices()) cents.append({ref, saturatingMultiply(pesos, 100)});
     auto items = attempt([&] { return api_->setItems(id, includeTax, draft.effectiveRemoves(), cents); });
     return thenOnUi(items, this, [id](PriceListEntity saved) { return saved.id.isEmpty() ? id : saved.id; });
   });

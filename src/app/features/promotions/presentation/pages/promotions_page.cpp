@@ -41,13 +41,13 @@ class PromotionFormOverlay : public ModalOverlay {
 
 }  // namespace
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+PromotionNameLabel::PromotionNameLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-QSize ElidedLabel::minimumSizeHint() const { return {24, QLabel::minimumSizeHint().height()}; }
+QSize PromotionNameLabel::minimumSizeHint() const { return {24, QLabel::minimumSizeHint().height()}; }
 
-void ElidedLabel::paintEvent(QPaintEvent*) {
+void PromotionNameLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setPen(palette().color(foregroundRole()));
   painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
@@ -74,7 +74,7 @@ PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : Q
   column->setSpacing(4);
   auto* nameRow = new QHBoxLayout;
   nameRow->setSpacing(8);
-  name_ = new ElidedLabel(p.name, this);
+  name_ = new PromotionNameLabel(p.name, this);
   applyTextStyle(name_, AppTextStyles::productName());
   nameRow->addWidget(name_);
   if (!item.active) {

@@ -25,11 +25,11 @@ class ModalOverlay;
 class PromotionListNotifier;
 class SearchTextField;
 
-// A one-line label that cuts its text with an ellipsis when narrower than the text.
-class ElidedLabel : public QLabel {
+// The promotion's name: one line, cut with an ellipsis when narrower than the text.
+class PromotionNameLabel : public QLabel {
   Q_OBJECT
  public:
-  explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
+  explicit PromotionNameLabel(const QString& text, QWidget* parent = nullptr);
   QSize minimumSizeHint() const override;
 
  protected:
@@ -56,7 +56,7 @@ class PromotionCard : public QFrame {
 
  private:
   PromotionSyncItem item_;
-  ElidedLabel* name_ = nullptr;
+  PromotionNameLabel* name_ = nullptr;
   QLabel* summary_ = nullptr;
   QLabel* inactive_ = nullptr;
   QStringList chips_;

@@ -140,11 +140,11 @@ PromotionReward buildReward(const PromotionFormState& s) {
   r.type = s.rewardType;
   r.pct = parseDecimal(s.pctText).value_or(0);
   r.maxDiscountCents = 0;
-  r.amountCents = pesoRawValue(s.amountText) * 100;
+  r.amountCents = parsePesosAsCents(s.amountText).value_or(0);
   r.per = s.per;
   r.buy = parseInt(s.buyText);
   r.pay = parseInt(s.payText);
-  r.bundlePriceCents = pesoRawValue(s.comboText) * 100;
+  r.bundlePriceCents = parsePesosAsCents(s.comboText).value_or(0);
   return r;
 }
 
@@ -167,7 +167,7 @@ QList<PromotionRule> buildRules(const PromotionFormState& s) {
   if (s.minOn) {
     PromotionRule rule;
     rule.type = PromotionRuleType::minSubtotal;
-    rule.minSubtotalCents = pesoRawValue(s.minText) * 100;
+    rule.minSubtotalCents = parsePesosAsCents(s.minText).value_or(0);
     rules.append(rule);
   }
   if (s.segmentsOn && !s.segmentsText.trimmed().isEmpty()) {

@@ -697,7 +697,8 @@ void PurchaseReceptionPage::submit() {
     SnackBar::show(this, *blocker);
     return;
   }
-  const qint64 amountCents = pesoRawValue(amountText_) * 100;
+  // The field takes at most fifteen digits, so the amount always has its cents.
+  const qint64 amountCents = parsePesosAsCents(amountText_).value_or(0);
   const ReceptionSummary summary = summarizeReception(entries_, locationName(), dueDate_, amountCents);
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("ConfirmReceptionBody"));

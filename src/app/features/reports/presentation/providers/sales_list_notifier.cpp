@@ -1,5 +1,7 @@
 #include "features/reports/presentation/providers/sales_list_notifier.h"
 
+#include "core/utils/checked_money.h"
+#include "core/utils/money.h"
 #include "core/providers/on_ui.h"
 #include "features/reports/data/report_exception.h"
 #include "features/reports/presentation/providers/report_load.h"
@@ -135,7 +137,7 @@ QList<SalesRow> buildSalesRows(bool hasMore, const QList<SaleListItemEntity>& sa
       SalesRow header{SalesRow::Kind::day, days[i], static_cast<int>(group.size()), std::nullopt, {}};
       if (!(hasMore && i == days.size() - 1)) {
         int64_t sum = 0;
-        for (const auto& s : group) sum += s.totalCents;
+        for (const auto& s : group) sum = saturatingAdd(sum, s.totalCents);
         header.amountCents = sum;
       }
       rows.append(header);

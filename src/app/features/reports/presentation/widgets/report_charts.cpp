@@ -1,5 +1,6 @@
 #include "features/reports/presentation/widgets/report_charts.h"
 
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 #include "core/widgets/app_icons.h"
 #include "features/reports/domain/report_texts.h"
@@ -308,7 +309,7 @@ PaymentMixCard::PaymentMixCard(const QList<PaymentBreakdownEntity>& payments, in
     return;
   }
   int64_t sum = 0;
-  for (const auto& p : payments) sum += p.amountCents;
+  for (const auto& p : payments) sum = saturatingAdd(sum, p.amountCents);
   QList<QColor> colors;
   QStringList tips;
   for (int i = 0; i < payments.size(); ++i) {

@@ -4,6 +4,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/widgets/number_field.h"
 #include "core/widgets/picker_fields.h"
 #include "core/widgets/snack_bar.h"
 #include "features/stock/presentation/providers/stock_lists.h"
@@ -93,6 +94,8 @@ AdjustmentForm::AdjustmentForm(Scope& scope, const QString& orgId, const QString
   column->addWidget(caption(QStringLiteral("Cantidad *"), this));
   quantity_ = new QLineEdit(this);
   quantity_->setObjectName(QStringLiteral("AdjustmentQuantity"));
+  // Whole units of the product's stock unit, which the field shows after the number.
+  quantityUnit_ = new NumberField(quantity_, NumberField::Kind::Quantity);
   quantity_->setInputMethodHints(Qt::ImhDigitsOnly);
   column->addWidget(quantity_);
   quantityError_ = errorLabel("QuantityError", this);
@@ -176,7 +179,7 @@ void AdjustmentForm::setProduct(const std::optional<ProductEntity>& chosen) {
   productTouched_ = true;
   showError(productError_, productId_ ? QString() : QStringLiteral("Selecciona un producto"));
   const QString unit = product ? units_.value(product->id, product->stockUnit) : QString();
-  quantity_->setPlaceholderText(isWeighedStockUnit(unit) ? unit : QString());
+  quantityUnit_->setSuffix(isWeighedStockUnit(unit) ? unit : QString());
 }
 
 void AdjustmentForm::submit() {

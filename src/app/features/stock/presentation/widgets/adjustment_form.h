@@ -19,6 +19,8 @@ class QPushButton;
 
 namespace morvia {
 
+class NumberField;
+
 class Scope;
 class ProductPickerField;
 class MovementsListNotifier;
@@ -66,6 +68,7 @@ class AdjustmentForm : public QWidget {
   QLabel* typeState_ = nullptr;
   QLabel* typeError_ = nullptr;
   QLineEdit* quantity_ = nullptr;
+  NumberField* quantityUnit_ = nullptr;
   QLabel* quantityError_ = nullptr;
   QComboBox* location_ = nullptr;
   QWidget* locationBox_ = nullptr;

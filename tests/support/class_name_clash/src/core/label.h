@@ -1,0 +1,11 @@
+#pragma once
+// Fixture for scripts/check-class-names: this label and the one in features/ share a name.
+namespace morvia {
+class ElidedLabel : public QLabel {
+ public:
+  ElidedLabel(const QString& text, int maxLines, QWidget* parent = nullptr);
+};
+struct Outer {
+  struct Parts {};
+};
+}  // namespace morvia
