@@ -11,6 +11,7 @@
 #include "core/providers/on_ui.h"
 #include "core/router/view/page_registry.h"
 #include "core/theme/app_text_styles.h"
+#include "core/theme/app_language.h"
 #include "core/widgets/button_keys.h"
 #include "features/updates/data/updater.h"
 #include "features/updates/data/velopack_bootstrap.h"
@@ -83,6 +84,7 @@ int startApp(platform::PlatformRegistry* registry, const QStringList& arguments)
   host->bind();
   loadAppFonts();
   ButtonKeys::install();
+  installSpanish();
 
   BootMarker::phase(QStringLiteral("velopack_bootstrap"));
   auto bootstrap = runVelopackBootstrap(arguments, *host->scope().read(updaterProvider), host);

@@ -6,6 +6,7 @@
 #include "core/diagnostics/app_logger.h"
 #include "core/grpc/grpc_providers.h"
 #include "features/device/presentation/providers/device_info_provider.h"
+#include "features/sync/domain/connectivity.h"
 #include "features/sync_engine/data/stores/entity_versions_store.h"
 #include "features/sync_engine/data/stream/device_task_dispatcher.h"
 #include "features/sync_engine/data/stream/sync_watch_service.h"
@@ -194,6 +195,26 @@ TEST_F(ChangeStreamTest, EveryEventResetsTheCounterAndACleanEndReconnects) {
   EXPECT_LE(*service().pendingReconnectMs(), SyncWatchService::backoffRange(1).second);
   EXPECT_GE(*service().pendingReconnectMs(), SyncWatchService::backoffRange(1).first);
   reconnect(8);
+}
+
+// The status icon says "sin conexión" as soon as the server stops answering (a refused
+// call fails within the second), and OK again once a new stream has stayed open.
+TEST_F(ChangeStreamTest, TheServerCountsAsReachableWhileTheStreamHolds) {
+  auto reachability = scope.read(serverReachabilityProvider);
+  enrol();
+  service().start(QStringLiteral("org-1"));
+  connected(1);
+  clock->advance(SyncWatchService::kSettledMs);
+  EXPECT_TRUE(reachability->isReachable());
+  failAndExpectDelayFor(0);
+  EXPECT_FALSE(reachability->isReachable()) << "told at once, not after the next attempt";
+  reconnect(2);
+  EXPECT_FALSE(reachability->isReachable()) << "a stream that may still be refused proves nothing yet";
+  clock->advance(SyncWatchService::kSettledMs);
+  EXPECT_TRUE(reachability->isReachable());
+  failAndExpectDelayFor(0);
+  service().stop();
+  EXPECT_TRUE(reachability->isReachable()) << "without a stream nothing is known against the server";
 }
 
 TEST_F(ChangeStreamTest, StopCancelsAPendingReconnectionForGood) {

@@ -7,6 +7,7 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -200,7 +201,7 @@ TEST_F(OverlaysTest, DialogPlacesItsPanelAgainWhenItsContentGrows) {
   test::flushEvents();
 }
 
-TEST_F(OverlaysTest, DestructiveConfirmOpensOnItsButtonWhichEnterDoesNotPress) {
+TEST_F(OverlaysTest, DestructiveConfirmOpensOnCancelSoThatReturnNeverDestroys) {
   const DestructiveConfirm ask{.title = QStringLiteral("Eliminar grupo"),
                                .text = QStringLiteral("¿Eliminar \"<b>Caja</b>\"?"),
                                .confirmText = QStringLiteral("Eliminar"),
@@ -218,11 +219,22 @@ TEST_F(OverlaysTest, DestructiveConfirmOpensOnItsButtonWhichEnterDoesNotPress) {
   EXPECT_EQ(text->textFormat(), Qt::PlainText) << "a name typed by a user is shown as it is";
   auto* yes = dialog->findChild<QPushButton*>(QStringLiteral("ConfirmDeleteTestYes"));
   ASSERT_NE(yes, nullptr);
-  EXPECT_TRUE(yes->hasFocus());
+  EXPECT_FALSE(yes->hasFocus()) << "a destructive button never takes the keyboard first";
   EXPECT_FALSE(yes->isDefault());
-  QTest::keyClick(yes, Qt::Key_Return);
+  auto* safe = qobject_cast<QPushButton*>(QApplication::focusWidget());
+  ASSERT_NE(safe, nullptr);
+  EXPECT_EQ(safe->text(), QStringLiteral("Cancelar"));
+  EXPECT_TRUE(safe->isDefault());
+  QTest::keyClick(safe, Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return answer.isFinished(); }));
+  EXPECT_FALSE(answer.result()) << "Return keeps the product";
+
+  // Only a deliberate move to the button confirms.
+  answer = confirmDestructive(window.get(), ask);
   test::flushEvents();
-  EXPECT_FALSE(answer.isFinished()) << "Enter must not delete";
+  yes = ModalOverlay::openOverlays().first()->findChild<QPushButton*>(QStringLiteral("ConfirmDeleteTestYes"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(yes->hasFocus());
   QTest::keyClick(yes, Qt::Key_Space);
   ASSERT_TRUE(test::waitUntil([&] { return answer.isFinished(); }));
   EXPECT_TRUE(answer.result());

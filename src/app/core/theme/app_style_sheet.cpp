@@ -53,6 +53,9 @@ QPushButton[variant="outlined"] {
   min-height: 46px; padding: 0px 23px; font-size: 16px; font-weight: 700; }
 QPushButton[variant="outlined"]:hover { background-color: @hover@; }
 QPushButton[variant="outlined"]:pressed { background-color: @focus@; }
+/* A checkable outlined button (a choice among a few) shows which one is chosen. */
+QPushButton[variant="outlined"]:checked {
+  background-color: @primaryContainer@; color: @onPrimaryContainer@; border: 2px solid @primary@; padding: 0px 22px; }
 QPushButton[variant="outlined"]:disabled { color: @disabledText@; border-color: @disabledFill@; }
 QPushButton[variant="text"] {
   background-color: transparent; color: @primary@; border: none; border-radius: 20px;
@@ -98,7 +101,7 @@ QLineEdit[embedded="true"]:disabled { color: @disabledText@; }
 
 QComboBox {
   background-color: @fieldFill@; color: @onSurface@; border: 1px solid @fieldBorder@; border-radius: 24px;
-  padding: 12px 40px 12px 20px; min-height: 22px; }
+  padding: 12px 40px 12px 20px; min-height: 22px; combobox-popup: 0; }
 QComboBox:focus, QComboBox:on { border: 2px solid #0E7A57; padding: 11px 39px 11px 19px; }
 QComboBox:disabled { border: 1px solid @fieldDisabled@; color: @disabledText@; }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 32px; border: none; }
@@ -118,6 +121,8 @@ QPushButton[variant="text"]:focus, QPushButton[chip="true"]:focus { padding: 0px
 QPushButton[segmented="true"]:focus { padding: 0px 11px; }
 QPushButton[fab="true"]:focus { padding: 0px 18px; }
 QToolButton:focus { border: 2px solid @accent@; border-radius: 20px; }
+/* A row or card that takes the keyboard shows where it is, in both themes. */
+QFrame[card="true"]:focus, QFrame[card="false"]:focus, *[focusRow="true"]:focus { border: 2px solid @focusRing@; }
 
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; border: none; }
 QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; border: none; }

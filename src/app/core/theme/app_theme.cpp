@@ -4,6 +4,7 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
 #include <optional>
@@ -139,6 +140,58 @@ void applyThemeTo(QWidget* widget, const AppTheme& theme) {
   widget->setProperty(kSubtreeDialogPage, theme.isDialogPage);
   widget->setPalette(theme.palette());
   widget->setStyleSheet(theme.isDialogPage ? theme.styleSheet() + theme.dialogPageStyleSheet() : theme.styleSheet());
+}
+
+namespace {
+class ThemeSwitchFollower : public QObject {
+ public:
+  ThemeSwitchFollower(QWidget* widget, std::function<void()> redraw)
+      : QObject(widget), widget_(widget), redraw_(std::move(redraw)), drawnFor_(AppTheme::of(widget).brightness) {
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const auto type = event->type();
+    if (watched == widget_ && !pending_ &&
+        (type == QEvent::PaletteChange || type == QEvent::ApplicationPaletteChange || type == QEvent::ParentChange)) {
+      pending_ = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            pending_ = false;
+            const Brightness now = AppTheme::of(widget_).brightness;
+            if (now == drawnFor_) return;
+            drawnFor_ = now;
+            redraw_();
+          },
+          Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* widget_;
+  std::function<void()> redraw_;
+  Brightness drawnFor_;
+  bool pending_ = false;
+};
+}  // namespace
+
+void redrawOnThemeChange(QWidget* widget, std::function<void()> redraw) {
+  if (widget) new ThemeSwitchFollower(widget, std::move(redraw));
+}
+
+void setThemedTextColor(QLabel* label, std::function<QColor(const AppTheme&)> color,
+                        std::function<QColor(const AppTheme&)> background, const QString& extraCss) {
+  auto paint = [label, color = std::move(color), background = std::move(background), extraCss] {
+    const AppTheme theme = AppTheme::of(label);
+    const QString fill = background ? background(theme).name(QColor::HexArgb) : QStringLiteral("transparent");
+    label->setStyleSheet(QStringLiteral("color: %1; background: %2; %3")
+                             .arg(color(theme).name(QColor::HexArgb), fill, extraCss));
+  };
+  paint();
+  redrawOnThemeChange(label, paint);
 }
 
 }  // namespace morvia

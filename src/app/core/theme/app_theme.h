@@ -21,8 +21,10 @@
 
 #include <QtGui/QPalette>
 
+#include <functional>
 #include <optional>
 
+class QLabel;
 class QWidget;
 
 namespace morvia {
@@ -77,5 +79,17 @@ void applyThemeTo(QWidget* widget, const AppTheme& theme);
 // The application's palette as it was before any theme was applied: what the desktop
 // gave us, read when the desktop's colour scheme is unknown.
 QPalette desktopPalette();
+
+// The one way a widget that takes colours from the theme when it is built (a style
+// sheet with a colour, a painted icon) follows a theme switch without being built again:
+// `redraw` runs from the event loop once a switch has reached `widget` and changed the
+// brightness it sees (a burst of palette changes gives one call; a widget restyling
+// itself in `redraw` does not call it again). It stops with the widget.
+void redrawOnThemeChange(QWidget* widget, std::function<void()> redraw);
+
+// A label's text colour (and background, transparent when none is given) taken from the
+// theme now and after every switch; `extraCss` is added to the rule (padding, radius).
+void setThemedTextColor(QLabel* label, std::function<QColor(const AppTheme&)> color,
+                        std::function<QColor(const AppTheme&)> background = {}, const QString& extraCss = {});
 
 }  // namespace morvia

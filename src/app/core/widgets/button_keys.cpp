@@ -1,10 +1,27 @@
 #include "core/widgets/button_keys.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
 
 namespace morvia {
+
+namespace {
+// The choice list or number field a wheel event is meant for: the widget itself, or
+// the spin box whose inner line edit received it.
+QWidget* valueWidgetOf(QObject* watched) {
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w) return nullptr;
+  if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)) return w;
+  if (auto* parent = w->parentWidget(); parent && qobject_cast<QAbstractSpinBox*>(parent)) return parent;
+  return nullptr;
+}
+}  // namespace
 
 void ButtonKeys::install() {
   if (!qApp || qApp->findChild<ButtonKeys*>(QString(), Qt::FindDirectChildrenOnly)) return;
@@ -12,13 +29,45 @@ void ButtonKeys::install() {
 }
 
 bool ButtonKeys::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
+  switch (event->type()) {
+    case QEvent::KeyPress: return pressFocusedButton(watched, event);
+    case QEvent::Wheel: return passWheelOn(watched, static_cast<QWheelEvent*>(event));
+    case QEvent::Polish: moveOnWithTab(watched); return false;
+    default: return false;
+  }
+}
+
+void ButtonKeys::moveOnWithTab(QObject* watched) {
+  // A text area that wants real tab characters says so with keepsTabs = true.
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w || w->property("keepsTabs").toBool()) return;
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) plain->setTabChangesFocus(true);
+  else if (auto* rich = qobject_cast<QTextEdit*>(w)) rich->setTabChangesFocus(true);
+}
+
+bool ButtonKeys::pressFocusedButton(QObject* watched, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
   if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key->isAutoRepeat()) return false;
   auto* button = qobject_cast<QAbstractButton*>(watched);
   if (!button || !button->hasFocus() || !button->isEnabled() || !button->isVisible()) return false;
   button->animateClick();
+  return true;
+}
+
+bool ButtonKeys::passWheelOn(QObject* watched, QWheelEvent* event) {
+  QWidget* field = valueWidgetOf(watched);
+  if (!field || field->hasFocus()) return false;
+  // Handed up the parents as Qt hands an ignored wheel event (it does not for events it
+  // did not get from the window system): the first that takes it scrolls.
+  const QPointF global = event->globalPosition();
+  for (QWidget* w = field->parentWidget(); w; w = w->parentWidget()) {
+    QWheelEvent copy(w->mapFromGlobal(global), global, event->pixelDelta(), event->angleDelta(), event->buttons(),
+                     event->modifiers(), event->phase(), event->inverted(), event->source());
+    copy.setAccepted(false);
+    QCoreApplication::sendEvent(w, &copy);
+    if (copy.isAccepted() || w->isWindow()) break;
+  }
   return true;
 }
 

@@ -1,7 +1,15 @@
 #pragma once
-// Keyboard use of buttons across the application: Enter (or the keypad's Enter) on a
-// focused button presses it, as Space does. Installed once on the application.
+// The keyboard and mouse rules every form shares, installed once on the application:
+// - Enter (or the keypad's Enter) on a focused button presses it, as Space does;
+// - the wheel turned over a choice list or a number field that does not have the
+//   keyboard scrolls what holds it, and never changes the value the user has not
+//   chosen (a form scrolled past a field must not pick another category on the way);
+// - Tab in a text area moves on to the next field (a description is not a document);
+//   an area that needs tab characters sets the property keepsTabs = true;
 #include <QtCore/QObject>
+
+class QWheelEvent;
+class QWidget;
 
 namespace morvia {
 
@@ -9,11 +17,16 @@ class ButtonKeys : public QObject {
   Q_OBJECT
  public:
   explicit ButtonKeys(QObject* parent = nullptr) : QObject(parent) {}
-  // Installs one filter on the application (a second call does nothing).
+  // Installs the rules on the application (a second call does nothing).
   static void install();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  static bool pressFocusedButton(QObject* watched, QEvent* event);
+  static bool passWheelOn(QObject* watched, QWheelEvent* event);
+  static void moveOnWithTab(QObject* watched);
 };
 
 }  // namespace morvia

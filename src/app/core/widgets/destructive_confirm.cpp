@@ -34,10 +34,13 @@ QFuture<bool> confirmDestructive(QWidget* context, const DestructiveConfirm& ask
   auto* no = new QPushButton(QStringLiteral("Cancelar"), content);
   no->setProperty("variant", "text");
   no->setAutoDefault(false);
+  // The safe answer is the default and has the keyboard: Return never destroys.
+  no->setDefault(true);
   auto* yes = new QPushButton(ask.confirmText, content);
   yes->setObjectName(ask.confirmName);
   yes->setProperty("variant", "filled");
   yes->setAutoDefault(false);
+  yes->setProperty("destructive", true);
   yes->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }")
                          .arg(theme.colors.error.name(), theme.colors.onError.name()));
   buttons->addWidget(no);
@@ -48,7 +51,7 @@ QFuture<bool> confirmDestructive(QWidget* context, const DestructiveConfirm& ask
   QObject::connect(no, &QPushButton::clicked, dialog, [dialog] { dialog->finishWith(false); });
   QObject::connect(yes, &QPushButton::clicked, dialog, [dialog] { dialog->finishWith(true); });
   // Chosen before the dialog is shown: presenting it puts the keyboard here.
-  yes->setFocus();
+  no->setFocus();
   return presentForResult<bool>(dialog).then([](const std::optional<bool>& answer) { return answer.value_or(false); });
 }
 

@@ -17,8 +17,8 @@ struct DestructiveConfirm {
   QString confirmName;
 };
 
-// Opens the dialog over `context`'s window with the keyboard on the confirm button (not
-// a default button: Enter in the dialog does not press it). True for the confirm button;
+// Opens the dialog over `context`'s window with the keyboard on "Cancelar", the default
+// button: Return cancels, only a deliberate Tab or click confirms. True for the confirm button;
 // false for "Cancelar", Escape or a click beside the dialog.
 QFuture<bool> confirmDestructive(QWidget* context, const DestructiveConfirm& ask);
 

@@ -5,6 +5,7 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QTextLayout>
 #include <QtGui/QResizeEvent>
+#include <QtWidgets/QHBoxLayout>
 
 namespace morvia {
 
@@ -71,6 +72,18 @@ QSize OneLineLabel::minimumSizeHint() const { return {24, QLabel::minimumSizeHin
 void OneLineLabel::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);
   setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+}
+
+void addCentredText(QBoxLayout* column, QLabel* label, int maxWidth) {
+  label->setWordWrap(true);
+  label->setMaximumWidth(maxWidth);
+  label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addStretch(1);
+  row->addWidget(label, 100);
+  row->addStretch(1);
+  column->addLayout(row);
 }
 
 }  // namespace morvia

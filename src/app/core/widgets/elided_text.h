@@ -4,7 +4,14 @@
 #include <QtGui/QFont>
 #include <QtWidgets/QLabel>
 
+class QBoxLayout;
+
 namespace morvia {
+
+// Adds a word-wrapped label to a column centred as a block at most `maxWidth` wide, at
+// the width it wraps at. Added with Qt::AlignHCenter instead, a wrapped label gets its
+// narrow size hint and a height for another width, and its lines are cut.
+void addCentredText(QBoxLayout* column, QLabel* label, int maxWidth);
 
 // `text` broken into at most `maxLines` lines of `width` at word boundaries (a long word
 // is broken where it must), the last line cut with an ellipsis when the text goes on.

@@ -1,5 +1,6 @@
 #pragma once
-// Where typing goes when a page or a form appears: its first text field.
+// Where the keyboard goes when a page, a form or a dialog appears, and which buttons
+// never take it first.
 class QWidget;
 
 namespace morvia {
@@ -7,5 +8,25 @@ namespace morvia {
 // Gives the focus to the first visible, enabled text field inside `container` (in tab
 // order), unless one of its text fields has it already. Returns whether a field has it.
 bool focusFirstField(QWidget* container);
+
+// The first visible, enabled text field inside `container` in tab order (visibility
+// taken relative to `visibleIn`, for containers not shown yet), or null.
+QWidget* firstFieldIn(QWidget* container, QWidget* visibleIn = nullptr);
+
+// Whether the widget types text (a line edit, an editable list, a number field, a
+// text area), so that the keyboard belongs in it.
+bool isTextField(const QWidget* w);
+
+// A button that deletes, empties, resets, signs out or switches something off: marked
+// with the property destructive = true, or labelled so ("Eliminar ...", "Borrar", "Vaciar",
+// "Reset ...", "Cerrar sesión", "Desactivar", "Anular", "Descartar"). Such a button is
+// never a dialog's default and never takes the keyboard when the dialog opens.
+bool isDestructiveButton(const QWidget* w);
+// The close ("X") button of a dialog or sheet: a way out, not a first stop.
+bool isDismissButton(const QWidget* w);
+
+// Puts the keyboard back in a field a save refused, with its text selected, so the
+// user types the correction at once.
+void focusFieldInError(QWidget* field);
 
 }  // namespace morvia

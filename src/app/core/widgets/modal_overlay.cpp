@@ -1,10 +1,16 @@
 #include "core/widgets/modal_overlay.h"
 
+#include "core/widgets/initial_focus.h"
+
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace morvia {
 
@@ -14,6 +20,35 @@ QList<QPointer<ModalOverlay>>& registry() {
   return overlays;
 }
 constexpr int kScrimAlpha = 82;  // black at 32 %
+
+// What holds the content in the panel: the content at its full height, scrolling
+// vertically when the window is shorter than the content needs, instead of squeezing its
+// rows over each other. It never scrolls sideways, and it asks for what the content
+// asks (a plain scroll area caps its wish at 24 lines, which cut tall forms short).
+class OverlayScroll : public QScrollArea {
+ public:
+  explicit OverlayScroll(QWidget* parent) : QScrollArea(parent) {
+    setObjectName(QStringLiteral("OverlayScroll"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("QScrollArea#OverlayScroll, QScrollArea#OverlayScroll > QWidget > QWidget "
+                                 "{ background: transparent; border: none; }"));
+    viewport()->setAutoFillBackground(false);
+  }
+  void hold(QWidget* content) {
+    setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget fills it; the panel paints
+  }
+  QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+  QSize minimumSizeHint() const override {
+    // As narrow as the content allows, as short as a few lines.
+    const QSize content = widget() ? widget()->minimumSizeHint() : QSize();
+    return {content.width(), std::min(content.height(), 120)};
+  }
+  bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }
+  int heightForWidth(int width) const override { return widget() ? widget()->heightForWidth(width) : -1; }
+};
 }  // namespace
 
 ModalOverlay::ModalOverlay(QWidget* context)
@@ -40,10 +75,15 @@ ModalOverlay::~ModalOverlay() {
 void ModalOverlay::setContent(QWidget* content) {
   if (content_) {
     content_->removeEventFilter(this);
+    QWidget* holder = content_->parentWidget() ? content_->parentWidget()->parentWidget() : nullptr;
     content_->deleteLater();
+    if (auto* scroll = qobject_cast<QScrollArea*>(holder)) scroll->deleteLater();
   }
   content_ = content;
-  panel_->layout()->addWidget(content);
+  if (!content) return;
+  auto* scroll = new OverlayScroll(panel_);
+  scroll->hold(content);
+  panel_->layout()->addWidget(scroll);
   // A part of the content that appears or goes (an error line, a second step) changes
   // its height: the panel is placed again rather than clipping it.
   if (content_) content_->installEventFilter(this);
@@ -75,22 +115,31 @@ void ModalOverlay::present() {
   followHost();
   open();
   activateWindow();
-  if (content_) {
-    // The part the content chose before it was shown (a default button), else the first
-    // part that takes the keyboard (a field, a button).
-    QWidget* chosen = content_->focusWidget();
-    if (chosen && content_->isAncestorOf(chosen) && chosen->isEnabled() && chosen->isVisibleTo(this)) {
-      chosen->setFocus(Qt::OtherFocusReason);
-      return;
-    }
-    QWidget* w = content_->nextInFocusChain();
-    for (int guard = 0; w && w != content_ && guard < 10000; ++guard, w = w->nextInFocusChain()) {
-      if (content_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
-        w->setFocus(Qt::TabFocusReason);
-        break;
-      }
-    }
+  if (QWidget* first = firstStop()) first->setFocus(Qt::TabFocusReason);
+}
+
+QWidget* ModalOverlay::firstStop() const {
+  if (!content_) return nullptr;
+  auto usable = [this](QWidget* w) {
+    return w && content_->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus);
+  };
+  // A form: the field the content chose, else its first field.
+  QWidget* chosen = content_->focusWidget();
+  if (QWidget* field = firstFieldIn(content_, const_cast<ModalOverlay*>(this)))
+    return usable(chosen) && isTextField(chosen) ? chosen : field;
+  // Without fields: the button the content chose, then its default button, then the
+  // first button that neither destroys nor merely closes. A destructive button or the
+  // close button never takes the keyboard first.
+  if (usable(chosen) && !isDestructiveButton(chosen) && !isDismissButton(chosen)) return chosen;
+  QWidget* fallback = nullptr;
+  QWidget* w = content_->nextInFocusChain();
+  for (int guard = 0; w && w != content_ && guard < 10000; ++guard, w = w->nextInFocusChain()) {
+    if (!usable(w) || isDestructiveButton(w)) continue;
+    if (auto* button = qobject_cast<QPushButton*>(w); button && button->isDefault()) return w;
+    if (isDismissButton(w)) continue;
+    if (!fallback) fallback = w;
   }
+  return fallback;
 }
 
 QList<ModalOverlay*> ModalOverlay::openOverlays() {

@@ -38,8 +38,13 @@ class ModalOverlay : public QDialog {
   void finishWith(const QVariant& value);
   // Closes it without a value.
   void dismiss();
-  // Shows the overlay over its host, window-modal, and returns at once.
+  // Shows the overlay over its host, window-modal, and returns at once, with the
+  // keyboard on firstStop().
   void present();
+  // Where the keyboard goes when the overlay opens: in a form, the field the content
+  // chose or its first field; otherwise the button the content chose, its default
+  // button or its first button, but never one that destroys or only closes.
+  QWidget* firstStop() const;
 
   // The overlays now open, oldest first (for the tests and for closing them all).
   static QList<ModalOverlay*> openOverlays();

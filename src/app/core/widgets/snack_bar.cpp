@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 
 #include <QtCore/QEvent>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -14,6 +15,7 @@ namespace morvia {
 
 namespace {
 constexpr int kMargin = 16;
+constexpr int kButtonGap = 8;
 }  // namespace
 
 SnackBar::Colors SnackBar::colorsFor(SnackBarKind kind, bool dark) {
@@ -120,7 +122,25 @@ void SnackBar::place() {
   QWidget* window = parentWidget();
   const int width = std::max(0, std::min(kMaxWidth, window->width() - 2 * kMargin));
   const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
-  setGeometry((window->width() - width) / 2, window->height() - kMargin - height, width, height);
+  QRect bar((window->width() - width) / 2, window->height() - kMargin - height, width, height);
+  // Never over a button of the page or sheet it speaks for ("Guardar", "Cancelar"): it
+  // rises above the buttons it would cover, as far as the top margin.
+  const auto buttons = window->findChildren<QAbstractButton*>();
+  for (int pass = 0; pass < 8; ++pass) {
+    bool moved = false;
+    for (QAbstractButton* button : buttons) {
+      if (isAncestorOf(button) || !button->isVisible()) continue;
+      const QRect shown = button->visibleRegion().boundingRect();
+      if (shown.isEmpty()) continue;
+      const QRect area(button->mapTo(window, shown.topLeft()), shown.size());
+      if (!area.intersects(bar)) continue;
+      bar.moveBottom(area.top() - kButtonGap);
+      moved = true;
+    }
+    if (!moved || bar.top() <= kMargin) break;
+  }
+  if (bar.top() < kMargin) bar.moveTop(kMargin);
+  setGeometry(bar);
 }
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event) {

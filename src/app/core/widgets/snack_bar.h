@@ -1,6 +1,6 @@
 #pragma once
-// The floating snack bar: a short message at the bottom of a window, 16 from its edges,
-// with an optional action; it hides itself after a while. One per window: a new
+// The floating snack bar: a short message at the bottom of a window, 16 from its edges
+// (raised above any button it would cover there), with an optional action; it hides itself after a while. One per window: a new
 // message replaces the one shown. Its kind gives the background: neutral (the theme's
 // snack bar colour), success (brand green), warning (amber) or error (red); the text
 // stays readable (at least 4.5:1) on every kind in both themes.

@@ -4,6 +4,8 @@
 #include "core/widgets/initial_focus.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtCore/QPropertyAnimation>
 #include <QtWidgets/QGraphicsOpacityEffect>
@@ -121,6 +123,28 @@ void RouterView::render() {
     QWidget* focused = QApplication::focusWidget();
     if (!focused || (focused != shown && !shown->isAncestorOf(focused))) shown->setFocus(Qt::OtherFocusReason);
   });
+}
+
+void RouterView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+    QStackedWidget::keyPressEvent(event);
+    return;
+  }
+  QWidget* page = currentWidget();
+  // The page's back button knows what leaving means for it (asking before dropping an
+  // edit, a section's parent); without one the router returns to the page below.
+  for (auto* back : page ? page->findChildren<QAbstractButton*>(QStringLiteral("PageBarBackButton")) : QList<QAbstractButton*>())
+    if (back->isVisibleTo(page) && back->isEnabled()) {
+      event->accept();
+      back->click();
+      return;
+    }
+  if (router_.canPop()) {
+    event->accept();
+    router_.pop();
+    return;
+  }
+  QStackedWidget::keyPressEvent(event);
 }
 
 }  // namespace morvia

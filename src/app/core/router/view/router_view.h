@@ -20,6 +20,11 @@ class RouterView : public QStackedWidget {
 
   QWidget* currentPage() const { return currentWidget(); }
 
+ protected:
+  // Escape that nothing on the page took (a search field clearing itself takes it) goes
+  // back as the page's own back button would (sheets and dialogs close themselves).
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void render();
   QWidget* errorPage(const RouterState& state);

@@ -86,8 +86,12 @@ void AppShellPageBar::render() {
     button_->setObjectName(QStringLiteral("PageBarBackButton"));
     button_->setAccessibleName(QStringLiteral("Volver"));
     connect(button_, &QToolButton::clicked, this, [this] {
+      // Back returns to the page that opened this one (its refresh-on-return runs);
+      // a page reached from the menu goes back to the home.
       if (onBack_)
         onBack_();
+      else if (router_.canPop())
+        router_.pop();
       else
         router_.go(QString::fromUtf8(AppShell::kHomeRoute));
     });

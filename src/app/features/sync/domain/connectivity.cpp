@@ -87,4 +87,7 @@ const Provider<IsOnlineNotifier> isOnlineProvider{
     [](Scope& scope) { return std::make_shared<IsOnlineNotifier>(scope.read(connectivityStatusProvider)); },
     "isOnlineProvider"};
 
+const Provider<ServerReachability> serverReachabilityProvider{
+    [](Scope&) { return std::make_shared<ServerReachability>(); }, "serverReachabilityProvider"};
+
 }  // namespace morvia

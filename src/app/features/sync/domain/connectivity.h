@@ -82,10 +82,22 @@ class IsOnlineNotifier : public Notifier<bool> {
   Subscription subscription_;
 };
 
+// Whether the sync server answers, as the change stream finds it: a failed or ended call
+// says no at once (within the second a refused connection takes), a call that stays
+// open or brings an event says yes. The machine's network says nothing of a server that
+// is down, so the status icon reads both.
+class ServerReachability : public Notifier<bool> {
+ public:
+  ServerReachability() : Notifier<bool>(true) {}
+  bool isReachable() const { return state(); }
+  void report(bool reachable) { setState(reachable); }
+};
+
 // The program's monitor; tests replace it with one they drive.
 extern const Provider<ConnectivityMonitor> connectivityMonitorProvider;
 // Made on first use, then kept for the process.
 extern const Provider<ConnectivityStatus> connectivityStatusProvider;
 extern const Provider<IsOnlineNotifier> isOnlineProvider;
+extern const Provider<ServerReachability> serverReachabilityProvider;
 
 }  // namespace morvia

@@ -16,12 +16,19 @@ namespace morvia {
 
 namespace {
 
-QLabel* styled(const QString& text, const TextStyle& style, const QColor& color, const char* name, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
+using ThemeTone = QColor (*)(const AppTheme&);
+QColor onSurfaceTone(const AppTheme& t) { return t.colors.onSurface; }
+QColor onSurfaceVariantTone(const AppTheme& t) { return t.colors.onSurfaceVariant; }
+QColor primaryTone(const AppTheme& t) { return t.colors.primary; }
+
+// A label in a theme colour that follows theme switches (cards outlive a switch).
+QLabel* styled(const QString& text, const TextStyle& style, ThemeTone tone, const char* name, QWidget* parent,
+               QLabel* label = nullptr) {
+  auto* l = label ? label : new QLabel(text, parent);
   l->setObjectName(QString::fromLatin1(name));
   l->setTextFormat(Qt::PlainText);
   applyTextStyle(l, style);
-  l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+  setThemedTextColor(l, tone);
   return l;
 }
 
@@ -48,11 +55,12 @@ void limitLines(QLabel* label, int lines, int width) {
   label->setMaximumHeight(lines * fm.lineSpacing() + 2);
 }
 
+// A category path of any depth on one line, cut with an ellipsis (the whole path in its
+// tool tip): two lines would not fit the card and were drawn over the name.
 QLabel* categoryPill(const QString& path, QWidget* parent) {
-  auto* pill = styled(path.toUpper(), AppTextStyles::sectionLabel(), AppTheme::of(parent).colors.onSurfaceVariant,
-                      "CategoryPill", parent);
-  pill->setWordWrap(true);
-  pill->setFixedHeight(30);
+  auto* pill = styled(QString(), AppTextStyles::sectionLabel(), onSurfaceVariantTone, "CategoryPill", parent,
+                      new ElidedLabel(path.toUpper(), 1, parent));
+  pill->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   pill->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   return pill;
 }
@@ -95,7 +103,6 @@ CatalogProductCard::CatalogProductCard(const ProductEntity& product, const std::
     : TappableCard(std::move(onTap), parent) {
   setObjectName(QStringLiteral("ProductCard"));
   setFixedHeight(kHeight);
-  const AppTheme theme = AppTheme::of(parent ? parent : this);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 16, 0);
   row->setSpacing(12);
@@ -117,13 +124,15 @@ CatalogProductCard::CatalogProductCard(const ProductEntity& product, const std::
   name->setObjectName(QStringLiteral("ProductName"));
   name->setTextFormat(Qt::PlainText);
   applyTextStyle(name, AppTextStyles::productName());
-  name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme.colors.onSurface.name()));
+  setThemedTextColor(name, onSurfaceTone);
   nameRow->addWidget(name, 0);
   if (product.isPack) {
-    auto* pack = styled(QStringLiteral("PACK"), AppTextStyles::labelSmall(), theme.colors.onSecondaryContainer,
-                        "PackLabel", this);
-    pack->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;")
-                            .arg(theme.colors.onSecondaryContainer.name(), theme.colors.secondaryContainer.name()));
+    auto* pack = new QLabel(QStringLiteral("PACK"), this);
+    pack->setObjectName(QStringLiteral("PackLabel"));
+    applyTextStyle(pack, AppTextStyles::labelSmall());
+    setThemedTextColor(
+        pack, [](const AppTheme& t) { return t.colors.onSecondaryContainer; },
+        [](const AppTheme& t) { return t.colors.secondaryContainer; }, QStringLiteral("border-radius: 6px; padding: 1px 6px;"));
     pack->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     nameRow->addWidget(pack, 0, Qt::AlignVCenter);
   }
@@ -131,17 +140,16 @@ CatalogProductCard::CatalogProductCard(const ProductEntity& product, const std::
   texts->addLayout(nameRow);
   QString sub = QStringLiteral("SKU: ") + product.sku;
   if (product.barcode) sub += QStringLiteral("  ·  ") + *product.barcode;
-  auto* subLabel = styled(sub, AppTextStyles::productSub(), theme.colors.onSurfaceVariant, "ProductSub", this);
+  auto* subLabel = styled(sub, AppTextStyles::productSub(), onSurfaceVariantTone, "ProductSub", this);
   subLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   texts->addWidget(subLabel);
   if (categoryPath) texts->addWidget(categoryPill(*categoryPath, this));
   texts->addStretch(1);
   row->addLayout(texts, 1);
 
-  row->addWidget(styled(formatCLP(product.unitPriceCents), AppTextStyles::price(), theme.colors.primary, "ProductPrice",
-                        this));
-  row->addWidget(styled(QStringLiteral("›"), AppTextStyles::headerTitle().withSize(22), theme.colors.onSurfaceVariant,
-                        "Chevron", this));
+  row->addWidget(styled(formatCLP(product.unitPriceCents), AppTextStyles::price(), primaryTone, "ProductPrice", this));
+  row->addWidget(
+      styled(QStringLiteral("›"), AppTextStyles::headerTitle().withSize(22), onSurfaceVariantTone, "Chevron", this));
 }
 
 ProductGridCard::ProductGridCard(const ProductEntity& product, const std::optional<QString>& categoryPath,
@@ -149,7 +157,6 @@ ProductGridCard::ProductGridCard(const ProductEntity& product, const std::option
                                  QWidget* parent)
     : TappableCard(std::move(onTap), parent) {
   setObjectName(QStringLiteral("ProductGridCard"));
-  const AppTheme theme = AppTheme::of(parent ? parent : this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 8);
   column->setSpacing(2);
@@ -163,19 +170,18 @@ ProductGridCard::ProductGridCard(const ProductEntity& product, const std::option
   texts->setContentsMargins(8, 6, 8, 0);
   texts->setSpacing(2);
   auto* brand = styled(product.brand.value_or(QString()).toUpper(), AppTextStyles::productBrand().withSize(12),
-                       theme.colors.onSurfaceVariant, "ProductBrand", this);
+                       onSurfaceVariantTone, "ProductBrand", this);
   brand->setWordWrap(true);
   brand->setMaximumHeight(2 * brand->fontMetrics().lineSpacing() + 2);
   texts->addWidget(brand);
-  auto* name = styled(product.name, AppTextStyles::productName().withSize(12), theme.colors.onSurface, "ProductName",
-                      this);
+  auto* name = styled(product.name, AppTextStyles::productName().withSize(12), onSurfaceTone, "ProductName", this);
   name->setWordWrap(true);
   name->setToolTip(product.name);
   name->setMaximumHeight(2 * name->fontMetrics().lineSpacing() + 2);
   texts->addWidget(name);
   if (categoryPath) texts->addWidget(categoryPill(*categoryPath, this));
   texts->addStretch(1);
-  auto* price = styled(formatCLP(product.unitPriceCents), AppTextStyles::price().withSize(14), theme.colors.primary,
+  auto* price = styled(formatCLP(product.unitPriceCents), AppTextStyles::price().withSize(14), primaryTone,
                        "ProductPrice", this);
   price->setToolTip(price->text());
   texts->addWidget(price);

@@ -282,8 +282,8 @@ void CommitmentForm::askDelete() {
 
 namespace {
 
-// The form inside its dialog: a title bar with a leading close button, the form in a
-// scroll area, at most 520 x 720.
+// The form inside its dialog: a title bar with a leading close button, the form below,
+// at most 520 x 720.
 QWidget* formFrame(CommitmentForm* form, bool editing, ModalOverlay** overlayOut, QWidget* context) {
   auto* frame = new QWidget;
   frame->setMaximumHeight(720);
@@ -301,11 +301,9 @@ QWidget* formFrame(CommitmentForm* form, bool editing, ModalOverlay** overlayOut
   heading->setProperty("role", QStringLiteral("headerTitle"));
   bar->addWidget(heading, 1);
   column->addLayout(bar);
-  auto* scroll = new QScrollArea(frame);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(form);
-  column->addWidget(scroll, 1);
+  // The dialog scrolls the whole form when the window is too short for it; a scroll
+  // area of its own here asked for no more than 24 lines and cut the form at ~460 px.
+  column->addWidget(form, 1);
   auto* overlay = new AppDialog(context, frame, 520);
   QObject::connect(close, &QToolButton::clicked, overlay, [overlay] { overlay->finishWith(false); });
   *overlayOut = overlay;

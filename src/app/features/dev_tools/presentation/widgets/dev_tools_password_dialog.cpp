@@ -3,6 +3,7 @@
 #include "core/grpc/grpc_error.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/initial_focus.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/snack_bar.h"
@@ -139,11 +140,13 @@ QFuture<void> showDevToolsPasswordDialog(std::shared_ptr<DevToolsGrpcDatasource>
           }
           setBusy(false);
           error->setText(QStringLiteral("Contraseña incorrecta"));
+          focusFieldInError(password);
         },
         [=](const Failure& failure) {
           if (*closed || !alive) return;
           setBusy(false);
           error->setText(checkFailureText(failure));
+          focusFieldInError(password);
         });
   };
   QObject::connect(cancel, &QPushButton::clicked, dialog, &ModalOverlay::dismiss);

@@ -59,13 +59,20 @@ ModalGuard& AppStatusIcon::guard() {
 }
 
 AppStatusIcon::AppStatusIcon(Scope& scope, QWidget* parent)
-    : QToolButton(parent), online_(scope.read(isOnlineProvider)), visible_(*scope.read(appStatusVisibleProvider)) {
+    : QToolButton(parent),
+      online_(scope.read(isOnlineProvider)),
+      server_(scope.read(serverReachabilityProvider)),
+      visible_(*scope.read(appStatusVisibleProvider)) {
   setObjectName(QStringLiteral("AppStatusIcon"));
   setAutoRaise(true);
   setIconSize(QSize(22, 22));
   setFixedSize(36, 36);
   setCursor(Qt::PointingHandCursor);
+  // Never where the keyboard falls when the widget that had it goes (after a save):
+  // the status is read with the mouse, and typing never lands here by accident.
+  setFocusPolicy(Qt::NoFocus);
   connect(online_.get(), &NotifierBase::changed, this, &AppStatusIcon::render);
+  connect(server_.get(), &NotifierBase::changed, this, &AppStatusIcon::render);
   connect(this, &QToolButton::clicked, this, &AppStatusIcon::showStatusModal);
   if (visible_) {
     const auto feed = scope.read(appStatusProvider);
@@ -95,8 +102,10 @@ AppStatusIcon::Shown AppStatusIcon::shownFor(const std::optional<AppStatusRows>&
   return Shown::ok;
 }
 
+bool AppStatusIcon::isOnline() const { return online_->isOnline() && server_->isReachable(); }
+
 void AppStatusIcon::render() {
-  shown_ = visible_ ? shownFor(rows_, online_->isOnline()) : Shown::hidden;
+  shown_ = visible_ ? shownFor(rows_, isOnline()) : Shown::hidden;
   setVisible(shown_ != Shown::hidden);
   if (shown_ == Shown::hidden) return;
   const Brightness brightness = AppTheme::of(this).brightness;
@@ -113,7 +122,7 @@ void AppStatusIcon::render() {
 void AppStatusIcon::showStatusModal() {
   // The sheet shows the rows as they are now and does not follow later changes.
   const AppStatusRows rows = rows_.value_or(AppStatusRows());
-  const bool online = online_->isOnline();
+  const bool online = isOnline();
   QWidget* host = window();
   guard().open([host, rows, online] {
     auto* sheet = new BottomSheet(host, new AppStatusModal(rows, online), std::nullopt);

@@ -1,5 +1,6 @@
 #pragma once
-// The service status icon of the title bar: a warning while the terminal is offline or
+// The service status icon of the title bar: a warning while the terminal is offline (no
+// network, or a sync server that does not answer) or
 // a synchronisation reports "ERROR", a check otherwise, hidden while the rows are
 // unknown and when there is nothing to report. Pressing it opens the status sheet.
 #include "core/providers/scope.h"
@@ -15,6 +16,7 @@
 namespace morvia {
 
 class IsOnlineNotifier;
+class ServerReachability;
 
 class AppStatusIcon : public QToolButton {
   Q_OBJECT
@@ -35,8 +37,11 @@ class AppStatusIcon : public QToolButton {
  private:
   void render();
   void showStatusModal();
+  // The machine has a network and the sync server answers.
+  bool isOnline() const;
 
   std::shared_ptr<IsOnlineNotifier> online_;
+  std::shared_ptr<ServerReachability> server_;
   bool visible_ = true;
   std::optional<AppStatusRows> rows_;
   Subscription subscription_;

@@ -3,11 +3,13 @@
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/destructive_confirm.h"
+#include "core/widgets/initial_focus.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "features/purchases/presentation/providers/supplier_notifiers.h"
 #include "features/purchases/presentation/widgets/purchase_form_widgets.h"
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -108,6 +110,8 @@ void SupplierFormPage::submit() {
   const bool nameOk = name_->validate();
   const bool emailOk = email_->validate();
   if (!nameOk || !emailOk) return;
+  // The fields are disabled while saving, which takes the keyboard from them.
+  typingIn_ = QApplication::focusWidget();
   notifier_->save(supplier_ ? std::optional<QString>(supplier_->id) : std::nullopt,
                   supplierFieldsOf(name_->text(), taxId_->text(), contact_->text(), email_->text(), phone_->text(),
                                    address_->text()),
@@ -148,6 +152,10 @@ void SupplierFormPage::render() {
     case SupplierFormState::Kind::failure:
       SnackBar::show(this, s.message, SnackBarKind::error);
       notifier_->reset();
+      // The keyboard goes back to the field the server refused (the RUT), else to the
+      // field it was in.
+      focusFieldInError(s.message.contains(QStringLiteral("RUT"), Qt::CaseInsensitive) ? taxId_->lineEdit()
+                                                                                       : typingIn_.data());
       return;
     case SupplierFormState::Kind::idle:
     case SupplierFormState::Kind::loading: return;

@@ -4,6 +4,7 @@
 // the save button; it closes itself after a save or a delete.
 #include "features/purchases/domain/supplier_entity.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -59,6 +60,7 @@ class SupplierFormPage : public QWidget {
   PurchaseTextField* address_ = nullptr;
   QCheckBox* active_ = nullptr;
   BusyButton* submit_ = nullptr;
+  QPointer<QWidget> typingIn_;  // where the keyboard was when saving began
 };
 
 }  // namespace morvia

@@ -3,6 +3,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/elided_text.h"
 #include "core/widgets/overlays.h"
 
 #include <QtCore/QPropertyAnimation>
@@ -103,14 +104,11 @@ ReportMessageView::ReportMessageView(Icon icon, const QString& text, std::functi
   column->addSpacing(8);
   text_ = reportLabel(text, this);
   text_->setAlignment(Qt::AlignCenter);
-  text_->setWordWrap(true);
-  text_->setMaximumWidth(520);
-  column->addWidget(text_, 0, Qt::AlignHCenter);
+  addCentredText(column, text_, 520);
   if (!detail.isEmpty()) {
     auto* d = mutedLabel(detail, this);
     d->setAlignment(Qt::AlignCenter);
-    d->setWordWrap(true);
-    column->addWidget(d, 0, Qt::AlignHCenter);
+    addCentredText(column, d, 520);
   }
   if (retry) {
     column->addSpacing(12);

@@ -38,7 +38,9 @@ QColor statusColor(StockCountStatus status, const QWidget* context) {
     case StockCountStatus::applied: return c.onSurfaceVariant;
     case StockCountStatus::cancelled: break;
   }
-  return c.outline;
+  // The outline colour read at about 1.3:1 on its own tint: the error colour reads in
+  // both themes and says what happened.
+  return c.error;
 }
 
 }  // namespace

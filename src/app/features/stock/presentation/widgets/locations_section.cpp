@@ -16,6 +16,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -269,7 +270,10 @@ QWidget* LocationsSection::editor() {
   column->addWidget(styled(QStringLiteral("Nombre"), AppTextStyles::labelSmall(), box));
   column->addWidget(field);
   column->addWidget(styled(QStringLiteral("Tipo"), AppTextStyles::labelSmall(), box));
-  auto* types = new QHBoxLayout();
+  // Two to a row: in one row the types ran past a dialog's width.
+  auto* types = new QGridLayout();
+  types->setHorizontalSpacing(8);
+  types->setVerticalSpacing(8);
   auto* group = new QButtonGroup(box);
   const auto colors = AppTheme::of(this).colors;
   for (const auto& t : locationTypes()) {
@@ -281,9 +285,9 @@ QWidget* LocationsSection::editor() {
     choice->setAutoDefault(false);
     group->addButton(choice);
     connect(choice, &QPushButton::clicked, this, [this, value = t.value] { type_ = value; });
-    types->addWidget(choice);
+    const int at = static_cast<int>(group->buttons().size()) - 1;
+    types->addWidget(choice, at / 2, at % 2);
   }
-  types->addStretch();
   column->addLayout(types);
   auto* buttons = new QHBoxLayout();
   buttons->addStretch();

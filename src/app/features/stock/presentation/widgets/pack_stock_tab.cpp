@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/elided_text.h"
 #include "features/stock/presentation/providers/pack_availability_provider.h"
 #include "features/stock/presentation/widgets/stock_views.h"
 
@@ -114,10 +115,8 @@ StockPlaceholder::StockPlaceholder(const QString& iconSvg, const QString& title,
   column_->addWidget(icon, 0, Qt::AlignHCenter);
   column_->addWidget(styledLabel(title, AppTextStyles::headerTitle(), this, "PlaceholderTitle"), 0, Qt::AlignHCenter);
   auto* body = styledLabel(text, AppTextStyles::productSub().withColor(c.onSurfaceVariant), this, "PlaceholderText");
-  body->setWordWrap(true);
   body->setAlignment(Qt::AlignCenter);
-  body->setMaximumWidth(420);
-  column_->addWidget(body, 0, Qt::AlignHCenter);
+  addCentredText(column_, body, 420);
   column_->addStretch();
 }
 

@@ -20,32 +20,6 @@ namespace morvia {
 
 namespace {
 
-class ThemeChangeRedraw : public QObject {
- public:
-  ThemeChangeRedraw(QWidget* page, std::function<void()> redraw) : QObject(page), redraw_(std::move(redraw)) {
-    page->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::PaletteChange && !pending_) {
-      pending_ = true;
-      QMetaObject::invokeMethod(
-          this,
-          [this] {
-            pending_ = false;
-            redraw_();
-          },
-          Qt::QueuedConnection);
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> redraw_;
-  bool pending_ = false;
-};
-
 const char* kPin = "<path d='M12 21s-7-6.3-7-11a7 7 0 0 1 14 0c0 4.7-7 11-7 11z' stroke='C' fill='none'/>"
                    "<circle cx='12' cy='10' r='2.5' stroke='C' fill='none'/>";
 
@@ -252,6 +226,5 @@ void StockListBody::showTiles(const QList<QWidget*>& tiles) {
   stack_->setCurrentIndex(3);
 }
 
-void redrawOnThemeChange(QWidget* page, std::function<void()> redraw) { new ThemeChangeRedraw(page, std::move(redraw)); }
 
 }  // namespace morvia

@@ -4,6 +4,7 @@
 // titled panels look and read the same everywhere. None reads a provider or calls the
 // server: each shows what it is given and reports a choice through its callback.
 #include "core/providers/async_value.h"
+#include "core/theme/app_theme.h"
 #include "features/stock/domain/stock_entities.h"
 
 #include <QtGui/QColor>
@@ -113,9 +114,5 @@ class StockListBody : public QWidget {
   QLabel* errorText_ = nullptr;
   QVBoxLayout* rows_ = nullptr;
 };
-
-// Views that take the theme's colours when they are built: `redraw` runs once after a
-// burst of theme changes reaches `page`, from what the page already holds.
-void redrawOnThemeChange(QWidget* page, std::function<void()> redraw);
 
 }  // namespace morvia

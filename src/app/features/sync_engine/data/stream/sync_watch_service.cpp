@@ -8,6 +8,7 @@
 #include "core/providers/future_steps.h"
 #include "core/session/api_clients.h"
 #include "features/device/presentation/providers/device_info_provider.h"
+#include "features/sync/domain/connectivity.h"
 #include "features/sync_engine/data/stores/entity_versions_store.h"
 #include "features/sync_engine/data/stream/device_task_dispatcher.h"
 #include "features/sync_engine/presentation/providers/sync_runner_providers.h"
@@ -38,9 +39,16 @@ void SyncWatchService::stop() {
   pendingDelayMs_.reset();
   endCall();
   orgId_.reset();
+  // Without a stream nothing is known of the server.
+  reportReachable(true);
+}
+
+void SyncWatchService::reportReachable(bool reachable) {
+  if (deps_.reachability) deps_.reachability->report(reachable);
 }
 
 void SyncWatchService::endCall() {
+  settled_.cancel();
   subscription_.cancel();
   if (call_) call_->cancel();
   call_.reset();
@@ -88,7 +96,17 @@ void SyncWatchService::openStream(const QString& deviceId, const QList<std::pair
     streaming_ = true;
     subscription_ = call_->listen(
         this, [this](const sync::SyncEvent& event) { onEvent(event); },
-        [this](const Failure&) { scheduleReconnect(); }, [this] { scheduleReconnect(); });
+        [this](const Failure&) {
+          reportReachable(false);
+          scheduleReconnect();
+        },
+        [this] {
+          reportReachable(false);
+          scheduleReconnect();
+        });
+    settled_ = deps_.clock->after(kSettledMs, this, [this] {
+      if (streaming_) reportReachable(true);
+    });
   } catch (...) {
     scheduleReconnect();
   }
@@ -96,6 +114,7 @@ void SyncWatchService::openStream(const QString& deviceId, const QList<std::pair
 
 void SyncWatchService::onEvent(const sync::SyncEvent& event) {
   attempt_ = 0;
+  reportReachable(true);
   if (!orgId_) return;
   const QString orgId = *orgId_;
   if (event.has_entity_changed()) {
@@ -181,6 +200,7 @@ const Provider<SyncWatchService> syncWatchServiceProvider{
       };
       deps.tasks = scope.read(deviceTaskDispatcherProvider);
       deps.clock = scope.read(clockProvider);
+      deps.reachability = scope.read(serverReachabilityProvider);
       return std::make_shared<SyncWatchService>(std::move(deps));
     },
     "syncWatchServiceProvider"};

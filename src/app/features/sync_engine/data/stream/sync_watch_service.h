@@ -30,6 +30,8 @@ class SyncRunner;
 class EntityVersionsStore;
 class DeviceTaskDispatcher;
 
+class ServerReachability;
+
 class SyncWatchService final : public QObject, public OrgScopedService {
  public:
   struct Deps {
@@ -42,11 +44,15 @@ class SyncWatchService final : public QObject, public OrgScopedService {
     std::function<QFuture<QString>()> deviceId;  // the enrolled terminal's id, empty when none
     std::shared_ptr<DeviceTaskDispatcher> tasks;
     std::shared_ptr<Clock> clock;
+    std::shared_ptr<ServerReachability> reachability;  // told what each attempt found; may be null
   };
 
   static constexpr qint64 kBaseDelayMs = 2000;
   static constexpr qint64 kMaxDelayMs = 120000;
   static constexpr int kMaxAttemptExponent = 20;
+  // A call still open this long after it was made has reached the server (a server that
+  // is down refuses at once); the stream may stay quiet until something changes.
+  static constexpr qint64 kSettledMs = 3000;
 
   explicit SyncWatchService(Deps deps);
   ~SyncWatchService() override;
@@ -72,6 +78,7 @@ class SyncWatchService final : public QObject, public OrgScopedService {
   void scheduleReconnect();
   qint64 backoff();
   void endCall();
+  void reportReachable(bool reachable);
 
   Deps deps_;
   std::optional<QString> orgId_;
@@ -82,6 +89,7 @@ class SyncWatchService final : public QObject, public OrgScopedService {
   Subscription subscription_;
   bool streaming_ = false;
   TimerHandle reconnect_;
+  TimerHandle settled_;
   std::optional<qint64> pendingDelayMs_;
   std::minstd_rand random_{std::random_device{}()};
 };

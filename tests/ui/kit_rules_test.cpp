@@ -1,0 +1,225 @@
+// The rules the kit gives every form and overlay at once: the wheel over a field that
+// does not have the keyboard, drop-down lists of ten rows, Tab in text areas, where the
+// keyboard lands when an overlay opens, colours that follow a theme switch, snack bars
+// beside the buttons, and Spanish in Qt's own parts.
+#include "core/theme/app_language.h"
+#include "core/widgets/button_keys.h"
+#include "core/widgets/initial_focus.h"
+#include "core/widgets/overlays.h"
+#include "core/widgets/snack_bar.h"
+#include "ui_test_support.h"
+
+#include <QtCore/QLocale>
+#include <QtCore/QTranslator>
+#include <QtGui/QWheelEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+namespace {
+
+class KitRulesTest : public test::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    ButtonKeys::install();
+  }
+
+  static void turnWheel(QWidget* over, int steps) {
+    const QPoint at = over->rect().center();
+    QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(over, &wheel);
+  }
+};
+
+// A form taller than its window, with a choice list and a number field in the middle.
+struct ScrollingForm {
+  QScrollArea* scroll = nullptr;
+  QComboBox* category = nullptr;
+  QSpinBox* hours = nullptr;
+  QLineEdit* name = nullptr;
+
+  explicit ScrollingForm(QWidget* host) {
+    scroll = new QScrollArea(host);
+    scroll->setWidgetResizable(true);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    name = new QLineEdit(body);
+    column->addWidget(name);
+    column->addSpacing(300);
+    category = new QComboBox(body);
+    category->addItems({QStringLiteral("Arriendo"), QStringLiteral("Créditos"), QStringLiteral("Otro")});
+    column->addWidget(category);
+    hours = new QSpinBox(body);
+    hours->setValue(5);
+    column->addWidget(hours);
+    column->addSpacing(1200);
+    scroll->setWidget(body);
+    scroll->setGeometry(0, 0, 400, 500);
+    scroll->show();
+  }
+};
+
+TEST_F(KitRulesTest, TheWheelOverAnUnfocusedFieldScrollsTheFormAndChangesNothing) {
+  ScrollingForm form(window.get());
+  test::flushEvents();
+  form.name->setFocus();
+  for (QWidget* field : {static_cast<QWidget*>(form.category), static_cast<QWidget*>(form.hours),
+                         static_cast<QWidget*>(form.hours->findChild<QLineEdit*>())}) {
+    const int before = form.scroll->verticalScrollBar()->value();
+    turnWheel(field, 1);
+    test::flushEvents();
+    EXPECT_GT(form.scroll->verticalScrollBar()->value(), before) << field->metaObject()->className();
+  }
+  EXPECT_EQ(form.category->currentIndex(), 0) << "the category stays as chosen";
+  EXPECT_EQ(form.hours->value(), 5);
+
+  // With the keyboard in it, the wheel is the user's way to change it.
+  form.category->setFocus();
+  turnWheel(form.category, 1);
+  EXPECT_EQ(form.category->currentIndex(), 1);
+  form.hours->setFocus();
+  turnWheel(form.hours, 1);
+  EXPECT_NE(form.hours->value(), 5);
+}
+
+TEST_F(KitRulesTest, AChoiceListOpensAsADropDownOfTenRows) {
+  auto* box = new QComboBox(window.get());
+  for (int i = 0; i < 30; ++i) box->addItem(QStringLiteral("Movimiento %1").arg(i));
+  box->setGeometry(20, 20, 300, 48);
+  box->show();
+  test::flushEvents();
+  box->showPopup();
+  test::flushEvents();
+  QAbstractItemView* list = box->view();
+  const int row = list->sizeHintForRow(0);
+  ASSERT_GT(row, 0);
+  EXPECT_GE(list->viewport()->height() / row, 10) << "rows shown: " << list->viewport()->height() / row;
+  EXPECT_GE(list->mapToGlobal(QPoint(0, 0)).y(), box->mapToGlobal(QPoint(0, box->height())).y() - 2)
+      << "below the field, not laid over it";
+  box->hidePopup();
+}
+
+TEST_F(KitRulesTest, TabInATextAreaMovesOnUnlessItKeepsTabs) {
+  auto* notes = new QPlainTextEdit(window.get());
+  auto* next = new QLineEdit(window.get());
+  auto* code = new QPlainTextEdit(window.get());
+  code->setProperty("keepsTabs", true);
+  for (QWidget* w : {static_cast<QWidget*>(notes), static_cast<QWidget*>(next), static_cast<QWidget*>(code)}) w->show();
+  test::flushEvents();
+  notes->setFocus();
+  QTest::keyClick(notes, Qt::Key_Tab);
+  EXPECT_EQ(notes->toPlainText(), QString());
+  EXPECT_TRUE(next->hasFocus());
+  code->setFocus();
+  QTest::keyClick(code, Qt::Key_Tab);
+  EXPECT_EQ(code->toPlainText(), QStringLiteral("\t"));
+}
+
+TEST_F(KitRulesTest, AnOverlayOpensInItsFirstFieldElseOnASafeButton) {
+  struct Case {
+    const char* name;
+    bool withField;
+  };
+  for (const Case c : {Case{"form", true}, Case{"question", false}}) {
+    SCOPED_TRACE(c.name);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* close = new QToolButton(content);
+    close->setToolTip(QStringLiteral("Cerrar"));
+    column->addWidget(close);
+    auto* remove = new QPushButton(QStringLiteral("Eliminar"), content);
+    column->addWidget(remove);
+    QLineEdit* field = nullptr;
+    if (c.withField) column->addWidget(field = new QLineEdit(content));
+    auto* save = new QPushButton(QStringLiteral("Guardar"), content);
+    column->addWidget(save);
+    auto* sheet = new BottomSheet(window.get(), content, std::nullopt);
+    sheet->present();
+    test::flushEvents();
+    EXPECT_EQ(QApplication::focusWidget(), c.withField ? static_cast<QWidget*>(field) : save);
+    EXPECT_FALSE(isDestructiveButton(QApplication::focusWidget()));
+    sheet->dismiss();
+    test::flushEvents();
+  }
+  EXPECT_TRUE(isDestructiveButton(new QPushButton(QStringLiteral("Cerrar sesión"), window.get())));
+  EXPECT_TRUE(isDestructiveButton(new QPushButton(QStringLiteral("Reset completo del terminal"), window.get())));
+  EXPECT_FALSE(isDestructiveButton(new QPushButton(QStringLiteral("Cancelar"), window.get())));
+}
+
+TEST_F(KitRulesTest, AFormTallerThanTheWindowScrollsInsteadOfSqueezingItsRows) {
+  window->resize(1024, 400);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  QList<QLineEdit*> fields;
+  for (int i = 0; i < 12; ++i) {
+    column->addWidget(new QLabel(QStringLiteral("Campo %1").arg(i), content));
+    column->addWidget(fields.emplace_back(new QLineEdit(content)));
+  }
+  auto* dialog = new AppDialog(window.get(), content);
+  dialog->present();
+  test::flushEvents();
+  for (int i = 1; i < fields.size(); ++i)
+    EXPECT_GE(fields[i]->geometry().top(), fields[i - 1]->geometry().bottom()) << "field " << i << " drawn over the one above";
+  auto* scroll = dialog->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+  dialog->dismiss();
+}
+
+TEST_F(KitRulesTest, ThemedColoursFollowASwitchWithoutARebuild) {
+  auto* name = new QLabel(QStringLiteral("Leche entera 1 L"), window.get());
+  setThemedTextColor(name, [](const AppTheme& t) { return t.colors.onSurface; });
+  name->show();
+  test::flushEvents();
+  const QColor light = name->palette().color(QPalette::WindowText);
+  EXPECT_EQ(light, AppTheme::light().colors.onSurface);
+  applyAppTheme(AppTheme::dark());
+  test::flushEvents();
+  EXPECT_EQ(name->palette().color(QPalette::WindowText), AppTheme::dark().colors.onSurface);
+  applyAppTheme(AppTheme::light());
+  test::flushEvents();
+  EXPECT_EQ(name->palette().color(QPalette::WindowText), light);
+}
+
+TEST_F(KitRulesTest, ASnackBarRisesAboveTheButtonsItWouldCover) {
+  auto* save = new QPushButton(QStringLiteral("Guardar"), window.get());
+  save->setGeometry(window->width() / 2 - 100, window->height() - 60, 200, 48);
+  save->show();
+  test::flushEvents();
+  SnackBar* bar = SnackBar::show(window.get(), QStringLiteral("No se pudo guardar"), SnackBarKind::error, std::nullopt,
+                                 clock.get());
+  test::flushEvents();
+  EXPECT_FALSE(bar->geometry().intersects(save->geometry())) << "covers \"Guardar\"";
+  EXPECT_LE(bar->geometry().bottom(), save->geometry().top());
+  bar->dismiss();
+}
+
+TEST_F(KitRulesTest, QtsOwnPartsSpeakSpanish) {
+  const QLocale before;
+  installSpanish();
+  EXPECT_EQ(QLocale().monthName(1), QStringLiteral("enero"));
+  EXPECT_EQ(QLocale().dayName(1, QLocale::ShortFormat).left(3), QStringLiteral("lun"));
+  QDialogButtonBox box(QDialogButtonBox::Cancel);
+  EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Cancelar"))
+      << "Qt's translations (qt6-translations-l10n) are installed";
+  QLocale::setDefault(before);
+  delete qApp->findChild<QTranslator*>(QStringLiteral("QtSpanish"));
+}
+
+}  // namespace
+}  // namespace morvia

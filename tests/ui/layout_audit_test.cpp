@@ -1,0 +1,320 @@
+// The layout audit: every registered page, and every dialog and sheet one press of its
+// buttons opens, shown offscreen at 1024x700 and 1440x900 in the light and the dark
+// theme, read as a person would meet it. A fault names the theme, the size, the page (and
+// the button that opened the dialog), the widget and what is wrong:
+// - a label whose text does not fit its rectangle (text cut with an ellipsis on purpose
+//   is fine);
+// - two visible sibling widgets drawn over each other;
+// - a dialog or sheet that needs a horizontal scroll bar;
+// - text below 4.5:1 against what is painted behind it (3:1 for large text);
+// - a dialog that opens with the keyboard on a destructive button.
+#include "core/router/router_provider.h"
+#include "core/router/view/router_view.h"
+#include "core/widgets/app_shell/module_shell.h"
+#include "core/widgets/elided_text.h"
+#include "core/widgets/initial_focus.h"
+#include "core/widgets/modal_overlay.h"
+#include "core/widgets/snack_bar.h"
+#include "feature_list.h"
+#include "shell_test_support.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QSet>
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedWidget>
+
+#include <cmath>
+#include <iostream>
+
+namespace morvia::test {
+namespace {
+
+// ---- what the audit reads ----
+
+double luminanceOf(const QColor& c) {
+  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrastOf(const QColor& a, const QColor& b) {
+  const double la = luminanceOf(a), lb = luminanceOf(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour covering most of a rectangle of the picture: what the text sits on.
+QColor dominantColorIn(const QImage& image, const QRect& area) {
+  QHash<QRgb, int> counts;
+  const QRect r = area.intersected(image.rect());
+  for (int y = r.top(); y <= r.bottom(); y += 2)
+    for (int x = r.left(); x <= r.right(); x += 2) ++counts[image.pixel(x, y) | 0xFF000000u];
+  QRgb best = 0;
+  int most = -1;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    if (it.value() > most) {
+      most = it.value();
+      best = it.key();
+    }
+  return QColor::fromRgb(best);
+}
+
+QString nameOf(const QWidget* w) {
+  QStringList path;
+  for (const QWidget* p = w; p && path.size() < 3; p = p->parentWidget())
+    path.prepend(p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName());
+  QString text = path.join(QLatin1Char('/'));
+  if (auto* label = qobject_cast<const QLabel*>(w)) text += QStringLiteral(" \"") + label->text().left(40) + QLatin1Char('"');
+  if (auto* button = qobject_cast<const QAbstractButton*>(w))
+    text += QStringLiteral(" \"") + (button->text().isEmpty() ? button->toolTip() : button->text()) + QLatin1Char('"');
+  return text;
+}
+
+bool cutOnPurpose(const QLabel* label) {
+  return dynamic_cast<const OneLineLabel*>(label) || dynamic_cast<const ElidedLabel*>(label) ||
+         label->text().contains(QStringLiteral("…")) || label->text().endsWith(QStringLiteral("..."));
+}
+
+bool isLargeText(const QFont& font) {
+  const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+  return px >= 24 || (px >= 18.66 && font.weight() >= QFont::Bold);
+}
+
+// Widgets drawn over others on purpose: floating messages, busy veils, a scroll area's
+// own parts.
+bool floatsOnPurpose(const QWidget* w) {
+  return qobject_cast<const SnackBar*>(w) || w->isWindow() || w->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+         qobject_cast<const QScrollBar*>(w) || w->property("floating").toBool() ||
+         QByteArray(w->metaObject()->className()) == "QWidget" && w->objectName() == QLatin1String("qt_scrollarea_hcontainer") ||
+         w->objectName().startsWith(QLatin1String("qt_"));
+}
+
+class Audit {
+ public:
+  explicit Audit(QString where) : where_(std::move(where)) {}
+
+  void window(QWidget* top, bool isDialog) {
+    const QImage picture = top->grab().toImage();
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+      if (!w->isVisible() || w->isWindow() || w->window() != top) continue;
+      if (auto* label = qobject_cast<QLabel*>(w)) readLabel(label, top, picture);
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(w); area && isDialog && area->horizontalScrollBar()->isVisible())
+        fault(w, QStringLiteral("the dialog scrolls sideways"));
+      overlaps(w);
+    }
+    if (isDialog) {
+      QWidget* focused = QApplication::focusWidget();
+      if (focused && focused->window() == top && isDestructiveButton(focused))
+        fault(focused, QStringLiteral("the dialog opens with the keyboard on a destructive button"));
+    }
+  }
+
+  QStringList faults() const { return faults_; }
+
+ private:
+  void fault(const QWidget* w, const QString& what) { faults_ << where_ + QStringLiteral(": ") + nameOf(w) + QStringLiteral(": ") + what; }
+
+  void readLabel(QLabel* label, QWidget* top, const QImage& picture) {
+    if (label->text().trimmed().isEmpty() || label->width() <= 0 || label->height() <= 0) return;
+    if (label->visibleRegion().isEmpty()) return;  // scrolled out of sight
+    if (!cutOnPurpose(label)) {
+      if (label->wordWrap()) {
+        const int needs = label->heightForWidth(label->width());
+        if (needs > label->height() + 2)
+          fault(label, QStringLiteral("text cut: needs %1 px of height, has %2").arg(needs).arg(label->height()));
+      } else {
+        const QSize needs = label->minimumSizeHint();
+        if (needs.width() > label->width() + 2)
+          fault(label, QStringLiteral("text cut: needs %1 px of width, has %2").arg(needs.width()).arg(label->width()));
+        else if (label->fontMetrics().height() > label->contentsRect().height() + 2)
+          fault(label, QStringLiteral("text cut: needs %1 px of height, has %2")
+                           .arg(label->fontMetrics().height())
+                           .arg(label->contentsRect().height()));
+      }
+    }
+    if (!label->isEnabled()) return;  // disabled text is exempt
+    const QRect shown(label->mapTo(top, label->contentsRect().topLeft()), label->contentsRect().size());
+    const QColor text = label->palette().color(QPalette::Active, label->foregroundRole());
+    const QColor behind = dominantColorIn(picture, shown);
+    const double ratio = contrastOf(text, behind);
+    const double needed = isLargeText(label->font()) ? 3.0 : 4.5;
+    if (ratio + 0.005 < needed)
+      fault(label, QStringLiteral("contrast %1:1 (%2 on %3), needs %4:1")
+                       .arg(ratio, 0, 'f', 2)
+                       .arg(text.name(), behind.name())
+                       .arg(needed, 0, 'f', 1));
+  }
+
+  void overlaps(QWidget* parent) {
+    if (qobject_cast<QAbstractScrollArea*>(parent) || qobject_cast<QStackedWidget*>(parent)) return;
+    QList<QWidget*> shown;
+    for (QObject* child : parent->children())
+      if (auto* w = qobject_cast<QWidget*>(child); w && w->isVisible() && !floatsOnPurpose(w) && !w->geometry().isEmpty())
+        shown << w;
+    for (int i = 0; i < shown.size(); ++i)
+      for (int j = i + 1; j < shown.size(); ++j) {
+        const QRect both = shown[i]->geometry().intersected(shown[j]->geometry());
+        if (both.width() > 2 && both.height() > 2)
+          fault(shown[i], QStringLiteral("drawn over %1 (%2x%3 px)").arg(nameOf(shown[j])).arg(both.width()).arg(both.height()));
+      }
+  }
+
+  QString where_;
+  QStringList faults_;
+};
+
+// ---- the pages ----
+
+struct Size {
+  int width;
+  int height;
+};
+
+class LayoutAuditTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    signIn();
+    bindShellParts();
+    router = makeRouter(QStringLiteral("/home"));
+    scope.overrideValue(routerProvider, router);
+    registerFeatures(scope, pages);
+    pages.setRouter(router.get());
+    pages.setFrameBuilder(moduleFrame);
+  }
+
+  void TearDown() override {
+    closeOverlays();
+    ShellTest::TearDown();
+    applyAppTheme(AppTheme::light());
+  }
+
+  static void closeOverlays() {
+    for (int guard = 0; guard < 10 && !ModalOverlay::openOverlays().isEmpty(); ++guard) {
+      for (ModalOverlay* o : ModalOverlay::openOverlays()) o->dismiss();
+      flushEvents();
+    }
+  }
+
+  // The page at `location` alone in a window of the given size.
+  QWidget* showPage(const QString& location, Size size) {
+    windows.clear();
+    flushEvents();
+    router->go(location);
+    auto* view = new RouterView(*router, pages.builderFor(scope));
+    QWidget* window = host(view, size.width, size.height);
+    flushEvents();
+    clock->advance(1000);  // debounces and first loads
+    flushEvents();
+    return window;
+  }
+
+  // Presses a button, closing at once any menu or Qt dialog that runs its own loop.
+  static void press(QAbstractButton* button) {
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+      if (QWidget* modal = QApplication::activeModalWidget(); modal && !qobject_cast<ModalOverlay*>(modal))
+        modal->close();
+    });
+    closer.start();
+    button->click();
+    flushEvents();
+    closer.stop();
+  }
+
+  std::shared_ptr<AppRouter> router;
+  PageRegistry pages;
+};
+
+// The pages of the table, their locations with sample ids where the route has one.
+QStringList pageLocations() {
+  QStringList out;
+  for (const RouteDef& route : appRoutes()) {
+    QString location = route.pattern;
+    location.replace(QStringLiteral(":id"), QStringLiteral("audit-1")).replace(QStringLiteral(":countId"), QStringLiteral("audit-1"));
+    // The sign-in and enrolment pages are never shown to a signed-in user of an enrolled
+    // terminal: the redirect takes them home.
+    if (location == QLatin1String("/login") || location == QLatin1String("/device-setup")) continue;
+    out << location;
+  }
+  return out;
+}
+
+QString buttonKey(const QAbstractButton* b) {
+  return b->objectName() + QLatin1Char('|') + b->text() + QLatin1Char('|') + b->toolTip();
+}
+
+QAbstractButton* findButton(QWidget* window, const QString& key) {
+  for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+    if (buttonKey(b) == key && b->isVisible() && b->isEnabled()) return b;
+  return nullptr;
+}
+
+TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSizesInBothThemes) {
+  QElapsedTimer took;
+  took.start();
+  // Which buttons of each page open a dialog or a sheet: found once, by pressing every
+  // button of the page.
+  QHash<QString, QStringList> openers;
+  applyAppTheme(AppTheme::light());
+  for (const QString& location : pageLocations()) {
+    QWidget* window = showPage(location, {1024, 700});
+    QStringList keys;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+      if (b->isVisible() && b->isEnabled() && !b->visibleRegion().isEmpty()) keys << buttonKey(b);
+    keys.removeDuplicates();
+    for (const QString& key : keys) {
+      if (router->location() != location || !ModalOverlay::openOverlays().isEmpty()) {
+        closeOverlays();
+        window = showPage(location, {1024, 700});
+      }
+      if (QAbstractButton* button = findButton(window, key)) {
+        press(button);
+        if (!ModalOverlay::openOverlays().isEmpty()) openers[location] << key;
+      }
+    }
+    closeOverlays();
+  }
+
+  QStringList faults;
+  for (const AppTheme& theme : {AppTheme::light(), AppTheme::dark()}) {
+    applyAppTheme(theme);
+    for (const Size size : {Size{1024, 700}, Size{1440, 900}}) {
+      for (const QString& location : pageLocations()) {
+        const QString where = QStringLiteral("%1 %2x%3 %4")
+                                  .arg(theme.isDark() ? QStringLiteral("dark") : QStringLiteral("light"))
+                                  .arg(size.width)
+                                  .arg(size.height)
+                                  .arg(location);
+        QWidget* window = showPage(location, size);
+        Audit page(where);
+        page.window(window, false);
+        faults << page.faults();
+        for (const QString& key : openers.value(location)) {
+          closeOverlays();
+          window = showPage(location, size);
+          QAbstractButton* button = findButton(window, key);
+          if (!button) continue;
+          press(button);
+          Audit dialog(where + QStringLiteral(" after \"") + key.section(QLatin1Char('|'), 1, 2).left(40) +
+                       QStringLiteral("\""));
+          for (ModalOverlay* o : ModalOverlay::openOverlays()) dialog.window(o, true);
+          faults << dialog.faults();
+        }
+        closeOverlays();
+      }
+    }
+  }
+  faults.removeDuplicates();
+  EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
+  std::cout << "layout audit: " << openers.size() << " pages open dialogs; " << took.elapsed() << " ms\n";
+}
+
+}  // namespace
+}  // namespace morvia::test
