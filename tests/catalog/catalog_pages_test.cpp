@@ -18,6 +18,7 @@
 #include "features/catalog/data/image_disk_cache.h"
 #include "features/catalog/data/media_storage.h"
 #include "features/catalog/presentation/widgets/product_image_area.h"
+#include "features/price_lists/presentation/widgets/item_prices_tab.h"
 #include "loopback_http_server.h"
 #include "proto/pricelist.pb.h"
 #include "features/catalog/presentation/pages/catalog_page.h"
@@ -25,6 +26,7 @@
 #include "features/catalog/presentation/pages/product_form_page.h"
 #include "features/catalog/presentation/pages/services_page.h"
 #include "core/widgets/picker_fields.h"
+#include "features/catalog/presentation/widgets/brand_sheets.h"
 #include "features/catalog/presentation/widgets/category_picker.h"
 #include "features/catalog/presentation/providers/catalog_notifier.h"
 #include "features/catalog/presentation/providers/catalog_providers.h"
@@ -261,9 +263,46 @@ TEST(CatalogViewRules, GridColumnsFollowTheWidth) {
   for (const auto& [width, columns] : cases) {
     const auto g = catalogGridGeometry(width);
     EXPECT_EQ(g.columns, columns) << width;
-    EXPECT_EQ(g.tileWidth, (width - 32 - (columns - 1) * 8) / columns) << width;
-    EXPECT_EQ(g.tileHeight, g.tileWidth + 146) << width;
+    EXPECT_DOUBLE_EQ(g.tileWidth, double(width - 32 - (columns - 1) * 8) / columns) << width;
+    EXPECT_DOUBLE_EQ(g.tileHeight, g.tileWidth + 146) << width;
   }
+  const auto at600 = catalogGridGeometry(600);
+  EXPECT_DOUBLE_EQ(at600.tileWidth, 107.2);
+  EXPECT_DOUBLE_EQ(at600.tileHeight, 253.2);
+}
+
+// Whole-pixel tiles left the row a pixel or more short of the width (at 600: 5 x 107 +
+// 4 x 8 + 32 = 599). The row now ends 16 from the right edge at every width, its gaps
+// stay 8, no tile is more than a pixel wider than another, and rows stack the same way.
+TEST(CatalogViewRules, GridRowsFillTheWidthExactly) {
+  for (int width : {320, 599, 600, 601, 777, 1023, 1024, 1033, 1440}) {
+    SCOPED_TRACE(width);
+    const auto g = catalogGridGeometry(width);
+    const int last = g.columns - 1;
+    EXPECT_EQ(g.tileRect(0).left(), 16);
+    EXPECT_EQ(g.tileRect(last).x() + g.tileRect(last).width(), width - 16);
+    int narrowest = width, widest = 0;
+    for (int c = 0; c < g.columns; ++c) {
+      const QRect r = g.tileRect(c);
+      narrowest = std::min(narrowest, r.width());
+      widest = std::max(widest, r.width());
+      EXPECT_LT(std::abs(r.width() - g.tileWidth), 1.0) << c;
+      if (c > 0) EXPECT_EQ(r.x() - (g.tileRect(c - 1).x() + g.tileRect(c - 1).width()), 8) << c;
+      const QRect below = g.tileRect(c + g.columns);
+      EXPECT_EQ(below.x(), r.x());
+      EXPECT_EQ(below.width(), r.width());
+      EXPECT_EQ(below.y() - (r.y() + r.height()), 8) << "rows are 8 apart";
+    }
+    EXPECT_LE(widest - narrowest, 1);
+    // Ten rows: 8 above, 8 below, and the rows' exact height between.
+    EXPECT_EQ(g.heightFor(10), 16 + std::lround(10 * g.tileHeight + 9 * 8));
+    EXPECT_EQ(g.tileRect(10 * g.columns - 1).y() + g.tileRect(10 * g.columns - 1).height(), g.heightFor(10) - 8);
+  }
+  const auto g = catalogGridGeometry(600);
+  QList<int> widths;
+  for (int c = 0; c < 5; ++c) widths << g.tileRect(c).width();
+  EXPECT_EQ(widths, (QList<int>{107, 107, 108, 107, 107})) << "the remainder spread, not heaped at the end";
+  EXPECT_EQ(g.tileRect(0).height(), 253);
 }
 
 TEST(CatalogViewRules, NameSortIsLowerCaseByCodeAndPriceSortsBothWays) {
@@ -387,6 +426,29 @@ TEST_F(CatalogPagesTest, GridTilesAreMadeAsTheirRowsComeIntoView) {
   bar->setValue(bar->maximum());
   flushEvents();
   EXPECT_EQ(shownNames(page), all) << "every tile made, in reading order";
+}
+
+// On the page the tiles take the places the geometry gives: the row's last tile ends 16
+// from the grid's right edge.
+TEST_F(CatalogPagesTest, GridTilesFillTheirRow) {
+  QList<db::ProductsCompanion> rows;
+  for (int i = 0; i < 12; ++i) rows << productRow(QStringLiteral("q%1").arg(i), QStringLiteral("Producto %1").arg(i));
+  putProducts(rows);
+  auto* page = openPage(1280, 700);
+  auto* grid = page->grid();
+  for (int windowWidth : {700, 1280}) {
+    page->window()->resize(windowWidth, 700);
+    flushEvents();
+    const int width = grid->width();
+    const auto g = catalogGridGeometry(width);
+    for (int i = 0; i < g.columns; ++i) {
+      QWidget* tile = grid->tileAt(i);
+      ASSERT_NE(tile, nullptr);
+      EXPECT_EQ(tile->geometry(), g.tileRect(i)) << width << " tile " << i;
+    }
+    QWidget* lastOfRow = grid->tileAt(g.columns - 1);
+    EXPECT_EQ(lastOfRow->geometry().right() + 1, width - 16) << width;
+  }
 }
 
 TEST_F(CatalogPagesTest, AProductsPullRefreshesWithoutLosingTheViewSettings) {
@@ -807,6 +869,100 @@ TEST_F(CatalogPagesTest, TheFormsPictureIsUploadedAndSavedWithTheProduct) {
             "product_images/queso.png");
 }
 
+// "Nueva marca" takes a picture as the product form does, into "brand_images": picked,
+// uploaded, shown in its tile, forgotten by "Quitar imagen", and sent with the new brand.
+// While it uploads nothing saves. The picker's rows show each brand's picture, or a tag
+// sign without one.
+TEST_F(CatalogPagesTest, ANewBrandTakesAPictureAndThePickerShowsIt) {
+  PictureServices pictures;
+  usePictureServices(pictures);
+  if (HasFatalFailure()) return;
+  auto& http = pictures.http;
+  QFile png(pictures.file);
+  ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+  const QByteArray pngBytes = png.readAll();
+  http.set("/image/brand_images/colun.png", {200, pngBytes});
+  http.set("/image/brand_images/queso.png", {200, pngBytes});
+  auto colun = brandRow("b1", "Colún");
+  colun.imagePath = QStringLiteral("brand_images/colun.png");
+  putBrands({colun, brandRow("b2", "Colombina")});
+  auto* host = new QWidget;
+  windows.host(host, 900, 700);
+  std::optional<std::optional<BrandPickerResult>> chosen;
+  showBrandPicker(scope, host, [&](std::optional<BrandPickerResult> r) { chosen = r; });
+  auto* picker = overlayContent<BrandPickerBody>("BrandPickerSheet");
+  ASSERT_NE(picker, nullptr);
+  auto rowOf = [&](const QString& id) -> QWidget* {
+    for (auto* r : picker->list()->findChildren<QWidget*>("BrandRow"))
+      if (r->property("brandId").toString() == id) return r;
+    return nullptr;
+  };
+  ASSERT_TRUE(waitUntil([&] { return rowOf("b1") && rowOf("b2"); }));
+  auto* withPicture = qobject_cast<ProductImage*>(rowOf("b1")->findChild<QWidget*>("BrandThumbnail"));
+  ASSERT_NE(withPicture, nullptr);
+  EXPECT_EQ(withPicture->size(), QSize(44, 44));
+  ASSERT_TRUE(waitUntil([&] { return withPicture->shown() == ProductImage::Shown::picture; }));
+  auto* sign = rowOf("b2")->findChild<QWidget*>("BrandThumbnail");
+  ASSERT_NE(sign, nullptr);
+  EXPECT_EQ(qobject_cast<ProductImage*>(sign), nullptr) << "no picture: the tag sign";
+  EXPECT_EQ(sign->size(), QSize(44, 44));
+  for (auto* label : picker->list()->findChildren<QLabel*>("BrandRowText")) EXPECT_FALSE(label->text().contains(QStringLiteral("🏷")));
+
+  QTest::keyClicks(picker->searchField(), "Soprole");
+  picker->startCreate();
+  auto* form = overlayContent<BrandCreateForm>("BrandCreateSheet");
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->nameField()->text(), "Soprole");
+  EXPECT_FALSE(form->removeImageButton()->isVisibleTo(form));
+  EXPECT_EQ(form->imageTile()->size(), QSize(88, 88));
+
+  // The upload, held: neither the tile nor "Guardar" nor Return acts meanwhile.
+  pictures.pickedFile = pictures.file;
+  http.set("/upload", {200, R"({"path":"brand_images/queso.png"})", /*held=*/true});
+  QTest::mouseClick(form->imageTile(), Qt::LeftButton);
+  ASSERT_TRUE(form->uploading());
+  EXPECT_EQ(pictures.picks, 1);
+  QTest::mouseClick(form->imageTile(), Qt::LeftButton);
+  EXPECT_EQ(pictures.picks, 1) << "no second pick while uploading";
+  EXPECT_FALSE(form->saveButton()->isEnabled());
+  QTest::keyClick(form->nameField(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return http.heldCount() == 1; }));
+  EXPECT_TRUE(server.callsTo(kBrandPath + "CreateBrand").empty());
+  EXPECT_EQ(http.requests().last().headers.value("x-folder"), "brand_images");
+  http.release("/upload");
+  ASSERT_TRUE(waitUntil([&] { return !form->uploading(); }));
+  EXPECT_EQ(form->imagePath(), "brand_images/queso.png");
+  auto* tileImage = qobject_cast<ProductImage*>(form->imageTile()->findChild<QWidget*>("BrandImage"));
+  ASSERT_NE(tileImage, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return tileImage->shown() == ProductImage::Shown::picture; }));
+  EXPECT_TRUE(form->removeImageButton()->isVisibleTo(form));
+
+  // "Quitar imagen" forgets it; picked again, it goes with the brand.
+  QTest::mouseClick(form->removeImageButton(), Qt::LeftButton);
+  EXPECT_FALSE(form->imagePath());
+  EXPECT_FALSE(form->removeImageButton()->isVisibleTo(form));
+  EXPECT_EQ(qobject_cast<ProductImage*>(form->imageTile()->findChild<QWidget*>("BrandImage")), nullptr);
+  http.set("/upload", {200, R"({"path":"brand_images/queso.png"})"});
+  QTest::keyClick(form->imageTile(), Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return form->imagePath().has_value() && !form->uploading(); }));
+  brand::BrandResponse created;
+  auto* b = created.mutable_brand();
+  b->set_id("b7");
+  b->set_org_id("o1");
+  b->set_name("Soprole");
+  b->set_image_path("brand_images/queso.png");
+  b->set_active(true);
+  server.reply(kBrandPath + "CreateBrand", created);
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return chosen.has_value(); }));
+  const auto request = server.callsTo(kBrandPath + "CreateBrand").at(0).request<brand::CreateBrandRequest>();
+  EXPECT_EQ(request.name(), "Soprole");
+  EXPECT_EQ(request.image_path(), "brand_images/queso.png");
+  ASSERT_TRUE(chosen->has_value() && (*chosen)->brand);
+  EXPECT_EQ((*chosen)->brand->id, "b7");
+  EXPECT_EQ(queryOne("SELECT image_path FROM brands WHERE id = 'b7'"), "brand_images/queso.png");
+}
+
 // A window made shorter while a field low in the form has the keyboard scrolls the form
 // so that field stays in sight.
 TEST_F(CatalogPagesTest, AShorterWindowKeepsTheFieldWithTheKeyboardInSight) {
@@ -957,7 +1113,7 @@ TEST_F(CatalogPagesTest, TabWalksThePackEditorInReadingOrderAsRowsComeAndGo) {
   }
 }
 
-TEST_F(CatalogPagesTest, AnEditedProductNotesItsListPricesAndAServiceOpensByItsRoute) {
+TEST_F(CatalogPagesTest, EditedProductsAndServicesNoteTheirListPricesAndAServiceOpensByItsRoute) {
   pricelist::ListItemPricesResponse prices;
   auto* price = prices.add_prices();
   price->set_price_list_id("L1");
@@ -995,9 +1151,33 @@ TEST_F(CatalogPagesTest, AnEditedProductNotesItsListPricesAndAServiceOpensByItsR
   ASSERT_NE(serviceForm, nullptr);
   windows.host(serviceForm, 600, 760);
   EXPECT_EQ(serviceForm->nameField()->text(), "Lavado");
+  // A service a list prices says so under its price, as a product does; the note asks for
+  // the service's own prices, not a product's of the same id.
+  auto* serviceNote = serviceForm->findChild<ListPricesNote*>("ListPricesNote");
+  ASSERT_NE(serviceNote, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return serviceNote->isVisibleTo(serviceForm); }));
+  EXPECT_TRUE(serviceNote->text().startsWith("Precio general. Con precio propio: Mayorista $900."));
+  const auto asked = server.callsTo("/pricelist.PriceListService/ListItemPrices").back().request<pricelist::ListItemPricesRequest>();
+  EXPECT_EQ(asked.service_id(), "s1");
+  EXPECT_EQ(asked.product_id(), "");
+  auto* newService = new ServiceFormPage(scope, std::nullopt);
+  windows.host(newService, 600, 760);
+  EXPECT_EQ(newService->findChild<QWidget*>("ListPricesNote"), nullptr) << "a new service has no list prices";
   QWidget* missing = pages.buildPage(scope, *matchLocation(appRoutes(), "/catalog/services/s1"));
   windows.host(missing, 600, 400);
   EXPECT_EQ(missing->objectName(), "MissingServicePage");
+
+  // "/catalog/new" is the product form as a page of its own, which leaves its route
+  // once it closes.
+  router->go("/catalog");
+  router->push("/catalog/new");
+  auto* newProduct = qobject_cast<ProductFormPage*>(pages.buildPage(scope, *matchLocation(appRoutes(), "/catalog/new")));
+  ASSERT_NE(newProduct, nullptr);
+  windows.host(newProduct, 600, 760);
+  EXPECT_EQ(newProduct->findChild<QLabel*>("FormTitle")->text(), "Nuevo producto");
+  EXPECT_TRUE(newProduct->nameField()->text().isEmpty());
+  Q_EMIT newProduct->closeRequested();
+  EXPECT_EQ(router->location(), "/catalog");
 }
 
 TEST_F(CatalogPagesTest, Screenshots) {
@@ -1011,6 +1191,9 @@ TEST_F(CatalogPagesTest, Screenshots) {
     rows << row;
   }
   putProducts(rows);
+  auto withPicture = brandRow("b1", "Colún");
+  withPicture.imagePath = QStringLiteral("brand_images/colun.png");
+  putBrands({withPicture, brandRow("b2", "Soprole"), brandRow("b3", "Watt's")});
   const QString folder = qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) + QStringLiteral("/catalog-screens");
   QDir().mkpath(folder);
   for (const bool dark : {false, true}) {
@@ -1053,6 +1236,23 @@ TEST_F(CatalogPagesTest, Screenshots) {
       waitUntil([&] { return services->body()->currentIndex() != 0; });
       flushEvents();
       EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/services-%1x%2-%3.png").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light")));
+      windows.clear();
+      flushEvents();
+
+      // The brand picker's rows and "Nueva marca".
+      QWidget* host = windows.host(new QWidget, size.width(), size.height());
+      showBrandPicker(scope, host, [](std::optional<BrandPickerResult>) {});
+      auto* picker = overlayContent<BrandPickerBody>("BrandPickerSheet");
+      ASSERT_NE(picker, nullptr);
+      waitUntil([&] { return !picker->list()->findChildren<QWidget*>("BrandRow").isEmpty(); });
+      flushEvents();
+      const QString suffix = QStringLiteral("%1x%2-%3.png").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light");
+      EXPECT_TRUE(grabWithOverlays(host).save(folder + QStringLiteral("/brand-picker-") + suffix));
+      picker->startCreate();
+      flushEvents();
+      EXPECT_TRUE(grabWithOverlays(host).save(folder + QStringLiteral("/brand-create-") + suffix));
+      for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
+      flushEvents();
       windows.clear();
       flushEvents();
     }

@@ -9,6 +9,7 @@
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/snack_bar.h"
+#include "features/commitments/domain/calendar_logic.h"
 #include "features/commitments/presentation/pages/commitments_calendar_page.h"
 #include "features/commitments/presentation/pages/commitments_payables_page.h"
 #include "features/commitments/presentation/widgets/commitments_widgets.h"
@@ -310,6 +311,60 @@ TEST_F(CommitmentsPagesTest, CommitmentFormEditsMarksAndDeletes) {
   const auto resolve = server.callsTo(kCommitmentPath + "ResolveOccurrence").back().request<commitment::ResolveOccurrenceRequest>();
   EXPECT_EQ(resolve.status(), "pending");
   EXPECT_EQ(resolve.occurrence_date(), "2026-03-18");
+}
+
+// A monthly commitment whose February occurrence was paid: its March entry, six days
+// overdue, is the one the form marks, with its own date, and the calendar then shows it
+// paid.
+TEST_F(CommitmentsPagesTest, ARepeatingCommitmentMarksTheOccurrenceOpened) {
+  auto march = entryWith("commitment", "2026-03-12", "Arriendo", "c1", 45000000, /*overdue=*/true);
+  answerCalendar({march});
+  commitment::ListCommitmentsResponse list;
+  auto* c = list.add_commitments();
+  c->set_id("c1");
+  c->set_title("Arriendo");
+  c->set_due_date("2026-02-12");
+  c->set_amount_cents(45000000);
+  auto* february = c->add_occurrences();
+  february->set_occurrence_date("2026-02-12");
+  february->set_status("done");
+  february->set_resolved_at("2026-02-11T12:00:00");
+  auto* pending = c->add_occurrences();
+  pending->set_occurrence_date("2026-03-12");
+  pending->set_status("pending");
+  server.reply(kCommitmentPath + "ListCommitments", list);
+  auto* page = openCalendar(1400);
+  CalendarMonthView* view = page->monthView();
+  QTest::mouseClick(view->grid(), Qt::LeftButton, {}, view->grid()->cellRect(QDate(2026, 3, 12)).center());
+  flushEvents();
+  ASSERT_EQ(view->cards().size(), 1);
+  auto* card = view->cards().at(0);
+  ASSERT_FALSE(card->entry().isResolved());
+  page->openEntry(card->entry());
+  auto* form = openEditor<CommitmentForm>();
+  ASSERT_NE(form, nullptr);
+  flushEvents();
+  EXPECT_EQ(form->doneButton()->text(), "Marcar como pagado") << "February's payment is not March's";
+  EXPECT_EQ(form->doneLine(), nullptr);
+
+  server.reply(kCommitmentPath + "ResolveOccurrence", commitment::ResolveOccurrenceResponse());
+  march.set_status("done");
+  march.set_overdue(false);
+  answerCalendar({march});
+  QTest::mouseClick(form->doneButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return !server.callsTo(kCommitmentPath + "ResolveOccurrence").empty(); }));
+  const auto resolve = server.callsTo(kCommitmentPath + "ResolveOccurrence").back().request<commitment::ResolveOccurrenceRequest>();
+  EXPECT_EQ(resolve.commitment_id(), "c1");
+  EXPECT_EQ(resolve.occurrence_date(), "2026-03-12");
+  EXPECT_EQ(resolve.status(), "done");
+  ASSERT_TRUE(waitUntil([&] {
+    const auto cards = page->monthView()->cards();
+    return ModalOverlay::openOverlays().isEmpty() && !cards.isEmpty() && cards.at(0)->entry().isResolved();
+  })) << "the form closes and the calendar shows the occurrence paid";
+  auto* pill = page->monthView()->cards().at(0)->findChild<EntryStatusPill*>();
+  ASSERT_NE(pill, nullptr);
+  EXPECT_EQ(pill->text(), entryStatusLabel(page->monthView()->cards().at(0)->entry(), QDate(2026, 3, 18)));
+  EXPECT_FALSE(pill->text().startsWith("Venció"));
 }
 
 TEST_F(CommitmentsPagesTest, NewCommitmentSavesWholePesosAndTheChosenNotice) {

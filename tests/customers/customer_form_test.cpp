@@ -1,10 +1,16 @@
 // The customer form as a real widget offscreen: its validators run on the save button,
 // what it sends to the gRPC test server, and how a failed save keeps the input.
+#include "core/router/route_table.h"
+#include "core/router/router_provider.h"
+#include "core/router/view/page_registry.h"
 #include "core/widgets/pill_segmented_control.h"
+#include "core/widgets/record_route_page.h"
 #include "core/widgets/snack_bar.h"
 #include "customers_fixture.h"
+#include "database/daos/reference_daos.h"
 #include "features/customers/presentation/pages/customer_form_page.h"
 #include "features/customers/presentation/providers/customer_form_notifier.h"
+#include "features/customers/customers_registration.h"
 #include "features/customers/presentation/widgets/customer_text_field.h"
 #include "screens/test_windows.h"
 
@@ -248,6 +254,65 @@ TEST_F(CustomerFormTest, DeleteAsksFirstAndDeactivatesOnYes) {
   QTest::mouseClick(confirm, Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
   EXPECT_EQ(server.callsTo(kDeleteCustomer).at(0).request<customer::DeleteCustomerRequest>().id(), "c-1");
+}
+
+// "/sales/customers/:id" opens the form of that customer: the one the navigation
+// carries, else this terminal's copy of the register; an id it does not hold says so and
+// goes back.
+TEST_F(CustomerFormTest, TheCustomersAddressOpensItsForm) {
+  auto signedIn = std::make_shared<AppRouter>(
+      [] {
+        RedirectInputs in;
+        in.signedIn = true;
+        in.enrolled = true;
+        return in;
+      },
+      appRoutes(), QStringLiteral("/sales/customers"));
+  scope.overrideValue(routerProvider, signedIn);
+  PageRegistry pages;
+  registerCustomersFeature(scope, pages);
+  storeLocally({db::CustomersCompanion{.id = QStringLiteral("c-1"),
+                                       .orgId = QStringLiteral("org-1"),
+                                       .rut = QStringLiteral("1000005-K"),
+                                       .name = QStringLiteral("Ana Pérez"),
+                                       .active = true,
+                                       .updatedAt = QDateTime(QDate(2026, 1, 2), QTime(10, 0))}});
+  auto open = [&](const QString& location, const QVariant& extra = {}) {
+    const auto match = matchLocation(appRoutes(), location, extra);
+    EXPECT_TRUE(match);
+    auto* page = qobject_cast<RecordRoutePage*>(pages.buildPage(scope, *match));
+    EXPECT_NE(page, nullptr) << location.toStdString();
+    if (page) windows.host(page, 720, 900);
+    return page;
+  };
+  auto textsOf = [](QWidget* w) {
+    QStringList texts;
+    for (auto* e : w->findChildren<QLineEdit*>()) texts << e->text();
+    return texts;
+  };
+
+  auto* ana = open("/sales/customers/c-1");
+  ASSERT_NE(ana, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return ana->record() != nullptr; }));
+  ASSERT_NE(qobject_cast<CustomerFormPage*>(ana->record()), nullptr);
+  EXPECT_TRUE(textsOf(ana->record()).contains("Ana Pérez"));
+
+  CustomerEntity carried;
+  carried.id = QStringLiteral("c-7");
+  carried.orgId = QStringLiteral("org-1");
+  carried.clientType = QStringLiteral("person");
+  carried.name = QStringLiteral("Rosa Vidal");
+  auto* rosa = open("/sales/customers/c-7", QVariant::fromValue(carried));
+  ASSERT_TRUE(waitUntil([&] { return rosa->record() != nullptr; }));
+  EXPECT_TRUE(textsOf(rosa->record()).contains("Rosa Vidal"));
+
+  signedIn->push("/sales/customers/c-9");
+  auto* nobody = open("/sales/customers/c-9");
+  ASSERT_TRUE(waitUntil([&] { return nobody->message() != nullptr; }));
+  EXPECT_EQ(nobody->message()->text(), "Cliente no encontrado.");
+  QTest::mouseClick(nobody->button(), Qt::LeftButton);
+  EXPECT_EQ(signedIn->location(), "/sales/customers");
+  EXPECT_TRUE(server.callsTo(kListCustomers).empty()) << "the register is read on this terminal";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/permissions/module_permissions.h"
 #include "core/session/session_provider.h"
 #include "core/widgets/snack_bar.h"
+#include "features/catalog/presentation/pages/product_form_page.h"
 #include "features/product_detail/domain/product_detail_rules.h"
 #include "features/product_detail/presentation/pages/product_detail_page.h"
 #include "core/theme/app_theme.h"
@@ -17,11 +18,14 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 
@@ -149,6 +153,35 @@ class ProductDetailTest : public ProductDetailFixture {
 
   ProductDetailLoader* loader = nullptr;
 
+  // The "Datos" tab in a window too short for it moves down by the wheel over one of its
+  // fields and by a click under the scroll bar's handle, editable or not.
+  void expectScrollsByWheelAndBar(ProductFormPage* data) {
+    QWidget* window = data->window();
+    window->resize(900, 420);
+    flushEvents();
+    auto* area = data->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the form is taller than the window";
+    EXPECT_TRUE(bar->isEnabled());
+    bar->setValue(0);
+    // A wheel turned over a field the field does not take reaches the scroll area's
+    // viewport, as the window passes it on; the fields may be disabled, never the area.
+    EXPECT_TRUE(area->isEnabled());
+    QWidget* viewport = area->viewport();
+    const QPoint overName = data->nameField()->mapTo(viewport, data->nameField()->rect().center());
+    QWheelEvent wheel(overName, viewport->mapToGlobal(overName), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    EXPECT_GT(bar->value(), 0) << "the wheel scrolls the form";
+    bar->setValue(0);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 4));
+    EXPECT_GT(bar->value(), 0) << "a click under the handle pages down";
+    bar->setValue(0);
+    window->resize(900, 800);
+    flushEvents();
+  }
+
   static QString text(QWidget* root, const char* name) {
     auto* label = root->findChild<QLabel*>(name);
     return label && !label->isHidden() ? label->text() : QString();
@@ -198,7 +231,11 @@ TEST_F(ProductDetailTest, PermissionsDecideWhatTheDetailChanges) {
     auto* page = open("flour");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->deleteButton()->isVisibleTo(page), c.edits);
-    EXPECT_EQ(page->tabs()->widget(0)->isEnabled(), c.edits);
+    auto* data = qobject_cast<ProductFormPage*>(page->tabs()->widget(0));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->nameField()->isEnabled(), c.edits);
+    EXPECT_EQ(data->submitButton()->isVisibleTo(data), c.edits);
+    expectScrollsByWheelAndBar(data);
     auto* tab = stockTab(page);
     EXPECT_EQ(tab->thresholdField()->isEnabled(), c.stock);
     EXPECT_EQ(tab->transferButton() != nullptr, c.stock);

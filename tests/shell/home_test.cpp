@@ -6,6 +6,7 @@
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/window_title_bar.h"
 #include "core/providers/preferences_provider.h"
+#include "core/router/router_provider.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/home/presentation/providers/dev_tools_unlocked_provider.h"
@@ -47,6 +48,18 @@ class HomeTest : public ShellTest {
                             };
                             return inputs;
                           }));
+  }
+
+  // This terminal, enrolled in a store of that name.
+  static DeviceInfoEntity terminalOf(const QString& storeName) {
+    DeviceInfoEntity record;
+    record.id = QStringLiteral("dev-1");
+    record.storeId = QStringLiteral("store-1");
+    record.storeName = storeName;
+    record.name = QStringLiteral("Caja 1");
+    record.certFingerprint = QStringLiteral("fp");
+    record.createdAt = QStringLiteral("2026-03-01T10:00:00Z");
+    return record;
   }
 
   HomePage* homePage(std::unique_ptr<AppRouter>& router, int width = 1280) {
@@ -281,14 +294,7 @@ TEST_F(HomeTest, DefaultInputsFollowTheTerminalsEnrolmentRecord) {
   ASSERT_TRUE(waitUntil([&] { return !device->state().isLoading(); }));
   EXPECT_EQ(page->shown(), HomePage::Shown::skeleton);  // not enrolled
 
-  DeviceInfoEntity record;
-  record.id = QStringLiteral("dev-1");
-  record.storeId = QStringLiteral("store-1");
-  record.storeName = QStringLiteral("Sucursal Norte");
-  record.name = QStringLiteral("Caja 1");
-  record.certFingerprint = QStringLiteral("fp");
-  record.createdAt = QStringLiteral("2026-03-01T10:00:00Z");
-  await(device->save(record));
+  await(device->save(terminalOf(QStringLiteral("Sucursal Norte"))));
   ASSERT_TRUE(waitUntil([&] { return page->shown() == HomePage::Shown::dashboard; }));
   EXPECT_EQ(page->findChild<ActiveStoreLabel*>()->line(), QStringLiteral("Sucursal Norte"));
   EXPECT_EQ(page->organisationName(), QStringLiteral("Morvia"));  // no organisation record bound
@@ -352,6 +358,63 @@ TEST_F(HomeTest, Screenshots) {
   flushEvents();
   EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/home-1280-dark.png")));
   applyAppTheme(AppTheme::light());
+}
+
+// The owner unlocks the tools and is at them; the tools close with her session. A
+// shop assistant who signs in next finds no "Dev Tools" on her home and no way to the
+// tools' routes, and neither does anyone who takes over the terminal without a sign-out.
+// The same user's renewed session keeps them.
+TEST_F(HomeTest, DeveloperToolsLockAgainForWhoeverSignsInAfter) {
+  bindShellParts();
+  ASSERT_FALSE(failureOf(scope.read(deviceInfoProvider)->save(terminalOf(QStringLiteral("Sucursal Centro")))));
+  signIn();
+  auto session = scope.read(sessionProvider);
+  auto unlocked = scope.read(devToolsUnlockedProvider);
+  auto router = scope.read(routerProvider);
+  ASSERT_TRUE(waitUntil([&] { return router->location() == QStringLiteral("/home"); })) << router->location().toStdString();
+
+  router->go(QStringLiteral("/dev/db"));
+  EXPECT_EQ(router->location(), QStringLiteral("/home")) << "locked: the tools' routes lead home";
+  unlocked->unlock();
+  router->go(QStringLiteral("/dev/db"));
+  EXPECT_EQ(router->location(), QStringLiteral("/dev/db"));
+
+  AuthSession renewed = sessionWith({});
+  renewed.sessionToken = QStringLiteral("token-2");
+  session->save(renewed);
+  EXPECT_TRUE(unlocked->isUnlocked()) << "the same user in the same organisation";
+  EXPECT_EQ(router->location(), QStringLiteral("/dev/db"));
+
+  // Signing out ends the unlock; the next user has a sales-only role.
+  session->clear();
+  EXPECT_FALSE(unlocked->isUnlocked());
+  EXPECT_EQ(router->location(), QStringLiteral("/login"));
+  AuthSession cashier = sessionWith({QStringLiteral("pos")}, QStringLiteral("Rosa"));
+  cashier.userId = QStringLiteral("user-2");
+  session->save(cashier);
+  for (const char* route : {"/dev", "/dev/db", "/dev/db/table", "/dev/logs", "/dev/updates", "/dev/sii-cert"}) {
+    router->go(QString::fromLatin1(route));
+    EXPECT_EQ(router->location(), QStringLiteral("/home")) << route;
+  }
+  std::unique_ptr<AppRouter> homeRouter;
+  HomePage* page = homePage(homeRouter);
+  flushEvents();
+  EXPECT_FALSE(titles(page->administrationCards()).contains(QStringLiteral("Dev Tools")));
+
+  // Another user taking the terminal over with no sign-out between closes the page on
+  // screen too.
+  unlocked->unlock();
+  router->go(QStringLiteral("/dev/logs"));
+  ASSERT_EQ(router->location(), QStringLiteral("/dev/logs"));
+  AuthSession owner = sessionWith({});
+  session->save(owner);
+  EXPECT_FALSE(unlocked->isUnlocked());
+  EXPECT_EQ(router->location(), QStringLiteral("/home"));
+  // In another organisation the same user is someone else to the tools as well.
+  unlocked->unlock();
+  owner.orgId = QStringLiteral("org-2");
+  session->save(owner);
+  EXPECT_FALSE(unlocked->isUnlocked());
 }
 
 }  // namespace

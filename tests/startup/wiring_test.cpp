@@ -3,6 +3,7 @@
 // the platform bindings and every feature's registration. Every provider declared in
 // App is read there; none may fail to build, and none may still be a stand-in unless it
 // is listed below with the feature that will bind it.
+#include "core/router/route_table.h"
 #include "core/router/view/page_registry.h"
 #include "fake_keychain.h"
 #include "feature_list.h"
@@ -118,6 +119,15 @@ TEST_F(WiringTest, TheListOfProvidersCoversEveryFormOfDeclaration) {
                                "morvia::productPickerSourceProvider", "morvia::backgroundSyncPollerProvider",
                                "morvia::itemListPricesProvider", "morvia::posPageHooksProvider"})
     EXPECT_TRUE(names.contains(QString::fromLatin1(expected))) << expected;
+}
+
+// Every location of the route table opens a page of the program: no route is left with
+// the stand-in that only says "Disponible próximamente".
+TEST_F(WiringTest, EveryRouteOfTheTableHasItsPage) {
+  QStringList missing;
+  for (const RouteDef& route : appRoutes())
+    if (!pages.has(route.pageId)) missing << route.pattern + QStringLiteral(" (") + route.pageId + QLatin1Char(')');
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
 }
 
 }  // namespace

@@ -5,18 +5,23 @@
 #include "core/providers/core_providers.h"
 #include "core/router/app_router.h"
 #include "core/router/route_table.h"
+#include "core/router/router_provider.h"
+#include "core/router/view/page_registry.h"
 #include "core/session/api_clients.h"
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/record_route_page.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/snack_bar.h"
 #include "database/app_database.h"
 #include "features/users/presentation/pages/role_pages.h"
 #include "features/users/presentation/pages/user_pages.h"
+#include "features/users/presentation/providers/user_providers.h"
 #include "features/users/presentation/widgets/account_sheet.h"
 #include "features/users/presentation/widgets/users_widgets.h"
+#include "features/users/users_registration.h"
 #include "grpc/grpc_test_server.h"
 #include "proto/store.pb.h"
 #include "proto/user.pb.h"
@@ -380,6 +385,70 @@ TEST_F(UsersPagesTest, ThePasswordDialogSendsACodeCountsDownAndChanges) {
 }
 
 // Pictures of the lists, the forms, the sheet and the dialog, for a look by eye.
+// "/users/:id" and "/users/roles/:id" open their forms: with the record the navigation
+// carries (no call), or the one of the server's list with that id; an id nobody has
+// says so and goes back; a list that cannot be read says why and reads again on
+// "Reintentar".
+TEST_F(UsersPagesTest, UserAndRoleAddressesOpenTheirForms) {
+  scope.overrideValue(routerProvider, std::shared_ptr<AppRouter>(router.get(), [](AppRouter*) {}));
+  PageRegistry pages;
+  registerUsersFeature(scope, pages);
+  auto open = [&](const QString& location, const QVariant& extra = {}) {
+    router->push(location, extra);
+    const auto match = matchLocation(appRoutes(), location, extra);
+    EXPECT_TRUE(match);
+    auto* page = qobject_cast<RecordRoutePage*>(pages.buildPage(scope, *match));
+    EXPECT_NE(page, nullptr) << location.toStdString();
+    if (page) windows.host(page, 900, 700);
+    return page;
+  };
+  auto textsOf = [](QWidget* w) {
+    QStringList texts;
+    for (auto* e : w->findChildren<QLineEdit*>()) texts << e->text();
+    return texts;
+  };
+
+  auto* ana = open("/users/u1");
+  ASSERT_NE(ana, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return ana->record() != nullptr; }));
+  ASSERT_NE(dynamic_cast<UserFormPage*>(ana->record()), nullptr);
+  EXPECT_TRUE(textsOf(ana->record()).contains("Ana Pérez"));
+
+  const auto listCalls = server.callsTo(kUserService + "ListUsers").size();
+  UserEntity carried;
+  carried.id = "u7";
+  carried.name = "Rosa Vidal";
+  carried.email = "rosa@almacen.cl";
+  auto* rosa = open("/users/u7", QVariant::fromValue(carried));
+  ASSERT_TRUE(waitUntil([&] { return rosa->record() != nullptr; }));
+  EXPECT_TRUE(textsOf(rosa->record()).contains("Rosa Vidal"));
+  EXPECT_EQ(server.callsTo(kUserService + "ListUsers").size(), listCalls) << "the carried user needs no call";
+
+  router->go("/users");
+  auto* nobody = open("/users/u404");
+  ASSERT_TRUE(waitUntil([&] { return nobody->message() != nullptr; }));
+  EXPECT_EQ(nobody->message()->text(), "Usuario no encontrado.");
+  EXPECT_EQ(nobody->button()->text(), "Volver");
+  QTest::mouseClick(nobody->button(), Qt::LeftButton);
+  EXPECT_EQ(router->location(), "/users");
+
+  server.fail(kUserService + "ListRoles", grpc::StatusCode::UNAVAILABLE, "");
+  auto* manager = open("/users/roles/r2");
+  ASSERT_TRUE(waitUntil([&] { return manager->button() != nullptr; }));
+  EXPECT_TRUE(manager->message()->text().startsWith("No se pudo cargar el rol. ")) << manager->message()->text().toStdString();
+  EXPECT_EQ(manager->button()->text(), "Reintentar");
+  user::ListRolesResponse roles;
+  auto* r = roles.add_roles();
+  r->set_id("r2");
+  r->set_name("Gerente");
+  r->set_active(true);
+  server.reply(kUserService + "ListRoles", roles);
+  QTest::mouseClick(manager->button(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return manager->record() != nullptr; }));
+  ASSERT_NE(dynamic_cast<RoleFormPage*>(manager->record()), nullptr);
+  EXPECT_TRUE(textsOf(manager->record()).contains("Gerente"));
+}
+
 TEST_F(UsersPagesTest, Screenshots) {
   const QString folder = qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) + QStringLiteral("/users-screens");
   QDir().mkpath(folder);

@@ -22,6 +22,12 @@ std::optional<Customer> CustomersDao::findByRut(SqliteConnection& c, const QStri
                      orgId, rut);
 }
 
+std::optional<Customer> CustomersDao::findById(SqliteConnection& c, const QString& orgId, const QString& id) {
+  return selectFirst(c, tables::customers(),
+                     QStringLiteral("SELECT * FROM customers WHERE org_id = ? AND id = ? AND active = 1 LIMIT 1"), orgId,
+                     id);
+}
+
 QList<Customer> CustomersDao::search(SqliteConnection& c, const QString& orgId, const QString& text) {
   if (text.isEmpty()) {
     return selectRows(
@@ -46,6 +52,10 @@ qint64 CustomersDao::countByOrg(SqliteConnection& c, const QString& orgId) {
 
 QFuture<std::optional<Customer>> CustomersDao::findByRut(const QString& orgId, const QString& rut) {
   return db_.read([=](SqliteConnection& c) { return CustomersDao::findByRut(c, orgId, rut); });
+}
+
+QFuture<std::optional<Customer>> CustomersDao::findById(const QString& orgId, const QString& id) {
+  return db_.read([=](SqliteConnection& c) { return CustomersDao::findById(c, orgId, id); });
 }
 
 QFuture<QList<Customer>> CustomersDao::search(const QString& orgId, const QString& text) {

@@ -18,6 +18,8 @@ class CustomersDao {
 
   // The first active customer of the organisation with exactly this RUT.
   [[nodiscard]] QFuture<std::optional<Customer>> findByRut(const QString& orgId, const QString& rut);
+  // The active customer of the organisation with this id.
+  [[nodiscard]] QFuture<std::optional<Customer>> findById(const QString& orgId, const QString& id);
   // Active customers whose lower-cased name or RUT contains the lower-cased text, by
   // name, at most 30. The database lower-cases only A to Z.
   [[nodiscard]] QFuture<QList<Customer>> search(const QString& orgId, const QString& text);
@@ -26,6 +28,7 @@ class CustomersDao {
 
   static constexpr int kSearchLimit = 30;
   static std::optional<Customer> findByRut(SqliteConnection& c, const QString& orgId, const QString& rut);
+  static std::optional<Customer> findById(SqliteConnection& c, const QString& orgId, const QString& id);
   static QList<Customer> search(SqliteConnection& c, const QString& orgId, const QString& text);
   static void upsertAll(SqliteConnection& c, const QList<CustomersCompanion>& rows);
   static qint64 countByOrg(SqliteConnection& c, const QString& orgId);

@@ -8,6 +8,7 @@
 #include "features/catalog/data/cached_product_images.h"
 #include "features/catalog/presentation/pages/catalog_page.h"
 #include "features/catalog/presentation/pages/categories_page.h"
+#include "features/catalog/presentation/pages/product_form_page.h"
 #include "features/catalog/presentation/pages/services_page.h"
 #include "features/catalog/presentation/providers/catalog_providers.h"
 #include "features/catalog/presentation/providers/product_lookups.h"
@@ -50,6 +51,18 @@ void registerCatalogFeature(Scope& scope, PageRegistry& pages) {
                         }));
   pages.add(QStringLiteral("CatalogPage"),
             [](Scope& s, const RouteMatch&) { return new CatalogPage(s, *s.read(routerProvider)); });
+  // A new product as a page of its own; it leaves its route once saved.
+  pages.add(QStringLiteral("ProductFormPage"), [](Scope& s, const RouteMatch&) {
+    auto* form = new ProductFormPage(s, std::nullopt, true);
+    std::weak_ptr<AppRouter> router = s.read(routerProvider);
+    QObject::connect(form, &ProductFormPage::closeRequested, form, [router] {
+      const auto r = router.lock();
+      if (!r) return;
+      if (r->canPop()) r->pop();
+      else r->go(QStringLiteral("/catalog"));
+    });
+    return form;
+  });
   pages.add(QStringLiteral("ServicesPage"),
             [](Scope& s, const RouteMatch&) { return new ServicesPage(s, *s.read(routerProvider)); });
   // A new service, or the one the navigation carries; either page leaves its route once

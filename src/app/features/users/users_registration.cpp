@@ -3,8 +3,11 @@
 #include "core/router/app_router.h"
 #include "core/router/router_provider.h"
 #include "core/router/view/page_registry.h"
+#include "core/widgets/record_route_page.h"
+#include "features/users/domain/user_repository.h"
 #include "features/users/presentation/pages/role_pages.h"
 #include "features/users/presentation/pages/user_pages.h"
+#include "features/users/presentation/providers/user_providers.h"
 
 namespace morvia {
 
@@ -18,6 +21,31 @@ std::function<void(bool)> popOnClose(Scope& s) {
   };
 }
 
+// A user or a role by its address: the one the navigation carries, else the one of the
+// server's list with that id; its form once found, which goes back when it closes.
+template <class T>
+QWidget* recordRoute(Scope& s, const RouteMatch& match, RecordRoutePage::Texts texts,
+                     std::function<QFuture<QList<T>>()> list,
+                     std::function<QWidget*(const T& record, QWidget* parent)> form) {
+  const QString id = match.param(QStringLiteral("id"));
+  std::optional<T> carried;
+  if (match.extra.canConvert<T>() && match.extra.value<T>().id == id) carried = match.extra.value<T>();
+  auto* page = RecordRoutePage::create<T>(
+      std::move(texts),
+      [carried, id, list = std::move(list)](QObject* context) -> QFuture<std::optional<T>> {
+        if (carried) return readyFuture(carried);
+        return thenOnUi(list(), context, [id](const QList<T>& all) -> std::optional<T> {
+          for (const T& record : all)
+            if (record.id == id) return record;
+          return std::nullopt;
+        });
+      },
+      std::move(form));
+  const auto close = popOnClose(s);
+  QObject::connect(page, &RecordRoutePage::closeRequested, page, [close] { close(false); });
+  return page;
+}
+
 }  // namespace
 
 void registerUsersFeature(Scope&, PageRegistry& pages) {
@@ -27,6 +55,27 @@ void registerUsersFeature(Scope&, PageRegistry& pages) {
             [](Scope& s, const RouteMatch&) { return new UserFormPage(s, std::nullopt, popOnClose(s)); });
   pages.add(QStringLiteral("RoleFormPage"),
             [](Scope& s, const RouteMatch&) { return new RoleFormPage(s, std::nullopt, popOnClose(s)); });
+  pages.add(QStringLiteral("UserFormPage.edit"), [](Scope& s, const RouteMatch& match) {
+    std::shared_ptr<UserRepository> users = s.read(userRepositoryProvider);
+    return recordRoute<UserEntity>(
+        s, match,
+        {QStringLiteral("Usuario"), QStringLiteral("Usuario no encontrado."),
+         QStringLiteral("No se pudo cargar el usuario.")},
+        [users] { return users->listUsers(); },
+        [&s](const UserEntity& user, QWidget* parent) -> QWidget* {
+          return new UserFormPage(s, user, popOnClose(s), parent);
+        });
+  });
+  pages.add(QStringLiteral("RoleFormPage.edit"), [](Scope& s, const RouteMatch& match) {
+    std::shared_ptr<UserRepository> users = s.read(userRepositoryProvider);
+    return recordRoute<RoleEntity>(
+        s, match,
+        {QStringLiteral("Rol"), QStringLiteral("Rol no encontrado."), QStringLiteral("No se pudo cargar el rol.")},
+        [users] { return users->listRoles(); },
+        [&s](const RoleEntity& role, QWidget* parent) -> QWidget* {
+          return new RoleFormPage(s, role, popOnClose(s), parent);
+        });
+  });
 }
 
 }  // namespace morvia

@@ -32,9 +32,10 @@ QList<NoticeChoice> noticeChoices(std::optional<qint64> orgDefaultDays) {
 
 QString doneVerb(int64_t amountCents) { return amountCents > 0 ? QStringLiteral("pagado") : QStringLiteral("hecho"); }
 
-bool commitmentIsDone(const CommitmentEntity& commitment) {
-  if (!commitment.dueDate) return false;
-  const auto occurrence = commitment.occurrenceOn(*commitment.dueDate);
+bool commitmentIsDone(const CommitmentEntity& commitment, const std::optional<QDate>& day) {
+  const std::optional<QDate> on = day ? day : commitment.dueDate;
+  if (!on) return false;
+  const auto occurrence = commitment.occurrenceOn(*on);
   return occurrence && occurrence->isDone();
 }
 

@@ -23,8 +23,9 @@ QString noticeDefaultLabel(std::optional<qint64> orgDefaultDays);
 
 // "pagado" for a commitment with an amount, else "hecho".
 QString doneVerb(int64_t amountCents);
-// Whether the occurrence on the commitment's own due date is done.
-bool commitmentIsDone(const CommitmentEntity& commitment);
+// Whether the occurrence on `day` is done; without a day, the one on the commitment's
+// own due date.
+bool commitmentIsDone(const CommitmentEntity& commitment, const std::optional<QDate>& day = std::nullopt);
 
 // "Factura F-778", or "Factura " and the order number when the invoice has no number.
 QString invoiceLine(const PayableEntity& payable);

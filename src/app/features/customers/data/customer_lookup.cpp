@@ -12,10 +12,7 @@
 
 namespace morvia {
 
-namespace {
-
-// A local row as an entity: columns copied as stored, the tags read from their list.
-CustomerEntity rowToEntity(const db::Customer& row) {
+CustomerEntity customerFromRow(const db::Customer& row) {
   return CustomerEntity{.id = row.id,
                         .orgId = row.orgId,
                         .clientType = row.clientType,
@@ -36,10 +33,12 @@ CustomerEntity rowToEntity(const db::Customer& row) {
                         .updatedAt = row.updatedAt};
 }
 
+namespace {
+
 QList<CustomerEntity> rowsToEntities(const QList<db::Customer>& rows) {
   QList<CustomerEntity> out;
   out.reserve(rows.size());
-  for (const auto& row : rows) out.append(rowToEntity(row));
+  for (const auto& row : rows) out.append(customerFromRow(row));
   return out;
 }
 
@@ -55,7 +54,7 @@ QFuture<CustomerLookup> CustomerLookupServiceImpl::findByRut(const QString& orgI
   if (rut.size() < 3) return readyFuture(CustomerLookup::notFound());
   return thenOnUi(database_->customersDao().findByRut(orgId, rut), this,
                   [this, rut](const std::optional<db::Customer>& row) -> QFuture<CustomerLookup> {
-                    if (row) return readyFuture(CustomerLookup::found(rowToEntity(*row)));
+                    if (row) return readyFuture(CustomerLookup::found(customerFromRow(*row)));
                     // A mistyped RUT costs no server call and opens no creation with it.
                     if (!isValidRut(rut)) return readyFuture(CustomerLookup::invalidCheckDigit());
                     return askServer(rut);

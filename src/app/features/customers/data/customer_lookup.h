@@ -15,7 +15,12 @@ class CustomerGrpcDatasource;
 class ListCustomers;
 namespace db {
 class AppDatabase;
+struct Customer;
 }
+
+// A customer row of the terminal's table as an entity: columns copied as stored, the
+// tags read from their list.
+CustomerEntity customerFromRow(const db::Customer& row);
 
 class CustomerLookupServiceImpl final : public QObject, public CustomerLookupService {
   Q_OBJECT

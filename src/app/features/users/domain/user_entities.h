@@ -2,6 +2,7 @@
 // The organisation's users and roles as the server's user service holds them, and the
 // answer to a request for a password-change code. Nothing here is stored locally.
 #include <QtCore/QList>
+#include <QtCore/QMetaType>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -46,3 +47,7 @@ struct PasswordOtpEntity {
 };
 
 }  // namespace morvia
+
+// The record a navigation to "/users/:id" or "/users/roles/:id" may carry.
+Q_DECLARE_METATYPE(morvia::UserEntity)
+Q_DECLARE_METATYPE(morvia::RoleEntity)

@@ -74,9 +74,7 @@ void CatalogGrid::setTiles(int count, MakeTile make) {
 
 int CatalogGrid::heightForWidth(int width) const {
   const auto g = catalogGridGeometry(width);
-  const int rows = (static_cast<int>(tiles_.size()) + g.columns - 1) / g.columns;
-  if (rows == 0) return 0;
-  return CatalogGridGeometry::kPadding + rows * g.tileHeight + (rows - 1) * CatalogGridGeometry::kSpacing;
+  return g.heightFor((static_cast<int>(tiles_.size()) + g.columns - 1) / g.columns);
 }
 
 QSize CatalogGrid::sizeHint() const { return {600, heightForWidth(600)}; }
@@ -94,15 +92,13 @@ void CatalogGrid::place() {
 }
 
 void CatalogGrid::placeTile(int i) {
-  const int step = geometry_.tileWidth + CatalogGridGeometry::kSpacing;
-  const int rowStep = geometry_.tileHeight + CatalogGridGeometry::kSpacing;
+  const QRect at = geometry_.tileRect(i);
   auto* tile = tiles_[i];
   if (auto* card = qobject_cast<ProductGridCard*>(tile))
-    card->setTileSize(geometry_.tileWidth, geometry_.tileHeight);
+    card->setTileSize(at.width(), at.height());
   else
-    tile->setFixedSize(geometry_.tileWidth, geometry_.tileHeight);
-  tile->move(CatalogGridGeometry::kPadding + (i % geometry_.columns) * step,
-             CatalogGridGeometry::kPadding / 2 + (i / geometry_.columns) * rowStep);
+    tile->setFixedSize(at.size());
+  tile->move(at.topLeft());
 }
 
 void CatalogGrid::revealShown() {
@@ -118,9 +114,9 @@ void CatalogGrid::revealShown() {
       break;
     }
   }
-  const int rowStep = geometry_.tileHeight + CatalogGridGeometry::kSpacing;
-  const int firstRow = std::max(0, top / rowStep - 1);
-  const int lastRow = std::max(0, bottom / rowStep + 1);
+  const double rowStep = geometry_.tileHeight + CatalogGridGeometry::kSpacing;
+  const int firstRow = std::max(0, static_cast<int>(top / rowStep) - 1);
+  const int lastRow = std::max(0, static_cast<int>(bottom / rowStep) + 1);
   const int end = std::min(static_cast<int>(tiles_.size()), (lastRow + 1) * geometry_.columns);
   for (int i = firstRow * geometry_.columns; i < end; ++i) {
     if (tiles_[i]) continue;

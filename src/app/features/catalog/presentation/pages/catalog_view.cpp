@@ -3,6 +3,7 @@
 #include <QtCore/QHash>
 
 #include <algorithm>
+#include <cmath>
 
 namespace morvia {
 
@@ -89,10 +90,32 @@ QString catalogResultsLine(const QList<ProductEntity>& loaded, int total, const 
 CatalogGridGeometry catalogGridGeometry(int width) {
   CatalogGridGeometry g;
   g.columns = width < 600 ? 3 : (width < 1024 ? 5 : 7);
-  g.tileWidth = std::max(0, (width - 2 * CatalogGridGeometry::kPadding - (g.columns - 1) * CatalogGridGeometry::kSpacing) /
-                                g.columns);
+  g.tileWidth = std::max(
+      0.0, double(width - 2 * CatalogGridGeometry::kPadding - (g.columns - 1) * CatalogGridGeometry::kSpacing) /
+               g.columns);
   g.tileHeight = g.tileWidth + 146;
   return g;
+}
+
+namespace {
+int roundedEdge(double at) { return static_cast<int>(std::lround(at)); }
+}  // namespace
+
+int CatalogGridGeometry::heightFor(int rows) const {
+  if (rows <= 0) return 0;
+  return kPadding + roundedEdge(rows * tileHeight + (rows - 1) * kSpacing);
+}
+
+QRect CatalogGridGeometry::tileRect(int index) const {
+  const int column = index % columns;
+  const int row = index / columns;
+  const double left = column * (tileWidth + kSpacing);
+  const int x = kPadding + roundedEdge(left);
+  const int right = kPadding + roundedEdge(left + tileWidth);
+  const double top = row * (tileHeight + kSpacing);
+  const int y = kPadding / 2 + roundedEdge(top);
+  const int bottom = kPadding / 2 + roundedEdge(top + tileHeight);
+  return QRect(x, y, right - x, bottom - y);
 }
 
 }  // namespace morvia

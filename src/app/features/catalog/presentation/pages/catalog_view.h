@@ -5,6 +5,7 @@
 #include "domain/catalog_entities.h"
 
 #include <QtCore/QList>
+#include <QtCore/QRect>
 #include <QtCore/QString>
 
 #include <optional>
@@ -35,12 +36,21 @@ QString lastPathLevel(const QString& path);
 QString catalogResultsLine(const QList<ProductEntity>& loaded, int total, const std::optional<QString>& categoryId,
                            int shownCount);
 
+// The grid's row fills its width exactly: a tile is a fraction of a pixel wide (107.2 at
+// 600), and each tile's edges are rounded on their own, so the row's remainder is spread
+// one pixel at a time across its tiles instead of piling up at its end.
 struct CatalogGridGeometry {
   int columns = 3;
-  int tileWidth = 0;
-  int tileHeight = 0;
+  double tileWidth = 0;
+  double tileHeight = 0;
   static constexpr int kSpacing = 8;
   static constexpr int kPadding = 16;
+
+  // Where tile `index` sits, in the grid's own coordinates (rows start half the
+  // padding down).
+  QRect tileRect(int index) const;
+  // The grid's height for `rows` rows.
+  int heightFor(int rows) const;
 };
 CatalogGridGeometry catalogGridGeometry(int width);
 

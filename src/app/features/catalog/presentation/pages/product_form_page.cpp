@@ -104,6 +104,7 @@ ProductFormPage::ProductFormPage(Scope& scope, std::optional<ProductEntity> prod
                                    : QStringLiteral("Nuevo producto");
   const FormColumn form = makeFormFrame(this, title, deletion, &delete_);
   QWidget* content = form.content;
+  content_ = content;
   QVBoxLayout* column = form.column;
 
   auto name = makeFormTextField(QStringLiteral("Nombre *"), {}, "ProductName", content);
@@ -551,6 +552,11 @@ void ProductFormPage::submit() {
   const auto p = collect();
   if (!p) return;
   notifier_->save(*p, product_ ? std::optional<QString>(product_->id) : std::nullopt);
+}
+
+void ProductFormPage::setReadOnly() {
+  content_->setEnabled(false);
+  submit_->hide();
 }
 
 void ProductFormPage::render() {

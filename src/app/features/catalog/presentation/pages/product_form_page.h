@@ -73,6 +73,11 @@ class ProductFormPage : public QWidget {
   void openCategoryPicker();
   void openBrandPicker();
 
+  // Viewing only: every field stays readable, nothing can be changed or saved, and the
+  // page still scrolls by wheel and scroll bar (only the fields are disabled, never the
+  // scroll area around them).
+  void setReadOnly();
+
  Q_SIGNALS:
   // Saved or deleted, with its own frame: whoever shows it closes it.
   void closeRequested();
@@ -114,6 +119,7 @@ class ProductFormPage : public QWidget {
   PickerField* category_ = nullptr;
   PillSegmentedControl* productType_ = nullptr;
   PackComponentsSection* pack_ = nullptr;
+  QWidget* content_ = nullptr;  // the fields, inside the form's scroll area
   QWidget* simpleBox_ = nullptr;
   PillSegmentedControl* saleTypeControl_ = nullptr;
   QWidget* weighedBox_ = nullptr;

@@ -29,6 +29,7 @@
 #include "features/catalog/presentation/widgets/category_picker.h"
 #include "features/catalog/presentation/widgets/product_cards.h"
 #include "features/catalog/presentation/widgets/products_module_scaffold.h"
+#include "features/price_lists/presentation/widgets/item_prices_tab.h"
 #include "features/settings/data/org_selling_writers.h"
 #include "features/settings/presentation/providers/org_selling_settings_provider.h"
 #include "platform/ready_future.h"
@@ -106,6 +107,7 @@ ServiceFormPage::ServiceFormPage(Scope& scope, std::optional<ServiceEntity> serv
   column->addWidget(priceError_);
   netNote_ = new NetPriceNote(price_->lineEdit(), taxRate_, false, content);
   column->addWidget(netNote_);
+  if (service_) column->addWidget(new ListPricesNote(scope, PriceItemRef::service(service_->id), content));
   if (service_) {
     auto* box = new QVBoxLayout;
     active_ = makeFormSwitch(QStringLiteral("Servicio activo"), QStringLiteral("Los servicios inactivos no aparecen en el POS"),

@@ -7,15 +7,20 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/app_icons.h"
 #include "core/widgets/field_frame.h"
+#include "core/widgets/image_file_picker.h"
 #include "core/widgets/overlays.h"
+#include "core/widgets/product_image.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/snack_bar.h"
 #include "features/catalog/domain/catalog_exceptions.h"
 #include "features/catalog/presentation/providers/brand_picker_search.h"
 #include "features/catalog/presentation/providers/catalog_providers.h"
+#include "features/catalog/presentation/providers/image_upload_notifier.h"
 #include "features/catalog/presentation/widgets/catalog_form_parts.h"
 #include "features/catalog/presentation/widgets/product_cards.h"
+#include "features/catalog/presentation/widgets/product_image_area.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -27,6 +32,51 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
+
+namespace {
+
+const QString kBrandTag = QStringLiteral(
+    "<path d='M20.6 13.4l-7.2 7.2a2 2 0 0 1-2.8 0L3 13V3h10l7.6 7.6a2 2 0 0 1 0 2.8z' stroke='C' fill='none' "
+    "stroke-linejoin='round'/><circle cx='7.5' cy='7.5' r='1.5' fill='C'/>");
+
+constexpr int kBrandThumbnail = 44;
+
+// A square of `size` with a line sign in its middle, on the fields' muted fill.
+QLabel* brandSignSquare(const QString& svg, int size, int iconSize, QWidget* parent) {
+  const auto colors = AppTheme::of(parent).colors;
+  auto* sign = new QLabel(parent);
+  sign->setFixedSize(size, size);
+  sign->setAlignment(Qt::AlignCenter);
+  QColor fill = colors.outlineVariant;
+  fill.setAlphaF(0.35);
+  sign->setStyleSheet(QStringLiteral("background-color: rgba(%1, %2, %3, %4); border-radius: %5px;")
+                          .arg(fill.red())
+                          .arg(fill.green())
+                          .arg(fill.blue())
+                          .arg(fill.alpha())
+                          .arg(size / 5));
+  sign->setPixmap(lineIconPixmap(svg, colors.onSurfaceVariant, iconSize, parent ? parent->devicePixelRatioF() : 1.0));
+  return sign;
+}
+
+}  // namespace
+
+QWidget* makeBrandThumbnail(const BrandEntity& brand, std::shared_ptr<ProductImageSource> images, QWidget* parent) {
+  QWidget* thumbnail = nullptr;
+  if (brand.imagePath && !brand.imagePath->isEmpty()) {
+    ProductImage::Options options;
+    options.imagePath = *brand.imagePath;
+    options.size = kBrandThumbnail;
+    options.borderRadius = CornerRadii::all(8);
+    options.icon = AppIcon::image;
+    thumbnail = new ProductImage(options, std::move(images), parent);
+  } else {
+    thumbnail = brandSignSquare(kBrandTag, kBrandThumbnail, 22, parent);
+  }
+  thumbnail->setObjectName(QStringLiteral("BrandThumbnail"));
+  thumbnail->setFixedSize(kBrandThumbnail, kBrandThumbnail);
+  return thumbnail;
+}
 
 BrandPickerBody::BrandPickerBody(Scope& scope, QWidget* parent)
     : QWidget(parent),
@@ -84,12 +134,16 @@ void BrandPickerBody::render() {
   }
   clearLayout(rows_);
   const AppTheme theme = AppTheme::of(this);
-  auto line = [&](const QString& text, const QColor& color, const char* name, std::function<void()> tap) {
+  const auto images = scope_.read(productImageSourceProvider);
+  auto line = [&](const QString& text, const QColor& color, const char* name, std::function<void()> tap,
+                  const BrandEntity* brand = nullptr) {
     auto* row = new TappableCard(std::move(tap), list_);
     row->setObjectName(QString::fromLatin1(name));
     row->setProperty("card", false);
     auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(8, 10, 8, 10);
+    h->setContentsMargins(8, brand ? 6 : 10, 8, brand ? 6 : 10);
+    h->setSpacing(12);
+    if (brand) h->addWidget(makeBrandThumbnail(*brand, images, row));
     auto* label = new QLabel(text, row);
     label->setObjectName(QStringLiteral("BrandRowText"));
     label->setTextFormat(Qt::PlainText);
@@ -110,8 +164,7 @@ void BrandPickerBody::render() {
   }
   for (const auto& b : state.brands) {
     const BrandEntity brand = b;
-    line(QStringLiteral("🏷  ") + b.name, theme.colors.onSurface, "BrandRow",
-         [this, brand] { Q_EMIT chosen(BrandPickerResult{brand}); })
+    line(b.name, theme.colors.onSurface, "BrandRow", [this, brand] { Q_EMIT chosen(BrandPickerResult{brand}); }, &b)
         ->setProperty("brandId", b.id);
   }
   rows_->addStretch(1);
@@ -119,50 +172,128 @@ void BrandPickerBody::render() {
 }
 
 BrandCreateForm::BrandCreateForm(Scope& scope, const QString& initialName, QWidget* parent)
-    : QWidget(parent), scope_(scope) {
+    : QWidget(parent),
+      scope_(scope),
+      image_(std::make_shared<ImageUploadNotifier>(scope.read(mediaStorageServiceProvider), QStringLiteral("brand_images"))),
+      images_(scope.read(productImageSourceProvider)) {
   setObjectName(QStringLiteral("BrandCreateForm"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 16, 20, 20);
   auto* title = new QLabel(QStringLiteral("Nueva marca"), this);
   applyTextStyle(title, AppTextStyles::headerTitle());
   column->addWidget(title);
-  column->addWidget(makeFieldLabel(QStringLiteral("Nombre"), this));
+
+  auto* row = new QHBoxLayout;
+  row->setSpacing(16);
+  tile_ = new TappableCard([this] { pickImage(); }, this);
+  tile_->setObjectName(QStringLiteral("BrandImageTile"));
+  tile_->setProperty("card", false);
+  tile_->setFixedSize(kTileSize, kTileSize);
+  tile_->setToolTip(QStringLiteral("Imagen de la marca"));
+  auto* tileLayout = new QVBoxLayout(tile_);
+  tileLayout->setContentsMargins(0, 0, 0, 0);
+  uploadIndicator_ = new BusyIndicator(24, 3, tile_);
+  uploadIndicator_->move((kTileSize - uploadIndicator_->width()) / 2, (kTileSize - uploadIndicator_->height()) / 2);
+  row->addWidget(tile_, 0, Qt::AlignTop);
+  auto* nameColumn = new QVBoxLayout;
+  nameColumn->addWidget(makeFieldLabel(QStringLiteral("Nombre"), this));
   name_ = new QLineEdit(initialName, this);
   name_->setObjectName(QStringLiteral("BrandName"));
   connect(name_, &QLineEdit::returnPressed, this, &BrandCreateForm::save);
-  column->addWidget(name_);
+  nameColumn->addWidget(name_);
   error_ = makeFieldError(this);
-  column->addWidget(error_);
+  nameColumn->addWidget(error_);
+  nameColumn->addStretch(1);
+  row->addLayout(nameColumn, 1);
+  column->addLayout(row);
+
+  removeImage_ = new QPushButton(QStringLiteral("Quitar imagen"), this);
+  removeImage_->setObjectName(QStringLiteral("RemoveBrandImage"));
+  removeImage_->setProperty("variant", QStringLiteral("text"));
+  removeImage_->setAutoDefault(false);
+  connect(removeImage_, &QPushButton::clicked, this, [this] {
+    if (busy()) return;
+    image_->clear();
+    name_->setFocus(Qt::OtherFocusReason);
+  });
+  column->addWidget(removeImage_, 0, Qt::AlignLeft);
+
   save_ = new QPushButton(QStringLiteral("Guardar"), this);
   save_->setObjectName(QStringLiteral("SaveBrand"));
   save_->setProperty("variant", QStringLiteral("filled"));
   save_->setAutoDefault(false);
   connect(save_, &QPushButton::clicked, this, &BrandCreateForm::save);
   column->addWidget(save_);
+  connect(image_.get(), &NotifierBase::changed, this, &BrandCreateForm::render);
+  render();
   name_->setFocus();
 }
 
+QWidget* BrandCreateForm::imageTile() const { return tile_; }
+
+std::optional<QString> BrandCreateForm::imagePath() const { return image_->state().path; }
+
+bool BrandCreateForm::uploading() const { return image_->state().uploading; }
+
+void BrandCreateForm::pickImage() {
+  if (busy()) return;
+  const auto picker = scope_.read(imageFilePickerProvider);
+  if (const auto file = pickImageFile(this, *picker)) image_->upload(*file);
+}
+
+void BrandCreateForm::render() {
+  const ImageUploadState& state = image_->state();
+  if (!state.error.isEmpty() && state.error != lastError_) SnackBar::show(this, state.error, SnackBarKind::error);
+  lastError_ = state.error;
+  if (!rendered_ || state.path != shownPath_) {
+    rendered_ = true;
+    shownPath_ = state.path;
+    delete thumbnail_;
+    if (state.path) {
+      ProductImage::Options options;
+      options.imagePath = *state.path;
+      options.size = kTileSize;
+      options.icon = AppIcon::image;
+      thumbnail_ = new ProductImage(options, images_, tile_);
+    } else {
+      thumbnail_ = brandSignSquare(addPhotoIconSvg(), kTileSize, 32, tile_);
+    }
+    thumbnail_->setObjectName(QStringLiteral("BrandImage"));
+    thumbnail_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    tile_->layout()->addWidget(thumbnail_);
+    thumbnail_->show();
+    uploadIndicator_->raise();
+  }
+  uploadIndicator_->setVisible(state.uploading);
+  removeImage_->setVisible(state.path.has_value());
+  const bool idle = !busy();
+  removeImage_->setEnabled(idle);
+  save_->setEnabled(idle);
+  tile_->setCursor(idle ? Qt::PointingHandCursor : Qt::BusyCursor);
+}
+
 void BrandCreateForm::save() {
-  if (saving_) return;
+  if (busy()) return;
   if (name_->text().trimmed().isEmpty()) {
     setFieldError(error_, QStringLiteral("Ingresa el nombre"));
     return;
   }
   setFieldError(error_, QString());
   saving_ = true;
-  save_->setEnabled(false);
+  render();
   auto create = scope_.read(createBrandUseCaseProvider);
   const QString name = name_->text();
+  const std::optional<QString> imagePath = image_->state().path;
   onUi(
-      attempt([&] { return (*create)(std::nullopt, name); }), this,
+      attempt([&] { return (*create)(imagePath, name); }), this,
       [this](const BrandEntity& brand) {
         saving_ = false;
-        save_->setEnabled(true);
+        render();
         Q_EMIT created(brand);
       },
       [this](const Failure& failure) {
         saving_ = false;
-        save_->setEnabled(true);
+        render();
         SnackBar::show(this, failure.is<BrandException>() ? failure.message() : QStringLiteral("No se pudo crear la marca."),
                        SnackBarKind::error);
       });

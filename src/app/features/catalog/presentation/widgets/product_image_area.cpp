@@ -31,6 +31,18 @@ const QString kBrokenImage = QStringLiteral(
 
 }  // namespace
 
+const QString& addPhotoIconSvg() { return kAddPhoto; }
+
+std::optional<QString> pickImageFile(QWidget* context, const ImageFilePicker& picker) {
+  try {
+    return picker(context);
+  } catch (const std::exception& e) {
+    SnackBar::show(context, QStringLiteral("No se pudo abrir el selector de imágenes: ") + QString::fromUtf8(e.what()),
+                   SnackBarKind::error);
+    return std::nullopt;
+  }
+}
+
 // The picture itself, a stop of the form's Tab order: a click, Enter or Space picks a
 // file. The area paints it.
 class ProductImageArea::Box : public QWidget {
@@ -114,15 +126,7 @@ bool ProductImageArea::uploading() const { return upload_->state().uploading; }
 
 void ProductImageArea::pick() {
   if (!isEnabled() || uploading()) return;
-  std::optional<QString> file;
-  try {
-    file = picker_(this);
-  } catch (const std::exception& e) {
-    SnackBar::show(this, QStringLiteral("No se pudo abrir el selector de imágenes: ") + QString::fromUtf8(e.what()),
-                   SnackBarKind::error);
-    return;
-  }
-  if (file) upload_->upload(*file);
+  if (const auto file = pickImageFile(this, picker_)) upload_->upload(*file);
 }
 
 void ProductImageArea::render() {

@@ -24,6 +24,13 @@ class BusyIndicator;
 class ImageUploadNotifier;
 class ProductImageSource;
 
+// Asks the user for a picture file: its path, or none when cancelled or when the picker
+// could not open (said in a snack bar on `context`: "No se pudo abrir el selector de
+// imágenes: " and why).
+std::optional<QString> pickImageFile(QWidget* context, const ImageFilePicker& picker);
+// The add-photo sign of an empty picture (a line drawing for lineIconPixmap).
+const QString& addPhotoIconSvg();
+
 class ProductImageArea : public QWidget {
   Q_OBJECT
  public:

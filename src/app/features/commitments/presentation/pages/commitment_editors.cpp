@@ -75,8 +75,11 @@ CommitmentEditorDeps CommitmentEditorDeps::from(Scope& scope) {
 }
 
 CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::optional<CommitmentEntity>& commitment,
-                               QWidget* parent)
-    : QWidget(parent), deps_(deps), commitment_(commitment) {
+                               QWidget* parent, const std::optional<QDate>& occurrenceDay)
+    : QWidget(parent),
+      deps_(deps),
+      commitment_(commitment),
+      occurrenceDay_(occurrenceDay ? occurrenceDay : (commitment ? commitment->dueDate : std::nullopt)) {
   setObjectName(QStringLiteral("CommitmentForm"));
   const AppTheme theme = AppTheme::of(parent);
   auto* column = new QVBoxLayout(this);
@@ -164,7 +167,7 @@ CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::opti
 
   if (commitment_) {
     const QString verb = doneVerb(commitment_->amountCents);
-    const bool isDone = commitmentIsDone(*commitment_);
+    const bool isDone = commitmentIsDone(*commitment_, occurrenceDay_);
     done_ = new QPushButton(isDone ? QStringLiteral("Marcar como pendiente") : QStringLiteral("Marcar como ") + verb, this);
     done_->setProperty("variant", QStringLiteral("outlined"));
     if (!isDone) {
@@ -176,9 +179,9 @@ CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::opti
     column->addWidget(done_);
     connect(done_, &QPushButton::clicked, this, &CommitmentForm::toggleDone);
     if (isDone) {
-      const auto occurrence = commitment_->occurrenceOn(*commitment_->dueDate);
+      const auto occurrence = commitment_->occurrenceOn(*occurrenceDay_);
       const QDate resolvedOn = occurrence && occurrence->resolvedAt ? occurrence->resolvedAt->toLocalTime().date()
-                                                                    : *commitment_->dueDate;
+                                                                    : *occurrenceDay_;
       doneLine_ = new QLabel(QStringLiteral("Marcado como ") + verb + QStringLiteral(" el ") + longDateLabel(resolvedOn) +
                                  QLatin1Char('.'),
                              this);
@@ -256,9 +259,9 @@ void CommitmentForm::submit() {
 }
 
 void CommitmentForm::toggleDone() {
-  if (!commitment_ || !commitment_->dueDate) return;
-  const bool isDone = commitmentIsDone(*commitment_);
-  deps_.form->resolve(commitment_->id, *commitment_->dueDate, isDone ? QStringLiteral("pending") : QStringLiteral("done"));
+  if (!commitment_ || !occurrenceDay_) return;
+  const bool isDone = commitmentIsDone(*commitment_, occurrenceDay_);
+  deps_.form->resolve(commitment_->id, *occurrenceDay_, isDone ? QStringLiteral("pending") : QStringLiteral("done"));
 }
 
 void CommitmentForm::askDelete() {
@@ -313,8 +316,9 @@ QWidget* formFrame(CommitmentForm* form, bool editing, ModalOverlay** overlayOut
 }  // namespace
 
 QFuture<bool> openCommitmentForm(QWidget* context, const CommitmentEditorDeps& deps,
-                                 const std::optional<CommitmentEntity>& commitment) {
-  auto* form = new CommitmentForm(deps, commitment, context);
+                                 const std::optional<CommitmentEntity>& commitment,
+                                 const std::optional<QDate>& occurrenceDay) {
+  auto* form = new CommitmentForm(deps, commitment, context, occurrenceDay);
   ModalOverlay* overlay = nullptr;
   formFrame(form, commitment.has_value(), &overlay, context);
   QObject::connect(form, &CommitmentForm::finished, overlay, [overlay](bool changed) { overlay->finishWith(changed); });

@@ -34,8 +34,12 @@ struct CommitmentEditorDeps {
 };
 
 // True when the form saved, deleted or changed the done state; false when closed.
+// `occurrenceDay` is the occurrence the user opened (a repeating commitment's December
+// entry, say): the one the form marks done or pending. Without it, the occurrence on the
+// commitment's own due date.
 QFuture<bool> openCommitmentForm(QWidget* context, const CommitmentEditorDeps& deps,
-                                 const std::optional<CommitmentEntity>& commitment = std::nullopt);
+                                 const std::optional<CommitmentEntity>& commitment = std::nullopt,
+                                 const std::optional<QDate>& occurrenceDay = std::nullopt);
 // True when the payment date was recorded or cleared; false when cancelled.
 QFuture<bool> openMarkPaidSheet(QWidget* context, const CommitmentEditorDeps& deps, const PayableEntity& payable);
 
@@ -43,7 +47,7 @@ class CommitmentForm : public QWidget {
   Q_OBJECT
  public:
   CommitmentForm(const CommitmentEditorDeps& deps, const std::optional<CommitmentEntity>& commitment,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, const std::optional<QDate>& occurrenceDay = std::nullopt);
 
   QLineEdit* titleEdit() const { return title_; }
   QLabel* titleError() const { return titleError_; }
@@ -76,6 +80,7 @@ class CommitmentForm : public QWidget {
 
   CommitmentEditorDeps deps_;
   std::optional<CommitmentEntity> commitment_;
+  std::optional<QDate> occurrenceDay_;  // the occurrence "Marcar como …" resolves
   std::optional<QDate> dueDate_;
   QString initialAmountText_;
   QLineEdit* title_ = nullptr;

@@ -583,14 +583,16 @@ void CommitmentsCalendarPage::openEntry(const CalendarEntryEntity& entry) {
   const QString id = orgId();
   if (id.isEmpty()) return;
   const QString sourceId = entry.sourceId;
+  // A repeating commitment has an entry per occurrence: the form marks the one opened.
+  const QDate day = entry.date;
   onUi(
       datasource_->listCommitments(), this,
-      [this, sourceId](const CommitmentPage& page) {
+      [this, sourceId, day](const CommitmentPage& page) {
         const auto found = std::find_if(page.commitments.begin(), page.commitments.end(),
                                         [&](const CommitmentEntity& c) { return c.id == sourceId; });
         if (found == page.commitments.end()) return;
         onUi(
-            openCommitmentForm(this, editors_, *found), this,
+            openCommitmentForm(this, editors_, *found, day.isValid() ? std::optional<QDate>(day) : std::nullopt), this,
             [this](bool changed) {
               if (changed) refresh();
             },

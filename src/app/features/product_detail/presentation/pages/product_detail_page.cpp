@@ -107,11 +107,7 @@ ProductDetailPage::ProductDetailPage(Scope& scope, AppRouter& router, const Prod
   tabs_->setObjectName(QStringLiteral("ProductDetailTabs"));
   tabs_->setDocumentMode(true);
   auto* data = new ProductFormPage(scope, product, false, tabs_);
-  if (!permissions_.editProduct) {
-    // Viewing only: every field stays readable, nothing can be changed or saved.
-    data->setEnabled(false);
-    data->submitButton()->hide();
-  }
+  if (!permissions_.editProduct) data->setReadOnly();
   tabs_->addTab(data, QStringLiteral("Datos"));
   QWidget* stock = nullptr;
   if (product.isPack) {

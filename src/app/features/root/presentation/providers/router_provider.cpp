@@ -23,9 +23,11 @@ std::shared_ptr<AppRouter> makeAppRouter(Scope& scope) {
     return in;
   };
   auto router = std::make_shared<AppRouter>(inputs);
-  // Every change of the session or the enrolment re-runs the redirect.
+  // Every change of the session, the enrolment or the tools' unlock re-runs the redirect.
   QObject::connect(session.get(), &NotifierBase::changed, router.get(), [r = router.get()] { r->refresh(); });
   QObject::connect(device.get(), &NotifierBase::changed, router.get(), [r = router.get()] { r->refresh(); });
+  // Tools locked again (a change of user) close the tool page on screen.
+  QObject::connect(devTools.get(), &NotifierBase::changed, router.get(), [r = router.get()] { r->refresh(); });
   return router;
 }
 
