@@ -212,7 +212,7 @@ TEST_F(ChangeStreamTest, TheServerCountsAsReachableWhileTheStreamHolds) {
   EXPECT_FALSE(reachability->isReachable()) << "a stream that may still be refused proves nothing yet";
   clock->advance(SyncWatchService::kSettledMs);
   EXPECT_TRUE(reachability->isReachable());
-  failAndExpectDelayFor(0);
+  failAndExpectDelayFor(1);  // a quiet stream is no event: the counter goes on
   service().stop();
   EXPECT_TRUE(reachability->isReachable()) << "without a stream nothing is known against the server";
 }
