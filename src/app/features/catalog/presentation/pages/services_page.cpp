@@ -7,6 +7,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/widgets/refresh_action.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/clp_price_field.h"
@@ -312,8 +313,10 @@ ServicesPage::ServicesPage(Scope& scope, AppRouter& router, QWidget* parent)
   column->addWidget(body_, 1);
 
   const ListPrimaryAction primary{QStringLiteral("Nuevo servicio"), [this] { openForm(std::nullopt); }};
+  // A refresh asks the shown search again without passing through loading.
+  auto* refresh = refreshAction(this, [this] { notifier_->search(orgId(), search_->text()); });
   auto* frame = new ProductsModuleScaffold(router, ProductsTab::servicios, new DesktopConstrained(bodyHost),
-                                           primary.appBarActions(this), this);
+                                           QList<QWidget*>{refresh} + primary.appBarActions(this), this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(frame);
