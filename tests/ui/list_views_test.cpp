@@ -57,7 +57,7 @@ TEST_F(ListViewsTest, ServerLabelsShowMarkupAsWritten) {
   EXPECT_EQ(line->textFormat(), Qt::PlainText);
   line->resize(120, 20);
   line->show();
-  flushEvents();
+  test::flushEvents();
   EXPECT_TRUE(line->text().startsWith(QStringLiteral("<i>")));
   EXPECT_TRUE(line->text().endsWith(QChar(0x2026))) << "a long line ends in an ellipsis at its width";
   EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), 120);
@@ -76,7 +76,7 @@ TEST_F(ListViewsTest, PagedRowsBuildAPageAtATimeOutOfAHundredThousand) {
   EXPECT_EQ(list->builtRows(), PagedRowList::kRowsPerTurn) << "the first rows at once, the rest over the next turns";
   EXPECT_FALSE(list->moreButton()->isVisible()) << "offered once the page is built";
   ASSERT_TRUE(test::waitUntil([&] { return list->builtRows() == PagedRowList::kPageSize; }));
-  flushEvents();
+  test::flushEvents();
   EXPECT_EQ(built, PagedRowList::kPageSize);
   EXPECT_EQ(list->rowsWidget()->findChildren<QLabel*>().size(), PagedRowList::kPageSize);
   EXPECT_TRUE(list->moreButton()->isVisible());
@@ -89,7 +89,7 @@ TEST_F(ListViewsTest, PagedRowsBuildAPageAtATimeOutOfAHundredThousand) {
 
   // A short list: every row, no "Cargar más".
   list->setRows(3, rowFor);
-  flushEvents();
+  test::flushEvents();
   EXPECT_EQ(list->builtRows(), 3);
   EXPECT_FALSE(list->moreButton()->isVisible());
   EXPECT_TRUE(test::waitUntil([&] { return list->rowsWidget()->findChildren<QLabel*>().size() == 3; }))
@@ -110,19 +110,19 @@ TEST_F(ListViewsTest, PagedRowsKeepTheirPlaceWhenTheSameListIsShownAgain) {
   list->finishBuilding();
   QTest::mouseClick(list->moreButton(), Qt::LeftButton);
   list->finishBuilding();
-  flushEvents();
+  test::flushEvents();
   list->verticalScrollBar()->setValue(2500);
   ASSERT_EQ(list->verticalScrollBar()->value(), 2500);
 
   list->setRows(500, rowFor, /*keepPlace=*/true);
   EXPECT_EQ(list->shownRows(), 2 * PagedRowList::kPageSize);
   EXPECT_EQ(list->builtRows(), 2 * PagedRowList::kPageSize) << "rows above the place are there at once";
-  flushEvents();
+  test::flushEvents();
   EXPECT_EQ(list->verticalScrollBar()->value(), 2500);
 
   // Another list starts at its top with one page.
   list->setRows(500, rowFor);
-  flushEvents();
+  test::flushEvents();
   EXPECT_EQ(list->verticalScrollBar()->value(), 0);
   EXPECT_EQ(list->shownRows(), PagedRowList::kPageSize);
 }

@@ -83,6 +83,14 @@ void PagedRowList::buildSome(int rows) {
     restoreScroll_ = -1;
     widget()->adjustSize();
     verticalScrollBar()->setValue(value);
+    // Again once the layout has settled: the range follows the new rows a turn later.
+    const int generation = generation_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, value, generation] {
+          if (generation == generation_) verticalScrollBar()->setValue(value);
+        },
+        Qt::QueuedConnection);
   }
 }
 
