@@ -123,9 +123,11 @@ void showList(benchmark::State& state) {
     arrival.start();
     body->show(AsyncValue<QList<StockItemEntity>>::data(items), stockTile);
     const double firstTurn = arrival.nsecsElapsed() / 1e6;
-    const double longest = std::max(firstTurn, longestTurnUntilBuilt(body));
-    state.SetIterationTime(longest / 1e3);
+    const double laterTurns = longestTurnUntilBuilt(body);
+    state.SetIterationTime(std::max(firstTurn, laterTurns) / 1e3);
     state.counters["built"] = body->rows()->builtRows();
+    state.counters["arrival_ms"] = firstTurn;
+    state.counters["later_turn_ms"] = laterTurns;
   }
 }
 
