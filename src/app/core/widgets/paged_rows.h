@@ -16,8 +16,9 @@ class PagedRowList : public QScrollArea {
   Q_OBJECT
  public:
   static constexpr int kPageSize = 50;
-  // Rows built in one turn of the event loop.
-  static constexpr int kRowsPerTurn = 10;
+  // Rows built in one turn of the event loop: a new row costs its first polish and paint,
+  // so few at a time keep each turn short.
+  static constexpr int kRowsPerTurn = 2;
 
   using RowFor = std::function<QWidget*(int index)>;
   // Where a list stands: the rows wanted on screen and the scroll position.
