@@ -50,7 +50,8 @@ TEST_F(CustomersPageTest, ShowsTheServerCountAndOnePageOfCards) {
   auto* page = openPage();
   ASSERT_TRUE(waitUntil([&] { return page->shown() == CustomersPage::Shown::list; }));
   EXPECT_EQ(page->countLabel()->text(), QStringLiteral("137 clientes"));
-  EXPECT_EQ(page->cards().size(), 50);
+  // The page's cards arrive over a few turns of the event loop.
+  EXPECT_TRUE(waitUntil([&] { return page->cards().size() == 50; })) << page->cards().size();
   flushEvents();
   const auto sent = listRequests();
   ASSERT_EQ(sent.size(), 1u) << "no further page is ever asked for";

@@ -7,9 +7,12 @@
 #include "core/session/api_clients.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/paged_rows.h"
 #include "core/widgets/picker_fields.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/snack_bar.h"
 #include "domain/catalog_entities.h"
+#include "features/stock/data/stock_grpc_datasource.h"
 #include "features/stock/presentation/pages/stock_movements_page.h"
 #include "features/stock/presentation/pages/stock_page.h"
 #include "features/stock/presentation/widgets/adjustment_form.h"
@@ -31,6 +34,8 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolButton>
 
 namespace morvia::test {
 namespace {
@@ -143,6 +148,66 @@ TEST_F(StockOverviewTest, WithoutAStoreOnlyTheNoticeShows) {
   EXPECT_TRUE(page->findChild<QWidget*>("NoStoreNotice"));
   EXPECT_FALSE(page->findChild<QPushButton*>("StatCard_low_stock"));
   EXPECT_TRUE(server.calls().empty());
+}
+
+TEST_F(StockOverviewTest, AHostileAnswerIsShownAPageAtATimeAsPlainTextAndRefreshKeepsThePlace) {
+  // 5,000 levels where 50 were asked for, one named in markup with a reversing control,
+  // one with a megabyte name.
+  stock::ListStockResponse list;
+  for (int i = 0; i < 5000; ++i) {
+    auto* item = list.add_items();
+    item->set_product_id("p" + std::to_string(i));
+    item->set_product_name("Producto " + std::to_string(i));
+    item->set_product_sku("SKU-" + std::to_string(i));
+    item->set_stock(i % 9);
+    item->set_low_stock_threshold(5);
+  }
+  list.mutable_items(0)->set_product_name("<b>Harina</b>\u202Etxt");
+  list.mutable_items(1)->set_product_name(std::string(1 << 20, 'x'));
+  server.reply(kList, list);
+  enrol();
+  auto* page = open("");
+  auto tiles = [&] { return page->findChildren<QFrame*>("StockTile").size(); };
+  ASSERT_TRUE(waitUntil([&] { return tiles() == PagedRowList::kPageSize; }));
+  auto* more = page->findChild<QPushButton*>("LoadMoreButton");
+  ASSERT_TRUE(more);
+  ASSERT_TRUE(waitUntil([&] { return more->isVisible(); }));
+
+  QStringList names;
+  for (auto* tile : page->findChildren<QFrame*>("StockTile")) {
+    for (auto* label : tile->findChildren<QLabel*>()) {
+      EXPECT_EQ(label->textFormat(), Qt::PlainText);
+      EXPECT_LE(label->text().size(), kServerNameLimit + 1);
+      names << label->text();
+    }
+  }
+  const QString shown = names.join(QLatin1Char('|'));
+  EXPECT_FALSE(shown.contains(QChar(0x202E)));
+  EXPECT_TRUE(shown.contains(QStringLiteral("<b>Harina</b>"))) << "markup reads as written";
+
+  QTest::mouseClick(more, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return tiles() == 2 * PagedRowList::kPageSize; }));
+
+  auto* rows = page->findChild<PagedRowList*>();
+  ASSERT_TRUE(rows);
+  ASSERT_TRUE(waitUntil([&] { return rows->verticalScrollBar()->maximum() > 1200; }));
+  rows->verticalScrollBar()->setValue(1200);
+  page->setFocus();
+  QTest::keyClick(page, Qt::Key_F5);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kList).size() == 2; }));
+  EXPECT_EQ(server.callsTo(kList).back().request<stock::ListStockRequest>().search(), "");
+  flushEvents();
+  EXPECT_EQ(tiles(), 2 * PagedRowList::kPageSize) << "the list stays while it loads";
+  EXPECT_EQ(rows->verticalScrollBar()->value(), 1200);
+
+  // The bar's button does the same.
+  auto* refresh = page->findChild<QToolButton*>("RefreshButton");
+  ASSERT_TRUE(refresh);
+  QTest::mouseClick(refresh, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kList).size() == 3; }));
+  flushEvents();
+  EXPECT_EQ(tiles(), 2 * PagedRowList::kPageSize);
+  EXPECT_EQ(rows->verticalScrollBar()->value(), 1200);
 }
 
 const std::string kMovements = "/stock.StockService/ListMovements";

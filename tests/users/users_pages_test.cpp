@@ -17,6 +17,7 @@
 #include "core/widgets/snack_bar.h"
 #include "database/app_database.h"
 #include "features/users/presentation/pages/role_pages.h"
+#include "features/users/presentation/providers/user_providers.h"
 #include "features/users/presentation/pages/user_pages.h"
 #include "features/users/presentation/providers/user_providers.h"
 #include "features/users/presentation/widgets/account_sheet.h"

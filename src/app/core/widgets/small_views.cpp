@@ -155,8 +155,9 @@ QPushButton* ListPrimaryAction::fab(QWidget* context) const {
 }
 
 AppShellPageBar* ListPrimaryAction::placePageBar(AppRouter& router, const QString& title, QVBoxLayout* column,
-                                                QPointer<QPushButton>& fab, QWidget* page) const {
-  auto* bar = new AppShellPageBar(router, title, appBarActions(page), page);
+                                                QPointer<QPushButton>& fab, QWidget* page,
+                                                const QList<QWidget*>& before) const {
+  auto* bar = new AppShellPageBar(router, title, before + appBarActions(page), page);
   if (QLayoutItem* old = column->replaceWidget(column->itemAt(0)->widget(), bar)) {
     delete old->widget();
     delete old;

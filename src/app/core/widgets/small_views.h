@@ -59,9 +59,10 @@ struct ListPrimaryAction {
   QList<QWidget*> appBarActions(QWidget* context) const;
   // A list page's top: the page bar titled `title` with this action in it takes the
   // place of what stands first in `column`, and this action's floating button over
-  // `page` takes the place of `fab`. Returns the new bar.
+  // `page` takes the place of `fab`; `before` go in the bar ahead of the action (a
+  // refresh button). Returns the new bar.
   AppShellPageBar* placePageBar(AppRouter& router, const QString& title, QVBoxLayout* column,
-                                QPointer<QPushButton>& fab, QWidget* page) const;
+                                QPointer<QPushButton>& fab, QWidget* page, const QList<QWidget*>& before = {}) const;
 };
 
 // A section heading in the section-label style and the muted colour, optionally

@@ -5,6 +5,7 @@
 #include "core/session/session_provider.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/refresh_action.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/search_text_field.h"
@@ -248,8 +249,9 @@ CatalogPage::CatalogPage(Scope& scope, AppRouter& router, OpenNew openNew, QWidg
   column->addWidget(body_, 1);
 
   const ListPrimaryAction primary{QStringLiteral("Nuevo producto"), [this] { openNewProduct(); }};
-  auto* frame = new ProductsModuleScaffold(router, ProductsTab::productos, new DesktopConstrained(bodyHost),
-                                           primary.appBarActions(this), this);
+  auto* frame = new ProductsModuleScaffold(
+      router, ProductsTab::productos, new DesktopConstrained(bodyHost),
+      QList<QWidget*>{refreshAction(this, [this] { refreshWithCurrentSearch(); })} + primary.appBarActions(this), this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(frame);

@@ -3,6 +3,7 @@
 #include "core/providers/scope.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/refresh_action.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/busy_indicator.h"
@@ -180,7 +181,12 @@ CategoriesPage::CategoriesPage(Scope& scope, AppRouter* router, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  if (router) column->addWidget(new AppShellPageBar(*router, QStringLiteral("Categorías"), {}, this));
+  // The list stays (and its selection) while a refresh runs.
+  auto refresh = [this] { notifier_->refresh(); };
+  if (router)
+    column->addWidget(new AppShellPageBar(*router, QStringLiteral("Categorías"), {refreshAction(this, refresh)}, this));
+  else
+    bindRefreshKeys(this, refresh);
   count_ = plain(QString(), AppTextStyles::productSub(), theme.colors.onSurfaceVariant, QStringLiteral("CategoryCount"),
                  this);
   count_->setContentsMargins(16, 8, 16, 4);

@@ -9,6 +9,7 @@
 #include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 #include "core/utils/peso_input.h"
+#include "core/widgets/refresh_action.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/clp_price_field.h"
@@ -318,8 +319,10 @@ ServicesPage::ServicesPage(Scope& scope, AppRouter& router, QWidget* parent)
   column->addWidget(body_, 1);
 
   const ListPrimaryAction primary{QStringLiteral("Nuevo servicio"), [this] { openForm(std::nullopt); }};
+  // A refresh asks the shown search again without passing through loading.
+  auto* refresh = refreshAction(this, [this] { notifier_->search(orgId(), search_->text()); });
   auto* frame = new ProductsModuleScaffold(router, ProductsTab::servicios, new DesktopConstrained(bodyHost),
-                                           primary.appBarActions(this), this);
+                                           QList<QWidget*>{refresh} + primary.appBarActions(this), this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(frame);

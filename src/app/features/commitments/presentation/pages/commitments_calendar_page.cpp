@@ -1,5 +1,6 @@
 #include "features/commitments/presentation/pages/commitments_calendar_page.h"
 #include "core/providers/on_ui.h"
+#include "core/widgets/refresh_action.h"
 #include "core/widgets/layout_clear.h"
 
 #include "core/router/app_router.h"
@@ -507,7 +508,9 @@ CommitmentsCalendarPage::CommitmentsCalendarPage(Scope& scope, AppRouter& router
   const ListPrimaryAction action{QStringLiteral("Nuevo compromiso"), [this] { newCommitment(); }};
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new CommitmentsModuleScaffold(router, CommitmentsTab::calendario, body_, action.appBarActions(this)));
+  column->addWidget(new CommitmentsModuleScaffold(
+      router, CommitmentsTab::calendario, body_,
+      QList<QWidget*>{refreshAction(this, [this] { refresh(); })} + action.appBarActions(this)));
   action.fab(this);
 
   connect(calendar_.get(), &NotifierBase::changed, this, &CommitmentsCalendarPage::render);
@@ -525,14 +528,6 @@ void CommitmentsCalendarPage::showEvent(QShowEvent* event) {
   loadedOnce_ = true;
   // After the first frame: the last state shows at once, then the month is fetched again.
   QTimer::singleShot(0, this, [this] { calendar_->load(orgId()); });
-}
-
-void CommitmentsCalendarPage::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F5 || (event->key() == Qt::Key_R && event->modifiers() == Qt::ControlModifier)) {
-    refresh();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 void CommitmentsCalendarPage::render() {

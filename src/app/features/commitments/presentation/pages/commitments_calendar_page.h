@@ -162,7 +162,6 @@ class CommitmentsCalendarPage : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QString orgId() const;

@@ -7,6 +7,9 @@
 #include "core/utils/money.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/elided_text.h"
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/refresh_action.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/small_views.h"
 #include "features/commitments/domain/commitment_form_texts.h"
 #include "features/commitments/presentation/widgets/commitments_widgets.h"
@@ -16,7 +19,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -51,10 +53,10 @@ PayableCard::PayableCard(const PayableEntity& payable, QDate today, QWidget* par
   row->addWidget(iconTile(CommitmentIcon::receipt, 44, card), 0, Qt::AlignVCenter);
   auto* column = new QVBoxLayout;
   column->setSpacing(3);
-  auto* supplier = new ElidedLabel(payable.supplierName, 1, card);
+  auto* supplier = new ElidedLabel(serverText(payable.supplierName), 1, card);
   applyTextStyle(supplier, AppTextStyles::productName());
   column->addWidget(supplier);
-  QString reference = invoiceLine(payable);
+  QString reference = serverText(invoiceLine(payable));
   if (payable.dueDate) reference += QStringLiteral(" · vence ") + shortDateLabel(*payable.dueDate);
   reference_ = new ElidedLabel(reference, 1, card);
   reference_->setProperty("muted", true);
@@ -121,21 +123,16 @@ CommitmentsPayablesPage::CommitmentsPayablesPage(Scope& scope, AppRouter& router
   emptyColumn->addWidget(emptyText_);
   emptyColumn->addStretch(2);
   body_->addWidget(empty);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* listBox = new QWidget;
-  list_ = new QVBoxLayout(listBox);
-  list_->setSpacing(8);
-  list_->setContentsMargins(16, 8, 16, 16);
-  scroll->setWidget(listBox);
-  body_->addWidget(scroll);
+  list_ = new PagedRowList;
+  list_->column()->setContentsMargins(16, 8, 16, 16);
+  body_->addWidget(list_);
   column->addWidget(body_, 1);
 
   auto* frame = new QVBoxLayout(this);
   frame->setContentsMargins(0, 0, 0, 0);
   frame->addWidget(new CommitmentsModuleScaffold(router, CommitmentsTab::porPagar,
-                                                 new DesktopConstrained(content, DesktopConstrained::kMaxWidth), {}));
+                                                 new DesktopConstrained(content, DesktopConstrained::kMaxWidth),
+                                                 {refreshAction(this, [this] { refresh(); })}));
   connect(payables_.get(), &NotifierBase::changed, this, &CommitmentsPayablesPage::render);
   render();
 }
@@ -152,14 +149,6 @@ void CommitmentsPayablesPage::showEvent(QShowEvent* event) {
   if (loadedOnce_) return;
   loadedOnce_ = true;
   QTimer::singleShot(0, this, [this] { payables_->load(orgId()); });
-}
-
-void CommitmentsPayablesPage::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F5 || (event->key() == Qt::Key_R && event->modifiers() == Qt::ControlModifier)) {
-    refresh();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 void CommitmentsPayablesPage::choose(PayableFilter filter) { payables_->load(orgId(), filter); }
@@ -192,12 +181,23 @@ void CommitmentsPayablesPage::render() {
     body_->setCurrentIndex(2);
     return;
   }
-  while (QLayoutItem* item = list_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  auto* listBox = list_->parentWidget();
-  auto* header = new QWidget(listBox);
+  const bool samePlace = body_->currentWidget() == list_ && shownFilter_ == s.filter;
+  shownFilter_ = s.filter;
+  // The header (total and count) is the first row, the invoices follow a page at a time.
+  list_->setRows(
+      static_cast<int>(s.page.payables.size()) + 1,
+      [this, s, today = todayOn(*editors_.clock)](int i) -> QWidget* {
+        if (i == 0) return payablesHeader(s);
+        auto* card = new PayableCard(s.page.payables.at(i - 1), today, list_->rowsWidget());
+        connect(card, &PayableCard::opened, this, &CommitmentsPayablesPage::open);
+        return card;
+      },
+      samePlace);
+  body_->setCurrentWidget(list_);
+}
+
+QWidget* CommitmentsPayablesPage::payablesHeader(const PayablesState& s) {
+  auto* header = new QWidget;
   auto* headerColumn = new QVBoxLayout(header);
   headerColumn->setContentsMargins(4, 4, 4, 8);
   headerColumn->setSpacing(2);
@@ -208,15 +208,7 @@ void CommitmentsPayablesPage::render() {
   count_->setProperty("muted", true);
   headerColumn->addWidget(total_);
   headerColumn->addWidget(count_);
-  list_->addWidget(header);
-  const QDate today = todayOn(*editors_.clock);
-  for (const auto& payable : s.page.payables) {
-    auto* card = new PayableCard(payable, today, listBox);
-    connect(card, &PayableCard::opened, this, &CommitmentsPayablesPage::open);
-    list_->addWidget(card);
-  }
-  list_->addStretch(1);
-  body_->setCurrentIndex(3);
+  return header;
 }
 
 }  // namespace morvia

@@ -8,6 +8,7 @@
 #include <QtWidgets/QWidget>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -18,6 +19,7 @@ namespace morvia {
 
 class AppRouter;
 class CommitmentsErrorView;
+class PagedRowList;
 class EntryStatusPill;
 class Scope;
 class SessionNotifier;
@@ -65,11 +67,11 @@ class CommitmentsPayablesPage : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QString orgId() const;
   void render();
+  QWidget* payablesHeader(const PayablesState& s);
 
   std::shared_ptr<PayablesNotifier> payables_;
   std::shared_ptr<SessionNotifier> session_;
@@ -82,7 +84,8 @@ class CommitmentsPayablesPage : public QWidget {
   QLabel* emptyText_ = nullptr;
   QLabel* total_ = nullptr;
   QLabel* count_ = nullptr;
-  QVBoxLayout* list_ = nullptr;
+  PagedRowList* list_ = nullptr;
+  std::optional<PayableFilter> shownFilter_;  // the filter of the invoices shown
 };
 
 }  // namespace morvia

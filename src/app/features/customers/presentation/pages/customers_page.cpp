@@ -1,6 +1,9 @@
 #include "features/customers/presentation/pages/customers_page.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/refresh_action.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/overlays.h"
@@ -80,19 +83,14 @@ CustomersPage::CustomersPage(Scope& scope, AppRouter& router, QWidget* parent)
   loadingLayout->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
   body_->insertWidget(kLoadingBody, loading);
   body_->insertWidget(kMessageBody, buildMessage());
-  listArea_ = new QScrollArea;
-  listArea_->setWidgetResizable(true);
-  listArea_->setFrameShape(QFrame::NoFrame);
-  auto* listCanvas = new QWidget;
-  listCanvas->setObjectName(QStringLiteral("AppScaffold"));
-  listColumn_ = new QVBoxLayout(listCanvas);
-  listColumn_->setSpacing(8);
-  listArea_->setWidget(listCanvas);
+  listArea_ = new PagedRowList;
+  listArea_->widget()->setObjectName(QStringLiteral("AppScaffold"));
   body_->insertWidget(kListBody, listArea_);
   column->addWidget(body_, 1);
 
   outer_->addWidget(new QWidget(this));  // the page bar's place, filled by placePrimaryAction
   outer_->addWidget(new DesktopConstrained(content, DesktopConstrained::kMaxWidth, this), 1);
+  bindRefreshKeys(this, [this] { refreshWithCurrentSearch(); });
   placePrimaryAction();
 
   connect(list_.get(), &NotifierBase::changed, this, &CustomersPage::render);
@@ -110,6 +108,7 @@ QWidget* CustomersPage::buildMessage() {
   messageText_ = new QLabel(box);
   messageText_->setAlignment(Qt::AlignCenter);
   messageText_->setWordWrap(true);
+  messageText_->setTextFormat(Qt::PlainText);
   messageText_->setProperty("muted", true);
   messageButton_ = new QPushButton(box);
   messageButton_->setCursor(Qt::PointingHandCursor);
@@ -142,8 +141,9 @@ void CustomersPage::placePrimaryAction() {
   if (desktop_ == desktop) return;
   desktop_ = desktop;
   const ListPrimaryAction action{QStringLiteral("Nuevo cliente"), [this] { openFormFor(std::nullopt); }};
-  action.placePageBar(*router_, QStringLiteral("Clientes"), outer_, fab_, this);
-  if (listColumn_) render();
+  action.placePageBar(*router_, QStringLiteral("Clientes"), outer_, fab_, this,
+                      {new RefreshButton([this] { refreshWithCurrentSearch(); })});
+  if (listArea_) render();
 }
 
 void CustomersPage::resizeEvent(QResizeEvent* event) {
@@ -169,7 +169,7 @@ void CustomersPage::refreshWithCurrentSearch() {
 }
 
 QList<CustomerCard*> CustomersPage::cards() const {
-  return listArea_->widget()->findChildren<CustomerCard*>(QString(), Qt::FindDirectChildrenOnly);
+  return listArea_->rowsWidget()->findChildren<CustomerCard*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void CustomersPage::render() {
@@ -187,7 +187,7 @@ void CustomersPage::render() {
     case CustomerListState::Kind::failure:
       shown_ = Shown::failure;
       messageIcon_->setPixmap(customerIconPixmap(CustomerIcon::cloudOff, iconColor, 48, devicePixelRatioF()));
-      messageText_->setText(s.message);
+      messageText_->setText(serverText(s.message, kServerNoteLimit));
       messageButton_->setText(QStringLiteral("Reintentar"));
       setVariant(messageButton_, "outlined");
       messageButton_->show();
@@ -208,18 +208,20 @@ void CustomersPage::render() {
     body_->setCurrentIndex(kMessageBody);
     return;
   }
+  // The same query answered again (a refresh, a save, a resize) keeps the list's place.
+  const bool samePlace = shown_ == Shown::list && shownQuery_ == std::pair(s.search, s.clientType);
+  shownQuery_ = std::pair(s.search, s.clientType);
   shown_ = Shown::list;
-  while (QLayoutItem* item = listColumn_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  listColumn_->setContentsMargins(16, 8, 16, ListPrimaryAction::listBottomPadding(this));
-  for (const CustomerEntity& customer : s.customers) {
-    auto* card = new CustomerCard(customer, listArea_->widget());
-    connect(card, &CustomerCard::clicked, this, [this, customer] { openFormFor(customer); });
-    listColumn_->addWidget(card);
-  }
-  listColumn_->addStretch(1);
+  listArea_->column()->setContentsMargins(16, 8, 16, ListPrimaryAction::listBottomPadding(this));
+  listArea_->setRows(
+      static_cast<int>(s.customers.size()),
+      [this, customers = s.customers](int i) -> QWidget* {
+        const CustomerEntity& customer = customers.at(i);
+        auto* card = new CustomerCard(customer, listArea_->rowsWidget());
+        connect(card, &CustomerCard::clicked, this, [this, customer] { openFormFor(customer); });
+        return card;
+      },
+      samePlace);
   body_->setCurrentIndex(kListBody);
 }
 

@@ -9,6 +9,7 @@
 #include <QtWidgets/QWidget>
 
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -21,6 +22,7 @@ namespace morvia {
 class AppRouter;
 class CustomerCard;
 class CustomerListNotifier;
+class PagedRowList;
 class SearchTextField;
 
 class CustomersPage : public QWidget {
@@ -71,8 +73,8 @@ class CustomersPage : public QWidget {
   QLabel* messageIcon_ = nullptr;
   QLabel* messageText_ = nullptr;
   QPushButton* messageButton_ = nullptr;
-  QScrollArea* listArea_ = nullptr;
-  QVBoxLayout* listColumn_ = nullptr;
+  PagedRowList* listArea_ = nullptr;
+  std::optional<std::pair<QString, std::optional<QString>>> shownQuery_;  // of the cards shown
   QPointer<CustomerFormPage> form_;
 };
 

@@ -1,6 +1,7 @@
 #include "features/customers/presentation/widgets/customer_card.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/elided_text.h"
 #include "features/customers/presentation/widgets/customer_icons.h"
 
@@ -41,7 +42,7 @@ CustomerCard::CustomerCard(const CustomerEntity& customer, QWidget* parent) : QF
   column->setSpacing(2);
   auto* nameRow = new QHBoxLayout;
   nameRow->setSpacing(8);
-  name_ = new OneLineLabel(customer.name, this);
+  name_ = serverLine(customer.name, this);
   applyTextStyle(name_, AppTextStyles::productName());
   if (!customer.active) {
     auto* dim = new QGraphicsOpacityEffect(name_);
@@ -59,7 +60,7 @@ CustomerCard::CustomerCard(const CustomerEntity& customer, QWidget* parent) : QF
   }
   nameRow->addStretch(1);
   column->addLayout(nameRow);
-  subtitle_ = new OneLineLabel(subtitle(customer), this);
+  subtitle_ = serverLine(subtitle(customer), this);
   subtitle_->setProperty("muted", true);
   applyTextStyle(subtitle_, AppTextStyles::productSub());
   column->addWidget(subtitle_);

@@ -130,6 +130,7 @@ PurchasesPage::PurchasesPage(Scope& scope, AppRouter& router, QWidget* parent)
                                   QStringLiteral("Buscar por número, proveedor o tienda…"),
                                   [this] { openFormFor(std::nullopt); }, this);
   layout->addWidget(frame_);
+  frame_->setOnRefresh([this] { refreshWithCurrentSearch(); });
   frame_->setFocus();
   QList<QWidget*> chipWidgets;
   for (const PurchaseStatusFilter& f : purchaseStatusFilters()) {
@@ -188,14 +189,18 @@ void PurchasesPage::render() {
     }
     return;
   }
-  QList<QWidget*> cards;
-  for (const PurchaseSummaryEntity& purchase : s.purchases) {
-    auto* card = new PurchaseCard(purchase, frame_->cardsCanvas());
-    connect(card, &PurchaseCard::clicked, this, [this, purchase] { openFormFor(purchase); });
-    connect(card, &PurchaseCard::receiveRequested, this, [this, purchase] { receive(purchase); });
-    cards << card;
-  }
-  frame_->showCards(cards);
+  const bool samePlace = shownQuery_ == std::pair(s.search, s.status);
+  shownQuery_ = std::pair(s.search, s.status);
+  frame_->showCards(
+      static_cast<int>(s.purchases.size()),
+      [this, purchases = s.purchases](int i) -> QWidget* {
+        const PurchaseSummaryEntity& purchase = purchases.at(i);
+        auto* card = new PurchaseCard(purchase, frame_->cardsCanvas());
+        connect(card, &PurchaseCard::clicked, this, [this, purchase] { openFormFor(purchase); });
+        connect(card, &PurchaseCard::receiveRequested, this, [this, purchase] { receive(purchase); });
+        return card;
+      },
+      samePlace);
 }
 
 void PurchasesPage::refreshWithCurrentSearch() { list_->search(storeId(), list_->currentSearch()); }

@@ -7,6 +7,9 @@
 #include "features/purchases/domain/purchase_entities.h"
 
 #include <QtCore/QPointer>
+
+#include <optional>
+#include <utility>
 #include <QtWidgets/QFrame>
 
 class QPushButton;
@@ -63,6 +66,7 @@ class PurchasesPage : public QWidget {
   Scope& scope_;
   std::shared_ptr<PurchaseListNotifier> list_;
   PurchasesListFrame* frame_ = nullptr;
+  std::optional<std::pair<QString, QString>> shownQuery_;  // search and status of the cards shown
   QList<QPushButton*> chips_;
   QPointer<PurchaseFormPage> form_;
 };

@@ -77,6 +77,7 @@ SuppliersPage::SuppliersPage(Scope& scope, AppRouter& router, QWidget* parent)
                                   QStringLiteral("Buscar por nombre, RUT o email…"),
                                   [this] { openFormFor(std::nullopt); }, this);
   layout->addWidget(frame_);
+  frame_->setOnRefresh([this] { refreshWithCurrentSearch(); });
   frame_->setFocus();
   connect(frame_->searchField(), &SearchTextField::changed, this, [this](const QString& text) { list_->fetch(text); });
   connect(list_.get(), &NotifierBase::changed, this, &SuppliersPage::render);
@@ -117,13 +118,17 @@ void SuppliersPage::render() {
     }
     return;
   }
-  QList<QWidget*> cards;
-  for (const SupplierEntity& supplier : s.suppliers) {
-    auto* card = new SupplierCard(supplier, frame_->cardsCanvas());
-    connect(card, &SupplierCard::clicked, this, [this, supplier] { openFormFor(supplier); });
-    cards << card;
-  }
-  frame_->showCards(cards);
+  const bool samePlace = shownSearch_ == s.search;
+  shownSearch_ = s.search;
+  frame_->showCards(
+      static_cast<int>(s.suppliers.size()),
+      [this, suppliers = s.suppliers](int i) -> QWidget* {
+        const SupplierEntity& supplier = suppliers.at(i);
+        auto* card = new SupplierCard(supplier, frame_->cardsCanvas());
+        connect(card, &SupplierCard::clicked, this, [this, supplier] { openFormFor(supplier); });
+        return card;
+      },
+      samePlace);
 }
 
 void SuppliersPage::refreshWithCurrentSearch() { list_->fetch(list_->currentSearch()); }

@@ -7,6 +7,9 @@
 #include "features/purchases/presentation/providers/supplier_notifiers.h"
 
 #include <QtCore/QPointer>
+
+#include <optional>
+#include <utility>
 #include <QtWidgets/QFrame>
 
 namespace morvia {
@@ -51,6 +54,7 @@ class SuppliersPage : public QWidget {
   std::shared_ptr<SupplierListNotifier> list_;
   SupplierFormNotifierFactory newForm_;
   PurchasesListFrame* frame_ = nullptr;
+  std::optional<QString> shownSearch_;  // the search of the cards shown
   QPointer<SupplierFormPage> form_;
 };
 

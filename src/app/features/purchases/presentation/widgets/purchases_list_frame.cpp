@@ -3,6 +3,9 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/refresh_action.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/small_views.h"
 
@@ -20,29 +23,10 @@ namespace {
 
 enum BodyIndex { kLoadingBody, kMessageBody, kListBody };
 
-class ElidedLine : public QLabel {
- public:
-  ElidedLine(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setText(full_);
-    setToolTip(full_);
-  }
-  QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_) + 2, QLabel::sizeHint().height()}; }
-  QSize minimumSizeHint() const override { return {24, QLabel::minimumSizeHint().height()}; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
-  }
-
- private:
-  QString full_;
-};
-
 }  // namespace
 
-QLabel* elidedLine(const QString& text, QWidget* parent) { return new ElidedLine(text, parent); }
+// Card lines show the server's names and notes.
+QLabel* elidedLine(const QString& text, QWidget* parent) { return serverLine(text, parent); }
 
 QString purchasesTabTitle(PurchasesTab tab) {
   return tab == PurchasesTab::ordenes ? QStringLiteral("Órdenes") : QStringLiteral("Proveedores");
@@ -87,6 +71,7 @@ PurchasesListFrame::PurchasesListFrame(AppRouter& router, PurchasesTab tab, cons
   messageText_ = new QLabel(box);
   messageText_->setAlignment(Qt::AlignCenter);
   messageText_->setWordWrap(true);
+  messageText_->setTextFormat(Qt::PlainText);
   messageText_->setProperty("muted", true);
   messageButton_ = new QPushButton(box);
   messageButton_->setCursor(Qt::PointingHandCursor);
@@ -101,14 +86,8 @@ PurchasesListFrame::PurchasesListFrame(AppRouter& router, PurchasesTab tab, cons
   message->addStretch(2);
   body_->insertWidget(kMessageBody, box);
 
-  listArea_ = new QScrollArea;
-  listArea_->setWidgetResizable(true);
-  listArea_->setFrameShape(QFrame::NoFrame);
-  auto* canvas = new QWidget;
-  canvas->setObjectName(QStringLiteral("AppScaffold"));
-  listColumn_ = new QVBoxLayout(canvas);
-  listColumn_->setSpacing(8);
-  listArea_->setWidget(canvas);
+  listArea_ = new PagedRowList;
+  listArea_->widget()->setObjectName(QStringLiteral("AppScaffold"));
   body_->insertWidget(kListBody, listArea_);
   column_->addWidget(body_, 1);
 
@@ -134,7 +113,9 @@ void PurchasesListFrame::placePrimaryAction() {
   if (desktop_ == desktop) return;
   desktop_ = desktop;
   const ListPrimaryAction action{primaryLabel_, [this] { onPrimary_(); }};
-  auto* bar = new AppShellPageBar(router_, purchasesTabTitle(tab_), action.appBarActions(this), this);
+  QList<QWidget*> actions = action.appBarActions(this);
+  if (onRefresh_) actions.prepend(new RefreshButton(onRefresh_));
+  auto* bar = new AppShellPageBar(router_, purchasesTabTitle(tab_), actions, this);
   QLayoutItem* old = outer_->replaceWidget(outer_->itemAt(0)->widget(), bar);
   if (old) {
     delete old->widget();
@@ -142,7 +123,7 @@ void PurchasesListFrame::placePrimaryAction() {
   }
   if (fab_) fab_->deleteLater();
   fab_ = action.fab(this);
-  listColumn_->setContentsMargins(16, 8, 16, ListPrimaryAction::listBottomPadding(this));
+  listArea_->column()->setContentsMargins(16, 8, 16, ListPrimaryAction::listBottomPadding(this));
 }
 
 void PurchasesListFrame::resizeEvent(QResizeEvent* event) {
@@ -161,7 +142,7 @@ void PurchasesListFrame::showMessage(PurchaseIcon icon, bool errorIcon, const QS
   const AppTheme theme = AppTheme::of(this);
   messageIcon_->setPixmap(purchaseIconPixmap(icon, errorIcon ? theme.colors.error : theme.colors.onSurfaceVariant, 48,
                                              devicePixelRatioF()));
-  messageText_->setText(text);
+  messageText_->setText(serverText(text, kServerNoteLimit));
   messageButton_->setText(button);
   messageButton_->setProperty("variant", outlined ? QStringLiteral("outlined") : QStringLiteral("text"));
   messageButton_->style()->unpolish(messageButton_);
@@ -171,20 +152,20 @@ void PurchasesListFrame::showMessage(PurchaseIcon icon, bool errorIcon, const QS
   body_->setCurrentIndex(kMessageBody);
 }
 
-void PurchasesListFrame::showCards(const QList<QWidget*>& cards) {
+void PurchasesListFrame::showCards(int count, std::function<QWidget*(int)> cardFor, bool samePlace) {
+  const bool again = samePlace && shown_ == Shown::list;
   shown_ = Shown::list;
-  while (QLayoutItem* item = listColumn_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  for (QWidget* card : cards) {
-    card->setParent(listArea_->widget());
-    listColumn_->addWidget(card);
-  }
-  listColumn_->addStretch(1);
+  listArea_->setRows(count, std::move(cardFor), again);
   body_->setCurrentIndex(kListBody);
 }
 
-QWidget* PurchasesListFrame::cardsCanvas() const { return listArea_->widget(); }
+QWidget* PurchasesListFrame::cardsCanvas() const { return listArea_->rowsWidget(); }
+
+void PurchasesListFrame::setOnRefresh(std::function<void()> onRefresh) {
+  onRefresh_ = std::move(onRefresh);
+  bindRefreshKeys(this, [this] { onRefresh_(); });
+  desktop_.reset();
+  placePrimaryAction();
+}
 
 }  // namespace morvia

@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace morvia {
 
 class AppRouter;
+class PagedRowList;
 class SearchTextField;
 
 enum class PurchasesTab { ordenes, proveedores };
@@ -46,9 +47,13 @@ class PurchasesListFrame : public QWidget {
   // A message with an icon; `button` empty hides the button.
   void showMessage(PurchaseIcon icon, bool errorIcon, const QString& text, const QString& button, bool outlined,
                    std::function<void()> onButton);
-  // The cards, in order, in a scrolling column.
-  void showCards(const QList<QWidget*>& cards);
+  // `count` cards, built a page at a time by `cardFor`, in a scrolling column. With
+  // `samePlace` (the same query answered again: a refresh) the list keeps its place.
+  void showCards(int count, std::function<QWidget*(int)> cardFor, bool samePlace);
   QWidget* cardsCanvas() const;
+  PagedRowList* cardsList() const { return listArea_; }
+  // F5, Ctrl+R and the bar's refresh button run `onRefresh`.
+  void setOnRefresh(std::function<void()> onRefresh);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -72,8 +77,8 @@ class PurchasesListFrame : public QWidget {
   QLabel* messageText_ = nullptr;
   QPushButton* messageButton_ = nullptr;
   std::function<void()> onMessageButton_;
-  QScrollArea* listArea_ = nullptr;
-  QVBoxLayout* listColumn_ = nullptr;
+  PagedRowList* listArea_ = nullptr;
+  std::function<void()> onRefresh_;
   Shown shown_ = Shown::loading;
 };
 

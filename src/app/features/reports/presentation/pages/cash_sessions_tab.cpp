@@ -1,5 +1,6 @@
 #include "features/reports/presentation/pages/cash_sessions_tab.h"
 
+#include "core/widgets/paged_rows.h"
 #include "core/providers/clock.h"
 #include "core/utils/date_labels.h"
 #include "core/utils/money.h"
@@ -304,6 +305,9 @@ CashSessionsHeadline* CashSessionsTab::headline() const {
 
 void CashSessionsTab::render() {
   const auto& state = load_->state();
+  // A refresh rebuilds the list where the previous one stood.
+  PagedRowList::Place place;
+  if (auto* shown = qobject_cast<PagedRowList*>(content_)) place = shown->place();
   if (keepFadedWhileFetching(state.isLoading(), state.hasValue(), strip_, body_, content_)) return;
   message_.clear();
   if (state.isLoading()) {
@@ -318,23 +322,20 @@ void CashSessionsTab::render() {
                                      QStringLiteral("Las cajas se abren y se cierran desde el punto de venta."));
   } else {
     const CashSessionsReport& r = state.value();
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* list = new QWidget;
-    auto* c = new QVBoxLayout(list);
-    c->setContentsMargins(16, 12, 16, 24);
-    c->setSpacing(8);
-    c->addWidget(new CashSessionsHeadline(r.totals, list));
-    const QDateTime now = deps_.clock->now();
-    for (const auto& s : r.sessions) {
-      auto* card = new CashSessionCard(s, now, list);
-      connect(card, &CashSessionCard::clicked, this,
-              [this, s] { showCashSessionDetail(this, s, deps_.clock->now()); });
-      c->addWidget(card);
-    }
-    c->addStretch(1);
-    scroll->setWidget(list);
+    auto* scroll = new PagedRowList(this);
+    scroll->column()->setContentsMargins(16, 12, 16, 24);
+    // The headline first, then the sessions a page at a time.
+    scroll->setRows(
+        static_cast<int>(r.sessions.size()) + 1,
+        [this, scroll, r, now = deps_.clock->now()](int i) -> QWidget* {
+          if (i == 0) return new CashSessionsHeadline(r.totals, scroll->rowsWidget());
+          const CashSessionReportEntity& s = r.sessions.at(i - 1);
+          auto* card = new CashSessionCard(s, now, scroll->rowsWidget());
+          connect(card, &CashSessionCard::clicked, this,
+                  [this, s] { showCashSessionDetail(this, s, deps_.clock->now()); });
+          return card;
+        },
+        place);
     content_ = scroll;
   }
   body_->addWidget(content_, 1);

@@ -3,6 +3,7 @@
 #include "core/providers/on_ui.h"
 #include "core/utils/date_labels.h"
 #include "core/utils/money.h"
+#include "core/widgets/paged_rows.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/overlays.h"
@@ -365,9 +366,13 @@ void SalesListTab::render() {
     if (auto* strip = content_->findChild<ProgressStrip*>()) strip->setBusy(true);
     return;
   }
-  int scrollValue = 0;
+  PagedRowList::Place place;
+  int shownCount = 0;
   if (content_) {
-    if (auto* sc = content_->findChild<QScrollArea*>()) scrollValue = sc->verticalScrollBar()->value();
+    if (auto* sc = content_->findChild<PagedRowList*>()) {
+      place = sc->place();
+      shownCount = sc->rowCount();
+    }
     body_->removeWidget(content_);
     content_->deleteLater();
   }
@@ -407,56 +412,68 @@ void SalesListTab::render() {
       c->addLayout(head);
       auto* strip = new ProgressStrip(box);
       c->addWidget(strip);
-      auto* scroll = new QScrollArea(box);
-      scroll->setFrameShape(QFrame::NoFrame);
-      scroll->setWidgetResizable(true);
-      auto* rows = new QWidget;
-      auto* r = new QVBoxLayout(rows);
-      r->setContentsMargins(16, 4, 16, 16);
-      r->setSpacing(8);
+      auto* scroll = new PagedRowList(box);
+      scroll->column()->setContentsMargins(16, 4, 16, 16);
       const bool showStore = list_->scope().storeId.isEmpty();
       const QDateTime now = deps_.clock->now();
-      for (const SalesRow& row : buildSalesRows(s.hasMore(), s.sales)) {
+      auto salesRows = buildSalesRows(s.hasMore(), s.sales);
+      // The note closes the list once the server has nothing more.
+      const bool withNote = !s.hasMore();
+      const int rowCount = static_cast<int>(salesRows.size()) + (withNote ? 1 : 0);
+      auto rowFor = [this, scroll, salesRows = std::move(salesRows), showStore, now,
+                     loadingMore = s.loadingMore](int i) -> QWidget* {
+        if (i >= static_cast<int>(salesRows.size())) {
+          auto* note = mutedLabel(kUploadNote, scroll->rowsWidget(), 8);
+          note->setAlignment(Qt::AlignHCenter);
+          return note;
+        }
+        const SalesRow& row = salesRows.at(i);
+        QWidget* rows = scroll->rowsWidget();
         switch (row.kind) {
           case SalesRow::Kind::day: {
-            auto* h = new QHBoxLayout;
+            auto* line = new QWidget(rows);
+            auto* h = new QHBoxLayout(line);
             h->setContentsMargins(0, 8, 0, 0);
             h->addWidget(reportLabel(dayLabel(QDateTime(row.date, QTime(12, 0)), now) + QStringLiteral("  ·  ") +
                                          QString::number(row.count) + QLatin1Char(' ') +
                                          plural(row.count, QStringLiteral("venta"), QStringLiteral("ventas")),
-                                     rows, 0, QFont::DemiBold),
+                                     line, 0, QFont::DemiBold),
                          1);
-            if (row.amountCents) h->addWidget(reportLabel(formatCLP(*row.amountCents), rows, 0, QFont::Bold));
-            r->addLayout(h);
-            break;
+            if (row.amountCents) h->addWidget(reportLabel(formatCLP(*row.amountCents), line, 0, QFont::Bold));
+            return line;
           }
           case SalesRow::Kind::sale: {
             auto* card = new SaleCard(row.sale, showStore, rows);
             connect(card, &SaleCard::clicked, this, [this, id = row.sale.id] { openSaleDetail(this, deps_, id); });
-            r->addWidget(card);
-            break;
+            return card;
           }
           case SalesRow::Kind::more: {
-            if (s.loadingMore) {
-              r->addWidget(new BusyIndicator(24, 3, rows), 0, Qt::AlignHCenter);
+            auto* holder = new QWidget(rows);
+            auto* h = new QHBoxLayout(holder);
+            h->setContentsMargins(0, 0, 0, 0);
+            if (loadingMore) {
+              h->addWidget(new BusyIndicator(24, 3, holder), 0, Qt::AlignHCenter);
             } else {
-              more_ = new QPushButton(QStringLiteral("Cargar más"), rows);
+              more_ = new QPushButton(QStringLiteral("Cargar más"), holder);
               more_->setProperty("variant", QStringLiteral("text"));
               connect(more_, &QPushButton::clicked, this, [this] { list_->loadMore(); });
-              r->addWidget(more_, 0, Qt::AlignHCenter);
+              h->addWidget(more_, 0, Qt::AlignHCenter);
             }
-            break;
+            return holder;
           }
         }
-      }
-      if (!s.hasMore()) r->addWidget(mutedLabel(kUploadNote, rows, 8), 0, Qt::AlignHCenter);
-      r->addStretch(1);
-      scroll->setWidget(rows);
-      // Scrolling near the end fetches the next page without a tap.
+        return nullptr;
+      };
+      // A list that grew by a page of the server shows that page too, where it stood.
+      if (rowCount > shownCount && place.rows >= shownCount && shownCount > 0) place.rows = rowCount;
+      scroll->setRows(rowCount, std::move(rowFor), place);
+      // Scrolling near the end fetches the next page without a tap, once every row
+      // already here is built.
       connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, scroll](int v) {
-        if (v >= scroll->verticalScrollBar()->maximum() - 200) list_->loadMore();
+        if (!scroll->hasMore() && scroll->builtRows() >= scroll->shownRows() &&
+            v >= scroll->verticalScrollBar()->maximum() - 200)
+          list_->loadMore();
       });
-      scroll->verticalScrollBar()->setValue(scrollValue);
       c->addWidget(scroll, 1);
       results_ = scroll;
       content_ = box;

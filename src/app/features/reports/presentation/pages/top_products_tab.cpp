@@ -1,5 +1,6 @@
 #include "features/reports/presentation/pages/top_products_tab.h"
 
+#include "core/widgets/paged_rows.h"
 #include "core/providers/clock.h"
 #include "core/utils/money.h"
 #include "core/widgets/app_icons.h"
@@ -8,6 +9,8 @@
 #include "features/reports/domain/report_texts.h"
 #include "features/reports/presentation/widgets/report_views.h"
 
+#include <algorithm>
+#include <functional>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -76,10 +79,12 @@ TopProductsCard::TopProductsCard(const QList<TopProductEntity>& products, int64_
     column->addWidget(mutedLabel(QStringLiteral("Sin ventas de productos en el período"), this));
     return;
   }
-  int withoutCost = 0;
-  for (int i = 0; i < products.size(); ++i) {
+  const int withoutCost = static_cast<int>(
+      std::count_if(products.begin(), products.end(), [](const TopProductEntity& p) { return !p.hasCost; }));
+  // A summary card: one page of the ranking at most ("Ver todo" opens the whole).
+  const int shown = static_cast<int>(std::min<qsizetype>(products.size(), PagedRowList::kPageSize));
+  for (int i = 0; i < shown; ++i) {
     const auto& p = products[i];
-    if (!p.hasCost) ++withoutCost;
     if (i > 0) column->addWidget(thinLine(this));
     auto* row = new ClickRow([onTap, p] { onTap(p); }, this);
     row->setToolTip(p.name);
@@ -278,7 +283,10 @@ void UnsoldProductsSection::render() {
   column_->addWidget(header);
   if (!open_) return;
   const QDateTime now = clock_->now();
-  for (const auto& p : r.products) {
+  // A page of rows at a time: the server may answer with any number of products.
+  const qsizetype shown = std::min<qsizetype>(r.products.size(), shownRows_);
+  for (qsizetype i = 0; i < shown; ++i) {
+    const auto& p = r.products.at(i);
     auto* row = new ClickRow([this, id = p.productId] { push_(QStringLiteral("/catalog/") + id); }, this);
     auto* rr = new QHBoxLayout(row);
     rr->setContentsMargins(32, 6, 4, 6);
@@ -296,6 +304,16 @@ void UnsoldProductsSection::render() {
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     rr->addWidget(value);
     column_->addWidget(row);
+  }
+  if (shown < r.products.size()) {
+    auto* more = new QPushButton(QStringLiteral("Cargar más"), this);
+    more->setObjectName(QStringLiteral("LoadMoreButton"));
+    more->setProperty("variant", QStringLiteral("text"));
+    connect(more, &QPushButton::clicked, this, [this] {
+      shownRows_ += PagedRowList::kPageSize;
+      render();
+    });
+    column_->addWidget(more, 0, Qt::AlignHCenter);
   }
   if (r.products.size() < r.total) {
     auto* note = mutedLabel(QStringLiteral("Se muestran los ") + QString::number(r.products.size()) +
@@ -373,16 +391,19 @@ void TopProductsTab::render() {
                                      [this] { ranking_->load(true); }, this);
   } else {
     const ProductSalesReport& r = state.value();
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* list = new QWidget;
-    auto* c = new QVBoxLayout(list);
-    c->setContentsMargins(16, 8, 16, 24);
-    c->setSpacing(0);
+    auto* scroll = new PagedRowList(this);
+    scroll->column()->setContentsMargins(16, 8, 16, 24);
+    scroll->column()->setSpacing(0);
+    // The rows: the note on products without cost, the ranking a page at a time, the
+    // line on how many are shown, then the unsold products.
+    QList<std::function<QWidget*()>> head;
+    QList<std::function<QWidget*()>> tail;
+    QWidget* list = scroll->rowsWidget();
     if (r.products.isEmpty()) {
-      c->addWidget(new ReportMessageView(ReportMessageView::Icon::inventory,
-                                         QStringLiteral("No se vendió ningún producto en el período."), {}, list));
+      head.append([list] {
+        return new ReportMessageView(ReportMessageView::Icon::inventory,
+                                     QStringLiteral("No se vendió ningún producto en el período."), {}, list);
+      });
     } else {
       if (r.withoutCost > 0) {
         note_ = sort_ == ProductSort::margin
@@ -390,39 +411,56 @@ void TopProductsTab::render() {
                           QStringLiteral(" productos sin costo declarado quedan al final: no se puede saber cuánto dejan.")
                     : QString::number(r.withoutCost) +
                           QStringLiteral(" de estos productos no tiene costo declarado, así que no muestran margen.");
-        auto* box = new QFrame(list);
-        box->setObjectName(QStringLiteral("noteBox"));
-        box->setStyleSheet(QStringLiteral("#noteBox{background:%1;border-radius:12px;}")
-                               .arg(report_colors::surfaceHighest(AppTheme::of(this)).name()));
-        auto* b = new QHBoxLayout(box);
-        auto* icon = new QLabel(box);
-        icon->setPixmap(iconPixmap(AppIcon::info, AppTheme::of(this).colors.onSurfaceVariant, 16, devicePixelRatioF()));
-        b->addWidget(icon, 0, Qt::AlignTop);
-        auto* text = reportLabel(note_, box, 9);
-        text->setWordWrap(true);
-        b->addWidget(text, 1);
-        c->addWidget(box);
-        c->addSpacing(8);
-      }
-      const double max = maxProductMetric(r.products, sort_);
-      for (int i = 0; i < r.products.size(); ++i) {
-        if (i > 0) c->addWidget(thinLine(list));
-        auto* row = new ProductRankRow(i + 1, r.products[i], sort_, max, r.periodTotalCents, list);
-        connect(row, &ProductRankRow::clicked, this,
-                [this, id = r.products[i].productId] { deps_.push(QStringLiteral("/catalog/") + id); });
-        c->addWidget(row);
+        head.append([this, list] {
+          auto* holder = new QWidget(list);
+          auto* v = new QVBoxLayout(holder);
+          v->setContentsMargins(0, 0, 0, 8);
+          auto* box = new QFrame(holder);
+          box->setObjectName(QStringLiteral("noteBox"));
+          box->setStyleSheet(QStringLiteral("#noteBox{background:%1;border-radius:12px;}")
+                                 .arg(report_colors::surfaceHighest(AppTheme::of(this)).name()));
+          auto* b = new QHBoxLayout(box);
+          auto* icon = new QLabel(box);
+          icon->setPixmap(iconPixmap(AppIcon::info, AppTheme::of(this).colors.onSurfaceVariant, 16, devicePixelRatioF()));
+          b->addWidget(icon, 0, Qt::AlignTop);
+          auto* text = reportLabel(note_, box, 9);
+          text->setWordWrap(true);
+          b->addWidget(text, 1);
+          v->addWidget(box);
+          return holder;
+        });
       }
       if (r.products.size() < r.total) {
-        c->addSpacing(8);
-        c->addWidget(mutedLabel(QStringLiteral("Se muestran los ") + QString::number(r.products.size()) +
-                                    QStringLiteral(" primeros de ") + QString::number(r.total) +
-                                    QStringLiteral(" productos vendidos."),
-                                list, 9));
+        tail.append([list, shown = r.products.size(), total = r.total] {
+          auto* line = mutedLabel(QStringLiteral("Se muestran los ") + QString::number(shown) +
+                                      QStringLiteral(" primeros de ") + QString::number(total) +
+                                      QStringLiteral(" productos vendidos."),
+                                  list, 9);
+          line->setContentsMargins(0, 8, 0, 0);
+          return line;
+        });
       }
     }
-    c->addWidget(new UnsoldProductsSection(*unsold_, deps_.clock, deps_.push, list));
-    c->addStretch(1);
-    scroll->setWidget(list);
+    tail.append([this, list] { return new UnsoldProductsSection(*unsold_, deps_.clock, deps_.push, list); });
+    const int heads = static_cast<int>(head.size());
+    const int ranked = static_cast<int>(r.products.size());
+    scroll->setRows(heads + ranked + static_cast<int>(tail.size()),
+                    [this, list, head, tail, heads, ranked, products = r.products, sort = sort_,
+                     max = maxProductMetric(r.products, sort_), periodTotal = r.periodTotalCents](int i) -> QWidget* {
+                      if (i < heads) return head.at(i)();
+                      if (i >= heads + ranked) return tail.at(i - heads - ranked)();
+                      const int rank = i - heads;
+                      auto* holder = new QWidget(list);
+                      auto* v = new QVBoxLayout(holder);
+                      v->setContentsMargins(0, 0, 0, 0);
+                      v->setSpacing(0);
+                      if (rank > 0) v->addWidget(thinLine(holder));
+                      auto* row = new ProductRankRow(rank + 1, products.at(rank), sort, max, periodTotal, holder);
+                      connect(row, &ProductRankRow::clicked, this,
+                              [this, id = products.at(rank).productId] { deps_.push(QStringLiteral("/catalog/") + id); });
+                      v->addWidget(row);
+                      return holder;
+                    });
     content_ = scroll;
   }
   body_->addWidget(content_, 1);

@@ -71,6 +71,7 @@ class UnsoldProductsSection : public QWidget {
   std::function<void(const QString&)> push_;
   QVBoxLayout* column_ = nullptr;
   bool open_ = false;
+  int shownRows_ = 50;  // the rows built while open; "Cargar más" adds a page
   QString title_;
   QString headline_;
 };

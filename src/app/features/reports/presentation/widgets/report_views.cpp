@@ -1,5 +1,6 @@
 #include "features/reports/presentation/widgets/report_views.h"
 
+#include "core/widgets/server_text.h"
 #include "core/theme/app_text_styles.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
@@ -56,12 +57,12 @@ QFont tabularFont(QFont f) {
 }
 
 QLabel* reportLabel(const QString& text, QWidget* parent, int pointSize, QFont::Weight weight) {
-  auto* label = new QLabel(text, parent);
+  // Report lines carry names, notes and messages of the server.
+  auto* label = serverLabel(text, parent, kServerNoteLimit);
   QFont f = label->font();
   if (pointSize > 0) f.setPointSize(pointSize);
   f.setWeight(weight);
   label->setFont(f);
-  label->setTextFormat(Qt::PlainText);
   return label;
 }
 

@@ -1,5 +1,6 @@
 #include "features/stock/presentation/pages/stock_counts_page.h"
 
+#include "core/widgets/refresh_action.h"
 #include "core/providers/future_steps.h"
 #include "core/providers/on_ui.h"
 #include "core/providers/scope.h"
@@ -63,7 +64,8 @@ StockCountsPage::StockCountsPage(Scope& scope, AppRouter& router, QWidget* paren
   }
   ListPrimaryAction action{QStringLiteral("Nuevo inventario"), [this] { runPrimary(); }, AppIcon::add};
   const auto barActions = action.appBarActions(this);
-  column->addWidget(new AppShellPageBar(router, QStringLiteral("Inventarios"), barActions));
+  column->addWidget(new AppShellPageBar(router, QStringLiteral("Inventarios"),
+                                        QList<QWidget*>{refreshAction(this, [this] { refresh(); })} + barActions));
   for (auto* w : barActions) {
     if (auto* b = qobject_cast<QPushButton*>(w)) primaryButtons_.append(b);
   }

@@ -10,6 +10,8 @@
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/overlays.h"
+#include "core/widgets/refresh_action.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/small_views.h"
 #include "features/stock/presentation/providers/stock_lists.h"
@@ -34,8 +36,9 @@ namespace {
 QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 QString shortDay(const QDate& d) { return d.toString(QStringLiteral("dd/MM")); }
 
+// One line of the tile; its text may come from the server.
 QLabel* small(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = serverLine(text, parent);
   applyTextStyle(label, AppTextStyles::productSub());
   return label;
 }
@@ -73,7 +76,9 @@ StockMovementsPage::StockMovementsPage(Scope& scope, AppRouter& router, QWidget*
   add->setIcon(appIcon(AppIcon::add, AppTheme::of(this).colors.onPrimary, 20));
   add->setAutoDefault(false);
   connect(add, &QPushButton::clicked, this, &StockMovementsPage::openAdjustment);
-  column->addWidget(new AppShellPageBar(router, QStringLiteral("Movimientos"), {add}));
+  column->addWidget(new AppShellPageBar(
+      router, QStringLiteral("Movimientos"),
+      {refreshAction(this, [this] { runUnawaited(list_->reload(), this, QStringLiteral("movements list"), {}); }), add}));
   column->addWidget(new StoreScopeBar(QStringLiteral("Movimientos en "), store.storeName, this));
 
   auto* filters = new QVBoxLayout();
@@ -218,7 +223,7 @@ void StockMovementsPage::renderChips() {
   if (state.hasValue()) {
     for (const auto& t : state.value()) {
       if (!type_.isEmpty() && t.code == type_) {
-        label = t.label;
+        label = serverText(t.label);
         matched = true;
       }
     }
@@ -263,14 +268,15 @@ QWidget* StockMovementsPage::tileFor(const StockMovementEntity& m) {
                            .arg(bg.name(), fg.name()));
   line->addWidget(badge);
   auto* middle = new QVBoxLayout();
-  auto* name = new QLabel(m.productName, tile);
+  auto* name = serverLine(m.productName, tile);
   applyTextStyle(name, AppTextStyles::productName());
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   middle->addWidget(name);
   middle->addWidget(small(m.productSku, tile));
-  middle->addWidget(small(m.typeLabel + QStringLiteral(" · ") + m.storeName, tile));
+  middle->addWidget(small(serverText(m.typeLabel) + QStringLiteral(" · ") + serverText(m.storeName), tile));
   if (!m.notes.isEmpty()) {
-    auto* notes = small(m.notes, tile);
+    auto* notes = serverLabel(m.notes, tile, kServerNoteLimit);
+    applyTextStyle(notes, AppTextStyles::productSub());
     notes->setWordWrap(true);
     notes->setMaximumHeight(notes->fontMetrics().lineSpacing() * 2 + 2);
     middle->addWidget(notes);

@@ -8,6 +8,8 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/refresh_action.h"
+#include "core/widgets/server_text.h"
 #include "core/utils/money.h"
 #include "core/widgets/search_text_field.h"
 #include "features/stock/presentation/providers/stock_lists.h"
@@ -41,7 +43,7 @@ QString unitOf(const QMap<QString, QString>& units, const QString& productId) {
 }
 
 QLabel* pillLabel(const QString& text, const QColor& background, const QColor& foreground, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = serverLabel(text, parent);
   label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }")
                            .arg(background.name(), foreground.name()));
   return label;
@@ -63,13 +65,14 @@ StockPage::StockPage(Scope& scope, AppRouter& router, QString filter, QWidget* p
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new AppShellPageBar(router, QStringLiteral("Stock"), {}));
   if (storeId_.isEmpty()) {
+    column->addWidget(new AppShellPageBar(router, QStringLiteral("Stock"), {}));
     column->addWidget(
         new NoStoreNotice(QStringLiteral("El stock se lleva por tienda. Registra este dispositivo para ver el consolidado."), this),
         1);
     return;
   }
+  column->addWidget(new AppShellPageBar(router, QStringLiteral("Stock"), {refreshAction(this, [this] { refresh(); })}));
   column->addWidget(new StoreScopeBar(QStringLiteral("Stock en "), store.storeName, this));
   dashboard_ = new QWidget(this);
   dashboardColumn_ = new QVBoxLayout(dashboard_);
@@ -115,11 +118,19 @@ void StockPage::load() {
   runUnawaited(list_->load({orgId_, search_, filter_, storeId_}), this, QStringLiteral("stock list"), {});
 }
 
-void StockPage::renderStats() {
-  clearLayout(dashboardColumn_);
-  if (orgId_.isEmpty()) return;
-  auto* busy = new BusyIndicator(20, 2, dashboard_);
-  dashboardColumn_->addWidget(busy, 0, Qt::AlignLeft);
+void StockPage::refresh() {
+  if (storeId_.isEmpty()) return;
+  renderStats(true);
+  runUnawaited(list_->reload(), this, QStringLiteral("stock list"), {});
+}
+
+void StockPage::renderStats(bool keepShown) {
+  // A refresh keeps the counters on screen until the new ones arrive.
+  if (!keepShown || dashboardColumn_->count() == 0) {
+    clearLayout(dashboardColumn_);
+    if (orgId_.isEmpty()) return;
+    dashboardColumn_->addWidget(new BusyIndicator(20, 2, dashboard_), 0, Qt::AlignLeft);
+  }
   const int generation = ++statsGeneration_;
   onUi(
       repository_->getStockStats(storeId_), this,
@@ -160,9 +171,9 @@ void StockPage::renderStats() {
         auto* line = new QHBoxLayout(strip);
         line->setContentsMargins(0, 0, 0, 0);
         for (const auto& l : stats.locations) {
-          auto* card = new QLabel(strip);
+          auto* card = serverLabel(QString(), strip);
           card->setProperty("card", true);
-          card->setText(l.locationName + QStringLiteral("  [") + l.locationCode + QStringLiteral("]\n") +
+          card->setText(serverText(l.locationName) + QStringLiteral("  [") + serverText(l.locationCode) + QStringLiteral("]\n") +
                         QString::number(l.totalStock) + QStringLiteral(" u. · ") + QString::number(l.productCount) +
                         QStringLiteral(" prod."));
           card->setContentsMargins(10, 6, 10, 6);
@@ -200,11 +211,11 @@ QWidget* StockPage::tileFor(const StockItemEntity& item) {
   auto* column = new QVBoxLayout(tile);
   auto* top = new QHBoxLayout();
   auto* names = new QVBoxLayout();
-  auto* name = new QLabel(item.productName, tile);
+  auto* name = serverLine(item.productName, tile);
   applyTextStyle(name, AppTextStyles::productName());
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   names->addWidget(name);
-  auto* sku = new QLabel(QStringLiteral("SKU: ") + item.productSku, tile);
+  auto* sku = serverLine(QStringLiteral("SKU: ") + serverText(item.productSku), tile);
   sku->setTextInteractionFlags(Qt::TextSelectableByMouse);
   applyTextStyle(sku, AppTextStyles::productSub());
   names->addWidget(sku);
@@ -222,7 +233,7 @@ QWidget* StockPage::tileFor(const StockItemEntity& item) {
   if (!item.locationStocks.isEmpty()) {
     auto* chips = new QHBoxLayout();
     for (const auto& l : item.locationStocks) {
-      auto* chip = pillLabel(l.locationCode + QStringLiteral(": ") + formatStockQty(static_cast<double>(l.stock), unit),
+      auto* chip = pillLabel(serverText(l.locationCode) + QStringLiteral(": ") + formatStockQty(static_cast<double>(l.stock), unit),
                              l.stock != 0 ? theme.primaryContainer : theme.outlineVariant,
                              l.stock != 0 ? theme.onPrimaryContainer : theme.onSurface, tile);
       chip->setObjectName(QStringLiteral("LocationChip"));

@@ -40,10 +40,12 @@ class StockPage : public QWidget {
   // A counter tapped: its filter, or none when it was already the one applied.
   void onStockFilterChanged(const QString& value);
   void load();
+  // The same query again (F5, Ctrl+R, the bar's button), keeping the list and its place.
+  void refresh();
 
  private:
   void renderList();
-  void renderStats();
+  void renderStats(bool keepShown = false);
   QWidget* tileFor(const StockItemEntity& item);
 
   AppRouter* router_ = nullptr;  // a tile opens its product's detail

@@ -8,9 +8,14 @@ namespace morvia {
 
 template <class Query, class Item>
 QFuture<void> StockQueryNotifier<Query, Item>::load(const Query& query) {
+  return fetchAndPublish(query, AsyncValue<QList<Item>>::loading());
+}
+
+template <class Query, class Item>
+QFuture<void> StockQueryNotifier<Query, Item>::fetchAndPublish(const Query& query, AsyncValue<QList<Item>> meanwhile) {
   last_ = query;
   const int generation = ++generation_;
-  this->setState(AsyncValue<QList<Item>>::loading());
+  this->setState(std::move(meanwhile));
   return thenOnUi(
       attempt([&] { return fetch_(query); }), this,
       [this, generation](QList<Item> items) {
@@ -24,7 +29,8 @@ QFuture<void> StockQueryNotifier<Query, Item>::load(const Query& query) {
 template <class Query, class Item>
 QFuture<void> StockQueryNotifier<Query, Item>::reload() {
   if (!last_) return readyFuture();
-  return load(*last_);
+  // The list shown stays while the same query is asked again.
+  return fetchAndPublish(*last_, this->state().toLoading());
 }
 
 template class StockQueryNotifier<StockListQuery, StockItemEntity>;

@@ -22,11 +22,13 @@ class StockQueryNotifier : public Notifier<AsyncValue<QList<Item>>> {
 
   // Never fails: a failure becomes the error state.
   [[nodiscard]] QFuture<void> load(const Query& query);
-  // The last query again; nothing before the first load.
+  // The last query again, keeping the list shown until the answer; nothing before the
+  // first load.
   [[nodiscard]] QFuture<void> reload();
   const std::optional<Query>& lastQuery() const { return last_; }
 
  private:
+  [[nodiscard]] QFuture<void> fetchAndPublish(const Query& query, AsyncValue<QList<Item>> meanwhile);
   Fetch fetch_;
   std::optional<Query> last_;
   int generation_ = 0;

@@ -1,5 +1,6 @@
 #include "features/stock/presentation/widgets/pack_stock_tab.h"
 
+#include "core/widgets/server_text.h"
 #include "core/providers/scope.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
@@ -72,7 +73,8 @@ QString quoted(const QString& name) { return QStringLiteral("\"") + name + QStri
 }  // namespace
 
 QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent, const char* name) {
-  auto* label = new QLabel(text, parent);
+  // The stock screens put names and notes from the server here: plain text only.
+  auto* label = serverLabel(text, parent, kServerNoteLimit);
   if (name) label->setObjectName(QString::fromLatin1(name));
   applyTextStyle(label, style);
   return label;

@@ -5,6 +5,7 @@
 #include "core/utils/money.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/server_text.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
@@ -75,7 +76,7 @@ StoreScopeBar::StoreScopeBar(const QString& prefix, const QString& storeName, QW
   setObjectName(QStringLiteral("StoreScopeBar"));
   const auto c = AppTheme::of(this).colors;
   setStyleSheet(QStringLiteral("#StoreScopeBar { background: %1; }").arg(c.scaffoldBackground.darker(104).name()));
-  const QString name = storeName.isEmpty() ? QStringLiteral("esta tienda") : storeName;
+  const QString name = storeName.isEmpty() ? QStringLiteral("esta tienda") : serverText(storeName);
   text_ = prefix + name;
   auto* line = new QHBoxLayout(this);
   line->setContentsMargins(16, 8, 16, 8);
@@ -169,61 +170,8 @@ LocationStockDropdown::LocationStockDropdown(const QString& label, const QString
 }
 
 StockListBody::StockListBody(const QString& emptyText, std::function<void()> onRetry, QWidget* parent)
-    : QWidget(parent) {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  stack_ = new QStackedWidget(this);
-  outer->addWidget(stack_);
-  auto* loading = new QWidget(stack_);
-  (new QVBoxLayout(loading))->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
-  stack_->addWidget(loading);
-  auto* error = new QWidget(stack_);
-  auto* errorColumn = new QVBoxLayout(error);
-  errorColumn->addStretch();
-  errorText_ = new QLabel(error);
-  errorText_->setObjectName(QStringLiteral("StockListError"));
-  errorText_->setProperty("role", QStringLiteral("error"));
-  errorText_->setAlignment(Qt::AlignCenter);
-  errorText_->setWordWrap(true);
-  errorColumn->addWidget(errorText_);
-  auto* retry = new QPushButton(QStringLiteral("Reintentar"), error);
-  retry->setProperty("variant", QStringLiteral("outlined"));
-  connect(retry, &QPushButton::clicked, this, [onRetry = std::move(onRetry)] { onRetry(); });
-  errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-  errorColumn->addStretch();
-  stack_->addWidget(error);
-  auto* empty = new QLabel(emptyText, stack_);
-  empty->setObjectName(QStringLiteral("StockListEmpty"));
-  empty->setAlignment(Qt::AlignCenter);
-  empty->setProperty("muted", true);
-  stack_->addWidget(empty);
-  auto* content = new QWidget;
-  rows_ = new QVBoxLayout(content);
-  rows_->setContentsMargins(16, 4, 16, 16);
-  rows_->setSpacing(8);
-  auto* scroll = new QScrollArea(stack_);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(content);
-  stack_->addWidget(scroll);
-}
-
-void StockListBody::showLoading() { stack_->setCurrentIndex(0); }
-
-void StockListBody::showError(const QString& text) {
-  errorText_->setText(text);
-  stack_->setCurrentIndex(1);
-}
-
-void StockListBody::showTiles(const QList<QWidget*>& tiles) {
-  clearLayout(rows_);
-  if (tiles.isEmpty()) {
-    stack_->setCurrentIndex(2);
-    return;
-  }
-  for (QWidget* tile : tiles) rows_->addWidget(tile);
-  rows_->addStretch();
-  stack_->setCurrentIndex(3);
+    : ListStateView(new PagedRowList, emptyText, std::move(onRetry), parent) {
+  rows_ = static_cast<PagedRowList*>(loadedView());
 }
 
 

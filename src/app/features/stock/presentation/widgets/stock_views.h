@@ -5,6 +5,8 @@
 // server: each shows what it is given and reports a choice through its callback.
 #include "core/providers/async_value.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/list_state_view.h"
+#include "core/widgets/paged_rows.h"
 #include "features/stock/domain/stock_entities.h"
 
 #include <QtGui/QColor>
@@ -89,30 +91,28 @@ class LocationStockDropdown : public QFrame {
   QComboBox* combo_ = nullptr;
 };
 
-// The list area of a stock screen: a progress ring while loading, the failure's text with
-// "Reintentar", the empty text, or one tile per item in a scrolling column.
-class StockListBody : public QWidget {
+// The list area of a stock screen: the shared list states over a paged column of tiles.
+// A list shown again while it stays on screen (a refresh, a redraw) keeps its place.
+class StockListBody : public ListStateView {
   Q_OBJECT
  public:
   StockListBody(const QString& emptyText, std::function<void()> onRetry, QWidget* parent = nullptr);
-  void showLoading();
-  void showError(const QString& text);
-  // The tiles, or the empty text when there are none.
-  void showTiles(const QList<QWidget*>& tiles);
-  // A list state: loading, its failure's text, or one tile per item.
+  PagedRowList* rows() const { return rows_; }
+
+  // A list state: loading, its failure's text, the empty text, or one tile per item (a
+  // page at a time). A reload that keeps the previous list leaves the tiles as they are.
   template <class T, class TileFor>
   void show(const AsyncValue<QList<T>>& state, TileFor tileFor) {
-    if (state.isLoading()) return showLoading();
-    if (state.hasError()) return showError(state.error().message());
-    QList<QWidget*> tiles;
-    for (const auto& item : state.value()) tiles.append(tileFor(item));
-    showTiles(tiles);
+    const bool wasLoaded = shown() == Shown::loaded;
+    if (showState(state) != Shown::loaded) return;
+    if (state.isLoading() && wasLoaded) return;
+    rows_->setRows(
+        static_cast<int>(state.value().size()),
+        [items = state.value(), tileFor](int i) -> QWidget* { return tileFor(items.at(i)); }, wasLoaded);
   }
 
  private:
-  QStackedWidget* stack_ = nullptr;
-  QLabel* errorText_ = nullptr;
-  QVBoxLayout* rows_ = nullptr;
+  PagedRowList* rows_ = nullptr;
 };
 
 }  // namespace morvia

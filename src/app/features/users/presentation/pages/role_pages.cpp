@@ -1,6 +1,7 @@
 #include "features/users/presentation/pages/role_pages.h"
 
 #include "core/providers/on_ui.h"
+#include "core/widgets/refresh_action.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
@@ -31,7 +32,10 @@ RolesPage::RolesPage(Scope& scope, AppRouter& router, QWidget* parent)
   const ListPrimaryAction primary{QStringLiteral("Nuevo rol"), [this] { openRoleForm(); }, AppIcon::add};
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new UsersModuleScaffold(router, UsersTab::roles, list_, primary.appBarActions(this), this));
+  column->addWidget(new UsersModuleScaffold(router, UsersTab::roles, list_,
+                                            QList<QWidget*>{refreshAction(this, [this] { roles_->reload(); })} +
+                                                primary.appBarActions(this),
+                                            this));
   primary.fab(this)->setObjectName(QStringLiteral("NewRoleFab"));
   list_->onQueryChanged = [this] { render(); };
   list_->onRetry = [this] { roles_->reload(); };
@@ -43,11 +47,12 @@ void RolesPage::render() {
   const auto& state = roles_->state();
   if (state.hasError()) return list_->showError(state.error());
   if (!state.hasValue()) return list_->showLoading();
-  QList<QWidget*> cards;
-  for (const RoleEntity& r : filterRoles(state.value(), list_->query()))
-    cards.append(new EntityCard({QString(), r.name, r.description, roleAccessSummary(r), r.active},
-                                [this, r] { openRoleForm(r); }));
-  list_->showItems(state.value().size(), cards);
+  const QList<RoleEntity> matching = filterRoles(state.value(), list_->query());
+  list_->showItems(state.value().size(), matching.size(), [this, matching](int i) -> QWidget* {
+    const RoleEntity& r = matching.at(i);
+    return new EntityCard({QString(), r.name, r.description, roleAccessSummary(r), r.active},
+                          [this, r] { openRoleForm(r); });
+  });
 }
 
 void RolesPage::openRoleForm(const std::optional<RoleEntity>& role) {

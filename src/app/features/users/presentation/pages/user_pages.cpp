@@ -1,4 +1,5 @@
 #include "features/users/presentation/pages/user_pages.h"
+#include "core/widgets/refresh_action.h"
 #include "core/widgets/layout_clear.h"
 
 #include "core/providers/on_ui.h"
@@ -35,7 +36,10 @@ UsersPage::UsersPage(Scope& scope, AppRouter& router, QWidget* parent)
   const ListPrimaryAction primary{QStringLiteral("Nuevo usuario"), [this] { openUserForm(); }, AppIcon::person};
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new UsersModuleScaffold(router, UsersTab::usuarios, list_, primary.appBarActions(this), this));
+  column->addWidget(new UsersModuleScaffold(router, UsersTab::usuarios, list_,
+                                            QList<QWidget*>{refreshAction(this, [this] { users_->reload(); })} +
+                                                primary.appBarActions(this),
+                                            this));
   primary.fab(this)->setObjectName(QStringLiteral("NewUserFab"));
   list_->onQueryChanged = [this] { render(); };
   list_->onRetry = [this] { users_->reload(); };
@@ -47,12 +51,12 @@ void UsersPage::render() {
   const auto& state = users_->state();
   if (state.hasError()) return list_->showError(state.error());
   if (!state.hasValue()) return list_->showLoading();
-  QList<QWidget*> cards;
-  for (const UserEntity& u : filterUsers(state.value(), list_->query())) {
-    cards.append(new EntityCard({userBadgeLetter(u.name), u.name, u.email, u.roleName, u.active},
-                                [this, u] { openUserForm(u); }));
-  }
-  list_->showItems(state.value().size(), cards);
+  const QList<UserEntity> matching = filterUsers(state.value(), list_->query());
+  list_->showItems(state.value().size(), matching.size(), [this, matching](int i) -> QWidget* {
+    const UserEntity& u = matching.at(i);
+    return new EntityCard({userBadgeLetter(u.name), u.name, u.email, u.roleName, u.active},
+                          [this, u] { openUserForm(u); });
+  });
 }
 
 void UsersPage::openUserForm(const std::optional<UserEntity>& user) {

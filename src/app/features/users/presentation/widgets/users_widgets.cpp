@@ -1,5 +1,7 @@
 #include "features/users/presentation/widgets/users_widgets.h"
 
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/server_text.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
@@ -38,8 +40,8 @@ UsersModuleScaffold::UsersModuleScaffold(AppRouter& router, UsersTab tab, QWidge
 }
 
 QLabel* toneLabel(const QString& text, LabelTone tone, QWidget* parent, const QString& objectName) {
-  auto* l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
+  // Names, e-mails and role descriptions come from the server.
+  auto* l = serverLabel(text, parent, kServerNoteLimit);
   l->setWordWrap(true);
   if (!objectName.isEmpty()) l->setObjectName(objectName);
   switch (tone) {
@@ -116,15 +118,9 @@ SearchableList::SearchableList(Texts texts, QWidget* parent) : QWidget(parent), 
                 clear});
   states_->addWidget(noMatch_);
 
-  auto* list = new QWidget;
-  cards_ = new QVBoxLayout(list);
-  cards_->setContentsMargins(0, 4, 0, 16);
-  cards_->setSpacing(8);
-  auto* scroll = new QScrollArea(states_);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(list);
-  states_->addWidget(scroll);
+  cards_ = new PagedRowList(states_);
+  cards_->column()->setContentsMargins(0, 4, 0, 16);
+  states_->addWidget(cards_);
   column->addWidget(states_, 1);
 
   auto* outer = new QVBoxLayout(this);
@@ -144,29 +140,28 @@ void SearchableList::showLoading() {
 
 void SearchableList::showError(const Failure& failure) {
   count_->hide();
-  errorText_->setText(QStringLiteral("Error: ") + failure.message());
+  errorText_->setText(QStringLiteral("Error: ") + serverText(failure.message(), kServerNoteLimit));
   states_->setCurrentIndex(1);
 }
 
-void SearchableList::showItems(qsizetype total, const QList<QWidget*>& cards) {
-  count_->setText(listCountLine(cards.size(), total, query_, texts_.noun));
+void SearchableList::showItems(qsizetype total, qsizetype matching, std::function<QWidget*(int)> cardFor) {
+  count_->setText(listCountLine(matching, total, query_, texts_.noun));
   count_->show();
-  // Called on a change of the list or the query, never from inside a card.
-  while (QLayoutItem* item = cards_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  // The same query shown again (a refresh, a save) keeps the list's place.
+  const bool samePlace = states_->currentWidget() == cards_ && shownQuery_ == query_;
+  shownQuery_ = query_;
   if (total == 0) {
+    cards_->setRows(0, {});
     states_->setCurrentIndex(2);
     return;
   }
-  if (cards.isEmpty()) {
+  if (matching == 0) {
+    cards_->setRows(0, {});
     states_->setCurrentWidget(noMatch_);
     return;
   }
-  for (QWidget* card : cards) cards_->addWidget(card);
-  cards_->addStretch(1);
-  states_->setCurrentIndex(4);
+  cards_->setRows(static_cast<int>(matching), std::move(cardFor), samePlace);
+  states_->setCurrentWidget(cards_);
 }
 
 void SearchableList::resizeEvent(QResizeEvent* event) {
@@ -182,7 +177,7 @@ EntityCard::EntityCard(const Content& content, std::function<void()> onTap, QWid
   setProperty("card", true);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
-  setAccessibleName(content.name);
+  setAccessibleName(serverText(content.name));
   const AppTheme theme = AppTheme::of(this);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 12, 16, 12);
@@ -200,7 +195,7 @@ EntityCard::EntityCard(const Content& content, std::function<void()> onTap, QWid
   if (content.badgeText.isEmpty())
     badge_->setPixmap(iconPixmap(AppIcon::verified, ink, 22, devicePixelRatioF()));
   else
-    badge_->setText(content.badgeText);
+    setServerText(badge_, content.badgeText);
   row->addWidget(badge_);
 
   auto* texts = new QVBoxLayout;
@@ -232,9 +227,8 @@ EntityCard::EntityCard(const Content& content, std::function<void()> onTap, QWid
     texts->addWidget(sub);
   }
   if (!content.pill.isEmpty()) {
-    auto* pill = new QLabel(content.pill, this);
+    auto* pill = serverLabel(content.pill, this);
     pill->setObjectName(QStringLiteral("CardPill"));
-    pill->setTextFormat(Qt::PlainText);
     pill->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 8px; padding: 2px 8px; font-size: 12px;")
                             .arg(theme.colors.secondaryContainer.name(), theme.colors.onSecondaryContainer.name()));
     texts->addWidget(pill, 0, Qt::AlignLeft);

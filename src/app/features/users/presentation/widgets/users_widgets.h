@@ -6,6 +6,7 @@
 #include <QtWidgets/QFrame>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -16,6 +17,7 @@ class QVBoxLayout;
 namespace morvia {
 
 class AppRouter;
+class PagedRowList;
 class SearchTextField;
 
 enum class UsersTab { usuarios, roles };
@@ -48,8 +50,10 @@ class SearchableList : public QWidget {
 
   void showLoading();
   void showError(const Failure& failure);
-  // `cards` are the matching items' cards; `total` counts every item.
-  void showItems(qsizetype total, const QList<QWidget*>& cards);
+  // `matching` items match the query, of `total`; their cards are built a page at a time
+  // by `cardFor`.
+  void showItems(qsizetype total, qsizetype matching, std::function<QWidget*(int)> cardFor);
+  PagedRowList* cards() const { return cards_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -63,7 +67,8 @@ class SearchableList : public QWidget {
   QLabel* errorText_ = nullptr;
   QLabel* emptyText_ = nullptr;
   QWidget* noMatch_ = nullptr;
-  QVBoxLayout* cards_ = nullptr;
+  PagedRowList* cards_ = nullptr;
+  std::optional<QString> shownQuery_;
 };
 
 // One row of a list: a 44 square badge (a letter or an icon), the name, an optional

@@ -1,0 +1,161 @@
+// A list page's body (the stock screens' StockListBody: the shared list states over the
+// paged column) given a whole answer at once: 100,000 stock levels, and 5,000 items as
+// the other lists get. Each row is a stock tile as the overview builds it (name, SKU,
+// two pills, three location chips). What counts is the longest single turn of the UI
+// thread, from the state change until the first page is built, and for "Cargar más":
+// the time each benchmark reports is that longest turn.
+#include "core/theme/app_theme.h"
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/server_text.h"
+#include "features/stock/presentation/widgets/stock_views.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+using namespace morvia;
+
+namespace {
+
+QApplication& widgetsApp() {
+  static int argc = 1;
+  static char name[] = "morvia_list_pages_bench";
+  static char* argv[] = {name, nullptr};
+  static QApplication* instance = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto* app = new QApplication(argc, argv);
+    applyAppTheme(AppTheme::light());
+    return app;
+  }();
+  return *instance;
+}
+
+QList<StockItemEntity> stockLevels(int count) {
+  QList<StockItemEntity> items;
+  items.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    StockItemEntity item;
+    item.productId = QStringLiteral("p-%1").arg(i);
+    item.productName = QStringLiteral("Producto de prueba número %1 con nombre largo").arg(i);
+    item.productSku = QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0'));
+    item.stock = i % 40;
+    item.lowStockThreshold = 5;
+    for (int l = 0; l < 3; ++l) {
+      LocationStockEntity location;
+      location.locationCode = QStringLiteral("B%1").arg(l);
+      location.stock = (i + l) % 7;
+      item.locationStocks.append(location);
+    }
+    items.append(item);
+  }
+  return items;
+}
+
+QLabel* pill(const QString& text, QWidget* parent) {
+  auto* label = serverLabel(text, parent);
+  label->setStyleSheet(QStringLiteral("QLabel { background: #e0f2e9; color: #0b5; border-radius: 8px; padding: 2px 8px; }"));
+  return label;
+}
+
+QWidget* stockTile(const StockItemEntity& item) {
+  auto* tile = new QFrame;
+  tile->setProperty("card", true);
+  auto* column = new QVBoxLayout(tile);
+  auto* top = new QHBoxLayout();
+  auto* names = new QVBoxLayout();
+  names->addWidget(serverLine(item.productName, tile));
+  names->addWidget(serverLine(QStringLiteral("SKU: ") + item.productSku, tile));
+  top->addLayout(names, 1);
+  top->addWidget(pill(QString::number(item.stock) + QStringLiteral(" u."), tile));
+  top->addWidget(pill(QStringLiteral("mín ") + QString::number(item.lowStockThreshold), tile));
+  column->addLayout(top);
+  auto* chips = new QHBoxLayout();
+  for (const auto& l : item.locationStocks) chips->addWidget(pill(l.locationCode + QStringLiteral(": ") + QString::number(l.stock), tile));
+  chips->addStretch();
+  column->addLayout(chips);
+  return tile;
+}
+
+// The body alone in a window of 1024 by 700, shown.
+struct BodyWindow {
+  QWidget window;
+  StockListBody* body = nullptr;
+  BodyWindow() {
+    window.resize(1024, 700);
+    auto* column = new QVBoxLayout(&window);
+    body = new StockListBody(QStringLiteral("Sin resultados"), [] {}, &window);
+    column->addWidget(body);
+    window.show();
+    QTest::qWait(1);
+  }
+};
+
+// Runs the event loop until the rows due are built, returning the longest single turn in
+// milliseconds.
+double longestTurnUntilBuilt(StockListBody* body) {
+  double longest = 0;
+  QElapsedTimer turn;
+  for (int guard = 0; guard < 100000 && body->rows()->builtRows() < body->rows()->shownRows(); ++guard) {
+    turn.start();
+    QCoreApplication::processEvents();
+    longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+  }
+  return longest;
+}
+
+void showList(benchmark::State& state) {
+  widgetsApp();
+  const QList<StockItemEntity> items = stockLevels(static_cast<int>(state.range(0)));
+  BodyWindow window;
+  StockListBody* body = window.body;
+  for (auto _ : state) {
+    body->show(AsyncValue<QList<StockItemEntity>>::loading(), stockTile);
+    QCoreApplication::processEvents();
+    QElapsedTimer arrival;
+    arrival.start();
+    body->show(AsyncValue<QList<StockItemEntity>>::data(items), stockTile);
+    const double firstTurn = arrival.nsecsElapsed() / 1e6;
+    const double laterTurns = longestTurnUntilBuilt(body);
+    state.SetIterationTime(std::max(firstTurn, laterTurns) / 1e3);
+    state.counters["built"] = body->rows()->builtRows();
+    state.counters["arrival_ms"] = firstTurn;
+    state.counters["later_turn_ms"] = laterTurns;
+  }
+}
+
+void loadMore(benchmark::State& state) {
+  widgetsApp();
+  const QList<StockItemEntity> items = stockLevels(static_cast<int>(state.range(0)));
+  BodyWindow window;
+  StockListBody* body = window.body;
+  body->show(AsyncValue<QList<StockItemEntity>>::data(items), stockTile);
+  body->rows()->finishBuilding();
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!body->rows()->hasMore()) {
+      body->show(AsyncValue<QList<StockItemEntity>>::loading(), stockTile);
+      body->show(AsyncValue<QList<StockItemEntity>>::data(items), stockTile);
+      body->rows()->finishBuilding();
+    }
+    state.ResumeTiming();
+    QElapsedTimer click;
+    click.start();
+    body->rows()->loadMore();
+    const double firstTurn = click.nsecsElapsed() / 1e6;
+    const double longest = std::max(firstTurn, longestTurnUntilBuilt(body));
+    state.SetIterationTime(longest / 1e3);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(showList)->Arg(100000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(loadMore)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);

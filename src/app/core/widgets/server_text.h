@@ -1,0 +1,33 @@
+#pragma once
+// Text that comes from the server (names, codes, notes, messages) enters a view through
+// these helpers: cut to a size a view can lay out, stripped of the controls that would
+// reorder the program's own text around it, and always shown as plain text, so "<b>"
+// reads as "<b>" and a 1 MB name costs no more than its first few kilobytes.
+#include <QtCore/QString>
+
+class QLabel;
+class QWidget;
+
+namespace morvia {
+
+// Names, codes and one-line texts: far more than any view shows on a line.
+inline constexpr int kServerNameLimit = 4096;
+// Notes and descriptions, shown over a few lines.
+inline constexpr int kServerNoteLimit = 16384;
+
+// `text` without the bidirectional embedding, override and isolate controls (U+202A to
+// U+202E, U+2066 to U+2069), cut to `limit` characters (never inside a surrogate pair)
+// with an ellipsis when it went on.
+QString serverText(const QString& text, int limit = kServerNameLimit);
+
+// Puts server text into `label` as plain text.
+void setServerText(QLabel* label, const QString& text, int limit = kServerNameLimit);
+
+// A label showing server text as plain text (word wrap as the caller sets it).
+QLabel* serverLabel(const QString& text, QWidget* parent = nullptr, int limit = kServerNameLimit);
+
+// One line of server text that ends in an ellipsis when given less room than it asks for;
+// the whole (capped) text is its tool tip when it is cut.
+QLabel* serverLine(const QString& text, QWidget* parent = nullptr, int limit = kServerNameLimit);
+
+}  // namespace morvia

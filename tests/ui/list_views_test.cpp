@@ -1,0 +1,197 @@
+// The shared parts of the list pages: server text made safe to show, the paged column
+// of rows, the list-state view over an AsyncValue, and refresh in place.
+#include "core/widgets/list_state_view.h"
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/refresh_action.h"
+#include "core/widgets/server_text.h"
+#include "ui_test_support.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+namespace morvia {
+namespace {
+
+class ListViewsTest : public test::UiTest {};
+
+TEST(ServerTextTest, StripsReorderingControlsAndCapsLength) {
+  const QChar ellipsis(0x2026);
+  struct Case {
+    const char* name;
+    QString in;
+    int limit;
+    QString out;
+  };
+  const QString rlo = QString(QChar(0x202E));
+  const QString isolates = QString(QChar(0x2066)) + QChar(0x2067) + QChar(0x2068) + QChar(0x2069);
+  const QString embeddings = QString(QChar(0x202A)) + QChar(0x202B) + QChar(0x202C) + QChar(0x202D);
+  const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two code units
+  const Case cases[] = {
+      {"plain text passes", QStringLiteral("Bodega <b>1</b>"), 4096, QStringLiteral("Bodega <b>1</b>")},
+      {"override removed", QStringLiteral("A1") + rlo + QStringLiteral("txt.exe"), 4096, QStringLiteral("A1txt.exe")},
+      {"isolates removed", isolates + QStringLiteral("Caja"), 4096, QStringLiteral("Caja")},
+      {"embeddings removed", embeddings + QStringLiteral("Sur"), 4096, QStringLiteral("Sur")},
+      {"cut with an ellipsis", QStringLiteral("abcdefgh"), 5, QStringLiteral("abcde") + ellipsis},
+      {"exact length kept", QStringLiteral("abcde"), 5, QStringLiteral("abcde")},
+      {"pair never split", QStringLiteral("abcd") + face + QStringLiteral("z"), 5, QStringLiteral("abcd") + ellipsis},
+      {"controls and cut", rlo + QStringLiteral("abcdefgh"), 5, QStringLiteral("abcd") + ellipsis},
+  };
+  for (const Case& c : cases) EXPECT_EQ(serverText(c.in, c.limit), c.out) << c.name;
+
+  // A megabyte name costs a few kilobytes on screen.
+  const QString huge(1 << 20, QLatin1Char('x'));
+  EXPECT_EQ(serverText(huge).size(), kServerNameLimit + 1);
+  EXPECT_EQ(serverText(huge, kServerNoteLimit).size(), kServerNoteLimit + 1);
+}
+
+TEST_F(ListViewsTest, ServerLabelsShowMarkupAsWritten) {
+  auto* label = serverLabel(QStringLiteral("<b>Proveedor</b>"), window.get());
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  EXPECT_EQ(label->text(), QStringLiteral("<b>Proveedor</b>"));
+
+  auto* line = serverLine(QStringLiteral("<i>") + QString(5000, QLatin1Char('n')), window.get());
+  EXPECT_EQ(line->textFormat(), Qt::PlainText);
+  line->resize(120, 20);
+  line->show();
+  test::flushEvents();
+  EXPECT_TRUE(line->text().startsWith(QStringLiteral("<i>")));
+  EXPECT_TRUE(line->text().endsWith(QChar(0x2026))) << "a long line ends in an ellipsis at its width";
+  EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), 120);
+}
+
+TEST_F(ListViewsTest, PagedRowsBuildAPageAtATimeOutOfAHundredThousand) {
+  auto* column = new QVBoxLayout(window.get());
+  auto* list = new PagedRowList;
+  column->addWidget(list);
+  int built = 0;
+  auto rowFor = [&](int i) -> QWidget* {
+    ++built;
+    return new QLabel(QStringLiteral("Fila %1").arg(i));
+  };
+  list->setRows(100000, rowFor);
+  EXPECT_EQ(list->builtRows(), PagedRowList::kRowsPerTurn) << "the first rows at once, the rest over the next turns";
+  EXPECT_FALSE(list->moreButton()->isVisible()) << "offered once the page is built";
+  ASSERT_TRUE(test::waitUntil([&] { return list->builtRows() == PagedRowList::kPageSize; }));
+  test::flushEvents();
+  EXPECT_EQ(built, PagedRowList::kPageSize);
+  EXPECT_EQ(list->rowsWidget()->findChildren<QLabel*>().size(), PagedRowList::kPageSize);
+  EXPECT_TRUE(list->moreButton()->isVisible());
+  EXPECT_EQ(list->moreButton()->text(), QStringLiteral("Cargar más"));
+
+  QTest::mouseClick(list->moreButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([&] { return list->builtRows() == 2 * PagedRowList::kPageSize; }));
+  EXPECT_EQ(built, 2 * PagedRowList::kPageSize);
+  EXPECT_EQ(list->rowsWidget()->findChildren<QLabel*>().size(), 2 * PagedRowList::kPageSize);
+
+  // A short list: every row, no "Cargar más".
+  list->setRows(3, rowFor);
+  test::flushEvents();
+  EXPECT_EQ(list->builtRows(), 3);
+  EXPECT_FALSE(list->moreButton()->isVisible());
+  EXPECT_TRUE(test::waitUntil([&] { return list->rowsWidget()->findChildren<QLabel*>().size() == 3; }))
+      << "the rows of the previous list are freed";
+}
+
+TEST_F(ListViewsTest, PagedRowsKeepTheirPlaceWhenTheSameListIsShownAgain) {
+  window->resize(600, 400);
+  auto* column = new QVBoxLayout(window.get());
+  auto* list = new PagedRowList;
+  column->addWidget(list);
+  auto rowFor = [](int i) -> QWidget* {
+    auto* row = new QLabel(QStringLiteral("Fila %1").arg(i));
+    row->setFixedHeight(40);
+    return row;
+  };
+  list->setRows(500, rowFor);
+  list->finishBuilding();
+  QTest::mouseClick(list->moreButton(), Qt::LeftButton);
+  list->finishBuilding();
+  test::flushEvents();
+  list->verticalScrollBar()->setValue(2500);
+  ASSERT_EQ(list->verticalScrollBar()->value(), 2500);
+
+  list->setRows(500, rowFor, /*keepPlace=*/true);
+  EXPECT_EQ(list->shownRows(), 2 * PagedRowList::kPageSize);
+  EXPECT_EQ(list->builtRows(), 2 * PagedRowList::kPageSize) << "rows above the place are there at once";
+  test::flushEvents();
+  EXPECT_EQ(list->verticalScrollBar()->value(), 2500);
+
+  // Another list starts at its top with one page.
+  list->setRows(500, rowFor);
+  test::flushEvents();
+  EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(list->shownRows(), PagedRowList::kPageSize);
+}
+
+TEST_F(ListViewsTest, ListStateViewFollowsTheAsyncValue) {
+  int retries = 0;
+  auto* loaded = new QLabel(QStringLiteral("filas"));
+  auto* view = new ListStateView(loaded, QStringLiteral("Sin movimientos"), [&] { ++retries; }, window.get());
+  view->resize(400, 300);
+  view->show();
+  using State = AsyncValue<QList<int>>;
+  using Shown = ListStateView::Shown;
+  struct Case {
+    const char* name;
+    State state;
+    Shown shown;
+  };
+  const Case cases[] = {
+      {"first load", State::loading(), Shown::loading},
+      {"data", State::data({1, 2}), Shown::loaded},
+      {"refresh keeps the rows", State::loading(QList<int>{1, 2}), Shown::loaded},
+      {"empty", State::data({}), Shown::empty},
+      {"failure", State::error(Failure(QStringLiteral("<b>Sin conexión</b>"))), Shown::failure},
+      {"failure over a value", State::error(Failure(QStringLiteral("x")), QList<int>{1}), Shown::failure},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(view->showState(c.state), c.shown) << c.name;
+    EXPECT_EQ(view->shown(), c.shown) << c.name;
+  }
+  view->showState(State::error(Failure(QStringLiteral("<b>Sin conexión</b>"))));
+  EXPECT_EQ(view->failureText()->text(), QStringLiteral("<b>Sin conexión</b>"));
+  EXPECT_EQ(view->failureText()->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(view->retryButton()->isVisible());
+  EXPECT_EQ(view->retryButton()->text(), QStringLiteral("Reintentar"));
+  QTest::mouseClick(view->retryButton(), Qt::LeftButton);
+  EXPECT_EQ(retries, 1);
+  view->showState(State::data({}));
+  EXPECT_TRUE(view->emptyLabel()->isVisible());
+  EXPECT_EQ(view->emptyLabel()->text(), QStringLiteral("Sin movimientos"));
+}
+
+TEST_F(ListViewsTest, RefreshRunsFromF5CtrlRAndTheBarButton) {
+  int refreshes = 0;
+  auto* page = new QWidget(window.get());
+  auto* column = new QVBoxLayout(page);
+  auto* button = refreshAction(page, [&] { ++refreshes; });
+  column->addWidget(button);
+  auto* field = new QLineEdit(page);
+  column->addWidget(field);
+  page->show();
+  field->setFocus();
+
+  QTest::keyClick(field, Qt::Key_F5);
+  EXPECT_EQ(refreshes, 1) << "F5 from a field inside the page";
+  QTest::keyClick(field, Qt::Key_R, Qt::ControlModifier);
+  EXPECT_EQ(refreshes, 2);
+  QTest::keyClick(field, Qt::Key_R);
+  EXPECT_EQ(refreshes, 2) << "a plain r is typed";
+  EXPECT_EQ(field->text(), QStringLiteral("r"));
+  EXPECT_EQ(button->toolTip(), QStringLiteral("Actualizar"));
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(refreshes, 3);
+
+  // Keys outside the page are not its business.
+  auto* other = new QLineEdit(window.get());
+  other->setFocus();
+  QTest::keyClick(other, Qt::Key_F5);
+  EXPECT_EQ(refreshes, 3);
+}
+
+}  // namespace
+}  // namespace morvia
