@@ -35,7 +35,6 @@
 #include "features/pos/presentation/widgets/quantity_dialogs.h"
 #include "features/printing/domain/print_services.h"
 #include "features/settings/presentation/providers/org_selling_settings_provider.h"
-#include "features/stock/presentation/widgets/stock_views.h"
 #include "features/sync/domain/sale_sync_services.h"
 
 #include <QtCore/QPromise>
