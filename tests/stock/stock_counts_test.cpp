@@ -12,6 +12,7 @@
 #include "database/app_database.h"
 #include "database/daos/products_dao.h"
 #include "features/device/presentation/providers/device_info_provider.h"
+#include "features/stock/data/stock_grpc_datasource.h"
 #include "features/stock/domain/stock_count_rules.h"
 #include "features/stock/presentation/pages/stock_count_page.h"
 #include "features/stock/presentation/pages/stock_counts_page.h"

@@ -10,6 +10,7 @@
 #include "core/widgets/picker_fields.h"
 #include "core/widgets/snack_bar.h"
 #include "domain/catalog_entities.h"
+#include "features/stock/data/stock_grpc_datasource.h"
 #include "features/stock/presentation/pages/stock_movements_page.h"
 #include "features/stock/presentation/pages/stock_page.h"
 #include "features/stock/presentation/widgets/adjustment_form.h"
