@@ -141,8 +141,8 @@ TEST_F(EmissionFaultsTest, TwoRestoresAtOnceWriteOneCopyTheUserAloneCanRead) {
   // and the outbox both look): one file, not one per run.
   QFile::remove(dir.filePath(QStringLiteral("Documents/out/dte/")) + copiesOf(1).front());
   exec(QStringLiteral("UPDATE sii_dte_local SET xml_saved = 0"));
-  auto first = boletas()->restoreCopies();
-  auto second = boletas()->restoreCopies();
+  auto first = boletas()->processPending();
+  auto second = boletas()->processPending();
   ASSERT_FALSE(settle(first).failure);
   ASSERT_FALSE(settle(second).failure);
   ASSERT_EQ(copiesOf(1).size(), 1);

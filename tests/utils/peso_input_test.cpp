@@ -88,8 +88,8 @@ TEST(PesoInput, ParsePesosRefusesWhatItCannotRead) {
   const Case cases[] = {
       {"1.500", 1500},
       {"1500", 1500},
-      {" $ 1.234.567 ", 1234567},
-      {"$1.500", 1500},
+      {" 1.234.567 ", 1234567},
+      {"$1.500", std::nullopt},  // the field drops the sign as it is pasted; a text with it is not an amount
       {"0", 0},
       {"999.999.999.999.999", 999999999999999},
       {"", std::nullopt},

@@ -57,8 +57,7 @@ QString pesoDisplayText(int64_t pesos) {
 }
 
 std::optional<int64_t> parsePesos(const QString& text) {
-  QStringView t = QStringView(text).trimmed();
-  if (t.startsWith(QLatin1Char('$'))) t = t.mid(1).trimmed();
+  const QStringView t = QStringView(text).trimmed();
   if (t.isEmpty() || !dotsGroupThousands(t)) return std::nullopt;
   QString digits = t.toString();
   digits.remove(QLatin1Char('.'));

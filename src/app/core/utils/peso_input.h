@@ -31,10 +31,10 @@ PesoEditValue pesoEditUpdate(const PesoEditValue& oldValue, const PesoEditValue&
 // grouped digits without "$" (callers pass amounts that are not negative).
 QString pesoDisplayText(int64_t pesos);
 
-// The whole pesos in a text typed or pasted as an amount: digits, either plain ("1500")
-// or grouped by three with dots ("1.500"), blanks around and an optional "$" in front.
-// Nothing for an empty text, a sign, a decimal part, a letter, a misplaced dot, or more
-// than `kMaxPesos`: the caller refuses the value with its field's message.
+// The whole pesos in a peso field's text: digits, either plain ("1500") or grouped by
+// three with dots ("1.500"), blanks around. Nothing for an empty text, a sign, a "$", a
+// decimal part, a letter, a misplaced dot, or more than `kMaxPesos`: the caller refuses
+// the value with its field's message.
 std::optional<int64_t> parsePesos(const QString& text);
 
 // `parsePesos` in cents: nothing when the text is not an amount.
