@@ -428,7 +428,21 @@ TEST_F(ManualInvoiceModalTest, Screenshots) {
 }
 
 // The modal's draft issued as a factura by the real signer over the real database file.
-class ManualInvoiceEmissionTest : public DteFixture {};
+class ManualInvoiceEmissionTest : public DteFixture {
+ protected:
+  // Signed in on an enrolled terminal that can sign, and a one-line factura for a table.
+  FacturaDraft readyWithATable() {
+    signIn();
+    enrol();
+    configureEmitter();
+    server.reply("/invoice.InvoiceService/CreateInvoice", invoice::CreateInvoiceResponse());
+    FacturaDetalle table{.nombre = QStringLiteral("Mesa"), .cantidad = DteNumber::ofInteger(1),
+                         .precio = DteNumber::ofInteger(15000)};
+    FacturaDraft d{.detalle = {table}, .giro = QStringLiteral("Comercio"),
+                   .razonSocial = QStringLiteral("Comercial Andes"), .rut = QStringLiteral("77654321-7")};
+    return d;
+  }
+};
 
 TEST_F(ManualInvoiceEmissionTest, TheDraftIsSignedStoredAndReported) {
   signIn();
@@ -492,20 +506,7 @@ TEST_F(ManualInvoiceEmissionTest, TheDraftIsSignedStoredAndReported) {
 // by the cashier through the preview, by keyboard: one row at most, and none once
 // cancelled, so nothing issues it after a restart with folios.
 TEST_F(ManualInvoiceEmissionTest, ACancelledFacturaIsNeverIssuedLater) {
-  signIn();
-  enrol();
-  configureEmitter();
-  server.reply("/invoice.InvoiceService/CreateInvoice", invoice::CreateInvoiceResponse());
-  FacturaDraft draft;
-  draft.tipoDte = 33;
-  draft.rut = QStringLiteral("77654321-7");
-  draft.razonSocial = QStringLiteral("Comercial Andes");
-  draft.giro = QStringLiteral("Comercio");
-  FacturaDetalle line;
-  line.nombre = QStringLiteral("Mesa");
-  line.cantidad = DteNumber::ofInteger(1);
-  line.precio = DteNumber::ofInteger(15000);
-  draft.detalle = {line};
+  const FacturaDraft draft = readyWithATable();
   auto rows = [this] { return number(QStringLiteral("SELECT count(*) FROM manual_invoices_local")); };
 
   QWidget window;
@@ -546,19 +547,7 @@ TEST_F(ManualInvoiceEmissionTest, ACancelledFacturaIsNeverIssuedLater) {
 
 // A retry that succeeds issues the one row the first send wrote.
 TEST_F(ManualInvoiceEmissionTest, ARetryIssuesTheRowOfTheFirstSend) {
-  signIn();
-  enrol();
-  configureEmitter();
-  server.reply("/invoice.InvoiceService/CreateInvoice", invoice::CreateInvoiceResponse());
-  FacturaDraft draft;
-  draft.rut = QStringLiteral("77654321-7");
-  draft.razonSocial = QStringLiteral("Comercial Andes");
-  draft.giro = QStringLiteral("Comercio");
-  FacturaDetalle line;
-  line.nombre = QStringLiteral("Mesa");
-  line.cantidad = DteNumber::ofInteger(1);
-  line.precio = DteNumber::ofInteger(15000);
-  draft.detalle = {line};
+  const FacturaDraft draft = readyWithATable();
   FacturaEmissionServiceImpl emission(context());
   const auto first = settle(emission.emitHeld(draft, std::nullopt));
   ASSERT_TRUE(first.value && !first.value->success && first.value->rowId);

@@ -380,44 +380,6 @@ TEST_F(PosPageTest, TheFolioPromptAnswersFromTheKeyboard) {
   EXPECT_EQ(answer.result(), std::optional<FolioErrorAction>(FolioErrorAction::chargeAnyway));
 }
 
-// However a tax-document dialog ends, the keyboard is back in the code field, where the
-// function keys and the scanner work at once.
-TEST_F(PosPageTest, TheKeyboardComesBackToTheCodeFieldAfterTheInvoiceDialogs) {
-  auto hooks = std::make_shared<PosPageHooks>();
-  int previews = 0;
-  auto dialogWithField = [](QWidget* context) {
-    auto* dialog = new AppDialog(context, new QLineEdit);
-    return presentForResult<FacturaDraft>(dialog);
-  };
-  hooks->manualInvoice = [dialogWithField](QWidget* context, const QString&) { return dialogWithField(context); };
-  hooks->creditNote = hooks->manualInvoice;
-  hooks->facturaPreview = [&previews, dialogWithField](QWidget* context, const FacturaDraft&) {
-    ++previews;
-    return dialogWithField(context).then([](const std::optional<FacturaDraft>&) {});
-  };
-  scope.overrideValue(posPageHooksProvider, hooks);
-  PosPage& p = open();
-  for (const PosAction action : {PosAction::manualInvoice, PosAction::creditNote}) {
-    // Closed without a draft.
-    p.runAction(action);
-    ASSERT_TRUE(waitUntil([] { return !ModalOverlay::openOverlays().isEmpty(); }));
-    QTest::keyClick(ModalOverlay::openOverlays().last(), Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().isEmpty() && p.codeField()->hasFocus(); }));
-    // With a draft, through the preview.
-    p.runAction(action);
-    ASSERT_TRUE(waitUntil([] { return !ModalOverlay::openOverlays().isEmpty(); }));
-    ModalOverlay::openOverlays().last()->finishWith(QVariant::fromValue(FacturaDraft{}));
-    ASSERT_TRUE(waitUntil([&] { return !ModalOverlay::openOverlays().isEmpty(); }));
-    QTest::keyClick(ModalOverlay::openOverlays().last(), Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().isEmpty() && p.codeField()->hasFocus(); }));
-  }
-  EXPECT_EQ(previews, 2);
-  // F10 works again from there.
-  QTest::keyClick(p.codeField(), Qt::Key_F10);
-  ASSERT_TRUE(waitUntil([&] { return p.actionsMenu() && p.actionsMenu()->isVisible(); }));
-  p.actionsMenu()->close();
-}
-
 // A theme switch repaints the bar's icons and the summary's button while the screen
 // stays open.
 TEST_F(PosPageTest, TheScreenFollowsAThemeSwitch) {

@@ -58,6 +58,7 @@ const Added kAdded[] = {
     {"customers", "tags", 40},
     {"manual_invoices_local", "sale_local_id", 25}, {"manual_invoices_local", "internal_code", 26},
     {"manual_invoices_local", "detalle_product_ids_json", 27}, {"manual_invoices_local", "refusals", 53},
+    {"manual_invoices_local", "mnt_bruto", 55},
 };
 // The seven columns that the version-20 invoice table still lacked.
 const std::set<QString> kInvoiceColumnsAfter20 = {"giro",   "direccion",    "comuna",          "ciudad",
@@ -188,7 +189,7 @@ TEST_P(MigrationTest, UpgradeReachesTheCurrentColumnsIndexesAndKeepsRows) {
   }
   RawFile file(path());
   RawFile fresh(freshPath);
-  EXPECT_EQ(file.userVersion(), 54);
+  EXPECT_EQ(file.userVersion(), 55);
   EXPECT_EQ(file.tableNames(), fresh.tableNames()) << "tables of earlier schemas are gone";
   for (const QString& table : fresh.tableNames())
     EXPECT_EQ(file.columnsOf(table), fresh.columnsOf(table)) << table.toStdString();
@@ -220,7 +221,7 @@ TEST_P(MigrationTest, UpgradeReachesTheCurrentColumnsIndexesAndKeepsRows) {
   EXPECT_EQ(file.one("SELECT COUNT(*) FROM parameters"), from < 13 ? "1" : "0");
 
   const QString lines = log();
-  const qsizetype start = lines.indexOf(QStringLiteral("[db] migración de esquema %1 → 54").arg(from));
+  const qsizetype start = lines.indexOf(QStringLiteral("[db] migración de esquema %1 → 55").arg(from));
   ASSERT_NE(start, -1) << lines.toStdString();
   EXPECT_GT(lines.indexOf(QStringLiteral("[db] migración de esquema terminada")), start);
 }

@@ -171,7 +171,7 @@ TEST(SchemaDdl, EveryDefaultOfTheSchema) {
       {"manual_invoices_local.fma_pago", "1"}, {"manual_invoices_local.detalle_json", "'[]'"},
       {"manual_invoices_local.referencias_json", "'[]'"}, {"manual_invoices_local.detalle_product_ids_json", "'[]'"},
       {"manual_invoices_local.status", "'pending'"}, {"manual_invoices_local.reported", "0"},
-      {"manual_invoices_local.refusals", "0"},
+      {"manual_invoices_local.refusals", "0"}, {"manual_invoices_local.mnt_bruto", "0"},
       {"local_shifts.cashier_name", "''"}, {"local_shifts.opening_cash_cents", "0"},
       {"customers.client_type", "'person'"}, {"customers.tags", "''"}, {"customers.active", "1"},
       {"brands.search_name", "''"}, {"brands.active", "1"},

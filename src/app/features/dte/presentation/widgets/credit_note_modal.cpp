@@ -261,6 +261,11 @@ void CreditNoteModal::focusStep() {
   if (target && target->isEnabled()) target->setFocus(Qt::OtherFocusReason);
 }
 
+void CreditNoteModal::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  focusStep();
+}
+
 void CreditNoteModal::keyPressEvent(QKeyEvent* event) {
   if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
     QWidget::keyPressEvent(event);

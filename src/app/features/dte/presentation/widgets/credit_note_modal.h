@@ -61,6 +61,8 @@ class CreditNoteModal : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // The overlay gives the keyboard to the part its content chose when it opens.
+  void showEvent(QShowEvent* event) override;
 
  private:
   void goTo(int step);

@@ -212,6 +212,11 @@ void FacturaPreviewModal::renderOutcome() {
   }
 }
 
+void FacturaPreviewModal::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!footerButtons_.isEmpty()) footerButtons_.last()->setFocus(Qt::OtherFocusReason);
+}
+
 void FacturaPreviewModal::keyPressEvent(QKeyEvent* event) {
   if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
     QWidget::keyPressEvent(event);

@@ -55,6 +55,8 @@ class FacturaPreviewModal : public QWidget {
  protected:
   // Enter sends (and, once issued, closes); it never cancels.
   void keyPressEvent(QKeyEvent* event) override;
+  // Opens with the keyboard on "Enviar".
+  void showEvent(QShowEvent* event) override;
 
  private:
   void renderFooter();

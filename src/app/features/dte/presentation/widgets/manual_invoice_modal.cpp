@@ -470,8 +470,9 @@ namespace {
 // The parts of a row that Tab stops at, in the order they were made.
 QList<QWidget*> manualInvoiceTabStops(QWidget* row) {
   QList<QWidget*> stops;
+  // A drop-down's list is a window of its own: Tab never goes there.
   for (QWidget* w : row->findChildren<QWidget*>())
-    if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) stops << w;
+    if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->window() == row->window()) stops << w;
   return stops;
 }
 
@@ -493,6 +494,11 @@ void ManualInvoiceModal::renumber() {
     for (QWidget* stop : manualInvoiceTabStops(row)) follow(stop);
   follow(cancel_);
   follow(continue_);
+}
+
+void ManualInvoiceModal::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  customer_->setFocus(Qt::TabFocusReason);
 }
 
 void ManualInvoiceModal::keyPressEvent(QKeyEvent* event) {

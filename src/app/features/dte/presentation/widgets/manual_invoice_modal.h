@@ -129,6 +129,8 @@ class ManualInvoiceModal : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Opens with the keyboard on the customer field, the first thing filled.
+  void showEvent(QShowEvent* event) override;
 
  private:
   void removeLine(ManualInvoiceLineRow* row);
