@@ -206,7 +206,7 @@ TEST_F(InboxTest, MarkReadChangesTheNoticeAtOnceAndCallsTheServerEachTime) {
   EXPECT_EQ(listCalls(), 1u);
 }
 
-TEST_F(InboxTest, ARefusedMarkReadReloadsSoTheMarkGoes) {
+TEST_F(InboxTest, ARefusedMarkReadReloadsSoTheMarkGoesAndIsPassedOn) {
   replyInbox({noticeItem("a", "critical")}, 1, "critical");
   server.fail(kMarkRead, grpc::StatusCode::UNAVAILABLE, "caído");
   signIn();
@@ -214,7 +214,9 @@ TEST_F(InboxTest, ARefusedMarkReadReloadsSoTheMarkGoes) {
   ASSERT_TRUE(waitUntil([&] { return hasValue(); }));
   auto done = notifier->markRead(QStringLiteral("a"));
   EXPECT_EQ(value().unreadCount, 0);
-  await(done);
+  const auto refused = failureOf(done);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->callFailure(), CallFailure::Unavailable);
   EXPECT_EQ(listCalls(), 2u);
   EXPECT_TRUE(value().items[0].isUnread());
   EXPECT_EQ(value().unreadCount, 1);
