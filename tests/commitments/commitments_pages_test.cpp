@@ -439,8 +439,8 @@ TEST_F(CommitmentsPagesTest, PayablesListHeaderCardsAndMarkPaid) {
   EXPECT_EQ(page->totalLabel()->text(), "$12.000");
   EXPECT_EQ(page->countLabel()->text(), "3 facturas · pendientes · 2 sin monto");
   EXPECT_TRUE(page->chips()[0]->isChecked());
+  ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 3; }));  // rows come a few per turn
   const auto cards = page->cards();
-  ASSERT_EQ(cards.size(), 3);
   EXPECT_EQ(cards[0]->referenceText(), "Factura F-778 · vence 5 mar");
   EXPECT_EQ(cards[0]->pillText(), "Venció hace 13 días");
   EXPECT_EQ(cards[0]->pillStatus(), EntryStatus::overdue);

@@ -302,7 +302,8 @@ TEST_F(ReportPagesTest, SalesListSaysWhatTheServerCannotShow) {
   flushEvents();
   EXPECT_EQ(server.callsTo(kReportPath + "ListSales").back().request<report::ListSalesRequest>().search(), "15");
   EXPECT_EQ(tab->headerText(), "50 de 120 ventas");
-  EXPECT_EQ(tab->cards().size(), 50);
+  // The page's rows are built a few per turn of the event loop.
+  ASSERT_TRUE(waitUntil([&] { return tab->cards().size() == 50; }));
   EXPECT_EQ(tab->cards()[0]->chipText(), "por enviar");
 }
 

@@ -50,9 +50,13 @@ TEST_F(PesoFieldTest, TheDigitBeyondTheMaximumIsRefusedWhateverComesWithIt) {
   EXPECT_EQ(edit->text(), QStringLiteral("1.234.567"));
 }
 
-TEST_F(PesoFieldTest, PasteKeepsDigitsAndDeletingEverythingLeavesZero) {
+TEST_F(PesoFieldTest, PasteOfWhatIsNotAnAmountIsRefusedAndDeletingEverythingLeavesZero) {
   QLineEdit* edit = makeField()->lineEdit();
+  // Keeping the digits of "12a3" is what read "1e9" as $19: text that is not an amount is refused.
   QApplication::clipboard()->setText(QStringLiteral("12a3"));
+  edit->paste();
+  EXPECT_EQ(edit->text(), QString());
+  QApplication::clipboard()->setText(QStringLiteral("123"));
   edit->paste();
   EXPECT_EQ(edit->text(), QStringLiteral("123"));
   for (int i = 0; i < 3; ++i) QTest::keyClick(edit, Qt::Key_Backspace);
