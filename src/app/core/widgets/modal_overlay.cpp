@@ -32,6 +32,10 @@ class OverlayScroll : public QScrollArea {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Only the content's own parts take the keyboard: a scroll area in the Tab order (or
+    // taking the focus from a button that was disabled) would leave the content's keys
+    // without a home.
+    setFocusPolicy(Qt::NoFocus);
     setStyleSheet(QStringLiteral("QScrollArea#OverlayScroll, QScrollArea#OverlayScroll > QWidget > QWidget "
                                  "{ background: transparent; border: none; }"));
     viewport()->setAutoFillBackground(false);
@@ -123,14 +127,13 @@ QWidget* ModalOverlay::firstStop() const {
   auto usable = [this](QWidget* w) {
     return w && content_->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus);
   };
-  // A form: the field the content chose, else its first field.
+  // What the content chose (a picker that comes before the fields, a default step),
+  // unless it destroys or merely closes; else its first field; else its default button,
+  // then the first button that neither destroys nor merely closes. A destructive button
+  // or the close button never takes the keyboard first.
   QWidget* chosen = content_->focusWidget();
-  if (QWidget* field = firstFieldIn(content_, const_cast<ModalOverlay*>(this)))
-    return usable(chosen) && isTextField(chosen) ? chosen : field;
-  // Without fields: the button the content chose, then its default button, then the
-  // first button that neither destroys nor merely closes. A destructive button or the
-  // close button never takes the keyboard first.
   if (usable(chosen) && !isDestructiveButton(chosen) && !isDismissButton(chosen)) return chosen;
+  if (QWidget* field = firstFieldIn(content_, const_cast<ModalOverlay*>(this))) return field;
   QWidget* fallback = nullptr;
   QWidget* w = content_->nextInFocusChain();
   for (int guard = 0; w && w != content_ && guard < 10000; ++guard, w = w->nextInFocusChain()) {
