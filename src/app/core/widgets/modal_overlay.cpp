@@ -51,6 +51,12 @@ class OverlayScroll : public QScrollArea {
     return {content.width(), std::min(content.height(), 120)};
   }
   bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }
+  // The panel's layout keeps what this asked for until told otherwise: content that
+  // grows (rows that arrive, an error line) must tell it, as it would without the scroll.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+  }
   int heightForWidth(int width) const override { return widget() ? widget()->heightForWidth(width) : -1; }
 };
 }  // namespace
