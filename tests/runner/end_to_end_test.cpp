@@ -256,11 +256,11 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   click(QPoint(1440 - 26, 22));
   shot(QStringLiteral("account-sheet-dark-again"));
   // "Claro", "Oscuro", "Cambiar contraseña", "Cerrar sesión"; the confirmation opens with the
-  // keyboard on its "Cerrar sesión".
+  // keyboard on its safe "Cancelar", so signing out takes a Tab to "Cerrar sesión".
   keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
         QStringLiteral("Return")});
   shot(QStringLiteral("sign-out-confirmation"));
-  key(QStringLiteral("Return"));
+  keys({QStringLiteral("Tab"), QStringLiteral("Return")});
   ASSERT_TRUE(waitUntil([&] { return callsTo(kSignOut) == 1; }, 20000)) << "no remote sign-out";
   const QImage signedOut = shot(QStringLiteral("login-dark-after-sign-out"));
   EXPECT_LT(meanLightness(signedOut), 0.3);
