@@ -3,6 +3,7 @@
 #include "core/router/route_table.h"
 #include "core/router/router_provider.h"
 #include "core/router/view/page_registry.h"
+#include "core/widgets/button_keys.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/record_route_page.h"
 #include "core/widgets/snack_bar.h"
@@ -191,9 +192,10 @@ TEST_F(CustomerFormTest, ACityMissingFromThisTerminalIsKept) {
   EXPECT_EQ(server.callsTo(kUpdateCustomer).back().request<customer::UpdateCustomerRequest>().city_code(), "9999");
 }
 
-// Scrolling the form with the wheel passes over the city picker: no city is picked on the
-// way and none is sent.
+// Scrolling the form with the wheel passes over the city picker (the kit's rule, installed
+// once on the application as the program does): no city is picked on the way and none is sent.
 TEST_F(CustomerFormTest, TheWheelOverTheCityPickerScrollsTheFormAndPicksNoCity) {
+  ButtonKeys::install();
   storeCities({{"13101", "Santiago"}, {"5101", "Valparaíso"}});
   auto* form = openForm();
   ASSERT_TRUE(waitUntil([&] { return form->cityPicker()->count() == 2; }));

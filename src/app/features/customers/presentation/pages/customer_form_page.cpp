@@ -27,7 +27,6 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
-#include <QtGui/QWheelEvent>
 
 namespace morvia {
 
@@ -46,22 +45,6 @@ QToolButton* barButton(CustomerIcon icon, const QColor& color, const QString& ti
   b->setAccessibleName(tip);
   return b;
 }
-
-// The city picker sits in a scrolling form: a wheel turned over it while it does not have
-// the focus scrolls the form instead of quietly picking another city to be saved.
-class CityPicker : public QComboBox {
- public:
-  using QComboBox::QComboBox;
-
- protected:
-  void wheelEvent(QWheelEvent* event) override {
-    if (!hasFocus()) {
-      event->ignore();
-      return;
-    }
-    QComboBox::wheelEvent(event);
-  }
-};
 
 }  // namespace
 
@@ -197,7 +180,7 @@ QWidget* CustomerFormPage::buildFields() {
   cityColumn->setContentsMargins(0, 0, 0, 0);
   cityColumn->setSpacing(4);
   cityColumn->addWidget(makeFieldLabel(QStringLiteral("Ciudad"), cityBox_));
-  city_ = new CityPicker(cityBox_);
+  city_ = new QComboBox(cityBox_);
   city_->setFocusPolicy(Qt::StrongFocus);
   city_->setPlaceholderText(QStringLiteral("Selecciona una ciudad"));
   connect(city_, &QComboBox::activated, this, [this](int index) {
