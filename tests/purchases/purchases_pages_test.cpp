@@ -454,7 +454,11 @@ TEST_F(PurchasesPagesTest, ACardOpensItsOrderInEitherTheme) {
     applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
     auto* page = new PurchasesPage(scope, *router);
     windows.host(page, 1024, 700);
-    ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 1; })) << dark;
+    // The card answers a release inside its own rect, so it must be laid out before the click.
+    ASSERT_TRUE(waitUntil([&] {
+      const auto cards = page->cards();
+      return cards.size() == 1 && cards[0]->isVisible() && cards[0]->rect().contains(QPoint(120, 20));
+    })) << dark;
     QTest::mouseClick(page->cards()[0], Qt::LeftButton, {}, QPoint(120, 20));
     ASSERT_TRUE(waitUntil([&] { return page->openForm() && page->openForm()->view() == PurchaseFormPage::View::editing; }))
         << (dark ? "dark" : "light");
