@@ -13,6 +13,7 @@
 #include <QtCore/QTranslator>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -41,7 +42,11 @@ class KitRulesTest : public test::UiTest {
     const QPoint at = over->rect().center();
     QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
-    QApplication::sendEvent(over, &wheel);
+    // As the window system delivers it: Qt then first gives the keyboard to a widget
+    // that takes it by the wheel.
+    // (sendEvent would clear the mark, so the event goes straight to notify, as QTest's do).
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(over, &wheel);
   }
 };
 
@@ -75,8 +80,11 @@ struct ScrollingForm {
 
 TEST_F(KitRulesTest, TheWheelOverAnUnfocusedFieldScrollsTheFormAndChangesNothing) {
   ScrollingForm form(window.get());
+  // The keyboard is only given to a widget of the active window, as the program's is.
+  QApplication::setActiveWindow(window.get());
   test::flushEvents();
   form.name->setFocus();
+  ASSERT_TRUE(form.name->hasFocus());
   for (QWidget* field : {static_cast<QWidget*>(form.category), static_cast<QWidget*>(form.hours),
                          static_cast<QWidget*>(form.hours->findChild<QLineEdit*>())}) {
     const int before = form.scroll->verticalScrollBar()->value();

@@ -32,7 +32,10 @@ bool ButtonKeys::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: return pressFocusedButton(watched, event);
     case QEvent::Wheel: return passWheelOn(watched, static_cast<QWheelEvent*>(event));
-    case QEvent::Polish: moveOnWithTab(watched); return false;
+    case QEvent::Polish:
+      moveOnWithTab(watched);
+      keepWheelFromFocusing(watched);
+      return false;
     default: return false;
   }
 }
@@ -43,6 +46,14 @@ void ButtonKeys::moveOnWithTab(QObject* watched) {
   if (!w || w->property("keepsTabs").toBool()) return;
   if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) plain->setTabChangesFocus(true);
   else if (auto* rich = qobject_cast<QTextEdit*>(w)) rich->setTabChangesFocus(true);
+}
+
+void ButtonKeys::keepWheelFromFocusing(QObject* watched) {
+  // Qt gives the keyboard to a widget with WheelFocus before the wheel event reaches any
+  // filter, so the value would change under a scrolling pointer on the same turn.
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w || w->focusPolicy() != Qt::WheelFocus) return;
+  if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)) w->setFocusPolicy(Qt::StrongFocus);
 }
 
 bool ButtonKeys::pressFocusedButton(QObject* watched, QEvent* event) {

@@ -4,6 +4,8 @@
 // - the wheel turned over a choice list or a number field that does not have the
 //   keyboard scrolls what holds it, and never changes the value the user has not
 //   chosen (a form scrolled past a field must not pick another category on the way);
+//   nor does the wheel hand it the keyboard, as Qt's default for these widgets would
+//   (the value would then change on the same turn);
 // - Tab in a text area moves on to the next field (a description is not a document);
 //   an area that needs tab characters sets the property keepsTabs = true;
 #include <QtCore/QObject>
@@ -27,6 +29,7 @@ class ButtonKeys : public QObject {
   static bool pressFocusedButton(QObject* watched, QEvent* event);
   static bool passWheelOn(QObject* watched, QWheelEvent* event);
   static void moveOnWithTab(QObject* watched);
+  static void keepWheelFromFocusing(QObject* watched);
 };
 
 }  // namespace morvia
