@@ -155,6 +155,19 @@ TEST_F(CommitmentsPagesTest, CalendarLayoutAtTheFourWidths) {
   save(QStringLiteral("calendar-1400-dark"), openCalendar(1400)->window());
 }
 
+TEST_F(CommitmentsPagesTest, TheCalendarFollowsAThemeSwitchWithoutReopening) {
+  answerCalendar({entryWith("commitment", "2026-03-18", "Arriendo", "c1")});
+  CalendarMonthView* view = openCalendar(1400)->monthView();
+  const QString lightHeader = view->dayHeaderLabel()->styleSheet();
+  applyAppTheme(AppTheme::dark());
+  ASSERT_TRUE(waitUntil([&] { return view->dayHeaderLabel()->styleSheet() != lightHeader; }));
+  EXPECT_TRUE(view->dayHeaderLabel()->styleSheet().contains(AppTheme::dark().colors.primary.name()));
+  EXPECT_EQ(view->dayHeaderLabel()->parentWidget()->palette().color(QPalette::Window),
+            AppTheme::dark().colors.scaffoldBackground);
+  ASSERT_EQ(view->cards().size(), 1) << "the day's entries are shown again";
+  applyAppTheme(AppTheme::light());
+}
+
 TEST_F(CommitmentsPagesTest, MovingBetweenMonthsAndSelectingDays) {
   clock->setNow(QDateTime(QDate(2026, 1, 20), QTime(9, 0)));
   answerCalendar({entryWith("commitment", "2026-02-02", "Imposiciones", "c2"),

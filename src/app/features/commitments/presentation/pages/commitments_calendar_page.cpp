@@ -243,6 +243,12 @@ CalendarMonthView::CalendarMonthView(QWidget* parent) : QWidget(parent) {
   root_ = new QVBoxLayout(this);
   root_->setContentsMargins(0, 0, 0, 0);
   root_->setSpacing(0);
+  // Icons, the day header's band and the cards take their colours when built.
+  redrawOnThemeChange(this, [this] {
+    if (!built_) return;
+    build();
+    fill();
+  });
 }
 
 void CalendarMonthView::display(const CalendarState& state, QDate selected, QDate today) {
