@@ -81,7 +81,8 @@ QPushButton[fab="true"]:hover { background-color: @primaryContainerHover@; }
 QLineEdit, QPlainTextEdit {
   background-color: @fieldFill@; color: @onSurface@; border: 1px solid @fieldBorder@; border-radius: 24px;
   padding: 14px 20px; min-height: 20px; selection-background-color: @primary@; selection-color: @onPrimary@; }
-QPlainTextEdit { border-radius: 24px; padding: 10px 16px; }
+/* Qt draws a radius over half the height square, and a text area may be one line tall. */
+QPlainTextEdit { border-radius: 16px; padding: 10px 16px; }
 QLineEdit:focus, QPlainTextEdit:focus { border: 2px solid #0E7A57; padding: 13px 19px; }
 QPlainTextEdit:focus { padding: 9px 15px; }
 QLineEdit:disabled, QPlainTextEdit:disabled { border: 1px solid @fieldDisabled@; color: @disabledText@; }
