@@ -3,7 +3,11 @@
 #include "core/widgets/visible_error.h"
 #include "test_helpers.h"
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace morvia;
@@ -45,4 +49,37 @@ TEST(RouterView, ShowsRegisteredPagesPlaceholdersAndErrorPanels) {
 
   router.go("/nowhere");
   EXPECT_NE(view.currentPage()->findChild<QLabel*>("RouterErrorText"), nullptr);
+}
+
+// A page without fields takes the keyboard itself, not the first button Qt finds after
+// the old page's focused button went away.
+TEST(RouterView, ANewPageWithoutFieldsHoldsTheKeyboardItself) {
+  Scope scope;
+  RedirectInputs inputs{false, false, true, true, {}};
+  AppRouter router([&] { return inputs; }, appRoutes(), "/home");
+  PageRegistry registry;
+  const auto pageWith = [](const char* name, Qt::FocusPolicy policy) {
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    auto* column = new QVBoxLayout(page);
+    auto* button = new QToolButton(page);
+    button->setObjectName(QStringLiteral("%1Button").arg(name));
+    button->setFocusPolicy(policy);
+    column->addWidget(button);
+    return page;
+  };
+  registry.add("HomePage", [&](Scope&, const RouteMatch&) { return pageWith("home", Qt::StrongFocus); });
+  registry.add("CategoriesPage", [&](Scope&, const RouteMatch&) { return pageWith("categories", Qt::TabFocus); });
+  RouterView view(router, registry.builderFor(scope));
+  view.resize(400, 300);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  auto* homeButton = view.currentPage()->findChild<QToolButton*>("homeButton");
+  homeButton->setFocus();
+  ASSERT_TRUE(test::waitUntil([&] { return homeButton->hasFocus(); }));
+
+  router.push("/categories");
+  ASSERT_EQ(view.currentPage()->objectName(), "categories");
+  test::flushEvents();
+  EXPECT_EQ(QApplication::focusWidget(), view.currentPage());
 }

@@ -43,6 +43,41 @@ TEST_F(OverlaysTest, DialogCentresItsPanelAndGivesItsResult) {
   EXPECT_TRUE(ModalOverlay::openOverlays().isEmpty());
 }
 
+TEST_F(OverlaysTest, ContentThatPaintsItsOwnBackgroundKeepsTheRoundedCorners) {
+  // A page whose body fills its own background, as a page with its bar and body does.
+  const auto painted = [] {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QWidget(page);
+    body->setMinimumHeight(300);
+    body->setAutoFillBackground(true);
+    QPalette palette = body->palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    body->setPalette(palette);
+    column->addWidget(body);
+    return page;
+  };
+  struct Case {
+    ModalOverlay* overlay;
+    bool bottomRounded;
+  };
+  for (const Case& c : {Case{new AppDialog(window.get(), painted(), 560), true},
+                        Case{new BottomSheet(window.get(), painted()), false}}) {
+    c.overlay->present();
+    test::flushEvents();
+    const QImage shot = c.overlay->panel()->grab().toImage();
+    const int w = shot.width(), h = shot.height();
+    const auto isRed = [&](int x, int y) { return shot.pixelColor(x, y) == QColor(Qt::red); };
+    EXPECT_TRUE(isRed(w / 2, h / 2));
+    EXPECT_FALSE(isRed(1, 1)) << "top-left corner";
+    EXPECT_FALSE(isRed(w - 2, 1)) << "top-right corner";
+    EXPECT_EQ(!isRed(1, h - 2), c.bottomRounded) << "bottom-left corner";
+    c.overlay->dismiss();
+    test::flushEvents();
+  }
+}
+
 TEST_F(OverlaysTest, EscapeAndTheScrimDismissUnlessTheOverlayMustStay) {
   auto* dialog = new AppDialog(window.get(), content());
   QFuture<std::optional<int>> escaped = presentForResult<int>(dialog);

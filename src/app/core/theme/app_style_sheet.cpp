@@ -122,6 +122,8 @@ QPushButton[variant="text"]:focus, QPushButton[chip="true"]:focus { padding: 0px
 QPushButton[segmented="true"]:focus { padding: 0px 11px; }
 QPushButton[fab="true"]:focus { padding: 0px 18px; }
 QToolButton:focus { border: 2px solid @accent@; border-radius: 20px; }
+/* A menu button says so itself (its dots, or a "▾" in its label); Qt's small arrow would be a second sign. */
+QToolButton::menu-indicator { image: none; width: 0px; }
 /* A row or card that takes the keyboard shows where it is, in both themes. */
 QFrame[card="true"]:focus, QFrame[card="false"]:focus, *[focusRow="true"]:focus { border: 2px solid @focusRing@; }
 

@@ -5,6 +5,8 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QRegion>
 #include <QtGui/QScreen>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
@@ -58,6 +60,43 @@ class OverlayScroll : public QScrollArea {
     return QScrollArea::eventFilter(watched, event);
   }
   int heightForWidth(int width) const override { return widget() ? widget()->heightForWidth(width) : -1; }
+
+  // The panel's frame draws its rounded corners, but a content that fills its own
+  // background (a page with its bar and body) would paint square corners over them.
+  void clipToCorners(int radius, bool bottomCorners) {
+    radius_ = radius;
+    roundBottom_ = bottomCorners;
+    clip();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QScrollArea::resizeEvent(event);
+    clip();
+  }
+  void moveEvent(QMoveEvent* event) override {
+    QScrollArea::moveEvent(event);
+    clip();
+  }
+
+ private:
+  void clip() {
+    QWidget* panel = parentWidget();
+    if (radius_ <= 0 || !panel) {
+      clearMask();
+      return;
+    }
+    // The panel's shape in this widget's coordinates; a sheet's bottom corners fall
+    // below it, so only its top ones round.
+    QRectF shape = QRectF(panel->rect()).translated(-pos());
+    if (!roundBottom_) shape.setBottom(shape.bottom() + radius_);
+    QPainterPath path;
+    path.addRoundedRect(shape, radius_, radius_);
+    setMask(QRegion(path.toFillPolygon().toPolygon()).intersected(rect()));
+  }
+
+  int radius_ = 0;
+  bool roundBottom_ = true;
 };
 }  // namespace
 
@@ -92,6 +131,7 @@ void ModalOverlay::setContent(QWidget* content) {
   content_ = content;
   if (!content) return;
   auto* scroll = new OverlayScroll(panel_);
+  scroll->clipToCorners(cornerRadius_, roundBottom_);
   scroll->hold(content);
   panel_->layout()->addWidget(scroll);
   // A part of the content that appears or goes (an error line, a second step) changes

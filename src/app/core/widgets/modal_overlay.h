@@ -56,6 +56,12 @@ class ModalOverlay : public QDialog {
  protected:
   // Where the panel goes inside the overlay's rectangle.
   virtual QRect panelGeometry(const QRect& area) const = 0;
+  // The panel's rounded corners (its frame draws them): content that paints its own
+  // background is cut to them too. Set before the content.
+  void setCornerRadius(int radius, bool bottomCorners) {
+    cornerRadius_ = radius;
+    roundBottom_ = bottomCorners;
+  }
   void relayout();
   QWidget* host() const { return host_; }
 
@@ -78,6 +84,8 @@ class ModalOverlay : public QDialog {
   QVariant value_;
   bool hasValue_ = false;
   bool relayoutPending_ = false;
+  int cornerRadius_ = 0;
+  bool roundBottom_ = true;
 };
 
 // The overlay's outcome as a future: the value converted to T, or none when dismissed.

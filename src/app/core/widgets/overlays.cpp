@@ -24,6 +24,7 @@ AppDialog::AppDialog(QWidget* context, QWidget* content, int maxWidth) : ModalOv
   shadow->setOffset(0, 4);
   shadow->setBlurRadius(16);
   panel()->setGraphicsEffect(shadow);
+  setCornerRadius(24, true);  // as the frame's style draws them
   setContent(content);
 }
 
@@ -76,6 +77,7 @@ void SheetDragHandle::mouseReleaseEvent(QMouseEvent*) {
 BottomSheet::BottomSheet(QWidget* context, QWidget* content, std::optional<SheetExtent> extent)
     : ModalOverlay(context), extent_(extent) {
   panel()->setObjectName(QStringLiteral("AppBottomSheetFrame"));
+  setCornerRadius(24, false);  // as the frame's style draws them: the top ones only
   if (extent_) {
     fraction_ = std::clamp(extent_->initial, extent_->min, extent_->max);
     dragFraction_ = fraction_;

@@ -14,6 +14,9 @@ RefreshButton::RefreshButton(std::function<void()> onRefresh, QWidget* parent) :
   setAccessibleName(QStringLiteral("Actualizar"));
   setAutoRaise(true);
   setFocusPolicy(Qt::TabFocus);
+  // The size of the bars' other icon buttons, and one whose round focus ring Qt can draw.
+  setFixedSize(40, 40);
+  setIconSize(QSize(22, 22));
   paint();
   connect(this, &QToolButton::clicked, this, [onRefresh = std::move(onRefresh)] {
     if (onRefresh) onRefresh();

@@ -74,6 +74,11 @@ void RouterView::render() {
   // Keep the common prefix of the old and new stacks; rebuild the rest.
   qsizetype keep = 0;
   while (keep < shown_.size() && keep < state.stack.size() && shown_[keep] == state.stack[keep] && pages_[keep]) ++keep;
+  // The keyboard leaves the page that goes: Qt would hand it to the next button in the
+  // chain (the new page's refresh, say), and that is not where the user will act. The
+  // new page then takes it below (its first field, or itself).
+  if (keep < shown_.size() || keep < state.stack.size())
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) setFocus(Qt::OtherFocusReason);
 
   // Moving between two sections of one module keeps the module's frame: only the page
   // inside it is replaced, and it fades in.

@@ -110,7 +110,6 @@ void PurchaseFormPage::installBarActions() {
   if (!more_ && !purchaseIsReadOnly(status())) {
     more_ = purchaseBarButton(PurchaseIcon::more, theme.colors.onSurface, QStringLiteral("Más acciones"), this);
     more_->setPopupMode(QToolButton::InstantPopup);
-    more_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));  // the dots say it
     auto* menu = new QMenu(more_);
     menu->addAction(purchaseIcon(PurchaseIcon::ban, theme.colors.onSurface), QStringLiteral("Cancelar orden"), this,
                     &PurchaseFormPage::confirmCancel);

@@ -224,9 +224,7 @@ QString SalesStorePicker::selectedName() const {
 }
 
 void SalesStorePicker::paint(const AppTheme& theme) {
-  // The label carries its own "▾"; the style's arrow would be a second one.
-  button_->setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:16px;padding:4px 10px;}"
-                                        "QToolButton::menu-indicator{image:none;width:0px;}")
+  button_->setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:16px;padding:4px 10px;}")
                              .arg(theme.colors.outline.name()));
   button_->setIcon(lineIconPixmap(
       QStringLiteral(R"(<path d="M4 10l1.5-5h13L20 10M4 10v9h16v-9M4 10h16M10 19v-5h4v5" fill="none" stroke="C" stroke-width="1.8"/>)"),

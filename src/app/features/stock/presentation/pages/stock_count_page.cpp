@@ -219,7 +219,6 @@ QWidget* StockCountPage::counting(const StockCountState& state) {
   menuButton->setAutoRaise(true);
   menuButton->setPopupMode(QToolButton::InstantPopup);
   menuButton->setFixedSize(40, 40);
-  menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
   auto* menu = new QMenu(menuButton);
   menu->addAction(QStringLiteral("Cancelar inventario"), this, &StockCountPage::confirmCancel);
   menuButton->setMenu(menu);

@@ -83,11 +83,13 @@ StockMovementsPage::StockMovementsPage(Scope& scope, AppRouter& router, QWidget*
 
   auto* filters = new QVBoxLayout();
   filters->setContentsMargins(16, 10, 16, 6);
+  filters->setSpacing(8);
   field_ = new SearchTextField(QStringLiteral("Buscar por producto o SKU…"), false, this);
   filters->addWidget(field_);
   connect(field_, &SearchTextField::changed, this, [this](const QString&) { debounce_.schedule([this] { load(); }); });
   connect(field_, &SearchTextField::cleared, this, [this] { load(); });
   auto* chips = new QHBoxLayout();
+  chips->setSpacing(8);
   dateChip_ = makeFilterChip(QString(), false, this);
   dateChip_->setObjectName(QStringLiteral("DateChip"));
   dateChip_->setCheckable(true);

@@ -241,6 +241,7 @@ QWidget* LocationsSection::rowFor(const LocationEntity& l, qsizetype index, int 
   actions->setText(QStringLiteral("⋮"));
   actions->setToolTip(QStringLiteral("Acciones"));
   actions->setPopupMode(QToolButton::InstantPopup);
+  actions->setAutoRaise(true);
   auto* menu = new QMenu(actions);
   connect(menu->addAction(QStringLiteral("Editar")), &QAction::triggered, this,
           [this, l] { openEditor(l.id, l.name, l.type); });
