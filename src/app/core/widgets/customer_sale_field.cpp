@@ -12,6 +12,7 @@
 #include "core/providers/future_steps.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/search_text_field.h"
+#include "core/widgets/initial_focus.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
@@ -134,6 +135,7 @@ CustomerSaleField::CustomerSaleField(const CustomerSaleFieldSources& sources, QS
   remove_->setIconSize(QSize(20, 20));
   remove_->setToolTip(QStringLiteral("Quitar cliente"));
   remove_->setAccessibleName(QStringLiteral("Quitar cliente"));
+  markDestructive(remove_);
   header->addWidget(icon_);
   header->addLayout(names, 1);
   header->addWidget(add_);

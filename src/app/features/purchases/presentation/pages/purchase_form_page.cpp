@@ -13,6 +13,7 @@
 #include "core/widgets/icon_button.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/initial_focus.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/purchases/domain/reception_rules.h"
 #include "features/purchases/presentation/pages/purchase_reception_page.h"
@@ -537,6 +538,7 @@ QWidget* PurchaseFormPage::buildProductsStep() {
     row->addWidget(qty);
     if (line.weightUnit) row->addWidget(new QLabel(*line.weightUnit, tile));
     QToolButton* remove = purchaseBarButton(PurchaseIcon::close, theme.colors.error, QStringLiteral("Quitar"), tile);
+    markDestructive(remove);
     connect(remove, &QToolButton::clicked, this, [this, i] { removeLine(i); });
     row->addWidget(remove);
     column->addWidget(tile);
