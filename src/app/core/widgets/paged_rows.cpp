@@ -98,7 +98,8 @@ void PagedRowList::setRows(int count, RowFor rowFor, Place place) {
     scheduleBuild();
     return;
   }
-  showRowsWidget(newRowsWidget());
+  // An empty container stays: a page may hold it from before its first rows.
+  if (column_->count() > 0) showRowsWidget(newRowsWidget());
   if (!keepPlace) verticalScrollBar()->setValue(0);
   // The first rows at once, so the screen is never blank for a turn; with a place to
   // keep and nothing on screen, every row above it too, or the position would point into

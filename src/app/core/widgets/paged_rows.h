@@ -54,7 +54,8 @@ class PagedRowList : public QScrollArea {
   // The layout of the rows on screen (a new set of rows takes its margins and spacing).
   QVBoxLayout* column() const { return column_; }
   // The widget the rows on screen are children of; while a row is being built, the one
-  // it will join (a row made with it as parent is never moved).
+  // it will join (a row made with it as parent is never moved). Another list shown in
+  // place of rows gets a new one: take it when a row is built, not before.
   QWidget* rowsWidget() const { return building_ ? building_ : content_; }
   // Builds every row still due now instead of over the next turns.
   void finishBuilding();
