@@ -254,6 +254,8 @@ TEST_F(ManualInvoiceModalTest, TheCustomerSearchOpensOverTheFormAt1024x700) {
   ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().size() == 1; }));
   EXPECT_TRUE(waitUntil([&] { return modal->field(QStringLiteral("RUT *"))->text() == QStringLiteral("76.543.210-3"); }));
   EXPECT_TRUE(waitUntil([&] { return form->isActiveWindow(); })) << "the form did not get the keyboard back";
+  // The receptor is filled: the keyboard waits in the first line's name.
+  EXPECT_EQ(form->focusWidget(), modal->lineRows().first()->nameField()->edit());
 
   modal->customerField()->clearButton()->click();
   modal->field(QStringLiteral("RUT *"))->setFocus();

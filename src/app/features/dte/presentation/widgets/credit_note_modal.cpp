@@ -124,6 +124,9 @@ CreditNoteModal::CreditNoteModal(Scope& scope, QString orgId, QWidget* parent)
     card->setAutoDefault(false);
     card->setObjectName(QStringLiteral("CreditNoteOperation"));
     card->setProperty("operation", static_cast<int>(info.type));
+    // Enter on a card chooses it and goes on to the detail (the dialog's own Enter); a
+    // click only chooses.
+    card->setProperty("passesEnter", true);
     card->setMinimumHeight(64);
     card->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: 1px solid %1; border-radius: 12px; "
                                        "background: transparent; padding: 0px; }"

@@ -330,7 +330,16 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
   connect(cancel_, &QPushButton::clicked, this, &ManualInvoiceModal::closeRequested);
   connect(continue_, &QPushButton::clicked, this, &ManualInvoiceModal::confirm);
 
-  connect(customer_, &CustomerPickerField::customerChosen, this, &ManualInvoiceModal::onCustomerSelected);
+  connect(customer_, &CustomerPickerField::customerChosen, this, [this](const CustomerEntity& customer) {
+    onCustomerSelected(customer);
+    // The customer fills the receptor: the cashier types the detail next.
+    for (ManualInvoiceLineRow* row : lines_) {
+      if (!row->nameField()->text().trimmed().isEmpty()) continue;
+      row->nameField()->edit()->setFocus(Qt::OtherFocusReason);
+      scroll_->ensureWidgetVisible(row->nameField(), 0, 48);
+      break;
+    }
+  });
   connect(customer_, &PickerField::clearRequested, this, &ManualInvoiceModal::onCustomerCleared);
   connect(city_, &QComboBox::activated, this, [this](int index) {
     if (index >= 0) cityCode_ = city_->itemData(index).toString();
