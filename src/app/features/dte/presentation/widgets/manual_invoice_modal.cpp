@@ -208,12 +208,8 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
   close_ = addSiiModalHeader(outer, QStringLiteral("Factura Manual"), QStringLiteral("ManualInvoiceClose"), this);
   connect(close_, &QPushButton::clicked, this, &ManualInvoiceModal::closeRequested);
 
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = makeSiiModalScroll(QStringLiteral("ManualInvoiceScroll"), this);
   scroll_ = scroll;
-  scroll->setObjectName(QStringLiteral("ManualInvoiceScroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(24, 8, 24, 16);
@@ -314,7 +310,7 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
   column->addLayout(referencesLayout_);
   connect(addReferenceButton, &QPushButton::clicked, this, &ManualInvoiceModal::addReference);
   column->addStretch(1);
-  scroll->setWidget(body);
+  holdInSiiModalScroll(scroll, body);
   outer->addWidget(scroll, 1);
 
   auto* footer = new QHBoxLayout;
@@ -410,6 +406,11 @@ void ManualInvoiceModal::onCustomerSelected(const CustomerEntity& customer) {
   cityCode_ = customer.cityCode;
   showCities();
   showCustomerError();
+  // The fields the customer filled are checked again: a refused Continuar left their
+  // "obligatorio" messages, which no longer hold.
+  fields_[kRutField]->showError(manualRutError(fields_[kRutField]->text()));
+  fields_[kRazonField]->showError(manualRazonSocialError(fields_[kRazonField]->text()));
+  fields_[kGiroField]->showError(manualGiroError(fields_[kGiroField]->text()));
 }
 
 void ManualInvoiceModal::onCustomerCleared() {
