@@ -232,8 +232,10 @@ void FacturaPreviewModal::renderFooter() {
   const AppTheme theme = AppTheme::of(this);
   auto add = [this](QPushButton* b, const QString& label) {
     b->setProperty("label", label);
-    // Four buttons share the dialog's width once the document is issued.
-    b->setStyleSheet(QStringLiteral("QPushButton { padding-left: 12px; padding-right: 12px; }"));
+    // Four buttons share the dialog's width once the document is issued; two keep the
+    // kit's room around their text.
+    if (status_ == Status::success)
+      b->setStyleSheet(QStringLiteral("QPushButton { padding-left: 12px; padding-right: 12px; }"));
     footerButtons_.append(b);
     footer_->addWidget(b);
     return b;
