@@ -469,6 +469,91 @@ TEST_F(CatalogPagesTest, AProductsPullRefreshesWithoutLosingTheViewSettings) {
   EXPECT_EQ(shownNames(page), (QStringList{"Jugo uva", "Jugo naranja"}));
 }
 
+// F5 over a long catalogue list asks again and keeps the list whole and where it was
+// scrolled: the products with two of their pages of fifty shown, the services and the
+// categories. A row added meanwhile shows that the answer came.
+TEST_F(CatalogPagesTest, ARefreshKeepsEachCatalogueListAndItsScroll) {
+  QList<db::ProductsCompanion> products;
+  for (int i = 0; i < 120; ++i)
+    products << productRow(QStringLiteral("p%1").arg(i, 3, 10, QChar('0')), QStringLiteral("Producto %1").arg(i, 3, 10, QChar('0')));
+  putProducts(products);
+  QList<db::ServicesCompanion> services;
+  for (int i = 0; i < 40; ++i)
+    services << serviceRow(QStringLiteral("s%1").arg(i, 2, 10, QChar('0')), QStringLiteral("Servicio %1").arg(i, 2, 10, QChar('0')));
+  putServices(services);
+  QList<category::CategoryItem> categories;
+  for (int i = 0; i < 40; ++i) categories << categoryItem("c" + std::to_string(100 + i), "Categoría " + std::to_string(100 + i));
+  replyCategories(categories);
+
+  const auto scrollOf = [](QWidget* inside) {
+    for (QWidget* w = inside; w; w = w->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(w)) return area->verticalScrollBar();
+    return static_cast<QScrollBar*>(nullptr);
+  };
+  const struct {
+    const char* list;
+    std::function<QWidget*()> open;          // the page, its list loaded
+    std::function<QScrollBar*(QWidget*)> bar;
+    std::function<void()> addRow;            // one more row on the server side
+    std::function<bool(QWidget*)> answered;  // the refresh's answer is shown
+  } cases[] = {
+      {"products",
+       [&]() -> QWidget* {
+         auto* page = openPage(1280, 700);
+         auto* bar = page->scrollArea()->verticalScrollBar();
+         bar->setValue(bar->maximum());
+         EXPECT_TRUE(waitUntil([&] { return std::get<CatalogLoaded>(notifier()->state()).page == 2; }));
+         flushEvents();
+         return page;
+       },
+       [](QWidget* page) { return static_cast<CatalogPage*>(page)->scrollArea()->verticalScrollBar(); },
+       [&] { putProducts({productRow(QStringLiteral("p999"), QStringLiteral("Producto 999"))}); },
+       [](QWidget* page) { return static_cast<CatalogPage*>(page)->resultsLine()->text() == "100 de 121 productos cargados"; }},
+      {"services",
+       [&]() -> QWidget* {
+         auto* page = new ServicesPage(scope, *router);
+         windows.host(page, 1280, 700);
+         EXPECT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 2; }));
+         flushEvents();
+         return page;
+       },
+       [&](QWidget* page) { return scrollOf(static_cast<ServicesPage*>(page)->list()); },
+       [&] { putServices({serviceRow(QStringLiteral("s99"), QStringLiteral("Servicio 99"))}); },
+       [](QWidget* page) { return static_cast<ServicesPage*>(page)->totalLine()->text() == "41 servicios"; }},
+      {"categories",
+       [&]() -> QWidget* {
+         auto* page = new CategoriesPage(scope, router.get());
+         windows.host(page, 900, 700);
+         EXPECT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 3; }));
+         flushEvents();
+         return page;
+       },
+       [&](QWidget* page) { return scrollOf(static_cast<CategoriesPage*>(page)->tree()); },
+       [&] {
+         categories << categoryItem("c999", "Categoría 999");
+         replyCategories(categories);
+       },
+       [](QWidget* page) { return static_cast<CategoriesPage*>(page)->countLine()->text() == "41 categorías"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    QWidget* page = c.open();
+    QScrollBar* bar = c.bar(page);
+    ASSERT_TRUE(bar);
+    ASSERT_GT(bar->maximum(), 600) << "the list is taller than the window";
+    const int place = bar->maximum() - 300;
+    bar->setValue(place);
+    flushEvents();
+    c.addRow();
+    QTest::keyClick(page, Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] { return c.answered(page); }));
+    flushEvents();
+    EXPECT_EQ(c.bar(page)->value(), place);
+    windows.clear();
+    flushEvents();
+  }
+}
+
 TEST_F(CatalogPagesTest, CardsShowPackBarcodeAndCategory) {
   auto pack = inCategory(productRow("k", "Pack once", 5000), "c-j", "Bebidas / Jugos");
   pack.isPack = true;

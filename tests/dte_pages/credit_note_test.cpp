@@ -1,5 +1,6 @@
 // The credit note: conversions of the found lines, the draft of each operation, and the
 // three steps of the modal with a lookup the test answers.
+#include "core/widgets/button_keys.h"
 #include "dte_pages_fixture.h"
 #include "features/dte/domain/credit_note_draft.h"
 #include "features/dte/presentation/widgets/credit_note_modal.h"
@@ -194,6 +195,7 @@ TEST_F(CreditNoteModalTest, ABoletaWithoutCustomerNeedsARutAndReturnsAreChecked)
 // Driven as at the counter: the boleta's barcode scanned into the code field (its digits
 // and an Enter), then Enter through every step; Enter never closes it.
 TEST_F(CreditNoteModalTest, AScanSearchesAndEnterWalksTheStepsWithoutClosing) {
+  ButtonKeys::install();  // as the program runs: Enter presses a focused button
   auto* modal = open();
   ASSERT_TRUE(modal);
   EXPECT_EQ(modal->focusWidget(), modal->codeField()) << "the keyboard opens in the code field";
@@ -220,9 +222,11 @@ TEST_F(CreditNoteModalTest, AScanSearchesAndEnterWalksTheStepsWithoutClosing) {
   ASSERT_TRUE(waitUntil([&] { return modal->found().has_value(); }));
   EXPECT_EQ(modal->focusWidget(), modal->rightButton()) << "after the search the keyboard goes on";
 
-  QTest::keyClick(modal->rightButton(), Qt::Key_Return);
-  EXPECT_EQ(modal->step(), 1);
+  QTest::keyClick(modal->rightButton(), Qt::Key_Return);  // pressed as a click is, a moment later
+  ASSERT_TRUE(waitUntil([&] { return modal->step() == 1; }));
   EXPECT_EQ(modal->focusWidget(), modal->operationCard(NcOperationType::anulacion));
+  // Enter on the focused card chooses it and goes on, as a click on it and "Continuar" do.
+  ASSERT_TRUE(waitUntil([&] { return modal->operationCard(NcOperationType::anulacion)->hasFocus(); }));
   QTest::keyClick(modal->operationCard(NcOperationType::anulacion), Qt::Key_Return);
   EXPECT_EQ(modal->step(), 2);
   QTest::keyClick(modal->focusWidget(), Qt::Key_Return);

@@ -198,10 +198,16 @@ TEST_F(ManualInvoiceModalTest, PickingAndClearingTheCustomer) {
   ASSERT_EQ(modal->cityBox()->count(), 2);
   EXPECT_EQ(modal->cityBox()->itemText(0), QStringLiteral("Santiago"));  // the list's order
   EXPECT_EQ(modal->cityBox()->currentIndex(), -1);
+  // A Continuar on the empty form marks the receptor's fields; the customer then fills
+  // them and their messages go.
+  modal->continueButton()->click();
+  ASSERT_FALSE(errorOf(modal->field(QStringLiteral("RUT *"))).isEmpty());
 
   modal->onCustomerSelected(aromos());
   EXPECT_EQ(modal->customerField()->displayedText(), QStringLiteral("Ferretería Los Aromos SpA"));
   EXPECT_TRUE(modal->customerError()->isHidden());
+  for (const char* label : {"RUT *", "Razón social *", "Giro *"})
+    EXPECT_TRUE(errorOf(modal->field(QString::fromUtf8(label))).isEmpty()) << label;
   const struct {
     const char* label;
     const char* text;
@@ -254,6 +260,8 @@ TEST_F(ManualInvoiceModalTest, TheCustomerSearchOpensOverTheFormAt1024x700) {
   ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().size() == 1; }));
   EXPECT_TRUE(waitUntil([&] { return modal->field(QStringLiteral("RUT *"))->text() == QStringLiteral("76.543.210-3"); }));
   EXPECT_TRUE(waitUntil([&] { return form->isActiveWindow(); })) << "the form did not get the keyboard back";
+  // The receptor is filled: the keyboard waits in the first line's name.
+  EXPECT_EQ(form->focusWidget(), modal->lineRows().first()->nameField()->edit());
 
   modal->customerField()->clearButton()->click();
   modal->field(QStringLiteral("RUT *"))->setFocus();

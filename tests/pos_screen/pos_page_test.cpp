@@ -380,6 +380,58 @@ TEST_F(PosPageTest, TheFolioPromptAnswersFromTheKeyboard) {
   EXPECT_EQ(answer.result(), std::optional<FolioErrorAction>(FolioErrorAction::chargeAnyway));
 }
 
+// However a tax-document dialog ends, the keyboard is back in the code field, where the
+// function keys and the scanner work at once. Each dialog is answered once it holds the
+// keyboard, as a cashier answers what is on screen: a key sent to a dialog whose window
+// is not active yet closes it before it ever took the keyboard, and the window below is
+// then never given it back.
+TEST_F(PosPageTest, TheKeyboardComesBackToTheCodeFieldAfterTheInvoiceDialogs) {
+  auto hooks = std::make_shared<PosPageHooks>();
+  int previews = 0;
+  auto dialogWithField = [](QWidget* context) {
+    auto* dialog = new AppDialog(context, new QLineEdit);
+    return presentForResult<FacturaDraft>(dialog);
+  };
+  hooks->manualInvoice = [dialogWithField](QWidget* context, const QString&) { return dialogWithField(context); };
+  hooks->creditNote = hooks->manualInvoice;
+  hooks->facturaPreview = [&previews, dialogWithField](QWidget* context, const FacturaDraft&) {
+    ++previews;
+    return dialogWithField(context).then([](const std::optional<FacturaDraft>&) {});
+  };
+  scope.overrideValue(posPageHooksProvider, hooks);
+  PosPage& p = open();
+  ASSERT_TRUE(waitUntil([&] { return p.codeField()->hasFocus(); }));
+  const auto activeDialog = [] {
+    return waitUntil([] {
+      const auto open = ModalOverlay::openOverlays();
+      return !open.isEmpty() && open.last()->isActiveWindow();
+    }) ? ModalOverlay::openOverlays().last() : nullptr;
+  };
+  for (const PosAction action : {PosAction::manualInvoice, PosAction::creditNote}) {
+    SCOPED_TRACE(static_cast<int>(action));
+    // Closed without a draft.
+    p.runAction(action);
+    ModalOverlay* dialog = activeDialog();
+    ASSERT_TRUE(dialog);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().isEmpty() && p.codeField()->hasFocus(); }));
+    // With a draft, through the preview.
+    p.runAction(action);
+    dialog = activeDialog();
+    ASSERT_TRUE(dialog);
+    dialog->finishWith(QVariant::fromValue(FacturaDraft{}));
+    ModalOverlay* preview = activeDialog();
+    ASSERT_TRUE(preview);
+    QTest::keyClick(preview, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().isEmpty() && p.codeField()->hasFocus(); }));
+  }
+  EXPECT_EQ(previews, 2);
+  // F10 works again from there.
+  QTest::keyClick(p.codeField(), Qt::Key_F10);
+  ASSERT_TRUE(waitUntil([&] { return p.actionsMenu() && p.actionsMenu()->isVisible(); }));
+  p.actionsMenu()->close();
+}
+
 // A theme switch repaints the bar's icons and the summary's button while the screen
 // stays open.
 TEST_F(PosPageTest, TheScreenFollowsAThemeSwitch) {

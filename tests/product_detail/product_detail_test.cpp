@@ -3,6 +3,8 @@
 // the loopback test server.
 #include "core/permissions/module_permissions.h"
 #include "core/session/session_provider.h"
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/refresh_action.h"
 #include "core/widgets/snack_bar.h"
 #include "features/catalog/presentation/pages/product_form_page.h"
 #include "features/product_detail/domain/product_detail_rules.h"
@@ -312,6 +314,81 @@ TEST_F(ProductDetailTest, TransferChecksTheOriginThenSendsOnceAndReloadsTheHisto
   EXPECT_EQ(rows, (QStringList{"2 u.", "3 u."}));
   flushEvents();
   grabWithOverlays(tab->window()).save(QDir::temp().filePath("morvia_product_stock_tab.png"));
+}
+
+// The stock is the server's: F5, Ctrl+R and the bar's "Actualizar" ask for it again while
+// the stock tab is shown. Until the answers come the figure, the locations and the
+// history stay where the reader scrolled them, without a loading state; the answer then
+// replaces them in the same place. On the data tab the keys leave the form alone.
+TEST_F(ProductDetailTest, ARefreshKeepsTheStockAndItsPlaceWhileItLoads) {
+  std::vector<std::pair<std::string, int>> places;
+  for (int i = 0; i < 12; ++i) places.emplace_back("L" + std::to_string(i), i);
+  stockOf(stockItem("flour", 66, 2, places));
+  auto* page = open("flour");
+  ASSERT_TRUE(page);
+  auto* tab = stockTab(page);
+  ASSERT_TRUE(waitUntil([&] { return !tab->findChildren<QWidget*>("MovementRow").isEmpty(); }));
+  page->window()->resize(900, 420);
+  flushEvents();
+  const auto bar = [&] { return tab->findChild<QScrollArea*>()->verticalScrollBar(); };
+  ASSERT_GT(bar()->maximum(), 300) << "the stock is taller than the window";
+  const int place = 300;
+  bar()->setValue(place);
+  auto* refresh = page->findChild<RefreshButton*>();
+  ASSERT_TRUE(refresh);
+  EXPECT_TRUE(refresh->isVisibleTo(page));
+
+  stock::ListMovementsResponse history;
+  auto* m = history.add_movements();
+  m->set_type_label("Ajuste");
+  m->set_direction(1);
+  m->set_quantity(1);
+  m->set_stock_after(10);
+  m->set_created_at("2026-03-05T10:00:00");
+  server.hold(kStockPath + "GetStockByProduct");
+  server.hold(kStockPath + "ListMovements");
+  const struct {
+    const char* way;
+    std::function<void()> press;
+  } ways[] = {
+      {"F5 on the tab bar", [&] { QTest::keyClick(page->tabs()->tabBar(), Qt::Key_F5); }},
+      {"Ctrl+R in the threshold", [&] { QTest::keyClick(tab->thresholdField(), Qt::Key_R, Qt::ControlModifier); }},
+      {"Actualizar", [&] { QTest::mouseClick(refresh, Qt::LeftButton); }},
+  };
+  int stock = 66;
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    const size_t asked = server.callsTo(kStockPath + "GetStockByProduct").size();
+    w.press();
+    ASSERT_TRUE(waitUntil([&] { return server.openCalls().size() == 2; }));
+    flushEvents();
+    EXPECT_EQ(text(tab, "StockFigure"), QStringLiteral("%1 u.").arg(stock));
+    EXPECT_EQ(tab->findChildren<LocationStockRow*>().size(), 12);
+    EXPECT_FALSE(tab->findChildren<QWidget*>("MovementRow").isEmpty());
+    EXPECT_TRUE(tab->findChildren<BusyIndicator*>().isEmpty());
+    EXPECT_EQ(bar()->value(), place);
+
+    ++stock;
+    stock::StockItemResponse answer;
+    *answer.mutable_item() = stockItem("flour", stock, 2, places);
+    for (const auto& call : server.openCalls()) {
+      if (call->received().path == kStockPath + "GetStockByProduct") call->write(answer);
+      else call->write(history);
+      call->finish();
+    }
+    ASSERT_TRUE(waitUntil([&] { return text(tab, "StockFigure") == QStringLiteral("%1 u.").arg(stock); }));
+    ASSERT_TRUE(waitUntil([&] { return server.openCalls().empty(); }));
+    flushEvents();
+    EXPECT_EQ(bar()->value(), place);
+    EXPECT_EQ(server.callsTo(kStockPath + "GetStockByProduct").size(), asked + 1);
+  }
+
+  page->tabs()->setCurrentIndex(0);
+  EXPECT_FALSE(refresh->isVisibleTo(page));
+  const size_t asked = server.callsTo(kStockPath + "GetStockByProduct").size();
+  QTest::keyClick(page->tabs()->tabBar(), Qt::Key_F5);
+  flushEvents();
+  EXPECT_EQ(server.callsTo(kStockPath + "GetStockByProduct").size(), asked);
 }
 
 // A theme switched with the detail open draws its tabs again in the new colours (they

@@ -3,8 +3,10 @@
 #include "core/widgets/visible_error.h"
 #include "test_helpers.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -82,4 +84,55 @@ TEST(RouterView, ANewPageWithoutFieldsHoldsTheKeyboardItself) {
   ASSERT_EQ(view.currentPage()->objectName(), "categories");
   test::flushEvents();
   EXPECT_EQ(QApplication::focusWidget(), view.currentPage());
+}
+
+// Escape, Alt+Left and Backspace that nothing on the page took go back to the page below;
+// a text field keeps its Backspace and its Alt-less arrows.
+TEST(RouterView, BackKeysReturnToThePageBelow) {
+  Scope scope;
+  RedirectInputs inputs{false, false, true, true, {}};
+  AppRouter router([&] { return inputs; }, appRoutes(), "/home");
+  PageRegistry registry;
+  registry.add("HomePage", [](Scope&, const RouteMatch&) { return new QLabel("inicio"); });
+  registry.add("CatalogPage", [](Scope&, const RouteMatch&) {
+    auto* page = new QWidget;
+    page->setObjectName("catalog");
+    page->setFocusPolicy(Qt::StrongFocus);
+    auto* column = new QVBoxLayout(page);
+    auto* field = new QLineEdit("pan", page);
+    field->setObjectName("field");
+    column->addWidget(field);
+    return page;
+  });
+  RouterView view(router, registry.builderFor(scope));
+  view.resize(400, 300);
+  view.show();
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool inField;
+    bool goesBack;
+  } cases[] = {
+      {"Escape", Qt::Key_Escape, Qt::NoModifier, false, true},
+      {"Alt+Left", Qt::Key_Left, Qt::AltModifier, false, true},
+      {"Backspace", Qt::Key_Backspace, Qt::NoModifier, false, true},
+      {"Backspace in a field", Qt::Key_Backspace, Qt::NoModifier, true, false},
+      {"Left", Qt::Key_Left, Qt::NoModifier, false, false},
+      {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    router.push("/catalog");
+    QWidget* page = view.currentPage();
+    ASSERT_EQ(page->objectName(), "catalog");
+    auto* field = page->findChild<QLineEdit*>("field");
+    QTest::keyClick(c.inField ? static_cast<QWidget*>(field) : page, c.key, c.modifiers);
+    EXPECT_EQ(view.currentPage()->objectName() != "catalog", c.goesBack);
+    if (c.inField) {
+      EXPECT_EQ(field->text(), "pa");
+    }
+    if (!c.goesBack) router.pop();
+    ASSERT_EQ(view.currentPage()->objectName(), "");
+  }
 }

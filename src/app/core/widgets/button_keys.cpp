@@ -62,6 +62,7 @@ bool ButtonKeys::pressFocusedButton(QObject* watched, QEvent* event) {
   if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key->isAutoRepeat()) return false;
   auto* button = qobject_cast<QAbstractButton*>(watched);
   if (!button || !button->hasFocus() || !button->isEnabled() || !button->isVisible()) return false;
+  if (button->property("passesEnter").toBool()) return false;
   button->animateClick();
   return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The keyboard and mouse rules every form shares, installed once on the application:
-// - Enter (or the keypad's Enter) on a focused button presses it, as Space does;
+// - Enter (or the keypad's Enter) on a focused button presses it, as Space does; a button
+//   whose Enter belongs to what holds it (a choice card that also moves its dialog on)
+//   sets the property passesEnter = true;
 // - the wheel turned over a choice list or a number field that does not have the
 //   keyboard scrolls what holds it, and never changes the value the user has not
 //   chosen (a form scrolled past a field must not pick another category on the way);

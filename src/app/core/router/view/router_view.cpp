@@ -131,7 +131,11 @@ void RouterView::render() {
 }
 
 void RouterView::keyPressEvent(QKeyEvent* event) {
-  if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+  // Escape, Alt+Left and Backspace outside a text field (which takes its own) mean back.
+  const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+  const bool back = ((event->key() == Qt::Key_Escape || event->key() == Qt::Key_Backspace) && held == Qt::NoModifier) ||
+                    (event->key() == Qt::Key_Left && held == Qt::AltModifier);
+  if (!back) {
     QStackedWidget::keyPressEvent(event);
     return;
   }

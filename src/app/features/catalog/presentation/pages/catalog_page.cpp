@@ -324,10 +324,7 @@ void CatalogPage::clearCategory() {
   render();
 }
 
-void CatalogPage::refreshWithCurrentSearch() {
-  const auto* loaded = std::get_if<CatalogLoaded>(&notifier_->state());
-  notifier_->search(orgId(), loaded ? loaded->search : QString());
-}
+void CatalogPage::refreshWithCurrentSearch() { notifier_->refresh(orgId()); }
 
 void CatalogPage::retry() { notifier_->load(orgId()); }
 

@@ -3,6 +3,8 @@
 #include "core/providers/future_steps.h"
 #include "features/catalog/domain/catalog_exceptions.h"
 
+#include <algorithm>
+
 namespace morvia {
 
 void CatalogNotifier::load(const QString& orgId) {
@@ -10,15 +12,23 @@ void CatalogNotifier::load(const QString& orgId) {
   search(orgId, QString());
 }
 
-void CatalogNotifier::search(const QString& orgId, const QString& text) {
+void CatalogNotifier::search(const QString& orgId, const QString& text) { fetchFirst(orgId, text, 1); }
+
+void CatalogNotifier::refresh(const QString& orgId) {
+  const auto* loaded = std::get_if<CatalogLoaded>(&state());
+  if (!loaded) return search(orgId, QString());
+  fetchFirst(orgId, loaded->search, std::max(1, loaded->page));
+}
+
+void CatalogNotifier::fetchFirst(const QString& orgId, const QString& text, int pages) {
   const int fetch = ++latestFetch_;
   onUi(
-      attempt([&] { return (*list_)(orgId, text, 1, kPageSize, tickets_.next()); }), this,
-      [this, fetch, text](const ProductListing& listing) {
+      attempt([&] { return (*list_)(orgId, text, 1, kPageSize * pages, tickets_.next()); }), this,
+      [this, fetch, text, pages](const ProductListing& listing) {
         if (fetch != latestFetch_) return;
         shownFetch_ = fetch;
         const bool more = listing.products.size() < listing.total;
-        setState(CatalogLoaded{listing.products, listing.total, text, 1, more, false});
+        setState(CatalogLoaded{listing.products, listing.total, text, pages, more, false});
       },
       [this, fetch](const Failure& failure) {
         if (fetch != latestFetch_) return;

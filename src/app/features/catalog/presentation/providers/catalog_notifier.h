@@ -21,11 +21,17 @@ class CatalogNotifier : public Notifier<CatalogState> {
   void load(const QString& orgId);
   // The first page for `text`; the current state stays until it arrives.
   void search(const QString& orgId, const QString& text);
+  // The shown search again, as many pages as are shown (so the list and its scroll stay
+  // whole); the current state stays until it arrives. Without a shown list, a search.
+  void refresh(const QString& orgId);
   // The next page of the shown list, when it has one and none is being loaded. A
   // failure leaves the list as it was, ready for another try.
   void loadMore(const QString& orgId);
 
  private:
+  // `pages` pages of `text` read as one, shown as the first `pages` pages.
+  void fetchFirst(const QString& orgId, const QString& text, int pages);
+
   std::shared_ptr<ListProducts> list_;
   ReadTickets tickets_;
   int latestFetch_ = 0;  // the newest first-page fetch started

@@ -124,6 +124,9 @@ CreditNoteModal::CreditNoteModal(Scope& scope, QString orgId, QWidget* parent)
     card->setAutoDefault(false);
     card->setObjectName(QStringLiteral("CreditNoteOperation"));
     card->setProperty("operation", static_cast<int>(info.type));
+    // Enter on a card chooses it and goes on to the detail (the dialog's own Enter); a
+    // click only chooses.
+    card->setProperty("passesEnter", true);
     card->setMinimumHeight(64);
     card->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: 1px solid %1; border-radius: 12px; "
                                        "background: transparent; padding: 0px; }"
@@ -149,10 +152,7 @@ CreditNoteModal::CreditNoteModal(Scope& scope, QString orgId, QWidget* parent)
   pages_->addWidget(operations);
 
   // Step 2: receptor and detail.
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* scroll = makeSiiModalScroll(QStringLiteral("CreditNoteDetailScroll"));
   detail_ = new QWidget;
   auto* d = new QVBoxLayout(detail_);
   d->setContentsMargins(24, 8, 24, 8);
@@ -193,7 +193,7 @@ CreditNoteModal::CreditNoteModal(Scope& scope, QString orgId, QWidget* parent)
   detailError_->setObjectName(QStringLiteral("CreditNoteDetailError"));
   d->addWidget(detailError_);
   d->addStretch(1);
-  scroll->setWidget(detail_);
+  holdInSiiModalScroll(scroll, detail_);
   pages_->addWidget(scroll);
 
   auto* footer = new QHBoxLayout;

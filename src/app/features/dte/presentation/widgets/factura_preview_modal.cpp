@@ -80,12 +80,8 @@ FacturaPreviewModal::FacturaPreviewModal(Scope& scope, FacturaDraft draft, QWidg
   outer->addLayout(header);
 
   // Body.
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* scroll = makeSiiModalScroll(QStringLiteral("FacturaPreviewScroll"), this);
   auto* body = new QWidget;
-  body->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(24, 8, 24, 8);
   column->setSpacing(8);
@@ -160,7 +156,7 @@ FacturaPreviewModal::FacturaPreviewModal(Scope& scope, FacturaDraft draft, QWidg
   column->addWidget(note);
 
   column->addStretch(1);
-  scroll->setWidget(body);
+  holdInSiiModalScroll(scroll, body);
   outer->addWidget(scroll, 1);
 
   // The outcome sits between the scrolling body and the footer, so that it shows
@@ -236,8 +232,10 @@ void FacturaPreviewModal::renderFooter() {
   const AppTheme theme = AppTheme::of(this);
   auto add = [this](QPushButton* b, const QString& label) {
     b->setProperty("label", label);
-    // Four buttons share the dialog's width once the document is issued.
-    b->setStyleSheet(QStringLiteral("QPushButton { padding-left: 12px; padding-right: 12px; }"));
+    // Four buttons share the dialog's width once the document is issued; two keep the
+    // kit's room around their text.
+    if (status_ == Status::success)
+      b->setStyleSheet(QStringLiteral("QPushButton { padding-left: 12px; padding-right: 12px; }"));
     footerButtons_.append(b);
     footer_->addWidget(b);
     return b;

@@ -211,12 +211,8 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
   close_ = addSiiModalHeader(outer, QStringLiteral("Factura Manual"), QStringLiteral("ManualInvoiceClose"), this);
   connect(close_, &QPushButton::clicked, this, &ManualInvoiceModal::closeRequested);
 
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = makeSiiModalScroll(QStringLiteral("ManualInvoiceScroll"), this);
   scroll_ = scroll;
-  scroll->setObjectName(QStringLiteral("ManualInvoiceScroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(24, 8, 24, 16);
@@ -317,7 +313,7 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
   column->addLayout(referencesLayout_);
   connect(addReferenceButton, &QPushButton::clicked, this, &ManualInvoiceModal::addReference);
   column->addStretch(1);
-  scroll->setWidget(body);
+  holdInSiiModalScroll(scroll, body);
   outer->addWidget(scroll, 1);
 
   auto* footer = new QHBoxLayout;
@@ -333,7 +329,16 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
   connect(cancel_, &QPushButton::clicked, this, &ManualInvoiceModal::closeRequested);
   connect(continue_, &QPushButton::clicked, this, &ManualInvoiceModal::confirm);
 
-  connect(customer_, &CustomerPickerField::customerChosen, this, &ManualInvoiceModal::onCustomerSelected);
+  connect(customer_, &CustomerPickerField::customerChosen, this, [this](const CustomerEntity& customer) {
+    onCustomerSelected(customer);
+    // The customer fills the receptor: the cashier types the detail next.
+    for (ManualInvoiceLineRow* row : lines_) {
+      if (!row->nameField()->text().trimmed().isEmpty()) continue;
+      row->nameField()->edit()->setFocus(Qt::OtherFocusReason);
+      scroll_->ensureWidgetVisible(row->nameField(), 0, 48);
+      break;
+    }
+  });
   connect(customer_, &PickerField::clearRequested, this, &ManualInvoiceModal::onCustomerCleared);
   connect(city_, &QComboBox::activated, this, [this](int index) {
     if (index >= 0) cityCode_ = city_->itemData(index).toString();
@@ -404,6 +409,11 @@ void ManualInvoiceModal::onCustomerSelected(const CustomerEntity& customer) {
   cityCode_ = customer.cityCode;
   showCities();
   showCustomerError();
+  // The fields the customer filled are checked again: a refused Continuar left their
+  // "obligatorio" messages, which no longer hold.
+  fields_[kRutField]->showError(manualRutError(fields_[kRutField]->text()));
+  fields_[kRazonField]->showError(manualRazonSocialError(fields_[kRazonField]->text()));
+  fields_[kGiroField]->showError(manualGiroError(fields_[kGiroField]->text()));
 }
 
 void ManualInvoiceModal::onCustomerCleared() {

@@ -177,6 +177,24 @@ QPushButton* makeSiiCloseButton(const QString& objectName, QWidget* owner) {
   return close;
 }
 
+QScrollArea* makeSiiModalScroll(const QString& objectName, QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setObjectName(objectName);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea#%1, QScrollArea#%1 > QWidget > QWidget "
+                                       "{ background: transparent; border: none; }")
+                            .arg(objectName));
+  scroll->viewport()->setAutoFillBackground(false);
+  return scroll;
+}
+
+void holdInSiiModalScroll(QScrollArea* scroll, QWidget* body) {
+  scroll->setWidget(body);
+  body->setAutoFillBackground(false);  // setWidget fills it; the panel paints
+}
+
 QPushButton* addSiiModalHeader(QVBoxLayout* outer, const QString& title, const QString& closeName, QWidget* owner) {
   auto* header = new QHBoxLayout;
   header->setContentsMargins(24, 20, 16, 8);

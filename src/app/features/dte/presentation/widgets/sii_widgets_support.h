@@ -5,6 +5,7 @@
 
 #include <QtGui/QPixmap>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 
 #include <functional>
 #include <optional>
@@ -80,6 +81,13 @@ namespace morvia {
 
 // Empties a layout, nested layouts included: its widgets are hidden and deleted later.
 void clearSiiLayout(QLayout* layout);
+
+// The scrolling body of a tax-document modal: vertical only, frameless, and see-through,
+// so the panel's colour shows behind the fields in both themes (a scroll area paints its
+// own base colour, a darker band between the header and the buttons in the dark theme).
+QScrollArea* makeSiiModalScroll(const QString& objectName, QWidget* parent = nullptr);
+// Gives `body` to `scroll`, see-through as well.
+void holdInSiiModalScroll(QScrollArea* scroll, QWidget* body);
 
 // The flat round "Cerrar" cross of the tax-document modals, 36 square.
 QPushButton* makeSiiCloseButton(const QString& objectName, QWidget* owner);

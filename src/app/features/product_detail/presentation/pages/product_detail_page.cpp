@@ -11,6 +11,7 @@
 #include "core/widgets/app_shell/shell_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
+#include "core/widgets/refresh_action.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/initial_focus.h"
 #include "database/app_database.h"
@@ -119,6 +120,19 @@ ProductDetailPage::ProductDetailPage(Scope& scope, AppRouter& router, const Prod
     stock = new ProductStockTab(scope, router, {product.id, product.stockUnit, permissions_.manageStock}, tabs_);
   }
   tabs_->addTab(stock, QStringLiteral("Stock"));
+  // The stock is the server's and changes under the page: F5, Ctrl+R and "Actualizar" in
+  // the bar ask again while it is shown (the data tab is an edit in progress, the prices
+  // tab keeps its own).
+  const auto refreshStock = [this, stock] {
+    if (tabs_->currentWidget() != stock) return;
+    if (auto* product = qobject_cast<ProductStockTab*>(stock)) product->reload();
+    else if (auto* pack = qobject_cast<PackStockTab*>(stock)) pack->refresh();
+  };
+  auto* refresh = refreshAction(this, refreshStock);
+  bar->insertWidget(bar->indexOf(delete_), refresh);
+  refresh->setVisible(false);
+  connect(tabs_, &QTabWidget::currentChanged, refresh,
+          [this, refresh, stock] { refresh->setVisible(tabs_->currentWidget() == stock); });
   tabs_->addTab(new ItemPricesTab(scope, router, PriceItemRef::product(product.id), product.unitPriceCents,
                                   priceUnitSuffix(product.priceUnit), tabs_),
                 QStringLiteral("Precios"));

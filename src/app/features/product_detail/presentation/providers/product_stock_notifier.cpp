@@ -44,6 +44,29 @@ void ProductStockNotifier::load() {
       });
 }
 
+QFuture<std::optional<QString>> ProductStockNotifier::refresh() {
+  if (state().kind != ProductStockState::Kind::loaded) {
+    load();
+    return readyFuture(std::optional<QString>());
+  }
+  const int generation = ++generation_;
+  return thenOnUi(
+      attempt([&] { return repository_->getStockByProduct(productId_, storeId_); }), this,
+      [this, generation](const StockItemEntity& item) {
+        if (generation == generation_) setState({ProductStockState::Kind::loaded, item, {}});
+        return std::optional<QString>();
+      },
+      [this, generation](const Failure& failure) {
+        if (generation != generation_) return std::optional<QString>();
+        // The row went away on the server meanwhile: that is the new state, not a failure.
+        if (failure.is<StockNotFoundException>()) {
+          setState({ProductStockState::Kind::empty, {}, {}});
+          return std::optional<QString>();
+        }
+        return std::optional<QString>(messageOf(failure));
+      });
+}
+
 QFuture<std::optional<QString>> ProductStockNotifier::transfer(const QString& fromCode, int64_t quantity,
                                                                const QString& toCode) {
   if (state().kind != ProductStockState::Kind::loaded) return readyFuture(std::optional<QString>(kNoData));

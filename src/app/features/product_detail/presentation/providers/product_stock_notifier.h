@@ -1,7 +1,7 @@
 #pragma once
 // A product's stock in this terminal's store, for its detail's stock tab: loaded once
-// when made, reloaded on request; a transfer or a threshold change publishes the item
-// the server answers with, without a loading state. The latest movements of the product
+// when made, reloaded on request; a refresh, a transfer or a threshold change publishes
+// the item the server answers with, without a loading state. The latest movements of the product
 // are a value of their own, so a transfer can fetch them again alone.
 #include "core/providers/async_value.h"
 #include "core/providers/notifier.h"
@@ -29,6 +29,9 @@ class ProductStockNotifier : public Notifier<ProductStockState> {
   ProductStockNotifier(std::shared_ptr<StockRepository> repository, QString orgId, QString storeId, QString productId);
 
   void load();
+  // Asks again while the item stays shown: the answer replaces it, a failure leaves it
+  // and gives the message to show. Without a shown item it is a load.
+  [[nodiscard]] QFuture<std::optional<QString>> refresh();
   // Each gives the message to show, or none on success.
   [[nodiscard]] QFuture<std::optional<QString>> transfer(const QString& fromCode, int64_t quantity, const QString& toCode);
   [[nodiscard]] QFuture<std::optional<QString>> updateThreshold(int64_t threshold);

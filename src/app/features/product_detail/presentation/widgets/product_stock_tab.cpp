@@ -19,8 +19,12 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 namespace morvia {
 
@@ -58,6 +62,17 @@ QColor movementColor(bool entry, const QWidget* context) {
   return theme.colors.surface.lightness() < 128 ? QColor(0x5F, 0xC7, 0x9E) : QColor(0x0E, 0x7A, 0x57);
 }
 
+// The rebuilt column has its height only once laid out: the bar goes back to `value`
+// when its range first allows it (or as far as the new content reaches).
+void returnToPlace(QScrollBar* bar, int value) {
+  auto once = std::make_shared<QMetaObject::Connection>();
+  *once = QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar, value, once](int, int maximum) {
+    if (maximum <= 0) return;
+    QObject::disconnect(*once);
+    bar->setValue(std::min(value, maximum));
+  });
+}
+
 }  // namespace
 
 ProductStockTab::ProductStockTab(Scope& scope, AppRouter& router, Options options, QWidget* parent)
@@ -83,10 +98,24 @@ ProductStockTab::~ProductStockTab() {
   scope_.invalidate(productMovementsProvider, options_.productId);
 }
 
-void ProductStockTab::reload() { notifier_->load(); }
+void ProductStockTab::reload() {
+  onUi(
+      notifier_->refresh(), this,
+      [this](const std::optional<QString>& message) {
+        if (message) SnackBar::show(this, *message);
+      },
+      [this](const Failure& failure) { SnackBar::show(this, failure.message()); });
+  // The history shown stays until the new one arrives.
+  scope_.invalidate(productMovementsProvider, options_.productId);
+  watchMovements();
+}
 
 void ProductStockTab::render() {
+  // Every redraw of the loaded stock (a refresh, a choice in the transfer) keeps the
+  // reader's place.
+  const int place = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
   clearLayout(column_);
+  scroll_ = nullptr;
   threshold_ = quantity_ = nullptr;
   saveThreshold_ = transfer_ = nullptr;
   movementRows_ = nullptr;
@@ -155,6 +184,8 @@ void ProductStockTab::render() {
   list->addWidget(new StockSectionCard(QStringLiteral("Últimos movimientos"), history, inner));
   list->addStretch();
   column_->addWidget(scroll);
+  scroll_ = qobject_cast<QScrollArea*>(scroll);
+  if (scroll_ && place > 0) returnToPlace(scroll_->verticalScrollBar(), place);
   if (!movements_) watchMovements();
   else renderMovements();
   syncButtons();
@@ -338,15 +369,18 @@ void ProductStockTab::watchMovements() {
 
 void ProductStockTab::renderMovements() {
   if (!movementRows_ || !movements_) return;
+  const auto& state = movements_->state();
   clearLayout(movementRows_);
   auto* host = movementRows_->parentWidget();
   const auto c = AppTheme::of(this).colors;
-  const auto& state = movements_->state();
-  if (state.isLoading()) {
+  if (!state.isLoading() && !state.hasError()) lastMovements_ = state.value();
+  // A refresh keeps the history it had while the new one loads.
+  const bool keepShown = state.isLoading() && lastMovements_;
+  if (state.isLoading() && !keepShown) {
     movementRows_->addWidget(new BusyIndicator(20, 2, host), 0, Qt::AlignCenter);
     return;
   }
-  if (state.hasError()) {
+  if (!keepShown && state.hasError()) {
     movementRows_->addWidget(styledLabel(QStringLiteral("No se pudo cargar el historial."), AppTextStyles::productSub(), host,
                                     "MovementsFailed"));
     auto* retry = new QPushButton(QStringLiteral("Reintentar"), host);
@@ -358,12 +392,13 @@ void ProductStockTab::renderMovements() {
     movementRows_->addWidget(retry, 0, Qt::AlignLeft);
     return;
   }
-  if (state.value().isEmpty()) {
+  const QList<StockMovementEntity>& movements = keepShown ? *lastMovements_ : state.value();
+  if (movements.isEmpty()) {
     movementRows_->addWidget(styledLabel(QStringLiteral("Sin movimientos registrados."),
                                     AppTextStyles::productSub().withColor(c.onSurfaceVariant), host, "NoMovements"));
     return;
   }
-  for (const auto& m : state.value()) {
+  for (const auto& m : movements) {
     const QColor color = movementColor(m.isEntry(), this);
     auto* row = new QWidget(host);
     row->setObjectName(QStringLiteral("MovementRow"));

@@ -13,6 +13,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace morvia {
@@ -33,7 +34,8 @@ class ProductStockTab : public QWidget {
   ProductStockTab(Scope& scope, AppRouter& router, Options options, QWidget* parent = nullptr);
   ~ProductStockTab() override;
 
-  // Loads the stock again (the tab's refresh action).
+  // Asks for the stock and the movements again, keeping what is shown and where it is
+  // scrolled until the answers replace it (the page's refresh: F5, Ctrl+R, "Actualizar").
   void reload();
 
   QLineEdit* thresholdField() const { return threshold_; }
@@ -63,6 +65,9 @@ class ProductStockTab : public QWidget {
   std::shared_ptr<ProductMovementsNotifier> movements_;
   QVBoxLayout* column_ = nullptr;
   QVBoxLayout* movementRows_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  // The history last shown, kept on screen while a refresh fetches it again.
+  std::optional<QList<StockMovementEntity>> lastMovements_;
 
   // What the user entered, kept across redraws.
   QString thresholdText_;
