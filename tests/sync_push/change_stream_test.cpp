@@ -4,7 +4,11 @@
 #include "sync_push_fixture.h"
 
 #include "core/diagnostics/app_logger.h"
+#include "core/grpc/clients/sync_service_client.h"
 #include "core/grpc/grpc_providers.h"
+#include "core/grpc/mapped_call.h"
+#include "core/grpc/server_answers.h"
+#include "core/session/api_clients.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/sync/domain/connectivity.h"
 #include "features/sync_engine/data/stores/entity_versions_store.h"
@@ -124,12 +128,11 @@ class ChangeStreamTest : public SyncPushTest {
   std::shared_ptr<SyncWatchService> watch;
 };
 
-TEST_F(ChangeStreamTest, TheBackoffCeilingDoublesFrom2To120Seconds) {
-  const std::pair<qint64, qint64> expected[] = {{1000, 2000},   {2000, 4000},   {4000, 8000},    {8000, 16000},
-                                                {16000, 32000}, {32000, 64000}, {60000, 120000}, {60000, 120000}};
-  for (int n = 0; n < 8; ++n) EXPECT_EQ(SyncWatchService::backoffRange(n), expected[n]) << n;
-  EXPECT_EQ(SyncWatchService::backoffRange(20), (std::pair<qint64, qint64>{60000, 120000}));
-  EXPECT_EQ(SyncWatchService::backoffRange(500), (std::pair<qint64, qint64>{60000, 120000}));
+TEST_F(ChangeStreamTest, TheBackoffCeilingDoublesFrom2To10Seconds) {
+  const std::pair<qint64, qint64> expected[] = {{1000, 2000}, {2000, 4000}, {4000, 8000}, {5000, 10000}, {5000, 10000}};
+  for (int n = 0; n < 5; ++n) EXPECT_EQ(SyncWatchService::backoffRange(n), expected[n]) << n;
+  EXPECT_EQ(SyncWatchService::backoffRange(20), (std::pair<qint64, qint64>{5000, 10000}));
+  EXPECT_EQ(SyncWatchService::backoffRange(500), (std::pair<qint64, qint64>{5000, 10000}));
 }
 
 TEST_F(ChangeStreamTest, AnEmptySyncHostSwitchesTheStreamOff) {
@@ -215,6 +218,50 @@ TEST_F(ChangeStreamTest, TheServerCountsAsReachableWhileTheStreamHolds) {
   failAndExpectDelayFor(1);  // a quiet stream is no event: the counter goes on
   service().stop();
   EXPECT_TRUE(reachability->isReachable()) << "without a stream nothing is known against the server";
+}
+
+// A real outage: the loopback server stops and starts again on its port. The icon says
+// "sin conexión" as soon as the stream fails; the attempts against the server that is
+// down never wait beyond the cap; the first call the server answers once it is back
+// (a page loading, the outbox) brings the waiting attempt forward to the first step.
+TEST_F(ChangeStreamTest, TheStreamIsBackWithinSecondsOfTheServersReturn) {
+  // A fresh connection for every attempt (the program renews one after 10 s): gRPC's own
+  // wait between attempts to connect runs on real time and plays no part here.
+  scope.overrideValue(syncChannelProvider, server.channel(clock, 0));
+  const auto answers = scope.read(serverAnswersProvider);
+  auto reachability = scope.read(serverReachabilityProvider);
+  enrol();
+  service().start(QStringLiteral("org-1"));
+  connected(1);
+  clock->advance(SyncWatchService::kSettledMs);
+  ASSERT_TRUE(reachability->isReachable());
+
+  server.stop();
+  ASSERT_TRUE(waitUntil([&] { return !reachability->isReachable(); })) << "told when the stream fails";
+  for (int n = 0; n < 8; ++n) {
+    ASSERT_TRUE(waitUntil([&] { return service().pendingReconnectMs().has_value(); })) << n;
+    EXPECT_LE(*service().pendingReconnectMs(), SyncWatchService::kMaxDelayMs) << n;
+    clock->advance(*service().pendingReconnectMs());
+  }
+  ASSERT_TRUE(waitUntil([&] { return service().pendingReconnectMs().has_value(); }));
+  EXPECT_FALSE(reachability->isReachable());
+  EXPECT_GE(*service().pendingReconnectMs(), SyncWatchService::backoffRange(8).first) << "the backoff grew";
+
+  server.start();
+  const qint64 answeredBefore = answers->answered();
+  sync::AckTaskRequest ack;
+  ack.set_device_id("dev-1");
+  ack.set_task_id(1);
+  // Any call on any channel will do: here one on the main channel.
+  const auto clients = scope.read(apiClientsProvider);
+  ASSERT_FALSE(failureOf(mappedCall(clients->make<SyncServiceClient>().ackTask(ack), &keepCallFailure)));
+  EXPECT_EQ(answers->answered(), answeredBefore + 1);
+  ASSERT_TRUE(service().pendingReconnectMs().has_value());
+  EXPECT_LE(*service().pendingReconnectMs(), SyncWatchService::backoffRange(0).second) << "brought forward";
+  EXPECT_EQ(service().attemptCounter(), 1);
+  reconnect(2);
+  clock->advance(SyncWatchService::kSettledMs);
+  EXPECT_TRUE(reachability->isReachable());
 }
 
 TEST_F(ChangeStreamTest, StopCancelsAPendingReconnectionForGood) {

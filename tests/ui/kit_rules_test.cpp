@@ -3,6 +3,8 @@
 // keyboard lands when an overlay opens, colours that follow a theme switch, snack bars
 // beside the buttons, and Spanish in Qt's own parts.
 #include "core/theme/app_language.h"
+#include "core/theme/app_text_styles.h"
+#include "core/widgets/icon_button.h"
 #include "core/widgets/button_keys.h"
 #include "core/widgets/initial_focus.h"
 #include "core/widgets/overlays.h"
@@ -18,6 +20,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -150,6 +153,7 @@ TEST_F(KitRulesTest, AnOverlayOpensInItsFirstFieldElseOnASafeButton) {
     close->setToolTip(QStringLiteral("Cerrar"));
     column->addWidget(close);
     auto* remove = new QPushButton(QStringLiteral("Eliminar"), content);
+    markDestructive(remove);
     column->addWidget(remove);
     QLineEdit* field = nullptr;
     if (c.withField) column->addWidget(field = new QLineEdit(content));
@@ -163,8 +167,13 @@ TEST_F(KitRulesTest, AnOverlayOpensInItsFirstFieldElseOnASafeButton) {
     sheet->dismiss();
     test::flushEvents();
   }
-  EXPECT_TRUE(isDestructiveButton(new QPushButton(QStringLiteral("Cerrar sesión"), window.get())));
-  EXPECT_TRUE(isDestructiveButton(new QPushButton(QStringLiteral("Reset completo del terminal"), window.get())));
+  // The page says which buttons destroy; a marked one is never a default either.
+  auto* signOut = new QPushButton(QStringLiteral("Cerrar sesión"), window.get());
+  signOut->setDefault(true);
+  markDestructive(signOut);
+  EXPECT_TRUE(isDestructiveButton(signOut));
+  EXPECT_FALSE(signOut->isDefault());
+  EXPECT_FALSE(signOut->autoDefault());
   EXPECT_FALSE(isDestructiveButton(new QPushButton(QStringLiteral("Cancelar"), window.get())));
 }
 
@@ -190,18 +199,45 @@ TEST_F(KitRulesTest, AFormTallerThanTheWindowScrollsInsteadOfSqueezingItsRows) {
 }
 
 TEST_F(KitRulesTest, ThemedColoursFollowASwitchWithoutARebuild) {
+  struct Case {
+    const char* name;
+    QLabel* label;
+    QColor (*expected)(const AppTheme&);
+  };
   auto* name = new QLabel(QStringLiteral("Leche entera 1 L"), window.get());
   setThemedTextColor(name, [](const AppTheme& t) { return t.colors.onSurface; });
-  name->show();
-  test::flushEvents();
-  const QColor light = name->palette().color(QPalette::WindowText);
-  EXPECT_EQ(light, AppTheme::light().colors.onSurface);
-  applyAppTheme(AppTheme::dark());
-  test::flushEvents();
-  EXPECT_EQ(name->palette().color(QPalette::WindowText), AppTheme::dark().colors.onSurface);
-  applyAppTheme(AppTheme::light());
-  test::flushEvents();
-  EXPECT_EQ(name->palette().color(QPalette::WindowText), light);
+  // A muted text style: the light theme's grey would read at 3.5:1 on a dark surface.
+  auto* heading = new QLabel(QStringLiteral("PRECIO CON IVA"), window.get());
+  applyTextStyle(heading, AppTextStyles::sectionLabel());
+  const Case cases[] = {{"themed colour", name, [](const AppTheme& t) { return t.colors.onSurface; }},
+                        {"muted style", heading, [](const AppTheme& t) { return t.colors.onSurfaceVariant; }}};
+  for (const Case& c : cases) c.label->show();
+  for (const AppTheme& theme : {AppTheme::light(), AppTheme::dark(), AppTheme::light()}) {
+    applyAppTheme(theme);
+    test::flushEvents();
+    for (const Case& c : cases)
+      EXPECT_EQ(c.label->palette().color(QPalette::WindowText), c.expected(theme))
+          << c.name << (theme.isDark() ? " dark" : " light");
+  }
+}
+
+// A round icon button keeps its 40x40 px in a row that aligns it, also after a theme
+// switch re-applies the style sheet (a page's own fixed size was undone to a 40x16 strip).
+TEST_F(KitRulesTest, AFilledIconButtonKeepsItsSizeInARowAndAcrossThemes) {
+  auto* row = new QWidget(window.get());
+  auto* layout = new QHBoxLayout(row);
+  layout->addWidget(new QLineEdit(row), 1);
+  QPushButton* add = makeFilledIconButton(QIcon(), QStringLiteral("Agregar"), row);
+  layout->addWidget(add, 0, Qt::AlignBottom);
+  row->resize(600, 80);
+  row->show();
+  for (const AppTheme& theme : {AppTheme::light(), AppTheme::dark()}) {
+    applyAppTheme(theme);
+    test::flushEvents();
+    EXPECT_EQ(add->size(), QSize(kIconButtonSize, kIconButtonSize)) << (theme.isDark() ? "dark" : "light");
+  }
+  EXPECT_EQ(add->toolTip(), QStringLiteral("Agregar"));
+  EXPECT_FALSE(add->autoDefault());
 }
 
 TEST_F(KitRulesTest, ASnackBarRisesAboveTheButtonsItWouldCover) {

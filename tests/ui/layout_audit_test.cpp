@@ -1,13 +1,21 @@
 // The layout audit: every registered page, and every dialog and sheet one press of its
 // buttons opens, shown offscreen at 1024x700 and 1440x900 in the light and the dark
-// theme, read as a person would meet it. A fault names the theme, the size, the page (and
+// theme, read as a person would meet it. The pages show a busy shop's data (the loopback
+// server and the local database filled with long names, three levels of categories, a
+// product sold by weight); at the narrow size they are also read with nothing to show
+// and with every call failing. A fault names the theme, the size, the page (and
 // the button that opened the dialog), the widget and what is wrong:
 // - a label whose text does not fit its rectangle (text cut with an ellipsis on purpose
 //   is fine);
 // - two visible sibling widgets drawn over each other;
 // - a dialog or sheet that needs a horizontal scroll bar;
 // - text below 4.5:1 against what is painted behind it (3:1 for large text);
-// - a dialog that opens with the keyboard on a destructive button.
+// - a dialog that opens with the keyboard on a destructive button or has one as its
+//   default, and a button that reads as destroying something but is not marked
+//   destructive (so the kit cannot keep the keyboard and Return off it);
+// - a button squeezed under 20 px on a side (a round "+" once became a 40x16 strip).
+#include "core/grpc/grpc_providers.h"
+#include "core/grpc/server_answers.h"
 #include "core/router/router_provider.h"
 #include "core/router/view/router_view.h"
 #include "core/widgets/app_shell/module_shell.h"
@@ -17,9 +25,13 @@
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/snack_bar.h"
 #include "feature_list.h"
+#include "grpc/grpc_test_server.h"
+#include "layout_audit_data.h"
+#include "screens/screen_capture.h"
 #include "shell_test_support.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
@@ -27,6 +39,8 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 
@@ -110,9 +124,13 @@ class Audit {
       if (auto* label = qobject_cast<QLabel*>(w)) readLabel(label, top, picture);
       if (auto* area = qobject_cast<QAbstractScrollArea*>(w); area && isDialog && area->horizontalScrollBar()->isVisible())
         fault(w, QStringLiteral("the dialog scrolls sideways"));
+      if (auto* button = qobject_cast<QAbstractButton*>(w)) readButton(button);
       overlaps(w);
     }
     if (isDialog) {
+      for (QPushButton* b : top->findChildren<QPushButton*>())
+        if (b->isVisible() && b->isDefault() && isDestructiveButton(b))
+          fault(b, QStringLiteral("Return presses a destructive button (it is the default)"));
       QWidget* focused = QApplication::focusWidget();
       if (focused && focused->window() == top && isDestructiveButton(focused))
         fault(focused, QStringLiteral("the dialog opens with the keyboard on a destructive button"));
@@ -123,6 +141,22 @@ class Audit {
 
  private:
   void fault(const QWidget* w, const QString& what) { faults_ << where_ + QStringLiteral(": ") + nameOf(w) + QStringLiteral(": ") + what; }
+
+  void readButton(QAbstractButton* button) {
+    if (button->visibleRegion().isEmpty()) return;
+    const bool pressable = qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button);
+    if (pressable && (button->width() < 20 || button->height() < 20))
+      fault(button, QStringLiteral("squeezed: %1x%2 px").arg(button->width()).arg(button->height()));
+    static const char* const kDestroying[] = {"Eliminar", "Borrar", "Vaciar", "Reset", "Cerrar sesión",
+                                              "Desactivar", "Anular", "Descartar"};
+    if (isDestructiveButton(button)) return;
+    for (const QString& words : {button->text(), button->toolTip(), button->accessibleName()})
+      for (const char* word : kDestroying)
+        if (words.trimmed().remove(QLatin1Char('&')).startsWith(QString::fromUtf8(word))) {
+          fault(button, QStringLiteral("reads as destroying but is not marked destructive"));
+          return;
+        }
+  }
 
   void readLabel(QLabel* label, QWidget* top, const QImage& picture) {
     if (label->text().trimmed().isEmpty() || label->width() <= 0 || label->height() <= 0) return;
@@ -176,15 +210,19 @@ class Audit {
 };
 
 // Faults found and not mended yet, each by the page and the widget (a piece of the
-// fault's line): the list pages' error text (their list-state view is being replaced)
-// and the price list table's header in the dark theme. Mending one takes its line out;
-// the test fails on a listed fault that no longer shows, as on any new one.
-const QStringList kNotMendedYet{
-    QStringLiteral("/users: QStackedWidget/QWidget/ListError"),
-    QStringLiteral("/users/roles: QStackedWidget/QWidget/ListError"),
-    QStringLiteral("/sales/promotions: QStackedWidget/QWidget/QLabel \"No se pudo conectar"),
-    QStringLiteral("/catalog/prices/new: PriceListItemPanel/PriceListTableHeader/"),
-};
+// fault's line); none at present. Mending one takes its line out; the test fails on a
+// listed fault that no longer shows, as on any new one.
+const QStringList kNotMendedYet{};
+
+// With MORVIA_AUDIT_SHOTS set to a folder, a picture of every page and dialog read goes
+// there, named after where it was read (to look at, by hand).
+void keepAuditShot(QWidget* window, const QString& where) {
+  static const QString folder = qEnvironmentVariable("MORVIA_AUDIT_SHOTS");
+  if (folder.isEmpty()) return;
+  QString name = where;
+  name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+  grabWithOverlays(window).save(folder + QLatin1Char('/') + name.left(120) + QStringLiteral(".png"));
+}
 
 // ---- the pages ----
 
@@ -197,7 +235,11 @@ class LayoutAuditTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
+    answerAuditCalls(server, data);
+    scope.overrideValue(grpcChannelProvider, auditChannel(server, data));
+    answersBefore = processServerAnswers()->answered();
     signIn();
+    putAuditRows(scope);
     bindShellParts();
     router = makeRouter(QStringLiteral("/home"));
     scope.overrideValue(routerProvider, router);
@@ -226,14 +268,26 @@ class LayoutAuditTest : public ShellTest {
     router->go(location);
     auto* view = new RouterView(*router, pages.builderFor(scope));
     QWidget* window = host(view, size.width, size.height);
-    flushEvents();
+    settle();
     clock->advance(1000);  // debounces and first loads
-    flushEvents();
+    settle();
     return window;
   }
 
+  // Waits until every call the server received has been answered on this side and what
+  // the answers start has run (an answer may start another call).
+  void settle() {
+    flushEvents();
+    for (int guard = 0; guard < 20; ++guard) {
+      const auto received = static_cast<qint64>(server.calls().size());
+      waitUntil([&] { return processServerAnswers()->answered() - answersBefore >= received; });
+      flushEvents();
+      if (static_cast<qint64>(server.calls().size()) == received) return;
+    }
+  }
+
   // Presses a button, closing at once any menu or Qt dialog that runs its own loop.
-  static void press(QAbstractButton* button) {
+  void press(QAbstractButton* button) {
     QTimer closer;
     closer.setInterval(0);
     QObject::connect(&closer, &QTimer::timeout, [] {
@@ -243,10 +297,21 @@ class LayoutAuditTest : public ShellTest {
     });
     closer.start();
     button->click();
-    flushEvents();
+    settle();
     closer.stop();
   }
 
+  // Switches what the server and the local database give the pages next.
+  void show(AuditData next) {
+    if (next == data.load()) return;
+    if (next == AuditData::loaded) putAuditRows(scope);
+    else if (data.load() == AuditData::loaded) removeAuditRows(scope);
+    data = next;
+  }
+
+  GrpcTestServer server{GrpcTestServer::Security::Plaintext};
+  qint64 answersBefore = 0;
+  std::atomic<AuditData> data{AuditData::loaded};
   std::shared_ptr<AppRouter> router;
   PageRegistry pages;
 };
@@ -301,20 +366,37 @@ TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSiz
     closeOverlays();
   }
 
+  // Every page and dialog with data at both sizes in both themes; the pages alone with
+  // nothing to show and with failing calls at the narrow size, where text runs out of room.
+  struct Pass {
+    Size size;
+    AuditData data;
+  };
+  const Pass passes[] = {{{1024, 700}, AuditData::loaded},
+                         {{1440, 900}, AuditData::loaded},
+                         {{1024, 700}, AuditData::empty},
+                         {{1024, 700}, AuditData::failing}};
   QStringList faults;
   for (const AppTheme& theme : {AppTheme::light(), AppTheme::dark()}) {
     applyAppTheme(theme);
-    for (const Size size : {Size{1024, 700}, Size{1440, 900}}) {
+    for (const Pass& pass : passes) {
+      show(pass.data);
+      const Size size = pass.size;
+      const QString state = pass.data == AuditData::loaded  ? QString()
+                            : pass.data == AuditData::empty ? QStringLiteral(" empty")
+                                                            : QStringLiteral(" failing");
       for (const QString& location : pageLocations()) {
-        const QString where = QStringLiteral("%1 %2x%3 %4")
+        const QString where = QStringLiteral("%1 %2x%3%4 %5")
                                   .arg(theme.isDark() ? QStringLiteral("dark") : QStringLiteral("light"))
                                   .arg(size.width)
                                   .arg(size.height)
-                                  .arg(location);
+                                  .arg(state, location);
         QWidget* window = showPage(location, size);
         Audit page(where);
         page.window(window, false);
+        keepAuditShot(window, where);
         faults << page.faults();
+        if (pass.data != AuditData::loaded) continue;
         for (const QString& key : openers.value(location)) {
           closeOverlays();
           window = showPage(location, size);
@@ -324,6 +406,7 @@ TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSiz
           Audit dialog(where + QStringLiteral(" after \"") + key.section(QLatin1Char('|'), 1, 2).left(40) +
                        QStringLiteral("\""));
           for (ModalOverlay* o : ModalOverlay::openOverlays()) dialog.window(o, true);
+          keepAuditShot(window, where + QStringLiteral(" after ") + key);
           faults << dialog.faults();
         }
         closeOverlays();

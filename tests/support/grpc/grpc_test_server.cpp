@@ -201,8 +201,14 @@ class GrpcTestServer::Service final : public grpc::CallbackGenericService {
   GrpcTestServer* owner_;
 };
 
-GrpcTestServer::GrpcTestServer(Security security) : security_(security), service_(std::make_unique<Service>(this)) {
+GrpcTestServer::GrpcTestServer(Security security) : security_(security) {
   keepGrpcRuntime();
+  listen(0);
+}
+
+GrpcTestServer::~GrpcTestServer() { stop(); }
+
+void GrpcTestServer::listen(int port) {
   std::shared_ptr<grpc::ServerCredentials> credentials;
   if (security_ == Security::Tls) {
     const auto& certs = testCertificates();
@@ -212,8 +218,10 @@ GrpcTestServer::GrpcTestServer(Security security) : security_(security), service
   } else {
     credentials = grpc::InsecureServerCredentials();
   }
+  service_ = std::make_unique<Service>(this);
   grpc::ServerBuilder builder;
-  builder.AddListeningPort("127.0.0.1:0", credentials, &port_);
+  int bound = 0;
+  builder.AddListeningPort("127.0.0.1:" + std::to_string(port), credentials, &bound);
   builder.RegisterCallbackGenericService(service_.get());
   // The sync channel pings every 30 s, also without calls; accept that instead of
   // closing with "too_many_pings".
@@ -221,13 +229,20 @@ GrpcTestServer::GrpcTestServer(Security security) : security_(security), service
   builder.AddChannelArgument(GRPC_ARG_HTTP2_MIN_RECV_PING_INTERVAL_WITHOUT_DATA_MS, 10000);
   builder.AddChannelArgument(GRPC_ARG_HTTP2_MAX_PING_STRIKES, 0);
   server_ = builder.BuildAndStart();
-  if (!server_ || port_ == 0) throw std::runtime_error("the gRPC test server did not start");
+  if (!server_ || bound == 0) throw std::runtime_error("the gRPC test server did not start");
+  port_ = bound;
 }
 
-GrpcTestServer::~GrpcTestServer() {
+void GrpcTestServer::stop() {
+  if (!server_) return;
   // Calls still open are cancelled at once; their reactors finish before this returns.
   server_->Shutdown(std::chrono::system_clock::now());
   server_->Wait();
+  server_.reset();
+}
+
+void GrpcTestServer::start() {
+  if (!server_) listen(port_);
 }
 
 QString GrpcTestServer::caFile() const { return usesTls() ? writeCaFile() : QString(); }

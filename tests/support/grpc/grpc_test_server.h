@@ -105,6 +105,11 @@ class GrpcTestServer {
   // Calls to `path` are never answered; they end when the client gives up.
   void hold(const std::string& path);
 
+  // Stops listening, as a server that went down: open calls are cancelled, new ones are
+  // refused. start() listens again on the same port, with the same handlers.
+  void stop();
+  void start();
+
   // The calls received so far, in order of arrival (recorded before their handler runs).
   std::vector<ReceivedCall> calls() const;
   std::vector<ReceivedCall> callsTo(const std::string& path) const;
@@ -116,6 +121,7 @@ class GrpcTestServer {
   class Reactor;
   friend class Reactor;
 
+  void listen(int port);
   CallHandler handlerFor(const std::string& path) const;
   void record(const ReceivedCall& call, const std::shared_ptr<ServerCall>& open);
 

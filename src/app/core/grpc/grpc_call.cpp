@@ -2,6 +2,7 @@
 
 #include "core/grpc/client_channel.h"
 #include "core/grpc/grpc_error.h"
+#include "core/grpc/server_answers.h"
 #include "core/providers/on_ui.h"
 
 #include <QtCore/QPromise>
@@ -51,8 +52,8 @@ class CallSink {
 
 class UnarySink final : public CallSink {
  public:
-  UnarySink(std::shared_ptr<QPromise<MessagePtr>> promise, const char* path)
-      : promise_(std::move(promise)), path_(path) {}
+  UnarySink(std::shared_ptr<QPromise<MessagePtr>> promise, const char* path, std::weak_ptr<ServerAnswers> answers)
+      : promise_(std::move(promise)), path_(path), answers_(std::move(answers)) {}
 
   bool onResponse(MessagePtr message, std::optional<grpc::Status>& failure) override {
     if (++count_ == 1) {
@@ -67,8 +68,9 @@ class UnarySink final : public CallSink {
     grpc::Status final = status;
     if (status.ok() && count_ == 0)
       final = grpc::Status(grpc::StatusCode::UNIMPLEMENTED, "El servidor no envió respuesta.");
-    postToUi([promise = promise_, final, response = std::move(response_), path = path_] {
+    postToUi([promise = promise_, final, response = std::move(response_), path = path_, answers = answers_] {
       if (final.ok()) {
+        if (auto told = answers.lock()) told->noteAnswered();
         promise->addResult(response);
       } else {
         promise->setException(std::make_exception_ptr(errorFor(final, path)));
@@ -80,6 +82,7 @@ class UnarySink final : public CallSink {
  private:
   std::shared_ptr<QPromise<MessagePtr>> promise_;
   const char* path_;
+  std::weak_ptr<ServerAnswers> answers_;
   MessagePtr response_;
   int count_ = 0;
 };
@@ -92,10 +95,15 @@ struct StreamState {
 
 class StreamingSink final : public CallSink {
  public:
-  StreamingSink(std::shared_ptr<StreamState> state, const char* path) : state_(std::move(state)), path_(path) {}
+  StreamingSink(std::shared_ptr<StreamState> state, const char* path, std::weak_ptr<ServerAnswers> answers)
+      : state_(std::move(state)), path_(path), answers_(std::move(answers)) {}
 
   bool onResponse(MessagePtr message, std::optional<grpc::Status>&) override {
-    postToUi([state = state_, message = std::move(message)] {
+    // The first message is the server's answer; the rest of a long stream says no more.
+    std::weak_ptr<ServerAnswers> answers = answered_ ? std::weak_ptr<ServerAnswers>() : answers_;
+    answered_ = true;
+    postToUi([state = state_, message = std::move(message), answers] {
+      if (auto told = answers.lock()) told->noteAnswered();
       if (!state->cancelled) state->controller.add(message);
     });
     return true;
@@ -112,6 +120,8 @@ class StreamingSink final : public CallSink {
  private:
   std::shared_ptr<StreamState> state_;
   const char* path_;
+  std::weak_ptr<ServerAnswers> answers_;
+  bool answered_ = false;
 };
 
 // One call through the generic stub. It is deleted once the call is done.
@@ -223,7 +233,7 @@ QFuture<MessagePtr> invokeUnary(ClientChannel& channel, const MethodDescriptor& 
   promise->start();
   QFuture<MessagePtr> future = promise->future();
   auto* reactor = new CallReactor(std::move(call.channel), std::move(call.context), method, std::move(call.request),
-                                  std::make_unique<UnarySink>(promise, method.path));
+                                  std::make_unique<UnarySink>(promise, method.path, processServerAnswers()));
   reactor->start();
   return future;
 }
@@ -241,7 +251,7 @@ RawResponseStream invokeServerStreaming(ClientChannel& channel, const MethodDesc
   } else {
     state->context = call.context;
     auto* reactor = new CallReactor(std::move(call.channel), std::move(call.context), method, std::move(call.request),
-                                    std::make_unique<StreamingSink>(state, method.path));
+                                    std::make_unique<StreamingSink>(state, method.path, processServerAnswers()));
     reactor->start();
   }
   std::weak_ptr<StreamState> weak = state;

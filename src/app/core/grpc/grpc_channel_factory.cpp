@@ -14,6 +14,10 @@ namespace morvia {
 
 namespace {
 
+// The bounds of gRPC's own wait between attempts to connect.
+constexpr int kReconnectMinMs = 1000;
+constexpr int kReconnectMaxMs = 5000;
+
 QByteArray readFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
@@ -53,6 +57,11 @@ grpc::ChannelArguments argumentsFor(const ChannelSettings& settings) {
   // (status 8) instead of taking the process's memory.
   args.SetMaxReceiveMessageSize(settings.maxReceiveBytes);
   args.SetInt(GRPC_ARG_MAX_METADATA_SIZE, ChannelSettings::kMaxMetadataBytes);
+  // gRPC's own wait between connection attempts grows to two minutes by default; a
+  // server back after an outage must be found within seconds (gRPC adds its own jitter).
+  args.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, kReconnectMinMs);
+  args.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, kReconnectMinMs);
+  args.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, kReconnectMaxMs);
   if (settings.keepAlivePings) {
     args.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, 30000);
     args.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 10000);

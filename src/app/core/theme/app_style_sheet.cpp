@@ -42,7 +42,9 @@ QFrame[divider="true"] { background-color: @divider@; border: none; min-height: 
 QPushButton[variant="filled"] {
   background-color: @primary@; color: @onPrimary@; border: none; border-radius: 24px;
   min-height: 48px; padding: 0px 24px; font-size: 16px; font-weight: 700; }
-QPushButton[variant="filled"][iconOnly="true"] { min-height: 0px; padding: 0px; border-radius: 20px; }
+/* Sized here, not by each page: a sheet's min-height would undo a page's fixed size. */
+QPushButton[variant="filled"][iconOnly="true"] {
+  min-height: 40px; max-height: 40px; min-width: 40px; max-width: 40px; padding: 0px; border-radius: 20px; }
 QPushButton[variant="filled"]:hover { background-color: @primaryHover@; }
 QPushButton[variant="filled"]:pressed { background-color: @primaryPressed@; }
 QPushButton[variant="filled"][brand="true"] { background-color: #0E7A57; color: #FFFFFF; }

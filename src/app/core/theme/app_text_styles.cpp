@@ -1,5 +1,7 @@
 #include "core/theme/app_text_styles.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QtGui/QFont>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QPalette>
@@ -87,13 +89,32 @@ TextStyle AppTextStyles::totalDisplay() { return make(40, 800, 0, 0, std::nullop
 TextStyle AppTextStyles::labelSmall() { return make(11, 500, 0.5); }
 TextStyle AppTextStyles::bodyMedium() { return make(14, 400, 0.25); }
 
+namespace {
+void setTextColour(QWidget* widget, const QColor& colour) {
+  QPalette p = widget->palette();
+  p.setColor(QPalette::WindowText, colour);
+  p.setColor(QPalette::Text, colour);
+  widget->setPalette(p);
+}
+}  // namespace
+
 void applyTextStyle(QWidget* widget, const TextStyle& style) {
   widget->setFont(style.font());
-  if (style.color) {
-    QPalette p = widget->palette();
-    p.setColor(QPalette::WindowText, *style.color);
-    p.setColor(QPalette::Text, *style.color);
-    widget->setPalette(p);
+  if (!style.color) return;
+  widget->setProperty("mutedText", *style.color == kMuted);
+  if (*style.color != kMuted) {
+    setTextColour(widget, *style.color);
+    return;
+  }
+  // The muted grey of the styles is the light theme's; on a dark surface it reads at
+  // 3.5:1. Muted text takes the theme's own muted colour, now and after every switch.
+  auto paint = [widget] {
+    if (widget->property("mutedText").toBool()) setTextColour(widget, AppTheme::of(widget).colors.onSurfaceVariant);
+  };
+  paint();
+  if (!widget->property("followsMutedText").toBool()) {
+    widget->setProperty("followsMutedText", true);
+    redrawOnThemeChange(widget, paint);
   }
 }
 

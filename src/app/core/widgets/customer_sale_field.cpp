@@ -1,5 +1,7 @@
 #include "core/widgets/customer_sale_field.h"
 
+#include "core/widgets/icon_button.h"
+
 #include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
@@ -10,6 +12,7 @@
 #include "core/providers/future_steps.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/search_text_field.h"
+#include "core/widgets/initial_focus.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
@@ -132,6 +135,7 @@ CustomerSaleField::CustomerSaleField(const CustomerSaleFieldSources& sources, QS
   remove_->setIconSize(QSize(20, 20));
   remove_->setToolTip(QStringLiteral("Quitar cliente"));
   remove_->setAccessibleName(QStringLiteral("Quitar cliente"));
+  markDestructive(remove_);
   header->addWidget(icon_);
   header->addLayout(names, 1);
   header->addWidget(add_);
@@ -149,17 +153,10 @@ CustomerSaleField::CustomerSaleField(const CustomerSaleFieldSources& sources, QS
   rut_->setProperty("dense", true);
   rut_->setPlaceholderText(QStringLiteral("Ej: 12.345.678-9"));
   rut_->setAccessibleName(QStringLiteral("RUT"));
-  lookup_ = new QPushButton(inputBox_);
-  lookup_->setProperty("variant", QStringLiteral("filled"));
-  lookup_->setProperty("iconOnly", true);
-  lookup_->setAutoDefault(false);
-  lookup_->setIconSize(QSize(20, 20));
-  lookup_->setFixedSize(44, 44);
-  lookup_->setToolTip(QStringLiteral("Buscar"));
-  lookup_->setAccessibleName(QStringLiteral("Buscar"));
+  lookup_ = makeFilledIconButton(QIcon(), QStringLiteral("Buscar"), inputBox_);
   busy_ = new BusyIndicator(18, 2, inputBox_);
   busyBox_ = new QWidget(inputBox_);
-  busyBox_->setFixedSize(44, 44);
+  busyBox_->setFixedSize(kIconButtonSize, kIconButtonSize);
   auto* busyLayout = new QVBoxLayout(busyBox_);
   busyLayout->setContentsMargins(0, 0, 0, 0);
   busyLayout->addWidget(busy_, 0, Qt::AlignCenter);

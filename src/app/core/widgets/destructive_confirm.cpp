@@ -1,5 +1,7 @@
 #include "core/widgets/destructive_confirm.h"
 
+#include "core/widgets/initial_focus.h"
+
 #include "core/theme/app_theme.h"
 #include "core/widgets/overlays.h"
 
@@ -40,7 +42,7 @@ QFuture<bool> confirmDestructive(QWidget* context, const DestructiveConfirm& ask
   yes->setObjectName(ask.confirmName);
   yes->setProperty("variant", "filled");
   yes->setAutoDefault(false);
-  yes->setProperty("destructive", true);
+  markDestructive(yes);
   yes->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }")
                          .arg(theme.colors.error.name(), theme.colors.onError.name()));
   buttons->addWidget(no);

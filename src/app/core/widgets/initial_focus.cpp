@@ -6,6 +6,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
 
 namespace morvia {
@@ -49,19 +50,18 @@ QString buttonWords(const QAbstractButton* b) {
 }
 }  // namespace
 
+void markDestructive(QAbstractButton* button) {
+  if (!button) return;
+  button->setProperty("destructive", true);
+  if (auto* push = qobject_cast<QPushButton*>(button)) {
+    push->setDefault(false);
+    push->setAutoDefault(false);
+  }
+}
+
 bool isDestructiveButton(const QWidget* w) {
   auto* b = qobject_cast<const QAbstractButton*>(w);
-  if (!b) return false;
-  const QVariant marked = b->property("destructive");
-  if (marked.isValid()) return marked.toBool();
-  static const char* const kWords[] = {"Eliminar", "Borrar", "Vaciar", "Reset", "Cerrar sesión", "Desactivar",
-                                       "Anular", "Descartar", "Quitar"};
-  for (const QString& part : buttonWords(b).split(QLatin1Char('|'))) {
-    const QString text = part.trimmed();
-    for (const char* word : kWords)
-      if (text.startsWith(QString::fromUtf8(word), Qt::CaseInsensitive)) return true;
-  }
-  return false;
+  return b && b->property("destructive").toBool();
 }
 
 bool isDismissButton(const QWidget* w) {

@@ -1,6 +1,7 @@
 #pragma once
 // Where the keyboard goes when a page, a form or a dialog appears, and which buttons
 // never take it first.
+class QAbstractButton;
 class QWidget;
 
 namespace morvia {
@@ -17,10 +18,14 @@ QWidget* firstFieldIn(QWidget* container, QWidget* visibleIn = nullptr);
 // text area), so that the keyboard belongs in it.
 bool isTextField(const QWidget* w);
 
-// A button that deletes, empties, resets, signs out or switches something off: marked
-// with the property destructive = true, or labelled so ("Eliminar ...", "Borrar", "Vaciar",
-// "Reset ...", "Cerrar sesión", "Desactivar", "Anular", "Descartar"). Such a button is
-// never a dialog's default and never takes the keyboard when the dialog opens.
+// Marks a button that deletes, empties, resets, signs out or switches something off
+// ("Eliminar", "Vaciar tabla", "Reset completo del terminal", "Cerrar sesión",
+// "Desactivar", "Anular venta", "Descartar", "Quitar ..."): it is never a dialog's default
+// (not even when Return is pressed on another button) and never takes the keyboard when
+// the dialog opens. Every page marks its own such buttons with this; the label says
+// nothing to the kit.
+void markDestructive(QAbstractButton* button);
+// Whether markDestructive marked it (the property destructive = true).
 bool isDestructiveButton(const QWidget* w);
 // The close ("X") button of a dialog or sheet: a way out, not a first stop.
 bool isDismissButton(const QWidget* w);

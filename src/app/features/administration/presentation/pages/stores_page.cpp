@@ -9,6 +9,7 @@
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/initial_focus.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/device/presentation/providers/org_stores_provider.h"
 #include "features/settings/presentation/providers/settings_notifier.h"
@@ -203,6 +204,7 @@ StoreFormPage::StoreFormPage(Scope& scope, std::shared_ptr<StoreWrites> writes, 
         devicePixelRatioF())));
     delete_->setToolTip(QStringLiteral("Eliminar sucursal"));
     delete_->setAccessibleName(QStringLiteral("Eliminar sucursal"));
+    markDestructive(delete_);
     connect(delete_, &QPushButton::clicked, this, &StoreFormPage::askDelete);
     titleRow->addWidget(delete_);
   }

@@ -14,6 +14,7 @@
 #include "core/widgets/product_image.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/initial_focus.h"
 #include "features/catalog/domain/catalog_exceptions.h"
 #include "features/catalog/presentation/providers/brand_picker_search.h"
 #include "features/catalog/presentation/providers/catalog_providers.h"
@@ -211,6 +212,7 @@ BrandCreateForm::BrandCreateForm(Scope& scope, const QString& initialName, QWidg
   removeImage_->setObjectName(QStringLiteral("RemoveBrandImage"));
   removeImage_->setProperty("variant", QStringLiteral("text"));
   removeImage_->setAutoDefault(false);
+  markDestructive(removeImage_);
   connect(removeImage_, &QPushButton::clicked, this, [this] {
     if (busy()) return;
     image_->clear();

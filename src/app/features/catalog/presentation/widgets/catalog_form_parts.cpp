@@ -7,6 +7,7 @@
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
+#include "core/widgets/initial_focus.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QCheckBox>
@@ -103,6 +104,7 @@ QWidget* makeFormTitleBar(const QString& title, std::function<void()> onDelete, 
     del->setObjectName(QStringLiteral("DeleteButton"));
     del->setText(QStringLiteral("Eliminar"));
     del->setToolTip(QStringLiteral("Eliminar"));
+    markDestructive(del);
     del->setCursor(Qt::PointingHandCursor);
     del->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::of(parent).colors.error.name()));
     QObject::connect(del, &QToolButton::clicked, bar, [fn = std::move(onDelete)] { fn(); });

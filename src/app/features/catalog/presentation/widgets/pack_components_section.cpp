@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/initial_focus.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -271,6 +272,7 @@ void PackComponentsSection::render() {
     removeButton->setObjectName(QStringLiteral("PackRemove"));
     removeButton->setText(QStringLiteral("✕"));
     removeButton->setToolTip(QStringLiteral("Quitar"));
+    markDestructive(removeButton);
     removeButton->setEnabled(editable_);
     connect(removeButton, &QToolButton::clicked, this, [this, i] { remove(i); });
     line->addWidget(removeButton);

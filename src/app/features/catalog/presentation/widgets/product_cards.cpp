@@ -169,9 +169,9 @@ ProductGridCard::ProductGridCard(const ProductEntity& product, const std::option
   auto* texts = new QVBoxLayout;
   texts->setContentsMargins(8, 6, 8, 0);
   texts->setSpacing(2);
-  auto* brand = styled(product.brand.value_or(QString()).toUpper(), AppTextStyles::productBrand().withSize(12),
-                       onSurfaceVariantTone, "ProductBrand", this);
-  brand->setWordWrap(true);
+  // A long brand takes two lines at most, the second cut with an ellipsis.
+  auto* brand = styled(QString(), AppTextStyles::productBrand().withSize(12), onSurfaceVariantTone, "ProductBrand", this,
+                       new ElidedLabel(product.brand.value_or(QString()).toUpper(), 2, this));
   brand->setMaximumHeight(2 * brand->fontMetrics().lineSpacing() + 2);
   texts->addWidget(brand);
   auto* name = styled(product.name, AppTextStyles::productName().withSize(12), onSurfaceTone, "ProductName", this);

@@ -7,6 +7,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/initial_focus.h"
 #include "domain/lookup_sources.h"
 #include "features/catalog/presentation/providers/image_upload_notifier.h"
 
@@ -102,6 +103,7 @@ ProductImageArea::ProductImageArea(std::shared_ptr<ImageUploadNotifier> upload,
   change_->setObjectName(QStringLiteral("ChangeImage"));
   remove_ = new QPushButton(QStringLiteral("Quitar"), this);
   remove_->setObjectName(QStringLiteral("RemoveImage"));
+  markDestructive(remove_);
   for (auto* b : {change_, remove_}) {
     b->setProperty("variant", QStringLiteral("text"));
     b->setAutoDefault(false);

@@ -13,6 +13,7 @@
 #include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/initial_focus.h"
 #include "features/commitments/domain/commitment_form_texts.h"
 #include "features/commitments/presentation/providers/commitment_form_notifier.h"
 #include "features/commitments/presentation/widgets/commitments_widgets.h"
@@ -190,6 +191,7 @@ CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::opti
       column->addWidget(doneLine_);
     }
     delete_ = new QPushButton(QStringLiteral("Eliminar"), this);
+    markDestructive(delete_);
     delete_->setProperty("variant", QStringLiteral("text"));
     delete_->setIcon(commitmentIconPixmap(CommitmentIcon::remove, theme.colors.error, 18, devicePixelRatioF()));
     delete_->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(theme.colors.error.name()));

@@ -5,6 +5,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/overlays.h"
+#include "core/widgets/elided_text.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -66,8 +67,9 @@ PillColors pillColors(EntryStatus status, const AppTheme& theme) {
     case EntryStatus::resolved: return {c.secondaryContainer, c.onSecondaryContainer};
     case EntryStatus::upcoming: break;
   }
+  // A faint tint: at 0.14 the muted text read at 4.49:1 on a light card.
   QColor background = c.onSurfaceVariant;
-  background.setAlphaF(0.14f);
+  background.setAlphaF(0.10f);
   return {background, c.onSurfaceVariant};
 }
 
@@ -238,9 +240,7 @@ QWidget* centredMessage(CommitmentIcon icon, int iconSize, const QColor& iconCol
     auto* more = new QLabel(detail, box);
     more->setProperty("muted", true);
     more->setAlignment(Qt::AlignCenter);
-    more->setWordWrap(true);
-    more->setMaximumWidth(420);
-    column->addWidget(more, 0, Qt::AlignHCenter);
+    addCentredText(column, more, 420);
   }
   column->addStretch(2);
   return box;

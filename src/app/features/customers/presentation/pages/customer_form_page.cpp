@@ -10,6 +10,7 @@
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/initial_focus.h"
 #include "features/customers/data/city_list.h"
 #include "features/customers/presentation/providers/customer_form_notifier.h"
 #include "features/customers/presentation/providers/customer_form_rules.h"
@@ -130,6 +131,7 @@ QWidget* CustomerFormPage::buildTitleBar() {
   row->addWidget(title_, 1);
   if (customer_) {
     delete_ = barButton(CustomerIcon::trash, theme.colors.error, QStringLiteral("Eliminar"), bar);
+    markDestructive(delete_);
     connect(delete_, &QToolButton::clicked, this, &CustomerFormPage::confirmDelete);
     row->addWidget(delete_);
   }

@@ -6,6 +6,7 @@
 #include "core/widgets/elided_text.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/initial_focus.h"
 #include "features/dev_tools/presentation/providers/dev_tools_providers.h"
 #include "features/dev_tools/presentation/widgets/dev_tools_widgets.h"
 
@@ -50,8 +51,10 @@ DbLocalToolsPage::DbLocalToolsPage(Scope& scope, AppRouter& router, QWidget* par
   column->setSpacing(0);
   auto* resetButton = devIconButton(DevIcon::reset, QStringLiteral("Reset completo del terminal"), this);
   resetButton->setObjectName(QStringLiteral("ResetTerminalButton"));
+  markDestructive(resetButton);
   auto* clearAllButton = devIconButton(DevIcon::clearAll, QStringLiteral("Vaciar todas las tablas"), this);
   clearAllButton->setObjectName(QStringLiteral("ClearAllButton"));
+  markDestructive(clearAllButton);
   auto* reloadButton = devIconButton(DevIcon::refresh, QStringLiteral("Recargar"), this);
   reloadButton->setObjectName(QStringLiteral("ReloadButton"));
   connect(resetButton, &QToolButton::clicked, this, &DbLocalToolsPage::resetTerminal);
@@ -122,6 +125,7 @@ void DbLocalToolsPage::render() {
     if (rows > 0) {
       auto* clear = devIconButton(DevIcon::trash, QStringLiteral("Vaciar tabla"), card);
       clear->setObjectName(QStringLiteral("ClearTableButton"));
+      markDestructive(clear);
       clear->setIcon(devIcon(DevIcon::trash, theme.colors.error, 20));
       clear->setIconSize(QSize(20, 20));
       clear->setFixedSize(32, 32);

@@ -9,6 +9,7 @@
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/initial_focus.h"
 #include "features/dte/presentation/providers/sii_cert_notifier.h"
 #include "features/dte/presentation/widgets/sii_folios_section.h"
 #include "features/dte/presentation/widgets/sii_upload_dialogs.h"
@@ -352,6 +353,7 @@ void SiiCertificateCard::render() {
   auto* side = new QVBoxLayout;
   deactivate_ = new SiiBusyButton(QStringLiteral("Desactivar"), QStringLiteral("Desactivando…"), "outlined", body_);
   deactivate_->setObjectName(QStringLiteral("SiiDeactivateCertButton"));
+  markDestructive(deactivate_);
   deactivate_->setIdleIcon(SiiIcon::block, theme.colors.error);
   deactivate_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(theme.colors.error.name()));
   deactivate_->setBusy(loaded.isDeactivating);

@@ -13,6 +13,7 @@
 #include "core/widgets/picker_fields.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/small_views.h"
+#include "core/widgets/initial_focus.h"
 #include "features/customers/data/city_list.h"
 #include "features/dte/domain/entities/sii_document_type.h"
 #include "features/dte/presentation/widgets/sii_widgets_support.h"
@@ -90,6 +91,7 @@ ManualInvoiceLineRow::ManualInvoiceLineRow(QWidget* parent) : QFrame(parent) {
   auto* column = manualInvoicePanel(this);
   heading_ = makeSiiLabel(QString(), AppTextStyles::productName(), this);
   remove_ = manualInvoiceRemoveIcon(QStringLiteral("Eliminar línea"), this);
+  markDestructive(remove_);
   column->addLayout(manualInvoiceHeading(heading_, remove_));
   name_ = new SiiTextField(QStringLiteral("Nombre *"), this);
   column->addWidget(name_);
@@ -139,6 +141,7 @@ ManualInvoiceReferenceRow::ManualInvoiceReferenceRow(QDate today, QWidget* paren
   auto* column = manualInvoicePanel(this);
   heading_ = makeSiiLabel(QString(), AppTextStyles::productName(), this);
   remove_ = manualInvoiceRemoveIcon(QStringLiteral("Eliminar referencia"), this);
+  markDestructive(remove_);
   column->addLayout(manualInvoiceHeading(heading_, remove_));
 
   auto* top = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/initial_focus.h"
 #include "features/notifications/presentation/providers/notification_groups_notifier.h"
 #include "features/notifications/presentation/widgets/notification_icons.h"
 #include "features/settings/presentation/widgets/settings_module_scaffold.h"
@@ -86,6 +87,7 @@ NotificationGroupFormPage::NotificationGroupFormPage(std::shared_ptr<Notificatio
     delete_->setAutoRaise(true);
     delete_->setToolTip(QStringLiteral("Eliminar grupo"));
     delete_->setAccessibleName(QStringLiteral("Eliminar grupo"));
+    markDestructive(delete_);
     delete_->setIcon(QIcon(notifIconPixmap(NotifIcon::trash, theme.colors.error, 22, devicePixelRatioF())));
     delete_->setIconSize(QSize(22, 22));
     delete_->setFixedSize(40, 40);

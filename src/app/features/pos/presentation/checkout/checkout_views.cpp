@@ -5,6 +5,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/overlays.h"
+#include "core/widgets/initial_focus.h"
 #include "features/pos/domain/pos_shortcuts.h"
 #include "features/pos/presentation/checkout/checkout_icons.h"
 #include "features/pos/presentation/widgets/pos_input_bar.h"
@@ -131,6 +132,7 @@ CommittedTile::CommittedTile(const CommittedPayment& payment, std::function<void
   remove_->setIcon(appIcon(AppIcon::close, theme.colors.onSurfaceVariant, 18));
   remove_->setToolTip(QStringLiteral("Quitar"));
   remove_->setAccessibleName(QStringLiteral("Quitar"));
+  markDestructive(remove_);
   remove_->setEnabled(static_cast<bool>(onRemove));
   if (onRemove) connect(remove_, &QToolButton::clicked, this, std::move(onRemove));
   layout->addWidget(remove_);

@@ -7,6 +7,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/initial_focus.h"
 #include "features/price_lists/domain/price_list_exception.h"
 #include "features/price_lists/domain/price_list_texts.h"
 #include "features/price_lists/presentation/widgets/price_list_dialogs.h"
@@ -81,6 +82,7 @@ PriceListEditorPage::PriceListEditorPage(Scope& scope, AppRouter& router, const 
   delete_ = new QToolButton(bar);
   delete_->setObjectName(QStringLiteral("DeleteListButton"));
   delete_->setToolTip(QStringLiteral("Eliminar lista"));
+  markDestructive(delete_);
   delete_->setAutoRaise(true);
   delete_->setFixedSize(40, 40);
   connect(delete_, &QToolButton::clicked, this, &PriceListEditorPage::deleteList);
@@ -240,6 +242,7 @@ void PriceListEditorPage::renderHeader(const PriceListEditorState& state) {
     chipRow->addWidget(label);
     auto* remove = new QToolButton(chip);
     remove->setToolTip(QStringLiteral("Quitar sucursal"));
+    markDestructive(remove);
     remove->setAutoRaise(true);
     remove->setIcon(appIcon(AppIcon::close, priceToneColor(this, PriceTone::muted), 16));
     const QString id = draft.storeIds()[i];

@@ -3,6 +3,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/overlays.h"
+#include "core/widgets/initial_focus.h"
 #include "features/price_lists/presentation/widgets/price_widgets_support.h"
 
 #include <QtWidgets/QButtonGroup>
@@ -108,8 +109,10 @@ QFuture<bool> confirmDiscardChanges(QWidget* context) {
                           p.content);
   text->setWordWrap(true);
   p.column->addWidget(text);
-  return askYesNo(context, p, 420, dialogButton(QStringLiteral("Seguir editando"), false, p.content),
-                  dialogButton(QStringLiteral("Descartar"), true, p.content), "ConfirmDiscardChanges");
+  QPushButton* discard = dialogButton(QStringLiteral("Descartar"), true, p.content);
+  markDestructive(discard);
+  return askYesNo(context, p, 420, dialogButton(QStringLiteral("Seguir editando"), false, p.content), discard,
+                  "ConfirmDiscardChanges");
 }
 
 QFuture<std::optional<QStringList>> showStorePicker(QWidget* context, const std::optional<QString>& listId,

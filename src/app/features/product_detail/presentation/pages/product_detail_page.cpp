@@ -12,6 +12,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/initial_focus.h"
 #include "database/app_database.h"
 #include "database/daos/products_dao.h"
 #include "database/database_providers.h"
@@ -89,6 +90,7 @@ ProductDetailPage::ProductDetailPage(Scope& scope, AppRouter& router, const Prod
   delete_->setObjectName(QStringLiteral("DeleteProductButton"));
   delete_->setToolTip(QStringLiteral("Eliminar"));
   delete_->setAccessibleName(QStringLiteral("Eliminar"));
+  markDestructive(delete_);
   delete_->setAutoRaise(true);
   delete_->setFixedSize(40, 40);
   delete_->setIconSize(QSize(22, 22));

@@ -4,6 +4,7 @@
 #include "core/widgets/layout_clear.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/initial_focus.h"
 #include "features/catalog/presentation/providers/category_notifiers.h"
 #include "features/promotions/presentation/pages/promotion_form_page.h"
 #include "features/promotions/presentation/pages/promotion_form_widgets.h"
@@ -83,6 +84,7 @@ QWidget* PromotionFormPage::targetChip(const PromotionScopeEntry& entry, bool ex
   label->setObjectName(QStringLiteral("PromotionTargetChipLabel"));
   row->addWidget(label);
   QToolButton* remove = iconButton(PromoIcon::close, QStringLiteral("Quitar"), chip);
+  markDestructive(remove);
   remove->setIconSize(QSize(14, 14));
   connect(remove, &QToolButton::clicked, this, [this, onRemove = std::move(onRemove)] {
     onRemove();
@@ -121,6 +123,7 @@ QWidget* PromotionFormPage::groupCard(int index) {
   header->addWidget(title, 1);
   if (combo && state_.groups.size() > 1) {
     QToolButton* close = iconButton(PromoIcon::close, QStringLiteral("Quitar parte"), frame);
+    markDestructive(close);
     connect(close, &QToolButton::clicked, this, [this, index] {
       state_.groups.removeAt(index);
       QMetaObject::invokeMethod(this, &PromotionFormPage::render, Qt::QueuedConnection);

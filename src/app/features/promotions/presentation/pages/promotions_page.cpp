@@ -6,6 +6,7 @@
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/small_views.h"
+#include "core/widgets/elided_text.h"
 #include "features/promotions/presentation/pages/promotion_form_page.h"
 #include "features/promotions/presentation/pages/promotion_form_widgets.h"
 #include "features/promotions/presentation/providers/promotion_list_notifier.h"
@@ -181,13 +182,12 @@ QWidget* PromotionsPage::buildMessage() {
   messageTitle_->setProperty("role", QStringLiteral("headerTitle"));
   messageDetail_ = muted(QString(), box);
   messageDetail_->setAlignment(Qt::AlignCenter);
-  messageDetail_->setMaximumWidth(520);
   retry_ = new QPushButton(QStringLiteral("Reintentar"), box);
   retry_->setProperty("variant", QStringLiteral("outlined"));
   connect(retry_, &QPushButton::clicked, this, [this] { list_->load(); });
   column->addWidget(messageIcon_);
   column->addWidget(messageTitle_);
-  column->addWidget(messageDetail_, 0, Qt::AlignHCenter);
+  addCentredText(column, messageDetail_, 520);
   column->addSpacing(8);
   column->addWidget(retry_, 0, Qt::AlignHCenter);
   column->addStretch(2);

@@ -10,8 +10,10 @@
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/picker_fields.h"
+#include "core/widgets/icon_button.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/initial_focus.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/purchases/domain/reception_rules.h"
 #include "features/purchases/presentation/pages/purchase_reception_page.h"
@@ -498,13 +500,8 @@ QWidget* PurchaseFormPage::buildProductsStep() {
     auto* unit = new QLabel(pendingProduct_->stockUnit, box);
     entry->addWidget(unit, 0, Qt::AlignBottom);
   }
-  add_ = new QPushButton(box);
+  add_ = makeFilledIconButton(purchaseIcon(PurchaseIcon::add, theme.colors.onPrimary, 20), QStringLiteral("Agregar"), box);
   add_->setObjectName(QStringLiteral("AddLine"));
-  add_->setProperty("variant", QStringLiteral("filled"));
-  add_->setProperty("iconOnly", true);
-  add_->setFixedSize(40, 40);
-  add_->setIcon(purchaseIcon(PurchaseIcon::add, theme.colors.onPrimary, 20));
-  add_->setToolTip(QStringLiteral("Agregar"));
   add_->setEnabled(pendingProduct_.has_value());
   connect(add_, &QPushButton::clicked, this, &PurchaseFormPage::addPendingItem);
   entry->addWidget(add_, 0, Qt::AlignBottom);
@@ -541,6 +538,7 @@ QWidget* PurchaseFormPage::buildProductsStep() {
     row->addWidget(qty);
     if (line.weightUnit) row->addWidget(new QLabel(*line.weightUnit, tile));
     QToolButton* remove = purchaseBarButton(PurchaseIcon::close, theme.colors.error, QStringLiteral("Quitar"), tile);
+    markDestructive(remove);
     connect(remove, &QToolButton::clicked, this, [this, i] { removeLine(i); });
     row->addWidget(remove);
     column->addWidget(tile);

@@ -31,6 +31,7 @@ SupplierFormPage::SupplierFormPage(std::shared_ptr<SupplierFormNotifier> notifie
   QList<QWidget*> actions;
   if (supplier_) {
     delete_ = purchaseBarButton(PurchaseIcon::trash, theme.colors.error, QStringLiteral("Eliminar"), this);
+    markDestructive(delete_);
     connect(delete_, &QToolButton::clicked, this, &SupplierFormPage::confirmDelete);
     actions << delete_;
   }

@@ -219,7 +219,8 @@ DeltaBadge::DeltaBadge(std::optional<double> delta, bool compact, QWidget* paren
   QString css;
   if (!delta) {
     setText(QStringLiteral("sin base"));
-    css = QStringLiteral("color:%1;").arg(report_colors::outlineGrey(theme).name());
+    // Muted, not an outline's grey: it is text to read.
+    css = QStringLiteral("color:%1;").arg(theme.colors.onSurfaceVariant.name());
   } else {
     f.setWeight(QFont::Bold);
     const ToneColors tone = *delta >= 0 ? report_colors::green(theme) : report_colors::errorPair(theme);

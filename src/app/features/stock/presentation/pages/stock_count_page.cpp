@@ -14,6 +14,7 @@
 #include "core/widgets/search_sheets.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/initial_focus.h"
 #include "database/app_database.h"
 #include "database/daos/products_dao.h"
 #include "database/database_providers.h"
@@ -334,6 +335,7 @@ QWidget* StockCountPage::counting(const StockCountState& state) {
     remove->setObjectName(QStringLiteral("RemoveLine"));
     remove->setText(QStringLiteral("✕"));
     remove->setToolTip(QStringLiteral("Quitar del conteo"));
+    markDestructive(remove);
     remove->setAutoRaise(true);
     connect(remove, &QToolButton::clicked, this, [this, id = line.id] {
       QPointer<StockCountPage> self(this);

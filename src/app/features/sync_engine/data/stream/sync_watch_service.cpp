@@ -4,6 +4,7 @@
 #include "core/grpc/grpc_channel_factory.h"
 #include "core/grpc/grpc_providers.h"
 #include "core/grpc/mapped_call.h"
+#include "core/grpc/server_answers.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/future_steps.h"
 #include "core/session/api_clients.h"
@@ -17,7 +18,18 @@
 
 namespace morvia {
 
-SyncWatchService::SyncWatchService(Deps deps) : deps_(std::move(deps)) {}
+SyncWatchService::SyncWatchService(Deps deps) : deps_(std::move(deps)) {
+  if (deps_.answers) QObject::connect(deps_.answers.get(), &NotifierBase::changed, this, [this] { onServerAnswered(); });
+}
+
+void SyncWatchService::onServerAnswered() {
+  // Only a reconnection that is waiting can be brought forward; an open stream, or one
+  // being opened, needs nothing.
+  if (stopped_ || !pendingDelayMs_) return;
+  attempt_ = 0;
+  const qint64 delay = backoff();
+  if (deps_.clock->nowMs() + delay < pendingDueMs_) armReconnect(delay);
+}
 
 SyncWatchService::~SyncWatchService() { stop(); }
 
@@ -154,9 +166,13 @@ void SyncWatchService::handleTask(const sync::DeviceTask& task) {
 void SyncWatchService::scheduleReconnect() {
   endCall();
   if (stopped_) return;
-  const qint64 delay = backoff();
+  armReconnect(backoff());
+}
+
+void SyncWatchService::armReconnect(qint64 delay) {
   reconnect_.cancel();
   pendingDelayMs_ = delay;
+  pendingDueMs_ = deps_.clock->nowMs() + delay;
   const int generation = generation_;
   reconnect_ = deps_.clock->after(delay, this, [this, generation] {
     pendingDelayMs_.reset();
@@ -201,6 +217,7 @@ const Provider<SyncWatchService> syncWatchServiceProvider{
       deps.tasks = scope.read(deviceTaskDispatcherProvider);
       deps.clock = scope.read(clockProvider);
       deps.reachability = scope.read(serverReachabilityProvider);
+      deps.answers = scope.read(serverAnswersProvider);
       return std::make_shared<SyncWatchService>(std::move(deps));
     },
     "syncWatchServiceProvider"};

@@ -4,8 +4,10 @@
 // version, a device task goes to the dispatcher (and is acknowledged when it was done
 // or is a duplicate), a heartbeat only shows the connection is alive. When the call
 // fails or ends, it reconnects after a random delay that doubles with each attempt
-// (1-2 s up to 60-120 s); any event sets the attempt count back to 0. Failures are
-// never shown: they only lead to a later reconnection.
+// (1-2 s up to 5-10 s, so many terminals do not return in step, and none waits long
+// once the server is back); any event sets the attempt count back to 0, and so does any
+// call the server answers meanwhile, which also brings a later reconnection forward.
+// Failures are never shown: they only lead to a later reconnection.
 #include "features/sync/domain/org_background_services.h"
 
 #include "core/grpc/call_options.h"
@@ -31,6 +33,7 @@ class EntityVersionsStore;
 class DeviceTaskDispatcher;
 
 class ServerReachability;
+class ServerAnswers;
 
 class SyncWatchService final : public QObject, public OrgScopedService {
  public:
@@ -45,10 +48,11 @@ class SyncWatchService final : public QObject, public OrgScopedService {
     std::shared_ptr<DeviceTaskDispatcher> tasks;
     std::shared_ptr<Clock> clock;
     std::shared_ptr<ServerReachability> reachability;  // told what each attempt found; may be null
+    std::shared_ptr<ServerAnswers> answers;  // the calls the server answered on any channel; may be null
   };
 
   static constexpr qint64 kBaseDelayMs = 2000;
-  static constexpr qint64 kMaxDelayMs = 120000;
+  static constexpr qint64 kMaxDelayMs = 10000;
   static constexpr int kMaxAttemptExponent = 20;
   // A call still open this long after it was made has reached the server (a server that
   // is down refuses at once); the stream may stay quiet until something changes.
@@ -61,7 +65,7 @@ class SyncWatchService final : public QObject, public OrgScopedService {
   void stop() override;
 
   // The delay range of a reconnection when the attempt counter is n: half the ceiling to
-  // the ceiling, the ceiling being 2000 ms x 2^n within 2000 to 120000 ms.
+  // the ceiling, the ceiling being 2000 ms x 2^n within 2000 to 10000 ms.
   static std::pair<qint64, qint64> backoffRange(int attempt);
 
   int attemptCounter() const { return attempt_; }
@@ -79,6 +83,8 @@ class SyncWatchService final : public QObject, public OrgScopedService {
   qint64 backoff();
   void endCall();
   void reportReachable(bool reachable);
+  void onServerAnswered();
+  void armReconnect(qint64 delay);
 
   Deps deps_;
   std::optional<QString> orgId_;
@@ -91,6 +97,7 @@ class SyncWatchService final : public QObject, public OrgScopedService {
   TimerHandle reconnect_;
   TimerHandle settled_;
   std::optional<qint64> pendingDelayMs_;
+  qint64 pendingDueMs_ = 0;
   std::minstd_rand random_{std::random_device{}()};
 };
 

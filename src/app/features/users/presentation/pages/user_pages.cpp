@@ -228,7 +228,9 @@ void UserFormPage::renderStores() {
   if (state.value().isEmpty())
     rows->addWidget(toneLabel(QStringLiteral("No hay tiendas disponibles"), LabelTone::muted, frame));
   for (const StoreEntity& s : state.value()) {
-    auto* box = new QCheckBox(s.address.isEmpty() ? s.name : s.name + QStringLiteral("\n") + s.address, frame);
+    // The address wraps under the name: in the check box's own text a long one set the
+    // form's minimum width and the dialog scrolled sideways.
+    auto* box = new QCheckBox(s.name, frame);
     box->setObjectName(QStringLiteral("StoreChoice"));
     box->setProperty("storeId", s.id);
     box->setChecked(chosenStores_.contains(s.id));
@@ -239,6 +241,11 @@ void UserFormPage::renderStores() {
       chosenStores_ = copy;
     });
     rows->addWidget(box);
+    if (!s.address.isEmpty()) {
+      QLabel* address = toneLabel(s.address, LabelTone::muted, frame);
+      address->setContentsMargins(28, 0, 0, 0);
+      rows->addWidget(address);
+    }
   }
   storesColumn_->addWidget(frame);
   fixTabOrder();

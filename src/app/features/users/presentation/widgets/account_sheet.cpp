@@ -11,6 +11,7 @@
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/initial_focus.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/device/presentation/providers/store_switcher.h"
 #include "features/device/presentation/widgets/store_picker_sheet.h"
@@ -183,6 +184,7 @@ QFuture<bool> UserPreferencesSheet::show(Scope& scope, QWidget* context) {
     column->addWidget(password);
     column->addSpacing(32);
     auto* signOut = sheetButton(QStringLiteral("Cerrar sesión"), QStringLiteral("SignOutButton"), content);
+    markDestructive(signOut);
     const QColor error = AppTheme::of(content).colors.error;
     signOut->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(error.name()));
     column->addWidget(signOut);

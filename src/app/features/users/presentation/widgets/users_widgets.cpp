@@ -6,6 +6,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/elided_text.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/small_views.h"
@@ -61,7 +62,13 @@ QWidget* centredState(QWidget* parent, const QList<QWidget*>& parts) {
   column->addStretch(1);
   for (QWidget* p : parts) {
     p->setParent(w);
-    column->addWidget(p, 0, Qt::AlignHCenter);
+    auto* label = qobject_cast<QLabel*>(p);
+    if (label && label->wordWrap()) {
+      label->setAlignment(Qt::AlignCenter);
+      addCentredText(column, label, 520);
+    } else {
+      column->addWidget(p, 0, Qt::AlignHCenter);
+    }
   }
   column->addStretch(1);
   return w;
@@ -187,7 +194,8 @@ EntityCard::EntityCard(const Content& content, std::function<void()> onTap, QWid
   badge_->setObjectName(QStringLiteral("CardBadge"));
   badge_->setFixedSize(44, 44);
   badge_->setAlignment(Qt::AlignCenter);
-  const QColor green = theme.isDark() ? QColor(0x0C, 0x2B, 0x20) : QColor(0xDC, 0xEF, 0xE5);
+  // Light enough for the green initial to read at 4.5:1.
+  const QColor green = theme.isDark() ? QColor(0x0C, 0x2B, 0x20) : QColor(0xE6, 0xF4, 0xEC);
   const QColor fill = content.active ? green : theme.colors.outlineVariant;
   const QColor ink = content.active ? theme.colors.primary : theme.colors.onSurfaceVariant;
   badge_->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 12px; font-size: 18px; font-weight: 700;")

@@ -1,0 +1,34 @@
+#pragma once
+// What the layout audit shows its pages: the project's loopback server and the local
+// database filled as a busy shop's would be (long names, three levels of categories, a
+// product sold by weight, several of everything), answering with nothing at all, or
+// failing every call.
+#include "core/providers/scope.h"
+
+#include <atomic>
+#include <memory>
+
+namespace morvia {
+class ClientChannel;
+}
+
+namespace morvia::test {
+
+class GrpcTestServer;
+
+enum class AuditData { loaded, empty, failing };
+
+// Answers every call on `server` with the sample data, or with empty answers while
+// `data` is empty.
+void answerAuditCalls(GrpcTestServer& server, const std::atomic<AuditData>& data);
+
+// The channel of the pages: the server's, or none while `data` is failing, so that every
+// call fails at once as with the server out of reach.
+std::shared_ptr<ClientChannel> auditChannel(const GrpcTestServer& server, const std::atomic<AuditData>& data);
+
+// Puts the sample rows in the local database of `scope` (organisation "org-1"), or takes
+// them out again.
+void putAuditRows(Scope& scope);
+void removeAuditRows(Scope& scope);
+
+}  // namespace morvia::test
