@@ -4,12 +4,28 @@
 // two pills, three location chips). What counts is the longest single turn of the UI
 // thread, from the state change until the first page is built, and for "Cargar más":
 // the time each benchmark reports is that longest turn.
+//
+// `refreshList` shows the same list again while it is on screen (F5: the rows and the
+// place are kept). `answerFromServer` runs the whole road: the stock list's notifier over
+// the real data source asks the loopback test server, which answers every item at once;
+// the answer is mapped, published and shown by the body. Its time is the longest gap
+// between two turns of the event loop from the load until the first page is built
+// ("busy_ms": the processor time the UI thread spent in that gap, which a loaded machine
+// does not inflate).
+#include "core/session/api_clients.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/server_text.h"
+#include "features/stock/data/stock_grpc_datasource.h"
+#include "features/stock/presentation/providers/stock_lists.h"
+#include "features/stock/presentation/providers/stock_providers.h"
 #include "features/stock/presentation/widgets/stock_views.h"
+#include "grpc/grpc_test_server.h"
+#include "proto/stock.pb.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
@@ -20,6 +36,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 
 using namespace morvia;
 
@@ -98,13 +115,20 @@ struct BodyWindow {
   }
 };
 
-// Runs the event loop until the rows due are built, returning the longest single turn in
-// milliseconds.
+// Runs the event loop until the rows due are built and the rows that went are deleted,
+// returning the longest single turn in milliseconds.
 double longestTurnUntilBuilt(StockListBody* body) {
   double longest = 0;
   QElapsedTimer turn;
   for (int guard = 0; guard < 100000 && body->rows()->builtRows() < body->rows()->shownRows(); ++guard) {
     turn.start();
+    QCoreApplication::processEvents();
+    longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+  }
+  // The rows that went are deleted in turns of their own.
+  for (int i = 0; i < 3; ++i) {
+    turn.start();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     longest = std::max(longest, turn.nsecsElapsed() / 1e6);
   }
@@ -155,7 +179,119 @@ void loadMore(benchmark::State& state) {
   }
 }
 
+void refreshList(benchmark::State& state) {
+  widgetsApp();
+  const QList<StockItemEntity> items = stockLevels(static_cast<int>(state.range(0)));
+  BodyWindow window;
+  StockListBody* body = window.body;
+  body->show(AsyncValue<QList<StockItemEntity>>::data(items), stockTile);
+  body->rows()->finishBuilding();
+  for (auto _ : state) {
+    // The same rows again, as a new answer: equal items, another copy.
+    state.PauseTiming();
+    QList<StockItemEntity> again = items;
+    again.detach();
+    state.ResumeTiming();
+    QElapsedTimer arrival;
+    arrival.start();
+    body->show(AsyncValue<QList<StockItemEntity>>::data(std::move(again)), stockTile);
+    const double firstTurn = arrival.nsecsElapsed() / 1e6;
+    const double laterTurns = longestTurnUntilBuilt(body);
+    state.SetIterationTime(std::max(firstTurn, laterTurns) / 1e3);
+    state.counters["arrival_ms"] = firstTurn;
+    state.counters["later_turn_ms"] = laterTurns;
+  }
+}
+
+stock::ListStockResponse stockAnswer(int count) {
+  stock::ListStockResponse answer;
+  for (int i = 0; i < count; ++i) {
+    auto* item = answer.add_items();
+    item->set_id(std::string("s-").append(std::to_string(i)));
+    item->set_store_id("st1");
+    item->set_store_name("Tienda Centro");
+    item->set_product_id(std::string("p-").append(std::to_string(i)));
+    item->set_product_name(std::string("Producto de prueba número ").append(std::to_string(i)).append(" con nombre largo"));
+    item->set_product_sku(std::string("SKU-").append(std::to_string(i)));
+    item->set_stock(i % 40);
+    item->set_low_stock_threshold(5);
+    for (int l = 0; l < 3; ++l) {
+      auto* at = item->add_location_stocks();
+      at->set_location_code(std::string("B").append(std::to_string(l)));
+      at->set_location_name(std::string("Bodega ").append(std::to_string(l)));
+      at->set_stock((i + l) % 7);
+    }
+  }
+  answer.set_total(count);
+  return answer;
+}
+
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+struct LoopGap {
+  double wallMs = 0;
+  double busyMs = 0;
+};
+
+// Turns the event loop (a turn every millisecond) until `done` holds, measuring the
+// longest gap between two turns.
+template <class Done>
+LoopGap longestGapUntil(Done done) {
+  QEventLoop loop;
+  QElapsedTimer sinceTurn;
+  double cpuAtTurn = threadCpuMs();
+  LoopGap longest;
+  QTimer turn;
+  turn.setInterval(1);
+  QObject::connect(&turn, &QTimer::timeout, [&] {
+    const double cpu = threadCpuMs();
+    longest.wallMs = std::max(longest.wallMs, sinceTurn.nsecsElapsed() / 1e6);
+    longest.busyMs = std::max(longest.busyMs, cpu - cpuAtTurn);
+    sinceTurn.restart();
+    cpuAtTurn = cpu;
+    if (done()) loop.quit();
+  });
+  sinceTurn.start();
+  turn.start();
+  loop.exec();
+  return longest;
+}
+
+void answerFromServer(benchmark::State& state) {
+  widgetsApp();
+  const int count = static_cast<int>(state.range(0));
+  test::GrpcTestServer server;
+  server.reply("/stock.StockService/ListStock", stockAnswer(count));
+  Scope scope;
+  scope.overrideValue(stockGrpcDatasourceProvider,
+                      std::make_shared<StockGrpcDatasource>(std::make_shared<ApiClients>(server.channel(), InterceptorList{})));
+  auto list = scope.read(stockListProvider);
+  BodyWindow window;
+  StockListBody* body = window.body;
+  QObject::connect(list.get(), &NotifierBase::changed, body, [&] { body->show(list->state(), stockTile); });
+  const auto shown = [&] {
+    return list->state().kind() == AsyncValue<QList<StockItemEntity>>::Kind::Data &&
+           body->rows()->builtRows() >= body->rows()->shownRows() && body->rows()->builtRows() > 0;
+  };
+  // A first answer, so every measured load replaces a list on screen, as a user's does.
+  (void)list->load({QStringLiteral("org-1"), QString(), QString(), QStringLiteral("st1")});  // its outcome is the state
+  longestGapUntil(shown);
+  for (auto _ : state) {
+    // The filter changes, so the previous list goes as the page's does.
+    (void)list->load({QStringLiteral("org-1"), QString(), QStringLiteral("low_stock"), QStringLiteral("st1")});  // as above
+    const LoopGap gap = longestGapUntil(shown);
+    state.SetIterationTime(gap.wallMs / 1e3);
+    state.counters["busy_ms"] = gap.busyMs;
+  }
+}
+
 }  // namespace
 
 BENCHMARK(showList)->Arg(100000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(loadMore)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(refreshList)->Arg(100000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(answerFromServer)->Arg(100000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);

@@ -114,11 +114,26 @@ TEST_F(ListViewsTest, PagedRowsKeepTheirPlaceWhenTheSameListIsShownAgain) {
   list->verticalScrollBar()->setValue(2500);
   ASSERT_EQ(list->verticalScrollBar()->value(), 2500);
 
+  QWidget* shownBefore = list->rowsWidget();
   list->setRows(500, rowFor, /*keepPlace=*/true);
   EXPECT_EQ(list->shownRows(), 2 * PagedRowList::kPageSize);
-  EXPECT_EQ(list->builtRows(), 2 * PagedRowList::kPageSize) << "rows above the place are there at once";
-  test::flushEvents();
+  EXPECT_LT(list->builtRows(), 2 * PagedRowList::kPageSize) << "the new rows are built over the next turns";
+  EXPECT_EQ(list->rowsWidget(), shownBefore) << "the rows on screen stay meanwhile";
   EXPECT_EQ(list->verticalScrollBar()->value(), 2500);
+  ASSERT_TRUE(test::waitUntil([&] { return list->builtRows() == 2 * PagedRowList::kPageSize; }));
+  test::flushEvents();
+  EXPECT_NE(list->rowsWidget(), shownBefore);
+  EXPECT_EQ(list->rowsWidget()->findChildren<QLabel*>().size(), 2 * PagedRowList::kPageSize);
+  EXPECT_EQ(list->verticalScrollBar()->value(), 2500);
+  EXPECT_EQ(list->findChild<QLabel*>()->text(), QStringLiteral("Fila 0"));
+  EXPECT_TRUE(list->findChild<QLabel*>()->isVisibleTo(list)) << "the first row found is one on screen";
+
+  // A refresh that a newer list overtakes before it is shown leaves only the newer one.
+  list->setRows(500, rowFor, /*keepPlace=*/true);
+  list->setRows(7, rowFor);
+  test::flushEvents();
+  EXPECT_EQ(list->builtRows(), 7);
+  EXPECT_TRUE(test::waitUntil([&] { return list->findChildren<QLabel*>().size() == 7; }));
 
   // Another list starts at its top with one page.
   list->setRows(500, rowFor);

@@ -1,7 +1,6 @@
 #include "core/widgets/paged_rows.h"
 
-#include "core/widgets/layout_clear.h"
-
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
@@ -16,22 +15,22 @@ PagedRowList::PagedRowList(QWidget* parent, int pageSize) : QScrollArea(parent),
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
   auto* content = new QWidget;
-  auto* outer = new QVBoxLayout(content);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
+  outer_ = new QVBoxLayout(content);
+  outer_->setContentsMargins(0, 0, 0, 0);
+  outer_->setSpacing(0);
   content_ = new QWidget(content);
   column_ = new QVBoxLayout(content_);
   column_->setContentsMargins(16, 4, 16, 16);
   column_->setSpacing(8);
-  outer->addWidget(content_);
+  outer_->addWidget(content_);
   more_ = new QPushButton(QStringLiteral("Cargar más"), content);
   more_->setObjectName(QStringLiteral("LoadMoreButton"));
   more_->setProperty("variant", QStringLiteral("outlined"));
   more_->hide();
   connect(more_, &QPushButton::clicked, this, &PagedRowList::loadMore);
-  outer->addWidget(more_, 0, Qt::AlignHCenter);
-  outer->addSpacing(16);
-  outer->addStretch();
+  outer_->addWidget(more_, 0, Qt::AlignHCenter);
+  outer_->addSpacing(16);
+  outer_->addStretch();
   setWidget(content);
 }
 
@@ -41,27 +40,77 @@ void PagedRowList::setRows(int count, RowFor rowFor, bool keepPlace) {
 
 PagedRowList::Place PagedRowList::place() const { return {target_, verticalScrollBar()->value()}; }
 
+QWidget* PagedRowList::newRowsWidget() {
+  // Made hidden under the holder, so its rows are styled once, where they stay.
+  auto* rows = new QWidget;
+  rows->hide();
+  rows->setParent(widget());
+  auto* column = new QVBoxLayout(rows);
+  column->setContentsMargins(column_->contentsMargins());
+  column->setSpacing(column_->spacing());
+  return rows;
+}
+
+void PagedRowList::showRowsWidget(QWidget* rows) {
+  auto* column = static_cast<QVBoxLayout*>(rows->layout());
+  // Margins the page set meanwhile hold for the new rows too.
+  column->setContentsMargins(column_->contentsMargins());
+  column->setSpacing(column_->spacing());
+  QWidget* old = content_;
+  old->hide();
+  delete outer_->replaceWidget(old, rows);
+  content_ = rows;
+  column_ = column;
+  rows->show();
+  // Deleted in a turn of its own (one of its rows may be the sender being handled, and
+  // deleting 50 rows costs as much as showing them); until then it sits hidden after the
+  // new rows, so a search of the list's children meets the new ones first.
+  old->raise();
+  old->deleteLater();
+}
+
+void PagedRowList::releaseRowFor() {
+  if (!rowFor_) return;
+  // What the rows were built from (often the whole answer) is freed on a pool thread.
+  QThreadPool::globalInstance()->start([held = std::move(rowFor_)]() mutable { held = nullptr; });
+  rowFor_ = nullptr;
+}
+
 void PagedRowList::setRows(int count, RowFor rowFor, Place place) {
   const bool keepPlace = place.rows > 0 || place.scroll > 0;
   restoreScroll_ = keepPlace ? place.scroll : -1;
   ++generation_;
-  clearLayout(column_);
+  releaseRowFor();
+  if (pending_) {  // a refresh not shown yet gives way to this one
+    delete pending_;
+    pending_ = nullptr;
+  }
   count_ = std::max(0, count);
   rowFor_ = std::move(rowFor);
   built_ = 0;
   // Whole pages, so "Cargar más" keeps adding pages of the same size.
   const int pages = std::max(1, (place.rows + pageSize_ - 1) / pageSize_);
   target_ = std::min(count_, pages * pageSize_);
+  if (keepPlace && column_->count() > 0 && target_ > 0) {
+    // A refresh: the rows on screen stay until the new ones are all built.
+    pending_ = newRowsWidget();
+    buildSome(kRowsPerTurn);
+    scheduleBuild();
+    return;
+  }
+  // An empty container stays: a page may hold it from before its first rows.
+  if (column_->count() > 0) showRowsWidget(newRowsWidget());
   if (!keepPlace) verticalScrollBar()->setValue(0);
   // The first rows at once, so the screen is never blank for a turn; with a place to
-  // keep, every row above it too, or the position would point into rows not built yet.
+  // keep and nothing on screen, every row above it too, or the position would point into
+  // rows not built yet.
   buildSome(keepPlace ? target_ : kRowsPerTurn);
   updateMore();
   scheduleBuild();
 }
 
 void PagedRowList::loadMore() {
-  if (!hasMore()) return;
+  if (!hasMore() || pending_) return;
   target_ = std::min(count_, target_ + pageSize_);
   updateMore();
   buildSome(kRowsPerTurn);
@@ -75,10 +124,20 @@ void PagedRowList::finishBuilding() {
 
 void PagedRowList::buildSome(int rows) {
   const int end = std::min(target_, built_ + std::max(0, rows));
+  QWidget* into = pending_ ? pending_ : content_;
+  auto* column = static_cast<QVBoxLayout*>(into->layout());
+  building_ = into;
   for (; built_ < end; ++built_) {
-    if (QWidget* row = rowFor_ ? rowFor_(built_) : nullptr) column_->addWidget(row);
+    if (QWidget* row = rowFor_ ? rowFor_(built_) : nullptr) column->addWidget(row);
   }
-  if (built_ >= target_ && restoreScroll_ >= 0) {
+  building_ = nullptr;
+  if (built_ < target_) return;
+  if (pending_) {
+    QWidget* rows = pending_;
+    pending_ = nullptr;
+    showRowsWidget(rows);
+  }
+  if (restoreScroll_ >= 0) {
     const int value = restoreScroll_;
     restoreScroll_ = -1;
     widget()->adjustSize();
@@ -106,7 +165,7 @@ void PagedRowList::scheduleBuild() {
 
 void PagedRowList::updateMore() {
   // Offered once the current page is built, while rows remain.
-  more_->setVisible(built_ >= target_ && hasMore());
+  more_->setVisible(!pending_ && built_ >= target_ && hasMore());
 }
 
 }  // namespace morvia

@@ -2,7 +2,12 @@
 // A scrolling column of rows for a list of any length: it builds the rows of one page
 // at a time (50 by default) and offers "Cargar más" for the next, so memory and the UI
 // thread stay bounded whatever the server sends. A page is built a few rows per turn of
-// the event loop, the first ones at once, so no turn holds the UI thread for long.
+// the event loop, the first ones at once, so no turn holds the UI thread for long. A
+// refresh builds its rows off screen the same way while the previous ones stay, then
+// shows them in one step at the kept place. Rows that go are deleted with their
+// container (never taken out of it one by one: each move restyles the row), and what
+// the rows were built from is released on a pool thread (a list of 100,000 items costs
+// a frame to free).
 #include <QtWidgets/QScrollArea>
 
 #include <functional>
@@ -46,9 +51,12 @@ class PagedRowList : public QScrollArea {
   int builtRows() const { return built_; }
   bool hasMore() const { return target_ < count_; }
   QPushButton* moreButton() const { return more_; }
+  // The layout of the rows on screen (a new set of rows takes its margins and spacing).
   QVBoxLayout* column() const { return column_; }
-  // The widget the rows are children of.
-  QWidget* rowsWidget() const { return content_; }
+  // The widget the rows on screen are children of; while a row is being built, the one
+  // it will join (a row made with it as parent is never moved). Another list shown in
+  // place of rows gets a new one: take it when a row is built, not before.
+  QWidget* rowsWidget() const { return building_ ? building_ : content_; }
   // Builds every row still due now instead of over the next turns.
   void finishBuilding();
 
@@ -56,6 +64,11 @@ class PagedRowList : public QScrollArea {
   void buildSome(int rows);
   void scheduleBuild();
   void updateMore();
+  // A new, empty container of rows laid out as the one on screen.
+  QWidget* newRowsWidget();
+  // `rows` takes the place of the rows on screen, which are deleted.
+  void showRowsWidget(QWidget* rows);
+  void releaseRowFor();
 
   int pageSize_;
   int count_ = 0;
@@ -64,8 +77,13 @@ class PagedRowList : public QScrollArea {
   int generation_ = 0;
   int restoreScroll_ = -1;
   RowFor rowFor_;
+  QVBoxLayout* outer_ = nullptr;
   QWidget* content_ = nullptr;
   QVBoxLayout* column_ = nullptr;
+  // The rows of a refresh being built off screen, and the container a row joins while
+  // it is built.
+  QWidget* pending_ = nullptr;
+  QWidget* building_ = nullptr;
   QPushButton* more_ = nullptr;
 };
 

@@ -110,7 +110,7 @@ QFuture<QList<CalendarEntryEntity>> CommitmentGrpcDatasource::listCalendarEntrie
                     if (auto entry = calendarEntryFromMessage(e)) entries.append(*entry);
                   }
                   return entries;
-                });
+                }, QtFuture::Launch::Async);
 }
 
 QFuture<CommitmentPage> CommitmentGrpcDatasource::listCommitments() {
@@ -120,7 +120,7 @@ QFuture<CommitmentPage> CommitmentGrpcDatasource::listCommitments() {
                   for (const auto& item : answer.commitments()) page.commitments.append(commitmentFromMessage(item));
                   page.total = answer.total();
                   return page;
-                });
+                }, QtFuture::Launch::Async);
 }
 
 QFuture<CommitmentEntity> CommitmentGrpcDatasource::createCommitment(const CommitmentInput& input) {
@@ -163,7 +163,7 @@ QFuture<PayablePage> CommitmentGrpcDatasource::listPayables(const QString& statu
                   page.total = answer.total();
                   page.totalCents = answer.total_cents();
                   return page;
-                });
+                }, QtFuture::Launch::Async);
 }
 
 const Provider<CommitmentGrpcDatasource> commitmentGrpcDatasourceProvider{

@@ -78,7 +78,7 @@ QFuture<CustomerPage> CustomerGrpcDatasource::listCustomers(int pageSize, const 
   return mappedCall(clients_->make<CustomerServiceClient>().listCustomers(request), &throwCustomerFailureFor,
                     [](const customer::ListCustomersResponse& answer) {
                       return CustomerPage{customersOf(answer), answer.total()};
-                    });
+                    }, QtFuture::Launch::Async);
 }
 
 QFuture<CustomerEntity> CustomerGrpcDatasource::createCustomer(const CustomerFields& fields) const {

@@ -102,7 +102,7 @@ QFuture<PurchaseListResult> PurchaseGrpcDatasource::listPurchases(const QString&
                   for (const auto& s : answer.purchases()) result.purchases.append(summaryOf(s));
                   result.total = answer.total();
                   return result;
-                });
+                }, QtFuture::Launch::Async);
 }
 
 QFuture<PurchaseDetailEntity> PurchaseGrpcDatasource::getPurchase(const QString& id) const {

@@ -43,7 +43,7 @@ QFuture<SupplierListResult> SupplierGrpcDatasource::listSuppliers(int pageSize, 
                   for (const auto& s : answer.suppliers()) result.suppliers.append(supplierOf(s));
                   result.total = answer.total();
                   return result;
-                });
+                }, QtFuture::Launch::Async);
 }
 
 QFuture<SupplierEntity> SupplierGrpcDatasource::createSupplier(const SupplierFields& fields) const {

@@ -109,7 +109,7 @@ QFuture<SalesListPage> ReportGrpcDatasource::listSales(const SalesPeriod& period
       requests::listSales({periodArgs(period, storeId), q.search, q.paymentMethod, q.onlyDiscounted, q.page});
   return mappedCall(clients_->make<ReportServiceClient>().listSales(request), throwReportFailureFor, [](const report::ListSalesResponse& a) {
     return SalesListPage{mapAll(a.sales(), &saleFromProto), a.total(), a.total_cents()};
-  });
+  }, QtFuture::Launch::Async);
 }
 
 QFuture<SaleDetailEntity> ReportGrpcDatasource::getSaleDetail(const QString& id) const {
@@ -150,7 +150,7 @@ QFuture<ProductSalesReport> ReportGrpcDatasource::listProductSales(const SalesPe
                 [](const report::ListProductSalesResponse& a) {
                   return ProductSalesReport{a.period_total_cents(), mapAll(a.products(), &topProductFromProto),
                                             a.total(), a.without_cost()};
-                });
+                }, QtFuture::Launch::Async);
 }
 
 QFuture<UnsoldProductsReport> ReportGrpcDatasource::listUnsoldProducts(const SalesPeriod& period,
@@ -166,7 +166,7 @@ QFuture<UnsoldProductsReport> ReportGrpcDatasource::listUnsoldProducts(const Sal
                                                            p.stock_value_cents()};
                                                      }),
                                               a.stock_value_cents(), a.total(), a.without_cost()};
-                });
+                }, QtFuture::Launch::Async);
 }
 
 QFuture<CashSessionsReport> ReportGrpcDatasource::listCashSessions(const SalesPeriod& period,
@@ -198,7 +198,7 @@ QFuture<CashSessionsReport> ReportGrpcDatasource::listCashSessions(const SalesPe
                     a.short_total_cents(), a.over_count(),       a.over_total_cents(), a.open_count(),
                     a.uncounted_count()};
         return r;
-      });
+      }, QtFuture::Launch::Async);
 }
 
 const Provider<ReportGrpcDatasource> reportGrpcDatasourceProvider{

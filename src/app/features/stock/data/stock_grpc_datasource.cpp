@@ -18,6 +18,11 @@ QDateTime localTimeOr(const std::string& s, const QDateTime& fallback) {
   return at.isValid() ? at : fallback;
 }
 
+// A list answer is mapped on a pool thread: the server may send far more items than a
+// page shows, and mapping 100,000 of them holds the thread that runs it for a tenth of a
+// second.
+constexpr QtFuture::Launch kListMapping = QtFuture::Launch::Async;
+
 template <class Out, class Repeated, class Map>
 QList<Out> listOf(const Repeated& items, Map map) {
   QList<Out> out;
@@ -126,7 +131,7 @@ QFuture<StockItemListing> StockGrpcDatasource::listStock(const QString& storeId,
   request.set_stock_filter(toWire(stockFilter));
   return mappedCall(clients_->make<StockServiceClient>().listStock(request), throwStockFailure, [](const stock::ListStockResponse& answer) {
     return StockItemListing{listOf<StockItemEntity>(answer.items(), stockItemFromMessage), answer.total()};
-  });
+  }, kListMapping);
 }
 
 QFuture<StockStatsEntity> StockGrpcDatasource::getStockStats(const QString& storeId) {
@@ -186,7 +191,7 @@ QFuture<StockMovementListing> StockGrpcDatasource::listMovements(const MovementQ
   request.set_date_to(toWire(q.dateTo));
   return mappedCall(clients_->make<StockServiceClient>().listMovements(request), throwStockFailure, [](const stock::ListMovementsResponse& a) {
     return StockMovementListing{listOf<StockMovementEntity>(a.movements(), stockMovementFromMessage), a.total()};
-  });
+  }, kListMapping);
 }
 
 QFuture<QList<MovementTypeEntity>> StockGrpcDatasource::listMovementTypes() {
@@ -257,7 +262,7 @@ QFuture<StockCountListing> StockGrpcDatasource::listStockCounts(const QString& s
   request.set_page_size(50);
   return mappedCall(clients_->make<StockServiceClient>().listStockCounts(request), throwStockFailure, [](const stock::ListStockCountsResponse& a) {
     return StockCountListing{listOf<StockCountEntity>(a.counts(), stockCountFromMessage), a.total()};
-  });
+  }, kListMapping);
 }
 
 QFuture<StockCountEntity> StockGrpcDatasource::getStockCount(const QString& id) {
@@ -281,7 +286,7 @@ QFuture<QList<StockCountLineEntity>> StockGrpcDatasource::listStockCountLines(co
   return mappedCall(clients_->make<StockServiceClient>().listStockCountLines(request), throwStockFailure,
                 [](const stock::ListStockCountLinesResponse& a) {
                   return listOf<StockCountLineEntity>(a.lines(), stockCountLineFromMessage);
-                });
+                }, kListMapping);
 }
 
 QFuture<StockCountLineEntity> StockGrpcDatasource::saveStockCountLine(const QString& countId, const QString& productId,

@@ -39,7 +39,7 @@ QFuture<QList<UserEntity>> UserGrpcDatasource::listUsers() const {
     QList<UserEntity> users;
     for (const auto& u : answer.users()) users.append(toUserEntity(u));
     return users;
-  });
+  }, QtFuture::Launch::Async);
 }
 
 QFuture<QString> UserGrpcDatasource::createUser(const NewUser& user) const {
@@ -93,7 +93,7 @@ QFuture<QList<RoleEntity>> UserGrpcDatasource::listRoles() const {
     QList<RoleEntity> roles;
     for (const auto& r : answer.roles()) roles.append(toRoleEntity(r));
     return roles;
-  });
+  }, QtFuture::Launch::Async);
 }
 
 QFuture<QString> UserGrpcDatasource::createRole(const RoleEntity& role) const {
