@@ -1269,6 +1269,12 @@ TEST_F(CatalogPagesTest, Screenshots) {
           form->findChild<QScrollArea*>()->ensureWidgetVisible(form->packSection());
           flushEvents();
           EXPECT_TRUE(grabWithOverlays(window).save(folder + QStringLiteral("/product-form-pack-%1.png").arg(dark ? "dark" : "light")));
+          // The weighed component's quantity refused, its message under the product.
+          auto* quantity = form->packSection()->rowCard(1)->findChild<QLineEdit*>("PackQuantityField");
+          quantity->setText("0");
+          flushEvents();
+          EXPECT_TRUE(grabWithOverlays(window).save(
+              folder + QStringLiteral("/product-form-pack-refused-%1.png").arg(dark ? "dark" : "light")));
           for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
           flushEvents();
         }
