@@ -797,6 +797,52 @@ TEST_F(CatalogPagesTest, APackKeepsAnUnreadableComponentAndFollowsComponentCosts
   section.add();
 }
 
+// A weighed component's quantity is read as every quantity field reads it; what cannot
+// be read keeps the last quantity and shows the field's message instead of passing as 0.
+TEST_F(CatalogPagesTest, AWeighedComponentsQuantityReadsChileanNumbersAndRefusesTheRest) {
+  ProductEntity cheese;
+  cheese.id = "q";
+  cheese.name = "Queso";
+  cheese.saleType = "weight";
+  cheese.priceUnit = "kg";
+  QList<PackRow> reported;
+  auto* section = new PackComponentsSection([](const QSet<QString>&, auto) {},
+                                            [&](const QList<PackRow>& rows) { reported = rows; });
+  windows.host(section, 600, 300);
+  section->setRows({PackRow{cheese, 0.5, true}});
+  auto* field = section->rowCard(0)->findChild<QLineEdit*>("PackQuantityField");
+  auto* error = section->rowCard(0)->findChild<QLabel*>("PackQuantityError");
+  ASSERT_TRUE(field && error);
+  EXPECT_EQ(field->text(), "0,5");
+  const struct {
+    const char* typed;
+    std::optional<double> quantity;  // none: refused, the row keeps 0.5
+  } cases[] = {{"10", 10.0},           {"12,5", 12.5},           {"1.000", 1.0},
+               {"1.250", 1.25},        {"1.000,5", 1000.5},      {"0", std::nullopt},
+               {"-1", std::nullopt},   {"abc", std::nullopt},    {"1e3", std::nullopt},
+               {"0,0001", std::nullopt}, {"1234567890123456789", std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(parseQuantity(QString::fromLatin1(c.typed)), c.quantity);
+    reported.clear();
+    section->setRows({PackRow{cheese, 0.5, true}});
+    // Typed as a person would, then as a paste that passes the keystroke filter.
+    field->clear();
+    QTest::keyClicks(field, c.typed);
+    field->setText(QString::fromLatin1(c.typed));
+    if (c.quantity) {
+      ASSERT_FALSE(reported.isEmpty());
+      EXPECT_DOUBLE_EQ(reported[0].quantity, *c.quantity);
+      EXPECT_TRUE(error->isHidden());
+    } else {
+      for (const auto& row : reported) EXPECT_GT(row.quantity, 0);  // keystrokes before the refusal
+      EXPECT_DOUBLE_EQ(section->rows()[0].quantity, 0.5);
+      EXPECT_FALSE(error->isHidden());
+      EXPECT_EQ(error->text(), "Cantidad inválida");
+    }
+  }
+}
+
 TEST_F(CatalogPagesTest, DismissingTheCategoryPickerLeavesTheProductWithoutCategory) {
   replyCategories({categoryItem("c1", "Bebidas")});
   ProductEntity p;
@@ -1308,6 +1354,12 @@ TEST_F(CatalogPagesTest, Screenshots) {
           form->findChild<QScrollArea*>()->ensureWidgetVisible(form->packSection());
           flushEvents();
           EXPECT_TRUE(grabWithOverlays(window).save(folder + QStringLiteral("/product-form-pack-%1.png").arg(dark ? "dark" : "light")));
+          // The weighed component's quantity refused, its message under the product.
+          auto* quantity = form->packSection()->rowCard(1)->findChild<QLineEdit*>("PackQuantityField");
+          quantity->setText("0");
+          flushEvents();
+          EXPECT_TRUE(grabWithOverlays(window).save(
+              folder + QStringLiteral("/product-form-pack-refused-%1.png").arg(dark ? "dark" : "light")));
           for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
           flushEvents();
         }

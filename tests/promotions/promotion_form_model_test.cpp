@@ -23,8 +23,10 @@ TEST(PromotionFormModelTest, PercentageValidation) {
   const struct {
     const char* text;
     bool ok;
-  } cases[] = {{"12,5", true}, {"12.5", true}, {"100", true}, {" 7 ", true}, {"0", false},
-               {"100,5", false}, {"-5", false}, {"abc", false}, {"", false}};
+  } cases[] = {{"12,5", true}, {"12.5", true}, {"100", true}, {" 7 ", true}, {"10", true}, {"0", false},
+               {"100,5", false}, {"-5", false}, {"-1", false}, {"abc", false}, {"", false},
+               // three decimals are more than a percentage holds, whichever way the dot is read
+               {"1.000", false}, {"1e2", false}, {"12,5,1", false}, {"1234567890123456789", false}};
   for (const auto& c : cases) {
     const auto error = validatePercentage(QString::fromLatin1(c.text));
     EXPECT_EQ(!error.has_value(), c.ok) << c.text;
@@ -36,6 +38,8 @@ TEST(PromotionFormModelTest, PercentageValidation) {
   s.pctText = QStringLiteral("12,5");
   EXPECT_EQ(buildReward(s).pct, 12.5);
   s.pctText = QStringLiteral("abc");
+  EXPECT_EQ(buildReward(s).pct, 0);
+  s.pctText = QStringLiteral("1234567890123456789");
   EXPECT_EQ(buildReward(s).pct, 0);
 }
 

@@ -762,6 +762,20 @@ class EndToEnd : public ::testing::Test {
     key(QStringLiteral("Escape"));
   }
 
+  // The usual start of a walk once the server runs: the program at 1440x900, the owner
+  // signed in and this terminal enrolled, the catalogue pulled once; `home` is the home's
+  // picture. Callers return on HasFatalFailure().
+  void openHome(QImage& home) {
+    startDisplay();
+    startProgram();
+    resize(1440, 900);
+    signInAndEnrol();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([&] { return callsTo(kProductsPull) >= 1; }, 20000))
+        << "the catalogue was not pulled; calls:\n" << calledPaths();
+    home = shot(QStringLiteral("home"));
+  }
+
   // From the login screen (shot first as `loginShot`): the owner signs in with the right
   // password and enrols this terminal.
   void signInAndEnrol(const QString& loginShot = QStringLiteral("login")) {

@@ -165,14 +165,9 @@ class PurchasesEndToEnd : public EndToEnd {
 TEST_F(PurchasesEndToEnd, ASupplierAnOrderOfTwoProductsAPartialReceptionWithItsInvoiceAndThePayable) {
   startServer();
   serve(Stage::nothing);
-  startDisplay();
-  startProgram();
-  resize(1440, 900);
-  signInAndEnrol();
+  QImage home;
+  openHome(home);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(waitUntil([&] { return callsTo(kProductsPull) >= 1; }, 20000))
-      << "the catalogue was not pulled; calls:\n" << calledPaths();
-  const QImage home = shot(QStringLiteral("home"));
 
   // The purchases module opens on its orders: none yet. Then its suppliers: none either.
   click(homeCell(home, 3));  // "Compras"

@@ -198,14 +198,9 @@ class StockEndToEnd : public EndToEnd {
 TEST_F(StockEndToEnd, ACountOfTwoScannedProductsIsReviewedAndAppliedAndAProductsDetailOpens) {
   startServer();
   serveCount({});
-  startDisplay();
-  startProgram();
-  resize(1440, 900);
-  signInAndEnrol();
+  QImage home;
+  openHome(home);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(waitUntil([&] { return callsTo(kProductsPull) >= 1; }, 20000))
-      << "the catalogue was not pulled; calls:\n" << calledPaths();
-  const QImage home = shot(QStringLiteral("home"));
 
   // The products module, its "Inventarios" section: no count yet.
   click(productsCard(home));

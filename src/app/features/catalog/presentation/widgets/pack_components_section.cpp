@@ -3,6 +3,8 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/utils/peso_input.h"
+#include "core/widgets/number_field.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/initial_focus.h"
 
@@ -38,12 +40,10 @@ QString quantityText(double q) {
 }  // namespace
 
 std::optional<double> parseQuantity(const QString& raw) {
-  QString t = raw.trimmed();
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double v = t.toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return std::nullopt;
-  return v;
+  // The quantity field's own rule (NumberField::Kind::Quantity): three decimals at most.
+  const auto value = parseDecimalText(raw, 3);
+  if (!value || !(*value > 0)) return std::nullopt;
+  return value;
 }
 
 int64_t PackRow::subtotalPesos() const {
@@ -234,13 +234,23 @@ void PackComponentsSection::render() {
     texts->addWidget(sub);
     line->addLayout(texts, 1);
     if (row.product.isWeighable()) {
-      auto* field = new QLineEdit(quantityText(row.quantity), card);
+      auto* field = new QLineEdit(card);
       field->setObjectName(QStringLiteral("PackQuantityField"));
       field->setFixedWidth(96);
       field->setAlignment(Qt::AlignRight);
       field->setEnabled(editable_);
-      connect(field, &QLineEdit::textChanged, this, [this, i](const QString& t) {
-        if (const auto q = parseQuantity(t); q && *q > 0) setQuantity(i, *q);
+      new NumberField(field, NumberField::Kind::Quantity, QString(), QStringLiteral("Cantidad inválida"));
+      field->setText(NumberField::displayText(row.quantity, 3));
+      // What cannot be read, or is not above 0, keeps the row's last quantity and says so
+      // under the product instead of passing for a quantity.
+      auto* fieldError = text(QStringLiteral("Cantidad inválida"), AppTextStyles::productSub(), theme.colors.error,
+                              "PackQuantityError", card);
+      fieldError->hide();
+      texts->addWidget(fieldError);
+      connect(field, &QLineEdit::textChanged, this, [this, i, fieldError](const QString& t) {
+        const auto q = parseQuantity(t);
+        fieldError->setVisible(!q);
+        if (q) setQuantity(i, *q);
       });
       line->addWidget(field);
       line->addWidget(text(row.product.priceUnit, AppTextStyles::productSub(), theme.colors.onSurfaceVariant,

@@ -19,7 +19,8 @@ namespace morvia {
 
 class Scope;
 
-// A typed quantity: trimmed, "," read as ".", none when it is not a number.
+// A typed quantity, read with the Chilean comma and the dot ("0,5", "1.250"); none when
+// it is not a number above 0 with at most three decimals.
 std::optional<double> parseQuantity(const QString& raw);
 
 // One component being edited. A component whose product could not be read keeps its id

@@ -5,6 +5,7 @@
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/number_field.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/pill_segmented_control.h"
@@ -216,7 +217,8 @@ QWidget* PromotionFormPage::buildRewardCard() {
   column->addWidget(preview_);
 
   percent_ = new PromotionTextField(QStringLiteral("Porcentaje"), {}, QStringLiteral("%"), frame);
-  percent_->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  // Typing follows the kit's decimal rule; the field's own "%" stays in its frame.
+  new NumberField(percent_->lineEdit(), NumberField::Kind::Decimal, QString(), QStringLiteral("Entre 0 y 100"));
   percent_->setValidator(&validatePercentage);
   column->addWidget(percent_);
 

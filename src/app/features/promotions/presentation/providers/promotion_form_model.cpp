@@ -17,14 +17,9 @@ int64_t parseInt(const QString& text) {
   return ok ? value : 0;
 }
 
-std::optional<double> parseDecimal(const QString& text) {
-  QString t = text.trimmed();
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double value = t.toDouble(&ok);
-  if (!ok) return std::nullopt;
-  return value;
-}
+// The percentage is read as every decimal field of the program reads it ("12,5",
+// "12.5"), two decimals at most; a sign, an exponent or letters give nothing.
+std::optional<double> parsePercentageText(const QString& text) { return parseDecimalText(text, 2); }
 
 bool isCategoryLoaded(const CategoriesState& categories) { return std::holds_alternative<CategoriesLoaded>(categories); }
 
@@ -113,7 +108,7 @@ std::optional<QString> validatePromotionName(const QString& text) {
 }
 
 std::optional<QString> validatePercentage(const QString& text) {
-  const auto value = parseDecimal(text);
+  const auto value = parsePercentageText(text);
   if (!value || !(*value > 0) || *value > 100) return QStringLiteral("Entre 0 y 100");
   return std::nullopt;
 }
@@ -138,7 +133,7 @@ void chooseRewardType(PromotionFormState& state, PromotionRewardType type) {
 PromotionReward buildReward(const PromotionFormState& s) {
   PromotionReward r;
   r.type = s.rewardType;
-  r.pct = parseDecimal(s.pctText).value_or(0);
+  r.pct = parsePercentageText(s.pctText).value_or(0);  // the form saves only a valid one
   r.maxDiscountCents = 0;
   r.amountCents = parsePesosAsCents(s.amountText).value_or(0);
   r.per = s.per;

@@ -1,0 +1,143 @@
+// The real program against a server that answers more than any shop holds: 100,000
+// stock levels, one product name of a megabyte (with markup and a right-to-left mark in
+// it) and a price of nineteen digits in the catalogue. The walk opens the stock page,
+// scrolls it, refreshes it with F5 and opens the movements list; each step must be
+// answered within the walk's usual waits, so a frozen window fails it. The pictures
+// show how the long name and the huge price are drawn.
+
+#include "end_to_end_fixture.h"
+
+#include "proto/stock.pb.h"
+
+#include <limits>
+
+namespace morvia::test {
+namespace {
+
+const char* const kListStock = "/stock.StockService/ListStock";
+const char* const kStockStats = "/stock.StockService/GetStockStats";
+const char* const kMovements = "/stock.StockService/ListMovements";
+// "Stock" and "Movimientos" in the products module's menu column of a 1440x900 window.
+constexpr QPoint kStockMenu(90, 307);
+constexpr QPoint kMovementsMenu(90, 399);
+// Somewhere over the list of the stock page at 1440x900.
+constexpr QPoint kOverStockList(720, 600);
+constexpr int kLevels = 100000;
+
+class HostileServerEndToEnd : public EndToEnd {
+ protected:
+  void serveHostileAnswers() {
+    // A megabyte of name: markup that must stay text, and a mark that would turn the
+    // rest of a line around if it were obeyed.
+    const std::string longName =
+        "<b>Harina</b> \u202Eodagirt\u202C " + std::string(1024 * 1024, 'x');
+    stock::ListStockResponse levels;
+    levels.mutable_items()->Reserve(kLevels);
+    for (int i = 0; i < kLevels; ++i) {
+      auto* item = levels.add_items();
+      item->set_id("stk-" + std::to_string(i));
+      item->set_store_id("s-1");
+      item->set_product_id("p-" + std::to_string(i));
+      item->set_product_name(i == 0 ? longName : "Producto " + std::to_string(i));
+      item->set_product_sku("SKU-" + std::to_string(i));
+      item->set_stock(i % 50);
+      item->set_low_stock_threshold(10);
+    }
+    levels.set_total(kLevels);
+    stock::StockStatsResponse stats;
+    stats.set_in_stock(kLevels);
+    stats.set_total(kLevels);
+    stats.set_total_units(std::numeric_limits<int32_t>::max());
+
+    // The catalogue: a price of nineteen digits, the largest a signed 64-bit number holds.
+    product::ListProductsResponse catalogue;
+    auto* huge = catalogue.add_products();
+    huge->set_id("p-caro");
+    huge->set_org_id("org-1");
+    huge->set_sku("SKU-p-caro");
+    huge->set_name("Precio de diecinueve cifras");
+    huge->set_unit_price_cents(std::numeric_limits<int64_t>::max());
+    huge->set_net_price_cents(std::numeric_limits<int64_t>::max());
+    huge->set_tax_rate_pct(19);
+    huge->set_active(true);
+    huge->set_is_pinned(true);
+    huge->set_updated_at("2026-12-14T19:00:00Z");
+    catalogue.set_total(1);
+    catalogue.set_page_size(1);
+
+    stock::ListMovementsResponse movements;
+    for (int i = 0; i < 5; ++i) {
+      auto* m = movements.add_movements();
+      m->set_id("mov-" + std::to_string(i));
+      m->set_store_id("s-1");
+      m->set_product_id("p-0");
+      m->set_product_name(longName);
+      m->set_type_code("adjustment");
+      m->set_type_label("Ajuste");
+      m->set_direction(1);
+      m->set_quantity(std::numeric_limits<int32_t>::max());
+      m->set_notes(longName);
+      m->set_created_at("2026-12-15T09:20:00Z");
+    }
+
+    extraRoutes = route(kListStock, 0, {}, &levels) + route(kStockStats, 0, {}, &stats) +
+                  route(kProductsPull, 0, {}, &catalogue) + route(kMovements, 0, {}, &movements);
+    writeRoutes(routes(true));
+  }
+
+  // The program still runs and its window still answers the display.
+  void expectAlive(const char* step) {
+    EXPECT_EQ(app.state(), QProcess::Running) << "the program ended at " << step;
+  }
+};
+
+TEST_F(HostileServerEndToEnd, HundredThousandLevelsAMegabyteNameAndANineteenDigitPriceFreezeNothing) {
+  startServer();
+  serveHostileAnswers();
+  QImage home;
+  openHome(home);
+  if (HasFatalFailure()) return;
+
+  // The catalogue with the nineteen-digit price.
+  click(productsCard(home));
+  shotChanged(QStringLiteral("catalogue-huge-price"), home);
+  expectAlive("the catalogue");
+
+  // The stock page over 100,000 levels.
+  click(kStockMenu);
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kListStock) >= 1; }, 20000))
+      << "the stock list was not asked for; calls:\n" << calledPaths();
+  const QImage stock = shotChanged(QStringLiteral("stock-hostile-1440x900"));
+  expectAlive("the stock page");
+
+  // Scrolling: the wheel, then the keyboard's page keys.
+  xdotool({QStringLiteral("mousemove"), QString::number(kOverStockList.x()), QString::number(kOverStockList.y()),
+           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("15"), QStringLiteral("5")});
+  shotChanged(QStringLiteral("stock-scrolled"), stock);
+  expectAlive("the scroll");
+
+  // F5 asks again, and the answer is drawn again: the window took the key.
+  const int asked = callsTo(kListStock);
+  key(QStringLiteral("F5"));
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kListStock) > asked; }, 20000))
+      << "F5 did not refresh the stock page within the walk's wait";
+  shot(QStringLiteral("stock-refreshed"));
+  expectAlive("the refresh");
+  resize(1024, 700);
+  shot(QStringLiteral("stock-hostile-1024x700"));
+  resize(1440, 900);
+
+  // Another list, at once: the click is answered while the stock page's answer is fresh.
+  click(kMovementsMenu);
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kMovements) >= 1; }, 20000))
+      << "the movements were not asked for; calls:\n" << calledPaths();
+  shotChanged(QStringLiteral("movements-hostile-1440x900"));
+  expectAlive("the movements");
+
+  resize(1024, 700);
+  shot(QStringLiteral("movements-hostile-1024x700"));
+  expectAlive("the end of the walk");
+}
+
+}  // namespace
+}  // namespace morvia::test
