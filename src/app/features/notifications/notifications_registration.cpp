@@ -18,6 +18,7 @@
 #include "features/sync_engine/data/stream/sync_watch_service.h"
 #include "features/sync_engine/presentation/providers/sync_runner_providers.h"
 #include "features/users/presentation/widgets/account_sheet.h"
+#include "platform/future.h"
 #include "platform/ready_future.h"
 
 namespace morvia {
@@ -49,7 +50,7 @@ std::shared_ptr<NotificationRouteOpener> makeRouteOpener(Scope& s) {
 std::shared_ptr<EntityEffects> makeInboxEffects(Scope& s) {
   std::weak_ptr<NotificationInboxNotifier> inbox = s.read(notificationInboxProvider);
   auto effects = std::make_shared<EntityEffects>();
-  (*effects)[QStringLiteral("notifications")] = [inbox](const QString&) -> QFuture<bool> {
+  (*effects)[QStringLiteral("notifications")] = [inbox](const QString&) -> Future<bool> {
     auto notifier = inbox.lock();
     if (!notifier) return readyFuture(false);
     return notifier->refresh().then([] { return true; });

@@ -153,16 +153,16 @@ StoreWrites::StoreWrites(Scope& scope, std::shared_ptr<SettingsNotifier> notifie
   };
 }
 
-QFuture<bool> StoreWrites::refreshingLists(QFuture<bool> write) {
+Future<bool> StoreWrites::refreshingLists(QFuture<bool> write) {
   return thenOnUi(write, notifier_.get(), [reload = reloadLists_](bool ok) {
     if (ok) reload();
     return ok;
   });
 }
 
-QFuture<bool> StoreWrites::create(const StoreEntity& store) { return refreshingLists(notifier_->createStore(store)); }
+Future<bool> StoreWrites::create(const StoreEntity& store) { return refreshingLists(notifier_->createStore(store)); }
 
-QFuture<bool> StoreWrites::save(const StoreEntity& store) { return refreshingLists(notifier_->saveStore(store)); }
+Future<bool> StoreWrites::save(const StoreEntity& store) { return refreshingLists(notifier_->saveStore(store)); }
 
 std::optional<QString> StoreWrites::refusalToDelete(const QString& id) const {
   // The terminal would be left enrolled in a store that no longer exists.
@@ -171,7 +171,7 @@ std::optional<QString> StoreWrites::refusalToDelete(const QString& id) const {
   return std::nullopt;
 }
 
-QFuture<bool> StoreWrites::remove(const QString& id) {
+Future<bool> StoreWrites::remove(const QString& id) {
   if (refusalToDelete(id)) return readyFuture(false);
   return refreshingLists(notifier_->deleteStore(id));
 }
@@ -311,7 +311,7 @@ void StoreFormPage::askDelete() {
       [](const Failure&) {});
 }
 
-QFuture<void> openStoreForm(Scope& scope, QWidget* context, std::shared_ptr<StoreWrites> writes,
+Future<void> openStoreForm(Scope& scope, QWidget* context, std::shared_ptr<StoreWrites> writes,
                             std::optional<StoreEntity> store) {
   auto* holder = new QWidget;
   auto* column = new QVBoxLayout(holder);

@@ -36,11 +36,11 @@ QString emailRule(const QString& text) {
 
 }  // namespace
 
-QFuture<std::optional<bool>> ForgotPasswordDialog::show(QWidget* context, Scope& scope, const QString& initialEmail) {
+Future<std::optional<bool>> ForgotPasswordDialog::show(QWidget* context, Scope& scope, const QString& initialEmail) {
   return show(context, scope.read(passwordResetRepositoryProvider), scope.read(clockProvider), initialEmail);
 }
 
-QFuture<std::optional<bool>> ForgotPasswordDialog::show(QWidget* context, std::shared_ptr<AuthRepository> repository,
+Future<std::optional<bool>> ForgotPasswordDialog::show(QWidget* context, std::shared_ptr<AuthRepository> repository,
                                                         std::shared_ptr<Clock> clock, const QString& initialEmail) {
   auto* content = new ForgotPasswordDialog(std::move(repository), std::move(clock), initialEmail);
   auto* dialog = new AppDialog(context, content, kContentWidth + 48);

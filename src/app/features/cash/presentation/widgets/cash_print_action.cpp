@@ -5,7 +5,7 @@
 
 namespace morvia {
 
-QFuture<PrintOutcome> printCashArqueo(const std::shared_ptr<CashArqueoPrintService>& service,
+Future<PrintOutcome> printCashArqueo(const std::shared_ptr<CashArqueoPrintService>& service,
                                      const QString& sessionId) {
   return attempt([&] { return service->printForSession(sessionId); });
 }

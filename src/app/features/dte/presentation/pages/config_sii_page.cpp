@@ -86,7 +86,7 @@ void setSiiTextIfDiffers(QLineEdit* edit, const QString& text) {
 
 }  // namespace
 
-QFuture<std::optional<QDate>> pickResolutionDate(QWidget* context, const QDate& initial) {
+Future<std::optional<QDate>> pickResolutionDate(QWidget* context, const QDate& initial) {
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, 24, 24, 16);
@@ -261,7 +261,7 @@ void SiiTaxesCard::save() {
   notifier_->save(loaded->org, settings);
 }
 
-QFuture<bool> confirmDeactivateCertificate(QWidget* context) {
+Future<bool> confirmDeactivateCertificate(QWidget* context) {
   return confirmDestructive(
       context, {.title = QStringLiteral("Desactivar certificado"),
                 .text = QStringLiteral("¿Seguro que deseas desactivar el certificado? Dejará de usarse para la "

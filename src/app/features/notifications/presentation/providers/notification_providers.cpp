@@ -12,6 +12,7 @@
 #include "features/notifications/presentation/providers/notification_inbox_notifier.h"
 #include "features/notifications/presentation/providers/notification_poller.h"
 #include "features/notifications/presentation/providers/push_notification_service.h"
+#include "platform/future.h"
 #include "platform/local_notifications_service.h"
 #include "platform/push_services.h"
 
@@ -42,7 +43,7 @@ const Provider<NotificationPoller> notificationPollerProvider{
     [](Scope& s) {
       std::weak_ptr<NotificationInboxNotifier> inbox = s.read(notificationInboxProvider);
       auto poller = std::make_shared<NotificationPoller>(
-          [inbox]() -> QFuture<void> {
+          [inbox]() -> Future<void> {
             if (auto i = inbox.lock()) return i->refresh();
             return readyFuture();
           },

@@ -390,7 +390,7 @@ bool CheckoutDialog::isEditing() const {
 
 // ---- operations
 
-QFuture<void> CheckoutDialog::applyEntry(const CheckoutEntry& entry) {
+Future<void> CheckoutDialog::applyEntry(const CheckoutEntry& entry) {
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();
   QFuture<void> done = promise->future();
@@ -813,7 +813,7 @@ void CheckoutDialog::render() {
 
 // ---- the modal form
 
-QFuture<std::optional<SubmitResult>> showCheckoutDialog(QWidget* context, const CheckoutDialogDeps& deps,
+Future<std::optional<SubmitResult>> showCheckoutDialog(QWidget* context, const CheckoutDialogDeps& deps,
                                                         const CheckoutEntry& entry,
                                                         CheckoutDialog::SubmitCallback submit) {
   CheckoutDialog::Options options;
