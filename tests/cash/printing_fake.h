@@ -1,7 +1,7 @@
 #pragma once
 // Records the cash-count tickets asked for and answers with a chosen outcome (the real
 // printing belongs to the printing feature and needs a printer).
-#include "features/printing/domain/print_services.h"
+#include "features/cash/domain/cash_arqueo_print_service.h"
 #include "platform/future.h"
 #include "platform/ready_future.h"
 

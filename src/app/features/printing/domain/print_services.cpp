@@ -18,8 +18,4 @@ Future<PrintOutcome> IdleFacturaThermalPrintService::printForSale(const QString&
   return readyFuture(PrintOutcome::noPrinter);
 }
 
-Future<PrintOutcome> IdleCashArqueoPrintService::printForSession(const QString&) {
-  return readyFuture(PrintOutcome::noPrinter);
-}
-
 }  // namespace morvia

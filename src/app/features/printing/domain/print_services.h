@@ -3,7 +3,8 @@
 // services that print on the chosen printer; the idle stand-ins (which print nothing and
 // answer `noPrinter`) remain for tests of callers that need no printer.
 #include "core/providers/scope.h"
-#include "features/printing/domain/print_outcome.h"
+#include "domain/print_outcome.h"
+#include "features/cash/domain/cash_arqueo_print_service.h"
 #include "platform/future.h"
 
 #include <QtCore/QByteArray>
@@ -35,14 +36,6 @@ class FacturaThermalPrintService {
   [[nodiscard]] virtual Future<PrintOutcome> printForSale(const QString& saleId) = 0;
 };
 
-// The cash-count ticket of a cash session: `noPrinter` without a selected printer,
-// `nothingToPrint` when the session does not exist.
-class CashArqueoPrintService {
- public:
-  virtual ~CashArqueoPrintService() = default;
-  [[nodiscard]] virtual Future<PrintOutcome> printForSession(const QString& sessionId) = 0;
-};
-
 // The bytes of a sale's ticket for the screen: its factura ticket for a factura sale,
 // else its boleta ticket; none when there is nothing to show. Errors reach the caller.
 class SaleTicketService {
@@ -65,13 +58,10 @@ class IdleFacturaThermalPrintService final : public FacturaThermalPrintService {
   [[nodiscard]] Future<PrintOutcome> printForSale(const QString& saleId) override;
 };
 
-class IdleCashArqueoPrintService final : public CashArqueoPrintService {
- public:
-  [[nodiscard]] Future<PrintOutcome> printForSession(const QString& sessionId) override;
-};
-
 std::shared_ptr<BoletaPrintService> makeBoletaPrintService(Scope& scope);
 std::shared_ptr<FacturaThermalPrintService> makeFacturaThermalPrintService(Scope& scope);
+// The real cash-count service, which the printing feature binds over the cash feature's
+// stand-in (cashArqueoPrintServiceProvider).
 std::shared_ptr<CashArqueoPrintService> makeCashArqueoPrintService(Scope& scope);
 std::shared_ptr<SaleTicketService> makeSaleTicketService(Scope& scope);
 
@@ -79,8 +69,6 @@ inline const Provider<BoletaPrintService> boletaPrintServiceProvider{makeBoletaP
                                                                      "boletaPrintServiceProvider"};
 inline const Provider<FacturaThermalPrintService> facturaThermalPrintServiceProvider{
     makeFacturaThermalPrintService, "facturaThermalPrintServiceProvider"};
-inline const Provider<CashArqueoPrintService> cashArqueoPrintServiceProvider{makeCashArqueoPrintService,
-                                                                             "cashArqueoPrintServiceProvider"};
 inline const Provider<SaleTicketService> saleTicketServiceProvider{makeSaleTicketService,
                                                                    "saleTicketServiceProvider"};
 

@@ -3,7 +3,7 @@
 // screen exactly as the printer would print it, why it did not print, and the next
 // step. One key closes it; scanning the next product closes it too, with that code.
 #include "hardware/scanner/scan_key_buffer.h"
-#include "features/printing/domain/print_outcome.h"
+#include "domain/print_outcome.h"
 #include "platform/future.h"
 
 #include <QtCore/QFuture>

@@ -7,8 +7,8 @@
 #include "core/widgets/overlays.h"
 #include "features/auth/domain/entities/auth_exception.h"
 #include "features/auth/presentation/providers/auth_notifier.h"
-#include "features/auth/presentation/widgets/auth_form_field.h"
-#include "features/auth/presentation/widgets/form_icons.h"
+#include "features/device/presentation/widgets/auth_form_field.h"
+#include "features/device/presentation/widgets/form_icons.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QRegularExpressionValidator>

@@ -1,7 +1,7 @@
 #include "features/cash/presentation/widgets/cash_print_action.h"
 
 #include "core/providers/future_steps.h"
-#include "features/printing/domain/print_services.h"
+#include "features/cash/domain/cash_arqueo_print_service.h"
 
 namespace morvia {
 

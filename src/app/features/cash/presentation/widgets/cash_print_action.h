@@ -1,7 +1,7 @@
 #pragma once
 // Printing a session's cash-count ticket from the cash screens, and the message each
 // outcome shows.
-#include "features/printing/domain/print_outcome.h"
+#include "domain/print_outcome.h"
 #include "platform/future.h"
 
 #include <QtCore/QFuture>
