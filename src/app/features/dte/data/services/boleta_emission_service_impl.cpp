@@ -233,7 +233,7 @@ Future<void> BoletaEmissionServiceImpl::restoreCopies() {
     return thenOnUi(onDisk, this, [this, rows](const QSet<qint64>& present) {
       // Copies already on disk are only marked; the missing ones are written again.
       QStringList found;
-      QFuture<void> chain = readyFuture();
+      Future<void> chain = readyFuture();
       for (const db::SiiDteLocalData& row : rows) {
         if (present.contains(*row.folio)) {
           found << row.saleLocalId;
@@ -254,7 +254,7 @@ Future<void> BoletaEmissionServiceImpl::processPending() {
   auto pending = c_.database->siiDteLocalDao().pending();
   auto signed_ = thenOnUi(pending, this, [this](const QList<db::SiiDteLocalData>& rows) {
     // One after the other; an attempt that fails outright stops the run.
-    QFuture<void> chain = readyFuture();
+    Future<void> chain = readyFuture();
     for (const db::SiiDteLocalData& row : rows) {
       if (row.refusals >= kMaxAutomaticRefusals) continue;  // waits for a retry by hand
       const QString saleId = row.saleLocalId;

@@ -453,7 +453,7 @@ Future<void> FacturaEmissionServiceImpl::processPending() {
   const QString terminalId = terminal->id;
   return thenOnUi(c_.database->manualInvoicesDao().pending(), this,
                   [=, this](const QList<db::ManualInvoicesLocalData>& rows) {
-                    QFuture<void> chain = readyFuture();
+                    Future<void> chain = readyFuture();
                     for (const db::ManualInvoicesLocalData& stored : rows) {
                       // Certification documents are never signed with production folios,
                       // nor the reverse: a row waits for its own environment.
@@ -486,7 +486,7 @@ Future<void> FacturaEmissionServiceImpl::reportPending() {
                     const auto terminal = c_.terminal();
                     if (rows.isEmpty() || !terminal || terminal->id.isEmpty()) return readyFuture();
                     const QString terminalId = terminal->id;
-                    QFuture<void> chain = readyFuture();
+                    Future<void> chain = readyFuture();
                     for (const db::ManualInvoicesLocalData& stored : rows) {
                       const db::ManualInvoiceData row = rowValues(stored);
                       QList<FacturaDetalle> detalle;

@@ -130,7 +130,11 @@ SiiTaxesCard::SiiTaxesCard(Scope& scope, QString orgId, QWidget* parent)
   column->setContentsMargins(24, 20, 24, 20);
   column->setSpacing(16);
   stateView_ = std::make_unique<SettingsStateView>(
-      this, column, [this] { notifier_->load(orgId_); }, clock_.get());
+      this, column,
+      [this] {
+        (void)notifier_->load(orgId_);  // never fails: the outcome is the state
+      },
+      clock_.get());
   QWidget* form = stateView_->form();
   QVBoxLayout* formColumn = stateView_->formColumn();
   formColumn->addWidget(new SectionLabel(QStringLiteral("IMPUESTOS Y RESOLUCIÓN")));
@@ -258,7 +262,7 @@ void SiiTaxesCard::save() {
   settings.cdgSiiSucur = branch_->text().trimmed();
   settings.fchResol = chosenDate_ ? chosenDate_->toString(Qt::ISODate) : QString();
   settings.nroResol = *number;
-  notifier_->save(loaded->org, settings);
+  (void)notifier_->save(loaded->org, settings);  // never fails: the outcome arrives as a state
 }
 
 Future<bool> confirmDeactivateCertificate(QWidget* context) {
@@ -305,7 +309,9 @@ void SiiCertificateCard::render() {
     return;
   }
   if (const auto* failure = std::get_if<SiiCertFailure>(&state)) {
-    body_->showFailure(failure->message, QStringLiteral("SiiCert"), [this] { notifier_->load(orgId_); });
+    body_->showFailure(failure->message, QStringLiteral("SiiCert"), [this] {
+      (void)notifier_->load(orgId_);  // never fails: the outcome is the state
+    });
     return;
   }
   const auto& loaded = std::get<SiiCertLoaded>(state);
@@ -385,6 +391,7 @@ void SiiCertificateCard::upload() {
                 SnackBar::show(self, QStringLiteral("Certificado cargado correctamente"), std::nullopt,
                                self->clock_.get());
             },
+            // The notifier's answer never fails: it keeps a failure in its state, which the card shows.
             [](const Failure&) {});
       },
       [](const Failure&) {});
@@ -402,6 +409,7 @@ void SiiCertificateCard::deactivate() {
               if (self && done)
                 SnackBar::show(self, QStringLiteral("Certificado desactivado"), std::nullopt, self->clock_.get());
             },
+            // The notifier's answer never fails: it keeps a failure in its state, which the card shows.
             [](const Failure&) {});
       },
       [](const Failure&) {});

@@ -161,6 +161,7 @@ void SiiFoliosSection::uploadCaf() {
               if (self && registered)
                 SnackBar::show(self, QStringLiteral("CAF cargado correctamente"), std::nullopt, self->clock_.get());
             },
+            // The notifier's answer never fails: it keeps a failure in its state, which the card shows.
             [](const Failure&) {});
       },
       [](const Failure&) {});

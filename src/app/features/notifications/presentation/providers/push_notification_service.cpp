@@ -27,6 +27,11 @@ QString PushNotificationService::shortToken(const QString& token) {
   return token.size() > 12 ? token.left(12) + QStringLiteral("…") : token;
 }
 
+void PushNotificationService::start(const QString&) {
+  // start() logs its own failures; anything that still escapes reaches the log here.
+  runUnawaited(start(), this, QStringLiteral("[Push] no se pudo activar"), {});
+}
+
 Future<void> PushNotificationService::start() {
   stop();
   const int run = run_;

@@ -47,7 +47,7 @@ class PushNotificationService : public QObject, public OrgScopedService {
   // Never fails: every failure is logged. Completes when the service is active, inert
   // (permission refused, no token) or has given up.
   Future<void> start();
-  void start(const QString&) override { start(); }
+  void start(const QString&) override;
   // Returns at once; the server and device clean-up runs on its own.
   void stop() override;
 

@@ -350,7 +350,7 @@ void PosPage::initPos() {
           start();
         });
       },
-      [](const Failure&) {});
+      reportFailure(QStringLiteral("[POS] no se pudo leer el terminal")));
 }
 
 void PosPage::relayout() {
