@@ -352,7 +352,7 @@ StoresPage::StoresPage(Scope& scope, AppRouter& router, QWidget* parent)
   render();
   QPointer<StoresPage> self(this);
   QTimer::singleShot(0, this, [self] {
-    if (self) self->notifier_->load(self->orgId_);
+    if (self) (void)self->notifier_->load(self->orgId_);  // never fails: the outcome is the state
   });
 }
 
@@ -450,7 +450,12 @@ void StoresPage::render() {
   if (const auto* failure = std::get_if<SettingsFailure>(&state)) {
     placeAction(false);
     if (error_) error_->deleteLater();
-    error_ = new SettingsErrorView(failure->message, [this] { notifier_->load(orgId_); }, faces_.errorHolder);
+    error_ = new SettingsErrorView(
+        failure->message,
+        [this] {
+          (void)notifier_->load(orgId_);  // never fails: the outcome is the state
+        },
+        faces_.errorHolder);
     faces_.errorHolder->layout()->addWidget(error_);
     faces_.stack->setCurrentWidget(faces_.errorHolder);
     return;

@@ -438,9 +438,10 @@ ConfigSiiPage::ConfigSiiPage(Scope& scope, QWidget* parent) : QWidget(parent) {
   outer->addWidget(scroll);
   QPointer<SiiTaxesCard> taxes(taxes_);
   QPointer<SiiCertificateCard> card(certificate_);
+  // Neither load fails: each card shows its outcome from its notifier's state.
   QTimer::singleShot(0, this, [taxes, card, orgId] {
-    if (taxes) taxes->notifier().load(orgId);
-    if (card) card->notifier().load(orgId);
+    if (taxes) (void)taxes->notifier().load(orgId);
+    if (card) (void)card->notifier().load(orgId);
   });
 }
 

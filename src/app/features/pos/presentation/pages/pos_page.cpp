@@ -604,7 +604,10 @@ void PosPage::openCashMovementSheet() {
     charging_->showError(QStringLiteral("No hay una caja abierta donde registrar el movimiento."));
     return;
   }
-  showCashMovementSheet(this, cashActions_, (*session)->id);
+  // The sheet records the movement and shows its own failures; whether it did changes
+  // nothing on the counter.
+  runUnawaited(showCashMovementSheet(this, cashActions_, (*session)->id), this,
+               QStringLiteral("[POS] hoja de movimiento de caja"), {});
 }
 
 void PosPage::openInvoiceModal(bool creditNote) {

@@ -54,7 +54,7 @@ ScaleEncodingCard::ScaleEncodingCard(Scope& scope, QWidget* parent)
   render();
   QPointer<ScaleEncodingCard> self(this);
   QTimer::singleShot(0, this, [self] {
-    if (self) self->notifier_->load(self->orgId_);
+    if (self) (void)self->notifier_->load(self->orgId_);  // never fails: the outcome is the state
   });
 }
 
