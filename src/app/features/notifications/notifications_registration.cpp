@@ -1,5 +1,6 @@
 #include "features/notifications/notifications_registration.h"
 
+#include "core/providers/on_ui.h"
 #include "core/router/router_provider.h"
 #include "core/router/view/page_registry.h"
 #include "core/widgets/window_title_bar.h"
@@ -33,7 +34,10 @@ std::shared_ptr<WindowBarParts> makeWindowBarParts(Scope& s) {
   return std::make_shared<WindowBarParts>(WindowBarParts{
       [owner](QWidget* parent) -> QWidget* { return new AppStatusIcon(*owner, parent); },
       [owner](QWidget* parent) -> QWidget* { return makeNotificationBell(*owner, parent); },
-      [owner](QWidget* context) { UserPreferencesSheet::show(*owner, context); },
+      [owner](QWidget* context) {
+        // The sheet applies its choices itself; its closing only ends the overlay.
+        runUnawaited(UserPreferencesSheet::show(*owner, context), context, QStringLiteral("hoja de preferencias"), {});
+      },
   });
 }
 

@@ -361,7 +361,10 @@ void CheckoutDialog::showEvent(QShowEvent* event) {
   if (options_.embedded || entryApplied_) return;
   entryApplied_ = true;
   // After the first frame, so that the entry's focus lands on a laid-out view.
-  QTimer::singleShot(0, this, [this] { applyEntry(options_.entry); });
+  QTimer::singleShot(0, this, [this] {
+    runUnawaited(applyEntry(options_.entry), this, QStringLiteral("[POS] entrada del cobro"),
+                 [this](const Failure& failure) { setError(failure.message()); });
+  });
 }
 
 // ---- derived values

@@ -68,7 +68,7 @@ Future<T> PosNotifier::enqueue(std::function<Future<T>()> operation) {
 }
 
 // Completing a sale lives in pos_submit.cpp and goes through the same queue.
-template QFuture<SubmitResult> PosNotifier::enqueue<SubmitResult>(std::function<Future<SubmitResult>()>);
+template Future<SubmitResult> PosNotifier::enqueue<SubmitResult>(std::function<Future<SubmitResult>()>);
 
 void PosNotifier::runNext() {
   if (queue_.empty()) {
