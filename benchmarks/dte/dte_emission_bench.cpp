@@ -18,6 +18,7 @@
 #include "features/dte/data/services/boleta_emission_service_impl.h"
 #include "features/dte/data/services/dte_documents_folder.h"
 #include "features/dte/data/signer/sii_dte_signer.h"
+#include "platform/future.h"
 #include "platform/ready_future.h"
 #include "runner/process_time_zone.h"
 #include "taxsign_material.h"
@@ -36,8 +37,8 @@ namespace {
 class MemoryKeyStore final : public DeviceKeyStore {
  public:
   std::optional<QByteArray> key;
-  QFuture<std::optional<QByteArray>> read() override { return readyFuture(key); }
-  QFuture<void> write(const QByteArray& k) override {
+  Future<std::optional<QByteArray>> read() override { return readyFuture(key); }
+  Future<void> write(const QByteArray& k) override {
     key = k;
     return readyFuture();
   }

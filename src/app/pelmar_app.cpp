@@ -1,6 +1,7 @@
 #include "pelmar_app.h"
 
 #include "core/grpc/api_key_interceptor.h"
+#include "core/providers/on_ui.h"
 #include "core/router/router_provider.h"
 #include "core/router/view/page_registry.h"
 #include "core/router/view/router_view.h"
@@ -54,7 +55,10 @@ PelmarApp::PelmarApp(Scope& scope, PageRegistry& pages, QWidget* parent) : QWidg
   };
   deps.services = scope.read(orgBackgroundServicesProvider);
   auto signOut = scope.read(remoteSignOutProvider);
-  deps.remoteSignOut = [signOut](const QString& token) { (*signOut)(token); };  // not awaited
+  // Nobody waits for the server to forget the session; a failure reaches the log.
+  deps.remoteSignOut = [this, signOut](const QString& token) {
+    runUnawaited((*signOut)(token), this, QStringLiteral("cierre de sesión en el servidor"), {});
+  };
   deps.sessionRejections = scope.read(sessionRejectionsProvider)->stream();
   controller_ = new RootController(std::move(deps), this);
 

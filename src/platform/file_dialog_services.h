@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/future.h"
 #include "platform/platform_registry.h"
 
 #include <QtCore/QByteArray>
@@ -47,7 +48,7 @@ class MORVIA_PLATFORM_EXPORT FilePickerService : public PlatformService {
   ~FilePickerService() override;
 
   // The chosen files, in the dialog's order; an empty list when the user cancelled.
-  virtual QFuture<QList<PickedFile>> pickFiles(const OpenFileOptions& options, bool withContent) = 0;
+  virtual Future<QList<PickedFile>> pickFiles(const OpenFileOptions& options, bool withContent) = 0;
 };
 
 // The file selector: the system's open and save dialogs, giving paths only.
@@ -58,9 +59,9 @@ class MORVIA_PLATFORM_EXPORT FileSelectorService : public PlatformService {
   ~FileSelectorService() override;
 
   // Absolute paths of the chosen files; empty when the user cancelled.
-  virtual QFuture<QStringList> openFiles(const OpenFileOptions& options) = 0;
+  virtual Future<QStringList> openFiles(const OpenFileOptions& options) = 0;
   // The chosen absolute path to save to; empty when the user cancelled. Nothing is written.
-  virtual QFuture<QString> saveLocation(const SaveFileOptions& options) = 0;
+  virtual Future<QString> saveLocation(const SaveFileOptions& options) = 0;
 };
 
 }  // namespace morvia::platform

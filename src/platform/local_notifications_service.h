@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/future.h"
 #include "platform/platform_registry.h"
 
 #include <QtCore/QFuture>
@@ -14,7 +15,7 @@ class MORVIA_PLATFORM_EXPORT LocalNotificationsService : public PlatformService 
 
   // Shows one notification. True when the desktop's notification server took it; false
   // when there is none or it did not answer in time.
-  virtual QFuture<bool> show(const QString& title, const QString& body) = 0;
+  virtual Future<bool> show(const QString& title, const QString& body) = 0;
 };
 
 }  // namespace morvia::platform

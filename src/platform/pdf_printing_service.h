@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/future.h"
 #include "platform/platform_registry.h"
 
 #include <QtCore/QByteArray>
@@ -32,12 +33,12 @@ class MORVIA_PLATFORM_EXPORT PdfPrintingService : public PlatformService {
   // Opens the print dialog for `document` and finishes when the dialog is done: true
   // when the pages were sent to the printer, false when the user cancelled. Fails
   // (std::runtime_error) only when painting failed.
-  virtual QFuture<bool> print(const PrintDocument& document) = 0;
+  virtual Future<bool> print(const PrintDocument& document) = 0;
 
   // Opens the save dialog (`title`, `suggestedName`, only the "pdf" extension) and
   // writes `pdf` to the chosen path: true when written, false when the user cancelled.
   // Fails (std::runtime_error) when the file could not be written.
-  virtual QFuture<bool> savePdf(const QByteArray& pdf, const QString& title, const QString& suggestedName) = 0;
+  virtual Future<bool> savePdf(const QByteArray& pdf, const QString& title, const QString& suggestedName) = 0;
 };
 
 }  // namespace morvia::platform

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/future.h"
 #include "platform/platform_registry.h"
 
 #include <QtCore/QFuture>
@@ -18,7 +19,7 @@ class MORVIA_PLATFORM_EXPORT PushCoreService : public PlatformService {
   ~PushCoreService() override;
 
   // Sets push messaging up once per process; true when it is available.
-  virtual QFuture<bool> initialize() = 0;
+  virtual Future<bool> initialize() = 0;
   virtual bool isAvailable() const = 0;
 };
 
@@ -40,12 +41,12 @@ class MORVIA_PLATFORM_EXPORT PushMessagingService : public PlatformService {
   using PlatformService::PlatformService;
   ~PushMessagingService() override;
 
-  virtual QFuture<PushPermission> requestPermission() = 0;
+  virtual Future<PushPermission> requestPermission() = 0;
   // The current messaging token; empty when there is none.
-  virtual QFuture<QString> token() = 0;
-  virtual QFuture<void> deleteToken() = 0;
+  virtual Future<QString> token() = 0;
+  virtual Future<void> deleteToken() = 0;
   // The message whose opening launched the application, if any.
-  virtual QFuture<std::optional<PushMessage>> initialMessage() = 0;
+  virtual Future<std::optional<PushMessage>> initialMessage() = 0;
 
  Q_SIGNALS:
   void tokenRefreshed(const QString& token);

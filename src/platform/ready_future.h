@@ -1,6 +1,8 @@
 #pragma once
+#include "platform/future.h"
 // Futures that have already finished, for services and steps that answer at once. The
 // program and App share these (App's onUi and chaining helpers build on them).
+
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
 
@@ -12,7 +14,7 @@ namespace morvia {
 
 // A future that has already finished with a value.
 template <class T>
-QFuture<T> readyFuture(T value) {
+Future<T> readyFuture(T value) {
   QPromise<T> promise;
   QFuture<T> future = promise.future();
   promise.start();
@@ -22,7 +24,7 @@ QFuture<T> readyFuture(T value) {
 }
 
 // A void future that has already finished.
-inline QFuture<void> readyFuture() {
+inline Future<void> readyFuture() {
   QPromise<void> promise;
   QFuture<void> future = promise.future();
   promise.start();
@@ -32,7 +34,7 @@ inline QFuture<void> readyFuture() {
 
 // A future that has already failed with a captured exception.
 template <class T>
-QFuture<T> failedFuture(std::exception_ptr error) {
+Future<T> failedFuture(std::exception_ptr error) {
   QPromise<T> promise;
   QFuture<T> future = promise.future();
   promise.start();
@@ -45,7 +47,7 @@ QFuture<T> failedFuture(std::exception_ptr error) {
 // failure keeps its kind.
 template <class T, class E>
   requires std::is_base_of_v<std::exception, E>
-QFuture<T> failedFuture(const E& error) {
+Future<T> failedFuture(const E& error) {
   return failedFuture<T>(std::make_exception_ptr(error));
 }
 

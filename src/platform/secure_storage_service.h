@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/future.h"
 #include "platform/platform_registry.h"
 
 #include <QtCore/QFuture>
@@ -27,9 +28,9 @@ class MORVIA_PLATFORM_EXPORT SecureStorageService : public PlatformService {
   using PlatformService::PlatformService;
   ~SecureStorageService() override;
 
-  virtual QFuture<SecureStorageResult> read(const QString& key) = 0;
-  virtual QFuture<SecureStorageResult> write(const QString& key, const QString& value) = 0;
-  virtual QFuture<SecureStorageResult> remove(const QString& key) = 0;
+  virtual Future<SecureStorageResult> read(const QString& key) = 0;
+  virtual Future<SecureStorageResult> write(const QString& key, const QString& value) = 0;
+  virtual Future<SecureStorageResult> remove(const QString& key) = 0;
 };
 
 }  // namespace morvia::platform

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/future.h"
 #include "platform/platform_registry.h"
 
 #include <QtCore/QByteArray>
@@ -25,12 +26,12 @@ class MORVIA_PLATFORM_EXPORT ThermalPrintersService : public PlatformService {
   using PlatformService::PlatformService;
   ~ThermalPrintersService() override;
 
-  virtual QFuture<bool> isBluetoothOn() = 0;
-  virtual QFuture<bool> checkBluetoothPermissions() = 0;
-  virtual QFuture<QList<ThermalPrinter>> listPrinters(ThermalPrinterType type) = 0;
+  virtual Future<bool> isBluetoothOn() = 0;
+  virtual Future<bool> checkBluetoothPermissions() = 0;
+  virtual Future<QList<ThermalPrinter>> listPrinters(ThermalPrinterType type) = 0;
   // True when connected (Bluetooth; a USB printer needs no connection).
-  virtual QFuture<bool> connectPrinter(const ThermalPrinter& printer) = 0;
-  virtual QFuture<void> printBytes(const ThermalPrinter& printer, const QByteArray& bytes) = 0;
+  virtual Future<bool> connectPrinter(const ThermalPrinter& printer) = 0;
+  virtual Future<void> printBytes(const ThermalPrinter& printer, const QByteArray& bytes) = 0;
 };
 
 }  // namespace morvia::platform

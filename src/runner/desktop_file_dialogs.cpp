@@ -1,5 +1,6 @@
 #include "runner/desktop_file_dialogs.h"
 
+#include "platform/future.h"
 #include "runner/ready_future.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -61,14 +62,14 @@ QFileDialog* makeOpenDialog(const OpenFileOptions& options, QWidget* parent) {
 
 }  // namespace
 
-QFuture<QStringList> askOpenFiles(const OpenFileOptions& options, QWidget* parent) {
+Future<QStringList> askOpenFiles(const OpenFileOptions& options, QWidget* parent) {
   auto shared = SharedPromise<QStringList>::create();
   QFuture<QStringList> future = shared->promise.future();
   runDialog(makeOpenDialog(options, parent), [shared](QStringList files) { shared->finish(std::move(files)); });
   return future;
 }
 
-QFuture<QString> askSaveLocation(const SaveFileOptions& options, QWidget* parent) {
+Future<QString> askSaveLocation(const SaveFileOptions& options, QWidget* parent) {
   auto shared = SharedPromise<QString>::create();
   QFuture<QString> future = shared->promise.future();
   auto* dialog = new QFileDialog(parent);
@@ -94,7 +95,7 @@ QFuture<QString> askSaveLocation(const SaveFileOptions& options, QWidget* parent
 DesktopFilePicker::DesktopFilePicker(DialogParent parent, QObject* owner)
     : FilePickerService(owner), parent_(std::move(parent)) {}
 
-QFuture<QList<PickedFile>> DesktopFilePicker::pickFiles(const OpenFileOptions& options, bool withContent) {
+Future<QList<PickedFile>> DesktopFilePicker::pickFiles(const OpenFileOptions& options, bool withContent) {
   auto shared = SharedPromise<QList<PickedFile>>::create();
   QFuture<QList<PickedFile>> future = shared->promise.future();
   runDialog(makeOpenDialog(options, parent_ ? parent_() : nullptr), [shared, withContent](QStringList paths) {
@@ -126,11 +127,11 @@ QFuture<QList<PickedFile>> DesktopFilePicker::pickFiles(const OpenFileOptions& o
 DesktopFileSelector::DesktopFileSelector(DialogParent parent, QObject* owner)
     : FileSelectorService(owner), parent_(std::move(parent)) {}
 
-QFuture<QStringList> DesktopFileSelector::openFiles(const OpenFileOptions& options) {
+Future<QStringList> DesktopFileSelector::openFiles(const OpenFileOptions& options) {
   return askOpenFiles(options, parent_ ? parent_() : nullptr);
 }
 
-QFuture<QString> DesktopFileSelector::saveLocation(const SaveFileOptions& options) {
+Future<QString> DesktopFileSelector::saveLocation(const SaveFileOptions& options) {
   return askSaveLocation(options, parent_ ? parent_() : nullptr);
 }
 

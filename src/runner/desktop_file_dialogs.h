@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/file_dialog_services.h"
+#include "platform/future.h"
 
 #include <functional>
 
@@ -16,15 +17,15 @@ QStringList fileDialogNameFilters(const QList<platform::FileTypeFilter>& filters
 
 // The system's open and save dialogs, modal, without a nested event loop: the futures
 // finish when the dialog closes. Empty when cancelled.
-QFuture<QStringList> askOpenFiles(const platform::OpenFileOptions& options, QWidget* parent);
-QFuture<QString> askSaveLocation(const platform::SaveFileOptions& options, QWidget* parent);
+Future<QStringList> askOpenFiles(const platform::OpenFileOptions& options, QWidget* parent);
+Future<QString> askSaveLocation(const platform::SaveFileOptions& options, QWidget* parent);
 
 class DesktopFilePicker : public platform::FilePickerService {
   Q_OBJECT
  public:
   explicit DesktopFilePicker(DialogParent parent = {}, QObject* owner = nullptr);
   // Files are read off the UI thread, after the dialog closed.
-  QFuture<QList<platform::PickedFile>> pickFiles(const platform::OpenFileOptions& options, bool withContent) override;
+  Future<QList<platform::PickedFile>> pickFiles(const platform::OpenFileOptions& options, bool withContent) override;
 
  private:
   DialogParent parent_;
@@ -34,8 +35,8 @@ class DesktopFileSelector : public platform::FileSelectorService {
   Q_OBJECT
  public:
   explicit DesktopFileSelector(DialogParent parent = {}, QObject* owner = nullptr);
-  QFuture<QStringList> openFiles(const platform::OpenFileOptions& options) override;
-  QFuture<QString> saveLocation(const platform::SaveFileOptions& options) override;
+  Future<QStringList> openFiles(const platform::OpenFileOptions& options) override;
+  Future<QString> saveLocation(const platform::SaveFileOptions& options) override;
 
  private:
   DialogParent parent_;

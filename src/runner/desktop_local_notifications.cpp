@@ -1,5 +1,6 @@
 #include "runner/desktop_local_notifications.h"
 
+#include "platform/future.h"
 #include "runner/ready_future.h"
 
 #include <QtCore/QCoreApplication>
@@ -15,7 +16,7 @@ DesktopLocalNotifications::DesktopLocalNotifications(std::optional<QDBusConnecti
 
 DesktopLocalNotifications::~DesktopLocalNotifications() = default;
 
-QFuture<bool> DesktopLocalNotifications::show(const QString& title, const QString& body) {
+Future<bool> DesktopLocalNotifications::show(const QString& title, const QString& body) {
   if (!bus_) bus_ = QDBusConnection::sessionBus();
   if (!bus_->isConnected()) return readyFuture(false);
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/future.h"
 #include "platform/local_notifications_service.h"
 
 #include <QtDBus/QDBusConnection>
@@ -20,7 +21,7 @@ class DesktopLocalNotifications : public platform::LocalNotificationsService {
                                      std::chrono::milliseconds limit = kDefaultLimit, QObject* parent = nullptr);
   ~DesktopLocalNotifications() override;
 
-  QFuture<bool> show(const QString& title, const QString& body) override;
+  Future<bool> show(const QString& title, const QString& body) override;
 
  private:
   std::optional<QDBusConnection> bus_;

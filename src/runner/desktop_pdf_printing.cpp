@@ -1,5 +1,6 @@
 #include "runner/desktop_pdf_printing.h"
 
+#include "platform/future.h"
 #include "runner/ready_future.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -49,7 +50,7 @@ void DesktopPdfPrinting::paintDocument(QPrinter& printer, const PrintDocument& d
   if (!painter.end()) throw std::runtime_error("No se pudo terminar la impresión.");
 }
 
-QFuture<bool> DesktopPdfPrinting::print(const PrintDocument& document) {
+Future<bool> DesktopPdfPrinting::print(const PrintDocument& document) {
   auto shared = SharedPromise<bool>::create();
   QFuture<bool> future = shared->promise.future();
 
@@ -81,7 +82,7 @@ QFuture<bool> DesktopPdfPrinting::print(const PrintDocument& document) {
   return future;
 }
 
-QFuture<bool> DesktopPdfPrinting::savePdf(const QByteArray& pdf, const QString& title, const QString& suggestedName) {
+Future<bool> DesktopPdfPrinting::savePdf(const QByteArray& pdf, const QString& title, const QString& suggestedName) {
   auto shared = SharedPromise<bool>::create();
   QFuture<bool> future = shared->promise.future();
   platform::SaveFileOptions options;

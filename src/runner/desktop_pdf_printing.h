@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/future.h"
 #include "platform/pdf_printing_service.h"
 #include "runner/desktop_file_dialogs.h"
 
@@ -13,8 +14,8 @@ class DesktopPdfPrinting : public platform::PdfPrintingService {
  public:
   explicit DesktopPdfPrinting(DialogParent parent = {}, QObject* owner = nullptr);
 
-  QFuture<bool> print(const platform::PrintDocument& document) override;
-  QFuture<bool> savePdf(const QByteArray& pdf, const QString& title, const QString& suggestedName) override;
+  Future<bool> print(const platform::PrintDocument& document) override;
+  Future<bool> savePdf(const QByteArray& pdf, const QString& title, const QString& suggestedName) override;
 
   // Paints `document` on `printer` (the pages of the printer's range, or all), each page
   // in points over the whole sheet. Throws std::runtime_error when painting fails.

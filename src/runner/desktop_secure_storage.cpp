@@ -1,5 +1,6 @@
 #include "runner/desktop_secure_storage.h"
 
+#include "platform/future.h"
 #include "runner/ready_future.h"
 
 #include <QtCore/QPointer>
@@ -61,17 +62,17 @@ DesktopSecureStorage::DesktopSecureStorage(std::unique_ptr<KeychainBackend> back
 
 DesktopSecureStorage::~DesktopSecureStorage() = default;
 
-QFuture<SecureStorageResult> DesktopSecureStorage::read(const QString& key) {
+Future<SecureStorageResult> DesktopSecureStorage::read(const QString& key) {
   return run(KeychainBackend::Operation::Read, key, {});
 }
-QFuture<SecureStorageResult> DesktopSecureStorage::write(const QString& key, const QString& value) {
+Future<SecureStorageResult> DesktopSecureStorage::write(const QString& key, const QString& value) {
   return run(KeychainBackend::Operation::Write, key, value);
 }
-QFuture<SecureStorageResult> DesktopSecureStorage::remove(const QString& key) {
+Future<SecureStorageResult> DesktopSecureStorage::remove(const QString& key) {
   return run(KeychainBackend::Operation::Remove, key, {});
 }
 
-QFuture<SecureStorageResult> DesktopSecureStorage::run(KeychainBackend::Operation operation, const QString& key,
+Future<SecureStorageResult> DesktopSecureStorage::run(KeychainBackend::Operation operation, const QString& key,
                                                        const QString& value) {
   auto shared = SharedPromise<SecureStorageResult>::create();
   QFuture<SecureStorageResult> future = shared->promise.future();

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/clock.h"
+#include "platform/future.h"
 #include "platform/secure_storage_service.h"
 
 #include <QtCore/QObject>
@@ -53,14 +54,14 @@ class DesktopSecureStorage : public platform::SecureStorageService {
                                 std::shared_ptr<Clock> clock = nullptr);
   ~DesktopSecureStorage() override;
 
-  QFuture<platform::SecureStorageResult> read(const QString& key) override;
-  QFuture<platform::SecureStorageResult> write(const QString& key, const QString& value) override;
-  QFuture<platform::SecureStorageResult> remove(const QString& key) override;
+  Future<platform::SecureStorageResult> read(const QString& key) override;
+  Future<platform::SecureStorageResult> write(const QString& key, const QString& value) override;
+  Future<platform::SecureStorageResult> remove(const QString& key) override;
 
   std::chrono::milliseconds limit() const { return limit_; }
 
  private:
-  QFuture<platform::SecureStorageResult> run(KeychainBackend::Operation operation, const QString& key,
+  Future<platform::SecureStorageResult> run(KeychainBackend::Operation operation, const QString& key,
                                              const QString& value);
   std::unique_ptr<KeychainBackend> backend_;
   std::chrono::milliseconds limit_;

@@ -1,5 +1,6 @@
 #include "runner/desktop_simple_services.h"
 
+#include "platform/future.h"
 #include "runner/ready_future.h"
 
 #include <QtCore/QCoreApplication>
@@ -51,12 +52,12 @@ QList<ScreenInfo> DesktopScreens::screens() const {
   return out;
 }
 
-QFuture<bool> DesktopPushCore::initialize() { return readyFuture(false); }
+Future<bool> DesktopPushCore::initialize() { return readyFuture(false); }
 
-QFuture<PushPermission> DesktopPushMessaging::requestPermission() { return readyFuture(PushPermission::Denied); }
-QFuture<QString> DesktopPushMessaging::token() { return readyFuture(QString()); }
-QFuture<void> DesktopPushMessaging::deleteToken() { return readyFuture(); }
-QFuture<std::optional<PushMessage>> DesktopPushMessaging::initialMessage() {
+Future<PushPermission> DesktopPushMessaging::requestPermission() { return readyFuture(PushPermission::Denied); }
+Future<QString> DesktopPushMessaging::token() { return readyFuture(QString()); }
+Future<void> DesktopPushMessaging::deleteToken() { return readyFuture(); }
+Future<std::optional<PushMessage>> DesktopPushMessaging::initialMessage() {
   return readyFuture(std::optional<PushMessage>());
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/future.h"
 #include "platform/package_info_service.h"
 #include "platform/push_services.h"
 #include "platform/screens_service.h"
@@ -36,7 +37,7 @@ class DesktopPushCore : public platform::PushCoreService {
   Q_OBJECT
  public:
   using PushCoreService::PushCoreService;
-  QFuture<bool> initialize() override;
+  Future<bool> initialize() override;
   bool isAvailable() const override { return false; }
 };
 
@@ -44,10 +45,10 @@ class DesktopPushMessaging : public platform::PushMessagingService {
   Q_OBJECT
  public:
   using PushMessagingService::PushMessagingService;
-  QFuture<platform::PushPermission> requestPermission() override;
-  QFuture<QString> token() override;
-  QFuture<void> deleteToken() override;
-  QFuture<std::optional<platform::PushMessage>> initialMessage() override;
+  Future<platform::PushPermission> requestPermission() override;
+  Future<QString> token() override;
+  Future<void> deleteToken() override;
+  Future<std::optional<platform::PushMessage>> initialMessage() override;
 };
 
 }  // namespace morvia::runner

@@ -1,5 +1,6 @@
 #include "runner/desktop_thermal_printers.h"
 
+#include "platform/future.h"
 #include "platform/ready_future.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -45,10 +46,10 @@ QString DesktopThermalPrinters::nameFromDeviceId(const QString& ieee1284Id) {
   return QStringList{maker, model}.join(QLatin1Char(' ')).trimmed();
 }
 
-QFuture<bool> DesktopThermalPrinters::isBluetoothOn() { return readyFuture(false); }
-QFuture<bool> DesktopThermalPrinters::checkBluetoothPermissions() { return readyFuture(false); }
+Future<bool> DesktopThermalPrinters::isBluetoothOn() { return readyFuture(false); }
+Future<bool> DesktopThermalPrinters::checkBluetoothPermissions() { return readyFuture(false); }
 
-QFuture<QList<ThermalPrinter>> DesktopThermalPrinters::listPrinters(ThermalPrinterType type) {
+Future<QList<ThermalPrinter>> DesktopThermalPrinters::listPrinters(ThermalPrinterType type) {
   if (type != ThermalPrinterType::Usb) return readyFuture(QList<ThermalPrinter>());
   return QtConcurrent::run([deviceFolder = deviceFolder_, classFolder = classFolder_] {
     QStringList names = QDir(deviceFolder).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
@@ -68,11 +69,11 @@ QFuture<QList<ThermalPrinter>> DesktopThermalPrinters::listPrinters(ThermalPrint
   });
 }
 
-QFuture<bool> DesktopThermalPrinters::connectPrinter(const ThermalPrinter& printer) {
+Future<bool> DesktopThermalPrinters::connectPrinter(const ThermalPrinter& printer) {
   return readyFuture(printer.type == ThermalPrinterType::Usb);
 }
 
-QFuture<void> DesktopThermalPrinters::printBytes(const ThermalPrinter& printer, const QByteArray& bytes) {
+Future<void> DesktopThermalPrinters::printBytes(const ThermalPrinter& printer, const QByteArray& bytes) {
   if (printer.type != ThermalPrinterType::Usb)
     return failedFuture<void>(std::make_exception_ptr(std::runtime_error(kBluetoothUnavailable)));
   // The address comes from the stored choice: it must name a printer device of the

@@ -4,6 +4,7 @@
 // reads from them; the bytes are written to the device file off the UI thread. No
 // Bluetooth printing is offered here: Bluetooth reads as off and printing over it fails
 // with a text that can be shown.
+#include "platform/future.h"
 #include "platform/thermal_printers_service.h"
 
 #include <QtCore/QString>
@@ -20,13 +21,13 @@ class DesktopThermalPrinters : public platform::ThermalPrintersService {
   explicit DesktopThermalPrinters(QString deviceFolder = QStringLiteral("/dev/usb"),
                                   QString classFolder = QStringLiteral("/sys/class/usbmisc"), QObject* parent = nullptr);
 
-  QFuture<bool> isBluetoothOn() override;
-  QFuture<bool> checkBluetoothPermissions() override;
-  QFuture<QList<platform::ThermalPrinter>> listPrinters(platform::ThermalPrinterType type) override;
-  QFuture<bool> connectPrinter(const platform::ThermalPrinter& printer) override;
+  Future<bool> isBluetoothOn() override;
+  Future<bool> checkBluetoothPermissions() override;
+  Future<QList<platform::ThermalPrinter>> listPrinters(platform::ThermalPrinterType type) override;
+  Future<bool> connectPrinter(const platform::ThermalPrinter& printer) override;
   // Only to a device of the printer folder (an "lp" followed by digits); any other
   // address is refused without being opened.
-  QFuture<void> printBytes(const platform::ThermalPrinter& printer, const QByteArray& bytes) override;
+  Future<void> printBytes(const platform::ThermalPrinter& printer, const QByteArray& bytes) override;
 
   // "MFG:EPSON;MDL:TM-T20II;..." gives "EPSON TM-T20II"; empty when neither is there.
   static QString nameFromDeviceId(const QString& ieee1284Id);

@@ -6,6 +6,7 @@
 #include "core/grpc/clients/sync_service_client.h"
 #include "core/grpc/grpc_error.h"
 #include "grpc/grpc_test_server.h"
+#include "platform/future.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ class ClientTest : public ::testing::Test {
 class TraceInterceptor final : public ClientInterceptor {
  public:
   explicit TraceInterceptor(std::string name) : name_(std::move(name)) {}
-  QFuture<MessagePtr> interceptUnary(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
+  Future<MessagePtr> interceptUnary(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
                                      const CallOptions& options, const UnaryInvoker& next) const override {
     CallOptions own;
     own.metadataProviders.push_back([name = name_](CallMetadata& m) { m["x-order"] += name; });

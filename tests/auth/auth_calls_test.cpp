@@ -108,7 +108,7 @@ struct StatusCase {
   QString message;
 };
 
-QFuture<void> call(AuthGrpcDatasource& d, Op op) {
+Future<void> call(AuthGrpcDatasource& d, Op op) {
   switch (op) {
     case Op::SignIn:
       return d.signIn("ana", "x").then([](const AuthSession&) {});

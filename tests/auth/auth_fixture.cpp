@@ -13,7 +13,7 @@
 
 namespace morvia::test {
 
-QFuture<void> RecordingSyncRunner::runEntity(const QString& entity, const QString& orgId) {
+Future<void> RecordingSyncRunner::runEntity(const QString& entity, const QString& orgId) {
   runs.push_back({entity, orgId});
   if (onRun) onRun(runs.back());
   return readyFuture();

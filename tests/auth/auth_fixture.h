@@ -8,6 +8,7 @@
 #include "fake_secure_storage.h"
 #include "grpc/grpc_test_server.h"
 #include "platform/device_info_service.h"
+#include "platform/future.h"
 #include "platform/preferences_service.h"
 #include "test_helpers.h"
 #include "test_preferences.h"
@@ -46,7 +47,7 @@ class RecordingSyncRunner final : public EntitySyncRunner {
   };
   std::vector<Run> runs;
   std::function<void(const Run&)> onRun;
-  QFuture<void> runEntity(const QString& entity, const QString& orgId) override;
+  Future<void> runEntity(const QString& entity, const QString& orgId) override;
 };
 
 // How a future ended.

@@ -19,10 +19,10 @@ using namespace test_routes;
 
 class UnreachableRepository final : public DeviceRepository {
  public:
-  QFuture<DeviceInfoEntity> registerDevice(const QString&, const QString&, const QString&, const StoreEntity&) override {
+  Future<DeviceInfoEntity> registerDevice(const QString&, const QString&, const QString&, const StoreEntity&) override {
     return failedFuture<DeviceInfoEntity>(Failure(QStringLiteral("sin red local")));
   }
-  QFuture<QList<StoreEntity>> getStoresByOrg() override {
+  Future<QList<StoreEntity>> getStoresByOrg() override {
     return failedFuture<QList<StoreEntity>>(Failure(QStringLiteral("sin red local")));
   }
 };

@@ -4,7 +4,7 @@
 
 namespace morvia::test {
 
-QFuture<void> RecordingCashSync::syncPending() {
+Future<void> RecordingCashSync::syncPending() {
   ++runs;
   return readyFuture();
 }

@@ -3,6 +3,7 @@
 // an enrolled terminal, a fake clock and a recording stand-in for the cash-session upload
 // (its real pass belongs to the sync engine).
 #include "features/sync/domain/sale_sync_services.h"
+#include "platform/future.h"
 #include "terminal/terminal_scope_fixture.h"
 
 #include <QtCore/QFuture>
@@ -14,7 +15,7 @@ namespace morvia::test {
 class RecordingCashSync final : public CashSessionSyncService {
  public:
   int runs = 0;
-  QFuture<void> syncPending() override;
+  Future<void> syncPending() override;
 };
 
 class CashFixture : public TerminalScopeFixture {

@@ -22,7 +22,7 @@ namespace {
 // Charges that wait until the test answers them.
 struct PendingCharges {
   QList<std::shared_ptr<QPromise<ChargeAttempt>>> calls;
-  QFuture<ChargeAttempt> operator()() {
+  Future<ChargeAttempt> operator()() {
     auto promise = std::make_shared<QPromise<ChargeAttempt>>();
     promise->start();
     calls.append(promise);

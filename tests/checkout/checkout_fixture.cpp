@@ -89,7 +89,7 @@ void CheckoutViewTest::addToCart(int64_t cents, const char* id) {
   db::test::get(pos().addProduct(product(id, cents)));
 }
 
-CheckoutDialog* CheckoutViewTest::embedded(std::function<QFuture<ChargeAttempt>()> submit) {
+CheckoutDialog* CheckoutViewTest::embedded(std::function<Future<ChargeAttempt>()> submit) {
   CheckoutDialog::Options options;
   options.submit = std::move(submit);
   options.embedded = true;

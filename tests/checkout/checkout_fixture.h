@@ -6,6 +6,7 @@
 #include "features/payments/domain/payment_kind_entity.h"
 #include "features/pos/domain/checkout/checkout_entry.h"
 #include "features/pos/domain/checkout/checkout_notifier.h"
+#include "platform/future.h"
 #include "pos/pos_fixture.h"
 #include "test_preferences.h"
 
@@ -36,7 +37,7 @@ class CheckoutViewTest : public PosTest {
 
   CheckoutNotifier& checkout() { return *scope.read(checkoutProvider); }
   // The embedded form, hosted in the window.
-  CheckoutDialog* embedded(std::function<QFuture<ChargeAttempt>()> submit);
+  CheckoutDialog* embedded(std::function<Future<ChargeAttempt>()> submit);
   // The modal form's view while one is open.
   static CheckoutDialog* openDialogView();
   void settle(int rounds = 4);

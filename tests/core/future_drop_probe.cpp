@@ -1,7 +1,7 @@
+#include "platform/future.h"
 // Compiled by the morvia_future_drop_probe test, never linked: it must NOT compile.
 // A port's future dropped through a virtual call is the case GCC lets through for a
 // [[nodiscard]] function; the attribute on Future itself catches it.
-#include "core/providers/future.h"
 
 namespace morvia {
 

@@ -1,6 +1,6 @@
-#include "core/providers/future.h"
 #include "core/providers/future_steps.h"
 #include "core/providers/on_ui.h"
+#include "platform/future.h"
 #include "test_helpers.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/providers/on_ui.h"
 #include "features/updates/data/updater.h"
+#include "platform/future.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QObject>
@@ -37,14 +38,14 @@ class FakeUpdater final : public QObject, public Updater {
   Apply apply = Apply::Returns;
   int applies = 0;
 
-  QFuture<void> initialize(const QString& c, const QString& b) override {
+  Future<void> initialize(const QString& c, const QString& b) override {
     ++initCalls;
     channel = c;
     baseUrl = b;
     if (initFailure) return failedFuture<void>(*initFailure);
     return readyFuture();
   }
-  QFuture<std::optional<UpdateInfo>> checkForUpdates() override {
+  Future<std::optional<UpdateInfo>> checkForUpdates() override {
     if (checkHangs) return pending<std::optional<UpdateInfo>>();
     if (checkFailure) return failedFuture<std::optional<UpdateInfo>>(*checkFailure);
     return readyFuture(update);
@@ -68,7 +69,7 @@ class FakeUpdater final : public QObject, public Updater {
     }, Qt::QueuedConnection);
     return controller->stream();
   }
-  QFuture<void> applyUpdatesAndRestart(const UpdateInfo&) override {
+  Future<void> applyUpdatesAndRestart(const UpdateInfo&) override {
     ++applies;
     switch (apply) {
       case Apply::Returns: return readyFuture();
@@ -81,7 +82,7 @@ class FakeUpdater final : public QObject, public Updater {
  private:
   // A future that never finishes while this updater lives.
   template <class T>
-  QFuture<T> pending() {
+  Future<T> pending() {
     auto p = std::make_shared<QPromise<T>>();
     p->start();
     kept_.push_back(p);

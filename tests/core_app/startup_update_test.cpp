@@ -5,6 +5,7 @@
 #include "features/updates/data/velopack_bootstrap.h"
 #include "features/updates/presentation/providers/velopack_startup_notifier.h"
 #include "platform/app_settings.h"
+#include "platform/future.h"
 #include "update_fixture.h"
 
 #include <QtCore/QFile>
@@ -296,7 +297,7 @@ class BootstrapTest : public ::testing::Test {
     previous = qInstallMessageHandler(capture);
   }
   void TearDown() override { qInstallMessageHandler(previous); }
-  QFuture<void> run(const QStringList& args) {
+  Future<void> run(const QStringList& args) {
     return runVelopackBootstrap(args, updater, &context, [this](int code) { exits.append(code); });
   }
 };

@@ -17,6 +17,7 @@
 #include "features/printing/domain/print_services.h"
 #include "features/promotions/data/promotion_repository.h"
 #include "features/sync/domain/sale_sync_services.h"
+#include "platform/future.h"
 #include "taxsign_material.h"
 
 #include <QtCore/QDir>
@@ -42,18 +43,18 @@ struct Kill {
 };
 
 struct NoPrinter final : BoletaPrintService, FacturaThermalPrintService {
-  QFuture<PrintOutcome> printForSale(const QString&) override { return readyFuture(PrintOutcome::printed); }
-  QFuture<PrintOutcome> reprintLast() override { return readyFuture(PrintOutcome::printed); }
-  QFuture<std::optional<QString>> lastCompletedSaleId() override { return readyFuture(std::optional<QString>()); }
+  Future<PrintOutcome> printForSale(const QString&) override { return readyFuture(PrintOutcome::printed); }
+  Future<PrintOutcome> reprintLast() override { return readyFuture(PrintOutcome::printed); }
+  Future<std::optional<QString>> lastCompletedSaleId() override { return readyFuture(std::optional<QString>()); }
 };
 
 struct NoUpload final : SaleSyncNotifier {
-  QFuture<void> sync() override { return readyFuture(); }
+  Future<void> sync() override { return readyFuture(); }
 };
 
 struct FoliosReady final : FolioOrchestrator {
-  QFuture<FolioCheck> ensureFoliosFor(int) override { return readyFuture(FolioCheck{true, false, {}}); }
-  QFuture<void> maybeRecharge(int) override { return readyFuture(); }
+  Future<FolioCheck> ensureFoliosFor(int) override { return readyFuture(FolioCheck{true, false, {}}); }
+  Future<void> maybeRecharge(int) override { return readyFuture(); }
 };
 
 class CommitBoundariesTest : public SigningTerminalFixture {

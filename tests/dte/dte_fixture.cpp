@@ -10,6 +10,7 @@
 #include "database/database_providers.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/dte/data/services/dte_documents_folder.h"
+#include "platform/future.h"
 #include "proto/sii.pb.h"
 #include "taxsign_material.h"
 
@@ -20,8 +21,8 @@ namespace morvia::test {
 const QString DteFixture::kOrg = QStringLiteral("org-1");
 const QString DteFixture::kDevice = QStringLiteral("device-1");
 
-QFuture<std::optional<QByteArray>> MemoryKeyStore::read() { return readyFuture(key); }
-QFuture<void> MemoryKeyStore::write(const QByteArray& k) {
+Future<std::optional<QByteArray>> MemoryKeyStore::read() { return readyFuture(key); }
+Future<void> MemoryKeyStore::write(const QByteArray& k) {
   key = k;
   return readyFuture();
 }

@@ -7,6 +7,7 @@
 #include "core/security/device_key_store.h"
 #include "features/dte/data/services/dte_context.h"
 #include "auth_fixture.h"
+#include "platform/future.h"
 #include "test_helpers.h"
 #include "test_preferences.h"
 
@@ -27,8 +28,8 @@ namespace morvia::test {
 class MemoryKeyStore final : public DeviceKeyStore {
  public:
   std::optional<QByteArray> key;
-  QFuture<std::optional<QByteArray>> read() override;
-  QFuture<void> write(const QByteArray& k) override;
+  Future<std::optional<QByteArray>> read() override;
+  Future<void> write(const QByteArray& k) override;
 };
 
 class DteFixture : public AuthFixture {

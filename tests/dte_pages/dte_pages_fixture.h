@@ -10,6 +10,7 @@
 #include "features/dte/data/datasources/sii_exception.h"
 #include "features/dte/data/repositories/sii_repository_impl.h"
 #include "features/dte/presentation/widgets/sii_upload_dialogs.h"
+#include "platform/future.h"
 #include "test_helpers.h"
 #include "ui_test_support.h"
 #include "screens/test_windows.h"
@@ -47,18 +48,18 @@ class FakeSiiRepository final : public SiiRepository {
   PendingCalls<QList<SiiFolioEntity>> listFoliosCalls;
   PendingCalls<SiiFolioEntity> uploadCafCalls;
 
-  QFuture<QList<SiiCertEntity>> listCerts() override { return listCertsCalls.add({}); }
-  QFuture<SiiCertEntity> uploadCertificate(const QByteArray& bytes, const QString& fileName,
+  Future<QList<SiiCertEntity>> listCerts() override { return listCertsCalls.add({}); }
+  Future<SiiCertEntity> uploadCertificate(const QByteArray& bytes, const QString& fileName,
                                            const QString& password) override {
     return uploadCertCalls.add({QString::fromUtf8(bytes), fileName, password});
   }
-  QFuture<void> deactivateCertificate(const QString& certId) override {
+  Future<void> deactivateCertificate(const QString& certId) override {
     return deactivateCalls.add({certId}).then([](bool) {});
   }
-  QFuture<QList<SiiFolioEntity>> listFolios(const QString& environment) override {
+  Future<QList<SiiFolioEntity>> listFolios(const QString& environment) override {
     return listFoliosCalls.add({environment});
   }
-  QFuture<SiiFolioEntity> uploadCaf(const QByteArray& bytes, const QString& environment, const QString& fileName,
+  Future<SiiFolioEntity> uploadCaf(const QByteArray& bytes, const QString& environment, const QString& fileName,
                                     qint64 nextFolio) override {
     return uploadCafCalls.add({QString::fromUtf8(bytes), environment, fileName, QString::number(nextFolio)});
   }
@@ -70,7 +71,7 @@ struct ScriptedPicker {
   std::optional<QString> error;
   int opened = 0;
   SiiFilePicker picker() {
-    return SiiFilePicker{[this](QWidget*, const QStringList&) -> QFuture<std::optional<PickedSiiFile>> {
+    return SiiFilePicker{[this](QWidget*, const QStringList&) -> Future<std::optional<PickedSiiFile>> {
       ++opened;
       if (error) return failedFuture<std::optional<PickedSiiFile>>(std::make_exception_ptr(std::runtime_error(error->toStdString())));
       return readyFuture(next);

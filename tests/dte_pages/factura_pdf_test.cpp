@@ -5,6 +5,7 @@
 #include "dte_pages_fixture.h"
 #include "features/dte/data/services/factura_print_service.h"
 #include "features/dte/data/signer/sii_dte_signer.h"
+#include "platform/future.h"
 #include "taxsign_material.h"
 
 #include <QtCore/QFile>
@@ -17,12 +18,12 @@ struct SavingPdfOutput final : PdfDocumentOutput {
   QStringList jobs;
   std::optional<QString> savePath;
   QStringList asked;
-  QFuture<void> print(const QByteArray& pdf, const QString& job) override {
+  Future<void> print(const QByteArray& pdf, const QString& job) override {
     printed << pdf;
     jobs << job;
     return readyFuture();
   }
-  QFuture<std::optional<QString>> chooseSavePath(const QString& title, const QString& name,
+  Future<std::optional<QString>> chooseSavePath(const QString& title, const QString& name,
                                                  const QString& extension) override {
     asked << title << name << extension;
     return readyFuture(savePath);

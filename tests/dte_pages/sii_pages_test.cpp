@@ -20,6 +20,7 @@
 #include "features/dte/presentation/widgets/folio_free_badge.h"
 #include "features/dte/presentation/widgets/sii_folios_section.h"
 #include "features/dte/presentation/widgets/sii_widgets_support.h"
+#include "platform/future.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -73,7 +74,7 @@ QStringList labelTexts(QWidget* root, const QString& objectName) {
 // Emission whose answer the test gives.
 struct PendingEmission final : FacturaEmissionService {
   PendingCalls<FacturaEmissionResult> calls;
-  QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>&,
+  Future<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>&,
                                       bool reportNow) override {
     return calls.add({input.razonSocial, reportNow ? QStringLiteral("now") : QStringLiteral("later")});
   }
@@ -81,8 +82,8 @@ struct PendingEmission final : FacturaEmissionService {
 
 struct CountingFolios final : FolioOrchestrator {
   QList<int> recharged;
-  QFuture<FolioCheck> ensureFoliosFor(int) override { return readyFuture(FolioCheck{.ok = true}); }
-  QFuture<void> maybeRecharge(int code) override {
+  Future<FolioCheck> ensureFoliosFor(int) override { return readyFuture(FolioCheck{.ok = true}); }
+  Future<void> maybeRecharge(int code) override {
     recharged << code;
     return readyFuture();
   }
@@ -93,11 +94,11 @@ struct RecordingPdfOutput final : PdfDocumentOutput {
   QList<QByteArray> printed;
   std::optional<QString> savePath;
   QString suggested;
-  QFuture<void> print(const QByteArray& pdf, const QString&) override {
+  Future<void> print(const QByteArray& pdf, const QString&) override {
     printed << pdf;
     return readyFuture();
   }
-  QFuture<std::optional<QString>> chooseSavePath(const QString&, const QString& name, const QString&) override {
+  Future<std::optional<QString>> chooseSavePath(const QString&, const QString& name, const QString&) override {
     suggested = name;
     return readyFuture(savePath);
   }

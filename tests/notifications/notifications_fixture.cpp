@@ -5,6 +5,7 @@
 #include "core/providers/core_providers.h"
 #include "core/session/session_local_datasource.h"
 #include "core/session/session_provider.h"
+#include "platform/future.h"
 #include "platform/ready_future.h"
 
 namespace morvia::test {
@@ -35,29 +36,29 @@ notification::NotificationGroup groupMessage(const std::string& id, const std::s
   return g;
 }
 
-QFuture<bool> FakePushCore::initialize() {
+Future<bool> FakePushCore::initialize() {
   ++initializeCalls;
   log_->add(QStringLiteral("initialize"));
   initialised_ = available;
   return readyFuture(available);
 }
 
-QFuture<platform::PushPermission> FakePushMessaging::requestPermission() {
+Future<platform::PushPermission> FakePushMessaging::requestPermission() {
   log_->add(QStringLiteral("requestPermission"));
   return readyFuture(permission);
 }
 
-QFuture<QString> FakePushMessaging::token() {
+Future<QString> FakePushMessaging::token() {
   log_->add(QStringLiteral("token"));
   return readyFuture(currentToken);
 }
 
-QFuture<void> FakePushMessaging::deleteToken() {
+Future<void> FakePushMessaging::deleteToken() {
   log_->add(QStringLiteral("deleteToken"));
   return readyFuture();
 }
 
-QFuture<std::optional<platform::PushMessage>> FakePushMessaging::initialMessage() {
+Future<std::optional<platform::PushMessage>> FakePushMessaging::initialMessage() {
   log_->add(QStringLiteral("initialMessage"));
   return readyFuture(launchMessage);
 }

@@ -5,6 +5,7 @@
 #include "core/providers/clock.h"
 #include "core/providers/scope.h"
 #include "grpc/grpc_test_server.h"
+#include "platform/future.h"
 #include "platform/push_services.h"
 #include "proto/notification.pb.h"
 #include "proto/user.pb.h"
@@ -64,7 +65,7 @@ class OrderLog {
 class FakePushCore : public platform::PushCoreService {
  public:
   explicit FakePushCore(OrderLog* log) : log_(log) {}
-  QFuture<bool> initialize() override;
+  Future<bool> initialize() override;
   bool isAvailable() const override { return initialised_; }
   bool available = true;
   int initializeCalls = 0;
@@ -77,10 +78,10 @@ class FakePushCore : public platform::PushCoreService {
 class FakePushMessaging : public platform::PushMessagingService {
  public:
   explicit FakePushMessaging(OrderLog* log) : log_(log) {}
-  QFuture<platform::PushPermission> requestPermission() override;
-  QFuture<QString> token() override;
-  QFuture<void> deleteToken() override;
-  QFuture<std::optional<platform::PushMessage>> initialMessage() override;
+  Future<platform::PushPermission> requestPermission() override;
+  Future<QString> token() override;
+  Future<void> deleteToken() override;
+  Future<std::optional<platform::PushMessage>> initialMessage() override;
 
   platform::PushPermission permission = platform::PushPermission::Authorized;
   QString currentToken;

@@ -9,6 +9,7 @@
 #include "features/notifications/presentation/providers/push_notification_service.h"
 #include "core/providers/platform_providers.h"
 #include "notifications_fixture.h"
+#include "platform/future.h"
 #include "platform/local_notifications_service.h"
 
 namespace morvia::test {
@@ -259,7 +260,7 @@ class NotificationServicesWiringTest : public NotificationsFixture {};
 
 class SilentDesktopNotifications : public platform::LocalNotificationsService {
  public:
-  QFuture<bool> show(const QString&, const QString&) override {
+  Future<bool> show(const QString&, const QString&) override {
     ++shown;
     return readyFuture(true);
   }

@@ -8,7 +8,7 @@
 #include "platform/platform_registry.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/snack_bar.h"
-#include "features/auth/presentation/widgets/auth_form_field.h"
+#include "features/device/presentation/widgets/auth_form_field.h"
 #include "proto/auth.pb.h"
 
 #include <QtTest/QTest>

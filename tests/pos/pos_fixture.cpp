@@ -3,17 +3,18 @@
 #include "database/daos/cash_sessions_dao.h"
 #include "database/daos/promotions_dao.h"
 #include "database/daos/tax_document_daos.h"
+#include "platform/future.h"
 #include "platform/ready_future.h"
 
 namespace morvia::test {
 
-QFuture<BoletaEmissionResult> RecordingBoletaEmission::emitForSale(const QString& saleId) {
+Future<BoletaEmissionResult> RecordingBoletaEmission::emitForSale(const QString& saleId) {
   calls << saleId;
   if (!onEmit) return readyFuture(answer);
   return onEmit(saleId).then(QtFuture::Launch::Sync, [] { return BoletaEmissionResult{true, {}}; });
 }
 
-QFuture<FacturaEmissionResult> RecordingFacturaEmission::emit(const FacturaEmissionInput& input,
+Future<FacturaEmissionResult> RecordingFacturaEmission::emit(const FacturaEmissionInput& input,
                                                               const std::optional<QString>& saleLocalId,
                                                               bool report) {
   inputs << input;
@@ -34,27 +35,27 @@ std::optional<db::ManualInvoiceData> RecordingFacturaEmission::pendingRow(const 
   return row;
 }
 
-QFuture<PrintOutcome> RecordingPrinter::printForSale(const QString& saleId) {
+Future<PrintOutcome> RecordingPrinter::printForSale(const QString& saleId) {
   boletas << saleId;
   return readyFuture(answer);
 }
-QFuture<PrintOutcome> RecordingPrinter::reprintLast() { return readyFuture(answer); }
-QFuture<std::optional<QString>> RecordingPrinter::lastCompletedSaleId() {
+Future<PrintOutcome> RecordingPrinter::reprintLast() { return readyFuture(answer); }
+Future<std::optional<QString>> RecordingPrinter::lastCompletedSaleId() {
   return readyFuture(std::optional<QString>());
 }
 
-QFuture<PrintOutcome> RecordingFacturaPrinter::printForSale(const QString& saleId) {
+Future<PrintOutcome> RecordingFacturaPrinter::printForSale(const QString& saleId) {
   target->facturas << saleId;
   return readyFuture(target->answer);
 }
 
-QFuture<void> RecordingSync::sync() {
+Future<void> RecordingSync::sync() {
   ++passes;
   return readyFuture();
 }
 
-QFuture<FolioCheck> RecordingFolios::ensureFoliosFor(int) { return readyFuture(FolioCheck{true, false, {}}); }
-QFuture<void> RecordingFolios::maybeRecharge(int dteCode) {
+Future<FolioCheck> RecordingFolios::ensureFoliosFor(int) { return readyFuture(FolioCheck{true, false, {}}); }
+Future<void> RecordingFolios::maybeRecharge(int dteCode) {
   recharged << dteCode;
   return readyFuture();
 }

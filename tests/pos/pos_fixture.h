@@ -9,6 +9,7 @@
 #include "features/printing/domain/print_services.h"
 #include "features/promotions/data/promotion_repository.h"
 #include "features/sync/domain/sale_sync_services.h"
+#include "platform/future.h"
 
 #include <functional>
 
@@ -16,16 +17,16 @@ namespace morvia::test {
 
 struct RecordingBoletaEmission : BoletaEmissionService {
   QStringList calls;
-  std::function<QFuture<void>(const QString&)> onEmit;  // e.g. stores an issued receipt
+  std::function<Future<void>(const QString&)> onEmit;  // e.g. stores an issued receipt
   BoletaEmissionResult answer{false, QStringLiteral("sin folios")};  // without onEmit
-  QFuture<BoletaEmissionResult> emitForSale(const QString& saleId) override;
+  Future<BoletaEmissionResult> emitForSale(const QString& saleId) override;
 };
 
 struct RecordingFacturaEmission : FacturaEmissionService {
   QList<FacturaEmissionInput> inputs;
   QList<std::optional<QString>> saleIds;
   QList<bool> reportNow;
-  QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>& saleLocalId,
+  Future<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>& saleLocalId,
                                       bool reportNow) override;
   // The row the sale's closing commit writes, as the real service makes it.
   std::optional<db::ManualInvoiceData> pendingRow(const FacturaEmissionInput& input,
@@ -36,25 +37,25 @@ struct RecordingPrinter : BoletaPrintService {
   QStringList boletas;
   QStringList facturas;
   PrintOutcome answer = PrintOutcome::printed;
-  QFuture<PrintOutcome> printForSale(const QString& saleId) override;
-  QFuture<PrintOutcome> reprintLast() override;
-  QFuture<std::optional<QString>> lastCompletedSaleId() override;
+  Future<PrintOutcome> printForSale(const QString& saleId) override;
+  Future<PrintOutcome> reprintLast() override;
+  Future<std::optional<QString>> lastCompletedSaleId() override;
 };
 
 struct RecordingFacturaPrinter : FacturaThermalPrintService {
   RecordingPrinter* target = nullptr;
-  QFuture<PrintOutcome> printForSale(const QString& saleId) override;
+  Future<PrintOutcome> printForSale(const QString& saleId) override;
 };
 
 struct RecordingSync : SaleSyncNotifier {
   int passes = 0;
-  QFuture<void> sync() override;
+  Future<void> sync() override;
 };
 
 struct RecordingFolios : FolioOrchestrator {
   QList<int> recharged;
-  QFuture<FolioCheck> ensureFoliosFor(int) override;
-  QFuture<void> maybeRecharge(int dteCode) override;
+  Future<FolioCheck> ensureFoliosFor(int) override;
+  Future<void> maybeRecharge(int dteCode) override;
 };
 
 class PosTest : public db::test::DbTest {

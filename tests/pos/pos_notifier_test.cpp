@@ -5,6 +5,7 @@
 #include "database/daos/local_sales_dao.h"
 #include "database/daos/tax_document_daos.h"
 #include "features/pos/domain/sale_quantity.h"
+#include "platform/future.h"
 
 #include <limits>
 
@@ -194,7 +195,7 @@ TEST_F(PosNotifierTest, WeightsAndAmountsBeyondALinesLimitsAreRefusedAndNothingC
   const auto before = pos().state();
   struct Case {
     const char* name;
-    std::function<QFuture<void>()> run;
+    std::function<Future<void>()> run;
     const char* message;
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -7,6 +7,7 @@
 #include "features/sync/domain/connectivity.h"
 #include "domain/lookup_sources.h"
 #include "features/pos/presentation/providers/pos_notifier.h"
+#include "platform/future.h"
 #include "platform/ready_future.h"
 
 #include <QtTest/QTest>
@@ -17,7 +18,7 @@ namespace morvia::test {
 namespace {
 // The seeded products have no pictures; the tiles show their initials.
 struct ScreenNoImages final : ProductImageSource {
-  QFuture<QImage> load(const QString&, int) override {
+  Future<QImage> load(const QString&, int) override {
     return failedFuture<QImage>(std::make_exception_ptr(Failure(QStringLiteral("sin imagen"))));
   }
 };

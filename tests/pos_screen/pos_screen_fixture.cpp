@@ -7,25 +7,26 @@
 #include "database/daos/services_dao.h"
 #include "database/daos/tax_document_daos.h"
 #include "features/sync/domain/connectivity.h"
+#include "platform/future.h"
 #include "platform/ready_future.h"
 
 namespace morvia::test {
 
-QFuture<PrintOutcome> ScreenPrinter::printForSale(const QString& saleId) {
+Future<PrintOutcome> ScreenPrinter::printForSale(const QString& saleId) {
   printed << saleId;
   lastSale = saleId;
   return readyFuture(answer);
 }
 
-QFuture<PrintOutcome> ScreenPrinter::reprintLast() {
+Future<PrintOutcome> ScreenPrinter::reprintLast() {
   ++reprints;
   if (reprintThrows) return failedFuture<PrintOutcome>(std::make_exception_ptr(Failure(QStringLiteral("roto"))));
   return readyFuture(reprintAnswer);
 }
 
-QFuture<std::optional<QString>> ScreenPrinter::lastCompletedSaleId() { return readyFuture(lastSale); }
+Future<std::optional<QString>> ScreenPrinter::lastCompletedSaleId() { return readyFuture(lastSale); }
 
-QFuture<FolioCheck> ScreenFolios::ensureFoliosFor(int dteCode) {
+Future<FolioCheck> ScreenFolios::ensureFoliosFor(int dteCode) {
   asked << dteCode;
   if (hold) {
     held = std::make_shared<QPromise<FolioCheck>>();
@@ -38,9 +39,9 @@ QFuture<FolioCheck> ScreenFolios::ensureFoliosFor(int dteCode) {
   return readyFuture(next);
 }
 
-QFuture<void> ScreenFolios::maybeRecharge(int) { return readyFuture(); }
+Future<void> ScreenFolios::maybeRecharge(int) { return readyFuture(); }
 
-QFuture<BoletaEmissionResult> ScreenBoletas::emitForSale(const QString& saleId) {
+Future<BoletaEmissionResult> ScreenBoletas::emitForSale(const QString& saleId) {
   issued << saleId;
   return readyFuture(BoletaEmissionResult{false, QStringLiteral("sin firma en pruebas")});
 }
@@ -140,7 +141,7 @@ void PosScreenFixture::addPaymentKind(const QString& code, const QString& label,
 
 // ---- the recording host ----
 
-QFuture<bool> RecordingScreenHost::ask(const PosQuestion& question) {
+Future<bool> RecordingScreenHost::ask(const PosQuestion& question) {
   questions << question;
   if (answers.empty()) return readyFuture(false);
   const bool answer = answers.front();
@@ -148,7 +149,7 @@ QFuture<bool> RecordingScreenHost::ask(const PosQuestion& question) {
   return readyFuture(answer);
 }
 
-QFuture<std::optional<PosSearchHit>> RecordingScreenHost::openSearch(const QString& t, const QString& storeId) {
+Future<std::optional<PosSearchHit>> RecordingScreenHost::openSearch(const QString& t, const QString& storeId) {
   searches << t;
   searchStores << storeId;
   if (searchAnswers.empty()) {
@@ -161,7 +162,7 @@ QFuture<std::optional<PosSearchHit>> RecordingScreenHost::openSearch(const QStri
   return readyFuture(answer);
 }
 
-QFuture<std::optional<double>> RecordingScreenHost::askWeight(const ProductEntity& product, std::optional<double>) {
+Future<std::optional<double>> RecordingScreenHost::askWeight(const ProductEntity& product, std::optional<double>) {
   weightsAsked << product.id;
   if (quantityAnswers.empty()) return readyFuture(std::optional<double>());
   auto answer = quantityAnswers.front();
@@ -169,7 +170,7 @@ QFuture<std::optional<double>> RecordingScreenHost::askWeight(const ProductEntit
   return readyFuture(answer);
 }
 
-QFuture<std::optional<double>> RecordingScreenHost::askHours(const ServiceEntity& service, std::optional<double>) {
+Future<std::optional<double>> RecordingScreenHost::askHours(const ServiceEntity& service, std::optional<double>) {
   hoursAsked << service.id;
   if (quantityAnswers.empty()) return readyFuture(std::optional<double>());
   auto answer = quantityAnswers.front();
@@ -177,13 +178,13 @@ QFuture<std::optional<double>> RecordingScreenHost::askHours(const ServiceEntity
   return readyFuture(answer);
 }
 
-QFuture<void> RecordingScreenHost::applyCheckoutEntry(const CheckoutEntry&) {
+Future<void> RecordingScreenHost::applyCheckoutEntry(const CheckoutEntry&) {
   ++entriesApplied;
   return readyFuture();
 }
 
-QFuture<std::optional<SubmitResult>> RecordingScreenHost::showCheckoutDialog(
-    const CheckoutEntry&, std::function<QFuture<ChargeAttempt>()> submit) {
+Future<std::optional<SubmitResult>> RecordingScreenHost::showCheckoutDialog(
+    const CheckoutEntry&, std::function<Future<ChargeAttempt>()> submit) {
   ++checkoutDialogs;
   checkoutSubmit = std::move(submit);
   checkoutDialog = std::make_shared<QPromise<std::optional<SubmitResult>>>();
@@ -198,12 +199,12 @@ void RecordingScreenHost::closeCheckout(std::optional<SubmitResult> result) {
   dialog->finish();
 }
 
-QFuture<void> RecordingScreenHost::showSaleCompletedSheet(const SubmitResult& result, bool showPrintNotes) {
+Future<void> RecordingScreenHost::showSaleCompletedSheet(const SubmitResult& result, bool showPrintNotes) {
   completedSheets.append({result, showPrintNotes});
   return readyFuture();
 }
 
-QFuture<TicketPreviewAnswer> RecordingScreenHost::showTicketPreview(const TicketPreviewRequest& request) {
+Future<TicketPreviewAnswer> RecordingScreenHost::showTicketPreview(const TicketPreviewRequest& request) {
   previews << request;
   if (previewAnswers.empty()) return readyFuture(TicketPreviewAnswer{});
   auto answer = previewAnswers.front();
@@ -211,7 +212,7 @@ QFuture<TicketPreviewAnswer> RecordingScreenHost::showTicketPreview(const Ticket
   return readyFuture(answer);
 }
 
-QFuture<std::optional<FolioErrorAction>> RecordingScreenHost::askFolioError(const FolioErrorPrompt& prompt) {
+Future<std::optional<FolioErrorAction>> RecordingScreenHost::askFolioError(const FolioErrorPrompt& prompt) {
   folioPrompts << prompt;
   if (folioAnswers.empty()) return readyFuture(std::optional<FolioErrorAction>());
   auto answer = folioAnswers.front();
@@ -219,7 +220,7 @@ QFuture<std::optional<FolioErrorAction>> RecordingScreenHost::askFolioError(cons
   return readyFuture(answer);
 }
 
-QFuture<void> RecordingScreenHost::pushAndWait(const QString& location) {
+Future<void> RecordingScreenHost::pushAndWait(const QString& location) {
   pushed << location;
   return readyFuture();
 }

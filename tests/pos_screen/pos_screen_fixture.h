@@ -9,6 +9,7 @@
 #include "features/printing/domain/print_services.h"
 #include "grpc/grpc_test_server.h"
 #include "platform/connectivity_service.h"
+#include "platform/future.h"
 #include "terminal/terminal_scope_fixture.h"
 
 #include <QtCore/QFuture>
@@ -33,9 +34,9 @@ struct ScreenPrinter final : BoletaPrintService {
   PrintOutcome reprintAnswer = PrintOutcome::printed;
   std::optional<QString> lastSale;
   bool reprintThrows = false;
-  QFuture<PrintOutcome> printForSale(const QString& saleId) override;
-  QFuture<PrintOutcome> reprintLast() override;
-  QFuture<std::optional<QString>> lastCompletedSaleId() override;
+  Future<PrintOutcome> printForSale(const QString& saleId) override;
+  Future<PrintOutcome> reprintLast() override;
+  Future<std::optional<QString>> lastCompletedSaleId() override;
 };
 
 // Folio checks answered from a queue (ok when it is empty); a held check stays open.
@@ -44,13 +45,13 @@ struct ScreenFolios final : FolioOrchestrator {
   QList<int> asked;
   std::shared_ptr<QPromise<FolioCheck>> held;
   bool hold = false;
-  QFuture<FolioCheck> ensureFoliosFor(int dteCode) override;
-  QFuture<void> maybeRecharge(int) override;
+  Future<FolioCheck> ensureFoliosFor(int dteCode) override;
+  Future<void> maybeRecharge(int) override;
 };
 
 struct ScreenBoletas final : BoletaEmissionService {
   QStringList issued;
-  QFuture<BoletaEmissionResult> emitForSale(const QString& saleId) override;
+  Future<BoletaEmissionResult> emitForSale(const QString& saleId) override;
 };
 
 class ScreenConnectivity final : public platform::ConnectivityService {
@@ -131,14 +132,14 @@ class RecordingScreenHost final : public PosScreenHost {
   bool isCurrentRoute() const override { return current; }
   bool inputHasFocus() const override { return focused; }
   void showMessage(const PosMessage& message) override { messages << message; }
-  QFuture<bool> ask(const PosQuestion& question) override;
-  QFuture<std::optional<PosSearchHit>> openSearch(const QString& text, const QString& storeId) override;
-  QFuture<std::optional<double>> askWeight(const ProductEntity& product, std::optional<double> initial) override;
-  QFuture<std::optional<double>> askHours(const ServiceEntity& service, std::optional<double> initial) override;
+  Future<bool> ask(const PosQuestion& question) override;
+  Future<std::optional<PosSearchHit>> openSearch(const QString& text, const QString& storeId) override;
+  Future<std::optional<double>> askWeight(const ProductEntity& product, std::optional<double> initial) override;
+  Future<std::optional<double>> askHours(const ServiceEntity& service, std::optional<double> initial) override;
   bool embedded = false;
   int entriesApplied = 0;
   int checkoutDialogs = 0;
-  std::function<QFuture<ChargeAttempt>()> checkoutSubmit;  // the open dialog's submit callback
+  std::function<Future<ChargeAttempt>()> checkoutSubmit;  // the open dialog's submit callback
   std::shared_ptr<QPromise<std::optional<SubmitResult>>> checkoutDialog;
   QList<std::pair<SubmitResult, bool>> completedSheets;  // with the print-notes flag
   QList<TicketPreviewRequest> previews;
@@ -147,16 +148,16 @@ class RecordingScreenHost final : public PosScreenHost {
   std::deque<std::optional<FolioErrorAction>> folioAnswers;
 
   bool checkoutEmbedded() const override { return embedded; }
-  QFuture<void> applyCheckoutEntry(const CheckoutEntry& entry) override;
-  QFuture<std::optional<SubmitResult>> showCheckoutDialog(const CheckoutEntry& entry,
-                                                          std::function<QFuture<ChargeAttempt>()> submit) override;
+  Future<void> applyCheckoutEntry(const CheckoutEntry& entry) override;
+  Future<std::optional<SubmitResult>> showCheckoutDialog(const CheckoutEntry& entry,
+                                                          std::function<Future<ChargeAttempt>()> submit) override;
   // Closes the open checkout dialog.
   void closeCheckout(std::optional<SubmitResult> result);
-  QFuture<void> showSaleCompletedSheet(const SubmitResult& result, bool showPrintNotes) override;
-  QFuture<TicketPreviewAnswer> showTicketPreview(const TicketPreviewRequest& request) override;
-  QFuture<std::optional<FolioErrorAction>> askFolioError(const FolioErrorPrompt& prompt) override;
+  Future<void> showSaleCompletedSheet(const SubmitResult& result, bool showPrintNotes) override;
+  Future<TicketPreviewAnswer> showTicketPreview(const TicketPreviewRequest& request) override;
+  Future<std::optional<FolioErrorAction>> askFolioError(const FolioErrorPrompt& prompt) override;
   void go(const QString& location) override { went << location; }
-  QFuture<void> pushAndWait(const QString& location) override;
+  Future<void> pushAndWait(const QString& location) override;
 
   QString lastMessage() const { return messages.isEmpty() ? QString() : messages.back().text; }
 };

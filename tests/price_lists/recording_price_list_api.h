@@ -4,6 +4,7 @@
 #include "core/grpc/grpc_error.h"
 #include "features/price_lists/domain/price_list_api.h"
 #include "features/price_lists/domain/price_list_exception.h"
+#include "platform/future.h"
 #include "platform/ready_future.h"
 
 #include <QtCore/QHash>
@@ -23,19 +24,19 @@ class RecordingPriceListApi : public PriceListApi {
   QList<PriceItemRef> lastRemoves;
   QList<ItemListPriceEntity> itemPrices;
 
-  QFuture<QList<PriceListEntity>> listPriceLists() override {
+  Future<QList<PriceListEntity>> listPriceLists() override {
     calls << "list";
     if (fails("list")) return failure<QList<PriceListEntity>>();
     return readyFuture(lists.values());
   }
-  QFuture<PriceListEntity> getPriceList(const QString& id) override {
+  Future<PriceListEntity> getPriceList(const QString& id) override {
     calls << "get " + id;
     if (fails("get")) return failure<PriceListEntity>();
     if (!lists.contains(id)) return failedFuture<PriceListEntity>(
           PriceListException("La lista de precios ya no existe.", GrpcError(5, {}, "/pricelist.PriceListService/GetPriceList")));
     return readyFuture(lists.value(id));
   }
-  QFuture<PriceListEntity> createPriceList(const QString& name, bool includeTax, const QStringList& storeIds) override {
+  Future<PriceListEntity> createPriceList(const QString& name, bool includeTax, const QStringList& storeIds) override {
     calls << "create " + name;
     if (fails("create")) return failure<PriceListEntity>();
     PriceListEntity list;
@@ -46,7 +47,7 @@ class RecordingPriceListApi : public PriceListApi {
     lists.insert(list.id, list);
     return readyFuture(list);
   }
-  QFuture<PriceListEntity> updatePriceList(const QString& id, const QString& name, bool includeTax,
+  Future<PriceListEntity> updatePriceList(const QString& id, const QString& name, bool includeTax,
                                            const QStringList& storeIds) override {
     calls << "update " + id + " " + name;
     if (fails("update")) return failure<PriceListEntity>();
@@ -57,7 +58,7 @@ class RecordingPriceListApi : public PriceListApi {
     list.storeIds = storeIds;
     return readyFuture(list);
   }
-  QFuture<PriceListEntity> setItems(const QString& id, bool includeTax, const QList<PriceItemRef>& removes,
+  Future<PriceListEntity> setItems(const QString& id, bool includeTax, const QList<PriceItemRef>& removes,
                                     const QList<std::pair<PriceItemRef, int64_t>>& prices) override {
     calls << "setItems " + id;
     lastPrices = prices;
@@ -72,13 +73,13 @@ class RecordingPriceListApi : public PriceListApi {
     list.entryCount = static_cast<int>(list.entries.size());
     return readyFuture(list);
   }
-  QFuture<void> deletePriceList(const QString& id) override {
+  Future<void> deletePriceList(const QString& id) override {
     calls << "delete " + id;
     if (fails("delete")) return failure<void>();
     lists.remove(id);
     return readyFuture();
   }
-  QFuture<QList<ItemListPriceEntity>> listItemPrices(const PriceItemRef& ref) override {
+  Future<QList<ItemListPriceEntity>> listItemPrices(const PriceItemRef& ref) override {
     calls << "itemPrices " + ref.key();
     return readyFuture(itemPrices);
   }
@@ -90,7 +91,7 @@ class RecordingPriceListApi : public PriceListApi {
     return true;
   }
   template <class T>
-  QFuture<T> failure() {
+  Future<T> failure() {
     return failedFuture<T>(PriceListException(GrpcError::unavailableMessage(), GrpcError(14, {}, "/pricelist.PriceListService")));
   }
 };
@@ -99,14 +100,14 @@ class MapCatalog : public PriceListCatalog {
  public:
   QList<PriceRowItem> items;
   QStringList queries;
-  QFuture<QList<PriceRowItem>> search(const QString& query) override {
+  Future<QList<PriceRowItem>> search(const QString& query) override {
     queries << query;
     QList<PriceRowItem> found;
     for (const auto& row : items)
       if (query.isEmpty() || row.name.contains(query, Qt::CaseInsensitive)) found << row;
     return readyFuture(found);
   }
-  QFuture<QList<PriceRowItem>> byRefs(const QList<PriceItemRef>& refs) override {
+  Future<QList<PriceRowItem>> byRefs(const QList<PriceItemRef>& refs) override {
     QList<PriceRowItem> rows;
     for (const auto& ref : refs) {
       PriceRowItem row{ref, "?", "", 0, 0, 0, ""};

@@ -4,8 +4,10 @@
 #include "core/providers/core_providers.h"
 #include "database/app_database.h"
 #include "features/device/presentation/providers/device_info_provider.h"
+#include "core/router/view/page_registry.h"
 #include "features/printing/domain/print_services.h"
 #include "features/printing/domain/printer_providers.h"
+#include "features/printing/printing_registration.h"
 #include "features/tickets/domain/escpos_interpreter.h"
 #include "printing_fixture.h"
 
@@ -26,6 +28,9 @@ class PrintServicesTest : public test::AuthFixture {
     AuthFixture::SetUp();
     scope.overrideValue<Clock>(clockProvider, clock);
     scope.overrideValue<platform::ThermalPrintersService>(thermalPrintersPluginProvider, plugin);
+    // The cash feature's stand-in gives way to the real service, as the program binds it.
+    PageRegistry pages;
+    registerPrintingFeature(scope, pages);
   }
 
   void selectNetworkPrinter(int port) {

@@ -1,5 +1,6 @@
 #include "printing_fixture.h"
 
+#include "platform/future.h"
 #include "platform/ready_future.h"
 
 #include <QtNetwork/QTcpSocket>
@@ -14,17 +15,17 @@
 
 namespace morvia::test {
 
-QFuture<bool> FakeThermalPrinters::isBluetoothOn() {
+Future<bool> FakeThermalPrinters::isBluetoothOn() {
   calls << QStringLiteral("on");
   return readyFuture(bluetoothOn);
 }
 
-QFuture<bool> FakeThermalPrinters::checkBluetoothPermissions() {
+Future<bool> FakeThermalPrinters::checkBluetoothPermissions() {
   calls << QStringLiteral("permissions");
   return readyFuture(true);
 }
 
-QFuture<QList<platform::ThermalPrinter>> FakeThermalPrinters::listPrinters(platform::ThermalPrinterType type) {
+Future<QList<platform::ThermalPrinter>> FakeThermalPrinters::listPrinters(platform::ThermalPrinterType type) {
   const bool isUsb = type == platform::ThermalPrinterType::Usb;
   calls << (isUsb ? QStringLiteral("list usb") : QStringLiteral("list bluetooth"));
   if (listError)
@@ -32,12 +33,12 @@ QFuture<QList<platform::ThermalPrinter>> FakeThermalPrinters::listPrinters(platf
   return readyFuture(isUsb ? usb : bluetooth);
 }
 
-QFuture<bool> FakeThermalPrinters::connectPrinter(const platform::ThermalPrinter& printer) {
+Future<bool> FakeThermalPrinters::connectPrinter(const platform::ThermalPrinter& printer) {
   calls << QStringLiteral("connect ") + printer.address;
   return readyFuture(connects);
 }
 
-QFuture<void> FakeThermalPrinters::printBytes(const platform::ThermalPrinter& printer, const QByteArray& bytes) {
+Future<void> FakeThermalPrinters::printBytes(const platform::ThermalPrinter& printer, const QByteArray& bytes) {
   calls << QStringLiteral("print ") + printer.address;
   if (printError) return failedFuture<void>(std::make_exception_ptr(std::runtime_error(printError->toStdString())));
   printed << bytes;
@@ -77,9 +78,9 @@ void FakeBluetoothStack::Link::close() {
   events_ = Events();
 }
 
-QFuture<bool> FakeBluetoothStack::isPoweredOn() { return readyFuture(poweredOn); }
+Future<bool> FakeBluetoothStack::isPoweredOn() { return readyFuture(poweredOn); }
 
-QFuture<QList<platform::ThermalPrinter>> FakeBluetoothStack::pairedDevices() { return readyFuture(paired); }
+Future<QList<platform::ThermalPrinter>> FakeBluetoothStack::pairedDevices() { return readyFuture(paired); }
 
 RfcommLink* FakeBluetoothStack::createLink(QObject* parent) {
   return new Link(*this, parent);

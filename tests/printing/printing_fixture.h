@@ -3,6 +3,7 @@
 // a loopback TCP printer that records what it receives, and a listener that never
 // answers (for the connection time-out).
 #include "features/printing/domain/rfcomm_printers.h"
+#include "platform/future.h"
 #include "platform/thermal_printers_service.h"
 
 #include <QtCore/QByteArray>
@@ -28,11 +29,11 @@ class FakeThermalPrinters final : public platform::ThermalPrintersService {
   QStringList calls;
   QList<QByteArray> printed;
 
-  QFuture<bool> isBluetoothOn() override;
-  QFuture<bool> checkBluetoothPermissions() override;
-  QFuture<QList<platform::ThermalPrinter>> listPrinters(platform::ThermalPrinterType type) override;
-  QFuture<bool> connectPrinter(const platform::ThermalPrinter& printer) override;
-  QFuture<void> printBytes(const platform::ThermalPrinter& printer, const QByteArray& bytes) override;
+  Future<bool> isBluetoothOn() override;
+  Future<bool> checkBluetoothPermissions() override;
+  Future<QList<platform::ThermalPrinter>> listPrinters(platform::ThermalPrinterType type) override;
+  Future<bool> connectPrinter(const platform::ThermalPrinter& printer) override;
+  Future<void> printBytes(const platform::ThermalPrinter& printer, const QByteArray& bytes) override;
 };
 
 // A Bluetooth stack with a radio and paired devices as told, whose links answer as told:
@@ -63,8 +64,8 @@ class FakeBluetoothStack final : public BluetoothStack {
   QStringList calls;
   QByteArray received;  // every byte written to any link
 
-  QFuture<bool> isPoweredOn() override;
-  QFuture<QList<platform::ThermalPrinter>> pairedDevices() override;
+  Future<bool> isPoweredOn() override;
+  Future<QList<platform::ThermalPrinter>> pairedDevices() override;
   RfcommLink* createLink(QObject* parent) override;
 };
 

@@ -9,6 +9,7 @@
 #include "features/printing/presentation/ticket_preview_dialog.h"
 #include "features/tickets/domain/printer_exception.h"
 #include "features/tickets/presentation/ticket_preview.h"
+#include "platform/future.h"
 #include "test_helpers.h"
 
 #include <QtCore/QDir>
@@ -31,7 +32,7 @@ class ScriptedTickets final : public SaleTicketService {
  public:
   enum class Mode { bytes, none, printerError, otherError } mode = Mode::bytes;
   QStringList asked;
-  QFuture<std::optional<QByteArray>> buildForSale(const QString& saleId) override {
+  Future<std::optional<QByteArray>> buildForSale(const QString& saleId) override {
     asked << saleId;
     switch (mode) {
       case Mode::none: return readyFuture(std::optional<QByteArray>());
@@ -60,7 +61,7 @@ class TicketPreviewDialogTest : public ::testing::Test {
     test::flushEvents();
   }
 
-  QFuture<std::optional<TicketPreviewResult>> open(PrintOutcome outcome, const QString& pending = {},
+  Future<std::optional<TicketPreviewResult>> open(PrintOutcome outcome, const QString& pending = {},
                                                    const QString& title = QStringLiteral("Venta cobrada")) {
     auto result = showTicketPreview(scope, &window, QStringLiteral("sale-1"), outcome, pending, title);
     test::waitUntil([] { return !ModalOverlay::openOverlays().isEmpty(); });

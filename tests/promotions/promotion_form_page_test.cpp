@@ -8,6 +8,7 @@
 #include "features/promotions/presentation/widgets/promotion_preview_note.h"
 #include "features/promotions/presentation/widgets/promotion_text_field.h"
 #include "features/promotions/presentation/widgets/searchable_list_sheet.h"
+#include "platform/future.h"
 #include "platform/ready_future.h"
 #include "promotions_pages_fixture.h"
 
@@ -28,7 +29,7 @@ namespace {
 class BrokenDatasource final : public PromotionGrpcDatasource {
  public:
   using PromotionGrpcDatasource::PromotionGrpcDatasource;
-  QFuture<PromotionSyncItem> createPromotion(const PromotionEntity&) const override {
+  Future<PromotionSyncItem> createPromotion(const PromotionEntity&) const override {
     return failedFuture<PromotionSyncItem>(std::make_exception_ptr(std::runtime_error("disk full")));
   }
 };

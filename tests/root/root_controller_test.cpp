@@ -1,6 +1,7 @@
 #include "core/diagnostics/app_logger.h"
 #include "core/diagnostics/boot_marker.h"
 #include "features/root/presentation/providers/root_controller.h"
+#include "platform/future.h"
 #include "test_preferences.h"
 #include "test_helpers.h"
 
@@ -17,7 +18,7 @@ class RecordingService : public OrgScopedService, public StartupSyncRunner {
   RecordingService(QString name, QStringList* log) : name_(std::move(name)), log_(log) {}
   void start(const QString& org) override { *log_ << name_ + ":start:" + org; }
   void stop() override { *log_ << name_ + ":stop"; }
-  QFuture<void> runOnStartup(const QString& org) override {
+  Future<void> runOnStartup(const QString& org) override {
     *log_ << name_ + ":run:" + org;
     return readyFuture();
   }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/providers/on_ui.h"
+#include "platform/future.h"
 #include "platform/secure_storage_service.h"
 
 #include <QtCore/QHash>
@@ -22,19 +23,19 @@ class FakeSecureStorage final : public platform::SecureStorageService {
 
   void noService() { readUnavailable = writeUnavailable = true; }
 
-  QFuture<Result> read(const QString& key) override {
+  Future<Result> read(const QString& key) override {
     ++reads;
     if (readUnavailable) return readyFuture(Result{Result::Status::Unavailable, {}, QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")});
     if (!entries.contains(key)) return readyFuture(Result{Result::Status::NotFound, {}, {}});
     return readyFuture(Result{Result::Status::Ok, entries.value(key), {}});
   }
-  QFuture<Result> write(const QString& key, const QString& value) override {
+  Future<Result> write(const QString& key, const QString& value) override {
     ++writes;
     if (writeUnavailable) return readyFuture(Result{Result::Status::Unavailable, {}, QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")});
     entries.insert(key, value);
     return readyFuture(Result{Result::Status::Ok, {}, {}});
   }
-  QFuture<Result> remove(const QString& key) override {
+  Future<Result> remove(const QString& key) override {
     entries.remove(key);
     return readyFuture(Result{Result::Status::Ok, {}, {}});
   }

@@ -6,6 +6,7 @@
 #include "features/sync_engine/domain/runner/sync_runner.h"
 #include "core/security/device_key_store.h"
 #include "grpc/sync_pull_messages.h"
+#include "platform/future.h"
 #include "platform/ready_future.h"
 
 namespace morvia::test {
@@ -14,8 +15,8 @@ namespace morvia::test {
 class SyncPullKeyStore final : public DeviceKeyStore {
  public:
   std::optional<QByteArray> key;
-  QFuture<std::optional<QByteArray>> read() override { return readyFuture(key); }
-  QFuture<void> write(const QByteArray& k) override {
+  Future<std::optional<QByteArray>> read() override { return readyFuture(key); }
+  Future<void> write(const QByteArray& k) override {
     key = k;
     return readyFuture();
   }

@@ -1,6 +1,7 @@
 #include "features/sync_engine/data/stores/entity_versions_store.h"
 #include "features/sync_engine/data/stores/watermark_store.h"
 #include "features/sync_engine/domain/runner/sync_runner.h"
+#include "platform/future.h"
 #include "platform/ready_future.h"
 #include "sync_pull_fixture.h"
 
@@ -16,7 +17,7 @@ class HeldSyncable final : public Syncable {
  public:
   explicit HeldSyncable(QString entity) : entity_(std::move(entity)) {}
   QString entity() const override { return entity_; }
-  QFuture<SyncOutcome> pull(const QString& orgId) override {
+  Future<SyncOutcome> pull(const QString& orgId) override {
     orgs.push_back(orgId);
     auto promise = std::make_shared<QPromise<SyncOutcome>>();
     promise->start();

@@ -16,6 +16,7 @@
 #include "features/sync_engine/data/stream/sync_watch_service.h"
 #include "features/sync_engine/data/sync_push_bindings.h"
 #include "features/sync_engine/presentation/providers/sync_runner_providers.h"
+#include "platform/future.h"
 #include "proto/sync.pb.h"
 
 #include <QtCore/QJsonArray>
@@ -29,7 +30,7 @@ class NotedSyncable final : public Syncable {
  public:
   NotedSyncable(QString entity, Journal& journal) : entity_(std::move(entity)), journal_(journal) {}
   QString entity() const override { return entity_; }
-  QFuture<SyncOutcome> pull(const QString& orgId) override {
+  Future<SyncOutcome> pull(const QString& orgId) override {
     journal_.add(QStringLiteral("pull:") + entity_ + QLatin1Char('@') + orgId);
     return readyFuture(SyncOutcome::success(1));
   }

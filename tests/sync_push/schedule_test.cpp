@@ -16,6 +16,7 @@
 #include "features/sync_engine/data/schedule/sync_coordinator.h"
 #include "features/sync_engine/data/sync_push_bindings.h"
 #include "features/sync_engine/presentation/providers/sync_runner_providers.h"
+#include "platform/future.h"
 #include "proto/acteco.pb.h"
 #include "proto/city.pb.h"
 #include "proto/parameters.pb.h"
@@ -30,7 +31,7 @@ class RecordingSyncable final : public Syncable {
  public:
   RecordingSyncable(QString entity, Journal& journal) : entity_(std::move(entity)), journal_(journal) {}
   QString entity() const override { return entity_; }
-  QFuture<SyncOutcome> pull(const QString& orgId) override {
+  Future<SyncOutcome> pull(const QString& orgId) override {
     journal_.add(QStringLiteral("pull:") + entity_ + QLatin1Char('@') + orgId);
     if (throws) return failedFuture<SyncOutcome>(Failure(QStringLiteral("lectura local falló")));
     return readyFuture(outcome);

@@ -7,13 +7,14 @@
 #include "core/session/session_local_datasource.h"
 #include "database/app_database.h"
 #include "database/database_providers.h"
+#include "platform/future.h"
 #include "platform/ready_future.h"
 
 #include <QtCore/QTimeZone>
 
 namespace morvia::test {
 
-QFuture<ConnectivityResult> DrivenConnectivityMonitor::checkConnectivity() {
+Future<ConnectivityResult> DrivenConnectivityMonitor::checkConnectivity() {
   ++checks;
   if (failing_) return failedFuture<ConnectivityResult>(Failure(QStringLiteral("sin respuesta")));
   if (answer_) return readyFuture(*answer_);
@@ -39,20 +40,20 @@ void DrivenConnectivityMonitor::failChecks() {
   }
 }
 
-QFuture<void> RecordingDteOutbox::signPending() {
+Future<void> RecordingDteOutbox::signPending() {
   ++signRuns;
   if (journal) journal->add(QStringLiteral("sign"));
   if (failSigning) return failedFuture<void>(Failure(QStringLiteral("firma no disponible")));
   return readyFuture();
 }
 
-QFuture<void> RecordingDteOutbox::reportPending() {
+Future<void> RecordingDteOutbox::reportPending() {
   ++reportRuns;
   if (journal) journal->add(QStringLiteral("report"));
   return readyFuture();
 }
 
-QFuture<bool> RecordingDteOutbox::hasUnreported() { return readyFuture(unreported); }
+Future<bool> RecordingDteOutbox::hasUnreported() { return readyFuture(unreported); }
 
 void SyncPushTest::SetUp() {
   setSupportDirectoryForTesting(dir.filePath(QStringLiteral("support")));

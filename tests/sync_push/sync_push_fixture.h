@@ -10,6 +10,7 @@
 #include "features/sync/domain/connectivity.h"
 #include "grpc/grpc_test_server.h"
 #include "grpc/sync_push_endpoints.h"
+#include "platform/future.h"
 #include "test_helpers.h"
 #include "test_preferences.h"
 
@@ -33,7 +34,7 @@ namespace morvia::test {
 // test reports.
 class DrivenConnectivityMonitor final : public ConnectivityMonitor {
  public:
-  QFuture<ConnectivityResult> checkConnectivity() override;
+  Future<ConnectivityResult> checkConnectivity() override;
   Stream<ConnectivityResult> changes() override { return changes_.stream(); }
 
   // Answers every check asked so far (and later ones at once) with `result`.
@@ -78,9 +79,9 @@ struct RecordingDteOutbox final : DteOutboxService {
   int reportRuns = 0;
   bool unreported = false;
   bool failSigning = false;
-  QFuture<void> signPending() override;
-  QFuture<void> reportPending() override;
-  QFuture<bool> hasUnreported() override;
+  Future<void> signPending() override;
+  Future<void> reportPending() override;
+  Future<bool> hasUnreported() override;
 };
 
 class SyncPushTest : public ::testing::Test {

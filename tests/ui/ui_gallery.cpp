@@ -21,6 +21,7 @@
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/status_dot.h"
+#include "platform/future.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QPainter>
@@ -49,7 +50,7 @@ ProductEntity product(const QString& id, const QString& name, const QString& sku
 
 class SampleProducts : public ProductPickerSource {
  public:
-  QFuture<QList<ProductEntity>> productsForPicker(const QString&, const QString&) override {
+  Future<QList<ProductEntity>> productsForPicker(const QString&, const QString&) override {
     return readyFuture(QList<ProductEntity>{product(QStringLiteral("1"), QStringLiteral("Leche entera 1 L"), QStringLiteral("LE-001"), 119000),
                                             product(QStringLiteral("2"), QStringLiteral("Pan amasado"), QStringLiteral("PA-002"), 250000),
                                             product(QStringLiteral("3"), QStringLiteral("Café molido 250 g"), QStringLiteral("CA-003"), 489000),

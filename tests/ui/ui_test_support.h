@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/customer_create_sheet.h"
 #include "domain/lookup_sources.h"
+#include "platform/future.h"
 #include "platform/preferences_service.h"
 #include "test_helpers.h"
 #include "test_preferences.h"
@@ -44,7 +45,7 @@ class PendingCalls {
     }
   };
 
-  QFuture<T> add(QStringList args) {
+  Future<T> add(QStringList args) {
     auto promise = std::make_shared<QPromise<T>>();
     promise->start();
     calls.append(Call{std::move(args), promise});
@@ -59,7 +60,7 @@ class PendingCalls {
 class FakeProductSource : public ProductPickerSource {
  public:
   PendingCalls<QList<ProductEntity>> pending;
-  QFuture<QList<ProductEntity>> productsForPicker(const QString& orgId, const QString& query) override {
+  Future<QList<ProductEntity>> productsForPicker(const QString& orgId, const QString& query) override {
     return pending.add({orgId, query});
   }
 };
@@ -67,7 +68,7 @@ class FakeProductSource : public ProductPickerSource {
 class FakeCustomerSource : public CustomerPickerSource {
  public:
   PendingCalls<QList<CustomerEntity>> pending;
-  QFuture<QList<CustomerEntity>> customersForPicker(const QString& orgId, const QString& query) override {
+  Future<QList<CustomerEntity>> customersForPicker(const QString& orgId, const QString& query) override {
     return pending.add({orgId, query});
   }
 };
@@ -75,7 +76,7 @@ class FakeCustomerSource : public CustomerPickerSource {
 class FakeActecoCatalog : public ActecoCatalog {
  public:
   PendingCalls<QList<ActecoEntity>> pending;
-  QFuture<QList<ActecoEntity>> all() override { return pending.add({}); }
+  Future<QList<ActecoEntity>> all() override { return pending.add({}); }
 };
 
 class FakeCustomerLookup : public CustomerLookupService {
@@ -85,11 +86,11 @@ class FakeCustomerLookup : public CustomerLookupService {
   QList<CustomerEntity> cached;
   std::optional<Failure> cacheFailure;
 
-  QFuture<CustomerLookup> findByRut(const QString& orgId, const QString& text) override { return byRut.add({orgId, text}); }
-  QFuture<QList<CustomerEntity>> search(const QString& orgId, const QString& text) override {
+  Future<CustomerLookup> findByRut(const QString& orgId, const QString& text) override { return byRut.add({orgId, text}); }
+  Future<QList<CustomerEntity>> search(const QString& orgId, const QString& text) override {
     return searches.add({orgId, text});
   }
-  QFuture<void> cacheLocally(const CustomerEntity& customer) override {
+  Future<void> cacheLocally(const CustomerEntity& customer) override {
     if (cacheFailure) return failedFuture<void>(*cacheFailure);
     cached.append(customer);
     return readyFuture();
@@ -99,13 +100,13 @@ class FakeCustomerLookup : public CustomerLookupService {
 class FakeCreateSheet : public CustomerCreateSheet {
  public:
   PendingCalls<std::optional<CustomerEntity>> opened;
-  QFuture<std::optional<CustomerEntity>> open(QWidget*, const QString& rut) override { return opened.add({rut}); }
+  Future<std::optional<CustomerEntity>> open(QWidget*, const QString& rut) override { return opened.add({rut}); }
 };
 
 class FakeImageSource : public ProductImageSource {
  public:
   PendingCalls<QImage> pending;
-  QFuture<QImage> load(const QString& path, int bucket) override { return pending.add({path, QString::number(bucket)}); }
+  Future<QImage> load(const QString& path, int bucket) override { return pending.add({path, QString::number(bucket)}); }
 };
 
 inline ProductEntity product(const QString& id, const QString& name, const QString& sku = QString(), int64_t cents = 0,

@@ -1,6 +1,7 @@
 #include "core/providers/modal_guard.h"
 
 #include "core/providers/failure.h"
+#include "platform/future.h"
 #include "test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace {
 struct FakeModal {
   int shown = 0;
   std::unique_ptr<QPromise<QString>> promise;
-  QFuture<QString> show() {
+  Future<QString> show() {
     ++shown;
     promise = std::make_unique<QPromise<QString>>();
     promise->start();
@@ -63,7 +64,7 @@ TEST(ModalGuard, FailurePassesOnAndFreesTheGuard) {
 
   // An opener that throws before returning a future frees the guard too.
   QFuture<std::optional<QString>> thrown =
-      guard.open([]() -> QFuture<QString> { throw Failure(QStringLiteral("Sin ventana")); });
+      guard.open([]() -> Future<QString> { throw Failure(QStringLiteral("Sin ventana")); });
   EXPECT_THROW(thrown.waitForFinished(), Failure);
   EXPECT_FALSE(guard.isOpen());
 

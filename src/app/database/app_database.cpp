@@ -108,11 +108,11 @@ qint64 AppDatabase::rawUpdate(SqliteConnection& c, const QString& sql, const QLi
   return st.run();
 }
 
-QFuture<QList<RawRow>> AppDatabase::rawSelect(const QString& sql) {
+Future<QList<RawRow>> AppDatabase::rawSelect(const QString& sql) {
   return read([sql](SqliteConnection& c) { return AppDatabase::rawSelect(c, sql); });
 }
 
-QFuture<std::optional<RawRow>> AppDatabase::rawSelectSingle(const QString& sql) {
+Future<std::optional<RawRow>> AppDatabase::rawSelectSingle(const QString& sql) {
   return read([sql](SqliteConnection& c) -> std::optional<RawRow> {
     Statement st = c.prepareOnce(sql);
     if (!st.step()) return std::nullopt;
@@ -120,11 +120,11 @@ QFuture<std::optional<RawRow>> AppDatabase::rawSelectSingle(const QString& sql) 
   });
 }
 
-QFuture<qint64> AppDatabase::rawUpdate(const QString& sql, const QList<SqlValue>& args) {
+Future<qint64> AppDatabase::rawUpdate(const QString& sql, const QList<SqlValue>& args) {
   return read([sql, args](SqliteConnection& c) { return AppDatabase::rawUpdate(c, sql, args); });
 }
 
-QFuture<void> AppDatabase::rawStatement(const QString& sql) {
+Future<void> AppDatabase::rawStatement(const QString& sql) {
   return read([sql](SqliteConnection& c) { c.exec(sql); });
 }
 

@@ -7,6 +7,7 @@
 #include "database/schema_setup.h"
 #include "database/tables/app_database_base.h"
 #include "database/worker/query_executor.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -92,14 +93,14 @@ class AppDatabase : public QObject, public AppDatabaseBase {
 
   // ---- raw facilities of the developer tools ----
   // A select without bound values: every row as column names and stored values.
-  [[nodiscard]] QFuture<QList<RawRow>> rawSelect(const QString& sql);
+  [[nodiscard]] Future<QList<RawRow>> rawSelect(const QString& sql);
   // Its first row, or nothing.
-  [[nodiscard]] QFuture<std::optional<RawRow>> rawSelectSingle(const QString& sql);
+  [[nodiscard]] Future<std::optional<RawRow>> rawSelectSingle(const QString& sql);
   // An update with bound values, in order; the rows SQLite reports changed. It
   // announces no table change to watched queries.
-  [[nodiscard]] QFuture<qint64> rawUpdate(const QString& sql, const QList<SqlValue>& args);
+  [[nodiscard]] Future<qint64> rawUpdate(const QString& sql, const QList<SqlValue>& args);
   // A statement without result; announces nothing either.
-  [[nodiscard]] QFuture<void> rawStatement(const QString& sql);
+  [[nodiscard]] Future<void> rawStatement(const QString& sql);
   // Runs `block(SqliteConnection&)` on the worker inside a transaction: committed when
   // it returns, rolled back when it throws. Inside, use the raw cores below.
   template <class F>

@@ -14,7 +14,7 @@ const char* const kCustomersOwner = "customers";
 const char* const kSettingsOwner = "settings";
 
 template <class T>
-QFuture<T> unavailable(const char* message) {
+Future<T> unavailable(const char* message) {
   return failedFuture<T>(FeatureUnavailable(QString::fromUtf8(message)));
 }
 
@@ -24,7 +24,7 @@ const char* const kActecoUnavailable = "El catálogo de giros aún no está disp
 
 class PendingProductPicker final : public ProductPickerSource, public StandIn {
  public:
-  QFuture<QList<ProductEntity>> productsForPicker(const QString&, const QString&) override {
+  Future<QList<ProductEntity>> productsForPicker(const QString&, const QString&) override {
     return unavailable<QList<ProductEntity>>(kProductsUnavailable);
   }
   const char* owner() const override { return kCatalogOwner; }
@@ -32,13 +32,13 @@ class PendingProductPicker final : public ProductPickerSource, public StandIn {
 
 class PendingProductImages final : public ProductImageSource, public StandIn {
  public:
-  QFuture<QImage> load(const QString&, int) override { return unavailable<QImage>(kProductsUnavailable); }
+  Future<QImage> load(const QString&, int) override { return unavailable<QImage>(kProductsUnavailable); }
   const char* owner() const override { return kCatalogOwner; }
 };
 
 class PendingCustomerPicker final : public CustomerPickerSource, public StandIn {
  public:
-  QFuture<QList<CustomerEntity>> customersForPicker(const QString&, const QString&) override {
+  Future<QList<CustomerEntity>> customersForPicker(const QString&, const QString&) override {
     return unavailable<QList<CustomerEntity>>(kCustomersUnavailable);
   }
   const char* owner() const override { return kCustomersOwner; }
@@ -46,19 +46,19 @@ class PendingCustomerPicker final : public CustomerPickerSource, public StandIn 
 
 class PendingCustomerLookup final : public CustomerLookupService, public StandIn {
  public:
-  QFuture<CustomerLookup> findByRut(const QString&, const QString&) override {
+  Future<CustomerLookup> findByRut(const QString&, const QString&) override {
     return unavailable<CustomerLookup>(kCustomersUnavailable);
   }
-  QFuture<QList<CustomerEntity>> search(const QString&, const QString&) override {
+  Future<QList<CustomerEntity>> search(const QString&, const QString&) override {
     return unavailable<QList<CustomerEntity>>(kCustomersUnavailable);
   }
-  QFuture<void> cacheLocally(const CustomerEntity&) override { return unavailable<void>(kCustomersUnavailable); }
+  Future<void> cacheLocally(const CustomerEntity&) override { return unavailable<void>(kCustomersUnavailable); }
   const char* owner() const override { return kCustomersOwner; }
 };
 
 class PendingActecoCatalog final : public ActecoCatalog, public StandIn {
  public:
-  QFuture<QList<ActecoEntity>> all() override { return unavailable<QList<ActecoEntity>>(kActecoUnavailable); }
+  Future<QList<ActecoEntity>> all() override { return unavailable<QList<ActecoEntity>>(kActecoUnavailable); }
   const char* owner() const override { return kSettingsOwner; }
 };
 

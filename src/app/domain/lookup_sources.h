@@ -4,6 +4,7 @@
 // implementations in their registration; tests use fakes.
 #include "core/providers/scope.h"
 #include "domain/catalog_entities.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -23,21 +24,21 @@ namespace morvia {
 class ProductPickerSource {
  public:
   virtual ~ProductPickerSource() = default;
-  [[nodiscard]] virtual QFuture<QList<ProductEntity>> productsForPicker(const QString& orgId, const QString& query) = 0;
+  [[nodiscard]] virtual Future<QList<ProductEntity>> productsForPicker(const QString& orgId, const QString& query) = 0;
 };
 
 // At most 50 customers of the server's customer list matching a text.
 class CustomerPickerSource {
  public:
   virtual ~CustomerPickerSource() = default;
-  [[nodiscard]] virtual QFuture<QList<CustomerEntity>> customersForPicker(const QString& orgId, const QString& query) = 0;
+  [[nodiscard]] virtual Future<QList<CustomerEntity>> customersForPicker(const QString& orgId, const QString& query) = 0;
 };
 
 // The whole activity-code catalogue of the local table, read once and kept.
 class ActecoCatalog {
  public:
   virtual ~ActecoCatalog() = default;
-  [[nodiscard]] virtual QFuture<QList<ActecoEntity>> all() = 0;
+  [[nodiscard]] virtual Future<QList<ActecoEntity>> all() = 0;
 };
 
 // Customer lookups of the sale: by RUT (local table, then the server), by name (local
@@ -45,9 +46,9 @@ class ActecoCatalog {
 class CustomerLookupService {
  public:
   virtual ~CustomerLookupService() = default;
-  [[nodiscard]] virtual QFuture<CustomerLookup> findByRut(const QString& orgId, const QString& text) = 0;
-  [[nodiscard]] virtual QFuture<QList<CustomerEntity>> search(const QString& orgId, const QString& text) = 0;
-  [[nodiscard]] virtual QFuture<void> cacheLocally(const CustomerEntity& customer) = 0;
+  [[nodiscard]] virtual Future<CustomerLookup> findByRut(const QString& orgId, const QString& text) = 0;
+  [[nodiscard]] virtual Future<QList<CustomerEntity>> search(const QString& orgId, const QString& text) = 0;
+  [[nodiscard]] virtual Future<void> cacheLocally(const CustomerEntity& customer) = 0;
 };
 
 // The media service's size bucket for a logical size: the smallest of 96, 200, 400,
@@ -64,7 +65,7 @@ inline int mediaBucketFor(double logicalSize, double devicePixelRatio) {
 class ProductImageSource {
  public:
   virtual ~ProductImageSource() = default;
-  [[nodiscard]] virtual QFuture<QImage> load(const QString& path, int bucket) = 0;
+  [[nodiscard]] virtual Future<QImage> load(const QString& path, int bucket) = 0;
 };
 
 // Until the catalogue, the customer register and the settings feature bind the real

@@ -2,6 +2,7 @@
 // scratch tables of a real file.
 #include "db_fixture.h"
 #include "database/worker/query_executor.h"
+#include "platform/future.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QThread>
@@ -38,7 +39,7 @@ class WorkerTest : public ::testing::Test {
   }
   void TearDown() override { executor_->close(); }
 
-  QFuture<void> insert(const QString& v, const TableSet& tables = {QStringLiteral("items")}) {
+  Future<void> insert(const QString& v, const TableSet& tables = {QStringLiteral("items")}) {
     return executor_->write(tables, [v](SqliteConnection& c) {
       c.execute(QStringLiteral("INSERT INTO items (v) VALUES (?)"), v);
     });

@@ -253,7 +253,7 @@ void AppLogger::error(const QString& tag, const QString& error, const QString& s
   }
 }
 
-QFuture<QString> AppLogger::readAll() {
+Future<QString> AppLogger::readAll() {
   auto promise = std::make_shared<QPromise<QString>>();
   QFuture<QString> future = promise->future();
   promise->start();
@@ -273,7 +273,7 @@ QFuture<QString> AppLogger::readAll() {
   return future;
 }
 
-QFuture<std::optional<QString>> AppLogger::path() {
+Future<std::optional<QString>> AppLogger::path() {
   auto promise = std::make_shared<QPromise<std::optional<QString>>>();
   QFuture<std::optional<QString>> future = promise->future();
   promise->start();

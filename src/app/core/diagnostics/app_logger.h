@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/future.h"
 #include <QtCore/QFuture>
 #include <QtCore/QString>
 
@@ -21,9 +22,9 @@ class AppLogger {
   static void error(const QString& tag, const QString& error, const QString& stackTrace = {}) noexcept;
 
   // The whole log, oldest file first, including every line logged before the call.
-  [[nodiscard]] static QFuture<QString> readAll();
+  [[nodiscard]] static Future<QString> readAll();
   // The logs folder (created on first use), or nothing when it cannot be created.
-  [[nodiscard]] static QFuture<std::optional<QString>> path();
+  [[nodiscard]] static Future<std::optional<QString>> path();
 
   // Builds one log line for `now`; exposed for tests of the format.
   static QString formatLine(const QString& localIsoTime, const QString& level, const QString& tag,

@@ -49,7 +49,7 @@ ApiKeyInterceptor::ApiKeyInterceptor(std::shared_ptr<const SessionTokenSource> s
                                      std::shared_ptr<Rejections> rejections, QString apiKey)
     : sessions_(std::move(sessions)), rejections_(std::move(rejections)), apiKey_(apiKey.toStdString()) {}
 
-QFuture<MessagePtr> ApiKeyInterceptor::interceptUnary(const MethodDescriptor& method,
+Future<MessagePtr> ApiKeyInterceptor::interceptUnary(const MethodDescriptor& method,
                                                       const google::protobuf::MessageLite& request,
                                                       const CallOptions& options, const UnaryInvoker& next) const {
   auto carried = std::make_shared<std::optional<QString>>();

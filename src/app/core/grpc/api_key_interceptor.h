@@ -3,6 +3,7 @@
 #include "core/grpc/session_token_source.h"
 #include "core/providers/scope.h"
 #include "core/providers/stream.h"
+#include "platform/future.h"
 
 #include <QtCore/QString>
 
@@ -26,7 +27,7 @@ class ApiKeyInterceptor final : public ClientInterceptor {
   ApiKeyInterceptor(std::shared_ptr<const SessionTokenSource> sessions, std::shared_ptr<Rejections> rejections,
                     QString apiKey);
 
-  [[nodiscard]] QFuture<MessagePtr> interceptUnary(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
+  [[nodiscard]] Future<MessagePtr> interceptUnary(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
                                      const CallOptions& options, const UnaryInvoker& next) const override;
   RawResponseStream interceptStreaming(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
                                        const CallOptions& options, const StreamingInvoker& next) const override;

@@ -2,6 +2,7 @@
 #include "core/grpc/call_options.h"
 #include "core/grpc/method_descriptor.h"
 #include "core/grpc/response_stream.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -12,7 +13,7 @@
 namespace morvia {
 
 // The next step of a call: the following interceptor, or the channel after the last one.
-using UnaryInvoker = std::function<QFuture<MessagePtr>(const MethodDescriptor&, const google::protobuf::MessageLite&,
+using UnaryInvoker = std::function<Future<MessagePtr>(const MethodDescriptor&, const google::protobuf::MessageLite&,
                                                        const CallOptions&)>;
 using StreamingInvoker = std::function<RawResponseStream(const MethodDescriptor&, const google::protobuf::MessageLite&,
                                                          const CallOptions&)>;
@@ -25,7 +26,7 @@ class ClientInterceptor {
  public:
   virtual ~ClientInterceptor() = default;
 
-  [[nodiscard]] virtual QFuture<MessagePtr> interceptUnary(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
+  [[nodiscard]] virtual Future<MessagePtr> interceptUnary(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
                                              const CallOptions& options, const UnaryInvoker& next) const {
     return next(method, request, options);
   }

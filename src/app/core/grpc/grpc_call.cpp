@@ -225,7 +225,7 @@ PreparedCall prepare(ClientChannel& channel, const MethodDescriptor& method,
 
 }  // namespace
 
-QFuture<MessagePtr> invokeUnary(ClientChannel& channel, const MethodDescriptor& method,
+Future<MessagePtr> invokeUnary(ClientChannel& channel, const MethodDescriptor& method,
                                 const google::protobuf::MessageLite& request, const CallOptions& options) {
   PreparedCall call = prepare(channel, method, request, options, channel.defaultUnaryTimeout());
   if (call.failure) return failedFuture<MessagePtr>(errorFor(*call.failure, method.path));

@@ -2,6 +2,7 @@
 #include "core/grpc/call_options.h"
 #include "core/grpc/method_descriptor.h"
 #include "core/grpc/response_stream.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -19,7 +20,7 @@ class ClientChannel;
 
 // Completes with the one response; zero or several responses fail with status 12, an
 // undecodable response with 13, any other status with that status (GrpcError).
-[[nodiscard]] QFuture<MessagePtr> invokeUnary(ClientChannel& channel, const MethodDescriptor& method,
+[[nodiscard]] Future<MessagePtr> invokeUnary(ClientChannel& channel, const MethodDescriptor& method,
                                 const google::protobuf::MessageLite& request, const CallOptions& options);
 
 RawResponseStream invokeServerStreaming(ClientChannel& channel, const MethodDescriptor& method,

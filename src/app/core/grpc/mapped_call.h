@@ -2,6 +2,7 @@
 // The one way a data source turns a call into its answer: wait for the call, hand a
 // failed call to the feature's rethrow, give the answer to the feature's map.
 #include "core/grpc/grpc_error.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -43,7 +44,7 @@ decltype(auto) answerIn(QFuture<Resp>& done, Map& map) {
 // QtFuture::Launch::Async, a pool thread.
 template <class Resp, class Rethrow, class Map>
 [[nodiscard]] auto mappedCall(QFuture<Resp> call, Rethrow rethrow, Map map,
-                              QtFuture::Launch launch = QtFuture::Launch::Sync) {
+                              QtFuture::Launch launch = QtFuture::Launch::Sync) -> Future<std::invoke_result_t<Map&, const Resp&>> {
   using Out = std::invoke_result_t<Map&, const Resp&>;
   return call.then(launch, [rethrow = std::move(rethrow), map = std::move(map)](QFuture<Resp> done) mutable -> Out {
     try {
@@ -63,7 +64,7 @@ template <class Resp, class Rethrow, class Map>
 
 // The same for a call whose answer says nothing beyond its success.
 template <class Resp, class Rethrow>
-[[nodiscard]] QFuture<void> mappedCall(QFuture<Resp> call, Rethrow rethrow) {
+[[nodiscard]] Future<void> mappedCall(QFuture<Resp> call, Rethrow rethrow) {
   return mappedCall(std::move(call), std::move(rethrow), [](const Resp&) {});
 }
 

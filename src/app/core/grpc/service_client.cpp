@@ -11,7 +11,7 @@ ServiceClient::ServiceClient(std::shared_ptr<ClientChannel> channel, CallOptions
                              InterceptorList interceptors)
     : channel_(std::move(channel)), defaultOptions_(std::move(defaultOptions)), interceptors_(std::move(interceptors)) {}
 
-QFuture<MessagePtr> ServiceClient::callUnary(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
+Future<MessagePtr> ServiceClient::callUnary(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
                                              const CallOptions* perCall) const {
   return unaryStep(0, method, request, perCall ? defaultOptions_.mergedWith(*perCall) : defaultOptions_);
 }
@@ -35,7 +35,7 @@ void ServiceClient::forward(QFuture<MessagePtr> raw, std::shared_ptr<void> promi
   });
 }
 
-QFuture<MessagePtr> ServiceClient::unaryStep(size_t index, const MethodDescriptor& method,
+Future<MessagePtr> ServiceClient::unaryStep(size_t index, const MethodDescriptor& method,
                                              const google::protobuf::MessageLite& request,
                                              const CallOptions& options) const {
   if (index == interceptors_.size()) {

@@ -3,6 +3,7 @@
 #include "core/grpc/client_interceptor.h"
 #include "core/grpc/method_descriptor.h"
 #include "core/grpc/response_stream.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
@@ -32,7 +33,7 @@ class ServiceClient {
  protected:
   // The call's options are the defaults, merged with the per-call options when given;
   // then the interceptors run in list order, the last one handing the call to the channel.
-  [[nodiscard]] QFuture<MessagePtr> callUnary(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
+  [[nodiscard]] Future<MessagePtr> callUnary(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
                                 const CallOptions* perCall) const;
   RawResponseStream callStreaming(const MethodDescriptor& method, const google::protobuf::MessageLite& request,
                                   const CallOptions* perCall) const;
@@ -41,7 +42,7 @@ class ServiceClient {
   // moved out; a failure passes through untouched. Completes where the raw future does
   // (the UI thread), or at once when it already has.
   template <class Response>
-  [[nodiscard]] static QFuture<Response> typed(QFuture<MessagePtr> raw) {
+  [[nodiscard]] static Future<Response> typed(QFuture<MessagePtr> raw) {
     auto promise = std::make_shared<QPromise<Response>>();
     promise->start();
     QFuture<Response> future = promise->future();
@@ -63,7 +64,7 @@ class ServiceClient {
   // One continuation for every response type: QFuture::then per type is costly to compile.
   static void forward(QFuture<MessagePtr> raw, std::shared_ptr<void> promise, Deliver deliver);
 
-  [[nodiscard]] QFuture<MessagePtr> unaryStep(size_t index, const MethodDescriptor& method,
+  [[nodiscard]] Future<MessagePtr> unaryStep(size_t index, const MethodDescriptor& method,
                                 const google::protobuf::MessageLite& request, const CallOptions& options) const;
   RawResponseStream streamingStep(size_t index, const MethodDescriptor& method,
                                   const google::protobuf::MessageLite& request, const CallOptions& options) const;

@@ -5,8 +5,8 @@
 // Failures travel as Failure, which keeps the thrown object, so a feature's failure
 // is still of its own type at the end (failure.is<T>()).
 #include "core/providers/failure.h"
-#include "core/providers/future.h"
 #include "core/providers/on_ui.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
@@ -106,7 +106,7 @@ template <class T, class Step, class Recover>
   using U = typename steps::Unwrap<R>::type;
   auto promise = std::make_shared<QPromise<U>>();
   promise->start();
-  QFuture<U> result = promise->future();
+  Future<U> result = promise->future();
   auto onError = [promise, context, recover = std::move(recover)](const Failure& failure) mutable {
     steps::settle<U>(promise, context, [&] { return recover(failure); });
   };
@@ -136,7 +136,7 @@ template <class T, class Step>
 // Lets a value through and hands a failure to `recover`, which gives a value (or a
 // future) of the same type, or throws.
 template <class T, class Recover>
-[[nodiscard]] QFuture<T> recoverOnUi(QFuture<T> future, QObject* context, Recover recover) {
+[[nodiscard]] Future<T> recoverOnUi(QFuture<T> future, QObject* context, Recover recover) {
   if constexpr (std::is_void_v<T>) {
     return thenOnUi(std::move(future), context, [] {}, std::move(recover));
   } else {

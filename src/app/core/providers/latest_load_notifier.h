@@ -4,6 +4,7 @@
 #include "core/providers/async_value.h"
 #include "core/providers/notifier.h"
 #include "core/providers/on_ui.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -18,7 +19,7 @@ class LatestLoadNotifier : public Notifier<AsyncValue<T>> {
 
  protected:
   // Shows `loading` and starts `fetch`; a fetch that throws fails at once.
-  void load(const std::function<QFuture<T>()>& fetch, AsyncValue<T> loading) {
+  void load(const std::function<Future<T>()>& fetch, AsyncValue<T> loading) {
     const int generation = ++generation_;
     this->setState(std::move(loading));
     QFuture<T> future;

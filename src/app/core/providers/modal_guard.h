@@ -2,6 +2,7 @@
 // Keeps a modal from being opened twice: each modal that must stay single owns one
 // guard for the life of the process (a static `guard` of the view that opens it).
 #include "core/providers/on_ui.h"
+#include "platform/future.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFuture>
@@ -20,6 +21,10 @@ template <class F>
 struct FutureValue;
 template <class T>
 struct FutureValue<QFuture<T>> {
+  using type = T;
+};
+template <class T>
+struct FutureValue<Future<T>> {
   using type = T;
 };
 }  // namespace modal_guard_detail
@@ -45,7 +50,7 @@ class ModalGuard {
     using R = std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>;
 
     auto promise = std::make_shared<QPromise<R>>();
-    QFuture<R> result = promise->future();
+    Future<R> result = promise->future();
     promise->start();
     if (*open_) {
       promise->addResult(R{});

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/providers/failure.h"
+#include "platform/future.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFuture>
@@ -15,9 +16,9 @@ class DeviceKeyStore {
  public:
   virtual ~DeviceKeyStore();
   // The stored key bytes, or none when nothing is stored. Fails with DeviceKeyStoreException.
-  [[nodiscard]] virtual QFuture<std::optional<QByteArray>> read() = 0;
+  [[nodiscard]] virtual Future<std::optional<QByteArray>> read() = 0;
   // Stores (or replaces) the key. Fails with DeviceKeyStoreException.
-  [[nodiscard]] virtual QFuture<void> write(const QByteArray& key) = 0;
+  [[nodiscard]] virtual Future<void> write(const QByteArray& key) = 0;
 };
 
 class DeviceKeyStoreException : public Failure {

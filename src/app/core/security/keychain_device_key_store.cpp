@@ -25,7 +25,7 @@ const QString kStoreGone = QStringLiteral("no hay almacén seguro");
 
 KeychainDeviceKeyStore::KeychainDeviceKeyStore(platform::SecureStorageService* storage) : storage_(storage) {}
 
-QFuture<std::optional<QByteArray>> KeychainDeviceKeyStore::read() {
+Future<std::optional<QByteArray>> KeychainDeviceKeyStore::read() {
   const QString prefix = QStringLiteral("no se pudo leer el Keychain: ");
   if (!storage_) return failedFuture<std::optional<QByteArray>>(KeychainUnreachableException(prefix + kStoreGone));
   // A pure mapping of the result: it touches no shared state, so it may run on
@@ -40,7 +40,7 @@ QFuture<std::optional<QByteArray>> KeychainDeviceKeyStore::read() {
   });
 }
 
-QFuture<void> KeychainDeviceKeyStore::write(const QByteArray& key) {
+Future<void> KeychainDeviceKeyStore::write(const QByteArray& key) {
   const QString prefix = QStringLiteral("no se pudo escribir el Keychain: ");
   if (!storage_) return failedFuture<void>(KeychainUnreachableException(prefix + kStoreGone));
   return storage_->write(QString::fromLatin1(kEntry), QString::fromLatin1(key.toBase64()))

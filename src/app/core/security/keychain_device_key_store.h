@@ -1,5 +1,6 @@
 #pragma once
 #include "core/security/device_key_store.h"
+#include "platform/future.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -18,8 +19,8 @@ class KeychainDeviceKeyStore final : public DeviceKeyStore {
 
   explicit KeychainDeviceKeyStore(platform::SecureStorageService* storage);
 
-  [[nodiscard]] QFuture<std::optional<QByteArray>> read() override;
-  [[nodiscard]] QFuture<void> write(const QByteArray& key) override;
+  [[nodiscard]] Future<std::optional<QByteArray>> read() override;
+  [[nodiscard]] Future<void> write(const QByteArray& key) override;
 
  private:
   QPointer<platform::SecureStorageService> storage_;

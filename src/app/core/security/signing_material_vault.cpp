@@ -125,7 +125,7 @@ SigningMaterialVault::SigningMaterialVault(std::shared_ptr<DeviceKeyStore> store
 
 SigningMaterialVault::~SigningMaterialVault() = default;
 
-QFuture<QByteArray> SigningMaterialVault::resolveKey(bool create) {
+Future<QByteArray> SigningMaterialVault::resolveKey(bool create) {
   if (cached_) return cached_->future;
   auto entry = std::make_shared<Resolution>();
   auto promise = startedPromise<QByteArray>();
@@ -175,7 +175,7 @@ QFuture<QByteArray> SigningMaterialVault::resolveKey(bool create) {
   return entry->future;
 }
 
-QFuture<QString> SigningMaterialVault::seal(const QString& context, const SigningMaterial& material) {
+Future<QString> SigningMaterialVault::seal(const QString& context, const SigningMaterial& material) {
   auto promise = startedPromise<QString>();
   onUi(
       resolveKey(true), this,
@@ -191,7 +191,7 @@ QFuture<QString> SigningMaterialVault::seal(const QString& context, const Signin
   return promise->future();
 }
 
-QFuture<SigningMaterial> SigningMaterialVault::open(const QString& context, const QString& sealed) {
+Future<SigningMaterial> SigningMaterialVault::open(const QString& context, const QString& sealed) {
   // Checked before the key: an unknown format must not touch the keychain.
   if (!sealed.startsWith(kPrefix))
     return failedFuture<SigningMaterial>(SigningMaterialUnavailable(QStringLiteral("formato de material desconocido")));
@@ -210,7 +210,7 @@ QFuture<SigningMaterial> SigningMaterialVault::open(const QString& context, cons
   return promise->future();
 }
 
-QFuture<void> SigningMaterialVault::checkKeyStore() {
+Future<void> SigningMaterialVault::checkKeyStore() {
   if (!store_) return failedFuture<void>(noKeyStore());
   if (cached_ && cached_->future.isFinished() && cached_->future.resultCount() > 0) return readyFuture();
   auto promise = startedPromise<void>();
@@ -224,7 +224,7 @@ QFuture<void> SigningMaterialVault::checkKeyStore() {
   return promise->future();
 }
 
-QFuture<bool> SigningMaterialVault::canOpen(const QString& context, const QString& sealed) {
+Future<bool> SigningMaterialVault::canOpen(const QString& context, const QString& sealed) {
   auto promise = startedPromise<bool>();
   onUi(
       open(context, sealed), this,

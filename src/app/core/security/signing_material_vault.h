@@ -1,6 +1,7 @@
 #pragma once
 #include "core/security/device_key_store.h"
 #include "core/security/signing_material.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
@@ -25,21 +26,21 @@ class SigningMaterialVault : public QObject {
   bool hasKeyStore() const { return store_ != nullptr; }
 
   // Creates the device key when the terminal has none yet.
-  [[nodiscard]] QFuture<QString> seal(const QString& context, const SigningMaterial& material);
+  [[nodiscard]] Future<QString> seal(const QString& context, const SigningMaterial& material);
   // Never creates a key.
-  [[nodiscard]] QFuture<SigningMaterial> open(const QString& context, const QString& sealed);
+  [[nodiscard]] Future<SigningMaterial> open(const QString& context, const QString& sealed);
   // False when `open` fails with SigningMaterialUnavailable; other failures pass on.
-  [[nodiscard]] QFuture<bool> canOpen(const QString& context, const QString& sealed);
+  [[nodiscard]] Future<bool> canOpen(const QString& context, const QString& sealed);
   // Whether the keychain answers at all (with a key or without one): fails with
   // SigningKeychainUnreachable when it cannot be reached. Creates nothing and caches
   // nothing, so a keychain that comes back is seen at the next call.
-  [[nodiscard]] QFuture<void> checkKeyStore();
+  [[nodiscard]] Future<void> checkKeyStore();
 
  private:
   struct Resolution;
   // One key resolution is shared by every caller until it fails; the first caller's
   // `create` decides whether a missing key is created.
-  [[nodiscard]] QFuture<QByteArray> resolveKey(bool create);
+  [[nodiscard]] Future<QByteArray> resolveKey(bool create);
 
   std::shared_ptr<DeviceKeyStore> store_;
   std::shared_ptr<Resolution> cached_;

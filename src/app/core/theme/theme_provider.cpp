@@ -27,7 +27,7 @@ std::optional<ThemeMode> themeModeFromName(const QString& text) {
 ThemeModeLocalDatasource::ThemeModeLocalDatasource(platform::PreferencesService* preferences)
     : preferences_(preferences) {}
 
-QFuture<ThemeMode> ThemeModeLocalDatasource::load() const {
+Future<ThemeMode> ThemeModeLocalDatasource::load() const {
   try {
     if (!preferences_) return readyFuture(ThemeMode::system);
     const QVariant stored = preferences_->value(QString::fromLatin1(kKey));
@@ -40,7 +40,7 @@ QFuture<ThemeMode> ThemeModeLocalDatasource::load() const {
   }
 }
 
-QFuture<void> ThemeModeLocalDatasource::save(ThemeMode mode) const {
+Future<void> ThemeModeLocalDatasource::save(ThemeMode mode) const {
   try {
     if (!preferences_) throw Failure(QStringLiteral("No se pudo guardar la preferencia de tema."));
     preferences_->setValue(QString::fromLatin1(kKey), themeModeName(mode));
@@ -66,7 +66,7 @@ void ThemeModeNotifier::load() {
       reportFailure(QStringLiteral("[Tema] lectura del modo guardado")));
 }
 
-QFuture<void> ThemeModeNotifier::setMode(ThemeMode mode) {
+Future<void> ThemeModeNotifier::setMode(ThemeMode mode) {
   modeChosen_ = true;
   auto promise = std::make_shared<QPromise<void>>();
   QFuture<void> result = promise->future();

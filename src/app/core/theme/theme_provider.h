@@ -2,6 +2,7 @@
 // The user's theme mode (system, light or dark), kept in the preference store.
 #include "core/providers/notifier.h"
 #include "core/providers/scope.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QPointer>
@@ -30,9 +31,9 @@ class ThemeModeLocalDatasource {
   explicit ThemeModeLocalDatasource(platform::PreferencesService* preferences);
 
   // The stored mode; a missing key, an unknown text or an unreadable store give system.
-  [[nodiscard]] QFuture<ThemeMode> load() const;
+  [[nodiscard]] Future<ThemeMode> load() const;
   // Writes the mode's name; fails with the store's error.
-  [[nodiscard]] QFuture<void> save(ThemeMode mode) const;
+  [[nodiscard]] Future<void> save(ThemeMode mode) const;
 
  private:
   QPointer<platform::PreferencesService> preferences_;
@@ -48,7 +49,7 @@ class ThemeModeNotifier : public Notifier<ThemeMode> {
   ThemeMode mode() const { return state(); }
   // Stores the mode and publishes it once the write has completed; when the write
   // fails the future fails with that error and the published mode stays.
-  [[nodiscard]] QFuture<void> setMode(ThemeMode mode);
+  [[nodiscard]] Future<void> setMode(ThemeMode mode);
 
  private:
   void load();

@@ -9,7 +9,7 @@ namespace {
 
 class PendingCustomerCreateSheet final : public CustomerCreateSheet, public StandIn {
  public:
-  QFuture<std::optional<CustomerEntity>> open(QWidget*, const QString&) override {
+  Future<std::optional<CustomerEntity>> open(QWidget*, const QString&) override {
     return failedFuture<std::optional<CustomerEntity>>(
         FeatureUnavailable(QStringLiteral("La creación de clientes aún no está disponible en este terminal.")));
   }

@@ -4,6 +4,7 @@
 // fakes.
 #include "core/providers/scope.h"
 #include "domain/lookup_sources.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QString>
@@ -19,7 +20,7 @@ namespace morvia {
 class CustomerCreateSheet {
  public:
   virtual ~CustomerCreateSheet() = default;
-  virtual QFuture<std::optional<CustomerEntity>> open(QWidget* context, const QString& rut) = 0;
+  virtual Future<std::optional<CustomerEntity>> open(QWidget* context, const QString& rut) = 0;
 };
 
 // Fails every opening with "La creación de clientes aún no está disponible en este

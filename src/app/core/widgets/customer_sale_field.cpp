@@ -80,7 +80,7 @@ void CustomerNameSearchSheet::search(const QString& text) {
       });
 }
 
-QFuture<std::optional<CustomerEntity>> openCustomerNameSearch(QWidget* context,
+Future<std::optional<CustomerEntity>> openCustomerNameSearch(QWidget* context,
                                                               std::shared_ptr<CustomerLookupService> service,
                                                               std::shared_ptr<Clock> clock, const QString& orgId) {
   try {

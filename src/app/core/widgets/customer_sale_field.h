@@ -10,6 +10,7 @@
 #include "core/widgets/customer_create_sheet.h"
 #include "domain/lookup_sources.h"
 #include "core/widgets/search_sheet_base.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -46,7 +47,7 @@ class CustomerNameSearchSheet : public SearchSheetBase {
 };
 
 // Opens the name search in a draggable bottom sheet over `context`'s window.
-QFuture<std::optional<CustomerEntity>> openCustomerNameSearch(QWidget* context,
+Future<std::optional<CustomerEntity>> openCustomerNameSearch(QWidget* context,
                                                               std::shared_ptr<CustomerLookupService> service,
                                                               std::shared_ptr<Clock> clock, const QString& orgId);
 

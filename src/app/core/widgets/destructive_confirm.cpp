@@ -12,7 +12,7 @@
 
 namespace morvia {
 
-QFuture<bool> confirmDestructive(QWidget* context, const DestructiveConfirm& ask) {
+Future<bool> confirmDestructive(QWidget* context, const DestructiveConfirm& ask) {
   const AppTheme theme = AppTheme::of(context);
   auto* content = new QWidget;
   // The dialog's padding is 24 on each side.

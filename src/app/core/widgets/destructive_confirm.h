@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/future.h"
 // The dialog that asks before something is deleted or switched off: a title, a line of
 // text, "Cancelar" and a filled confirm button in the error colour.
 #include <QtCore/QFuture>
@@ -20,6 +21,6 @@ struct DestructiveConfirm {
 // Opens the dialog over `context`'s window with the keyboard on "Cancelar", the default
 // button: Return cancels, only a deliberate Tab or click confirms. True for the confirm button;
 // false for "Cancelar", Escape or a click beside the dialog.
-QFuture<bool> confirmDestructive(QWidget* context, const DestructiveConfirm& ask);
+Future<bool> confirmDestructive(QWidget* context, const DestructiveConfirm& ask);
 
 }  // namespace morvia

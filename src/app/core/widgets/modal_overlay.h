@@ -6,6 +6,7 @@
 // Overlays open without blocking (QDialog::open); the result arrives through
 // closedWith, or as a future from resultOf.
 #include "core/providers/on_ui.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QPointer>
@@ -90,7 +91,7 @@ class ModalOverlay : public QDialog {
 
 // The overlay's outcome as a future: the value converted to T, or none when dismissed.
 template <class T>
-QFuture<std::optional<T>> resultOf(ModalOverlay* overlay) {
+Future<std::optional<T>> resultOf(ModalOverlay* overlay) {
   auto promise = std::make_shared<QPromise<std::optional<T>>>();
   promise->start();
   QObject::connect(overlay, &ModalOverlay::closedWith, overlay, [promise](const QVariant& value, bool hasValue) {

@@ -2,6 +2,7 @@
 // The three modal overlays built on ModalOverlay: the dialog frame, the bottom sheet
 // (draggable between height limits) and the side drawer.
 #include "core/widgets/modal_overlay.h"
+#include "platform/future.h"
 
 #include <optional>
 
@@ -90,7 +91,7 @@ class SideDrawer : public ModalOverlay {
 // Opens an overlay and gives its outcome: the value converted to T, or none when it
 // was dismissed.
 template <class T>
-QFuture<std::optional<T>> presentForResult(ModalOverlay* overlay) {
+Future<std::optional<T>> presentForResult(ModalOverlay* overlay) {
   QFuture<std::optional<T>> result = resultOf<T>(overlay);
   overlay->present();
   return result;

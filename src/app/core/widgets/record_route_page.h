@@ -6,6 +6,7 @@
 // "Reintentar".
 #include "core/providers/future_steps.h"
 #include "core/providers/on_ui.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QPointer>
@@ -33,7 +34,7 @@ class RecordRoutePage : public QWidget {
   // `context`, which lives as long as the page); `build` makes its page (parented to
   // this one).
   template <class T>
-  static RecordRoutePage* create(Texts texts, std::function<QFuture<std::optional<T>>(QObject* context)> load,
+  static RecordRoutePage* create(Texts texts, std::function<Future<std::optional<T>>(QObject* context)> load,
                                  std::function<QWidget*(const T& record, QWidget* parent)> build,
                                  QWidget* parent = nullptr) {
     auto* page = new RecordRoutePage(std::move(texts), parent);

@@ -14,7 +14,7 @@ namespace {
 SheetExtent pickerExtent() { return SheetExtent{0.7, 0.4, 0.95}; }
 
 template <class T>
-QFuture<std::optional<T>> presentSheet(QWidget* context, SearchSheetBase* content) {
+Future<std::optional<T>> presentSheet(QWidget* context, SearchSheetBase* content) {
   content->setContentsMargins(0, 4, 0, 8);
   auto* sheet = new BottomSheet(context, content, pickerExtent());
   QObject::connect(content, &SearchSheetBase::chosen, sheet, [sheet](const QVariant& value) { sheet->finishWith(value); });
@@ -22,7 +22,7 @@ QFuture<std::optional<T>> presentSheet(QWidget* context, SearchSheetBase* conten
 }
 
 template <class T, class Build>
-QFuture<std::optional<T>> openGuarded(Build&& build) {
+Future<std::optional<T>> openGuarded(Build&& build) {
   try {
     return build();
   } catch (...) {
@@ -173,7 +173,7 @@ void ActecoSearchSheet::render() {
 
 // ---- Openers -----------------------------------------------------------------------
 
-QFuture<std::optional<ProductEntity>> openProductPicker(QWidget* context, std::shared_ptr<ProductPickerSource> source,
+Future<std::optional<ProductEntity>> openProductPicker(QWidget* context, std::shared_ptr<ProductPickerSource> source,
                                                         std::shared_ptr<Clock> clock, const QString& orgId,
                                                         const QSet<QString>& excludeIds, bool excludePacks) {
   return openGuarded<ProductEntity>([&] {
@@ -182,7 +182,7 @@ QFuture<std::optional<ProductEntity>> openProductPicker(QWidget* context, std::s
   });
 }
 
-QFuture<std::optional<ProductEntity>> openProductPicker(QWidget* context, Scope& scope, const QString& orgId,
+Future<std::optional<ProductEntity>> openProductPicker(QWidget* context, Scope& scope, const QString& orgId,
                                                         const QSet<QString>& excludeIds, bool excludePacks) {
   return openGuarded<ProductEntity>([&] {
     return openProductPicker(context, scope.read(productPickerSourceProvider), scope.read(clockProvider), orgId,
@@ -190,7 +190,7 @@ QFuture<std::optional<ProductEntity>> openProductPicker(QWidget* context, Scope&
   });
 }
 
-QFuture<std::optional<CustomerEntity>> openCustomerPicker(QWidget* context, std::shared_ptr<CustomerPickerSource> source,
+Future<std::optional<CustomerEntity>> openCustomerPicker(QWidget* context, std::shared_ptr<CustomerPickerSource> source,
                                                           std::shared_ptr<Clock> clock, const QString& orgId) {
   return openGuarded<CustomerEntity>([&] {
     auto* content = new CustomerSearchSheet(std::move(source), std::move(clock), orgId);
@@ -198,20 +198,20 @@ QFuture<std::optional<CustomerEntity>> openCustomerPicker(QWidget* context, std:
   });
 }
 
-QFuture<std::optional<CustomerEntity>> openCustomerPicker(QWidget* context, Scope& scope, const QString& orgId) {
+Future<std::optional<CustomerEntity>> openCustomerPicker(QWidget* context, Scope& scope, const QString& orgId) {
   return openGuarded<CustomerEntity>([&] {
     return openCustomerPicker(context, scope.read(customerPickerSourceProvider), scope.read(clockProvider), orgId);
   });
 }
 
-QFuture<std::optional<ActecoEntity>> openActecoPicker(QWidget* context, std::shared_ptr<ActecoCatalog> catalog) {
+Future<std::optional<ActecoEntity>> openActecoPicker(QWidget* context, std::shared_ptr<ActecoCatalog> catalog) {
   return openGuarded<ActecoEntity>([&] {
     auto* content = new ActecoSearchSheet(std::move(catalog));
     return presentSheet<ActecoEntity>(context, content);
   });
 }
 
-QFuture<std::optional<ActecoEntity>> openActecoPicker(QWidget* context, Scope& scope) {
+Future<std::optional<ActecoEntity>> openActecoPicker(QWidget* context, Scope& scope) {
   return openGuarded<ActecoEntity>([&] { return openActecoPicker(context, scope.read(actecoCatalogProvider)); });
 }
 

@@ -9,6 +9,7 @@
 #include "core/providers/scope.h"
 #include "domain/lookup_sources.h"
 #include "core/widgets/search_sheet_base.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QSet>
@@ -81,17 +82,17 @@ class ActecoSearchSheet : public SearchSheetBase {
 
 // Open the sheets over `context`'s window; the future gives the chosen row, or none
 // when the sheet is dismissed. The forms with a scope read the sources from it.
-QFuture<std::optional<ProductEntity>> openProductPicker(QWidget* context, std::shared_ptr<ProductPickerSource> source,
+Future<std::optional<ProductEntity>> openProductPicker(QWidget* context, std::shared_ptr<ProductPickerSource> source,
                                                         std::shared_ptr<Clock> clock, const QString& orgId,
                                                         const QSet<QString>& excludeIds = {},
                                                         bool excludePacks = false);
-QFuture<std::optional<ProductEntity>> openProductPicker(QWidget* context, Scope& scope, const QString& orgId,
+Future<std::optional<ProductEntity>> openProductPicker(QWidget* context, Scope& scope, const QString& orgId,
                                                         const QSet<QString>& excludeIds = {},
                                                         bool excludePacks = false);
-QFuture<std::optional<CustomerEntity>> openCustomerPicker(QWidget* context, std::shared_ptr<CustomerPickerSource> source,
+Future<std::optional<CustomerEntity>> openCustomerPicker(QWidget* context, std::shared_ptr<CustomerPickerSource> source,
                                                           std::shared_ptr<Clock> clock, const QString& orgId);
-QFuture<std::optional<CustomerEntity>> openCustomerPicker(QWidget* context, Scope& scope, const QString& orgId);
-QFuture<std::optional<ActecoEntity>> openActecoPicker(QWidget* context, std::shared_ptr<ActecoCatalog> catalog);
-QFuture<std::optional<ActecoEntity>> openActecoPicker(QWidget* context, Scope& scope);
+Future<std::optional<CustomerEntity>> openCustomerPicker(QWidget* context, Scope& scope, const QString& orgId);
+Future<std::optional<ActecoEntity>> openActecoPicker(QWidget* context, std::shared_ptr<ActecoCatalog> catalog);
+Future<std::optional<ActecoEntity>> openActecoPicker(QWidget* context, Scope& scope);
 
 }  // namespace morvia

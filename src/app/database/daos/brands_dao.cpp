@@ -60,26 +60,26 @@ qint64 BrandsDao::countByOrg(SqliteConnection& c, const QString& orgId) {
   return selectInt(c, QStringLiteral("SELECT COUNT(id) FROM brands WHERE org_id = ?"), orgId);
 }
 
-QFuture<QList<Brand>> BrandsDao::search(const QString& orgId, const QString& query) {
+Future<QList<Brand>> BrandsDao::search(const QString& orgId, const QString& query) {
   return db_.read([=](SqliteConnection& c) { return BrandsDao::search(c, orgId, query); });
 }
 
-QFuture<bool> BrandsDao::existsActiveByName(const QString& orgId, const QString& name) {
+Future<bool> BrandsDao::existsActiveByName(const QString& orgId, const QString& name) {
   if (foldSearch(name.trimmed()).isEmpty()) return readyFuture(false);
   return db_.read([=](SqliteConnection& c) { return BrandsDao::existsActiveByName(c, orgId, name); });
 }
 
-QFuture<QMap<QString, QString>> BrandsDao::namesByIds(const QSet<QString>& ids) {
+Future<QMap<QString, QString>> BrandsDao::namesByIds(const QSet<QString>& ids) {
   if (ids.isEmpty()) return readyFuture(QMap<QString, QString>{});
   return db_.read([=](SqliteConnection& c) { return BrandsDao::namesByIds(c, ids); });
 }
 
-QFuture<void> BrandsDao::upsertAll(const QList<BrandsCompanion>& rows) {
+Future<void> BrandsDao::upsertAll(const QList<BrandsCompanion>& rows) {
   if (rows.isEmpty()) return readyFuture();
   return db_.write(kBrands, [=](SqliteConnection& c) { BrandsDao::upsertAll(c, rows); });
 }
 
-QFuture<qint64> BrandsDao::countByOrg(const QString& orgId) {
+Future<qint64> BrandsDao::countByOrg(const QString& orgId) {
   return db_.read([=](SqliteConnection& c) { return BrandsDao::countByOrg(c, orgId); });
 }
 

@@ -2,6 +2,7 @@
 // The organisation's brands with their folded names.
 #include "database/tables/schema.h"
 #include "database/worker/sqlite_connection.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -17,15 +18,15 @@ class BrandsDao {
   explicit BrandsDao(AppDatabase& db) : db_(db) {}
 
   // Active brands of the organisation whose folded name holds every word, by folded name.
-  [[nodiscard]] QFuture<QList<Brand>> search(const QString& orgId, const QString& query);
+  [[nodiscard]] Future<QList<Brand>> search(const QString& orgId, const QString& query);
   // Whether an active brand of the organisation has this name, ignoring case, accents
   // and surrounding blanks of the typed name.
-  [[nodiscard]] QFuture<bool> existsActiveByName(const QString& orgId, const QString& name);
-  [[nodiscard]] QFuture<QMap<QString, QString>> namesByIds(const QSet<QString>& ids);
+  [[nodiscard]] Future<bool> existsActiveByName(const QString& orgId, const QString& name);
+  [[nodiscard]] Future<QMap<QString, QString>> namesByIds(const QSet<QString>& ids);
   // Every change set must carry the name (its folded form is stored with it); one
   // without a name fails the call before anything is written.
-  [[nodiscard]] QFuture<void> upsertAll(const QList<BrandsCompanion>& rows);
-  [[nodiscard]] QFuture<qint64> countByOrg(const QString& orgId);
+  [[nodiscard]] Future<void> upsertAll(const QList<BrandsCompanion>& rows);
+  [[nodiscard]] Future<qint64> countByOrg(const QString& orgId);
 
   static QList<Brand> search(SqliteConnection& c, const QString& orgId, const QString& query);
   static bool existsActiveByName(SqliteConnection& c, const QString& orgId, const QString& name);

@@ -193,11 +193,11 @@ QList<LocalShift> CashSessionsDao::sessionsByIds(SqliteConnection& c, const QSet
 
 // ---------------------------------------------------------------- asynchronous faces
 
-QFuture<qint64> CashSessionsDao::open(const LocalShiftsCompanion& session) {
+Future<qint64> CashSessionsDao::open(const LocalShiftsCompanion& session) {
   return db_.write(kShifts, [=](SqliteConnection& c) { return CashSessionsDao::open(c, session); });
 }
 
-QFuture<std::optional<LocalShift>> CashSessionsDao::currentSession(const QString& deviceId) {
+Future<std::optional<LocalShift>> CashSessionsDao::currentSession(const QString& deviceId) {
   return db_.read([=](SqliteConnection& c) { return CashSessionsDao::currentSession(c, deviceId); });
 }
 
@@ -206,15 +206,15 @@ Stream<std::optional<LocalShift>> CashSessionsDao::watchCurrentSession(const QSt
       kShifts, [deviceId](SqliteConnection& c) { return CashSessionsDao::currentSession(c, deviceId); });
 }
 
-QFuture<std::optional<LocalShift>> CashSessionsDao::getById(const QString& sessionId) {
+Future<std::optional<LocalShift>> CashSessionsDao::getById(const QString& sessionId) {
   return db_.read([=](SqliteConnection& c) { return CashSessionsDao::getById(c, sessionId); });
 }
 
-QFuture<qint64> CashSessionsDao::registerMovement(const LocalCashMovementsCompanion& movement) {
+Future<qint64> CashSessionsDao::registerMovement(const LocalCashMovementsCompanion& movement) {
   return db_.write(kMovements, [=](SqliteConnection& c) { return CashSessionsDao::registerMovement(c, movement); });
 }
 
-QFuture<QList<LocalCashMovement>> CashSessionsDao::movementsFor(const QString& sessionId) {
+Future<QList<LocalCashMovement>> CashSessionsDao::movementsFor(const QString& sessionId) {
   return db_.read([=](SqliteConnection& c) { return CashSessionsDao::movementsFor(c, sessionId); });
 }
 
@@ -223,55 +223,55 @@ Stream<QList<LocalCashMovement>> CashSessionsDao::watchMovementsFor(const QStrin
       kMovements, [sessionId](SqliteConnection& c) { return CashSessionsDao::movementsFor(c, sessionId); });
 }
 
-QFuture<qint64> CashSessionsDao::closeSession(const SessionClose& close) {
+Future<qint64> CashSessionsDao::closeSession(const SessionClose& close) {
   return db_.write(kShifts, [=](SqliteConnection& c) { return CashSessionsDao::closeSession(c, close); });
 }
 
-QFuture<qint64> CashSessionsDao::attachSaleToSession(const QString& saleId, const std::optional<QString>& sessionId) {
+Future<qint64> CashSessionsDao::attachSaleToSession(const QString& saleId, const std::optional<QString>& sessionId) {
   return db_.write(kSessionSales,
                    [=](SqliteConnection& c) { return CashSessionsDao::attachSaleToSession(c, saleId, sessionId); });
 }
 
-QFuture<CashSessionTotals> CashSessionsDao::totalsFor(const QString& sessionId) {
+Future<CashSessionTotals> CashSessionsDao::totalsFor(const QString& sessionId) {
   return db_.read([=](SqliteConnection& c) { return CashSessionsDao::totalsFor(c, sessionId); });
 }
 
-QFuture<QList<LocalShift>> CashSessionsDao::recentClosed(const QString& deviceId) {
+Future<QList<LocalShift>> CashSessionsDao::recentClosed(const QString& deviceId) {
   return db_.read([=](SqliteConnection& c) { return CashSessionsDao::recentClosed(c, deviceId); });
 }
 
-QFuture<QList<LocalShift>> CashSessionsDao::pendingOpen() {
+Future<QList<LocalShift>> CashSessionsDao::pendingOpen() {
   return db_.read([](SqliteConnection& c) { return CashSessionsDao::pendingOpen(c); });
 }
 
-QFuture<QList<LocalShift>> CashSessionsDao::pendingClose() {
+Future<QList<LocalShift>> CashSessionsDao::pendingClose() {
   return db_.read([](SqliteConnection& c) { return CashSessionsDao::pendingClose(c); });
 }
 
-QFuture<QList<LocalCashMovement>> CashSessionsDao::pendingMovements() {
+Future<QList<LocalCashMovement>> CashSessionsDao::pendingMovements() {
   return db_.read([](SqliteConnection& c) { return CashSessionsDao::pendingMovements(c); });
 }
 
-QFuture<QList<LocalCashMovement>> CashSessionsDao::pendingMovementsFor(const QString& sessionId) {
+Future<QList<LocalCashMovement>> CashSessionsDao::pendingMovementsFor(const QString& sessionId) {
   return db_.read([=](SqliteConnection& c) { return CashSessionsDao::pendingMovementsFor(c, sessionId); });
 }
 
-QFuture<qint64> CashSessionsDao::markOpenSynced(const QString& sessionId, const QString& serverId,
+Future<qint64> CashSessionsDao::markOpenSynced(const QString& sessionId, const QString& serverId,
                                                 const QDateTime& syncedAt) {
   return db_.write(kShifts,
                    [=](SqliteConnection& c) { return CashSessionsDao::markOpenSynced(c, sessionId, serverId, syncedAt); });
 }
 
-QFuture<qint64> CashSessionsDao::markCloseSynced(const QString& sessionId, const QDateTime& syncedAt) {
+Future<qint64> CashSessionsDao::markCloseSynced(const QString& sessionId, const QDateTime& syncedAt) {
   return db_.write(kShifts, [=](SqliteConnection& c) { return CashSessionsDao::markCloseSynced(c, sessionId, syncedAt); });
 }
 
-QFuture<qint64> CashSessionsDao::markMovementSynced(const QString& movementId, const QDateTime& syncedAt) {
+Future<qint64> CashSessionsDao::markMovementSynced(const QString& movementId, const QDateTime& syncedAt) {
   return db_.write(kMovements,
                    [=](SqliteConnection& c) { return CashSessionsDao::markMovementSynced(c, movementId, syncedAt); });
 }
 
-QFuture<QList<LocalShift>> CashSessionsDao::sessionsByIds(const QSet<QString>& sessionIds) {
+Future<QList<LocalShift>> CashSessionsDao::sessionsByIds(const QSet<QString>& sessionIds) {
   if (sessionIds.isEmpty()) return readyFuture(QList<LocalShift>{});
   return db_.read([=](SqliteConnection& c) { return CashSessionsDao::sessionsByIds(c, sessionIds); });
 }

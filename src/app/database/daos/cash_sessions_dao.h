@@ -4,6 +4,7 @@
 #include "core/providers/stream.h"
 #include "database/tables/schema.h"
 #include "database/worker/sqlite_connection.h"
+#include "platform/future.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFuture>
@@ -51,25 +52,25 @@ class CashSessionsDao {
  public:
   explicit CashSessionsDao(AppDatabase& db) : db_(db) {}
 
-  [[nodiscard]] QFuture<qint64> open(const LocalShiftsCompanion& session);
-  [[nodiscard]] QFuture<std::optional<LocalShift>> currentSession(const QString& deviceId);
+  [[nodiscard]] Future<qint64> open(const LocalShiftsCompanion& session);
+  [[nodiscard]] Future<std::optional<LocalShift>> currentSession(const QString& deviceId);
   Stream<std::optional<LocalShift>> watchCurrentSession(const QString& deviceId);
-  [[nodiscard]] QFuture<std::optional<LocalShift>> getById(const QString& sessionId);
-  [[nodiscard]] QFuture<qint64> registerMovement(const LocalCashMovementsCompanion& movement);
-  [[nodiscard]] QFuture<QList<LocalCashMovement>> movementsFor(const QString& sessionId);
+  [[nodiscard]] Future<std::optional<LocalShift>> getById(const QString& sessionId);
+  [[nodiscard]] Future<qint64> registerMovement(const LocalCashMovementsCompanion& movement);
+  [[nodiscard]] Future<QList<LocalCashMovement>> movementsFor(const QString& sessionId);
   Stream<QList<LocalCashMovement>> watchMovementsFor(const QString& sessionId);
-  [[nodiscard]] QFuture<qint64> closeSession(const SessionClose& close);
-  [[nodiscard]] QFuture<qint64> attachSaleToSession(const QString& saleId, const std::optional<QString>& sessionId);
-  [[nodiscard]] QFuture<CashSessionTotals> totalsFor(const QString& sessionId);
-  [[nodiscard]] QFuture<QList<LocalShift>> recentClosed(const QString& deviceId);
-  [[nodiscard]] QFuture<QList<LocalShift>> pendingOpen();
-  [[nodiscard]] QFuture<QList<LocalShift>> pendingClose();
-  [[nodiscard]] QFuture<QList<LocalCashMovement>> pendingMovements();
-  [[nodiscard]] QFuture<QList<LocalCashMovement>> pendingMovementsFor(const QString& sessionId);
-  [[nodiscard]] QFuture<qint64> markOpenSynced(const QString& sessionId, const QString& serverId, const QDateTime& syncedAt);
-  [[nodiscard]] QFuture<qint64> markCloseSynced(const QString& sessionId, const QDateTime& syncedAt);
-  [[nodiscard]] QFuture<qint64> markMovementSynced(const QString& movementId, const QDateTime& syncedAt);
-  [[nodiscard]] QFuture<QList<LocalShift>> sessionsByIds(const QSet<QString>& sessionIds);
+  [[nodiscard]] Future<qint64> closeSession(const SessionClose& close);
+  [[nodiscard]] Future<qint64> attachSaleToSession(const QString& saleId, const std::optional<QString>& sessionId);
+  [[nodiscard]] Future<CashSessionTotals> totalsFor(const QString& sessionId);
+  [[nodiscard]] Future<QList<LocalShift>> recentClosed(const QString& deviceId);
+  [[nodiscard]] Future<QList<LocalShift>> pendingOpen();
+  [[nodiscard]] Future<QList<LocalShift>> pendingClose();
+  [[nodiscard]] Future<QList<LocalCashMovement>> pendingMovements();
+  [[nodiscard]] Future<QList<LocalCashMovement>> pendingMovementsFor(const QString& sessionId);
+  [[nodiscard]] Future<qint64> markOpenSynced(const QString& sessionId, const QString& serverId, const QDateTime& syncedAt);
+  [[nodiscard]] Future<qint64> markCloseSynced(const QString& sessionId, const QDateTime& syncedAt);
+  [[nodiscard]] Future<qint64> markMovementSynced(const QString& movementId, const QDateTime& syncedAt);
+  [[nodiscard]] Future<QList<LocalShift>> sessionsByIds(const QSet<QString>& sessionIds);
 
   // The three statements of totalsFor, as issued.
   static const QString& salesTotalsSql();

@@ -30,15 +30,15 @@ void DeviceInfoDao::save(SqliteConnection& c, const DeviceInfoLocalCompanion& ro
 
 qint64 DeviceInfoDao::clear(SqliteConnection& c) { return c.execute(QStringLiteral("DELETE FROM device_info_local")); }
 
-QFuture<std::optional<DeviceInfoLocalData>> DeviceInfoDao::get() {
+Future<std::optional<DeviceInfoLocalData>> DeviceInfoDao::get() {
   return db_.read([](SqliteConnection& c) { return DeviceInfoDao::get(c); });
 }
 
-QFuture<void> DeviceInfoDao::save(const DeviceInfoLocalCompanion& row) {
+Future<void> DeviceInfoDao::save(const DeviceInfoLocalCompanion& row) {
   return db_.write(kDevice, [=](SqliteConnection& c) { DeviceInfoDao::save(c, row); });
 }
 
-QFuture<qint64> DeviceInfoDao::clear() {
+Future<qint64> DeviceInfoDao::clear() {
   return db_.write(kDevice, [](SqliteConnection& c) { return DeviceInfoDao::clear(c); });
 }
 
@@ -51,11 +51,11 @@ QList<AppStatusData> AppStatusDao::all(SqliteConnection& c) {
   return selectRows(c, tables::appStatus(), QStringLiteral("SELECT * FROM app_status"));
 }
 
-QFuture<qint64> AppStatusDao::upsert(const QString& code, const QString& name, const QString& status) {
+Future<qint64> AppStatusDao::upsert(const QString& code, const QString& name, const QString& status) {
   return db_.write(kStatus, [=](SqliteConnection& c) { return AppStatusDao::upsert(c, code, name, status); });
 }
 
-QFuture<qint64> AppStatusDao::upsert(const app_status::Light& light, bool ok) {
+Future<qint64> AppStatusDao::upsert(const app_status::Light& light, bool ok) {
   return upsert(app_status::codeOf(light), app_status::nameOf(light), ok ? app_status::ok : app_status::error);
 }
 

@@ -5,6 +5,7 @@
 #include "database/daos/app_status_codes.h"
 #include "database/tables/schema.h"
 #include "database/worker/sqlite_connection.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -22,11 +23,11 @@ class DeviceInfoDao {
   explicit DeviceInfoDao(AppDatabase& db) : db_(db) {}
 
   // The one row, or none; fails when the table holds more than one.
-  [[nodiscard]] QFuture<std::optional<DeviceInfoLocalData>> get();
+  [[nodiscard]] Future<std::optional<DeviceInfoLocalData>> get();
   // In one transaction: every row deleted, then this one inserted.
-  [[nodiscard]] QFuture<void> save(const DeviceInfoLocalCompanion& row);
+  [[nodiscard]] Future<void> save(const DeviceInfoLocalCompanion& row);
   // Deletes every row; the number deleted.
-  [[nodiscard]] QFuture<qint64> clear();
+  [[nodiscard]] Future<qint64> clear();
 
   static std::optional<DeviceInfoLocalData> get(SqliteConnection& c);
   static void save(SqliteConnection& c, const DeviceInfoLocalCompanion& row);
@@ -41,9 +42,9 @@ class AppStatusDao {
   explicit AppStatusDao(AppDatabase& db) : db_(db) {}
 
   // Inserts the status, or updates name and status of an existing code; the row number.
-  [[nodiscard]] QFuture<qint64> upsert(const QString& code, const QString& name, const QString& status);
+  [[nodiscard]] Future<qint64> upsert(const QString& code, const QString& name, const QString& status);
   // The same for one of the known lights (app_status_codes.h), with its own name.
-  [[nodiscard]] QFuture<qint64> upsert(const app_status::Light& light, bool ok);
+  [[nodiscard]] Future<qint64> upsert(const app_status::Light& light, bool ok);
   Stream<QList<AppStatusData>> watchAll();
 
   static qint64 upsert(SqliteConnection& c, const QString& code, const QString& name, const QString& status);

@@ -105,19 +105,19 @@ QList<TopLocalProductRow> LocalSalesDao::topSoldProducts(SqliteConnection& c, co
 
 // ---------------------------------------------------------------- LocalSalesDao faces
 
-QFuture<QString> LocalSalesDao::createSale(const LocalSalesCompanion& sale) {
+Future<QString> LocalSalesDao::createSale(const LocalSalesCompanion& sale) {
   return db_.write(kSales, [=](SqliteConnection& c) { return LocalSalesDao::createSale(c, sale); });
 }
 
-QFuture<void> LocalSalesDao::upsertSaleItem(const LocalSaleItemsCompanion& item) {
+Future<void> LocalSalesDao::upsertSaleItem(const LocalSaleItemsCompanion& item) {
   return db_.write(kItems, [=](SqliteConnection& c) { LocalSalesDao::upsertSaleItem(c, item); });
 }
 
-QFuture<void> LocalSalesDao::deleteItem(const QString& itemId) {
+Future<void> LocalSalesDao::deleteItem(const QString& itemId) {
   return db_.write(kItems, [=](SqliteConnection& c) { LocalSalesDao::deleteItem(c, itemId); });
 }
 
-QFuture<void> LocalSalesDao::updateSaleTotals(const QString& saleId, const SaleTotals& totals) {
+Future<void> LocalSalesDao::updateSaleTotals(const QString& saleId, const SaleTotals& totals) {
   const LocalSalesCompanion changes{.totalCents = totals.totalCents,
                                     .totalNetCents = totals.totalNetCents,
                                     .totalExemptCents = totals.totalExemptCents,
@@ -127,19 +127,19 @@ QFuture<void> LocalSalesDao::updateSaleTotals(const QString& saleId, const SaleT
   return db_.write(kSales, [=](SqliteConnection& c) { LocalSalesDao::updateSale(c, saleId, changes); });
 }
 
-QFuture<std::optional<LocalSaleWithItems>> LocalSalesDao::findActiveSale(const QString& deviceId) {
+Future<std::optional<LocalSaleWithItems>> LocalSalesDao::findActiveSale(const QString& deviceId) {
   return db_.read([=](SqliteConnection& c) { return LocalSalesDao::findActiveSale(c, deviceId); });
 }
 
-QFuture<QList<LocalSaleItem>> LocalSalesDao::getItemsForSale(const QString& saleId) {
+Future<QList<LocalSaleItem>> LocalSalesDao::getItemsForSale(const QString& saleId) {
   return db_.read([=](SqliteConnection& c) { return LocalSalesDao::getItemsForSale(c, saleId); });
 }
 
-QFuture<std::optional<LocalSale>> LocalSalesDao::getById(const QString& saleId) {
+Future<std::optional<LocalSale>> LocalSalesDao::getById(const QString& saleId) {
   return db_.read([=](SqliteConnection& c) { return LocalSalesDao::getById(c, saleId); });
 }
 
-QFuture<std::optional<LocalSale>> LocalSalesDao::lastCompletedSale() {
+Future<std::optional<LocalSale>> LocalSalesDao::lastCompletedSale() {
   return db_.read([](SqliteConnection& c) { return LocalSalesDao::lastCompletedSale(c); });
 }
 
@@ -148,29 +148,29 @@ Stream<std::optional<LocalSale>> LocalSalesDao::watchLastCompletedSale() {
                                              [](SqliteConnection& c) { return LocalSalesDao::lastCompletedSale(c); });
 }
 
-QFuture<void> LocalSalesDao::setDocType(const QString& saleId, const QString& docType) {
+Future<void> LocalSalesDao::setDocType(const QString& saleId, const QString& docType) {
   const LocalSalesCompanion changes{.docType = docType, .updatedAt = db_.now()};
   return db_.write(kSales, [=](SqliteConnection& c) { LocalSalesDao::updateSale(c, saleId, changes); });
 }
 
-QFuture<void> LocalSalesDao::setCustomer(const QString& saleId, const std::optional<QString>& customerId) {
+Future<void> LocalSalesDao::setCustomer(const QString& saleId, const std::optional<QString>& customerId) {
   const LocalSalesCompanion changes{.customerId = customerId, .updatedAt = db_.now()};
   return db_.write(kSales, [=](SqliteConnection& c) { LocalSalesDao::updateSale(c, saleId, changes); });
 }
 
-QFuture<void> LocalSalesDao::completeSale(const QString& saleId, const QDateTime& soldAt) {
+Future<void> LocalSalesDao::completeSale(const QString& saleId, const QDateTime& soldAt) {
   const LocalSalesCompanion changes{
       .status = QStringLiteral("completed"), .soldAt = soldAt, .updatedAt = db_.now()};
   return db_.write(kSales, [=](SqliteConnection& c) { LocalSalesDao::updateSale(c, saleId, changes); });
 }
 
-QFuture<void> LocalSalesDao::voidSale(const QString& saleId) {
+Future<void> LocalSalesDao::voidSale(const QString& saleId) {
   const QDateTime now = db_.now();
   const LocalSalesCompanion changes{.status = QStringLiteral("voided"), .soldAt = now, .updatedAt = now};
   return db_.write(kSales, [=](SqliteConnection& c) { LocalSalesDao::updateSale(c, saleId, changes); });
 }
 
-QFuture<void> LocalSalesDao::markSynced(const QString& saleId, const QString& serverId) {
+Future<void> LocalSalesDao::markSynced(const QString& saleId, const QString& serverId) {
   const LocalSalesCompanion changes{.serverId = serverId,
                                     .shiftId = QString(QLatin1String("")),
                                     .syncStatus = QStringLiteral("synced"),
@@ -178,16 +178,16 @@ QFuture<void> LocalSalesDao::markSynced(const QString& saleId, const QString& se
   return db_.write(kSales, [=](SqliteConnection& c) { LocalSalesDao::updateSale(c, saleId, changes); });
 }
 
-QFuture<void> LocalSalesDao::markFailed(const QString& saleId) {
+Future<void> LocalSalesDao::markFailed(const QString& saleId) {
   const LocalSalesCompanion changes{.syncStatus = QStringLiteral("failed"), .updatedAt = db_.now()};
   return db_.write(kSales, [=](SqliteConnection& c) { LocalSalesDao::updateSale(c, saleId, changes); });
 }
 
-QFuture<QList<LocalSaleWithItems>> LocalSalesDao::findPendingSales() {
+Future<QList<LocalSaleWithItems>> LocalSalesDao::findPendingSales() {
   return db_.read([](SqliteConnection& c) { return LocalSalesDao::findPendingSales(c); });
 }
 
-QFuture<qint64> LocalSalesDao::pendingSyncCount() {
+Future<qint64> LocalSalesDao::pendingSyncCount() {
   return db_.read([](SqliteConnection& c) { return LocalSalesDao::pendingSyncCount(c); });
 }
 
@@ -195,7 +195,7 @@ Stream<qint64> LocalSalesDao::watchPendingSyncCount() {
   return db_.watch<qint64>(kSales, [](SqliteConnection& c) { return LocalSalesDao::pendingSyncCount(c); });
 }
 
-QFuture<QList<TopLocalProductRow>> LocalSalesDao::topSoldProducts(const QString& storeId) {
+Future<QList<TopLocalProductRow>> LocalSalesDao::topSoldProducts(const QString& storeId) {
   return db_.read([=](SqliteConnection& c) { return LocalSalesDao::topSoldProducts(c, storeId); });
 }
 
@@ -212,11 +212,11 @@ void LocalPaymentsDao::insertForSale(SqliteConnection& c, const QString& saleId,
   for (const auto& p : payments) insertRow(c, tables::localPayments(), p);
 }
 
-QFuture<QList<LocalPayment>> LocalPaymentsDao::getBySale(const QString& saleId) {
+Future<QList<LocalPayment>> LocalPaymentsDao::getBySale(const QString& saleId) {
   return db_.read([=](SqliteConnection& c) { return LocalPaymentsDao::getBySale(c, saleId); });
 }
 
-QFuture<void> LocalPaymentsDao::insertForSale(const QString& saleId, const QList<LocalPaymentsCompanion>& payments) {
+Future<void> LocalPaymentsDao::insertForSale(const QString& saleId, const QList<LocalPaymentsCompanion>& payments) {
   return db_.write(kPayments, [=](SqliteConnection& c) { LocalPaymentsDao::insertForSale(c, saleId, payments); });
 }
 

@@ -4,6 +4,7 @@
 #include "core/providers/stream.h"
 #include "database/tables/schema.h"
 #include "database/worker/sqlite_connection.h"
+#include "platform/future.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFuture>
@@ -43,25 +44,25 @@ class LocalSalesDao {
  public:
   explicit LocalSalesDao(AppDatabase& db) : db_(db) {}
 
-  [[nodiscard]] QFuture<QString> createSale(const LocalSalesCompanion& sale);
-  [[nodiscard]] QFuture<void> upsertSaleItem(const LocalSaleItemsCompanion& item);
-  [[nodiscard]] QFuture<void> deleteItem(const QString& itemId);
-  [[nodiscard]] QFuture<void> updateSaleTotals(const QString& saleId, const SaleTotals& totals);
-  [[nodiscard]] QFuture<std::optional<LocalSaleWithItems>> findActiveSale(const QString& deviceId);
-  [[nodiscard]] QFuture<QList<LocalSaleItem>> getItemsForSale(const QString& saleId);
-  [[nodiscard]] QFuture<std::optional<LocalSale>> getById(const QString& saleId);
-  [[nodiscard]] QFuture<std::optional<LocalSale>> lastCompletedSale();
+  [[nodiscard]] Future<QString> createSale(const LocalSalesCompanion& sale);
+  [[nodiscard]] Future<void> upsertSaleItem(const LocalSaleItemsCompanion& item);
+  [[nodiscard]] Future<void> deleteItem(const QString& itemId);
+  [[nodiscard]] Future<void> updateSaleTotals(const QString& saleId, const SaleTotals& totals);
+  [[nodiscard]] Future<std::optional<LocalSaleWithItems>> findActiveSale(const QString& deviceId);
+  [[nodiscard]] Future<QList<LocalSaleItem>> getItemsForSale(const QString& saleId);
+  [[nodiscard]] Future<std::optional<LocalSale>> getById(const QString& saleId);
+  [[nodiscard]] Future<std::optional<LocalSale>> lastCompletedSale();
   Stream<std::optional<LocalSale>> watchLastCompletedSale();
-  [[nodiscard]] QFuture<void> setDocType(const QString& saleId, const QString& docType);
-  [[nodiscard]] QFuture<void> setCustomer(const QString& saleId, const std::optional<QString>& customerId);
-  [[nodiscard]] QFuture<void> completeSale(const QString& saleId, const QDateTime& soldAt);
-  [[nodiscard]] QFuture<void> voidSale(const QString& saleId);
-  [[nodiscard]] QFuture<void> markSynced(const QString& saleId, const QString& serverId);
-  [[nodiscard]] QFuture<void> markFailed(const QString& saleId);
-  [[nodiscard]] QFuture<QList<LocalSaleWithItems>> findPendingSales();
-  [[nodiscard]] QFuture<qint64> pendingSyncCount();
+  [[nodiscard]] Future<void> setDocType(const QString& saleId, const QString& docType);
+  [[nodiscard]] Future<void> setCustomer(const QString& saleId, const std::optional<QString>& customerId);
+  [[nodiscard]] Future<void> completeSale(const QString& saleId, const QDateTime& soldAt);
+  [[nodiscard]] Future<void> voidSale(const QString& saleId);
+  [[nodiscard]] Future<void> markSynced(const QString& saleId, const QString& serverId);
+  [[nodiscard]] Future<void> markFailed(const QString& saleId);
+  [[nodiscard]] Future<QList<LocalSaleWithItems>> findPendingSales();
+  [[nodiscard]] Future<qint64> pendingSyncCount();
   Stream<qint64> watchPendingSyncCount();
-  [[nodiscard]] QFuture<QList<TopLocalProductRow>> topSoldProducts(const QString& storeId);
+  [[nodiscard]] Future<QList<TopLocalProductRow>> topSoldProducts(const QString& storeId);
 
   // The statement of topSoldProducts, as issued.
   static const QString& topSoldProductsSql();
@@ -90,9 +91,9 @@ class LocalPaymentsDao {
   explicit LocalPaymentsDao(AppDatabase& db) : db_(db) {}
 
   // The sale's payments in storage order.
-  [[nodiscard]] QFuture<QList<LocalPayment>> getBySale(const QString& saleId);
+  [[nodiscard]] Future<QList<LocalPayment>> getBySale(const QString& saleId);
   // In one transaction: every payment of the sale removed, then the given ones inserted.
-  [[nodiscard]] QFuture<void> insertForSale(const QString& saleId, const QList<LocalPaymentsCompanion>& payments);
+  [[nodiscard]] Future<void> insertForSale(const QString& saleId, const QList<LocalPaymentsCompanion>& payments);
 
   static QList<LocalPayment> getBySale(SqliteConnection& c, const QString& saleId);
   static void insertForSale(SqliteConnection& c, const QString& saleId, const QList<LocalPaymentsCompanion>& payments);

@@ -34,15 +34,15 @@ Stream<std::optional<Parameter>> ParametersDao::watch() {
   return db_.watch<std::optional<Parameter>>(kParameters, [](SqliteConnection& c) { return ParametersDao::read(c); });
 }
 
-QFuture<Parameter> ParametersDao::getOrCreate() {
+Future<Parameter> ParametersDao::getOrCreate() {
   return db_.write(kParameters, [](SqliteConnection& c) { return ParametersDao::getOrCreate(c); });
 }
 
-QFuture<qint64> ParametersDao::getDefaultLeaseSize() {
+Future<qint64> ParametersDao::getDefaultLeaseSize() {
   return db_.write(kParameters, [](SqliteConnection& c) { return ParametersDao::getOrCreate(c).defaultLeaseSize; });
 }
 
-QFuture<void> ParametersDao::replaceFromRemote(const RemoteParameters& remote) {
+Future<void> ParametersDao::replaceFromRemote(const RemoteParameters& remote) {
   return db_.write(kParameters, [=](SqliteConnection& c) { ParametersDao::replaceFromRemote(c, remote); });
 }
 

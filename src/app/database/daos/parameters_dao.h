@@ -3,6 +3,7 @@
 #include "core/providers/stream.h"
 #include "database/tables/schema.h"
 #include "database/worker/sqlite_connection.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -27,9 +28,9 @@ class ParametersDao {
   // Row 1 at once and after every write to the table; none while it does not exist.
   Stream<std::optional<Parameter>> watch();
   // Row 1, created with the column defaults when missing.
-  [[nodiscard]] QFuture<Parameter> getOrCreate();
-  [[nodiscard]] QFuture<qint64> getDefaultLeaseSize();
-  [[nodiscard]] QFuture<void> replaceFromRemote(const RemoteParameters& remote);
+  [[nodiscard]] Future<Parameter> getOrCreate();
+  [[nodiscard]] Future<qint64> getDefaultLeaseSize();
+  [[nodiscard]] Future<void> replaceFromRemote(const RemoteParameters& remote);
 
   static std::optional<Parameter> read(SqliteConnection& c);
   static Parameter getOrCreate(SqliteConnection& c);

@@ -418,93 +418,93 @@ void ProductsDao::refreshSearchColumns(SqliteConnection& c) {
 
 // ---------------------------------------------------------------- asynchronous faces
 
-QFuture<QList<Product>> ProductsDao::search(const QString& orgId, const QString& query) {
+Future<QList<Product>> ProductsDao::search(const QString& orgId, const QString& query) {
   return db_.read([=](SqliteConnection& c) { return ProductsDao::search(c, orgId, query); });
 }
 
-QFuture<QList<Product>> ProductsDao::searchPaged(const QString& orgId, const QString& query, qint64 limit,
+Future<QList<Product>> ProductsDao::searchPaged(const QString& orgId, const QString& query, qint64 limit,
                                                  qint64 offset) {
   return db_.read([=](SqliteConnection& c) { return ProductsDao::searchPaged(c, orgId, query, limit, offset); });
 }
 
-QFuture<qint64> ProductsDao::searchCount(const QString& orgId, const QString& query) {
+Future<qint64> ProductsDao::searchCount(const QString& orgId, const QString& query) {
   return db_.read([=](SqliteConnection& c) { return ProductsDao::searchCount(c, orgId, query); });
 }
 
-QFuture<QList<Product>> ProductsDao::listByOrg(const QString& orgId) {
+Future<QList<Product>> ProductsDao::listByOrg(const QString& orgId) {
   return db_.read([=](SqliteConnection& c) { return ProductsDao::listByOrg(c, orgId); });
 }
 
-QFuture<QList<Product>> ProductsDao::pinnedByOrg(const QString& orgId) {
+Future<QList<Product>> ProductsDao::pinnedByOrg(const QString& orgId) {
   return db_.read([=](SqliteConnection& c) { return ProductsDao::pinnedByOrg(c, orgId); });
 }
 
-QFuture<std::optional<Product>> ProductsDao::findById(const QString& id) {
+Future<std::optional<Product>> ProductsDao::findById(const QString& id) {
   return db_.read([=](SqliteConnection& c) { return ProductsDao::findById(c, id); });
 }
 
-QFuture<QList<Product>> ProductsDao::findByIds(const QStringList& ids) {
+Future<QList<Product>> ProductsDao::findByIds(const QStringList& ids) {
   if (ids.isEmpty()) return readyFuture(QList<Product>{});
   return db_.read([=](SqliteConnection& c) { return ProductsDao::findByIds(c, ids); });
 }
 
-QFuture<std::optional<Product>> ProductsDao::findBySkuInOrg(const QString& orgId, const QString& sku) {
+Future<std::optional<Product>> ProductsDao::findBySkuInOrg(const QString& orgId, const QString& sku) {
   return db_.read([=](SqliteConnection& c) { return ProductsDao::findBySkuInOrg(c, orgId, sku); });
 }
 
-QFuture<std::optional<Product>> ProductsDao::findByBarcodeInOrg(const QString& orgId, const QString& barcode) {
+Future<std::optional<Product>> ProductsDao::findByBarcodeInOrg(const QString& orgId, const QString& barcode) {
   return db_.read([=](SqliteConnection& c) { return ProductsDao::findByBarcodeInOrg(c, orgId, barcode); });
 }
 
-QFuture<std::optional<Product>> ProductsDao::findByScalePluInOrg(const QString& orgId, const QString& scalePlu) {
+Future<std::optional<Product>> ProductsDao::findByScalePluInOrg(const QString& orgId, const QString& scalePlu) {
   return db_.read([=](SqliteConnection& c) { return ProductsDao::findByScalePluInOrg(c, orgId, scalePlu); });
 }
 
-QFuture<QList<Product>> ProductsDao::byRootCategory(const QString& orgId, const QString& root) {
+Future<QList<Product>> ProductsDao::byRootCategory(const QString& orgId, const QString& root) {
   return db_.read([=](SqliteConnection& c) { return ProductsDao::byRootCategory(c, orgId, root); });
 }
 
-QFuture<QList<RootCategory>> ProductsDao::rootCategories(const QString& orgId) {
+Future<QList<RootCategory>> ProductsDao::rootCategories(const QString& orgId) {
   return db_.read([=](SqliteConnection& c) { return ProductsDao::rootCategories(c, orgId); });
 }
 
-QFuture<QList<ProductPackItem>> ProductsDao::packItemsFor(const QString& packProductId) {
+Future<QList<ProductPackItem>> ProductsDao::packItemsFor(const QString& packProductId) {
   return db_.read([=](SqliteConnection& c) { return ProductsDao::packItemsFor(c, packProductId); });
 }
 
-QFuture<QList<ProductPackItem>> ProductsDao::packItemsForAll(const QStringList& packProductIds) {
+Future<QList<ProductPackItem>> ProductsDao::packItemsForAll(const QStringList& packProductIds) {
   if (packProductIds.isEmpty()) return readyFuture(QList<ProductPackItem>{});
   return db_.read([=](SqliteConnection& c) { return ProductsDao::packItemsForAll(c, packProductIds); });
 }
 
-QFuture<QList<Product>> ProductsDao::packsContaining(const QString& componentProductId) {
+Future<QList<Product>> ProductsDao::packsContaining(const QString& componentProductId) {
   return db_.read([=](SqliteConnection& c) { return ProductsDao::packsContaining(c, componentProductId); });
 }
 
-QFuture<void> ProductsDao::replacePackItems(const QString& packProductId,
+Future<void> ProductsDao::replacePackItems(const QString& packProductId,
                                             const QList<ProductPackItemsCompanion>& items) {
   return db_.write(kPackItems,
                    [=](SqliteConnection& c) { ProductsDao::replacePackItems(c, packProductId, items); });
 }
 
-QFuture<void> ProductsDao::upsertAll(const QList<ProductsCompanion>& rows) {
+Future<void> ProductsDao::upsertAll(const QList<ProductsCompanion>& rows) {
   if (rows.isEmpty()) return readyFuture();
   return db_.write(kProducts, [=](SqliteConnection& c) { ProductsDao::upsertAll(c, rows); });
 }
 
-QFuture<void> ProductsDao::deleteById(const QString& id) {
+Future<void> ProductsDao::deleteById(const QString& id) {
   return db_.write(kProducts, [=](SqliteConnection& c) { ProductsDao::deleteById(c, id); });
 }
 
-QFuture<qint64> ProductsDao::countByOrg(const QString& orgId) {
+Future<qint64> ProductsDao::countByOrg(const QString& orgId) {
   return db_.read([=](SqliteConnection& c) { return ProductsDao::countByOrg(c, orgId); });
 }
 
-QFuture<QMap<QString, QString>> ProductsDao::weighedStockUnits() {
+Future<QMap<QString, QString>> ProductsDao::weighedStockUnits() {
   return db_.read([](SqliteConnection& c) { return ProductsDao::weighedStockUnits(c); });
 }
 
-QFuture<void> ProductsDao::refreshSearchColumns() {
+Future<void> ProductsDao::refreshSearchColumns() {
   return db_.write(kProducts, [](SqliteConnection& c) { ProductsDao::refreshSearchColumns(c); });
 }
 

@@ -4,6 +4,7 @@
 #include "database/extensions/word_search.h"
 #include "database/tables/schema.h"
 #include "database/worker/sqlite_connection.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -40,27 +41,27 @@ class ProductsDao {
   // Active products of the organisation holding every word of the query; rows whose
   // name holds every word first, then by stored name (binary order). No words lists
   // the organisation's active products by name.
-  [[nodiscard]] QFuture<QList<Product>> search(const QString& orgId, const QString& query);
-  [[nodiscard]] QFuture<QList<Product>> searchPaged(const QString& orgId, const QString& query, qint64 limit, qint64 offset);
-  [[nodiscard]] QFuture<qint64> searchCount(const QString& orgId, const QString& query);
-  [[nodiscard]] QFuture<QList<Product>> listByOrg(const QString& orgId);
-  [[nodiscard]] QFuture<QList<Product>> pinnedByOrg(const QString& orgId);
-  [[nodiscard]] QFuture<std::optional<Product>> findById(const QString& id);
-  [[nodiscard]] QFuture<QList<Product>> findByIds(const QStringList& ids);
-  [[nodiscard]] QFuture<std::optional<Product>> findBySkuInOrg(const QString& orgId, const QString& sku);
-  [[nodiscard]] QFuture<std::optional<Product>> findByBarcodeInOrg(const QString& orgId, const QString& barcode);
-  [[nodiscard]] QFuture<std::optional<Product>> findByScalePluInOrg(const QString& orgId, const QString& scalePlu);
-  [[nodiscard]] QFuture<QList<Product>> byRootCategory(const QString& orgId, const QString& root);
-  [[nodiscard]] QFuture<QList<RootCategory>> rootCategories(const QString& orgId);
-  [[nodiscard]] QFuture<QList<ProductPackItem>> packItemsFor(const QString& packProductId);
-  [[nodiscard]] QFuture<QList<ProductPackItem>> packItemsForAll(const QStringList& packProductIds);
-  [[nodiscard]] QFuture<QList<Product>> packsContaining(const QString& componentProductId);
-  [[nodiscard]] QFuture<void> replacePackItems(const QString& packProductId, const QList<ProductPackItemsCompanion>& items);
-  [[nodiscard]] QFuture<void> upsertAll(const QList<ProductsCompanion>& rows);
-  [[nodiscard]] QFuture<void> deleteById(const QString& id);
-  [[nodiscard]] QFuture<qint64> countByOrg(const QString& orgId);
-  [[nodiscard]] QFuture<QMap<QString, QString>> weighedStockUnits();
-  [[nodiscard]] QFuture<void> refreshSearchColumns();
+  [[nodiscard]] Future<QList<Product>> search(const QString& orgId, const QString& query);
+  [[nodiscard]] Future<QList<Product>> searchPaged(const QString& orgId, const QString& query, qint64 limit, qint64 offset);
+  [[nodiscard]] Future<qint64> searchCount(const QString& orgId, const QString& query);
+  [[nodiscard]] Future<QList<Product>> listByOrg(const QString& orgId);
+  [[nodiscard]] Future<QList<Product>> pinnedByOrg(const QString& orgId);
+  [[nodiscard]] Future<std::optional<Product>> findById(const QString& id);
+  [[nodiscard]] Future<QList<Product>> findByIds(const QStringList& ids);
+  [[nodiscard]] Future<std::optional<Product>> findBySkuInOrg(const QString& orgId, const QString& sku);
+  [[nodiscard]] Future<std::optional<Product>> findByBarcodeInOrg(const QString& orgId, const QString& barcode);
+  [[nodiscard]] Future<std::optional<Product>> findByScalePluInOrg(const QString& orgId, const QString& scalePlu);
+  [[nodiscard]] Future<QList<Product>> byRootCategory(const QString& orgId, const QString& root);
+  [[nodiscard]] Future<QList<RootCategory>> rootCategories(const QString& orgId);
+  [[nodiscard]] Future<QList<ProductPackItem>> packItemsFor(const QString& packProductId);
+  [[nodiscard]] Future<QList<ProductPackItem>> packItemsForAll(const QStringList& packProductIds);
+  [[nodiscard]] Future<QList<Product>> packsContaining(const QString& componentProductId);
+  [[nodiscard]] Future<void> replacePackItems(const QString& packProductId, const QList<ProductPackItemsCompanion>& items);
+  [[nodiscard]] Future<void> upsertAll(const QList<ProductsCompanion>& rows);
+  [[nodiscard]] Future<void> deleteById(const QString& id);
+  [[nodiscard]] Future<qint64> countByOrg(const QString& orgId);
+  [[nodiscard]] Future<QMap<QString, QString>> weighedStockUnits();
+  [[nodiscard]] Future<void> refreshSearchColumns();
 
   // The first segment of a category path split on " / ", trimmed; none when empty.
   static std::optional<QString> rootOfPath(const std::optional<QString>& path);

@@ -95,41 +95,41 @@ QList<LocalSalePromotionItem> PromotionsDao::linesFor(SqliteConnection& c, const
 
 // ---------------------------------------------------------------- PromotionsDao faces
 
-QFuture<QList<PromotionRow>> PromotionsDao::activeFor(const QString& orgId, const QString& day) {
+Future<QList<PromotionRow>> PromotionsDao::activeFor(const QString& orgId, const QString& day) {
   return db_.read([=](SqliteConnection& c) { return PromotionsDao::activeFor(c, orgId, day); });
 }
 
-QFuture<void> PromotionsDao::upsertAll(const QList<PromotionsCompanion>& rows) {
+Future<void> PromotionsDao::upsertAll(const QList<PromotionsCompanion>& rows) {
   if (rows.isEmpty()) return readyFuture();
   return db_.write(kPromotions, [=](SqliteConnection& c) { PromotionsDao::upsertAll(c, rows); });
 }
 
-QFuture<void> PromotionsDao::replaceChildren(const QString& promotionId, const QList<PromotionRulesCompanion>& rules,
+Future<void> PromotionsDao::replaceChildren(const QString& promotionId, const QList<PromotionRulesCompanion>& rules,
                                              const QList<PromotionTargetsCompanion>& targets) {
   return db_.write(kChildren,
                    [=](SqliteConnection& c) { PromotionsDao::replaceChildren(c, promotionId, rules, targets); });
 }
 
-QFuture<qint64> PromotionsDao::countByOrg(const QString& orgId) {
+Future<qint64> PromotionsDao::countByOrg(const QString& orgId) {
   return db_.read([=](SqliteConnection& c) { return PromotionsDao::countByOrg(c, orgId); });
 }
 
-QFuture<void> PromotionsDao::savePromotionsForSale(const QList<LocalSalePromotionsCompanion>& applied,
+Future<void> PromotionsDao::savePromotionsForSale(const QList<LocalSalePromotionsCompanion>& applied,
                                                    const QList<LocalSalePromotionItemsCompanion>& lines) {
   if (applied.isEmpty()) return readyFuture();
   return db_.write(kSalePromotions,
                    [=](SqliteConnection& c) { PromotionsDao::savePromotionsForSale(c, applied, lines); });
 }
 
-QFuture<void> PromotionsDao::clearForSale(const QString& saleId) {
+Future<void> PromotionsDao::clearForSale(const QString& saleId) {
   return db_.write(kSalePromotions, [=](SqliteConnection& c) { PromotionsDao::clearForSale(c, saleId); });
 }
 
-QFuture<QList<LocalSalePromotion>> PromotionsDao::forSale(const QString& saleId) {
+Future<QList<LocalSalePromotion>> PromotionsDao::forSale(const QString& saleId) {
   return db_.read([=](SqliteConnection& c) { return PromotionsDao::forSale(c, saleId); });
 }
 
-QFuture<QList<LocalSalePromotionItem>> PromotionsDao::linesFor(const QStringList& salePromotionIds) {
+Future<QList<LocalSalePromotionItem>> PromotionsDao::linesFor(const QStringList& salePromotionIds) {
   if (salePromotionIds.isEmpty()) return readyFuture(QList<LocalSalePromotionItem>{});
   return db_.read([=](SqliteConnection& c) { return PromotionsDao::linesFor(c, salePromotionIds); });
 }
@@ -178,7 +178,7 @@ std::optional<QString> PriceListDao::currentListId(SqliteConnection& c, const QS
   return st.text(0);
 }
 
-QFuture<QMap<QString, ListPrice>> PriceListDao::activePrices(const QString& orgId, const QString& kind,
+Future<QMap<QString, ListPrice>> PriceListDao::activePrices(const QString& orgId, const QString& kind,
                                                              const QStringList& itemIds) {
   QStringList ids = itemIds;
   ids.removeDuplicates();
@@ -186,20 +186,20 @@ QFuture<QMap<QString, ListPrice>> PriceListDao::activePrices(const QString& orgI
   return db_.read([=](SqliteConnection& c) { return PriceListDao::activePrices(c, orgId, kind, ids); });
 }
 
-QFuture<void> PriceListDao::upsertAll(const QList<PriceListItemsCompanion>& rows) {
+Future<void> PriceListDao::upsertAll(const QList<PriceListItemsCompanion>& rows) {
   if (rows.isEmpty()) return readyFuture();
   return db_.write(kPriceList, [=](SqliteConnection& c) { PriceListDao::upsertAll(c, rows); });
 }
 
-QFuture<void> PriceListDao::clear(const QString& orgId) {
+Future<void> PriceListDao::clear(const QString& orgId) {
   return db_.write(kPriceList, [=](SqliteConnection& c) { PriceListDao::clear(c, orgId); });
 }
 
-QFuture<void> PriceListDao::replaceAll(const QString& orgId, const QList<PriceListItemsCompanion>& rows) {
+Future<void> PriceListDao::replaceAll(const QString& orgId, const QList<PriceListItemsCompanion>& rows) {
   return db_.write(kPriceList, [=](SqliteConnection& c) { PriceListDao::replaceAll(c, orgId, rows); });
 }
 
-QFuture<std::optional<QString>> PriceListDao::currentListId(const QString& orgId) {
+Future<std::optional<QString>> PriceListDao::currentListId(const QString& orgId) {
   return db_.read([=](SqliteConnection& c) { return PriceListDao::currentListId(c, orgId); });
 }
 

@@ -3,6 +3,7 @@
 // entries of the store's active price list.
 #include "database/tables/schema.h"
 #include "database/worker/sqlite_connection.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -29,16 +30,16 @@ class PromotionsDao {
 
   // Active promotions of the organisation valid on `day` ("yyyy-MM-dd", compared as
   // text; an empty bound is open), highest priority first, then oldest first.
-  [[nodiscard]] QFuture<QList<PromotionRow>> activeFor(const QString& orgId, const QString& day);
-  [[nodiscard]] QFuture<void> upsertAll(const QList<PromotionsCompanion>& rows);
-  [[nodiscard]] QFuture<void> replaceChildren(const QString& promotionId, const QList<PromotionRulesCompanion>& rules,
+  [[nodiscard]] Future<QList<PromotionRow>> activeFor(const QString& orgId, const QString& day);
+  [[nodiscard]] Future<void> upsertAll(const QList<PromotionsCompanion>& rows);
+  [[nodiscard]] Future<void> replaceChildren(const QString& promotionId, const QList<PromotionRulesCompanion>& rules,
                                 const QList<PromotionTargetsCompanion>& targets);
-  [[nodiscard]] QFuture<qint64> countByOrg(const QString& orgId);
-  [[nodiscard]] QFuture<void> savePromotionsForSale(const QList<LocalSalePromotionsCompanion>& applied,
+  [[nodiscard]] Future<qint64> countByOrg(const QString& orgId);
+  [[nodiscard]] Future<void> savePromotionsForSale(const QList<LocalSalePromotionsCompanion>& applied,
                                       const QList<LocalSalePromotionItemsCompanion>& lines);
-  [[nodiscard]] QFuture<void> clearForSale(const QString& saleId);
-  [[nodiscard]] QFuture<QList<LocalSalePromotion>> forSale(const QString& saleId);
-  [[nodiscard]] QFuture<QList<LocalSalePromotionItem>> linesFor(const QStringList& salePromotionIds);
+  [[nodiscard]] Future<void> clearForSale(const QString& saleId);
+  [[nodiscard]] Future<QList<LocalSalePromotion>> forSale(const QString& saleId);
+  [[nodiscard]] Future<QList<LocalSalePromotionItem>> linesFor(const QStringList& salePromotionIds);
 
   static QList<PromotionRow> activeFor(SqliteConnection& c, const QString& orgId, const QString& day);
   static void upsertAll(SqliteConnection& c, const QList<PromotionsCompanion>& rows);
@@ -68,12 +69,12 @@ class PriceListDao {
   explicit PriceListDao(AppDatabase& db) : db_(db) {}
 
   // Item id to price, for the active entries of that kind ("product" or "service").
-  [[nodiscard]] QFuture<QMap<QString, ListPrice>> activePrices(const QString& orgId, const QString& kind, const QStringList& itemIds);
-  [[nodiscard]] QFuture<void> upsertAll(const QList<PriceListItemsCompanion>& rows);
-  [[nodiscard]] QFuture<void> clear(const QString& orgId);
+  [[nodiscard]] Future<QMap<QString, ListPrice>> activePrices(const QString& orgId, const QString& kind, const QStringList& itemIds);
+  [[nodiscard]] Future<void> upsertAll(const QList<PriceListItemsCompanion>& rows);
+  [[nodiscard]] Future<void> clear(const QString& orgId);
   // In one transaction: the organisation's entries removed, then these written.
-  [[nodiscard]] QFuture<void> replaceAll(const QString& orgId, const QList<PriceListItemsCompanion>& rows);
-  [[nodiscard]] QFuture<std::optional<QString>> currentListId(const QString& orgId);
+  [[nodiscard]] Future<void> replaceAll(const QString& orgId, const QList<PriceListItemsCompanion>& rows);
+  [[nodiscard]] Future<std::optional<QString>> currentListId(const QString& orgId);
 
   static QMap<QString, ListPrice> activePrices(SqliteConnection& c, const QString& orgId, const QString& kind,
                                                const QStringList& itemIds);

@@ -50,24 +50,24 @@ qint64 CustomersDao::countByOrg(SqliteConnection& c, const QString& orgId) {
   return selectInt(c, QStringLiteral("SELECT COUNT(id) FROM customers WHERE org_id = ?"), orgId);
 }
 
-QFuture<std::optional<Customer>> CustomersDao::findByRut(const QString& orgId, const QString& rut) {
+Future<std::optional<Customer>> CustomersDao::findByRut(const QString& orgId, const QString& rut) {
   return db_.read([=](SqliteConnection& c) { return CustomersDao::findByRut(c, orgId, rut); });
 }
 
-QFuture<std::optional<Customer>> CustomersDao::findById(const QString& orgId, const QString& id) {
+Future<std::optional<Customer>> CustomersDao::findById(const QString& orgId, const QString& id) {
   return db_.read([=](SqliteConnection& c) { return CustomersDao::findById(c, orgId, id); });
 }
 
-QFuture<QList<Customer>> CustomersDao::search(const QString& orgId, const QString& text) {
+Future<QList<Customer>> CustomersDao::search(const QString& orgId, const QString& text) {
   return db_.read([=](SqliteConnection& c) { return CustomersDao::search(c, orgId, text); });
 }
 
-QFuture<void> CustomersDao::upsertAll(const QList<CustomersCompanion>& rows) {
+Future<void> CustomersDao::upsertAll(const QList<CustomersCompanion>& rows) {
   if (rows.isEmpty()) return readyFuture();
   return db_.write(kCustomers, [=](SqliteConnection& c) { CustomersDao::upsertAll(c, rows); });
 }
 
-QFuture<qint64> CustomersDao::countByOrg(const QString& orgId) {
+Future<qint64> CustomersDao::countByOrg(const QString& orgId) {
   return db_.read([=](SqliteConnection& c) { return CustomersDao::countByOrg(c, orgId); });
 }
 
@@ -82,11 +82,11 @@ void CitiesDao::replaceAll(SqliteConnection& c, const QList<CitiesCompanion>& ro
   for (const auto& r : rows) insertRow(c, tables::cities(), r);
 }
 
-QFuture<QList<City>> CitiesDao::getAll() {
+Future<QList<City>> CitiesDao::getAll() {
   return db_.read([](SqliteConnection& c) { return CitiesDao::getAll(c); });
 }
 
-QFuture<void> CitiesDao::replaceAll(const QList<CitiesCompanion>& rows) {
+Future<void> CitiesDao::replaceAll(const QList<CitiesCompanion>& rows) {
   return db_.write(kCities, [=](SqliteConnection& c) { CitiesDao::replaceAll(c, rows); });
 }
 
@@ -99,11 +99,11 @@ void ActecoDao::replaceAll(SqliteConnection& c, const QList<ActecoCompanion>& ro
   for (const auto& r : rows) insertRow(c, tables::acteco(), r);
 }
 
-QFuture<QList<ActecoData>> ActecoDao::getAll() {
+Future<QList<ActecoData>> ActecoDao::getAll() {
   return db_.read([](SqliteConnection& c) { return ActecoDao::getAll(c); });
 }
 
-QFuture<void> ActecoDao::replaceAll(const QList<ActecoCompanion>& rows) {
+Future<void> ActecoDao::replaceAll(const QList<ActecoCompanion>& rows) {
   return db_.write(kActeco, [=](SqliteConnection& c) { ActecoDao::replaceAll(c, rows); });
 }
 
@@ -116,11 +116,11 @@ void PaymentKindsDao::replaceAll(SqliteConnection& c, const QList<PaymentKindsCo
   for (const auto& r : rows) insertRow(c, tables::paymentKinds(), r);
 }
 
-QFuture<QList<PaymentKind>> PaymentKindsDao::getAll() {
+Future<QList<PaymentKind>> PaymentKindsDao::getAll() {
   return db_.read([](SqliteConnection& c) { return PaymentKindsDao::getAll(c); });
 }
 
-QFuture<void> PaymentKindsDao::replaceAll(const QList<PaymentKindsCompanion>& rows) {
+Future<void> PaymentKindsDao::replaceAll(const QList<PaymentKindsCompanion>& rows) {
   return db_.write(kPaymentKinds, [=](SqliteConnection& c) { PaymentKindsDao::replaceAll(c, rows); });
 }
 

@@ -2,6 +2,7 @@
 // Customers and the three reference catalogues (cities, activity codes, payment kinds).
 #include "database/tables/schema.h"
 #include "database/worker/sqlite_connection.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -17,14 +18,14 @@ class CustomersDao {
   explicit CustomersDao(AppDatabase& db) : db_(db) {}
 
   // The first active customer of the organisation with exactly this RUT.
-  [[nodiscard]] QFuture<std::optional<Customer>> findByRut(const QString& orgId, const QString& rut);
+  [[nodiscard]] Future<std::optional<Customer>> findByRut(const QString& orgId, const QString& rut);
   // The active customer of the organisation with this id.
-  [[nodiscard]] QFuture<std::optional<Customer>> findById(const QString& orgId, const QString& id);
+  [[nodiscard]] Future<std::optional<Customer>> findById(const QString& orgId, const QString& id);
   // Active customers whose lower-cased name or RUT contains the lower-cased text, by
   // name, at most 30. The database lower-cases only A to Z.
-  [[nodiscard]] QFuture<QList<Customer>> search(const QString& orgId, const QString& text);
-  [[nodiscard]] QFuture<void> upsertAll(const QList<CustomersCompanion>& rows);
-  [[nodiscard]] QFuture<qint64> countByOrg(const QString& orgId);
+  [[nodiscard]] Future<QList<Customer>> search(const QString& orgId, const QString& text);
+  [[nodiscard]] Future<void> upsertAll(const QList<CustomersCompanion>& rows);
+  [[nodiscard]] Future<qint64> countByOrg(const QString& orgId);
 
   static constexpr int kSearchLimit = 30;
   static std::optional<Customer> findByRut(SqliteConnection& c, const QString& orgId, const QString& rut);
@@ -42,8 +43,8 @@ class CustomersDao {
 class CitiesDao {
  public:
   explicit CitiesDao(AppDatabase& db) : db_(db) {}
-  [[nodiscard]] QFuture<QList<City>> getAll();  // by sort order
-  [[nodiscard]] QFuture<void> replaceAll(const QList<CitiesCompanion>& rows);
+  [[nodiscard]] Future<QList<City>> getAll();  // by sort order
+  [[nodiscard]] Future<void> replaceAll(const QList<CitiesCompanion>& rows);
   static QList<City> getAll(SqliteConnection& c);
   static void replaceAll(SqliteConnection& c, const QList<CitiesCompanion>& rows);
 
@@ -54,8 +55,8 @@ class CitiesDao {
 class ActecoDao {
  public:
   explicit ActecoDao(AppDatabase& db) : db_(db) {}
-  [[nodiscard]] QFuture<QList<ActecoData>> getAll();  // by code
-  [[nodiscard]] QFuture<void> replaceAll(const QList<ActecoCompanion>& rows);
+  [[nodiscard]] Future<QList<ActecoData>> getAll();  // by code
+  [[nodiscard]] Future<void> replaceAll(const QList<ActecoCompanion>& rows);
   static QList<ActecoData> getAll(SqliteConnection& c);
   static void replaceAll(SqliteConnection& c, const QList<ActecoCompanion>& rows);
 
@@ -66,8 +67,8 @@ class ActecoDao {
 class PaymentKindsDao {
  public:
   explicit PaymentKindsDao(AppDatabase& db) : db_(db) {}
-  [[nodiscard]] QFuture<QList<PaymentKind>> getAll();  // by label, byte order
-  [[nodiscard]] QFuture<void> replaceAll(const QList<PaymentKindsCompanion>& rows);
+  [[nodiscard]] Future<QList<PaymentKind>> getAll();  // by label, byte order
+  [[nodiscard]] Future<void> replaceAll(const QList<PaymentKindsCompanion>& rows);
   static QList<PaymentKind> getAll(SqliteConnection& c);
   static void replaceAll(SqliteConnection& c, const QList<PaymentKindsCompanion>& rows);
 

@@ -77,37 +77,37 @@ void ServicesDao::refreshSearchColumns(SqliteConnection& c) {
   }
 }
 
-QFuture<QList<Service>> ServicesDao::search(const QString& orgId, const QString& query) {
+Future<QList<Service>> ServicesDao::search(const QString& orgId, const QString& query) {
   return db_.read([=](SqliteConnection& c) { return ServicesDao::search(c, orgId, query); });
 }
 
-QFuture<QList<Service>> ServicesDao::listByOrg(const QString& orgId) {
+Future<QList<Service>> ServicesDao::listByOrg(const QString& orgId) {
   return db_.read([=](SqliteConnection& c) { return ServicesDao::listByOrg(c, orgId); });
 }
 
-QFuture<std::optional<Service>> ServicesDao::findById(const QString& id) {
+Future<std::optional<Service>> ServicesDao::findById(const QString& id) {
   return db_.read([=](SqliteConnection& c) { return ServicesDao::findById(c, id); });
 }
 
-QFuture<QList<Service>> ServicesDao::findByIds(const QStringList& ids) {
+Future<QList<Service>> ServicesDao::findByIds(const QStringList& ids) {
   if (ids.isEmpty()) return readyFuture(QList<Service>{});
   return db_.read([=](SqliteConnection& c) { return ServicesDao::findByIds(c, ids); });
 }
 
-QFuture<void> ServicesDao::upsertAll(const QList<ServicesCompanion>& rows) {
+Future<void> ServicesDao::upsertAll(const QList<ServicesCompanion>& rows) {
   if (rows.isEmpty()) return readyFuture();
   return db_.write(kServices, [=](SqliteConnection& c) { ServicesDao::upsertAll(c, rows); });
 }
 
-QFuture<void> ServicesDao::deleteById(const QString& id) {
+Future<void> ServicesDao::deleteById(const QString& id) {
   return db_.write(kServices, [=](SqliteConnection& c) { ServicesDao::deleteById(c, id); });
 }
 
-QFuture<qint64> ServicesDao::countByOrg(const QString& orgId) {
+Future<qint64> ServicesDao::countByOrg(const QString& orgId) {
   return db_.read([=](SqliteConnection& c) { return ServicesDao::countByOrg(c, orgId); });
 }
 
-QFuture<void> ServicesDao::refreshSearchColumns() {
+Future<void> ServicesDao::refreshSearchColumns() {
   return db_.write(kServices, [](SqliteConnection& c) { ServicesDao::refreshSearchColumns(c); });
 }
 

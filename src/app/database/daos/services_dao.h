@@ -4,6 +4,7 @@
 #include "database/extensions/word_search.h"
 #include "database/tables/schema.h"
 #include "database/worker/sqlite_connection.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -19,14 +20,14 @@ class ServicesDao {
  public:
   explicit ServicesDao(AppDatabase& db) : db_(db) {}
 
-  [[nodiscard]] QFuture<QList<Service>> search(const QString& orgId, const QString& query);
-  [[nodiscard]] QFuture<QList<Service>> listByOrg(const QString& orgId);
-  [[nodiscard]] QFuture<std::optional<Service>> findById(const QString& id);
-  [[nodiscard]] QFuture<QList<Service>> findByIds(const QStringList& ids);
-  [[nodiscard]] QFuture<void> upsertAll(const QList<ServicesCompanion>& rows);
-  [[nodiscard]] QFuture<void> deleteById(const QString& id);
-  [[nodiscard]] QFuture<qint64> countByOrg(const QString& orgId);
-  [[nodiscard]] QFuture<void> refreshSearchColumns();
+  [[nodiscard]] Future<QList<Service>> search(const QString& orgId, const QString& query);
+  [[nodiscard]] Future<QList<Service>> listByOrg(const QString& orgId);
+  [[nodiscard]] Future<std::optional<Service>> findById(const QString& id);
+  [[nodiscard]] Future<QList<Service>> findByIds(const QStringList& ids);
+  [[nodiscard]] Future<void> upsertAll(const QList<ServicesCompanion>& rows);
+  [[nodiscard]] Future<void> deleteById(const QString& id);
+  [[nodiscard]] Future<qint64> countByOrg(const QString& orgId);
+  [[nodiscard]] Future<void> refreshSearchColumns();
 
   static QList<Service> search(SqliteConnection& c, const QString& orgId, const QString& query,
                                LikeText text = LikeText::wildcards);

@@ -160,30 +160,30 @@ std::optional<QString> SiiFolioDao::cafFor(SqliteConnection& c, qint64 dteCode, 
   return st.text(0);
 }
 
-QFuture<std::optional<SiiFolioLease>> SiiFolioDao::activeLease(qint64 dteCode, const QString& environment) {
+Future<std::optional<SiiFolioLease>> SiiFolioDao::activeLease(qint64 dteCode, const QString& environment) {
   return db_.read([=](SqliteConnection& c) { return SiiFolioDao::activeLease(c, dteCode, environment); });
 }
 
-QFuture<qint64> SiiFolioDao::blocksWithFoliosCount(qint64 dteCode, const QString& environment) {
+Future<qint64> SiiFolioDao::blocksWithFoliosCount(qint64 dteCode, const QString& environment) {
   return db_.read([=](SqliteConnection& c) { return SiiFolioDao::blocksWithFoliosCount(c, dteCode, environment); });
 }
 
-QFuture<std::optional<AssignedFolio>> SiiFolioDao::assignNextFolio(qint64 dteCode, const QString& environment) {
+Future<std::optional<AssignedFolio>> SiiFolioDao::assignNextFolio(qint64 dteCode, const QString& environment) {
   return db_.write(kLeases,
                    [=](SqliteConnection& c) { return SiiFolioDao::assignNextFolio(c, dteCode, environment); });
 }
 
-QFuture<void> SiiFolioDao::saveLease(const NewFolioLease& lease) {
+Future<void> SiiFolioDao::saveLease(const NewFolioLease& lease) {
   const QDateTime now = db_.now();
   return db_.write(kLeases, [=](SqliteConnection& c) { SiiFolioDao::saveLease(c, lease, now); });
 }
 
-QFuture<void> SiiFolioDao::saveRestoredLease(const RestoredFolioLease& lease) {
+Future<void> SiiFolioDao::saveRestoredLease(const RestoredFolioLease& lease) {
   const QDateTime now = db_.now();
   return db_.write(kLeases, [=](SqliteConnection& c) { SiiFolioDao::saveRestoredLease(c, lease, now); });
 }
 
-QFuture<void> SiiFolioDao::normalizeActiveFlags() {
+Future<void> SiiFolioDao::normalizeActiveFlags() {
   return db_.write(kLeases, [](SqliteConnection& c) { SiiFolioDao::normalizeActiveFlags(c); });
 }
 
@@ -245,12 +245,12 @@ QList<SiiDteLocalData> SiiDteLocalDao::unreported(SqliteConnection& c) {
                     QStringLiteral("SELECT * FROM sii_dte_local WHERE status = 'issued' AND reported = 0"));
 }
 
-QFuture<void> SiiDteLocalDao::insertPending(const QString& saleId) {
+Future<void> SiiDteLocalDao::insertPending(const QString& saleId) {
   const QDateTime now = db_.now();
   return db_.write(kDte, [=](SqliteConnection& c) { SiiDteLocalDao::insertPending(c, saleId, now); });
 }
 
-QFuture<void> SiiDteLocalDao::markIssued(qint64 dteCode, const QString& dteXml, qint64 folio, qint64 internalCode,
+Future<void> SiiDteLocalDao::markIssued(qint64 dteCode, const QString& dteXml, qint64 folio, qint64 internalCode,
                                          const QString& saleId, bool reported) {
   const QDateTime now = db_.now();
   return db_.write(kDte, [=](SqliteConnection& c) {
@@ -258,27 +258,27 @@ QFuture<void> SiiDteLocalDao::markIssued(qint64 dteCode, const QString& dteXml, 
   });
 }
 
-QFuture<void> SiiDteLocalDao::setError(const QString& saleId, const QString& error) {
+Future<void> SiiDteLocalDao::setError(const QString& saleId, const QString& error) {
   return db_.write(kDte, [=](SqliteConnection& c) { SiiDteLocalDao::setError(c, saleId, error); });
 }
 
-QFuture<void> SiiDteLocalDao::markReported(const QString& saleId) {
+Future<void> SiiDteLocalDao::markReported(const QString& saleId) {
   return db_.write(kDte, [=](SqliteConnection& c) { SiiDteLocalDao::markReported(c, saleId); });
 }
 
-QFuture<std::optional<SiiDteLocalData>> SiiDteLocalDao::get(const QString& saleId) {
+Future<std::optional<SiiDteLocalData>> SiiDteLocalDao::get(const QString& saleId) {
   return db_.read([=](SqliteConnection& c) { return SiiDteLocalDao::get(c, saleId); });
 }
 
-QFuture<QList<SiiDteLocalData>> SiiDteLocalDao::pending() {
+Future<QList<SiiDteLocalData>> SiiDteLocalDao::pending() {
   return db_.read([](SqliteConnection& c) { return SiiDteLocalDao::pending(c); });
 }
 
-QFuture<QList<SiiDteLocalData>> SiiDteLocalDao::unreported() {
+Future<QList<SiiDteLocalData>> SiiDteLocalDao::unreported() {
   return db_.read([](SqliteConnection& c) { return SiiDteLocalDao::unreported(c); });
 }
 
-QFuture<std::optional<AssignedFolio>> SiiDteLocalDao::reserveFolio(const QString& saleId, qint64 dteCode,
+Future<std::optional<AssignedFolio>> SiiDteLocalDao::reserveFolio(const QString& saleId, qint64 dteCode,
                                                                    const QString& environment) {
   const QDateTime now = db_.now();
   return db_.write(kDte + kLeases, [=](SqliteConnection& c) {
@@ -286,18 +286,18 @@ QFuture<std::optional<AssignedFolio>> SiiDteLocalDao::reserveFolio(const QString
   });
 }
 
-QFuture<void> SiiDteLocalDao::recordRefusal(const QString& saleId, const QString& error) {
+Future<void> SiiDteLocalDao::recordRefusal(const QString& saleId, const QString& error) {
   return db_.write(kDte, [=](SqliteConnection& c) { SiiDteLocalDao::recordRefusal(c, saleId, error); });
 }
 
-QFuture<void> SiiDteLocalDao::markXmlSaved(const QStringList& saleIds) {
+Future<void> SiiDteLocalDao::markXmlSaved(const QStringList& saleIds) {
   return db_.write(kDte, [=](SqliteConnection& c) {
     for (const QString& id : saleIds)
       c.execute(QStringLiteral("UPDATE sii_dte_local SET xml_saved = 1 WHERE sale_local_id = ?"), id);
   });
 }
 
-QFuture<QList<SiiDteLocalData>> SiiDteLocalDao::unsavedCopies() {
+Future<QList<SiiDteLocalData>> SiiDteLocalDao::unsavedCopies() {
   return db_.read([](SqliteConnection& c) {
     return selectRows(c, tables::siiDteLocal(),
                       QStringLiteral("SELECT * FROM sii_dte_local WHERE status = 'issued' AND xml_saved = 0 AND "
@@ -392,15 +392,15 @@ std::optional<ManualInvoicesLocalData> ManualInvoicesDao::withdrawPending(Sqlite
   return left.front();
 }
 
-QFuture<std::optional<ManualInvoicesLocalData>> ManualInvoicesDao::withdrawPending(const QString& id) {
+Future<std::optional<ManualInvoicesLocalData>> ManualInvoicesDao::withdrawPending(const QString& id) {
   return db_.write(kInvoices, [=](SqliteConnection& c) { return ManualInvoicesDao::withdrawPending(c, id); });
 }
 
-QFuture<void> ManualInvoicesDao::insertPending(const ManualInvoiceData& invoice) {
+Future<void> ManualInvoicesDao::insertPending(const ManualInvoiceData& invoice) {
   return db_.write(kInvoices, [=](SqliteConnection& c) { ManualInvoicesDao::insertPending(c, invoice); });
 }
 
-QFuture<void> ManualInvoicesDao::markIssued(const ManualInvoiceData& invoice, const QString& dteXml, qint64 folio,
+Future<void> ManualInvoicesDao::markIssued(const ManualInvoiceData& invoice, const QString& dteXml, qint64 folio,
                                             qint64 internalCode) {
   const QDateTime now = db_.now();
   return db_.write(kInvoices, [=](SqliteConnection& c) {
@@ -408,27 +408,27 @@ QFuture<void> ManualInvoicesDao::markIssued(const ManualInvoiceData& invoice, co
   });
 }
 
-QFuture<void> ManualInvoicesDao::setError(const QString& id, const QString& error) {
+Future<void> ManualInvoicesDao::setError(const QString& id, const QString& error) {
   return db_.write(kInvoices, [=](SqliteConnection& c) { ManualInvoicesDao::setError(c, id, error); });
 }
 
-QFuture<void> ManualInvoicesDao::markReported(const QString& id) {
+Future<void> ManualInvoicesDao::markReported(const QString& id) {
   return db_.write(kInvoices, [=](SqliteConnection& c) { ManualInvoicesDao::markReported(c, id); });
 }
 
-QFuture<std::optional<ManualInvoicesLocalData>> ManualInvoicesDao::getBySaleLocalId(const QString& saleId) {
+Future<std::optional<ManualInvoicesLocalData>> ManualInvoicesDao::getBySaleLocalId(const QString& saleId) {
   return db_.read([=](SqliteConnection& c) { return ManualInvoicesDao::getBySaleLocalId(c, saleId); });
 }
 
-QFuture<QList<ManualInvoicesLocalData>> ManualInvoicesDao::pending() {
+Future<QList<ManualInvoicesLocalData>> ManualInvoicesDao::pending() {
   return db_.read([](SqliteConnection& c) { return ManualInvoicesDao::pending(c); });
 }
 
-QFuture<QList<ManualInvoicesLocalData>> ManualInvoicesDao::unreported() {
+Future<QList<ManualInvoicesLocalData>> ManualInvoicesDao::unreported() {
   return db_.read([](SqliteConnection& c) { return ManualInvoicesDao::unreported(c); });
 }
 
-QFuture<std::optional<AssignedFolio>> ManualInvoicesDao::reserveFolio(const ManualInvoiceData& invoice) {
+Future<std::optional<AssignedFolio>> ManualInvoicesDao::reserveFolio(const ManualInvoiceData& invoice) {
   return db_.write(kInvoices + kLeases,
                    [=](SqliteConnection& c) { return ManualInvoicesDao::reserveFolio(c, invoice); });
 }
@@ -462,19 +462,19 @@ qint64 SiiEmisorConfigDao::clearMaterialExcept(SqliteConnection& c, const QStrin
   return c.execute(QStringLiteral("UPDATE sii_emisor_config SET cert_material_enc = '' WHERE org_id <> ?"), orgId);
 }
 
-QFuture<std::optional<SiiEmisorConfigData>> SiiEmisorConfigDao::get(const QString& orgId) {
+Future<std::optional<SiiEmisorConfigData>> SiiEmisorConfigDao::get(const QString& orgId) {
   return db_.read([=](SqliteConnection& c) { return SiiEmisorConfigDao::get(c, orgId); });
 }
 
-QFuture<void> SiiEmisorConfigDao::upsert(const SiiEmisorConfigCompanion& row) {
+Future<void> SiiEmisorConfigDao::upsert(const SiiEmisorConfigCompanion& row) {
   return db_.write(kEmisor, [=](SqliteConnection& c) { SiiEmisorConfigDao::upsert(c, row); });
 }
 
-QFuture<qint64> SiiEmisorConfigDao::setSells(const QString& orgId, const QString& sells) {
+Future<qint64> SiiEmisorConfigDao::setSells(const QString& orgId, const QString& sells) {
   return db_.write(kEmisor, [=](SqliteConnection& c) { return SiiEmisorConfigDao::setSells(c, orgId, sells); });
 }
 
-QFuture<qint64> SiiEmisorConfigDao::setPosLayout(const QString& orgId, const QString& posLayout) {
+Future<qint64> SiiEmisorConfigDao::setPosLayout(const QString& orgId, const QString& posLayout) {
   return db_.write(kEmisor,
                    [=](SqliteConnection& c) { return SiiEmisorConfigDao::setPosLayout(c, orgId, posLayout); });
 }
@@ -504,11 +504,11 @@ Stream<std::optional<SiiEmisorConfigData>> SiiEmisorConfigDao::watchRow(const QS
       kEmisor, [orgId](SqliteConnection& c) { return SiiEmisorConfigDao::get(c, orgId); });
 }
 
-QFuture<bool> SiiEmisorConfigDao::lacksTaxId(const QString& orgId) {
+Future<bool> SiiEmisorConfigDao::lacksTaxId(const QString& orgId) {
   return db_.read([=](SqliteConnection& c) { return SiiEmisorConfigDao::lacksTaxId(c, orgId); });
 }
 
-QFuture<qint64> SiiEmisorConfigDao::clearMaterialExcept(const QString& orgId) {
+Future<qint64> SiiEmisorConfigDao::clearMaterialExcept(const QString& orgId) {
   return db_.write(kEmisor, [=](SqliteConnection& c) { return SiiEmisorConfigDao::clearMaterialExcept(c, orgId); });
 }
 

@@ -5,6 +5,7 @@
 #include "core/providers/stream.h"
 #include "database/tables/schema.h"
 #include "database/worker/sqlite_connection.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -52,18 +53,18 @@ class SiiFolioDao {
   explicit SiiFolioDao(AppDatabase& db) : db_(db) {}
 
   // The lease with folios left of that type and environment with the smallest start.
-  [[nodiscard]] QFuture<std::optional<SiiFolioLease>> activeLease(qint64 dteCode, const QString& environment);
-  [[nodiscard]] QFuture<qint64> blocksWithFoliosCount(qint64 dteCode, const QString& environment);
+  [[nodiscard]] Future<std::optional<SiiFolioLease>> activeLease(qint64 dteCode, const QString& environment);
+  [[nodiscard]] Future<qint64> blocksWithFoliosCount(qint64 dteCode, const QString& environment);
   // In one transaction: the next folio of the first lease with folios left; when that
   // was its last folio the next lease of the type and environment becomes active.
-  [[nodiscard]] QFuture<std::optional<AssignedFolio>> assignNextFolio(qint64 dteCode, const QString& environment);
+  [[nodiscard]] Future<std::optional<AssignedFolio>> assignNextFolio(qint64 dteCode, const QString& environment);
   // A lease as received: its next folio is its start.
-  [[nodiscard]] QFuture<void> saveLease(const NewFolioLease& lease);
+  [[nodiscard]] Future<void> saveLease(const NewFolioLease& lease);
   // A lease restored from the server with the folios already used; active while
   // folios are left.
-  [[nodiscard]] QFuture<void> saveRestoredLease(const RestoredFolioLease& lease);
+  [[nodiscard]] Future<void> saveRestoredLease(const RestoredFolioLease& lease);
   // Exactly the first lease with folios left of each type and environment active.
-  [[nodiscard]] QFuture<void> normalizeActiveFlags();
+  [[nodiscard]] Future<void> normalizeActiveFlags();
 
   static std::optional<SiiFolioLease> activeLease(SqliteConnection& c, qint64 dteCode, const QString& environment);
   static qint64 blocksWithFoliosCount(SqliteConnection& c, qint64 dteCode, const QString& environment);
@@ -88,24 +89,24 @@ class SiiDteLocalDao {
  public:
   explicit SiiDteLocalDao(AppDatabase& db) : db_(db) {}
 
-  [[nodiscard]] QFuture<void> insertPending(const QString& saleId);
-  [[nodiscard]] QFuture<void> markIssued(qint64 dteCode, const QString& dteXml, qint64 folio, qint64 internalCode,
+  [[nodiscard]] Future<void> insertPending(const QString& saleId);
+  [[nodiscard]] Future<void> markIssued(qint64 dteCode, const QString& dteXml, qint64 folio, qint64 internalCode,
                            const QString& saleId, bool reported = false);
-  [[nodiscard]] QFuture<void> setError(const QString& saleId, const QString& error);
-  [[nodiscard]] QFuture<void> markReported(const QString& saleId);
-  [[nodiscard]] QFuture<std::optional<SiiDteLocalData>> get(const QString& saleId);
-  [[nodiscard]] QFuture<QList<SiiDteLocalData>> pending();
-  [[nodiscard]] QFuture<QList<SiiDteLocalData>> unreported();
+  [[nodiscard]] Future<void> setError(const QString& saleId, const QString& error);
+  [[nodiscard]] Future<void> markReported(const QString& saleId);
+  [[nodiscard]] Future<std::optional<SiiDteLocalData>> get(const QString& saleId);
+  [[nodiscard]] Future<QList<SiiDteLocalData>> pending();
+  [[nodiscard]] Future<QList<SiiDteLocalData>> unreported();
   // In one transaction: the folio the row holds, or the next folio of the pool recorded
   // on the row (created pending when missing); none when the pool is empty.
-  [[nodiscard]] QFuture<std::optional<AssignedFolio>> reserveFolio(const QString& saleId, qint64 dteCode,
+  [[nodiscard]] Future<std::optional<AssignedFolio>> reserveFolio(const QString& saleId, qint64 dteCode,
                                                       const QString& environment);
   // The signer refused the row's folio with `error`.
-  [[nodiscard]] QFuture<void> recordRefusal(const QString& saleId, const QString& error);
+  [[nodiscard]] Future<void> recordRefusal(const QString& saleId, const QString& error);
   // The rows' XML copies are on disk (one transaction).
-  [[nodiscard]] QFuture<void> markXmlSaved(const QStringList& saleIds);
+  [[nodiscard]] Future<void> markXmlSaved(const QStringList& saleIds);
   // Issued rows whose XML copy on disk is not known to be written.
-  [[nodiscard]] QFuture<QList<SiiDteLocalData>> unsavedCopies();
+  [[nodiscard]] Future<QList<SiiDteLocalData>> unsavedCopies();
 
   static void insertPending(SqliteConnection& c, const QString& saleId, const QDateTime& now);
   static void markIssued(SqliteConnection& c, qint64 dteCode, const QString& dteXml, qint64 folio,
@@ -150,19 +151,19 @@ class ManualInvoicesDao {
   explicit ManualInvoicesDao(AppDatabase& db) : db_(db) {}
 
   // Pending, without folio; an existing invoice with that id is left as it is.
-  [[nodiscard]] QFuture<void> insertPending(const ManualInvoiceData& invoice);
+  [[nodiscard]] Future<void> insertPending(const ManualInvoiceData& invoice);
   // Insert or overwrite as issued; `reported` keeps its value on an existing row.
-  [[nodiscard]] QFuture<void> markIssued(const ManualInvoiceData& invoice, const QString& dteXml, qint64 folio,
+  [[nodiscard]] Future<void> markIssued(const ManualInvoiceData& invoice, const QString& dteXml, qint64 folio,
                            qint64 internalCode);
-  [[nodiscard]] QFuture<void> setError(const QString& id, const QString& error);
-  [[nodiscard]] QFuture<void> markReported(const QString& id);
+  [[nodiscard]] Future<void> setError(const QString& id, const QString& error);
+  [[nodiscard]] Future<void> markReported(const QString& id);
   // Fails when more than one invoice carries the sale id.
-  [[nodiscard]] QFuture<std::optional<ManualInvoicesLocalData>> getBySaleLocalId(const QString& saleId);
-  [[nodiscard]] QFuture<QList<ManualInvoicesLocalData>> pending();
-  [[nodiscard]] QFuture<QList<ManualInvoicesLocalData>> unreported();
+  [[nodiscard]] Future<std::optional<ManualInvoicesLocalData>> getBySaleLocalId(const QString& saleId);
+  [[nodiscard]] Future<QList<ManualInvoicesLocalData>> pending();
+  [[nodiscard]] Future<QList<ManualInvoicesLocalData>> unreported();
   // In one transaction: the folio the pending invoice holds, or the next folio of the
   // pool recorded on it (written pending first when missing); none when the pool is empty.
-  [[nodiscard]] QFuture<std::optional<AssignedFolio>> reserveFolio(const ManualInvoiceData& invoice);
+  [[nodiscard]] Future<std::optional<AssignedFolio>> reserveFolio(const ManualInvoiceData& invoice);
 
   static void insertPending(SqliteConnection& c, const ManualInvoiceData& invoice);
   static void markIssued(SqliteConnection& c, const ManualInvoiceData& invoice, const QString& dteXml, qint64 folio,
@@ -176,7 +177,7 @@ class ManualInvoicesDao {
   static void recordRefusal(SqliteConnection& c, const QString& id, const QString& error);
   // Deletes the invoice while it is pending; the row left with that id (an issued one),
   // none when nothing is left.
-  [[nodiscard]] QFuture<std::optional<ManualInvoicesLocalData>> withdrawPending(const QString& id);
+  [[nodiscard]] Future<std::optional<ManualInvoicesLocalData>> withdrawPending(const QString& id);
   static std::optional<ManualInvoicesLocalData> withdrawPending(SqliteConnection& c, const QString& id);
 
  private:
@@ -187,11 +188,11 @@ class SiiEmisorConfigDao {
  public:
   explicit SiiEmisorConfigDao(AppDatabase& db) : db_(db) {}
 
-  [[nodiscard]] QFuture<std::optional<SiiEmisorConfigData>> get(const QString& orgId);
-  [[nodiscard]] QFuture<void> upsert(const SiiEmisorConfigCompanion& row);
+  [[nodiscard]] Future<std::optional<SiiEmisorConfigData>> get(const QString& orgId);
+  [[nodiscard]] Future<void> upsert(const SiiEmisorConfigCompanion& row);
   // Only that column of an existing row (updated_at untouched); rows changed.
-  [[nodiscard]] QFuture<qint64> setSells(const QString& orgId, const QString& sells);
-  [[nodiscard]] QFuture<qint64> setPosLayout(const QString& orgId, const QString& posLayout);
+  [[nodiscard]] Future<qint64> setSells(const QString& orgId, const QString& sells);
+  [[nodiscard]] Future<qint64> setPosLayout(const QString& orgId, const QString& posLayout);
   // The column's text for the organisation ("" without a row), again on every change.
   Stream<QString> watchSells(const QString& orgId);
   Stream<QString> watchPosLayout(const QString& orgId);
@@ -199,9 +200,9 @@ class SiiEmisorConfigDao {
   // The organisation's row (none without one), again whenever it changes.
   Stream<std::optional<SiiEmisorConfigData>> watchRow(const QString& orgId);
   // True only when the row exists, sells is chosen and the emitter RUT is empty.
-  [[nodiscard]] QFuture<bool> lacksTaxId(const QString& orgId);
+  [[nodiscard]] Future<bool> lacksTaxId(const QString& orgId);
   // Empties the sealed signing material of every other organisation.
-  [[nodiscard]] QFuture<qint64> clearMaterialExcept(const QString& orgId);
+  [[nodiscard]] Future<qint64> clearMaterialExcept(const QString& orgId);
 
   static std::optional<SiiEmisorConfigData> get(SqliteConnection& c, const QString& orgId);
   static void upsert(SqliteConnection& c, const SiiEmisorConfigCompanion& row);

@@ -6,6 +6,7 @@
 // between wait for that read. Used on the executor's thread only.
 #include "core/providers/on_ui.h"
 #include "database/worker/query_executor.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
@@ -38,7 +39,7 @@ class CachedRead {
   // none of the tables changed since; otherwise the read under way, or a new one. A new
   // key replaces the old one (callers still waiting for the old key get its read). Every
   // caller gets a future of its own, finished on this thread.
-  QFuture<T> get(const QString& key, Query query) {
+  Future<T> get(const QString& key, Query query) {
     if (key != key_ || !query_) {
       key_ = key;
       query_ = std::move(query);

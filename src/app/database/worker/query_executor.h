@@ -6,6 +6,7 @@
 #include "core/providers/stream.h"
 #include "core/providers/thread_inbox.h"
 #include "database/worker/db_worker.h"
+#include "platform/future.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFuture>
@@ -81,7 +82,7 @@ class QueryExecutor : public QObject {
   // The future is settled on this object's thread (see toHome), so call it from there
   // and chain on it there.
   template <class F>
-  [[nodiscard]] auto read(F fn) -> QFuture<std::invoke_result_t<F&, SqliteConnection&>> {
+  [[nodiscard]] auto read(F fn) -> Future<std::invoke_result_t<F&, SqliteConnection&>> {
     using R = std::invoke_result_t<F&, SqliteConnection&>;
     return post<R>([fn = std::move(fn)](SqliteConnection* c, std::exception_ptr error) mutable {
       return detail::run<R>(fn, c, error, [](auto&& body) { body(); });
@@ -94,7 +95,7 @@ class QueryExecutor : public QObject {
   // has succeeded, if any row changed. The future is settled as a read's is, after
   // the publication.
   template <class F>
-  [[nodiscard]] auto write(TableSet tables, F fn) -> QFuture<std::invoke_result_t<F&, SqliteConnection&>> {
+  [[nodiscard]] auto write(TableSet tables, F fn) -> Future<std::invoke_result_t<F&, SqliteConnection&>> {
     using R = std::invoke_result_t<F&, SqliteConnection&>;
     return post<R>([this, tables = std::move(tables), fn = std::move(fn)](SqliteConnection* c,
                                                                           std::exception_ptr error) mutable {
@@ -146,7 +147,7 @@ class QueryExecutor : public QObject {
  private:
   // Posts a job whose outcome settles the returned future on this object's thread.
   template <class R, class Job>
-  QFuture<R> post(Job job) {
+  Future<R> post(Job job) {
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
     promise->start();

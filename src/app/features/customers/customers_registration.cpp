@@ -13,6 +13,7 @@
 #include "features/customers/presentation/pages/customers_page.h"
 #include "features/customers/presentation/providers/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_create_sheet.h"
+#include "platform/future.h"
 
 namespace morvia {
 
@@ -57,7 +58,7 @@ void registerCustomersFeature(Scope& scope, PageRegistry& pages) {
     auto* page = RecordRoutePage::create<CustomerEntity>(
         {QStringLiteral("Cliente"), QStringLiteral("Cliente no encontrado."),
          QStringLiteral("No se pudo cargar el cliente.")},
-        [database, orgId, id, carried](QObject* context) -> QFuture<std::optional<CustomerEntity>> {
+        [database, orgId, id, carried](QObject* context) -> Future<std::optional<CustomerEntity>> {
           if (carried) return readyFuture(carried);
           return thenOnUi(database->customersDao().findById(orgId, id), context,
                           [](const std::optional<db::Customer>& row) -> std::optional<CustomerEntity> {

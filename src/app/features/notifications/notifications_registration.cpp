@@ -1,5 +1,6 @@
 #include "features/notifications/notifications_registration.h"
 
+#include "core/providers/on_ui.h"
 #include "core/router/router_provider.h"
 #include "core/router/view/page_registry.h"
 #include "core/widgets/window_title_bar.h"
@@ -18,6 +19,7 @@
 #include "features/sync_engine/data/stream/sync_watch_service.h"
 #include "features/sync_engine/presentation/providers/sync_runner_providers.h"
 #include "features/users/presentation/widgets/account_sheet.h"
+#include "platform/future.h"
 #include "platform/ready_future.h"
 
 namespace morvia {
@@ -32,7 +34,10 @@ std::shared_ptr<WindowBarParts> makeWindowBarParts(Scope& s) {
   return std::make_shared<WindowBarParts>(WindowBarParts{
       [owner](QWidget* parent) -> QWidget* { return new AppStatusIcon(*owner, parent); },
       [owner](QWidget* parent) -> QWidget* { return makeNotificationBell(*owner, parent); },
-      [owner](QWidget* context) { UserPreferencesSheet::show(*owner, context); },
+      [owner](QWidget* context) {
+        // The sheet applies its choices itself; its closing only ends the overlay.
+        runUnawaited(UserPreferencesSheet::show(*owner, context), context, QStringLiteral("hoja de preferencias"), {});
+      },
   });
 }
 
@@ -49,7 +54,7 @@ std::shared_ptr<NotificationRouteOpener> makeRouteOpener(Scope& s) {
 std::shared_ptr<EntityEffects> makeInboxEffects(Scope& s) {
   std::weak_ptr<NotificationInboxNotifier> inbox = s.read(notificationInboxProvider);
   auto effects = std::make_shared<EntityEffects>();
-  (*effects)[QStringLiteral("notifications")] = [inbox](const QString&) -> QFuture<bool> {
+  (*effects)[QStringLiteral("notifications")] = [inbox](const QString&) -> Future<bool> {
     auto notifier = inbox.lock();
     if (!notifier) return readyFuture(false);
     return notifier->refresh().then([] { return true; });

@@ -8,6 +8,7 @@
 #include "features/users/presentation/pages/role_pages.h"
 #include "features/users/presentation/pages/user_pages.h"
 #include "features/users/presentation/providers/user_providers.h"
+#include "platform/future.h"
 
 namespace morvia {
 
@@ -25,14 +26,14 @@ std::function<void(bool)> popOnClose(Scope& s) {
 // server's list with that id; its form once found, which goes back when it closes.
 template <class T>
 QWidget* recordRoute(Scope& s, const RouteMatch& match, RecordRoutePage::Texts texts,
-                     std::function<QFuture<QList<T>>()> list,
+                     std::function<Future<QList<T>>()> list,
                      std::function<QWidget*(const T& record, QWidget* parent)> form) {
   const QString id = match.param(QStringLiteral("id"));
   std::optional<T> carried;
   if (match.extra.canConvert<T>() && match.extra.value<T>().id == id) carried = match.extra.value<T>();
   auto* page = RecordRoutePage::create<T>(
       std::move(texts),
-      [carried, id, list = std::move(list)](QObject* context) -> QFuture<std::optional<T>> {
+      [carried, id, list = std::move(list)](QObject* context) -> Future<std::optional<T>> {
         if (carried) return readyFuture(carried);
         return thenOnUi(list(), context, [id](const QList<T>& all) -> std::optional<T> {
           for (const T& record : all)

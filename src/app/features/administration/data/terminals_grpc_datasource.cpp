@@ -25,7 +25,7 @@ TerminalEntity terminalOf(const sii::TerminalLeaseItem& item) {
 
 }  // namespace
 
-QFuture<QList<TerminalEntity>> TerminalsGrpcDatasource::listTerminals() const {
+Future<QList<TerminalEntity>> TerminalsGrpcDatasource::listTerminals() const {
   sii::ListTerminalLeasesRequest request;
   request.set_environment("production");
   return mappedCall(clients_->make<SiiServiceClient>().listTerminalLeases(request), rethrowAs<SiiException>(siiCallTexts()), [](const sii::ListTerminalLeasesResponse& answer) {

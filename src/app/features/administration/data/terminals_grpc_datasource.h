@@ -4,6 +4,7 @@
 // SiiException; any other failure passes unchanged.
 #include "core/providers/scope.h"
 #include "features/administration/domain/terminal_entity.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -17,7 +18,7 @@ class TerminalsGrpcDatasource {
  public:
   explicit TerminalsGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
   // "/sii.SiiService/ListTerminalLeases": the terminals in the server's order.
-  [[nodiscard]] QFuture<QList<TerminalEntity>> listTerminals() const;
+  [[nodiscard]] Future<QList<TerminalEntity>> listTerminals() const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -22,7 +22,7 @@ std::string text(const QString& value) { return value.toStdString(); }
 
 }  // namespace
 
-QFuture<QString> ShiftGrpcDatasource::openShift(const OpenShift& args) const {
+Future<QString> ShiftGrpcDatasource::openShift(const OpenShift& args) const {
   shift::OpenShiftRequest request;
   request.set_device_id(text(args.deviceId));
   request.set_opening_cash_cents(args.openingCashCents);
@@ -35,7 +35,7 @@ QFuture<QString> ShiftGrpcDatasource::openShift(const OpenShift& args) const {
                     });
 }
 
-QFuture<void> ShiftGrpcDatasource::registerMovement(const CashMovement& args) const {
+Future<void> ShiftGrpcDatasource::registerMovement(const CashMovement& args) const {
   shift::RegisterCashMovementRequest request;
   request.set_local_id(text(args.localId));
   request.set_shift_local_id(text(args.shiftLocalId));
@@ -47,7 +47,7 @@ QFuture<void> ShiftGrpcDatasource::registerMovement(const CashMovement& args) co
   return mappedCall(clients_->make<ShiftServiceClient>().registerCashMovement(request), &throwShiftFailure);
 }
 
-QFuture<void> ShiftGrpcDatasource::closeShift(const CloseShift& args) const {
+Future<void> ShiftGrpcDatasource::closeShift(const CloseShift& args) const {
   shift::CloseShiftRequest request;
   request.set_closing_cash_cents(args.closingCashCents);
   request.set_notes(text(args.notes));

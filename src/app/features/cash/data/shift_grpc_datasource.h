@@ -5,6 +5,7 @@
 // session exceptions; every other failure passes on unchanged. Nothing is retried here.
 #include "core/providers/scope.h"
 #include "core/session/api_clients.h"
+#include "platform/future.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFuture>
@@ -45,9 +46,9 @@ class ShiftGrpcDatasource {
   };
 
   // The server's id of the session, or an empty text when the answer holds no shift.
-  [[nodiscard]] QFuture<QString> openShift(const OpenShift& args) const;
-  [[nodiscard]] QFuture<void> registerMovement(const CashMovement& args) const;
-  [[nodiscard]] QFuture<void> closeShift(const CloseShift& args) const;
+  [[nodiscard]] Future<QString> openShift(const OpenShift& args) const;
+  [[nodiscard]] Future<void> registerMovement(const CashMovement& args) const;
+  [[nodiscard]] Future<void> closeShift(const CloseShift& args) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

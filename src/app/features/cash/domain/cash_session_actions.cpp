@@ -49,7 +49,7 @@ CashSessionActions::CashSessionActions(std::shared_ptr<db::AppDatabase> database
 
 CashSessionActions::~CashSessionActions() = default;
 
-QFuture<std::optional<QString>> CashSessionActions::currentSessionId(const QString& terminalId) {
+Future<std::optional<QString>> CashSessionActions::currentSessionId(const QString& terminalId) {
   return database_->cashSessionsDao().currentSession(terminalId).then(
       QtFuture::Launch::Sync, [](const std::optional<db::LocalShift>& session) {
         return session ? std::optional<QString>(session->id) : std::nullopt;
@@ -58,7 +58,7 @@ QFuture<std::optional<QString>> CashSessionActions::currentSessionId(const QStri
 
 QDateTime CashSessionActions::now() const { return clock_ ? clock_->now() : QDateTime::currentDateTime(); }
 
-QFuture<std::optional<AuthSession>> CashSessionActions::signedIn() {
+Future<std::optional<AuthSession>> CashSessionActions::signedIn() {
   if (!session_) return readyFuture(std::optional<AuthSession>());
   if (!session_->state().isLoading()) return readyFuture(session_->session());
   auto promise = std::make_shared<QPromise<std::optional<AuthSession>>>();
@@ -81,7 +81,7 @@ void CashSessionActions::startUpload() {
     runUnawaited(attempt([&] { return sync_->syncPending(); }), &context_, QStringLiteral("[Caja] envío pendiente"), {});
 }
 
-QFuture<CashSessionEntity> CashSessionActions::open(const QString& notes, int64_t openingCashCents) {
+Future<CashSessionEntity> CashSessionActions::open(const QString& notes, int64_t openingCashCents) {
   auto device = device_ ? device_->future() : readyFuture(std::optional<DeviceInfoEntity>());
   return thenOnUi(device, &context_, [this, notes, openingCashCents](std::optional<DeviceInfoEntity> terminal) {
     if (!terminal) throw CashActionException(QStringLiteral("El terminal no tiene dispositivo registrado."));
@@ -112,7 +112,7 @@ QFuture<CashSessionEntity> CashSessionActions::open(const QString& notes, int64_
   });
 }
 
-QFuture<void> CashSessionActions::registerMovement(int64_t amountCents, const QString& notes,
+Future<void> CashSessionActions::registerMovement(int64_t amountCents, const QString& notes,
                                                    CashMovementReason reason, const QString& sessionId) {
   if (amountCents < 1)
     return failedFuture<void>(CashActionException(QStringLiteral("El monto del movimiento debe ser mayor a 0.")));
@@ -138,7 +138,7 @@ QFuture<void> CashSessionActions::registerMovement(int64_t amountCents, const QS
   });
 }
 
-QFuture<CashCloseResult> CashSessionActions::close(int64_t countedCashCents, const QString& notes,
+Future<CashCloseResult> CashSessionActions::close(int64_t countedCashCents, const QString& notes,
                                                    const QString& sessionId) {
   return thenOnUi(signedIn(), &context_, [this, countedCashCents, notes, sessionId](std::optional<AuthSession> user) {
     db::SessionClose closing{.sessionId = sessionId,

@@ -8,6 +8,7 @@
 #include "features/cash/domain/cash_arqueo.h"
 #include "features/cash/domain/cash_movement.h"
 #include "features/cash/domain/cash_session_entity.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
@@ -45,25 +46,25 @@ class CashSessionActions {
   virtual ~CashSessionActions();
 
   // The id of the terminal's open cash session, or none when the drawer is closed.
-  [[nodiscard]] QFuture<std::optional<QString>> currentSessionId(const QString& terminalId);
+  [[nodiscard]] Future<std::optional<QString>> currentSessionId(const QString& terminalId);
 
   // Opens a session of the enrolled terminal with the opening float; the note is stored
   // trimmed, or null when blank. Refused without a terminal and while one is open.
-  [[nodiscard]] QFuture<CashSessionEntity> open(const QString& notes, int64_t openingCashCents);
+  [[nodiscard]] Future<CashSessionEntity> open(const QString& notes, int64_t openingCashCents);
   // Records money in or out of an open session. Refused below 1 cent, for a session
   // that does not exist and for a closed one.
-  [[nodiscard]] QFuture<void> registerMovement(int64_t amountCents, const QString& notes, CashMovementReason reason,
+  [[nodiscard]] Future<void> registerMovement(int64_t amountCents, const QString& notes, CashMovementReason reason,
                                  const QString& sessionId);
   // Closes an open session with the declared count: the expected cash and the
   // difference are computed and stored in the same transaction. Refused for a session
   // that does not exist and for one already closed (nothing is written then).
-  [[nodiscard]] QFuture<CashCloseResult> close(int64_t countedCashCents, const QString& notes, const QString& sessionId);
+  [[nodiscard]] Future<CashCloseResult> close(int64_t countedCashCents, const QString& notes, const QString& sessionId);
 
  protected:
   db::AppDatabase& database() { return *database_; }
 
  private:
-  [[nodiscard]] QFuture<std::optional<AuthSession>> signedIn();
+  [[nodiscard]] Future<std::optional<AuthSession>> signedIn();
   void startUpload();
   QDateTime now() const;
 

@@ -13,7 +13,7 @@ CachedProductImages::CachedProductImages(std::shared_ptr<MediaStorageService> me
                                          std::shared_ptr<ImageDiskCache> cache)
     : media_(std::move(media)), cache_(std::move(cache)) {}
 
-QFuture<QImage> CachedProductImages::load(const QString& path, int bucket) {
+Future<QImage> CachedProductImages::load(const QString& path, int bucket) {
   QFuture<QByteArray> bytes = cache_->bytesFor(media_->imageUrl(path, bucket, bucket));
   return thenOnUi(bytes, this, [](QByteArray data) {
     return QtConcurrent::run([data] { return QImage::fromData(data); });

@@ -2,6 +2,7 @@
 // Product pictures for the shared image view: the media service's square crop of the
 // bucket's size, through the process's disk cache, decoded off the UI thread.
 #include "domain/lookup_sources.h"
+#include "platform/future.h"
 
 #include <QtCore/QObject>
 
@@ -17,7 +18,7 @@ class CachedProductImages final : public QObject, public ProductImageSource {
   CachedProductImages(std::shared_ptr<MediaStorageService> media, std::shared_ptr<ImageDiskCache> cache);
 
   // A null image when the bytes are not a picture; a failure when they cannot be had.
-  QFuture<QImage> load(const QString& path, int bucket) override;
+  Future<QImage> load(const QString& path, int bucket) override;
 
  private:
   std::shared_ptr<MediaStorageService> media_;

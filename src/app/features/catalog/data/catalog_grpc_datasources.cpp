@@ -30,39 +30,39 @@ void fillCategory(Request& r, const CategoryFields& f) {
 
 // ---------------------------------------------------------------- products
 
-QFuture<ProductEntity> ProductGrpcDatasource::createProduct(const ProductEntity& fields) const {
+Future<ProductEntity> ProductGrpcDatasource::createProduct(const ProductEntity& fields) const {
   return mappedCall(clients_->make<ProductServiceClient>().createProduct(requests::createProduct(productFormArgs(fields))),
                   &throwProductFailure,
                   [](const product::ProductResponse& answer) { return productFromMessage(answer.product()); });
 }
 
-QFuture<ProductEntity> ProductGrpcDatasource::updateProduct(const ProductEntity& product) const {
+Future<ProductEntity> ProductGrpcDatasource::updateProduct(const ProductEntity& product) const {
   const auto request = requests::updateProduct({.id = product.id, .active = product.active, .fields = productFormArgs(product)});
   return mappedCall(clients_->make<ProductServiceClient>().updateProduct(request), &throwProductFailure,
                   [](const product::ProductResponse& answer) { return productFromMessage(answer.product()); });
 }
 
-QFuture<void> ProductGrpcDatasource::deleteProduct(const QString& id) const {
+Future<void> ProductGrpcDatasource::deleteProduct(const QString& id) const {
   product::DeleteProductRequest request;
   request.set_id(utf8(id));
   return mappedCall(clients_->make<ProductServiceClient>().deleteProduct(request), &throwProductFailure,
                   [](const product::DeleteProductResponse&) {});
 }
 
-QFuture<ProductEntity> ProductGrpcDatasource::getProduct(const QString& id) const {
+Future<ProductEntity> ProductGrpcDatasource::getProduct(const QString& id) const {
   product::GetProductRequest request;
   request.set_id(utf8(id));
   return mappedCall(clients_->make<ProductServiceClient>().getProduct(request), &throwProductFailure,
                   [](const product::ProductResponse& answer) { return productFromMessage(answer.product()); });
 }
 
-QFuture<ProductListing> ProductGrpcDatasource::listProducts(const QString& search, int pageSize) const {
+Future<ProductListing> ProductGrpcDatasource::listProducts(const QString& search, int pageSize) const {
   return mappedCall(clients_->make<ProductServiceClient>().listProducts(
                       requests::listProducts({.search = search, .pageSize = pageSize})),
                   &throwProductFailure, &productListingFrom);
 }
 
-QFuture<ProductListing> ProductGrpcDatasource::listProductsSync(const QString& lastUpdatedAt) const {
+Future<ProductListing> ProductGrpcDatasource::listProductsSync(const QString& lastUpdatedAt) const {
   product::GetProductsSyncRequest request;
   request.set_last_updated_at(utf8(lastUpdatedAt));
   return mappedCall(clients_->make<ProductServiceClient>().getProductsSync(request), &throwProductFailure,
@@ -71,7 +71,7 @@ QFuture<ProductListing> ProductGrpcDatasource::listProductsSync(const QString& l
 
 // ---------------------------------------------------------------- brands
 
-QFuture<BrandEntity> BrandGrpcDatasource::createBrand(const QString& name,
+Future<BrandEntity> BrandGrpcDatasource::createBrand(const QString& name,
                                                       const std::optional<QString>& imagePath) const {
   brand::CreateBrandRequest request;
   request.set_name(utf8(name));
@@ -80,7 +80,7 @@ QFuture<BrandEntity> BrandGrpcDatasource::createBrand(const QString& name,
                   [](const brand::BrandResponse& answer) { return brandFromMessage(answer.brand()); });
 }
 
-QFuture<QList<BrandEntity>> BrandGrpcDatasource::getBrandsSync(const QString& lastUpdatedAt) const {
+Future<QList<BrandEntity>> BrandGrpcDatasource::getBrandsSync(const QString& lastUpdatedAt) const {
   brand::GetBrandsSyncRequest request;
   request.set_last_updated_at(utf8(lastUpdatedAt));
   return mappedCall(clients_->make<BrandServiceClient>().getBrandsSync(request), &throwBrandFailure,
@@ -94,7 +94,7 @@ QFuture<QList<BrandEntity>> BrandGrpcDatasource::getBrandsSync(const QString& la
 
 // ---------------------------------------------------------------- categories
 
-QFuture<QList<CategoryEntity>> CategoryGrpcDatasource::listCategories() {
+Future<QList<CategoryEntity>> CategoryGrpcDatasource::listCategories() {
   return mappedCall(clients_->make<CategoryServiceClient>().listCategories(requests::listCategories()),
                   &throwCategoryFailure, [](const category::ListCategoriesResponse& answer) {
                     QList<CategoryEntity> categories;
@@ -104,14 +104,14 @@ QFuture<QList<CategoryEntity>> CategoryGrpcDatasource::listCategories() {
                   });
 }
 
-QFuture<CategoryEntity> CategoryGrpcDatasource::createCategory(const CategoryFields& fields) {
+Future<CategoryEntity> CategoryGrpcDatasource::createCategory(const CategoryFields& fields) {
   category::CreateCategoryRequest request;
   fillCategory(request, fields);
   return mappedCall(clients_->make<CategoryServiceClient>().createCategory(request), &throwCategoryFailure,
                   [](const category::CategoryResponse& answer) { return categoryFromMessage(answer.category()); });
 }
 
-QFuture<CategoryEntity> CategoryGrpcDatasource::updateCategory(const QString& id, const CategoryFields& fields) {
+Future<CategoryEntity> CategoryGrpcDatasource::updateCategory(const QString& id, const CategoryFields& fields) {
   category::UpdateCategoryRequest request;
   request.set_id(utf8(id));
   fillCategory(request, fields);
@@ -120,7 +120,7 @@ QFuture<CategoryEntity> CategoryGrpcDatasource::updateCategory(const QString& id
                   [](const category::CategoryResponse& answer) { return categoryFromMessage(answer.category()); });
 }
 
-QFuture<void> CategoryGrpcDatasource::deleteCategory(const QString& id) {
+Future<void> CategoryGrpcDatasource::deleteCategory(const QString& id) {
   category::DeleteCategoryRequest request;
   request.set_id(utf8(id));
   return mappedCall(clients_->make<CategoryServiceClient>().deleteCategory(request), &throwCategoryFailure,
@@ -129,32 +129,32 @@ QFuture<void> CategoryGrpcDatasource::deleteCategory(const QString& id) {
 
 // ---------------------------------------------------------------- services
 
-QFuture<ServiceListing> ServiceGrpcDatasource::listServices(const QString& search) const {
+Future<ServiceListing> ServiceGrpcDatasource::listServices(const QString& search) const {
   return mappedCall(clients_->make<ServiceCatalogServiceClient>().listServices(requests::listServices(search)),
                   &throwServiceFailure, &serviceListingFrom);
 }
 
-QFuture<ServiceListing> ServiceGrpcDatasource::listServicesSync(const QString& lastUpdatedAt) const {
+Future<ServiceListing> ServiceGrpcDatasource::listServicesSync(const QString& lastUpdatedAt) const {
   servicecatalog::GetServicesSyncRequest request;
   request.set_last_updated_at(utf8(lastUpdatedAt));
   return mappedCall(clients_->make<ServiceCatalogServiceClient>().getServicesSync(request), &throwServiceFailure,
                   &serviceListingFrom);
 }
 
-QFuture<ServiceEntity> ServiceGrpcDatasource::createService(const ServiceFields& fields) const {
+Future<ServiceEntity> ServiceGrpcDatasource::createService(const ServiceFields& fields) const {
   return mappedCall(clients_->make<ServiceCatalogServiceClient>().createService(
                       requests::createService(serviceFormArgs(fields))),
                   &throwServiceFailure,
                   [](const servicecatalog::ServiceResponse& answer) { return serviceFromMessage(answer.service()); });
 }
 
-QFuture<ServiceEntity> ServiceGrpcDatasource::updateService(const QString& id, const ServiceFields& fields) const {
+Future<ServiceEntity> ServiceGrpcDatasource::updateService(const QString& id, const ServiceFields& fields) const {
   const auto request = requests::updateService({.id = id, .active = fields.active, .fields = serviceFormArgs(fields)});
   return mappedCall(clients_->make<ServiceCatalogServiceClient>().updateService(request), &throwServiceFailure,
                   [](const servicecatalog::ServiceResponse& answer) { return serviceFromMessage(answer.service()); });
 }
 
-QFuture<void> ServiceGrpcDatasource::deleteService(const QString& id) const {
+Future<void> ServiceGrpcDatasource::deleteService(const QString& id) const {
   servicecatalog::DeleteServiceRequest request;
   request.set_id(utf8(id));
   return mappedCall(clients_->make<ServiceCatalogServiceClient>().deleteService(request), &throwServiceFailure,

@@ -4,6 +4,7 @@
 // session's interceptor; a gRPC refusal becomes the entity's exception
 // (catalog_exceptions.h) and every other failure passes unchanged. None retries.
 #include "features/catalog/domain/catalog_repositories.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -17,16 +18,16 @@ class ProductGrpcDatasource {
  public:
   explicit ProductGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
-  [[nodiscard]] QFuture<ProductEntity> createProduct(const ProductEntity& fields) const;
-  [[nodiscard]] QFuture<ProductEntity> updateProduct(const ProductEntity& product) const;
+  [[nodiscard]] Future<ProductEntity> createProduct(const ProductEntity& fields) const;
+  [[nodiscard]] Future<ProductEntity> updateProduct(const ProductEntity& product) const;
   // The answer's `success` is not read: a refusal comes as a failed call.
-  [[nodiscard]] QFuture<void> deleteProduct(const QString& id) const;
-  [[nodiscard]] QFuture<ProductEntity> getProduct(const QString& id) const;
+  [[nodiscard]] Future<void> deleteProduct(const QString& id) const;
+  [[nodiscard]] Future<ProductEntity> getProduct(const QString& id) const;
   // The first page of the server's search (the counter asks 5 after an unknown code
   // and 80 from its search window).
-  [[nodiscard]] QFuture<ProductListing> listProducts(const QString& search, int pageSize) const;
+  [[nodiscard]] Future<ProductListing> listProducts(const QString& search, int pageSize) const;
   // Everything changed after the watermark text (empty: everything).
-  [[nodiscard]] QFuture<ProductListing> listProductsSync(const QString& lastUpdatedAt) const;
+  [[nodiscard]] Future<ProductListing> listProductsSync(const QString& lastUpdatedAt) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;
@@ -36,9 +37,9 @@ class BrandGrpcDatasource {
  public:
   explicit BrandGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
-  [[nodiscard]] QFuture<BrandEntity> createBrand(const QString& name, const std::optional<QString>& imagePath) const;
+  [[nodiscard]] Future<BrandEntity> createBrand(const QString& name, const std::optional<QString>& imagePath) const;
   // The answer's brands in answer order.
-  [[nodiscard]] QFuture<QList<BrandEntity>> getBrandsSync(const QString& lastUpdatedAt) const;
+  [[nodiscard]] Future<QList<BrandEntity>> getBrandsSync(const QString& lastUpdatedAt) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;
@@ -50,10 +51,10 @@ class CategoryGrpcDatasource final : public CategoryRepository {
   explicit CategoryGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
   // The categories of every level (parent "*"), in the server's order.
-  [[nodiscard]] QFuture<QList<CategoryEntity>> listCategories() override;
-  [[nodiscard]] QFuture<CategoryEntity> createCategory(const CategoryFields& fields) override;
-  [[nodiscard]] QFuture<CategoryEntity> updateCategory(const QString& id, const CategoryFields& fields) override;
-  [[nodiscard]] QFuture<void> deleteCategory(const QString& id) override;
+  [[nodiscard]] Future<QList<CategoryEntity>> listCategories() override;
+  [[nodiscard]] Future<CategoryEntity> createCategory(const CategoryFields& fields) override;
+  [[nodiscard]] Future<CategoryEntity> updateCategory(const QString& id, const CategoryFields& fields) override;
+  [[nodiscard]] Future<void> deleteCategory(const QString& id) override;
 
  private:
   std::shared_ptr<const ApiClients> clients_;
@@ -64,11 +65,11 @@ class ServiceGrpcDatasource {
   explicit ServiceGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
   // The server's first page of 80 matches.
-  [[nodiscard]] QFuture<ServiceListing> listServices(const QString& search) const;
-  [[nodiscard]] QFuture<ServiceListing> listServicesSync(const QString& lastUpdatedAt) const;
-  [[nodiscard]] QFuture<ServiceEntity> createService(const ServiceFields& fields) const;
-  [[nodiscard]] QFuture<ServiceEntity> updateService(const QString& id, const ServiceFields& fields) const;
-  [[nodiscard]] QFuture<void> deleteService(const QString& id) const;
+  [[nodiscard]] Future<ServiceListing> listServices(const QString& search) const;
+  [[nodiscard]] Future<ServiceListing> listServicesSync(const QString& lastUpdatedAt) const;
+  [[nodiscard]] Future<ServiceEntity> createService(const ServiceFields& fields) const;
+  [[nodiscard]] Future<ServiceEntity> updateService(const QString& id, const ServiceFields& fields) const;
+  [[nodiscard]] Future<void> deleteService(const QString& id) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -56,7 +56,7 @@ ProductRepositoryImpl::ProductRepositoryImpl(std::shared_ptr<ProductGrpcDatasour
                                              std::shared_ptr<db::AppDatabase> database)
     : remote_(std::move(remote)), database_(std::move(database)) {}
 
-QFuture<ProductListing> ProductRepositoryImpl::listProducts(const QString& orgId, const QString& search, int page,
+Future<ProductListing> ProductRepositoryImpl::listProducts(const QString& orgId, const QString& search, int page,
                                                            int pageSize, ReadTicket ticket) {
   return database_->read([orgId, search, page, pageSize, ticket = std::move(ticket)](db::SqliteConnection& c) {
     return listProducts(c, orgId, search, page, pageSize, ticket);
@@ -93,7 +93,7 @@ ProductListing ProductRepositoryImpl::readListing(db::SqliteConnection& c, const
   return listing;
 }
 
-QFuture<ProductEntity> ProductRepositoryImpl::getProduct(const QString& id) {
+Future<ProductEntity> ProductRepositoryImpl::getProduct(const QString& id) {
   auto local = database_->read([id](db::SqliteConnection& c) -> std::optional<ProductEntity> {
     const auto row = db::ProductsDao::findById(c, id);
     if (!row) return std::nullopt;
@@ -105,15 +105,15 @@ QFuture<ProductEntity> ProductRepositoryImpl::getProduct(const QString& id) {
   });
 }
 
-QFuture<ProductEntity> ProductRepositoryImpl::createProduct(const ProductEntity& fields) {
+Future<ProductEntity> ProductRepositoryImpl::createProduct(const ProductEntity& fields) {
   return keepLocally(attempt([&] { return remote_->createProduct(fields); }));
 }
 
-QFuture<ProductEntity> ProductRepositoryImpl::updateProduct(const ProductEntity& product) {
+Future<ProductEntity> ProductRepositoryImpl::updateProduct(const ProductEntity& product) {
   return keepLocally(attempt([&] { return remote_->updateProduct(product); }));
 }
 
-QFuture<ProductEntity> ProductRepositoryImpl::keepLocally(QFuture<ProductEntity> saved) {
+Future<ProductEntity> ProductRepositoryImpl::keepLocally(QFuture<ProductEntity> saved) {
   return thenOnUi(saved, &context_, [this](ProductEntity product) {
     const db::ProductsCompanion row = productRowFor(product, database_->now());
     const auto components = packItemRowsFor(product);
@@ -127,7 +127,7 @@ QFuture<ProductEntity> ProductRepositoryImpl::keepLocally(QFuture<ProductEntity>
   });
 }
 
-QFuture<void> ProductRepositoryImpl::deleteProduct(const QString& id) {
+Future<void> ProductRepositoryImpl::deleteProduct(const QString& id) {
   return thenOnUi(attempt([&] { return remote_->deleteProduct(id); }), &context_,
                   [this, id] { return database_->productsDao().deleteById(id); });
 }
@@ -138,7 +138,7 @@ BrandRepositoryImpl::BrandRepositoryImpl(std::shared_ptr<BrandGrpcDatasource> re
                                          std::shared_ptr<db::AppDatabase> database)
     : remote_(std::move(remote)), database_(std::move(database)) {}
 
-QFuture<QList<BrandEntity>> BrandRepositoryImpl::search(const QString& orgId, const QString& query) {
+Future<QList<BrandEntity>> BrandRepositoryImpl::search(const QString& orgId, const QString& query) {
   return database_->read([orgId, query](db::SqliteConnection& c) {
     QList<BrandEntity> brands;
     for (const db::Brand& row : db::BrandsDao::search(c, orgId, query)) brands.append(brandFromRow(row));
@@ -146,7 +146,7 @@ QFuture<QList<BrandEntity>> BrandRepositoryImpl::search(const QString& orgId, co
   });
 }
 
-QFuture<BrandEntity> BrandRepositoryImpl::createBrand(const std::optional<QString>& imagePath, const QString& name) {
+Future<BrandEntity> BrandRepositoryImpl::createBrand(const std::optional<QString>& imagePath, const QString& name) {
   return thenOnUi(attempt([&] { return remote_->createBrand(name, imagePath); }), &context_, [this](BrandEntity brand) {
     const db::BrandsCompanion row = brandRowFor(brand, database_->now());
     auto written = database_->write(kBrands, [row](db::SqliteConnection& c) { db::BrandsDao::upsertAll(c, {row}); });
@@ -154,7 +154,7 @@ QFuture<BrandEntity> BrandRepositoryImpl::createBrand(const std::optional<QStrin
   });
 }
 
-QFuture<bool> BrandRepositoryImpl::existsByName(const QString& orgId, const QString& name) {
+Future<bool> BrandRepositoryImpl::existsByName(const QString& orgId, const QString& name) {
   return database_->brandsDao().existsActiveByName(orgId, name);
 }
 
@@ -164,7 +164,7 @@ ServiceRepositoryImpl::ServiceRepositoryImpl(std::shared_ptr<ServiceGrpcDatasour
                                              std::shared_ptr<db::AppDatabase> database)
     : remote_(std::move(remote)), database_(std::move(database)) {}
 
-QFuture<ServiceListing> ServiceRepositoryImpl::listServices(const QString& orgId, const QString& search) {
+Future<ServiceListing> ServiceRepositoryImpl::listServices(const QString& orgId, const QString& search) {
   return database_->read([orgId, search](db::SqliteConnection& c) {
     ServiceListing listing;
     for (const db::Service& row : db::ServicesDao::search(c, orgId, search)) listing.services.append(serviceFromRow(row));
@@ -174,15 +174,15 @@ QFuture<ServiceListing> ServiceRepositoryImpl::listServices(const QString& orgId
   });
 }
 
-QFuture<ServiceEntity> ServiceRepositoryImpl::createService(const ServiceFields& fields) {
+Future<ServiceEntity> ServiceRepositoryImpl::createService(const ServiceFields& fields) {
   return keepLocally(attempt([&] { return remote_->createService(fields); }));
 }
 
-QFuture<ServiceEntity> ServiceRepositoryImpl::updateService(const QString& id, const ServiceFields& fields) {
+Future<ServiceEntity> ServiceRepositoryImpl::updateService(const QString& id, const ServiceFields& fields) {
   return keepLocally(attempt([&] { return remote_->updateService(id, fields); }));
 }
 
-QFuture<ServiceEntity> ServiceRepositoryImpl::keepLocally(QFuture<ServiceEntity> saved) {
+Future<ServiceEntity> ServiceRepositoryImpl::keepLocally(QFuture<ServiceEntity> saved) {
   return thenOnUi(saved, &context_, [this](ServiceEntity service) {
     const db::ServicesCompanion row = serviceRowFor(service, database_->now());
     auto written = database_->write(kServices, [row](db::SqliteConnection& c) { db::ServicesDao::upsertAll(c, {row}); });
@@ -190,7 +190,7 @@ QFuture<ServiceEntity> ServiceRepositoryImpl::keepLocally(QFuture<ServiceEntity>
   });
 }
 
-QFuture<void> ServiceRepositoryImpl::deleteService(const QString& id) {
+Future<void> ServiceRepositoryImpl::deleteService(const QString& id) {
   return thenOnUi(attempt([&] { return remote_->deleteService(id); }), &context_,
                   [this, id] { return database_->servicesDao().deleteById(id); });
 }

@@ -4,6 +4,7 @@
 // written locally when the server refuses; a local write that fails after the server
 // accepted reaches the caller (the next pull brings the table up to date).
 #include "features/catalog/domain/catalog_repositories.h"
+#include "platform/future.h"
 
 #include <QtCore/QObject>
 
@@ -25,21 +26,21 @@ class ProductRepositoryImpl final : public ProductRepository {
 
   // One database job: the page, the count (paged reads only), the names of the page's
   // brands and the components of its packs; never a query per product.
-  QFuture<ProductListing> listProducts(const QString& orgId, const QString& search, int page, int pageSize,
+  Future<ProductListing> listProducts(const QString& orgId, const QString& search, int page, int pageSize,
                                        ReadTicket ticket = {}) override;
   // The same on the worker's connection.
   static ProductListing listProducts(db::SqliteConnection& c, const QString& orgId, const QString& search, int page,
                                      int pageSize, const ReadTicket& ticket = {});
-  QFuture<ProductEntity> getProduct(const QString& id) override;
-  QFuture<ProductEntity> createProduct(const ProductEntity& fields) override;
-  QFuture<ProductEntity> updateProduct(const ProductEntity& product) override;
+  Future<ProductEntity> getProduct(const QString& id) override;
+  Future<ProductEntity> createProduct(const ProductEntity& fields) override;
+  Future<ProductEntity> updateProduct(const ProductEntity& product) override;
   // The local row goes; its pack components stay in their table.
-  QFuture<void> deleteProduct(const QString& id) override;
+  Future<void> deleteProduct(const QString& id) override;
 
  private:
   static ProductListing readListing(db::SqliteConnection& c, const QString& orgId, const QString& search, int page,
                                     int pageSize);
-  QFuture<ProductEntity> keepLocally(QFuture<ProductEntity> saved);
+  Future<ProductEntity> keepLocally(QFuture<ProductEntity> saved);
 
   std::shared_ptr<ProductGrpcDatasource> remote_;
   std::shared_ptr<db::AppDatabase> database_;
@@ -50,9 +51,9 @@ class BrandRepositoryImpl final : public BrandRepository {
  public:
   BrandRepositoryImpl(std::shared_ptr<BrandGrpcDatasource> remote, std::shared_ptr<db::AppDatabase> database);
 
-  QFuture<QList<BrandEntity>> search(const QString& orgId, const QString& query) override;
-  QFuture<BrandEntity> createBrand(const std::optional<QString>& imagePath, const QString& name) override;
-  QFuture<bool> existsByName(const QString& orgId, const QString& name) override;
+  Future<QList<BrandEntity>> search(const QString& orgId, const QString& query) override;
+  Future<BrandEntity> createBrand(const std::optional<QString>& imagePath, const QString& name) override;
+  Future<bool> existsByName(const QString& orgId, const QString& name) override;
 
  private:
   std::shared_ptr<BrandGrpcDatasource> remote_;
@@ -64,13 +65,13 @@ class ServiceRepositoryImpl final : public ServiceRepository {
  public:
   ServiceRepositoryImpl(std::shared_ptr<ServiceGrpcDatasource> remote, std::shared_ptr<db::AppDatabase> database);
 
-  QFuture<ServiceListing> listServices(const QString& orgId, const QString& search) override;
-  QFuture<ServiceEntity> createService(const ServiceFields& fields) override;
-  QFuture<ServiceEntity> updateService(const QString& id, const ServiceFields& fields) override;
-  QFuture<void> deleteService(const QString& id) override;
+  Future<ServiceListing> listServices(const QString& orgId, const QString& search) override;
+  Future<ServiceEntity> createService(const ServiceFields& fields) override;
+  Future<ServiceEntity> updateService(const QString& id, const ServiceFields& fields) override;
+  Future<void> deleteService(const QString& id) override;
 
  private:
-  QFuture<ServiceEntity> keepLocally(QFuture<ServiceEntity> saved);
+  Future<ServiceEntity> keepLocally(QFuture<ServiceEntity> saved);
 
   std::shared_ptr<ServiceGrpcDatasource> remote_;
   std::shared_ptr<db::AppDatabase> database_;

@@ -54,7 +54,7 @@ ImageDiskCache::ImageDiskCache(ImageCacheSettings settings, const QString& paren
 
 ImageDiskCache::~ImageDiskCache() { disk_.waitForDone(); }
 
-QFuture<void> ImageDiskCache::ready() {
+Future<void> ImageDiskCache::ready() {
   if (loadStarted_) return loaded_;
   loadStarted_ = true;
   using Index = QHash<QString, Entry>;
@@ -87,7 +87,7 @@ QFuture<void> ImageDiskCache::ready() {
   return loaded_;
 }
 
-QFuture<QByteArray> ImageDiskCache::bytesFor(const QString& url) {
+Future<QByteArray> ImageDiskCache::bytesFor(const QString& url) {
   auto promise = std::make_shared<QPromise<QByteArray>>();
   promise->start();
   QFuture<QByteArray> result = promise->future();

@@ -6,6 +6,7 @@
 // the process. Disk work runs on one background thread, in order; the index itself
 // lives on the UI thread, where every call is made.
 #include "core/providers/clock.h"
+#include "platform/future.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFuture>
@@ -44,7 +45,7 @@ class ImageDiskCache : public QObject {
   // The bytes stored for the address, downloaded first when they are missing or stale.
   // Concurrent asks for one address share one download. A failed download stores
   // nothing and fails every ask waiting for it.
-  [[nodiscard]] QFuture<QByteArray> bytesFor(const QString& url);
+  [[nodiscard]] Future<QByteArray> bytesFor(const QString& url);
 
   const ImageCacheSettings& settings() const { return settings_; }
   QString folder() const { return folder_; }
@@ -59,7 +60,7 @@ class ImageDiskCache : public QObject {
   };
   using Waiters = QList<std::shared_ptr<QPromise<QByteArray>>>;
 
-  QFuture<void> ready();
+  Future<void> ready();
   void serve(const QString& url, const std::shared_ptr<QPromise<QByteArray>>& promise);
   void download(const QString& url);
   void startDownloads();

@@ -68,7 +68,7 @@ QString MediaStorageService::imageUrl(const QString& path, int width, int height
          QStringLiteral("&mode=crop");
 }
 
-QFuture<QString> MediaStorageService::upload(const QString& filePath, const QString& folder) {
+Future<QString> MediaStorageService::upload(const QString& filePath, const QString& folder) {
   // The file is read off the UI thread; the request goes out from here.
   QFuture<QByteArray> bytes = QtConcurrent::run([filePath] { return readWhole(filePath); });
   return thenOnUi(bytes, this, [this, filePath, folder](QByteArray content) {

@@ -3,6 +3,7 @@
 // picked file, and the address of an image cropped to a size. The service is plain
 // HTTP and separate from the gRPC server; its base address is a deployment setting.
 #include "core/providers/clock.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
@@ -27,7 +28,7 @@ class MediaStorageService : public QObject {
   // named by the "x-folder" header ("product_images", "brand_images", "org_avatars")
   // and gives the stored path the service answers with. Fails with the texts callers
   // put after "Error al subir imagen: ". Call on the UI thread.
-  [[nodiscard]] QFuture<QString> upload(const QString& filePath, const QString& folder);
+  [[nodiscard]] Future<QString> upload(const QString& filePath, const QString& folder);
 
   // "<base>/image/<path>?width=<w>&height=<h>&mode=crop"; the stored path is escaped,
   // its "/" kept, so no text of it can add to the query.

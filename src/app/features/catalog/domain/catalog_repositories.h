@@ -5,6 +5,7 @@
 // gives a future; the feature's exceptions (catalog_exceptions.h) come through it.
 #include "core/providers/failure.h"
 #include "features/catalog/domain/catalog_records.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -57,24 +58,24 @@ class ProductRepository {
   // Active products of the organisation holding every word of `search`: a page of
   // `pageSize` from `page` (1 first), or every match when `pageSize` is not above 0.
   // A read whose ticket goes stale stops and fails with `SupersededRead`.
-  [[nodiscard]] virtual QFuture<ProductListing> listProducts(const QString& orgId, const QString& search, int page,
+  [[nodiscard]] virtual Future<ProductListing> listProducts(const QString& orgId, const QString& search, int page,
                                                              int pageSize, ReadTicket ticket = {}) = 0;
   // The local row (any organisation, active or not) with its pack, else the server's.
-  [[nodiscard]] virtual QFuture<ProductEntity> getProduct(const QString& id) = 0;
+  [[nodiscard]] virtual Future<ProductEntity> getProduct(const QString& id) = 0;
   // `fields` as the form filled them (id and active are not sent); the product as the
   // server stored it, written locally.
-  [[nodiscard]] virtual QFuture<ProductEntity> createProduct(const ProductEntity& fields) = 0;
-  [[nodiscard]] virtual QFuture<ProductEntity> updateProduct(const ProductEntity& product) = 0;
-  [[nodiscard]] virtual QFuture<void> deleteProduct(const QString& id) = 0;
+  [[nodiscard]] virtual Future<ProductEntity> createProduct(const ProductEntity& fields) = 0;
+  [[nodiscard]] virtual Future<ProductEntity> updateProduct(const ProductEntity& product) = 0;
+  [[nodiscard]] virtual Future<void> deleteProduct(const QString& id) = 0;
 };
 
 class BrandRepository {
  public:
   virtual ~BrandRepository() = default;
-  [[nodiscard]] virtual QFuture<QList<BrandEntity>> search(const QString& orgId, const QString& query) = 0;
-  [[nodiscard]] virtual QFuture<BrandEntity> createBrand(const std::optional<QString>& imagePath,
+  [[nodiscard]] virtual Future<QList<BrandEntity>> search(const QString& orgId, const QString& query) = 0;
+  [[nodiscard]] virtual Future<BrandEntity> createBrand(const std::optional<QString>& imagePath,
                                                          const QString& name) = 0;
-  [[nodiscard]] virtual QFuture<bool> existsByName(const QString& orgId, const QString& name) = 0;
+  [[nodiscard]] virtual Future<bool> existsByName(const QString& orgId, const QString& name) = 0;
 };
 
 // What a category write sends; `active` is sent by an update only.
@@ -90,10 +91,10 @@ struct CategoryFields {
 class CategoryRepository {
  public:
   virtual ~CategoryRepository() = default;
-  [[nodiscard]] virtual QFuture<QList<CategoryEntity>> listCategories() = 0;
-  [[nodiscard]] virtual QFuture<CategoryEntity> createCategory(const CategoryFields& fields) = 0;
-  [[nodiscard]] virtual QFuture<CategoryEntity> updateCategory(const QString& id, const CategoryFields& fields) = 0;
-  [[nodiscard]] virtual QFuture<void> deleteCategory(const QString& id) = 0;
+  [[nodiscard]] virtual Future<QList<CategoryEntity>> listCategories() = 0;
+  [[nodiscard]] virtual Future<CategoryEntity> createCategory(const CategoryFields& fields) = 0;
+  [[nodiscard]] virtual Future<CategoryEntity> updateCategory(const QString& id, const CategoryFields& fields) = 0;
+  [[nodiscard]] virtual Future<void> deleteCategory(const QString& id) = 0;
 };
 
 // What a service write sends; `active` is sent by an update only.
@@ -112,10 +113,10 @@ class ServiceRepository {
  public:
   virtual ~ServiceRepository() = default;
   // Every active service of the organisation matching `search` (no paging).
-  [[nodiscard]] virtual QFuture<ServiceListing> listServices(const QString& orgId, const QString& search) = 0;
-  [[nodiscard]] virtual QFuture<ServiceEntity> createService(const ServiceFields& fields) = 0;
-  [[nodiscard]] virtual QFuture<ServiceEntity> updateService(const QString& id, const ServiceFields& fields) = 0;
-  [[nodiscard]] virtual QFuture<void> deleteService(const QString& id) = 0;
+  [[nodiscard]] virtual Future<ServiceListing> listServices(const QString& orgId, const QString& search) = 0;
+  [[nodiscard]] virtual Future<ServiceEntity> createService(const ServiceFields& fields) = 0;
+  [[nodiscard]] virtual Future<ServiceEntity> updateService(const QString& id, const ServiceFields& fields) = 0;
+  [[nodiscard]] virtual Future<void> deleteService(const QString& id) = 0;
 };
 
 // ---- use cases: each holds its repository and forwards one call -------------------
@@ -124,7 +125,7 @@ class ListProducts {
  public:
   explicit ListProducts(std::shared_ptr<ProductRepository> repository) : repository_(std::move(repository)) {}
   // `pageSize` 0 lists every match.
-  [[nodiscard]] QFuture<ProductListing> operator()(const QString& orgId, const QString& search, int page = 1,
+  [[nodiscard]] Future<ProductListing> operator()(const QString& orgId, const QString& search, int page = 1,
                                                    int pageSize = 0, ReadTicket ticket = {}) const {
     return repository_->listProducts(orgId, search, page, pageSize, std::move(ticket));
   }
@@ -138,7 +139,7 @@ class ListProducts {
 class CreateProduct {
  public:
   explicit CreateProduct(std::shared_ptr<ProductRepository> repository) : repository_(std::move(repository)) {}
-  [[nodiscard]] QFuture<ProductEntity> operator()(ProductEntity fields) const {
+  [[nodiscard]] Future<ProductEntity> operator()(ProductEntity fields) const {
     fields.taxRatePct = 0;
     return repository_->createProduct(fields);
   }
@@ -150,7 +151,7 @@ class CreateProduct {
 class UpdateProduct {
  public:
   explicit UpdateProduct(std::shared_ptr<ProductRepository> repository) : repository_(std::move(repository)) {}
-  [[nodiscard]] QFuture<ProductEntity> operator()(ProductEntity product) const {
+  [[nodiscard]] Future<ProductEntity> operator()(ProductEntity product) const {
     product.taxRatePct = 0;
     return repository_->updateProduct(product);
   }
@@ -162,7 +163,7 @@ class UpdateProduct {
 class DeleteProduct {
  public:
   explicit DeleteProduct(std::shared_ptr<ProductRepository> repository) : repository_(std::move(repository)) {}
-  [[nodiscard]] QFuture<void> operator()(const QString& id) const { return repository_->deleteProduct(id); }
+  [[nodiscard]] Future<void> operator()(const QString& id) const { return repository_->deleteProduct(id); }
 
  private:
   std::shared_ptr<ProductRepository> repository_;
@@ -171,7 +172,7 @@ class DeleteProduct {
 class CreateBrand {
  public:
   explicit CreateBrand(std::shared_ptr<BrandRepository> repository) : repository_(std::move(repository)) {}
-  [[nodiscard]] QFuture<BrandEntity> operator()(const std::optional<QString>& imagePath, const QString& name) const {
+  [[nodiscard]] Future<BrandEntity> operator()(const std::optional<QString>& imagePath, const QString& name) const {
     return repository_->createBrand(imagePath, name.trimmed());
   }
 
@@ -182,7 +183,7 @@ class CreateBrand {
 class SearchBrands {
  public:
   explicit SearchBrands(std::shared_ptr<BrandRepository> repository) : repository_(std::move(repository)) {}
-  [[nodiscard]] QFuture<QList<BrandEntity>> operator()(const QString& orgId, const QString& query) const {
+  [[nodiscard]] Future<QList<BrandEntity>> operator()(const QString& orgId, const QString& query) const {
     return repository_->search(orgId, query);
   }
 
@@ -194,7 +195,7 @@ class SearchBrands {
 class ListServices {
  public:
   explicit ListServices(std::shared_ptr<ServiceRepository> repository) : repository_(std::move(repository)) {}
-  [[nodiscard]] QFuture<ServiceListing> operator()(const QString& orgId, const QString& search = {}) const {
+  [[nodiscard]] Future<ServiceListing> operator()(const QString& orgId, const QString& search = {}) const {
     return repository_->listServices(orgId, search);
   }
 
@@ -206,7 +207,7 @@ class ListServices {
 class ListCategories {
  public:
   explicit ListCategories(std::shared_ptr<CategoryRepository> repository) : repository_(std::move(repository)) {}
-  [[nodiscard]] QFuture<QList<CategoryEntity>> operator()() const { return repository_->listCategories(); }
+  [[nodiscard]] Future<QList<CategoryEntity>> operator()() const { return repository_->listCategories(); }
 
  private:
   std::shared_ptr<CategoryRepository> repository_;

@@ -99,7 +99,7 @@ PayableEntity payableFromMessage(const commitment::PayableItem& item) {
   return result;
 }
 
-QFuture<QList<CalendarEntryEntity>> CommitmentGrpcDatasource::listCalendarEntries(QDate from, QDate to) {
+Future<QList<CalendarEntryEntity>> CommitmentGrpcDatasource::listCalendarEntries(QDate from, QDate to) {
   commitment::ListCalendarEntriesRequest request;
   request.set_from(commitmentDateText(from).toStdString());
   request.set_to(commitmentDateText(to).toStdString());
@@ -113,7 +113,7 @@ QFuture<QList<CalendarEntryEntity>> CommitmentGrpcDatasource::listCalendarEntrie
                 }, QtFuture::Launch::Async);
 }
 
-QFuture<CommitmentPage> CommitmentGrpcDatasource::listCommitments() {
+Future<CommitmentPage> CommitmentGrpcDatasource::listCommitments() {
   return mappedCall(clients_->make<CommitmentServiceClient>().listCommitments(requests::listCommitments()), throwCommitmentFailure,
                 [](const commitment::ListCommitmentsResponse& answer) {
                   CommitmentPage page;
@@ -123,14 +123,14 @@ QFuture<CommitmentPage> CommitmentGrpcDatasource::listCommitments() {
                 }, QtFuture::Launch::Async);
 }
 
-QFuture<CommitmentEntity> CommitmentGrpcDatasource::createCommitment(const CommitmentInput& input) {
+Future<CommitmentEntity> CommitmentGrpcDatasource::createCommitment(const CommitmentInput& input) {
   commitment::CreateCommitmentRequest request;
   fill(request, input);
   return mappedCall(clients_->make<CommitmentServiceClient>().createCommitment(request), throwCommitmentFailure,
                 [](const commitment::CommitmentResponse& answer) { return commitmentFromMessage(answer.commitment()); });
 }
 
-QFuture<CommitmentEntity> CommitmentGrpcDatasource::updateCommitment(const QString& id, const CommitmentInput& input) {
+Future<CommitmentEntity> CommitmentGrpcDatasource::updateCommitment(const QString& id, const CommitmentInput& input) {
   commitment::UpdateCommitmentRequest request;
   request.set_id(id.toStdString());
   fill(request, input);
@@ -138,14 +138,14 @@ QFuture<CommitmentEntity> CommitmentGrpcDatasource::updateCommitment(const QStri
                 [](const commitment::CommitmentResponse& answer) { return commitmentFromMessage(answer.commitment()); });
 }
 
-QFuture<void> CommitmentGrpcDatasource::deleteCommitment(const QString& id) {
+Future<void> CommitmentGrpcDatasource::deleteCommitment(const QString& id) {
   commitment::DeleteCommitmentRequest request;
   request.set_id(id.toStdString());
   return mappedCall(clients_->make<CommitmentServiceClient>().deleteCommitment(request), throwCommitmentFailure,
                 [](const commitment::DeleteCommitmentResponse&) {});
 }
 
-QFuture<void> CommitmentGrpcDatasource::resolveOccurrence(const QString& commitmentId, QDate day, const QString& status) {
+Future<void> CommitmentGrpcDatasource::resolveOccurrence(const QString& commitmentId, QDate day, const QString& status) {
   commitment::ResolveOccurrenceRequest request;
   request.set_commitment_id(commitmentId.toStdString());
   request.set_occurrence_date(commitmentDateText(day).toStdString());
@@ -155,7 +155,7 @@ QFuture<void> CommitmentGrpcDatasource::resolveOccurrence(const QString& commitm
                 [](const commitment::ResolveOccurrenceResponse&) {});
 }
 
-QFuture<PayablePage> CommitmentGrpcDatasource::listPayables(const QString& status) {
+Future<PayablePage> CommitmentGrpcDatasource::listPayables(const QString& status) {
   return mappedCall(clients_->make<CommitmentServiceClient>().listPayables(requests::listPayables(status)), throwCommitmentFailure,
                 [](const commitment::ListPayablesResponse& answer) {
                   PayablePage page;

@@ -5,6 +5,7 @@
 // travel as local calendar dates "yyyy-MM-dd".
 #include "core/providers/scope.h"
 #include "features/commitments/domain/commitment_entities.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -35,16 +36,16 @@ class CommitmentGrpcDatasource {
   explicit CommitmentGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
   // Entries from `from` to `to`, in the server's order.
-  [[nodiscard]] QFuture<QList<CalendarEntryEntity>> listCalendarEntries(QDate from, QDate to);
+  [[nodiscard]] Future<QList<CalendarEntryEntity>> listCalendarEntries(QDate from, QDate to);
   // The first 200 commitments.
-  [[nodiscard]] QFuture<CommitmentPage> listCommitments();
-  [[nodiscard]] QFuture<CommitmentEntity> createCommitment(const CommitmentInput& input);
-  [[nodiscard]] QFuture<CommitmentEntity> updateCommitment(const QString& id, const CommitmentInput& input);
-  [[nodiscard]] QFuture<void> deleteCommitment(const QString& id);
+  [[nodiscard]] Future<CommitmentPage> listCommitments();
+  [[nodiscard]] Future<CommitmentEntity> createCommitment(const CommitmentInput& input);
+  [[nodiscard]] Future<CommitmentEntity> updateCommitment(const QString& id, const CommitmentInput& input);
+  [[nodiscard]] Future<void> deleteCommitment(const QString& id);
   // Marks the occurrence on `day` "done" or "pending" again.
-  [[nodiscard]] QFuture<void> resolveOccurrence(const QString& commitmentId, QDate day, const QString& status);
+  [[nodiscard]] Future<void> resolveOccurrence(const QString& commitmentId, QDate day, const QString& status);
   // The first 50 payables of a status ("pending", "overdue", "paid", or "" for all).
-  [[nodiscard]] QFuture<PayablePage> listPayables(const QString& status);
+  [[nodiscard]] Future<PayablePage> listPayables(const QString& status);
 
  private:
   std::shared_ptr<const ApiClients> clients_;

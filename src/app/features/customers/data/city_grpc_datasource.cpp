@@ -5,7 +5,7 @@
 
 namespace morvia {
 
-QFuture<QList<CityEntity>> CityGrpcDatasource::listCities() const {
+Future<QList<CityEntity>> CityGrpcDatasource::listCities() const {
   return clients_->make<CityServiceClient>()
       .listCities(city::ListCitiesRequest())
       .then(QtFuture::Launch::Sync, [](const city::ListCitiesResponse& answer) {

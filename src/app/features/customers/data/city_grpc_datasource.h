@@ -3,6 +3,7 @@
 // errors: a failed call reaches the caller as the transport reports it.
 #include "core/providers/scope.h"
 #include "features/customers/domain/customer_types.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -17,7 +18,7 @@ class CityGrpcDatasource {
  public:
   explicit CityGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
   // "/city.CityService/ListCities": the cities in the server's order.
-  [[nodiscard]] QFuture<QList<CityEntity>> listCities() const;
+  [[nodiscard]] Future<QList<CityEntity>> listCities() const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

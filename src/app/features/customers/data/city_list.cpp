@@ -17,7 +17,7 @@ std::shared_ptr<CityList> CityList::fromDatabase(std::shared_ptr<db::AppDatabase
   });
 }
 
-QFuture<QList<CityEntity>> CityList::cities() {
+Future<QList<CityEntity>> CityList::cities() {
   const bool failed = cities_ && cities_->isFinished() && (cities_->isCanceled() || cities_->resultCount() == 0);
   if (!cities_ || failed) cities_ = read_();
   return *cities_;

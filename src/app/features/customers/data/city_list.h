@@ -4,6 +4,7 @@
 // only in a new process. A failed read is not kept: the next reader tries again.
 #include "core/providers/scope.h"
 #include "features/customers/domain/customer_types.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -20,13 +21,13 @@ class AppDatabase;
 
 class CityList {
  public:
-  using Read = std::function<QFuture<QList<CityEntity>>()>;
+  using Read = std::function<Future<QList<CityEntity>>()>;
 
   explicit CityList(Read read) : read_(std::move(read)) {}
   // The list over the local cities table.
   static std::shared_ptr<CityList> fromDatabase(std::shared_ptr<db::AppDatabase> database);
 
-  [[nodiscard]] QFuture<QList<CityEntity>> cities();
+  [[nodiscard]] Future<QList<CityEntity>> cities();
 
  private:
   Read read_;

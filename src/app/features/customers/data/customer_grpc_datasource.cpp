@@ -72,7 +72,7 @@ CustomerEntity customerItemToEntity(const customer::CustomerItem& item) {
   return c;
 }
 
-QFuture<CustomerPage> CustomerGrpcDatasource::listCustomers(int pageSize, const QString& search,
+Future<CustomerPage> CustomerGrpcDatasource::listCustomers(int pageSize, const QString& search,
                                                             const std::optional<QString>& clientType) const {
   const auto request = requests::listCustomers({search, pageSize, clientType.value_or(QString())});
   return mappedCall(clients_->make<CustomerServiceClient>().listCustomers(request), &throwCustomerFailureFor,
@@ -81,13 +81,13 @@ QFuture<CustomerPage> CustomerGrpcDatasource::listCustomers(int pageSize, const 
                     }, QtFuture::Launch::Async);
 }
 
-QFuture<CustomerEntity> CustomerGrpcDatasource::createCustomer(const CustomerFields& fields) const {
+Future<CustomerEntity> CustomerGrpcDatasource::createCustomer(const CustomerFields& fields) const {
   customer::CreateCustomerRequest request;
   fillFields(fields, request);
   return mappedCall(clients_->make<CustomerServiceClient>().createCustomer(request), &throwCustomerFailureFor, &customerOf);
 }
 
-QFuture<CustomerEntity> CustomerGrpcDatasource::updateCustomer(const QString& id, const CustomerFields& fields,
+Future<CustomerEntity> CustomerGrpcDatasource::updateCustomer(const QString& id, const CustomerFields& fields,
                                                                bool active) const {
   customer::UpdateCustomerRequest request;
   request.set_id(id.toStdString());
@@ -96,7 +96,7 @@ QFuture<CustomerEntity> CustomerGrpcDatasource::updateCustomer(const QString& id
   return mappedCall(clients_->make<CustomerServiceClient>().updateCustomer(request), &throwCustomerFailureFor, &customerOf);
 }
 
-QFuture<void> CustomerGrpcDatasource::deleteCustomer(const QString& id) const {
+Future<void> CustomerGrpcDatasource::deleteCustomer(const QString& id) const {
   customer::DeleteCustomerRequest request;
   request.set_id(id.toStdString());
   return mappedCall(clients_->make<CustomerServiceClient>().deleteCustomer(request), &throwCustomerFailureFor);

@@ -4,6 +4,7 @@
 // its own). No request names the organisation: the server takes it from the session.
 #include "core/providers/scope.h"
 #include "features/customers/domain/customer_types.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -29,12 +30,12 @@ class CustomerGrpcDatasource {
   explicit CustomerGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
   // Always the first page; `clientType` none asks for both types.
-  [[nodiscard]] QFuture<CustomerPage> listCustomers(int pageSize, const QString& search,
+  [[nodiscard]] Future<CustomerPage> listCustomers(int pageSize, const QString& search,
                                                     const std::optional<QString>& clientType) const;
-  [[nodiscard]] QFuture<CustomerEntity> createCustomer(const CustomerFields& fields) const;
-  [[nodiscard]] QFuture<CustomerEntity> updateCustomer(const QString& id, const CustomerFields& fields,
+  [[nodiscard]] Future<CustomerEntity> createCustomer(const CustomerFields& fields) const;
+  [[nodiscard]] Future<CustomerEntity> updateCustomer(const QString& id, const CustomerFields& fields,
                                                        bool active) const;
-  [[nodiscard]] QFuture<void> deleteCustomer(const QString& id) const;
+  [[nodiscard]] Future<void> deleteCustomer(const QString& id) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

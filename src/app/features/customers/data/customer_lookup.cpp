@@ -49,11 +49,11 @@ CustomerLookupServiceImpl::CustomerLookupServiceImpl(std::shared_ptr<db::AppData
                                                      std::shared_ptr<Clock> clock)
     : database_(std::move(database)), client_(std::move(client)), clock_(std::move(clock)) {}
 
-QFuture<CustomerLookup> CustomerLookupServiceImpl::findByRut(const QString& orgId, const QString& text) {
+Future<CustomerLookup> CustomerLookupServiceImpl::findByRut(const QString& orgId, const QString& text) {
   const QString rut = normalizeRut(text);
   if (rut.size() < 3) return readyFuture(CustomerLookup::notFound());
   return thenOnUi(database_->customersDao().findByRut(orgId, rut), this,
-                  [this, rut](const std::optional<db::Customer>& row) -> QFuture<CustomerLookup> {
+                  [this, rut](const std::optional<db::Customer>& row) -> Future<CustomerLookup> {
                     if (row) return readyFuture(CustomerLookup::found(customerFromRow(*row)));
                     // A mistyped RUT costs no server call and opens no creation with it.
                     if (!isValidRut(rut)) return readyFuture(CustomerLookup::invalidCheckDigit());
@@ -61,10 +61,10 @@ QFuture<CustomerLookup> CustomerLookupServiceImpl::findByRut(const QString& orgI
                   });
 }
 
-QFuture<CustomerLookup> CustomerLookupServiceImpl::askServer(const QString& rut) {
+Future<CustomerLookup> CustomerLookupServiceImpl::askServer(const QString& rut) {
   return thenOnUi(
       client_->listCustomers(kServerPageSize, rut, std::nullopt), this,
-      [this, rut](const CustomerPage& page) -> QFuture<CustomerLookup> {
+      [this, rut](const CustomerPage& page) -> Future<CustomerLookup> {
         // The server's search also lists customers whose RUT only contains the text.
         for (const CustomerEntity& c : page.customers) {
           if (!c.active || normalizeRut(c.rut) != rut) continue;
@@ -72,17 +72,17 @@ QFuture<CustomerLookup> CustomerLookupServiceImpl::askServer(const QString& rut)
         }
         return readyFuture(CustomerLookup::notFound());
       },
-      [](const Failure& failure) -> QFuture<CustomerLookup> {
+      [](const Failure& failure) -> Future<CustomerLookup> {
         if (failure.is<CustomerException>()) return readyFuture(CustomerLookup::offline());
         throw failure;
       });
 }
 
-QFuture<QList<CustomerEntity>> CustomerLookupServiceImpl::search(const QString& orgId, const QString& text) {
+Future<QList<CustomerEntity>> CustomerLookupServiceImpl::search(const QString& orgId, const QString& text) {
   return database_->customersDao().search(orgId, text.trimmed()).then(QtFuture::Launch::Sync, &rowsToEntities);
 }
 
-QFuture<void> CustomerLookupServiceImpl::cacheLocally(const CustomerEntity& c) {
+Future<void> CustomerLookupServiceImpl::cacheLocally(const CustomerEntity& c) {
   const db::CustomersCompanion row{.id = c.id,
                                    .orgId = c.orgId,
                                    .clientType = c.clientType,
@@ -103,7 +103,7 @@ QFuture<void> CustomerLookupServiceImpl::cacheLocally(const CustomerEntity& c) {
   return database_->customersDao().upsertAll({row});
 }
 
-QFuture<QList<CustomerEntity>> CustomerPickerSourceImpl::customersForPicker(const QString&, const QString& query) {
+Future<QList<CustomerEntity>> CustomerPickerSourceImpl::customersForPicker(const QString&, const QString& query) {
   return list_->call(query, std::nullopt).then(QtFuture::Launch::Sync, [](const CustomerPage& page) {
     return page.customers;
   });

@@ -3,6 +3,7 @@
 // table first and on the server second, and what the server finds is kept in the table
 // so that the next lookup answers offline. The name search reads the table only.
 #include "domain/lookup_sources.h"
+#include "platform/future.h"
 
 #include <QtCore/QObject>
 
@@ -37,15 +38,15 @@ class CustomerLookupServiceImpl final : public QObject, public CustomerLookupSer
   // server's first active customer whose normalised RUT equals it is stored and found.
   // A customer failure of the server call reads as offline; any other failure (a local
   // write, say) fails the future.
-  [[nodiscard]] QFuture<CustomerLookup> findByRut(const QString& orgId, const QString& text) override;
+  [[nodiscard]] Future<CustomerLookup> findByRut(const QString& orgId, const QString& text) override;
   // The organisation's active local customers whose name or RUT contains the text.
-  [[nodiscard]] QFuture<QList<CustomerEntity>> search(const QString& orgId, const QString& text) override;
+  [[nodiscard]] Future<QList<CustomerEntity>> search(const QString& orgId, const QString& text) override;
   // Writes every column but the tags: a new row gets none, a known row keeps its own.
   // A customer without an update time is stamped with the clock's now.
-  [[nodiscard]] QFuture<void> cacheLocally(const CustomerEntity& customer) override;
+  [[nodiscard]] Future<void> cacheLocally(const CustomerEntity& customer) override;
 
  private:
-  [[nodiscard]] QFuture<CustomerLookup> askServer(const QString& rut);
+  [[nodiscard]] Future<CustomerLookup> askServer(const QString& rut);
 
   std::shared_ptr<db::AppDatabase> database_;
   std::shared_ptr<CustomerGrpcDatasource> client_;
@@ -56,7 +57,7 @@ class CustomerLookupServiceImpl final : public QObject, public CustomerLookupSer
 class CustomerPickerSourceImpl final : public CustomerPickerSource {
  public:
   explicit CustomerPickerSourceImpl(std::shared_ptr<ListCustomers> list) : list_(std::move(list)) {}
-  [[nodiscard]] QFuture<QList<CustomerEntity>> customersForPicker(const QString& orgId, const QString& query) override;
+  [[nodiscard]] Future<QList<CustomerEntity>> customersForPicker(const QString& orgId, const QString& query) override;
 
  private:
   std::shared_ptr<ListCustomers> list_;

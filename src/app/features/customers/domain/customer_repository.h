@@ -3,6 +3,7 @@
 // customer service and one use case per operation. Customers live on the server only;
 // nothing here writes the local table.
 #include "features/customers/domain/customer_types.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -15,13 +16,13 @@ class CustomerRepository {
  public:
   virtual ~CustomerRepository() = default;
   // The first page of `pageSize` customers matching `search`; `clientType` none for both.
-  [[nodiscard]] virtual QFuture<CustomerPage> listCustomers(int pageSize, const QString& search,
+  [[nodiscard]] virtual Future<CustomerPage> listCustomers(int pageSize, const QString& search,
                                                             const std::optional<QString>& clientType) = 0;
-  [[nodiscard]] virtual QFuture<CustomerEntity> createCustomer(const CustomerFields& fields) = 0;
-  [[nodiscard]] virtual QFuture<CustomerEntity> updateCustomer(const QString& id, const CustomerFields& fields,
+  [[nodiscard]] virtual Future<CustomerEntity> createCustomer(const CustomerFields& fields) = 0;
+  [[nodiscard]] virtual Future<CustomerEntity> updateCustomer(const QString& id, const CustomerFields& fields,
                                                                bool active) = 0;
   // The server deactivates the customer.
-  [[nodiscard]] virtual QFuture<void> deleteCustomer(const QString& id) = 0;
+  [[nodiscard]] virtual Future<void> deleteCustomer(const QString& id) = 0;
 };
 
 // The use cases: one operation each, `call`, on the repository they are built with.
@@ -38,7 +39,7 @@ class ListCustomers : public CustomerUseCase {
  public:
   static constexpr int kPageSize = 50;
   using CustomerUseCase::CustomerUseCase;
-  [[nodiscard]] QFuture<CustomerPage> call(const QString& search, const std::optional<QString>& clientType) const {
+  [[nodiscard]] Future<CustomerPage> call(const QString& search, const std::optional<QString>& clientType) const {
     return repository_->listCustomers(kPageSize, search, clientType);
   }
 };
@@ -46,7 +47,7 @@ class ListCustomers : public CustomerUseCase {
 class CreateCustomer : public CustomerUseCase {
  public:
   using CustomerUseCase::CustomerUseCase;
-  [[nodiscard]] QFuture<CustomerEntity> call(const CustomerFields& fields) const {
+  [[nodiscard]] Future<CustomerEntity> call(const CustomerFields& fields) const {
     return repository_->createCustomer(fields);
   }
 };
@@ -54,7 +55,7 @@ class CreateCustomer : public CustomerUseCase {
 class UpdateCustomer : public CustomerUseCase {
  public:
   using CustomerUseCase::CustomerUseCase;
-  [[nodiscard]] QFuture<CustomerEntity> call(const QString& id, const CustomerFields& fields, bool active) const {
+  [[nodiscard]] Future<CustomerEntity> call(const QString& id, const CustomerFields& fields, bool active) const {
     return repository_->updateCustomer(id, fields, active);
   }
 };
@@ -62,7 +63,7 @@ class UpdateCustomer : public CustomerUseCase {
 class DeleteCustomer : public CustomerUseCase {
  public:
   using CustomerUseCase::CustomerUseCase;
-  [[nodiscard]] QFuture<void> call(const QString& id) const { return repository_->deleteCustomer(id); }
+  [[nodiscard]] Future<void> call(const QString& id) const { return repository_->deleteCustomer(id); }
 };
 
 }  // namespace morvia

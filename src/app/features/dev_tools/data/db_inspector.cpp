@@ -38,7 +38,7 @@ const db::TableDescriptor& DbInspector::descriptor(const QString& table) const {
   throw invalidArgument(QStringLiteral("Tabla desconocida: ") + table);
 }
 
-QFuture<QList<DbTableSummary>> DbInspector::listTables() {
+Future<QList<DbTableSummary>> DbInspector::listTables() {
   QList<DbTableSummary> tables;
   for (const db::TableDescriptor* t : database_->allTables()) tables.append({t->actualTableName(), columnNames(*t), 0});
   std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
@@ -48,7 +48,7 @@ QFuture<QList<DbTableSummary>> DbInspector::listTables() {
   });
 }
 
-QFuture<DbTablePage> DbInspector::readTable(const QString& table) {
+Future<DbTablePage> DbInspector::readTable(const QString& table) {
   const db::TableDescriptor* known = nullptr;
   for (const db::TableDescriptor* t : database_->allTables())
     if (t->actualTableName() == table) known = t;
@@ -80,8 +80,8 @@ QList<DbColumnMeta> DbInspector::columnsMeta(const QString& table) const {
   return columns;
 }
 
-QFuture<qint64> DbInspector::updateRow(const QString& table, const DbRow& identity, const DbRow& changes) {
-  return attempt([&]() -> QFuture<qint64> {
+Future<qint64> DbInspector::updateRow(const QString& table, const DbRow& identity, const DbRow& changes) {
+  return attempt([&]() -> Future<qint64> {
     if (changes.empty()) return readyFuture<qint64>(0);
     if (identity.empty()) throw invalidArgument(QStringLiteral("Falta el identificador de fila (where vacío)."));
     const db::TableDescriptor& t = descriptor(table);
@@ -97,7 +97,7 @@ QFuture<qint64> DbInspector::updateRow(const QString& table, const DbRow& identi
   });
 }
 
-QFuture<qint64> DbInspector::clearTable(const QString& table) {
+Future<qint64> DbInspector::clearTable(const QString& table) {
   return attempt([&] {
     const QString name = descriptor(table).actualTableName();
     return database_->write({name}, [name](SqliteConnection& c) {
@@ -108,7 +108,7 @@ QFuture<qint64> DbInspector::clearTable(const QString& table) {
   });
 }
 
-QFuture<qint64> DbInspector::clearAllTables() {
+Future<qint64> DbInspector::clearAllTables() {
   QStringList names;
   db::TableSet touched;
   for (const db::TableDescriptor* t : database_->allTables()) {
@@ -125,7 +125,7 @@ QFuture<qint64> DbInspector::clearAllTables() {
   });
 }
 
-QFuture<UnsentRecords> DbInspector::unsentRecords() {
+Future<UnsentRecords> DbInspector::unsentRecords() {
   // The sign-in guard's own queries, in its order: sales, cash sessions, cash
   // movements, tax documents, manual invoices.
   const QStringList queries = LocalDataGuard::pendingUploadQueries();

@@ -5,6 +5,7 @@
 // refused) and values are always bound. Its writes announce the tables they touched,
 // so watched screens follow an edit made here.
 #include "features/dev_tools/domain/db_inspector_model.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -22,20 +23,20 @@ class DbInspector {
   explicit DbInspector(std::shared_ptr<db::AppDatabase> database);
 
   // Every table sorted by name in character-code order, counted one after the other.
-  [[nodiscard]] QFuture<QList<DbTableSummary>> listTables();
+  [[nodiscard]] Future<QList<DbTableSummary>> listTables();
   // The total, then at most DbTablePage::kRowLimit rows in storage order.
-  [[nodiscard]] QFuture<DbTablePage> readTable(const QString& table);
+  [[nodiscard]] Future<DbTablePage> readTable(const QString& table);
   // The declared columns; throws "Tabla desconocida: <name>" for a name outside the schema.
   QList<DbColumnMeta> columnsMeta(const QString& table) const;
   // The rows changed; 0 without changes. Fails without an identity, or when a name is
   // not a column of the table.
-  [[nodiscard]] QFuture<qint64> updateRow(const QString& table, const DbRow& identity, const DbRow& changes);
+  [[nodiscard]] Future<qint64> updateRow(const QString& table, const DbRow& identity, const DbRow& changes);
   // The rows there were just before the delete.
-  [[nodiscard]] QFuture<qint64> clearTable(const QString& table);
+  [[nodiscard]] Future<qint64> clearTable(const QString& table);
   // Every table in one transaction: all emptied or none; the rows there were.
-  [[nodiscard]] QFuture<qint64> clearAllTables();
+  [[nodiscard]] Future<qint64> clearAllTables();
   // What emptying the tables would throw away before the server has it.
-  [[nodiscard]] QFuture<UnsentRecords> unsentRecords();
+  [[nodiscard]] Future<UnsentRecords> unsentRecords();
 
  private:
   const db::TableDescriptor& descriptor(const QString& table) const;

@@ -5,7 +5,7 @@
 
 namespace morvia {
 
-QFuture<bool> DevToolsGrpcDatasource::verifyPassword(const QString& password) const {
+Future<bool> DevToolsGrpcDatasource::verifyPassword(const QString& password) const {
   devtools::VerifyDevToolsPasswordRequest request;
   request.set_password(password.toStdString());
   return clients_->make<DevToolsServiceClient>()

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/future.h"
 // The client side of the developer-tools service: the server checks the password that
 // unlocks the tools.
 #include <QtCore/QFuture>
@@ -16,7 +17,7 @@ class DevToolsGrpcDatasource {
 
   // Sends the text exactly as typed; the server's answer (false when it gives none). A
   // refused call fails with the gRPC error itself (status code and message).
-  [[nodiscard]] QFuture<bool> verifyPassword(const QString& password) const;
+  [[nodiscard]] Future<bool> verifyPassword(const QString& password) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

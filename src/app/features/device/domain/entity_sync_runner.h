@@ -2,6 +2,7 @@
 #include "core/providers/on_ui.h"
 #include "core/providers/scope.h"
 #include "core/providers/stand_in.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QString>
@@ -16,13 +17,13 @@ namespace morvia {
 class EntitySyncRunner {
  public:
   virtual ~EntitySyncRunner() = default;
-  [[nodiscard]] virtual QFuture<void> runEntity(const QString& entity, const QString& orgId) = 0;
+  [[nodiscard]] virtual Future<void> runEntity(const QString& entity, const QString& orgId) = 0;
 };
 
 namespace detail {
 class IdleEntitySyncRunner final : public EntitySyncRunner, public StandIn {
  public:
-  [[nodiscard]] QFuture<void> runEntity(const QString&, const QString&) override { return readyFuture(); }
+  [[nodiscard]] Future<void> runEntity(const QString&, const QString&) override { return readyFuture(); }
   const char* owner() const override { return "sync_engine"; }
 };
 }  // namespace detail

@@ -9,7 +9,7 @@ QString IdleBoletaEmissionService::notAvailableMessage() {
   return QStringLiteral("La emisión de boletas electrónicas aún no está disponible.");
 }
 
-QFuture<BoletaEmissionResult> IdleBoletaEmissionService::emitForSale(const QString&) {
+Future<BoletaEmissionResult> IdleBoletaEmissionService::emitForSale(const QString&) {
   return readyFuture(BoletaEmissionResult{false, notAvailableMessage()});
 }
 
@@ -17,23 +17,23 @@ std::optional<db::ManualInvoiceData> FacturaEmissionService::pendingRow(const Fa
   return std::nullopt;
 }
 
-QFuture<FacturaEmissionResult> FacturaEmissionService::retryForSale(const QString&) {
+Future<FacturaEmissionResult> FacturaEmissionService::retryForSale(const QString&) {
   return readyFuture(FacturaEmissionResult{false, IdleFacturaEmissionService::notAvailableMessage(), std::nullopt,
                                            std::nullopt, false, std::nullopt});
 }
 
-QFuture<FacturaEmissionResult> FacturaEmissionService::emitHeld(const FacturaEmissionInput& input,
+Future<FacturaEmissionResult> FacturaEmissionService::emitHeld(const FacturaEmissionInput& input,
                                                                 const std::optional<QString>&) {
   return emit(input, std::nullopt, true);
 }
 
-QFuture<FacturaWithdrawal> FacturaEmissionService::withdraw(const QString&) { return readyFuture(FacturaWithdrawal{}); }
+Future<FacturaWithdrawal> FacturaEmissionService::withdraw(const QString&) { return readyFuture(FacturaWithdrawal{}); }
 
 QString IdleFacturaEmissionService::notAvailableMessage() {
   return QStringLiteral("La emisión de facturas electrónicas aún no está disponible.");
 }
 
-QFuture<FacturaEmissionResult> IdleFacturaEmissionService::emit(const FacturaEmissionInput&,
+Future<FacturaEmissionResult> IdleFacturaEmissionService::emit(const FacturaEmissionInput&,
                                                                 const std::optional<QString>&, bool) {
   return readyFuture(FacturaEmissionResult{false, notAvailableMessage()});
 }
@@ -42,17 +42,17 @@ QString IdleFolioOrchestrator::notAvailableMessage() {
   return QStringLiteral("La gestión de folios aún no está disponible.");
 }
 
-QFuture<FolioCheck> IdleFolioOrchestrator::ensureFoliosFor(int) {
+Future<FolioCheck> IdleFolioOrchestrator::ensureFoliosFor(int) {
   return readyFuture(FolioCheck{false, false, notAvailableMessage()});
 }
 
-QFuture<void> IdleFolioOrchestrator::maybeRecharge(int) { return readyFuture(); }
-QFuture<void> FolioOrchestrator::restoreLeases() { return readyFuture(); }
+Future<void> IdleFolioOrchestrator::maybeRecharge(int) { return readyFuture(); }
+Future<void> FolioOrchestrator::restoreLeases() { return readyFuture(); }
 
-QFuture<void> IdleDteOutboxService::signPending() { return readyFuture(); }
+Future<void> IdleDteOutboxService::signPending() { return readyFuture(); }
 
-QFuture<void> IdleDteOutboxService::reportPending() { return readyFuture(); }
+Future<void> IdleDteOutboxService::reportPending() { return readyFuture(); }
 
-QFuture<bool> IdleDteOutboxService::hasUnreported() { return readyFuture(false); }
+Future<bool> IdleDteOutboxService::hasUnreported() { return readyFuture(false); }
 
 }  // namespace morvia

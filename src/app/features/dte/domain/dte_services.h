@@ -4,6 +4,7 @@
 // nothing and say so) remain for tests of callers that need no documents.
 #include "core/providers/scope.h"
 #include "features/dte/domain/factura_types.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QString>
@@ -32,7 +33,7 @@ struct BoletaEmissionResult {
 class BoletaEmissionService {
  public:
   virtual ~BoletaEmissionService() = default;
-  [[nodiscard]] virtual QFuture<BoletaEmissionResult> emitForSale(const QString& saleId) = 0;
+  [[nodiscard]] virtual Future<BoletaEmissionResult> emitForSale(const QString& saleId) = 0;
 };
 
 // A factura (33) or exempt factura (34), stored with the sale's local id. A sale's
@@ -41,23 +42,23 @@ class BoletaEmissionService {
 class FacturaEmissionService {
  public:
   virtual ~FacturaEmissionService() = default;
-  [[nodiscard]] virtual QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input,
+  [[nodiscard]] virtual Future<FacturaEmissionResult> emit(const FacturaEmissionInput& input,
                                               const std::optional<QString>& saleLocalId, bool reportNow = true) = 0;
   // The pending row of the sale's factura, or none when no document can be made now (no
   // organisation or enrolled terminal; `emit` then says why). None by default.
   virtual std::optional<db::ManualInvoiceData> pendingRow(const FacturaEmissionInput& input,
                                                           const QString& saleLocalId);
   // Signs the sale's pending factura again (a retry by hand). By default: not issued.
-  virtual QFuture<FacturaEmissionResult> retryForSale(const QString& saleLocalId);
+  virtual Future<FacturaEmissionResult> retryForSale(const QString& saleLocalId);
   // A document a screen sends and the cashier watches (a manual factura, a credit note):
   // one send is one document. The first send (`rowId` none) writes its row; a retry
   // passes the result's `rowId` and signs that same row again. While the screen holds the
   // row, the outbox leaves it to the screen. By default: `emit` with no sale.
-  [[nodiscard]] virtual QFuture<FacturaEmissionResult> emitHeld(const FacturaEmissionInput& input,
+  [[nodiscard]] virtual Future<FacturaEmissionResult> emitHeld(const FacturaEmissionInput& input,
                                                                 const std::optional<QString>& rowId);
   // The cashier gave the document up: its pending row goes, and nothing signs it later.
   // A row issued meanwhile stays, and the answer says so. By default: withdrawn.
-  [[nodiscard]] virtual QFuture<FacturaWithdrawal> withdraw(const QString& rowId);
+  [[nodiscard]] virtual Future<FacturaWithdrawal> withdraw(const QString& rowId);
 };
 
 // Whether the terminal may issue documents of a code now. `cannotSign`: no folios were
@@ -74,22 +75,22 @@ class FolioOrchestrator {
  public:
   virtual ~FolioOrchestrator() = default;
   // Document code 33, 34 or 39.
-  [[nodiscard]] virtual QFuture<FolioCheck> ensureFoliosFor(int dteCode) = 0;
+  [[nodiscard]] virtual Future<FolioCheck> ensureFoliosFor(int dteCode) = 0;
   // Leases one more block for the code when the active one is running out.
-  [[nodiscard]] virtual QFuture<void> maybeRecharge(int dteCode) = 0;
+  [[nodiscard]] virtual Future<void> maybeRecharge(int dteCode) = 0;
   // The terminal's leases of the active environment, restored from the server
   // (nothing by default).
-  [[nodiscard]] virtual QFuture<void> restoreLeases();
+  [[nodiscard]] virtual Future<void> restoreLeases();
 };
 
 // The pending documents: their signature retried, the issued ones reported.
 class DteOutboxService {
  public:
   virtual ~DteOutboxService() = default;
-  [[nodiscard]] virtual QFuture<void> signPending() = 0;
-  [[nodiscard]] virtual QFuture<void> reportPending() = 0;
+  [[nodiscard]] virtual Future<void> signPending() = 0;
+  [[nodiscard]] virtual Future<void> reportPending() = 0;
   // True while an issued document has not been reported to the server.
-  [[nodiscard]] virtual QFuture<bool> hasUnreported() = 0;
+  [[nodiscard]] virtual Future<bool> hasUnreported() = 0;
 };
 
 // The stand-ins used while no tax-document service is bound.
@@ -97,14 +98,14 @@ class IdleBoletaEmissionService final : public BoletaEmissionService {
  public:
   // "La emisión de boletas electrónicas aún no está disponible."
   static QString notAvailableMessage();
-  [[nodiscard]] QFuture<BoletaEmissionResult> emitForSale(const QString& saleId) override;
+  [[nodiscard]] Future<BoletaEmissionResult> emitForSale(const QString& saleId) override;
 };
 
 class IdleFacturaEmissionService final : public FacturaEmissionService {
  public:
   // "La emisión de facturas electrónicas aún no está disponible."
   static QString notAvailableMessage();
-  [[nodiscard]] QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>& saleLocalId,
+  [[nodiscard]] Future<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>& saleLocalId,
                                       bool reportNow = true) override;
 };
 
@@ -112,15 +113,15 @@ class IdleFolioOrchestrator final : public FolioOrchestrator {
  public:
   // "La gestión de folios aún no está disponible."
   static QString notAvailableMessage();
-  [[nodiscard]] QFuture<FolioCheck> ensureFoliosFor(int dteCode) override;
-  [[nodiscard]] QFuture<void> maybeRecharge(int dteCode) override;
+  [[nodiscard]] Future<FolioCheck> ensureFoliosFor(int dteCode) override;
+  [[nodiscard]] Future<void> maybeRecharge(int dteCode) override;
 };
 
 class IdleDteOutboxService final : public DteOutboxService {
  public:
-  [[nodiscard]] QFuture<void> signPending() override;
-  [[nodiscard]] QFuture<void> reportPending() override;
-  [[nodiscard]] QFuture<bool> hasUnreported() override;
+  [[nodiscard]] Future<void> signPending() override;
+  [[nodiscard]] Future<void> reportPending() override;
+  [[nodiscard]] Future<bool> hasUnreported() override;
 };
 
 // The services signed on the terminal (features/dte/data/services); each made once per

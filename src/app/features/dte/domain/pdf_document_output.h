@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/future.h"
 // Where a factura or credit-note PDF goes: the system's print dialog for PDF documents
 // and the save dialog. The desktop binds both; tests record them.
 #include <QtCore/QByteArray>
@@ -13,9 +14,9 @@ class PdfDocumentOutput {
  public:
   virtual ~PdfDocumentOutput() = default;
   // Hands the PDF to the print dialog (A4) under the job name; done when the dialog is.
-  [[nodiscard]] virtual QFuture<void> print(const QByteArray& pdf, const QString& jobName) = 0;
+  [[nodiscard]] virtual Future<void> print(const QByteArray& pdf, const QString& jobName) = 0;
   // The path the user chose in the save dialog, none when cancelled.
-  [[nodiscard]] virtual QFuture<std::optional<QString>> chooseSavePath(const QString& title, const QString& suggestedName,
+  [[nodiscard]] virtual Future<std::optional<QString>> chooseSavePath(const QString& title, const QString& suggestedName,
                                                          const QString& extension) = 0;
 };
 

@@ -61,7 +61,7 @@ NotificationGroup notificationGroupFromMessage(const notification::NotificationG
   return g;
 }
 
-QFuture<NotificationInbox> NotificationGrpcDatasource::list() const {
+Future<NotificationInbox> NotificationGrpcDatasource::list() const {
   auto clock = clock_;
   return mappedCall(
       clients_->make<NotificationServiceClient>().listNotifications(requests::listNotifications()), &keepCallFailure,
@@ -78,32 +78,32 @@ QFuture<NotificationInbox> NotificationGrpcDatasource::list() const {
       });
 }
 
-QFuture<int> NotificationGrpcDatasource::markRead(const QString& id) const {
+Future<int> NotificationGrpcDatasource::markRead(const QString& id) const {
   notification::MarkReadRequest request;
   request.set_id(id.toStdString());
   return mappedCall(clients_->make<NotificationServiceClient>().markRead(request), &keepCallFailure,
                                [](const notification::MarkReadResponse& answer) { return int(answer.unread_count()); });
 }
 
-QFuture<int> NotificationGrpcDatasource::markAllRead() const {
+Future<int> NotificationGrpcDatasource::markAllRead() const {
   return mappedCall(clients_->make<NotificationServiceClient>().markAllRead({}), &keepCallFailure,
                                [](const notification::MarkReadResponse& answer) { return int(answer.unread_count()); });
 }
 
-QFuture<void> NotificationGrpcDatasource::registerPushToken(const QString& token) const {
+Future<void> NotificationGrpcDatasource::registerPushToken(const QString& token) const {
   return mappedCall(
       clients_->make<NotificationServiceClient>().registerPushToken(requests::registerPushToken(token)), &keepCallFailure,
       [](const notification::PushTokenResponse&) {});
 }
 
-QFuture<void> NotificationGrpcDatasource::unregisterPushToken(const QString& token) const {
+Future<void> NotificationGrpcDatasource::unregisterPushToken(const QString& token) const {
   notification::UnregisterPushTokenRequest request;
   request.set_token(token.toStdString());
   return mappedCall(clients_->make<NotificationServiceClient>().unregisterPushToken(request), &keepCallFailure,
                                [](const notification::PushTokenResponse&) {});
 }
 
-QFuture<QList<NotificationGroup>> NotificationGrpcDatasource::listGroups() const {
+Future<QList<NotificationGroup>> NotificationGrpcDatasource::listGroups() const {
   return mappedCall(clients_->make<NotificationServiceClient>().listNotificationGroups({}), &keepCallFailure,
                                [](const notification::ListNotificationGroupsResponse& answer) {
                                  QList<NotificationGroup> groups;
@@ -112,7 +112,7 @@ QFuture<QList<NotificationGroup>> NotificationGrpcDatasource::listGroups() const
                                });
 }
 
-QFuture<QList<NotificationEvent>> NotificationGrpcDatasource::listEvents() const {
+Future<QList<NotificationEvent>> NotificationGrpcDatasource::listEvents() const {
   return mappedCall(clients_->make<NotificationServiceClient>().listNotificationEvents({}), &keepCallFailure,
                                [](const notification::ListNotificationEventsResponse& answer) {
                                  QList<NotificationEvent> events;
@@ -122,7 +122,7 @@ QFuture<QList<NotificationEvent>> NotificationGrpcDatasource::listEvents() const
                                });
 }
 
-QFuture<NotificationGroup> NotificationGrpcDatasource::saveGroup(const NotificationGroup& group) const {
+Future<NotificationGroup> NotificationGrpcDatasource::saveGroup(const NotificationGroup& group) const {
   notification::SaveNotificationGroupRequest request;
   request.set_id(group.id.toStdString());
   request.set_name(group.name.toStdString());
@@ -135,7 +135,7 @@ QFuture<NotificationGroup> NotificationGrpcDatasource::saveGroup(const Notificat
   });
 }
 
-QFuture<void> NotificationGrpcDatasource::deleteGroup(const QString& id) const {
+Future<void> NotificationGrpcDatasource::deleteGroup(const QString& id) const {
   notification::DeleteNotificationGroupRequest request;
   request.set_id(id.toStdString());
   return mappedCall(clients_->make<NotificationServiceClient>().deleteNotificationGroup(request), &keepCallFailure,

@@ -3,6 +3,7 @@
 // notification groups. Each call takes a fresh stub on the main channel; failures are
 // the server API's status errors, passed on unmapped.
 #include "features/notifications/domain/notification_entities.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -31,19 +32,19 @@ class NotificationGrpcDatasource {
   virtual ~NotificationGrpcDatasource() = default;
 
   // The unresolved notices, at most 50.
-  [[nodiscard]] QFuture<NotificationInbox> list() const;
+  [[nodiscard]] Future<NotificationInbox> list() const;
   // Both answer the server's new unread count.
-  [[nodiscard]] QFuture<int> markRead(const QString& id) const;
-  [[nodiscard]] QFuture<int> markAllRead() const;
+  [[nodiscard]] Future<int> markRead(const QString& id) const;
+  [[nodiscard]] Future<int> markAllRead() const;
 
-  [[nodiscard]] QFuture<void> registerPushToken(const QString& token) const;
-  [[nodiscard]] QFuture<void> unregisterPushToken(const QString& token) const;
+  [[nodiscard]] Future<void> registerPushToken(const QString& token) const;
+  [[nodiscard]] Future<void> unregisterPushToken(const QString& token) const;
 
-  [[nodiscard]] QFuture<QList<NotificationGroup>> listGroups() const;
-  [[nodiscard]] QFuture<QList<NotificationEvent>> listEvents() const;
+  [[nodiscard]] Future<QList<NotificationGroup>> listGroups() const;
+  [[nodiscard]] Future<QList<NotificationEvent>> listEvents() const;
   // Creates the group when its id is empty, updates it otherwise; answers the stored group.
-  [[nodiscard]] QFuture<NotificationGroup> saveGroup(const NotificationGroup& group) const;
-  [[nodiscard]] QFuture<void> deleteGroup(const QString& id) const;
+  [[nodiscard]] Future<NotificationGroup> saveGroup(const NotificationGroup& group) const;
+  [[nodiscard]] Future<void> deleteGroup(const QString& id) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

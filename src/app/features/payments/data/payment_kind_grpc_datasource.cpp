@@ -13,7 +13,7 @@ const CallFailureTexts kPaymentKindTexts{.timeout = {}, .alreadyExists = {}};
 
 }  // namespace
 
-QFuture<QList<PaymentKindEntity>> PaymentKindGrpcDatasource::listPaymentKinds(bool onlyEnabled) const {
+Future<QList<PaymentKindEntity>> PaymentKindGrpcDatasource::listPaymentKinds(bool onlyEnabled) const {
   paymentkind::ListPaymentKindsRequest request;
   request.set_only_enabled(onlyEnabled);
   return mappedCall(clients_->make<PaymentKindServiceClient>().listPaymentKinds(request), rethrowAs<PaymentKindException>(kPaymentKindTexts), [](const paymentkind::ListPaymentKindsResponse& answer) {
@@ -33,7 +33,7 @@ QFuture<QList<PaymentKindEntity>> PaymentKindGrpcDatasource::listPaymentKinds(bo
       });
 }
 
-QFuture<QStringList> PaymentKindGrpcDatasource::listOrgPaymentKinds() const {
+Future<QStringList> PaymentKindGrpcDatasource::listOrgPaymentKinds() const {
   return mappedCall(clients_->make<PaymentKindServiceClient>()
       .listOrgPaymentKinds(paymentkind::ListOrgPaymentKindsRequest()), rethrowAs<PaymentKindException>(kPaymentKindTexts), [](const paymentkind::ListOrgPaymentKindsResponse& answer) {
                 QStringList codes;
@@ -42,7 +42,7 @@ QFuture<QStringList> PaymentKindGrpcDatasource::listOrgPaymentKinds() const {
       });
 }
 
-QFuture<void> PaymentKindGrpcDatasource::updateOrgPaymentKinds(const QStringList& codes) const {
+Future<void> PaymentKindGrpcDatasource::updateOrgPaymentKinds(const QStringList& codes) const {
   paymentkind::UpdateOrgPaymentKindsRequest request;
   for (const QString& code : codes) request.add_codes(code.toStdString());
   return mappedCall(clients_->make<PaymentKindServiceClient>().updateOrgPaymentKinds(request), rethrowAs<PaymentKindException>(kPaymentKindTexts));

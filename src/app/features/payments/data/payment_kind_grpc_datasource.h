@@ -5,6 +5,7 @@
 #include "core/providers/failure.h"
 #include "core/providers/scope.h"
 #include "features/payments/domain/payment_kind_entity.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -25,11 +26,11 @@ class PaymentKindGrpcDatasource {
  public:
   explicit PaymentKindGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
   // "/paymentkind.PaymentKindService/ListPaymentKinds": the kinds in the server's order.
-  [[nodiscard]] QFuture<QList<PaymentKindEntity>> listPaymentKinds(bool onlyEnabled = false) const;
+  [[nodiscard]] Future<QList<PaymentKindEntity>> listPaymentKinds(bool onlyEnabled = false) const;
   // "/paymentkind.PaymentKindService/ListOrgPaymentKinds": the codes the organisation enabled.
-  [[nodiscard]] QFuture<QStringList> listOrgPaymentKinds() const;
+  [[nodiscard]] Future<QStringList> listOrgPaymentKinds() const;
   // "/paymentkind.PaymentKindService/UpdateOrgPaymentKinds": enables exactly `codes`, in order.
-  [[nodiscard]] QFuture<void> updateOrgPaymentKinds(const QStringList& codes) const;
+  [[nodiscard]] Future<void> updateOrgPaymentKinds(const QStringList& codes) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -130,14 +130,14 @@ db::LocalSalesCompanion newSaleRow(const QString& id, const NewSale& sale, const
 ActiveSaleLocalDatasource::ActiveSaleLocalDatasource(std::shared_ptr<db::AppDatabase> database)
     : database_(std::move(database)) {}
 
-QFuture<QString> ActiveSaleLocalDatasource::createSale(const QString& terminalId,
+Future<QString> ActiveSaleLocalDatasource::createSale(const QString& terminalId,
                                                        const std::optional<QString>& cashSessionId,
                                                        const QString& storeId) {
   const auto sale = newSaleRow(newId(), NewSale{terminalId, cashSessionId, storeId}, database_->now());
   return database_->write(kSales, [sale](db::SqliteConnection& c) { return db::LocalSalesDao::createSale(c, sale); });
 }
 
-QFuture<QString> ActiveSaleLocalDatasource::upsertItem(const CartItemEntity& item, const QString& saleId,
+Future<QString> ActiveSaleLocalDatasource::upsertItem(const CartItemEntity& item, const QString& saleId,
                                                        const std::optional<QString>& existingItemId) {
   const QString id = existingItemId.value_or(newId());
   const auto row = itemRow(item, id, saleId, database_->now());
@@ -147,7 +147,7 @@ QFuture<QString> ActiveSaleLocalDatasource::upsertItem(const CartItemEntity& ite
   });
 }
 
-QFuture<void> ActiveSaleLocalDatasource::deleteItem(const QString& itemId) {
+Future<void> ActiveSaleLocalDatasource::deleteItem(const QString& itemId) {
   return database_->write(kItems, [itemId](db::SqliteConnection& c) { db::LocalSalesDao::deleteItem(c, itemId); });
 }
 
@@ -171,7 +171,7 @@ db::LocalSalesCompanion totalsOf(const QList<CartItemEntity>& items, double taxR
 
 }  // namespace
 
-QFuture<void> ActiveSaleLocalDatasource::updateTotals(const QString& saleId, const QList<CartItemEntity>& items,
+Future<void> ActiveSaleLocalDatasource::updateTotals(const QString& saleId, const QList<CartItemEntity>& items,
                                                       double taxRatePct) {
   const auto changes = totalsOf(items, taxRatePct, database_->now());
   return database_->write(kSales, [saleId, changes](db::SqliteConnection& c) {
@@ -179,7 +179,7 @@ QFuture<void> ActiveSaleLocalDatasource::updateTotals(const QString& saleId, con
   });
 }
 
-QFuture<void> ActiveSaleLocalDatasource::saveCart(const CartWrite& write) {
+Future<void> ActiveSaleLocalDatasource::saveCart(const CartWrite& write) {
   const QDateTime now = database_->now();
   std::optional<db::LocalSalesCompanion> sale;
   if (write.create) sale = newSaleRow(write.saleId, *write.create, now);
@@ -197,7 +197,7 @@ QFuture<void> ActiveSaleLocalDatasource::saveCart(const CartWrite& write) {
   });
 }
 
-QFuture<void> ActiveSaleLocalDatasource::attachToCashSession(const QString& saleId,
+Future<void> ActiveSaleLocalDatasource::attachToCashSession(const QString& saleId,
                                                              const std::optional<QString>& cashSessionId) {
   db::LocalSalesCompanion changes;
   changes.shiftLocalId = cashSessionId;
@@ -206,16 +206,16 @@ QFuture<void> ActiveSaleLocalDatasource::attachToCashSession(const QString& sale
   });
 }
 
-QFuture<void> ActiveSaleLocalDatasource::attachToCustomer(const QString& saleId,
+Future<void> ActiveSaleLocalDatasource::attachToCustomer(const QString& saleId,
                                                           const std::optional<QString>& customerId) {
   return database_->localSalesDao().setCustomer(saleId, customerId);
 }
 
-QFuture<void> ActiveSaleLocalDatasource::completeSale(const QString& saleId) {
+Future<void> ActiveSaleLocalDatasource::completeSale(const QString& saleId) {
   return database_->localSalesDao().completeSale(saleId, database_->now());
 }
 
-QFuture<void> ActiveSaleLocalDatasource::setDocType(const QString& saleId, SaleDocType docType) {
+Future<void> ActiveSaleLocalDatasource::setDocType(const QString& saleId, SaleDocType docType) {
   return database_->localSalesDao().setDocType(saleId, saleDocTypeCode(docType));
 }
 
@@ -241,15 +241,15 @@ QList<db::LocalPaymentsCompanion> paymentRows(const QString& saleId, const QList
 
 }  // namespace
 
-QFuture<void> ActiveSaleLocalDatasource::savePayments(const QString& saleId, const QList<PaymentEntity>& payments) {
+Future<void> ActiveSaleLocalDatasource::savePayments(const QString& saleId, const QList<PaymentEntity>& payments) {
   return database_->localPaymentsDao().insertForSale(saleId, paymentRows(saleId, payments, database_->now()));
 }
 
-QFuture<void> ActiveSaleLocalDatasource::voidSale(const QString& saleId) {
+Future<void> ActiveSaleLocalDatasource::voidSale(const QString& saleId) {
   return database_->localSalesDao().voidSale(saleId);
 }
 
-QFuture<void> ActiveSaleLocalDatasource::closeSale(const SaleClosing& closing) {
+Future<void> ActiveSaleLocalDatasource::closeSale(const SaleClosing& closing) {
   const QDateTime now = database_->now();
   // The rows are made on the worker: a long sale under many promotions makes thousands
   // of them, time the screen's thread would otherwise take from its frames.
@@ -303,7 +303,7 @@ QFuture<void> ActiveSaleLocalDatasource::closeSale(const SaleClosing& closing) {
   });
 }
 
-QFuture<std::optional<UnshownSale>> ActiveSaleLocalDatasource::lastUnshownSale() {
+Future<std::optional<UnshownSale>> ActiveSaleLocalDatasource::lastUnshownSale() {
   return database_->read([](db::SqliteConnection& c) -> std::optional<UnshownSale> {
     const auto sale = db::LocalSalesDao::lastCompletedSale(c);
     if (!sale || sale->outcomeShown) return std::nullopt;
@@ -321,12 +321,12 @@ QFuture<std::optional<UnshownSale>> ActiveSaleLocalDatasource::lastUnshownSale()
   });
 }
 
-QFuture<void> ActiveSaleLocalDatasource::markOutcomeShown(const QString& saleId) {
+Future<void> ActiveSaleLocalDatasource::markOutcomeShown(const QString& saleId) {
   return database_->write({QStringLiteral("local_sales")},
                           [saleId](db::SqliteConnection& c) { db::LocalSalesDao::markOutcomeShown(c, saleId); });
 }
 
-QFuture<std::optional<ActiveSaleSnapshot>> ActiveSaleLocalDatasource::loadActiveSale(const QString& terminalId) {
+Future<std::optional<ActiveSaleSnapshot>> ActiveSaleLocalDatasource::loadActiveSale(const QString& terminalId) {
   return database_->read([terminalId](db::SqliteConnection& c) -> std::optional<ActiveSaleSnapshot> {
     const auto stored = db::LocalSalesDao::findActiveSale(c, terminalId);
     if (!stored) return std::nullopt;

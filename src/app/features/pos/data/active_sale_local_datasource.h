@@ -9,6 +9,7 @@
 #include "features/pos/domain/cart_item_entity.h"
 #include "features/pos/domain/sale_doc_type.h"
 #include "features/promotions/domain/promotion_entity.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -90,33 +91,33 @@ class ActiveSaleLocalDatasource {
   static QString newId();
 
   // A new "active" sale with zero totals and sync status "pending"; its id.
-  [[nodiscard]] QFuture<QString> createSale(const QString& terminalId, const std::optional<QString>& cashSessionId,
+  [[nodiscard]] Future<QString> createSale(const QString& terminalId, const std::optional<QString>& cashSessionId,
                               const QString& storeId);
   // Inserts the line, or overwrites the row with `existingItemId`; the row id.
-  [[nodiscard]] QFuture<QString> upsertItem(const CartItemEntity& item, const QString& saleId,
+  [[nodiscard]] Future<QString> upsertItem(const CartItemEntity& item, const QString& saleId,
                               const std::optional<QString>& existingItemId = std::nullopt);
-  [[nodiscard]] QFuture<void> deleteItem(const QString& itemId);
+  [[nodiscard]] Future<void> deleteItem(const QString& itemId);
   // The five totals of the lines at that rate; the discount is the declared one (manual
   // plus promotion), not limited by a line's gross.
-  [[nodiscard]] QFuture<void> updateTotals(const QString& saleId, const QList<CartItemEntity>& items, double taxRatePct);
+  [[nodiscard]] Future<void> updateTotals(const QString& saleId, const QList<CartItemEntity>& items, double taxRatePct);
   // One cart change in one commit: the sale row when it is new, the deleted and written
   // lines (row id and line, in cart order), then the totals of `items`.
-  [[nodiscard]] QFuture<void> saveCart(const CartWrite& write);
-  [[nodiscard]] QFuture<void> attachToCashSession(const QString& saleId, const std::optional<QString>& cashSessionId);
-  [[nodiscard]] QFuture<void> attachToCustomer(const QString& saleId, const std::optional<QString>& customerId);
-  [[nodiscard]] QFuture<void> completeSale(const QString& saleId);
-  [[nodiscard]] QFuture<void> setDocType(const QString& saleId, SaleDocType docType);
+  [[nodiscard]] Future<void> saveCart(const CartWrite& write);
+  [[nodiscard]] Future<void> attachToCashSession(const QString& saleId, const std::optional<QString>& cashSessionId);
+  [[nodiscard]] Future<void> attachToCustomer(const QString& saleId, const std::optional<QString>& customerId);
+  [[nodiscard]] Future<void> completeSale(const QString& saleId);
+  [[nodiscard]] Future<void> setDocType(const QString& saleId, SaleDocType docType);
   // The sale's payments replaced by these, all or nothing.
-  [[nodiscard]] QFuture<void> savePayments(const QString& saleId, const QList<PaymentEntity>& payments);
-  [[nodiscard]] QFuture<void> voidSale(const QString& saleId);
+  [[nodiscard]] Future<void> savePayments(const QString& saleId, const QList<PaymentEntity>& payments);
+  [[nodiscard]] Future<void> voidSale(const QString& saleId);
   // Cash session, customer, applied promotions, status "completed" with its sale time,
   // document type and payments, in one transaction.
-  [[nodiscard]] QFuture<void> closeSale(const SaleClosing& closing);
+  [[nodiscard]] Future<void> closeSale(const SaleClosing& closing);
   // See UnshownSale; none when the last completed sale was shown (or there is none).
-  [[nodiscard]] QFuture<std::optional<UnshownSale>> lastUnshownSale();
+  [[nodiscard]] Future<std::optional<UnshownSale>> lastUnshownSale();
   // Remembered in the sale's row, so that it is told once, also across restarts.
-  [[nodiscard]] QFuture<void> markOutcomeShown(const QString& saleId);
-  [[nodiscard]] QFuture<std::optional<ActiveSaleSnapshot>> loadActiveSale(const QString& terminalId);
+  [[nodiscard]] Future<void> markOutcomeShown(const QString& saleId);
+  [[nodiscard]] Future<std::optional<ActiveSaleSnapshot>> loadActiveSale(const QString& terminalId);
 
  private:
   std::shared_ptr<db::AppDatabase> database_;

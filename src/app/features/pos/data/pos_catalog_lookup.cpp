@@ -103,29 +103,29 @@ std::optional<QList<PosSearchHit>> PosCatalogLocalDatasource::searchHits(db::Sql
   return mergeSearchHits(std::move(products), query, std::move(services));
 }
 
-QFuture<std::optional<ProductEntity>> PosCatalogLocalDatasource::find(Code kind, const QString& code) {
+Future<std::optional<ProductEntity>> PosCatalogLocalDatasource::find(Code kind, const QString& code) {
   return database_->read([org = orgId(), kind, code](db::SqliteConnection& c) { return findByCode(c, org, kind, code); });
 }
 
-QFuture<std::optional<ProductEntity>> PosCatalogLocalDatasource::findByBarcode(const QString& code) {
+Future<std::optional<ProductEntity>> PosCatalogLocalDatasource::findByBarcode(const QString& code) {
   return find(Code::barcode, code);
 }
-QFuture<std::optional<ProductEntity>> PosCatalogLocalDatasource::findBySku(const QString& code) {
+Future<std::optional<ProductEntity>> PosCatalogLocalDatasource::findBySku(const QString& code) {
   return find(Code::sku, code);
 }
-QFuture<std::optional<ProductEntity>> PosCatalogLocalDatasource::findByScalePlu(const QString& plu) {
+Future<std::optional<ProductEntity>> PosCatalogLocalDatasource::findByScalePlu(const QString& plu) {
   return find(Code::scalePlu, plu);
 }
 
-QFuture<QList<ProductEntity>> PosCatalogLocalDatasource::search(const QString& query) {
+Future<QList<ProductEntity>> PosCatalogLocalDatasource::search(const QString& query) {
   return database_->read([org = orgId(), query](db::SqliteConnection& c) { return search(c, org, query); });
 }
 
-QFuture<QList<ProductEntity>> PosCatalogLocalDatasource::byCategory(const QString& rootName) {
+Future<QList<ProductEntity>> PosCatalogLocalDatasource::byCategory(const QString& rootName) {
   return database_->read([org = orgId(), rootName](db::SqliteConnection& c) { return byCategory(c, org, rootName); });
 }
 
-QFuture<std::optional<QList<PosSearchHit>>> PosCatalogLocalDatasource::searchHits(const QString& query,
+Future<std::optional<QList<PosSearchHit>>> PosCatalogLocalDatasource::searchHits(const QString& query,
                                                                                   bool withProducts,
                                                                                   bool withServices) {
   return database_->read([org = orgId(), query, withProducts, withServices](db::SqliteConnection& c) {
@@ -135,11 +135,11 @@ QFuture<std::optional<QList<PosSearchHit>>> PosCatalogLocalDatasource::searchHit
 
 void PosCatalogLocalDatasource::release(QList<PosSearchHit> hits) { database_->dropOnWorker(std::move(hits)); }
 
-QFuture<QList<db::RootCategory>> PosCatalogLocalDatasource::categories() {
+Future<QList<db::RootCategory>> PosCatalogLocalDatasource::categories() {
   return database_->read([org = orgId()](db::SqliteConnection& c) { return db::ProductsDao::rootCategories(c, org); });
 }
 
-QFuture<QList<ProductEntity>> PosCatalogLocalDatasource::quickProducts(const QString& storeId) {
+Future<QList<ProductEntity>> PosCatalogLocalDatasource::quickProducts(const QString& storeId) {
   return database_->read(
       [org = orgId(), storeId](db::SqliteConnection& c) { return quickProducts(c, org, storeId); });
 }
@@ -186,7 +186,7 @@ QList<ServiceEntity> PosServicesLocalDatasource::search(db::SqliteConnection& c,
   return PosPriceListResolver::services(c, orgId, std::move(out));
 }
 
-QFuture<QList<ServiceEntity>> PosServicesLocalDatasource::search(const QString& query) {
+Future<QList<ServiceEntity>> PosServicesLocalDatasource::search(const QString& query) {
   return database_->read([org = orgOf(*session_), query](db::SqliteConnection& c) { return search(c, org, query); });
 }
 

@@ -8,6 +8,7 @@
 #include "domain/catalog_entities.h"
 #include "features/catalog/data/catalog_rows.h"
 #include "features/pos/domain/pos_search_hit.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -37,24 +38,24 @@ class PosCatalogLocalDatasource {
 
   PosCatalogLocalDatasource(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<SessionNotifier> session);
 
-  [[nodiscard]] QFuture<std::optional<ProductEntity>> findByBarcode(const QString& code);
-  [[nodiscard]] QFuture<std::optional<ProductEntity>> findBySku(const QString& code);
-  [[nodiscard]] QFuture<std::optional<ProductEntity>> findByScalePlu(const QString& plu);
+  [[nodiscard]] Future<std::optional<ProductEntity>> findByBarcode(const QString& code);
+  [[nodiscard]] Future<std::optional<ProductEntity>> findBySku(const QString& code);
+  [[nodiscard]] Future<std::optional<ProductEntity>> findByScalePlu(const QString& plu);
   // Products holding every word of the query, those whose name holds them all first,
   // then by name; no words lists every active product by name.
-  [[nodiscard]] QFuture<QList<ProductEntity>> search(const QString& query);
-  [[nodiscard]] QFuture<QList<ProductEntity>> byCategory(const QString& rootName);
-  [[nodiscard]] QFuture<QList<db::RootCategory>> categories();
+  [[nodiscard]] Future<QList<ProductEntity>> search(const QString& query);
+  [[nodiscard]] Future<QList<ProductEntity>> byCategory(const QString& rootName);
+  [[nodiscard]] Future<QList<db::RootCategory>> categories();
   // The search window's local hits, found, priced, merged and ordered (mergeSearchHits)
   // in one worker job, so that a large catalogue costs the UI thread nothing: the
   // products when `withProducts`, the services when `withServices`, a list that cannot
   // be read counting as empty. None when both lists are empty.
-  [[nodiscard]] QFuture<std::optional<QList<PosSearchHit>>> searchHits(const QString& query, bool withProducts, bool withServices);
+  [[nodiscard]] Future<std::optional<QList<PosSearchHit>>> searchHits(const QString& query, bool withProducts, bool withServices);
   // Hits the caller is done with, freed on the database worker.
   void release(QList<PosSearchHit> hits);
   // Every pinned product, then the store's best sellers that are not pinned (found and
   // active), up to 12 in all.
-  [[nodiscard]] QFuture<QList<ProductEntity>> quickProducts(const QString& storeId);
+  [[nodiscard]] Future<QList<ProductEntity>> quickProducts(const QString& storeId);
 
   // The same lists followed: each result again whenever the products or the price list
   // change (and only when it differs). Of the organisation signed in when called; an
@@ -79,7 +80,7 @@ class PosCatalogLocalDatasource {
                                                        const QString& query, bool withProducts, bool withServices);
 
  private:
-  [[nodiscard]] QFuture<std::optional<ProductEntity>> find(Code kind, const QString& code);
+  [[nodiscard]] Future<std::optional<ProductEntity>> find(Code kind, const QString& code);
   QString orgId() const;
 
   std::shared_ptr<db::AppDatabase> database_;
@@ -92,7 +93,7 @@ class PosServicesLocalDatasource {
 
   // Services holding every word of the query, those whose name holds them all first,
   // then by name; priced.
-  [[nodiscard]] QFuture<QList<ServiceEntity>> search(const QString& query);
+  [[nodiscard]] Future<QList<ServiceEntity>> search(const QString& query);
 
   static QList<ServiceEntity> search(db::SqliteConnection& c, const QString& orgId, const QString& query);
 

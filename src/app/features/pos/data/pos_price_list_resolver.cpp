@@ -71,19 +71,19 @@ QList<ServiceEntity> PosPriceListResolver::services(db::SqliteConnection& c, con
   return applyPrices(std::move(items), readPrices(c, orgId, QStringLiteral("service"), idsOf(items)));
 }
 
-QFuture<QList<ProductEntity>> PosPriceListResolver::products(const QList<ProductEntity>& items) {
+Future<QList<ProductEntity>> PosPriceListResolver::products(const QList<ProductEntity>& items) {
   if (items.isEmpty()) return readyFuture(items);
   return database_->read([org = orgId(), items](db::SqliteConnection& c) { return products(c, org, items); })
       .onFailed([items] { return items; });
 }
 
-QFuture<QList<ServiceEntity>> PosPriceListResolver::services(const QList<ServiceEntity>& items) {
+Future<QList<ServiceEntity>> PosPriceListResolver::services(const QList<ServiceEntity>& items) {
   if (items.isEmpty()) return readyFuture(items);
   return database_->read([org = orgId(), items](db::SqliteConnection& c) { return services(c, org, items); })
       .onFailed([items] { return items; });
 }
 
-QFuture<std::optional<ProductEntity>> PosPriceListResolver::product(const std::optional<ProductEntity>& item) {
+Future<std::optional<ProductEntity>> PosPriceListResolver::product(const std::optional<ProductEntity>& item) {
   if (!item) return readyFuture(std::optional<ProductEntity>{});
   return database_
       ->read([org = orgId(), item](db::SqliteConnection& c) -> std::optional<ProductEntity> {
@@ -92,7 +92,7 @@ QFuture<std::optional<ProductEntity>> PosPriceListResolver::product(const std::o
       .onFailed([item] { return item; });
 }
 
-QFuture<QList<PosSearchHit>> PosPriceListResolver::pricedHits(const QList<ProductEntity>& products,
+Future<QList<PosSearchHit>> PosPriceListResolver::pricedHits(const QList<ProductEntity>& products,
                                                               const QString& query,
                                                               const QList<ServiceEntity>& services) {
   return database_

@@ -6,6 +6,7 @@
 #include "core/providers/scope.h"
 #include "domain/catalog_entities.h"
 #include "features/pos/domain/pos_search_hit.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -29,11 +30,11 @@ class PosPriceListResolver {
   PosPriceListResolver(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<SessionNotifier> session);
 
   // The list in the same order with list prices applied; never fails.
-  [[nodiscard]] QFuture<QList<ProductEntity>> products(const QList<ProductEntity>& items);
-  [[nodiscard]] QFuture<QList<ServiceEntity>> services(const QList<ServiceEntity>& items);
-  [[nodiscard]] QFuture<std::optional<ProductEntity>> product(const std::optional<ProductEntity>& item);
+  [[nodiscard]] Future<QList<ProductEntity>> products(const QList<ProductEntity>& items);
+  [[nodiscard]] Future<QList<ServiceEntity>> services(const QList<ServiceEntity>& items);
+  [[nodiscard]] Future<std::optional<ProductEntity>> product(const std::optional<ProductEntity>& item);
   // Both lists priced and merged (mergeSearchHits for `query`) in one worker job.
-  [[nodiscard]] QFuture<QList<PosSearchHit>> pricedHits(const QList<ProductEntity>& products, const QString& query,
+  [[nodiscard]] Future<QList<PosSearchHit>> pricedHits(const QList<ProductEntity>& products, const QString& query,
                                           const QList<ServiceEntity>& services);
 
   // ---- cores, on the worker's connection (one job with the lookup that found the items) ----

@@ -9,22 +9,22 @@ PosRemoteCatalog::PosRemoteCatalog(std::shared_ptr<const ApiClients> clients)
     : products_(std::make_shared<ProductGrpcDatasource>(clients)),
       services_(std::make_shared<ServiceGrpcDatasource>(clients)) {}
 
-QFuture<QList<ProductEntity>> PosRemoteCatalog::searchProducts(const QString& search) const {
+Future<QList<ProductEntity>> PosRemoteCatalog::searchProducts(const QString& search) const {
   return listProducts(search, kPageSize);
 }
 
-QFuture<QList<ProductEntity>> PosRemoteCatalog::lookupProducts(const QString& code) const {
+Future<QList<ProductEntity>> PosRemoteCatalog::lookupProducts(const QString& code) const {
   return listProducts(code, kCodeLookupSize);
 }
 
 // The answers complete on the UI thread, where these continuations are attached.
-QFuture<QList<ProductEntity>> PosRemoteCatalog::listProducts(const QString& search, int pageSize) const {
+Future<QList<ProductEntity>> PosRemoteCatalog::listProducts(const QString& search, int pageSize) const {
   return products_->listProducts(search, pageSize).then(QtFuture::Launch::Sync, [](const ProductListing& listing) {
     return listing.products;
   });
 }
 
-QFuture<QList<ServiceEntity>> PosRemoteCatalog::searchServices(const QString& search) const {
+Future<QList<ServiceEntity>> PosRemoteCatalog::searchServices(const QString& search) const {
   return services_->listServices(search).then(QtFuture::Launch::Sync, [](const ServiceListing& listing) {
     return listing.services;
   });

@@ -6,6 +6,7 @@
 // exception of its status (ProductException, ServiceException).
 #include "core/providers/scope.h"
 #include "domain/catalog_entities.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -27,13 +28,13 @@ class PosRemoteCatalog {
 
   explicit PosRemoteCatalog(std::shared_ptr<const ApiClients> clients);
 
-  [[nodiscard]] QFuture<QList<ProductEntity>> searchProducts(const QString& text) const;
-  [[nodiscard]] QFuture<QList<ServiceEntity>> searchServices(const QString& text) const;
+  [[nodiscard]] Future<QList<ProductEntity>> searchProducts(const QString& text) const;
+  [[nodiscard]] Future<QList<ServiceEntity>> searchServices(const QString& text) const;
   // The first page of at most 5 products for a code.
-  [[nodiscard]] QFuture<QList<ProductEntity>> lookupProducts(const QString& code) const;
+  [[nodiscard]] Future<QList<ProductEntity>> lookupProducts(const QString& code) const;
 
  private:
-  [[nodiscard]] QFuture<QList<ProductEntity>> listProducts(const QString& search, int pageSize) const;
+  [[nodiscard]] Future<QList<ProductEntity>> listProducts(const QString& search, int pageSize) const;
 
   std::shared_ptr<ProductGrpcDatasource> products_;
   std::shared_ptr<ServiceGrpcDatasource> services_;

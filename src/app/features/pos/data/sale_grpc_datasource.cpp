@@ -56,7 +56,7 @@ sale::CreateSaleRequest createSaleRequest(const SaleUpload& upload) {
   return request;
 }
 
-QFuture<QString> SaleGrpcDatasource::createSale(const SaleUpload& upload) const {
+Future<QString> SaleGrpcDatasource::createSale(const SaleUpload& upload) const {
   sale::CreateSaleRequest request;
   try {
     request = createSaleRequest(upload);

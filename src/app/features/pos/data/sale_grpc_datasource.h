@@ -5,6 +5,7 @@
 #include "features/payments/domain/payment_kind_entity.h"
 #include "features/pos/domain/cart_item_entity.h"
 #include "features/sync/domain/sale_sync_services.h"
+#include "platform/future.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFuture>
@@ -46,7 +47,7 @@ class SaleGrpcDatasource {
 
   // The server's id of the sale. Refusals become SaleExceptions (see throwSaleFailure);
   // other failures pass through unchanged.
-  [[nodiscard]] QFuture<QString> createSale(const SaleUpload& upload) const;
+  [[nodiscard]] Future<QString> createSale(const SaleUpload& upload) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -1,6 +1,6 @@
 #pragma once
 // What completing a sale tells the selling screen.
-#include "features/printing/domain/print_outcome.h"
+#include "domain/print_outcome.h"
 
 #include <QtCore/QString>
 

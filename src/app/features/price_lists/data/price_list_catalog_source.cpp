@@ -52,7 +52,7 @@ PriceRowItem placeholderPriceRow(const PriceItemRef& ref) {
   return row;
 }
 
-QFuture<QList<PriceRowItem>> PriceListCatalogSource::search(const QString& query) {
+Future<QList<PriceRowItem>> PriceListCatalogSource::search(const QString& query) {
   const QString orgId = orgId_();
   return database_->read([orgId, query](db::SqliteConnection& c) {
     QList<PriceRowItem> rows;
@@ -63,7 +63,7 @@ QFuture<QList<PriceRowItem>> PriceListCatalogSource::search(const QString& query
   });
 }
 
-QFuture<QList<PriceRowItem>> PriceListCatalogSource::byRefs(const QList<PriceItemRef>& refs) {
+Future<QList<PriceRowItem>> PriceListCatalogSource::byRefs(const QList<PriceItemRef>& refs) {
   return database_->read([refs](db::SqliteConnection& c) {
     QStringList productIds;
     QStringList serviceIds;

@@ -2,6 +2,7 @@
 // The local catalogue of the session's organisation as rows of the price-list editor:
 // the editor's item search and the rows of the items a list prices.
 #include "features/price_lists/domain/price_list_api.h"
+#include "platform/future.h"
 
 #include <functional>
 #include <memory>
@@ -29,8 +30,8 @@ class PriceListCatalogSource : public PriceListCatalog {
   PriceListCatalogSource(std::shared_ptr<db::AppDatabase> database, std::function<QString()> orgId)
       : database_(std::move(database)), orgId_(std::move(orgId)) {}
 
-  [[nodiscard]] QFuture<QList<PriceRowItem>> search(const QString& query) override;
-  [[nodiscard]] QFuture<QList<PriceRowItem>> byRefs(const QList<PriceItemRef>& refs) override;
+  [[nodiscard]] Future<QList<PriceRowItem>> search(const QString& query) override;
+  [[nodiscard]] Future<QList<PriceRowItem>> byRefs(const QList<PriceItemRef>& refs) override;
 
  private:
   std::shared_ptr<db::AppDatabase> database_;

@@ -84,7 +84,7 @@ pricelist::SetPriceListItemsRequest setItemsRequest(const QString& id, bool incl
   return request;
 }
 
-QFuture<QList<PriceListEntity>> PriceListGrpcDatasource::listPriceLists() {
+Future<QList<PriceListEntity>> PriceListGrpcDatasource::listPriceLists() {
   return mappedCall(clients_->make<PriceListServiceClient>().listPriceLists(pricelist::ListPriceListsRequest()), throwPriceListFailure,
                 [](const pricelist::ListPriceListsResponse& answer) {
                   QList<PriceListEntity> lists;
@@ -93,14 +93,14 @@ QFuture<QList<PriceListEntity>> PriceListGrpcDatasource::listPriceLists() {
                 });
 }
 
-QFuture<PriceListEntity> PriceListGrpcDatasource::getPriceList(const QString& id) {
+Future<PriceListEntity> PriceListGrpcDatasource::getPriceList(const QString& id) {
   pricelist::GetPriceListRequest request;
   request.set_id(id.toStdString());
   return mappedCall(clients_->make<PriceListServiceClient>().getPriceList(request), throwPriceListFailure,
                 [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); });
 }
 
-QFuture<PriceListEntity> PriceListGrpcDatasource::createPriceList(const QString& name, bool includeTax,
+Future<PriceListEntity> PriceListGrpcDatasource::createPriceList(const QString& name, bool includeTax,
                                                                   const QStringList& storeIds) {
   pricelist::CreatePriceListRequest request;
   request.set_name(name.toStdString());
@@ -110,7 +110,7 @@ QFuture<PriceListEntity> PriceListGrpcDatasource::createPriceList(const QString&
                 [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); });
 }
 
-QFuture<PriceListEntity> PriceListGrpcDatasource::updatePriceList(const QString& id, const QString& name,
+Future<PriceListEntity> PriceListGrpcDatasource::updatePriceList(const QString& id, const QString& name,
                                                                   bool includeTax, const QStringList& storeIds) {
   pricelist::UpdatePriceListRequest request;
   request.set_id(id.toStdString());
@@ -121,21 +121,21 @@ QFuture<PriceListEntity> PriceListGrpcDatasource::updatePriceList(const QString&
                 [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); });
 }
 
-QFuture<PriceListEntity> PriceListGrpcDatasource::setItems(const QString& id, bool includeTax,
+Future<PriceListEntity> PriceListGrpcDatasource::setItems(const QString& id, bool includeTax,
                                                            const QList<PriceItemRef>& removes,
                                                            const QList<std::pair<PriceItemRef, int64_t>>& prices) {
   return mappedCall(clients_->make<PriceListServiceClient>().setPriceListItems(setItemsRequest(id, includeTax, removes, prices)), throwPriceListFailure,
                 [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); });
 }
 
-QFuture<void> PriceListGrpcDatasource::deletePriceList(const QString& id) {
+Future<void> PriceListGrpcDatasource::deletePriceList(const QString& id) {
   pricelist::DeletePriceListRequest request;
   request.set_id(id.toStdString());
   return mappedCall(clients_->make<PriceListServiceClient>().deletePriceList(request), throwPriceListFailure,
                 [](const pricelist::DeletePriceListResponse&) {});
 }
 
-QFuture<QList<ItemListPriceEntity>> PriceListGrpcDatasource::listItemPrices(const PriceItemRef& ref) {
+Future<QList<ItemListPriceEntity>> PriceListGrpcDatasource::listItemPrices(const PriceItemRef& ref) {
   pricelist::ListItemPricesRequest request;
   fillTarget(&request, ref);
   return mappedCall(clients_->make<PriceListServiceClient>().listItemPrices(request), throwPriceListFailure,
@@ -149,7 +149,7 @@ QFuture<QList<ItemListPriceEntity>> PriceListGrpcDatasource::listItemPrices(cons
                 });
 }
 
-QFuture<PriceListSyncResult> PriceListGrpcDatasource::getPriceListSync(const QString& deviceId,
+Future<PriceListSyncResult> PriceListGrpcDatasource::getPriceListSync(const QString& deviceId,
                                                                        const QString& lastUpdatedAt) {
   pricelist::GetPriceListSyncRequest request;
   request.set_device_id(deviceId.toStdString());

@@ -3,6 +3,7 @@
 // records, answers mapped back, and every gRPC refusal replaced by the price-list
 // exception of its status (other failures pass unchanged). It never retries.
 #include "features/price_lists/domain/price_list_api.h"
+#include "platform/future.h"
 
 #include <memory>
 
@@ -29,17 +30,17 @@ class PriceListGrpcDatasource : public PriceListApi {
  public:
   explicit PriceListGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
-  [[nodiscard]] QFuture<QList<PriceListEntity>> listPriceLists() override;
-  [[nodiscard]] QFuture<PriceListEntity> getPriceList(const QString& id) override;
-  [[nodiscard]] QFuture<PriceListEntity> createPriceList(const QString& name, bool includeTax, const QStringList& storeIds) override;
-  [[nodiscard]] QFuture<PriceListEntity> updatePriceList(const QString& id, const QString& name, bool includeTax,
+  [[nodiscard]] Future<QList<PriceListEntity>> listPriceLists() override;
+  [[nodiscard]] Future<PriceListEntity> getPriceList(const QString& id) override;
+  [[nodiscard]] Future<PriceListEntity> createPriceList(const QString& name, bool includeTax, const QStringList& storeIds) override;
+  [[nodiscard]] Future<PriceListEntity> updatePriceList(const QString& id, const QString& name, bool includeTax,
                                            const QStringList& storeIds) override;
-  [[nodiscard]] QFuture<PriceListEntity> setItems(const QString& id, bool includeTax, const QList<PriceItemRef>& removes,
+  [[nodiscard]] Future<PriceListEntity> setItems(const QString& id, bool includeTax, const QList<PriceItemRef>& removes,
                                     const QList<std::pair<PriceItemRef, int64_t>>& prices) override;
-  [[nodiscard]] QFuture<void> deletePriceList(const QString& id) override;
-  [[nodiscard]] QFuture<QList<ItemListPriceEntity>> listItemPrices(const PriceItemRef& ref) override;
+  [[nodiscard]] Future<void> deletePriceList(const QString& id) override;
+  [[nodiscard]] Future<QList<ItemListPriceEntity>> listItemPrices(const PriceItemRef& ref) override;
   // The entries that apply to the terminal, from `lastUpdatedAt` on (the sync's pull).
-  [[nodiscard]] QFuture<PriceListSyncResult> getPriceListSync(const QString& deviceId, const QString& lastUpdatedAt);
+  [[nodiscard]] Future<PriceListSyncResult> getPriceListSync(const QString& deviceId, const QString& lastUpdatedAt);
 
  private:
   std::shared_ptr<const ApiClients> clients_;

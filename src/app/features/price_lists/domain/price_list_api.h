@@ -2,6 +2,7 @@
 // What the price-list screens and the editor need of the server, so that the editor's
 // save sequence can be driven by a recording client in tests.
 #include "features/price_lists/domain/price_list_entities.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -13,16 +14,16 @@ namespace morvia {
 class PriceListApi {
  public:
   virtual ~PriceListApi() = default;
-  [[nodiscard]] virtual QFuture<QList<PriceListEntity>> listPriceLists() = 0;
-  [[nodiscard]] virtual QFuture<PriceListEntity> getPriceList(const QString& id) = 0;
-  [[nodiscard]] virtual QFuture<PriceListEntity> createPriceList(const QString& name, bool includeTax, const QStringList& storeIds) = 0;
-  [[nodiscard]] virtual QFuture<PriceListEntity> updatePriceList(const QString& id, const QString& name, bool includeTax,
+  [[nodiscard]] virtual Future<QList<PriceListEntity>> listPriceLists() = 0;
+  [[nodiscard]] virtual Future<PriceListEntity> getPriceList(const QString& id) = 0;
+  [[nodiscard]] virtual Future<PriceListEntity> createPriceList(const QString& name, bool includeTax, const QStringList& storeIds) = 0;
+  [[nodiscard]] virtual Future<PriceListEntity> updatePriceList(const QString& id, const QString& name, bool includeTax,
                                                    const QStringList& storeIds) = 0;
   // `prices` in cents, in order.
-  [[nodiscard]] virtual QFuture<PriceListEntity> setItems(const QString& id, bool includeTax, const QList<PriceItemRef>& removes,
+  [[nodiscard]] virtual Future<PriceListEntity> setItems(const QString& id, bool includeTax, const QList<PriceItemRef>& removes,
                                             const QList<std::pair<PriceItemRef, int64_t>>& prices) = 0;
-  [[nodiscard]] virtual QFuture<void> deletePriceList(const QString& id) = 0;
-  [[nodiscard]] virtual QFuture<QList<ItemListPriceEntity>> listItemPrices(const PriceItemRef& ref) = 0;
+  [[nodiscard]] virtual Future<void> deletePriceList(const QString& id) = 0;
+  [[nodiscard]] virtual Future<QList<ItemListPriceEntity>> listItemPrices(const PriceItemRef& ref) = 0;
 };
 
 // The local catalogue as editor rows.
@@ -30,9 +31,9 @@ class PriceListCatalog {
  public:
   virtual ~PriceListCatalog() = default;
   // Products first (at most 100), then services (at most 100).
-  [[nodiscard]] virtual QFuture<QList<PriceRowItem>> search(const QString& query) = 0;
+  [[nodiscard]] virtual Future<QList<PriceRowItem>> search(const QString& query) = 0;
   // One row per reference, in order; placeholders for items the terminal lacks.
-  [[nodiscard]] virtual QFuture<QList<PriceRowItem>> byRefs(const QList<PriceItemRef>& refs) = 0;
+  [[nodiscard]] virtual Future<QList<PriceRowItem>> byRefs(const QList<PriceItemRef>& refs) = 0;
 };
 
 }  // namespace morvia

@@ -1,5 +1,6 @@
 #include "features/printing/domain/escpos_test_ticket.h"
 #include "features/printing/domain/printer_transports.h"
+#include "platform/future.h"
 
 #include <QtCore/QPromise>
 #include <QtNetwork/QTcpSocket>
@@ -18,7 +19,7 @@ class NetworkPrintJob : public QObject {
     promise_.start();
   }
 
-  QFuture<void> start() {
+  Future<void> start() {
     QFuture<void> future = promise_.future();
     socket_ = new QTcpSocket(this);
     connect(socket_, &QTcpSocket::connected, this, [this] { onConnected(); });
@@ -113,15 +114,15 @@ QString NetworkPrinterService::friendlyMessage(const QString& host, int port, co
   return QStringLiteral("No se pudo conectar con %1:%2 (%3).").arg(host).arg(port).arg(reason);
 }
 
-QFuture<void> NetworkPrinterService::printBytes(const PrinterDevice& device, const QByteArray& bytes) {
+Future<void> NetworkPrinterService::printBytes(const PrinterDevice& device, const QByteArray& bytes) {
   return (new NetworkPrintJob(clock_, device.address, device.port, bytes))->start();
 }
 
-QFuture<void> NetworkPrinterService::printTest(const PrinterDevice& device) {
+Future<void> NetworkPrinterService::printTest(const PrinterDevice& device) {
   return printBytes(device, EscPos::testTicket());
 }
 
-QFuture<void> NetworkPrinterService::testConnection(const QString& host, int port) {
+Future<void> NetworkPrinterService::testConnection(const QString& host, int port) {
   return (new NetworkPrintJob(clock_, host, port, std::nullopt))->start();
 }
 

@@ -32,16 +32,16 @@ RfcommThermalPrinters::~RfcommThermalPrinters() {
   dropLink();
 }
 
-QFuture<bool> RfcommThermalPrinters::isBluetoothOn() { return stack_->isPoweredOn(); }
+Future<bool> RfcommThermalPrinters::isBluetoothOn() { return stack_->isPoweredOn(); }
 
-QFuture<bool> RfcommThermalPrinters::checkBluetoothPermissions() { return readyFuture(true); }
+Future<bool> RfcommThermalPrinters::checkBluetoothPermissions() { return readyFuture(true); }
 
-QFuture<QList<platform::ThermalPrinter>> RfcommThermalPrinters::listPrinters(platform::ThermalPrinterType type) {
+Future<QList<platform::ThermalPrinter>> RfcommThermalPrinters::listPrinters(platform::ThermalPrinterType type) {
   if (type != platform::ThermalPrinterType::Bluetooth) return readyFuture(QList<platform::ThermalPrinter>());
   return stack_->pairedDevices();
 }
 
-QFuture<bool> RfcommThermalPrinters::connectPrinter(const platform::ThermalPrinter& printer) {
+Future<bool> RfcommThermalPrinters::connectPrinter(const platform::ThermalPrinter& printer) {
   // A new connect replaces whatever the last one left, finished or not.
   answerConnect(false);
   failWrite(QStringLiteral("la conexión se reemplazó"));
@@ -84,7 +84,7 @@ QFuture<bool> RfcommThermalPrinters::connectPrinter(const platform::ThermalPrint
   return answer;
 }
 
-QFuture<void> RfcommThermalPrinters::printBytes(const platform::ThermalPrinter& printer, const QByteArray& bytes) {
+Future<void> RfcommThermalPrinters::printBytes(const platform::ThermalPrinter& printer, const QByteArray& bytes) {
   if (!link_ || !linkUp_ || linkAddress_ != printer.address.toUpper())
     return failedFuture<void>(rfcommFailure(QStringLiteral("la impresora Bluetooth no está conectada")));
   if (writing_) return failedFuture<void>(rfcommFailure(QStringLiteral("la impresora Bluetooth está ocupada")));

@@ -123,7 +123,7 @@ class QtRfcommLink final : public RfcommLink {
 
 class SystemBluetoothStack final : public BluetoothStack {
  public:
-  QFuture<bool> isPoweredOn() override {
+  Future<bool> isPoweredOn() override {
 #ifdef MORVIA_HAVE_QT_BLUETOOTH
     for (const QBluetoothHostInfo& adapter : QBluetoothLocalDevice::allDevices())
       if (QBluetoothLocalDevice(adapter.address()).hostMode() != QBluetoothLocalDevice::HostPoweredOff)
@@ -132,7 +132,7 @@ class SystemBluetoothStack final : public BluetoothStack {
     return readyFuture(false);
   }
 
-  QFuture<QList<platform::ThermalPrinter>> pairedDevices() override {
+  Future<QList<platform::ThermalPrinter>> pairedDevices() override {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) return readyFuture(QList<platform::ThermalPrinter>());
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),

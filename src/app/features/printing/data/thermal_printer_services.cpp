@@ -1,6 +1,7 @@
 #include "core/providers/future_steps.h"
 #include "features/printing/domain/escpos_test_ticket.h"
 #include "features/printing/domain/printer_transports.h"
+#include "platform/future.h"
 #include "platform/thermal_printers_service.h"
 
 namespace morvia {
@@ -33,7 +34,7 @@ QList<PrinterDevice> devicesFrom(const QList<platform::ThermalPrinter>& printers
 }
 
 template <class T>
-QFuture<T> pluginMissing(const QString& message) {
+Future<T> pluginMissing(const QString& message) {
   return failedFuture<T>(std::make_exception_ptr(PrinterException(message)));
 }
 
@@ -42,14 +43,14 @@ QFuture<T> pluginMissing(const QString& message) {
 UsbPrinterService::UsbPrinterService(std::shared_ptr<platform::ThermalPrintersService> plugin, QObject* parent)
     : QObject(parent), plugin_(std::move(plugin)) {}
 
-QFuture<void> UsbPrinterService::printBytes(const PrinterDevice& device, const QByteArray& bytes) {
+Future<void> UsbPrinterService::printBytes(const PrinterDevice& device, const QByteArray& bytes) {
   const QString prefix = QStringLiteral("No se pudo imprimir en la impresora USB: ");
   if (!plugin_) return pluginMissing<void>(prefix + QStringLiteral("sin servicio de impresoras"));
   auto printed = attempt([&] { return plugin_->printBytes(pluginPrinter(platform::ThermalPrinterType::Usb, device), bytes); });
   return recoverOnUi(printed, this, [prefix](const Failure& f) { throw PrinterException(prefix + thermalErrorText(f)); });
 }
 
-QFuture<QList<PrinterDevice>> UsbPrinterService::listPrinters() {
+Future<QList<PrinterDevice>> UsbPrinterService::listPrinters() {
   const QString prefix = QStringLiteral("No se pudieron listar las impresoras USB: ");
   if (!plugin_) return pluginMissing<QList<PrinterDevice>>(prefix + QStringLiteral("sin servicio de impresoras"));
   auto listed = attempt([&] { return plugin_->listPrinters(platform::ThermalPrinterType::Usb); });
@@ -61,13 +62,13 @@ QFuture<QList<PrinterDevice>> UsbPrinterService::listPrinters() {
       [prefix](const Failure& f) -> QList<PrinterDevice> { throw PrinterException(prefix + thermalErrorText(f)); });
 }
 
-QFuture<void> UsbPrinterService::printTest(const PrinterDevice& device) { return printBytes(device, EscPos::testTicket()); }
+Future<void> UsbPrinterService::printTest(const PrinterDevice& device) { return printBytes(device, EscPos::testTicket()); }
 
 BluetoothPrinterService::BluetoothPrinterService(std::shared_ptr<platform::ThermalPrintersService> plugin,
                                                  QObject* parent)
     : QObject(parent), plugin_(std::move(plugin)) {}
 
-QFuture<void> BluetoothPrinterService::printBytes(const PrinterDevice& device, const QByteArray& bytes) {
+Future<void> BluetoothPrinterService::printBytes(const PrinterDevice& device, const QByteArray& bytes) {
   const QString failedText = QStringLiteral("No se pudo imprimir en la impresora Bluetooth.");
   if (!plugin_) return pluginMissing<void>(failedText);
   const auto printer = pluginPrinter(platform::ThermalPrinterType::Bluetooth, device);
@@ -83,7 +84,7 @@ QFuture<void> BluetoothPrinterService::printBytes(const PrinterDevice& device, c
   });
 }
 
-QFuture<QList<PrinterDevice>> BluetoothPrinterService::listPrinters() {
+Future<QList<PrinterDevice>> BluetoothPrinterService::listPrinters() {
   const QString failedText = QStringLiteral("No se pudieron listar las impresoras Bluetooth.");
   if (!plugin_) return pluginMissing<QList<PrinterDevice>>(QStringLiteral("El Bluetooth está desactivado."));
   auto plugin = plugin_;
@@ -94,7 +95,7 @@ QFuture<QList<PrinterDevice>> BluetoothPrinterService::listPrinters() {
         if (!isOn) throw PrinterException(QStringLiteral("El Bluetooth está desactivado."));
         return attempt([&] { return plugin->checkBluetoothPermissions(); });
       },
-      [](const Failure&) -> QFuture<bool> { throw PrinterException(QStringLiteral("El Bluetooth está desactivado.")); });
+      [](const Failure&) -> Future<bool> { throw PrinterException(QStringLiteral("El Bluetooth está desactivado.")); });
   auto listed = thenOnUi(checked, this, [plugin](bool) {
     return attempt([&] { return plugin->listPrinters(platform::ThermalPrinterType::Bluetooth); });
   });
@@ -109,7 +110,7 @@ QFuture<QList<PrinterDevice>> BluetoothPrinterService::listPrinters() {
       });
 }
 
-QFuture<void> BluetoothPrinterService::printTest(const PrinterDevice& device) {
+Future<void> BluetoothPrinterService::printTest(const PrinterDevice& device) {
   return printBytes(device, EscPos::testTicket());
 }
 
@@ -117,7 +118,7 @@ PrinterDispatch::PrinterDispatch(std::shared_ptr<NetworkPrinterService> network,
                                  std::shared_ptr<BluetoothPrinterService> bluetooth)
     : network_(std::move(network)), usb_(std::move(usb)), bluetooth_(std::move(bluetooth)) {}
 
-QFuture<void> PrinterDispatch::printBytes(const PrinterDevice& device, const QByteArray& bytes) {
+Future<void> PrinterDispatch::printBytes(const PrinterDevice& device, const QByteArray& bytes) {
   switch (device.connectionType) {
     case PrinterConnectionType::usb: return usb_->printBytes(device, bytes);
     case PrinterConnectionType::bluetooth: return bluetooth_->printBytes(device, bytes);

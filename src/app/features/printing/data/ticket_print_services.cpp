@@ -50,7 +50,7 @@ std::optional<db::SiiEmisorConfigData> emitterOf(db::SqliteConnection& c, const 
 }
 
 // Sends the bytes a build gave to the chosen printer: `nothingToPrint` when it gave none.
-QFuture<PrintOutcome> sendBuilt(QFuture<OptionalBytes> built, QObject* context, std::shared_ptr<PrinterDispatch> dispatch,
+Future<PrintOutcome> sendBuilt(QFuture<OptionalBytes> built, QObject* context, std::shared_ptr<PrinterDispatch> dispatch,
                                 PrinterDevice printer) {
   return thenOnUi(built, context, [context, dispatch, printer](const OptionalBytes& bytes) {
     if (!bytes) return readyFuture(PrintOutcome::nothingToPrint);
@@ -59,7 +59,7 @@ QFuture<PrintOutcome> sendBuilt(QFuture<OptionalBytes> built, QObject* context, 
 }
 
 // A print that never fails: any error on the way is `failed`.
-QFuture<PrintOutcome> neverFailing(QObject* context, const std::function<QFuture<PrintOutcome>()>& start) {
+Future<PrintOutcome> neverFailing(QObject* context, const std::function<Future<PrintOutcome>()>& start) {
   return recoverOnUi(attempt(start), context, [](const Failure&) { return PrintOutcome::failed; });
 }
 
@@ -143,7 +143,7 @@ BoletaPrintServiceImpl::BoletaPrintServiceImpl(PrintContext context, std::shared
                                                std::shared_ptr<BoletaTicketBuilder> builder, QObject* parent)
     : QObject(parent), c_(std::move(context)), timbre_(std::move(timbre)), builder_(std::move(builder)) {}
 
-QFuture<OptionalBytes> BoletaPrintServiceImpl::buildTicket(const QString& saleId) {
+Future<OptionalBytes> BoletaPrintServiceImpl::buildTicket(const QString& saleId) {
   const QString orgId = c_.orgId();
   auto sources = c_.database->read([saleId, orgId](db::SqliteConnection& c) {
     BoletaTicketSources s;
@@ -157,7 +157,7 @@ QFuture<OptionalBytes> BoletaPrintServiceImpl::buildTicket(const QString& saleId
   });
   auto timbre = timbre_;
   auto builder = builder_;
-  return thenOnUi(sources, this, [this, timbre, builder](BoletaTicketSources s) -> QFuture<OptionalBytes> {
+  return thenOnUi(sources, this, [this, timbre, builder](BoletaTicketSources s) -> Future<OptionalBytes> {
     if (s.items.isEmpty()) return readyFuture(OptionalBytes());
     const auto& doc = s.document;
     const bool stamped = doc && doc->status == QLatin1String("issued") && doc->folio && doc->dteXml;
@@ -182,24 +182,24 @@ QFuture<OptionalBytes> BoletaPrintServiceImpl::buildTicket(const QString& saleId
   });
 }
 
-QFuture<PrintOutcome> BoletaPrintServiceImpl::print(const QString& saleId) {
+Future<PrintOutcome> BoletaPrintServiceImpl::print(const QString& saleId) {
   const auto printer = c_.printer->state();
   if (!printer) return readyFuture(PrintOutcome::noPrinter);
   return sendBuilt(buildTicket(saleId), this, c_.dispatch, *printer);
 }
 
-QFuture<PrintOutcome> BoletaPrintServiceImpl::printForSale(const QString& saleId) {
+Future<PrintOutcome> BoletaPrintServiceImpl::printForSale(const QString& saleId) {
   return neverFailing(this, [this, saleId] { return print(saleId); });
 }
 
-QFuture<PrintOutcome> BoletaPrintServiceImpl::reprintLast() {
+Future<PrintOutcome> BoletaPrintServiceImpl::reprintLast() {
   return thenOnUi(lastCompletedSaleId(), this, [this](const std::optional<QString>& saleId) {
     if (!saleId) return readyFuture(PrintOutcome::nothingToPrint);
     return print(*saleId);
   });
 }
 
-QFuture<std::optional<QString>> BoletaPrintServiceImpl::lastCompletedSaleId() {
+Future<std::optional<QString>> BoletaPrintServiceImpl::lastCompletedSaleId() {
   return c_.database->read([](db::SqliteConnection& c) -> std::optional<QString> {
     const auto sale = db::LocalSalesDao::lastCompletedSale(c);
     if (!sale) return std::nullopt;
@@ -215,7 +215,7 @@ FacturaThermalPrintServiceImpl::FacturaThermalPrintServiceImpl(PrintContext cont
                                                                QObject* parent)
     : QObject(parent), c_(std::move(context)), signer_(std::move(signer)), builder_(std::move(builder)) {}
 
-QFuture<OptionalBytes> FacturaThermalPrintServiceImpl::buildTicket(const QString& saleId) {
+Future<OptionalBytes> FacturaThermalPrintServiceImpl::buildTicket(const QString& saleId) {
   const QString orgId = c_.orgId();
   auto sources = c_.database->read([saleId, orgId](db::SqliteConnection& c) {
     FacturaTicketSources s;
@@ -251,7 +251,7 @@ QFuture<OptionalBytes> FacturaThermalPrintServiceImpl::buildTicket(const QString
   });
 }
 
-QFuture<PrintOutcome> FacturaThermalPrintServiceImpl::printForSale(const QString& saleId) {
+Future<PrintOutcome> FacturaThermalPrintServiceImpl::printForSale(const QString& saleId) {
   return neverFailing(this, [this, saleId] {
     const auto printer = c_.printer->state();
     if (!printer) return readyFuture(PrintOutcome::noPrinter);
@@ -266,7 +266,7 @@ SaleTicketServiceImpl::SaleTicketServiceImpl(std::shared_ptr<db::AppDatabase> da
                                              std::shared_ptr<FacturaThermalPrintServiceImpl> factura, QObject* parent)
     : QObject(parent), database_(std::move(database)), boleta_(std::move(boleta)), factura_(std::move(factura)) {}
 
-QFuture<OptionalBytes> SaleTicketServiceImpl::buildForSale(const QString& saleId) {
+Future<OptionalBytes> SaleTicketServiceImpl::buildForSale(const QString& saleId) {
   auto sale = database_->read([saleId](db::SqliteConnection& c) { return db::LocalSalesDao::getById(c, saleId); });
   return thenOnUi(sale, this, [this, saleId](const std::optional<db::LocalSale>& row) {
     if (row && row->docType == QLatin1String("factura")) return factura_->buildTicket(saleId);
@@ -281,7 +281,7 @@ CashArqueoPrintServiceImpl::CashArqueoPrintServiceImpl(PrintContext context,
                                                        QObject* parent)
     : QObject(parent), c_(std::move(context)), builder_(std::move(builder)) {}
 
-QFuture<PrintOutcome> CashArqueoPrintServiceImpl::printForSession(const QString& sessionId) {
+Future<PrintOutcome> CashArqueoPrintServiceImpl::printForSession(const QString& sessionId) {
   return neverFailing(this, [this, sessionId] {
     const auto printer = c_.printer->state();
     if (!printer) return readyFuture(PrintOutcome::noPrinter);

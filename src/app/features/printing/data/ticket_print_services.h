@@ -4,6 +4,7 @@
 // printer dispatch.
 #include "core/providers/scope.h"
 #include "features/printing/domain/print_services.h"
+#include "platform/future.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFuture>
@@ -48,14 +49,14 @@ class BoletaPrintServiceImpl : public QObject, public BoletaPrintService {
   BoletaPrintServiceImpl(PrintContext context, std::shared_ptr<BoletaTimbreService> timbre,
                          std::shared_ptr<BoletaTicketBuilder> builder, QObject* parent = nullptr);
 
-  [[nodiscard]] QFuture<PrintOutcome> printForSale(const QString& saleId) override;
-  [[nodiscard]] QFuture<PrintOutcome> reprintLast() override;
-  [[nodiscard]] QFuture<std::optional<QString>> lastCompletedSaleId() override;
+  [[nodiscard]] Future<PrintOutcome> printForSale(const QString& saleId) override;
+  [[nodiscard]] Future<PrintOutcome> reprintLast() override;
+  [[nodiscard]] Future<std::optional<QString>> lastCompletedSaleId() override;
   // The ticket bytes, or none when the sale has no lines; errors reach the caller.
-  [[nodiscard]] QFuture<std::optional<QByteArray>> buildTicket(const QString& saleId);
+  [[nodiscard]] Future<std::optional<QByteArray>> buildTicket(const QString& saleId);
 
  private:
-  [[nodiscard]] QFuture<PrintOutcome> print(const QString& saleId);
+  [[nodiscard]] Future<PrintOutcome> print(const QString& saleId);
 
   PrintContext c_;
   std::shared_ptr<BoletaTimbreService> timbre_;
@@ -67,10 +68,10 @@ class FacturaThermalPrintServiceImpl : public QObject, public FacturaThermalPrin
   FacturaThermalPrintServiceImpl(PrintContext context, std::shared_ptr<SiiDteSigner> signer,
                                  std::shared_ptr<FacturaTicketBuilder> builder, QObject* parent = nullptr);
 
-  [[nodiscard]] QFuture<PrintOutcome> printForSale(const QString& saleId) override;
+  [[nodiscard]] Future<PrintOutcome> printForSale(const QString& saleId) override;
   // The ticket bytes, or none when the sale has no locally issued factura; errors reach
   // the caller.
-  [[nodiscard]] QFuture<std::optional<QByteArray>> buildTicket(const QString& saleId);
+  [[nodiscard]] Future<std::optional<QByteArray>> buildTicket(const QString& saleId);
 
  private:
   PrintContext c_;
@@ -82,7 +83,7 @@ class SaleTicketServiceImpl : public QObject, public SaleTicketService {
  public:
   SaleTicketServiceImpl(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<BoletaPrintServiceImpl> boleta,
                         std::shared_ptr<FacturaThermalPrintServiceImpl> factura, QObject* parent = nullptr);
-  [[nodiscard]] QFuture<std::optional<QByteArray>> buildForSale(const QString& saleId) override;
+  [[nodiscard]] Future<std::optional<QByteArray>> buildForSale(const QString& saleId) override;
 
  private:
   std::shared_ptr<db::AppDatabase> database_;
@@ -94,7 +95,7 @@ class CashArqueoPrintServiceImpl : public QObject, public CashArqueoPrintService
  public:
   CashArqueoPrintServiceImpl(PrintContext context, std::shared_ptr<CashArqueoTicketBuilder> builder,
                              QObject* parent = nullptr);
-  [[nodiscard]] QFuture<PrintOutcome> printForSession(const QString& sessionId) override;
+  [[nodiscard]] Future<PrintOutcome> printForSession(const QString& sessionId) override;
 
  private:
   PrintContext c_;

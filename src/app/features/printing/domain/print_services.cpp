@@ -4,21 +4,17 @@
 
 namespace morvia {
 
-QFuture<PrintOutcome> IdleBoletaPrintService::printForSale(const QString&) {
+Future<PrintOutcome> IdleBoletaPrintService::printForSale(const QString&) {
   return readyFuture(PrintOutcome::noPrinter);
 }
 
-QFuture<PrintOutcome> IdleBoletaPrintService::reprintLast() { return readyFuture(PrintOutcome::noPrinter); }
+Future<PrintOutcome> IdleBoletaPrintService::reprintLast() { return readyFuture(PrintOutcome::noPrinter); }
 
-QFuture<std::optional<QString>> IdleBoletaPrintService::lastCompletedSaleId() {
+Future<std::optional<QString>> IdleBoletaPrintService::lastCompletedSaleId() {
   return readyFuture(std::optional<QString>());
 }
 
-QFuture<PrintOutcome> IdleFacturaThermalPrintService::printForSale(const QString&) {
-  return readyFuture(PrintOutcome::noPrinter);
-}
-
-QFuture<PrintOutcome> IdleCashArqueoPrintService::printForSession(const QString&) {
+Future<PrintOutcome> IdleFacturaThermalPrintService::printForSale(const QString&) {
   return readyFuture(PrintOutcome::noPrinter);
 }
 

@@ -3,7 +3,9 @@
 // services that print on the chosen printer; the idle stand-ins (which print nothing and
 // answer `noPrinter`) remain for tests of callers that need no printer.
 #include "core/providers/scope.h"
-#include "features/printing/domain/print_outcome.h"
+#include "domain/print_outcome.h"
+#include "features/cash/domain/cash_arqueo_print_service.h"
+#include "platform/future.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFuture>
@@ -19,27 +21,19 @@ class BoletaPrintService {
  public:
   virtual ~BoletaPrintService() = default;
   // `nothingToPrint` for a sale without lines; never fails: any error is `failed`.
-  [[nodiscard]] virtual QFuture<PrintOutcome> printForSale(const QString& saleId) = 0;
+  [[nodiscard]] virtual Future<PrintOutcome> printForSale(const QString& saleId) = 0;
   // The newest completed local sale again; `nothingToPrint` when there is none. Errors
   // while building or sending reach the caller as a PrinterException.
-  [[nodiscard]] virtual QFuture<PrintOutcome> reprintLast() = 0;
+  [[nodiscard]] virtual Future<PrintOutcome> reprintLast() = 0;
   // The local id of the newest completed sale, or none.
-  [[nodiscard]] virtual QFuture<std::optional<QString>> lastCompletedSaleId() = 0;
+  [[nodiscard]] virtual Future<std::optional<QString>> lastCompletedSaleId() = 0;
 };
 
 // The factura ticket of a stored sale.
 class FacturaThermalPrintService {
  public:
   virtual ~FacturaThermalPrintService() = default;
-  [[nodiscard]] virtual QFuture<PrintOutcome> printForSale(const QString& saleId) = 0;
-};
-
-// The cash-count ticket of a cash session: `noPrinter` without a selected printer,
-// `nothingToPrint` when the session does not exist.
-class CashArqueoPrintService {
- public:
-  virtual ~CashArqueoPrintService() = default;
-  [[nodiscard]] virtual QFuture<PrintOutcome> printForSession(const QString& sessionId) = 0;
+  [[nodiscard]] virtual Future<PrintOutcome> printForSale(const QString& saleId) = 0;
 };
 
 // The bytes of a sale's ticket for the screen: its factura ticket for a factura sale,
@@ -47,30 +41,27 @@ class CashArqueoPrintService {
 class SaleTicketService {
  public:
   virtual ~SaleTicketService() = default;
-  [[nodiscard]] virtual QFuture<std::optional<QByteArray>> buildForSale(const QString& saleId) = 0;
+  [[nodiscard]] virtual Future<std::optional<QByteArray>> buildForSale(const QString& saleId) = 0;
 };
 
 // The stand-ins: nothing is printed, every request answers `noPrinter`, and there is no
 // last completed sale to offer.
 class IdleBoletaPrintService final : public BoletaPrintService {
  public:
-  [[nodiscard]] QFuture<PrintOutcome> printForSale(const QString& saleId) override;
-  [[nodiscard]] QFuture<PrintOutcome> reprintLast() override;
-  [[nodiscard]] QFuture<std::optional<QString>> lastCompletedSaleId() override;
+  [[nodiscard]] Future<PrintOutcome> printForSale(const QString& saleId) override;
+  [[nodiscard]] Future<PrintOutcome> reprintLast() override;
+  [[nodiscard]] Future<std::optional<QString>> lastCompletedSaleId() override;
 };
 
 class IdleFacturaThermalPrintService final : public FacturaThermalPrintService {
  public:
-  [[nodiscard]] QFuture<PrintOutcome> printForSale(const QString& saleId) override;
-};
-
-class IdleCashArqueoPrintService final : public CashArqueoPrintService {
- public:
-  [[nodiscard]] QFuture<PrintOutcome> printForSession(const QString& sessionId) override;
+  [[nodiscard]] Future<PrintOutcome> printForSale(const QString& saleId) override;
 };
 
 std::shared_ptr<BoletaPrintService> makeBoletaPrintService(Scope& scope);
 std::shared_ptr<FacturaThermalPrintService> makeFacturaThermalPrintService(Scope& scope);
+// The real cash-count service, which the printing feature binds over the cash feature's
+// stand-in (cashArqueoPrintServiceProvider).
 std::shared_ptr<CashArqueoPrintService> makeCashArqueoPrintService(Scope& scope);
 std::shared_ptr<SaleTicketService> makeSaleTicketService(Scope& scope);
 
@@ -78,8 +69,6 @@ inline const Provider<BoletaPrintService> boletaPrintServiceProvider{makeBoletaP
                                                                      "boletaPrintServiceProvider"};
 inline const Provider<FacturaThermalPrintService> facturaThermalPrintServiceProvider{
     makeFacturaThermalPrintService, "facturaThermalPrintServiceProvider"};
-inline const Provider<CashArqueoPrintService> cashArqueoPrintServiceProvider{makeCashArqueoPrintService,
-                                                                             "cashArqueoPrintServiceProvider"};
 inline const Provider<SaleTicketService> saleTicketServiceProvider{makeSaleTicketService,
                                                                    "saleTicketServiceProvider"};
 

@@ -5,6 +5,7 @@
 #include "core/providers/clock.h"
 #include "features/printing/domain/printer_device.h"
 #include "features/tickets/domain/printer_exception.h"
+#include "platform/future.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFuture>
@@ -28,10 +29,10 @@ class NetworkPrinterService : public QObject {
 
   explicit NetworkPrinterService(std::shared_ptr<Clock> clock, QObject* parent = nullptr);
 
-  [[nodiscard]] QFuture<void> printBytes(const PrinterDevice& device, const QByteArray& bytes);
-  [[nodiscard]] QFuture<void> printTest(const PrinterDevice& device);
+  [[nodiscard]] Future<void> printBytes(const PrinterDevice& device, const QByteArray& bytes);
+  [[nodiscard]] Future<void> printTest(const PrinterDevice& device);
   // Opens a connection and closes it at once; nothing is written.
-  [[nodiscard]] QFuture<void> testConnection(const QString& host, int port);
+  [[nodiscard]] Future<void> testConnection(const QString& host, int port);
 
   // "No se pudo conectar con <host>:<port> (<reason>)." with "sin respuesta" when the
   // error carries no text of its own.
@@ -45,9 +46,9 @@ class UsbPrinterService : public QObject {
  public:
   explicit UsbPrinterService(std::shared_ptr<platform::ThermalPrintersService> plugin, QObject* parent = nullptr);
 
-  [[nodiscard]] QFuture<void> printBytes(const PrinterDevice& device, const QByteArray& bytes);
-  [[nodiscard]] QFuture<QList<PrinterDevice>> listPrinters();
-  [[nodiscard]] QFuture<void> printTest(const PrinterDevice& device);
+  [[nodiscard]] Future<void> printBytes(const PrinterDevice& device, const QByteArray& bytes);
+  [[nodiscard]] Future<QList<PrinterDevice>> listPrinters();
+  [[nodiscard]] Future<void> printTest(const PrinterDevice& device);
 
  private:
   std::shared_ptr<platform::ThermalPrintersService> plugin_;
@@ -59,10 +60,10 @@ class BluetoothPrinterService : public QObject {
                                    QObject* parent = nullptr);
 
   // Connects first, every time; the plugin keeps or drops the link as it sees fit.
-  [[nodiscard]] QFuture<void> printBytes(const PrinterDevice& device, const QByteArray& bytes);
+  [[nodiscard]] Future<void> printBytes(const PrinterDevice& device, const QByteArray& bytes);
   // Fails with "El Bluetooth está desactivado." while Bluetooth is off.
-  [[nodiscard]] QFuture<QList<PrinterDevice>> listPrinters();
-  [[nodiscard]] QFuture<void> printTest(const PrinterDevice& device);
+  [[nodiscard]] Future<QList<PrinterDevice>> listPrinters();
+  [[nodiscard]] Future<void> printTest(const PrinterDevice& device);
 
  private:
   std::shared_ptr<platform::ThermalPrintersService> plugin_;
@@ -75,7 +76,7 @@ class PrinterDispatch {
                   std::shared_ptr<BluetoothPrinterService> bluetooth);
   virtual ~PrinterDispatch() = default;
 
-  [[nodiscard]] virtual QFuture<void> printBytes(const PrinterDevice& device, const QByteArray& bytes);
+  [[nodiscard]] virtual Future<void> printBytes(const PrinterDevice& device, const QByteArray& bytes);
 
  private:
   std::shared_ptr<NetworkPrinterService> network_;

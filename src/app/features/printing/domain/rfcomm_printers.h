@@ -3,6 +3,7 @@
 // small interface (radio state, paired devices, serial links), and the printer service
 // built on it that the Bluetooth transport asks for its five requests.
 #include "core/providers/clock.h"
+#include "platform/future.h"
 #include "platform/thermal_printers_service.h"
 
 #include <QtCore/QByteArray>
@@ -40,9 +41,9 @@ class RfcommLink : public QObject {
 class BluetoothStack {
  public:
   virtual ~BluetoothStack() = default;
-  [[nodiscard]] virtual QFuture<bool> isPoweredOn() = 0;
+  [[nodiscard]] virtual Future<bool> isPoweredOn() = 0;
   // The devices paired with this machine, as name (may be empty) and "AA:BB:CC:DD:EE:FF".
-  [[nodiscard]] virtual QFuture<QList<platform::ThermalPrinter>> pairedDevices() = 0;
+  [[nodiscard]] virtual Future<QList<platform::ThermalPrinter>> pairedDevices() = 0;
   virtual RfcommLink* createLink(QObject* parent) = 0;
 };
 
@@ -63,15 +64,15 @@ class RfcommThermalPrinters final : public platform::ThermalPrintersService {
   RfcommThermalPrinters(std::shared_ptr<BluetoothStack> stack, std::shared_ptr<Clock> clock, QObject* parent = nullptr);
   ~RfcommThermalPrinters() override;
 
-  [[nodiscard]] QFuture<bool> isBluetoothOn() override;
+  [[nodiscard]] Future<bool> isBluetoothOn() override;
   // Nothing to ask on this system: access to Bluetooth is not granted per program.
-  [[nodiscard]] QFuture<bool> checkBluetoothPermissions() override;
+  [[nodiscard]] Future<bool> checkBluetoothPermissions() override;
   // Paired devices for Bluetooth; USB printers are not this service's business.
-  [[nodiscard]] QFuture<QList<platform::ThermalPrinter>> listPrinters(platform::ThermalPrinterType type) override;
+  [[nodiscard]] Future<QList<platform::ThermalPrinter>> listPrinters(platform::ThermalPrinterType type) override;
   // No for anything that is not a well-formed Bluetooth address, without opening a link.
-  [[nodiscard]] QFuture<bool> connectPrinter(const platform::ThermalPrinter& printer) override;
+  [[nodiscard]] Future<bool> connectPrinter(const platform::ThermalPrinter& printer) override;
   // Only on the link that the last connect opened to this printer.
-  [[nodiscard]] QFuture<void> printBytes(const platform::ThermalPrinter& printer, const QByteArray& bytes) override;
+  [[nodiscard]] Future<void> printBytes(const platform::ThermalPrinter& printer, const QByteArray& bytes) override;
 
  private:
   void answerConnect(bool connected);

@@ -249,7 +249,7 @@ void TicketPreviewPanel::finish(const TicketPreviewResult& result) {
   Q_EMIT finished(result);
 }
 
-QFuture<std::optional<TicketPreviewResult>> showTicketPreview(Scope& scope, QWidget* context,
+Future<std::optional<TicketPreviewResult>> showTicketPreview(Scope& scope, QWidget* context,
                                                               const QString& saleLocalId, PrintOutcome outcome,
                                                               const QString& dtePending, const QString& title) {
   const QWidget* window = context ? context->window() : nullptr;

@@ -3,7 +3,8 @@
 // screen exactly as the printer would print it, why it did not print, and the next
 // step. One key closes it; scanning the next product closes it too, with that code.
 #include "hardware/scanner/scan_key_buffer.h"
-#include "features/printing/domain/print_outcome.h"
+#include "domain/print_outcome.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QMetaType>
@@ -100,7 +101,7 @@ class TicketPreviewPanel : public QWidget {
 // wider than 900, else a bottom sheet of 0.92 of the window's height. Gives how it was
 // closed, or none when it was dismissed otherwise (a click outside, the sheet dragged
 // away).
-[[nodiscard]] QFuture<std::optional<TicketPreviewResult>> showTicketPreview(Scope& scope, QWidget* context,
+[[nodiscard]] Future<std::optional<TicketPreviewResult>> showTicketPreview(Scope& scope, QWidget* context,
                                                               const QString& saleLocalId, PrintOutcome outcome,
                                                               const QString& dtePending, const QString& title);
 

@@ -126,7 +126,7 @@ void promotionTargetToProto(const PromotionTarget& target, promotion::PromotionT
   out->set_min_qty(target.minQty);
 }
 
-QFuture<PromotionPage> PromotionGrpcDatasource::listPromotions(bool onlyActive, const QString& search) const {
+Future<PromotionPage> PromotionGrpcDatasource::listPromotions(bool onlyActive, const QString& search) const {
   promotion::ListPromotionsRequest request;
   request.set_search(bytes(search));
   request.set_page(1);
@@ -138,7 +138,7 @@ QFuture<PromotionPage> PromotionGrpcDatasource::listPromotions(bool onlyActive, 
                 });
 }
 
-QFuture<PromotionSyncItem> PromotionGrpcDatasource::createPromotion(const PromotionEntity& promotion) const {
+Future<PromotionSyncItem> PromotionGrpcDatasource::createPromotion(const PromotionEntity& promotion) const {
   promotion::CreatePromotionRequest request;
   fillCommon(promotion, request);
   request.set_valid_from(std::string());
@@ -147,7 +147,7 @@ QFuture<PromotionSyncItem> PromotionGrpcDatasource::createPromotion(const Promot
                 [](const promotion::PromotionResponse& answer) { return promotionItemToSyncItem(answer.promotion()); });
 }
 
-QFuture<PromotionSyncItem> PromotionGrpcDatasource::updatePromotion(bool active, const PromotionEntity& promotion,
+Future<PromotionSyncItem> PromotionGrpcDatasource::updatePromotion(bool active, const PromotionEntity& promotion,
                                                                     const PromotionValidity& validity) const {
   promotion::UpdatePromotionRequest request;
   request.set_id(bytes(promotion.id));
@@ -159,7 +159,7 @@ QFuture<PromotionSyncItem> PromotionGrpcDatasource::updatePromotion(bool active,
                 [](const promotion::PromotionResponse& answer) { return promotionItemToSyncItem(answer.promotion()); });
 }
 
-QFuture<QList<PromotionSyncItem>> PromotionGrpcDatasource::getPromotionsSync(const QString& lastUpdatedAt) const {
+Future<QList<PromotionSyncItem>> PromotionGrpcDatasource::getPromotionsSync(const QString& lastUpdatedAt) const {
   promotion::GetPromotionsSyncRequest request;
   request.set_last_updated_at(bytes(lastUpdatedAt));
   return mappedCall(clients_->make<PromotionServiceClient>().getPromotionsSync(request), throwPromotionFailureFor, &itemsOf);

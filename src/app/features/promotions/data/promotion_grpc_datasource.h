@@ -5,6 +5,7 @@
 // are dropped), unlike the local row mapping, which leaves a whole promotion out.
 #include "core/providers/scope.h"
 #include "features/promotions/domain/promotion_entity.h"
+#include "platform/future.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFuture>
@@ -65,13 +66,13 @@ class PromotionGrpcDatasource {
   virtual ~PromotionGrpcDatasource() = default;
 
   // The first page of 50 matching promotions, in the server's order.
-  [[nodiscard]] virtual QFuture<PromotionPage> listPromotions(bool onlyActive, const QString& search) const;
+  [[nodiscard]] virtual Future<PromotionPage> listPromotions(bool onlyActive, const QString& search) const;
   // Created without a date window; the active flag is the server's to set.
-  [[nodiscard]] virtual QFuture<PromotionSyncItem> createPromotion(const PromotionEntity& promotion) const;
-  [[nodiscard]] virtual QFuture<PromotionSyncItem> updatePromotion(bool active, const PromotionEntity& promotion,
+  [[nodiscard]] virtual Future<PromotionSyncItem> createPromotion(const PromotionEntity& promotion) const;
+  [[nodiscard]] virtual Future<PromotionSyncItem> updatePromotion(bool active, const PromotionEntity& promotion,
                                              const PromotionValidity& validity) const;
   // The promotions changed since the watermark (an ISO-8601 text; empty for all).
-  [[nodiscard]] QFuture<QList<PromotionSyncItem>> getPromotionsSync(const QString& lastUpdatedAt) const;
+  [[nodiscard]] Future<QList<PromotionSyncItem>> getPromotionsSync(const QString& lastUpdatedAt) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -68,7 +68,7 @@ PromotionRepository::PromotionRepository(std::shared_ptr<db::AppDatabase> databa
 
 PromotionRepository::~PromotionRepository() = default;
 
-QFuture<ActivePromotions> PromotionRepository::activePrepared(const QString& orgId, const QDateTime& now) {
+Future<ActivePromotions> PromotionRepository::activePrepared(const QString& orgId, const QDateTime& now) {
   const QString day = now.date().toString(QStringLiteral("yyyy-MM-dd"));
   return active_->get(orgId + QLatin1Char('\n') + day, [orgId, day](db::SqliteConnection& c) {
     const QList<db::PromotionRow> rows = db::PromotionsDao::activeFor(c, orgId, day);
@@ -80,13 +80,13 @@ QFuture<ActivePromotions> PromotionRepository::activePrepared(const QString& org
   });
 }
 
-QFuture<QList<PromotionEntity>> PromotionRepository::activeFor(const QString& orgId, const QDateTime& now) {
+Future<QList<PromotionEntity>> PromotionRepository::activeFor(const QString& orgId, const QDateTime& now) {
   // The future is finished on this thread, where the continuation is attached.
   return activePrepared(orgId, now).then(QtFuture::Launch::Sync,
                                          [](const ActivePromotions& active) { return active->promotions(); });
 }
 
-QFuture<QMap<QString, QString>> PromotionRepository::itemNames(const QList<PromotionTarget>& targets) {
+Future<QMap<QString, QString>> PromotionRepository::itemNames(const QList<PromotionTarget>& targets) {
   QStringList productIds;
   QStringList serviceIds;
   for (const auto& t : targets) {

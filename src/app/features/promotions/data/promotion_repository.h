@@ -4,6 +4,7 @@
 #include "core/providers/scope.h"
 #include "features/promotions/domain/promotion_engine.h"
 #include "features/promotions/domain/promotion_entity.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QMap>
@@ -36,14 +37,14 @@ class PromotionRepository {
 
   // The organisation's active promotions valid on the local date of `now`, highest
   // priority first, then oldest first. Unreadable promotions are left out.
-  [[nodiscard]] QFuture<QList<PromotionEntity>> activeFor(const QString& orgId, const QDateTime& now);
+  [[nodiscard]] Future<QList<PromotionEntity>> activeFor(const QString& orgId, const QDateTime& now);
   // The same, prepared for the engine. They are read, mapped and prepared on the
   // database worker, and kept until the promotion tables change (then read again at
   // once), so that a scan between two changes reads nothing.
-  [[nodiscard]] QFuture<ActivePromotions> activePrepared(const QString& orgId, const QDateTime& now);
+  [[nodiscard]] Future<ActivePromotions> activePrepared(const QString& orgId, const QDateTime& now);
   // The local names of the products and services the targets name, by id; ids not in
   // the local catalogue are absent.
-  [[nodiscard]] QFuture<QMap<QString, QString>> itemNames(const QList<PromotionTarget>& targets);
+  [[nodiscard]] Future<QMap<QString, QString>> itemNames(const QList<PromotionTarget>& targets);
 
  private:
   std::shared_ptr<db::AppDatabase> database_;

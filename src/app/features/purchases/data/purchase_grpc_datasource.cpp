@@ -93,7 +93,7 @@ PurchaseDetailEntity detailAnswer(const purchase::PurchaseResponse& answer) { re
 
 }  // namespace
 
-QFuture<PurchaseListResult> PurchaseGrpcDatasource::listPurchases(const QString& search, const QString& status,
+Future<PurchaseListResult> PurchaseGrpcDatasource::listPurchases(const QString& search, const QString& status,
                                                                   const QString& storeId) const {
   const auto request = requests::listPurchases({.storeId = storeId, .search = search, .status = status});
   return mappedCall(clients_->make<PurchaseServiceClient>().listPurchases(request), rethrowAs<PurchaseException>(purchaseFailureTexts()),
@@ -105,14 +105,14 @@ QFuture<PurchaseListResult> PurchaseGrpcDatasource::listPurchases(const QString&
                 }, QtFuture::Launch::Async);
 }
 
-QFuture<PurchaseDetailEntity> PurchaseGrpcDatasource::getPurchase(const QString& id) const {
+Future<PurchaseDetailEntity> PurchaseGrpcDatasource::getPurchase(const QString& id) const {
   purchase::GetPurchaseRequest request;
   request.set_id(id.toStdString());
   return mappedCall(clients_->make<PurchaseServiceClient>().getPurchase(request), rethrowAs<PurchaseException>(purchaseFailureTexts()),
                 [](const purchase::PurchaseDetailResponse& answer) { return detailOf(answer.purchase()); });
 }
 
-QFuture<PurchaseDetailEntity> PurchaseGrpcDatasource::createPurchase(const NewPurchase& order) const {
+Future<PurchaseDetailEntity> PurchaseGrpcDatasource::createPurchase(const NewPurchase& order) const {
   const auto request = requests::createPurchase({.storeId = order.storeId,
                                                  .supplierId = order.supplierId,
                                                  .createdBy = order.createdBy,
@@ -125,7 +125,7 @@ QFuture<PurchaseDetailEntity> PurchaseGrpcDatasource::createPurchase(const NewPu
   return mappedCall(clients_->make<PurchaseServiceClient>().createPurchase(request), rethrowAs<PurchaseException>(purchaseFailureTexts()), detailAnswer);
 }
 
-QFuture<PurchaseDetailEntity> PurchaseGrpcDatasource::updatePurchase(const PurchaseUpdate& order) const {
+Future<PurchaseDetailEntity> PurchaseGrpcDatasource::updatePurchase(const PurchaseUpdate& order) const {
   const auto request = requests::updatePurchase({.id = order.id,
                                                  .storeId = order.storeId,
                                                  .supplierId = order.supplierId,
@@ -140,14 +140,14 @@ QFuture<PurchaseDetailEntity> PurchaseGrpcDatasource::updatePurchase(const Purch
   return mappedCall(clients_->make<PurchaseServiceClient>().updatePurchase(request), rethrowAs<PurchaseException>(purchaseFailureTexts()), detailAnswer);
 }
 
-QFuture<void> PurchaseGrpcDatasource::deletePurchase(const QString& id) const {
+Future<void> PurchaseGrpcDatasource::deletePurchase(const QString& id) const {
   purchase::DeletePurchaseRequest request;
   request.set_id(id.toStdString());
   return mappedCall(clients_->make<PurchaseServiceClient>().deletePurchase(request), rethrowAs<PurchaseException>(purchaseFailureTexts()),
                 [](const purchase::DeletePurchaseResponse&) {});
 }
 
-QFuture<PurchaseDetailEntity> PurchaseGrpcDatasource::markInvoicePaid(const QString& id,
+Future<PurchaseDetailEntity> PurchaseGrpcDatasource::markInvoicePaid(const QString& id,
                                                                       const std::optional<QDate>& paidAt) const {
   purchase::MarkInvoicePaidRequest request;
   request.set_id(id.toStdString());

@@ -4,6 +4,7 @@
 // PurchaseException of its status (other failures, such as an unreadable order date,
 // pass unchanged). It keeps nothing between calls.
 #include "features/purchases/domain/purchase_entities.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -19,17 +20,17 @@ class PurchaseGrpcDatasource {
   virtual ~PurchaseGrpcDatasource() = default;
 
   // The first page of 50 orders; empty texts are sent as they are.
-  [[nodiscard]] QFuture<PurchaseListResult> listPurchases(const QString& search, const QString& status,
+  [[nodiscard]] Future<PurchaseListResult> listPurchases(const QString& search, const QString& status,
                                                           const QString& storeId) const;
-  [[nodiscard]] QFuture<PurchaseDetailEntity> getPurchase(const QString& id) const;
+  [[nodiscard]] Future<PurchaseDetailEntity> getPurchase(const QString& id) const;
   // The server gives the first status; a new order has no invoice dates or amount yet.
-  [[nodiscard]] QFuture<PurchaseDetailEntity> createPurchase(const NewPurchase& order) const;
+  [[nodiscard]] Future<PurchaseDetailEntity> createPurchase(const NewPurchase& order) const;
   // Sends the whole order; the paid date is only ever set by markInvoicePaid.
-  [[nodiscard]] QFuture<PurchaseDetailEntity> updatePurchase(const PurchaseUpdate& order) const;
-  [[nodiscard]] QFuture<void> deletePurchase(const QString& id) const;
+  [[nodiscard]] Future<PurchaseDetailEntity> updatePurchase(const PurchaseUpdate& order) const;
+  [[nodiscard]] Future<void> deletePurchase(const QString& id) const;
   // Marks the supplier invoice paid on `paidAt`, or unpaid again without a date. The
   // amount is the server's: the terminal sends 0.
-  [[nodiscard]] QFuture<PurchaseDetailEntity> markInvoicePaid(const QString& id, const std::optional<QDate>& paidAt) const;
+  [[nodiscard]] Future<PurchaseDetailEntity> markInvoicePaid(const QString& id, const std::optional<QDate>& paidAt) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -35,7 +35,7 @@ SupplierEntity supplierAnswer(const supplier::SupplierResponse& answer) { return
 
 }  // namespace
 
-QFuture<SupplierListResult> SupplierGrpcDatasource::listSuppliers(int pageSize, const QString& search) const {
+Future<SupplierListResult> SupplierGrpcDatasource::listSuppliers(int pageSize, const QString& search) const {
   return mappedCall(clients_->make<SupplierServiceClient>().listSuppliers(
                     requests::listSuppliers({.search = search, .pageSize = pageSize})), rethrowAs<SupplierException>(supplierFailureTexts()),
                 [](const supplier::ListSuppliersResponse& answer) {
@@ -46,13 +46,13 @@ QFuture<SupplierListResult> SupplierGrpcDatasource::listSuppliers(int pageSize, 
                 }, QtFuture::Launch::Async);
 }
 
-QFuture<SupplierEntity> SupplierGrpcDatasource::createSupplier(const SupplierFields& fields) const {
+Future<SupplierEntity> SupplierGrpcDatasource::createSupplier(const SupplierFields& fields) const {
   supplier::CreateSupplierRequest request;
   fill(request, fields);
   return mappedCall(clients_->make<SupplierServiceClient>().createSupplier(request), rethrowAs<SupplierException>(supplierFailureTexts()), supplierAnswer);
 }
 
-QFuture<SupplierEntity> SupplierGrpcDatasource::updateSupplier(const QString& id, const SupplierFields& fields,
+Future<SupplierEntity> SupplierGrpcDatasource::updateSupplier(const QString& id, const SupplierFields& fields,
                                                                bool active) const {
   supplier::UpdateSupplierRequest request;
   request.set_id(id.toStdString());
@@ -61,7 +61,7 @@ QFuture<SupplierEntity> SupplierGrpcDatasource::updateSupplier(const QString& id
   return mappedCall(clients_->make<SupplierServiceClient>().updateSupplier(request), rethrowAs<SupplierException>(supplierFailureTexts()), supplierAnswer);
 }
 
-QFuture<void> SupplierGrpcDatasource::deleteSupplier(const QString& id) const {
+Future<void> SupplierGrpcDatasource::deleteSupplier(const QString& id) const {
   supplier::DeleteSupplierRequest request;
   request.set_id(id.toStdString());
   return mappedCall(clients_->make<SupplierServiceClient>().deleteSupplier(request), rethrowAs<SupplierException>(supplierFailureTexts()),

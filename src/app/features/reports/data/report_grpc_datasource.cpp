@@ -93,7 +93,7 @@ SaleListItemEntity saleFromProto(const report::SaleListItem& i) {
   return s;
 }
 
-QFuture<SalesSummaryEntity> ReportGrpcDatasource::getSummary(const SalesPeriod& period, const QString& storeId) const {
+Future<SalesSummaryEntity> ReportGrpcDatasource::getSummary(const SalesPeriod& period, const QString& storeId) const {
   report::GetSalesSummaryRequest r;
   r.set_store_id(storeId.toStdString());
   r.set_from(reportDateText(period.from).toStdString());
@@ -103,7 +103,7 @@ QFuture<SalesSummaryEntity> ReportGrpcDatasource::getSummary(const SalesPeriod& 
   return mappedCall(clients_->make<ReportServiceClient>().getSalesSummary(r), throwReportFailureFor, &summaryFromProto);
 }
 
-QFuture<SalesListPage> ReportGrpcDatasource::listSales(const SalesPeriod& period, const QString& storeId,
+Future<SalesListPage> ReportGrpcDatasource::listSales(const SalesPeriod& period, const QString& storeId,
                                                        const SalesListQuery& q) const {
   const auto request =
       requests::listSales({periodArgs(period, storeId), q.search, q.paymentMethod, q.onlyDiscounted, q.page});
@@ -112,7 +112,7 @@ QFuture<SalesListPage> ReportGrpcDatasource::listSales(const SalesPeriod& period
   }, QtFuture::Launch::Async);
 }
 
-QFuture<SaleDetailEntity> ReportGrpcDatasource::getSaleDetail(const QString& id) const {
+Future<SaleDetailEntity> ReportGrpcDatasource::getSaleDetail(const QString& id) const {
   report::GetSaleDetailRequest r;
   r.set_id(id.toStdString());
   return mappedCall(clients_->make<ReportServiceClient>().getSaleDetail(r), throwReportFailureFor, [](const report::SaleDetailResponse& a) {
@@ -143,7 +143,7 @@ QFuture<SaleDetailEntity> ReportGrpcDatasource::getSaleDetail(const QString& id)
   });
 }
 
-QFuture<ProductSalesReport> ReportGrpcDatasource::listProductSales(const SalesPeriod& period, ProductSort sort,
+Future<ProductSalesReport> ReportGrpcDatasource::listProductSales(const SalesPeriod& period, ProductSort sort,
                                                                    const QString& storeId) const {
   const auto request = requests::listProductSales({periodArgs(period, storeId), productSortName(sort)});
   return mappedCall(clients_->make<ReportServiceClient>().listProductSales(request), throwReportFailureFor,
@@ -153,7 +153,7 @@ QFuture<ProductSalesReport> ReportGrpcDatasource::listProductSales(const SalesPe
                 }, QtFuture::Launch::Async);
 }
 
-QFuture<UnsoldProductsReport> ReportGrpcDatasource::listUnsoldProducts(const SalesPeriod& period,
+Future<UnsoldProductsReport> ReportGrpcDatasource::listUnsoldProducts(const SalesPeriod& period,
                                                                        const QString& storeId) const {
   return mappedCall(clients_->make<ReportServiceClient>().listUnsoldProducts(
                     requests::listUnsoldProducts(periodArgs(period, storeId))), throwReportFailureFor,
@@ -169,7 +169,7 @@ QFuture<UnsoldProductsReport> ReportGrpcDatasource::listUnsoldProducts(const Sal
                 }, QtFuture::Launch::Async);
 }
 
-QFuture<CashSessionsReport> ReportGrpcDatasource::listCashSessions(const SalesPeriod& period,
+Future<CashSessionsReport> ReportGrpcDatasource::listCashSessions(const SalesPeriod& period,
                                                                    const QString& storeId) const {
   return mappedCall(
       clients_->make<ReportServiceClient>().listCashSessions(requests::listCashSessions(periodArgs(period, storeId))), throwReportFailureFor,

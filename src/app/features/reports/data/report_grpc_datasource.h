@@ -5,6 +5,7 @@
 #include "core/providers/scope.h"
 #include "features/reports/domain/report_entities.h"
 #include "features/reports/domain/sales_period.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -36,19 +37,19 @@ class ReportGrpcDatasource {
   explicit ReportGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
   virtual ~ReportGrpcDatasource() = default;
 
-  [[nodiscard]] virtual QFuture<SalesSummaryEntity> getSummary(const SalesPeriod& period, const QString& storeId) const;
+  [[nodiscard]] virtual Future<SalesSummaryEntity> getSummary(const SalesPeriod& period, const QString& storeId) const;
   // Pages of 50, the first is 1.
-  [[nodiscard]] virtual QFuture<SalesListPage> listSales(const SalesPeriod& period, const QString& storeId,
+  [[nodiscard]] virtual Future<SalesListPage> listSales(const SalesPeriod& period, const QString& storeId,
                                                          const SalesListQuery& query) const;
-  [[nodiscard]] virtual QFuture<SaleDetailEntity> getSaleDetail(const QString& id) const;
+  [[nodiscard]] virtual Future<SaleDetailEntity> getSaleDetail(const QString& id) const;
   // The first 50 products in the order of `sort`.
-  [[nodiscard]] virtual QFuture<ProductSalesReport> listProductSales(const SalesPeriod& period, ProductSort sort,
+  [[nodiscard]] virtual Future<ProductSalesReport> listProductSales(const SalesPeriod& period, ProductSort sort,
                                                                      const QString& storeId) const;
   // The first 50 products with stock that did not sell.
-  [[nodiscard]] virtual QFuture<UnsoldProductsReport> listUnsoldProducts(const SalesPeriod& period,
+  [[nodiscard]] virtual Future<UnsoldProductsReport> listUnsoldProducts(const SalesPeriod& period,
                                                                          const QString& storeId) const;
   // The first 50 sessions; the totals count them all.
-  [[nodiscard]] virtual QFuture<CashSessionsReport> listCashSessions(const SalesPeriod& period,
+  [[nodiscard]] virtual Future<CashSessionsReport> listCashSessions(const SalesPeriod& period,
                                                                      const QString& storeId) const;
 
  private:

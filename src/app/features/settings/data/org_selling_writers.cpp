@@ -13,7 +13,7 @@ namespace {
 
 // Writes one column of the organisation's existing emitter row, then gives `stored`.
 template <class Write>
-QFuture<OrgSettingsEntity> storedLocally(QObject* context, const QString& orgId, const OrgSettingsEntity& stored,
+Future<OrgSettingsEntity> storedLocally(QObject* context, const QString& orgId, const OrgSettingsEntity& stored,
                                          Write write) {
   if (orgId.isEmpty()) return readyFuture(stored);
   return thenOnUi(attempt(write), context, [stored](qint64) { return stored; });
@@ -28,7 +28,7 @@ OrgSellsWriter::OrgSellsWriter(GetOrgSettings getOrgSettings, UpdateOrgSettings 
       database_(std::move(database)),
       lane_(readyFuture()) {}
 
-QFuture<OrgSettingsEntity> OrgSellsWriter::save(const QString& orgId, OrgSells sells,
+Future<OrgSettingsEntity> OrgSellsWriter::save(const QString& orgId, OrgSells sells,
                                                 std::optional<OrgSettingsEntity> base) {
   QFuture<OrgSettingsEntity> run = thenOnUi(lane_, this, [this, orgId, sells, base] { return write(orgId, sells, base); });
   // The caller gets the failure through `run`; the lane only goes on to the next save.
@@ -36,7 +36,7 @@ QFuture<OrgSettingsEntity> OrgSellsWriter::save(const QString& orgId, OrgSells s
   return run;
 }
 
-QFuture<OrgSettingsEntity> OrgSellsWriter::write(const QString& orgId, OrgSells sells,
+Future<OrgSettingsEntity> OrgSellsWriter::write(const QString& orgId, OrgSells sells,
                                                  std::optional<OrgSettingsEntity> base) {
   QFuture<OrgSettingsEntity> current =
       base ? readyFuture(*base) : attempt([this] { return getOrgSettings_.call(); });
@@ -56,7 +56,7 @@ QFuture<OrgSettingsEntity> OrgSellsWriter::write(const QString& orgId, OrgSells 
 PosLayoutWriter::PosLayoutWriter(UpdateOrgSettings updateOrgSettings, std::shared_ptr<db::AppDatabase> database)
     : updateOrgSettings_(std::move(updateOrgSettings)), database_(std::move(database)) {}
 
-QFuture<OrgSettingsEntity> PosLayoutWriter::save(const QString& orgId, PosLayout layout, const OrgSettingsEntity& base) {
+Future<OrgSettingsEntity> PosLayoutWriter::save(const QString& orgId, PosLayout layout, const OrgSettingsEntity& base) {
   OrgSettingsEntity settings = base;
   settings.posLayout = layout;
   return thenOnUi(attempt([&] { return updateOrgSettings_.call(settings); }), this,

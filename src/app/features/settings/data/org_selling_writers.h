@@ -7,6 +7,7 @@
 // written locally.
 #include "core/providers/scope.h"
 #include "features/settings/domain/settings_repository.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
@@ -28,11 +29,11 @@ class OrgSellsWriter : public QObject {
   // Stores `sells` over `base` (read from the server first when not given) and gives the
   // settings the server answered. Writes run one after the other, so two screens that
   // change the sells at the same time leave the server and the local row agreeing.
-  [[nodiscard]] QFuture<OrgSettingsEntity> save(const QString& orgId, OrgSells sells,
+  [[nodiscard]] Future<OrgSettingsEntity> save(const QString& orgId, OrgSells sells,
                                                 std::optional<OrgSettingsEntity> base = std::nullopt);
 
  private:
-  [[nodiscard]] QFuture<OrgSettingsEntity> write(const QString& orgId, OrgSells sells,
+  [[nodiscard]] Future<OrgSettingsEntity> write(const QString& orgId, OrgSells sells,
                                                  std::optional<OrgSettingsEntity> base);
 
   GetOrgSettings getOrgSettings_;
@@ -46,7 +47,7 @@ class PosLayoutWriter : public QObject {
   PosLayoutWriter(UpdateOrgSettings updateOrgSettings, std::shared_ptr<db::AppDatabase> database);
 
   // Stores `layout` over `base` and gives the settings the server answered.
-  [[nodiscard]] QFuture<OrgSettingsEntity> save(const QString& orgId, PosLayout layout, const OrgSettingsEntity& base);
+  [[nodiscard]] Future<OrgSettingsEntity> save(const QString& orgId, PosLayout layout, const OrgSettingsEntity& base);
 
  private:
   UpdateOrgSettings updateOrgSettings_;

@@ -19,13 +19,13 @@ db::RemoteParameters parametersOf(const parameters::GetParametersResponse& answe
 
 }  // namespace
 
-QFuture<db::RemoteParameters> ParametersGrpcDatasource::getParameters() const {
+Future<db::RemoteParameters> ParametersGrpcDatasource::getParameters() const {
   return clients_->make<ParametersServiceClient>()
       .getParameters(parameters::GetParametersRequest())
       .then(QtFuture::Launch::Sync, parametersOf);
 }
 
-QFuture<db::RemoteParameters> ParametersGrpcDatasource::updateParameters(const db::RemoteParameters& values) const {
+Future<db::RemoteParameters> ParametersGrpcDatasource::updateParameters(const db::RemoteParameters& values) const {
   parameters::UpdateParametersRequest request;
   request.set_blind_cash_count(values.blindCashCount);
   request.set_commitment_notify_days_before(static_cast<qint32>(values.commitmentNotifyDaysBefore));
@@ -35,7 +35,7 @@ QFuture<db::RemoteParameters> ParametersGrpcDatasource::updateParameters(const d
                                                                                   parametersOf);
 }
 
-QFuture<QList<ActecoEntity>> ActecoGrpcDatasource::listActeco() const {
+Future<QList<ActecoEntity>> ActecoGrpcDatasource::listActeco() const {
   return clients_->make<ActecoServiceClient>()
       .listActeco(acteco::ListActecoRequest())
       .then(QtFuture::Launch::Sync, [](const acteco::ListActecoResponse& answer) {

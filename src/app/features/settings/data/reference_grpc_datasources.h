@@ -5,6 +5,7 @@
 #include "core/providers/scope.h"
 #include "database/daos/parameters_dao.h"
 #include "domain/catalog_entities.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -20,10 +21,10 @@ class ParametersGrpcDatasource {
  public:
   explicit ParametersGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
   // "/parameters.ParametersService/GetParameters" with an empty request.
-  [[nodiscard]] QFuture<db::RemoteParameters> getParameters() const;
+  [[nodiscard]] Future<db::RemoteParameters> getParameters() const;
   // "/parameters.ParametersService/UpdateParameters" with the four values; gives what
   // the server stored.
-  [[nodiscard]] QFuture<db::RemoteParameters> updateParameters(const db::RemoteParameters& parameters) const;
+  [[nodiscard]] Future<db::RemoteParameters> updateParameters(const db::RemoteParameters& parameters) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;
@@ -33,7 +34,7 @@ class ActecoGrpcDatasource {
  public:
   explicit ActecoGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
   // "/acteco.ActecoService/ListActeco": the codes in the server's order.
-  [[nodiscard]] QFuture<QList<ActecoEntity>> listActeco() const;
+  [[nodiscard]] Future<QList<ActecoEntity>> listActeco() const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

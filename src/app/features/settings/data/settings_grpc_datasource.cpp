@@ -74,12 +74,12 @@ StoreEntity storeOfResponse(const store::StoreResponse& answer) { return storeEn
 
 }  // namespace
 
-QFuture<OrgEntity> SettingsGrpcDatasource::getOrganization() const {
+Future<OrgEntity> SettingsGrpcDatasource::getOrganization() const {
   return mappedCall(clients_->make<OrganizationServiceClient>().getOrganization(organization::GetOrganizationRequest()), &throwSettingsFailure,
                         orgEntityOfAnswer<organization::GetOrganizationResponse>);
 }
 
-QFuture<OrgEntity> SettingsGrpcDatasource::updateOrganization(const OrgEntity& org) const {
+Future<OrgEntity> SettingsGrpcDatasource::updateOrganization(const OrgEntity& org) const {
   organization::UpdateOrganizationRequest request;
   request.set_name(org.name.toStdString());
   request.set_tax_id(org.taxId.toStdString());
@@ -88,14 +88,14 @@ QFuture<OrgEntity> SettingsGrpcDatasource::updateOrganization(const OrgEntity& o
                         orgEntityOfAnswer<organization::UpdateOrganizationResponse>);
 }
 
-QFuture<OrgSettingsEntity> SettingsGrpcDatasource::getOrgSettings() const {
+Future<OrgSettingsEntity> SettingsGrpcDatasource::getOrgSettings() const {
   return mappedCall(clients_->make<OrganizationServiceClient>().getOrgSettings(organization::GetOrgSettingsRequest()), &throwSettingsFailure,
                         [](const organization::GetOrgSettingsResponse& answer) {
                           return settingsEntityOf(answer.settings(), settingsText(answer.org_id()));
                         });
 }
 
-QFuture<OrgSettingsEntity> SettingsGrpcDatasource::updateOrgSettings(const OrgSettingsEntity& settings) const {
+Future<OrgSettingsEntity> SettingsGrpcDatasource::updateOrgSettings(const OrgSettingsEntity& settings) const {
   organization::UpdateOrgSettingsRequest request;
   fillSettingsData(*request.mutable_settings(), settings);
   return mappedCall(clients_->make<OrganizationServiceClient>().updateOrgSettings(request), &throwSettingsFailure,
@@ -104,7 +104,7 @@ QFuture<OrgSettingsEntity> SettingsGrpcDatasource::updateOrgSettings(const OrgSe
                         });
 }
 
-QFuture<QList<StoreEntity>> SettingsGrpcDatasource::listStores() const {
+Future<QList<StoreEntity>> SettingsGrpcDatasource::listStores() const {
   return mappedCall(clients_->make<StoreServiceClient>().getStoresByOrg(store::GetStoresByOrgRequest()), &throwSettingsFailure,
                         [](const store::GetStoresByOrgResponse& answer) {
                           QList<StoreEntity> stores;
@@ -113,20 +113,20 @@ QFuture<QList<StoreEntity>> SettingsGrpcDatasource::listStores() const {
                         });
 }
 
-QFuture<StoreEntity> SettingsGrpcDatasource::createStore(const StoreEntity& store) const {
+Future<StoreEntity> SettingsGrpcDatasource::createStore(const StoreEntity& store) const {
   store::CreateStoreRequest request;
   fillStoreTexts(request, store);
   return mappedCall(clients_->make<StoreServiceClient>().createStore(request), &throwSettingsFailure, storeOfResponse);
 }
 
-QFuture<StoreEntity> SettingsGrpcDatasource::updateStore(const StoreEntity& store) const {
+Future<StoreEntity> SettingsGrpcDatasource::updateStore(const StoreEntity& store) const {
   store::UpdateStoreRequest request;
   request.set_id(store.id.toStdString());
   fillStoreTexts(request, store);
   return mappedCall(clients_->make<StoreServiceClient>().updateStore(request), &throwSettingsFailure, storeOfResponse);
 }
 
-QFuture<void> SettingsGrpcDatasource::deleteStore(const QString& id) const {
+Future<void> SettingsGrpcDatasource::deleteStore(const QString& id) const {
   store::DeleteStoreRequest request;
   request.set_id(id.toStdString());
   return mappedCall(clients_->make<StoreServiceClient>().deleteStore(request), &throwSettingsFailure,

@@ -2,6 +2,7 @@
 #include "core/providers/scope.h"
 #include "features/settings/data/settings_grpc_datasource.h"
 #include "features/settings/domain/settings_repository.h"
+#include "platform/future.h"
 
 namespace morvia {
 
@@ -9,16 +10,16 @@ namespace morvia {
 class SettingsRepositoryImpl final : public SettingsRepository {
  public:
   explicit SettingsRepositoryImpl(std::shared_ptr<SettingsGrpcDatasource> remote) : remote_(std::move(remote)) {}
-  [[nodiscard]] QFuture<OrgEntity> getOrganization() override { return remote_->getOrganization(); }
-  [[nodiscard]] QFuture<OrgEntity> updateOrganization(const OrgEntity& org) override { return remote_->updateOrganization(org); }
-  [[nodiscard]] QFuture<OrgSettingsEntity> getOrgSettings() override { return remote_->getOrgSettings(); }
-  [[nodiscard]] QFuture<OrgSettingsEntity> updateOrgSettings(const OrgSettingsEntity& settings) override {
+  [[nodiscard]] Future<OrgEntity> getOrganization() override { return remote_->getOrganization(); }
+  [[nodiscard]] Future<OrgEntity> updateOrganization(const OrgEntity& org) override { return remote_->updateOrganization(org); }
+  [[nodiscard]] Future<OrgSettingsEntity> getOrgSettings() override { return remote_->getOrgSettings(); }
+  [[nodiscard]] Future<OrgSettingsEntity> updateOrgSettings(const OrgSettingsEntity& settings) override {
     return remote_->updateOrgSettings(settings);
   }
-  [[nodiscard]] QFuture<QList<StoreEntity>> listStores() override { return remote_->listStores(); }
-  [[nodiscard]] QFuture<StoreEntity> createStore(const StoreEntity& store) override { return remote_->createStore(store); }
-  [[nodiscard]] QFuture<StoreEntity> updateStore(const StoreEntity& store) override { return remote_->updateStore(store); }
-  [[nodiscard]] QFuture<void> deleteStore(const QString& id) override { return remote_->deleteStore(id); }
+  [[nodiscard]] Future<QList<StoreEntity>> listStores() override { return remote_->listStores(); }
+  [[nodiscard]] Future<StoreEntity> createStore(const StoreEntity& store) override { return remote_->createStore(store); }
+  [[nodiscard]] Future<StoreEntity> updateStore(const StoreEntity& store) override { return remote_->updateStore(store); }
+  [[nodiscard]] Future<void> deleteStore(const QString& id) override { return remote_->deleteStore(id); }
 
  private:
   std::shared_ptr<SettingsGrpcDatasource> remote_;

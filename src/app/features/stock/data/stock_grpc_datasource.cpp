@@ -121,7 +121,7 @@ StockCountLineEntity stockCountLineFromMessage(const stock::StockCountLine& l) {
   return e;
 }
 
-QFuture<StockItemListing> StockGrpcDatasource::listStock(const QString& storeId, const QString& search,
+Future<StockItemListing> StockGrpcDatasource::listStock(const QString& storeId, const QString& search,
                                                          const QString& stockFilter) {
   stock::ListStockRequest request;
   request.set_store_id(toWire(storeId));
@@ -134,7 +134,7 @@ QFuture<StockItemListing> StockGrpcDatasource::listStock(const QString& storeId,
   }, kListMapping);
 }
 
-QFuture<StockStatsEntity> StockGrpcDatasource::getStockStats(const QString& storeId) {
+Future<StockStatsEntity> StockGrpcDatasource::getStockStats(const QString& storeId) {
   stock::GetStockStatsRequest request;
   request.set_store_id(toWire(storeId));
   return mappedCall(clients_->make<StockServiceClient>().getStockStats(request), throwStockFailure, [](const stock::StockStatsResponse& a) {
@@ -153,14 +153,14 @@ QFuture<StockStatsEntity> StockGrpcDatasource::getStockStats(const QString& stor
   });
 }
 
-QFuture<StockItemEntity> StockGrpcDatasource::getStockByProduct(const QString& productId, const QString& storeId) {
+Future<StockItemEntity> StockGrpcDatasource::getStockByProduct(const QString& productId, const QString& storeId) {
   stock::GetStockByProductRequest request;
   request.set_store_id(toWire(storeId));
   request.set_product_id(toWire(productId));
   return mappedCall(clients_->make<StockServiceClient>().getStockByProduct(request), throwStockFailure, itemOf);
 }
 
-QFuture<StockItemEntity> StockGrpcDatasource::transferLocationStock(const QString& stockId, const QString& fromLocationCode,
+Future<StockItemEntity> StockGrpcDatasource::transferLocationStock(const QString& stockId, const QString& fromLocationCode,
                                                                     const QString& toLocationCode, int64_t quantity) {
   if (auto refused = refusedQuantity<StockItemEntity>(quantity)) return *refused;
   stock::TransferLocationStockRequest request;
@@ -171,7 +171,7 @@ QFuture<StockItemEntity> StockGrpcDatasource::transferLocationStock(const QStrin
   return mappedCall(clients_->make<StockServiceClient>().transferLocationStock(request), throwStockFailure, itemOf);
 }
 
-QFuture<StockItemEntity> StockGrpcDatasource::updateThreshold(const QString& stockId, int64_t lowStockThreshold) {
+Future<StockItemEntity> StockGrpcDatasource::updateThreshold(const QString& stockId, int64_t lowStockThreshold) {
   if (auto refused = refusedQuantity<StockItemEntity>(lowStockThreshold)) return *refused;
   stock::UpdateThresholdRequest request;
   request.set_id(toWire(stockId));
@@ -179,7 +179,7 @@ QFuture<StockItemEntity> StockGrpcDatasource::updateThreshold(const QString& sto
   return mappedCall(clients_->make<StockServiceClient>().updateThreshold(request), throwStockFailure, itemOf);
 }
 
-QFuture<StockMovementListing> StockGrpcDatasource::listMovements(const MovementQuery& q) {
+Future<StockMovementListing> StockGrpcDatasource::listMovements(const MovementQuery& q) {
   stock::ListMovementsRequest request;
   request.set_store_id(toWire(q.storeId));
   request.set_product_id(toWire(q.productId));
@@ -194,7 +194,7 @@ QFuture<StockMovementListing> StockGrpcDatasource::listMovements(const MovementQ
   }, kListMapping);
 }
 
-QFuture<QList<MovementTypeEntity>> StockGrpcDatasource::listMovementTypes() {
+Future<QList<MovementTypeEntity>> StockGrpcDatasource::listMovementTypes() {
   return mappedCall(clients_->make<StockServiceClient>().listMovementTypes(stock::ListMovementTypesRequest()), throwStockFailure,
                 [](const stock::ListMovementTypesResponse& a) {
                   return listOf<MovementTypeEntity>(a.types(), [](const stock::MovementType& t) {
@@ -203,7 +203,7 @@ QFuture<QList<MovementTypeEntity>> StockGrpcDatasource::listMovementTypes() {
                 });
 }
 
-QFuture<StockMovementEntity> StockGrpcDatasource::createAdjustment(const AdjustmentRequest& adjustment) {
+Future<StockMovementEntity> StockGrpcDatasource::createAdjustment(const AdjustmentRequest& adjustment) {
   if (auto refused = refusedQuantity<StockMovementEntity>(adjustment.quantity)) return *refused;
   stock::CreateAdjustmentRequest request;
   request.set_store_id(toWire(adjustment.storeId));
@@ -216,14 +216,14 @@ QFuture<StockMovementEntity> StockGrpcDatasource::createAdjustment(const Adjustm
                 [](const stock::CreateAdjustmentResponse& a) { return stockMovementFromMessage(a.movement()); });
 }
 
-QFuture<QList<LocationEntity>> StockGrpcDatasource::listLocations(const QString& storeId, bool includeInactive) {
+Future<QList<LocationEntity>> StockGrpcDatasource::listLocations(const QString& storeId, bool includeInactive) {
   stock::ListLocationsRequest request;
   request.set_store_id(toWire(storeId));
   request.set_include_inactive(includeInactive);
   return mappedCall(clients_->make<StockServiceClient>().listLocations(request), throwStockFailure, locationsOf);
 }
 
-QFuture<LocationEntity> StockGrpcDatasource::createLocation(const QString& storeId, const LocationFields& fields) {
+Future<LocationEntity> StockGrpcDatasource::createLocation(const QString& storeId, const LocationFields& fields) {
   if (auto refused = refusedQuantity<LocationEntity>(fields.sortOrder)) return *refused;
   stock::CreateLocationRequest request;
   request.set_store_id(toWire(storeId));
@@ -234,7 +234,7 @@ QFuture<LocationEntity> StockGrpcDatasource::createLocation(const QString& store
   return mappedCall(clients_->make<StockServiceClient>().createLocation(request), throwStockFailure, locationOf);
 }
 
-QFuture<LocationEntity> StockGrpcDatasource::updateLocation(const QString& id, const LocationFields& fields, bool active) {
+Future<LocationEntity> StockGrpcDatasource::updateLocation(const QString& id, const LocationFields& fields, bool active) {
   if (auto refused = refusedQuantity<LocationEntity>(fields.sortOrder)) return *refused;
   stock::UpdateLocationRequest request;
   request.set_id(toWire(id));
@@ -246,7 +246,7 @@ QFuture<LocationEntity> StockGrpcDatasource::updateLocation(const QString& id, c
   return mappedCall(clients_->make<StockServiceClient>().updateLocation(request), throwStockFailure, locationOf);
 }
 
-QFuture<QList<LocationEntity>> StockGrpcDatasource::reorderLocations(const QString& storeId,
+Future<QList<LocationEntity>> StockGrpcDatasource::reorderLocations(const QString& storeId,
                                                                      const QStringList& locationIds) {
   stock::ReorderLocationsRequest request;
   request.set_store_id(toWire(storeId));
@@ -254,7 +254,7 @@ QFuture<QList<LocationEntity>> StockGrpcDatasource::reorderLocations(const QStri
   return mappedCall(clients_->make<StockServiceClient>().reorderLocations(request), throwStockFailure, locationsOf);
 }
 
-QFuture<StockCountListing> StockGrpcDatasource::listStockCounts(const QString& storeId, const QString& status) {
+Future<StockCountListing> StockGrpcDatasource::listStockCounts(const QString& storeId, const QString& status) {
   stock::ListStockCountsRequest request;
   request.set_store_id(toWire(storeId));
   request.set_status(toWire(status));
@@ -265,13 +265,13 @@ QFuture<StockCountListing> StockGrpcDatasource::listStockCounts(const QString& s
   }, kListMapping);
 }
 
-QFuture<StockCountEntity> StockGrpcDatasource::getStockCount(const QString& id) {
+Future<StockCountEntity> StockGrpcDatasource::getStockCount(const QString& id) {
   stock::GetStockCountRequest request;
   request.set_id(toWire(id));
   return mappedCall(clients_->make<StockServiceClient>().getStockCount(request), throwStockFailure, countOf);
 }
 
-QFuture<StockCountEntity> StockGrpcDatasource::createStockCount(const QString& storeId, const QStringList& locationIds,
+Future<StockCountEntity> StockGrpcDatasource::createStockCount(const QString& storeId, const QStringList& locationIds,
                                                                 const QString& notes) {
   stock::CreateStockCountRequest request;
   request.set_store_id(toWire(storeId));
@@ -280,7 +280,7 @@ QFuture<StockCountEntity> StockGrpcDatasource::createStockCount(const QString& s
   return mappedCall(clients_->make<StockServiceClient>().createStockCount(request), throwStockFailure, countOf);
 }
 
-QFuture<QList<StockCountLineEntity>> StockGrpcDatasource::listStockCountLines(const QString& countId) {
+Future<QList<StockCountLineEntity>> StockGrpcDatasource::listStockCountLines(const QString& countId) {
   stock::ListStockCountLinesRequest request;
   request.set_count_id(toWire(countId));
   return mappedCall(clients_->make<StockServiceClient>().listStockCountLines(request), throwStockFailure,
@@ -289,7 +289,7 @@ QFuture<QList<StockCountLineEntity>> StockGrpcDatasource::listStockCountLines(co
                 }, kListMapping);
 }
 
-QFuture<StockCountLineEntity> StockGrpcDatasource::saveStockCountLine(const QString& countId, const QString& productId,
+Future<StockCountLineEntity> StockGrpcDatasource::saveStockCountLine(const QString& countId, const QString& productId,
                                                                       const QString& locationId, int64_t countedQty) {
   if (auto refused = refusedQuantity<StockCountLineEntity>(countedQty)) return *refused;
   stock::SaveStockCountLineRequest request;
@@ -301,7 +301,7 @@ QFuture<StockCountLineEntity> StockGrpcDatasource::saveStockCountLine(const QStr
                 [](const stock::StockCountLineResponse& a) { return stockCountLineFromMessage(a.line()); });
 }
 
-QFuture<void> StockGrpcDatasource::deleteStockCountLine(const QString& countId, const QString& lineId) {
+Future<void> StockGrpcDatasource::deleteStockCountLine(const QString& countId, const QString& lineId) {
   stock::DeleteStockCountLineRequest request;
   request.set_count_id(toWire(countId));
   request.set_line_id(toWire(lineId));
@@ -309,13 +309,13 @@ QFuture<void> StockGrpcDatasource::deleteStockCountLine(const QString& countId, 
                 [](const stock::DeleteStockCountLineResponse&) {});
 }
 
-QFuture<StockCountEntity> StockGrpcDatasource::cancelStockCount(const QString& id) {
+Future<StockCountEntity> StockGrpcDatasource::cancelStockCount(const QString& id) {
   stock::CancelStockCountRequest request;
   request.set_id(toWire(id));
   return mappedCall(clients_->make<StockServiceClient>().cancelStockCount(request), throwStockFailure, countOf);
 }
 
-QFuture<StockCountReviewEntity> StockGrpcDatasource::getStockCountReview(const QString& countId) {
+Future<StockCountReviewEntity> StockGrpcDatasource::getStockCountReview(const QString& countId) {
   stock::GetStockCountReviewRequest request;
   request.set_count_id(toWire(countId));
   return mappedCall(clients_->make<StockServiceClient>().getStockCountReview(request), throwStockFailure, [](const stock::StockCountReviewResponse& a) {
@@ -347,7 +347,7 @@ QFuture<StockCountReviewEntity> StockGrpcDatasource::getStockCountReview(const Q
   });
 }
 
-QFuture<StockCountEntity> StockGrpcDatasource::applyStockCount(const QString& countId) {
+Future<StockCountEntity> StockGrpcDatasource::applyStockCount(const QString& countId) {
   stock::ApplyStockCountRequest request;
   request.set_count_id(toWire(countId));
   return mappedCall(clients_->make<StockServiceClient>().applyStockCount(request), throwStockFailure, countOf);

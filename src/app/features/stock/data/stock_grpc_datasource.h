@@ -4,6 +4,7 @@
 // becomes its StockException and every other failure passes unchanged. It is the stock
 // repository as well: there is nothing local to combine with.
 #include "features/stock/domain/stock_repository.h"
+#include "platform/future.h"
 
 #include <memory>
 
@@ -32,32 +33,32 @@ class StockGrpcDatasource final : public StockRepository {
  public:
   explicit StockGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
-  [[nodiscard]] QFuture<StockItemListing> listStock(const QString& storeId, const QString& search,
+  [[nodiscard]] Future<StockItemListing> listStock(const QString& storeId, const QString& search,
                                                     const QString& stockFilter) override;
-  [[nodiscard]] QFuture<StockStatsEntity> getStockStats(const QString& storeId) override;
-  [[nodiscard]] QFuture<StockItemEntity> getStockByProduct(const QString& productId, const QString& storeId) override;
-  [[nodiscard]] QFuture<StockItemEntity> transferLocationStock(const QString& stockId, const QString& fromLocationCode,
+  [[nodiscard]] Future<StockStatsEntity> getStockStats(const QString& storeId) override;
+  [[nodiscard]] Future<StockItemEntity> getStockByProduct(const QString& productId, const QString& storeId) override;
+  [[nodiscard]] Future<StockItemEntity> transferLocationStock(const QString& stockId, const QString& fromLocationCode,
                                                                const QString& toLocationCode, int64_t quantity) override;
-  [[nodiscard]] QFuture<StockItemEntity> updateThreshold(const QString& stockId, int64_t lowStockThreshold) override;
-  [[nodiscard]] QFuture<StockMovementListing> listMovements(const MovementQuery& query) override;
-  [[nodiscard]] QFuture<QList<MovementTypeEntity>> listMovementTypes() override;
-  [[nodiscard]] QFuture<StockMovementEntity> createAdjustment(const AdjustmentRequest& adjustment) override;
-  [[nodiscard]] QFuture<QList<LocationEntity>> listLocations(const QString& storeId, bool includeInactive) override;
-  [[nodiscard]] QFuture<LocationEntity> createLocation(const QString& storeId, const LocationFields& fields) override;
-  [[nodiscard]] QFuture<LocationEntity> updateLocation(const QString& id, const LocationFields& fields, bool active) override;
-  [[nodiscard]] QFuture<QList<LocationEntity>> reorderLocations(const QString& storeId,
+  [[nodiscard]] Future<StockItemEntity> updateThreshold(const QString& stockId, int64_t lowStockThreshold) override;
+  [[nodiscard]] Future<StockMovementListing> listMovements(const MovementQuery& query) override;
+  [[nodiscard]] Future<QList<MovementTypeEntity>> listMovementTypes() override;
+  [[nodiscard]] Future<StockMovementEntity> createAdjustment(const AdjustmentRequest& adjustment) override;
+  [[nodiscard]] Future<QList<LocationEntity>> listLocations(const QString& storeId, bool includeInactive) override;
+  [[nodiscard]] Future<LocationEntity> createLocation(const QString& storeId, const LocationFields& fields) override;
+  [[nodiscard]] Future<LocationEntity> updateLocation(const QString& id, const LocationFields& fields, bool active) override;
+  [[nodiscard]] Future<QList<LocationEntity>> reorderLocations(const QString& storeId,
                                                                 const QStringList& locationIds) override;
-  [[nodiscard]] QFuture<StockCountListing> listStockCounts(const QString& storeId, const QString& status) override;
-  [[nodiscard]] QFuture<StockCountEntity> getStockCount(const QString& id) override;
-  [[nodiscard]] QFuture<StockCountEntity> createStockCount(const QString& storeId, const QStringList& locationIds,
+  [[nodiscard]] Future<StockCountListing> listStockCounts(const QString& storeId, const QString& status) override;
+  [[nodiscard]] Future<StockCountEntity> getStockCount(const QString& id) override;
+  [[nodiscard]] Future<StockCountEntity> createStockCount(const QString& storeId, const QStringList& locationIds,
                                                            const QString& notes) override;
-  [[nodiscard]] QFuture<QList<StockCountLineEntity>> listStockCountLines(const QString& countId) override;
-  [[nodiscard]] QFuture<StockCountLineEntity> saveStockCountLine(const QString& countId, const QString& productId,
+  [[nodiscard]] Future<QList<StockCountLineEntity>> listStockCountLines(const QString& countId) override;
+  [[nodiscard]] Future<StockCountLineEntity> saveStockCountLine(const QString& countId, const QString& productId,
                                                                  const QString& locationId, int64_t countedQty) override;
-  [[nodiscard]] QFuture<void> deleteStockCountLine(const QString& countId, const QString& lineId) override;
-  [[nodiscard]] QFuture<StockCountEntity> cancelStockCount(const QString& id) override;
-  [[nodiscard]] QFuture<StockCountReviewEntity> getStockCountReview(const QString& countId) override;
-  [[nodiscard]] QFuture<StockCountEntity> applyStockCount(const QString& countId) override;
+  [[nodiscard]] Future<void> deleteStockCountLine(const QString& countId, const QString& lineId) override;
+  [[nodiscard]] Future<StockCountEntity> cancelStockCount(const QString& id) override;
+  [[nodiscard]] Future<StockCountReviewEntity> getStockCountReview(const QString& countId) override;
+  [[nodiscard]] Future<StockCountEntity> applyStockCount(const QString& countId) override;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

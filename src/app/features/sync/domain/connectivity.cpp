@@ -28,7 +28,7 @@ PlatformConnectivityMonitor::PlatformConnectivityMonitor(platform::ConnectivityS
                      [this](bool online) { changes_.add(resultForOnline(online)); });
 }
 
-QFuture<ConnectivityResult> PlatformConnectivityMonitor::checkConnectivity() {
+Future<ConnectivityResult> PlatformConnectivityMonitor::checkConnectivity() {
   if (!service_)
     return failedFuture<ConnectivityResult>(Failure(QStringLiteral("sin monitor de conectividad")));
   return readyFuture(resultForOnline(service_->isOnline()));

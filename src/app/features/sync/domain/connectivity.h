@@ -7,6 +7,7 @@
 #include "core/providers/notifier.h"
 #include "core/providers/scope.h"
 #include "core/providers/stream.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
@@ -32,7 +33,7 @@ bool isOfflineResult(const ConnectivityResult& result);
 class ConnectivityMonitor {
  public:
   virtual ~ConnectivityMonitor() = default;
-  [[nodiscard]] virtual QFuture<ConnectivityResult> checkConnectivity() = 0;
+  [[nodiscard]] virtual Future<ConnectivityResult> checkConnectivity() = 0;
   virtual Stream<ConnectivityResult> changes() = 0;
 };
 
@@ -42,7 +43,7 @@ class ConnectivityMonitor {
 class PlatformConnectivityMonitor final : public QObject, public ConnectivityMonitor {
  public:
   explicit PlatformConnectivityMonitor(platform::ConnectivityService* service);
-  [[nodiscard]] QFuture<ConnectivityResult> checkConnectivity() override;
+  [[nodiscard]] Future<ConnectivityResult> checkConnectivity() override;
   Stream<ConnectivityResult> changes() override { return changes_.stream(); }
 
  private:

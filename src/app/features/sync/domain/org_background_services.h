@@ -1,6 +1,7 @@
 #pragma once
 #include "core/providers/on_ui.h"
 #include "core/providers/scope.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QString>
@@ -23,7 +24,7 @@ class OrgScopedService {
 class StartupSyncRunner {
  public:
   virtual ~StartupSyncRunner() = default;
-  [[nodiscard]] virtual QFuture<void> runOnStartup(const QString& orgId) = 0;
+  [[nodiscard]] virtual Future<void> runOnStartup(const QString& orgId) = 0;
 };
 
 // The services the root view starts and stops with the session's organisation, in the
@@ -46,7 +47,7 @@ class IdleOrgService final : public OrgScopedService {
 };
 class IdleStartupSync final : public StartupSyncRunner {
  public:
-  [[nodiscard]] QFuture<void> runOnStartup(const QString&) override { return readyFuture(); }
+  [[nodiscard]] Future<void> runOnStartup(const QString&) override { return readyFuture(); }
 };
 }  // namespace detail
 

@@ -4,8 +4,8 @@
 
 namespace morvia {
 
-QFuture<void> IdleSaleSyncNotifier::sync() { return readyFuture(); }
+Future<void> IdleSaleSyncNotifier::sync() { return readyFuture(); }
 
-QFuture<void> IdleCashSessionSyncService::syncPending() { return readyFuture(); }
+Future<void> IdleCashSessionSyncService::syncPending() { return readyFuture(); }
 
 }  // namespace morvia

@@ -6,6 +6,7 @@
 #include "core/providers/notifier.h"
 #include "core/providers/scope.h"
 #include "core/providers/stand_in.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -41,14 +42,14 @@ struct AppliedSalePromotion {
 class SaleSyncNotifier {
  public:
   virtual ~SaleSyncNotifier() = default;
-  [[nodiscard]] virtual QFuture<void> sync() = 0;
+  [[nodiscard]] virtual Future<void> sync() = 0;
 };
 
 // The upload of the pending openings, movements and closings of the cash sessions.
 class CashSessionSyncService {
  public:
   virtual ~CashSessionSyncService() = default;
-  [[nodiscard]] virtual QFuture<void> syncPending() = 0;
+  [[nodiscard]] virtual Future<void> syncPending() = 0;
 };
 
 // The number of local sales still waiting for upload; none while it is not known.
@@ -65,13 +66,13 @@ class PendingSyncCountNotifier : public Notifier<std::optional<int64_t>> {
 // The stand-ins used while no sync engine is bound: they upload nothing.
 class IdleSaleSyncNotifier final : public SaleSyncNotifier, public StandIn {
  public:
-  [[nodiscard]] QFuture<void> sync() override;
+  [[nodiscard]] Future<void> sync() override;
   const char* owner() const override { return "sync_engine"; }
 };
 
 class IdleCashSessionSyncService final : public CashSessionSyncService, public StandIn {
  public:
-  [[nodiscard]] QFuture<void> syncPending() override;
+  [[nodiscard]] Future<void> syncPending() override;
   const char* owner() const override { return "sync_engine"; }
 };
 

@@ -3,6 +3,7 @@
 #include "features/device/domain/entity_sync_runner.h"
 #include "features/sync_engine/domain/runner/sync_runner.h"
 #include "features/sync_engine/presentation/providers/sync_runner_providers.h"
+#include "platform/future.h"
 
 namespace morvia {
 
@@ -13,7 +14,7 @@ namespace {
 class RunnerEntitySync final : public EntitySyncRunner {
  public:
   explicit RunnerEntitySync(std::shared_ptr<SyncRunner> runner) : runner_(std::move(runner)) {}
-  QFuture<void> runEntity(const QString& entity, const QString& orgId) override {
+  Future<void> runEntity(const QString& entity, const QString& orgId) override {
     return runner_->runEntity(entity, orgId).then([](const std::optional<SyncOutcome>&) {});
   }
 

@@ -34,7 +34,7 @@ QImage renderTimbre(SiiDteSigner& signer, const QString& dteXml) {
 BoletaTimbreService::BoletaTimbreService(std::shared_ptr<SiiDteSigner> signer, QObject* parent)
     : QObject(parent), signer_(std::move(signer)) {}
 
-QFuture<QImage> BoletaTimbreService::forBoleta(const QString& dteXml) {
+Future<QImage> BoletaTimbreService::forBoleta(const QString& dteXml) {
   try {
     signer_->ensureOpen();
     return readyFuture(renderTimbre(*signer_, dteXml));

@@ -3,6 +3,7 @@
 // code prints it under a boleta or a factura.
 #include "core/providers/scope.h"
 #include "features/tickets/domain/printer_exception.h"
+#include "platform/future.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFuture>
@@ -25,7 +26,7 @@ QImage renderTimbre(SiiDteSigner& signer, const QString& dteXml);
 class BoletaTimbreService : public QObject {
  public:
   explicit BoletaTimbreService(std::shared_ptr<SiiDteSigner> signer, QObject* parent = nullptr);
-  [[nodiscard]] QFuture<QImage> forBoleta(const QString& dteXml);
+  [[nodiscard]] Future<QImage> forBoleta(const QString& dteXml);
 
  private:
   std::shared_ptr<SiiDteSigner> signer_;

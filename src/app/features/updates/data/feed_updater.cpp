@@ -114,7 +114,7 @@ QString FeedUpdater::feedUrl() const {
   return withSlash(baseUrl_) + QStringLiteral("releases.") + channel_ + QStringLiteral(".json");
 }
 
-QFuture<void> FeedUpdater::initialize(const QString& channel, const QString& baseUrl) {
+Future<void> FeedUpdater::initialize(const QString& channel, const QString& baseUrl) {
   const QUrl url(baseUrl);
   if (channel.trimmed().isEmpty() || !url.isValid() ||
       (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
@@ -130,7 +130,7 @@ QFuture<void> FeedUpdater::initialize(const QString& channel, const QString& bas
   });
 }
 
-QFuture<std::optional<UpdateInfo>> FeedUpdater::checkForUpdates() {
+Future<std::optional<UpdateInfo>> FeedUpdater::checkForUpdates() {
   if (!initialized_)
     return failedFuture<std::optional<UpdateInfo>>(Failure(QStringLiteral("el actualizador no está inicializado")));
   auto promise = std::make_shared<QPromise<std::optional<UpdateInfo>>>();
@@ -223,7 +223,7 @@ void FeedUpdater::installPackage(const QString& package, const QString& sha256, 
   QDir(staging).removeRecursively();
 }
 
-QFuture<void> FeedUpdater::applyUpdatesAndRestart(const UpdateInfo& update) {
+Future<void> FeedUpdater::applyUpdatesAndRestart(const UpdateInfo& update) {
   if (!ReleaseFeedGuard::isPlainFileName(update.fileName))
     return failedFuture<void>(Failure(QStringLiteral("el canal declara un paquete con un nombre inválido"), 0, update.fileName));
   auto promise = std::make_shared<QPromise<void>>();

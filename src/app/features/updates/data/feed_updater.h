@@ -1,6 +1,7 @@
 #pragma once
 #include "core/providers/clock.h"
 #include "features/updates/data/updater.h"
+#include "platform/future.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -40,10 +41,10 @@ class FeedUpdater final : public QObject, public Updater {
   FeedUpdater(FeedUpdaterOptions options, std::shared_ptr<Clock> clock, QObject* parent = nullptr);
   ~FeedUpdater() override;
 
-  [[nodiscard]] QFuture<void> initialize(const QString& channel, const QString& baseUrl) override;
-  [[nodiscard]] QFuture<std::optional<UpdateInfo>> checkForUpdates() override;
+  [[nodiscard]] Future<void> initialize(const QString& channel, const QString& baseUrl) override;
+  [[nodiscard]] Future<std::optional<UpdateInfo>> checkForUpdates() override;
   Stream<int> downloadUpdates(const UpdateInfo& update) override;
-  [[nodiscard]] QFuture<void> applyUpdatesAndRestart(const UpdateInfo& update) override;
+  [[nodiscard]] Future<void> applyUpdatesAndRestart(const UpdateInfo& update) override;
 
   // Unpacks `package` (verified against `sha256`) over `installFolder`. Blocking: runs
   // on a worker thread. Throws Failure.

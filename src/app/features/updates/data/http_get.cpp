@@ -21,7 +21,7 @@ QString clippedOutsideText(const QString& text, qsizetype maxChars) {
   return text.left(cut) + QChar(0x2026);
 }
 
-QFuture<QByteArray> httpGetBytes(const QUrl& url, std::shared_ptr<Clock> clock, qint64 limitMs, QObject* context,
+Future<QByteArray> httpGetBytes(const QUrl& url, std::shared_ptr<Clock> clock, qint64 limitMs, QObject* context,
                                  qint64 maxBytes) {
   auto promise = std::make_shared<QPromise<QByteArray>>();
   promise->start();

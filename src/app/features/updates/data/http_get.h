@@ -1,5 +1,6 @@
 #pragma once
 #include "core/providers/clock.h"
+#include "platform/future.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFuture>
@@ -18,7 +19,7 @@ namespace morvia {
 // one. A body (announced or received) above `maxBytes` is refused and the request
 // aborted, so what is buffered stays small.
 // Call on the UI thread; the request is abandoned when `context` is destroyed.
-[[nodiscard]] QFuture<QByteArray> httpGetBytes(const QUrl& url, std::shared_ptr<Clock> clock, qint64 limitMs, QObject* context,
+[[nodiscard]] Future<QByteArray> httpGetBytes(const QUrl& url, std::shared_ptr<Clock> clock, qint64 limitMs, QObject* context,
                                  qint64 maxBytes);
 
 // "15s" for whole seconds, else milliseconds ("250ms"): for messages about limits.

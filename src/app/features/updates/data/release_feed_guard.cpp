@@ -110,7 +110,7 @@ VerifiedFeed ReleaseFeedGuard::verify(const QByteArray& feed, const QByteArray& 
   return VerifiedFeed{keyId, parseAssets(feed)};
 }
 
-QFuture<VerifiedFeed> ReleaseFeedGuard::fetchAndVerify() {
+Future<VerifiedFeed> ReleaseFeedGuard::fetchAndVerify() {
   if (!hasPinnedKeys())
     return failedFuture<VerifiedFeed>(FeedTrustException(
         QStringLiteral("no hay claves pinneadas en ") + QLatin1String(kFeedSigningKeysSource) +
@@ -144,7 +144,7 @@ bool ReleaseFeedGuard::isPlainFileName(const QString& name) {
          !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
-QFuture<std::optional<QString>> ReleaseFeedGuard::locatePackage(const QString& fileName) const {
+Future<std::optional<QString>> ReleaseFeedGuard::locatePackage(const QString& fileName) const {
   const QStringList folders = config_.packageFolders;
   return QtConcurrent::run([folders, fileName]() -> std::optional<QString> {
     if (!isPlainFileName(fileName)) return std::nullopt;
@@ -157,7 +157,7 @@ QFuture<std::optional<QString>> ReleaseFeedGuard::locatePackage(const QString& f
   });
 }
 
-QFuture<QString> ReleaseFeedGuard::sha256OfFile(const QString& path) {
+Future<QString> ReleaseFeedGuard::sha256OfFile(const QString& path) {
   return QtConcurrent::run([path]() -> QString {
     const auto digest = crypto::sha256HexOfFile(path);
     if (!digest) throw Failure(QStringLiteral("no se pudo leer ") + path);
@@ -165,7 +165,7 @@ QFuture<QString> ReleaseFeedGuard::sha256OfFile(const QString& path) {
   });
 }
 
-QFuture<void> ReleaseFeedGuard::verifyDownloadedPackage(const FeedAsset& asset) {
+Future<void> ReleaseFeedGuard::verifyDownloadedPackage(const FeedAsset& asset) {
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();
   onUi(

@@ -3,6 +3,7 @@
 #include "core/providers/failure.h"
 #include "core/providers/scope.h"
 #include "features/updates/data/feed_signing_keys.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -68,14 +69,14 @@ class ReleaseFeedGuard : public QObject {
 
   // Downloads the feed and then its signature and verifies them. Fails with a
   // FeedTrustException, or with a plain Failure when a file cannot be downloaded.
-  [[nodiscard]] QFuture<VerifiedFeed> fetchAndVerify();
+  [[nodiscard]] Future<VerifiedFeed> fetchAndVerify();
   // Completes when the package on disk has the asset's signed SHA-256.
-  [[nodiscard]] QFuture<void> verifyDownloadedPackage(const FeedAsset& asset);
+  [[nodiscard]] Future<void> verifyDownloadedPackage(const FeedAsset& asset);
   // The package file of that name in the first package folder that holds it.
-  [[nodiscard]] QFuture<std::optional<QString>> locatePackage(const QString& fileName) const;
+  [[nodiscard]] Future<std::optional<QString>> locatePackage(const QString& fileName) const;
 
   // The file's SHA-256 as lower-case hex, read in chunks on a worker thread.
-  [[nodiscard]] static QFuture<QString> sha256OfFile(const QString& path);
+  [[nodiscard]] static Future<QString> sha256OfFile(const QString& path);
   // Checks downloaded feed and signature bytes (steps after the download); throws
   // FeedTrustException, or a plain Failure for a malformed asset list.
   static VerifiedFeed verify(const QByteArray& feed, const QByteArray& signature, const QList<PinnedKey>& keys,

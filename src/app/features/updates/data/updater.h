@@ -1,6 +1,7 @@
 #pragma once
 #include "core/providers/scope.h"
 #include "core/providers/stream.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QString>
@@ -25,16 +26,16 @@ class Updater {
  public:
   virtual ~Updater();
   // Prepares the installation for `channel` on the update server at `baseUrl`.
-  [[nodiscard]] virtual QFuture<void> initialize(const QString& channel, const QString& baseUrl) = 0;
+  [[nodiscard]] virtual Future<void> initialize(const QString& channel, const QString& baseUrl) = 0;
   // The newest full release above the running version, or none.
-  [[nodiscard]] virtual QFuture<std::optional<UpdateInfo>> checkForUpdates() = 0;
+  [[nodiscard]] virtual Future<std::optional<UpdateInfo>> checkForUpdates() = 0;
   // Downloads the package into the packages folder. Percentages arrive later from the
   // event loop (never during the call); the stream ends when the package is complete
   // and fails with the download's failure.
   virtual Stream<int> downloadUpdates(const UpdateInfo& update) = 0;
   // Installs the downloaded package and starts the program again. When it restarts the
   // future never finishes (the process ends); finishing means nothing was applied.
-  [[nodiscard]] virtual QFuture<void> applyUpdatesAndRestart(const UpdateInfo& update) = 0;
+  [[nodiscard]] virtual Future<void> applyUpdatesAndRestart(const UpdateInfo& update) = 0;
 };
 
 // The arguments the updater starts the program with to run its install hooks; a

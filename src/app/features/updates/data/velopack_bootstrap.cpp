@@ -20,7 +20,7 @@ void exitProcessNow(int code) {
   std::_Exit(code);
 }
 
-QFuture<void> runVelopackBootstrap(const QStringList& arguments, Updater& updater, QObject* context,
+Future<void> runVelopackBootstrap(const QStringList& arguments, Updater& updater, QObject* context,
                                    std::function<void(int)> exitProcess) {
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/future.h"
 #include <QtCore/QFuture>
 #include <QtCore/QStringList>
 
@@ -18,7 +19,7 @@ void exitProcessNow(int code);
 // the updater started the program only to run one of its hooks, ends the process with
 // code 0 through `exitProcess`. Otherwise the returned future finishes. `context` is an
 // object of the UI thread that outlives the call.
-[[nodiscard]] QFuture<void> runVelopackBootstrap(const QStringList& arguments, Updater& updater, QObject* context,
+[[nodiscard]] Future<void> runVelopackBootstrap(const QStringList& arguments, Updater& updater, QObject* context,
                                    std::function<void(int)> exitProcess = exitProcessNow);
 
 }  // namespace morvia

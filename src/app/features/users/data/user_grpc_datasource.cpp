@@ -34,7 +34,7 @@ void fillPermissions(Request& request, const QList<PermissionEntity>& permission
 
 }  // namespace
 
-QFuture<QList<UserEntity>> UserGrpcDatasource::listUsers() const {
+Future<QList<UserEntity>> UserGrpcDatasource::listUsers() const {
   return mappedCall(clients_->make<UserServiceClient>().listUsers({}), &throwUserFailure, [](const user::ListUsersResponse& answer) {
     QList<UserEntity> users;
     for (const auto& u : answer.users()) users.append(toUserEntity(u));
@@ -42,7 +42,7 @@ QFuture<QList<UserEntity>> UserGrpcDatasource::listUsers() const {
   }, QtFuture::Launch::Async);
 }
 
-QFuture<QString> UserGrpcDatasource::createUser(const NewUser& user) const {
+Future<QString> UserGrpcDatasource::createUser(const NewUser& user) const {
   user::CreateUserRequest request;
   request.set_name(user.name.toStdString());
   request.set_email(user.email.toStdString());
@@ -53,7 +53,7 @@ QFuture<QString> UserGrpcDatasource::createUser(const NewUser& user) const {
                 [](const user::CreateUserResponse& answer) { return text(answer.id()); });
 }
 
-QFuture<void> UserGrpcDatasource::updateUser(const UserEntity& user) const {
+Future<void> UserGrpcDatasource::updateUser(const UserEntity& user) const {
   user::UpdateUserRequest request;
   request.set_id(user.id.toStdString());
   request.set_name(user.name.toStdString());
@@ -64,7 +64,7 @@ QFuture<void> UserGrpcDatasource::updateUser(const UserEntity& user) const {
   return mappedCall(clients_->make<UserServiceClient>().updateUser(request), &throwUserFailure, [](const user::UpdateUserResponse&) {});
 }
 
-QFuture<QString> UserGrpcDatasource::resetUserPassword(const QString& userId) const {
+Future<QString> UserGrpcDatasource::resetUserPassword(const QString& userId) const {
   user::ResetUserPasswordRequest request;
   request.set_user_id(userId.toStdString());
   return mappedCall(
@@ -72,7 +72,7 @@ QFuture<QString> UserGrpcDatasource::resetUserPassword(const QString& userId) co
       [](const user::ResetUserPasswordResponse& answer) { return text(answer.masked_email()); });
 }
 
-QFuture<PasswordOtpEntity> UserGrpcDatasource::requestPasswordOtp() const {
+Future<PasswordOtpEntity> UserGrpcDatasource::requestPasswordOtp() const {
   return mappedCall(clients_->make<UserServiceClient>().requestPasswordOtp({}), &throwUserFailure,
                 [](const user::RequestPasswordOtpResponse& answer) {
                   return PasswordOtpEntity{text(answer.masked_email()), answer.expires_in_seconds(),
@@ -80,7 +80,7 @@ QFuture<PasswordOtpEntity> UserGrpcDatasource::requestPasswordOtp() const {
                 });
 }
 
-QFuture<void> UserGrpcDatasource::changePasswordWithOtp(const QString& newPassword, const QString& code) const {
+Future<void> UserGrpcDatasource::changePasswordWithOtp(const QString& newPassword, const QString& code) const {
   user::ChangePasswordWithOtpRequest request;
   request.set_otp_code(code.toStdString());
   request.set_new_password(newPassword.toStdString());
@@ -88,7 +88,7 @@ QFuture<void> UserGrpcDatasource::changePasswordWithOtp(const QString& newPasswo
                 [](const user::ChangePasswordWithOtpResponse&) {});
 }
 
-QFuture<QList<RoleEntity>> UserGrpcDatasource::listRoles() const {
+Future<QList<RoleEntity>> UserGrpcDatasource::listRoles() const {
   return mappedCall(clients_->make<UserServiceClient>().listRoles({}), &throwUserFailure, [](const user::ListRolesResponse& answer) {
     QList<RoleEntity> roles;
     for (const auto& r : answer.roles()) roles.append(toRoleEntity(r));
@@ -96,7 +96,7 @@ QFuture<QList<RoleEntity>> UserGrpcDatasource::listRoles() const {
   }, QtFuture::Launch::Async);
 }
 
-QFuture<QString> UserGrpcDatasource::createRole(const RoleEntity& role) const {
+Future<QString> UserGrpcDatasource::createRole(const RoleEntity& role) const {
   user::CreateRoleRequest request;
   request.set_name(role.name.toStdString());
   request.set_description(role.description.toStdString());
@@ -105,7 +105,7 @@ QFuture<QString> UserGrpcDatasource::createRole(const RoleEntity& role) const {
                 [](const user::CreateRoleResponse& answer) { return text(answer.id()); });
 }
 
-QFuture<void> UserGrpcDatasource::updateRole(const RoleEntity& role) const {
+Future<void> UserGrpcDatasource::updateRole(const RoleEntity& role) const {
   user::UpdateRoleRequest request;
   request.set_id(role.id.toStdString());
   request.set_name(role.name.toStdString());

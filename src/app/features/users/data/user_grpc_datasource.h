@@ -5,6 +5,7 @@
 // as given: the screens trim and check them.
 #include "features/users/domain/user_exception.h"
 #include "features/users/domain/user_repository.h"
+#include "platform/future.h"
 
 #include <memory>
 
@@ -16,15 +17,15 @@ class UserGrpcDatasource : public UserRepository {
  public:
   explicit UserGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
-  [[nodiscard]] QFuture<QList<UserEntity>> listUsers() const override;
-  [[nodiscard]] QFuture<QString> createUser(const NewUser& user) const override;
-  [[nodiscard]] QFuture<void> updateUser(const UserEntity& user) const override;
-  [[nodiscard]] QFuture<QString> resetUserPassword(const QString& userId) const override;
-  [[nodiscard]] QFuture<PasswordOtpEntity> requestPasswordOtp() const override;
-  [[nodiscard]] QFuture<void> changePasswordWithOtp(const QString& newPassword, const QString& code) const override;
-  [[nodiscard]] QFuture<QList<RoleEntity>> listRoles() const override;
-  [[nodiscard]] QFuture<QString> createRole(const RoleEntity& role) const override;
-  [[nodiscard]] QFuture<void> updateRole(const RoleEntity& role) const override;
+  [[nodiscard]] Future<QList<UserEntity>> listUsers() const override;
+  [[nodiscard]] Future<QString> createUser(const NewUser& user) const override;
+  [[nodiscard]] Future<void> updateUser(const UserEntity& user) const override;
+  [[nodiscard]] Future<QString> resetUserPassword(const QString& userId) const override;
+  [[nodiscard]] Future<PasswordOtpEntity> requestPasswordOtp() const override;
+  [[nodiscard]] Future<void> changePasswordWithOtp(const QString& newPassword, const QString& code) const override;
+  [[nodiscard]] Future<QList<RoleEntity>> listRoles() const override;
+  [[nodiscard]] Future<QString> createRole(const RoleEntity& role) const override;
+  [[nodiscard]] Future<void> updateRole(const RoleEntity& role) const override;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -50,7 +50,12 @@ MyCompanyPage::MyCompanyPage(Scope& scope, AppRouter& router, QWidget* parent)
   auto* cardColumn = new QVBoxLayout(card);
   cardColumn->setContentsMargins(24, 20, 24, 20);
   cardColumn->setSpacing(12);
-  stateView_ = std::make_unique<SettingsStateView>(card, cardColumn, [this] { notifier_->load(orgId_); }, clock_.get());
+  stateView_ = std::make_unique<SettingsStateView>(
+      card, cardColumn,
+      [this] {
+        (void)notifier_->load(orgId_);  // never fails: the outcome is the state
+      },
+      clock_.get());
   QWidget* form = stateView_->form();
   QVBoxLayout* column = stateView_->formColumn();
 
@@ -110,7 +115,7 @@ MyCompanyPage::MyCompanyPage(Scope& scope, AppRouter& router, QWidget* parent)
   render();
   QPointer<MyCompanyPage> self(this);
   QTimer::singleShot(0, this, [self] {
-    if (self) self->notifier_->load(self->orgId_);
+    if (self) (void)self->notifier_->load(self->orgId_);  // never fails: the outcome is the state
   });
 }
 

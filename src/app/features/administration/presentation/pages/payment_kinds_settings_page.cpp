@@ -163,6 +163,7 @@ void PaymentKindsSettingsPage::save() {
           else if (now && now->saveError)
             SnackBar::show(self, *now->saveError, SnackBarKind::error, std::nullopt, self->clock_.get());
         },
+        // The save never fails: it keeps a failure in saveError, shown above.
         [](const Failure&) {});
   };
   if (!loaded->selectedCodes.isEmpty()) {

@@ -154,16 +154,16 @@ StoreWrites::StoreWrites(Scope& scope, std::shared_ptr<SettingsNotifier> notifie
   };
 }
 
-QFuture<bool> StoreWrites::refreshingLists(QFuture<bool> write) {
+Future<bool> StoreWrites::refreshingLists(QFuture<bool> write) {
   return thenOnUi(write, notifier_.get(), [reload = reloadLists_](bool ok) {
     if (ok) reload();
     return ok;
   });
 }
 
-QFuture<bool> StoreWrites::create(const StoreEntity& store) { return refreshingLists(notifier_->createStore(store)); }
+Future<bool> StoreWrites::create(const StoreEntity& store) { return refreshingLists(notifier_->createStore(store)); }
 
-QFuture<bool> StoreWrites::save(const StoreEntity& store) { return refreshingLists(notifier_->saveStore(store)); }
+Future<bool> StoreWrites::save(const StoreEntity& store) { return refreshingLists(notifier_->saveStore(store)); }
 
 std::optional<QString> StoreWrites::refusalToDelete(const QString& id) const {
   // The terminal would be left enrolled in a store that no longer exists.
@@ -172,7 +172,7 @@ std::optional<QString> StoreWrites::refusalToDelete(const QString& id) const {
   return std::nullopt;
 }
 
-QFuture<bool> StoreWrites::remove(const QString& id) {
+Future<bool> StoreWrites::remove(const QString& id) {
   if (refusalToDelete(id)) return readyFuture(false);
   return refreshingLists(notifier_->deleteStore(id));
 }
@@ -313,7 +313,7 @@ void StoreFormPage::askDelete() {
       [](const Failure&) {});
 }
 
-QFuture<void> openStoreForm(Scope& scope, QWidget* context, std::shared_ptr<StoreWrites> writes,
+Future<void> openStoreForm(Scope& scope, QWidget* context, std::shared_ptr<StoreWrites> writes,
                             std::optional<StoreEntity> store) {
   auto* holder = new QWidget;
   auto* column = new QVBoxLayout(holder);
@@ -354,7 +354,7 @@ StoresPage::StoresPage(Scope& scope, AppRouter& router, QWidget* parent)
   render();
   QPointer<StoresPage> self(this);
   QTimer::singleShot(0, this, [self] {
-    if (self) self->notifier_->load(self->orgId_);
+    if (self) (void)self->notifier_->load(self->orgId_);  // never fails: the outcome is the state
   });
 }
 
@@ -452,7 +452,12 @@ void StoresPage::render() {
   if (const auto* failure = std::get_if<SettingsFailure>(&state)) {
     placeAction(false);
     if (error_) error_->deleteLater();
-    error_ = new SettingsErrorView(failure->message, [this] { notifier_->load(orgId_); }, faces_.errorHolder);
+    error_ = new SettingsErrorView(
+        failure->message,
+        [this] {
+          (void)notifier_->load(orgId_);  // never fails: the outcome is the state
+        },
+        faces_.errorHolder);
     faces_.errorHolder->layout()->addWidget(error_);
     faces_.stack->setCurrentWidget(faces_.errorHolder);
     return;

@@ -6,6 +6,7 @@
 #include "core/providers/scope.h"
 #include "features/administration/presentation/widgets/admin_form_parts.h"
 #include "features/device/domain/entities/store_entity.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtWidgets/QFrame>
@@ -34,14 +35,14 @@ class SettingsSaveButton;
 class StoreWrites {
  public:
   StoreWrites(Scope& scope, std::shared_ptr<SettingsNotifier> notifier);
-  [[nodiscard]] QFuture<bool> create(const StoreEntity& store);
-  [[nodiscard]] QFuture<bool> save(const StoreEntity& store);
+  [[nodiscard]] Future<bool> create(const StoreEntity& store);
+  [[nodiscard]] Future<bool> save(const StoreEntity& store);
   // Answers the refusal text instead when `id` is this terminal's store.
   std::optional<QString> refusalToDelete(const QString& id) const;
-  [[nodiscard]] QFuture<bool> remove(const QString& id);
+  [[nodiscard]] Future<bool> remove(const QString& id);
 
  private:
-  QFuture<bool> refreshingLists(QFuture<bool> write);
+  Future<bool> refreshingLists(QFuture<bool> write);
 
   std::shared_ptr<SettingsNotifier> notifier_;
   std::function<void()> reloadLists_;
@@ -80,7 +81,7 @@ class StoreFormPage : public QWidget {
 };
 
 // Opens the store form in a dialog at most 560 wide and 760 high; answers when it closed.
-QFuture<void> openStoreForm(Scope& scope, QWidget* context, std::shared_ptr<StoreWrites> writes,
+Future<void> openStoreForm(Scope& scope, QWidget* context, std::shared_ptr<StoreWrites> writes,
                             std::optional<StoreEntity> store);
 
 class StoresPage : public QWidget {

@@ -16,12 +16,12 @@ QString paymentKindFailureText(const Failure& failure, const QString& otherwise)
 }  // namespace
 
 OrgPaymentKindsNotifier::OrgPaymentKindsNotifier(std::shared_ptr<PaymentKindGrpcDatasource> remote,
-                                                 std::function<QFuture<void>()> syncLocal)
+                                                 std::function<Future<void>()> syncLocal)
     : Notifier<OrgPaymentKindsState>(OrgPaymentKindsLoading{}),
       remote_(std::move(remote)),
       syncLocal_(std::move(syncLocal)) {}
 
-QFuture<void> OrgPaymentKindsNotifier::load() {
+Future<void> OrgPaymentKindsNotifier::load() {
   setState(OrgPaymentKindsLoading{});
   const int generation = ++loadGeneration_;
   auto both = settingsAllOnUi(this, attempt([&] { return remote_->listPaymentKinds(false); }),
@@ -50,7 +50,7 @@ void OrgPaymentKindsNotifier::toggle(const QString& code) {
   setState(next);
 }
 
-QFuture<bool> OrgPaymentKindsNotifier::save() {
+Future<bool> OrgPaymentKindsNotifier::save() {
   const OrgPaymentKindsLoaded* current = loaded();
   if (!current || current->isSaving) return readyFuture(false);
   OrgPaymentKindsLoaded saving = *current;

@@ -6,6 +6,7 @@
 #include "core/providers/notifier.h"
 #include "core/providers/scope.h"
 #include "features/payments/domain/payment_kind_entity.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QStringList>
@@ -42,21 +43,21 @@ using OrgPaymentKindsState = std::variant<OrgPaymentKindsLoading, OrgPaymentKind
 class OrgPaymentKindsNotifier : public Notifier<OrgPaymentKindsState> {
  public:
   // `syncLocal` refreshes the local enabled kinds and never fails.
-  OrgPaymentKindsNotifier(std::shared_ptr<PaymentKindGrpcDatasource> remote, std::function<QFuture<void>()> syncLocal);
+  OrgPaymentKindsNotifier(std::shared_ptr<PaymentKindGrpcDatasource> remote, std::function<Future<void>()> syncLocal);
 
   // The catalogue and the organisation's codes together; never fails.
-  QFuture<void> load();
+  Future<void> load();
   // Removes the code when selected, else adds it at the end; only while loaded.
   void toggle(const QString& code);
   // Sends the selection in order, then synchronises the local kinds. True when the
   // server stored it; only while loaded and not already saving.
-  QFuture<bool> save();
+  Future<bool> save();
 
   const OrgPaymentKindsLoaded* loaded() const { return std::get_if<OrgPaymentKindsLoaded>(&state()); }
 
  private:
   std::shared_ptr<PaymentKindGrpcDatasource> remote_;
-  std::function<QFuture<void>()> syncLocal_;
+  std::function<Future<void>()> syncLocal_;
   int loadGeneration_ = 0;
 };
 

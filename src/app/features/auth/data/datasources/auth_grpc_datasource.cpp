@@ -66,7 +66,7 @@ AuthGrpcDatasource::AuthGrpcDatasource(std::shared_ptr<const ApiClients> clients
                                        std::chrono::milliseconds signOutTimeout)
     : clients_(std::move(clients)), signOutTimeout_(signOutTimeout) {}
 
-QFuture<AuthSession> AuthGrpcDatasource::signIn(const QString& username, const QString& password) const {
+Future<AuthSession> AuthGrpcDatasource::signIn(const QString& username, const QString& password) const {
   auth::SignInRequest request;
   request.set_username(username.toStdString());
   request.set_password(password.toStdString());
@@ -88,7 +88,7 @@ QFuture<AuthSession> AuthGrpcDatasource::signIn(const QString& username, const Q
                 });
 }
 
-QFuture<void> AuthGrpcDatasource::signOut(const QString& token) const {
+Future<void> AuthGrpcDatasource::signOut(const QString& token) const {
   CallOptions options;
   options.metadata["x-session-token"] = token.toStdString();
   options.timeout = signOutTimeout_;
@@ -104,7 +104,7 @@ QFuture<void> AuthGrpcDatasource::signOut(const QString& token) const {
       });
 }
 
-QFuture<void> AuthGrpcDatasource::changeForcedPassword(const QString& username, const QString& currentPassword,
+Future<void> AuthGrpcDatasource::changeForcedPassword(const QString& username, const QString& currentPassword,
                                                       const QString& newPassword) const {
   auth::ChangeForcedPasswordRequest request;
   request.set_username(username.toStdString());
@@ -114,7 +114,7 @@ QFuture<void> AuthGrpcDatasource::changeForcedPassword(const QString& username, 
                 [](const auth::ChangeForcedPasswordResponse&) {});
 }
 
-QFuture<PasswordResetIssued> AuthGrpcDatasource::requestPasswordReset(const QString& email) const {
+Future<PasswordResetIssued> AuthGrpcDatasource::requestPasswordReset(const QString& email) const {
   auth::RequestPasswordResetRequest request;
   request.set_email(email.toStdString());
   return mappedCall(clients_->make<AuthServiceClient>().requestPasswordReset(request), authFailures(Table::PasswordReset),
@@ -124,7 +124,7 @@ QFuture<PasswordResetIssued> AuthGrpcDatasource::requestPasswordReset(const QStr
                 });
 }
 
-QFuture<void> AuthGrpcDatasource::resetPassword(const QString& email, const QString& code,
+Future<void> AuthGrpcDatasource::resetPassword(const QString& email, const QString& code,
                                                const QString& newPassword) const {
   auth::ResetPasswordRequest request;
   request.set_email(email.toStdString());

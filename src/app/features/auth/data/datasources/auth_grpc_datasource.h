@@ -2,6 +2,7 @@
 #include "core/session/api_clients.h"
 #include "core/session/auth_session.h"
 #include "features/auth/domain/entities/password_reset_issued.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QString>
@@ -23,13 +24,13 @@ class AuthGrpcDatasource {
 
   // The session built from the answer; PasswordChangeRequiredException when the server
   // asks for a new password first.
-  [[nodiscard]] QFuture<AuthSession> signIn(const QString& username, const QString& password) const;
+  [[nodiscard]] Future<AuthSession> signIn(const QString& username, const QString& password) const;
   // Ends `token` on the server. Any gRPC failure, the time-out included, is swallowed.
-  [[nodiscard]] QFuture<void> signOut(const QString& token) const;
-  [[nodiscard]] QFuture<void> changeForcedPassword(const QString& username, const QString& currentPassword,
+  [[nodiscard]] Future<void> signOut(const QString& token) const;
+  [[nodiscard]] Future<void> changeForcedPassword(const QString& username, const QString& currentPassword,
                                      const QString& newPassword) const;
-  [[nodiscard]] QFuture<PasswordResetIssued> requestPasswordReset(const QString& email) const;
-  [[nodiscard]] QFuture<void> resetPassword(const QString& email, const QString& code, const QString& newPassword) const;
+  [[nodiscard]] Future<PasswordResetIssued> requestPasswordReset(const QString& email) const;
+  [[nodiscard]] Future<void> resetPassword(const QString& email, const QString& code, const QString& newPassword) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

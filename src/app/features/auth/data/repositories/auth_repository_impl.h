@@ -1,6 +1,7 @@
 #pragma once
 #include "features/auth/data/datasources/auth_grpc_datasource.h"
 #include "features/auth/domain/repositories/auth_repository.h"
+#include "platform/future.h"
 
 #include <memory>
 
@@ -10,17 +11,17 @@ class AuthRepositoryImpl final : public AuthRepository {
  public:
   explicit AuthRepositoryImpl(std::shared_ptr<AuthGrpcDatasource> datasource) : datasource_(std::move(datasource)) {}
 
-  [[nodiscard]] QFuture<AuthSession> signIn(const QString& username, const QString& password) override {
+  [[nodiscard]] Future<AuthSession> signIn(const QString& username, const QString& password) override {
     return datasource_->signIn(username, password);
   }
-  [[nodiscard]] QFuture<void> changeForcedPassword(const QString& username, const QString& currentPassword,
+  [[nodiscard]] Future<void> changeForcedPassword(const QString& username, const QString& currentPassword,
                                      const QString& newPassword) override {
     return datasource_->changeForcedPassword(username, currentPassword, newPassword);
   }
-  [[nodiscard]] QFuture<PasswordResetIssued> requestPasswordReset(const QString& email) override {
+  [[nodiscard]] Future<PasswordResetIssued> requestPasswordReset(const QString& email) override {
     return datasource_->requestPasswordReset(email);
   }
-  [[nodiscard]] QFuture<void> resetPassword(const QString& email, const QString& code, const QString& newPassword) override {
+  [[nodiscard]] Future<void> resetPassword(const QString& email, const QString& code, const QString& newPassword) override {
     return datasource_->resetPassword(email, code, newPassword);
   }
 

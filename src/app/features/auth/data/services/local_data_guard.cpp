@@ -62,7 +62,7 @@ const QStringList& LocalDataGuard::enrolmentKeys() {
   return keys;
 }
 
-QFuture<qint64> LocalDataGuard::pendingUploads() {
+Future<qint64> LocalDataGuard::pendingUploads() {
   return database_->read([](db::SqliteConnection& c) {
     qint64 total = 0;
     for (const QString& sql : pendingUploadQueries()) {
@@ -73,7 +73,7 @@ QFuture<qint64> LocalDataGuard::pendingUploads() {
   });
 }
 
-QFuture<QSet<QString>> LocalDataGuard::inferOwners() {
+Future<QSet<QString>> LocalDataGuard::inferOwners() {
   return database_->read([](db::SqliteConnection& c) {
     QSet<QString> owners;
     db::Statement st = c.prepare(inferOwnersQuery());
@@ -82,7 +82,7 @@ QFuture<QSet<QString>> LocalDataGuard::inferOwners() {
   });
 }
 
-QFuture<void> LocalDataGuard::wipe(platform::PreferencesService* preferences, const QSet<QString>& foreignIds) {
+Future<void> LocalDataGuard::wipe(platform::PreferencesService* preferences, const QSet<QString>& foreignIds) {
   db::TableSet tables;
   QStringList statements;
   for (const db::TableDescriptor* table : database_->allTables()) {
@@ -111,7 +111,7 @@ QFuture<void> LocalDataGuard::wipe(platform::PreferencesService* preferences, co
                   });
 }
 
-QFuture<bool> LocalDataGuard::prepareFor(const QString& orgId) {
+Future<bool> LocalDataGuard::prepareFor(const QString& orgId) {
   if (!preferences_) return failedFuture<bool>(preferencesMissing());
   const QString key = QString::fromLatin1(kOwnerKey);
   const bool hasRecord = preferences_->contains(key);
@@ -120,13 +120,13 @@ QFuture<bool> LocalDataGuard::prepareFor(const QString& orgId) {
 
   // An empty record names no owner: the tables tell who owns the data.
   QFuture<QSet<QString>> owners = recorded.isEmpty() ? inferOwners() : readyFuture(QSet<QString>{recorded});
-  return thenOnUi(owners, this, [this, orgId, changed](QSet<QString> foreign) -> QFuture<bool> {
+  return thenOnUi(owners, this, [this, orgId, changed](QSet<QString> foreign) -> Future<bool> {
     foreign.remove(orgId);
     if (foreign.isEmpty()) {
       recordOwner(orgId);
       return readyFuture(changed);
     }
-    return thenOnUi(pendingUploads(), this, [this, orgId, changed, foreign](qint64 pending) -> QFuture<bool> {
+    return thenOnUi(pendingUploads(), this, [this, orgId, changed, foreign](qint64 pending) -> Future<bool> {
       if (pending > 0) throw LocalDataPendingException(pending);
       return thenOnUi(wipe(preferences_, foreign), this, [this, orgId, changed] {
         recordOwner(orgId);

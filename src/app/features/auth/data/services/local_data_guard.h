@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/future.h"
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -34,15 +35,15 @@ class LocalDataGuard : public QObject {
   // True when the recorded owner differs from `orgId` (no recorded owner counts as
   // different), after any wipe. Fails with LocalDataPendingException, changing nothing,
   // when another organisation still has unsent records.
-  [[nodiscard]] QFuture<bool> prepareFor(const QString& orgId);
+  [[nodiscard]] Future<bool> prepareFor(const QString& orgId);
   // The records still to be uploaded: unsent sales (voided ones aside), cash sessions
   // and movements, pending tax documents and manual invoices.
-  [[nodiscard]] QFuture<qint64> pendingUploads();
+  [[nodiscard]] Future<qint64> pendingUploads();
   // The organisation ids found in the tables that carry one.
-  [[nodiscard]] QFuture<QSet<QString>> inferOwners();
+  [[nodiscard]] Future<QSet<QString>> inferOwners();
   // Empties every table in one transaction, then removes the enrolment's keys and
   // every key naming one of `foreignIds`.
-  [[nodiscard]] QFuture<void> wipe(platform::PreferencesService* preferences, const QSet<QString>& foreignIds);
+  [[nodiscard]] Future<void> wipe(platform::PreferencesService* preferences, const QSet<QString>& foreignIds);
 
   // The statements behind pendingUploads and inferOwners, as issued.
   static const QStringList& pendingUploadQueries();

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/session/auth_session.h"
 #include "features/auth/domain/entities/password_reset_issued.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QString>
@@ -12,11 +13,11 @@ namespace morvia {
 class AuthRepository {
  public:
   virtual ~AuthRepository() = default;
-  [[nodiscard]] virtual QFuture<AuthSession> signIn(const QString& username, const QString& password) = 0;
-  [[nodiscard]] virtual QFuture<void> changeForcedPassword(const QString& username, const QString& currentPassword,
+  [[nodiscard]] virtual Future<AuthSession> signIn(const QString& username, const QString& password) = 0;
+  [[nodiscard]] virtual Future<void> changeForcedPassword(const QString& username, const QString& currentPassword,
                                              const QString& newPassword) = 0;
-  [[nodiscard]] virtual QFuture<PasswordResetIssued> requestPasswordReset(const QString& email) = 0;
-  [[nodiscard]] virtual QFuture<void> resetPassword(const QString& email, const QString& code, const QString& newPassword) = 0;
+  [[nodiscard]] virtual Future<PasswordResetIssued> requestPasswordReset(const QString& email) = 0;
+  [[nodiscard]] virtual Future<void> resetPassword(const QString& email, const QString& code, const QString& newPassword) = 0;
 };
 
 }  // namespace morvia

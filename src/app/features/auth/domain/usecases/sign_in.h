@@ -1,5 +1,6 @@
 #pragma once
 #include "features/auth/domain/repositories/auth_repository.h"
+#include "platform/future.h"
 
 #include <memory>
 
@@ -8,7 +9,7 @@ namespace morvia {
 class SignIn {
  public:
   explicit SignIn(std::shared_ptr<AuthRepository> repository) : repository_(std::move(repository)) {}
-  [[nodiscard]] QFuture<AuthSession> operator()(const QString& username, const QString& password) const {
+  [[nodiscard]] Future<AuthSession> operator()(const QString& username, const QString& password) const {
     return repository_->signIn(username, password);
   }
 

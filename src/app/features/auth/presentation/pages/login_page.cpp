@@ -9,10 +9,10 @@
 #include "core/widgets/morvia_logo.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/presentation/providers/auth_notifier.h"
-#include "features/auth/presentation/widgets/auth_form_field.h"
+#include "features/device/presentation/widgets/auth_form_field.h"
 #include "features/auth/presentation/widgets/brand_panel.h"
 #include "features/auth/presentation/widgets/forgot_password_dialog.h"
-#include "features/auth/presentation/widgets/form_icons.h"
+#include "features/device/presentation/widgets/form_icons.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>

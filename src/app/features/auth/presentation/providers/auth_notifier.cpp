@@ -41,10 +41,10 @@ void AuthNotifier::fail(const Failure& failure) {
   else setState(AuthState::failure(kUnexpected));
 }
 
-QFuture<void> AuthNotifier::signIn(const QString& username, const QString& password) {
+Future<void> AuthNotifier::signIn(const QString& username, const QString& password) {
   setState(AuthState::loading());
   auto answered = attempt([this, username, password] { return (*deps_.signIn)(username, password); });
-  auto guarded = thenOnUi(answered, this, [this](AuthSession session) -> QFuture<AuthSession> {
+  auto guarded = thenOnUi(answered, this, [this](AuthSession session) -> Future<AuthSession> {
     auto guard = std::make_shared<LocalDataGuard>(deps_.database, deps_.preferences);
     return thenOnUi(
         guard->prepareFor(session.orgId), this,
@@ -76,7 +76,7 @@ QFuture<void> AuthNotifier::signIn(const QString& username, const QString& passw
       [this](const Failure& failure) { fail(failure); });
 }
 
-QFuture<bool> AuthNotifier::changeForcedPassword(const QString& username, const QString& currentPassword,
+Future<bool> AuthNotifier::changeForcedPassword(const QString& username, const QString& currentPassword,
                                                  const QString& newPassword) {
   setState(AuthState::loading());
   auto changed = attempt([this, username, currentPassword, newPassword] {

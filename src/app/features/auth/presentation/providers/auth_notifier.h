@@ -5,6 +5,7 @@
 #include "features/auth/data/datasources/auth_grpc_datasource.h"
 #include "features/auth/data/repositories/auth_repository_impl.h"
 #include "features/auth/domain/usecases/sign_in.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QString>
@@ -25,7 +26,7 @@ class SessionNotifier;
 
 // Ends a token on the server (5 s limit, gRPC failures ignored). The root view calls
 // it whenever a session ends; sign-in calls it for a session the guard refused.
-using RemoteSignOut = std::function<QFuture<void>(const QString& token)>;
+using RemoteSignOut = std::function<Future<void>(const QString& token)>;
 
 // The sign-in state. No equality on purpose: every new state is published, so two
 // failures with the same message in a row both reach the page.
@@ -62,10 +63,10 @@ class AuthNotifier : public Notifier<AuthState> {
 
   // Loading, then Success, Failure or PasswordChangeRequired. Completes once the state
   // holds the outcome; never fails.
-  [[nodiscard]] QFuture<void> signIn(const QString& username, const QString& password);
+  [[nodiscard]] Future<void> signIn(const QString& username, const QString& password);
   // Replaces a provisional password, then signs in with the new one. True when the
   // password was changed, whatever the sign-in that follows ends in.
-  [[nodiscard]] QFuture<bool> changeForcedPassword(const QString& username, const QString& currentPassword,
+  [[nodiscard]] Future<bool> changeForcedPassword(const QString& username, const QString& currentPassword,
                                      const QString& newPassword);
   void reset();
 

@@ -7,8 +7,8 @@
 #include "core/widgets/overlays.h"
 #include "features/auth/domain/entities/auth_exception.h"
 #include "features/auth/presentation/providers/auth_notifier.h"
-#include "features/auth/presentation/widgets/auth_form_field.h"
-#include "features/auth/presentation/widgets/form_icons.h"
+#include "features/device/presentation/widgets/auth_form_field.h"
+#include "features/device/presentation/widgets/form_icons.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QRegularExpressionValidator>
@@ -36,11 +36,11 @@ QString emailRule(const QString& text) {
 
 }  // namespace
 
-QFuture<std::optional<bool>> ForgotPasswordDialog::show(QWidget* context, Scope& scope, const QString& initialEmail) {
+Future<std::optional<bool>> ForgotPasswordDialog::show(QWidget* context, Scope& scope, const QString& initialEmail) {
   return show(context, scope.read(passwordResetRepositoryProvider), scope.read(clockProvider), initialEmail);
 }
 
-QFuture<std::optional<bool>> ForgotPasswordDialog::show(QWidget* context, std::shared_ptr<AuthRepository> repository,
+Future<std::optional<bool>> ForgotPasswordDialog::show(QWidget* context, std::shared_ptr<AuthRepository> repository,
                                                         std::shared_ptr<Clock> clock, const QString& initialEmail) {
   auto* content = new ForgotPasswordDialog(std::move(repository), std::move(clock), initialEmail);
   auto* dialog = new AppDialog(context, content, kContentWidth + 48);

@@ -5,6 +5,7 @@
 #include "core/providers/clock.h"
 #include "core/providers/failure.h"
 #include "core/providers/scope.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QPointer>
@@ -31,8 +32,8 @@ class ForgotPasswordDialog : public QWidget {
 
   // Opens the dialog modally over `context` (a tap outside does not close it). The
   // result is true when the password was changed; false or none otherwise.
-  static QFuture<std::optional<bool>> show(QWidget* context, Scope& scope, const QString& initialEmail);
-  static QFuture<std::optional<bool>> show(QWidget* context, std::shared_ptr<AuthRepository> repository,
+  static Future<std::optional<bool>> show(QWidget* context, Scope& scope, const QString& initialEmail);
+  static Future<std::optional<bool>> show(QWidget* context, std::shared_ptr<AuthRepository> repository,
                                            std::shared_ptr<Clock> clock, const QString& initialEmail);
   // The dialog now open, if any (for the tests).
   static ForgotPasswordDialog* current();

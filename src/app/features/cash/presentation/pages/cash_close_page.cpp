@@ -11,6 +11,7 @@
 #include "database/app_database.h"
 #include "database/daos/local_sales_dao.h"
 #include "database/database_providers.h"
+#include "features/cash/domain/cash_arqueo_print_service.h"
 #include "features/cash/domain/cash_session_actions.h"
 #include "features/cash/domain/cash_texts.h"
 #include "features/cash/presentation/providers/cash_providers.h"
@@ -25,7 +26,6 @@
 #include "features/cash/presentation/widgets/cash_print_action.h"
 #include "features/cash/presentation/widgets/cash_session_header.h"
 #include "features/device/presentation/providers/device_info_provider.h"
-#include "features/printing/domain/print_services.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

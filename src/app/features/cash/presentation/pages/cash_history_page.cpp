@@ -5,12 +5,12 @@
 #include "core/utils/money.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/snack_bar.h"
+#include "features/cash/domain/cash_arqueo_print_service.h"
 #include "features/cash/domain/cash_texts.h"
 #include "features/cash/presentation/providers/cash_providers.h"
 #include "features/cash/presentation/widgets/cash_icons.h"
 #include "features/cash/presentation/widgets/cash_page_frame.h"
 #include "features/cash/presentation/widgets/cash_print_action.h"
-#include "features/printing/domain/print_services.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

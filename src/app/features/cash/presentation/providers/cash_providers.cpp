@@ -7,6 +7,7 @@
 #include "database/daos/parameters_dao.h"
 #include "database/database_providers.h"
 #include "features/device/presentation/providers/device_info_provider.h"
+#include "platform/future.h"
 
 namespace morvia {
 
@@ -73,7 +74,7 @@ void CashArqueoNotifier::refresh() {
   auto database = database_;
   const QString id = sessionId_;
   auto arqueo = thenOnUi(database->cashSessionsDao().getById(id), this,
-                         [database, id](std::optional<db::LocalShift> row) -> QFuture<CashArqueo> {
+                         [database, id](std::optional<db::LocalShift> row) -> Future<CashArqueo> {
                            if (!row) return readyFuture(CashArqueo{});
                            const int64_t opening = row->openingCashCents;
                            return database->cashSessionsDao().totalsFor(id).then(
@@ -120,7 +121,7 @@ ClosedCashSessionsNotifier::ClosedCashSessionsNotifier(std::shared_ptr<DeviceInf
       database_(std::move(database)) {
   auto database_ptr = database_;
   auto sessions = thenOnUi(device_->future(), this,
-                           [database_ptr](std::optional<DeviceInfoEntity> record) -> QFuture<QList<db::LocalShift>> {
+                           [database_ptr](std::optional<DeviceInfoEntity> record) -> Future<QList<db::LocalShift>> {
                              if (!record) return readyFuture(QList<db::LocalShift>{});
                              return database_ptr->cashSessionsDao().recentClosed(record->id);
                            });

@@ -65,7 +65,7 @@ QString CashCloseConfirm::bodyText() const {
   return out.join(QLatin1Char('\n'));
 }
 
-QFuture<bool> confirmCashClose(QWidget* context, int64_t countedCents, int pendingItems) {
+Future<bool> confirmCashClose(QWidget* context, int64_t countedCents, int pendingItems) {
   auto* content = new CashCloseConfirm(countedCents, pendingItems);
   auto* dialog = new AppDialog(context, content, 480);
   QObject::connect(content, &CashCloseConfirm::answered, dialog, [dialog](bool yes) { dialog->finishWith(yes); });

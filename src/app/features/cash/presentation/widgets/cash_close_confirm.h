@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/future.h"
 // The confirmation before a cash session is closed: the counted amount, what closing
 // means, and a warning when a sale in progress still has items.
 #include <QtCore/QFuture>
@@ -35,6 +36,6 @@ class CashCloseConfirm : public QWidget {
 QString cashPendingSaleWarning(int items);
 
 // Opens the dialog over `context`'s window; true only for "Cerrar caja".
-QFuture<bool> confirmCashClose(QWidget* context, int64_t countedCents, int pendingItems);
+Future<bool> confirmCashClose(QWidget* context, int64_t countedCents, int pendingItems);
 
 }  // namespace morvia

@@ -109,7 +109,7 @@ void CashMovementSheet::save() {
       });
 }
 
-QFuture<bool> showCashMovementSheet(QWidget* context, std::shared_ptr<CashSessionActions> actions,
+Future<bool> showCashMovementSheet(QWidget* context, std::shared_ptr<CashSessionActions> actions,
                                     const QString& sessionId) {
   auto* content = new CashMovementSheet(std::move(actions), sessionId);
   auto* sheet = new BottomSheet(context, content, std::nullopt);

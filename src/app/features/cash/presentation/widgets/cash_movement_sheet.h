@@ -2,6 +2,7 @@
 // The movement sheet: money that enters or leaves the drawer outside of a sale, with
 // its reason, amount and an optional detail. Recorded through the cash session actions.
 #include "features/cash/domain/cash_movement.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtWidgets/QWidget>
@@ -53,7 +54,7 @@ class CashMovementSheet : public QWidget {
 
 // Opens the sheet over `context`'s window; true when a movement was recorded, false
 // when the sheet was closed without one.
-QFuture<bool> showCashMovementSheet(QWidget* context, std::shared_ptr<CashSessionActions> actions,
+Future<bool> showCashMovementSheet(QWidget* context, std::shared_ptr<CashSessionActions> actions,
                                     const QString& sessionId);
 
 }  // namespace morvia

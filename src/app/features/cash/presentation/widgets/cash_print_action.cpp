@@ -1,11 +1,11 @@
 #include "features/cash/presentation/widgets/cash_print_action.h"
 
 #include "core/providers/future_steps.h"
-#include "features/printing/domain/print_services.h"
+#include "features/cash/domain/cash_arqueo_print_service.h"
 
 namespace morvia {
 
-QFuture<PrintOutcome> printCashArqueo(const std::shared_ptr<CashArqueoPrintService>& service,
+Future<PrintOutcome> printCashArqueo(const std::shared_ptr<CashArqueoPrintService>& service,
                                      const QString& sessionId) {
   return attempt([&] { return service->printForSession(sessionId); });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Printing a session's cash-count ticket from the cash screens, and the message each
 // outcome shows.
-#include "features/printing/domain/print_outcome.h"
+#include "domain/print_outcome.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QString>
@@ -13,7 +14,7 @@ namespace morvia {
 class CashArqueoPrintService;
 
 // The print request; a failure to start it reads as `failed`.
-QFuture<PrintOutcome> printCashArqueo(const std::shared_ptr<CashArqueoPrintService>& service,
+Future<PrintOutcome> printCashArqueo(const std::shared_ptr<CashArqueoPrintService>& service,
                                      const QString& sessionId);
 
 // noPrinter: "No se imprimió: …"; failed: "No se pudo imprimir el documento.";

@@ -21,7 +21,7 @@ void BrandPickerSearch::load(const QString& typed) {
     bool exists = true;
   };
   auto brands = attempt([&] { return (*search_)(orgId, query); });
-  auto answer = thenOnUi(brands, this, [this, orgId, query](QList<BrandEntity> found) -> QFuture<Answer> {
+  auto answer = thenOnUi(brands, this, [this, orgId, query](QList<BrandEntity> found) -> Future<Answer> {
     // An empty query counts as an existing name: there is nothing to create.
     if (query.isEmpty()) return readyFuture(Answer{std::move(found), true});
     return thenOnUi(exists_(orgId, query), this, [found](bool exists) { return Answer{found, exists}; });

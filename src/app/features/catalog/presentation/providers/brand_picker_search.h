@@ -5,6 +5,7 @@
 // what was shown before (the spinner, when it was the first) and is logged.
 #include "core/providers/notifier.h"
 #include "features/catalog/domain/catalog_repositories.h"
+#include "platform/future.h"
 
 #include <functional>
 #include <memory>
@@ -23,7 +24,7 @@ struct BrandPickerState {
 
 class BrandPickerSearch : public Notifier<BrandPickerState> {
  public:
-  using ExistsByName = std::function<QFuture<bool>(const QString& orgId, const QString& name)>;
+  using ExistsByName = std::function<Future<bool>(const QString& orgId, const QString& name)>;
 
   BrandPickerSearch(std::shared_ptr<SearchBrands> search, ExistsByName exists,
                     std::shared_ptr<SessionNotifier> session);

@@ -4,6 +4,7 @@
 // the program (one product by id, the product picker's products, product pictures).
 #include "core/providers/scope.h"
 #include "features/catalog/domain/catalog_repositories.h"
+#include "platform/future.h"
 
 #include <QtCore/QString>
 
@@ -48,7 +49,7 @@ extern const Provider<DeleteProduct> deleteProductUseCaseProvider;
 extern const Provider<CreateBrand> createBrandUseCaseProvider;
 extern const Provider<SearchBrands> searchBrandsUseCaseProvider;
 // Whether an active brand of an organisation has exactly a name (folded and trimmed).
-using BrandExists = std::function<QFuture<bool>(const QString& orgId, const QString& name)>;
+using BrandExists = std::function<Future<bool>(const QString& orgId, const QString& name)>;
 extern const Provider<BrandExists> brandExistsUseCaseProvider;
 extern const Provider<ListCategories> listCategoriesProvider;
 extern const Provider<ListServices> listServicesUseCaseProvider;

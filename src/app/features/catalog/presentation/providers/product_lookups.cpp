@@ -32,7 +32,7 @@ ProductsForPickerNotifier::ProductsForPickerNotifier(std::shared_ptr<ListProduct
       [this](const Failure& failure) { setState(AsyncValue<QList<ProductEntity>>::error(failure)); });
 }
 
-QFuture<QList<ProductEntity>> CatalogProductPicker::productsForPicker(const QString& orgId, const QString& query) {
+Future<QList<ProductEntity>> CatalogProductPicker::productsForPicker(const QString& orgId, const QString& query) {
   return thenOnUi(attempt([&] { return (*list_)(orgId, query); }), this,
                   [](ProductListing listing) { return listing.products; });
 }

@@ -5,6 +5,7 @@
 #include "core/providers/notifier.h"
 #include "domain/lookup_sources.h"
 #include "features/catalog/domain/catalog_repositories.h"
+#include "platform/future.h"
 
 #include <memory>
 #include <optional>
@@ -33,7 +34,7 @@ class ProductsForPickerNotifier : public Notifier<AsyncValue<QList<ProductEntity
 class CatalogProductPicker final : public QObject, public ProductPickerSource {
  public:
   explicit CatalogProductPicker(std::shared_ptr<ListProducts> list) : list_(std::move(list)) {}
-  QFuture<QList<ProductEntity>> productsForPicker(const QString& orgId, const QString& query) override;
+  Future<QList<ProductEntity>> productsForPicker(const QString& orgId, const QString& query) override;
 
  private:
   std::shared_ptr<ListProducts> list_;

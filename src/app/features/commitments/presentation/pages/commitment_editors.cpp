@@ -32,7 +32,7 @@ namespace morvia {
 
 namespace {
 
-QFuture<bool> changedOf(ModalOverlay* overlay) {
+Future<bool> changedOf(ModalOverlay* overlay) {
   return presentForResult<bool>(overlay).then(QtFuture::Launch::Sync,
                                               [](const std::optional<bool>& changed) { return changed.value_or(false); });
 }
@@ -317,7 +317,7 @@ QWidget* formFrame(CommitmentForm* form, bool editing, ModalOverlay** overlayOut
 
 }  // namespace
 
-QFuture<bool> openCommitmentForm(QWidget* context, const CommitmentEditorDeps& deps,
+Future<bool> openCommitmentForm(QWidget* context, const CommitmentEditorDeps& deps,
                                  const std::optional<CommitmentEntity>& commitment,
                                  const std::optional<QDate>& occurrenceDay) {
   auto* form = new CommitmentForm(deps, commitment, context, occurrenceDay);
@@ -398,7 +398,7 @@ void MarkPaidSheet::render() {
   if (dateButton_) dateButton_->setText(longDayLabel(chosen_));
 }
 
-QFuture<bool> openMarkPaidSheet(QWidget* context, const CommitmentEditorDeps& deps, const PayableEntity& payable) {
+Future<bool> openMarkPaidSheet(QWidget* context, const CommitmentEditorDeps& deps, const PayableEntity& payable) {
   auto* sheet = new MarkPaidSheet(deps, payable, context);
   auto* overlay = new BottomSheet(context, sheet, std::nullopt);
   QObject::connect(sheet, &MarkPaidSheet::finished, overlay, [overlay](bool changed) {

@@ -4,6 +4,7 @@
 // supplier invoice. Both write through the one CommitmentFormNotifier and tell their
 // opener whether anything changed, so that it reloads.
 #include "features/commitments/domain/commitment_entities.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtWidgets/QWidget>
@@ -37,11 +38,11 @@ struct CommitmentEditorDeps {
 // `occurrenceDay` is the occurrence the user opened (a repeating commitment's December
 // entry, say): the one the form marks done or pending. Without it, the occurrence on the
 // commitment's own due date.
-QFuture<bool> openCommitmentForm(QWidget* context, const CommitmentEditorDeps& deps,
+Future<bool> openCommitmentForm(QWidget* context, const CommitmentEditorDeps& deps,
                                  const std::optional<CommitmentEntity>& commitment = std::nullopt,
                                  const std::optional<QDate>& occurrenceDay = std::nullopt);
 // True when the payment date was recorded or cleared; false when cancelled.
-QFuture<bool> openMarkPaidSheet(QWidget* context, const CommitmentEditorDeps& deps, const PayableEntity& payable);
+Future<bool> openMarkPaidSheet(QWidget* context, const CommitmentEditorDeps& deps, const PayableEntity& payable);
 
 class CommitmentForm : public QWidget {
   Q_OBJECT

@@ -13,7 +13,7 @@ CommitmentFormNotifier::CommitmentFormNotifier(std::shared_ptr<CommitmentGrpcDat
                                                std::shared_ptr<PurchaseGrpcDatasource> purchases)
     : Notifier(CommitmentFormState::idle()), datasource_(std::move(datasource)), purchases_(std::move(purchases)) {}
 
-void CommitmentFormNotifier::guard(const std::function<QFuture<void>()>& call) {
+void CommitmentFormNotifier::guard(const std::function<Future<void>()>& call) {
   setState(CommitmentFormState::saving());
   QFuture<void> future;
   try {

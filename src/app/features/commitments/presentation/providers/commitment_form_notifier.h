@@ -5,6 +5,7 @@
 #include "core/providers/notifier.h"
 #include "core/providers/scope.h"
 #include "features/commitments/domain/commitment_entities.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -45,7 +46,7 @@ class CommitmentFormNotifier : public Notifier<CommitmentFormState> {
   static QString unexpectedMessage() { return QStringLiteral("Error inesperado. Intenta de nuevo."); }
 
  private:
-  void guard(const std::function<QFuture<void>()>& call);
+  void guard(const std::function<Future<void>()>& call);
 
   std::shared_ptr<CommitmentGrpcDatasource> datasource_;
   std::shared_ptr<PurchaseGrpcDatasource> purchases_;

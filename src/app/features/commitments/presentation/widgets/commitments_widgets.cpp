@@ -190,7 +190,7 @@ QLabel* iconTile(CommitmentIcon icon, int size, QWidget* parent) {
   return tile;
 }
 
-QFuture<std::optional<QDate>> pickDay(QWidget* context, const QString& title, QDate current, QDate first, QDate last) {
+Future<std::optional<QDate>> pickDay(QWidget* context, const QString& title, QDate current, QDate first, QDate last) {
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("CommitmentDayPicker"));
   auto* column = new QVBoxLayout(content);

@@ -3,6 +3,7 @@
 // status pill and dot colours, the error view, the clickable card row, the day picker
 // and the line icons the kit does not have.
 #include "features/commitments/domain/calendar_logic.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtWidgets/QFrame>
@@ -94,7 +95,7 @@ QLabel* iconTile(CommitmentIcon icon, int size, QWidget* parent);
 // A dialog with a month calendar titled `title`, "Cancelar" and "Listo": the chosen
 // day, or none when cancelled. Days outside first..last cannot be chosen; a current day
 // outside them opens on the nearest one.
-QFuture<std::optional<QDate>> pickDay(QWidget* context, const QString& title, QDate current, QDate first, QDate last);
+Future<std::optional<QDate>> pickDay(QWidget* context, const QString& title, QDate current, QDate first, QDate last);
 
 // Centred in a vertical box: an icon, a text and an optional smaller muted line.
 QWidget* centredMessage(CommitmentIcon icon, int iconSize, const QColor& iconColor, const QString& text,

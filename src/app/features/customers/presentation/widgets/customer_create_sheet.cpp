@@ -55,7 +55,7 @@ void CustomerCreateSheetView::render() {
   }
 }
 
-QFuture<std::optional<CustomerEntity>> openCustomerCreateSheet(QWidget* context, const QString& rut,
+Future<std::optional<CustomerEntity>> openCustomerCreateSheet(QWidget* context, const QString& rut,
                                                                const CustomerFormDeps& deps) {
   auto* view = new CustomerCreateSheetView(deps, rut);
   auto* sheet = new BottomSheet(context, view, SheetExtent{0.85, 0.5, 0.95});

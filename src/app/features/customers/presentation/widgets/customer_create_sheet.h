@@ -6,6 +6,7 @@
 // writes nothing locally: the caller keeps the customer (cacheLocally).
 #include "core/widgets/customer_create_sheet.h"
 #include "features/customers/presentation/pages/customer_form_page.h"
+#include "platform/future.h"
 
 #include <QtWidgets/QWidget>
 
@@ -34,14 +35,14 @@ class CustomerCreateSheetView : public QWidget {
 };
 
 // Opens the sheet over `context`'s window.
-[[nodiscard]] QFuture<std::optional<CustomerEntity>> openCustomerCreateSheet(QWidget* context, const QString& rut,
+[[nodiscard]] Future<std::optional<CustomerEntity>> openCustomerCreateSheet(QWidget* context, const QString& rut,
                                                                              const CustomerFormDeps& deps);
 
 // The sheet as the customer field of the sale opens it.
 class CustomerCreateSheetImpl final : public CustomerCreateSheet {
  public:
   explicit CustomerCreateSheetImpl(CustomerFormDeps deps) : deps_(std::move(deps)) {}
-  [[nodiscard]] QFuture<std::optional<CustomerEntity>> open(QWidget* context, const QString& rut) override {
+  [[nodiscard]] Future<std::optional<CustomerEntity>> open(QWidget* context, const QString& rut) override {
     return openCustomerCreateSheet(context, rut, deps_);
   }
 

@@ -164,7 +164,7 @@ void DbLocalToolsPage::confirmThen(DestructiveConfirm ask, std::function<void()>
       });
 }
 
-void DbLocalToolsPage::confirmClear(const DestructiveConfirm& ask, std::function<QFuture<qint64>()> clear,
+void DbLocalToolsPage::confirmClear(const DestructiveConfirm& ask, std::function<Future<qint64>()> clear,
                                     std::function<QString(qint64)> done) {
   QPointer<DbLocalToolsPage> self(this);
   auto tables = tables_;

@@ -3,6 +3,7 @@
 // and rows, and the destructive tools (empty a table, empty all, reset the terminal),
 // each asked for first with what would be lost before the server has it.
 #include "core/widgets/destructive_confirm.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtWidgets/QWidget>
@@ -38,7 +39,7 @@ class DbLocalToolsPage : public QWidget {
   // Counts what would be lost, adds it to the question, asks, and runs `onYes` on yes.
   void confirmThen(DestructiveConfirm ask, std::function<void()> onYes);
   // Asks, then runs `clear` and tells `done` of the rows deleted.
-  void confirmClear(const DestructiveConfirm& ask, std::function<QFuture<qint64>()> clear,
+  void confirmClear(const DestructiveConfirm& ask, std::function<Future<qint64>()> clear,
                     std::function<QString(qint64)> done);
 
   AppRouter& router_;

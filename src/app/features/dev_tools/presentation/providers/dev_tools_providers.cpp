@@ -32,7 +32,7 @@ std::shared_ptr<DbTableRowsNotifier> makeDbTableRows(Scope& scope, const QString
   return std::make_shared<DbTableRowsNotifier>([inspector, table] { return inspector->readTable(table); });
 }
 
-QFuture<void> TerminalReset::runFrom(qsizetype index) {
+Future<void> TerminalReset::runFrom(qsizetype index) {
   if (index >= steps_.size()) return readyFuture();
   return thenOnUi(attempt(steps_[index]), this, [this, index] { return runFrom(index + 1); });
 }
@@ -67,7 +67,7 @@ std::shared_ptr<ManualUpdateCheck> makeManualUpdateCheck(Scope& scope) {
         thenOnUi(attempt([&] { return updater->initialize(config.channel, config.baseUrl); }), context,
                  [updater] { return updater->checkForUpdates(); });
     QFuture<QString> text =
-        thenOnUi(offered, context, [guard, context](const std::optional<UpdateInfo>& update) -> QFuture<QString> {
+        thenOnUi(offered, context, [guard, context](const std::optional<UpdateInfo>& update) -> Future<QString> {
           if (!update) return readyFuture(manual_check::upToDate());
           return thenOnUi(guard->fetchAndVerify(), context, [update](const VerifiedFeed& feed) {
             const std::optional<FeedAsset> asset = feed.fullFor(update->version);

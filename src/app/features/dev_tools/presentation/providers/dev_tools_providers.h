@@ -5,6 +5,7 @@
 #include "core/providers/scope.h"
 #include "features/dev_tools/data/db_inspector.h"
 #include "features/dev_tools/data/dev_tools_grpc_datasource.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -17,7 +18,7 @@ namespace morvia {
 template <class T>
 class CachedLoad : public LatestLoadNotifier<T> {
  public:
-  using Fetch = std::function<QFuture<T>()>;
+  using Fetch = std::function<Future<T>()>;
   explicit CachedLoad(Fetch fetch) : fetch_(std::move(fetch)) {}
 
   // Starts the first read; later calls keep the result.
@@ -58,12 +59,12 @@ inline const FamilyProvider<DbTableRowsNotifier, QString> dbTableRowsProvider{ma
 // the page that starts it, since clearing the session leaves that page.
 class TerminalReset : public QObject {
  public:
-  using Step = std::function<QFuture<void>()>;
+  using Step = std::function<Future<void>()>;
   explicit TerminalReset(QList<Step> steps) : steps_(std::move(steps)) {}
-  [[nodiscard]] QFuture<void> run() { return runFrom(0); }
+  [[nodiscard]] Future<void> run() { return runFrom(0); }
 
  private:
-  QFuture<void> runFrom(qsizetype index);
+  Future<void> runFrom(qsizetype index);
   QList<Step> steps_;
 };
 std::shared_ptr<TerminalReset> makeTerminalReset(Scope& scope);
@@ -72,7 +73,7 @@ inline const Provider<TerminalReset> terminalResetProvider{makeTerminalReset, "t
 // Asks the update channel whether it offers a newer release and whether the signed feed
 // backs it, without downloading anything. The text of the outcome; it never fails.
 struct ManualUpdateCheck {
-  std::function<QFuture<QString>(QObject* context)> run;
+  std::function<Future<QString>(QObject* context)> run;
 };
 std::shared_ptr<ManualUpdateCheck> makeManualUpdateCheck(Scope& scope);
 inline const Provider<ManualUpdateCheck> manualUpdateCheckProvider{makeManualUpdateCheck, "manualUpdateCheckProvider"};

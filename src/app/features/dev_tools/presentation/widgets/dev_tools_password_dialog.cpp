@@ -33,7 +33,7 @@ QString checkFailureText(const Failure& failure) {
 
 }  // namespace
 
-QFuture<void> showDevToolsPasswordDialog(std::shared_ptr<DevToolsGrpcDatasource> datasource,
+Future<void> showDevToolsPasswordDialog(std::shared_ptr<DevToolsGrpcDatasource> datasource,
                                          std::shared_ptr<DevToolsUnlockedNotifier> unlocked, QWidget* context) {
   const AppTheme theme = AppTheme::of(context);
   auto* content = new QWidget;

@@ -37,7 +37,7 @@ bool saneRecord(const device::RegisterDeviceResponse& a) {
 
 }  // namespace
 
-QFuture<DeviceInfoEntity> DeviceGrpcDatasource::registerDevice(const QString& certFingerprint, const QString& name,
+Future<DeviceInfoEntity> DeviceGrpcDatasource::registerDevice(const QString& certFingerprint, const QString& name,
                                                                const QString& storeId) const {
   device::RegisterDeviceRequest request;
   request.set_store_id(storeId.toStdString());
@@ -62,7 +62,7 @@ QFuture<DeviceInfoEntity> DeviceGrpcDatasource::registerDevice(const QString& ce
                 });
 }
 
-QFuture<void> DeviceGrpcDatasource::updateDeviceStore(const QString& deviceId, const QString& storeId) const {
+Future<void> DeviceGrpcDatasource::updateDeviceStore(const QString& deviceId, const QString& storeId) const {
   device::UpdateDeviceStoreRequest request;
   request.set_device_id(deviceId.toStdString());
   request.set_store_id(storeId.toStdString());

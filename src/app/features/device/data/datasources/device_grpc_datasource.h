@@ -1,6 +1,7 @@
 #pragma once
 #include "core/session/api_clients.h"
 #include "features/device/domain/entities/device_info_entity.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QString>
@@ -17,10 +18,10 @@ class DeviceGrpcDatasource {
 
   // The enrolled terminal as the server answers it: no store name or address yet,
   // environment "production".
-  [[nodiscard]] QFuture<DeviceInfoEntity> registerDevice(const QString& certFingerprint, const QString& name,
+  [[nodiscard]] Future<DeviceInfoEntity> registerDevice(const QString& certFingerprint, const QString& name,
                                            const QString& storeId) const;
   // Moves the terminal to `storeId`; the answer is not read.
-  [[nodiscard]] QFuture<void> updateDeviceStore(const QString& deviceId, const QString& storeId) const;
+  [[nodiscard]] Future<void> updateDeviceStore(const QString& deviceId, const QString& storeId) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

@@ -48,9 +48,9 @@ db::DeviceInfoLocalCompanion DeviceInfoLocalDatasource::toCompanion(const Device
   return row;
 }
 
-QFuture<std::optional<DeviceInfoEntity>> DeviceInfoLocalDatasource::load() {
+Future<std::optional<DeviceInfoEntity>> DeviceInfoLocalDatasource::load() {
   return thenOnUi(dao_->get(), this,
-                  [this](std::optional<db::DeviceInfoLocalData> row) -> QFuture<std::optional<DeviceInfoEntity>> {
+                  [this](std::optional<db::DeviceInfoLocalData> row) -> Future<std::optional<DeviceInfoEntity>> {
                     if (row) {
                       DeviceInfoEntity entity = fromRow(*row);
                       try {
@@ -67,11 +67,11 @@ QFuture<std::optional<DeviceInfoEntity>> DeviceInfoLocalDatasource::load() {
                   });
 }
 
-QFuture<void> DeviceInfoLocalDatasource::save(const DeviceInfoEntity& entity) {
+Future<void> DeviceInfoLocalDatasource::save(const DeviceInfoEntity& entity) {
   return thenOnUi(dao_->save(toCompanion(entity)), this, [this, entity] { writeBackup(entity); });
 }
 
-QFuture<void> DeviceInfoLocalDatasource::clear() {
+Future<void> DeviceInfoLocalDatasource::clear() {
   return thenOnUi(dao_->clear(), this, [this](qint64) {
     if (!preferences_) return;
     preferences_->remove(QString::fromLatin1(kBackupKey));

@@ -1,5 +1,6 @@
 #pragma once
 #include "features/device/domain/entities/device_info_entity.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
@@ -34,11 +35,11 @@ class DeviceInfoLocalDatasource : public QObject {
 
   // The row (rewriting the backup from it); else the backup, saved back into the table;
   // else none.
-  [[nodiscard]] QFuture<std::optional<DeviceInfoEntity>> load();
+  [[nodiscard]] Future<std::optional<DeviceInfoEntity>> load();
   // Replaces the row, then rewrites the backup.
-  [[nodiscard]] QFuture<void> save(const DeviceInfoEntity& entity);
+  [[nodiscard]] Future<void> save(const DeviceInfoEntity& entity);
   // Deletes the row, then removes the backup.
-  [[nodiscard]] QFuture<void> clear();
+  [[nodiscard]] Future<void> clear();
 
   static DeviceInfoEntity fromRow(const db::DeviceInfoLocalData& row);
   static db::DeviceInfoLocalCompanion toCompanion(const DeviceInfoEntity& entity);

@@ -7,7 +7,7 @@
 
 namespace morvia {
 
-QFuture<QList<StoreEntity>> StoreGrpcDatasource::getStoresByOrg() const {
+Future<QList<StoreEntity>> StoreGrpcDatasource::getStoresByOrg() const {
   return mappedCall(clients_->make<StoreServiceClient>()
       .getStoresByOrg(store::GetStoresByOrgRequest()), rethrowAs<StoreException>(), [](const store::GetStoresByOrgResponse& answer) {
                 QList<StoreEntity> stores;

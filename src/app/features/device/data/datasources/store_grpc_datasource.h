@@ -1,6 +1,7 @@
 #pragma once
 #include "core/session/api_clients.h"
 #include "features/device/domain/entities/store_entity.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -15,7 +16,7 @@ class StoreGrpcDatasource {
   explicit StoreGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
 
   // In the server's order.
-  [[nodiscard]] QFuture<QList<StoreEntity>> getStoresByOrg() const;
+  [[nodiscard]] Future<QList<StoreEntity>> getStoresByOrg() const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

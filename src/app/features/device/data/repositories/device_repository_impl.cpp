@@ -1,8 +1,9 @@
 #include "features/device/data/repositories/device_repository_impl.h"
+#include "platform/future.h"
 
 namespace morvia {
 
-QFuture<DeviceInfoEntity> DeviceRepositoryImpl::registerDevice(const QString& certFingerprint, const QString& name,
+Future<DeviceInfoEntity> DeviceRepositoryImpl::registerDevice(const QString& certFingerprint, const QString& name,
                                                                const QString& /*os*/, const StoreEntity& store) {
   return devices_->registerDevice(certFingerprint, name, store.id)
       .then(QtFuture::Launch::Sync, [store](const DeviceInfoEntity& registered) {

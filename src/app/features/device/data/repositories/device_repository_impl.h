@@ -2,6 +2,7 @@
 #include "features/device/data/datasources/device_grpc_datasource.h"
 #include "features/device/data/datasources/store_grpc_datasource.h"
 #include "features/device/domain/repositories/device_repository.h"
+#include "platform/future.h"
 
 #include <memory>
 
@@ -13,9 +14,9 @@ class DeviceRepositoryImpl final : public DeviceRepository {
       : stores_(std::move(stores)), devices_(std::move(devices)) {}
 
   // The server's record with the chosen store's name and address, in "production".
-  [[nodiscard]] QFuture<DeviceInfoEntity> registerDevice(const QString& certFingerprint, const QString& name, const QString& os,
+  [[nodiscard]] Future<DeviceInfoEntity> registerDevice(const QString& certFingerprint, const QString& name, const QString& os,
                                            const StoreEntity& store) override;
-  [[nodiscard]] QFuture<QList<StoreEntity>> getStoresByOrg() override { return stores_->getStoresByOrg(); }
+  [[nodiscard]] Future<QList<StoreEntity>> getStoresByOrg() override { return stores_->getStoresByOrg(); }
 
  private:
   std::shared_ptr<StoreGrpcDatasource> stores_;

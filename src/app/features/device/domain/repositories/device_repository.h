@@ -1,6 +1,7 @@
 #pragma once
 #include "features/device/domain/entities/device_info_entity.h"
 #include "features/device/domain/entities/store_entity.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -13,9 +14,9 @@ class DeviceRepository {
   virtual ~DeviceRepository() = default;
   // Enrols the machine in `store`. The operating system is not sent: the request always
   // names "macos", which the server relies on.
-  [[nodiscard]] virtual QFuture<DeviceInfoEntity> registerDevice(const QString& certFingerprint, const QString& name,
+  [[nodiscard]] virtual Future<DeviceInfoEntity> registerDevice(const QString& certFingerprint, const QString& name,
                                                    const QString& os, const StoreEntity& store) = 0;
-  [[nodiscard]] virtual QFuture<QList<StoreEntity>> getStoresByOrg() = 0;
+  [[nodiscard]] virtual Future<QList<StoreEntity>> getStoresByOrg() = 0;
 };
 
 }  // namespace morvia

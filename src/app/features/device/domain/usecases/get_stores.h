@@ -1,5 +1,6 @@
 #pragma once
 #include "features/device/domain/repositories/device_repository.h"
+#include "platform/future.h"
 
 #include <memory>
 
@@ -8,7 +9,7 @@ namespace morvia {
 class GetStores {
  public:
   explicit GetStores(std::shared_ptr<DeviceRepository> repository) : repository_(std::move(repository)) {}
-  [[nodiscard]] QFuture<QList<StoreEntity>> operator()() const { return repository_->getStoresByOrg(); }
+  [[nodiscard]] Future<QList<StoreEntity>> operator()() const { return repository_->getStoresByOrg(); }
 
  private:
   std::shared_ptr<DeviceRepository> repository_;

@@ -1,5 +1,6 @@
 #pragma once
 #include "features/device/domain/repositories/device_repository.h"
+#include "platform/future.h"
 
 #include <memory>
 
@@ -8,7 +9,7 @@ namespace morvia {
 class RegisterDevice {
  public:
   explicit RegisterDevice(std::shared_ptr<DeviceRepository> repository) : repository_(std::move(repository)) {}
-  [[nodiscard]] QFuture<DeviceInfoEntity> operator()(const QString& certFingerprint, const QString& name,
+  [[nodiscard]] Future<DeviceInfoEntity> operator()(const QString& certFingerprint, const QString& name,
                                        const StoreEntity& store) const {
     return repository_->registerDevice(certFingerprint, name, QStringLiteral("macos"), store);
   }

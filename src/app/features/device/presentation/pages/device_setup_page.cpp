@@ -7,8 +7,8 @@
 #include "core/widgets/initial_focus.h"
 #include "core/widgets/snack_bar.h"
 #include "core/session/session_provider.h"
-#include "features/auth/presentation/widgets/auth_form_field.h"
-#include "features/auth/presentation/widgets/form_icons.h"
+#include "features/device/presentation/widgets/auth_form_field.h"
+#include "features/device/presentation/widgets/form_icons.h"
 #include "features/device/presentation/providers/device_setup_notifier.h"
 
 #include <QtCore/QTimer>

@@ -37,7 +37,7 @@ void DeviceInfoNotifier::build() {
 
 void DeviceInfoNotifier::reload() { build(); }
 
-QFuture<std::optional<DeviceInfoEntity>> DeviceInfoNotifier::future() {
+Future<std::optional<DeviceInfoEntity>> DeviceInfoNotifier::future() {
   const DeviceInfoState& current = state();
   if (current.isLoading()) {
     auto waiter = std::make_shared<QPromise<std::optional<DeviceInfoEntity>>>();
@@ -65,7 +65,7 @@ void DeviceInfoNotifier::settleWaiters() {
   }
 }
 
-QFuture<void> DeviceInfoNotifier::save(const DeviceInfoEntity& entity) {
+Future<void> DeviceInfoNotifier::save(const DeviceInfoEntity& entity) {
   return thenOnUi(local_->save(entity), this, [this, entity] {
     ++generation_;
     setState(DeviceInfoState::data(entity));
@@ -73,7 +73,7 @@ QFuture<void> DeviceInfoNotifier::save(const DeviceInfoEntity& entity) {
   });
 }
 
-QFuture<void> DeviceInfoNotifier::clear() {
+Future<void> DeviceInfoNotifier::clear() {
   return thenOnUi(local_->clear(), this, [this] {
     ++generation_;
     setState(DeviceInfoState::data(std::nullopt));
@@ -81,20 +81,20 @@ QFuture<void> DeviceInfoNotifier::clear() {
   });
 }
 
-QFuture<void> DeviceInfoNotifier::update(std::function<DeviceInfoEntity(const DeviceInfoEntity&)> change) {
+Future<void> DeviceInfoNotifier::update(std::function<DeviceInfoEntity(const DeviceInfoEntity&)> change) {
   return thenOnUi(future(), this, [this, change = std::move(change)](std::optional<DeviceInfoEntity> current) {
     if (!current) return readyFuture();
     return save(change(*current));
   });
 }
 
-QFuture<void> DeviceInfoNotifier::setEnvironment(const QString& environment) {
+Future<void> DeviceInfoNotifier::setEnvironment(const QString& environment) {
   return update([environment](const DeviceInfoEntity& current) {
     return current.copyWith(std::nullopt, std::nullopt, std::nullopt, environment);
   });
 }
 
-QFuture<void> DeviceInfoNotifier::selectStore(const StoreEntity& store) {
+Future<void> DeviceInfoNotifier::selectStore(const StoreEntity& store) {
   return update([store](const DeviceInfoEntity& current) {
     return current.copyWith(store.id, store.name, store.address);
   });

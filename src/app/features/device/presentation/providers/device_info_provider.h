@@ -5,6 +5,7 @@
 #include "features/device/data/datasources/device_info_local_datasource.h"
 #include "features/device/domain/entities/device_info_entity.h"
 #include "features/device/domain/entities/store_entity.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
@@ -33,20 +34,20 @@ class DeviceInfoNotifier : public Notifier<DeviceInfoState> {
 
   // The record once the current load has finished; fails with the load's failure when
   // it failed and no earlier record is known.
-  [[nodiscard]] QFuture<std::optional<DeviceInfoEntity>> future();
+  [[nodiscard]] Future<std::optional<DeviceInfoEntity>> future();
   // The record, if the state holds one.
   std::optional<DeviceInfoEntity> record() const;
 
-  [[nodiscard]] QFuture<void> save(const DeviceInfoEntity& entity);
-  [[nodiscard]] QFuture<void> clear();
+  [[nodiscard]] Future<void> save(const DeviceInfoEntity& entity);
+  [[nodiscard]] Future<void> clear();
   // The current record with this environment, saved and published; nothing without one.
-  [[nodiscard]] QFuture<void> setEnvironment(const QString& environment);
+  [[nodiscard]] Future<void> setEnvironment(const QString& environment);
   // The current record moved to `store` (id, name, address), saved and published;
   // nothing without one.
-  [[nodiscard]] QFuture<void> selectStore(const StoreEntity& store);
+  [[nodiscard]] Future<void> selectStore(const StoreEntity& store);
 
  private:
-  [[nodiscard]] QFuture<void> update(std::function<DeviceInfoEntity(const DeviceInfoEntity&)> change);
+  [[nodiscard]] Future<void> update(std::function<DeviceInfoEntity(const DeviceInfoEntity&)> change);
   void settleWaiters();
 
   std::shared_ptr<DeviceInfoLocalDatasource> local_;

@@ -34,7 +34,7 @@ std::shared_ptr<DeviceSetupNotifier> makeDeviceSetupNotifier(Scope& scope) {
 DeviceSetupNotifier::DeviceSetupNotifier(Deps deps, QObject* parent)
     : Notifier<DeviceSetupState>(DeviceSetupState::loadingStores(), parent), deps_(std::move(deps)) {}
 
-QFuture<void> DeviceSetupNotifier::loadStores(const QString& /*orgId*/) {
+Future<void> DeviceSetupNotifier::loadStores(const QString& /*orgId*/) {
   setState(DeviceSetupState::loadingStores());
   return thenOnUi(
       attempt([this] { return (*deps_.getStores)(); }), this,
@@ -46,7 +46,7 @@ QFuture<void> DeviceSetupNotifier::loadStores(const QString& /*orgId*/) {
       });
 }
 
-QFuture<void> DeviceSetupNotifier::registerDevice(const QString& name, const StoreEntity& store,
+Future<void> DeviceSetupNotifier::registerDevice(const QString& name, const StoreEntity& store,
                                                   const QList<StoreEntity>& stores) {
   setState(DeviceSetupState::registering(stores));
   auto registered = attempt([this, name, store] {

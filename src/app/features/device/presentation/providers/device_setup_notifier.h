@@ -2,6 +2,7 @@
 #include "core/providers/notifier.h"
 #include "core/providers/scope.h"
 #include "features/device/domain/entities/store_entity.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -58,11 +59,11 @@ class DeviceSetupNotifier : public Notifier<DeviceSetupState> {
 
   // LoadingStores, then Ready or Failure without stores. The organisation id is not
   // needed: the server takes it from the session token.
-  [[nodiscard]] QFuture<void> loadStores(const QString& orgId);
+  [[nodiscard]] Future<void> loadStores(const QString& orgId);
   // Registering, then Success (the record saved and published, the signing certificate
   // and the store's price list asked for) or Failure with the stores on screen. Completes
   // with the outcome in the state; never fails.
-  [[nodiscard]] QFuture<void> registerDevice(const QString& name, const StoreEntity& store, const QList<StoreEntity>& stores);
+  [[nodiscard]] Future<void> registerDevice(const QString& name, const StoreEntity& store, const QList<StoreEntity>& stores);
 
  private:
   void refreshAfterEnrolment();

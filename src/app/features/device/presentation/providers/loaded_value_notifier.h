@@ -5,6 +5,7 @@
 // failure is never kept for later readers). Only the newest fetch is ever published.
 #include "core/providers/latest_load_notifier.h"
 #include "core/session/session_provider.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -16,7 +17,7 @@ namespace morvia {
 template <class T>
 class LoadedValueNotifier : public LatestLoadNotifier<T> {
  public:
-  using Fetch = std::function<QFuture<T>()>;
+  using Fetch = std::function<Future<T>()>;
 
   LoadedValueNotifier(std::shared_ptr<SessionNotifier> session, Fetch fetch)
       : session_(std::move(session)), fetch_(std::move(fetch)) {

@@ -15,7 +15,7 @@
 
 namespace morvia {
 
-QFuture<std::optional<QString>> storeSwitchBlocker(db::AppDatabase& database, const QString& deviceId) {
+Future<std::optional<QString>> storeSwitchBlocker(db::AppDatabase& database, const QString& deviceId) {
   return database.read([deviceId](db::SqliteConnection& c) -> std::optional<QString> {
     if (db::CashSessionsDao::currentSession(c, deviceId))
       return QStringLiteral("La caja está abierta. Ciérrala antes de cambiar de sucursal.");
@@ -50,8 +50,8 @@ std::shared_ptr<StoreSwitcher> makeStoreSwitcher(Scope& scope) {
   return std::make_shared<StoreSwitcher>(std::move(deps));
 }
 
-QFuture<QList<StoreEntity>> SelectableStores::load() const {
-  return attempt([this]() -> QFuture<QList<StoreEntity>> {
+Future<QList<StoreEntity>> SelectableStores::load() const {
+  return attempt([this]() -> Future<QList<StoreEntity>> {
     const auto& state = session_->state();
     if (state.hasError()) return failedFuture<QList<StoreEntity>>(state.error());
     const std::optional<AuthSession> session = state.hasValue() ? state.value() : std::nullopt;
@@ -67,22 +67,22 @@ QFuture<QList<StoreEntity>> SelectableStores::load() const {
   });
 }
 
-QFuture<std::optional<QString>> StoreSwitchBlockerCheck::load() {
+Future<std::optional<QString>> StoreSwitchBlockerCheck::load() {
   return thenOnUi(attempt([this] { return deviceInfo_->future(); }), this,
-                  [this](std::optional<DeviceInfoEntity> record) -> QFuture<std::optional<QString>> {
+                  [this](std::optional<DeviceInfoEntity> record) -> Future<std::optional<QString>> {
                     if (!record) return readyFuture(std::optional<QString>());
                     return storeSwitchBlocker(*database_, record->id);
                   });
 }
 
-QFuture<void> StoreSwitcher::switchTo(const StoreEntity& store) {
+Future<void> StoreSwitcher::switchTo(const StoreEntity& store) {
   auto deviceInfo = attempt([this] { return deps_.deviceInfo->future(); });
-  return thenOnUi(deviceInfo, this, [this, store](std::optional<DeviceInfoEntity> record) -> QFuture<void> {
+  return thenOnUi(deviceInfo, this, [this, store](std::optional<DeviceInfoEntity> record) -> Future<void> {
     if (!record || record->storeId == store.id) return readyFuture();
     const QString deviceId = record->id;
     auto database = deps_.database;
     return thenOnUi(storeSwitchBlocker(*database, deviceId), this,
-                    [this, store, deviceId, database](std::optional<QString> blocked) -> QFuture<void> {
+                    [this, store, deviceId, database](std::optional<QString> blocked) -> Future<void> {
                       if (blocked) throw StoreSwitchBlockedException(*blocked);
                       auto moved = recoverOnUi(
                           deps_.devices->updateDeviceStore(deviceId, store.id), this,
@@ -103,7 +103,7 @@ QFuture<void> StoreSwitcher::switchTo(const StoreEntity& store) {
   });
 }
 
-QFuture<void> StoreSwitcher::reloadPriceLists() {
+Future<void> StoreSwitcher::reloadPriceLists() {
   // Prices depend on the store: drop the old list and pull the new one from scratch.
   const auto session = deps_.session->session();
   const QString orgId = session ? session->orgId : QString();

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/providers/scope.h"
 #include "features/device/domain/entities/store_entity.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -28,7 +29,7 @@ class StoreGrpcDatasource;
 // Why the terminal `deviceId` may not move to another store now, or none. In order: an
 // open cash session; completed sales waiting for upload; cash sessions or movements
 // waiting for upload. Pending tax documents do not block.
-[[nodiscard]] QFuture<std::optional<QString>> storeSwitchBlocker(db::AppDatabase& database, const QString& deviceId);
+[[nodiscard]] Future<std::optional<QString>> storeSwitchBlocker(db::AppDatabase& database, const QString& deviceId);
 
 // The stores the signed-in user may choose: none without a session or organisation,
 // every store of the organisation when the session names no stores, else only those,
@@ -37,7 +38,7 @@ class SelectableStores : public QObject {
  public:
   SelectableStores(std::shared_ptr<SessionNotifier> session, std::shared_ptr<StoreGrpcDatasource> stores)
       : session_(std::move(session)), stores_(std::move(stores)) {}
-  [[nodiscard]] QFuture<QList<StoreEntity>> load() const;
+  [[nodiscard]] Future<QList<StoreEntity>> load() const;
 
  private:
   std::shared_ptr<SessionNotifier> session_;
@@ -50,7 +51,7 @@ class StoreSwitchBlockerCheck : public QObject {
  public:
   StoreSwitchBlockerCheck(std::shared_ptr<DeviceInfoNotifier> deviceInfo, std::shared_ptr<db::AppDatabase> database)
       : deviceInfo_(std::move(deviceInfo)), database_(std::move(database)) {}
-  [[nodiscard]] QFuture<std::optional<QString>> load();
+  [[nodiscard]] Future<std::optional<QString>> load();
 
  private:
   std::shared_ptr<DeviceInfoNotifier> deviceInfo_;
@@ -78,10 +79,10 @@ class StoreSwitcher : public QObject {
   // the store is already the terminal's. Fails with StoreSwitchBlockedException (local
   // rules, an open cash session on the server, no connection) or with the
   // DeviceException of any other refusal.
-  [[nodiscard]] QFuture<void> switchTo(const StoreEntity& store);
+  [[nodiscard]] Future<void> switchTo(const StoreEntity& store);
 
  private:
-  [[nodiscard]] QFuture<void> reloadPriceLists();
+  [[nodiscard]] Future<void> reloadPriceLists();
 
   Deps deps_;
 };

@@ -10,7 +10,7 @@
 #include "features/device/domain/entities/device_exception.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/device/presentation/providers/store_switcher.h"
-#include "features/auth/presentation/widgets/form_icons.h"
+#include "features/device/presentation/widgets/form_icons.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QIcon>

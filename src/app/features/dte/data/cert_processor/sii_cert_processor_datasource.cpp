@@ -82,7 +82,7 @@ QHttpPart certTextPart(const QString& field, const QByteArray& value) {
 // Sends one multipart POST and hands the status and body (or nothing when no answer
 // came) to `decide`, whose value or exception settles the future.
 template <class T, class Decide>
-QFuture<T> postMultipart(const SiiCertProcessorDatasource::Config& config, const std::shared_ptr<Clock>& clock,
+Future<T> postMultipart(const SiiCertProcessorDatasource::Config& config, const std::shared_ptr<Clock>& clock,
                          const QString& path, QHttpMultiPart* multipart, Decide decide) {
   auto promise = std::make_shared<QPromise<T>>();
   promise->start();
@@ -131,7 +131,7 @@ QFuture<T> postMultipart(const SiiCertProcessorDatasource::Config& config, const
 
 }  // namespace
 
-QFuture<ProcessedCertificate> SiiCertProcessorDatasource::processCertificate(const QByteArray& bytes,
+Future<ProcessedCertificate> SiiCertProcessorDatasource::processCertificate(const QByteArray& bytes,
                                                                              const QString& fileName,
                                                                              const QString& password) const {
   auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -156,7 +156,7 @@ QFuture<ProcessedCertificate> SiiCertProcessorDatasource::processCertificate(con
       });
 }
 
-QFuture<ProcessedCaf> SiiCertProcessorDatasource::processCaf(const QByteArray& bytes, const QString& fileName) const {
+Future<ProcessedCaf> SiiCertProcessorDatasource::processCaf(const QByteArray& bytes, const QString& fileName) const {
   auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   multipart->append(certFilePart(QStringLiteral("caf"), fileName, bytes));
   return postMultipart<ProcessedCaf>(

@@ -5,6 +5,7 @@
 #include "core/providers/clock.h"
 #include "core/providers/failure.h"
 #include "core/providers/scope.h"
+#include "platform/future.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFuture>
@@ -72,9 +73,9 @@ class SiiCertProcessorDatasource {
   virtual ~SiiCertProcessorDatasource() = default;
 
   // Call on the UI thread.
-  [[nodiscard]] virtual QFuture<ProcessedCertificate> processCertificate(const QByteArray& bytes, const QString& fileName,
+  [[nodiscard]] virtual Future<ProcessedCertificate> processCertificate(const QByteArray& bytes, const QString& fileName,
                                                            const QString& password) const;
-  [[nodiscard]] virtual QFuture<ProcessedCaf> processCaf(const QByteArray& bytes, const QString& fileName) const;
+  [[nodiscard]] virtual Future<ProcessedCaf> processCaf(const QByteArray& bytes, const QString& fileName) const;
 
   const Config& config() const { return config_; }
 

@@ -13,7 +13,7 @@ std::string stdText(const std::optional<QString>& text) { return text ? text->to
 
 }  // namespace
 
-QFuture<CreatedInvoice> InvoiceGrpcDatasource::createInvoice(const InvoiceReport& r) const {
+Future<CreatedInvoice> InvoiceGrpcDatasource::createInvoice(const InvoiceReport& r) const {
   invoice::CreateInvoiceRequest request;
   request.set_device_id(stdText(r.deviceId));
   request.set_dte_code(static_cast<int>(r.dteCode));

@@ -3,6 +3,7 @@
 #include "core/providers/failure.h"
 #include "core/session/api_clients.h"
 #include "features/dte/domain/entities/factura_detalle.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -44,7 +45,7 @@ class InvoiceGrpcDatasource {
   virtual ~InvoiceGrpcDatasource() = default;
 
   // Fails with an InvoiceException for a gRPC status; other failures pass through.
-  [[nodiscard]] virtual QFuture<CreatedInvoice> createInvoice(const InvoiceReport& report) const;
+  [[nodiscard]] virtual Future<CreatedInvoice> createInvoice(const InvoiceReport& report) const;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

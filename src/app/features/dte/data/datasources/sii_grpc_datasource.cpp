@@ -46,7 +46,7 @@ std::optional<QDate> SiiGrpcDatasource::parseDate(const QString& text) {
   return d;
 }
 
-QFuture<LeasedFolios> SiiGrpcDatasource::leaseFolios(const QString& deviceId, qint64 dteCode, qint64 wantCount,
+Future<LeasedFolios> SiiGrpcDatasource::leaseFolios(const QString& deviceId, qint64 dteCode, qint64 wantCount,
                                                      const QString& environment) const {
   sii::LeaseFoliosRequest request;
   request.set_device_id(deviceId.toStdString());
@@ -65,7 +65,7 @@ QFuture<LeasedFolios> SiiGrpcDatasource::leaseFolios(const QString& deviceId, qi
       });
 }
 
-QFuture<QList<DeviceLeaseDto>> SiiGrpcDatasource::listDeviceLeases(const QString& deviceId,
+Future<QList<DeviceLeaseDto>> SiiGrpcDatasource::listDeviceLeases(const QString& deviceId,
                                                                    const QString& environment) const {
   sii::ListDeviceLeasesRequest request;
   request.set_device_id(deviceId.toStdString());
@@ -81,7 +81,7 @@ QFuture<QList<DeviceLeaseDto>> SiiGrpcDatasource::listDeviceLeases(const QString
                 });
 }
 
-QFuture<FolioConsumptionAnswer> SiiGrpcDatasource::reportFolioConsumption(const QList<SiiDteReportItem>& items) const {
+Future<FolioConsumptionAnswer> SiiGrpcDatasource::reportFolioConsumption(const QList<SiiDteReportItem>& items) const {
   sii::ReportFolioConsumptionRequest request;
   for (const SiiDteReportItem& item : items) {
     sii::SiiDteItem* out = request.add_items();
@@ -99,7 +99,7 @@ QFuture<FolioConsumptionAnswer> SiiGrpcDatasource::reportFolioConsumption(const 
                 });
 }
 
-QFuture<std::optional<DteLookupResult>> SiiGrpcDatasource::getDteByInternalCode(qint64 internalCode) const {
+Future<std::optional<DteLookupResult>> SiiGrpcDatasource::getDteByInternalCode(qint64 internalCode) const {
   sii::GetDteByInternalCodeRequest request;
   request.set_internal_code(internalCode);
   return mappedCall(clients_->make<SiiServiceClient>().getDteByInternalCode(request), &throwSiiFailure,
@@ -124,17 +124,17 @@ QFuture<std::optional<DteLookupResult>> SiiGrpcDatasource::getDteByInternalCode(
                 });
 }
 
-QFuture<QList<SiiCertEntity>> SiiGrpcDatasource::listCerts() const {
+Future<QList<SiiCertEntity>> SiiGrpcDatasource::listCerts() const {
   return mappedCall(clients_->make<SiiServiceClient>().listCerts(sii::ListSiiCertsRequest()), &throwSiiFailure, toCertList);
 }
 
-QFuture<QList<SiiCertEntity>> SiiGrpcDatasource::listCertsSync(const QString& lastUpdatedAt) const {
+Future<QList<SiiCertEntity>> SiiGrpcDatasource::listCertsSync(const QString& lastUpdatedAt) const {
   sii::ListSiiCertsSyncRequest request;
   request.set_last_updated_at(lastUpdatedAt.toStdString());
   return mappedCall(clients_->make<SiiServiceClient>().listCertsSync(request), &throwSiiFailure, toCertList);
 }
 
-QFuture<SiiCertEntity> SiiGrpcDatasource::createCert(const QString& holderName, const QString& holderRut,
+Future<SiiCertEntity> SiiGrpcDatasource::createCert(const QString& holderName, const QString& holderRut,
                                                      const QString& validFrom, const QString& validUntil,
                                                      const QString& certPfxB64, const QString& certPassword) const {
   sii::CreateSiiCertRequest request;
@@ -148,13 +148,13 @@ QFuture<SiiCertEntity> SiiGrpcDatasource::createCert(const QString& holderName, 
                 [](const sii::SiiCertResponse& a) { return toCertEntity(a.cert()); });
 }
 
-QFuture<void> SiiGrpcDatasource::deactivateCert(const QString& certId) const {
+Future<void> SiiGrpcDatasource::deactivateCert(const QString& certId) const {
   sii::DeleteSiiCertRequest request;
   request.set_id(certId.toStdString());
   return mappedCall(clients_->make<SiiServiceClient>().deleteCert(request), &throwSiiFailure);
 }
 
-QFuture<QList<SiiFolioEntity>> SiiGrpcDatasource::listFolios(const QString& environment) const {
+Future<QList<SiiFolioEntity>> SiiGrpcDatasource::listFolios(const QString& environment) const {
   sii::ListSiiFoliosRequest request;
   request.set_environment(environment.toStdString());
   return mappedCall(clients_->make<SiiServiceClient>().listFolios(request), &throwSiiFailure, [](const sii::ListSiiFoliosResponse& a) {
@@ -164,7 +164,7 @@ QFuture<QList<SiiFolioEntity>> SiiGrpcDatasource::listFolios(const QString& envi
   });
 }
 
-QFuture<SiiFolioEntity> SiiGrpcDatasource::createFolio(const QString& authDate, qint64 dteCode, qint64 startNum,
+Future<SiiFolioEntity> SiiGrpcDatasource::createFolio(const QString& authDate, qint64 dteCode, qint64 startNum,
                                                        qint64 endNum, const QString& cafB64, qint64 initialFolio,
                                                        const QString& environment) const {
   sii::CreateSiiFolioRequest request;
@@ -179,7 +179,7 @@ QFuture<SiiFolioEntity> SiiGrpcDatasource::createFolio(const QString& authDate, 
                 [](const sii::SiiFolioResponse& a) { return toFolioEntity(a.folio()); });
 }
 
-QFuture<std::optional<SigningMaterialDto>> SiiGrpcDatasource::getSigningMaterial(const QString& deviceId) const {
+Future<std::optional<SigningMaterialDto>> SiiGrpcDatasource::getSigningMaterial(const QString& deviceId) const {
   sii::GetSigningMaterialRequest request;
   request.set_device_id(deviceId.toStdString());
   return mappedCall(

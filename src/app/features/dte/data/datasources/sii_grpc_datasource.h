@@ -5,6 +5,7 @@
 // SiiException (see sii_exception.h), other failures pass through.
 #include "core/session/api_clients.h"
 #include "features/dte/data/datasources/sii_exception.h"
+#include "platform/future.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -89,24 +90,24 @@ class SiiGrpcDatasource {
   virtual ~SiiGrpcDatasource() = default;
 
   // Status 8 is SiiFoliosExhaustedException here.
-  [[nodiscard]] virtual QFuture<LeasedFolios> leaseFolios(const QString& deviceId, qint64 dteCode, qint64 wantCount,
+  [[nodiscard]] virtual Future<LeasedFolios> leaseFolios(const QString& deviceId, qint64 dteCode, qint64 wantCount,
                                             const QString& environment) const;
   // The terminal's leases of every type, in the server's order.
-  [[nodiscard]] virtual QFuture<QList<DeviceLeaseDto>> listDeviceLeases(const QString& deviceId, const QString& environment) const;
-  [[nodiscard]] virtual QFuture<FolioConsumptionAnswer> reportFolioConsumption(const QList<SiiDteReportItem>& items) const;
+  [[nodiscard]] virtual Future<QList<DeviceLeaseDto>> listDeviceLeases(const QString& deviceId, const QString& environment) const;
+  [[nodiscard]] virtual Future<FolioConsumptionAnswer> reportFolioConsumption(const QList<SiiDteReportItem>& items) const;
   // None when the server does not know the code.
-  [[nodiscard]] QFuture<std::optional<DteLookupResult>> getDteByInternalCode(qint64 internalCode) const;
-  [[nodiscard]] QFuture<QList<SiiCertEntity>> listCerts() const;
-  [[nodiscard]] QFuture<QList<SiiCertEntity>> listCertsSync(const QString& lastUpdatedAt) const;
-  [[nodiscard]] QFuture<SiiCertEntity> createCert(const QString& holderName, const QString& holderRut, const QString& validFrom,
+  [[nodiscard]] Future<std::optional<DteLookupResult>> getDteByInternalCode(qint64 internalCode) const;
+  [[nodiscard]] Future<QList<SiiCertEntity>> listCerts() const;
+  [[nodiscard]] Future<QList<SiiCertEntity>> listCertsSync(const QString& lastUpdatedAt) const;
+  [[nodiscard]] Future<SiiCertEntity> createCert(const QString& holderName, const QString& holderRut, const QString& validFrom,
                                     const QString& validUntil, const QString& certPfxB64,
                                     const QString& certPassword) const;
-  [[nodiscard]] QFuture<void> deactivateCert(const QString& certId) const;
-  [[nodiscard]] QFuture<QList<SiiFolioEntity>> listFolios(const QString& environment) const;
-  [[nodiscard]] QFuture<SiiFolioEntity> createFolio(const QString& authDate, qint64 dteCode, qint64 startNum, qint64 endNum,
+  [[nodiscard]] Future<void> deactivateCert(const QString& certId) const;
+  [[nodiscard]] Future<QList<SiiFolioEntity>> listFolios(const QString& environment) const;
+  [[nodiscard]] Future<SiiFolioEntity> createFolio(const QString& authDate, qint64 dteCode, qint64 startNum, qint64 endNum,
                                       const QString& cafB64, qint64 initialFolio, const QString& environment) const;
   // None for status 5 (the terminal has no material); status 7 is SiiDeviceNotAllowedException.
-  [[nodiscard]] QFuture<std::optional<SigningMaterialDto>> getSigningMaterial(const QString& deviceId) const;
+  [[nodiscard]] Future<std::optional<SigningMaterialDto>> getSigningMaterial(const QString& deviceId) const;
 
   // Empty text or unreadable: none.
   static std::optional<QDate> parseDate(const QString& text);

@@ -5,9 +5,9 @@
 
 namespace morvia {
 
-QFuture<QList<SiiCertEntity>> SiiRepositoryImpl::listCerts() { return server_->listCerts(); }
+Future<QList<SiiCertEntity>> SiiRepositoryImpl::listCerts() { return server_->listCerts(); }
 
-QFuture<SiiCertEntity> SiiRepositoryImpl::uploadCertificate(const QByteArray& bytes, const QString& fileName,
+Future<SiiCertEntity> SiiRepositoryImpl::uploadCertificate(const QByteArray& bytes, const QString& fileName,
                                                             const QString& password) {
   auto server = server_;
   return thenOnUi(processor_->processCertificate(bytes, fileName, password), &context_,
@@ -17,13 +17,13 @@ QFuture<SiiCertEntity> SiiRepositoryImpl::uploadCertificate(const QByteArray& by
                   });
 }
 
-QFuture<void> SiiRepositoryImpl::deactivateCertificate(const QString& certId) { return server_->deactivateCert(certId); }
+Future<void> SiiRepositoryImpl::deactivateCertificate(const QString& certId) { return server_->deactivateCert(certId); }
 
-QFuture<QList<SiiFolioEntity>> SiiRepositoryImpl::listFolios(const QString& environment) {
+Future<QList<SiiFolioEntity>> SiiRepositoryImpl::listFolios(const QString& environment) {
   return server_->listFolios(environment);
 }
 
-QFuture<SiiFolioEntity> SiiRepositoryImpl::uploadCaf(const QByteArray& bytes, const QString& environment,
+Future<SiiFolioEntity> SiiRepositoryImpl::uploadCaf(const QByteArray& bytes, const QString& environment,
                                                      const QString& fileName, qint64 nextFolio) {
   auto server = server_;
   return thenOnUi(processor_->processCaf(bytes, fileName), &context_,

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/providers/scope.h"
 #include "features/dte/domain/repositories/sii_repository.h"
+#include "platform/future.h"
 
 #include <QtCore/QObject>
 
@@ -17,12 +18,12 @@ class SiiRepositoryImpl final : public SiiRepository {
                     std::shared_ptr<const SiiCertProcessorDatasource> processor)
       : server_(std::move(server)), processor_(std::move(processor)) {}
 
-  [[nodiscard]] QFuture<QList<SiiCertEntity>> listCerts() override;
-  [[nodiscard]] QFuture<SiiCertEntity> uploadCertificate(const QByteArray& bytes, const QString& fileName,
+  [[nodiscard]] Future<QList<SiiCertEntity>> listCerts() override;
+  [[nodiscard]] Future<SiiCertEntity> uploadCertificate(const QByteArray& bytes, const QString& fileName,
                                            const QString& password) override;
-  [[nodiscard]] QFuture<void> deactivateCertificate(const QString& certId) override;
-  [[nodiscard]] QFuture<QList<SiiFolioEntity>> listFolios(const QString& environment) override;
-  [[nodiscard]] QFuture<SiiFolioEntity> uploadCaf(const QByteArray& bytes, const QString& environment, const QString& fileName,
+  [[nodiscard]] Future<void> deactivateCertificate(const QString& certId) override;
+  [[nodiscard]] Future<QList<SiiFolioEntity>> listFolios(const QString& environment) override;
+  [[nodiscard]] Future<SiiFolioEntity> uploadCaf(const QByteArray& bytes, const QString& environment, const QString& fileName,
                                     qint64 nextFolio) override;
 
  private:

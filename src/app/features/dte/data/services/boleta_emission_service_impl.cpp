@@ -103,7 +103,7 @@ BoletaDetalle BoletaEmissionServiceImpl::toDetalle(const db::LocalSaleItem& item
   return d;
 }
 
-QFuture<void> BoletaEmissionServiceImpl::record(const QString& saleId, const QString& text) {
+Future<void> BoletaEmissionServiceImpl::record(const QString& saleId, const QString& text) {
   const QDateTime now = c_.database->now();
   return c_.database->write({QStringLiteral("sii_dte_local")}, [saleId, text, now](db::SqliteConnection& c) {
     db::SiiDteLocalDao::insertPending(c, saleId, now);
@@ -111,7 +111,7 @@ QFuture<void> BoletaEmissionServiceImpl::record(const QString& saleId, const QSt
   });
 }
 
-QFuture<BoletaEmissionResult> BoletaEmissionServiceImpl::emitForSale(const QString& saleId) {
+Future<BoletaEmissionResult> BoletaEmissionServiceImpl::emitForSale(const QString& saleId) {
   return thenOnUi(attempt(saleId), this, [this, saleId] {
     return thenOnUi(c_.database->siiDteLocalDao().get(saleId), this, [](const std::optional<db::SiiDteLocalData>& row) {
       const bool issued = row && row->status == QLatin1String("issued") && row->folio;
@@ -121,7 +121,7 @@ QFuture<BoletaEmissionResult> BoletaEmissionServiceImpl::emitForSale(const QStri
   });
 }
 
-QFuture<void> BoletaEmissionServiceImpl::recordConfigProblem(const QString& saleId,
+Future<void> BoletaEmissionServiceImpl::recordConfigProblem(const QString& saleId,
                                                               const std::optional<db::SiiEmisorConfigData>& emisor) {
   // No stored certificate because the keychain cannot be reached is not a configuration
   // fault: the certificate would be stored the moment the keychain answers.
@@ -135,15 +135,15 @@ QFuture<void> BoletaEmissionServiceImpl::recordConfigProblem(const QString& sale
   return thenOnUi(cause, this, [this, saleId](const QString& text) { return record(saleId, text); });
 }
 
-QFuture<void> BoletaEmissionServiceImpl::attempt(const QString& saleId) {
+Future<void> BoletaEmissionServiceImpl::attempt(const QString& saleId) {
   const auto org = c_.orgId();
   if (!org) return record(saleId, QStringLiteral("Sin organización en sesión."));
   return thenOnUi(c_.database->siiDteLocalDao().get(saleId), this,
-                  [this, saleId, org = *org](const std::optional<db::SiiDteLocalData>& row) -> QFuture<void> {
+                  [this, saleId, org = *org](const std::optional<db::SiiDteLocalData>& row) -> Future<void> {
                     if (row && row->status == QLatin1String("issued") && row->folio) return readyFuture();
                     return thenOnUi(
                         c_.database->siiEmisorConfigDao().get(org), this,
-                        [this, saleId, org](const std::optional<db::SiiEmisorConfigData>& emisor) -> QFuture<void> {
+                        [this, saleId, org](const std::optional<db::SiiEmisorConfigData>& emisor) -> Future<void> {
                           if (!emisor || !configReady(*emisor)) return recordConfigProblem(saleId, emisor);
                           try {
                             c_.signer->ensureOpen();
@@ -155,7 +155,7 @@ QFuture<void> BoletaEmissionServiceImpl::attempt(const QString& saleId) {
                               [this, saleId, emisor = *emisor](const SigningMaterial& material) {
                                 return withMaterial(saleId, emisor, material);
                               },
-                              [this, saleId](const Failure& f) -> QFuture<void> {
+                              [this, saleId](const Failure& f) -> Future<void> {
                                 if (!SigningMaterialUnavailable::is(f)) throw f;
                                 return record(saleId, signingMaterialProblem(f));
                               });
@@ -163,13 +163,13 @@ QFuture<void> BoletaEmissionServiceImpl::attempt(const QString& saleId) {
                   });
 }
 
-QFuture<void> BoletaEmissionServiceImpl::withMaterial(const QString& saleId, const db::SiiEmisorConfigData& emisor,
+Future<void> BoletaEmissionServiceImpl::withMaterial(const QString& saleId, const db::SiiEmisorConfigData& emisor,
                                                       const SigningMaterial& material) {
   // The request is complete but for the folio before one is taken: whatever cannot
   // become a document is found without consuming a folio.
   return thenOnUi(
       c_.database->localSalesDao().getItemsForSale(saleId), this,
-      [=, this](const QList<db::LocalSaleItem>& items) -> QFuture<void> {
+      [=, this](const QList<db::LocalSaleItem>& items) -> Future<void> {
         FirmarBoletaRequest request;
         request.certPfxB64 = material.pfxB64;
         request.certPassword = material.password;
@@ -183,7 +183,7 @@ QFuture<void> BoletaEmissionServiceImpl::withMaterial(const QString& saleId, con
         for (const db::LocalSaleItem& item : items) request.boleta.detalle.push_back(toDetalle(item));
         const QString environment = DteContext::environmentOf(c_.terminal());
         return thenOnUi(c_.database->siiDteLocalDao().reserveFolio(saleId, kBoleta, environment), this,
-                        [=, this](const std::optional<db::AssignedFolio>& folio) mutable -> QFuture<void> {
+                        [=, this](const std::optional<db::AssignedFolio>& folio) mutable -> Future<void> {
                           if (!folio)
                             return record(saleId, QStringLiteral("Sin folios disponibles offline para DTE 39."));
                           request.cafB64 = folio->cafB64;
@@ -193,11 +193,11 @@ QFuture<void> BoletaEmissionServiceImpl::withMaterial(const QString& saleId, con
       });
 }
 
-QFuture<void> BoletaEmissionServiceImpl::sign(const QString& saleId, FirmarBoletaRequest request) {
+Future<void> BoletaEmissionServiceImpl::sign(const QString& saleId, FirmarBoletaRequest request) {
   // The folio is held by the row from here on; a failure keeps it there for the next attempt.
   const qint64 folio = request.boleta.folio;
   auto signing = thenOnUi(
-      c_.signer->signInBackground(request), this, [=, this](const BoletaSignResult& answer) -> QFuture<void> {
+      c_.signer->signInBackground(request), this, [=, this](const BoletaSignResult& answer) -> Future<void> {
         if (!answer.succeeded())
           return c_.database->siiDteLocalDao().recordRefusal(
               saleId, answer.error.value_or(QStringLiteral("Error desconocido al firmar.")));
@@ -210,7 +210,7 @@ QFuture<void> BoletaEmissionServiceImpl::sign(const QString& saleId, FirmarBolet
   });
 }
 
-QFuture<void> BoletaEmissionServiceImpl::saveXmlToDisk(const QString& saleId, qint64 folio, const QString& xml) {
+Future<void> BoletaEmissionServiceImpl::saveXmlToDisk(const QString& saleId, qint64 folio, const QString& xml) {
   const QString base = c_.documentsFolder;  // empty: looked up on the worker thread
   const qint64 seconds = c_.clock->now().toSecsSinceEpoch();
   QFuture<void> written = QtConcurrent::run([base, folio, xml, seconds] {
@@ -225,7 +225,7 @@ QFuture<void> BoletaEmissionServiceImpl::saveXmlToDisk(const QString& saleId, qi
   });
 }
 
-QFuture<void> BoletaEmissionServiceImpl::restoreCopies() {
+Future<void> BoletaEmissionServiceImpl::restoreCopies() {
   return thenOnUi(c_.database->siiDteLocalDao().unsavedCopies(), this, [this](const QList<db::SiiDteLocalData>& rows) {
     if (rows.isEmpty()) return readyFuture();
     const QString base = c_.documentsFolder;
@@ -233,7 +233,7 @@ QFuture<void> BoletaEmissionServiceImpl::restoreCopies() {
     return thenOnUi(onDisk, this, [this, rows](const QSet<qint64>& present) {
       // Copies already on disk are only marked; the missing ones are written again.
       QStringList found;
-      QFuture<void> chain = readyFuture();
+      Future<void> chain = readyFuture();
       for (const db::SiiDteLocalData& row : rows) {
         if (present.contains(*row.folio)) {
           found << row.saleLocalId;
@@ -250,11 +250,11 @@ QFuture<void> BoletaEmissionServiceImpl::restoreCopies() {
   });
 }
 
-QFuture<void> BoletaEmissionServiceImpl::processPending() {
+Future<void> BoletaEmissionServiceImpl::processPending() {
   auto pending = c_.database->siiDteLocalDao().pending();
   auto signed_ = thenOnUi(pending, this, [this](const QList<db::SiiDteLocalData>& rows) {
     // One after the other; an attempt that fails outright stops the run.
-    QFuture<void> chain = readyFuture();
+    Future<void> chain = readyFuture();
     for (const db::SiiDteLocalData& row : rows) {
       if (row.refusals >= kMaxAutomaticRefusals) continue;  // waits for a retry by hand
       const QString saleId = row.saleLocalId;
@@ -265,7 +265,7 @@ QFuture<void> BoletaEmissionServiceImpl::processPending() {
   return thenOnUi(signed_, this, [this] { return restoreCopies(); });
 }
 
-QFuture<void> BoletaEmissionServiceImpl::reportPending() {
+Future<void> BoletaEmissionServiceImpl::reportPending() {
   if (!c_.orgId()) return readyFuture();
   return thenOnUi(c_.database->siiDteLocalDao().unreported(), this, [this](const QList<db::SiiDteLocalData>& rows) {
     QList<SiiDteReportItem> items;
@@ -281,7 +281,7 @@ QFuture<void> BoletaEmissionServiceImpl::reportPending() {
     if (items.isEmpty()) return readyFuture();
     auto sent = thenOnUi(
         c_.sii->reportFolioConsumption(items), this,
-        [this, saleIds](const FolioConsumptionAnswer&) -> QFuture<void> {
+        [this, saleIds](const FolioConsumptionAnswer&) -> Future<void> {
           return c_.database->write({QStringLiteral("sii_dte_local")}, [saleIds](db::SqliteConnection& c) {
             for (const QString& id : saleIds) db::SiiDteLocalDao::markReported(c, id);
           });

@@ -13,6 +13,7 @@
 #include "features/dte/data/services/dte_context.h"
 #include "features/dte/data/signer/signer_requests.h"
 #include "features/dte/domain/dte_services.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
@@ -31,13 +32,13 @@ class BoletaEmissionServiceImpl : public QObject, public BoletaEmissionService {
   // One attempt for the sale; completes when it is over, telling whether the boleta is
   // issued (else the reason it stays pending). A sale whose boleta is already issued
   // takes no second folio. Also the retry by hand: it runs whatever the refusals.
-  [[nodiscard]] QFuture<BoletaEmissionResult> emitForSale(const QString& saleLocalId) override;
-  [[nodiscard]] QFuture<void> attempt(const QString& saleLocalId);
+  [[nodiscard]] Future<BoletaEmissionResult> emitForSale(const QString& saleLocalId) override;
+  [[nodiscard]] Future<void> attempt(const QString& saleLocalId);
   // Every pending row again, one after the other (but those refused too often), then
   // the XML copies that are missing on disk written again from the stored XML.
-  [[nodiscard]] QFuture<void> processPending();
+  [[nodiscard]] Future<void> processPending();
   // Every issued, unreported row with a folio, in one call.
-  [[nodiscard]] QFuture<void> reportPending();
+  [[nodiscard]] Future<void> reportPending();
 
   // One sale line as the signer's boleta line (hundredths to whole pesos, truncated;
   // texts in the Latin-1 the document takes).
@@ -46,15 +47,15 @@ class BoletaEmissionServiceImpl : public QObject, public BoletaEmissionService {
   static QString materialError(const QString& reason);
 
  private:
-  [[nodiscard]] QFuture<void> record(const QString& saleId, const QString& text);
+  [[nodiscard]] Future<void> record(const QString& saleId, const QString& text);
   // The emitter row is missing or incomplete: recorded as such, or as the unreachable
   // keychain when that is why no certificate is stored.
-  [[nodiscard]] QFuture<void> recordConfigProblem(const QString& saleId,
+  [[nodiscard]] Future<void> recordConfigProblem(const QString& saleId,
                                                   const std::optional<db::SiiEmisorConfigData>& emisor);
-  [[nodiscard]] QFuture<void> withMaterial(const QString& saleId, const db::SiiEmisorConfigData& emisor, const SigningMaterial& material);
-  [[nodiscard]] QFuture<void> sign(const QString& saleId, FirmarBoletaRequest request);
-  [[nodiscard]] QFuture<void> saveXmlToDisk(const QString& saleId, qint64 folio, const QString& xml);
-  [[nodiscard]] QFuture<void> restoreCopies();
+  [[nodiscard]] Future<void> withMaterial(const QString& saleId, const db::SiiEmisorConfigData& emisor, const SigningMaterial& material);
+  [[nodiscard]] Future<void> sign(const QString& saleId, FirmarBoletaRequest request);
+  [[nodiscard]] Future<void> saveXmlToDisk(const QString& saleId, qint64 folio, const QString& xml);
+  [[nodiscard]] Future<void> restoreCopies();
 
   DteContext c_;
 };

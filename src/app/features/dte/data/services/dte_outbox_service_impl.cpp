@@ -13,7 +13,7 @@ DteOutboxServiceImpl::DteOutboxServiceImpl(std::shared_ptr<db::AppDatabase> data
                                            std::shared_ptr<FacturaEmissionServiceImpl> facturas, QObject* parent)
     : QObject(parent), database_(std::move(database)), boletas_(std::move(boletas)), facturas_(std::move(facturas)) {}
 
-QFuture<void> DteOutboxServiceImpl::singleFlight(std::optional<QFuture<void>>& slot, Run run) {
+Future<void> DteOutboxServiceImpl::singleFlight(std::optional<QFuture<void>>& slot, Run run) {
   if (slot) return *slot;
   // The slot is freed before any joiner hears of the outcome, so a caller that reacts
   // to the end of a run by asking again starts a fresh one.
@@ -35,21 +35,21 @@ QFuture<void> DteOutboxServiceImpl::singleFlight(std::optional<QFuture<void>>& s
   return handle;
 }
 
-QFuture<void> DteOutboxServiceImpl::signPending() { return singleFlight(signing_, &DteOutboxServiceImpl::runSign); }
+Future<void> DteOutboxServiceImpl::signPending() { return singleFlight(signing_, &DteOutboxServiceImpl::runSign); }
 
-QFuture<void> DteOutboxServiceImpl::reportPending() {
+Future<void> DteOutboxServiceImpl::reportPending() {
   return singleFlight(reporting_, &DteOutboxServiceImpl::runReport);
 }
 
-QFuture<void> DteOutboxServiceImpl::runSign() {
+Future<void> DteOutboxServiceImpl::runSign() {
   return thenOnUi(boletas_->processPending(), this, [this] { return facturas_->processPending(); });
 }
 
-QFuture<void> DteOutboxServiceImpl::runReport() {
+Future<void> DteOutboxServiceImpl::runReport() {
   return thenOnUi(boletas_->reportPending(), this, [this] { return facturas_->reportPending(); });
 }
 
-QFuture<bool> DteOutboxServiceImpl::hasUnreported() {
+Future<bool> DteOutboxServiceImpl::hasUnreported() {
   return database_->read([](db::SqliteConnection& c) {
     for (const db::SiiDteLocalData& row : db::SiiDteLocalDao::unreported(c))
       if (row.folio) return true;

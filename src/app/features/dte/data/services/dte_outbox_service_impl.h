@@ -4,6 +4,7 @@
 // each kind is in progress; a call during a run joins it and completes with it.
 #include "features/dte/data/services/boleta_emission_service_impl.h"
 #include "features/dte/data/services/factura_emission_service_impl.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
@@ -18,16 +19,16 @@ class DteOutboxServiceImpl : public QObject, public DteOutboxService {
   DteOutboxServiceImpl(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<BoletaEmissionServiceImpl> boletas,
                        std::shared_ptr<FacturaEmissionServiceImpl> facturas, QObject* parent = nullptr);
 
-  [[nodiscard]] QFuture<void> signPending() override;
-  [[nodiscard]] QFuture<void> reportPending() override;
+  [[nodiscard]] Future<void> signPending() override;
+  [[nodiscard]] Future<void> reportPending() override;
   // True while an issued boleta with a folio, or an issued invoice, is not reported.
-  [[nodiscard]] QFuture<bool> hasUnreported() override;
+  [[nodiscard]] Future<bool> hasUnreported() override;
 
  private:
-  using Run = QFuture<void> (DteOutboxServiceImpl::*)();
-  [[nodiscard]] QFuture<void> singleFlight(std::optional<QFuture<void>>& slot, Run run);
-  [[nodiscard]] QFuture<void> runSign();
-  [[nodiscard]] QFuture<void> runReport();
+  using Run = Future<void> (DteOutboxServiceImpl::*)();
+  [[nodiscard]] Future<void> singleFlight(std::optional<QFuture<void>>& slot, Run run);
+  [[nodiscard]] Future<void> runSign();
+  [[nodiscard]] Future<void> runReport();
 
   std::shared_ptr<db::AppDatabase> database_;
   std::shared_ptr<BoletaEmissionServiceImpl> boletas_;

@@ -142,7 +142,7 @@ std::optional<db::ManualInvoiceData> FacturaEmissionServiceImpl::pendingRow(cons
   return invoiceRow(input, *org, DteContext::environmentOf(terminal), saleLocalId);
 }
 
-QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::emit(const FacturaEmissionInput& input,
+Future<FacturaEmissionResult> FacturaEmissionServiceImpl::emit(const FacturaEmissionInput& input,
                                                                 const std::optional<QString>& saleLocalId,
                                                                 bool reportNow) {
   const auto org = c_.orgId();
@@ -168,14 +168,14 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::emit(const FacturaEmi
                   });
 }
 
-QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::retryForSale(const QString& saleLocalId) {
+Future<FacturaEmissionResult> FacturaEmissionServiceImpl::retryForSale(const QString& saleLocalId) {
   const auto org = c_.orgId();
   const auto terminal = c_.terminal();
   if (!org || !terminal || terminal->id.isEmpty())
     return readyFuture(facturaNotIssued(QStringLiteral("dispositivo no registrado.")));
   return thenOnUi(c_.database->manualInvoicesDao().getBySaleLocalId(saleLocalId), this,
                   [=, this](const std::optional<db::ManualInvoicesLocalData>& stored)
-                      -> QFuture<FacturaEmissionResult> {
+                      -> Future<FacturaEmissionResult> {
                     if (!stored) return readyFuture(facturaNotIssued(QStringLiteral("La venta no tiene factura.")));
                     if (stored->status == QLatin1String("issued") && stored->folio)
                       return readyFuture(facturaIssued(*stored->folio, stored->dteXml.value_or(QString())));
@@ -190,7 +190,7 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::retryForSale(const QS
                   });
 }
 
-QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::withRowId(QFuture<FacturaEmissionResult> result,
+Future<FacturaEmissionResult> FacturaEmissionServiceImpl::withRowId(QFuture<FacturaEmissionResult> result,
                                                                      const QString& id) {
   return thenOnUi(result, this, [this, id](FacturaEmissionResult r) {
     if (!withdrawn_.contains(id)) r.rowId = id;
@@ -198,7 +198,7 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::withRowId(QFuture<Fac
   });
 }
 
-QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::emitHeld(const FacturaEmissionInput& input,
+Future<FacturaEmissionResult> FacturaEmissionServiceImpl::emitHeld(const FacturaEmissionInput& input,
                                                                     const std::optional<QString>& rowId) {
   const auto org = c_.orgId();
   const auto terminal = c_.terminal();
@@ -219,7 +219,7 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::emitHeld(const Factur
   return withRowId(attempt(a), a->row.id);
 }
 
-QFuture<FacturaWithdrawal> FacturaEmissionServiceImpl::withdraw(const QString& rowId) {
+Future<FacturaWithdrawal> FacturaEmissionServiceImpl::withdraw(const QString& rowId) {
   held_.remove(rowId);
   withdrawn_.insert(rowId);
   return thenOnUi(c_.database->manualInvoicesDao().withdrawPending(rowId), this,
@@ -233,7 +233,7 @@ QFuture<FacturaWithdrawal> FacturaEmissionServiceImpl::withdraw(const QString& r
 
 bool FacturaEmissionServiceImpl::dropped(const Attempt& a) const { return withdrawn_.contains(a.row.id); }
 
-QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::markPending(std::shared_ptr<const Attempt> a,
+Future<FacturaEmissionResult> FacturaEmissionServiceImpl::markPending(std::shared_ptr<const Attempt> a,
                                                                        const QString& message) {
   if (dropped(*a)) return readyFuture(facturaNotIssued(message));
   const db::ManualInvoiceData row = a->row;
@@ -244,12 +244,12 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::markPending(std::shar
   return thenOnUi(written, this, [message] { return facturaNotIssued(message); });
 }
 
-QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::attempt(std::shared_ptr<const Attempt> a) {
+Future<FacturaEmissionResult> FacturaEmissionServiceImpl::attempt(std::shared_ptr<const Attempt> a) {
   // A receiver whose RUT cannot be right would be refused by the signer after the folio.
   if (!isValidRut(a->row.receptorRut)) return markPending(a, receptorRutRefusal(a->row.receptorRut));
   return thenOnUi(
       c_.database->siiEmisorConfigDao().get(a->row.orgId), this,
-      [this, a](const std::optional<db::SiiEmisorConfigData>& emisor) -> QFuture<FacturaEmissionResult> {
+      [this, a](const std::optional<db::SiiEmisorConfigData>& emisor) -> Future<FacturaEmissionResult> {
         if (!emisor || emisor->rutEmisor.isEmpty() || emisor->certMaterialEnc.isEmpty()) {
           facturaLog(QStringLiteral("### FacturaEmissionService: configuración SII incompleta (emisor o certificado)."));
           const bool noMaterial = !emisor || emisor->certMaterialEnc.isEmpty();
@@ -273,14 +273,14 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::attempt(std::shared_p
         return thenOnUi(
             c_.vault->open(a->row.orgId, emisor->certMaterialEnc), this,
             [this, a, emisor = *emisor](const SigningMaterial& material) { return withMaterial(a, emisor, material); },
-            [this, a](const Failure& f) -> QFuture<FacturaEmissionResult> {
+            [this, a](const Failure& f) -> Future<FacturaEmissionResult> {
               if (!SigningMaterialUnavailable::is(f)) throw f;
               return markPending(a, signingMaterialProblem(f));
             });
       });
 }
 
-QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::withMaterial(std::shared_ptr<const Attempt> a,
+Future<FacturaEmissionResult> FacturaEmissionServiceImpl::withMaterial(std::shared_ptr<const Attempt> a,
                                                                         const db::SiiEmisorConfigData& emisor,
                                                                         const SigningMaterial& material) {
   const qint64 code = a->row.dteCode;
@@ -288,13 +288,13 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::withMaterial(std::sha
     // Credit-note folios are leased from the server one at a time.
     return thenOnUi(
         c_.sii->leaseFolios(a->terminalId, code, 1, a->row.environment), this,
-        [=, this](const LeasedFolios& lease) -> QFuture<FacturaEmissionResult> {
+        [=, this](const LeasedFolios& lease) -> Future<FacturaEmissionResult> {
           const CafLease expected{code, lease.leaseStart, lease.leaseEnd, emisor.rutEmisor};
           if (const auto problem = cafProblem(lease.cafB64, expected))
             return markPending(a, cafRefusal(expected, *problem));
           return sign(a, emisor, material, lease.leaseStart, lease.cafB64);
         },
-        [=, this](const Failure& f) -> QFuture<FacturaEmissionResult> {
+        [=, this](const Failure& f) -> Future<FacturaEmissionResult> {
           if (!f.is<SiiException>()) throw f;
           return markPending(a, QStringLiteral("No se pudo arrendar folio para DTE %1: %2").arg(code).arg(f.message()));
         });
@@ -302,14 +302,14 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::withMaterial(std::sha
   if (dropped(*a)) return readyFuture(facturaNotIssued(withdrawnFacturaMessage(code)));
   // The folio is taken and recorded on the invoice in one transaction.
   return thenOnUi(c_.database->manualInvoicesDao().reserveFolio(a->row), this,
-                  [=, this](const std::optional<db::AssignedFolio>& folio) -> QFuture<FacturaEmissionResult> {
+                  [=, this](const std::optional<db::AssignedFolio>& folio) -> Future<FacturaEmissionResult> {
                     if (!folio)
                       return markPending(a, QStringLiteral("Sin folios disponibles offline para DTE %1.").arg(code));
                     return sign(a, emisor, material, folio->folio, folio->cafB64);
                   });
 }
 
-QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::sign(std::shared_ptr<const Attempt> a,
+Future<FacturaEmissionResult> FacturaEmissionServiceImpl::sign(std::shared_ptr<const Attempt> a,
                                                                 const db::SiiEmisorConfigData& emisor,
                                                                 const SigningMaterial& material, qint64 folio,
                                                                 const QString& cafB64) {
@@ -344,7 +344,7 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::sign(std::shared_ptr<
 
   auto signing = thenOnUi(
       c_.signer->signFacturaInBackground(request), this,
-      [=, this](const BoletaSignResult& answer) -> QFuture<FacturaEmissionResult> {
+      [=, this](const BoletaSignResult& answer) -> Future<FacturaEmissionResult> {
         if (answer.succeeded()) return issued(a, folio, *answer.dteXml);
         const QString message = answer.error.value_or(QStringLiteral("error desconocido al firmar."));
         facturaLog(QStringLiteral("### FacturaEmissionService ERROR — folio %1 consumido sin reportar (%2): %3")
@@ -374,7 +374,7 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::sign(std::shared_ptr<
   });
 }
 
-QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::issued(std::shared_ptr<const Attempt> a, qint64 folio,
+Future<FacturaEmissionResult> FacturaEmissionServiceImpl::issued(std::shared_ptr<const Attempt> a, qint64 folio,
                                                                   const QString& xml) {
   // Withdrawn while the signer worked: the document is dropped with its folio, as after
   // any failed attempt, and never reported.
@@ -382,7 +382,7 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::issued(std::shared_pt
   held_.remove(a->row.id);
   const qint64 internalCode = generateInternalCode();
   return thenOnUi(c_.database->manualInvoicesDao().markIssued(a->row, xml, folio, internalCode), this,
-                  [=, this]() -> QFuture<FacturaEmissionResult> {
+                  [=, this]() -> Future<FacturaEmissionResult> {
                     auto done = facturaIssued(folio, xml);
                     if (!a->reportNow) return readyFuture(done);
                     auto reported = thenOnUi(
@@ -405,7 +405,7 @@ QFuture<FacturaEmissionResult> FacturaEmissionServiceImpl::issued(std::shared_pt
                   });
 }
 
-QFuture<void> FacturaEmissionServiceImpl::report(const db::ManualInvoiceData& row, const QList<FacturaDetalle>& detalle,
+Future<void> FacturaEmissionServiceImpl::report(const db::ManualInvoiceData& row, const QList<FacturaDetalle>& detalle,
                                                  const QList<FacturaReferencia>& referencias,
                                                  const QStringList& productIds, const QString& terminalId,
                                                  qint64 folio, const QString& xml, qint64 internalCode) {
@@ -445,7 +445,7 @@ std::shared_ptr<FacturaEmissionServiceImpl::Attempt> FacturaEmissionServiceImpl:
   return a;
 }
 
-QFuture<void> FacturaEmissionServiceImpl::processPending() {
+Future<void> FacturaEmissionServiceImpl::processPending() {
   const auto org = c_.orgId();
   const auto terminal = c_.terminal();
   if (!org || !terminal || terminal->id.isEmpty()) return readyFuture();
@@ -453,7 +453,7 @@ QFuture<void> FacturaEmissionServiceImpl::processPending() {
   const QString terminalId = terminal->id;
   return thenOnUi(c_.database->manualInvoicesDao().pending(), this,
                   [=, this](const QList<db::ManualInvoicesLocalData>& rows) {
-                    QFuture<void> chain = readyFuture();
+                    Future<void> chain = readyFuture();
                     for (const db::ManualInvoicesLocalData& stored : rows) {
                       // Certification documents are never signed with production folios,
                       // nor the reverse: a row waits for its own environment.
@@ -479,14 +479,14 @@ QFuture<void> FacturaEmissionServiceImpl::processPending() {
                   });
 }
 
-QFuture<void> FacturaEmissionServiceImpl::reportPending() {
+Future<void> FacturaEmissionServiceImpl::reportPending() {
   if (!c_.orgId()) return readyFuture();
   return thenOnUi(c_.database->manualInvoicesDao().unreported(), this,
                   [this](const QList<db::ManualInvoicesLocalData>& rows) {
                     const auto terminal = c_.terminal();
                     if (rows.isEmpty() || !terminal || terminal->id.isEmpty()) return readyFuture();
                     const QString terminalId = terminal->id;
-                    QFuture<void> chain = readyFuture();
+                    Future<void> chain = readyFuture();
                     for (const db::ManualInvoicesLocalData& stored : rows) {
                       const db::ManualInvoiceData row = rowValues(stored);
                       QList<FacturaDetalle> detalle;

@@ -7,6 +7,7 @@
 #include "database/tables/schema.h"
 #include "features/dte/data/services/dte_context.h"
 #include "features/dte/domain/dte_services.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
@@ -27,38 +28,38 @@ class FacturaEmissionServiceImpl : public QObject, public FacturaEmissionService
 
   // Never fails for the failures it records; other failures (database, unexpected)
   // reach the caller.
-  [[nodiscard]] QFuture<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>& saleLocalId,
+  [[nodiscard]] Future<FacturaEmissionResult> emit(const FacturaEmissionInput& input, const std::optional<QString>& saleLocalId,
                                       bool reportNow = true) override;
   std::optional<db::ManualInvoiceData> pendingRow(const FacturaEmissionInput& input,
                                                   const QString& saleLocalId) override;
-  [[nodiscard]] QFuture<FacturaEmissionResult> retryForSale(const QString& saleLocalId) override;
-  [[nodiscard]] QFuture<FacturaEmissionResult> emitHeld(const FacturaEmissionInput& input,
+  [[nodiscard]] Future<FacturaEmissionResult> retryForSale(const QString& saleLocalId) override;
+  [[nodiscard]] Future<FacturaEmissionResult> emitHeld(const FacturaEmissionInput& input,
                                                         const std::optional<QString>& rowId) override;
-  [[nodiscard]] QFuture<FacturaWithdrawal> withdraw(const QString& rowId) override;
+  [[nodiscard]] Future<FacturaWithdrawal> withdraw(const QString& rowId) override;
   // Every pending row of the terminal's current environment, signed again (but those
   // refused too often, which wait for a retry by hand).
-  [[nodiscard]] QFuture<void> processPending();
+  [[nodiscard]] Future<void> processPending();
   // Every issued, unreported row, reported one by one.
-  [[nodiscard]] QFuture<void> reportPending();
+  [[nodiscard]] Future<void> reportPending();
 
  private:
   struct Attempt;
   std::shared_ptr<Attempt> fromStored(const db::ManualInvoicesLocalData& stored, const QString& orgId,
                                       const QString& terminalId);
-  [[nodiscard]] QFuture<FacturaEmissionResult> attempt(std::shared_ptr<const Attempt> a);
-  [[nodiscard]] QFuture<FacturaEmissionResult> markPending(std::shared_ptr<const Attempt> a, const QString& message);
-  [[nodiscard]] QFuture<FacturaEmissionResult> withMaterial(std::shared_ptr<const Attempt> a, const db::SiiEmisorConfigData& emisor,
+  [[nodiscard]] Future<FacturaEmissionResult> attempt(std::shared_ptr<const Attempt> a);
+  [[nodiscard]] Future<FacturaEmissionResult> markPending(std::shared_ptr<const Attempt> a, const QString& message);
+  [[nodiscard]] Future<FacturaEmissionResult> withMaterial(std::shared_ptr<const Attempt> a, const db::SiiEmisorConfigData& emisor,
                                               const SigningMaterial& material);
-  [[nodiscard]] QFuture<FacturaEmissionResult> sign(std::shared_ptr<const Attempt> a, const db::SiiEmisorConfigData& emisor,
+  [[nodiscard]] Future<FacturaEmissionResult> sign(std::shared_ptr<const Attempt> a, const db::SiiEmisorConfigData& emisor,
                                       const SigningMaterial& material, qint64 folio, const QString& cafB64);
-  [[nodiscard]] QFuture<FacturaEmissionResult> issued(std::shared_ptr<const Attempt> a, qint64 folio, const QString& xml);
-  [[nodiscard]] QFuture<void> report(const db::ManualInvoiceData& row, const QList<FacturaDetalle>& detalle,
+  [[nodiscard]] Future<FacturaEmissionResult> issued(std::shared_ptr<const Attempt> a, qint64 folio, const QString& xml);
+  [[nodiscard]] Future<void> report(const db::ManualInvoiceData& row, const QList<FacturaDetalle>& detalle,
                        const QList<FacturaReferencia>& referencias, const QStringList& productIds,
                        const QString& terminalId, qint64 folio, const QString& xml, qint64 internalCode);
 
   // The attempt's row was withdrawn: nothing more is written for it.
   bool dropped(const Attempt& a) const;
-  [[nodiscard]] QFuture<FacturaEmissionResult> withRowId(QFuture<FacturaEmissionResult> result, const QString& id);
+  [[nodiscard]] Future<FacturaEmissionResult> withRowId(QFuture<FacturaEmissionResult> result, const QString& id);
 
   DteContext c_;
   // Rows a screen sends and retries itself (the outbox leaves them alone), and rows the

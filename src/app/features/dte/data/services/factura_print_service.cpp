@@ -19,7 +19,7 @@ FacturaPrintService::FacturaPrintService(std::shared_ptr<SessionNotifier> sessio
       signer_(std::move(signer)),
       output_(std::move(output)) {}
 
-QFuture<QByteArray> FacturaPrintService::generatePdfBytes(const QString& dteXml) {
+Future<QByteArray> FacturaPrintService::generatePdfBytes(const QString& dteXml) {
   const auto session = session_ ? session_->session() : std::nullopt;
   QFuture<std::optional<db::SiiEmisorConfigData>> row =
       session && !session->orgId.isEmpty() && database_
@@ -45,13 +45,13 @@ QFuture<QByteArray> FacturaPrintService::generatePdfBytes(const QString& dteXml)
   });
 }
 
-QFuture<void> FacturaPrintService::printDte(const QString& dteXml) {
+Future<void> FacturaPrintService::printDte(const QString& dteXml) {
   auto output = output_;
   return thenOnUi(generatePdfBytes(dteXml), &context_,
                   [output](const QByteArray& pdf) { return output->print(pdf, QStringLiteral("Document")); });
 }
 
-QFuture<bool> FacturaPrintService::downloadDte(const QString& dteXml, const QString& fileName) {
+Future<bool> FacturaPrintService::downloadDte(const QString& dteXml, const QString& fileName) {
   auto output = output_;
   auto pdf = std::make_shared<QByteArray>();
   auto path = thenOnUi(generatePdfBytes(dteXml), &context_, [output, pdf, fileName](const QByteArray& bytes) {

@@ -3,6 +3,7 @@
 // XML (a tax copy and a cedible copy), printed or saved. A new PDF every time.
 #include "core/providers/failure.h"
 #include "features/dte/domain/pdf_document_output.h"
+#include "platform/future.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFuture>
@@ -31,10 +32,10 @@ class FacturaPrintService {
                       SignerSource signer, std::shared_ptr<PdfDocumentOutput> output);
 
   // Fails with FacturaPrintException.
-  [[nodiscard]] QFuture<QByteArray> generatePdfBytes(const QString& dteXml);
-  [[nodiscard]] QFuture<void> printDte(const QString& dteXml);
+  [[nodiscard]] Future<QByteArray> generatePdfBytes(const QString& dteXml);
+  [[nodiscard]] Future<void> printDte(const QString& dteXml);
   // True when the PDF was written to the chosen path; false when the user cancelled.
-  [[nodiscard]] QFuture<bool> downloadDte(const QString& dteXml, const QString& fileName);
+  [[nodiscard]] Future<bool> downloadDte(const QString& dteXml, const QString& fileName);
 
  private:
   std::shared_ptr<SessionNotifier> session_;

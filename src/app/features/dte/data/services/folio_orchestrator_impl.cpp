@@ -24,7 +24,7 @@ FolioCheck folioFailure(const QString& text, bool offline = false) { return Foli
 
 }  // namespace
 
-QFuture<QString> FolioOrchestratorImpl::emitterRut() {
+Future<QString> FolioOrchestratorImpl::emitterRut() {
   const auto org = c_.orgId();
   if (!org) return readyFuture(QString());
   return thenOnUi(c_.database->siiEmisorConfigDao().get(*org), this,
@@ -44,12 +44,12 @@ bool FolioOrchestratorImpl::wantsRecharge(qint64 start, qint64 end, qint64 next,
   return (next - start) * 100 >= (end - start + 1) * 90 && blocksWithFolios < 2;
 }
 
-QFuture<bool> FolioOrchestratorImpl::hasFolios(int dteCode, const QString& environment) {
+Future<bool> FolioOrchestratorImpl::hasFolios(int dteCode, const QString& environment) {
   return thenOnUi(c_.database->siiFolioDao().activeLease(dteCode, environment), this,
                   [](const std::optional<db::SiiFolioLease>& lease) { return lease.has_value(); });
 }
 
-QFuture<FolioCheck> FolioOrchestratorImpl::ensureFoliosFor(int dteCode) {
+Future<FolioCheck> FolioOrchestratorImpl::ensureFoliosFor(int dteCode) {
   // The session is read when the process starts; the terminal's record may still be loading.
   return thenOnUi(c_.device->future(), this, [this, dteCode](std::optional<DeviceInfoEntity> terminal) {
     const auto org = c_.orgId();
@@ -69,7 +69,7 @@ QFuture<FolioCheck> FolioOrchestratorImpl::ensureFoliosFor(int dteCode) {
   });
 }
 
-QFuture<FolioCheck> FolioOrchestratorImpl::leaseBlock(int dteCode, bool active, const QString& environment) {
+Future<FolioCheck> FolioOrchestratorImpl::leaseBlock(int dteCode, bool active, const QString& environment) {
   const auto org = c_.orgId();
   const auto terminal = c_.terminal();
   if (!org || !terminal || terminal->id.isEmpty()) return readyFuture(folioFailure(kNoSession));
@@ -77,7 +77,7 @@ QFuture<FolioCheck> FolioOrchestratorImpl::leaseBlock(int dteCode, bool active, 
   // Folios leased to a terminal that cannot sign would sit unused on it while the
   // server counts them as taken.
   auto problem = certificateProblem(c_.database, c_.vault, *org, this);
-  return thenOnUi(problem, this, [=, this](const std::optional<QString>& cannotSign) -> QFuture<FolioCheck> {
+  return thenOnUi(problem, this, [=, this](const std::optional<QString>& cannotSign) -> Future<FolioCheck> {
     if (cannotSign) {
       folioLog(QStringLiteral("FolioOrchestrator: sin arrendar dte %1 (%2): %3").arg(dteCode).arg(environment, *cannotSign));
       FolioCheck refused = folioFailure(*cannotSign + QLatin1Char('\n') + contextLabel(dteCode, environment));
@@ -88,7 +88,7 @@ QFuture<FolioCheck> FolioOrchestratorImpl::leaseBlock(int dteCode, bool active, 
   });
 }
 
-QFuture<FolioCheck> FolioOrchestratorImpl::leaseSigned(int dteCode, bool active, const QString& environment,
+Future<FolioCheck> FolioOrchestratorImpl::leaseSigned(int dteCode, bool active, const QString& environment,
                                                        const QString& deviceId) {
   auto sized = thenOnUi(emitterRut(), this, [this](QString rut) {
     return thenOnUi(c_.database->parametersDao().getDefaultLeaseSize(), this,
@@ -99,7 +99,7 @@ QFuture<FolioCheck> FolioOrchestratorImpl::leaseSigned(int dteCode, bool active,
     const qint64 size = rutAndSize.second;
     auto leased = thenOnUi(
         c_.sii->leaseFolios(deviceId, dteCode, size, environment), this,
-        [=, this](const LeasedFolios& lease) -> QFuture<FolioCheck> {
+        [=, this](const LeasedFolios& lease) -> Future<FolioCheck> {
           // A CAF that cannot sign the lease's folios is not kept: each of them would be
           // refused by the signer after it was taken.
           const CafLease expected{lease.dteCode, lease.leaseStart, lease.leaseEnd, rut};
@@ -141,14 +141,14 @@ QFuture<FolioCheck> FolioOrchestratorImpl::leaseSigned(int dteCode, bool active,
   });
 }
 
-QFuture<void> FolioOrchestratorImpl::maybeRecharge(int dteCode) {
+Future<void> FolioOrchestratorImpl::maybeRecharge(int dteCode) {
   const QString environment = DteContext::environmentOf(c_.terminal());
   auto& dao = c_.database->siiFolioDao();
   return thenOnUi(dao.activeLease(dteCode, environment), this,
-                  [=, this, &dao](const std::optional<db::SiiFolioLease>& lease) -> QFuture<void> {
+                  [=, this, &dao](const std::optional<db::SiiFolioLease>& lease) -> Future<void> {
                     if (!lease) return readyFuture();
                     return thenOnUi(dao.blocksWithFoliosCount(dteCode, environment), this,
-                                    [=, this](qint64 blocks) -> QFuture<void> {
+                                    [=, this](qint64 blocks) -> Future<void> {
                                       if (!wantsRecharge(lease->leaseStart, lease->leaseEnd, lease->nextNum, blocks))
                                         return readyFuture();
                                       return thenOnUi(leaseBlock(dteCode, false, environment), this,
@@ -157,7 +157,7 @@ QFuture<void> FolioOrchestratorImpl::maybeRecharge(int dteCode) {
                   });
 }
 
-QFuture<void> FolioOrchestratorImpl::restoreFromBackend(const QString& deviceId, const QString& environment,
+Future<void> FolioOrchestratorImpl::restoreFromBackend(const QString& deviceId, const QString& environment,
                                                         std::optional<int> dteCode) {
   using Leases = std::optional<QList<DeviceLeaseDto>>;
   auto listed = thenOnUi(
@@ -170,7 +170,7 @@ QFuture<void> FolioOrchestratorImpl::restoreFromBackend(const QString& deviceId,
     return thenOnUi(emitterRut(), this, [leases](QString rut) { return std::pair<Leases, QString>(leases, rut); });
   });
   using LeasesAndRut = std::pair<Leases, QString>;
-  return thenOnUi(withRut, this, [this, environment, dteCode](const LeasesAndRut& answer) -> QFuture<void> {
+  return thenOnUi(withRut, this, [this, environment, dteCode](const LeasesAndRut& answer) -> Future<void> {
     const Leases& leases = answer.first;
     const QString& rut = answer.second;
     if (!leases) return readyFuture();
@@ -203,8 +203,8 @@ QFuture<void> FolioOrchestratorImpl::restoreFromBackend(const QString& deviceId,
   });
 }
 
-QFuture<void> FolioOrchestratorImpl::restoreLeases() {
-  return thenOnUi(c_.device->future(), this, [this](std::optional<DeviceInfoEntity> terminal) -> QFuture<void> {
+Future<void> FolioOrchestratorImpl::restoreLeases() {
+  return thenOnUi(c_.device->future(), this, [this](std::optional<DeviceInfoEntity> terminal) -> Future<void> {
     if (!c_.orgId() || !terminal || terminal->id.isEmpty()) return readyFuture();
     return restoreFromBackend(terminal->id, DteContext::environmentOf(terminal), std::nullopt);
   });

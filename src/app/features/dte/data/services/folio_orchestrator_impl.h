@@ -7,6 +7,7 @@
 // oversized file) is refused when it arrives and never kept.
 #include "features/dte/data/services/dte_context.h"
 #include "features/dte/domain/dte_services.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
@@ -17,9 +18,9 @@ class FolioOrchestratorImpl : public QObject, public FolioOrchestrator {
  public:
   explicit FolioOrchestratorImpl(DteContext context, QObject* parent = nullptr);
 
-  [[nodiscard]] QFuture<FolioCheck> ensureFoliosFor(int dteCode) override;
-  [[nodiscard]] QFuture<void> maybeRecharge(int dteCode) override;
-  [[nodiscard]] QFuture<void> restoreLeases() override;
+  [[nodiscard]] Future<FolioCheck> ensureFoliosFor(int dteCode) override;
+  [[nodiscard]] Future<void> maybeRecharge(int dteCode) override;
+  [[nodiscard]] Future<void> restoreLeases() override;
 
   // "DTE <code>, ambiente certificación|producción."
   static QString contextLabel(int dteCode, const QString& environment);
@@ -27,14 +28,14 @@ class FolioOrchestratorImpl : public QObject, public FolioOrchestrator {
   static bool wantsRecharge(qint64 start, qint64 end, qint64 next, qint64 blocksWithFolios);
 
  private:
-  [[nodiscard]] QFuture<bool> hasFolios(int dteCode, const QString& environment);
+  [[nodiscard]] Future<bool> hasFolios(int dteCode, const QString& environment);
   // The session organisation's emitter RUT ("" when unknown).
-  [[nodiscard]] QFuture<QString> emitterRut();
+  [[nodiscard]] Future<QString> emitterRut();
   // Leases one range, unless this terminal cannot sign its documents.
-  [[nodiscard]] QFuture<FolioCheck> leaseBlock(int dteCode, bool active, const QString& environment);
-  [[nodiscard]] QFuture<FolioCheck> leaseSigned(int dteCode, bool active, const QString& environment,
+  [[nodiscard]] Future<FolioCheck> leaseBlock(int dteCode, bool active, const QString& environment);
+  [[nodiscard]] Future<FolioCheck> leaseSigned(int dteCode, bool active, const QString& environment,
                                                 const QString& deviceId);
-  [[nodiscard]] QFuture<void> restoreFromBackend(const QString& deviceId, const QString& environment, std::optional<int> dteCode);
+  [[nodiscard]] Future<void> restoreFromBackend(const QString& deviceId, const QString& environment, std::optional<int> dteCode);
 
   DteContext c_;
 };

@@ -15,12 +15,12 @@ QString signingMaterialProblem(const Failure& failure) {
   return BoletaEmissionServiceImpl::materialError(failure.message());
 }
 
-QFuture<Problem> certificateProblem(const std::shared_ptr<db::AppDatabase>& database,
+Future<Problem> certificateProblem(const std::shared_ptr<db::AppDatabase>& database,
                                     const std::shared_ptr<SigningMaterialVault>& vault, const QString& orgId,
                                     QObject* context) {
   return thenOnUi(
       database->siiEmisorConfigDao().get(orgId), context,
-      [vault, orgId, context](const std::optional<db::SiiEmisorConfigData>& emisor) -> QFuture<Problem> {
+      [vault, orgId, context](const std::optional<db::SiiEmisorConfigData>& emisor) -> Future<Problem> {
         if (emisor && !emisor->certMaterialEnc.isEmpty()) {
           return thenOnUi(
               vault->open(orgId, emisor->certMaterialEnc), context, [](const SigningMaterial&) { return Problem(); },

@@ -4,6 +4,7 @@
 // settings page shows it beside the server's certificate, and no folios are leased for
 // documents that could not be signed here.
 #include "core/providers/failure.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QString>
@@ -31,7 +32,7 @@ QString signingMaterialProblem(const Failure& failure);
 // - signingMaterialProblem() when stored material does not open;
 // - "Este equipo aún no tiene guardado el certificado de firma." when none is stored.
 // Other failures (of the database) pass on.
-QFuture<std::optional<QString>> certificateProblem(const std::shared_ptr<db::AppDatabase>& database,
+Future<std::optional<QString>> certificateProblem(const std::shared_ptr<db::AppDatabase>& database,
                                                    const std::shared_ptr<SigningMaterialVault>& vault,
                                                    const QString& orgId, QObject* context);
 

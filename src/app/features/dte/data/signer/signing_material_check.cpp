@@ -1,4 +1,5 @@
 #include "features/dte/data/signer/signing_material_check.h"
+#include "platform/future.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QByteArray>
@@ -79,7 +80,7 @@ std::optional<QString> signingMaterialProblem(const QString& pfxB64, const QStri
   return std::nullopt;
 }
 
-QFuture<std::optional<QString>> checkSigningMaterial(const QString& pfxB64, const QString& password,
+Future<std::optional<QString>> checkSigningMaterial(const QString& pfxB64, const QString& password,
                                                      const QDateTime& now) {
   return QtConcurrent::run([pfxB64, password, now] { return signingMaterialProblem(pfxB64, password, now); });
 }

@@ -3,6 +3,7 @@
 // file that cannot sign would otherwise take the place of one that can, and every
 // document after it would stay pending.
 #include "core/providers/failure.h"
+#include "platform/future.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFuture>
@@ -28,7 +29,7 @@ std::optional<QString> signingMaterialProblem(const QString& pfxB64, const QStri
 
 // The same check on a worker thread (opening a PKCS#12 file derives keys from the
 // password, which takes a while).
-QFuture<std::optional<QString>> checkSigningMaterial(const QString& pfxB64, const QString& password,
+Future<std::optional<QString>> checkSigningMaterial(const QString& pfxB64, const QString& password,
                                                      const QDateTime& now);
 
 }  // namespace morvia

@@ -1,4 +1,5 @@
 #include "features/dte/data/signer/sii_dte_signer.h"
+#include "platform/future.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
@@ -121,11 +122,11 @@ BoletaSignResult SiiDteSigner::signFactura(const FirmarFacturaRequest& request) 
   return signFacturaJson(encodeFacturaRequest(request));
 }
 
-QFuture<BoletaSignResult> SiiDteSigner::signInBackground(const FirmarBoletaRequest& request) {
+Future<BoletaSignResult> SiiDteSigner::signInBackground(const FirmarBoletaRequest& request) {
   return QtConcurrent::run(thread_.get(), [this, request] { return sign(request); });
 }
 
-QFuture<BoletaSignResult> SiiDteSigner::signFacturaInBackground(const FirmarFacturaRequest& request) {
+Future<BoletaSignResult> SiiDteSigner::signFacturaInBackground(const FirmarFacturaRequest& request) {
   return QtConcurrent::run(thread_.get(), [this, request] { return signFactura(request); });
 }
 

@@ -9,6 +9,7 @@
 #include "core/providers/failure.h"
 #include "core/providers/scope.h"
 #include "features/dte/data/signer/signer_requests.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QString>
@@ -53,8 +54,8 @@ class SiiDteSigner {
   BoletaSignResult sign(const FirmarBoletaRequest& request);
   BoletaSignResult signFactura(const FirmarFacturaRequest& request);
   // The same on the signer's thread; the answer (or the failure) comes as a future.
-  QFuture<BoletaSignResult> signInBackground(const FirmarBoletaRequest& request);
-  QFuture<BoletaSignResult> signFacturaInBackground(const FirmarFacturaRequest& request);
+  Future<BoletaSignResult> signInBackground(const FirmarBoletaRequest& request);
+  Future<BoletaSignResult> signFacturaInBackground(const FirmarFacturaRequest& request);
   GenerarTimbreResult generarTimbre(const QString& dteXml, int columns);
   ImprimirFacturaResult imprimirFactura(const ImprimirFacturaRequest& request);
 

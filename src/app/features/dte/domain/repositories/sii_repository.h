@@ -2,6 +2,7 @@
 // The organisation's signing certificate and CAF ranges on the central server, with the
 // files unpacked by the utility service on the way in.
 #include "features/dte/data/datasources/sii_grpc_datasource.h"
+#include "platform/future.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFuture>
@@ -14,15 +15,15 @@ class SiiRepository {
  public:
   virtual ~SiiRepository() = default;
   // Every certificate of the session's organisation, in the server's order.
-  [[nodiscard]] virtual QFuture<QList<SiiCertEntity>> listCerts() = 0;
-  [[nodiscard]] virtual QFuture<SiiCertEntity> uploadCertificate(const QByteArray& bytes, const QString& fileName,
+  [[nodiscard]] virtual Future<QList<SiiCertEntity>> listCerts() = 0;
+  [[nodiscard]] virtual Future<SiiCertEntity> uploadCertificate(const QByteArray& bytes, const QString& fileName,
                                                    const QString& password) = 0;
   // The server deletes the record.
-  [[nodiscard]] virtual QFuture<void> deactivateCertificate(const QString& certId) = 0;
+  [[nodiscard]] virtual Future<void> deactivateCertificate(const QString& certId) = 0;
   // The ranges of an environment ("production" or "development"), all document types.
-  [[nodiscard]] virtual QFuture<QList<SiiFolioEntity>> listFolios(const QString& environment) = 0;
+  [[nodiscard]] virtual Future<QList<SiiFolioEntity>> listFolios(const QString& environment) = 0;
   // `nextFolio` 0: the organisation starts at the beginning of the range.
-  [[nodiscard]] virtual QFuture<SiiFolioEntity> uploadCaf(const QByteArray& bytes, const QString& environment,
+  [[nodiscard]] virtual Future<SiiFolioEntity> uploadCaf(const QByteArray& bytes, const QString& environment,
                                             const QString& fileName, qint64 nextFolio) = 0;
 };
 

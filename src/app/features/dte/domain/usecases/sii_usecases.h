@@ -1,6 +1,7 @@
 #pragma once
 // One repository operation each, as the certificate and CAF screens call them.
 #include "features/dte/domain/repositories/sii_repository.h"
+#include "platform/future.h"
 
 #include <memory>
 
@@ -9,7 +10,7 @@ namespace morvia {
 class ListSiiCerts {
  public:
   explicit ListSiiCerts(std::shared_ptr<SiiRepository> repository) : repository_(std::move(repository)) {}
-  [[nodiscard]] QFuture<QList<SiiCertEntity>> call() const { return repository_->listCerts(); }
+  [[nodiscard]] Future<QList<SiiCertEntity>> call() const { return repository_->listCerts(); }
 
  private:
   std::shared_ptr<SiiRepository> repository_;
@@ -18,7 +19,7 @@ class ListSiiCerts {
 class UploadSiiCert {
  public:
   explicit UploadSiiCert(std::shared_ptr<SiiRepository> repository) : repository_(std::move(repository)) {}
-  [[nodiscard]] QFuture<SiiCertEntity> call(const QByteArray& bytes, const QString& fileName, const QString& password) const {
+  [[nodiscard]] Future<SiiCertEntity> call(const QByteArray& bytes, const QString& fileName, const QString& password) const {
     return repository_->uploadCertificate(bytes, fileName, password);
   }
 
@@ -29,7 +30,7 @@ class UploadSiiCert {
 class DeactivateSiiCert {
  public:
   explicit DeactivateSiiCert(std::shared_ptr<SiiRepository> repository) : repository_(std::move(repository)) {}
-  [[nodiscard]] QFuture<void> call(const QString& certId) const { return repository_->deactivateCertificate(certId); }
+  [[nodiscard]] Future<void> call(const QString& certId) const { return repository_->deactivateCertificate(certId); }
 
  private:
   std::shared_ptr<SiiRepository> repository_;
@@ -38,7 +39,7 @@ class DeactivateSiiCert {
 class ListSiiFolios {
  public:
   explicit ListSiiFolios(std::shared_ptr<SiiRepository> repository) : repository_(std::move(repository)) {}
-  [[nodiscard]] QFuture<QList<SiiFolioEntity>> call(const QString& environment) const { return repository_->listFolios(environment); }
+  [[nodiscard]] Future<QList<SiiFolioEntity>> call(const QString& environment) const { return repository_->listFolios(environment); }
 
  private:
   std::shared_ptr<SiiRepository> repository_;
@@ -47,7 +48,7 @@ class ListSiiFolios {
 class UploadSiiCaf {
  public:
   explicit UploadSiiCaf(std::shared_ptr<SiiRepository> repository) : repository_(std::move(repository)) {}
-  [[nodiscard]] QFuture<SiiFolioEntity> call(const QByteArray& bytes, const QString& environment, const QString& fileName,
+  [[nodiscard]] Future<SiiFolioEntity> call(const QByteArray& bytes, const QString& environment, const QString& fileName,
                                qint64 nextFolio) const {
     return repository_->uploadCaf(bytes, environment, fileName, nextFolio);
   }

@@ -87,7 +87,7 @@ void setSiiTextIfDiffers(QLineEdit* edit, const QString& text) {
 
 }  // namespace
 
-QFuture<std::optional<QDate>> pickResolutionDate(QWidget* context, const QDate& initial) {
+Future<std::optional<QDate>> pickResolutionDate(QWidget* context, const QDate& initial) {
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, 24, 24, 16);
@@ -131,7 +131,11 @@ SiiTaxesCard::SiiTaxesCard(Scope& scope, QString orgId, QWidget* parent)
   column->setContentsMargins(24, 20, 24, 20);
   column->setSpacing(16);
   stateView_ = std::make_unique<SettingsStateView>(
-      this, column, [this] { notifier_->load(orgId_); }, clock_.get());
+      this, column,
+      [this] {
+        (void)notifier_->load(orgId_);  // never fails: the outcome is the state
+      },
+      clock_.get());
   QWidget* form = stateView_->form();
   QVBoxLayout* formColumn = stateView_->formColumn();
   formColumn->addWidget(new SectionLabel(QStringLiteral("IMPUESTOS Y RESOLUCIÓN")));
@@ -259,10 +263,10 @@ void SiiTaxesCard::save() {
   settings.cdgSiiSucur = branch_->text().trimmed();
   settings.fchResol = chosenDate_ ? chosenDate_->toString(Qt::ISODate) : QString();
   settings.nroResol = *number;
-  notifier_->save(loaded->org, settings);
+  (void)notifier_->save(loaded->org, settings);  // never fails: the outcome arrives as a state
 }
 
-QFuture<bool> confirmDeactivateCertificate(QWidget* context) {
+Future<bool> confirmDeactivateCertificate(QWidget* context) {
   return confirmDestructive(
       context, {.title = QStringLiteral("Desactivar certificado"),
                 .text = QStringLiteral("¿Seguro que deseas desactivar el certificado? Dejará de usarse para la "
@@ -306,7 +310,9 @@ void SiiCertificateCard::render() {
     return;
   }
   if (const auto* failure = std::get_if<SiiCertFailure>(&state)) {
-    body_->showFailure(failure->message, QStringLiteral("SiiCert"), [this] { notifier_->load(orgId_); });
+    body_->showFailure(failure->message, QStringLiteral("SiiCert"), [this] {
+      (void)notifier_->load(orgId_);  // never fails: the outcome is the state
+    });
     return;
   }
   const auto& loaded = std::get<SiiCertLoaded>(state);
@@ -387,6 +393,7 @@ void SiiCertificateCard::upload() {
                 SnackBar::show(self, QStringLiteral("Certificado cargado correctamente"), std::nullopt,
                                self->clock_.get());
             },
+            // The notifier's answer never fails: it keeps a failure in its state, which the card shows.
             [](const Failure&) {});
       },
       [](const Failure&) {});
@@ -404,6 +411,7 @@ void SiiCertificateCard::deactivate() {
               if (self && done)
                 SnackBar::show(self, QStringLiteral("Certificado desactivado"), std::nullopt, self->clock_.get());
             },
+            // The notifier's answer never fails: it keeps a failure in its state, which the card shows.
             [](const Failure&) {});
       },
       [](const Failure&) {});
@@ -432,9 +440,10 @@ ConfigSiiPage::ConfigSiiPage(Scope& scope, QWidget* parent) : QWidget(parent) {
   outer->addWidget(scroll);
   QPointer<SiiTaxesCard> taxes(taxes_);
   QPointer<SiiCertificateCard> card(certificate_);
+  // Neither load fails: each card shows its outcome from its notifier's state.
   QTimer::singleShot(0, this, [taxes, card, orgId] {
-    if (taxes) taxes->notifier().load(orgId);
-    if (card) card->notifier().load(orgId);
+    if (taxes) (void)taxes->notifier().load(orgId);
+    if (card) (void)card->notifier().load(orgId);
   });
 }
 

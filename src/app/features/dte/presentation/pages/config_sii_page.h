@@ -2,6 +2,7 @@
 // The tax-authority tab of the settings: the organisation's tax rate and resolution,
 // its signing certificate and the CAF ranges of production.
 #include "core/providers/scope.h"
+#include "platform/future.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QFuture>
@@ -31,7 +32,7 @@ struct SiiFilePicker;
 
 // The date picker of the resolution date: opens on `initial`, offers 1 January 2000 to
 // 1 January 2100; none when cancelled or dismissed.
-QFuture<std::optional<QDate>> pickResolutionDate(QWidget* context, const QDate& initial);
+Future<std::optional<QDate>> pickResolutionDate(QWidget* context, const QDate& initial);
 
 // "IMPUESTOS Y RESOLUCIÓN": four fields of the organisation settings, saved through the
 // organisation settings notifier. A spinner while the settings load, the settings error
@@ -81,7 +82,7 @@ class SiiTaxesCard : public QFrame {
 };
 
 // Asks before the certificate is deactivated; true for "Desactivar".
-QFuture<bool> confirmDeactivateCertificate(QWidget* context);
+Future<bool> confirmDeactivateCertificate(QWidget* context);
 
 // The certificate card, by the certificate notifier's state.
 class SiiCertificateCard : public QFrame {

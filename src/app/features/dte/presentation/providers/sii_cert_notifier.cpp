@@ -22,7 +22,7 @@ namespace {
 
 // A future that starts the work and never fails: a throw while starting counts as failed.
 template <class T, class Start>
-QFuture<T> startCertCall(Start start) {
+Future<T> startCertCall(Start start) {
   try {
     return start();
   } catch (...) {
@@ -59,7 +59,7 @@ SiiCertNotifier::SiiCertNotifier(ListSiiCerts list, UploadSiiCert upload, Deacti
       mirror_(std::move(mirror)),
       terminalCheck_(std::move(terminalCheck)) {}
 
-QFuture<void> SiiCertNotifier::checkTerminal(const QString& orgId) {
+Future<void> SiiCertNotifier::checkTerminal(const QString& orgId) {
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();
   QFuture<void> done = promise->future();
@@ -83,7 +83,7 @@ QFuture<void> SiiCertNotifier::checkTerminal(const QString& orgId) {
   return done;
 }
 
-QFuture<void> SiiCertNotifier::mirrorCertLocal(const QString& orgId) {
+Future<void> SiiCertNotifier::mirrorCertLocal(const QString& orgId) {
   if (!mirror_) return readyFuture();
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();
@@ -92,7 +92,7 @@ QFuture<void> SiiCertNotifier::mirrorCertLocal(const QString& orgId) {
   return done;
 }
 
-QFuture<void> SiiCertNotifier::load(const QString& orgId) {
+Future<void> SiiCertNotifier::load(const QString& orgId) {
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();
   QFuture<void> done = promise->future();
@@ -124,7 +124,7 @@ QFuture<void> SiiCertNotifier::load(const QString& orgId) {
   return done;
 }
 
-QFuture<bool> SiiCertNotifier::uploadCertificate(const QByteArray& bytes, const QString& fileName, const QString& orgId,
+Future<bool> SiiCertNotifier::uploadCertificate(const QByteArray& bytes, const QString& fileName, const QString& orgId,
                                                  const QString& password) {
   auto promise = std::make_shared<QPromise<bool>>();
   promise->start();
@@ -148,7 +148,7 @@ QFuture<bool> SiiCertNotifier::uploadCertificate(const QByteArray& bytes, const 
   return done;
 }
 
-QFuture<bool> SiiCertNotifier::deactivateCertificate() {
+Future<bool> SiiCertNotifier::deactivateCertificate() {
   const auto* loaded = std::get_if<SiiCertLoaded>(&state());
   if (!loaded || !loaded->cert) return readyFuture(false);
   const SiiCertLoaded before = *loaded;
@@ -185,7 +185,7 @@ QFuture<bool> SiiCertNotifier::deactivateCertificate() {
   return done;
 }
 
-QFuture<void> clearCertLocal(const std::shared_ptr<db::AppDatabase>& database, const QString& orgId,
+Future<void> clearCertLocal(const std::shared_ptr<db::AppDatabase>& database, const QString& orgId,
                              const QDateTime& now) {
   if (!database) return readyFuture();
   db::SiiEmisorConfigCompanion row;

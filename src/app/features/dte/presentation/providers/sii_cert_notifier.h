@@ -8,6 +8,7 @@
 #include "core/providers/scope.h"
 #include "features/dte/domain/usecases/sii_usecases.h"
 #include "features/dte/presentation/providers/sii_cert_state.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -22,11 +23,11 @@ class AppDatabase;
 
 // Brings the organisation's local emitter row in line with the server's certificate
 // (the certificate pull of the sync engine). Its failures are the caller's to ignore.
-using SiiCertMirror = std::function<QFuture<void>(const QString& orgId)>;
+using SiiCertMirror = std::function<Future<void>(const QString& orgId)>;
 
 // Why the organisation's certificate cannot sign on this terminal, or none
 // (certificateProblem of the tax-document services).
-using SiiCertTerminalCheck = std::function<QFuture<std::optional<QString>>(const QString& orgId)>;
+using SiiCertTerminalCheck = std::function<Future<std::optional<QString>>(const QString& orgId)>;
 
 class SiiCertNotifier : public Notifier<SiiCertState> {
  public:
@@ -36,18 +37,18 @@ class SiiCertNotifier : public Notifier<SiiCertState> {
 
   // The first active certificate in the server's order, then the pull for `orgId`.
   // Never fails: the outcome is in the state.
-  QFuture<void> load(const QString& orgId);
+  Future<void> load(const QString& orgId);
   // True when the certificate was registered (the pull's outcome does not matter).
-  [[nodiscard]] QFuture<bool> uploadCertificate(const QByteArray& bytes, const QString& fileName, const QString& orgId,
+  [[nodiscard]] Future<bool> uploadCertificate(const QByteArray& bytes, const QString& fileName, const QString& orgId,
                                   const QString& password);
   // True when the server deleted it. The local row is emptied once the server has
   // deleted the record, even when the notifier is gone by then.
-  [[nodiscard]] QFuture<bool> deactivateCertificate();
+  [[nodiscard]] Future<bool> deactivateCertificate();
 
  private:
-  [[nodiscard]] QFuture<void> mirrorCertLocal(const QString& orgId);
+  [[nodiscard]] Future<void> mirrorCertLocal(const QString& orgId);
   // After the mirror: whether the shown certificate can sign here. Never fails.
-  [[nodiscard]] QFuture<void> checkTerminal(const QString& orgId);
+  [[nodiscard]] Future<void> checkTerminal(const QString& orgId);
 
   ListSiiCerts list_;
   UploadSiiCert upload_;
@@ -60,7 +61,7 @@ class SiiCertNotifier : public Notifier<SiiCertState> {
 
 // Empties the certificate columns of the organisation's emitter row (creating the row
 // when missing); failures are swallowed.
-[[nodiscard]] QFuture<void> clearCertLocal(const std::shared_ptr<db::AppDatabase>& database, const QString& orgId,
+[[nodiscard]] Future<void> clearCertLocal(const std::shared_ptr<db::AppDatabase>& database, const QString& orgId,
                              const QDateTime& now);
 
 // One notifier per screen that shows it; it goes when the screen goes. The mirror runs

@@ -11,7 +11,7 @@ namespace morvia {
 namespace {
 
 template <class T, class Start>
-QFuture<T> startFolioCall(Start start) {
+Future<T> startFolioCall(Start start) {
   try {
     return start();
   } catch (...) {
@@ -29,7 +29,7 @@ QString cafActionMessage(const Failure& failure) {
 SiiFolioNotifier::SiiFolioNotifier(ListSiiFolios list, UploadSiiCaf upload, QObject* parent)
     : Notifier<SiiFolioState>(SiiFolioLoading{}, parent), list_(std::move(list)), upload_(std::move(upload)) {}
 
-QFuture<void> SiiFolioNotifier::load(const QString& environment) {
+Future<void> SiiFolioNotifier::load(const QString& environment) {
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();
   QFuture<void> done = promise->future();
@@ -48,7 +48,7 @@ QFuture<void> SiiFolioNotifier::load(const QString& environment) {
   return done;
 }
 
-QFuture<bool> SiiFolioNotifier::uploadCaf(const QByteArray& bytes, const QString& environment, const QString& fileName,
+Future<bool> SiiFolioNotifier::uploadCaf(const QByteArray& bytes, const QString& environment, const QString& fileName,
                                           qint64 nextFolio) {
   auto promise = std::make_shared<QPromise<bool>>();
   promise->start();

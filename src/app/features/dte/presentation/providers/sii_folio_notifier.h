@@ -4,6 +4,7 @@
 #include "core/providers/scope.h"
 #include "features/dte/domain/usecases/sii_usecases.h"
 #include "features/dte/presentation/providers/sii_cert_state.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -16,11 +17,11 @@ class SiiFolioNotifier : public Notifier<SiiFolioState> {
   SiiFolioNotifier(ListSiiFolios list, UploadSiiCaf upload, QObject* parent = nullptr);
 
   // Never fails: the outcome is in the state.
-  QFuture<void> load(const QString& environment);
+  Future<void> load(const QString& environment);
   // True when the CAF was registered on the server. When the list cannot be fetched
   // again afterwards, the new range is added to the list shown and the reload's
   // failure is the action error.
-  [[nodiscard]] QFuture<bool> uploadCaf(const QByteArray& bytes, const QString& environment, const QString& fileName,
+  [[nodiscard]] Future<bool> uploadCaf(const QByteArray& bytes, const QString& environment, const QString& fileName,
                           qint64 nextFolio);
 
  private:

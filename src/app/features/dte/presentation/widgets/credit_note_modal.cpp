@@ -474,7 +474,7 @@ void CreditNoteModal::confirmDetail() {
   Q_EMIT confirmed(*outcome.draft);
 }
 
-QFuture<std::optional<FacturaDraft>> showCreditNoteModal(QWidget* context, Scope& scope, const QString& orgId) {
+Future<std::optional<FacturaDraft>> showCreditNoteModal(QWidget* context, Scope& scope, const QString& orgId) {
   auto* modal = new CreditNoteModal(scope, orgId);
   auto* dialog = new AppDialog(context, modal, kCreditNoteWidth);
   dialog->setObjectName(QStringLiteral("CreditNoteDialog"));

@@ -4,6 +4,7 @@
 // the credit note's draft for the preview.
 #include "core/providers/scope.h"
 #include "features/dte/domain/credit_note_draft.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtWidgets/QWidget>
@@ -25,7 +26,7 @@ class SiiTextField;
 
 // Finds an issued document by its internal code (none when the server does not know it).
 struct DteLookup {
-  std::function<QFuture<std::optional<DteLookupResult>>(qint64 internalCode)> find;
+  std::function<Future<std::optional<DteLookupResult>>(qint64 internalCode)> find;
 };
 extern const Provider<DteLookup> dteLookupProvider;
 
@@ -99,6 +100,6 @@ class CreditNoteModal : public QWidget {
 };
 
 // Opens the modal; the draft on confirmation, none on every other way out.
-QFuture<std::optional<FacturaDraft>> showCreditNoteModal(QWidget* context, Scope& scope, const QString& orgId);
+Future<std::optional<FacturaDraft>> showCreditNoteModal(QWidget* context, Scope& scope, const QString& orgId);
 
 }  // namespace morvia

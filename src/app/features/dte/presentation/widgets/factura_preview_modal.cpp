@@ -380,7 +380,7 @@ void FacturaPreviewModal::download() {
       });
 }
 
-QFuture<void> showFacturaPreviewModal(QWidget* context, Scope& scope, const FacturaDraft& draft) {
+Future<void> showFacturaPreviewModal(QWidget* context, Scope& scope, const FacturaDraft& draft) {
   auto* modal = new FacturaPreviewModal(scope, draft);
   auto* dialog = new AppDialog(context, modal, kPreviewMaxWidth);
   dialog->setObjectName(QStringLiteral("FacturaPreviewDialog"));

@@ -4,6 +4,7 @@
 // printed or saved.
 #include "core/providers/scope.h"
 #include "features/dte/domain/factura_types.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtWidgets/QWidget>
@@ -84,6 +85,6 @@ class FacturaPreviewModal : public QWidget {
 
 // Opens the preview over `context`; done when it closes. Closed without being issued
 // after a failed send, its pending row is withdrawn and the cashier told so.
-QFuture<void> showFacturaPreviewModal(QWidget* context, Scope& scope, const FacturaDraft& draft);
+Future<void> showFacturaPreviewModal(QWidget* context, Scope& scope, const FacturaDraft& draft);
 
 }  // namespace morvia

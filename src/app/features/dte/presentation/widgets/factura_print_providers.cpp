@@ -4,6 +4,7 @@
 #include "core/session/session_provider.h"
 #include "database/database_providers.h"
 #include "features/dte/data/signer/sii_dte_signer.h"
+#include "platform/future.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryFile>
@@ -18,7 +19,7 @@ namespace {
 
 class DesktopPdfOutput final : public PdfDocumentOutput {
  public:
-  QFuture<void> print(const QByteArray& pdf, const QString& jobName) override {
+  Future<void> print(const QByteArray& pdf, const QString& jobName) override {
     // Kept until the program ends, so the viewer can still read it.
     auto* file = new QTemporaryFile(QDir::tempPath() + QStringLiteral("/") + jobName + QStringLiteral("-XXXXXX.pdf"),
                                     qApp);
@@ -29,7 +30,7 @@ class DesktopPdfOutput final : public PdfDocumentOutput {
     return readyFuture();
   }
 
-  QFuture<std::optional<QString>> chooseSavePath(const QString& title, const QString& suggestedName,
+  Future<std::optional<QString>> chooseSavePath(const QString& title, const QString& suggestedName,
                                                  const QString& extension) override {
     const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), title,
                                                       QDir::home().filePath(suggestedName),

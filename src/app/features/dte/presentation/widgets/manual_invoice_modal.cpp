@@ -558,7 +558,7 @@ void ManualInvoiceModal::confirm() {
   Q_EMIT confirmed(draft);
 }
 
-QFuture<std::optional<FacturaDraft>> showManualInvoiceModal(QWidget* context, Scope& scope, const QString& orgId) {
+Future<std::optional<FacturaDraft>> showManualInvoiceModal(QWidget* context, Scope& scope, const QString& orgId) {
   auto* modal = new ManualInvoiceModal(scope, orgId, context);
   auto* dialog = new AppDialog(context, modal, kManualInvoiceMaxWidth);
   dialog->setObjectName(QStringLiteral("ManualInvoiceDialog"));

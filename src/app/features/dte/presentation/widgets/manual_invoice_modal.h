@@ -5,6 +5,7 @@
 #include "core/providers/scope.h"
 #include "features/customers/domain/customer_types.h"
 #include "features/dte/domain/manual_invoice_draft.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtWidgets/QFrame>
@@ -171,6 +172,6 @@ class ManualInvoiceModal : public QWidget {
 
 // Opens the modal for the organisation; the draft on "Continuar", none on every other
 // way out.
-QFuture<std::optional<FacturaDraft>> showManualInvoiceModal(QWidget* context, Scope& scope, const QString& orgId);
+Future<std::optional<FacturaDraft>> showManualInvoiceModal(QWidget* context, Scope& scope, const QString& orgId);
 
 }  // namespace morvia

@@ -102,8 +102,9 @@ SiiFoliosSection::SiiFoliosSection(Scope& scope, QString environment, QWidget* p
   connect(upload_, &QPushButton::clicked, this, &SiiFoliosSection::uploadCaf);
   connect(notifier_.get(), &NotifierBase::changed, this, &SiiFoliosSection::render);
   render();
-  // Loads after the first frame, like the rest of the page.
-  QTimer::singleShot(0, this, [this] { notifier_->load(environment_); });
+  // Loads after the first frame, like the rest of the page; load() never fails (its
+  // outcome is the state).
+  QTimer::singleShot(0, this, [this] { (void)notifier_->load(environment_); });
 }
 
 SiiFoliosSection::~SiiFoliosSection() = default;
@@ -121,7 +122,9 @@ void SiiFoliosSection::render() {
     return;
   }
   if (const auto* failure = std::get_if<SiiFolioFailure>(&state)) {
-    body_->showFailure(failure->message, QStringLiteral("SiiFolios"), [this] { notifier_->load(environment_); });
+    body_->showFailure(failure->message, QStringLiteral("SiiFolios"), [this] {
+      (void)notifier_->load(environment_);  // never fails: the outcome is the state
+    });
     return;
   }
   if (loaded->folios.isEmpty()) {
@@ -161,6 +164,7 @@ void SiiFoliosSection::uploadCaf() {
               if (self && registered)
                 SnackBar::show(self, QStringLiteral("CAF cargado correctamente"), std::nullopt, self->clock_.get());
             },
+            // The notifier's answer never fails: it keeps a failure in its state, which the card shows.
             [](const Failure&) {});
       },
       [](const Failure&) {});

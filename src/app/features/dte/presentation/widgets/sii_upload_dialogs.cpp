@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kUploadDialogWidth = 420;
 
-QFuture<std::optional<PickedSiiFile>> pickWithDesktopDialog(QWidget* context, const QStringList& extensions) {
+Future<std::optional<PickedSiiFile>> pickWithDesktopDialog(QWidget* context, const QStringList& extensions) {
   QStringList patterns;
   for (const QString& e : extensions) patterns << QStringLiteral("*.") + e;
   const QString path = QFileDialog::getOpenFileName(context, QString(), QString(),
@@ -69,7 +69,7 @@ QLabel* uploadIconLabel(SiiIcon icon, const QColor& color, QWidget* parent) {
 }
 
 template <class Input>
-QFuture<std::optional<Input>> showUploadDialog(QWidget* context, SiiUploadForm::Kind kind, SiiFilePicker picker,
+Future<std::optional<Input>> showUploadDialog(QWidget* context, SiiUploadForm::Kind kind, SiiFilePicker picker,
                                                const char* objectName) {
   auto* form = new SiiUploadForm(kind, std::move(picker));
   auto* dialog = new AppDialog(context, form, kUploadDialogWidth);
@@ -283,12 +283,12 @@ std::optional<CafUploadInput> SiiUploadForm::cafInput() const {
   return CafUploadInput{.fileName = *heldName_, .bytes = *heldBytes_, .initialFolio = parseInitialFolio(field_->text())};
 }
 
-QFuture<std::optional<CertificateUploadInput>> UploadCertificateDialog::show(QWidget* context, SiiFilePicker picker) {
+Future<std::optional<CertificateUploadInput>> UploadCertificateDialog::show(QWidget* context, SiiFilePicker picker) {
   return showUploadDialog<CertificateUploadInput>(context, SiiUploadForm::Kind::certificate, std::move(picker),
                                                   "UploadCertificateDialog");
 }
 
-QFuture<std::optional<CafUploadInput>> UploadCafDialog::show(QWidget* context, SiiFilePicker picker) {
+Future<std::optional<CafUploadInput>> UploadCafDialog::show(QWidget* context, SiiFilePicker picker) {
   return showUploadDialog<CafUploadInput>(context, SiiUploadForm::Kind::caf, std::move(picker), "UploadCafDialog");
 }
 

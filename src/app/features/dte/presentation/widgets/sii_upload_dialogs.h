@@ -3,6 +3,7 @@
 // organisation already used some of its folios, the next one) for an upload. They send
 // nothing: the screen that opened them passes the input on.
 #include "core/providers/scope.h"
+#include "platform/future.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFuture>
@@ -48,7 +49,7 @@ inline constexpr qint64 kMaxCertificateUploadBytes = 256 * 1024;
 
 // The platform's file picker for one file of the given extensions; none when cancelled.
 struct SiiFilePicker {
-  std::function<QFuture<std::optional<PickedSiiFile>>(QWidget* context, const QStringList& extensions)> pick;
+  std::function<Future<std::optional<PickedSiiFile>>(QWidget* context, const QStringList& extensions)> pick;
 };
 
 // The desktop's open dialog.
@@ -105,12 +106,12 @@ class SiiUploadForm : public QWidget {
 
 class UploadCertificateDialog {
  public:
-  static QFuture<std::optional<CertificateUploadInput>> show(QWidget* context, SiiFilePicker picker);
+  static Future<std::optional<CertificateUploadInput>> show(QWidget* context, SiiFilePicker picker);
 };
 
 class UploadCafDialog {
  public:
-  static QFuture<std::optional<CafUploadInput>> show(QWidget* context, SiiFilePicker picker);
+  static Future<std::optional<CafUploadInput>> show(QWidget* context, SiiFilePicker picker);
 };
 
 // "150" -> 150; blank, or beyond a 64-bit integer, -> 0.

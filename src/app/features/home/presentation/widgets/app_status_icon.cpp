@@ -1,5 +1,6 @@
 #include "features/home/presentation/widgets/app_status_icon.h"
 
+#include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/shell_icons.h"
 #include "core/widgets/overlays.h"
@@ -124,11 +125,13 @@ void AppStatusIcon::showStatusModal() {
   const AppStatusRows rows = rows_.value_or(AppStatusRows());
   const bool online = isOnline();
   QWidget* host = window();
-  guard().open([host, rows, online] {
+  auto closed = guard().open([host, rows, online] {
     auto* sheet = new BottomSheet(host, new AppStatusModal(rows, online), std::nullopt);
     sheet->setObjectName(QStringLiteral("AppStatusSheet"));
     return presentForResult<int>(sheet);
   });
+  // The sheet only shows: what it closes with changes nothing; a failure is logged.
+  runUnawaited(std::move(closed), this, QStringLiteral("hoja de estado de los servicios"), {});
 }
 
 // ---- AppStatusModal ----

@@ -269,7 +269,7 @@ void NotificationGroupFormPage::requestDelete() {
       [](const Failure&) {});
 }
 
-QFuture<void> openNotificationGroupForm(QWidget* context, std::shared_ptr<NotificationGroupsNotifier> groups,
+Future<void> openNotificationGroupForm(QWidget* context, std::shared_ptr<NotificationGroupsNotifier> groups,
                                         std::optional<NotificationGroup> group) {
   auto* form = new NotificationGroupFormPage(std::move(groups), std::move(group));
   auto* dialog = new AppDialog(context, form, NotificationGroupFormPage::kMaxWidth);
@@ -281,7 +281,7 @@ QFuture<void> openNotificationGroupForm(QWidget* context, std::shared_ptr<Notifi
   return closed;
 }
 
-QFuture<bool> confirmDeleteNotificationGroup(QWidget* context, const QString& name) {
+Future<bool> confirmDeleteNotificationGroup(QWidget* context, const QString& name) {
   return confirmDestructive(
       context, {.title = QStringLiteral("Eliminar grupo"),
                 .text = QStringLiteral("¿Eliminar \"") + name +

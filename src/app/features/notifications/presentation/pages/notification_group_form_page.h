@@ -3,6 +3,7 @@
 // the event kinds its members receive and its members. Saving and deleting go through
 // the groups notifier; a failure keeps the editor open and shows the returned text.
 #include "features/notifications/domain/notification_entities.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtWidgets/QWidget>
@@ -79,10 +80,10 @@ class NotificationGroupFormPage : public QWidget {
 
 // Opens the editor for that group (or a new one) over the window of `context`; a click
 // outside closes it. Completes when it closes.
-QFuture<void> openNotificationGroupForm(QWidget* context, std::shared_ptr<NotificationGroupsNotifier> groups,
+Future<void> openNotificationGroupForm(QWidget* context, std::shared_ptr<NotificationGroupsNotifier> groups,
                                         std::optional<NotificationGroup> group);
 
 // Asks "Eliminar grupo"; true only for "Eliminar".
-QFuture<bool> confirmDeleteNotificationGroup(QWidget* context, const QString& name);
+Future<bool> confirmDeleteNotificationGroup(QWidget* context, const QString& name);
 
 }  // namespace morvia

@@ -1,5 +1,6 @@
 #include "features/notifications/presentation/pages/notification_groups_page.h"
 
+#include "core/providers/on_ui.h"
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
@@ -211,7 +212,10 @@ void NotificationGroupsPage::render() {
 }
 
 void NotificationGroupsPage::openEditor(const std::optional<NotificationGroup>& group) {
-  openNotificationGroupForm(this, groups_, group);
+  // The form saves through the groups notifier and shows its own failures; its closing
+  // only ends the overlay.
+  runUnawaited(openNotificationGroupForm(this, groups_, group), this,
+               QStringLiteral("[Avisos] formulario de grupo"), {});
 }
 
 }  // namespace morvia

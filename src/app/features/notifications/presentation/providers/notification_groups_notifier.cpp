@@ -48,7 +48,7 @@ void NotificationGroupsNotifier::load() {
       });
 }
 
-QFuture<std::optional<QString>> NotificationGroupsNotifier::save(const NotificationGroup& group) {
+Future<std::optional<QString>> NotificationGroupsNotifier::save(const NotificationGroup& group) {
   return thenOnUi(
       attempt([this, group] { return notifications_->saveGroup(group); }), this,
       [this](NotificationGroup saved) -> std::optional<QString> {
@@ -64,7 +64,7 @@ QFuture<std::optional<QString>> NotificationGroupsNotifier::save(const Notificat
       [](const Failure& failure) -> std::optional<QString> { return notificationGroupErrorText(failure); });
 }
 
-QFuture<std::optional<QString>> NotificationGroupsNotifier::deleteGroup(const QString& id) {
+Future<std::optional<QString>> NotificationGroupsNotifier::deleteGroup(const QString& id) {
   return thenOnUi(
       attempt([this, id] { return notifications_->deleteGroup(id); }), this,
       [this, id]() -> std::optional<QString> {

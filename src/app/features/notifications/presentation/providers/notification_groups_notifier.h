@@ -5,6 +5,7 @@
 #include "core/providers/async_value.h"
 #include "core/providers/notifier.h"
 #include "features/notifications/domain/notification_groups_state.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -30,8 +31,8 @@ class NotificationGroupsNotifier : public Notifier<NotificationGroupsValue> {
 
   // Loading, then the groups, events and users together (the first failure fails it).
   void load();
-  [[nodiscard]] QFuture<std::optional<QString>> save(const NotificationGroup& group);
-  [[nodiscard]] QFuture<std::optional<QString>> deleteGroup(const QString& id);
+  [[nodiscard]] Future<std::optional<QString>> save(const NotificationGroup& group);
+  [[nodiscard]] Future<std::optional<QString>> deleteGroup(const QString& id);
 
  private:
   std::shared_ptr<const NotificationGrpcDatasource> notifications_;

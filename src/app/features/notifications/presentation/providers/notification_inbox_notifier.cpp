@@ -50,7 +50,7 @@ void NotificationInboxNotifier::build() {
       });
 }
 
-QFuture<void> NotificationInboxNotifier::refresh() {
+Future<void> NotificationInboxNotifier::refresh() {
   if (orgId_.isEmpty()) return readyFuture();
   if (refreshing_) {
     if (!queued_) {
@@ -86,7 +86,7 @@ void NotificationInboxNotifier::startRefresh(std::shared_ptr<QPromise<void>> don
       [finish](const Failure&) { finish(); });
 }
 
-QFuture<void> NotificationInboxNotifier::markRead(const QString& id) {
+Future<void> NotificationInboxNotifier::markRead(const QString& id) {
   if (orgId_.isEmpty() || !state().hasValue()) return readyFuture();
   NotificationInbox inbox = state().value();
   bool found = false;
@@ -100,13 +100,13 @@ QFuture<void> NotificationInboxNotifier::markRead(const QString& id) {
   if (found) inbox.unreadCount = std::max(0, inbox.unreadCount - 1);
   setState(NotificationInboxState::data(std::move(inbox)));
   return thenOnUi(
-      attempt([this, id] { return datasource_->markRead(id); }), this, [](int) -> QFuture<void> { return readyFuture(); },
+      attempt([this, id] { return datasource_->markRead(id); }), this, [](int) -> Future<void> { return readyFuture(); },
       [this](const Failure& failure) {
         return thenOnUi(refresh(), this, [failure]() -> void { throw failure; });
       });
 }
 
-QFuture<void> NotificationInboxNotifier::markAllRead() {
+Future<void> NotificationInboxNotifier::markAllRead() {
   if (orgId_.isEmpty()) return readyFuture();
   return thenOnUi(
       attempt([this] { return datasource_->markAllRead(); }), this, [this](int) { return refresh(); },

@@ -5,6 +5,7 @@
 #include "core/providers/async_value.h"
 #include "core/providers/notifier.h"
 #include "features/notifications/domain/notification_entities.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
@@ -31,14 +32,14 @@ class NotificationInboxNotifier : public Notifier<NotificationInboxState> {
   // the answer has been handled (failures are not passed on). Without an organisation,
   // nothing. Refreshes are merged: while one runs, every further call joins one more
   // that starts when it ends, so a flood of requests costs at most two calls.
-  QFuture<void> refresh();
+  Future<void> refresh();
   // Marks the notice read at once, then tells the server; when the server refuses,
   // lists again and fails with the server's failure. Completes after the server's
   // answer (and that refresh).
-  [[nodiscard]] QFuture<void> markRead(const QString& id);
+  [[nodiscard]] Future<void> markRead(const QString& id);
   // Tells the server, then lists again; a refused call still lists again and then
   // fails with the server's failure.
-  [[nodiscard]] QFuture<void> markAllRead();
+  [[nodiscard]] Future<void> markAllRead();
 
   QString orgId() const { return orgId_; }
 

@@ -5,7 +5,7 @@
 
 namespace morvia {
 
-NotificationPoller::NotificationPoller(std::function<QFuture<void>()> refresh, std::shared_ptr<Clock> clock,
+NotificationPoller::NotificationPoller(std::function<Future<void>()> refresh, std::shared_ptr<Clock> clock,
                                        std::shared_ptr<AppLifecycle> lifecycle)
     : refresh_(std::move(refresh)), clock_(std::move(clock)), lifecycle_(std::move(lifecycle)) {}
 

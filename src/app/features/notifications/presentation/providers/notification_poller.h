@@ -4,6 +4,7 @@
 #include "core/providers/clock.h"
 #include "core/providers/stream.h"
 #include "features/sync/domain/org_background_services.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
@@ -20,7 +21,7 @@ class NotificationPoller : public QObject, public OrgScopedService {
  public:
   static constexpr qint64 kPeriodMs = 300'000;
 
-  NotificationPoller(std::function<QFuture<void>()> refresh, std::shared_ptr<Clock> clock,
+  NotificationPoller(std::function<Future<void>()> refresh, std::shared_ptr<Clock> clock,
                      std::shared_ptr<AppLifecycle> lifecycle);
   ~NotificationPoller() override;
 
@@ -36,7 +37,7 @@ class NotificationPoller : public QObject, public OrgScopedService {
  private:
   void tick();
 
-  std::function<QFuture<void>()> refresh_;
+  std::function<Future<void>()> refresh_;
   std::shared_ptr<Clock> clock_;
   std::shared_ptr<AppLifecycle> lifecycle_;
   TimerHandle timer_;

@@ -1,6 +1,7 @@
 #include "features/notifications/presentation/providers/notification_providers.h"
 
 #include "core/diagnostics/app_logger.h"
+#include "core/providers/on_ui.h"
 #include "core/providers/platform_providers.h"
 #include "core/session/api_clients.h"
 #include "core/session/session_provider.h"
@@ -12,6 +13,7 @@
 #include "features/notifications/presentation/providers/notification_inbox_notifier.h"
 #include "features/notifications/presentation/providers/notification_poller.h"
 #include "features/notifications/presentation/providers/push_notification_service.h"
+#include "platform/future.h"
 #include "platform/local_notifications_service.h"
 #include "platform/push_services.h"
 
@@ -42,7 +44,7 @@ const Provider<NotificationPoller> notificationPollerProvider{
     [](Scope& s) {
       std::weak_ptr<NotificationInboxNotifier> inbox = s.read(notificationInboxProvider);
       auto poller = std::make_shared<NotificationPoller>(
-          [inbox]() -> QFuture<void> {
+          [inbox]() -> Future<void> {
             if (auto i = inbox.lock()) return i->refresh();
             return readyFuture();
           },
@@ -65,7 +67,8 @@ const Provider<PushNotificationService> pushNotificationServiceProvider{
       deps.registerToken = [datasource](const QString& token) { return datasource->registerPushToken(token); };
       deps.unregisterToken = [datasource](const QString& token) { return datasource->unregisterPushToken(token); };
       deps.refreshInbox = [inbox] {
-        if (auto i = inbox.lock()) i->refresh();
+        // refresh() passes no failure on (the inbox keeps what it shows); the log has a net.
+        if (auto i = inbox.lock()) runUnawaited(i->refresh(), i.get(), QStringLiteral("[Push] no se pudo actualizar la bandeja"), {});
       };
       deps.openRoute = [opener](const QString& route) {
         if (auto o = opener.lock(); o && o->open) o->open(route);

@@ -27,7 +27,12 @@ QString PushNotificationService::shortToken(const QString& token) {
   return token.size() > 12 ? token.left(12) + QStringLiteral("…") : token;
 }
 
-QFuture<void> PushNotificationService::start() {
+void PushNotificationService::start(const QString&) {
+  // start() logs its own failures; anything that still escapes reaches the log here.
+  runUnawaited(start(), this, QStringLiteral("[Push] no se pudo activar"), {});
+}
+
+Future<void> PushNotificationService::start() {
   stop();
   const int run = run_;
   deps_.log(QStringLiteral("[Push] iniciando en macos"));
@@ -40,18 +45,18 @@ QFuture<void> PushNotificationService::start() {
   });
 }
 
-QFuture<void> PushNotificationService::run(int run) {
+Future<void> PushNotificationService::run(int run) {
   if (!core_ || !messaging_) throw PushStartFailure(QStringLiteral("mensajería push no disponible"));
   const bool initialisedBefore = core_->isAvailable();
   QFuture<bool> initialised = initialisedBefore ? readyFuture(true) : core_->initialize();
   QFuture<platform::PushPermission> permission = thenOnUi(
-      initialised, this, [this, run, initialisedBefore](bool available) -> QFuture<platform::PushPermission> {
+      initialised, this, [this, run, initialisedBefore](bool available) -> Future<platform::PushPermission> {
         if (!available) throw PushStartFailure(QStringLiteral("mensajería push no disponible"));
         if (!initialisedBefore) deps_.log(QStringLiteral("[Push] Firebase inicializado"));
         if (!current(run) || !messaging_) return readyFuture(platform::PushPermission::Denied);
         return messaging_->requestPermission();
       });
-  return thenOnUi(permission, this, [this, run](platform::PushPermission status) -> QFuture<void> {
+  return thenOnUi(permission, this, [this, run](platform::PushPermission status) -> Future<void> {
     if (!current(run)) return readyFuture();
     deps_.log(QStringLiteral("[Push] permiso: ") + platform::pushPermissionName(status));
     if (status == platform::PushPermission::Denied) {
@@ -60,7 +65,7 @@ QFuture<void> PushNotificationService::run(int run) {
     }
     QFuture<void> registered = registerCurrentToken(run);
     QFuture<std::optional<platform::PushMessage>> initial =
-        thenOnUi(registered, this, [this, run]() -> QFuture<std::optional<platform::PushMessage>> {
+        thenOnUi(registered, this, [this, run]() -> Future<std::optional<platform::PushMessage>> {
           if (!current(run) || !messaging_) return readyFuture(std::optional<platform::PushMessage>());
           subscriptions_.append(connect(messaging_, &platform::PushMessagingService::tokenRefreshed, this,
                                         [this](const QString& token) { registerToken(token); }));
@@ -78,7 +83,7 @@ QFuture<void> PushNotificationService::run(int run) {
   });
 }
 
-QFuture<void> PushNotificationService::registerCurrentToken(int run) {
+Future<void> PushNotificationService::registerCurrentToken(int run) {
   return thenOnUi(messaging_->token(), this, [this, run](const QString& token) {
     if (!current(run)) return;
     if (token.isEmpty()) {
@@ -119,7 +124,7 @@ void PushNotificationService::stop() {
   platform::PushMessagingService* messaging = messaging_.data();
   auto unregistered = recoverOnUi(attempt([this, t = *token] { return deps_.unregisterToken(t); }), messaging,
                                   [](const Failure&) {});
-  auto deleted = thenOnUi(unregistered, messaging, [messaging]() -> QFuture<void> { return messaging->deleteToken(); });
+  auto deleted = thenOnUi(unregistered, messaging, [messaging]() -> Future<void> { return messaging->deleteToken(); });
   cleanup_ = recoverOnUi(deleted, messaging, [](const Failure&) {});
 }
 

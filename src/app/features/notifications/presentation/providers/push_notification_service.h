@@ -5,6 +5,7 @@
 // unregisters the token and deletes it on the device. Where the platform has no push
 // messaging (the Linux desktop) the platform answers "denied" and nothing is registered.
 #include "features/sync/domain/org_background_services.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -25,8 +26,8 @@ struct PushMessage;
 
 // What the service calls outside the platform.
 struct PushNotificationDeps {
-  std::function<QFuture<void>(const QString& token)> registerToken;
-  std::function<QFuture<void>(const QString& token)> unregisterToken;
+  std::function<Future<void>(const QString& token)> registerToken;
+  std::function<Future<void>(const QString& token)> unregisterToken;
   std::function<void()> refreshInbox;
   // Pushes an application route when the root navigator is shown; otherwise drops it.
   std::function<void(const QString& route)> openRoute;
@@ -45,8 +46,8 @@ class PushNotificationService : public QObject, public OrgScopedService {
 
   // Never fails: every failure is logged. Completes when the service is active, inert
   // (permission refused, no token) or has given up.
-  QFuture<void> start();
-  void start(const QString&) override { start(); }
+  Future<void> start();
+  void start(const QString&) override;
   // Returns at once; the server and device clean-up runs on its own.
   void stop() override;
 
@@ -57,8 +58,8 @@ class PushNotificationService : public QObject, public OrgScopedService {
   static QString shortToken(const QString& token);
 
  private:
-  [[nodiscard]] QFuture<void> run(int run);
-  [[nodiscard]] QFuture<void> registerCurrentToken(int run);
+  [[nodiscard]] Future<void> run(int run);
+  [[nodiscard]] Future<void> registerCurrentToken(int run);
   void registerToken(const QString& token);
   void open(const platform::PushMessage& message);
   bool current(int run) const { return run == run_; }

@@ -1,5 +1,6 @@
 #include "features/notifications/presentation/widgets/notification_bell.h"
 
+#include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "features/notifications/presentation/providers/notification_inbox_notifier.h"
 #include "features/notifications/presentation/widgets/notification_icons.h"
@@ -93,7 +94,8 @@ void NotificationBell::press() {
   QWidget* frame = panel_->rootFrame() ? panel_->rootFrame() : window();
   if (!frame) return;
   panel_->open(frame);
-  inbox_->refresh();
+  // The inbox keeps what it shows when a refresh fails and passes nothing on.
+  runUnawaited(inbox_->refresh(), this, QStringLiteral("[Avisos] no se pudo actualizar la bandeja"), {});
 }
 
 void NotificationBell::paintEvent(QPaintEvent*) {

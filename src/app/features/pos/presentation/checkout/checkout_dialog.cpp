@@ -361,7 +361,10 @@ void CheckoutDialog::showEvent(QShowEvent* event) {
   if (options_.embedded || entryApplied_) return;
   entryApplied_ = true;
   // After the first frame, so that the entry's focus lands on a laid-out view.
-  QTimer::singleShot(0, this, [this] { applyEntry(options_.entry); });
+  QTimer::singleShot(0, this, [this] {
+    runUnawaited(applyEntry(options_.entry), this, QStringLiteral("[POS] entrada del cobro"),
+                 [this](const Failure& failure) { setError(failure.message()); });
+  });
 }
 
 // ---- derived values
@@ -390,7 +393,7 @@ bool CheckoutDialog::isEditing() const {
 
 // ---- operations
 
-QFuture<void> CheckoutDialog::applyEntry(const CheckoutEntry& entry) {
+Future<void> CheckoutDialog::applyEntry(const CheckoutEntry& entry) {
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();
   QFuture<void> done = promise->future();
@@ -813,7 +816,7 @@ void CheckoutDialog::render() {
 
 // ---- the modal form
 
-QFuture<std::optional<SubmitResult>> showCheckoutDialog(QWidget* context, const CheckoutDialogDeps& deps,
+Future<std::optional<SubmitResult>> showCheckoutDialog(QWidget* context, const CheckoutDialogDeps& deps,
                                                         const CheckoutEntry& entry,
                                                         CheckoutDialog::SubmitCallback submit) {
   CheckoutDialog::Options options;

@@ -10,6 +10,7 @@
 #include "core/providers/scope.h"
 #include "features/pos/domain/checkout/checkout_entry.h"
 #include "features/pos/domain/pos_state.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QPointer>
@@ -51,9 +52,9 @@ class CheckoutDialog : public QWidget {
   Q_OBJECT
  public:
   // Runs the checks and the completion of the sale (the selling screen's charging).
-  using SubmitCallback = std::function<QFuture<ChargeAttempt>()>;
+  using SubmitCallback = std::function<Future<ChargeAttempt>()>;
   // Embedded form: what follows a completed sale; awaited before the view clears itself.
-  using AfterSaleCallback = std::function<QFuture<void>(const SubmitResult&)>;
+  using AfterSaleCallback = std::function<Future<void>(const SubmitResult&)>;
 
   struct Options {
     SubmitCallback submit;
@@ -68,7 +69,7 @@ class CheckoutDialog : public QWidget {
 
   // Waits for the payment kinds, then: cash -> selectCash; a code -> selectByCode;
   // otherKinds -> openOtherKinds; customer -> openCustomer; else focus the charge button.
-  QFuture<void> applyEntry(const CheckoutEntry& entry);
+  Future<void> applyEntry(const CheckoutEntry& entry);
   void selectCash();
   // Without such a kind: "Ese medio de pago no está habilitado." or, with a key label,
   // "El medio de pago de F3 no está habilitado."
@@ -158,7 +159,7 @@ class CheckoutDialog : public QWidget {
 // Opens the modal form over `context`'s window (at most 540 wide with a margin of 20,
 // full window when it is 700 wide or less) and answers the result of the sale, or none
 // when it was closed without charging. It cannot be closed while charging.
-QFuture<std::optional<SubmitResult>> showCheckoutDialog(QWidget* context, const CheckoutDialogDeps& deps,
+Future<std::optional<SubmitResult>> showCheckoutDialog(QWidget* context, const CheckoutDialogDeps& deps,
                                                         const CheckoutEntry& entry,
                                                         CheckoutDialog::SubmitCallback submit);
 

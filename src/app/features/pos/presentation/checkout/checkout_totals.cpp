@@ -321,7 +321,7 @@ QStringList saleCompletedWarnings(const SubmitResult& result, bool showPrintWarn
   return warnings;
 }
 
-QFuture<void> showSaleCompletedSheet(QWidget* context, const SubmitResult& result, bool showPrintWarnings) {
+Future<void> showSaleCompletedSheet(QWidget* context, const SubmitResult& result, bool showPrintWarnings) {
   const AppTheme theme = AppTheme::of(context);
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("SaleCompletedSheet"));

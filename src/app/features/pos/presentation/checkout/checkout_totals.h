@@ -5,6 +5,7 @@
 #include "core/providers/scope.h"
 #include "features/pos/domain/pos_state.h"
 #include "features/pos/domain/submit_result.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtWidgets/QWidget>
@@ -73,6 +74,6 @@ QStringList saleCompletedWarnings(const SubmitResult& result, bool showPrintWarn
 
 // "Venta cobrada" with the change to hand over, in a bottom sheet; the button, Enter
 // and Esc close it. Finishes when it is closed.
-QFuture<void> showSaleCompletedSheet(QWidget* context, const SubmitResult& result, bool showPrintWarnings);
+Future<void> showSaleCompletedSheet(QWidget* context, const SubmitResult& result, bool showPrintWarnings);
 
 }  // namespace morvia

@@ -410,7 +410,7 @@ void OtherKindsDialog::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-QFuture<std::optional<PaymentKindEntity>> openOtherKindsDialog(QWidget* context,
+Future<std::optional<PaymentKindEntity>> openOtherKindsDialog(QWidget* context,
                                                                const QList<PaymentKindEntity>& kinds) {
   auto* content = new OtherKindsDialog(kinds);
   auto* dialog = new AppDialog(context, content, 420);
@@ -433,7 +433,7 @@ QFuture<std::optional<PaymentKindEntity>> openOtherKindsDialog(QWidget* context,
 
 // ---- large change
 
-QFuture<bool> confirmLargeChange(QWidget* context, int64_t totalCents, int64_t changeCents) {
+Future<bool> confirmLargeChange(QWidget* context, int64_t totalCents, int64_t changeCents) {
   auto* content = new QWidget;
   const AppTheme theme = AppTheme::of(context);
   auto* layout = new QVBoxLayout(content);

@@ -7,6 +7,7 @@
 #include "features/payments/domain/payment_kind_entity.h"
 #include "features/pos/domain/checkout/checkout_state.h"
 #include "features/pos/domain/sale_doc_type.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtWidgets/QFrame>
@@ -193,9 +194,9 @@ class OtherKindsDialog : public QWidget {
   QList<KindChip*> rows_;
 };
 
-QFuture<std::optional<PaymentKindEntity>> openOtherKindsDialog(QWidget* context, const QList<PaymentKindEntity>& kinds);
+Future<std::optional<PaymentKindEntity>> openOtherKindsDialog(QWidget* context, const QList<PaymentKindEntity>& kinds);
 
 // "Vuelto inusualmente alto": true only for "Es correcto".
-QFuture<bool> confirmLargeChange(QWidget* context, int64_t totalCents, int64_t changeCents);
+Future<bool> confirmLargeChange(QWidget* context, int64_t totalCents, int64_t changeCents);
 
 }  // namespace morvia

@@ -91,7 +91,7 @@ PosFolioErrorView::PosFolioErrorView(const FolioErrorPrompt& prompt, QWidget* pa
   column->addLayout(row);
 }
 
-QFuture<bool> askPosQuestion(QWidget* context, const PosQuestion& question) {
+Future<bool> askPosQuestion(QWidget* context, const PosQuestion& question) {
   auto* content = new PosQuestionView(question);
   auto* dialog = new AppDialog(context, content, 480);
   QObject::connect(content, &PosQuestionView::answered, dialog, [dialog](bool yes) { dialog->finishWith(yes); });
@@ -100,7 +100,7 @@ QFuture<bool> askPosQuestion(QWidget* context, const PosQuestion& question) {
                                              [](const std::optional<bool>& answer) { return answer.value_or(false); });
 }
 
-QFuture<std::optional<FolioErrorAction>> askPosFolioError(QWidget* context, const FolioErrorPrompt& prompt) {
+Future<std::optional<FolioErrorAction>> askPosFolioError(QWidget* context, const FolioErrorPrompt& prompt) {
   auto* content = new PosFolioErrorView(prompt);
   auto* dialog = new AppDialog(context, content, 520);
   QObject::connect(content, &PosFolioErrorView::chosen, dialog,

@@ -2,6 +2,7 @@
 // The selling screen's own dialogs: a yes-or-no question (closing it counts as no) and
 // the dialog shown when no folio could be obtained for the sale's tax document.
 #include "features/pos/presentation/providers/pos_screen_host.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtWidgets/QWidget>
@@ -50,7 +51,7 @@ class PosFolioErrorView : public QWidget {
   QList<QPushButton*> buttons_;
 };
 
-QFuture<bool> askPosQuestion(QWidget* context, const PosQuestion& question);
-QFuture<std::optional<FolioErrorAction>> askPosFolioError(QWidget* context, const FolioErrorPrompt& prompt);
+Future<bool> askPosQuestion(QWidget* context, const PosQuestion& question);
+Future<std::optional<FolioErrorAction>> askPosFolioError(QWidget* context, const FolioErrorPrompt& prompt);
 
 }  // namespace morvia

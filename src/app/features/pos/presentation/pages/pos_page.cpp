@@ -350,7 +350,7 @@ void PosPage::initPos() {
           start();
         });
       },
-      [](const Failure&) {});
+      reportFailure(QStringLiteral("[POS] no se pudo leer el terminal")));
 }
 
 void PosPage::relayout() {
@@ -604,7 +604,10 @@ void PosPage::openCashMovementSheet() {
     charging_->showError(QStringLiteral("No hay una caja abierta donde registrar el movimiento."));
     return;
   }
-  showCashMovementSheet(this, cashActions_, (*session)->id);
+  // The sheet records the movement and shows its own failures; whether it did changes
+  // nothing on the counter.
+  runUnawaited(showCashMovementSheet(this, cashActions_, (*session)->id), this,
+               QStringLiteral("[POS] hoja de movimiento de caja"), {});
 }
 
 void PosPage::openInvoiceModal(bool creditNote) {
@@ -674,19 +677,19 @@ void PosPage::showMessage(const PosMessage& message) {
   SnackBar::show(this, message.text, snackKindFor(message.tone), action, clock_.get(), message.durationMs);
 }
 
-QFuture<bool> PosPage::ask(const PosQuestion& question) { return askPosQuestion(this, question); }
+Future<bool> PosPage::ask(const PosQuestion& question) { return askPosQuestion(this, question); }
 
-QFuture<std::optional<PosSearchHit>> PosPage::openSearch(const QString& text, const QString& storeId) {
+Future<std::optional<PosSearchHit>> PosPage::openSearch(const QString& text, const QString& storeId) {
   return showPosSearchModal(this, *searchDeps_, text, storeId);
 }
 
-QFuture<std::optional<double>> PosPage::askWeight(const ProductEntity& product, std::optional<double> initial) {
+Future<std::optional<double>> PosPage::askWeight(const ProductEntity& product, std::optional<double> initial) {
   auto typed = std::make_shared<std::optional<double>>();
   return showWeightInputDialog(this, product, [typed](double value) { *typed = value; }, initial)
       .then(QtFuture::Launch::Sync, [typed](bool) { return *typed; });
 }
 
-QFuture<std::optional<double>> PosPage::askHours(const ServiceEntity& service, std::optional<double> initial) {
+Future<std::optional<double>> PosPage::askHours(const ServiceEntity& service, std::optional<double> initial) {
   auto typed = std::make_shared<std::optional<double>>();
   return showServiceHoursInputDialog(this, service, [typed](double value) { *typed = value; }, initial)
       .then(QtFuture::Launch::Sync, [typed](bool) { return *typed; });
@@ -694,32 +697,32 @@ QFuture<std::optional<double>> PosPage::askHours(const ServiceEntity& service, s
 
 bool PosPage::checkoutEmbedded() const { return mode_ == PosBodyMode::marketWide; }
 
-QFuture<void> PosPage::applyCheckoutEntry(const CheckoutEntry& entry) {
+Future<void> PosPage::applyCheckoutEntry(const CheckoutEntry& entry) {
   if (!embedded_) return readyFuture();
   return embedded_->applyEntry(entry);
 }
 
-QFuture<std::optional<SubmitResult>> PosPage::showCheckoutDialog(const CheckoutEntry& entry,
-                                                                 std::function<QFuture<ChargeAttempt>()> submit) {
+Future<std::optional<SubmitResult>> PosPage::showCheckoutDialog(const CheckoutEntry& entry,
+                                                                 std::function<Future<ChargeAttempt>()> submit) {
   return morvia::showCheckoutDialog(this, *checkoutDeps_, entry, std::move(submit));
 }
 
-QFuture<void> PosPage::showSaleCompletedSheet(const SubmitResult& result, bool showPrintNotes) {
+Future<void> PosPage::showSaleCompletedSheet(const SubmitResult& result, bool showPrintNotes) {
   return morvia::showSaleCompletedSheet(this, result, showPrintNotes);
 }
 
-QFuture<TicketPreviewAnswer> PosPage::showTicketPreview(const TicketPreviewRequest& request) {
+Future<TicketPreviewAnswer> PosPage::showTicketPreview(const TicketPreviewRequest& request) {
   if (!hooks_->ticketPreview) return readyFuture(TicketPreviewAnswer{});
   return hooks_->ticketPreview(this, request);
 }
 
-QFuture<std::optional<FolioErrorAction>> PosPage::askFolioError(const FolioErrorPrompt& prompt) {
+Future<std::optional<FolioErrorAction>> PosPage::askFolioError(const FolioErrorPrompt& prompt) {
   return askPosFolioError(this, prompt);
 }
 
 void PosPage::go(const QString& location) { router_.go(location); }
 
-QFuture<void> PosPage::pushAndWait(const QString& location) {
+Future<void> PosPage::pushAndWait(const QString& location) {
   const auto depth = router_.state().stack.size();
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();

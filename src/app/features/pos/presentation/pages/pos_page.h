@@ -11,6 +11,7 @@
 #include "features/pos/presentation/pages/pos_page_hooks.h"
 #include "features/pos/presentation/providers/pos_screen_host.h"
 #include "features/settings/domain/org_selling_settings.h"
+#include "platform/future.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QMenu>
@@ -106,19 +107,19 @@ class PosPage : public QWidget, public PosScreenHost {
   bool isCurrentRoute() const override;
   bool inputHasFocus() const override;
   void showMessage(const PosMessage& message) override;
-  QFuture<bool> ask(const PosQuestion& question) override;
-  QFuture<std::optional<PosSearchHit>> openSearch(const QString& text, const QString& storeId) override;
-  QFuture<std::optional<double>> askWeight(const ProductEntity& product, std::optional<double> initial) override;
-  QFuture<std::optional<double>> askHours(const ServiceEntity& service, std::optional<double> initial) override;
+  Future<bool> ask(const PosQuestion& question) override;
+  Future<std::optional<PosSearchHit>> openSearch(const QString& text, const QString& storeId) override;
+  Future<std::optional<double>> askWeight(const ProductEntity& product, std::optional<double> initial) override;
+  Future<std::optional<double>> askHours(const ServiceEntity& service, std::optional<double> initial) override;
   bool checkoutEmbedded() const override;
-  QFuture<void> applyCheckoutEntry(const CheckoutEntry& entry) override;
-  QFuture<std::optional<SubmitResult>> showCheckoutDialog(const CheckoutEntry& entry,
-                                                          std::function<QFuture<ChargeAttempt>()> submit) override;
-  QFuture<void> showSaleCompletedSheet(const SubmitResult& result, bool showPrintNotes) override;
-  QFuture<TicketPreviewAnswer> showTicketPreview(const TicketPreviewRequest& request) override;
-  QFuture<std::optional<FolioErrorAction>> askFolioError(const FolioErrorPrompt& prompt) override;
+  Future<void> applyCheckoutEntry(const CheckoutEntry& entry) override;
+  Future<std::optional<SubmitResult>> showCheckoutDialog(const CheckoutEntry& entry,
+                                                          std::function<Future<ChargeAttempt>()> submit) override;
+  Future<void> showSaleCompletedSheet(const SubmitResult& result, bool showPrintNotes) override;
+  Future<TicketPreviewAnswer> showTicketPreview(const TicketPreviewRequest& request) override;
+  Future<std::optional<FolioErrorAction>> askFolioError(const FolioErrorPrompt& prompt) override;
   void go(const QString& location) override;
-  QFuture<void> pushAndWait(const QString& location) override;
+  Future<void> pushAndWait(const QString& location) override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

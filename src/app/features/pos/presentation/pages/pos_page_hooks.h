@@ -6,6 +6,7 @@
 #include "core/providers/scope.h"
 #include "features/dte/domain/factura_types.h"
 #include "features/pos/presentation/providers/pos_screen_host.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QString>
@@ -29,12 +30,12 @@ struct PosPageHooks {
   // for as long as the context lives.
   std::function<std::optional<PosPrinterInfo>()> selectedPrinter;
   std::function<void(QObject* context, std::function<void()> changed)> watchPrinter;
-  std::function<QFuture<TicketPreviewAnswer>(QWidget* context, const TicketPreviewRequest& request)> ticketPreview;
+  std::function<Future<TicketPreviewAnswer>(QWidget* context, const TicketPreviewRequest& request)> ticketPreview;
   // The document to review, or none.
-  std::function<QFuture<std::optional<FacturaDraft>>(QWidget* context, const QString& orgId)> manualInvoice;
-  std::function<QFuture<std::optional<FacturaDraft>>(QWidget* context, const QString& orgId)> creditNote;
+  std::function<Future<std::optional<FacturaDraft>>(QWidget* context, const QString& orgId)> manualInvoice;
+  std::function<Future<std::optional<FacturaDraft>>(QWidget* context, const QString& orgId)> creditNote;
   // Reviews, signs and prints the document.
-  std::function<QFuture<void>(QWidget* context, const FacturaDraft& document)> facturaPreview;
+  std::function<Future<void>(QWidget* context, const FacturaDraft& document)> facturaPreview;
 };
 
 inline const Provider<PosPageHooks> posPageHooksProvider{[](Scope&) { return std::make_shared<PosPageHooks>(); },

@@ -103,7 +103,7 @@ PosShortcutsHelp::PosShortcutsHelp(QWidget* parent) : QWidget(parent) {
   connect(ok_, &QPushButton::clicked, this, &PosShortcutsHelp::closed);
 }
 
-QFuture<void> showPosShortcutsHelp(QWidget* context) {
+Future<void> showPosShortcutsHelp(QWidget* context) {
   auto* content = new PosShortcutsHelp;
   auto* dialog = new AppDialog(context, content, PosShortcutsHelp::kWidth + 56);
   QObject::connect(content, &PosShortcutsHelp::closed, dialog, [dialog] { dialog->finishWith(true); });

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/future.h"
 // The keyboard help of the selling screen (F1): every key the cashier can use, by section.
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -36,6 +37,6 @@ class PosShortcutsHelp : public QWidget {
 };
 
 // Finishes when the help has been closed.
-QFuture<void> showPosShortcutsHelp(QWidget* context);
+Future<void> showPosShortcutsHelp(QWidget* context);
 
 }  // namespace morvia

@@ -123,11 +123,11 @@ bool PosCharging::canCharge() const {
   return !state.items.isEmpty() && !state.isSubmitting && !checkoutOpen_;
 }
 
-QFuture<void> PosCharging::openCheckout() { return openCheckout(CheckoutEntry{}); }
+Future<void> PosCharging::openCheckout() { return openCheckout(CheckoutEntry{}); }
 
-QFuture<void> PosCharging::openCheckout(const CheckoutEntry& entry) {
+Future<void> PosCharging::openCheckout(const CheckoutEntry& entry) {
   if (!canCharge()) return readyFuture();
-  return thenOnUi(ensureOrgTaxId(), this, [this, entry](bool ready) -> QFuture<void> {
+  return thenOnUi(ensureOrgTaxId(), this, [this, entry](bool ready) -> Future<void> {
     if (!ready) {
       codeEntry_.resetInput();
       return readyFuture();
@@ -156,21 +156,21 @@ QFuture<void> PosCharging::openCheckout(const CheckoutEntry& entry) {
   });
 }
 
-QFuture<ChargeAttempt> PosCharging::submitSale() {
+Future<ChargeAttempt> PosCharging::submitSale() {
   const QString terminal = terminalId();
   if (terminal.isEmpty()) return readyFuture(ChargeAttempt{.error = QStringLiteral("Dispositivo no registrado.")});
 
-  auto cashReady = thenOnUi(ensureOrgTaxId(), this, [this, terminal](bool ok) -> QFuture<bool> {
+  auto cashReady = thenOnUi(ensureOrgTaxId(), this, [this, terminal](bool ok) -> Future<bool> {
     if (!ok) return readyFuture(false);
     return ensureOpenCashSession(terminal);
   });
-  auto foliosReady = thenOnUi(cashReady, this, [this](bool ok) -> QFuture<bool> {
+  auto foliosReady = thenOnUi(cashReady, this, [this](bool ok) -> Future<bool> {
     if (!ok) return readyFuture(false);
     // A manual boleta has no document code and needs no folio.
     if (const auto code = deps_.checkout->state().dteCode()) return ensureFolios(*code);
     return readyFuture(true);
   });
-  return thenOnUi(foliosReady, this, [this](bool ok) -> QFuture<ChargeAttempt> {
+  return thenOnUi(foliosReady, this, [this](bool ok) -> Future<ChargeAttempt> {
     if (!ok) return readyFuture(ChargeAttempt{});
     const CheckoutState state = deps_.checkout->state();
     charging_ = true;
@@ -191,27 +191,27 @@ QFuture<ChargeAttempt> PosCharging::submitSale() {
   });
 }
 
-QFuture<bool> PosCharging::ensureOrgTaxId() {
+Future<bool> PosCharging::ensureOrgTaxId() {
   const QString org = orgId();
   if (org.isEmpty()) return readyFuture(true);
-  return thenOnUi(deps_.database->siiEmisorConfigDao().lacksTaxId(org), this, [this](bool lacks) -> QFuture<bool> {
+  return thenOnUi(deps_.database->siiEmisorConfigDao().lacksTaxId(org), this, [this](bool lacks) -> Future<bool> {
     if (!lacks) return readyFuture(true);
     const PosQuestion question{
         .title = QStringLiteral("Falta el RUT de tu negocio"),
         .text = QStringLiteral("Antes de vender necesitas ingresar el RUT de la empresa en Configuración → Compañía."),
         .noLabel = QStringLiteral("Ahora no"),
         .yesLabel = QStringLiteral("Ir a Compañía")};
-    return thenOnUi(host_.ask(question), this, [this](bool go) -> QFuture<bool> {
+    return thenOnUi(host_.ask(question), this, [this](bool go) -> Future<bool> {
       if (!go) return readyFuture(false);
       return thenOnUi(host_.pushAndWait(QStringLiteral("/settings")), this, [] { return false; });
     });
   });
 }
 
-QFuture<bool> PosCharging::ensureOpenCashSession(const QString& terminal) {
+Future<bool> PosCharging::ensureOpenCashSession(const QString& terminal) {
   if (!deps_.cashParameters->state().requireOpenShift) return readyFuture(true);
   return thenOnUi(deps_.cashSessions->currentSessionId(terminal), this,
-                  [this](std::optional<QString> session) -> QFuture<bool> {
+                  [this](std::optional<QString> session) -> Future<bool> {
                     if (session) return readyFuture(true);
                     const PosQuestion question{
                         .title = QStringLiteral("La caja está cerrada"),
@@ -219,29 +219,29 @@ QFuture<bool> PosCharging::ensureOpenCashSession(const QString& terminal) {
                                                "cierre pueda cuadrar contra el efectivo del cajón."),
                         .noLabel = QStringLiteral("Cancelar"),
                         .yesLabel = QStringLiteral("Abrir caja")};
-                    return thenOnUi(host_.ask(question), this, [this](bool open) -> QFuture<bool> {
+                    return thenOnUi(host_.ask(question), this, [this](bool open) -> Future<bool> {
                       if (!open) return readyFuture(false);
                       return thenOnUi(host_.pushAndWait(QStringLiteral("/cash/open")), this, [] { return false; });
                     });
                   });
 }
 
-QFuture<bool> PosCharging::ensureFolios(int dteCode) {
+Future<bool> PosCharging::ensureFolios(int dteCode) {
   auto flag = std::make_shared<ObtainingFoliosFlag>(deps_.checkout);
   auto check = attempt([&] { return deps_.folios->ensureFoliosFor(dteCode); });
   return thenOnUi(
       check, this,
-      [this, flag, dteCode](FolioCheck answer) -> QFuture<bool> {
+      [this, flag, dteCode](FolioCheck answer) -> Future<bool> {
         flag->lower();
         if (answer.ok) return readyFuture(true);
         const auto prompt = folioErrorPrompt(deps_.checkout->state(), answer);
         return thenOnUi(host_.askFolioError(prompt), this,
-                        [this, dteCode](std::optional<FolioErrorAction> action) -> QFuture<bool> {
+                        [this, dteCode](std::optional<FolioErrorAction> action) -> Future<bool> {
                           if (action == FolioErrorAction::retry) return ensureFolios(dteCode);
                           return readyFuture(action == FolioErrorAction::chargeAnyway);
                         });
       },
-      [flag](const Failure& failure) -> QFuture<bool> {
+      [flag](const Failure& failure) -> Future<bool> {
         flag->lower();
         throw failure;
       });
@@ -288,10 +288,10 @@ QString PosCharging::unshownSaleNotice(const UnshownSale& sale) {
   return QStringLiteral("La última venta se registró: ") + formatCLP(sale.totalCents) + QStringLiteral(", ") + document;
 }
 
-QFuture<void> PosCharging::announceUnshownSale() {
+Future<void> PosCharging::announceUnshownSale() {
   if (!deps_.sales) return readyFuture();
   auto sales = deps_.sales;
-  return thenOnUi(sales->lastUnshownSale(), this, [this, sales](const std::optional<UnshownSale>& sale) -> QFuture<void> {
+  return thenOnUi(sales->lastUnshownSale(), this, [this, sales](const std::optional<UnshownSale>& sale) -> Future<void> {
     if (!sale) return readyFuture();
     return thenOnUi(sales->markOutcomeShown(sale->saleId), this, [this, sale = *sale] {
       host_.showMessage(PosMessage{.text = unshownSaleNotice(sale), .tone = PosMessageTone::warning,
@@ -351,11 +351,11 @@ void PosCharging::openTicketPreview(const QString& saleId, PrintOutcome outcome,
       [this](const Failure&) { codeEntry_.resetInput(); });
 }
 
-QFuture<void> PosCharging::reprintLastBoleta() {
+Future<void> PosCharging::reprintLastBoleta() {
   auto reprint = attempt([&] { return deps_.boletaPrint->reprintLast(); });
   return thenOnUi(
       reprint, this,
-      [this](PrintOutcome outcome) -> QFuture<void> {
+      [this](PrintOutcome outcome) -> Future<void> {
         switch (outcome) {
           case PrintOutcome::printed:
             host_.showMessage(PosMessage{.text = QStringLiteral("Reimprimiendo última boleta…"),
@@ -382,7 +382,7 @@ void PosCharging::runReported(QFuture<void> work, const QString& what) {
   runUnawaited(std::move(work), this, what, [this](const Failure& failure) { showError(failure.message()); });
 }
 
-QFuture<void> PosCharging::confirmVoid(int64_t itemCount) {
+Future<void> PosCharging::confirmVoid(int64_t itemCount) {
   const QString text = itemCount == 1 ? QStringLiteral("Se quitará el producto del carrito y la venta quedará vacía.")
                                       : QStringLiteral("Se quitarán los %1 productos del carrito y la venta quedará vacía.")
                                             .arg(itemCount);
@@ -391,7 +391,7 @@ QFuture<void> PosCharging::confirmVoid(int64_t itemCount) {
                              .noLabel = QStringLiteral("Volver"),
                              .yesLabel = QStringLiteral("Anular venta"),
                              .destructive = true};
-  return thenOnUi(host_.ask(question), this, [this](bool yes) -> QFuture<void> {
+  return thenOnUi(host_.ask(question), this, [this](bool yes) -> Future<void> {
     if (!yes) return readyFuture();
     return deps_.pos->voidSale();
   });

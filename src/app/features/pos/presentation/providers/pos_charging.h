@@ -7,6 +7,7 @@
 // the ticket preview. Also the reprint of the last boleta, voiding the whole sale, and
 // checkout's reaction to a cart total that changes under it.
 #include "features/pos/domain/submit_result.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
@@ -66,33 +67,33 @@ class PosCharging : public QObject {
   bool canCharge() const;
   // Opens checkout (nothing while it may not); the future finishes when the modal
   // checkout has closed and what follows it has been started.
-  [[nodiscard]] QFuture<void> openCheckout(const CheckoutEntry& entry);
-  [[nodiscard]] QFuture<void> openCheckout();
+  [[nodiscard]] Future<void> openCheckout(const CheckoutEntry& entry);
+  [[nodiscard]] Future<void> openCheckout();
   // The submit callback of both checkout views.
-  [[nodiscard]] QFuture<ChargeAttempt> submitSale();
+  [[nodiscard]] Future<ChargeAttempt> submitSale();
   // What follows a completed sale.
   void afterSale(const SubmitResult& result);
   // When the selling screen starts: a sale completed but never shown as completed (the
   // program stopped in between) is told once, with its ticket preview, so that the
   // cashier does not charge it again.
-  [[nodiscard]] QFuture<void> announceUnshownSale();
+  [[nodiscard]] Future<void> announceUnshownSale();
   // "La última venta se registró: $7.596, boleta 1234".
   static QString unshownSaleNotice(const UnshownSale& sale);
-  [[nodiscard]] QFuture<void> reprintLastBoleta();
+  [[nodiscard]] Future<void> reprintLastBoleta();
   // Signs the sale's pending document again (the cashier's retry after a refusal) and
   // says how it went.
   void retryDocument(const QString& saleId);
   // Asks, then voids the sale.
-  [[nodiscard]] QFuture<void> confirmVoid(int64_t itemCount);
+  [[nodiscard]] Future<void> confirmVoid(int64_t itemCount);
   void showError(const QString& text);
   // Lets `work` started by the cashier (checkout, a reprint) run on without waiting for
   // it: its failure is logged as `what` and its message shown on the message line.
   void runReported(QFuture<void> work, const QString& what);
 
   // The checks; each answers whether charging may go on.
-  [[nodiscard]] QFuture<bool> ensureOrgTaxId();
-  [[nodiscard]] QFuture<bool> ensureOpenCashSession(const QString& terminalId);
-  [[nodiscard]] QFuture<bool> ensureFolios(int dteCode);
+  [[nodiscard]] Future<bool> ensureOrgTaxId();
+  [[nodiscard]] Future<bool> ensureOpenCashSession(const QString& terminalId);
+  [[nodiscard]] Future<bool> ensureFolios(int dteCode);
 
   bool checkoutOpen() const { return checkoutOpen_; }
   bool charging() const { return charging_; }

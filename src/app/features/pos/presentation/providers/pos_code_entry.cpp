@@ -80,7 +80,7 @@ void PosCodeEntry::onChanged(const QString& text) {
   });
 }
 
-QFuture<void> PosCodeEntry::onSubmitted(const QString& text) {
+Future<void> PosCodeEntry::onSubmitted(const QString& text) {
   cancelSearch();
   const QString code = text.trimmed();
   if (code.isEmpty()) {
@@ -93,20 +93,20 @@ QFuture<void> PosCodeEntry::onSubmitted(const QString& text) {
   auto notFound = [](const Failure&) { return std::optional<ProductEntity>(); };
   auto bySku = thenOnUi(
       recoverOnUi(deps_.catalog->findByBarcode(code), this, notFound), this,
-      [this, code, notFound](std::optional<ProductEntity> found) -> QFuture<std::optional<ProductEntity>> {
+      [this, code, notFound](std::optional<ProductEntity> found) -> Future<std::optional<ProductEntity>> {
         if (found) return readyFuture(std::move(found));
         return recoverOnUi(deps_.catalog->findBySku(code), this, notFound);
       });
-  return thenOnUi(bySku, this, [this, code](std::optional<ProductEntity> found) -> QFuture<void> {
+  return thenOnUi(bySku, this, [this, code](std::optional<ProductEntity> found) -> Future<void> {
     if (found) return addProduct(*found);
-    return thenOnUi(addFromScaleLabel(code), this, [this, code](bool wasLabel) -> QFuture<void> {
+    return thenOnUi(addFromScaleLabel(code), this, [this, code](bool wasLabel) -> Future<void> {
       if (wasLabel) return readyFuture();
       return afterLocalMiss(code);
     });
   });
 }
 
-QFuture<void> PosCodeEntry::afterLocalMiss(const QString& code) {
+Future<void> PosCodeEntry::afterLocalMiss(const QString& code) {
   if (deps_.selling && deps_.selling->state().sells == OrgSells::services) {
     openSearchModal(code);
     return readyFuture();
@@ -115,13 +115,13 @@ QFuture<void> PosCodeEntry::afterLocalMiss(const QString& code) {
   return remoteLookup(code);
 }
 
-QFuture<void> PosCodeEntry::remoteLookup(const QString& code) {
+Future<void> PosCodeEntry::remoteLookup(const QString& code) {
   auto toSearch = [this, code](const Failure&) { openSearchModal(code); };
   auto priced = thenOnUi(attempt([&] { return deps_.remote->lookupProducts(code); }), this,
                          [this](QList<ProductEntity> products) { return deps_.prices->products(products); });
   return thenOnUi(
       priced, this,
-      [this, code](QList<ProductEntity> products) -> QFuture<void> {
+      [this, code](QList<ProductEntity> products) -> Future<void> {
         if (products.size() == 1) {
           const auto& only = products.front();
           if (only.sku == code || (only.barcode && *only.barcode == code)) return addProduct(only);
@@ -132,12 +132,12 @@ QFuture<void> PosCodeEntry::remoteLookup(const QString& code) {
       toSearch);
 }
 
-QFuture<bool> PosCodeEntry::addFromScaleLabel(const QString& code) {
+Future<bool> PosCodeEntry::addFromScaleLabel(const QString& code) {
   const auto label = parseScaleLabel(code);
   if (!label) return readyFuture(false);
   auto product = recoverOnUi(deps_.catalog->findByScalePlu(label->plu), this,
                              [](const Failure&) { return std::optional<ProductEntity>(); });
-  return thenOnUi(product, this, [this, label = *label](std::optional<ProductEntity> found) -> QFuture<bool> {
+  return thenOnUi(product, this, [this, label = *label](std::optional<ProductEntity> found) -> Future<bool> {
     const auto encoding = deps_.selling ? deps_.selling->state().scaleEncoding : ScaleEncoding::price;
     const auto qty = found && found->isWeighable() ? scaleLabelQty(label, *found, encoding) : std::nullopt;
     if (found && qty && *qty > 0) {
@@ -161,7 +161,7 @@ QFuture<bool> PosCodeEntry::addFromScaleLabel(const QString& code) {
 
 // The field is ready for the next code at once; the cart change runs on in the
 // notifier's queue and reports its own failure.
-QFuture<void> PosCodeEntry::addProduct(const ProductEntity& product) {
+Future<void> PosCodeEntry::addProduct(const ProductEntity& product) {
   if (!product.isWeighable()) {
     runReported(deps_.pos->addProduct(product), QStringLiteral("[POS] no se pudo agregar el producto"));
     resetInput();
@@ -176,7 +176,7 @@ QFuture<void> PosCodeEntry::addProduct(const ProductEntity& product) {
                   });
 }
 
-QFuture<void> PosCodeEntry::addService(const ServiceEntity& service) {
+Future<void> PosCodeEntry::addService(const ServiceEntity& service) {
   if (!service.isHourly()) {
     runReported(deps_.pos->addService(service), QStringLiteral("[POS] no se pudo agregar el servicio"));
     resetInput();
@@ -223,7 +223,7 @@ bool PosCodeEntry::scannerCaptureActive() const {
 
 void PosCodeEntry::onScanBuffer(const QString& text) { host_.setInputText(text); }
 
-QFuture<void> PosCodeEntry::onScannedCode(const QString& code) {
+Future<void> PosCodeEntry::onScannedCode(const QString& code) {
   onScanBuffer(code);
   return onSubmitted(code);
 }

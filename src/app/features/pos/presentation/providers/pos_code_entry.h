@@ -10,6 +10,7 @@
 #include "domain/catalog_entities.h"
 #include "features/pos/presentation/providers/pos_screen_host.h"
 #include "platform/clock.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
@@ -67,20 +68,20 @@ class PosCodeEntry : public QObject {
   void onChanged(const QString& text);
   // Enter in the code field, a scanned code, or a code scanned in the ticket preview.
   // The future finishes when this submission's chain has run to its end.
-  [[nodiscard]] QFuture<void> onSubmitted(const QString& text);
+  [[nodiscard]] Future<void> onSubmitted(const QString& text);
 
   // The scanner capture's callbacks and its activity test.
   bool scannerCaptureActive() const;
   void onScanBuffer(const QString& text);
-  [[nodiscard]] QFuture<void> onScannedCode(const QString& code);
+  [[nodiscard]] Future<void> onScannedCode(const QString& code);
   void onScanIdle(const QString& text);
 
   // True when `code` is a scale label, whatever came of it.
-  [[nodiscard]] QFuture<bool> addFromScaleLabel(const QString& code);
+  [[nodiscard]] Future<bool> addFromScaleLabel(const QString& code);
   // One item, asking the weight or the hours first where needed; the futures finish when
   // the field has been reset.
-  [[nodiscard]] QFuture<void> addProduct(const ProductEntity& product);
-  [[nodiscard]] QFuture<void> addService(const ServiceEntity& service);
+  [[nodiscard]] Future<void> addProduct(const ProductEntity& product);
+  [[nodiscard]] Future<void> addService(const ServiceEntity& service);
   // Opens the search window; returns at once.
   void openSearchModal(const QString& text);
   // Clears the code field (and its pending search) and gives it the focus.
@@ -97,8 +98,8 @@ class PosCodeEntry : public QObject {
  private:
   QString storeId() const;
   QString orgId() const;
-  [[nodiscard]] QFuture<void> afterLocalMiss(const QString& code);
-  [[nodiscard]] QFuture<void> remoteLookup(const QString& code);
+  [[nodiscard]] Future<void> afterLocalMiss(const QString& code);
+  [[nodiscard]] Future<void> remoteLookup(const QString& code);
   void cancelSearch();
 
   PosCodeEntryDeps deps_;

@@ -36,7 +36,7 @@ PosNotifier::~PosNotifier() = default;
 // ---------------------------------------------------------------- the queue
 
 template <class T>
-QFuture<T> PosNotifier::enqueue(std::function<QFuture<T>()> operation) {
+Future<T> PosNotifier::enqueue(std::function<Future<T>()> operation) {
   auto promise = std::make_shared<QPromise<T>>();
   promise->start();
   QFuture<T> result = promise->future();
@@ -68,7 +68,7 @@ QFuture<T> PosNotifier::enqueue(std::function<QFuture<T>()> operation) {
 }
 
 // Completing a sale lives in pos_submit.cpp and goes through the same queue.
-template QFuture<SubmitResult> PosNotifier::enqueue<SubmitResult>(std::function<QFuture<SubmitResult>()>);
+template Future<SubmitResult> PosNotifier::enqueue<SubmitResult>(std::function<Future<SubmitResult>()>);
 
 void PosNotifier::runNext() {
   if (queue_.empty()) {
@@ -83,8 +83,8 @@ void PosNotifier::runNext() {
 
 // ---------------------------------------------------------------- start-up
 
-QFuture<void> PosNotifier::init(const QString& terminalId, const QString& storeId) {
-  return enqueue<void>([this, terminalId, storeId]() -> QFuture<void> {
+Future<void> PosNotifier::init(const QString& terminalId, const QString& storeId) {
+  return enqueue<void>([this, terminalId, storeId]() -> Future<void> {
     terminalId_ = terminalId;
     storeId_ = storeId;
     const QString orgId = deps_.orgId ? deps_.orgId() : QString();
@@ -111,9 +111,9 @@ QFuture<void> PosNotifier::init(const QString& terminalId, const QString& storeI
   });
 }
 
-QFuture<void> PosNotifier::restoreActiveSale() {
+Future<void> PosNotifier::restoreActiveSale() {
   return thenOnUi(deps_.sales->loadActiveSale(terminalId_), this,
-                  [this](const std::optional<ActiveSaleSnapshot>& sale) -> QFuture<void> {
+                  [this](const std::optional<ActiveSaleSnapshot>& sale) -> Future<void> {
                     if (!sale) return readyFuture();
                     publish({.activeSaleId = std::optional<QString>(sale->saleId),
                              .items = sale->items,
@@ -124,7 +124,7 @@ QFuture<void> PosNotifier::restoreActiveSale() {
 
 // ---------------------------------------------------------------- one cart change
 
-QFuture<void> PosNotifier::commitCart(CartChange change) {
+Future<void> PosNotifier::commitCart(CartChange change) {
   // The sale row: the active one, or a new one written together with the first line
   // (so a failed first write leaves no empty sale behind).
   QFuture<std::optional<NewSale>> newSale =
@@ -178,7 +178,7 @@ std::optional<int> PosNotifier::findUnitItem(const QString& itemId) const {
   return std::nullopt;
 }
 
-QFuture<void> PosNotifier::addProduct(const ProductEntity& product) {
+Future<void> PosNotifier::addProduct(const ProductEntity& product) {
   return enqueue<void>([this, product] {
     CartItemEntity line;
     line.product = product;
@@ -186,7 +186,7 @@ QFuture<void> PosNotifier::addProduct(const ProductEntity& product) {
   });
 }
 
-QFuture<void> PosNotifier::addService(const ServiceEntity& service) {
+Future<void> PosNotifier::addService(const ServiceEntity& service) {
   return enqueue<void>([this, service] {
     CartItemEntity line;
     line.service = service;
@@ -194,7 +194,7 @@ QFuture<void> PosNotifier::addService(const ServiceEntity& service) {
   });
 }
 
-QFuture<void> PosNotifier::addOrIncrementUnitItem(CartItemEntity line) {
+Future<void> PosNotifier::addOrIncrementUnitItem(CartItemEntity line) {
   const auto found = findUnitItem(line.itemId());
   if (!found) {
     checkSaleLineGross(line.unitPriceCents(), line.quantity);
@@ -208,7 +208,7 @@ QFuture<void> PosNotifier::addOrIncrementUnitItem(CartItemEntity line) {
   return commitCart({items, state().itemDriftIds, index, {}});
 }
 
-QFuture<void> PosNotifier::insertLine(int index, CartItemEntity line) {
+Future<void> PosNotifier::insertLine(int index, CartItemEntity line) {
   auto items = state().items;
   auto ids = state().itemDriftIds;
   const int at = std::clamp(index, 0, static_cast<int>(items.size()));
@@ -217,7 +217,7 @@ QFuture<void> PosNotifier::insertLine(int index, CartItemEntity line) {
   return commitCart({items, ids, at, {}});
 }
 
-QFuture<void> PosNotifier::addWeighableProduct(const ProductEntity& product, double weight) {
+Future<void> PosNotifier::addWeighableProduct(const ProductEntity& product, double weight) {
   return enqueue<void>([this, product, weight] {
     checkWeighedQuantity(product.unitPriceCents, weight);
     CartItemEntity line;
@@ -227,7 +227,7 @@ QFuture<void> PosNotifier::addWeighableProduct(const ProductEntity& product, dou
   });
 }
 
-QFuture<void> PosNotifier::addHourlyService(const ServiceEntity& service, double hours) {
+Future<void> PosNotifier::addHourlyService(const ServiceEntity& service, double hours) {
   return enqueue<void>([this, service, hours] {
     checkWeighedQuantity(service.unitPriceCents, hours);
     CartItemEntity line;
@@ -239,8 +239,8 @@ QFuture<void> PosNotifier::addHourlyService(const ServiceEntity& service, double
 
 // ---------------------------------------------------------------- changing lines
 
-QFuture<void> PosNotifier::updateQuantity(const QString& itemId, int64_t quantity) {
-  return enqueue<void>([this, itemId, quantity]() -> QFuture<void> {
+Future<void> PosNotifier::updateQuantity(const QString& itemId, int64_t quantity) {
+  return enqueue<void>([this, itemId, quantity]() -> Future<void> {
     const auto found = findUnitItem(itemId);
     if (!found) return readyFuture();
     if (quantity <= 0) return removeAt(*found);
@@ -253,8 +253,8 @@ QFuture<void> PosNotifier::updateQuantity(const QString& itemId, int64_t quantit
   });
 }
 
-QFuture<void> PosNotifier::updateWeightAt(int index, double value) {
-  return enqueue<void>([this, index, value]() -> QFuture<void> {
+Future<void> PosNotifier::updateWeightAt(int index, double value) {
+  return enqueue<void>([this, index, value]() -> Future<void> {
     if (!(value > 0) || index < 0 || index >= state().items.size() || !state().items[index].weightQty ||
         !state().activeSaleId)
       return readyFuture();
@@ -265,11 +265,11 @@ QFuture<void> PosNotifier::updateWeightAt(int index, double value) {
   });
 }
 
-QFuture<void> PosNotifier::removeItemAt(int index) {
+Future<void> PosNotifier::removeItemAt(int index) {
   return enqueue<void>([this, index] { return removeAt(index); });
 }
 
-QFuture<void> PosNotifier::removeAt(int index) {
+Future<void> PosNotifier::removeAt(int index) {
   if (index < 0 || index >= state().items.size()) return readyFuture();
   auto items = state().items;
   auto ids = state().itemDriftIds;
@@ -284,12 +284,12 @@ QFuture<void> PosNotifier::removeAt(int index) {
   return commitCart({items, ids, std::nullopt, deleted});
 }
 
-QFuture<void> PosNotifier::restoreItem(int index, const CartItemEntity& item) {
+Future<void> PosNotifier::restoreItem(int index, const CartItemEntity& item) {
   return enqueue<void>([this, index, item] { return insertLine(index, item); });
 }
 
-QFuture<void> PosNotifier::voidSale() {
-  return enqueue<void>([this]() -> QFuture<void> {
+Future<void> PosNotifier::voidSale() {
+  return enqueue<void>([this]() -> Future<void> {
     if (!state().activeSaleId) return readyFuture();
     return thenOnUi(deps_.sales->voidSale(*state().activeSaleId), this, [this] {
       PosState fresh;
@@ -300,8 +300,8 @@ QFuture<void> PosNotifier::voidSale() {
   });
 }
 
-QFuture<void> PosNotifier::setCustomer(const std::optional<CustomerEntity>& customer) {
-  return enqueue<void>([this, customer]() -> QFuture<void> {
+Future<void> PosNotifier::setCustomer(const std::optional<CustomerEntity>& customer) {
+  return enqueue<void>([this, customer]() -> Future<void> {
     if (customer) publish({.customer = *customer});
     else publish({.clearCustomer = true});
     if (!state().activeSaleId) return readyFuture();
@@ -311,14 +311,14 @@ QFuture<void> PosNotifier::setCustomer(const std::optional<CustomerEntity>& cust
 
 // ---------------------------------------------------------------- promotions
 
-QFuture<PromotionOutcome> PosNotifier::evaluatePromotions(const QList<CartItemEntity>& items) {
+Future<PromotionOutcome> PosNotifier::evaluatePromotions(const QList<CartItemEntity>& items) {
   if (items.isEmpty()) return readyFuture(PromotionOutcome{});
   const auto fallback = [](const Failure& f) {
     debugLine(QStringLiteral("[POS] no se pudieron aplicar promociones: "), f);
     return PromotionOutcome{};
   };
   return recoverOnUi(
-      attempt([&]() -> QFuture<PromotionOutcome> {
+      attempt([&]() -> Future<PromotionOutcome> {
         const QString orgId = deps_.orgId ? deps_.orgId() : QString();
         if (orgId.isEmpty()) return readyFuture(PromotionOutcome{});
         const QDateTime now = deps_.clock->now();

@@ -11,6 +11,7 @@
 #include "features/pos/domain/pos_state.h"
 #include "features/pos/domain/sale_doc_type.h"
 #include "features/pos/domain/submit_result.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -66,32 +67,32 @@ class PosNotifier : public Notifier<PosState> {
 
   // Keeps the ids, reads the organisation's tax rate and restores the terminal's newest
   // active sale; then retries the unfinished tax documents in the background.
-  [[nodiscard]] QFuture<void> init(const QString& terminalId, const QString& storeId);
-  [[nodiscard]] QFuture<void> addProduct(const ProductEntity& product);
-  [[nodiscard]] QFuture<void> addService(const ServiceEntity& service);
-  [[nodiscard]] QFuture<void> addWeighableProduct(const ProductEntity& product, double weight);
-  [[nodiscard]] QFuture<void> addHourlyService(const ServiceEntity& service, double hours);
+  [[nodiscard]] Future<void> init(const QString& terminalId, const QString& storeId);
+  [[nodiscard]] Future<void> addProduct(const ProductEntity& product);
+  [[nodiscard]] Future<void> addService(const ServiceEntity& service);
+  [[nodiscard]] Future<void> addWeighableProduct(const ProductEntity& product, double weight);
+  [[nodiscard]] Future<void> addHourlyService(const ServiceEntity& service, double hours);
   // By product or service id; the unit line only. Zero or less removes it.
-  [[nodiscard]] QFuture<void> updateQuantity(const QString& itemId, int64_t quantity);
-  [[nodiscard]] QFuture<void> updateWeightAt(int index, double value);
-  [[nodiscard]] QFuture<void> removeItemAt(int index);
-  [[nodiscard]] QFuture<void> restoreItem(int index, const CartItemEntity& item);
-  [[nodiscard]] QFuture<void> voidSale();
-  [[nodiscard]] QFuture<void> setCustomer(const std::optional<CustomerEntity>& customer);
+  [[nodiscard]] Future<void> updateQuantity(const QString& itemId, int64_t quantity);
+  [[nodiscard]] Future<void> updateWeightAt(int index, double value);
+  [[nodiscard]] Future<void> removeItemAt(int index);
+  [[nodiscard]] Future<void> restoreItem(int index, const CartItemEntity& item);
+  [[nodiscard]] Future<void> voidSale();
+  [[nodiscard]] Future<void> setCustomer(const std::optional<CustomerEntity>& customer);
   // Completes the active sale: see SubmitResult. `isSubmitting` is cleared on every exit.
-  [[nodiscard]] QFuture<SubmitResult> submit(const std::optional<CustomerEntity>& customer, SaleDocType docType,
+  [[nodiscard]] Future<SubmitResult> submit(const std::optional<CustomerEntity>& customer, SaleDocType docType,
                                const QList<PaymentEntity>& payments, FacturaTipo facturaTipo = FacturaTipo::afecta);
 
   // Signs a completed sale's pending document again, whatever its refusals (the
   // cashier's retry): the refusal's reason when it is still not issued, none once issued.
-  [[nodiscard]] QFuture<std::optional<QString>> retryDocument(const QString& saleId);
+  [[nodiscard]] Future<std::optional<QString>> retryDocument(const QString& saleId);
 
   // One factura line per cart line (money in whole pesos).
   static QList<FacturaDetalle> buildFacturaDetalle(const QList<CartItemEntity>& items);
 
  private:
   template <class T>
-  [[nodiscard]] QFuture<T> enqueue(std::function<QFuture<T>()> operation);
+  [[nodiscard]] Future<T> enqueue(std::function<Future<T>()> operation);
   void runNext();
 
   // A cart change: the new lines and row ids, the index of the line the operation
@@ -111,25 +112,25 @@ class PosNotifier : public Notifier<PosState> {
   static Repriced reprice(const QList<CartItemEntity>& items, const QStringList& ids, const PromotionOutcome& outcome,
                           std::optional<int> written);
 
-  [[nodiscard]] QFuture<void> restoreActiveSale();
+  [[nodiscard]] Future<void> restoreActiveSale();
   // Promotions applied to the new cart, then its rows and the totals in one commit (with
   // the sale row when there is no active sale yet), then the new state published.
-  [[nodiscard]] QFuture<void> commitCart(CartChange change);
+  [[nodiscard]] Future<void> commitCart(CartChange change);
   std::optional<int> findUnitItem(const QString& itemId) const;
-  [[nodiscard]] QFuture<void> addOrIncrementUnitItem(CartItemEntity line);
-  [[nodiscard]] QFuture<void> insertLine(int index, CartItemEntity line);
-  [[nodiscard]] QFuture<PromotionOutcome> evaluatePromotions(const QList<CartItemEntity>& items);
-  [[nodiscard]] QFuture<void> removeAt(int index);
-  [[nodiscard]] QFuture<SubmitResult> runSubmit(std::optional<CustomerEntity> customer, SaleDocType docType,
+  [[nodiscard]] Future<void> addOrIncrementUnitItem(CartItemEntity line);
+  [[nodiscard]] Future<void> insertLine(int index, CartItemEntity line);
+  [[nodiscard]] Future<PromotionOutcome> evaluatePromotions(const QList<CartItemEntity>& items);
+  [[nodiscard]] Future<void> removeAt(int index);
+  [[nodiscard]] Future<SubmitResult> runSubmit(std::optional<CustomerEntity> customer, SaleDocType docType,
                                   QList<PaymentEntity> payments, FacturaTipo facturaTipo);
   // Signs the sale's document; the signer's refusal when it refused, else none.
-  [[nodiscard]] QFuture<std::optional<QString>> issueDocument(const QString& saleId, SaleDocType docType,
+  [[nodiscard]] Future<std::optional<QString>> issueDocument(const QString& saleId, SaleDocType docType,
                                                 const std::optional<FacturaEmissionInput>& factura);
-  [[nodiscard]] QFuture<FacturaEmissionInput> facturaInput(const CustomerEntity& customer, FacturaTipo facturaTipo,
+  [[nodiscard]] Future<FacturaEmissionInput> facturaInput(const CustomerEntity& customer, FacturaTipo facturaTipo,
                                              const QList<CartItemEntity>& items);
-  [[nodiscard]] QFuture<bool> wasDteIssued(const QString& saleId, SaleDocType docType);
+  [[nodiscard]] Future<bool> wasDteIssued(const QString& saleId, SaleDocType docType);
   // Whether the sale's document is issued, and if not the reason it was left pending.
-  [[nodiscard]] QFuture<DteOutcome> dteOutcome(const QString& saleId, SaleDocType docType);
+  [[nodiscard]] Future<DteOutcome> dteOutcome(const QString& saleId, SaleDocType docType);
   void afterSaleNetworkTasks(std::optional<int> dteCode);
   // A debug line of a failure that must not reach the cashier.
   static void debugLine(const QString& prefix, const Failure& failure);

@@ -5,6 +5,7 @@
 #include "domain/catalog_entities.h"
 #include "features/pos/domain/pos_search_hit.h"
 #include "features/pos/domain/submit_result.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QString>
@@ -82,30 +83,30 @@ class PosScreenHost {
 
   // ---- messages and dialogs ----
   virtual void showMessage(const PosMessage& message) = 0;
-  [[nodiscard]] virtual QFuture<bool> ask(const PosQuestion& question) = 0;
+  [[nodiscard]] virtual Future<bool> ask(const PosQuestion& question) = 0;
   // The search window with a starting text; a hit, or none when closed without one.
-  [[nodiscard]] virtual QFuture<std::optional<PosSearchHit>> openSearch(const QString& text, const QString& storeId) = 0;
+  [[nodiscard]] virtual Future<std::optional<PosSearchHit>> openSearch(const QString& text, const QString& storeId) = 0;
   // The weight or hours dialogs, from a starting value; the typed value or none.
-  [[nodiscard]] virtual QFuture<std::optional<double>> askWeight(const ProductEntity& product, std::optional<double> initial) = 0;
-  [[nodiscard]] virtual QFuture<std::optional<double>> askHours(const ServiceEntity& service, std::optional<double> initial) = 0;
+  [[nodiscard]] virtual Future<std::optional<double>> askWeight(const ProductEntity& product, std::optional<double> initial) = 0;
+  [[nodiscard]] virtual Future<std::optional<double>> askHours(const ServiceEntity& service, std::optional<double> initial) = 0;
 
   // ---- checkout ----
   // Whether the checkout view is embedded in the screen (the wide market layout).
   virtual bool checkoutEmbedded() const = 0;
   // Starts the embedded checkout view with an entry (nothing when it is not built).
-  [[nodiscard]] virtual QFuture<void> applyCheckoutEntry(const CheckoutEntry& entry) = 0;
+  [[nodiscard]] virtual Future<void> applyCheckoutEntry(const CheckoutEntry& entry) = 0;
   // The modal checkout; it calls `submit` when the cashier confirms a covered payment and
   // closes with the completed sale's result, or with none when cancelled.
-  [[nodiscard]] virtual QFuture<std::optional<SubmitResult>> showCheckoutDialog(const CheckoutEntry& entry,
-                                                                  std::function<QFuture<ChargeAttempt>()> submit) = 0;
-  [[nodiscard]] virtual QFuture<void> showSaleCompletedSheet(const SubmitResult& result, bool showPrintNotes) = 0;
-  [[nodiscard]] virtual QFuture<TicketPreviewAnswer> showTicketPreview(const TicketPreviewRequest& request) = 0;
-  [[nodiscard]] virtual QFuture<std::optional<FolioErrorAction>> askFolioError(const FolioErrorPrompt& prompt) = 0;
+  [[nodiscard]] virtual Future<std::optional<SubmitResult>> showCheckoutDialog(const CheckoutEntry& entry,
+                                                                  std::function<Future<ChargeAttempt>()> submit) = 0;
+  [[nodiscard]] virtual Future<void> showSaleCompletedSheet(const SubmitResult& result, bool showPrintNotes) = 0;
+  [[nodiscard]] virtual Future<TicketPreviewAnswer> showTicketPreview(const TicketPreviewRequest& request) = 0;
+  [[nodiscard]] virtual Future<std::optional<FolioErrorAction>> askFolioError(const FolioErrorPrompt& prompt) = 0;
 
   // ---- navigation ----
   virtual void go(const QString& location) = 0;
   // Pushes a page and finishes when it has been closed again.
-  [[nodiscard]] virtual QFuture<void> pushAndWait(const QString& location) = 0;
+  [[nodiscard]] virtual Future<void> pushAndWait(const QString& location) = 0;
 };
 
 }  // namespace morvia

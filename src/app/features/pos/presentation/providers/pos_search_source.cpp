@@ -11,12 +11,12 @@ namespace {
 
 // A source that fails counts as an empty list.
 template <class T>
-QFuture<QList<T>> guarded(QObject* context, const std::function<QFuture<QList<T>>()>& start) {
+Future<QList<T>> guarded(QObject* context, const std::function<Future<QList<T>>()>& start) {
   return recoverOnUi(attempt(start), context, [](const Failure&) { return QList<T>{}; });
 }
 
 template <class T>
-QFuture<QList<T>> none() {
+Future<QList<T>> none() {
   return readyFuture(QList<T>{});
 }
 
@@ -26,7 +26,7 @@ PosSearchSource::PosSearchSource(std::shared_ptr<PosCatalogLocalDatasource> loca
                                  std::shared_ptr<PosRemoteCatalog> remote, std::shared_ptr<PosPriceListResolver> prices)
     : local_(std::move(local)), remote_(std::move(remote)), prices_(std::move(prices)) {}
 
-QFuture<QList<PosSearchHit>> PosSearchSource::search(const PosSearchKey& key, QObject* context) const {
+Future<QList<PosSearchHit>> PosSearchSource::search(const PosSearchKey& key, QObject* context) const {
   // Both local lists in one worker job, which also merges and orders them; products
   // need the terminal's store. A job that fails counts as two empty lists.
   const bool withProducts = key.sells != OrgSells::services && !key.storeId.isEmpty();
@@ -48,7 +48,7 @@ Stream<qint64> PosSearchSource::changes() const { return local_->catalogueChange
 
 void PosSearchSource::release(QList<PosSearchHit> hits) const { local_->release(std::move(hits)); }
 
-QFuture<QList<PosSearchHit>> PosSearchSource::searchServer(const PosSearchKey& key, QObject* context) const {
+Future<QList<PosSearchHit>> PosSearchSource::searchServer(const PosSearchKey& key, QObject* context) const {
   auto products = key.sells != OrgSells::services
                       ? guarded<ProductEntity>(context, [this, key] { return remote_->searchProducts(key.search); })
                       : none<ProductEntity>();

@@ -6,6 +6,7 @@
 #include "core/providers/stream.h"
 #include "features/pos/domain/pos_search_hit.h"
 #include "features/settings/domain/org_selling_settings.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -40,14 +41,14 @@ class PosSearchSource {
 
   // The ordered hits for `key` (mergeSearchHits). Continuations run on the thread of
   // `context`; destroying it cancels the search.
-  [[nodiscard]] QFuture<QList<PosSearchHit>> search(const PosSearchKey& key, QObject* context) const;
+  [[nodiscard]] Future<QList<PosSearchHit>> search(const PosSearchKey& key, QObject* context) const;
   // One event now and one after every change of the local products, services or prices.
   Stream<qint64> changes() const;
   // Results the caller no longer shows: freed off the UI thread.
   void release(QList<PosSearchHit> hits) const;
 
  private:
-  [[nodiscard]] QFuture<QList<PosSearchHit>> searchServer(const PosSearchKey& key, QObject* context) const;
+  [[nodiscard]] Future<QList<PosSearchHit>> searchServer(const PosSearchKey& key, QObject* context) const;
 
   std::shared_ptr<PosCatalogLocalDatasource> local_;
   std::shared_ptr<PosRemoteCatalog> remote_;

@@ -11,6 +11,7 @@
 #include "features/pos/presentation/providers/pos_notifier.h"
 #include "features/printing/domain/print_services.h"
 #include "features/sync/domain/sale_sync_services.h"
+#include "platform/future.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -52,14 +53,14 @@ QList<FacturaDetalle> PosNotifier::buildFacturaDetalle(const QList<CartItemEntit
   return out;
 }
 
-QFuture<SubmitResult> PosNotifier::submit(const std::optional<CustomerEntity>& customer, SaleDocType docType,
+Future<SubmitResult> PosNotifier::submit(const std::optional<CustomerEntity>& customer, SaleDocType docType,
                                           const QList<PaymentEntity>& payments, FacturaTipo facturaTipo) {
   return enqueue<SubmitResult>([this, customer, docType, payments, facturaTipo] {
     return runSubmit(customer, docType, payments, facturaTipo);
   });
 }
 
-QFuture<SubmitResult> PosNotifier::runSubmit(std::optional<CustomerEntity> customer, SaleDocType docType,
+Future<SubmitResult> PosNotifier::runSubmit(std::optional<CustomerEntity> customer, SaleDocType docType,
                                              QList<PaymentEntity> payments, FacturaTipo facturaTipo) {
   if (state().isEmpty() || !state().activeSaleId) return readyFuture(SubmitResult::refusal());
   const QString saleId = *state().activeSaleId;
@@ -88,7 +89,7 @@ QFuture<SubmitResult> PosNotifier::runSubmit(std::optional<CustomerEntity> custo
                                                             outcome, std::nullopt};
                                              });
                            });
-  auto prepared = thenOnUi(repriced, this, [this, docType, customer, facturaTipo](Final final) -> QFuture<Final> {
+  auto prepared = thenOnUi(repriced, this, [this, docType, customer, facturaTipo](Final final) -> Future<Final> {
     if (docType != SaleDocType::factura || !customer) return readyFuture(final);
     return thenOnUi(facturaInput(*customer, facturaTipo, final.cart.items), this,
                     [final](const FacturaEmissionInput& input) mutable {
@@ -164,14 +165,14 @@ QFuture<SubmitResult> PosNotifier::runSubmit(std::optional<CustomerEntity> custo
   });
 }
 
-QFuture<std::optional<QString>> PosNotifier::issueDocument(const QString& saleId, SaleDocType docType,
+Future<std::optional<QString>> PosNotifier::issueDocument(const QString& saleId, SaleDocType docType,
                                                            const std::optional<FacturaEmissionInput>& factura) {
   using Refusal = std::optional<QString>;
   if (docType == SaleDocType::boletaManual) return readyFuture(Refusal());
   if (docType == SaleDocType::factura && !factura) return readyFuture(Refusal());
   // A sale whose document was already issued (a repeated completion) never takes a
   // second folio.
-  return thenOnUi(wasDteIssued(saleId, docType), this, [this, saleId, docType, factura](bool already) -> QFuture<Refusal> {
+  return thenOnUi(wasDteIssued(saleId, docType), this, [this, saleId, docType, factura](bool already) -> Future<Refusal> {
     if (already) return readyFuture(Refusal());
     if (docType == SaleDocType::boletaAfecta)
       return thenOnUi(deps_.boletaEmission->emitForSale(saleId), this, [](const BoletaEmissionResult& r) {
@@ -183,10 +184,10 @@ QFuture<std::optional<QString>> PosNotifier::issueDocument(const QString& saleId
   });
 }
 
-QFuture<std::optional<QString>> PosNotifier::retryDocument(const QString& saleId) {
+Future<std::optional<QString>> PosNotifier::retryDocument(const QString& saleId) {
   using Refusal = std::optional<QString>;
   return thenOnUi(deps_.database->manualInvoicesDao().getBySaleLocalId(saleId), this,
-                  [this, saleId](const std::optional<db::ManualInvoicesLocalData>& invoice) -> QFuture<Refusal> {
+                  [this, saleId](const std::optional<db::ManualInvoicesLocalData>& invoice) -> Future<Refusal> {
                     if (invoice)
                       return thenOnUi(deps_.facturaEmission->retryForSale(saleId), this, [](const FacturaEmissionResult& r) {
                         return r.success ? Refusal() : Refusal(r.message);
@@ -197,7 +198,7 @@ QFuture<std::optional<QString>> PosNotifier::retryDocument(const QString& saleId
                   });
 }
 
-QFuture<FacturaEmissionInput> PosNotifier::facturaInput(const CustomerEntity& customer, FacturaTipo facturaTipo,
+Future<FacturaEmissionInput> PosNotifier::facturaInput(const CustomerEntity& customer, FacturaTipo facturaTipo,
                                                         const QList<CartItemEntity>& items) {
   FacturaEmissionInput input;
   input.comuna = customer.commune.value_or(QString());
@@ -222,7 +223,7 @@ QFuture<FacturaEmissionInput> PosNotifier::facturaInput(const CustomerEntity& cu
   });
 }
 
-QFuture<bool> PosNotifier::wasDteIssued(const QString& saleId, SaleDocType docType) {
+Future<bool> PosNotifier::wasDteIssued(const QString& saleId, SaleDocType docType) {
   if (docType == SaleDocType::factura)
     return deps_.database->manualInvoicesDao().getBySaleLocalId(saleId).then(
         QtFuture::Launch::Sync, [](const std::optional<db::ManualInvoicesLocalData>& row) {
@@ -234,7 +235,7 @@ QFuture<bool> PosNotifier::wasDteIssued(const QString& saleId, SaleDocType docTy
       });
 }
 
-QFuture<DteOutcome> PosNotifier::dteOutcome(const QString& saleId, SaleDocType docType) {
+Future<DteOutcome> PosNotifier::dteOutcome(const QString& saleId, SaleDocType docType) {
   if (docType == SaleDocType::factura)
     return deps_.database->manualInvoicesDao().getBySaleLocalId(saleId).then(
         QtFuture::Launch::Sync, [](const std::optional<db::ManualInvoicesLocalData>& row) {
@@ -253,7 +254,7 @@ void PosNotifier::afterSaleNetworkTasks(std::optional<int> dteCode) {
   auto sync = deps_.saleSync;
   auto folios = deps_.folios;
   QObject* owner = QCoreApplication::instance() ? static_cast<QObject*>(QCoreApplication::instance()) : this;
-  auto tasks = thenOnUi(attempt([sync] { return sync->sync(); }), owner, [folios, online, dteCode]() -> QFuture<void> {
+  auto tasks = thenOnUi(attempt([sync] { return sync->sync(); }), owner, [folios, online, dteCode]() -> Future<void> {
     if (!online || !dteCode) return readyFuture();
     return folios->maybeRecharge(*dteCode);
   });

@@ -12,6 +12,7 @@
 #include "features/pos/domain/pos_search_hit.h"
 #include "features/pos/presentation/providers/pos_search_source.h"
 #include "platform/clock.h"
+#include "platform/future.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -49,7 +50,7 @@ struct SearchKeyOutcome {
 class ProductSearchState : public Notifier<ProductSearchView> {
  public:
   static constexpr qint64 kDebounceMs = 350;
-  using Search = std::function<QFuture<QList<PosSearchHit>>(const PosSearchKey&, QObject* context)>;
+  using Search = std::function<Future<QList<PosSearchHit>>(const PosSearchKey&, QObject* context)>;
   // A stream with one event now and one after every change of what the search reads.
   using Changes = std::function<Stream<qint64>()>;
   // Takes results that left the state, once the state's listeners have let go of them

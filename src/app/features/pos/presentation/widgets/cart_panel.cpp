@@ -323,7 +323,7 @@ void CartPanel::moveCursor(int step) {
   scrollTo(index, static_cast<int>(state.items.size()));
 }
 
-QFuture<void> CartPanel::removeAt(int index) {
+Future<void> CartPanel::removeAt(int index) {
   const PosState& state = pos_->state();
   if (index < 0 || index >= state.items.size()) return readyFuture();
   const CartItemEntity line = state.items[index];

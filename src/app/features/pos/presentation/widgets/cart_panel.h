@@ -10,6 +10,7 @@
 #include "features/pos/domain/cart_item_entity.h"
 #include "features/pos/domain/pos_state.h"
 #include "platform/clock.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtWidgets/QWidget>
@@ -85,7 +86,7 @@ class CartPanel : public QWidget {
 
   void moveCursor(int step);
   // Removes the line with the undo offer; indexes outside the cart are ignored.
-  [[nodiscard]] QFuture<void> removeAt(int index);
+  [[nodiscard]] Future<void> removeAt(int index);
   void undoRemove();
 
   // The offset the line list was last asked to scroll to (it animates there).

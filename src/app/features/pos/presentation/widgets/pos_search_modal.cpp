@@ -367,7 +367,7 @@ void PosSearchModal::revealHighlight(bool atBottom) {
   scrollAnimation_->start();
 }
 
-QFuture<std::optional<PosSearchHit>> showPosSearchModal(QWidget* context, const PosSearchModalDeps& deps,
+Future<std::optional<PosSearchHit>> showPosSearchModal(QWidget* context, const PosSearchModalDeps& deps,
                                                        const QString& initialText, const QString& storeId) {
   auto* modal = new PosSearchModal(deps, initialText, storeId);
   auto* sheet = new BottomSheet(context, modal, PosSearchModal::kExtent);

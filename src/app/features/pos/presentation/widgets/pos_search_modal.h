@@ -8,6 +8,7 @@
 #include "core/widgets/overlays.h"
 #include "features/pos/domain/pos_search_hit.h"
 #include "features/pos/presentation/providers/product_search_state.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtWidgets/QWidget>
@@ -101,7 +102,7 @@ class PosSearchModal : public QWidget {
 
 // Opens the window over `context`'s window; the future gives the picked result, or
 // none when the window closed without one.
-QFuture<std::optional<PosSearchHit>> showPosSearchModal(QWidget* context, const PosSearchModalDeps& deps,
+Future<std::optional<PosSearchHit>> showPosSearchModal(QWidget* context, const PosSearchModalDeps& deps,
                                                        const QString& initialText, const QString& storeId);
 
 }  // namespace morvia

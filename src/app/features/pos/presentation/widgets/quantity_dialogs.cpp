@@ -276,7 +276,7 @@ QuantityInputDialog::Setup hoursSetup(const ServiceEntity& service, std::functio
           .onConfirm = std::move(onConfirm)};
 }
 
-QFuture<bool> presentQuantityDialog(QWidget* context, QuantityInputDialog* dialog) {
+Future<bool> presentQuantityDialog(QWidget* context, QuantityInputDialog* dialog) {
   auto* overlay = new AppDialog(context, dialog, kQuantityDialogWidth);
   QObject::connect(dialog, &QuantityInputDialog::closeRequested, overlay, [overlay](bool confirmed) {
     if (confirmed) overlay->finishWith(true);
@@ -306,12 +306,12 @@ ServiceHoursInputDialog::ServiceHoursInputDialog(const ServiceEntity& service, s
                                                  std::optional<double> initialHours, QWidget* parent)
     : QuantityInputDialog(hoursSetup(service, std::move(onConfirm), initialHours), parent) {}
 
-QFuture<bool> showWeightInputDialog(QWidget* context, const ProductEntity& product,
+Future<bool> showWeightInputDialog(QWidget* context, const ProductEntity& product,
                                     std::function<void(double)> onConfirm, std::optional<double> initialWeight) {
   return presentQuantityDialog(context, new WeightInputDialog(product, std::move(onConfirm), initialWeight));
 }
 
-QFuture<bool> showServiceHoursInputDialog(QWidget* context, const ServiceEntity& service,
+Future<bool> showServiceHoursInputDialog(QWidget* context, const ServiceEntity& service,
                                           std::function<void(double)> onConfirm, std::optional<double> initialHours) {
   return presentQuantityDialog(context, new ServiceHoursInputDialog(service, std::move(onConfirm), initialHours));
 }

@@ -6,6 +6,7 @@
 // accepted value to its confirm action before it closes.
 #include "core/utils/money.h"
 #include "domain/catalog_entities.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtWidgets/QWidget>
@@ -137,10 +138,10 @@ class ServiceHoursInputDialog : public QuantityInputDialog {
 
 // Open the dialogs over `context`'s window; the future finishes when the dialog has
 // closed, true when a value was confirmed.
-QFuture<bool> showWeightInputDialog(QWidget* context, const ProductEntity& product,
+Future<bool> showWeightInputDialog(QWidget* context, const ProductEntity& product,
                                     std::function<void(double)> onConfirm,
                                     std::optional<double> initialWeight = std::nullopt);
-QFuture<bool> showServiceHoursInputDialog(QWidget* context, const ServiceEntity& service,
+Future<bool> showServiceHoursInputDialog(QWidget* context, const ServiceEntity& service,
                                           std::function<void(double)> onConfirm,
                                           std::optional<double> initialHours = std::nullopt);
 

@@ -87,7 +87,7 @@ void PriceListEditorNotifier::setPrices(const QList<std::pair<PriceRowItem, int6
   });
 }
 
-QFuture<PriceListEntity> PriceListEditorNotifier::save() {
+Future<PriceListEntity> PriceListEditorNotifier::save() {
   if (state().kind() != PriceListEditorValue::Kind::Data) return failedFuture<PriceListEntity>(notLoaded());
   const PriceListDraft draft = state().value().draft;
   const QString name = draft.name().trimmed();
@@ -131,7 +131,7 @@ QFuture<PriceListEntity> PriceListEditorNotifier::save() {
   });
 }
 
-QFuture<void> PriceListEditorNotifier::deleteList() {
+Future<void> PriceListEditorNotifier::deleteList() {
   if (state().kind() != PriceListEditorValue::Kind::Data) return failedFuture<void>(notLoaded());
   const auto id = state().value().draft.id();
   if (!id) return readyFuture();

@@ -6,6 +6,7 @@
 #include "core/providers/scope.h"
 #include "features/price_lists/domain/price_list_api.h"
 #include "features/price_lists/domain/price_list_draft.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -43,9 +44,9 @@ class PriceListEditorNotifier : public Notifier<PriceListEditorValue> {
   // list. Stops at the first failing call and keeps the draft, except that once the
   // list exists on the server the draft keeps its id, so a repeated save never
   // creates a second list.
-  [[nodiscard]] QFuture<PriceListEntity> save();
+  [[nodiscard]] Future<PriceListEntity> save();
   // Deletes a saved list and refreshes the shared values; a new list does nothing.
-  [[nodiscard]] QFuture<void> deleteList();
+  [[nodiscard]] Future<void> deleteList();
 
   // The failure of save and delete while no state is loaded.
   static Failure notLoaded();

@@ -55,7 +55,7 @@ QPushButton* dialogButton(const QString& text, bool filled, QWidget* parent) {
   return b;
 }
 
-QFuture<bool> askYesNo(QWidget* context, DialogParts parts, int width, QPushButton* no, QPushButton* yes,
+Future<bool> askYesNo(QWidget* context, DialogParts parts, int width, QPushButton* no, QPushButton* yes,
                        const char* objectName) {
   parts.buttons->addWidget(no);
   parts.buttons->addWidget(yes);
@@ -87,14 +87,14 @@ QWidget* confirmLine(const ConfirmLine& line, QWidget* parent) {
 
 }  // namespace
 
-QFuture<bool> confirmSavePriceList(QWidget* context, const QString& trimmedName, const QList<ConfirmLine>& lines) {
+Future<bool> confirmSavePriceList(QWidget* context, const QString& trimmedName, const QList<ConfirmLine>& lines) {
   DialogParts p = dialogFrame(saveConfirmationTitle(trimmedName), 440);
   for (const auto& line : lines) p.column->addWidget(confirmLine(line, p.content));
   return askYesNo(context, p, 440, dialogButton(QStringLiteral("Volver"), false, p.content),
                   dialogButton(QStringLiteral("Guardar"), true, p.content), "ConfirmSavePriceList");
 }
 
-QFuture<bool> confirmDeletePriceList(QWidget* context, const PriceListEntity& list) {
+Future<bool> confirmDeletePriceList(QWidget* context, const PriceListEntity& list) {
   return confirmDestructive(context, {.title = deleteConfirmationTitle(list),
                                       .text = deleteConfirmationText(list),
                                       .confirmText = QStringLiteral("Eliminar"),
@@ -103,7 +103,7 @@ QFuture<bool> confirmDeletePriceList(QWidget* context, const PriceListEntity& li
                                       .confirmName = QStringLiteral("ConfirmDeletePriceListYes")});
 }
 
-QFuture<bool> confirmDiscardChanges(QWidget* context) {
+Future<bool> confirmDiscardChanges(QWidget* context) {
   DialogParts p = dialogFrame(QStringLiteral("Descartar cambios"), 420);
   auto* text = priceLabel(QStringLiteral("Hay precios sin guardar. ¿Salir sin guardarlos?"), AppTextStyles::bodyMedium(),
                           p.content);
@@ -115,7 +115,7 @@ QFuture<bool> confirmDiscardChanges(QWidget* context) {
                   "ConfirmDiscardChanges");
 }
 
-QFuture<std::optional<QStringList>> showStorePicker(QWidget* context, const std::optional<QString>& listId,
+Future<std::optional<QStringList>> showStorePicker(QWidget* context, const std::optional<QString>& listId,
                                                     const QHash<QString, QString>& listNames,
                                                     const QStringList& storeIds, const QList<StoreEntity>& stores) {
   DialogParts p = dialogFrame(QStringLiteral("Sucursales"), 420);
@@ -173,7 +173,7 @@ QFuture<std::optional<QStringList>> showStorePicker(QWidget* context, const std:
   return presentForResult<QStringList>(dialog);
 }
 
-QFuture<std::optional<BulkAdjustment>> showBulkAdjustDialog(QWidget* context, int count, bool includeTax) {
+Future<std::optional<BulkAdjustment>> showBulkAdjustDialog(QWidget* context, int count, bool includeTax) {
   const QString title = count == 1 ? QStringLiteral("Ajustar 1 precio")
                                    : QStringLiteral("Ajustar ") + QString::number(count) + QStringLiteral(" precios");
   DialogParts p = dialogFrame(title, 420);

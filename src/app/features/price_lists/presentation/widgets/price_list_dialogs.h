@@ -5,6 +5,7 @@
 #include "features/device/domain/entities/store_entity.h"
 #include "features/price_lists/domain/price_arithmetic.h"
 #include "features/price_lists/domain/price_list_texts.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QHash>
@@ -18,15 +19,15 @@ namespace morvia {
 
 // The chosen store ids ("Listo"), or nothing ("Cancelar", dismissed). Ids the
 // organisation no longer has stay chosen.
-QFuture<std::optional<QStringList>> showStorePicker(QWidget* context, const std::optional<QString>& listId,
+Future<std::optional<QStringList>> showStorePicker(QWidget* context, const std::optional<QString>& listId,
                                                     const QHash<QString, QString>& listNames,
                                                     const QStringList& storeIds, const QList<StoreEntity>& stores);
 
 // The adjustment ("Aplicar"), or nothing.
-QFuture<std::optional<BulkAdjustment>> showBulkAdjustDialog(QWidget* context, int count, bool includeTax);
+Future<std::optional<BulkAdjustment>> showBulkAdjustDialog(QWidget* context, int count, bool includeTax);
 
-QFuture<bool> confirmSavePriceList(QWidget* context, const QString& trimmedName, const QList<ConfirmLine>& lines);
-QFuture<bool> confirmDeletePriceList(QWidget* context, const PriceListEntity& list);
-QFuture<bool> confirmDiscardChanges(QWidget* context);
+Future<bool> confirmSavePriceList(QWidget* context, const QString& trimmedName, const QList<ConfirmLine>& lines);
+Future<bool> confirmDeletePriceList(QWidget* context, const PriceListEntity& list);
+Future<bool> confirmDiscardChanges(QWidget* context);
 
 }  // namespace morvia

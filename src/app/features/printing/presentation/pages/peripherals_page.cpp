@@ -31,7 +31,11 @@ ScaleEncodingCard::ScaleEncodingCard(Scope& scope, QWidget* parent)
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(12);
   stateView_ = std::make_unique<SettingsStateView>(
-      this, column, [this] { notifier_->load(orgId_); }, clock_.get());
+      this, column,
+      [this] {
+        (void)notifier_->load(orgId_);  // never fails: the outcome is the state
+      },
+      clock_.get());
   QWidget* form = stateView_->form();
   stateView_->formColumn()->addWidget(new SectionLabel(QStringLiteral("BALANZA"), false, form));
   choice_ = new PillSegmentedControl({{QVariant(int(ScaleEncoding::price)), QStringLiteral("Precio"), std::nullopt},
@@ -50,7 +54,7 @@ ScaleEncodingCard::ScaleEncodingCard(Scope& scope, QWidget* parent)
   render();
   QPointer<ScaleEncodingCard> self(this);
   QTimer::singleShot(0, this, [self] {
-    if (self) self->notifier_->load(self->orgId_);
+    if (self) (void)self->notifier_->load(self->orgId_);  // never fails: the outcome is the state
   });
 }
 
@@ -85,7 +89,7 @@ void ScaleEncodingCard::save() {
   if (!loaded || loaded->isSaving) return;
   OrgSettingsEntity settings = loaded->settings;
   settings.scaleEncoding = shownEncoding();
-  notifier_->save(loaded->org, settings);
+  (void)notifier_->save(loaded->org, settings);  // never fails: the outcome arrives as a state
 }
 
 PeripheralsPage::PeripheralsPage(Scope& scope, QWidget* parent) : QWidget(parent) {

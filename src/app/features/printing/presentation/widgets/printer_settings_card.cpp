@@ -207,7 +207,7 @@ void PrinterSettingsCard::onConnectionChanged(PrinterConnectionType type) {
   refresh();
 }
 
-QFuture<QList<PrinterDevice>> PrinterSettingsCard::discover() {
+Future<QList<PrinterDevice>> PrinterSettingsCard::discover() {
   switch (type_) {
     case PrinterConnectionType::usb: return usb_->listPrinters();
     case PrinterConnectionType::bluetooth: return bluetooth_->listPrinters();

@@ -4,6 +4,7 @@
 // are discovered. Tests use the form as it stands; only "Guardar" and "Eliminar" change
 // the stored choice.
 #include "features/printing/domain/printer_device.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtWidgets/QFrame>
@@ -55,7 +56,7 @@ class PrinterSettingsCard : public QFrame {
   void prefill();
   void onConnectionChanged(PrinterConnectionType type);
   void scan();
-  QFuture<QList<PrinterDevice>> discover();
+  Future<QList<PrinterDevice>> discover();
   std::optional<PrinterDevice> readForm();
   void save();
   void printTest();

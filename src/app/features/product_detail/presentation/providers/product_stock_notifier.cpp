@@ -44,7 +44,7 @@ void ProductStockNotifier::load() {
       });
 }
 
-QFuture<std::optional<QString>> ProductStockNotifier::refresh() {
+Future<std::optional<QString>> ProductStockNotifier::refresh() {
   if (state().kind != ProductStockState::Kind::loaded) {
     load();
     return readyFuture(std::optional<QString>());
@@ -67,7 +67,7 @@ QFuture<std::optional<QString>> ProductStockNotifier::refresh() {
       });
 }
 
-QFuture<std::optional<QString>> ProductStockNotifier::transfer(const QString& fromCode, int64_t quantity,
+Future<std::optional<QString>> ProductStockNotifier::transfer(const QString& fromCode, int64_t quantity,
                                                                const QString& toCode) {
   if (state().kind != ProductStockState::Kind::loaded) return readyFuture(std::optional<QString>(kNoData));
   return thenOnUi(
@@ -79,7 +79,7 @@ QFuture<std::optional<QString>> ProductStockNotifier::transfer(const QString& fr
       [](const Failure& failure) { return std::optional<QString>(messageOf(failure)); });
 }
 
-QFuture<std::optional<QString>> ProductStockNotifier::updateThreshold(int64_t threshold) {
+Future<std::optional<QString>> ProductStockNotifier::updateThreshold(int64_t threshold) {
   if (state().kind != ProductStockState::Kind::loaded) return readyFuture(std::optional<QString>(kNoData));
   return thenOnUi(
       attempt([&] { return repository_->updateThreshold(state().item.id, threshold); }), this,

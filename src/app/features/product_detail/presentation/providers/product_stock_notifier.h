@@ -7,6 +7,7 @@
 #include "core/providers/notifier.h"
 #include "core/providers/scope.h"
 #include "features/stock/domain/stock_repository.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -31,10 +32,10 @@ class ProductStockNotifier : public Notifier<ProductStockState> {
   void load();
   // Asks again while the item stays shown: the answer replaces it, a failure leaves it
   // and gives the message to show. Without a shown item it is a load.
-  [[nodiscard]] QFuture<std::optional<QString>> refresh();
+  [[nodiscard]] Future<std::optional<QString>> refresh();
   // Each gives the message to show, or none on success.
-  [[nodiscard]] QFuture<std::optional<QString>> transfer(const QString& fromCode, int64_t quantity, const QString& toCode);
-  [[nodiscard]] QFuture<std::optional<QString>> updateThreshold(int64_t threshold);
+  [[nodiscard]] Future<std::optional<QString>> transfer(const QString& fromCode, int64_t quantity, const QString& toCode);
+  [[nodiscard]] Future<std::optional<QString>> updateThreshold(int64_t threshold);
 
  private:
   std::shared_ptr<StockRepository> repository_;

@@ -5,6 +5,7 @@
 #include "core/providers/scope.h"
 #include "domain/catalog_entities.h"
 #include "features/promotions/presentation/providers/promotion_form_model.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QPointer>
@@ -45,7 +46,7 @@ class AppDatabase;
 // What the form uses, taken from the scope by whoever opens forms (the list page, once).
 struct PromotionFormDeps {
   // The product search sheet over `context`'s window, without the ids already chosen.
-  using PickProduct = std::function<QFuture<std::optional<ProductEntity>>(QWidget* context, const QString& orgId,
+  using PickProduct = std::function<Future<std::optional<ProductEntity>>(QWidget* context, const QString& orgId,
                                                                           const QSet<QString>& excludeIds)>;
 
   std::shared_ptr<PromotionListNotifier> list;

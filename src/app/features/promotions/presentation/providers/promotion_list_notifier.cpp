@@ -47,7 +47,7 @@ void PromotionListNotifier::setOnlyActive(bool onlyActive) {
   load();
 }
 
-QFuture<std::optional<QString>> PromotionListNotifier::save(bool active, bool isNew, const PromotionEntity& promotion,
+Future<std::optional<QString>> PromotionListNotifier::save(bool active, bool isNew, const PromotionEntity& promotion,
                                                             const PromotionValidity& validity) {
   auto promise = std::make_shared<QPromise<std::optional<QString>>>();
   promise->start();

@@ -5,6 +5,7 @@
 #include "core/providers/notifier.h"
 #include "core/providers/scope.h"
 #include "features/promotions/data/promotion_grpc_datasource.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -51,7 +52,7 @@ class PromotionListNotifier : public Notifier<PromotionListState> {
   // Creates or updates the promotion, then reloads the list. Gives none on success or
   // the message of a promotion failure (the list is then not reloaded); any other
   // failure fails the future. An update sends `validity` as the promotion's window.
-  [[nodiscard]] QFuture<std::optional<QString>> save(bool active, bool isNew, const PromotionEntity& promotion,
+  [[nodiscard]] Future<std::optional<QString>> save(bool active, bool isNew, const PromotionEntity& promotion,
                                        const PromotionValidity& validity = {});
 
  private:

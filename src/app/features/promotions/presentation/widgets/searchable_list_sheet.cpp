@@ -76,7 +76,7 @@ void SearchableListSheet::chooseRow(int row) {
   Q_EMIT chosen(shown_[row]);
 }
 
-QFuture<std::optional<SheetItem>> pickFromList(QWidget* context, const QString& title, const QString& emptyText,
+Future<std::optional<SheetItem>> pickFromList(QWidget* context, const QString& title, const QString& emptyText,
                                                const QList<SheetItem>& items) {
   auto* sheet = new SearchableListSheet(title, emptyText, items);
   auto* overlay = new BottomSheet(context, sheet, std::nullopt);

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/future.h"
 // A sheet listing items by label with a search field over them, for the categories and
 // services the promotion form offers. Clicking a row closes the sheet with that item.
 #include <QtCore/QFuture>
@@ -48,7 +49,7 @@ class SearchableListSheet : public QWidget {
 
 // Opens the sheet over the context's window, sized to its content; gives the chosen
 // item, or none when dismissed.
-QFuture<std::optional<SheetItem>> pickFromList(QWidget* context, const QString& title, const QString& emptyText,
+Future<std::optional<SheetItem>> pickFromList(QWidget* context, const QString& title, const QString& emptyText,
                                                const QList<SheetItem>& items);
 
 }  // namespace morvia

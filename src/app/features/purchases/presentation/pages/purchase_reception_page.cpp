@@ -762,7 +762,7 @@ void PurchaseReceptionPage::onOutcome() {
   }
 }
 
-QFuture<bool> openPurchaseReception(Scope& scope, QWidget* context, const PurchaseSummaryEntity& purchase,
+Future<bool> openPurchaseReception(Scope& scope, QWidget* context, const PurchaseSummaryEntity& purchase,
                                     std::shared_ptr<PurchaseFormNotifier> notifier) {
   auto* page = new PurchaseReceptionPage(scope, purchase, std::move(notifier));
   applyThemeTo(page, AppTheme::dialogPage(context));

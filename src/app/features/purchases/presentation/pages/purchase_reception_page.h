@@ -7,6 +7,7 @@
 #include "core/providers/scope.h"
 #include "features/purchases/domain/reception_rules.h"
 #include "features/stock/domain/stock_entities.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtWidgets/QWidget>
@@ -104,7 +105,7 @@ class PurchaseReceptionPage : public QWidget {
 
 // Opens the reception of `purchase` over `context`'s window; true when a reception was
 // saved, false when the dialog closed in any other way. A tap outside does not close it.
-[[nodiscard]] QFuture<bool> openPurchaseReception(Scope& scope, QWidget* context, const PurchaseSummaryEntity& purchase,
+[[nodiscard]] Future<bool> openPurchaseReception(Scope& scope, QWidget* context, const PurchaseSummaryEntity& purchase,
                                                   std::shared_ptr<PurchaseFormNotifier> notifier);
 
 // The "5 mar 2026" form of a payment date.

@@ -3,6 +3,7 @@
 // again after a failure when it is asked for once more, and on reload() after a write
 // that changes it. Only the newest fetch is published.
 #include "core/providers/latest_load_notifier.h"
+#include "platform/future.h"
 
 #include <QtCore/QList>
 
@@ -11,7 +12,7 @@ namespace morvia {
 template <class T>
 class PickerListNotifier : public LatestLoadNotifier<QList<T>> {
  public:
-  using Fetch = std::function<QFuture<QList<T>>()>;
+  using Fetch = std::function<Future<QList<T>>()>;
   explicit PickerListNotifier(Fetch fetch) : fetch_(std::move(fetch)) {}
 
   // Starts the first fetch, or a new one when the last one failed; else keeps the list.

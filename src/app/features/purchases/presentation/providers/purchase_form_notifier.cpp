@@ -51,7 +51,7 @@ void PurchaseFormNotifier::remove(const QString& id) {
       });
 }
 
-QFuture<PurchaseDetailEntity> PurchaseFormNotifier::loadDetail(const QString& id) const {
+Future<PurchaseDetailEntity> PurchaseFormNotifier::loadDetail(const QString& id) const {
   return repository_->getPurchase(id);
 }
 

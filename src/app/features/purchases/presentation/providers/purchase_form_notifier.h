@@ -4,6 +4,7 @@
 // outcome resets it. Each editor (or reception opened from the list) makes its own.
 #include "core/providers/notifier.h"
 #include "features/purchases/domain/purchase_repository.h"
+#include "platform/future.h"
 
 #include <functional>
 #include <memory>
@@ -54,7 +55,7 @@ class PurchaseFormNotifier : public Notifier<PurchaseFormState> {
   void save(const PurchaseSave& order);
   void remove(const QString& id);
   // The order as stored; leaves the state alone, failures reach the caller.
-  [[nodiscard]] QFuture<PurchaseDetailEntity> loadDetail(const QString& id) const;
+  [[nodiscard]] Future<PurchaseDetailEntity> loadDetail(const QString& id) const;
   void reset() { setState(PurchaseFormState::idle()); }
   // The signed-in user, who creates new orders; empty without a session.
   QString userId() const;

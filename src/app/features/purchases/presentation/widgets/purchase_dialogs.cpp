@@ -23,7 +23,7 @@ QPushButton* dialogButton(const QString& text, const QString& variant, QWidget* 
 
 }  // namespace
 
-QFuture<std::optional<QDate>> pickPurchaseDate(QWidget* context, QDate initial, QDate first, QDate last,
+Future<std::optional<QDate>> pickPurchaseDate(QWidget* context, QDate initial, QDate first, QDate last,
                                                const QString& help) {
   auto* box = new QWidget;
   box->setObjectName(QStringLiteral("PurchaseDatePicker"));
@@ -53,7 +53,7 @@ QFuture<std::optional<QDate>> pickPurchaseDate(QWidget* context, QDate initial, 
   return presentForResult<QDate>(dialog);
 }
 
-QFuture<bool> confirmPurchaseStep(QWidget* context, const QString& title, QWidget* body, const QString& no,
+Future<bool> confirmPurchaseStep(QWidget* context, const QString& title, QWidget* body, const QString& no,
                                   const QString& yes, bool destructive, const QString& objectName) {
   auto* box = new QWidget;
   box->setObjectName(objectName);

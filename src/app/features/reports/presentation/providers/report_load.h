@@ -9,6 +9,7 @@
 #include "core/session/session_provider.h"
 #include "features/reports/data/report_exception.h"
 #include "features/reports/presentation/providers/sales_scope_notifier.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QPointer>
@@ -25,7 +26,7 @@ std::optional<QString> sessionOrgId(const SessionNotifier& session);
 template <class T>
 class ReportLoad : public Notifier<AsyncValue<T>> {
  public:
-  using Fetch = std::function<QFuture<T>(const SalesScope&)>;
+  using Fetch = std::function<Future<T>(const SalesScope&)>;
   enum class OnScopeChange { ShowSpinner, KeepShown };
 
   ReportLoad(std::shared_ptr<SalesScopeNotifier> scope, std::shared_ptr<SessionNotifier> session, Fetch fetch,

@@ -6,7 +6,7 @@
 
 namespace morvia {
 
-QFuture<QList<ActecoEntity>> ActecoCache::all() {
+Future<QList<ActecoEntity>> ActecoCache::all() {
   // A failed read is not kept: the next use tries the table again.
   if (kept_ && kept_->isFinished() && kept_->isCanceled()) kept_.reset();
   if (!kept_) {

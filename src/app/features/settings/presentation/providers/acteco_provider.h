@@ -5,6 +5,7 @@
 #include "core/providers/scope.h"
 #include "domain/catalog_entities.h"
 #include "domain/lookup_sources.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -23,7 +24,7 @@ class ActecoCache final : public ActecoCatalog {
   explicit ActecoCache(std::shared_ptr<db::AppDatabase> database) : database_(std::move(database)) {}
 
   // Every code, ordered by code. The kept read, unless it failed or `refresh` dropped it.
-  [[nodiscard]] QFuture<QList<ActecoEntity>> all() override;
+  [[nodiscard]] Future<QList<ActecoEntity>> all() override;
   // The next `all` reads the table again.
   void refresh() { kept_.reset(); }
 

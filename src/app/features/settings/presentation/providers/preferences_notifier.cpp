@@ -56,7 +56,7 @@ void PreferencesNotifier::update(const std::function<void(PreferencesState&)>& c
   setState(std::move(next));
 }
 
-QFuture<void> PreferencesNotifier::load() {
+Future<void> PreferencesNotifier::load() {
   update([](PreferencesState& s) {
     s.loading = true;
     s.loadError.reset();
@@ -100,7 +100,7 @@ void PreferencesNotifier::setDefaultLeaseSize(qint64 size) {
   update([&](PreferencesState& s) { s.defaultLeaseSize = size; });
 }
 
-QFuture<PreferencesSaveOutcome> PreferencesNotifier::save(const QString& orgId) {
+Future<PreferencesSaveOutcome> PreferencesNotifier::save(const QString& orgId) {
   if (state().saving) return readyFuture(PreferencesSaveOutcome{});
   update([](PreferencesState& s) { s.saving = true; });
   const PreferencesState at = state();
@@ -124,13 +124,13 @@ QFuture<PreferencesSaveOutcome> PreferencesNotifier::save(const QString& orgId) 
                                       });
   // The sells writer reads the server's settings itself; the layout goes over what the
   // sells write answered, or over settings read again when the sells did not change.
-  QFuture<void> settings = thenOnUi(parameters, this, [this, run, orgId, at, stored]() -> QFuture<void> {
+  QFuture<void> settings = thenOnUi(parameters, this, [this, run, orgId, at, stored]() -> Future<void> {
     if (!run->sellsChanged && !run->layoutChanged) return readyFuture();
     run->step = run->sellsChanged ? PreferencesStep::sells : PreferencesStep::posLayout;
     QFuture<OrgSettingsEntity> fresh =
         run->sellsChanged ? thenOnUi(attempt([&] { return sellsWriter_->save(orgId, at.sells); }), this, stored)
                           : attempt([this] { return getOrgSettings_.call(); });
-    return thenOnUi(fresh, this, [this, run, orgId, at, stored](const OrgSettingsEntity& base) -> QFuture<void> {
+    return thenOnUi(fresh, this, [this, run, orgId, at, stored](const OrgSettingsEntity& base) -> Future<void> {
       if (!run->layoutChanged) return readyFuture();
       run->step = PreferencesStep::posLayout;
       return thenOnUi(attempt([&] { return layoutWriter_->save(orgId, at.posLayout, base); }), this,

@@ -8,6 +8,7 @@
 #include "core/providers/scope.h"
 #include "database/daos/parameters_dao.h"
 #include "features/settings/domain/settings_repository.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QString>
@@ -56,7 +57,7 @@ class PreferencesNotifier : public Notifier<PreferencesState> {
 
   // Reads the parameters and the settings together. Never fails: a failure sets the
   // load error and keeps the working values.
-  QFuture<void> load();
+  Future<void> load();
 
   void setSells(OrgSells sells);
   void setPosLayout(PosLayout layout);
@@ -69,7 +70,7 @@ class PreferencesNotifier : public Notifier<PreferencesState> {
   // and the layout over the settings read again from the server, so a change made on
   // another terminal since the page loaded is not overwritten. Never fails. Ignored
   // (answers an empty outcome) while a save runs.
-  QFuture<PreferencesSaveOutcome> save(const QString& orgId);
+  Future<PreferencesSaveOutcome> save(const QString& orgId);
 
  private:
   void update(const std::function<void(PreferencesState&)>& change);

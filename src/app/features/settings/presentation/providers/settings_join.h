@@ -2,6 +2,7 @@
 // Several server calls in flight together, awaited on the UI thread as one.
 #include "core/providers/failure.h"
 #include "core/providers/on_ui.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
@@ -28,7 +29,7 @@ void settingsJoinOne(QFuture<V> call, QObject* context, const std::shared_ptr<Jo
 
 // Waits for every call; when one or more fail, the failure that arrived first wins.
 template <class... T>
-QFuture<std::tuple<T...>> settingsAllOnUi(QObject* context, QFuture<T>... calls) {
+Future<std::tuple<T...>> settingsAllOnUi(QObject* context, QFuture<T>... calls) {
   struct Join {
     std::tuple<std::optional<T>...> values;
     std::optional<Failure> failure;

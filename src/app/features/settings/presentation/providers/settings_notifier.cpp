@@ -37,14 +37,14 @@ SettingsNotifier::SettingsNotifier(GetOrganization getOrganization, UpdateOrgani
       database_(std::move(database)),
       clock_(std::move(clock)) {}
 
-QFuture<void> SettingsNotifier::load(const QString&) {
+Future<void> SettingsNotifier::load(const QString&) {
   setState(SettingsLoading{});
   const int generation = ++loadGeneration_;
   auto all = settingsAllOnUi(this, attempt([&] { return getOrganization_.call(); }),
                              attempt([&] { return getOrgSettings_.call(); }), attempt([&] { return listStores_.call(); }));
   return thenOnUi(
       all, this,
-      [this, generation](std::tuple<OrgEntity, OrgSettingsEntity, QList<StoreEntity>> answer) -> QFuture<void> {
+      [this, generation](std::tuple<OrgEntity, OrgSettingsEntity, QList<StoreEntity>> answer) -> Future<void> {
         if (generation != loadGeneration_) return readyFuture();
         auto& [org, settings, stores] = answer;
         ++valuesRevision_;
@@ -67,7 +67,7 @@ void SettingsNotifier::startSaving() {
 }
 
 template <class T>
-QFuture<bool> SettingsNotifier::storeWrite(QFuture<T> call, std::function<void(QList<StoreEntity>&, const T&)> apply,
+Future<bool> SettingsNotifier::storeWrite(QFuture<T> call, std::function<void(QList<StoreEntity>&, const T&)> apply,
                                            const QString& unexpected) {
   return thenOnUi(
       call, this,
@@ -92,7 +92,7 @@ QFuture<bool> SettingsNotifier::storeWrite(QFuture<T> call, std::function<void(Q
       });
 }
 
-QFuture<bool> SettingsNotifier::createStore(const StoreEntity& store) {
+Future<bool> SettingsNotifier::createStore(const StoreEntity& store) {
   if (!loaded()) return readyFuture(false);
   startSaving();
   return storeWrite<StoreEntity>(
@@ -101,7 +101,7 @@ QFuture<bool> SettingsNotifier::createStore(const StoreEntity& store) {
       QStringLiteral("Error inesperado al crear la sucursal."));
 }
 
-QFuture<bool> SettingsNotifier::saveStore(const StoreEntity& store) {
+Future<bool> SettingsNotifier::saveStore(const StoreEntity& store) {
   if (!loaded()) return readyFuture(false);
   startSaving();
   return storeWrite<StoreEntity>(
@@ -113,7 +113,7 @@ QFuture<bool> SettingsNotifier::saveStore(const StoreEntity& store) {
       QStringLiteral("Error inesperado al guardar la sucursal."));
 }
 
-QFuture<bool> SettingsNotifier::deleteStore(const QString& id) {
+Future<bool> SettingsNotifier::deleteStore(const QString& id) {
   if (!loaded()) return readyFuture(false);
   startSaving();
   auto call = thenOnUi(attempt([&] { return stores_.remove.call(id); }), this, [] { return true; });
@@ -122,14 +122,14 @@ QFuture<bool> SettingsNotifier::deleteStore(const QString& id) {
       QStringLiteral("Error inesperado al eliminar la sucursal."));
 }
 
-QFuture<void> SettingsNotifier::save(const OrgEntity& org, const OrgSettingsEntity& settings) {
+Future<void> SettingsNotifier::save(const OrgEntity& org, const OrgSettingsEntity& settings) {
   if (!loaded()) return readyFuture();
   startSaving();
   auto both = settingsAllOnUi(this, attempt([&] { return updateOrganization_.call(org); }),
                               attempt([&] { return updateOrgSettings_.call(settings); }));
   return thenOnUi(
       both, this,
-      [this](std::tuple<OrgEntity, OrgSettingsEntity> stored) -> QFuture<void> {
+      [this](std::tuple<OrgEntity, OrgSettingsEntity> stored) -> Future<void> {
         auto& [storedOrg, storedSettings] = stored;
         if (const SettingsLoaded* now = loaded()) {
           SettingsLoaded done = *now;
@@ -152,7 +152,7 @@ QFuture<void> SettingsNotifier::save(const OrgEntity& org, const OrgSettingsEnti
       });
 }
 
-QFuture<void> SettingsNotifier::mirrorEmisorLocal(const OrgEntity& org, const OrgSettingsEntity& settings) {
+Future<void> SettingsNotifier::mirrorEmisorLocal(const OrgEntity& org, const OrgSettingsEntity& settings) {
   // Only the columns the settings own: the tax rate and the resolution arrive through
   // the configuration pull, the certificate through the tax documents.
   db::SiiEmisorConfigCompanion row;

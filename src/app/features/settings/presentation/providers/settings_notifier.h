@@ -6,6 +6,7 @@
 #include "core/providers/notifier.h"
 #include "core/providers/scope.h"
 #include "features/settings/domain/settings_repository.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -61,18 +62,18 @@ class SettingsNotifier : public Notifier<SettingsState> {
   // the first two.
   // Never fails: the outcome is in the state. The organisation id is not sent (the
   // server answers for the session's organisation).
-  QFuture<void> load(const QString& orgId);
+  Future<void> load(const QString& orgId);
   // Stores both on the server at once; only while loaded. Never fails: success or the
   // save error is in the state, and the stored values are mirrored.
-  QFuture<void> save(const OrgEntity& org, const OrgSettingsEntity& settings);
+  Future<void> save(const OrgEntity& org, const OrgSettingsEntity& settings);
 
   // The store writes, only while loaded (otherwise they answer false and send
   // nothing). Each answers true when the server took the change and then updates the
   // loaded store list: a new store goes to the end, a changed one replaces every store
   // of its id, a deleted id leaves the list. A refusal sets the save error.
-  QFuture<bool> createStore(const StoreEntity& store);
-  QFuture<bool> saveStore(const StoreEntity& store);
-  QFuture<bool> deleteStore(const QString& id);
+  Future<bool> createStore(const StoreEntity& store);
+  Future<bool> saveStore(const StoreEntity& store);
+  Future<bool> deleteStore(const QString& id);
 
   const SettingsLoaded* loaded() const { return std::get_if<SettingsLoaded>(&state()); }
 
@@ -84,10 +85,10 @@ class SettingsNotifier : public Notifier<SettingsState> {
 
  private:
   template <class T>
-  [[nodiscard]] QFuture<bool> storeWrite(QFuture<T> call, std::function<void(QList<StoreEntity>&, const T&)> apply,
+  [[nodiscard]] Future<bool> storeWrite(QFuture<T> call, std::function<void(QList<StoreEntity>&, const T&)> apply,
                                          const QString& unexpected);
   void startSaving();
-  [[nodiscard]] QFuture<void> mirrorEmisorLocal(const OrgEntity& org, const OrgSettingsEntity& settings);
+  [[nodiscard]] Future<void> mirrorEmisorLocal(const OrgEntity& org, const OrgSettingsEntity& settings);
 
   GetOrganization getOrganization_;
   UpdateOrganization updateOrganization_;

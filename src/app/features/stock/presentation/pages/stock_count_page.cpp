@@ -23,6 +23,7 @@
 #include "features/stock/presentation/providers/stock_providers.h"
 #include "features/stock/presentation/widgets/pack_stock_tab.h"
 #include "features/stock/presentation/widgets/stock_views.h"
+#include "platform/future.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
@@ -51,7 +52,7 @@ QString qtyText(int64_t quantity, const QString& unit) { return formatStockQty(s
 
 // A question with two answers in a dialog: true for `yes`, false for `no`, nothing when
 // dismissed.
-QFuture<std::optional<bool>> ask(QWidget* context, const QString& title, const QStringList& lines, const QString& no,
+Future<std::optional<bool>> ask(QWidget* context, const QString& title, const QStringList& lines, const QString& no,
                                  const QString& yes, const char* name) {
   auto* content = new QWidget;
   content->setObjectName(QString::fromLatin1(name));

@@ -309,7 +309,7 @@ void NewCountSheet::create() {
       });
 }
 
-QFuture<std::optional<QString>> openNewCountSheet(Scope& scope, QWidget* context, const QString& storeId) {
+Future<std::optional<QString>> openNewCountSheet(Scope& scope, QWidget* context, const QString& storeId) {
   auto sheet = std::make_shared<QPointer<ModalOverlay>>();
   auto* content = new NewCountSheet(scope, storeId, [sheet](const QString& id) {
     if (!*sheet) return;

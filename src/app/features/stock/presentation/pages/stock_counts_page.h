@@ -2,6 +2,7 @@
 // The stock counts of this terminal's store: the shortcut to the open count or the
 // sheet that starts a new one, and one card per count that opens it.
 #include "features/stock/domain/stock_entities.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QSet>
@@ -90,6 +91,6 @@ class NewCountSheet : public QWidget {
 };
 
 // Opens the sheet over `context`; gives the new count's id, or none when dismissed.
-[[nodiscard]] QFuture<std::optional<QString>> openNewCountSheet(Scope& scope, QWidget* context, const QString& storeId);
+[[nodiscard]] Future<std::optional<QString>> openNewCountSheet(Scope& scope, QWidget* context, const QString& storeId);
 
 }  // namespace morvia

@@ -4,7 +4,7 @@
 
 namespace morvia {
 
-QFuture<void> LocationsNotifier::load(const QString& storeId) {
+Future<void> LocationsNotifier::load(const QString& storeId) {
   const int generation = ++generation_;
   setState(LocationsState{});
   return thenOnUi(
@@ -17,20 +17,20 @@ QFuture<void> LocationsNotifier::load(const QString& storeId) {
       });
 }
 
-QFuture<void> LocationsNotifier::thenLoad(QFuture<LocationEntity> change, const QString& storeId) {
+Future<void> LocationsNotifier::thenLoad(QFuture<LocationEntity> change, const QString& storeId) {
   return thenOnUi(std::move(change), this, [this, storeId](const LocationEntity&) { return load(storeId); });
 }
 
-QFuture<void> LocationsNotifier::create(const QString& storeId, const LocationFields& fields) {
+Future<void> LocationsNotifier::create(const QString& storeId, const LocationFields& fields) {
   return thenLoad(attempt([&] { return repository_->createLocation(storeId, fields); }), storeId);
 }
 
-QFuture<void> LocationsNotifier::update(const QString& storeId, const QString& id, const LocationFields& fields,
+Future<void> LocationsNotifier::update(const QString& storeId, const QString& id, const LocationFields& fields,
                                         bool active) {
   return thenLoad(attempt([&] { return repository_->updateLocation(id, fields, active); }), storeId);
 }
 
-QFuture<void> LocationsNotifier::reorder(const QString& storeId, const QList<LocationEntity>& moved) {
+Future<void> LocationsNotifier::reorder(const QString& storeId, const QList<LocationEntity>& moved) {
   const int generation = ++generation_;
   setState(LocationsState::loaded(moved));
   QStringList ids;

@@ -6,6 +6,7 @@
 #include "core/providers/notifier.h"
 #include "features/stock/domain/store_locations.h"
 #include "features/stock/domain/stock_repository.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 
@@ -28,16 +29,16 @@ class LocationsNotifier : public Notifier<LocationsState> {
   explicit LocationsNotifier(std::shared_ptr<StockRepository> repository) : repository_(std::move(repository)) {}
 
   // Never fails: a refusal becomes the error state. Only the newest load publishes.
-  [[nodiscard]] QFuture<void> load(const QString& storeId);
+  [[nodiscard]] Future<void> load(const QString& storeId);
   // The change, then a load of the store; fails with the change's refusal (no reload then).
-  [[nodiscard]] QFuture<void> create(const QString& storeId, const LocationFields& fields);
-  [[nodiscard]] QFuture<void> update(const QString& storeId, const QString& id, const LocationFields& fields, bool active);
+  [[nodiscard]] Future<void> create(const QString& storeId, const LocationFields& fields);
+  [[nodiscard]] Future<void> update(const QString& storeId, const QString& id, const LocationFields& fields, bool active);
   // Publishes `moved` at once, sends its ids in order and publishes the server's answer;
   // on a refusal reloads the store and fails with the refusal.
-  [[nodiscard]] QFuture<void> reorder(const QString& storeId, const QList<LocationEntity>& moved);
+  [[nodiscard]] Future<void> reorder(const QString& storeId, const QList<LocationEntity>& moved);
 
  private:
-  [[nodiscard]] QFuture<void> thenLoad(QFuture<LocationEntity> change, const QString& storeId);
+  [[nodiscard]] Future<void> thenLoad(QFuture<LocationEntity> change, const QString& storeId);
 
   std::shared_ptr<StockRepository> repository_;
   int generation_ = 0;

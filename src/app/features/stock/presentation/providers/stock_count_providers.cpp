@@ -56,7 +56,7 @@ StockCountNotifier::StockCountNotifier(std::shared_ptr<StockRepository> reposito
       [this](const Failure& failure) { setState(AsyncValue<StockCountState>::error(failure)); });
 }
 
-QFuture<StockCountState> StockCountNotifier::fetch() {
+Future<StockCountState> StockCountNotifier::fetch() {
   auto count = std::make_shared<StockCountEntity>();
   auto repository = repository_;
   const QString id = countId_;
@@ -68,27 +68,27 @@ QFuture<StockCountState> StockCountNotifier::fetch() {
   return thenOnUi(lines, this, [count](const QList<StockCountLineEntity>& l) { return StockCountState{*count, l}; });
 }
 
-QFuture<void> StockCountNotifier::thenReload(QFuture<void> change) {
+Future<void> StockCountNotifier::thenReload(QFuture<void> change) {
   auto loaded = thenOnUi(change, this, [this] { return fetch(); });
   // Saves and removals are not queued: the last reload to arrive is what shows.
   return thenOnUi(loaded, this, [this](StockCountState next) { setState(AsyncValue<StockCountState>::data(std::move(next))); });
 }
 
-QFuture<void> StockCountNotifier::saveLine(int64_t countedQty, const QString& locationId, const QString& productId) {
+Future<void> StockCountNotifier::saveLine(int64_t countedQty, const QString& locationId, const QString& productId) {
   auto saved = attempt([&] { return repository_->saveStockCountLine(countId_, productId, locationId, countedQty); });
   return thenReload(thenOnUi(saved, this, [](const StockCountLineEntity&) {}));
 }
 
-QFuture<void> StockCountNotifier::deleteLine(const QString& lineId) {
+Future<void> StockCountNotifier::deleteLine(const QString& lineId) {
   return thenReload(attempt([&] { return repository_->deleteStockCountLine(countId_, lineId); }));
 }
 
-QFuture<void> StockCountNotifier::cancel() {
+Future<void> StockCountNotifier::cancel() {
   return thenOnUi(attempt([&] { return repository_->cancelStockCount(countId_); }), this,
                   [](const StockCountEntity&) {});
 }
 
-QFuture<void> StockCountNotifier::apply() {
+Future<void> StockCountNotifier::apply() {
   return thenOnUi(attempt([&] { return repository_->applyStockCount(countId_); }), this, [](const StockCountEntity&) {});
 }
 

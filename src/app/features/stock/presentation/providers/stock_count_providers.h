@@ -7,6 +7,7 @@
 #include "core/providers/notifier.h"
 #include "core/providers/scope.h"
 #include "features/stock/domain/stock_repository.h"
+#include "platform/future.h"
 
 #include <memory>
 #include <optional>
@@ -44,14 +45,14 @@ class StockCountNotifier : public Notifier<AsyncValue<StockCountState>> {
   // Each stores its change, then reads the count and its lines again and shows them
   // without a loading state; a failure of either step reaches the caller and leaves
   // what is shown.
-  [[nodiscard]] QFuture<void> saveLine(int64_t countedQty, const QString& locationId, const QString& productId);
-  [[nodiscard]] QFuture<void> deleteLine(const QString& lineId);
-  [[nodiscard]] QFuture<void> cancel();
-  [[nodiscard]] QFuture<void> apply();
+  [[nodiscard]] Future<void> saveLine(int64_t countedQty, const QString& locationId, const QString& productId);
+  [[nodiscard]] Future<void> deleteLine(const QString& lineId);
+  [[nodiscard]] Future<void> cancel();
+  [[nodiscard]] Future<void> apply();
 
  private:
-  [[nodiscard]] QFuture<StockCountState> fetch();
-  [[nodiscard]] QFuture<void> thenReload(QFuture<void> change);
+  [[nodiscard]] Future<StockCountState> fetch();
+  [[nodiscard]] Future<void> thenReload(QFuture<void> change);
 
   std::shared_ptr<StockRepository> repository_;
   QString countId_;

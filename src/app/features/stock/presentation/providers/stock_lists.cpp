@@ -7,12 +7,12 @@
 namespace morvia {
 
 template <class Query, class Item>
-QFuture<void> StockQueryNotifier<Query, Item>::load(const Query& query) {
+Future<void> StockQueryNotifier<Query, Item>::load(const Query& query) {
   return fetchAndPublish(query, AsyncValue<QList<Item>>::loading());
 }
 
 template <class Query, class Item>
-QFuture<void> StockQueryNotifier<Query, Item>::fetchAndPublish(const Query& query, AsyncValue<QList<Item>> meanwhile) {
+Future<void> StockQueryNotifier<Query, Item>::fetchAndPublish(const Query& query, AsyncValue<QList<Item>> meanwhile) {
   last_ = query;
   const int generation = ++generation_;
   this->setState(std::move(meanwhile));
@@ -27,7 +27,7 @@ QFuture<void> StockQueryNotifier<Query, Item>::fetchAndPublish(const Query& quer
 }
 
 template <class Query, class Item>
-QFuture<void> StockQueryNotifier<Query, Item>::reload() {
+Future<void> StockQueryNotifier<Query, Item>::reload() {
   if (!last_) return readyFuture();
   // The list shown stays while the same query is asked again.
   return fetchAndPublish(*last_, this->state().toLoading());
@@ -43,7 +43,7 @@ MovementsListNotifier::MovementsListNotifier(std::shared_ptr<StockRepository> re
       }),
       repository_(std::move(repository)) {}
 
-QFuture<StockMovementEntity> MovementsListNotifier::createAdjustment(const AdjustmentRequest& adjustment) {
+Future<StockMovementEntity> MovementsListNotifier::createAdjustment(const AdjustmentRequest& adjustment) {
   return repository_->createAdjustment(adjustment);
 }
 

@@ -7,6 +7,7 @@
 #include "core/providers/notifier.h"
 #include "core/providers/scope.h"
 #include "features/stock/domain/stock_repository.h"
+#include "platform/future.h"
 
 #include <functional>
 #include <optional>
@@ -16,19 +17,19 @@ namespace morvia {
 template <class Query, class Item>
 class StockQueryNotifier : public Notifier<AsyncValue<QList<Item>>> {
  public:
-  using Fetch = std::function<QFuture<QList<Item>>(const Query&)>;
+  using Fetch = std::function<Future<QList<Item>>(const Query&)>;
   explicit StockQueryNotifier(Fetch fetch) : Notifier<AsyncValue<QList<Item>>>(AsyncValue<QList<Item>>::loading()),
                                              fetch_(std::move(fetch)) {}
 
   // Never fails: a failure becomes the error state.
-  [[nodiscard]] QFuture<void> load(const Query& query);
+  [[nodiscard]] Future<void> load(const Query& query);
   // The last query again, keeping the list shown until the answer; nothing before the
   // first load.
-  [[nodiscard]] QFuture<void> reload();
+  [[nodiscard]] Future<void> reload();
   const std::optional<Query>& lastQuery() const { return last_; }
 
  private:
-  [[nodiscard]] QFuture<void> fetchAndPublish(const Query& query, AsyncValue<QList<Item>> meanwhile);
+  [[nodiscard]] Future<void> fetchAndPublish(const Query& query, AsyncValue<QList<Item>> meanwhile);
   Fetch fetch_;
   std::optional<Query> last_;
   int generation_ = 0;
@@ -47,7 +48,7 @@ class MovementsListNotifier : public StockQueryNotifier<MovementQuery, StockMove
  public:
   explicit MovementsListNotifier(std::shared_ptr<StockRepository> repository);
   // Sends the adjustment; the list stays as it is.
-  [[nodiscard]] QFuture<StockMovementEntity> createAdjustment(const AdjustmentRequest& adjustment);
+  [[nodiscard]] Future<StockMovementEntity> createAdjustment(const AdjustmentRequest& adjustment);
 
  private:
   std::shared_ptr<StockRepository> repository_;

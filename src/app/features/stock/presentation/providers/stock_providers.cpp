@@ -64,7 +64,7 @@ void readStockUnits(Scope& scope, QObject* context, std::function<void(QMap<QStr
 
 void invalidateStoreLocations(Scope& scope, const QString& storeId) { scope.invalidate(storeLocationsProvider, storeId); }
 
-QFuture<LocationEntity> createDefaultLocation(Scope& scope, const QString& storeId) {
+Future<LocationEntity> createDefaultLocation(Scope& scope, const QString& storeId) {
   auto created = attempt([&] {
     return scope.read(locationsRepoProvider)
         ->createLocation(storeId, LocationFields{QStringLiteral("Bodega"), QStringLiteral("BOD"), QStringLiteral("warehouse"), 0});

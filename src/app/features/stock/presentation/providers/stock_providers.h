@@ -6,6 +6,7 @@
 #include "core/providers/notifier.h"
 #include "core/providers/scope.h"
 #include "features/stock/domain/stock_repository.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QMap>
@@ -51,6 +52,6 @@ void invalidateStoreLocations(Scope& scope, const QString& storeId);
 
 // Gives a store that receives goods its first location: "BOD" "Bodega", a warehouse,
 // first in order. Fails with the server's refusal, which the caller reports.
-[[nodiscard]] QFuture<LocationEntity> createDefaultLocation(Scope& scope, const QString& storeId);
+[[nodiscard]] Future<LocationEntity> createDefaultLocation(Scope& scope, const QString& storeId);
 
 }  // namespace morvia

@@ -22,6 +22,7 @@
 #include "features/catalog/domain/catalog_exceptions.h"
 #include "features/sync_engine/data/pull/row_feed.h"
 #include "features/sync_engine/data/pull/watermark_pull.h"
+#include "platform/future.h"
 #include "platform/preferences_service.h"
 
 namespace morvia {
@@ -56,7 +57,7 @@ QDateTime pullRowTime(const std::string& updatedAt, const QDateTime& now, std::o
 // goes on converting while the writer takes the chunks. `convert(answer, feed, newest)`
 // pushes every chunk and closes the feed.
 template <class Chunk, class Response, class Count, class Convert, class MapFailure>
-QFuture<PulledBatch<RowFeedReader<Chunk>>> pullStreamed(QFuture<Response> call, std::size_t chunksWaiting, Count count,
+Future<PulledBatch<RowFeedReader<Chunk>>> pullStreamed(QFuture<Response> call, std::size_t chunksWaiting, Count count,
                                                         Convert convert, MapFailure mapFailure) {
   using Batch = PulledBatch<RowFeedReader<Chunk>>;
   auto promise = std::make_shared<QPromise<Batch>>();
@@ -98,7 +99,7 @@ QFuture<PulledBatch<RowFeedReader<Chunk>>> pullStreamed(QFuture<Response> call, 
 }
 
 template <class Rows>
-QFuture<bool> pullWritten(QFuture<void> write) {
+Future<bool> pullWritten(QFuture<void> write) {
   return write.then(QtFuture::Launch::Sync, [] { return true; });
 }
 

@@ -45,7 +45,7 @@ CertSyncable::CertSyncable(std::shared_ptr<SiiGrpcDatasource> sii, std::shared_p
       preferences_(std::move(preferences)),
       watermarks_(*preferences_, QStringLiteral("sii_cert")) {}
 
-QFuture<SyncOutcome> CertSyncable::pull(const QString& orgId) {
+Future<SyncOutcome> CertSyncable::pull(const QString& orgId) {
   auto& dao = database_->siiEmisorConfigDao();
   QFuture<qint64> cleared = dao.clearMaterialExcept(orgId);
   auto row = thenOnUi(cleared, &context_, [&dao, orgId](qint64) { return dao.get(orgId); });
@@ -73,10 +73,10 @@ QFuture<SyncOutcome> CertSyncable::pull(const QString& orgId) {
   });
 }
 
-QFuture<SyncOutcome> CertSyncable::fetchAndStore(const QString& orgId, const QString& watermark) {
+Future<SyncOutcome> CertSyncable::fetchAndStore(const QString& orgId, const QString& watermark) {
   auto state = std::make_shared<CertPullState>();
   auto changes = attempt([&] { return sii_->listCertsSync(watermark); });
-  return thenOnUi(changes, &context_, [this, orgId, state](QList<SiiCertEntity> received) -> QFuture<SyncOutcome> {
+  return thenOnUi(changes, &context_, [this, orgId, state](QList<SiiCertEntity> received) -> Future<SyncOutcome> {
     if (received.isEmpty()) return readyFuture(SyncOutcome::success(0));
     state->changes = std::move(received);
     auto certs = thenOnUi(sii_->listCerts(), &context_, [this, state](QList<SiiCertEntity> list) {
@@ -90,7 +90,7 @@ QFuture<SyncOutcome> CertSyncable::fetchAndStore(const QString& orgId, const QSt
       state->deviceId = device->id;
       return sii_->getSigningMaterial(device->id);
     });
-    auto stored = thenOnUi(material, &context_, [this, orgId, state](std::optional<SigningMaterialDto> dto) -> QFuture<void> {
+    auto stored = thenOnUi(material, &context_, [this, orgId, state](std::optional<SigningMaterialDto> dto) -> Future<void> {
       if (!dto) return clearMaterial(orgId);
       SiiCertEntity chosen = state->certs.front();
       for (const auto& cert : state->certs) {
@@ -135,7 +135,7 @@ QFuture<SyncOutcome> CertSyncable::fetchAndStore(const QString& orgId, const QSt
   });
 }
 
-QFuture<void> CertSyncable::clearMaterial(const QString& orgId) {
+Future<void> CertSyncable::clearMaterial(const QString& orgId) {
   return database_->siiEmisorConfigDao().upsert(db::SiiEmisorConfigCompanion{.orgId = orgId,
                                                                              .certMaterialEnc = QString(),
                                                                              .certHolderName = QString(),

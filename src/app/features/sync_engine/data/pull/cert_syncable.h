@@ -4,6 +4,7 @@
 // the device-key vault. Only the current organisation keeps material on the machine.
 #include "features/sync_engine/data/stores/watermark_store.h"
 #include "features/sync_engine/domain/runner/syncable.h"
+#include "platform/future.h"
 
 #include <QtCore/QObject>
 
@@ -29,11 +30,11 @@ class CertSyncable final : public Syncable {
                std::shared_ptr<Clock> clock, std::shared_ptr<platform::PreferencesService> preferences);
 
   QString entity() const override { return QStringLiteral("sii_cert"); }
-  [[nodiscard]] QFuture<SyncOutcome> pull(const QString& orgId) override;
+  [[nodiscard]] Future<SyncOutcome> pull(const QString& orgId) override;
 
  private:
-  [[nodiscard]] QFuture<SyncOutcome> fetchAndStore(const QString& orgId, const QString& watermark);
-  [[nodiscard]] QFuture<void> clearMaterial(const QString& orgId);
+  [[nodiscard]] Future<SyncOutcome> fetchAndStore(const QString& orgId, const QString& watermark);
+  [[nodiscard]] Future<void> clearMaterial(const QString& orgId);
 
   std::shared_ptr<SiiGrpcDatasource> sii_;
   std::shared_ptr<db::AppDatabase> database_;

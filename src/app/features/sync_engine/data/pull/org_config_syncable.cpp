@@ -62,7 +62,7 @@ OrgConfigSyncable::OrgConfigSyncable(std::shared_ptr<const ApiClients> clients,
       preferences_(std::move(preferences)),
       watermarks_(*preferences_, QStringLiteral("org_config")) {}
 
-QFuture<SyncOutcome> OrgConfigSyncable::pull(const QString& orgId) {
+Future<SyncOutcome> OrgConfigSyncable::pull(const QString& orgId) {
   const std::optional<QString> stored = watermarks_.read(orgId);
   return thenOnUi(database_->siiEmisorConfigDao().get(orgId), &context_,
                   [this, orgId, stored](std::optional<db::SiiEmisorConfigData> row) {
@@ -82,7 +82,7 @@ QFuture<SyncOutcome> OrgConfigSyncable::pull(const QString& orgId) {
                                         });
                     });
                     QFuture<SyncOutcome> applied = thenOnUi(
-                        fetched, &context_, [this, orgId](std::optional<OrgConfigAnswer> answer) -> QFuture<SyncOutcome> {
+                        fetched, &context_, [this, orgId](std::optional<OrgConfigAnswer> answer) -> Future<SyncOutcome> {
                           if (!answer) return readyFuture(SyncOutcome::success(0));
                           const auto updatedAt = answer->updatedAt;
                           return thenOnUi(database_->siiEmisorConfigDao().upsert(answer->row), &context_,

@@ -3,6 +3,7 @@
 // Only the settings columns are written: the certificate columns keep their values.
 #include "features/sync_engine/data/stores/watermark_store.h"
 #include "features/sync_engine/domain/runner/syncable.h"
+#include "platform/future.h"
 
 #include <QtCore/QObject>
 
@@ -25,7 +26,7 @@ class OrgConfigSyncable final : public Syncable {
                     std::shared_ptr<Clock> clock, std::shared_ptr<platform::PreferencesService> preferences);
 
   QString entity() const override { return QStringLiteral("org_config"); }
-  [[nodiscard]] QFuture<SyncOutcome> pull(const QString& orgId) override;
+  [[nodiscard]] Future<SyncOutcome> pull(const QString& orgId) override;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

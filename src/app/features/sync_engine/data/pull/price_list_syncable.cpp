@@ -64,21 +64,21 @@ db::PriceListItemsCompanion PriceListPuller::toCompanion(const QString& orgId, c
                                      .updatedAt = entry.updatedAt.value_or(now)};
 }
 
-QFuture<SyncOutcome> PriceListPuller::pull(const QString& orgId) {
+Future<SyncOutcome> PriceListPuller::pull(const QString& orgId) {
   QObject* ctx = context_.get();
-  QFuture<SyncOutcome> outcome = attempt([&]() -> QFuture<SyncOutcome> {
+  QFuture<SyncOutcome> outcome = attempt([&]() -> Future<SyncOutcome> {
     if (!fetch_) return dropList(orgId);
     return thenOnUi(database_->priceListDao().currentListId(orgId), ctx,
-                    [this, orgId, ctx](std::optional<QString> current) -> QFuture<SyncOutcome> {
+                    [this, orgId, ctx](std::optional<QString> current) -> Future<SyncOutcome> {
                       // Without a local list there is nothing to continue from.
                       const QString watermark = current ? watermarks_.read(orgId).value_or(QString()) : QString();
                       return thenOnUi(fetch_(watermark), ctx,
-                                      [this, orgId, ctx, current, watermark](PriceListPullAnswer answer) -> QFuture<SyncOutcome> {
+                                      [this, orgId, ctx, current, watermark](PriceListPullAnswer answer) -> Future<SyncOutcome> {
                                         if (answer.result.priceListId.isEmpty()) return dropList(orgId);
                                         if (!watermark.isEmpty() && answer.result.priceListId != current.value_or(QString())) {
                                           // The store's list changed: the old mark means nothing for the new one.
                                           return thenOnUi(fetch_(QString()), ctx,
-                                                          [this, orgId](PriceListPullAnswer fresh) -> QFuture<SyncOutcome> {
+                                                          [this, orgId](PriceListPullAnswer fresh) -> Future<SyncOutcome> {
                                                             if (fresh.result.priceListId.isEmpty()) return dropList(orgId);
                                                             return apply(orgId, fresh, true);
                                                           });
@@ -93,7 +93,7 @@ QFuture<SyncOutcome> PriceListPuller::pull(const QString& orgId) {
   });
 }
 
-QFuture<SyncOutcome> PriceListPuller::apply(const QString& orgId, const PriceListPullAnswer& answer, bool full) {
+Future<SyncOutcome> PriceListPuller::apply(const QString& orgId, const PriceListPullAnswer& answer, bool full) {
   const QDateTime now = clock_->now();
   QList<db::PriceListItemsCompanion> rows;
   rows.reserve(answer.result.entries.size());
@@ -114,7 +114,7 @@ QFuture<SyncOutcome> PriceListPuller::apply(const QString& orgId, const PriceLis
   });
 }
 
-QFuture<SyncOutcome> PriceListPuller::dropList(const QString& orgId) {
+Future<SyncOutcome> PriceListPuller::dropList(const QString& orgId) {
   return thenOnUi(database_->priceListDao().clear(orgId), context_.get(), [this, orgId] {
     watermarks_.reset(orgId);
     return SyncOutcome::success(0);
@@ -132,7 +132,7 @@ PriceListSyncable::PriceListSyncable(std::shared_ptr<const ApiClients> clients,
       clock_(std::move(clock)),
       preferences_(std::move(preferences)) {}
 
-QFuture<SyncOutcome> PriceListSyncable::pull(const QString& orgId) {
+Future<SyncOutcome> PriceListSyncable::pull(const QString& orgId) {
   return thenOnUi(deviceInfo_->load(), &context_, [this, orgId](std::optional<DeviceInfoEntity> device) {
     const QString deviceId = device ? device->id : QString();
     auto puller = std::make_shared<PriceListPuller>(

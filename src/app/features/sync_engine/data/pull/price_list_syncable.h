@@ -6,6 +6,7 @@
 #include "features/sync_engine/data/stores/watermark_store.h"
 #include "features/sync_engine/data/stores/watermark_time.h"
 #include "features/sync_engine/domain/runner/syncable.h"
+#include "platform/future.h"
 
 #include <QtCore/QObject>
 
@@ -33,7 +34,7 @@ struct PriceListPullAnswer {
   std::optional<WatermarkTime> newest;
 };
 
-using PriceListFetch = std::function<QFuture<PriceListPullAnswer>(const QString& watermark)>;
+using PriceListFetch = std::function<Future<PriceListPullAnswer>(const QString& watermark)>;
 
 class PriceListPuller {
  public:
@@ -41,14 +42,14 @@ class PriceListPuller {
   PriceListPuller(std::shared_ptr<db::AppDatabase> database, WatermarkStore watermarks, std::shared_ptr<Clock> clock,
                   PriceListFetch fetch);
 
-  [[nodiscard]] QFuture<SyncOutcome> pull(const QString& orgId);
+  [[nodiscard]] Future<SyncOutcome> pull(const QString& orgId);
 
   static db::PriceListItemsCompanion toCompanion(const QString& orgId, const QString& listId,
                                                  const PriceListEntryDto& entry, const QDateTime& now);
 
  private:
-  [[nodiscard]] QFuture<SyncOutcome> dropList(const QString& orgId);
-  [[nodiscard]] QFuture<SyncOutcome> apply(const QString& orgId, const PriceListPullAnswer& answer, bool full);
+  [[nodiscard]] Future<SyncOutcome> dropList(const QString& orgId);
+  [[nodiscard]] Future<SyncOutcome> apply(const QString& orgId, const PriceListPullAnswer& answer, bool full);
 
   std::shared_ptr<db::AppDatabase> database_;
   WatermarkStore watermarks_;
@@ -67,7 +68,7 @@ class PriceListSyncable final : public Syncable {
                     std::shared_ptr<platform::PreferencesService> preferences);
 
   QString entity() const override { return QStringLiteral("price_lists"); }
-  [[nodiscard]] QFuture<SyncOutcome> pull(const QString& orgId) override;
+  [[nodiscard]] Future<SyncOutcome> pull(const QString& orgId) override;
 
  private:
   std::shared_ptr<const ApiClients> clients_;

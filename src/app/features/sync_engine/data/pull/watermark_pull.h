@@ -8,6 +8,7 @@
 #include "features/sync_engine/data/stores/watermark_store.h"
 #include "features/sync_engine/data/stores/watermark_time.h"
 #include "features/sync_engine/domain/runner/syncable.h"
+#include "platform/future.h"
 #include "platform/ready_future.h"
 
 #include <QtCore/QObject>
@@ -36,12 +37,12 @@ class WatermarkPull : public Syncable {
  public:
   struct Steps {
     // The organisation's local rows of the entity.
-    std::function<QFuture<qint64>(const QString& orgId)> countLocal;
+    std::function<Future<qint64>(const QString& orgId)> countLocal;
     // The server's rows since the watermark (empty text: everything).
-    std::function<QFuture<PulledBatch<Rows>>(const QString& watermark)> fetch;
+    std::function<Future<PulledBatch<Rows>>(const QString& watermark)> fetch;
     // Writes parents and children; false when a child replacement failed and the
     // write stopped there (what was written before stays).
-    std::function<QFuture<bool>(Rows rows)> write;
+    std::function<Future<bool>(Rows rows)> write;
     // Whether a failure is the entity's own exception (its message is then shown).
     std::function<bool(const Failure&)> isOwnFailure;
     QString unexpectedText;
@@ -53,7 +54,7 @@ class WatermarkPull : public Syncable {
   QString entity() const override { return entity_; }
   const WatermarkStore& watermarks() const { return watermarks_; }
 
-  [[nodiscard]] QFuture<SyncOutcome> pull(const QString& orgId) override {
+  [[nodiscard]] Future<SyncOutcome> pull(const QString& orgId) override {
     const std::optional<QString> stored = watermarks_.read(orgId);
     return thenOnUi(steps_.countLocal(orgId), &context_, [this, orgId, stored](qint64 localRows) {
       QString watermark = stored.value_or(QString());
@@ -69,9 +70,9 @@ class WatermarkPull : public Syncable {
   }
 
  private:
-  [[nodiscard]] QFuture<SyncOutcome> fetchAndWrite(const QString& orgId, const QString& watermark) {
+  [[nodiscard]] Future<SyncOutcome> fetchAndWrite(const QString& orgId, const QString& watermark) {
     QFuture<PulledBatch<Rows>> fetched = attempt([&] { return steps_.fetch(watermark); });
-    return thenOnUi(fetched, &context_, [this, orgId](PulledBatch<Rows> batch) -> QFuture<SyncOutcome> {
+    return thenOnUi(fetched, &context_, [this, orgId](PulledBatch<Rows> batch) -> Future<SyncOutcome> {
       if (batch.received == 0) return readyFuture(SyncOutcome::success(0));
       const auto newest = batch.newest;
       const int received = static_cast<int>(batch.received);

@@ -34,7 +34,7 @@ CashSessionSyncServiceImpl::CashSessionSyncServiceImpl(std::shared_ptr<db::AppDa
                                                        std::shared_ptr<Clock> clock)
     : database_(std::move(database)), shifts_(std::move(shifts)), clock_(std::move(clock)) {}
 
-QFuture<void> CashSessionSyncServiceImpl::syncPending() {
+Future<void> CashSessionSyncServiceImpl::syncPending() {
   if (!running_) return startPass();
   if (!queued_) {
     queued_ = std::make_shared<QPromise<void>>();
@@ -43,7 +43,7 @@ QFuture<void> CashSessionSyncServiceImpl::syncPending() {
   return queued_->future();
 }
 
-QFuture<void> CashSessionSyncServiceImpl::startPass() {
+Future<void> CashSessionSyncServiceImpl::startPass() {
   running_ = true;
   auto ended = [this] {
     running_ = false;
@@ -64,22 +64,22 @@ QFuture<void> CashSessionSyncServiceImpl::startPass() {
       });
 }
 
-QFuture<void> CashSessionSyncServiceImpl::runPass() {
+Future<void> CashSessionSyncServiceImpl::runPass() {
   return thenOnUi(database_->read([](db::SqliteConnection& c) { return sessionsToVisit(c); }), this,
                   [this](QList<db::LocalShift> sessions) {
                     return syncFrom(std::make_shared<QList<db::LocalShift>>(std::move(sessions)), 0);
                   });
 }
 
-QFuture<void> CashSessionSyncServiceImpl::syncFrom(std::shared_ptr<QList<db::LocalShift>> sessions, int index) {
+Future<void> CashSessionSyncServiceImpl::syncFrom(std::shared_ptr<QList<db::LocalShift>> sessions, int index) {
   if (index >= sessions->size()) return readyFuture();
-  return thenOnUi(syncSession(sessions->at(index)), this, [this, sessions, index](bool goOn) -> QFuture<void> {
+  return thenOnUi(syncSession(sessions->at(index)), this, [this, sessions, index](bool goOn) -> Future<void> {
     if (!goOn) return readyFuture();
     return syncFrom(sessions, index + 1);
   });
 }
 
-QFuture<bool> CashSessionSyncServiceImpl::syncSession(const db::LocalShift& session) {
+Future<bool> CashSessionSyncServiceImpl::syncSession(const db::LocalShift& session) {
   if (session.openSyncedAt) return syncAfterOpening(session);
   const QString id = session.id;
   ShiftGrpcDatasource::OpenShift open;
@@ -94,7 +94,7 @@ QFuture<bool> CashSessionSyncServiceImpl::syncSession(const db::LocalShift& sess
         return thenOnUi(database_->cashSessionsDao().markOpenSynced(id, serverId, clock_->now()), this,
                         [](qint64) { return OpeningOutcome::sent; });
       },
-      [this, id](const Failure& failure) -> QFuture<OpeningOutcome> {
+      [this, id](const Failure& failure) -> Future<OpeningOutcome> {
         if (failure.is<CashSessionConflictException>()) {
           cashSyncLog(QStringLiteral("apertura ") + id +
                       QStringLiteral(": el servidor ya tiene una caja abierta para este terminal que no es esta. "
@@ -106,7 +106,7 @@ QFuture<bool> CashSessionSyncServiceImpl::syncSession(const db::LocalShift& sess
         cashSyncLog(QStringLiteral("apertura ") + id + QStringLiteral(" falló, queda pendiente: ") + failure.message());
         return readyFuture(OpeningOutcome::failed);
       });
-  return thenOnUi(std::move(opened), this, [this, session](OpeningOutcome outcome) -> QFuture<bool> {
+  return thenOnUi(std::move(opened), this, [this, session](OpeningOutcome outcome) -> Future<bool> {
     switch (outcome) {
       case OpeningOutcome::failed:
         return readyFuture(false);
@@ -120,7 +120,7 @@ QFuture<bool> CashSessionSyncServiceImpl::syncSession(const db::LocalShift& sess
   });
 }
 
-QFuture<bool> CashSessionSyncServiceImpl::syncAfterOpening(const db::LocalShift& session) {
+Future<bool> CashSessionSyncServiceImpl::syncAfterOpening(const db::LocalShift& session) {
   return thenOnUi(database_->cashSessionsDao().pendingMovementsFor(session.id), this,
                   [this, session](QList<db::LocalCashMovement> movements) {
                     auto list = std::make_shared<QList<db::LocalCashMovement>>(std::move(movements));
@@ -128,7 +128,7 @@ QFuture<bool> CashSessionSyncServiceImpl::syncAfterOpening(const db::LocalShift&
                   });
 }
 
-QFuture<void> CashSessionSyncServiceImpl::syncMovementsFrom(std::shared_ptr<QList<db::LocalCashMovement>> movements,
+Future<void> CashSessionSyncServiceImpl::syncMovementsFrom(std::shared_ptr<QList<db::LocalCashMovement>> movements,
                                                             int index) {
   if (index >= movements->size()) return readyFuture();
   const db::LocalCashMovement& movement = movements->at(index);
@@ -146,7 +146,7 @@ QFuture<void> CashSessionSyncServiceImpl::syncMovementsFrom(std::shared_ptr<QLis
       [this, id] {
         return thenOnUi(database_->cashSessionsDao().markMovementSynced(id, clock_->now()), this, [](qint64) {});
       },
-      [this, id](const Failure& failure) -> QFuture<void> {
+      [this, id](const Failure& failure) -> Future<void> {
         // The server will never take these: marked sent so they stop coming back.
         const bool notSynced = failure.is<CashSessionNotSyncedException>();
         if (notSynced || failure.is<CashSessionNotFoundException>()) {
@@ -159,7 +159,7 @@ QFuture<void> CashSessionSyncServiceImpl::syncMovementsFrom(std::shared_ptr<QLis
   return thenOnUi(std::move(sent), this, [this, movements, index] { return syncMovementsFrom(movements, index + 1); });
 }
 
-QFuture<bool> CashSessionSyncServiceImpl::syncClose(const db::LocalShift& session) {
+Future<bool> CashSessionSyncServiceImpl::syncClose(const db::LocalShift& session) {
   if (!session.closedAt || session.closeSyncedAt) return readyFuture(true);
   const QString id = session.id;
   ShiftGrpcDatasource::CloseShift close;
@@ -175,7 +175,7 @@ QFuture<bool> CashSessionSyncServiceImpl::syncClose(const db::LocalShift& sessio
         return thenOnUi(database_->cashSessionsDao().markCloseSynced(id, clock_->now()), this,
                         [](qint64) { return true; });
       },
-      [this, id](const Failure& failure) -> QFuture<bool> {
+      [this, id](const Failure& failure) -> Future<bool> {
         if (failure.is<CashSessionNotFoundException>()) {
           cashSyncLog(QStringLiteral("cierre ") + id + QStringLiteral(": el servidor no conoce la sesión"));
           return thenOnUi(database_->cashSessionsDao().markCloseSynced(id, clock_->now()), this,

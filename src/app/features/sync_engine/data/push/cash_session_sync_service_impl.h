@@ -6,6 +6,7 @@
 // after it (calls meanwhile share that one), so nothing written during a pass waits
 // for the next trigger and no step is sent twice at once.
 #include "features/sync/domain/sale_sync_services.h"
+#include "platform/future.h"
 
 #include "core/providers/clock.h"
 
@@ -29,18 +30,18 @@ class CashSessionSyncServiceImpl final : public QObject, public CashSessionSyncS
   CashSessionSyncServiceImpl(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<ShiftGrpcDatasource> shifts,
                              std::shared_ptr<Clock> clock);
 
-  [[nodiscard]] QFuture<void> syncPending() override;
+  [[nodiscard]] Future<void> syncPending() override;
 
  private:
   enum class OpeningOutcome { sent, conflict, failed };
-  [[nodiscard]] QFuture<void> startPass();
-  [[nodiscard]] QFuture<void> runPass();
-  [[nodiscard]] QFuture<void> syncFrom(std::shared_ptr<QList<db::LocalShift>> sessions, int index);
+  [[nodiscard]] Future<void> startPass();
+  [[nodiscard]] Future<void> runPass();
+  [[nodiscard]] Future<void> syncFrom(std::shared_ptr<QList<db::LocalShift>> sessions, int index);
   // True to go on with the next session, false to end the pass.
-  [[nodiscard]] QFuture<bool> syncSession(const db::LocalShift& session);
-  [[nodiscard]] QFuture<bool> syncAfterOpening(const db::LocalShift& session);
-  [[nodiscard]] QFuture<void> syncMovementsFrom(std::shared_ptr<QList<db::LocalCashMovement>> movements, int index);
-  [[nodiscard]] QFuture<bool> syncClose(const db::LocalShift& session);
+  [[nodiscard]] Future<bool> syncSession(const db::LocalShift& session);
+  [[nodiscard]] Future<bool> syncAfterOpening(const db::LocalShift& session);
+  [[nodiscard]] Future<void> syncMovementsFrom(std::shared_ptr<QList<db::LocalCashMovement>> movements, int index);
+  [[nodiscard]] Future<bool> syncClose(const db::LocalShift& session);
 
   std::shared_ptr<db::AppDatabase> database_;
   std::shared_ptr<ShiftGrpcDatasource> shifts_;

@@ -29,7 +29,7 @@ void SaleSyncNotifierImpl::cancelRetry() {
   retryArmed_ = false;
 }
 
-QFuture<void> SaleSyncNotifierImpl::sync() {
+Future<void> SaleSyncNotifierImpl::sync() {
   if (busy_) return readyFuture();
   busy_ = true;
   cancelRetry();
@@ -39,10 +39,10 @@ QFuture<void> SaleSyncNotifierImpl::sync() {
   });
 }
 
-QFuture<void> SaleSyncNotifierImpl::run() {
+Future<void> SaleSyncNotifierImpl::run() {
   QFuture<void> uploaded = readyFuture();
   if (online_->isOnline()) {
-    uploaded = thenOnUi(sales_->syncPending(), this, [this](bool complete) -> QFuture<void> {
+    uploaded = thenOnUi(sales_->syncPending(), this, [this](bool complete) -> Future<void> {
       if (!complete) return readyFuture();
       return recoverOnUi(attempt([this] { return outbox_->reportPending(); }), this, [](const Failure& failure) {
         qDebug().noquote() << QStringLiteral("SaleSyncNotifier: reporte de DTE falló: ") + failure.message();
@@ -55,7 +55,7 @@ QFuture<void> SaleSyncNotifierImpl::run() {
     *pending = left > 0;
     return thenOnUi(database_->appStatusDao().upsert(db::app_status::saleSync, !*pending), this, [](qint64) {});
   });
-  auto unreported = thenOnUi(std::move(statusWritten), this, [this, pending]() -> QFuture<bool> {
+  auto unreported = thenOnUi(std::move(statusWritten), this, [this, pending]() -> Future<bool> {
     if (*pending) return readyFuture(true);
     return outbox_->hasUnreported();
   });

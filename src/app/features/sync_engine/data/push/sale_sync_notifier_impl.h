@@ -3,6 +3,7 @@
 // documents after a complete pass, the "SALE_SYNC_STATUS" light, and a retry 5 s later
 // while a sale or a tax document is still unsent. A call during a run does nothing.
 #include "features/sync/domain/sale_sync_services.h"
+#include "platform/future.h"
 
 #include "core/providers/clock.h"
 
@@ -28,12 +29,12 @@ class SaleSyncNotifierImpl final : public QObject, public SaleSyncNotifier {
                        std::shared_ptr<Clock> clock);
   ~SaleSyncNotifierImpl() override;
 
-  [[nodiscard]] QFuture<void> sync() override;
+  [[nodiscard]] Future<void> sync() override;
   bool isBusy() const { return busy_; }
   bool retryArmed() const { return retryArmed_; }
 
  private:
-  [[nodiscard]] QFuture<void> run();
+  [[nodiscard]] Future<void> run();
   void cancelRetry();
 
   std::shared_ptr<SaleSyncService> sales_;

@@ -126,7 +126,7 @@ struct SaleSyncService::Pass {
 SaleSyncService::SaleSyncService(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<SaleGrpcDatasource> sales)
     : database_(std::move(database)), sales_(std::move(sales)) {}
 
-QFuture<bool> SaleSyncService::syncPending() {
+Future<bool> SaleSyncService::syncPending() {
   return thenOnUi(database_->localSalesDao().findPendingSales(), this, [this](QList<db::LocalSaleWithItems> sales) {
     auto pass = std::make_shared<Pass>();
     pass->sales = std::move(sales);
@@ -134,7 +134,7 @@ QFuture<bool> SaleSyncService::syncPending() {
   });
 }
 
-QFuture<bool> SaleSyncService::uploadFrom(std::shared_ptr<Pass> pass, int index) {
+Future<bool> SaleSyncService::uploadFrom(std::shared_ptr<Pass> pass, int index) {
   if (index >= pass->sales.size()) return readyFuture(true);
   const db::LocalSaleWithItems& row = pass->sales[index];
   if (row.sale.status != QLatin1String("completed")) return uploadFrom(pass, index + 1);
@@ -159,7 +159,7 @@ QFuture<bool> SaleSyncService::uploadFrom(std::shared_ptr<Pass> pass, int index)
         return thenOnUi(database_->localSalesDao().markSynced(saleId, serverId), this,
                         [] { return SaleUploadOutcome::sent; });
       },
-      [this, saleId](const Failure& failure) -> QFuture<SaleUploadOutcome> {
+      [this, saleId](const Failure& failure) -> Future<SaleUploadOutcome> {
         // The server already holds this sale (an earlier answer was lost): it counts as
         // sent, under an id that says so.
         if (failure.is<SaleConflictException>())
@@ -174,11 +174,11 @@ QFuture<bool> SaleSyncService::uploadFrom(std::shared_ptr<Pass> pass, int index)
       });
   return thenOnUi(
       std::move(marked), this,
-      [this, pass, index](SaleUploadOutcome outcome) -> QFuture<bool> {
+      [this, pass, index](SaleUploadOutcome outcome) -> Future<bool> {
         if (outcome == SaleUploadOutcome::unreachable) return readyFuture(false);
         return uploadFrom(pass, index + 1);
       },
-      [this, pass, index](const Failure& failure) -> QFuture<bool> {
+      [this, pass, index](const Failure& failure) -> Future<bool> {
         // Even the mark could not be written: the sale keeps its state and is taken
         // again by the next pass.
         qDebug().noquote() << QStringLiteral("SaleSyncService: no se pudo marcar la venta ") +

@@ -4,6 +4,7 @@
 // rows (synced, failed, or synced as a conflict); it never deletes or rewrites what the
 // cashier recorded, so a pass cut short at any point loses nothing.
 #include "core/providers/scope.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -32,11 +33,11 @@ class SaleSyncService : public QObject {
   // True when the pass went through every pending sale (or there was none); false when
   // it stopped because the server could not be reached. A failed sale never makes it
   // fail.
-  [[nodiscard]] QFuture<bool> syncPending();
+  [[nodiscard]] Future<bool> syncPending();
 
  private:
   struct Pass;
-  [[nodiscard]] QFuture<bool> uploadFrom(std::shared_ptr<Pass> pass, int index);
+  [[nodiscard]] Future<bool> uploadFrom(std::shared_ptr<Pass> pass, int index);
 
   std::shared_ptr<db::AppDatabase> database_;
   std::shared_ptr<SaleGrpcDatasource> sales_;

@@ -56,7 +56,7 @@ void BackgroundSyncPoller::tick() {
   });
 }
 
-QFuture<void> BackgroundSyncPoller::pullFrom(const QString& orgId, std::size_t index) {
+Future<void> BackgroundSyncPoller::pullFrom(const QString& orgId, std::size_t index) {
   const auto& syncables = runner_->syncables();
   if (index >= syncables.size()) return readyFuture();
   return thenOnUi(runner_->run(syncables[index], orgId), this,

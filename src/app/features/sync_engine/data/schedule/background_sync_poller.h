@@ -4,6 +4,7 @@
 // the previous run, checked on a 60 s tick. Coming back to the front checks at once.
 // One run at a time; a failed run still sets the next due time.
 #include "features/sync/domain/org_background_services.h"
+#include "platform/future.h"
 
 #include "core/providers/clock.h"
 #include "core/providers/stream.h"
@@ -38,7 +39,7 @@ class BackgroundSyncPoller final : public QObject, public OrgScopedService {
 
  private:
   void tick();
-  [[nodiscard]] QFuture<void> pullFrom(const QString& orgId, std::size_t index);
+  [[nodiscard]] Future<void> pullFrom(const QString& orgId, std::size_t index);
 
   std::shared_ptr<SyncRunner> runner_;
   std::shared_ptr<OutboxRunner> outbox_;

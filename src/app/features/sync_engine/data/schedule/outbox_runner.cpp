@@ -12,7 +12,7 @@ OutboxRunner::OutboxRunner(std::shared_ptr<CashSessionSyncService> cashSessions,
                            std::shared_ptr<DteOutboxService> taxDocuments, std::shared_ptr<SaleSyncNotifier> sales)
     : cashSessions_(std::move(cashSessions)), taxDocuments_(std::move(taxDocuments)), sales_(std::move(sales)) {}
 
-QFuture<void> OutboxRunner::run() {
+Future<void> OutboxRunner::run() {
   QFuture<void> signedDocs = thenOnUi(attempt([this] { return cashSessions_->syncPending(); }), this, [this] {
     return recoverOnUi(attempt([this] { return taxDocuments_->signPending(); }), this, [](const Failure& failure) {
       qDebug().noquote() << QStringLiteral("OutboxRunner: firma de DTE pendientes falló: ") + failure.message();

@@ -3,6 +3,7 @@
 // sessions, the signing of pending tax documents, then the sales (whose run reports the
 // tax documents and keeps its own retry). No guard of its own: each step has one.
 #include "core/providers/scope.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
@@ -22,7 +23,7 @@ class OutboxRunner : public QObject {
 
   // A failure of the cash-session pass ends the run and is passed on; a failed signing
   // is only logged.
-  [[nodiscard]] QFuture<void> run();
+  [[nodiscard]] Future<void> run();
 
  private:
   std::shared_ptr<CashSessionSyncService> cashSessions_;

@@ -19,7 +19,7 @@ void referenceSyncLog(const QString& prefix, const Failure& failure) {
 }
 
 // The whole step, whatever fails in it, ends as a log line.
-QFuture<void> referenceLoggedStep(QFuture<void> step, QObject* context, QString logPrefix) {
+Future<void> referenceLoggedStep(QFuture<void> step, QObject* context, QString logPrefix) {
   return recoverOnUi(std::move(step), context,
                      [logPrefix](const Failure& failure) { referenceSyncLog(logPrefix, failure); });
 }
@@ -29,7 +29,7 @@ QFuture<void> referenceLoggedStep(QFuture<void> step, QObject* context, QString 
 ParametersSyncService::ParametersSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database)
     : fetch_(std::move(fetch)), database_(std::move(database)) {}
 
-QFuture<void> ParametersSyncService::sync() {
+Future<void> ParametersSyncService::sync() {
   return referenceLoggedStep(thenOnUi(attempt(fetch_), this,
                              [this](db::RemoteParameters remote) {
                                return database_->parametersDao().replaceFromRemote(remote);
@@ -41,9 +41,9 @@ PaymentKindsSyncService::PaymentKindsSyncService(Fetch fetch, std::shared_ptr<db
                                                  std::function<void()> replaced)
     : fetch_(std::move(fetch)), database_(std::move(database)), replaced_(std::move(replaced)) {}
 
-QFuture<void> PaymentKindsSyncService::sync() {
+Future<void> PaymentKindsSyncService::sync() {
   return referenceLoggedStep(thenOnUi(attempt(fetch_), this,
-                             [this](QList<PaymentKindEntity> kinds) -> QFuture<void> {
+                             [this](QList<PaymentKindEntity> kinds) -> Future<void> {
                                if (kinds.isEmpty()) return readyFuture();
                                QList<db::PaymentKindsCompanion> rows;
                                for (const auto& kind : kinds) {
@@ -69,9 +69,9 @@ QFuture<void> PaymentKindsSyncService::sync() {
 CitiesSyncService::CitiesSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database)
     : fetch_(std::move(fetch)), database_(std::move(database)) {}
 
-QFuture<void> CitiesSyncService::sync() {
+Future<void> CitiesSyncService::sync() {
   return referenceLoggedStep(thenOnUi(attempt(fetch_), this,
-                             [this](QList<CityEntity> cities) -> QFuture<void> {
+                             [this](QList<CityEntity> cities) -> Future<void> {
                                if (cities.isEmpty()) return readyFuture();
                                QList<db::CitiesCompanion> rows;
                                for (const auto& city : cities) {
@@ -89,9 +89,9 @@ ActecoSyncService::ActecoSyncService(Fetch fetch, std::shared_ptr<db::AppDatabas
                                      std::function<void()> replaced)
     : fetch_(std::move(fetch)), database_(std::move(database)), replaced_(std::move(replaced)) {}
 
-QFuture<void> ActecoSyncService::sync() {
+Future<void> ActecoSyncService::sync() {
   return referenceLoggedStep(thenOnUi(attempt(fetch_), this,
-                             [this](QList<ActecoEntity> codes) -> QFuture<void> {
+                             [this](QList<ActecoEntity> codes) -> Future<void> {
                                if (codes.isEmpty()) return readyFuture();
                                QList<db::ActecoCompanion> rows;
                                for (const auto& code : codes) {

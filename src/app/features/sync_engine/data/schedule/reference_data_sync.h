@@ -8,6 +8,7 @@
 #include "features/customers/data/city_grpc_datasource.h"
 #include "features/payments/domain/payment_kind_entity.h"
 #include "features/settings/data/reference_grpc_datasources.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
@@ -25,14 +26,14 @@ class AppDatabase;
 class ReferenceDataSync : public QObject {
  public:
   // Never fails.
-  [[nodiscard]] virtual QFuture<void> sync() = 0;
+  [[nodiscard]] virtual Future<void> sync() = 0;
 };
 
 class ParametersSyncService final : public ReferenceDataSync {
  public:
-  using Fetch = std::function<QFuture<db::RemoteParameters>()>;
+  using Fetch = std::function<Future<db::RemoteParameters>()>;
   ParametersSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database);
-  [[nodiscard]] QFuture<void> sync() override;
+  [[nodiscard]] Future<void> sync() override;
 
  private:
   Fetch fetch_;
@@ -41,10 +42,10 @@ class ParametersSyncService final : public ReferenceDataSync {
 
 class PaymentKindsSyncService final : public ReferenceDataSync {
  public:
-  using Fetch = std::function<QFuture<QList<PaymentKindEntity>>()>;
+  using Fetch = std::function<Future<QList<PaymentKindEntity>>()>;
   // `replaced` runs after the table was replaced, so that readers load it again.
   PaymentKindsSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database, std::function<void()> replaced);
-  [[nodiscard]] QFuture<void> sync() override;
+  [[nodiscard]] Future<void> sync() override;
 
  private:
   Fetch fetch_;
@@ -54,9 +55,9 @@ class PaymentKindsSyncService final : public ReferenceDataSync {
 
 class CitiesSyncService final : public ReferenceDataSync {
  public:
-  using Fetch = std::function<QFuture<QList<CityEntity>>()>;
+  using Fetch = std::function<Future<QList<CityEntity>>()>;
   CitiesSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database);
-  [[nodiscard]] QFuture<void> sync() override;
+  [[nodiscard]] Future<void> sync() override;
 
  private:
   Fetch fetch_;
@@ -65,10 +66,10 @@ class CitiesSyncService final : public ReferenceDataSync {
 
 class ActecoSyncService final : public ReferenceDataSync {
  public:
-  using Fetch = std::function<QFuture<QList<ActecoEntity>>()>;
+  using Fetch = std::function<Future<QList<ActecoEntity>>()>;
   // `replaced` runs after the table was replaced, so that readers load it again.
   ActecoSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database, std::function<void()> replaced = {});
-  [[nodiscard]] QFuture<void> sync() override;
+  [[nodiscard]] Future<void> sync() override;
 
  private:
   Fetch fetch_;

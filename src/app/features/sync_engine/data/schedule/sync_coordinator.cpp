@@ -16,18 +16,18 @@ const QString kCoordinatorProductsEntity = QStringLiteral("products");
 
 SyncCoordinator::SyncCoordinator(Deps deps) : deps_(std::move(deps)) {}
 
-QFuture<void> SyncCoordinator::runOnStartup(const QString& orgId) {
+Future<void> SyncCoordinator::runOnStartup(const QString& orgId) {
   QFuture<void> pulled = pullFrom(orgId, 0);
   QFuture<void> referenced = thenOnUi(std::move(pulled), this, [this] { return referenceFrom(0); });
   return thenOnUi(std::move(referenced), this, [this] { return deps_.outbox->run(); });
 }
 
-QFuture<void> SyncCoordinator::pullFrom(const QString& orgId, std::size_t index) {
+Future<void> SyncCoordinator::pullFrom(const QString& orgId, std::size_t index) {
   const auto& syncables = deps_.runner->syncables();
   if (index >= syncables.size()) return readyFuture();
   const auto syncable = syncables[index];
   return thenOnUi(deps_.runner->run(syncable, orgId), this,
-                  [this, orgId, index, syncable](SyncOutcome outcome) -> QFuture<void> {
+                  [this, orgId, index, syncable](SyncOutcome outcome) -> Future<void> {
                     QFuture<void> light = readyFuture();
                     if (syncable->entity() == kCoordinatorProductsEntity)
                       light = thenOnUi(deps_.database->appStatusDao().upsert(db::app_status::productSync, outcome.ok()),
@@ -36,7 +36,7 @@ QFuture<void> SyncCoordinator::pullFrom(const QString& orgId, std::size_t index)
                   });
 }
 
-QFuture<void> SyncCoordinator::referenceFrom(std::size_t index) {
+Future<void> SyncCoordinator::referenceFrom(std::size_t index) {
   if (index >= deps_.referenceData.size()) return readyFuture();
   return thenOnUi(deps_.referenceData[index]->sync(), this, [this, index] { return referenceFrom(index + 1); });
 }

@@ -4,6 +4,7 @@
 // light), then the reference data, then the outbox. Each step waits for the one before;
 // a pull that throws instead of reporting ends the run.
 #include "features/sync/domain/org_background_services.h"
+#include "platform/future.h"
 
 #include <QtCore/QObject>
 
@@ -30,11 +31,11 @@ class SyncCoordinator final : public QObject, public StartupSyncRunner {
   };
   explicit SyncCoordinator(Deps deps);
 
-  [[nodiscard]] QFuture<void> runOnStartup(const QString& orgId) override;
+  [[nodiscard]] Future<void> runOnStartup(const QString& orgId) override;
 
  private:
-  [[nodiscard]] QFuture<void> pullFrom(const QString& orgId, std::size_t index);
-  [[nodiscard]] QFuture<void> referenceFrom(std::size_t index);
+  [[nodiscard]] Future<void> pullFrom(const QString& orgId, std::size_t index);
+  [[nodiscard]] Future<void> referenceFrom(std::size_t index);
 
   Deps deps_;
 };

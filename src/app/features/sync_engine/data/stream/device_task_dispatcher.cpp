@@ -25,7 +25,7 @@ QJsonObject DeviceTaskDispatcher::payloadOf(const QString& payload) {
   return document.isObject() ? document.object() : QJsonObject();
 }
 
-QFuture<TaskOutcome> DeviceTaskDispatcher::dispatch(const sync::DeviceTask& task, const QString& orgId) {
+Future<TaskOutcome> DeviceTaskDispatcher::dispatch(const sync::DeviceTask& task, const QString& orgId) {
   // Expiry is tested first: an expired task is never acknowledged, even one done before.
   if (isExpired(QString::fromStdString(task.expires_at()), clock_->now())) return readyFuture(TaskOutcome::expired);
   const qint64 id = task.id();

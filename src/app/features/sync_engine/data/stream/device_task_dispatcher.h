@@ -5,6 +5,7 @@
 // neither expired nor a duplicate ends as unknown.
 #include "core/providers/clock.h"
 #include "core/providers/scope.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QJsonObject>
@@ -26,14 +27,14 @@ enum class TaskOutcome { done, duplicate, expired, unknown, failed };
 
 // A handler gets the organisation id and the task's payload; it takes what else it
 // needs when it is built.
-using DeviceTaskHandler = std::function<QFuture<void>(const QString& orgId, const QJsonObject& payload)>;
+using DeviceTaskHandler = std::function<Future<void>(const QString& orgId, const QJsonObject& payload)>;
 using DeviceTaskHandlers = std::map<QString, DeviceTaskHandler>;
 
 class DeviceTaskDispatcher : public QObject {
  public:
   DeviceTaskDispatcher(DeviceTaskHandlers handlers, std::shared_ptr<Clock> clock);
 
-  [[nodiscard]] QFuture<TaskOutcome> dispatch(const sync::DeviceTask& task, const QString& orgId);
+  [[nodiscard]] Future<TaskOutcome> dispatch(const sync::DeviceTask& task, const QString& orgId);
 
   // Not expired while `expiresAt` is empty or no ISO-8601 text; otherwise expired when
   // that instant is before now.

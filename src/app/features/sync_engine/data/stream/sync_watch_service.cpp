@@ -147,10 +147,10 @@ void SyncWatchService::handleTask(const sync::DeviceTask& task) {
   // as a duplicate and is acknowledged then). Every failure on the way is logged.
   QFuture<void> acknowledged =
       thenOnUi(attempt([&] { return deps_.tasks->dispatch(task, *orgId_); }), this,
-               [this, taskId](TaskOutcome outcome) -> QFuture<void> {
+               [this, taskId](TaskOutcome outcome) -> Future<void> {
                  if (outcome != TaskOutcome::done && outcome != TaskOutcome::duplicate) return readyFuture();
                  return thenOnUi(attempt([this] { return deps_.deviceId(); }), this,
-                                 [this, taskId](const QString& deviceId) -> QFuture<void> {
+                                 [this, taskId](const QString& deviceId) -> Future<void> {
                                    sync::AckTaskRequest request;
                                    request.set_device_id(deviceId.toStdString());
                                    request.set_task_id(taskId);
@@ -206,7 +206,7 @@ const Provider<SyncWatchService> syncWatchServiceProvider{
       for (const auto& [entity, effect] : *scope.read(entityEffectsProvider)) deps.effectEntities << entity;
       deps.versions = scope.read(entityVersionsStoreProvider);
       std::weak_ptr<DeviceInfoNotifier> device = scope.read(deviceInfoProvider);
-      deps.deviceId = [device]() -> QFuture<QString> {
+      deps.deviceId = [device]() -> Future<QString> {
         auto info = device.lock();
         if (!info) return readyFuture(QString());
         return thenOnUi(

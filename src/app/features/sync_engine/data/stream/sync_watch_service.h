@@ -9,6 +9,7 @@
 // call the server answers meanwhile, which also brings a later reconnection forward.
 // Failures are never shown: they only lead to a later reconnection.
 #include "features/sync/domain/org_background_services.h"
+#include "platform/future.h"
 
 #include "core/grpc/call_options.h"
 #include "core/grpc/response_stream.h"
@@ -44,7 +45,7 @@ class SyncWatchService final : public QObject, public OrgScopedService {
     std::shared_ptr<SyncRunner> runner;
     QStringList effectEntities;  // the entities with an effect, listed after the syncables
     std::shared_ptr<EntityVersionsStore> versions;
-    std::function<QFuture<QString>()> deviceId;  // the enrolled terminal's id, empty when none
+    std::function<Future<QString>()> deviceId;  // the enrolled terminal's id, empty when none
     std::shared_ptr<DeviceTaskDispatcher> tasks;
     std::shared_ptr<Clock> clock;
     std::shared_ptr<ServerReachability> reachability;  // told what each attempt found; may be null

@@ -16,7 +16,7 @@ SyncRunner::SyncRunner(SyncRegistry registry, EntityEffects effects, std::shared
 
 SyncRunner::~SyncRunner() = default;
 
-QFuture<SyncOutcome> SyncRunner::run(const std::shared_ptr<Syncable>& syncable, const QString& orgId,
+Future<SyncOutcome> SyncRunner::run(const std::shared_ptr<Syncable>& syncable, const QString& orgId,
                                      std::optional<int64_t> version) {
   const QString key = syncable->entity() + QLatin1Char(':') + orgId;
   if (auto it = inFlight_.find(key); it != inFlight_.end()) {
@@ -34,7 +34,7 @@ QFuture<SyncOutcome> SyncRunner::run(const std::shared_ptr<Syncable>& syncable, 
   return outcome;
 }
 
-QFuture<SyncOutcome> SyncRunner::runOnce(const std::shared_ptr<Syncable>& syncable, const QString& orgId,
+Future<SyncOutcome> SyncRunner::runOnce(const std::shared_ptr<Syncable>& syncable, const QString& orgId,
                                          std::optional<int64_t> version) {
   const QString entity = syncable->entity();
   return thenOnUi(syncable->pull(orgId), this, [this, entity, orgId, version](SyncOutcome outcome) {
@@ -46,7 +46,7 @@ QFuture<SyncOutcome> SyncRunner::runOnce(const std::shared_ptr<Syncable>& syncab
   });
 }
 
-QFuture<std::optional<SyncOutcome>> SyncRunner::runEntity(const QString& entity, const QString& orgId,
+Future<std::optional<SyncOutcome>> SyncRunner::runEntity(const QString& entity, const QString& orgId,
                                                           std::optional<int64_t> version) {
   if (auto syncable = byEntity(entity)) {
     return thenOnUi(run(syncable, orgId, version), this,

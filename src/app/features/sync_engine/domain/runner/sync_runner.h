@@ -4,6 +4,7 @@
 #include "core/providers/notifier.h"
 #include "features/catalog/presentation/providers/products_replica_version.h"
 #include "features/sync_engine/domain/runner/syncable.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
@@ -26,7 +27,7 @@ using SyncRegistry = std::vector<std::shared_ptr<Syncable>>;
 
 // An entity with a version but no table of its own: an asynchronous function of the
 // organisation id that tells whether it was applied.
-using EntityEffect = std::function<QFuture<bool>(const QString& orgId)>;
+using EntityEffect = std::function<Future<bool>(const QString& orgId)>;
 using EntityEffects = std::map<QString, EntityEffect>;
 
 class SyncRunner final : public QObject {
@@ -37,19 +38,19 @@ class SyncRunner final : public QObject {
 
   // The outcome of the run that serves this request: a new run, or the one in progress
   // for the same entity and organisation (whose version, if any, is then not kept).
-  [[nodiscard]] QFuture<SyncOutcome> run(const std::shared_ptr<Syncable>& syncable, const QString& orgId,
+  [[nodiscard]] Future<SyncOutcome> run(const std::shared_ptr<Syncable>& syncable, const QString& orgId,
                            std::optional<int64_t> version = std::nullopt);
 
   // Runs the entity's syncable, or its effect. The future gives the syncable's outcome;
   // none for an effect (after it ran) and for an unknown entity (at once).
-  [[nodiscard]] QFuture<std::optional<SyncOutcome>> runEntity(const QString& entity, const QString& orgId,
+  [[nodiscard]] Future<std::optional<SyncOutcome>> runEntity(const QString& entity, const QString& orgId,
                                                 std::optional<int64_t> version = std::nullopt);
 
   std::shared_ptr<Syncable> byEntity(const QString& entity) const;
   const SyncRegistry& syncables() const { return registry_; }
 
  private:
-  [[nodiscard]] QFuture<SyncOutcome> runOnce(const std::shared_ptr<Syncable>& syncable, const QString& orgId,
+  [[nodiscard]] Future<SyncOutcome> runOnce(const std::shared_ptr<Syncable>& syncable, const QString& orgId,
                                std::optional<int64_t> version);
 
   SyncRegistry registry_;

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/future.h"
 #include <QtCore/QFuture>
 #include <QtCore/QString>
 
@@ -26,7 +27,7 @@ class Syncable {
  public:
   virtual ~Syncable() = default;
   virtual QString entity() const = 0;
-  [[nodiscard]] virtual QFuture<SyncOutcome> pull(const QString& orgId) = 0;
+  [[nodiscard]] virtual Future<SyncOutcome> pull(const QString& orgId) = 0;
 };
 
 }  // namespace morvia

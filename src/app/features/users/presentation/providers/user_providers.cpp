@@ -6,14 +6,14 @@
 
 namespace morvia {
 
-QFuture<QString> UserCrudNotifier::createUser(const NewUser& user) {
+Future<QString> UserCrudNotifier::createUser(const NewUser& user) {
   return thenOnUi(repository_->createUser(user), this, [this](QString id) {
     reloadUsers();
     return id;
   });
 }
 
-QFuture<void> UserCrudNotifier::updateUser(const UserEntity& user) {
+Future<void> UserCrudNotifier::updateUser(const UserEntity& user) {
   return thenOnUi(repository_->updateUser(user), this, [this] { reloadUsers(); });
 }
 
@@ -21,14 +21,14 @@ void UserCrudNotifier::reloadUsers() {
   if (auto users = users_.lock()) users->reload();
 }
 
-QFuture<QString> RoleCrudNotifier::createRole(const RoleEntity& role) {
+Future<QString> RoleCrudNotifier::createRole(const RoleEntity& role) {
   return thenOnUi(repository_->createRole(role), this, [this](QString id) {
     reloadRoles();
     return id;
   });
 }
 
-QFuture<void> RoleCrudNotifier::updateRole(const RoleEntity& role) {
+Future<void> RoleCrudNotifier::updateRole(const RoleEntity& role) {
   return thenOnUi(repository_->updateRole(role), this, [this] { reloadRoles(); });
 }
 

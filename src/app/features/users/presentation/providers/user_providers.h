@@ -5,6 +5,7 @@
 #include "core/providers/scope.h"
 #include "features/device/presentation/providers/loaded_value_notifier.h"
 #include "features/users/domain/user_repository.h"
+#include "platform/future.h"
 
 #include <QtCore/QObject>
 
@@ -25,10 +26,10 @@ class UserCrudNotifier : public QObject {
       : repository_(std::move(repository)), users_(std::move(users)) {}
 
   // The new user's id.
-  [[nodiscard]] QFuture<QString> createUser(const NewUser& user);
-  [[nodiscard]] QFuture<void> updateUser(const UserEntity& user);
+  [[nodiscard]] Future<QString> createUser(const NewUser& user);
+  [[nodiscard]] Future<void> updateUser(const UserEntity& user);
   // The masked e-mail; the list is not reloaded.
-  [[nodiscard]] QFuture<QString> resetUserPassword(const QString& userId) { return repository_->resetUserPassword(userId); }
+  [[nodiscard]] Future<QString> resetUserPassword(const QString& userId) { return repository_->resetUserPassword(userId); }
 
  private:
   void reloadUsers();
@@ -43,8 +44,8 @@ class RoleCrudNotifier : public QObject {
       : repository_(std::move(repository)), roles_(std::move(roles)) {}
 
   // The new role's id.
-  [[nodiscard]] QFuture<QString> createRole(const RoleEntity& role);
-  [[nodiscard]] QFuture<void> updateRole(const RoleEntity& role);
+  [[nodiscard]] Future<QString> createRole(const RoleEntity& role);
+  [[nodiscard]] Future<void> updateRole(const RoleEntity& role);
 
  private:
   void reloadRoles();

@@ -145,7 +145,7 @@ ModalGuard& UserPreferencesSheet::guard() {
   return instance;
 }
 
-QFuture<bool> UserPreferencesSheet::show(Scope& scope, QWidget* context) {
+Future<bool> UserPreferencesSheet::show(Scope& scope, QWidget* context) {
   Scope* owner = &scope;
   return guard().open([owner, context] {
     Scope& s = *owner;
@@ -220,7 +220,7 @@ QFuture<bool> UserPreferencesSheet::show(Scope& scope, QWidget* context) {
   }).then([](const std::optional<std::optional<int>>& opened) { return opened.has_value(); });
 }
 
-QFuture<bool> ChangePasswordDialog::show(Scope& scope, QWidget* context) {
+Future<bool> ChangePasswordDialog::show(Scope& scope, QWidget* context) {
   auto* content = new ChangePasswordDialog(scope.read(userRepositoryProvider), scope.read(clockProvider));
   auto* dialog = new AppDialog(context, content, 420);
   dialog->setObjectName(QStringLiteral("ChangePasswordOverlay"));

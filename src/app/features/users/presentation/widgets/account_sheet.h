@@ -6,6 +6,7 @@
 #include "core/providers/modal_guard.h"
 #include "core/providers/scope.h"
 #include "platform/clock.h"
+#include "platform/future.h"
 
 #include <QtCore/QFuture>
 #include <QtWidgets/QWidget>
@@ -23,7 +24,7 @@ class UserRepository;
 struct UserPreferencesSheet {
   // Opens the sheet over `context` and returns at once; a second call while it is open
   // does nothing. Completes when the sheet closes (false when it was already open).
-  static QFuture<bool> show(Scope& scope, QWidget* context);
+  static Future<bool> show(Scope& scope, QWidget* context);
   static ModalGuard& guard();
 };
 
@@ -34,7 +35,7 @@ class ChangePasswordDialog : public QWidget {
  public:
   // Opens the dialog, which a click beside it does not close; true once the password
   // was changed, false otherwise.
-  static QFuture<bool> show(Scope& scope, QWidget* context);
+  static Future<bool> show(Scope& scope, QWidget* context);
 
   ChangePasswordDialog(std::shared_ptr<UserRepository> users, std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
   ~ChangePasswordDialog() override;

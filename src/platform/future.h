@@ -7,7 +7,9 @@
 //
 // It converts to and from QFuture<T> without a cast, so onUi, thenOnUi, the database
 // worker and Qt's own functions take it as they are, and an implementation may return
-// a QFuture<T> where its declaration says Future<T>.
+// a QFuture<T> where its declaration says Future<T>. It sits in the platform library so
+// that the platform's services and readyFuture/failedFuture give it too: a step that
+// answers at once and one that waits then have the same type.
 #include <QtCore/QFuture>
 
 #include <utility>

@@ -1,8 +1,8 @@
-#include "features/auth/presentation/widgets/auth_form_field.h"
+#include "features/device/presentation/widgets/auth_form_field.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/field_frame.h"
-#include "features/auth/presentation/widgets/form_icons.h"
+#include "features/device/presentation/widgets/form_icons.h"
 
 #include <QtGui/QIcon>
 

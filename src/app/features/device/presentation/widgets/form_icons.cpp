@@ -1,4 +1,4 @@
-#include "features/auth/presentation/widgets/form_icons.h"
+#include "features/device/presentation/widgets/form_icons.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

@@ -1,0 +1,5 @@
+#pragma once
+
+namespace morvia {
+class AlphaPage {};
+}  // namespace morvia
