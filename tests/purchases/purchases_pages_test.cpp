@@ -33,6 +33,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -186,6 +187,16 @@ TEST_F(PurchasesPagesTest, SuppliersListSearchAndForm) {
   EXPECT_EQ(form->nameField()->errorText(), "El nombre es obligatorio");
   EXPECT_EQ(form->emailField()->errorText(), "Email inválido");
   EXPECT_TRUE(server.callsTo(kS + "CreateSupplier").empty());
+  // The server refuses the RUT after a click on the button: the keyboard goes to the RUT.
+  server.fail(kS + "CreateSupplier", grpc::StatusCode::INVALID_ARGUMENT, "RUT inválido");
+  form->nameField()->setText("Frutas Ana");
+  form->emailField()->setText("");
+  form->taxIdField()->setText("11.111.111-1");
+  form->submitButton()->setFocus();
+  QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return snack(form) == "RUT inválido"; }));
+  flushEvents();
+  EXPECT_EQ(QApplication::focusWidget(), form->taxIdField()->lineEdit());
   supplier::SupplierResponse created;
   *created.mutable_supplier() = supplierItem("sup-3", "Frutas Ana");
   server.reply(kS + "CreateSupplier", created);

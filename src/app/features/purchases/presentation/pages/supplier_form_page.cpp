@@ -150,14 +150,17 @@ void SupplierFormPage::render() {
   switch (s.kind) {
     case SupplierFormState::Kind::success:
     case SupplierFormState::Kind::deleted: Q_EMIT closeRequested(); return;
-    case SupplierFormState::Kind::failure:
-      SnackBar::show(this, s.message, SnackBarKind::error);
+    case SupplierFormState::Kind::failure: {
+      // A copy: the reset below replaces the state `s` refers to.
+      const QString message = s.message;
+      SnackBar::show(this, message, SnackBarKind::error);
       notifier_->reset();
       // The keyboard goes back to the field the server refused (the RUT), else to the
       // field it was in.
-      focusFieldInError(s.message.contains(QStringLiteral("RUT"), Qt::CaseInsensitive) ? taxId_->lineEdit()
-                                                                                       : typingIn_.data());
+      focusFieldInError(message.contains(QStringLiteral("RUT"), Qt::CaseInsensitive) ? taxId_->lineEdit()
+                                                                                     : typingIn_.data());
       return;
+    }
     case SupplierFormState::Kind::idle:
     case SupplierFormState::Kind::loading: return;
   }
