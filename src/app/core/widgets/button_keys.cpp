@@ -7,6 +7,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTextEdit>
 
 namespace morvia {
@@ -35,6 +36,7 @@ bool ButtonKeys::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Polish:
       moveOnWithTab(watched);
       keepWheelFromFocusing(watched);
+      keepTabOffScrollFrames(watched);
       return false;
     default: return false;
   }
@@ -54,6 +56,13 @@ void ButtonKeys::keepWheelFromFocusing(QObject* watched) {
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w->focusPolicy() != Qt::WheelFocus) return;
   if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)) w->setFocusPolicy(Qt::StrongFocus);
+}
+
+void ButtonKeys::keepTabOffScrollFrames(QObject* watched) {
+  // Qt makes every scroll area a Tab stop, which draws no mark: the keyboard seemed lost for
+  // one press. Tab goes to what the frame holds; the frame scrolls a focused child into view.
+  auto* area = qobject_cast<QScrollArea*>(watched);
+  if (area && area->focusPolicy() == Qt::StrongFocus) area->setFocusPolicy(Qt::NoFocus);
 }
 
 bool ButtonKeys::pressFocusedButton(QObject* watched, QEvent* event) {

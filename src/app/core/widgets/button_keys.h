@@ -10,6 +10,8 @@
 //   (the value would then change on the same turn);
 // - Tab in a text area moves on to the next field (a description is not a document);
 //   an area that needs tab characters sets the property keepsTabs = true;
+// - Tab never stops on a scroll area's frame (Qt's default, with no mark to show it):
+//   it goes to the fields and rows inside, which the frame scrolls into view;
 #include <QtCore/QObject>
 
 class QWheelEvent;
@@ -32,6 +34,7 @@ class ButtonKeys : public QObject {
   static bool passWheelOn(QObject* watched, QWheelEvent* event);
   static void moveOnWithTab(QObject* watched);
   static void keepWheelFromFocusing(QObject* watched);
+  static void keepTabOffScrollFrames(QObject* watched);
 };
 
 }  // namespace morvia
