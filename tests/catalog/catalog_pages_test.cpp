@@ -22,6 +22,7 @@
 #include "loopback_http_server.h"
 #include "proto/pricelist.pb.h"
 #include "features/catalog/presentation/pages/catalog_page.h"
+#include "features/catalog/presentation/pages/catalog_view.h"
 #include "features/catalog/presentation/pages/categories_page.h"
 #include "features/catalog/presentation/pages/product_form_page.h"
 #include "features/catalog/presentation/pages/services_page.h"
@@ -325,6 +326,17 @@ TEST(CatalogViewRules, NameSortIsLowerCaseByCodeAndPriceSortsBothWays) {
             (QStringList{"Ébano", "Bebida", "zapallo", "agua"}));
   EXPECT_EQ(names(catalogShown(loaded, std::nullopt, CatalogSort::priceDesc)),
             (QStringList{"agua", "zapallo", "Bebida", "Ébano"}));
+}
+
+TEST(CatalogViewRules, TheResultsLineCountsInSpanish) {
+  const QList<ProductEntity> one(1), fifty(50);
+  const struct {
+    const QList<ProductEntity>& loaded;
+    int total;
+    const char* line;
+  } cases[] = {{one, 1, "1 producto"}, {fifty, 50, "50 productos"}, {fifty, 51, "50 de 51 productos cargados"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(catalogResultsLine(c.loaded, c.total, std::nullopt, int(c.loaded.size())), QString::fromUtf8(c.line));
 }
 
 TEST_F(CatalogPagesTest, SearchChipsAndSortWorkTogether) {

@@ -178,7 +178,7 @@ void CustomersPage::render() {
   const QColor iconColor = theme.colors.onSurfaceVariant;
   const bool loaded = s.kind == CustomerListState::Kind::loaded;
   count_->setVisible(loaded);
-  if (loaded) count_->setText(QString::number(s.total) + QStringLiteral(" clientes"));
+  if (loaded) count_->setText(s.total == 1 ? QStringLiteral("1 cliente") : QString::number(s.total) + QStringLiteral(" clientes"));
   switch (s.kind) {
     case CustomerListState::Kind::loading:
       shown_ = Shown::loading;

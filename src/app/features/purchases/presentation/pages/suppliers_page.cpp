@@ -93,7 +93,7 @@ QList<SupplierCard*> SuppliersPage::cards() const {
 void SuppliersPage::render() {
   const SupplierListState& s = list_->state();
   const bool loaded = s.kind == SupplierListState::Kind::loaded;
-  frame_->setLoadedExtras(loaded, loaded ? QString::number(s.total) + QStringLiteral(" proveedores") : QString());
+  frame_->setLoadedExtras(loaded, loaded ? (s.total == 1 ? QStringLiteral("1 proveedor") : QString::number(s.total) + QStringLiteral(" proveedores")) : QString());
   switch (s.kind) {
     case SupplierListState::Kind::loading: frame_->showLoading(); return;
     case SupplierListState::Kind::failure:
