@@ -3,6 +3,7 @@
 #include "core/widgets/visible_error.h"
 #include "test_helpers.h"
 
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -84,6 +85,60 @@ TEST(RouterView, ANewPageWithoutFieldsHoldsTheKeyboardItself) {
   ASSERT_EQ(view.currentPage()->objectName(), "categories");
   test::flushEvents();
   EXPECT_EQ(QApplication::focusWidget(), view.currentPage());
+}
+
+// A page still loading holds the keyboard; its first field takes it when the load shows
+// the form, unless the user has put the keyboard elsewhere by then.
+TEST(RouterView, AFormThatShowsAfterItsLoadTakesTheKeyboard) {
+  Scope scope;
+  RedirectInputs inputs{false, false, true, true, {}};
+  AppRouter router([&] { return inputs; }, appRoutes(), "/home");
+  PageRegistry registry;
+  QPointer<QWidget> loading;
+  const auto loadingPage = [&](const char* name) {
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    auto* column = new QVBoxLayout(page);
+    auto* button = new QPushButton(QStringLiteral("Inicio"), page);
+    button->setObjectName(QStringLiteral("%1Button").arg(name));
+    column->addWidget(button);
+    loading = page;
+    return page;
+  };
+  const auto loaded = [&] {
+    auto* form = new QWidget(loading);
+    auto* column = new QVBoxLayout(form);
+    auto* name = new QLineEdit(form);
+    name->setObjectName("name");
+    column->addWidget(name);
+    column->addWidget(new QLineEdit(form));
+    loading->layout()->addWidget(form);
+    form->show();
+    test::flushEvents();
+    return name;
+  };
+  registry.add("HomePage", [&](Scope&, const RouteMatch&) { return new QLabel("inicio"); });
+  registry.add("CategoriesPage", [&](Scope&, const RouteMatch&) { return loadingPage("categories"); });
+  RouterView view(router, registry.builderFor(scope));
+  view.resize(400, 300);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  test::flushEvents();
+
+  router.push("/categories");
+  test::flushEvents();
+  ASSERT_EQ(QApplication::focusWidget(), view.currentPage());
+  QLineEdit* name = loaded();
+  EXPECT_TRUE(test::waitUntil([&] { return name->hasFocus(); }));
+
+  router.pop();
+  router.push("/categories");
+  test::flushEvents();
+  ASSERT_EQ(QApplication::focusWidget(), view.currentPage());
+  auto* button = view.currentPage()->findChild<QPushButton*>("categoriesButton");
+  button->setFocus();
+  loaded();
+  EXPECT_TRUE(button->hasFocus());
 }
 
 // Escape, Alt+Left and Backspace that nothing on the page took go back to the page below;

@@ -121,13 +121,42 @@ void RouterView::render() {
   }
   // Typing goes to the page's first field once it is on screen.
   QPointer<QWidget> shown(innerFade ? innerFade : top);
+  stopAwaitingField();
   // A page without fields holds the focus itself (rather than leaving it on whatever
   // came next after the old page went), so Tab starts at its first control.
-  QTimer::singleShot(0, this, [shown] {
+  QTimer::singleShot(0, this, [this, shown] {
     if (!shown || !shown->isVisible() || focusFirstField(shown)) return;
     QWidget* focused = QApplication::focusWidget();
     if (!focused || (focused != shown && !shown->isAncestorOf(focused))) shown->setFocus(Qt::OtherFocusReason);
+    if (QApplication::focusWidget() == shown) awaitFirstField(shown);
   });
+}
+
+void RouterView::awaitFirstField(QWidget* page) {
+  if (!awaitingField_) qApp->installEventFilter(this);
+  awaitingField_ = page;
+}
+
+void RouterView::stopAwaitingField() {
+  if (awaitingField_) qApp->removeEventFilter(this);
+  awaitingField_ = nullptr;
+}
+
+bool RouterView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Show || !awaitingField_ || !watched->isWidgetType()) return false;
+  QPointer<QWidget> page = awaitingField_;
+  if (QApplication::focusWidget() != page) {
+    stopAwaitingField();  // the user has moved on
+    return false;
+  }
+  auto* shownNow = static_cast<QWidget*>(watched);
+  if (!isTextField(shownNow) || !page->isAncestorOf(shownNow)) return false;
+  stopAwaitingField();
+  // Once the rest of the page has shown too, so the first field in tab order is taken.
+  QTimer::singleShot(0, this, [page] {
+    if (page && QApplication::focusWidget() == page) focusFirstField(page);
+  });
+  return false;
 }
 
 void RouterView::keyPressEvent(QKeyEvent* event) {
