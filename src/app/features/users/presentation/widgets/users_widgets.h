@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace morvia {
 
 class AppRouter;
+class ListStateView;
 class PagedRowList;
 class SearchTextField;
 
@@ -54,6 +55,7 @@ class SearchableList : public QWidget {
   // by `cardFor`.
   void showItems(qsizetype total, qsizetype matching, std::function<QWidget*(int)> cardFor);
   PagedRowList* cards() const { return cards_; }
+  ListStateView* states() const { return states_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -63,10 +65,7 @@ class SearchableList : public QWidget {
   QString query_;
   SearchTextField* search_ = nullptr;
   QLabel* count_ = nullptr;
-  QStackedWidget* states_ = nullptr;
-  QLabel* errorText_ = nullptr;
-  QLabel* emptyText_ = nullptr;
-  QWidget* noMatch_ = nullptr;
+  ListStateView* states_ = nullptr;
   PagedRowList* cards_ = nullptr;
   std::optional<QString> shownQuery_;
 };
