@@ -5,8 +5,8 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/list_state_view.h"
+#include "core/widgets/page_skeleton.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
@@ -177,15 +177,10 @@ CategoriesPage::CategoriesPage(Scope& scope, AppRouter* router, QWidget* parent)
     : QWidget(parent), scope_(scope), notifier_(scope.read(categoriesNotifierProvider)) {
   setObjectName(QStringLiteral("CategoriesPage"));
   const AppTheme theme = AppTheme::of(this);
-  auto* column = new QVBoxLayout(this);
+  auto* body = new QWidget(this);
+  auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  // The list stays (and its selection) while a refresh runs.
-  auto refresh = [this] { notifier_->refresh(); };
-  if (router)
-    column->addWidget(new AppShellPageBar(*router, QStringLiteral("Categorías"), {refreshAction(this, refresh)}, this));
-  else
-    bindRefreshKeys(this, refresh);
   count_ = plain(QString(), AppTextStyles::productSub(), theme.colors.onSurfaceVariant, QStringLiteral("CategoryCount"),
                  this);
   count_->setContentsMargins(16, 8, 16, 4);
@@ -239,6 +234,18 @@ CategoriesPage::CategoriesPage(Scope& scope, AppRouter* router, QWidget* parent)
   fabRow->addStretch(1);
   fabRow->addWidget(new_);
   column->addLayout(fabRow);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  // The list stays (and its selection) while a refresh runs.
+  auto refresh = [this] { notifier_->refresh(); };
+  if (router) {
+    outer->addWidget(
+        new PageSkeleton(*router, QStringLiteral("Categorías"), body, {refreshAction(this, refresh)}, 0, this));
+  } else {
+    bindRefreshKeys(this, refresh);
+    outer->addWidget(body);
+  }
 
   connect(notifier_.get(), &NotifierBase::changed, this, &CategoriesPage::render);
   render();

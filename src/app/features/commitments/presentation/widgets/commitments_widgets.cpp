@@ -3,7 +3,6 @@
 #include "core/providers/clock.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/elided_text.h"
 
@@ -113,16 +112,7 @@ QString CommitmentsModuleScaffold::titleOf(CommitmentsTab tab) {
 
 CommitmentsModuleScaffold::CommitmentsModuleScaffold(AppRouter& router, CommitmentsTab tab, QWidget* body,
                                                      const QList<QWidget*>& actions, QWidget* parent)
-    : QWidget(parent) {
-  // Transparent, so the module frame shows through.
-  setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(new AppShellPageBar(router, titleOf(tab), actions, this));
-  body->setParent(this);
-  column->addWidget(body, 1);
-}
+    : PageSkeleton(router, titleOf(tab), body, actions, 0, parent) {}
 
 ListStateMessage commitmentsFailure(const QString& message, bool offline) {
   ListStateMessage failure;

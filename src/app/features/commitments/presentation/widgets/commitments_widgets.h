@@ -3,6 +3,7 @@
 // status pill and dot colours, the error view, the clickable card row, the day picker
 // and the line icons the kit does not have.
 #include "core/widgets/list_state_view.h"
+#include "core/widgets/page_skeleton.h"
 #include "features/commitments/domain/calendar_logic.h"
 #include "platform/future.h"
 
@@ -47,7 +48,7 @@ class EntryStatusPill : public QLabel {
 
 // The frame of both commitments pages: the page bar titled by the tab with its actions,
 // the body under it, and the floating button when there is one.
-class CommitmentsModuleScaffold : public QWidget {
+class CommitmentsModuleScaffold : public PageSkeleton {
   Q_OBJECT
  public:
   CommitmentsModuleScaffold(AppRouter& router, CommitmentsTab tab, QWidget* body, const QList<QWidget*>& actions,

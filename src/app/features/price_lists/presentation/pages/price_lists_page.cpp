@@ -3,8 +3,8 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/list_state_view.h"
+#include "core/widgets/page_skeleton.h"
 #include "core/widgets/small_views.h"
 #include "features/price_lists/domain/price_list_texts.h"
 #include "features/price_lists/presentation/widgets/price_widgets_support.h"
@@ -67,7 +67,6 @@ PriceListsPage::PriceListsPage(Scope& scope, AppRouter& router, QWidget* parent)
   barAction_->setAutoDefault(false);
   barAction_->setCursor(Qt::PointingHandCursor);
   connect(barAction_, &QPushButton::clicked, this, [this] { open(); });
-  column->addWidget(new AppShellPageBar(router, QStringLiteral("Precios"), {barAction_}));
   fab_ = primary.fab(this);
 
   content_ = new QWidget;
@@ -79,8 +78,8 @@ PriceListsPage::PriceListsPage(Scope& scope, AppRouter& router, QWidget* parent)
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(new DesktopConstrained(content_));
   // No list is not an empty page: the general price card stays, with a hint under it.
-  body_ = new ListStateView(scroll, QString(), [this] { retry(); }, this);
-  column->addWidget(body_, 1);
+  body_ = new ListStateView(scroll, QString(), [this] { retry(); });
+  column->addWidget(new PageSkeleton(router, QStringLiteral("Precios"), body_, {barAction_}, 0, this), 1);
 
   connect(lists_.get(), &NotifierBase::changed, this, &PriceListsPage::render);
   connect(stores_.get(), &NotifierBase::changed, this, &PriceListsPage::render);

@@ -1,8 +1,8 @@
 #include "features/purchases/presentation/widgets/purchases_list_frame.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/list_state_view.h"
+#include "core/widgets/page_skeleton.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/server_text.h"
@@ -56,8 +56,8 @@ PurchasesListFrame::PurchasesListFrame(AppRouter& router, PurchasesTab tab, cons
   }, content);
   column_->addWidget(body_, 1);
 
-  outer_->addWidget(new QWidget(this));  // the page bar's place
-  outer_->addWidget(new DesktopConstrained(content, DesktopConstrained::kMaxWidth, this), 1);
+  skeleton_ = new PageSkeleton(router_, purchasesTabTitle(tab_), content, {}, DesktopConstrained::kMaxWidth, this);
+  outer_->addWidget(skeleton_);
   placePrimaryAction();
 }
 
@@ -80,12 +80,7 @@ void PurchasesListFrame::placePrimaryAction() {
   const ListPrimaryAction action{primaryLabel_, [this] { onPrimary_(); }};
   QList<QWidget*> actions = action.appBarActions(this);
   if (onRefresh_) actions.prepend(new RefreshButton(onRefresh_));
-  auto* bar = new AppShellPageBar(router_, purchasesTabTitle(tab_), actions, this);
-  QLayoutItem* old = outer_->replaceWidget(outer_->itemAt(0)->widget(), bar);
-  if (old) {
-    delete old->widget();
-    delete old;
-  }
+  skeleton_->setActions(actions);
   if (fab_) fab_->deleteLater();
   fab_ = action.fab(this);
   listArea_->column()->setContentsMargins(16, 8, 16, ListPrimaryAction::listBottomPadding(this));

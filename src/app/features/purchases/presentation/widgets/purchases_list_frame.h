@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace morvia {
 
 class AppRouter;
+class PageSkeleton;
 class PagedRowList;
 class SearchTextField;
 
@@ -68,6 +69,7 @@ class PurchasesListFrame : public QWidget {
   std::function<void()> onPrimary_;
   std::optional<bool> desktop_;
   QVBoxLayout* outer_ = nullptr;
+  PageSkeleton* skeleton_ = nullptr;
   QPointer<QPushButton> fab_;
   SearchTextField* search_ = nullptr;
   QWidget* chips_ = nullptr;

@@ -4,7 +4,6 @@
 #include "core/widgets/server_text.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/elided_text.h"
@@ -28,16 +27,9 @@ namespace morvia {
 
 UsersModuleScaffold::UsersModuleScaffold(AppRouter& router, UsersTab tab, QWidget* body, const QList<QWidget*>& actions,
                                          QWidget* parent)
-    : QWidget(parent) {
+    : PageSkeleton(router, tab == UsersTab::usuarios ? QStringLiteral("Personas") : QStringLiteral("Roles"), body, actions,
+                   0, parent) {
   setObjectName(tab == UsersTab::usuarios ? QStringLiteral("UsersPage") : QStringLiteral("RolesPage"));
-  setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(
-      new AppShellPageBar(router, tab == UsersTab::usuarios ? QStringLiteral("Personas") : QStringLiteral("Roles"), actions));
-  body->setParent(this);
-  column->addWidget(body, 1);
 }
 
 QLabel* toneLabel(const QString& text, LabelTone tone, QWidget* parent, const QString& objectName) {

@@ -2,6 +2,7 @@
 // The parts both users sections share: the section frame, the searchable list with
 // its count line and states, a list card, and a labelled text field with its message.
 #include "core/providers/failure.h"
+#include "core/widgets/page_skeleton.h"
 
 #include <QtWidgets/QFrame>
 
@@ -25,7 +26,7 @@ enum class UsersTab { usuarios, roles };
 
 // The frame of a users section: the page bar titled "Personas" or "Roles" with the
 // given actions, then the body.
-class UsersModuleScaffold : public QWidget {
+class UsersModuleScaffold : public PageSkeleton {
  public:
   UsersModuleScaffold(AppRouter& router, UsersTab tab, QWidget* body, const QList<QWidget*>& actions,
                       QWidget* parent = nullptr);
