@@ -8,6 +8,7 @@
 #include "core/router/view/page_registry.h"
 #include "core/session/api_clients.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/search_text_field.h"

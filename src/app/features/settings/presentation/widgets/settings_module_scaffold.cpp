@@ -4,7 +4,6 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
 
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -59,16 +58,4 @@ SettingsErrorView::SettingsErrorView(const QString& message, std::function<void(
   column->addStretch(2);
 }
 
-SettingRow::SettingRow(const QString& label, QWidget* field, QWidget* parent) : QWidget(parent), field_(field) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(16);
-  label_ = new QLabel(label, this);
-  label_->setFixedWidth(120);
-  label_->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500;"));
-  row->addWidget(label_);
-  row->addWidget(field, 1);
-}
-
 }  // namespace morvia
-

@@ -1,6 +1,7 @@
 #pragma once
 // The frame pieces every settings tab page uses: the page frame with its page bar, the
 // error panel with "Reintentar", and the label-and-field row of the settings forms.
+#include "core/widgets/form_row.h"
 #include "core/widgets/page_skeleton.h"
 
 #include <QtWidgets/QWidget>
@@ -46,17 +47,12 @@ class SettingsErrorView : public QWidget {
   QPushButton* retry_ = nullptr;
 };
 
-// One form row: the label in a 120-wide column, 16 of space, the field in the rest.
-class SettingRow : public QWidget {
+// One row of a settings form: the kit's form row with its label beside the field.
+class SettingRow : public FormRow {
   Q_OBJECT
  public:
-  SettingRow(const QString& label, QWidget* field, QWidget* parent = nullptr);
-  QLabel* label() const { return label_; }
-  QWidget* field() const { return field_; }
-
- private:
-  QLabel* label_ = nullptr;
-  QWidget* field_ = nullptr;
+  SettingRow(const QString& label, QWidget* field, QWidget* parent = nullptr)
+      : FormRow(label, field, Label::beside, parent) {}
 };
 
 }  // namespace morvia
