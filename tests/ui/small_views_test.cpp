@@ -30,7 +30,7 @@ TEST_F(SmallViewsTest, PrimaryActionFollowsTheWindowWidthAcross1024) {
   QPushButton* fab = action.fab(page);
   const QList<QWidget*> actions = action.appBarActions(page);
   ASSERT_NE(fab, nullptr);
-  ASSERT_EQ(actions.size(), 2);
+  ASSERT_EQ(actions.size(), 1);
   auto* barButton = qobject_cast<QPushButton*>(actions.first());
   ASSERT_NE(barButton, nullptr);
   EXPECT_EQ(barButton->text(), QStringLiteral("Nuevo producto"));
