@@ -8,6 +8,8 @@
 #include "core/router/view/page_registry.h"
 #include "core/session/api_clients.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/form_row.h"
+#include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/snack_bar.h"
@@ -172,7 +174,7 @@ TEST_F(PurchasesPagesTest, SuppliersListSearchAndForm) {
   // and the server's threads may record the two calls in either order.
   ASSERT_TRUE(waitUntil([&] {
     const auto calls = server.callsTo(kS + "ListSuppliers");
-    return page->frame()->messageText()->text() == "Sin resultados para esta búsqueda." &&
+    return page->frame()->states()->emptyLabel()->text() == "Sin resultados para esta búsqueda." &&
            std::any_of(calls.begin(), calls.end(), [](const auto& call) {
              return call.template request<supplier::ListSuppliersRequest>().search() == "zz";
            });
@@ -253,7 +255,7 @@ TEST_F(PurchasesPagesTest, OrdersListCardsAndFilter) {
   windows.host(again, 1024, 700);
   ASSERT_TRUE(waitUntil([&] {
     return server.callsTo(kP + "ListPurchases").size() > before && !again->cards().isEmpty() &&
-           again->frame()->shown() == PurchasesListFrame::Shown::list;
+           again->frame()->shown() == PurchasesListFrame::Shown::loaded;
   }));
   EXPECT_TRUE(again->statusChips()[3]->isChecked());
   EXPECT_EQ(again->frame()->searchField()->text(), "");

@@ -18,11 +18,13 @@
 #include "core/grpc/server_answers.h"
 #include "core/router/router_provider.h"
 #include "core/router/view/router_view.h"
+#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/elided_text.h"
 #include "core/widgets/initial_focus.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/page_skeleton.h"
 #include "core/widgets/snack_bar.h"
 #include "feature_list.h"
 #include "grpc/grpc_test_server.h"
@@ -125,6 +127,7 @@ class Audit {
       if (auto* area = qobject_cast<QAbstractScrollArea*>(w); area && isDialog && area->horizontalScrollBar()->isVisible())
         fault(w, QStringLiteral("the dialog scrolls sideways"));
       if (auto* button = qobject_cast<QAbstractButton*>(w)) readButton(button);
+      if (auto* bar = qobject_cast<AppShellPageBar*>(w)) readPageBar(bar);
       overlaps(w);
     }
     if (isDialog) {
@@ -156,6 +159,26 @@ class Audit {
           fault(button, QStringLiteral("reads as destroying but is not marked destructive"));
           return;
         }
+  }
+
+  // Every page bar keeps the kit's inset: its title, or the icon of its leading button,
+  // starts `kPageInset` from its left edge, and its last action ends as far from the right.
+  void readPageBar(const AppShellPageBar* bar) {
+    int left = bar->width();
+    int right = 0;
+    for (QObject* child : bar->children()) {
+      auto* w = qobject_cast<QWidget*>(child);
+      if (!w || !w->isVisible() || w->geometry().isEmpty()) continue;
+      const QToolButton* leading = bar->leadingButton();
+      left = std::min(left, w == leading ? w->x() + (w->width() - leading->iconSize().width()) / 2 : w->x());
+      if (w != leading && w != bar->titleLabel()) right = std::max(right, w->geometry().right() + 1);
+    }
+    if (left != kPageInset)
+      fault(bar, QStringLiteral("the bar's title starts %1 px from its edge, not %2").arg(left).arg(kPageInset));
+    if (right > 0 && bar->width() - right != kPageInset)
+      fault(bar, QStringLiteral("the bar's last action ends %1 px from its edge, not %2")
+                     .arg(bar->width() - right)
+                     .arg(kPageInset));
   }
 
   void readLabel(QLabel* label, QWidget* top, const QImage& picture) {

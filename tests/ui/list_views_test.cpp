@@ -1,5 +1,6 @@
 // The shared parts of the list pages: server text made safe to show, the paged column
 // of rows, the list-state view over an AsyncValue, and refresh in place.
+#include "core/theme/app_theme.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/refresh_action.h"
@@ -177,6 +178,50 @@ TEST_F(ListViewsTest, ListStateViewFollowsTheAsyncValue) {
   view->showState(State::data({}));
   EXPECT_TRUE(view->emptyLabel()->isVisible());
   EXPECT_EQ(view->emptyLabel()->text(), QStringLiteral("Sin movimientos"));
+}
+
+// A page's own words: a titled failure mutes the server's text under the title; the
+// empty view's own button runs the page's action and goes with the next message.
+TEST_F(ListViewsTest, ListStateViewShowsAPagesOwnMessages) {
+  int retries = 0;
+  int clears = 0;
+  auto* view = new ListStateView(new QLabel(QStringLiteral("filas")), QStringLiteral("Sin datos"), [&] { ++retries; },
+                                 window.get());
+  view->resize(500, 400);
+  view->show();
+  int drawnAt = 0;
+  const auto icon = [&](const AppTheme&, int size, qreal) {
+    drawnAt = size;
+    QPixmap p(size, size);
+    p.fill(Qt::red);
+    return p;
+  };
+
+  view->showFailure(ListStateMessage{icon, QStringLiteral("No se pudieron cargar las promociones"),
+                                     QStringLiteral("Sin conexión."), QStringLiteral("La caja sigue."), {}, {}});
+  EXPECT_EQ(view->shown(), ListStateView::Shown::failure);
+  EXPECT_GT(drawnAt, 0);
+  EXPECT_TRUE(view->failureTitle()->isVisible());
+  EXPECT_TRUE(view->failureNote()->isVisible());
+  EXPECT_TRUE(view->failureText()->property("muted").toBool());
+  EXPECT_NE(view->failureText()->property("role").toString(), QStringLiteral("error"));
+  view->showFailure(QStringLiteral("Sin conexión."));
+  EXPECT_FALSE(view->failureTitle()->isVisible()) << "a plain failure keeps no title of an earlier one";
+  EXPECT_FALSE(view->failureNote()->isVisible());
+  EXPECT_EQ(view->failureText()->property("role").toString(), QStringLiteral("error"));
+  QTest::keyClick(view->retryButton(), Qt::Key_Space);
+  EXPECT_EQ(retries, 1);
+
+  view->showEmpty(ListStateMessage{icon, {}, QStringLiteral("Sin resultados para esta búsqueda."), {},
+                                   QStringLiteral("Limpiar búsqueda"), [&] { ++clears; }});
+  ASSERT_TRUE(view->emptyAction()->isVisible());
+  EXPECT_EQ(view->emptyAction()->text(), QStringLiteral("Limpiar búsqueda"));
+  QTest::mouseClick(view->emptyAction(), Qt::LeftButton);
+  EXPECT_EQ(clears, 1);
+  view->showEmpty();
+  EXPECT_EQ(view->emptyLabel()->text(), QStringLiteral("Sin datos"));
+  EXPECT_FALSE(view->emptyAction()->isVisible()) << "the plain empty view has no button";
+  EXPECT_EQ(retries, 1);
 }
 
 TEST_F(ListViewsTest, RefreshRunsFromF5CtrlRAndTheBarButton) {

@@ -5,8 +5,8 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
-#include "core/widgets/busy_indicator.h"
+#include "core/widgets/list_state_view.h"
+#include "core/widgets/page_skeleton.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
@@ -26,7 +26,6 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -178,15 +177,10 @@ CategoriesPage::CategoriesPage(Scope& scope, AppRouter* router, QWidget* parent)
     : QWidget(parent), scope_(scope), notifier_(scope.read(categoriesNotifierProvider)) {
   setObjectName(QStringLiteral("CategoriesPage"));
   const AppTheme theme = AppTheme::of(this);
-  auto* column = new QVBoxLayout(this);
+  auto* body = new QWidget(this);
+  auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  // The list stays (and its selection) while a refresh runs.
-  auto refresh = [this] { notifier_->refresh(); };
-  if (router)
-    column->addWidget(new AppShellPageBar(*router, QStringLiteral("Categorías"), {refreshAction(this, refresh)}, this));
-  else
-    bindRefreshKeys(this, refresh);
   count_ = plain(QString(), AppTextStyles::productSub(), theme.colors.onSurfaceVariant, QStringLiteral("CategoryCount"),
                  this);
   count_->setContentsMargins(16, 8, 16, 4);
@@ -215,30 +209,17 @@ CategoriesPage::CategoriesPage(Scope& scope, AppRouter* router, QWidget* parent)
   selHostRow->addWidget(selectionBar_);
   column->addWidget(selHost);
 
-  body_ = new QStackedWidget(this);
-  addLoadingPage(body_);
-  auto* error = new QWidget(body_);
-  auto* errorColumn = new QVBoxLayout(error);
-  errorColumn->addStretch(1);
-  errorText_ = plain(QString(), AppTextStyles::bodyMedium(), theme.colors.onSurface, QStringLiteral("CategoriesError"),
-                     error);
-  errorText_->setAlignment(Qt::AlignCenter);
-  errorColumn->addWidget(errorText_, 0, Qt::AlignHCenter);
-  auto* retry = new QPushButton(QStringLiteral("Reintentar"), error);
-  retry->setProperty("variant", QStringLiteral("outlined"));
-  retry->setAutoDefault(false);
-  connect(retry, &QPushButton::clicked, this, [this] { notifier_->load(); });
-  errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-  errorColumn->addStretch(1);
-  body_->addWidget(error);
-  auto* empty = plain(QStringLiteral("▭\nAún no hay categorías.\nCrea la primera."), AppTextStyles::bodyMedium(),
-                      theme.colors.onSurfaceVariant, QStringLiteral("CategoriesEmpty"), body_);
-  empty->setAlignment(Qt::AlignCenter);
-  body_->addWidget(empty);
-  const RowsColumn rowsPage = addRowsPage(body_, QMargins(8, 0, 8, 88), 2);
-  tree_ = rowsPage.widget;
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  tree_ = new QWidget;
   tree_->setObjectName(QStringLiteral("CategoryTree"));
-  rows_ = rowsPage.rows;
+  rows_ = new QVBoxLayout(tree_);
+  rows_->setContentsMargins(8, 0, 8, 88);
+  rows_->setSpacing(2);
+  scroll->setWidget(tree_);
+  body_ = new ListStateView(scroll, QStringLiteral("▭\nAún no hay categorías.\nCrea la primera."),
+                            [this] { notifier_->load(); }, this);
   column->addWidget(body_, 1);
 
   new_ = new QPushButton(QStringLiteral("Nueva categoría"), this);
@@ -253,6 +234,18 @@ CategoriesPage::CategoriesPage(Scope& scope, AppRouter* router, QWidget* parent)
   fabRow->addStretch(1);
   fabRow->addWidget(new_);
   column->addLayout(fabRow);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  // The list stays (and its selection) while a refresh runs.
+  auto refresh = [this] { notifier_->refresh(); };
+  if (router) {
+    outer->addWidget(
+        new PageSkeleton(*router, QStringLiteral("Categorías"), body, {refreshAction(this, refresh)}, 0, this));
+  } else {
+    bindRefreshKeys(this, refresh);
+    outer->addWidget(body);
+  }
 
   connect(notifier_.get(), &NotifierBase::changed, this, &CategoriesPage::render);
   render();
@@ -296,17 +289,16 @@ void CategoriesPage::render() {
   new_->setText(selected ? QStringLiteral("Subcategoría de \"") + selected->name + QStringLiteral("\"")
                          : QStringLiteral("Nueva categoría"));
   if (std::holds_alternative<CategoriesLoading>(state)) {
-    body_->setCurrentIndex(0);
+    body_->showLoading();
     return;
   }
   if (const auto* failure = std::get_if<CategoriesFailure>(&state)) {
-    errorText_->setText(failure->message);
-    body_->setCurrentIndex(1);
+    body_->showFailure(failure->message);
     return;
   }
   count_->setText(QString::number(loaded->categories.size()) + QStringLiteral(" categorías"));
   if (loaded->categories.isEmpty()) {
-    body_->setCurrentIndex(2);
+    body_->showEmpty();
     return;
   }
   clearLayout(rows_);
@@ -375,7 +367,7 @@ void CategoriesPage::render() {
   };
   addRows(loaded->roots, 0);
   rows_->addStretch(1);
-  body_->setCurrentIndex(3);
+  body_->showLoaded();
 }
 
 }  // namespace morvia

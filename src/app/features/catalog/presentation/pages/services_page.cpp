@@ -15,6 +15,7 @@
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/number_field.h"
 #include "core/widgets/destructive_confirm.h"
+#include "core/widgets/list_state_view.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/picker_fields.h"
@@ -43,7 +44,6 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -289,33 +289,16 @@ ServicesPage::ServicesPage(Scope& scope, AppRouter& router, QWidget* parent)
   total_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onSurfaceVariant.name()));
   column->addWidget(total_);
 
-  body_ = new QStackedWidget(bodyHost);
-  addLoadingPage(body_);
-  auto* message = new QWidget(body_);
-  auto* messageColumn = new QVBoxLayout(message);
-  messageColumn->addStretch(1);
-  messageText_ = new QLabel(message);
-  messageText_->setObjectName(QStringLiteral("MessageText"));
-  messageText_->setAlignment(Qt::AlignCenter);
-  applyTextStyle(messageText_, AppTextStyles::bodyMedium());
-  messageColumn->addWidget(messageText_, 0, Qt::AlignHCenter);
-  messageButton_ = new QPushButton(message);
-  messageButton_->setObjectName(QStringLiteral("MessageButton"));
-  messageButton_->setProperty("variant", QStringLiteral("outlined"));
-  messageButton_->setAutoDefault(false);
-  messageColumn->addWidget(messageButton_, 0, Qt::AlignHCenter);
-  messageColumn->addStretch(1);
-  connect(messageButton_, &QPushButton::clicked, this, [this] {
-    if (std::holds_alternative<ServiceListFailure>(notifier_->state()))
-      notifier_->load(orgId());
-    else
-      search_->clearSearch();
-  });
-  body_->addWidget(message);
-  const RowsColumn rowsPage = addRowsPage(body_, QMargins(0, 0, 0, 88), 8);
-  list_ = rowsPage.widget;
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  list_ = new QWidget;
   list_->setObjectName(QStringLiteral("ServiceList"));
-  rows_ = rowsPage.rows;
+  rows_ = new QVBoxLayout(list_);
+  rows_->setContentsMargins(0, 0, 0, 88);
+  rows_->setSpacing(8);
+  scroll->setWidget(list_);
+  body_ = new ListStateView(scroll, QString(), [this] { notifier_->load(orgId()); }, bodyHost);
   column->addWidget(body_, 1);
 
   const ListPrimaryAction primary{QStringLiteral("Nuevo servicio"), [this] { openForm(std::nullopt); }};
@@ -385,27 +368,20 @@ void ServicesPage::render() {
   const auto* loaded = std::get_if<ServiceListLoaded>(&state);
   total_->setVisible(loaded != nullptr);
   if (std::holds_alternative<ServiceListLoading>(state)) {
-    body_->setCurrentIndex(0);
+    body_->showLoading();
     return;
   }
   if (const auto* failure = std::get_if<ServiceListFailure>(&state)) {
-    messageText_->setText(failure->message);
-    messageButton_->setText(QStringLiteral("Reintentar"));
-    messageButton_->show();
-    body_->setCurrentIndex(1);
+    body_->showFailure(failure->message);
     return;
   }
   total_->setText(QString::number(loaded->total) + QStringLiteral(" servicios"));
   if (loaded->services.isEmpty()) {
-    if (!loaded->search.isEmpty()) {
-      messageText_->setText(QStringLiteral("Sin resultados para esta búsqueda."));
-      messageButton_->setText(QStringLiteral("Limpiar búsqueda"));
-      messageButton_->show();
-    } else {
-      messageText_->setText(QStringLiteral("Aún no hay servicios.\nCrea el primero."));
-      messageButton_->hide();
-    }
-    body_->setCurrentIndex(1);
+    if (!loaded->search.isEmpty())
+      body_->showEmpty(ListStateMessage{{}, {}, QStringLiteral("Sin resultados para esta búsqueda."), {},
+                                        QStringLiteral("Limpiar búsqueda"), [this] { search_->clearSearch(); }});
+    else
+      body_->showEmpty(ListStateMessage{{}, {}, QStringLiteral("Aún no hay servicios.\nCrea el primero."), {}, {}, {}});
     return;
   }
   clearLayout(rows_);
@@ -441,7 +417,7 @@ void ServicesPage::render() {
     rows_->addWidget(card);
   }
   rows_->addStretch(1);
-  body_->setCurrentIndex(2);
+  body_->showLoaded();
 }
 
 }  // namespace morvia

@@ -53,8 +53,8 @@ class FormScrollArea : public QScrollArea {
 
 }  // namespace
 
-FormTextField makeFormTextField(const QString& label, const QString& supporting, const char* name, QWidget* parent) {
-  FormTextField f;
+CatalogTextField makeFormTextField(const QString& label, const QString& supporting, const char* name, QWidget* parent) {
+  CatalogTextField f;
   f.box = new QWidget(parent);
   auto* column = new QVBoxLayout(f.box);
   column->setContentsMargins(0, 0, 0, 0);

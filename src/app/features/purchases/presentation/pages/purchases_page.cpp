@@ -168,15 +168,14 @@ void PurchasesPage::render() {
   switch (s.kind) {
     case PurchaseListState::Kind::loading: frame_->showLoading(); return;
     case PurchaseListState::Kind::failure:
-      frame_->showMessage(PurchaseIcon::cloudOff, true, s.message, QStringLiteral("Reintentar"), true,
-                          [this] { list_->load(storeId()); });
+      frame_->showFailure(s.message, [this] { list_->load(storeId()); });
       return;
     case PurchaseListState::Kind::loaded: break;
   }
   if (s.purchases.isEmpty()) {
     if (!s.search.isEmpty()) {
-      frame_->showMessage(PurchaseIcon::searchOff, false, QStringLiteral("Sin resultados para esta búsqueda."),
-                          QStringLiteral("Limpiar búsqueda"), false, [this] {
+      frame_->showEmpty(PurchaseIcon::searchOff, QStringLiteral("Sin resultados para esta búsqueda."),
+                        QStringLiteral("Limpiar búsqueda"), [this] {
                             {
                               const QSignalBlocker quiet(frame_->searchField());
                               frame_->searchField()->clear();
@@ -184,8 +183,7 @@ void PurchasesPage::render() {
                             list_->search(storeId(), QString());
                           });
     } else {
-      frame_->showMessage(PurchaseIcon::receipt, false,
-                          QStringLiteral("Aún no hay órdenes de compra.\nCrea la primera."), {}, false, {});
+      frame_->showEmpty(PurchaseIcon::receipt, QStringLiteral("Aún no hay órdenes de compra.\nCrea la primera."));
     }
     return;
   }

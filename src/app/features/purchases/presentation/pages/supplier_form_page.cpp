@@ -3,6 +3,7 @@
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/destructive_confirm.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/initial_focus.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
@@ -45,16 +46,16 @@ SupplierFormPage::SupplierFormPage(std::shared_ptr<SupplierFormNotifier> notifie
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  name_ = new PurchaseTextField(QStringLiteral("Nombre *"), {}, 1, box);
+  name_ = new FormTextField(QStringLiteral("Nombre *"), {}, 1, box);
   name_->setCheck(&supplierNameError);
-  taxId_ = new PurchaseTextField(QStringLiteral("RUT"), QStringLiteral("Ej: 76.543.210-9"), 1, box);
-  contact_ = new PurchaseTextField(QStringLiteral("Persona de contacto"), {}, 1, box);
-  email_ = new PurchaseTextField(QStringLiteral("Email"), {}, 1, box);
+  taxId_ = new FormTextField(QStringLiteral("RUT"), QStringLiteral("Ej: 76.543.210-9"), 1, box);
+  contact_ = new FormTextField(QStringLiteral("Persona de contacto"), {}, 1, box);
+  email_ = new FormTextField(QStringLiteral("Email"), {}, 1, box);
   email_->setCheck(&supplierEmailError);
   email_->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-  phone_ = new PurchaseTextField(QStringLiteral("Teléfono"), {}, 1, box);
+  phone_ = new FormTextField(QStringLiteral("Teléfono"), {}, 1, box);
   phone_->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  address_ = new PurchaseTextField(QStringLiteral("Dirección"), {}, 2, box);
+  address_ = new FormTextField(QStringLiteral("Dirección"), {}, 2, box);
   column->addWidget(name_);
   column->addWidget(taxId_);
   column->addWidget(contact_);
@@ -140,7 +141,7 @@ void SupplierFormPage::confirmDelete() {
 void SupplierFormPage::render() {
   const SupplierFormState& s = notifier_->state();
   const bool loading = s.kind == SupplierFormState::Kind::loading;
-  for (PurchaseTextField* w : {name_, taxId_, contact_, email_, phone_, address_}) w->setEnabled(!loading);
+  for (FormTextField* w : {name_, taxId_, contact_, email_, phone_, address_}) w->setEnabled(!loading);
   if (active_) active_->setEnabled(!loading);
   if (delete_) delete_->setEnabled(!loading);
   submit_->setEnabled(!loading);

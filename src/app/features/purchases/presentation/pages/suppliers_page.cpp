@@ -97,15 +97,14 @@ void SuppliersPage::render() {
   switch (s.kind) {
     case SupplierListState::Kind::loading: frame_->showLoading(); return;
     case SupplierListState::Kind::failure:
-      frame_->showMessage(PurchaseIcon::cloudOff, true, s.message, QStringLiteral("Reintentar"), true,
-                          [this] { list_->load(); });
+      frame_->showFailure(s.message, [this] { list_->load(); });
       return;
     case SupplierListState::Kind::loaded: break;
   }
   if (s.suppliers.isEmpty()) {
     if (!s.search.isEmpty()) {
-      frame_->showMessage(PurchaseIcon::searchOff, false, QStringLiteral("Sin resultados para esta búsqueda."),
-                          QStringLiteral("Limpiar búsqueda"), false, [this] {
+      frame_->showEmpty(PurchaseIcon::searchOff, QStringLiteral("Sin resultados para esta búsqueda."),
+                        QStringLiteral("Limpiar búsqueda"), [this] {
                             {
                               const QSignalBlocker quiet(frame_->searchField());
                               frame_->searchField()->clear();
@@ -113,8 +112,7 @@ void SuppliersPage::render() {
                             list_->fetch(QString());
                           });
     } else {
-      frame_->showMessage(PurchaseIcon::truck, false, QStringLiteral("Aún no hay proveedores.\nCrea el primero."), {},
-                          false, {});
+      frame_->showEmpty(PurchaseIcon::truck, QStringLiteral("Aún no hay proveedores.\nCrea el primero."));
     }
     return;
   }

@@ -2,62 +2,15 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
-#include "core/widgets/field_frame.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QLineEdit>
-#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 
 namespace morvia {
-
-PurchaseTextField::PurchaseTextField(const QString& label, const QString& hint, int lines, QWidget* parent)
-    : QWidget(parent) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
-  column->addWidget(makeFieldLabel(label, this));
-  if (lines > 1) {
-    box_ = new QPlainTextEdit(this);
-    box_->setPlaceholderText(hint);
-    box_->setTabChangesFocus(true);
-    const int height = std::max(64, box_->fontMetrics().lineSpacing() * lines + 30);
-    box_->setStyleSheet(QStringLiteral("QPlainTextEdit { min-height: %1px; }").arg(height - 22));
-    box_->setMaximumHeight(height);
-    column->addWidget(box_);
-  } else {
-    frame_ = new FieldFrame(this);
-    edit_ = FieldFrame::embeddedLineEdit(frame_);
-    edit_->setPlaceholderText(hint);
-    frame_->row()->addWidget(edit_);
-    column->addWidget(frame_);
-  }
-  error_ = makeFieldError(this);
-  column->addWidget(error_);
-}
-
-QString PurchaseTextField::text() const { return box_ ? box_->toPlainText() : edit_->text(); }
-
-void PurchaseTextField::setText(const QString& text) {
-  if (box_) {
-    box_->setPlainText(text);
-  } else {
-    edit_->setText(text);
-  }
-}
-
-bool PurchaseTextField::validate() {
-  const std::optional<QString> message = check_ ? check_(text()) : std::nullopt;
-  setFieldError(error_, message.value_or(QString()));
-  if (frame_) frame_->setError(message.has_value());
-  return !message;
-}
-
-QString PurchaseTextField::errorText() const { return error_->text(); }
 
 QToolButton* purchaseBarButton(PurchaseIcon icon, const QColor& color, const QString& tip, QWidget* parent) {
   auto* b = new QToolButton(parent);

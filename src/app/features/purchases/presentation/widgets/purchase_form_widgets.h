@@ -1,7 +1,6 @@
 #pragma once
-// Small pieces of the purchase and supplier forms: a labelled text field with its check,
-// the title bar of a form shown in a dialog, and a button that shows a progress ring
-// while its action runs.
+// Small pieces of the purchase and supplier forms: the title bar of a form shown in a
+// dialog, and a button that shows a progress ring while its action runs.
 #include "features/purchases/presentation/widgets/purchase_icons.h"
 
 #include <QtWidgets/QPushButton>
@@ -11,39 +10,11 @@
 #include <optional>
 
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QToolButton;
 
 namespace morvia {
 
 class BusyIndicator;
-class FieldFrame;
-
-class PurchaseTextField : public QWidget {
-  Q_OBJECT
- public:
-  using Check = std::function<std::optional<QString>(const QString&)>;
-
-  // `lines` above 1 makes a plain-text box of that many lines.
-  PurchaseTextField(const QString& label, const QString& hint = {}, int lines = 1, QWidget* parent = nullptr);
-
-  QLineEdit* lineEdit() const { return edit_; }
-  QPlainTextEdit* textBox() const { return box_; }
-  QString text() const;
-  void setText(const QString& text);
-  void setCheck(Check check) { check_ = std::move(check); }
-  // Runs the check and shows or clears its message; true when there is none.
-  bool validate();
-  QString errorText() const;
-
- private:
-  FieldFrame* frame_ = nullptr;
-  QLineEdit* edit_ = nullptr;
-  QPlainTextEdit* box_ = nullptr;
-  QLabel* error_ = nullptr;
-  Check check_;
-};
 
 QToolButton* purchaseBarButton(PurchaseIcon icon, const QColor& color, const QString& tip, QWidget* parent);
 

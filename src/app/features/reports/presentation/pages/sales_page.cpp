@@ -42,15 +42,7 @@ QString salesTabLabel(SalesTab tab) {
 
 SalesModuleScaffold::SalesModuleScaffold(AppRouter& router, SalesTab tab, QWidget* body,
                                          const QList<QWidget*>& actions, QWidget* parent)
-    : QWidget(parent) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  bar_ = new AppShellPageBar(router, salesTabLabel(tab), actions, this);
-  column->addWidget(bar_);
-  body->setParent(this);
-  column->addWidget(body, 1);
-}
+    : PageSkeleton(router, salesTabLabel(tab), body, actions, 0, parent) {}
 
 QList<double> tabDividerOffsets(int count, double width) {
   QList<double> offsets;
