@@ -28,6 +28,8 @@ class PagedRowList : public QScrollArea {
   static constexpr int kRowsPerTurn = 2;
   // Rows are laid out in blocks of this many: a new row costs the layout of its own block
   // and a glance at each block's cached size, never the layout of every row above it.
+  // Each row gets the height it asks for at the column's width, top to bottom: rows are
+  // never squeezed or stretched to fill the column.
   static constexpr int kRowsPerBlock = 16;
 
   using RowFor = std::function<QWidget*(int index)>;
