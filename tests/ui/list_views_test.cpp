@@ -14,6 +14,10 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace morvia {
 namespace {
 
@@ -95,6 +99,55 @@ TEST_F(ListViewsTest, PagedRowsBuildAPageAtATimeOutOfAHundredThousand) {
   EXPECT_FALSE(list->moreButton()->isVisible());
   EXPECT_TRUE(test::waitUntil([&] { return list->rowsWidget()->findChildren<QLabel*>().size() == 3; }))
       << "the rows of the previous list are freed";
+}
+
+// A row that counts how often a layout asks for its size.
+class MeasuredRow : public QLabel {
+ public:
+  MeasuredRow(int index, std::shared_ptr<std::vector<int>> asked)
+      : QLabel(QStringLiteral("Fila %1").arg(index)), index_(index), asked_(std::move(asked)) {}
+  QSize sizeHint() const override {
+    ++(*asked_)[index_];
+    return QLabel::sizeHint();
+  }
+  QSize minimumSizeHint() const override {
+    ++(*asked_)[index_];
+    return QLabel::minimumSizeHint();
+  }
+
+ private:
+  int index_;
+  std::shared_ptr<std::vector<int>> asked_;
+};
+
+TEST_F(ListViewsTest, PagedRowsLayOutOnlyTheBlockANewRowJoins) {
+  window->resize(600, 400);
+  auto* column = new QVBoxLayout(window.get());
+  auto* list = new PagedRowList;
+  column->addWidget(list);
+  auto asked = std::make_shared<std::vector<int>>(1000, 0);
+  list->setRows(1000, [asked](int i) -> QWidget* { return new MeasuredRow(i, asked); });
+  for (int page = 0; page < 4; ++page) {
+    ASSERT_TRUE(test::waitUntil([&] { return list->moreButton()->isVisible(); }));
+    QTest::mouseClick(list->moreButton(), Qt::LeftButton);
+  }
+  ASSERT_TRUE(test::waitUntil([&] { return list->builtRows() == 5 * PagedRowList::kPageSize; }));
+  test::flushEvents();
+
+  // "Cargar más" on a list of 250 rows: the rows of the first pages are not measured
+  // again while the next page is built a few rows per turn.
+  std::fill(asked->begin(), asked->end(), 0);
+  QTest::mouseClick(list->moreButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([&] { return list->builtRows() == 6 * PagedRowList::kPageSize; }));
+  test::flushEvents();
+  const int settled = 5 * PagedRowList::kPageSize / PagedRowList::kRowsPerBlock * PagedRowList::kRowsPerBlock;
+  int measuredAbove = 0;
+  for (int i = 0; i < settled; ++i) measuredAbove += (*asked)[i];
+  EXPECT_EQ(measuredAbove, 0) << "rows in full blocks above the new page";
+  EXPECT_GT((*asked)[6 * PagedRowList::kPageSize - 1], 0) << "the new rows are laid out";
+  EXPECT_EQ(list->rowsWidget()->findChildren<MeasuredRow*>().size(), 6 * PagedRowList::kPageSize);
+  EXPECT_EQ(list->rowsWidget()->findChildren<MeasuredRow*>().front()->text(), QStringLiteral("Fila 0"));
+  EXPECT_EQ(list->rowsWidget()->findChildren<MeasuredRow*>().back()->text(), QStringLiteral("Fila 299"));
 }
 
 TEST_F(ListViewsTest, PagedRowsKeepTheirPlaceWhenTheSameListIsShownAgain) {

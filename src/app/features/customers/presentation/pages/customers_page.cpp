@@ -127,7 +127,7 @@ void CustomersPage::refreshWithCurrentSearch() {
 }
 
 QList<CustomerCard*> CustomersPage::cards() const {
-  return listArea_->rowsWidget()->findChildren<CustomerCard*>(QString(), Qt::FindDirectChildrenOnly);
+  return listArea_->rowsWidget()->findChildren<CustomerCard*>();
 }
 
 void CustomersPage::render() {

@@ -154,7 +154,7 @@ QString PurchasesPage::storeId() const {
 }
 
 QList<PurchaseCard*> PurchasesPage::cards() const {
-  return frame_->cardsCanvas()->findChildren<PurchaseCard*>(QString(), Qt::FindDirectChildrenOnly);
+  return frame_->cardsCanvas()->findChildren<PurchaseCard*>();
 }
 
 void PurchasesPage::render() {

@@ -87,7 +87,7 @@ SuppliersPage::SuppliersPage(Scope& scope, AppRouter& router, QWidget* parent)
 }
 
 QList<SupplierCard*> SuppliersPage::cards() const {
-  return frame_->cardsCanvas()->findChildren<SupplierCard*>(QString(), Qt::FindDirectChildrenOnly);
+  return frame_->cardsCanvas()->findChildren<SupplierCard*>();
 }
 
 void SuppliersPage::render() {

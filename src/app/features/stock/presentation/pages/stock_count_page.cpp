@@ -48,7 +48,7 @@ QString countUnitOf(const QMap<QString, QString>& units, const QString& productI
   return units.value(productId, QStringLiteral("unit"));
 }
 
-QString qtyText(int64_t quantity, const QString& unit) { return formatStockQty(static_cast<double>(quantity), unit); }
+QString qtyText(int64_t quantity, const QString& unit) { return stockQtyText(quantity, unit, QString()); }
 
 // A question with two answers in a dialog: true for `yes`, false for `no`, nothing when
 // dismissed.
@@ -253,7 +253,7 @@ QWidget* StockCountPage::counting(const StockCountState& state) {
     stripLine->setSpacing(8);
     for (const auto& l : count.locations) {
       const auto at = linesAt(state.lines, l.id).size();
-      auto* choice = makeFilterChip(at > 0 ? l.name + QStringLiteral(" · ") + QString::number(at) : l.name,
+      auto* choice = makeFilterChip(at > 0 ? l.name + QStringLiteral(" · ") + formatThousands(at) : l.name,
                                     location && location->id == l.id, strip);
       choice->setObjectName(QStringLiteral("LocationChoice"));
       connect(choice, &QPushButton::clicked, this, [this, id = l.id] { chooseLocation(id); });
@@ -356,7 +356,7 @@ QWidget* StockCountPage::counting(const StockCountState& state) {
 
   const bool anything = !state.lines.isEmpty();
   auto* toReview = new QPushButton(anything ? QStringLiteral("Revisar diferencias (") +
-                                                  QString::number(count.productCount) + QStringLiteral(")")
+                                                  formatThousands(count.productCount) + QStringLiteral(")")
                                             : QStringLiteral("Cuenta al menos un producto"),
                                    view);
   toReview->setObjectName(QStringLiteral("ReviewButton"));
@@ -585,7 +585,7 @@ void StockCountPage::renderReview() {
     section->setObjectName(QStringLiteral("UncountedSection"));
     section->setProperty("card", true);
     auto* sectionColumn = new QVBoxLayout(section);
-    sectionColumn->addWidget(styledLabel(QString::number(r.uncounted.size()) +
+    sectionColumn->addWidget(styledLabel(formatThousands(r.uncounted.size()) +
                                         (r.uncounted.size() == 1 ? QStringLiteral(" producto no contado")
                                                                  : QStringLiteral(" productos no contados")),
                                     AppTextStyles::productName(), section, "UncountedTitle"));

@@ -68,8 +68,11 @@ LevelColors levelColors(StockLevel level, const QWidget* context) {
   return {c.errorContainer, c.onErrorContainer, c.error};
 }
 
-QString stockQtyText(int64_t quantity, const QString& unit) {
-  return formatStockQty(static_cast<double>(quantity), unit, QStringLiteral(" u."));
+QString stockQtyText(int64_t quantity, const QString& unit, const QString& unitSuffix) {
+  // A weighed quantity keeps its decimal point ("1.5 kg"): a thousands dot beside it
+  // would read as one.
+  if (isWeighedStockUnit(unit)) return formatStockQty(static_cast<double>(quantity), unit);
+  return formatThousands(quantity) + unitSuffix;
 }
 
 StoreScopeBar::StoreScopeBar(const QString& prefix, const QString& storeName, QWidget* parent) : QFrame(parent) {
