@@ -15,7 +15,8 @@
 // - a dialog that opens with the keyboard on a destructive button or has one as its
 //   default, and a button that reads as destroying something but is not marked
 //   destructive (so the kit cannot keep the keyboard and Return off it);
-// - a button squeezed under 20 px on a side (a round "+" once became a 40x16 strip).
+// - a button squeezed under the kit's smallest icon button on a side (a round "+" once
+//   became a 40x16 strip; close and tree-arrow buttons were 20 px).
 // A second pass opens every page in the light theme, switches to the dark one and compares
 // what it paints with the page opened in the dark theme.
 #include "core/grpc/grpc_providers.h"
@@ -25,6 +26,7 @@
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/elided_text.h"
+#include "core/widgets/icon_button.h"
 #include "core/widgets/initial_focus.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/snack_bar.h"
@@ -177,11 +179,13 @@ class Audit {
     }
   }
   static constexpr int kDialogBottomPadding = 8;
+  // What a pointer can hit without aiming: the kit's smallest icon button.
+  static constexpr int kSmallestButton = kSmallIconButtonSize;
 
   void readButton(QAbstractButton* button) {
     if (button->visibleRegion().isEmpty()) return;
     const bool pressable = qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button);
-    if (pressable && (button->width() < 20 || button->height() < 20))
+    if (pressable && (button->width() < kSmallestButton || button->height() < kSmallestButton))
       fault(button, QStringLiteral("squeezed: %1x%2 px").arg(button->width()).arg(button->height()));
     static const char* const kDestroying[] = {"Eliminar", "Borrar", "Vaciar", "Reset", "Cerrar sesión",
                                               "Desactivar", "Anular", "Descartar"};
