@@ -18,8 +18,20 @@ RouterView::RouterView(AppRouter& router, PageBuilder builder, QWidget* parent)
     : QStackedWidget(parent), router_(router), builder_(std::move(builder)) {
   setObjectName(QStringLiteral("RouterView"));
   connect(&router_, &NotifierBase::changed, this, &RouterView::render);
+  // A focused control the page hides (a bar button the narrow layout folds away) hands
+  // the keyboard to the next one in the window's chain, which may be the title bar's
+  // bell: the keyboard stays in the page instead.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    QWidget* page = currentWidget();
+    if (!old || !page || old->isVisible() || !page->isAncestorOf(old) || !page->isVisible()) return;
+    if (now && (now == page || page->isAncestorOf(now) || now->window() != window())) return;
+    if (!focusFirstField(page)) page->setFocus(Qt::OtherFocusReason);
+  });
   render();
 }
+
+// Pages going with the view move the keyboard as they go: the view no longer follows it.
+RouterView::~RouterView() { disconnect(qApp, nullptr, this, nullptr); }
 
 QWidget* RouterView::errorPage(const RouterState& state) {
   auto* page = new QWidget;
@@ -170,16 +182,17 @@ void RouterView::keyPressEvent(QKeyEvent* event) {
   }
   QWidget* page = currentWidget();
   // The page's back button knows what leaving means for it (asking before dropping an
-  // edit, a section's parent); without one the router returns to the page below.
+  // edit, a section's parent); without one (a section beside its module's menu) the
+  // router's way back applies: the page below, else the home.
   for (auto* back : page ? page->findChildren<QAbstractButton*>(QStringLiteral("PageBarBackButton")) : QList<QAbstractButton*>())
     if (back->isVisibleTo(page) && back->isEnabled()) {
       event->accept();
       back->click();
       return;
     }
-  if (router_.canPop()) {
+  if (router_.canGoBack()) {
     event->accept();
-    router_.pop();
+    router_.back();
     return;
   }
   QStackedWidget::keyPressEvent(event);

@@ -17,6 +17,7 @@ class RouterView : public QStackedWidget {
   Q_OBJECT
  public:
   RouterView(AppRouter& router, PageBuilder builder, QWidget* parent = nullptr);
+  ~RouterView() override;
 
   QWidget* currentPage() const { return currentWidget(); }
 

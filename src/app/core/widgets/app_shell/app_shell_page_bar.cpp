@@ -91,10 +91,8 @@ void AppShellPageBar::render() {
       // a page reached from the menu goes back to the home.
       if (onBack_)
         onBack_();
-      else if (router_.canPop())
-        router_.pop();
       else
-        router_.go(QString::fromUtf8(AppShell::kHomeRoute));
+        router_.back();
     });
   }
   paintIcon();

@@ -68,6 +68,7 @@ class StoreLocationsLine : public QWidget {
     row->addWidget(text_, 1);
     connect(locations_.get(), &NotifierBase::changed, this, [this] { render(); });
     render();
+    redrawOnThemeChange(this, [this] { render(); });
   }
   QString text() const { return full_; }
   bool isWarning() const { return warning_; }
@@ -408,7 +409,6 @@ void StoresPage::resizeEvent(QResizeEvent* event) {
 }
 
 QFrame* StoresPage::storeCard(const StoreEntity& store) {
-  const AppTheme theme = AppTheme::of(this);
   auto* card = new StoreCard([this, store] { openForm(store); }, nullptr);
   card->setObjectName(QStringLiteral("StoreCard"));
   card->setAccessibleName(store.name);
@@ -418,8 +418,14 @@ QFrame* StoresPage::storeCard(const StoreEntity& store) {
   auto* tile = new QLabel(card);
   tile->setFixedSize(40, 40);
   tile->setAlignment(Qt::AlignCenter);
-  tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(theme.colors.primaryContainer.name()));
-  tile->setPixmap(shellIconPixmap(QStringLiteral("storefront"), theme.colors.onPrimaryContainer, 22, devicePixelRatioF()));
+  const auto paintTile = [tile] {
+    const AppTheme theme = AppTheme::of(tile);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(theme.colors.primaryContainer.name()));
+    tile->setPixmap(
+        shellIconPixmap(QStringLiteral("storefront"), theme.colors.onPrimaryContainer, 22, tile->devicePixelRatioF()));
+  };
+  paintTile();
+  redrawOnThemeChange(tile, paintTile);
   row->addWidget(tile, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
@@ -438,7 +444,12 @@ QFrame* StoresPage::storeCard(const StoreEntity& store) {
   }
   texts->addWidget(new StoreLocationsLine(scope_.read(storeLocationsProvider, store.id), card));
   row->addLayout(texts, 1);
-  row->addWidget(iconLabel(QStringLiteral("arrow_forward"), theme.colors.onSurfaceVariant, 18, card), 0, Qt::AlignVCenter);
+  auto* arrow = iconLabel(QStringLiteral("arrow_forward"), AppTheme::of(card).colors.onSurfaceVariant, 18, card);
+  redrawOnThemeChange(arrow, [arrow] {
+    arrow->setPixmap(shellIconPixmap(QStringLiteral("arrow_forward"), AppTheme::of(arrow).colors.onSurfaceVariant, 18,
+                                     arrow->devicePixelRatioF()));
+  });
+  row->addWidget(arrow, 0, Qt::AlignVCenter);
   return card;
 }
 

@@ -98,11 +98,15 @@ QString StoreScopeBar::text() const { return text_; }
 
 NoStoreNotice::NoStoreNotice(const QString& message, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("NoStoreNotice"));
-  const auto c = AppTheme::of(this).colors;
   auto* column = new QVBoxLayout(this);
   column->addStretch();
   auto* icon = new QLabel(this);
-  icon->setPixmap(locationTypeIcon(QStringLiteral("floor"), c.secondary, 56, devicePixelRatioF()));
+  const auto paintIcon = [icon] {
+    icon->setPixmap(
+        locationTypeIcon(QStringLiteral("floor"), AppTheme::of(icon).colors.secondary, 56, icon->devicePixelRatioF()));
+  };
+  paintIcon();
+  redrawOnThemeChange(icon, paintIcon);
   column->addWidget(icon, 0, Qt::AlignHCenter);
   auto* title = new QLabel(QStringLiteral("Terminal sin tienda"), this);
   applyTextStyle(title, AppTextStyles::headerTitle());

@@ -121,7 +121,6 @@ EntityCard::EntityCard(const Content& content, std::function<void()> onTap, QWid
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(serverText(content.name));
-  const AppTheme theme = AppTheme::of(this);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 12, 16, 12);
   row->setSpacing(12);
@@ -130,16 +129,25 @@ EntityCard::EntityCard(const Content& content, std::function<void()> onTap, QWid
   badge_->setObjectName(QStringLiteral("CardBadge"));
   badge_->setFixedSize(44, 44);
   badge_->setAlignment(Qt::AlignCenter);
+  const bool active = content.active;
   // Light enough for the green initial to read at 4.5:1.
-  const QColor green = theme.isDark() ? QColor(0x0C, 0x2B, 0x20) : QColor(0xE6, 0xF4, 0xEC);
-  const QColor fill = content.active ? green : theme.colors.outlineVariant;
-  const QColor ink = content.active ? theme.colors.primary : theme.colors.onSurfaceVariant;
-  badge_->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 12px; font-size: 18px; font-weight: 700;")
-                            .arg(fill.name(), ink.name()));
-  if (content.badgeText.isEmpty())
-    badge_->setPixmap(iconPixmap(AppIcon::verified, ink, 22, devicePixelRatioF()));
-  else
+  const auto badgeFill = [active](const AppTheme& theme) {
+    if (!active) return theme.colors.outlineVariant;
+    return theme.isDark() ? QColor(0x0C, 0x2B, 0x20) : QColor(0xE6, 0xF4, 0xEC);
+  };
+  const auto badgeInk = [active](const AppTheme& theme) {
+    return active ? theme.colors.primary : theme.colors.onSurfaceVariant;
+  };
+  setThemedTextColor(badge_, badgeInk, badgeFill, QStringLiteral("border-radius: 12px; font-size: 18px; font-weight: 700;"));
+  if (content.badgeText.isEmpty()) {
+    const auto paintIcon = [badge = badge_, badgeInk] {
+      badge->setPixmap(iconPixmap(AppIcon::verified, badgeInk(AppTheme::of(badge)), 22, badge->devicePixelRatioF()));
+    };
+    paintIcon();
+    redrawOnThemeChange(badge_, paintIcon);
+  } else {
     setServerText(badge_, content.badgeText);
+  }
   row->addWidget(badge_);
 
   auto* texts = new QVBoxLayout;
@@ -149,18 +157,20 @@ EntityCard::EntityCard(const Content& content, std::function<void()> onTap, QWid
   auto* name = toneLabel(content.name, LabelTone::bold, this, QStringLiteral("CardName"));
   name->setWordWrap(false);
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  if (!content.active) {
-    QColor dimmed = theme.colors.onSurface;
-    dimmed.setAlphaF(0.4);
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(dimmed.name(QColor::HexArgb)));
-  }
+  if (!content.active)
+    setThemedTextColor(name, [](const AppTheme& theme) {
+      QColor dimmed = theme.colors.onSurface;
+      dimmed.setAlphaF(0.4);
+      return dimmed;
+    });
   nameRow->addWidget(name, 1);
   if (!content.active) {
     auto* inactive = new QLabel(QStringLiteral("INACTIVO"), this);
     inactive->setObjectName(QStringLiteral("InactivePill"));
-    inactive->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 8px; padding: 2px 8px; "
-                                           "font-size: 11px; font-weight: 700;")
-                                .arg(theme.colors.errorContainer.name(), theme.colors.onErrorContainer.name()));
+    setThemedTextColor(
+        inactive, [](const AppTheme& theme) { return theme.colors.onErrorContainer; },
+        [](const AppTheme& theme) { return theme.colors.errorContainer; },
+        QStringLiteral("border-radius: 8px; padding: 2px 8px; font-size: 11px; font-weight: 700;"));
     nameRow->addWidget(inactive);
   }
   texts->addLayout(nameRow);
@@ -173,8 +183,10 @@ EntityCard::EntityCard(const Content& content, std::function<void()> onTap, QWid
   if (!content.pill.isEmpty()) {
     auto* pill = serverLabel(content.pill, this);
     pill->setObjectName(QStringLiteral("CardPill"));
-    pill->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 8px; padding: 2px 8px; font-size: 12px;")
-                            .arg(theme.colors.secondaryContainer.name(), theme.colors.onSecondaryContainer.name()));
+    setThemedTextColor(
+        pill, [](const AppTheme& theme) { return theme.colors.onSecondaryContainer; },
+        [](const AppTheme& theme) { return theme.colors.secondaryContainer; },
+        QStringLiteral("border-radius: 8px; padding: 2px 8px; font-size: 12px;"));
     texts->addWidget(pill, 0, Qt::AlignLeft);
   }
   row->addLayout(texts, 1);
