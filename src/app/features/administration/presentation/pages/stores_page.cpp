@@ -298,7 +298,7 @@ void StoreFormPage::askDelete() {
                          QStringLiteral("¿Eliminar \"") + store_->name + QStringLiteral("\"?"),
                          QStringLiteral("Eliminar"), 420, QStringLiteral("DeleteStoreDialog"),
                          QStringLiteral("DeleteStoreConfirm")};
-  onUi(
+  onAnswer(
       confirmDestructive(this, ask), this,
       [self, id](bool yes) {
         if (!self || !yes) return;
@@ -309,8 +309,7 @@ void StoreFormPage::askDelete() {
           else self->setBusy(false);
         };
         onUi(self->writes_->remove(id), self.data(), done, [done](const Failure&) { done(false); });
-      },
-      [](const Failure&) {});
+      });
 }
 
 Future<void> openStoreForm(Scope& scope, QWidget* context, std::shared_ptr<StoreWrites> writes,
@@ -371,7 +370,7 @@ QList<QFrame*> StoresPage::cards() const {
 void StoresPage::openForm(const std::optional<StoreEntity>& store) {
   QPointer<StoresPage> self(this);
   const QString id = store ? store->id : QString();
-  onUi(
+  onAnswer(
       openStoreForm(scope_, this, writes_, store), this,
       [self, id] {
         // The form may have changed the store's locations: the card reads them again.
@@ -379,8 +378,7 @@ void StoresPage::openForm(const std::optional<StoreEntity>& store) {
         self->scope_.invalidate(storeLocationsProvider, id);
         self->shownOnce_ = false;  // the cards take the new list
         self->render();
-      },
-      [](const Failure&) {});
+      });
 }
 
 void StoresPage::placeAction(bool loaded) {
