@@ -257,6 +257,21 @@ TEST_F(CommitmentsPagesTest, OpeningEntriesByKind) {
   EXPECT_EQ(router->location(), "/commitments/payables");
 }
 
+TEST_F(CommitmentsPagesTest, ACommitmentTheServerCannotListSaysWhyAndOpensNothing) {
+  answerCalendar({entryWith("commitment", "2026-03-18", "Arriendo", "c1")});
+  server.fail(kCommitmentPath + "ListCommitments", grpc::StatusCode::UNAVAILABLE, "");
+  auto* page = openCalendar(1400);
+  auto cards = page->monthView()->cards();
+  ASSERT_EQ(cards.size(), 1);
+  auto* card = cards[0]->findChild<TapCard*>();
+  ASSERT_NE(card, nullptr);
+  QTest::mouseClick(card, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return SnackBar::current(page) != nullptr; }));
+  EXPECT_EQ(SnackBar::current(page)->text(), "Sin conexión: los compromisos se consultan en el servidor.");
+  EXPECT_EQ(SnackBar::current(page)->kind(), SnackBarKind::error);
+  EXPECT_TRUE(ModalOverlay::openOverlays().isEmpty());
+}
+
 TEST_F(CommitmentsPagesTest, CommitmentFormEditsMarksAndDeletes) {
   execOn({QStringLiteral("parameters")}, QStringLiteral("INSERT OR REPLACE INTO parameters (id, commitment_notify_days_before) VALUES (1, 7)"));
   answerCalendar({entryWith("commitment", "2026-03-18", "Arriendo", "c1", 45012345)});

@@ -192,15 +192,14 @@ void PreferencesPage::render() {
 void PreferencesPage::save() {
   if (notifier_->state().saving) return;
   QPointer<PreferencesPage> self(this);
-  onUi(
+  onNotifierAnswer(
       notifier_->save(orgId_), this,
       [self](const PreferencesSaveOutcome& outcome) {
         // Nobody to tell once the page is no longer shown.
         if (!self || !self->isVisible() || outcome.message.isEmpty()) return;
         SnackBar::show(self, outcome.message, outcome.saved ? SnackBarKind::neutral : SnackBarKind::error, std::nullopt,
                        self->clock_.get());
-      },
-      [](const Failure&) {});  // the save reports its failures in its outcome
+      });
 }
 
 }  // namespace morvia

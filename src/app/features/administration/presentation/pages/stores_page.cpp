@@ -299,7 +299,7 @@ void StoreFormPage::askDelete() {
                          QStringLiteral("¿Eliminar \"") + store_->name + QStringLiteral("\"?"),
                          QStringLiteral("Eliminar"), 420, QStringLiteral("DeleteStoreDialog"),
                          QStringLiteral("DeleteStoreConfirm")};
-  onUi(
+  onAnswer(
       confirmDestructive(this, ask), this,
       [self, id](bool yes) {
         if (!self || !yes) return;
@@ -310,8 +310,7 @@ void StoreFormPage::askDelete() {
           else self->setBusy(false);
         };
         onUi(self->writes_->remove(id), self.data(), done, [done](const Failure&) { done(false); });
-      },
-      [](const Failure&) {});
+      });
 }
 
 Future<void> openStoreForm(Scope& scope, QWidget* context, std::shared_ptr<StoreWrites> writes,
@@ -372,7 +371,7 @@ QList<QFrame*> StoresPage::cards() const {
 void StoresPage::openForm(const std::optional<StoreEntity>& store) {
   QPointer<StoresPage> self(this);
   const QString id = store ? store->id : QString();
-  onUi(
+  onAnswer(
       openStoreForm(scope_, this, writes_, store), this,
       [self, id] {
         // The form may have changed the store's locations: the card reads them again.
@@ -380,8 +379,7 @@ void StoresPage::openForm(const std::optional<StoreEntity>& store) {
         self->scope_.invalidate(storeLocationsProvider, id);
         self->shownOnce_ = false;  // the cards take the new list
         self->render();
-      },
-      [](const Failure&) {});
+      });
 }
 
 void StoresPage::placeAction(bool loaded) {

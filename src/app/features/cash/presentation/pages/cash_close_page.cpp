@@ -189,11 +189,10 @@ QWidget* CashClosePage::buildCounting(const CashSessionEntity& session) {
   movement_->setIcon(cashIcon(CashIcon::plus, colors.primary, 18));
   const QString sessionId = session.id;
   connect(movement_, &QPushButton::clicked, this, [this, sessionId] {
-    onUi(showCashMovementSheet(this, actions_, sessionId), this,
-         [this](bool recorded) {
-           if (recorded && arqueo_) arqueo_->refresh();
-         },
-         [](const Failure&) {});
+    onAnswer(showCashMovementSheet(this, actions_, sessionId), this,
+             [this](bool recorded) {
+               if (recorded && arqueo_) arqueo_->refresh();
+             });
   });
   column->addWidget(movement_, 0, Qt::AlignLeft);
 
@@ -289,7 +288,7 @@ void CashClosePage::submit() {
                [](std::optional<db::LocalSaleWithItems> sale) { return sale ? int(sale->items.size()) : 0; }),
       this, [](const Failure&) { return 0; });
   auto confirmed = thenOnUi(pending, this, [this](int items) { return confirmCashClose(this, counted_, items); });
-  onUi(
+  onAnswer(
       confirmed, this,
       [this, session](bool yes) {
         // The counting view may have gone while the dialog was open (the session changed).
@@ -310,8 +309,7 @@ void CashClosePage::submit() {
               SnackBar::show(this, QStringLiteral("No se pudo cerrar la caja: ") + failure.message(), std::nullopt,
                              clock_.get());
             });
-      },
-      [](const Failure&) {});
+      });
 }
 
 void CashClosePage::showResult(const CashSessionEntity& session, const CashArqueo& arqueo) {

@@ -122,7 +122,7 @@ FormColumn makeFormFrame(QWidget* page, const QString& title, std::optional<Form
   if (deletion)
     onDelete = [page, d = std::move(*deletion)] {
       QPointer<QWidget> alive(page);
-      onUi(
+      onAnswer(
           confirmDestructive(page, {QStringLiteral("Eliminar ") + d.what,
                                     QStringLiteral("¿Seguro que deseas eliminar \"") + d.name +
                                         QStringLiteral("\"?\n") + d.consequence,
@@ -130,9 +130,7 @@ FormColumn makeFormFrame(QWidget* page, const QString& title, std::optional<Form
           page,
           [alive, confirmed = d.confirmed](bool yes) {
             if (alive && yes) confirmed();
-          },
-          // A question that closes without an answer deletes nothing.
-          [](const Failure&) {});
+          });
     };
   if (!title.isEmpty()) outer->addWidget(makeFormTitleBar(title, std::move(onDelete), deleteButton, page));
   auto* scroll = new FormScrollArea(page);

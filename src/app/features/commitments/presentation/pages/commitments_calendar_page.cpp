@@ -552,12 +552,11 @@ void CommitmentsCalendarPage::goToMonth(QDate day) {
 void CommitmentsCalendarPage::refresh() { calendar_->refresh(orgId()); }
 
 void CommitmentsCalendarPage::newCommitment() {
-  onUi(
+  onAnswer(
       openCommitmentForm(this, editors_), this,
       [this](bool changed) {
         if (changed) refresh();
-      },
-      [](const Failure&) {});
+      });
 }
 
 void CommitmentsCalendarPage::openEntry(const CalendarEntryEntity& entry) {
@@ -580,16 +579,16 @@ void CommitmentsCalendarPage::openEntry(const CalendarEntryEntity& entry) {
         const auto found = std::find_if(page.commitments.begin(), page.commitments.end(),
                                         [&](const CommitmentEntity& c) { return c.id == sourceId; });
         if (found == page.commitments.end()) return;
-        onUi(
+        onAnswer(
             openCommitmentForm(this, editors_, *found, day.isValid() ? std::optional<QDate>(day) : std::nullopt), this,
             [this](bool changed) {
               if (changed) refresh();
-            },
-            [](const Failure&) {});
+            });
       },
-      [](const Failure&) {
-        // A commitment the server cannot list opens nothing; the calendar stays as it is.
-      });
+      // The calendar stays as it is and says why the commitment does not open.
+      reportFailure(QStringLiteral("[Compromisos] abrir un compromiso"), [this](const Failure& failure) {
+        SnackBar::show(this, failure.message(), SnackBarKind::error);
+      }));
 }
 
 }  // namespace morvia

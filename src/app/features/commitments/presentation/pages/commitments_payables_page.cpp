@@ -134,12 +134,11 @@ void CommitmentsPayablesPage::choose(PayableFilter filter) { payables_->load(org
 void CommitmentsPayablesPage::refresh() { payables_->refresh(orgId()); }
 
 void CommitmentsPayablesPage::open(const PayableEntity& payable) {
-  onUi(
+  onAnswer(
       openMarkPaidSheet(this, editors_, payable), this,
       [this](bool changed) {
         if (changed) refresh();
-      },
-      [](const Failure&) {});
+      });
 }
 
 void CommitmentsPayablesPage::render() {

@@ -306,12 +306,11 @@ void CustomerFormPage::confirmDelete() {
   ask.confirmText = QStringLiteral("Eliminar");
   ask.dialogName = QStringLiteral("CustomerDeleteConfirm");
   ask.confirmName = QStringLiteral("CustomerDeleteConfirmButton");
-  onUi(
+  onAnswer(
       confirmDestructive(this, ask), this,
       [this, id](bool yes) {
         if (yes) notifier_->remove(id);
-      },
-      [](const Failure&) {});
+      });
 }
 
 void CustomerFormPage::render() {

@@ -309,24 +309,22 @@ void PriceListEditorPage::requestLeave() {
     leave();
     return;
   }
-  onUi(
+  onAnswer(
       confirmDiscardChanges(this), this,
       [this](bool discard) {
         if (discard) leave();
-      },
-      [](const Failure&) {});
+      });
 }
 
 void PriceListEditorPage::pickStores() {
   const auto& v = notifier_->state();
   if (v.kind() != PriceListEditorValue::Kind::Data) return;
   const auto& draft = v.value().draft;
-  onUi(
+  onAnswer(
       showStorePicker(this, draft.id(), listNames(), draft.storeIds(), stores()), this,
       [this](std::optional<QStringList> chosen) {
         if (chosen) notifier_->setStores(*chosen);
-      },
-      [](const Failure&) {});
+      });
 }
 
 void PriceListEditorPage::save() {
@@ -343,7 +341,7 @@ void PriceListEditorPage::save() {
           snack(QStringLiteral("Ponle un nombre a la lista."));
           return;
         }
-        onUi(
+        onAnswer(
             confirmSavePriceList(this, name, saveConfirmationLines(draft, stores(), listNames())), this,
             [this](bool yes) {
               if (!yes || saving_) return;
@@ -361,8 +359,7 @@ void PriceListEditorPage::save() {
                     render();
                     snack(messageOf(failure, QStringLiteral("No se pudo guardar. Revisa la conexión.")));
                   });
-            },
-            [](const Failure&) {});
+            });
       },
       Qt::QueuedConnection);
 }
@@ -370,7 +367,7 @@ void PriceListEditorPage::save() {
 void PriceListEditorPage::deleteList() {
   const auto& v = notifier_->state();
   if (v.kind() != PriceListEditorValue::Kind::Data || !v.value().draft.id() || saving_) return;
-  onUi(
+  onAnswer(
       confirmDeletePriceList(this, v.value().draft.asLoaded()), this,
       [this](bool yes) {
         if (!yes) return;
@@ -383,8 +380,7 @@ void PriceListEditorPage::deleteList() {
             [this](const Failure& failure) {
               snack(messageOf(failure, QStringLiteral("No se pudo eliminar. Revisa la conexión.")));
             });
-      },
-      [](const Failure&) {});
+      });
 }
 
 }  // namespace morvia

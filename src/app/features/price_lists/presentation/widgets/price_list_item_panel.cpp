@@ -244,7 +244,7 @@ void PriceListItemPanel::bulkAdjust() {
     if (selection_.contains(row.ref)) chosen.append(row);
   if (chosen.isEmpty() || !editorState()) return;
   const bool includeTax = editorState()->draft.includeTax();
-  onUi(
+  onAnswer(
       showBulkAdjustDialog(this, static_cast<int>(chosen.size()), includeTax), this,
       [this, chosen](std::optional<BulkAdjustment> adjustment) {
         const auto* state = editorState();
@@ -258,8 +258,7 @@ void PriceListItemPanel::bulkAdjust() {
         notifier_->setPrices(prices);
         selection_.clear();
         render();
-      },
-      [](const Failure&) {});
+      });
 }
 
 void PriceListItemPanel::render() {

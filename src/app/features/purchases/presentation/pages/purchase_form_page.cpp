@@ -454,7 +454,7 @@ void PurchaseFormPage::setDates(const PurchaseInstant& orderedAt, const std::opt
 
 void PurchaseFormPage::pickDate(bool expected) {
   const QDate start = (!expected || !expectedAt_) ? orderedAt_.at.toLocalTime().date() : expectedAt_->at.toLocalTime().date();
-  onUi(
+  onAnswer(
       pickPurchaseDate(this, start, QDate(2020, 1, 1), QDate(2100, 1, 1)), this,
       [this, expected](const std::optional<QDate>& picked) {
         if (!picked) return;
@@ -465,8 +465,7 @@ void PurchaseFormPage::pickDate(bool expected) {
           orderedAt_ = value;
         }
         rebuild();
-      },
-      [](const Failure&) {});
+      });
 }
 
 QWidget* PurchaseFormPage::buildProductsStep() {
@@ -771,7 +770,7 @@ void PurchaseFormPage::confirmCancel() {
                           QStringLiteral(" queda cerrada y deja de esperar mercadería. Se conserva en el historial: "
                                          "para borrarla del todo usa Eliminar."));
   text->setWordWrap(true);
-  onUi(
+  onAnswer(
       confirmPurchaseStep(this, QStringLiteral("Cancelar orden"), text, QStringLiteral("Volver"),
                           QStringLiteral("Cancelar orden"), false, QStringLiteral("CancelPurchaseConfirm")),
       this,
@@ -779,8 +778,7 @@ void PurchaseFormPage::confirmCancel() {
         if (!yes) return;
         pendingStep_.reset();
         saveCurrentState(purchase_status::kCancelled);
-      },
-      [](const Failure&) {});
+      });
 }
 
 void PurchaseFormPage::confirmDelete() {
@@ -792,12 +790,11 @@ void PurchaseFormPage::confirmDelete() {
   ask.dialogName = QStringLiteral("PurchaseDeleteConfirm");
   ask.confirmName = QStringLiteral("PurchaseDeleteConfirmButton");
   const QString id = purchase_->id;
-  onUi(
+  onAnswer(
       confirmDestructive(this, ask), this,
       [this, id](bool yes) {
         if (yes) notifier_->remove(id);
-      },
-      [](const Failure&) {});
+      });
 }
 
 void PurchaseFormPage::openReception() {

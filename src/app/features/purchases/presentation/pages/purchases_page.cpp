@@ -214,12 +214,11 @@ void PurchasesPage::openFormFor(const std::optional<PurchaseSummaryEntity>& purc
 }
 
 void PurchasesPage::receive(const PurchaseSummaryEntity& purchase) {
-  onUi(
+  onAnswer(
       openPurchaseReception(scope_, this, purchase, nullptr), this,
       [this](bool saved) {
         if (saved) refreshWithCurrentSearch();
-      },
-      [](const Failure&) {});
+      });
 }
 
 }  // namespace morvia

@@ -130,12 +130,11 @@ void SupplierFormPage::confirmDelete() {
   ask.confirmText = QStringLiteral("Eliminar");
   ask.dialogName = QStringLiteral("SupplierDeleteConfirm");
   ask.confirmName = QStringLiteral("SupplierDeleteConfirmButton");
-  onUi(
+  onAnswer(
       confirmDestructive(this, ask), this,
       [this, id](bool yes) {
         if (yes) notifier_->remove(id);
-      },
-      [](const Failure&) {});
+      });
 }
 
 void SupplierFormPage::render() {

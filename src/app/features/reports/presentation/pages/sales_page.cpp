@@ -241,7 +241,8 @@ void SalesStorePicker::fetch() {
         *stores_ = stores;
         render();
       },
-      [](const Failure&) {});  // a failed list hides the picker; the scope keeps its store
+      // A failed list hides the picker; the scope keeps its store.
+      [](const Failure&) {});
 }
 
 void SalesStorePicker::render() {

@@ -286,14 +286,13 @@ QWidget* StockCountPage::counting(const StockCountState& state) {
     const auto loc = currentLocation(st.value().count);
     if (!loc || orgId_.isEmpty()) return;
     QPointer<StockCountPage> self(this);
-    onUi(openProductPicker(this, scope_, orgId_, {}, true), this,
-         [self, loc](const std::optional<ProductEntity>& product) {
-           if (!self || !product) return;
-           const auto line = self->notifier_->state().value().lineFor(product->id, loc->id);
-           self->askQty(line ? std::optional(line->countedQty) : std::nullopt, loc->id, loc->name, product->id,
-                        product->name);
-         },
-         [](const Failure&) {});
+    onAnswer(openProductPicker(this, scope_, orgId_, {}, true), this,
+             [self, loc](const std::optional<ProductEntity>& product) {
+               if (!self || !product) return;
+               const auto line = self->notifier_->state().value().lineFor(product->id, loc->id);
+               self->askQty(line ? std::optional(line->countedQty) : std::nullopt, loc->id, loc->name, product->id,
+                            product->name);
+             });
   });
   addRow->addWidget(search);
   column->addLayout(addRow);
@@ -420,39 +419,39 @@ void StockCountPage::askQty(const std::optional<int64_t>& existing, const QStrin
   auto* dialog = new AppDialog(this, form, 420);
   *holder = dialog;
   QPointer<StockCountPage> self(this);
-  onUi(presentForResult<qint64>(dialog), this, [self, locationId, productId](const std::optional<qint64>& quantity) {
-    if (!self || !quantity) return;
-    onUi(self->notifier_->saveLine(*quantity, locationId, productId), self.data(), [] {},
-         [self](const Failure& failure) {
-           if (self) SnackBar::show(self, failure.message(), SnackBarKind::error);
-         });
-  }, [](const Failure&) {});
+  onAnswer(presentForResult<qint64>(dialog), this,
+           [self, locationId, productId](const std::optional<qint64>& quantity) {
+             if (!self || !quantity) return;
+             onUi(self->notifier_->saveLine(*quantity, locationId, productId), self.data(), [] {},
+                  [self](const Failure& failure) {
+                    if (self) SnackBar::show(self, failure.message(), SnackBarKind::error);
+                  });
+           });
   form->field()->setFocus();
 }
 
 void StockCountPage::confirmCancel() {
   if (cancelling_) return;
   QPointer<StockCountPage> self(this);
-  onUi(ask(this, QStringLiteral("¿Cancelar el inventario?"),
-           {QStringLiteral("Lo contado se conserva en el historial, pero no va a tocar el stock. Para volver a contar hay "
-                           "que empezar uno nuevo.")},
-           QStringLiteral("Seguir contando"), QStringLiteral("Cancelar inventario"), "ConfirmCancelCount"),
-       this, [self](const std::optional<bool>& yes) {
-         if (!self || !yes.value_or(false) || self->cancelling_) return;
-         self->cancelling_ = true;
-         onUi(
-             self->notifier_->cancel(), self.data(),
-             [self] {
-               self->cancelling_ = false;
-               self->leave();
-             },
-             [self](const Failure& failure) {
-               if (!self) return;
-               self->cancelling_ = false;
-               SnackBar::show(self, failure.message(), SnackBarKind::error);
-             });
-       },
-       [](const Failure&) {});
+  onAnswer(ask(this, QStringLiteral("¿Cancelar el inventario?"),
+               {QStringLiteral("Lo contado se conserva en el historial, pero no va a tocar el stock. Para volver a "
+                               "contar hay que empezar uno nuevo.")},
+               QStringLiteral("Seguir contando"), QStringLiteral("Cancelar inventario"), "ConfirmCancelCount"),
+           this, [self](const std::optional<bool>& yes) {
+             if (!self || !yes.value_or(false) || self->cancelling_) return;
+             self->cancelling_ = true;
+             onUi(
+                 self->notifier_->cancel(), self.data(),
+                 [self] {
+                   self->cancelling_ = false;
+                   self->leave();
+                 },
+                 [self](const Failure& failure) {
+                   if (!self) return;
+                   self->cancelling_ = false;
+                   SnackBar::show(self, failure.message(), SnackBarKind::error);
+                 });
+           });
 }
 
 QWidget* StockCountPage::review(const StockCountEntity& count, bool readOnly) {
@@ -629,19 +628,18 @@ void StockCountPage::confirmApply() {
     self->render();
     SnackBar::show(self, QStringLiteral("Inventario aplicado al stock"));
   };
-  onUi(ask(this, QStringLiteral("¿Aplicar el inventario?"), [&] {
-         QStringList lines;
-         for (const auto& b : applyBullets(review)) lines << QStringLiteral("· ") + b;
-         return lines;
-       }(),
-           QStringLiteral("Volver"), QStringLiteral("Aplicar"), "ConfirmApplyCount"),
-       this, [self, done](const std::optional<bool>& yes) {
-         if (!self) return;
-         if (!yes.value_or(false)) return done(false, QString());
-         onUi(self->notifier_->apply(), self.data(), [done] { done(true, QString()); },
-              [done](const Failure& failure) { done(false, failure.message()); });
-       },
-       [](const Failure&) {});
+  onAnswer(ask(this, QStringLiteral("¿Aplicar el inventario?"), [&] {
+                 QStringList lines;
+                 for (const auto& b : applyBullets(review)) lines << QStringLiteral("· ") + b;
+                 return lines;
+               }(),
+               QStringLiteral("Volver"), QStringLiteral("Aplicar"), "ConfirmApplyCount"),
+           this, [self, done](const std::optional<bool>& yes) {
+             if (!self) return;
+             if (!yes.value_or(false)) return done(false, QString());
+             onUi(self->notifier_->apply(), self.data(), [done] { done(true, QString()); },
+                  [done](const Failure& failure) { done(false, failure.message()); });
+           });
 }
 
 }  // namespace morvia
