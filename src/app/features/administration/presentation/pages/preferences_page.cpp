@@ -9,7 +9,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/administration/presentation/widgets/admin_form_parts.h"
 #include "features/administration/presentation/widgets/pos_layout_picker.h"
-#include "features/settings/presentation/providers/preferences_notifier.h"
+#include "features/administration/presentation/providers/preferences_notifier.h"
 #include "features/settings/presentation/widgets/settings_module_scaffold.h"
 #include "features/settings/presentation/widgets/settings_save_button.h"
 

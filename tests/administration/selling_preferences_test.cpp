@@ -4,7 +4,7 @@
 // the two selling-setting writers on their own.
 #include "features/settings/data/org_selling_writers.h"
 #include "features/settings/presentation/providers/org_notify_days_provider.h"
-#include "features/settings/presentation/providers/preferences_notifier.h"
+#include "features/administration/presentation/providers/preferences_notifier.h"
 #include "proto/parameters.pb.h"
 #include "settings_fixture.h"
 
