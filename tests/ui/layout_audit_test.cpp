@@ -578,9 +578,7 @@ TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSiz
 // sheet or an icon coloured once, not through redrawOnThemeChange): their faults are
 // printed, not failed. Mending a page takes it off; every other page must follow.
 const QStringList kThemeSwitchNotFollowedYet{
-    "/cash/open", "/cash/close", "/cash/history", "/catalog", "/catalog/prices", "/catalog/prices/new",
-    "/catalog/prices/audit-1", "/catalog/services", "/catalog/services/new", "/categories", "/purchases",
-    "/purchases/new", "/purchases/audit-1", "/purchases/suppliers/audit-1", "/sales", "/sales/customers",
+    "/purchases", "/purchases/new", "/purchases/audit-1", "/purchases/suppliers/audit-1", "/sales", "/sales/customers",
     "/sales/promotions", "/settings/preferences", "/users/roles/new", "/users/roles/audit-1"};
 
 // Every page opened in the light theme and switched to the dark one paints as the same

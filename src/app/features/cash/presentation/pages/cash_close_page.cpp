@@ -48,7 +48,7 @@ QWidget* centredMessage(QWidget* parent, std::optional<CashIcon> icon, const QSt
   column->setSpacing(8);
   if (icon) {
     auto* image = new QLabel(view);
-    image->setPixmap(cashIconPixmap(*icon, AppTheme::of(parent).colors.onSurfaceVariant, 48));
+    setThemedCashIcon(image, *icon, [](const AppTheme& theme) { return theme.colors.onSurfaceVariant; }, 48);
     column->addWidget(image, 0, Qt::AlignHCenter);
   }
   auto* heading = new QLabel(title, view);
@@ -166,7 +166,6 @@ QWidget* CashClosePage::buildCounting(const CashSessionEntity& session) {
   auto* column = new QVBoxLayout(view);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
-  const auto colors = AppTheme::of(this).colors;
 
   const auto record = device_->record();
   span_ = new QLabel(openSpanLong(session.openedAt, clock_->now()), view);
@@ -186,7 +185,7 @@ QWidget* CashClosePage::buildCounting(const CashSessionEntity& session) {
   column->addWidget(new CashMovementsList(std::make_shared<CashMovementsNotifier>(database_, session.id), view));
   movement_ = new QPushButton(QStringLiteral("Registrar retiro o ingreso"), view);
   movement_->setProperty("variant", "text");
-  movement_->setIcon(cashIcon(CashIcon::plus, colors.primary, 18));
+  setThemedCashIcon(movement_, CashIcon::plus, [](const AppTheme& theme) { return theme.colors.primary; }, 18);
   const QString sessionId = session.id;
   connect(movement_, &QPushButton::clicked, this, [this, sessionId] {
     onAnswer(showCashMovementSheet(this, actions_, sessionId), this,
@@ -215,6 +214,7 @@ QWidget* CashClosePage::buildCounting(const CashSessionEntity& session) {
   spinnerRow->addWidget(closeSpinner_, 0, Qt::AlignLeft | Qt::AlignVCenter);
   spinnerRow->addStretch();
   connect(close_, &QPushButton::clicked, this, [this] { submit(); });
+  redrawOnThemeChange(close_, [this] { renderButton(); });
   // As at the opening: Enter in the count moves to the button, Enter there asks.
   close_->setAutoDefault(true);
   amount_->setEnterTarget(close_);
@@ -243,7 +243,7 @@ void CashClosePage::renderBlind() {
       auto* line = new QHBoxLayout(row);
       line->setContentsMargins(0, 0, 0, 0);
       auto* eye = new QLabel(row);
-      eye->setPixmap(cashIconPixmap(CashIcon::eyeOff, AppTheme::of(this).colors.onSurfaceVariant, 18));
+      setThemedCashIcon(eye, CashIcon::eyeOff, [](const AppTheme& theme) { return theme.colors.onSurfaceVariant; }, 18);
       line->addWidget(eye, 0, Qt::AlignTop);
       blindNote_ = new QLabel(row);
       blindNote_->setWordWrap(true);
@@ -335,11 +335,10 @@ void CashClosePage::showResult(const CashSessionEntity& session, const CashArque
   by->setTextFormat(Qt::PlainText);
   by->setProperty("muted", true);
   column->addWidget(by);
-  const auto colors = AppTheme::of(this).colors;
   print_ = new QPushButton(QStringLiteral("Imprimir arqueo"), view);
   print_->setProperty("variant", "outlined");
   print_->setMinimumHeight(44);
-  print_->setIcon(cashIcon(CashIcon::printer, colors.primary, 20));
+  setThemedCashIcon(print_, CashIcon::printer, [](const AppTheme& theme) { return theme.colors.primary; }, 20);
   const QString id = session.id;
   connect(print_, &QPushButton::clicked, this, [this, id] { print(id, true); });
   column->addWidget(print_);

@@ -1,9 +1,12 @@
 #include "features/cash/presentation/widgets/cash_icons.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
 
 namespace morvia {
 
@@ -87,5 +90,21 @@ QPixmap cashIconPixmap(CashIcon icon, const QColor& color, int size) {
 }
 
 QIcon cashIcon(CashIcon icon, const QColor& color, int size) { return QIcon(cashIconPixmap(icon, color, size)); }
+
+void setThemedCashIcon(QLabel* label, CashIcon icon, CashIconTone tone, int size) {
+  const auto paint = [label, icon, tone = std::move(tone), size] {
+    label->setPixmap(cashIconPixmap(icon, tone(AppTheme::of(label)), size));
+  };
+  paint();
+  redrawOnThemeChange(label, paint);
+}
+
+void setThemedCashIcon(QAbstractButton* button, CashIcon icon, CashIconTone tone, int size) {
+  const auto paint = [button, icon, tone = std::move(tone), size] {
+    button->setIcon(cashIcon(icon, tone(AppTheme::of(button)), size));
+  };
+  paint();
+  redrawOnThemeChange(button, paint);
+}
 
 }  // namespace morvia

@@ -49,6 +49,10 @@
 
 namespace morvia {
 
+namespace {
+QColor serviceMutedTone(const AppTheme& theme) { return theme.colors.onSurfaceVariant; }
+}  // namespace
+
 QString serviceCardPrice(const ServiceEntity& service) {
   QString text = formatCLP(service.unitPriceCents);
   if (service.pricingMode == QLatin1String("hourly")) text += QStringLiteral(" / hora");
@@ -249,7 +253,6 @@ ServicesPage::ServicesPage(Scope& scope, AppRouter& router, QWidget* parent)
       notifier_(scope.read(serviceListNotifierProvider)),
       session_(scope.read(sessionProvider)) {
   setObjectName(QStringLiteral("ServicesPage"));
-  const AppTheme theme = AppTheme::of(this);
   auto* bodyHost = new QWidget;
   auto* column = new QVBoxLayout(bodyHost);
   column->setContentsMargins(16, 8, 16, 0);
@@ -268,7 +271,12 @@ ServicesPage::ServicesPage(Scope& scope, AppRouter& router, QWidget* parent)
   // The icon is drawn: the circled letter is missing from the interface font.
   auto* noticeIcon = new QLabel(notice_);
   noticeIcon->setObjectName(QStringLiteral("PosSkipsServicesIcon"));
-  noticeIcon->setPixmap(iconPixmap(AppIcon::info, theme.colors.onSurfaceVariant, 18, devicePixelRatioF()));
+  const auto paintNoticeIcon = [noticeIcon] {
+    noticeIcon->setPixmap(
+        iconPixmap(AppIcon::info, AppTheme::of(noticeIcon).colors.onSurfaceVariant, 18, noticeIcon->devicePixelRatioF()));
+  };
+  paintNoticeIcon();
+  redrawOnThemeChange(noticeIcon, paintNoticeIcon);
   noticeRow->addWidget(noticeIcon);
   noticeRow->addWidget(noticeText, 1);
   sellBoth_ = new QPushButton(QStringLiteral("Vender también servicios"), notice_);
@@ -286,7 +294,7 @@ ServicesPage::ServicesPage(Scope& scope, AppRouter& router, QWidget* parent)
   total_ = new QLabel(bodyHost);
   total_->setObjectName(QStringLiteral("ServiceTotal"));
   applyTextStyle(total_, AppTextStyles::productSub());
-  total_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onSurfaceVariant.name()));
+  setThemedTextColor(total_, serviceMutedTone);
   column->addWidget(total_);
 
   auto* scroll = new QScrollArea;
@@ -385,7 +393,6 @@ void ServicesPage::render() {
     return;
   }
   clearLayout(rows_);
-  const AppTheme theme = AppTheme::of(this);
   for (const auto& s : loaded->services) {
     const ServiceEntity copy = s;
     auto* card = new TappableCard([this, copy] { openForm(copy); }, list_);
@@ -402,7 +409,7 @@ void ServicesPage::render() {
     name->setObjectName(QStringLiteral("ServiceName"));
     name->setTextFormat(Qt::PlainText);
     applyTextStyle(name, AppTextStyles::productName());
-    if (!s.active) name->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onSurfaceVariant.name()));
+    if (!s.active) setThemedTextColor(name, serviceMutedTone);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     nameRow->addWidget(name, 1);
     if (!s.active) nameRow->addWidget(new QLabel(QStringLiteral("INACTIVO"), card));
@@ -410,7 +417,7 @@ void ServicesPage::render() {
     auto* price = new QLabel(serviceCardPrice(s), card);
     price->setObjectName(QStringLiteral("ServicePrice"));
     applyTextStyle(price, AppTextStyles::productSub());
-    price->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onSurfaceVariant.name()));
+    setThemedTextColor(price, serviceMutedTone);
     texts->addWidget(price);
     row->addLayout(texts, 1);
     row->addWidget(new QLabel(QStringLiteral("›"), card));

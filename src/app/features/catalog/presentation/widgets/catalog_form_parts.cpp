@@ -67,7 +67,7 @@ CatalogTextField makeFormTextField(const QString& label, const QString& supporti
     auto* help = new QLabel(supporting, f.box);
     help->setObjectName(QStringLiteral("SupportingText"));
     applyTextStyle(help, AppTextStyles::productSub());
-    help->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::of(parent).colors.onSurfaceVariant.name()));
+    setThemedTextColor(help, [](const AppTheme& theme) { return theme.colors.onSurfaceVariant; });
     column->addWidget(help);
   }
   f.error = makeFieldError(f.box);
@@ -84,7 +84,8 @@ QCheckBox* makeFormSwitch(const QString& title, const QString& subtitle, const c
   auto* sub = new QLabel(subtitle, parent);
   sub->setObjectName(QString::fromLatin1(name) + QStringLiteral("Subtitle"));
   applyTextStyle(sub, AppTextStyles::productSub());
-  sub->setStyleSheet(QStringLiteral("color: %1; margin-left: 26px;").arg(AppTheme::of(parent).colors.onSurfaceVariant.name()));
+  setThemedTextColor(
+      sub, [](const AppTheme& theme) { return theme.colors.onSurfaceVariant; }, {}, QStringLiteral("margin-left: 26px;"));
   sub->setWordWrap(true);
   into->addWidget(sub);
   return box;
@@ -106,7 +107,11 @@ QWidget* makeFormTitleBar(const QString& title, std::function<void()> onDelete, 
     del->setToolTip(QStringLiteral("Eliminar"));
     markDestructive(del);
     del->setCursor(Qt::PointingHandCursor);
-    del->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::of(parent).colors.error.name()));
+    const auto paintDelete = [del] {
+      del->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::of(del).colors.error.name()));
+    };
+    paintDelete();
+    redrawOnThemeChange(del, paintDelete);
     QObject::connect(del, &QToolButton::clicked, bar, [fn = std::move(onDelete)] { fn(); });
     row->addWidget(del);
     if (deleteButton) *deleteButton = del;

@@ -3,6 +3,7 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
 #include "core/router/app_router.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/small_views.h"
@@ -158,6 +159,8 @@ PriceListEditorPage::PriceListEditorPage(Scope& scope, AppRouter& router, const 
   connect(notifier_.get(), &NotifierBase::changed, this, &PriceListEditorPage::render);
   connect(stores_.get(), &NotifierBase::changed, this, &PriceListEditorPage::render);
   render();
+  // The summary, the store chips and the delete icon take their colours in render.
+  redrawOnThemeChange(this, [this] { render(); });
   stores_->ensureLoaded();
 }
 

@@ -63,7 +63,11 @@ PriceListsPage::PriceListsPage(Scope& scope, AppRouter& router, QWidget* parent)
   barAction_ = new QPushButton(primary.label, this);
   barAction_->setObjectName(QStringLiteral("NewListButton"));
   barAction_->setProperty("variant", QStringLiteral("filled"));
-  barAction_->setIcon(appIcon(AppIcon::add, AppTheme::of(this).colors.onPrimary, 20));
+  const auto paintBarAction = [button = barAction_] {
+    button->setIcon(appIcon(AppIcon::add, AppTheme::of(button).colors.onPrimary, 20));
+  };
+  paintBarAction();
+  redrawOnThemeChange(barAction_, paintBarAction);
   barAction_->setAutoDefault(false);
   barAction_->setCursor(Qt::PointingHandCursor);
   connect(barAction_, &QPushButton::clicked, this, [this] { open(); });
