@@ -579,9 +579,7 @@ TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSiz
 // printed, not failed. Mending a page takes it off; every other page must follow.
 const QStringList kThemeSwitchNotFollowedYet{
     "/cash/open", "/cash/close", "/cash/history", "/catalog", "/catalog/prices", "/catalog/prices/new",
-    "/catalog/prices/audit-1", "/catalog/services", "/catalog/services/new", "/categories", "/purchases",
-    "/purchases/new", "/purchases/audit-1", "/purchases/suppliers/audit-1", "/sales", "/sales/customers",
-    "/sales/promotions", "/settings/preferences", "/users/roles/new", "/users/roles/audit-1"};
+    "/catalog/prices/audit-1", "/catalog/services", "/catalog/services/new", "/categories"};
 
 // Every page opened in the light theme and switched to the dark one paints as the same
 // page opened in the dark theme: nothing keeps the colours it took when it was built.

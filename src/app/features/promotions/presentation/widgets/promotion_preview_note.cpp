@@ -16,10 +16,10 @@ namespace morvia {
 
 QLabel* makeSmallChip(const QString& text, QWidget* parent) {
   auto* chip = new QLabel(text, parent);
-  const AppTheme theme = AppTheme::of(parent);
-  chip->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 8px; padding: 2px 8px;"
-                                     " font-size: 11px; font-weight: 600; }")
-                          .arg(theme.colors.secondaryContainer.name(), theme.colors.onSecondaryContainer.name()));
+  setThemedTextColor(
+      chip, [](const AppTheme& theme) { return theme.colors.onSecondaryContainer; },
+      [](const AppTheme& theme) { return theme.colors.secondaryContainer; },
+      QStringLiteral("border-radius: 8px; padding: 2px 8px; font-size: 11px; font-weight: 600;"));
   return chip;
 }
 
