@@ -32,6 +32,7 @@
 #include "terminal/terminal_scope_fixture.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QSet>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -477,6 +478,57 @@ TEST_F(PurchasesPagesTest, ACardOpensItsOrderInEitherTheme) {
         << (dark ? "dark" : "light");
     EXPECT_EQ(page->openForm()->titleLabel()->text(), "OC-0007");
     shot(page, dark ? "morvia_purchases_editor_dark.png" : "morvia_purchases_editor_light.png");
+    windows.clear();
+  }
+  applyAppTheme(AppTheme::light());
+}
+
+// The list's card and a received order, opened in light and switched to dark, paint every
+// label (status chip, badge, icons, the summary's chips and figures) as when opened in dark.
+TEST_F(PurchasesPagesTest, TheListAndAReceivedOrderFollowASwitchToDark) {
+  purchase::ListPurchasesResponse answer;
+  *answer.add_purchases() = purchaseDetail("received").summary();
+  answer.set_total(1);
+  server.reply(kP + "ListPurchases", answer);
+  replyDetail("received");
+  const auto build = [&](bool list) -> QWidget* {
+    if (list) {
+      auto* page = new PurchasesPage(scope, *router);
+      windows.host(page, 1024, 700);
+      EXPECT_TRUE(waitUntil([&] { return page->cards().size() == 1 && page->cards()[0]->isVisible(); }));
+      return page;
+    }
+    auto* editor = showEditor(summary("received"));
+    EXPECT_TRUE(waitUntil([&] { return editor->view() == PurchaseFormPage::View::readOnly; }));
+    return editor;
+  };
+  // The colours each shown label paints with (its size may differ by a pixel between builds).
+  const auto labelColours = [](QWidget* page) {
+    flushEvents();
+    QList<QList<QRgb>> colours;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+      if (!label->isVisible()) continue;
+      const QImage picture = label->grab().toImage();
+      QSet<QRgb> seen;
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) seen.insert(picture.pixel(x, y));
+      QList<QRgb> sorted(seen.begin(), seen.end());
+      std::sort(sorted.begin(), sorted.end());
+      colours << sorted;
+    }
+    return colours;
+  };
+  for (const bool list : {true, false}) {
+    applyAppTheme(AppTheme::light());
+    QWidget* page = build(list);
+    applyAppTheme(AppTheme::dark());
+    const QList<QList<QRgb>> switched = labelColours(page);
+    windows.clear();
+    flushEvents();
+    const QList<QList<QRgb>> fresh = labelColours(build(list));
+    ASSERT_EQ(switched.size(), fresh.size()) << (list ? "list" : "order");
+    for (qsizetype i = 0; i < fresh.size(); ++i)
+      EXPECT_EQ(switched[i], fresh[i]) << (list ? "list" : "order") << " label " << i;
     windows.clear();
   }
   applyAppTheme(AppTheme::light());
