@@ -32,7 +32,6 @@
 #include "terminal/terminal_scope_fixture.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QSet>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -502,30 +501,17 @@ TEST_F(PurchasesPagesTest, TheListAndAReceivedOrderFollowASwitchToDark) {
     EXPECT_TRUE(waitUntil([&] { return editor->view() == PurchaseFormPage::View::readOnly; }));
     return editor;
   };
-  // The colours each shown label paints with (its size may differ by a pixel between builds).
-  const auto labelColours = [](QWidget* page) {
-    flushEvents();
-    QList<QList<QRgb>> colours;
-    for (QLabel* label : page->findChildren<QLabel*>()) {
-      if (!label->isVisible()) continue;
-      const QImage picture = label->grab().toImage();
-      QSet<QRgb> seen;
-      for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) seen.insert(picture.pixel(x, y));
-      QList<QRgb> sorted(seen.begin(), seen.end());
-      std::sort(sorted.begin(), sorted.end());
-      colours << sorted;
-    }
-    return colours;
-  };
   for (const bool list : {true, false}) {
     applyAppTheme(AppTheme::light());
     QWidget* page = build(list);
     applyAppTheme(AppTheme::dark());
-    const QList<QList<QRgb>> switched = labelColours(page);
+    flushEvents();
+    const QList<QList<QRgb>> switched = shownLabelColours(page);
     windows.clear();
     flushEvents();
-    const QList<QList<QRgb>> fresh = labelColours(build(list));
+    QWidget* opened = build(list);
+    flushEvents();
+    const QList<QList<QRgb>> fresh = shownLabelColours(opened);
     ASSERT_EQ(switched.size(), fresh.size()) << (list ? "list" : "order");
     for (qsizetype i = 0; i < fresh.size(); ++i)
       EXPECT_EQ(switched[i], fresh[i]) << (list ? "list" : "order") << " label " << i;

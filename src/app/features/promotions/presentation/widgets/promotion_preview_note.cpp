@@ -3,7 +3,6 @@
 #include "core/theme/app_theme.h"
 #include "features/promotions/presentation/widgets/promotion_type_style.h"
 
-#include <QtCore/QEvent>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -48,6 +47,7 @@ PromotionPreviewNote::PromotionPreviewNote(QWidget* parent) : QFrame(parent) {
   column->addWidget(chips_);
   row->addLayout(column, 1);
   repaintParts();
+  redrawOnThemeChange(this, [this] { repaintParts(); });
 }
 
 void PromotionPreviewNote::setPromotion(const PromotionEntity& promotion, const PromotionLabels& labels) {
@@ -97,9 +97,5 @@ void PromotionPreviewNote::paintEvent(QPaintEvent*) {
   painter.fillPath(path, fill);
 }
 
-void PromotionPreviewNote::changeEvent(QEvent* event) {
-  QFrame::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) repaintParts();
-}
 
 }  // namespace morvia
