@@ -8,6 +8,7 @@
 #include "features/customers/presentation/pages/customers_page.h"
 #include "features/customers/presentation/providers/customer_list_notifier.h"
 #include "features/customers/presentation/widgets/customer_card.h"
+#include "screens/screen_capture.h"
 #include "screens/test_windows.h"
 
 #include <QtTest/QTest>
@@ -154,6 +155,31 @@ TEST_F(CustomersPageTest, ClosingTheFormInAnyWayRefreshesWithTheLoadedSearch) {
   ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 4; }));
   EXPECT_EQ(listRequests().back().search(), "an");
   EXPECT_TRUE(ModalOverlay::openOverlays().isEmpty());
+}
+
+// A card built in light and switched to dark paints its badge, its "INACTIVO" pill and its
+// chevron as a card built in dark.
+TEST_F(CustomersPageTest, ACardFollowsASwitchToDark) {
+  CustomerEntity customer{.clientType = QStringLiteral("company"),
+                          .rut = QStringLiteral("76543210-3"),
+                          .name = QStringLiteral("Andes SpA"),
+                          .active = false};
+  TestWindows windows;
+  const auto show = [&] {
+    auto* card = new CustomerCard(customer);
+    windows.host(card, 600, 80);
+    flushEvents();
+    return card;
+  };
+  applyAppTheme(AppTheme::light());
+  CustomerCard* switched = show();
+  applyAppTheme(AppTheme::dark());
+  flushEvents();
+  const auto switchedColours = shownLabelColours(switched);
+  windows.clear();
+  EXPECT_EQ(switchedColours, shownLabelColours(show()));
+  windows.clear();
+  applyAppTheme(AppTheme::light());
 }
 
 }  // namespace

@@ -482,6 +482,52 @@ TEST_F(PurchasesPagesTest, ACardOpensItsOrderInEitherTheme) {
   applyAppTheme(AppTheme::light());
 }
 
+// The orders list, a received order and the suppliers list (an inactive one among them),
+// opened in light and switched to dark, paint every label (status chips, badges, icons,
+// the summary's chips and figures) as when opened in dark.
+TEST_F(PurchasesPagesTest, TheListsAndAReceivedOrderFollowASwitchToDark) {
+  purchase::ListPurchasesResponse answer;
+  *answer.add_purchases() = purchaseDetail("received").summary();
+  answer.set_total(1);
+  server.reply(kP + "ListPurchases", answer);
+  replyDetail("received");
+  enum class View { orders, order, suppliers };
+  const auto build = [&](View view) -> QWidget* {
+    if (view == View::orders) {
+      auto* page = new PurchasesPage(scope, *router);
+      windows.host(page, 1024, 700);
+      EXPECT_TRUE(waitUntil([&] { return page->cards().size() == 1 && page->cards()[0]->isVisible(); }));
+      return page;
+    }
+    if (view == View::suppliers) {
+      auto* page = new SuppliersPage(scope, *router);
+      windows.host(page, 1024, 700);
+      EXPECT_TRUE(waitUntil([&] { return page->cards().size() == 3 && page->cards()[2]->isVisible(); }));
+      return page;
+    }
+    auto* editor = showEditor(summary("received"));
+    EXPECT_TRUE(waitUntil([&] { return editor->view() == PurchaseFormPage::View::readOnly; }));
+    return editor;
+  };
+  for (const View view : {View::orders, View::order, View::suppliers}) {
+    const int which = static_cast<int>(view);
+    applyAppTheme(AppTheme::light());
+    QWidget* page = build(view);
+    applyAppTheme(AppTheme::dark());
+    flushEvents();
+    const QList<QList<QRgb>> switched = shownLabelColours(page);
+    windows.clear();
+    flushEvents();
+    QWidget* opened = build(view);
+    flushEvents();
+    const QList<QList<QRgb>> fresh = shownLabelColours(opened);
+    ASSERT_EQ(switched.size(), fresh.size()) << which;
+    for (qsizetype i = 0; i < fresh.size(); ++i) EXPECT_EQ(switched[i], fresh[i]) << "view " << which << " label " << i;
+    windows.clear();
+  }
+  applyAppTheme(AppTheme::light());
+}
+
 TEST_F(PurchasesPagesTest, AnOrdersAddressLoadsItByIdAndClosesToTheList) {
   replyDetail("pending");
   auto* editor = qobject_cast<PurchaseFormPage*>(pageAt("/purchases/po-1"));

@@ -574,13 +574,6 @@ TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSiz
   std::cout << "layout audit: " << openers.size() << " pages open dialogs; " << took.elapsed() << " ms\n";
 }
 
-// Pages that still paint part of themselves in the colours they were built with (a style
-// sheet or an icon coloured once, not through redrawOnThemeChange): their faults are
-// printed, not failed. Mending a page takes it off; every other page must follow.
-const QStringList kThemeSwitchNotFollowedYet{
-    "/purchases", "/purchases/new", "/purchases/audit-1", "/purchases/suppliers/audit-1", "/sales", "/sales/customers",
-    "/sales/promotions", "/settings/preferences", "/users/roles/new", "/users/roles/audit-1"};
-
 // Every page opened in the light theme and switched to the dark one paints as the same
 // page opened in the dark theme: nothing keeps the colours it took when it was built.
 TEST_F(LayoutAuditTest, EveryPageFollowsAThemeSwitchAsIfOpenedInTheNewTheme) {
@@ -598,11 +591,7 @@ TEST_F(LayoutAuditTest, EveryPageFollowsAThemeSwitchAsIfOpenedInTheNewTheme) {
     const PaintedWindow fresh = paintedWindow(window);
     keepAuditShot(window, where + QStringLiteral(" fresh"));
     const QStringList found = themeSwitchFaults(switched, fresh, where);
-    if (kThemeSwitchNotFollowedYet.contains(location)) {
-      for (const QString& fault : found) std::cout << "not mended yet: " << fault.toStdString() << "\n";
-    } else {
-      faults << found;
-    }
+    faults << found;
   }
   EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
 }

@@ -80,14 +80,17 @@ PreferencesPage::PreferencesPage(Scope& scope, AppRouter& router, QWidget* paren
 
   AdminScrollPage page = makeAdminScrollPage();
   content_ = page.scroll;
-  const AppTheme theme = AppTheme::of(this);
 
   QFrame* note = makeAdminCard();
   auto* noteRow = new QHBoxLayout(note);
   noteRow->setContentsMargins(16, 12, 16, 12);
   noteRow->setSpacing(12);
   auto* noteIcon = new QLabel(note);
-  noteIcon->setPixmap(iconPixmap(AppIcon::info, theme.colors.primary, 20, devicePixelRatioF()));
+  const auto paintNoteIcon = [noteIcon] {
+    noteIcon->setPixmap(iconPixmap(AppIcon::info, AppTheme::of(noteIcon).colors.primary, 20, noteIcon->devicePixelRatioF()));
+  };
+  paintNoteIcon();
+  redrawOnThemeChange(noteIcon, paintNoteIcon);
   noteRow->addWidget(noteIcon, 0, Qt::AlignTop);
   auto* noteText = new QLabel(QStringLiteral("Estas preferencias aplican a toda la organización, no solo a este terminal."), note);
   noteText->setWordWrap(true);

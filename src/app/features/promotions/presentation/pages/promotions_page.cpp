@@ -57,7 +57,6 @@ void PromotionNameLabel::paintEvent(QPaintEvent*) {
 PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : QFrame(parent), item_(item) {
   setProperty("card", true);
   setCursor(Qt::PointingHandCursor);
-  const AppTheme theme = AppTheme::of(parent);
   const PromotionEntity& p = item.promotion;
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 14, 12, 14);
@@ -65,9 +64,15 @@ PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : Q
   auto* badge = new QLabel(this);
   badge->setFixedSize(40, 40);
   badge->setAlignment(Qt::AlignCenter);
-  badge->setPixmap(promoIconPixmap(PromoIcon::offerTag, theme.colors.onPrimaryContainer, 22, devicePixelRatioF()));
-  badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 10px; }")
-                           .arg(theme.colors.primaryContainer.name()));
+  const auto paintBadge = [badge] {
+    const AppTheme theme = AppTheme::of(badge);
+    badge->setPixmap(
+        promoIconPixmap(PromoIcon::offerTag, theme.colors.onPrimaryContainer, 22, badge->devicePixelRatioF()));
+    badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 10px; }")
+                             .arg(theme.colors.primaryContainer.name()));
+  };
+  paintBadge();
+  redrawOnThemeChange(badge, paintBadge);
   row->addWidget(badge, 0, Qt::AlignTop);
 
   auto* column = new QVBoxLayout;
@@ -79,9 +84,10 @@ PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : Q
   nameRow->addWidget(name_);
   if (!item.active) {
     inactive_ = new QLabel(QStringLiteral("INACTIVO"), this);
-    inactive_->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 6px; padding: 1px 6px;"
-                                            " font-size: 11px; font-weight: 700; }")
-                                 .arg(theme.colors.errorContainer.name(), theme.colors.onErrorContainer.name()));
+    setThemedTextColor(
+        inactive_, [](const AppTheme& theme) { return theme.colors.onErrorContainer; },
+        [](const AppTheme& theme) { return theme.colors.errorContainer; },
+        QStringLiteral("border-radius: 6px; padding: 1px 6px; font-size: 11px; font-weight: 700;"));
     nameRow->addWidget(inactive_);
   }
   nameRow->addStretch(1);
@@ -101,7 +107,12 @@ PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : Q
     column->addLayout(chipRow);
   }
   row->addLayout(column, 1);
-  row->addWidget(iconLabel(PromoIcon::chevron, theme.colors.onSurfaceVariant, 20, this));
+  QLabel* chevron = iconLabel(PromoIcon::chevron, AppTheme::of(this).colors.onSurfaceVariant, 20, this);
+  redrawOnThemeChange(chevron, [chevron] {
+    chevron->setPixmap(promoIconPixmap(PromoIcon::chevron, AppTheme::of(chevron).colors.onSurfaceVariant, 20,
+                                       chevron->devicePixelRatioF()));
+  });
+  row->addWidget(chevron);
 }
 
 QString PromotionCard::nameText() const { return name_->text(); }

@@ -360,7 +360,8 @@ void PurchaseReceptionPage::buildLoaded() {
   });
   dueRow->addWidget(dueButton_, 1);
   if (dueDate_) {
-    QToolButton* clear = purchaseBarButton(PurchaseIcon::close, theme.colors.onSurfaceVariant, QStringLiteral("Quitar fecha"), box);
+    QToolButton* clear = purchaseBarButton(
+        PurchaseIcon::close, [](const AppTheme& t) { return t.colors.onSurfaceVariant; }, QStringLiteral("Quitar fecha"), box);
     connect(clear, &QToolButton::clicked, this, [this] { setDueDate(std::nullopt); });
     dueRow->addWidget(clear);
   }

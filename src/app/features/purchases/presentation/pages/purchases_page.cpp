@@ -10,6 +10,7 @@
 #include "features/purchases/presentation/pages/purchase_form_page.h"
 #include "features/purchases/presentation/pages/purchase_reception_page.h"
 #include "features/purchases/presentation/providers/purchase_providers.h"
+#include "features/purchases/presentation/widgets/purchase_form_widgets.h"
 #include "features/purchases/presentation/widgets/purchases_list_frame.h"
 
 #include <QtCore/QTimer>
@@ -43,13 +44,13 @@ ChipColors chipColors(const QString& status, const AppTheme& theme) {
 }  // namespace
 
 QWidget* makePurchaseStatusChip(const QString& status, QWidget* parent) {
-  const AppTheme theme = AppTheme::of(parent);
-  const ChipColors colors = chipColors(status, theme);
   auto* chip = new QLabel(purchaseStatusLabel(status), parent);
   chip->setObjectName(QStringLiteral("PurchaseStatusChip"));
   applyTextStyle(chip, AppTextStyles::sectionLabel());
-  chip->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 10px; padding: 2px 8px; }")
-                          .arg(colors.background.name(), colors.text.name()));
+  setThemedTextColor(
+      chip, [status](const AppTheme& theme) { return chipColors(status, theme).text; },
+      [status](const AppTheme& theme) { return chipColors(status, theme).background; },
+      QStringLiteral("border-radius: 10px; padding: 2px 8px;"));
   return chip;
 }
 
@@ -57,16 +58,20 @@ PurchaseCard::PurchaseCard(const PurchaseSummaryEntity& purchase, QWidget* paren
     : QFrame(parent), purchase_(purchase) {
   setProperty("card", true);
   setCursor(Qt::PointingHandCursor);
-  const AppTheme theme = AppTheme::of(parent);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 12, 12, 12);
   row->setSpacing(14);
   auto* badge = new QLabel(this);
   badge->setFixedSize(44, 44);
   badge->setAlignment(Qt::AlignCenter);
-  badge->setPixmap(purchaseIconPixmap(PurchaseIcon::receipt, theme.colors.primary, 22, devicePixelRatioF()));
-  badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 12px; }")
-                           .arg(theme.isDark() ? QStringLiteral("#0C2B20") : QStringLiteral("#DCEFE5")));
+  const auto paintBadge = [badge] {
+    const AppTheme theme = AppTheme::of(badge);
+    badge->setPixmap(purchaseIconPixmap(PurchaseIcon::receipt, theme.colors.primary, 22, badge->devicePixelRatioF()));
+    badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 12px; }")
+                             .arg(theme.isDark() ? QStringLiteral("#0C2B20") : QStringLiteral("#DCEFE5")));
+  };
+  paintBadge();
+  redrawOnThemeChange(badge, paintBadge);
   row->addWidget(badge, 0, Qt::AlignTop);
 
   auto* column = new QVBoxLayout;
@@ -97,12 +102,12 @@ PurchaseCard::PurchaseCard(const PurchaseSummaryEntity& purchase, QWidget* paren
     receive_ = new QPushButton(QStringLiteral("Recibir"), this);
     receive_->setProperty("variant", QStringLiteral("outlined"));
     receive_->setCursor(Qt::PointingHandCursor);
-    receive_->setIcon(purchaseIcon(PurchaseIcon::box, theme.colors.primary, 18));
+    setPurchaseButtonIcon(receive_, PurchaseIcon::box, [](const AppTheme& t) { return t.colors.primary; }, 18);
     connect(receive_, &QPushButton::clicked, this, &PurchaseCard::receiveRequested);
     row->addWidget(receive_);
   } else {
     auto* chevron = new QLabel(this);
-    chevron->setPixmap(purchaseIconPixmap(PurchaseIcon::chevron, theme.colors.onSurfaceVariant, 20, devicePixelRatioF()));
+    followThemeWithIcon(chevron, PurchaseIcon::chevron, [](const AppTheme& t) { return t.colors.onSurfaceVariant; }, 20);
     row->addWidget(chevron);
   }
 }

@@ -25,13 +25,13 @@ SupplierFormPage::SupplierFormPage(std::shared_ptr<SupplierFormNotifier> notifie
                                    std::optional<SupplierEntity> supplier, QWidget* parent)
     : QWidget(parent), notifier_(std::move(notifier)), supplier_(std::move(supplier)) {
   setObjectName(QStringLiteral("SupplierFormPage"));
-  const AppTheme theme = AppTheme::of(this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 20);
   outer->setSpacing(0);
   QList<QWidget*> actions;
   if (supplier_) {
-    delete_ = purchaseBarButton(PurchaseIcon::trash, theme.colors.error, QStringLiteral("Eliminar"), this);
+    delete_ = purchaseBarButton(
+        PurchaseIcon::trash, [](const AppTheme& t) { return t.colors.error; }, QStringLiteral("Eliminar"), this);
     markDestructive(delete_);
     connect(delete_, &QToolButton::clicked, this, &SupplierFormPage::confirmDelete);
     actions << delete_;

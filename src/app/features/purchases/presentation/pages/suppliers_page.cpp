@@ -5,6 +5,7 @@
 #include "core/widgets/search_text_field.h"
 #include "features/purchases/presentation/pages/supplier_form_page.h"
 #include "features/purchases/presentation/providers/purchase_providers.h"
+#include "features/purchases/presentation/widgets/purchase_form_widgets.h"
 #include "features/purchases/presentation/widgets/purchases_list_frame.h"
 
 #include <QtCore/QTimer>
@@ -19,16 +20,20 @@ namespace morvia {
 SupplierCard::SupplierCard(const SupplierEntity& supplier, QWidget* parent) : QFrame(parent), supplier_(supplier) {
   setProperty("card", true);
   setCursor(Qt::PointingHandCursor);
-  const AppTheme theme = AppTheme::of(parent);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 12, 12, 12);
   row->setSpacing(14);
   auto* badge = new QLabel(this);
   badge->setFixedSize(40, 40);
   badge->setAlignment(Qt::AlignCenter);
-  badge->setPixmap(purchaseIconPixmap(PurchaseIcon::truck, theme.colors.onPrimaryContainer, 22, devicePixelRatioF()));
-  badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 10px; }")
-                           .arg(theme.colors.primaryContainer.name()));
+  const auto paintBadge = [badge] {
+    const AppTheme theme = AppTheme::of(badge);
+    badge->setPixmap(purchaseIconPixmap(PurchaseIcon::truck, theme.colors.onPrimaryContainer, 22, badge->devicePixelRatioF()));
+    badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 10px; }")
+                             .arg(theme.colors.primaryContainer.name()));
+  };
+  paintBadge();
+  redrawOnThemeChange(badge, paintBadge);
   row->addWidget(badge);
 
   auto* column = new QVBoxLayout;
@@ -43,9 +48,10 @@ SupplierCard::SupplierCard(const SupplierEntity& supplier, QWidget* parent) : QF
     dim->setOpacity(0.4);
     name->setGraphicsEffect(dim);
     auto* pill = new QLabel(QStringLiteral("INACTIVO"), this);
-    pill->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 6px; padding: 1px 6px;"
-                                       " font-size: 11px; font-weight: 700; }")
-                            .arg(theme.colors.errorContainer.name(), theme.colors.onErrorContainer.name()));
+    setThemedTextColor(
+        pill, [](const AppTheme& theme) { return theme.colors.onErrorContainer; },
+        [](const AppTheme& theme) { return theme.colors.errorContainer; },
+        QStringLiteral("border-radius: 6px; padding: 1px 6px; font-size: 11px; font-weight: 700;"));
     nameRow->addWidget(pill);
     inactive_ = true;
   }
@@ -57,7 +63,7 @@ SupplierCard::SupplierCard(const SupplierEntity& supplier, QWidget* parent) : QF
   column->addWidget(sub);
   row->addLayout(column, 1);
   auto* chevron = new QLabel(this);
-  chevron->setPixmap(purchaseIconPixmap(PurchaseIcon::chevron, theme.colors.onSurfaceVariant, 20, devicePixelRatioF()));
+  followThemeWithIcon(chevron, PurchaseIcon::chevron, [](const AppTheme& t) { return t.colors.onSurfaceVariant; }, 20);
   row->addWidget(chevron);
 }
 

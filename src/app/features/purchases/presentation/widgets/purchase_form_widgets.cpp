@@ -12,11 +12,27 @@
 
 namespace morvia {
 
-QToolButton* purchaseBarButton(PurchaseIcon icon, const QColor& color, const QString& tip, QWidget* parent) {
+void setPurchaseButtonIcon(QAbstractButton* button, PurchaseIcon icon, PurchaseIconTone tone, int size) {
+  auto paint = [button, icon, tone = std::move(tone), size] {
+    button->setIcon(QIcon(purchaseIconPixmap(icon, tone(AppTheme::of(button)), size, button->devicePixelRatioF())));
+  };
+  paint();
+  redrawOnThemeChange(button, paint);
+}
+
+void followThemeWithIcon(QLabel* label, PurchaseIcon icon, PurchaseIconTone tone, int size) {
+  auto paint = [label, icon, tone = std::move(tone), size] {
+    label->setPixmap(purchaseIconPixmap(icon, tone(AppTheme::of(label)), size, label->devicePixelRatioF()));
+  };
+  paint();
+  redrawOnThemeChange(label, paint);
+}
+
+QToolButton* purchaseBarButton(PurchaseIcon icon, PurchaseIconTone tone, const QString& tip, QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setAutoRaise(true);
   b->setCursor(Qt::PointingHandCursor);
-  b->setIcon(QIcon(purchaseIconPixmap(icon, color, 22, parent->devicePixelRatioF())));
+  setPurchaseButtonIcon(b, icon, std::move(tone), 22);
   b->setIconSize(QSize(22, 22));
   b->setToolTip(tip);
   b->setAccessibleName(tip);
@@ -24,14 +40,14 @@ QToolButton* purchaseBarButton(PurchaseIcon icon, const QColor& color, const QSt
 }
 
 DialogTitleBar makeDialogTitleBar(const QString& title, QWidget* parent, const QList<QWidget*>& actions) {
-  const AppTheme theme = AppTheme::of(parent);
   DialogTitleBar t;
   t.bar = new QWidget(parent);
   t.bar->setObjectName(QStringLiteral("AppBar"));
   auto* row = new QHBoxLayout(t.bar);
   row->setContentsMargins(8, 8, 12, 8);
   row->setSpacing(8);
-  t.close = purchaseBarButton(PurchaseIcon::close, theme.colors.onSurface, QStringLiteral("Cerrar"), t.bar);
+  t.close = purchaseBarButton(
+      PurchaseIcon::close, [](const AppTheme& theme) { return theme.colors.onSurface; }, QStringLiteral("Cerrar"), t.bar);
   row->addWidget(t.close);
   t.title = new QLabel(title, t.bar);
   t.title->setProperty("role", QStringLiteral("headerTitle"));
@@ -46,15 +62,12 @@ BusyButton::BusyButton(const QString& text, const QString& variant, std::optiona
   setAutoDefault(false);
   setCursor(Qt::PointingHandCursor);
   setMinimumHeight(44);
-  if (icon_) {
-    const AppTheme theme = AppTheme::of(parent);
-    setIcon(purchaseIcon(*icon_, variant == QLatin1String("filled") ? theme.colors.onPrimary : theme.colors.primary, 18));
-  }
   auto* inside = new QHBoxLayout(this);
   inside->setContentsMargins(14, 0, 0, 0);
   ring_ = new BusyIndicator(16, 2, this);
   inside->addWidget(ring_, 0, icon_ ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
-  ring_->hide();
+  setBusy(false);
+  if (icon_) redrawOnThemeChange(this, [this] { setBusy(busy_); });
 }
 
 void BusyButton::setBusy(bool busy) {

@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces of the purchase and supplier forms: the title bar of a form shown in a
 // dialog, and a button that shows a progress ring while its action runs.
+#include "core/theme/app_theme.h"
 #include "features/purchases/presentation/widgets/purchase_icons.h"
 
 #include <QtWidgets/QPushButton>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QLabel;
 class QToolButton;
 
@@ -16,7 +18,15 @@ namespace morvia {
 
 class BusyIndicator;
 
-QToolButton* purchaseBarButton(PurchaseIcon icon, const QColor& color, const QString& tip, QWidget* parent);
+// The colour an icon takes from the theme in force.
+using PurchaseIconTone = std::function<QColor(const AppTheme&)>;
+
+// Gives `button` the icon drawn in `tone`, now and after every theme switch.
+void setPurchaseButtonIcon(QAbstractButton* button, PurchaseIcon icon, PurchaseIconTone tone, int size);
+// Gives `label` the icon drawn in `tone` as its picture, now and after every theme switch.
+void followThemeWithIcon(QLabel* label, PurchaseIcon icon, PurchaseIconTone tone, int size);
+
+QToolButton* purchaseBarButton(PurchaseIcon icon, PurchaseIconTone tone, const QString& tip, QWidget* parent);
 
 // A bar with a close button, the title and trailing actions.
 struct DialogTitleBar {

@@ -100,9 +100,13 @@ SalesScopeBar::SalesScopeBar(std::shared_ptr<SalesScopeNotifier> scope, QWidget*
     all.append(chip);
   }
   custom_ = makeFilterChip(QStringLiteral("Personalizado"), false, this);
-  custom_->setIcon(lineIconPixmap(
-      QStringLiteral(R"(<rect x="4" y="5" width="16" height="15" rx="2" fill="none" stroke="C" stroke-width="1.8"/><path d="M4 10h16M8 3v4M16 3v4" stroke="C" stroke-width="1.8"/>)"),
-      AppTheme::of(parent).colors.onSurfaceVariant, 16, devicePixelRatioF()));
+  const auto paintCustom = [chip = custom_] {
+    chip->setIcon(lineIconPixmap(
+        QStringLiteral(R"(<rect x="4" y="5" width="16" height="15" rx="2" fill="none" stroke="C" stroke-width="1.8"/><path d="M4 10h16M8 3v4M16 3v4" stroke="C" stroke-width="1.8"/>)"),
+        AppTheme::of(chip).colors.onSurfaceVariant, 16, chip->devicePixelRatioF()));
+  };
+  paintCustom();
+  redrawOnThemeChange(custom_, paintCustom);
   connect(custom_, &QPushButton::clicked, this, [this] {
     render();
     pickRange();
@@ -198,6 +202,7 @@ SalesStorePicker::SalesStorePicker(std::shared_ptr<SalesScopeNotifier> scope, st
   button_->setCursor(Qt::PointingHandCursor);
   button_->setMaximumWidth(220);
   paint(AppTheme::of(parent));
+  redrawOnThemeChange(this, [this] { paint(AppTheme::of(this)); });
   row->addWidget(button_);
   hide();
   connect(scope_.get(), &NotifierBase::changed, this, [this] { render(); });
@@ -221,11 +226,6 @@ void SalesStorePicker::paint(const AppTheme& theme) {
   button_->setIcon(lineIconPixmap(
       QStringLiteral(R"(<path d="M4 10l1.5-5h13L20 10M4 10v9h16v-9M4 10h16M10 19v-5h4v5" fill="none" stroke="C" stroke-width="1.8"/>)"),
       theme.colors.onSurfaceVariant, 16, devicePixelRatioF()));
-}
-
-void SalesStorePicker::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange) paint(AppTheme::of(this));
 }
 
 void SalesStorePicker::fetch() {
@@ -284,6 +284,7 @@ SalesPage::SalesPage(ReportTabDeps deps, AppRouter& router, std::shared_ptr<Stor
   refresh_->setToolTip(QStringLiteral("Actualizar"));
   refresh_->setAutoRaise(true);
   paintRefresh(AppTheme::of(parent));
+  redrawOnThemeChange(this, [this] { paintRefresh(AppTheme::of(this)); });
   connect(refresh_, &QToolButton::clicked, this, &SalesPage::refresh);
   auto* spacer = new QWidget;
   spacer->setFixedWidth(8);
@@ -336,11 +337,6 @@ void SalesPage::showTab(int index) {
 void SalesPage::paintRefresh(const AppTheme& theme) {
   refresh_->setIcon(lineIconPixmap(QStringLiteral(R"(<path d="M20 12a8 8 0 1 1-2.3-5.7M20 4v5h-5" fill="none" stroke="C" stroke-width="2"/>)"),
                                    theme.colors.onSurface, 22, devicePixelRatioF()));
-}
-
-void SalesPage::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange) paintRefresh(AppTheme::of(this));
 }
 
 void SalesPage::refresh() {

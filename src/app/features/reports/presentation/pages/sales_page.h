@@ -84,9 +84,6 @@ class SalesStorePicker : public QWidget {
   QString selectedName() const;
   const QList<StoreEntity>& stores() const;
 
- protected:
-  void changeEvent(QEvent* event) override;
-
  private:
   void paint(const AppTheme& theme);
   void fetch();
@@ -114,9 +111,6 @@ class SalesPage : public QWidget {
   void showTab(int index);
   // Drops every report: the shown tab fetches again, the others when next shown.
   void refresh();
-
- protected:
-  void changeEvent(QEvent* event) override;
 
  private:
   ReportTab* makeTab(int index);

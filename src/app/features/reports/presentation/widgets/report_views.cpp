@@ -67,9 +67,13 @@ QLabel* reportLabel(const QString& text, QWidget* parent, int pointSize, QFont::
 
 QLabel* mutedLabel(const QString& text, QWidget* parent, int pointSize) {
   auto* label = reportLabel(text, parent, pointSize);
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, AppTheme::of(parent).colors.onSurfaceVariant);
-  label->setPalette(p);
+  const auto paint = [label] {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, AppTheme::of(label).colors.onSurfaceVariant);
+    label->setPalette(p);
+  };
+  paint();
+  redrawOnThemeChange(label, paint);
   return label;
 }
 
