@@ -24,6 +24,7 @@
 #include "core/router/router_provider.h"
 #include "core/router/view/router_view.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
+#include "core/widgets/button_keys.h"
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/elided_text.h"
@@ -386,6 +387,7 @@ class LayoutAuditTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
+    ButtonKeys::install();  // the application's own rules, as the program runs
     answerAuditCalls(server, data);
     scope.overrideValue(grpcChannelProvider, auditChannel(server, data));
     answersBefore = processServerAnswers()->answered();

@@ -113,9 +113,6 @@ QComboBox QAbstractItemView {
   background-color: @surface@; color: @onSurface@; border: 1px solid @outline@; border-radius: 12px; padding: 6px;
   outline: none; selection-background-color: @primaryContainer@; selection-color: @onPrimaryContainer@; }
 
-/* A button that shows only an icon (a close, a clear, a tree's arrow) is never smaller than
-   what a pointer hits without aiming (kSmallIconButtonSize); its icon keeps its size. */
-QToolButton { min-width: 24px; min-height: 24px; }
 QPushButton:focus, QToolButton:focus { outline: none; }
 /* A focus ring takes its width out of the padding, never out of the label's room. */
 QPushButton[variant="filled"]:focus { border: 2px solid @focusRing@; padding: 0px 22px; }

@@ -1,5 +1,7 @@
 #include "core/widgets/button_keys.h"
 
+#include "core/widgets/icon_button.h"
+
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QAbstractButton>
@@ -9,6 +11,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTextEdit>
+#include <QtWidgets/QToolButton>
 
 namespace morvia {
 
@@ -37,6 +40,7 @@ bool ButtonKeys::eventFilter(QObject* watched, QEvent* event) {
       moveOnWithTab(watched);
       keepWheelFromFocusing(watched);
       keepTabOffScrollFrames(watched);
+      keepIconButtonsHittable(watched);
       return false;
     default: return false;
   }
@@ -63,6 +67,16 @@ void ButtonKeys::keepTabOffScrollFrames(QObject* watched) {
   // one press. Tab goes to what the frame holds; the frame scrolls a focused child into view.
   auto* area = qobject_cast<QScrollArea*>(watched);
   if (area && area->focusPolicy() == Qt::StrongFocus) area->setFocusPolicy(Qt::NoFocus);
+}
+
+void ButtonKeys::keepIconButtonsHittable(QObject* watched) {
+  // Raised to the floor only: a button its page sized larger (a bar's 40 px) keeps that size,
+  // which a style sheet's min-width would undo (it replaces the widget's own minimum).
+  auto* button = qobject_cast<QToolButton*>(watched);
+  if (!button) return;
+  const QSize floor(kSmallIconButtonSize, kSmallIconButtonSize);
+  button->setMaximumSize(button->maximumSize().expandedTo(floor));
+  button->setMinimumSize(button->minimumSize().expandedTo(floor));
 }
 
 bool ButtonKeys::pressFocusedButton(QObject* watched, QEvent* event) {

@@ -12,6 +12,8 @@
 //   an area that needs tab characters sets the property keepsTabs = true;
 // - Tab never stops on a scroll area's frame (Qt's default, with no mark to show it):
 //   it goes to the fields and rows inside, which the frame scrolls into view;
+// - a button that shows only an icon (a close, a clear, a tree's arrow) is never smaller
+//   than kSmallIconButtonSize, what a pointer hits without aiming; its icon keeps its size;
 #include <QtCore/QObject>
 
 class QWheelEvent;
@@ -35,6 +37,7 @@ class ButtonKeys : public QObject {
   static void moveOnWithTab(QObject* watched);
   static void keepWheelFromFocusing(QObject* watched);
   static void keepTabOffScrollFrames(QObject* watched);
+  static void keepIconButtonsHittable(QObject* watched);
 };
 
 }  // namespace morvia
