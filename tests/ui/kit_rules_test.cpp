@@ -140,30 +140,6 @@ TEST_F(KitRulesTest, TabInATextAreaMovesOnUnlessItKeepsTabs) {
   EXPECT_EQ(code->toPlainText(), QStringLiteral("\t"));
 }
 
-TEST_F(KitRulesTest, TabGoesIntoAScrollAreaNotOntoItsFrame) {
-  // A picker: a search field above a scrolling column of rows. The frame draws no focus
-  // mark, so a stop on it would look like the keyboard was lost.
-  window->resize(400, 300);
-  auto* column = new QVBoxLayout(window.get());
-  auto* search = new QLineEdit(window.get());
-  column->addWidget(search);
-  auto* scroll = new QScrollArea(window.get());
-  scroll->setWidgetResizable(true);
-  auto* rows = new QWidget;
-  auto* rowsColumn = new QVBoxLayout(rows);
-  auto* first = new QPushButton(QStringLiteral("Marca 1"), rows);
-  rowsColumn->addWidget(first);
-  rowsColumn->addWidget(new QPushButton(QStringLiteral("Marca 2"), rows));
-  scroll->setWidget(rows);
-  column->addWidget(scroll);
-  window->show();
-  test::flushEvents();
-  search->setFocus();
-  QTest::keyClick(search, Qt::Key_Tab);
-  EXPECT_TRUE(first->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
-                                                                  : "nothing");
-}
-
 TEST_F(KitRulesTest, AnOverlayOpensInItsFirstFieldElseOnASafeButton) {
   struct Case {
     const char* name;

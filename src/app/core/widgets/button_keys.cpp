@@ -9,7 +9,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPlainTextEdit>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolButton>
 
@@ -39,7 +38,6 @@ bool ButtonKeys::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Polish:
       moveOnWithTab(watched);
       keepWheelFromFocusing(watched);
-      keepTabOffScrollFrames(watched);
       keepIconButtonsHittable(watched);
       return false;
     default: return false;
@@ -60,13 +58,6 @@ void ButtonKeys::keepWheelFromFocusing(QObject* watched) {
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w->focusPolicy() != Qt::WheelFocus) return;
   if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)) w->setFocusPolicy(Qt::StrongFocus);
-}
-
-void ButtonKeys::keepTabOffScrollFrames(QObject* watched) {
-  // Qt makes every scroll area a Tab stop, which draws no mark: the keyboard seemed lost for
-  // one press. Tab goes to what the frame holds; the frame scrolls a focused child into view.
-  auto* area = qobject_cast<QScrollArea*>(watched);
-  if (area && area->focusPolicy() == Qt::StrongFocus) area->setFocusPolicy(Qt::NoFocus);
 }
 
 void ButtonKeys::keepIconButtonsHittable(QObject* watched) {

@@ -10,8 +10,6 @@
 //   (the value would then change on the same turn);
 // - Tab in a text area moves on to the next field (a description is not a document);
 //   an area that needs tab characters sets the property keepsTabs = true;
-// - Tab never stops on a scroll area's frame (Qt's default, with no mark to show it):
-//   it goes to the fields and rows inside, which the frame scrolls into view;
 // - a button that shows only an icon (a close, a clear, a tree's arrow) is never smaller
 //   than kSmallIconButtonSize, what a pointer hits without aiming; its icon keeps its size;
 #include <QtCore/QObject>
@@ -36,7 +34,6 @@ class ButtonKeys : public QObject {
   static bool passWheelOn(QObject* watched, QWheelEvent* event);
   static void moveOnWithTab(QObject* watched);
   static void keepWheelFromFocusing(QObject* watched);
-  static void keepTabOffScrollFrames(QObject* watched);
   static void keepIconButtonsHittable(QObject* watched);
 };
 

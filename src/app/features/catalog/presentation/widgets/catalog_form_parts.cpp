@@ -165,6 +165,8 @@ RowsColumn addRowsPage(QStackedWidget* stack, const QMargins& margins, int spaci
   auto* scroll = new QScrollArea(stack);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  // Tab goes from the search straight to the first row: the frame would be a stop with no mark.
+  scroll->setFocusPolicy(Qt::NoFocus);
   RowsColumn page;
   page.widget = new QWidget;
   page.rows = new QVBoxLayout(page.widget);
