@@ -5,6 +5,8 @@
 // thread, from the state change until the first page is built, and for "Cargar más":
 // the time each benchmark reports is that longest turn.
 //
+// `loadMore` presses "Cargar más" twenty times on one list, which grows to more than a
+// thousand rows: a press should cost its own page of rows, not the rows above it.
 // `refreshList` shows the same list again while it is on screen (F5: the rows and the
 // place are kept). `answerFromServer` runs the whole road: the stock list's notifier over
 // the real data source asks the loopback test server, which answers every item at once;
@@ -135,6 +137,21 @@ double longestTurnUntilBuilt(StockListBody* body) {
   return longest;
 }
 
+// Times one thing the user meets (`act`: an answer arrives, "Cargar más" is pressed) and
+// the turns that follow it until its rows are built: the iteration's time is the longest
+// of them.
+template <class Act>
+void timeTurns(benchmark::State& state, StockListBody* body, Act act) {
+  QElapsedTimer first;
+  first.start();
+  act();
+  const double firstTurn = first.nsecsElapsed() / 1e6;
+  const double laterTurns = longestTurnUntilBuilt(body);
+  state.SetIterationTime(std::max(firstTurn, laterTurns) / 1e3);
+  state.counters["first_turn_ms"] = firstTurn;
+  state.counters["later_turn_ms"] = laterTurns;
+}
+
 void showList(benchmark::State& state) {
   widgetsApp();
   const QList<StockItemEntity> items = stockLevels(static_cast<int>(state.range(0)));
@@ -143,15 +160,8 @@ void showList(benchmark::State& state) {
   for (auto _ : state) {
     body->show(AsyncValue<QList<StockItemEntity>>::loading(), stockTile);
     QCoreApplication::processEvents();
-    QElapsedTimer arrival;
-    arrival.start();
-    body->show(AsyncValue<QList<StockItemEntity>>::data(items), stockTile);
-    const double firstTurn = arrival.nsecsElapsed() / 1e6;
-    const double laterTurns = longestTurnUntilBuilt(body);
-    state.SetIterationTime(std::max(firstTurn, laterTurns) / 1e3);
+    timeTurns(state, body, [&] { body->show(AsyncValue<QList<StockItemEntity>>::data(items), stockTile); });
     state.counters["built"] = body->rows()->builtRows();
-    state.counters["arrival_ms"] = firstTurn;
-    state.counters["later_turn_ms"] = laterTurns;
   }
 }
 
@@ -161,21 +171,18 @@ void loadMore(benchmark::State& state) {
   BodyWindow window;
   StockListBody* body = window.body;
   body->show(AsyncValue<QList<StockItemEntity>>::data(items), stockTile);
-  body->rows()->finishBuilding();
+  // The first page settled on screen before the first press is timed.
+  longestTurnUntilBuilt(body);
   for (auto _ : state) {
     state.PauseTiming();
     if (!body->rows()->hasMore()) {
       body->show(AsyncValue<QList<StockItemEntity>>::loading(), stockTile);
       body->show(AsyncValue<QList<StockItemEntity>>::data(items), stockTile);
-      body->rows()->finishBuilding();
+      longestTurnUntilBuilt(body);
     }
     state.ResumeTiming();
-    QElapsedTimer click;
-    click.start();
-    body->rows()->loadMore();
-    const double firstTurn = click.nsecsElapsed() / 1e6;
-    const double longest = std::max(firstTurn, longestTurnUntilBuilt(body));
-    state.SetIterationTime(longest / 1e3);
+    timeTurns(state, body, [&] { body->rows()->loadMore(); });
+    state.counters["shown"] = body->rows()->shownRows();
   }
 }
 
@@ -192,14 +199,7 @@ void refreshList(benchmark::State& state) {
     QList<StockItemEntity> again = items;
     again.detach();
     state.ResumeTiming();
-    QElapsedTimer arrival;
-    arrival.start();
-    body->show(AsyncValue<QList<StockItemEntity>>::data(std::move(again)), stockTile);
-    const double firstTurn = arrival.nsecsElapsed() / 1e6;
-    const double laterTurns = longestTurnUntilBuilt(body);
-    state.SetIterationTime(std::max(firstTurn, laterTurns) / 1e3);
-    state.counters["arrival_ms"] = firstTurn;
-    state.counters["later_turn_ms"] = laterTurns;
+    timeTurns(state, body, [&] { body->show(AsyncValue<QList<StockItemEntity>>::data(std::move(again)), stockTile); });
   }
 }
 

@@ -6,7 +6,7 @@
 #include "features/administration/presentation/pages/my_company_page.h"
 #include "features/administration/presentation/pages/preferences_page.h"
 #include "features/administration/presentation/widgets/pos_layout_picker.h"
-#include "features/settings/presentation/providers/preferences_notifier.h"
+#include "features/administration/presentation/providers/preferences_notifier.h"
 #include "features/settings/presentation/providers/settings_notifier.h"
 #include "features/settings/presentation/widgets/settings_save_button.h"
 #include "proto/parameters.pb.h"

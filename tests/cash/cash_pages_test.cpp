@@ -2,6 +2,7 @@
 // opening, the blind and open count, the confirmation and the result, the movement
 // sheet and list, the status chip and the history.
 #include "cash_fixture.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/pill_segmented_control.h"
@@ -24,6 +25,7 @@
 #include "features/cash/presentation/widgets/cash_status_chip.h"
 #include "printing_fake.h"
 
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QApplication>
@@ -54,6 +56,17 @@ W* openOverlayContent() {
   for (ModalOverlay* overlay : ModalOverlay::openOverlays())
     if (auto* w = qobject_cast<W*>(overlay->content())) return w;
   return nullptr;
+}
+
+// The colour an icon is drawn in: its most opaque pixel (the middle of a stroke).
+QColor cashIconInk(const QIcon& icon, int size) {
+  const QImage image = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+  QColor ink(0, 0, 0, 0);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (const QColor c = image.pixelColor(x, y); c.alpha() > ink.alpha()) ink = c;
+  ink.setAlpha(255);
+  return ink;
 }
 
 class CashPagesTest : public test::CashFixture {
@@ -526,6 +539,75 @@ TEST_F(CashPagesTest, HistoryCardsTitleBadgeAndReprint) {
   QTest::mouseClick(p->cards()[1]->reprintButton(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return snack() == "No se imprimió: el terminal no tiene impresora configurada."; }));
   EXPECT_EQ(printer->printed, std::vector<QString>{"s2"});
+}
+
+// A theme switched while a count is on screen, on its result and on the history paints
+// them as if they had been opened in the new theme: nothing keeps the colours it was
+// built with.
+TEST_F(CashPagesTest, CountResultAndHistoryTakeTheColoursOfAThemeSwitchedTo) {
+  applyAppTheme(AppTheme::light());
+  const AppTheme light = AppTheme::light();
+  const AppTheme dark = AppTheme::dark();
+  // Whether a widget's rule fills it with `c` ("background") or writes in it ("color").
+  const auto ruled = [](QWidget* w, const QString& property, const QColor& c) {
+    const QString sheet = w->styleSheet().toLower();
+    return sheet.contains(property + ": " + c.name()) || sheet.contains(property + ": " + c.name(QColor::HexArgb));
+  };
+  const auto filled = [&](QWidget* w, const QColor& c) { return ruled(w, "background", c); };
+  const auto inked = [&](QWidget* w, const QColor& c) { return ruled(w, "color", c); };
+  enrol();
+  const auto s = openSession(1'000'000);
+  await(scope.read(cashSessionActionsProvider)->registerMovement(500'000, QString(), CashMovementReason::deposit, s.id));
+  auto* p = show(new CashClosePage(scope, [&] { ++left; }));
+  ASSERT_TRUE(waitUntil([&] { return p->closeButton() != nullptr && p->findChild<CashMovementsList*>(); }));
+  p->amountInput()->setMode(CashAmountInput::Mode::denominations);
+  ASSERT_TRUE(waitUntil([&] {
+    for (auto* l : p->findChildren<QLabel*>())
+      if (l->text() == "+$5.000") return true;
+    return false;
+  }));
+
+  applyAppTheme(dark);
+  flushEvents();
+  auto* header = p->findChild<CashSessionHeader*>();
+  ASSERT_TRUE(header);
+  EXPECT_TRUE(filled(header, dark.colors.surface)) << header->styleSheet().toStdString();
+  auto* total = p->findChild<QFrame*>("CashCountedTotal");
+  ASSERT_TRUE(total);
+  EXPECT_TRUE(filled(total, dark.colors.primaryContainer)) << total->styleSheet().toStdString();
+  for (auto* l : p->findChildren<QLabel*>())
+    if (l->text() == "+$5.000") EXPECT_TRUE(inked(l, dark.colors.primary)) << l->styleSheet().toStdString();
+  EXPECT_EQ(cashIconInk(p->movementButton()->icon(), 18).name(), dark.colors.primary.name());
+  EXPECT_EQ(cashIconInk(p->closeButton()->icon(), 20).name(), dark.colors.onPrimary.name());
+
+  p->amountInput()->setMode(CashAmountInput::Mode::total);
+  typeInto(p->amountInput()->totalField()->lineEdit(), "14000");
+  QTest::mouseClick(p->closeButton(), Qt::LeftButton);
+  CashCloseConfirm* confirm = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (confirm = openOverlayContent<CashCloseConfirm>()) != nullptr; }));
+  QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return p->phase() == CashClosePage::Phase::result; }));
+  auto* banner = p->resultView()->findChild<CashDifferenceBanner*>();
+  ASSERT_TRUE(banner);
+  EXPECT_TRUE(filled(banner, dark.colors.errorContainer)) << banner->styleSheet().toStdString();
+  applyAppTheme(light);
+  flushEvents();
+  EXPECT_TRUE(filled(banner, light.colors.errorContainer)) << banner->styleSheet().toStdString();
+  EXPECT_EQ(cashIconInk(p->printButton()->icon(), 20).name(), light.colors.primary.name());
+  delete page;
+  page = nullptr;
+
+  auto* history = show(new CashHistoryPage(scope, [&] { ++left; }));
+  ASSERT_TRUE(waitUntil([&] { return history->shown() == CashHistoryPage::Shown::list; }));
+  ASSERT_EQ(history->cards().size(), 1);
+  applyAppTheme(dark);
+  flushEvents();
+  auto* card = history->cards().front();
+  EXPECT_TRUE(filled(card, dark.colors.surface)) << card->styleSheet().toStdString();
+  EXPECT_TRUE(filled(card->badge(), dark.colors.errorContainer)) << card->badge()->styleSheet().toStdString();
+  EXPECT_EQ(cashIconInk(card->reprintButton()->icon(), 22).name(), dark.colors.onSurfaceVariant.name());
+  applyAppTheme(light);
+  flushEvents();
 }
 
 }  // namespace

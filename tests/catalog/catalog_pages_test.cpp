@@ -6,6 +6,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/module_shell.h"
+#include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/product_image.h"
 #include "core/widgets/search_sheets.h"
@@ -22,6 +23,7 @@
 #include "loopback_http_server.h"
 #include "proto/pricelist.pb.h"
 #include "features/catalog/presentation/pages/catalog_page.h"
+#include "features/catalog/presentation/pages/catalog_view.h"
 #include "features/catalog/presentation/pages/categories_page.h"
 #include "features/catalog/presentation/pages/product_form_page.h"
 #include "features/catalog/presentation/pages/services_page.h"
@@ -327,6 +329,17 @@ TEST(CatalogViewRules, NameSortIsLowerCaseByCodeAndPriceSortsBothWays) {
             (QStringList{"agua", "zapallo", "Bebida", "Ébano"}));
 }
 
+TEST(CatalogViewRules, TheResultsLineCountsInSpanish) {
+  const QList<ProductEntity> one(1), fifty(50);
+  const struct {
+    const QList<ProductEntity>& loaded;
+    int total;
+    const char* line;
+  } cases[] = {{one, 1, "1 producto"}, {fifty, 50, "50 productos"}, {fifty, 51, "50 de 51 productos cargados"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(catalogResultsLine(c.loaded, c.total, std::nullopt, int(c.loaded.size())), QString::fromUtf8(c.line));
+}
+
 TEST_F(CatalogPagesTest, SearchChipsAndSortWorkTogether) {
   putProducts({inCategory(productRow("a", "Jugo naranja", 900), "c-j", "Bebidas / Jugos"),
                inCategory(productRow("b", "Jugo manzana", 800), "c-j", "Bebidas / Jugos"),
@@ -513,7 +526,7 @@ TEST_F(CatalogPagesTest, ARefreshKeepsEachCatalogueListAndItsScroll) {
        [&]() -> QWidget* {
          auto* page = new ServicesPage(scope, *router);
          windows.host(page, 1280, 700);
-         EXPECT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 2; }));
+         EXPECT_TRUE(waitUntil([&] { return page->body()->shown() == ListStateView::Shown::loaded; }));
          flushEvents();
          return page;
        },
@@ -524,7 +537,7 @@ TEST_F(CatalogPagesTest, ARefreshKeepsEachCatalogueListAndItsScroll) {
        [&]() -> QWidget* {
          auto* page = new CategoriesPage(scope, router.get());
          windows.host(page, 900, 700);
-         EXPECT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 3; }));
+         EXPECT_TRUE(waitUntil([&] { return page->body()->shown() == ListStateView::Shown::loaded; }));
          flushEvents();
          return page;
        },
@@ -598,7 +611,7 @@ TEST_F(CatalogPagesTest, CategoriesPageChoosesAParentAndTheFormFillsTheSlug) {
   replyCategories({bebidas, jugos, old});
   auto* page = new CategoriesPage(scope, router.get());
   windows.host(page, 900, 700);
-  ASSERT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 3; }));
+  ASSERT_TRUE(waitUntil([&] { return page->body()->shown() == ListStateView::Shown::loaded; }));
   flushEvents();
   EXPECT_EQ(page->countLine()->text(), "3 categorías");
   // Collapsed at first: the child shows only once its parent is expanded.
@@ -870,7 +883,7 @@ TEST_F(CatalogPagesTest, ServicesListSearchesAndTheFormSendsItsPrice) {
   putServices({wash, serviceRow("s2", "Corte de pelo")});
   auto* page = new ServicesPage(scope, *router);
   windows.host(page, 1280, 800);
-  ASSERT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return page->body()->shown() == ListStateView::Shown::loaded; }));
   flushEvents();
   EXPECT_EQ(page->totalLine()->text(), "2 servicios");
   QStringList prices;
@@ -884,10 +897,10 @@ TEST_F(CatalogPagesTest, ServicesListSearchesAndTheFormSendsItsPrice) {
 
   page->searchField()->setFocus();
   QTest::keyClicks(page->searchField(), "zzz");
-  ASSERT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 1; }));
-  EXPECT_EQ(page->messageText()->text(), "Sin resultados para esta búsqueda.");
-  page->findChild<QPushButton*>("MessageButton")->click();
-  ASSERT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return page->body()->shown() == ListStateView::Shown::empty; }));
+  EXPECT_EQ(page->body()->emptyLabel()->text(), "Sin resultados para esta búsqueda.");
+  page->body()->emptyAction()->click();
+  ASSERT_TRUE(waitUntil([&] { return page->body()->shown() == ListStateView::Shown::loaded; }));
 
   // A new service set to hourly and back to fixed sends no minimum hours.
   page->openForm(std::nullopt);
@@ -1370,7 +1383,7 @@ TEST_F(CatalogPagesTest, Screenshots) {
       QWidget* window = windows.host(new ModuleShell(scope, *router, QStringLiteral("Productos"), productsModuleSections(),
                                                      QStringLiteral("/catalog/services"), services),
                                      size.width(), size.height());
-      waitUntil([&] { return services->body()->currentIndex() != 0; });
+      waitUntil([&] { return services->body()->shown() != ListStateView::Shown::loading; });
       flushEvents();
       EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/services-%1x%2-%3.png").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light")));
       windows.clear();

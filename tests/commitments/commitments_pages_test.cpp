@@ -7,6 +7,7 @@
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/clp_price_field.h"
+#include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/snack_bar.h"
 #include "features/commitments/domain/calendar_logic.h"
@@ -79,7 +80,7 @@ class CommitmentsPagesTest : public TerminalScopeFixture {
   CommitmentsCalendarPage* openCalendar(int width, int height = 760) {
     auto* page = new CommitmentsCalendarPage(scope, *router);
     windows.host(page, width, height);
-    EXPECT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return page->body()->shown() == ListStateView::Shown::loaded; }));
     flushEvents();
     return page;
   }
@@ -254,6 +255,21 @@ TEST_F(CommitmentsPagesTest, OpeningEntriesByKind) {
   EXPECT_EQ(snack->text(), "Las facturas se gestionan en Por pagar.");
   QTest::mouseClick(snack->actionButton(), Qt::LeftButton);
   EXPECT_EQ(router->location(), "/commitments/payables");
+}
+
+TEST_F(CommitmentsPagesTest, ACommitmentTheServerCannotListSaysWhyAndOpensNothing) {
+  answerCalendar({entryWith("commitment", "2026-03-18", "Arriendo", "c1")});
+  server.fail(kCommitmentPath + "ListCommitments", grpc::StatusCode::UNAVAILABLE, "");
+  auto* page = openCalendar(1400);
+  auto cards = page->monthView()->cards();
+  ASSERT_EQ(cards.size(), 1);
+  auto* card = cards[0]->findChild<TapCard*>();
+  ASSERT_NE(card, nullptr);
+  QTest::mouseClick(card, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return SnackBar::current(page) != nullptr; }));
+  EXPECT_EQ(SnackBar::current(page)->text(), "Sin conexión: los compromisos se consultan en el servidor.");
+  EXPECT_EQ(SnackBar::current(page)->kind(), SnackBarKind::error);
+  EXPECT_TRUE(ModalOverlay::openOverlays().isEmpty());
 }
 
 TEST_F(CommitmentsPagesTest, CommitmentFormEditsMarksAndDeletes) {
@@ -448,7 +464,7 @@ TEST_F(CommitmentsPagesTest, PayablesListHeaderCardsAndMarkPaid) {
   server.reply(kCommitmentPath + "ListPayables", answer);
   auto* page = new CommitmentsPayablesPage(scope, *router);
   windows.host(page, 1100, 760);
-  ASSERT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 3; }));
+  ASSERT_TRUE(waitUntil([&] { return page->body()->shown() == ListStateView::Shown::loaded; }));
   EXPECT_EQ(page->totalLabel()->text(), "$12.000");
   EXPECT_EQ(page->countLabel()->text(), "3 facturas · pendientes · 2 sin monto");
   EXPECT_TRUE(page->chips()[0]->isChecked());
@@ -488,9 +504,9 @@ TEST_F(CommitmentsPagesTest, PaidInvoiceOnlyReopensAndFiltersAreKept) {
   server.reply(kCommitmentPath + "ListPayables", paid);
   auto* page = new CommitmentsPayablesPage(scope, *router);
   windows.host(page, 700, 760);
-  ASSERT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 3; }));
+  ASSERT_TRUE(waitUntil([&] { return page->body()->shown() == ListStateView::Shown::loaded; }));
   QTest::mouseClick(page->chips()[2], Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 3 && page->chips()[2]->isChecked(); }));
+  ASSERT_TRUE(waitUntil([&] { return page->body()->shown() == ListStateView::Shown::loaded && page->chips()[2]->isChecked(); }));
   EXPECT_EQ(page->countLabel()->text(), "1 factura · pagadas");
   EXPECT_EQ(page->cards()[0]->pillText(), "Pagada 2 mar");
   EXPECT_EQ(page->cards()[0]->pillStatus(), EntryStatus::resolved);
@@ -510,7 +526,7 @@ TEST_F(CommitmentsPagesTest, PaidInvoiceOnlyReopensAndFiltersAreKept) {
   windows.clear();
   auto* again = new CommitmentsPayablesPage(scope, *router);
   windows.host(again, 700, 760);
-  ASSERT_TRUE(waitUntil([&] { return again->body()->currentIndex() == 3; }));
+  ASSERT_TRUE(waitUntil([&] { return again->body()->shown() == ListStateView::Shown::loaded; }));
   EXPECT_EQ(server.callsTo(kCommitmentPath + "ListPayables").back().request<commitment::ListPayablesRequest>().status(),
             "paid");
   QTest::mouseClick(again->chips()[3], Qt::LeftButton);
@@ -523,13 +539,13 @@ TEST_F(CommitmentsPagesTest, OfflineErrorAndRetry) {
   server.fail(kCommitmentPath + "ListPayables", grpc::StatusCode::UNAVAILABLE, "");
   auto* page = new CommitmentsPayablesPage(scope, *router);
   windows.host(page, 700, 760);
-  ASSERT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 1; }));
-  EXPECT_EQ(page->errorView()->messageLabel()->text(), "Sin conexión: los compromisos se consultan en el servidor.");
-  EXPECT_TRUE(page->errorView()->offlineLabel()->isVisible());
+  ASSERT_TRUE(waitUntil([&] { return page->body()->shown() == ListStateView::Shown::failure; }));
+  EXPECT_EQ(page->body()->failureText()->text(), "Sin conexión: los compromisos se consultan en el servidor.");
+  EXPECT_TRUE(page->body()->failureNote()->isVisible());
   save(QStringLiteral("payables-offline"), page->window());
   server.reply(kCommitmentPath + "ListPayables", commitment::ListPayablesResponse());
-  QTest::mouseClick(page->errorView()->retryButton(), Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 2; }));
+  QTest::mouseClick(page->body()->retryButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return page->body()->shown() == ListStateView::Shown::empty; }));
 }
 
 }  // namespace

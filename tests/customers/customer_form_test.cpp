@@ -12,7 +12,7 @@
 #include "features/customers/presentation/pages/customer_form_page.h"
 #include "features/customers/presentation/providers/customer_form_notifier.h"
 #include "features/customers/customers_registration.h"
-#include "features/customers/presentation/widgets/customer_text_field.h"
+#include "core/widgets/form_row.h"
 #include "screens/test_windows.h"
 
 #include <QtGui/QWheelEvent>
@@ -50,7 +50,7 @@ class CustomerFormTest : public CustomersFixture {
     return form;
   }
   // Typed key by key; QTest has no keys for accented letters, which are pasted in.
-  static void type(CustomerTextField* field, const QString& text) {
+  static void type(FormTextField* field, const QString& text) {
     field->setText(QString());
     bool ascii = true;
     for (QChar c : text) ascii = ascii && c.unicode() < 128;
@@ -88,7 +88,7 @@ TEST_F(CustomerFormTest, RequiredFieldsAndTheCompanyGiro) {
   choose(form, 1);
   EXPECT_EQ(form->clientType(), QStringLiteral("company"));
   EXPECT_TRUE(form->giroField()->isVisible()) << "changing the type redraws at once";
-  EXPECT_EQ(form->nameField()->label(), QStringLiteral("Razón social *"));
+  EXPECT_EQ(form->nameField()->label()->text(), QStringLiteral("Razón social *"));
   type(form->rutField(), QStringLiteral("76.543.210-3"));
   type(form->nameField(), QStringLiteral("Comercial Andes"));
   save(form);
@@ -99,7 +99,7 @@ TEST_F(CustomerFormTest, RequiredFieldsAndTheCompanyGiro) {
   // A giro typed and then hidden by switching to a person is not sent.
   type(form->giroField(), QStringLiteral("Ferretería"));
   choose(form, 0);
-  EXPECT_EQ(form->nameField()->label(), QStringLiteral("Nombre *"));
+  EXPECT_EQ(form->nameField()->label()->text(), QStringLiteral("Nombre *"));
   save(form);
   const auto sent = lastCreate();
   EXPECT_EQ(sent.client_type(), "person");

@@ -6,7 +6,7 @@
 #include "database/daos/reference_daos.h"
 #include "features/customers/presentation/pages/customer_form_page.h"
 #include "features/customers/presentation/widgets/customer_create_sheet.h"
-#include "features/customers/presentation/widgets/customer_text_field.h"
+#include "core/widgets/form_row.h"
 #include "screens/test_windows.h"
 
 #include <QtTest/QTest>

@@ -1,12 +1,14 @@
 // The customers page as a real widget offscreen against the gRPC test server: the count
 // line and cards, the type filter, the empty and failure views, and the form dialog
 // that refreshes the list however it closes.
+#include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/search_text_field.h"
 #include "customers_fixture.h"
 #include "features/customers/presentation/pages/customers_page.h"
 #include "features/customers/presentation/providers/customer_list_notifier.h"
 #include "features/customers/presentation/widgets/customer_card.h"
+#include "screens/screen_capture.h"
 #include "screens/test_windows.h"
 
 #include <QtTest/QTest>
@@ -48,7 +50,7 @@ TEST_F(CustomersPageTest, ShowsTheServerCountAndOnePageOfCards) {
   for (int i = 0; i < 50; ++i) items << customerItem("c-" + std::to_string(i), "1-9", "Cliente " + std::to_string(i));
   replyList(items, 137);
   auto* page = openPage();
-  ASSERT_TRUE(waitUntil([&] { return page->shown() == CustomersPage::Shown::list; }));
+  ASSERT_TRUE(waitUntil([&] { return page->shown() == CustomersPage::Shown::loaded; }));
   EXPECT_EQ(page->countLabel()->text(), QStringLiteral("137 clientes"));
   // The page's cards arrive over a few turns of the event loop.
   EXPECT_TRUE(waitUntil([&] { return page->cards().size() == 50; })) << page->cards().size();
@@ -103,17 +105,17 @@ TEST_F(CustomersPageTest, EmptyViewsTellAFilteredListFromAFirstUse) {
   auto* page = openPage();
   ASSERT_TRUE(waitUntil([&] { return settled(page); }));
   EXPECT_EQ(page->shown(), CustomersPage::Shown::empty);
-  EXPECT_EQ(page->messageText()->text(), QStringLiteral("Aún no hay clientes.\nCrea el primero."));
-  EXPECT_FALSE(page->messageButton()->isVisible());
+  EXPECT_EQ(page->states()->emptyLabel()->text(), QStringLiteral("Aún no hay clientes.\nCrea el primero."));
+  EXPECT_FALSE(page->states()->emptyAction()->isVisible());
 
   QTest::mouseClick(page->filterChips()[2], Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return page->messageButton()->isVisible(); }));
-  EXPECT_EQ(page->messageText()->text(), QStringLiteral("Sin resultados para esta búsqueda o filtro."));
-  EXPECT_EQ(page->messageButton()->text(), QStringLiteral("Limpiar búsqueda y filtros"));
+  ASSERT_TRUE(waitUntil([&] { return page->states()->emptyAction()->isVisible(); }));
+  EXPECT_EQ(page->states()->emptyLabel()->text(), QStringLiteral("Sin resultados para esta búsqueda o filtro."));
+  EXPECT_EQ(page->states()->emptyAction()->text(), QStringLiteral("Limpiar búsqueda y filtros"));
 
   page->searchField()->setText(QStringLiteral("zz"));
-  QTest::mouseClick(page->messageButton(), Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return !page->messageButton()->isVisible(); }));
+  QTest::mouseClick(page->states()->emptyAction(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return !page->states()->emptyAction()->isVisible(); }));
   EXPECT_EQ(page->filter(), QStringLiteral("all"));
   EXPECT_TRUE(page->searchField()->text().isEmpty());
   const auto last = listRequests().back();
@@ -126,21 +128,21 @@ TEST_F(CustomersPageTest, AFailureShowsItsMessageAndRetries) {
   auto* page = openPage();
   ASSERT_TRUE(waitUntil([&] { return settled(page); }));
   EXPECT_EQ(page->shown(), CustomersPage::Shown::failure);
-  EXPECT_EQ(page->messageText()->text(), QStringLiteral("No se pudo conectar con el servidor."));
-  EXPECT_EQ(page->messageButton()->text(), QStringLiteral("Reintentar"));
+  EXPECT_EQ(page->states()->failureText()->text(), QStringLiteral("No se pudo conectar con el servidor."));
+  EXPECT_EQ(page->states()->retryButton()->text(), QStringLiteral("Reintentar"));
   // The whole message shows: the label is given the room its wrapped lines need.
-  QLabel* text = page->messageText();
+  QLabel* text = page->states()->failureText();
   EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance(text->text()) / 2);
   EXPECT_GE(text->height(), text->heightForWidth(text->width()));
   replyList({customerItem("c-1", "1-9", "Ana")});
-  QTest::mouseClick(page->messageButton(), Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return page->shown() == CustomersPage::Shown::list; }));
+  QTest::mouseClick(page->states()->retryButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return page->shown() == CustomersPage::Shown::loaded; }));
 }
 
 TEST_F(CustomersPageTest, ClosingTheFormInAnyWayRefreshesWithTheLoadedSearch) {
   replyList({customerItem("c-1", "1-9", "Ana")});
   auto* page = openPage();
-  ASSERT_TRUE(waitUntil([&] { return page->shown() == CustomersPage::Shown::list; }));
+  ASSERT_TRUE(waitUntil([&] { return page->shown() == CustomersPage::Shown::loaded; }));
   QTest::keyClicks(page->searchField(), QStringLiteral("an"));
   auto list = scope.read(customerListNotifierProvider);
   ASSERT_TRUE(waitUntil([&] { return list->state().search == QStringLiteral("an"); }));
@@ -153,6 +155,31 @@ TEST_F(CustomersPageTest, ClosingTheFormInAnyWayRefreshesWithTheLoadedSearch) {
   ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 4; }));
   EXPECT_EQ(listRequests().back().search(), "an");
   EXPECT_TRUE(ModalOverlay::openOverlays().isEmpty());
+}
+
+// A card built in light and switched to dark paints its badge, its "INACTIVO" pill and its
+// chevron as a card built in dark.
+TEST_F(CustomersPageTest, ACardFollowsASwitchToDark) {
+  CustomerEntity customer{.clientType = QStringLiteral("company"),
+                          .rut = QStringLiteral("76543210-3"),
+                          .name = QStringLiteral("Andes SpA"),
+                          .active = false};
+  TestWindows windows;
+  const auto show = [&] {
+    auto* card = new CustomerCard(customer);
+    windows.host(card, 600, 80);
+    flushEvents();
+    return card;
+  };
+  applyAppTheme(AppTheme::light());
+  CustomerCard* switched = show();
+  applyAppTheme(AppTheme::dark());
+  flushEvents();
+  const auto switchedColours = shownLabelColours(switched);
+  windows.clear();
+  EXPECT_EQ(switchedColours, shownLabelColours(show()));
+  windows.clear();
+  applyAppTheme(AppTheme::light());
 }
 
 }  // namespace

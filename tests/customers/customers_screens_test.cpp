@@ -69,7 +69,7 @@ TEST_F(CustomersScreensTest, ListFormAndSheetInBothThemesAndSizes) {
       const QString suffix = QStringLiteral("-%1x%2-%3").arg(size.width()).arg(size.height()).arg(mode);
       auto* page = new CustomersPage(scope, router);
       QWidget* window = windows.host(page, size.width(), size.height());
-      ASSERT_TRUE(waitUntil([&] { return page->shown() == CustomersPage::Shown::list; }));
+      ASSERT_TRUE(waitUntil([&] { return page->shown() == CustomersPage::Shown::loaded; }));
       shoot(window, QStringLiteral("list") + suffix);
 
       page->openFormFor(page->cards().at(0)->customer());

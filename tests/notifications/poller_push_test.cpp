@@ -170,6 +170,19 @@ TEST_F(PushTest, StartRegistersTheTokenAndStopUnregistersThenDeletesIt) {
             "tok-1234567890-abcdef");
 }
 
+TEST_F(PushTest, AnUnregisterTheServerRefusesIsLoggedAndTheTokenIsStillDeleted) {
+  auto& push = make();
+  await(push.start());
+  waitForServer(kRegisterPushToken, 1);
+  server.fail(kUnregisterPushToken, grpc::StatusCode::UNAVAILABLE, "");
+  order.clear();
+  push.stop();
+  ASSERT_TRUE(waitUntil([&] { return steps().contains(QStringLiteral("deleteToken")); }));
+  const QString refused = QStringLiteral("[Push] no se pudo quitar el token del servidor: ");
+  ASSERT_TRUE(waitUntil([&] { return !log.filter(refused).isEmpty(); }));
+  EXPECT_EQ(server.callsTo(kUnregisterPushToken).size(), 1u);
+}
+
 TEST_F(PushTest, StartingAgainCleansUpFirstAndInitialisesOnce) {
   auto& push = make();
   await(push.start());

@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/clp_price_field.h"
+#include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/search_text_field.h"
@@ -327,7 +328,7 @@ TEST_F(PricePagesTest, DeletingAsksFirstAndOnlyTheConfirmButtonDeletes) {
 TEST_F(PricePagesTest, OverviewCardsAndReloadAfterTheEditor) {
   auto* page = new PriceListsPage(scope, *router);
   host(page, 1280);
-  ASSERT_TRUE(waitUntil([&] { return page->body()->currentIndex() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return page->body()->shown() == ListStateView::Shown::loaded; }));
   QStringList titles;
   QStringList storesLines;
   for (auto* l : page->content()->findChildren<QLabel*>(QStringLiteral("CardTitle"))) titles << l->text();
@@ -414,7 +415,7 @@ TEST_F(PricePagesTest, Screenshots) {
       auto* overview = new ModuleShell(scope, *router, QStringLiteral("Productos"), productsModuleSections(),
                                        QStringLiteral("/catalog/prices"), new PriceListsPage(scope, *router));
       QWidget* window = host(overview, size.width(), size.height());
-      waitUntil([&] { return overview->findChild<PriceListsPage*>()->body()->currentIndex() == 2; });
+      waitUntil([&] { return overview->findChild<PriceListsPage*>()->body()->shown() == ListStateView::Shown::loaded; });
       flushEvents();
       EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/prices") + suffix));
 

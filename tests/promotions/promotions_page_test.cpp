@@ -1,4 +1,5 @@
 // The promotions page over the shared list and the test server.
+#include "core/widgets/list_state_view.h"
 #include "core/widgets/search_text_field.h"
 #include "features/promotions/presentation/pages/promotion_form_page.h"
 #include "features/promotions/presentation/pages/promotions_page.h"
@@ -44,7 +45,7 @@ TEST_F(PromotionsPageTest, FirstDisplayWaitsThenListsCardsWithTheirChips) {
   EXPECT_EQ(page->shown(), PromotionsPage::Shown::loading);
   EXPECT_TRUE(page->filterBar()->isHidden());
   EXPECT_TRUE(page->countLabel()->isHidden());
-  ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::list; }));
+  ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::loaded; }));
   EXPECT_EQ(page->countLabel()->text(), "3 promociones");
   EXPECT_FALSE(page->filterBar()->isHidden());
   const auto cards = page->cards();
@@ -61,7 +62,7 @@ TEST_F(PromotionsPageTest, CountsOneAndNoneAndOffersTheFilter) {
   signIn();
   replyList({promotionItem("p-1", "Sola")});
   open();
-  ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::list; }));
+  ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::loaded; }));
   EXPECT_EQ(page->countLabel()->text(), "1 promoción");
   EXPECT_FALSE(page->inactiveChip()->isChecked());
 
@@ -69,8 +70,8 @@ TEST_F(PromotionsPageTest, CountsOneAndNoneAndOffersTheFilter) {
   QTest::mouseClick(page->inactiveChip(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::empty; }));
   EXPECT_EQ(page->countLabel()->text(), "0 promociones");
-  EXPECT_EQ(page->messageTitle()->text(), "Sin promociones");
-  EXPECT_TRUE(page->retryButton()->isHidden());
+  EXPECT_EQ(page->states()->emptyTitle()->text(), "Sin promociones");
+  EXPECT_FALSE(page->states()->retryButton()->isVisible());
   EXPECT_TRUE(page->inactiveChip()->isChecked());
   EXPECT_FALSE(server.callsTo(kListPromotions).back().request<promotion::ListPromotionsRequest>().only_active());
 }
@@ -80,12 +81,12 @@ TEST_F(PromotionsPageTest, AFailureOffersRetryAndHidesTheFilter) {
   server.fail(kListPromotions, grpc::UNAVAILABLE, "");
   open();
   ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::failure; }));
-  EXPECT_EQ(page->messageTitle()->text(), "No se pudieron cargar las promociones");
-  EXPECT_EQ(page->messageDetail()->text(), "No se pudo conectar con el servidor.");
+  EXPECT_EQ(page->states()->failureTitle()->text(), "No se pudieron cargar las promociones");
+  EXPECT_EQ(page->states()->failureText()->text(), "No se pudo conectar con el servidor.");
   EXPECT_TRUE(page->filterBar()->isHidden());
   replyList({promotionItem("p-1", "Vuelve")});
-  QTest::mouseClick(page->retryButton(), Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::list; }));
+  QTest::mouseClick(page->states()->retryButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::loaded; }));
   EXPECT_EQ(cardNames(), QStringList{"Vuelve"});
 }
 
@@ -95,7 +96,7 @@ TEST_F(PromotionsPageTest, TheListOfAnOlderSearchNeverReplacesTheNewer) {
   signIn();
   replyList({promotionItem("p-0", "Todas")});
   open();
-  ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::list; }));
+  ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::loaded; }));
   std::mutex mutex;
   std::vector<std::shared_ptr<ServerCall>> held;
   server.handle(kListPromotions, [&](const std::shared_ptr<ServerCall>& call) {
@@ -135,7 +136,7 @@ TEST_F(PromotionsPageTest, ClosingTheFormWithoutSavingReloadsTheList) {
   replyNoCategories();
   replyList({promotionItem("p-1", "Uno")});
   open();
-  ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::list; }));
+  ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::loaded; }));
   const auto before = server.callsTo(kListPromotions).size();
   QTest::mouseClick(page->cards()[0], Qt::LeftButton);
   ASSERT_NE(page->openForm(), nullptr);

@@ -100,7 +100,7 @@ TEST_F(PromotionsScreensTest, PageAndFormInBothThemesAndSizes) {
         PromotionsPage page(scope, router);
         page.resize(size);
         page.show();
-        ASSERT_TRUE(waitUntil([&] { return page.shown() == PromotionsPage::Shown::list; }));
+        ASSERT_TRUE(waitUntil([&] { return page.shown() == PromotionsPage::Shown::loaded; }));
         shoot(&page, size, QStringLiteral("page") + suffix);
       }
       {

@@ -8,6 +8,8 @@
 #include "core/router/view/page_registry.h"
 #include "core/session/api_clients.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/form_row.h"
+#include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/snack_bar.h"
@@ -33,6 +35,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -171,7 +174,7 @@ TEST_F(PurchasesPagesTest, SuppliersListSearchAndForm) {
   // and the server's threads may record the two calls in either order.
   ASSERT_TRUE(waitUntil([&] {
     const auto calls = server.callsTo(kS + "ListSuppliers");
-    return page->frame()->messageText()->text() == "Sin resultados para esta búsqueda." &&
+    return page->frame()->states()->emptyLabel()->text() == "Sin resultados para esta búsqueda." &&
            std::any_of(calls.begin(), calls.end(), [](const auto& call) {
              return call.template request<supplier::ListSuppliersRequest>().search() == "zz";
            });
@@ -186,6 +189,16 @@ TEST_F(PurchasesPagesTest, SuppliersListSearchAndForm) {
   EXPECT_EQ(form->nameField()->errorText(), "El nombre es obligatorio");
   EXPECT_EQ(form->emailField()->errorText(), "Email inválido");
   EXPECT_TRUE(server.callsTo(kS + "CreateSupplier").empty());
+  // The server refuses the RUT after a click on the button: the keyboard goes to the RUT.
+  server.fail(kS + "CreateSupplier", grpc::StatusCode::INVALID_ARGUMENT, "RUT inválido");
+  form->nameField()->setText("Frutas Ana");
+  form->emailField()->setText("");
+  form->taxIdField()->setText("11.111.111-1");
+  form->submitButton()->setFocus();
+  QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return snack(form) == "RUT inválido"; }));
+  flushEvents();
+  EXPECT_EQ(QApplication::focusWidget(), form->taxIdField()->lineEdit());
   supplier::SupplierResponse created;
   *created.mutable_supplier() = supplierItem("sup-3", "Frutas Ana");
   server.reply(kS + "CreateSupplier", created);
@@ -242,7 +255,7 @@ TEST_F(PurchasesPagesTest, OrdersListCardsAndFilter) {
   windows.host(again, 1024, 700);
   ASSERT_TRUE(waitUntil([&] {
     return server.callsTo(kP + "ListPurchases").size() > before && !again->cards().isEmpty() &&
-           again->frame()->shown() == PurchasesListFrame::Shown::list;
+           again->frame()->shown() == PurchasesListFrame::Shown::loaded;
   }));
   EXPECT_TRUE(again->statusChips()[3]->isChecked());
   EXPECT_EQ(again->frame()->searchField()->text(), "");
@@ -464,6 +477,52 @@ TEST_F(PurchasesPagesTest, ACardOpensItsOrderInEitherTheme) {
         << (dark ? "dark" : "light");
     EXPECT_EQ(page->openForm()->titleLabel()->text(), "OC-0007");
     shot(page, dark ? "morvia_purchases_editor_dark.png" : "morvia_purchases_editor_light.png");
+    windows.clear();
+  }
+  applyAppTheme(AppTheme::light());
+}
+
+// The orders list, a received order and the suppliers list (an inactive one among them),
+// opened in light and switched to dark, paint every label (status chips, badges, icons,
+// the summary's chips and figures) as when opened in dark.
+TEST_F(PurchasesPagesTest, TheListsAndAReceivedOrderFollowASwitchToDark) {
+  purchase::ListPurchasesResponse answer;
+  *answer.add_purchases() = purchaseDetail("received").summary();
+  answer.set_total(1);
+  server.reply(kP + "ListPurchases", answer);
+  replyDetail("received");
+  enum class View { orders, order, suppliers };
+  const auto build = [&](View view) -> QWidget* {
+    if (view == View::orders) {
+      auto* page = new PurchasesPage(scope, *router);
+      windows.host(page, 1024, 700);
+      EXPECT_TRUE(waitUntil([&] { return page->cards().size() == 1 && page->cards()[0]->isVisible(); }));
+      return page;
+    }
+    if (view == View::suppliers) {
+      auto* page = new SuppliersPage(scope, *router);
+      windows.host(page, 1024, 700);
+      EXPECT_TRUE(waitUntil([&] { return page->cards().size() == 3 && page->cards()[2]->isVisible(); }));
+      return page;
+    }
+    auto* editor = showEditor(summary("received"));
+    EXPECT_TRUE(waitUntil([&] { return editor->view() == PurchaseFormPage::View::readOnly; }));
+    return editor;
+  };
+  for (const View view : {View::orders, View::order, View::suppliers}) {
+    const int which = static_cast<int>(view);
+    applyAppTheme(AppTheme::light());
+    QWidget* page = build(view);
+    applyAppTheme(AppTheme::dark());
+    flushEvents();
+    const QList<QList<QRgb>> switched = shownLabelColours(page);
+    windows.clear();
+    flushEvents();
+    QWidget* opened = build(view);
+    flushEvents();
+    const QList<QList<QRgb>> fresh = shownLabelColours(opened);
+    ASSERT_EQ(switched.size(), fresh.size()) << which;
+    for (qsizetype i = 0; i < fresh.size(); ++i) EXPECT_EQ(switched[i], fresh[i]) << "view " << which << " label " << i;
     windows.clear();
   }
   applyAppTheme(AppTheme::light());

@@ -235,3 +235,29 @@ TEST(AppRouter, ANoticeRouteWithoutItsSlashCannotOpenTheDeveloperTools) {
   router.push("/catalog/p%2D17");
   EXPECT_EQ(router.state().current()->param("id"), "p-17");
 }
+
+// Back returns to the page below; with none it leads to the home, and at the home (or from
+// an error page) there is only the home to go to.
+TEST(AppRouter, BackReturnsToThePageBelowElseToTheHome) {
+  RedirectInputs inputs{false, false, true, true, {}};
+  AppRouter router([&] { return inputs; }, appRoutes(), "/home");
+  EXPECT_FALSE(router.canGoBack());
+  router.back();
+  EXPECT_EQ(router.location(), "/home");
+
+  router.go("/catalog");
+  router.push("/categories");
+  ASSERT_TRUE(router.canGoBack());
+  router.back();
+  EXPECT_EQ(router.location(), "/catalog");
+  EXPECT_TRUE(router.canGoBack()) << "a section opened from the home has the home behind it";
+  router.back();
+  EXPECT_EQ(router.location(), "/home");
+  EXPECT_EQ(router.state().stack.size(), 1);
+
+  router.go("/nowhere");
+  ASSERT_TRUE(router.canGoBack());
+  router.back();
+  EXPECT_EQ(router.location(), "/home");
+  EXPECT_EQ(router.state().error, RouterState::Error::None);
+}

@@ -3,6 +3,8 @@
 #include "core/widgets/visible_error.h"
 #include "test_helpers.h"
 
+#include <QtCore/QPointer>
+#include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -86,6 +88,60 @@ TEST(RouterView, ANewPageWithoutFieldsHoldsTheKeyboardItself) {
   EXPECT_EQ(QApplication::focusWidget(), view.currentPage());
 }
 
+// A page still loading holds the keyboard; its first field takes it when the load shows
+// the form, unless the user has put the keyboard elsewhere by then.
+TEST(RouterView, AFormThatShowsAfterItsLoadTakesTheKeyboard) {
+  Scope scope;
+  RedirectInputs inputs{false, false, true, true, {}};
+  AppRouter router([&] { return inputs; }, appRoutes(), "/home");
+  PageRegistry registry;
+  QPointer<QWidget> loading;
+  const auto loadingPage = [&](const char* name) {
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    auto* column = new QVBoxLayout(page);
+    auto* button = new QPushButton(QStringLiteral("Inicio"), page);
+    button->setObjectName(QStringLiteral("%1Button").arg(name));
+    column->addWidget(button);
+    loading = page;
+    return page;
+  };
+  const auto loaded = [&] {
+    auto* form = new QWidget(loading);
+    auto* column = new QVBoxLayout(form);
+    auto* name = new QLineEdit(form);
+    name->setObjectName("name");
+    column->addWidget(name);
+    column->addWidget(new QLineEdit(form));
+    loading->layout()->addWidget(form);
+    form->show();
+    test::flushEvents();
+    return name;
+  };
+  registry.add("HomePage", [&](Scope&, const RouteMatch&) { return new QLabel("inicio"); });
+  registry.add("CategoriesPage", [&](Scope&, const RouteMatch&) { return loadingPage("categories"); });
+  RouterView view(router, registry.builderFor(scope));
+  view.resize(400, 300);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  test::flushEvents();
+
+  router.push("/categories");
+  test::flushEvents();
+  ASSERT_EQ(QApplication::focusWidget(), view.currentPage());
+  QLineEdit* name = loaded();
+  EXPECT_TRUE(test::waitUntil([&] { return name->hasFocus(); }));
+
+  router.pop();
+  router.push("/categories");
+  test::flushEvents();
+  ASSERT_EQ(QApplication::focusWidget(), view.currentPage());
+  auto* button = view.currentPage()->findChild<QPushButton*>("categoriesButton");
+  button->setFocus();
+  loaded();
+  EXPECT_TRUE(button->hasFocus());
+}
+
 // Escape, Alt+Left and Backspace that nothing on the page took go back to the page below;
 // a text field keeps its Backspace and its Alt-less arrows.
 TEST(RouterView, BackKeysReturnToThePageBelow) {
@@ -134,5 +190,92 @@ TEST(RouterView, BackKeysReturnToThePageBelow) {
     }
     if (!c.goesBack) router.pop();
     ASSERT_EQ(view.currentPage()->objectName(), "");
+  }
+}
+
+// With no page below (a module's section opened from the home replaces the stack), the
+// back keys lead to the home; at the home they are left to whatever holds the view.
+TEST(RouterView, BackKeysWithNothingBelowLeadHome) {
+  Scope scope;
+  RedirectInputs inputs{false, false, true, true, {}};
+  AppRouter router([&] { return inputs; }, appRoutes(), "/home");
+  PageRegistry registry;
+  registry.add("HomePage", [](Scope&, const RouteMatch&) {
+    auto* home = new QLabel("inicio");
+    home->setObjectName("home");
+    home->setFocusPolicy(Qt::StrongFocus);
+    return home;
+  });
+  registry.add("CatalogPage", [](Scope&, const RouteMatch&) {
+    auto* page = new QLabel("productos");
+    page->setObjectName("catalog");
+    page->setFocusPolicy(Qt::StrongFocus);
+    return page;
+  });
+  RouterView view(router, registry.builderFor(scope));
+  view.resize(400, 300);
+  view.show();
+  for (const auto& key : {std::pair{Qt::Key_Escape, Qt::NoModifier}, std::pair{Qt::Key_Left, Qt::AltModifier}}) {
+    router.go("/catalog");
+    ASSERT_FALSE(router.canPop());
+    QTest::keyClick(view.currentPage(), key.first, key.second);
+    EXPECT_EQ(view.currentPage()->objectName(), "home");
+    EXPECT_EQ(router.location(), "/home");
+  }
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(view.currentPage(), &escape);
+  EXPECT_FALSE(escape.isAccepted()) << "at the home there is nowhere back to go";
+  EXPECT_EQ(router.location(), "/home");
+}
+
+// A focused control that the page hides (a bar button folded away when the window
+// narrows) leaves the keyboard in the page, not on what follows the page in the window.
+TEST(RouterView, AHiddenFocusedControlLeavesTheKeyboardInThePage) {
+  Scope scope;
+  RedirectInputs inputs{false, false, true, true, {}};
+  AppRouter router([&] { return inputs; }, appRoutes(), "/catalog");
+  PageRegistry registry;
+  const auto pageWith = [](bool field) {
+    auto* page = new QWidget;
+    page->setObjectName("catalog");
+    auto* column = new QVBoxLayout(page);
+    if (field) {
+      auto* edit = new QLineEdit(page);
+      edit->setObjectName("field");
+      column->addWidget(edit);
+    }
+    auto* action = new QPushButton("Nuevo producto", page);
+    action->setObjectName("barAction");
+    column->addWidget(action);
+    return page;
+  };
+  for (const bool field : {true, false}) {
+    SCOPED_TRACE(field ? "a page with a field" : "a page without fields");
+    registry.add("CatalogPage", [&](Scope&, const RouteMatch&) { return pageWith(field); });
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* view = new RouterView(router, registry.builderFor(scope), &window);
+    column->addWidget(view);
+    auto* bell = new QToolButton(&window);  // after the page in the window's chain
+    bell->setObjectName("bell");
+    column->addWidget(bell);
+    window.resize(400, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    test::flushEvents();  // the page has settled in
+    auto* action = view->currentPage()->findChild<QPushButton*>("barAction");
+    action->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return action->hasFocus(); }));
+
+    action->hide();
+    test::flushEvents();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_NE(focused, bell);
+    if (field) {
+      EXPECT_EQ(focused->objectName(), "field");
+    } else {
+      EXPECT_EQ(focused, view->currentPage());
+    }
   }
 }

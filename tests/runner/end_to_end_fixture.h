@@ -84,7 +84,7 @@ constexpr QPoint kPeopleMenu(90, 169);
 constexpr QPoint kRolesMenu(90, 215);
 constexpr QPoint kNewInBar(1320, 72);
 // The role editor's "Guardar" in its bar, in the dialog over a 1440x900 window.
-constexpr QPoint kRoleBarSave(943, 237);
+constexpr QPoint kRoleBarSave(943, 106);
 // The page bar's menu button of a module in a 1024 wide window.
 constexpr QPoint kNarrowMenuButton(28, 44 + 28);
 // On "Periféricos" at 1440x900: the scale card's "Peso" and its "Guardar".

@@ -42,7 +42,11 @@ QByteArray paymentKindRoutes(bool withTransfer, bool transferEnabled) {
          route(kUpdateOrgPaymentKinds, 0, {}, &stored);
 }
 
-TEST_F(EndToEnd, AnOwnerTurnsOffATransferAndTheCheckoutNoLongerOffersIt) {
+// A suite name of its own: the shared fixture is a class per file outside a unity build,
+// and GoogleTest refuses one suite name over two fixture classes.
+class SettingsEndToEnd : public EndToEnd {};
+
+TEST_F(SettingsEndToEnd, AnOwnerTurnsOffATransferAndTheCheckoutNoLongerOffersIt) {
   extraRoutes = paymentKindRoutes(true, true);
   startServer();
   writeRoutes(routes(true));

@@ -16,6 +16,7 @@
 #include "features/stock/presentation/pages/stock_movements_page.h"
 #include "features/stock/presentation/pages/stock_page.h"
 #include "features/stock/presentation/widgets/adjustment_form.h"
+#include "features/stock/presentation/providers/stock_lists.h"
 #include "features/stock/presentation/providers/stock_providers.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "grpc/grpc_test_server.h"
@@ -210,6 +211,28 @@ TEST_F(StockOverviewTest, AHostileAnswerIsShownAPageAtATimeAsPlainTextAndRefresh
   EXPECT_EQ(rows->verticalScrollBar()->value(), 1200);
 }
 
+TEST_F(StockOverviewTest, CountersAndLocationTotalsReadWithTheThousandsDot) {
+  stock::StockStatsResponse stats;
+  stats.set_in_stock(100000);
+  stats.set_low_stock(3);
+  stats.set_out_of_stock(2147483647);
+  auto* at = stats.add_locations();
+  at->set_location_code("BOD");
+  at->set_location_name("Bodega");
+  at->set_total_stock(2500000);
+  at->set_product_count(1200);
+  server.reply("/stock.StockService/GetStockStats", stats);
+  enrol();
+  auto* page = open("");
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<QPushButton*>("StatCard_in_stock") != nullptr; }));
+  EXPECT_TRUE(page->findChild<QPushButton*>("StatCard_in_stock")->text().startsWith("100.000\n"));
+  EXPECT_TRUE(page->findChild<QPushButton*>("StatCard_low_stock")->text().startsWith("3\n"));
+  EXPECT_TRUE(page->findChild<QPushButton*>("StatCard_out_of_stock")->text().startsWith("2.147.483.647\n"));
+  QStringList texts;
+  for (auto* label : page->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.join('|').contains("2.500.000 u. · 1.200 prod.")) << texts.join('|').toStdString();
+}
+
 const std::string kMovements = "/stock.StockService/ListMovements";
 const std::string kAdjust = "/stock.StockService/CreateAdjustment";
 
@@ -276,6 +299,56 @@ TEST_F(StockMovementsTest, FiltersAreSentAsTheServerReadsThem) {
   ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMovements).size() == 5; }));
   EXPECT_EQ(lastMovements().date_from(), "");
   EXPECT_EQ(lastMovements().date_to(), "");
+}
+
+// A server that sends a megabyte name and megabyte notes and the largest quantity the
+// wire holds: the texts are capped as they arrive and shown plainly in their place, the
+// figures whole with the thousands dot, on a narrow window that squeezes the tile.
+TEST_F(StockMovementsTest, AHostileMovementIsCappedElidedAndItsFiguresFit) {
+  stock::ListMovementsResponse movements;
+  auto* m = movements.add_movements();
+  m->set_product_id("p1");
+  m->set_product_name(std::string(1 << 20, 'x'));
+  m->set_product_sku("SKU-1");
+  m->set_type_label("Ingreso");
+  m->set_direction(1);
+  m->set_quantity(2147483647);
+  m->set_stock_before(0);
+  m->set_stock_after(2147483647);
+  m->set_notes("<b>nota</b> " + std::string(1 << 20, 'n'));
+  m->set_created_at("2026-03-08T12:30:00Z");
+  server.reply(kMovements, movements);
+  enrol();
+  auto* page = new StockMovementsPage(scope, *router);
+  windows.host(page, 560, 700);
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget*>("MovementTile") != nullptr; }));
+  flushEvents();
+
+  const auto& state = scope.read(movementsListProvider)->state();
+  ASSERT_TRUE(state.hasValue());
+  ASSERT_EQ(state.value().size(), 1);
+  EXPECT_EQ(state.value().front().productName.size(), kServerNameLimit + 1) << "capped as it arrives";
+  EXPECT_EQ(state.value().front().notes.size(), kServerNoteLimit + 1);
+
+  auto* tile = page->findChild<QWidget*>("MovementTile");
+  for (auto* label : tile->findChildren<QLabel*>()) {
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    EXPECT_LE(label->text().size(), kServerNameLimit + 1) << label->objectName().toStdString();
+  }
+  auto* badge = page->findChild<QLabel*>("MovementBadge");
+  EXPECT_EQ(badge->text(), "+\n2.147.483.647");
+  EXPECT_GE(badge->width(), badge->sizeHint().width()) << "every digit shows";
+  auto* notes = page->findChild<QLabel*>("MovementNotes");
+  ASSERT_TRUE(notes);
+  EXPECT_TRUE(notes->text().startsWith("<b>nota</b>")) << "markup reads as written";
+  EXPECT_LE(notes->text().count('\n'), 1) << "two lines at most";
+  EXPECT_TRUE(notes->text().endsWith(QChar(0x2026)));
+  EXPECT_LE(notes->height(), 2 * notes->fontMetrics().lineSpacing() + notes->contentsMargins().top() +
+                                 notes->contentsMargins().bottom() + 4);
+  auto* levels = page->findChild<QLabel*>("MovementLevels");
+  const QString levelsText = levels->toolTip().isEmpty() ? levels->text() : levels->toolTip();
+  EXPECT_TRUE(levelsText.contains("0 → 2.147.483.647")) << levelsText.toStdString();
+  grabWithOverlays(page->window()).save(QDir::temp().filePath("morvia_stock_movements_hostile.png"));
 }
 
 // The range dialog names itself and its two dates; the adjustment sheet opens with the

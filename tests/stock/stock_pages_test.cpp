@@ -159,5 +159,27 @@ TEST_F(StockPagesTest, SharedViewsReadTheirInputs) {
   EXPECT_EQ(chosen, "BOD");
 }
 
+TEST(StockQuantityText, CountedByUnitWithTheThousandsDotWeighedWithItsUnit) {
+  struct Case {
+    int64_t quantity;
+    QString unit;
+    QString suffix;
+    QString shown;
+  };
+  const Case cases[] = {
+      {0, "unit", " u.", "0 u."},
+      {999, "unit", " u.", "999 u."},
+      {100000, "unit", " u.", "100.000 u."},
+      {2147483647, "unit", "", "2.147.483.647"},
+      {-2147483648LL, "caja", "", "-2.147.483.648"},
+      {1500, "g", " u.", "1.5 kg"},  // weighed: its unit, never the suffix
+      {750, "g", "", "750 g"},
+      {2000, "l", "", "2000 l"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(stockQtyText(c.quantity, c.unit, c.suffix), c.shown) << c.quantity << ' ' << c.unit.toStdString();
+  EXPECT_EQ(stockQtyText(1234, "unit"), "1.234 u.") << "the views' suffix by default";
+}
+
 }  // namespace
 }  // namespace morvia::test

@@ -8,21 +8,30 @@
 // - a label whose text does not fit its rectangle (text cut with an ellipsis on purpose
 //   is fine);
 // - two visible sibling widgets drawn over each other;
-// - a dialog or sheet that needs a horizontal scroll bar;
+// - a dialog or sheet that needs a horizontal scroll bar, or shows two scroll bars of one
+//   direction, one inside the other (a page with its own scroll area, scrolled again);
+// - a dialog button on the panel's bottom edge (the panel shorter than its content);
 // - text below 4.5:1 against what is painted behind it (3:1 for large text);
 // - a dialog that opens with the keyboard on a destructive button or has one as its
 //   default, and a button that reads as destroying something but is not marked
 //   destructive (so the kit cannot keep the keyboard and Return off it);
-// - a button squeezed under 20 px on a side (a round "+" once became a 40x16 strip).
+// - a button squeezed under the kit's smallest icon button on a side (a round "+" once
+//   became a 40x16 strip; close and tree-arrow buttons were 20 px).
+// A second pass opens every page in the light theme, switches to the dark one and compares
+// what it paints with the page opened in the dark theme.
 #include "core/grpc/grpc_providers.h"
 #include "core/grpc/server_answers.h"
 #include "core/router/router_provider.h"
 #include "core/router/view/router_view.h"
+#include "core/widgets/app_shell/app_shell_page_bar.h"
+#include "core/widgets/button_keys.h"
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/elided_text.h"
+#include "core/widgets/icon_button.h"
 #include "core/widgets/initial_focus.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/page_skeleton.h"
 #include "core/widgets/snack_bar.h"
 #include "feature_list.h"
 #include "grpc/grpc_test_server.h"
@@ -125,6 +134,7 @@ class Audit {
       if (auto* area = qobject_cast<QAbstractScrollArea*>(w); area && isDialog && area->horizontalScrollBar()->isVisible())
         fault(w, QStringLiteral("the dialog scrolls sideways"));
       if (auto* button = qobject_cast<QAbstractButton*>(w)) readButton(button);
+      if (auto* bar = qobject_cast<AppShellPageBar*>(w)) readPageBar(bar);
       overlaps(w);
     }
     if (isDialog) {
@@ -134,6 +144,8 @@ class Audit {
       QWidget* focused = QApplication::focusWidget();
       if (focused && focused->window() == top && isDestructiveButton(focused))
         fault(focused, QStringLiteral("the dialog opens with the keyboard on a destructive button"));
+      scrollsOnce(top);
+      if (auto* overlay = qobject_cast<ModalOverlay*>(top)) keepsBottomPadding(overlay);
     }
   }
 
@@ -142,10 +154,42 @@ class Audit {
  private:
   void fault(const QWidget* w, const QString& what) { faults_ << where_ + QStringLiteral(": ") + nameOf(w) + QStringLiteral(": ") + what; }
 
+  // A page in a dialog scrolls once: a visible scroll bar inside a scroll area whose own
+  // bar of the same direction shows is a second one.
+  void scrollsOnce(QWidget* top) {
+    for (QScrollBar* bar : top->findChildren<QScrollBar*>()) {
+      if (!bar->isVisible() || bar->visibleRegion().isEmpty()) continue;
+      QWidget* area = bar->parentWidget() ? bar->parentWidget()->parentWidget() : nullptr;
+      if (!qobject_cast<QAbstractScrollArea*>(area)) continue;
+      for (QWidget* p = area->parentWidget(); p && p != top; p = p->parentWidget()) {
+        auto* outer = qobject_cast<QAbstractScrollArea*>(p);
+        if (!outer) continue;
+        QScrollBar* same = bar->orientation() == Qt::Vertical ? outer->verticalScrollBar() : outer->horizontalScrollBar();
+        if (same->isVisible())
+          fault(area, QStringLiteral("scrolls inside %1, which scrolls the same way (two scroll bars)").arg(nameOf(outer)));
+      }
+    }
+  }
+
+  // A dialog's buttons keep the panel's padding below them: one drawn on the panel's
+  // bottom edge means the panel is shorter than its content asks.
+  void keepsBottomPadding(ModalOverlay* overlay) {
+    QFrame* panel = overlay->panel();
+    for (QPushButton* b : panel->findChildren<QPushButton*>()) {
+      if (!b->isVisible() || b->visibleRegion() != QRegion(b->rect())) continue;  // scrolled, not cut
+      const int gap = panel->height() - b->mapTo(panel, QPoint(0, b->height())).y();
+      if (gap < kDialogBottomPadding)
+        fault(b, QStringLiteral("%1 px from the panel's bottom edge, needs %2").arg(gap).arg(kDialogBottomPadding));
+    }
+  }
+  static constexpr int kDialogBottomPadding = 8;
+  // What a pointer can hit without aiming: the kit's smallest icon button.
+  static constexpr int kSmallestButton = kSmallIconButtonSize;
+
   void readButton(QAbstractButton* button) {
     if (button->visibleRegion().isEmpty()) return;
     const bool pressable = qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button);
-    if (pressable && (button->width() < 20 || button->height() < 20))
+    if (pressable && (button->width() < kSmallestButton || button->height() < kSmallestButton))
       fault(button, QStringLiteral("squeezed: %1x%2 px").arg(button->width()).arg(button->height()));
     static const char* const kDestroying[] = {"Eliminar", "Borrar", "Vaciar", "Reset", "Cerrar sesión",
                                               "Desactivar", "Anular", "Descartar"};
@@ -156,6 +200,26 @@ class Audit {
           fault(button, QStringLiteral("reads as destroying but is not marked destructive"));
           return;
         }
+  }
+
+  // Every page bar keeps the kit's inset: its title, or the icon of its leading button,
+  // starts `kPageInset` from its left edge, and its last action ends as far from the right.
+  void readPageBar(const AppShellPageBar* bar) {
+    int left = bar->width();
+    int right = 0;
+    for (QObject* child : bar->children()) {
+      auto* w = qobject_cast<QWidget*>(child);
+      if (!w || !w->isVisible() || w->geometry().isEmpty()) continue;
+      const QToolButton* leading = bar->leadingButton();
+      left = std::min(left, w == leading ? w->x() + (w->width() - leading->iconSize().width()) / 2 : w->x());
+      if (w != leading && w != bar->titleLabel()) right = std::max(right, w->geometry().right() + 1);
+    }
+    if (left != kPageInset)
+      fault(bar, QStringLiteral("the bar's title starts %1 px from its edge, not %2").arg(left).arg(kPageInset));
+    if (right > 0 && bar->width() - right != kPageInset)
+      fault(bar, QStringLiteral("the bar's last action ends %1 px from its edge, not %2")
+                     .arg(bar->width() - right)
+                     .arg(kPageInset));
   }
 
   void readLabel(QLabel* label, QWidget* top, const QImage& picture) {
@@ -224,6 +288,94 @@ void keepAuditShot(QWidget* window, const QString& where) {
   grabWithOverlays(window).save(folder + QLatin1Char('/') + name.left(120) + QStringLiteral(".png"));
 }
 
+// ---- a theme switch ----
+
+// Where a widget sits in its window: its index among its parent's widgets at every
+// level, so that the same widget of two builds of one page is found again.
+QString treePathOf(const QWidget* w, const QWidget* top) {
+  QStringList steps;
+  for (const QWidget* p = w; p && p != top; p = p->parentWidget()) {
+    const QWidget* parent = p->parentWidget();
+    if (!parent) break;
+    int index = 0;
+    for (QObject* sibling : parent->children()) {
+      if (sibling == p) break;
+      if (sibling->isWidgetType()) ++index;
+    }
+    steps.prepend(QString::number(index));
+  }
+  return steps.join(QLatin1Char('/'));
+}
+
+// What a window paints, widget by widget: the leaves (widgets without visible widgets
+// of their own, where text and icons are drawn) with their place in the window.
+struct PaintedLeaf {
+  QString name;
+  const QMetaObject* type;
+  QRect shown;
+};
+struct PaintedWindow {
+  QImage picture;
+  QHash<QString, PaintedLeaf> leaves;
+};
+
+PaintedWindow paintedWindow(QWidget* top) {
+  PaintedWindow out{top->grab().toImage().convertToFormat(QImage::Format_RGB32), {}};
+  for (QWidget* w : top->findChildren<QWidget*>()) {
+    if (!w->isVisible() || w->isWindow() || w->window() != top || w->visibleRegion().isEmpty()) continue;
+    // A spinner draws another frame every time it is grabbed.
+    if (dynamic_cast<const BusyIndicator*>(w) || dynamic_cast<const BusyIndicator*>(w->parentWidget())) continue;
+    bool leaf = true;
+    for (QObject* child : w->children())
+      if (child->isWidgetType() && static_cast<QWidget*>(child)->isVisible()) leaf = false;
+    if (!leaf) continue;
+    const QRect shown = w->visibleRegion().boundingRect().translated(w->mapTo(top, QPoint(0, 0)));
+    out.leaves.insert(treePathOf(w, top), {nameOf(w), w->metaObject(), shown});
+  }
+  return out;
+}
+
+// Compares what a page paints after a switch to a theme with what it paints when it is
+// opened in that theme: a widget whose colours stay from the theme before (a text colour
+// or an icon taken once when it was built) differs on most of its ink or its background.
+QStringList themeSwitchFaults(const PaintedWindow& switched, const PaintedWindow& fresh, const QString& where) {
+  QStringList faults;
+  for (auto it = fresh.leaves.cbegin(); it != fresh.leaves.cend(); ++it) {
+    const auto other = switched.leaves.constFind(it.key());
+    if (other == switched.leaves.cend() || other->shown != it->shown || other->type != it->type) continue;
+    const QRect r = it->shown.intersected(fresh.picture.rect());
+    if (r.isEmpty()) continue;
+    QHash<QRgb, int> counts;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) ++counts[fresh.picture.pixel(x, y)];
+    QRgb dominant = 0;
+    int most = -1;
+    for (auto c = counts.cbegin(); c != counts.cend(); ++c)
+      if (c.value() > most) {
+        most = c.value();
+        dominant = c.key();
+      }
+    const auto distance = [](QRgb a, QRgb b) {
+      return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    };
+    int ink = 0;
+    int wrong = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QRgb want = fresh.picture.pixel(x, y);
+        if (distance(want, dominant) > 90) ++ink;
+        if (distance(want, switched.picture.pixel(x, y)) > 90) ++wrong;
+      }
+    const int area = r.width() * r.height();
+    if (wrong >= 30 && (wrong * 10 >= ink * 3 || wrong * 4 >= area))
+      faults << where + QStringLiteral(": ") + it->name +
+                    QStringLiteral(": keeps the colours of the theme before the switch (%1 of %2 px differ)")
+                        .arg(wrong)
+                        .arg(area);
+  }
+  return faults;
+}
+
 // ---- the pages ----
 
 struct Size {
@@ -235,6 +387,7 @@ class LayoutAuditTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
+    ButtonKeys::install();  // the application's own rules, as the program runs
     answerAuditCalls(server, data);
     scope.overrideValue(grpcChannelProvider, auditChannel(server, data));
     answersBefore = processServerAnswers()->answered();
@@ -421,6 +574,28 @@ TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSiz
   }
   EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
   std::cout << "layout audit: " << openers.size() << " pages open dialogs; " << took.elapsed() << " ms\n";
+}
+
+// Every page opened in the light theme and switched to the dark one paints as the same
+// page opened in the dark theme: nothing keeps the colours it took when it was built.
+TEST_F(LayoutAuditTest, EveryPageFollowsAThemeSwitchAsIfOpenedInTheNewTheme) {
+  const Size size{1024, 700};
+  QStringList faults;
+  for (const QString& location : pageLocations()) {
+    const QString where = QStringLiteral("light to dark %1x%2 %3").arg(size.width).arg(size.height).arg(location);
+    applyAppTheme(AppTheme::light());
+    QWidget* window = showPage(location, size);
+    applyAppTheme(AppTheme::dark());
+    settle();
+    const PaintedWindow switched = paintedWindow(window);
+    keepAuditShot(window, where + QStringLiteral(" switched"));
+    window = showPage(location, size);
+    const PaintedWindow fresh = paintedWindow(window);
+    keepAuditShot(window, where + QStringLiteral(" fresh"));
+    const QStringList found = themeSwitchFaults(switched, fresh, where);
+    faults << found;
+  }
+  EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

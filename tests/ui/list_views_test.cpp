@@ -1,5 +1,6 @@
 // The shared parts of the list pages: server text made safe to show, the paged column
 // of rows, the list-state view over an AsyncValue, and refresh in place.
+#include "core/theme/app_theme.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/refresh_action.h"
@@ -12,6 +13,10 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace morvia {
 namespace {
@@ -96,6 +101,55 @@ TEST_F(ListViewsTest, PagedRowsBuildAPageAtATimeOutOfAHundredThousand) {
       << "the rows of the previous list are freed";
 }
 
+// A row that counts how often a layout asks for its size.
+class MeasuredRow : public QLabel {
+ public:
+  MeasuredRow(int index, std::shared_ptr<std::vector<int>> asked)
+      : QLabel(QStringLiteral("Fila %1").arg(index)), index_(index), asked_(std::move(asked)) {}
+  QSize sizeHint() const override {
+    ++(*asked_)[index_];
+    return QLabel::sizeHint();
+  }
+  QSize minimumSizeHint() const override {
+    ++(*asked_)[index_];
+    return QLabel::minimumSizeHint();
+  }
+
+ private:
+  int index_;
+  std::shared_ptr<std::vector<int>> asked_;
+};
+
+TEST_F(ListViewsTest, PagedRowsLayOutOnlyTheBlockANewRowJoins) {
+  window->resize(600, 400);
+  auto* column = new QVBoxLayout(window.get());
+  auto* list = new PagedRowList;
+  column->addWidget(list);
+  auto asked = std::make_shared<std::vector<int>>(1000, 0);
+  list->setRows(1000, [asked](int i) -> QWidget* { return new MeasuredRow(i, asked); });
+  for (int page = 0; page < 4; ++page) {
+    ASSERT_TRUE(test::waitUntil([&] { return list->moreButton()->isVisible(); }));
+    QTest::mouseClick(list->moreButton(), Qt::LeftButton);
+  }
+  ASSERT_TRUE(test::waitUntil([&] { return list->builtRows() == 5 * PagedRowList::kPageSize; }));
+  test::flushEvents();
+
+  // "Cargar más" on a list of 250 rows: the rows of the first pages are not measured
+  // again while the next page is built a few rows per turn.
+  std::fill(asked->begin(), asked->end(), 0);
+  QTest::mouseClick(list->moreButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([&] { return list->builtRows() == 6 * PagedRowList::kPageSize; }));
+  test::flushEvents();
+  const int settled = 5 * PagedRowList::kPageSize / PagedRowList::kRowsPerBlock * PagedRowList::kRowsPerBlock;
+  int measuredAbove = 0;
+  for (int i = 0; i < settled; ++i) measuredAbove += (*asked)[i];
+  EXPECT_EQ(measuredAbove, 0) << "rows in full blocks above the new page";
+  EXPECT_GT((*asked)[6 * PagedRowList::kPageSize - 1], 0) << "the new rows are laid out";
+  EXPECT_EQ(list->rowsWidget()->findChildren<MeasuredRow*>().size(), 6 * PagedRowList::kPageSize);
+  EXPECT_EQ(list->rowsWidget()->findChildren<MeasuredRow*>().front()->text(), QStringLiteral("Fila 0"));
+  EXPECT_EQ(list->rowsWidget()->findChildren<MeasuredRow*>().back()->text(), QStringLiteral("Fila 299"));
+}
+
 TEST_F(ListViewsTest, PagedRowsKeepTheirPlaceWhenTheSameListIsShownAgain) {
   window->resize(600, 400);
   auto* column = new QVBoxLayout(window.get());
@@ -177,6 +231,50 @@ TEST_F(ListViewsTest, ListStateViewFollowsTheAsyncValue) {
   view->showState(State::data({}));
   EXPECT_TRUE(view->emptyLabel()->isVisible());
   EXPECT_EQ(view->emptyLabel()->text(), QStringLiteral("Sin movimientos"));
+}
+
+// A page's own words: a titled failure mutes the server's text under the title; the
+// empty view's own button runs the page's action and goes with the next message.
+TEST_F(ListViewsTest, ListStateViewShowsAPagesOwnMessages) {
+  int retries = 0;
+  int clears = 0;
+  auto* view = new ListStateView(new QLabel(QStringLiteral("filas")), QStringLiteral("Sin datos"), [&] { ++retries; },
+                                 window.get());
+  view->resize(500, 400);
+  view->show();
+  int drawnAt = 0;
+  const auto icon = [&](const AppTheme&, int size, qreal) {
+    drawnAt = size;
+    QPixmap p(size, size);
+    p.fill(Qt::red);
+    return p;
+  };
+
+  view->showFailure(ListStateMessage{icon, QStringLiteral("No se pudieron cargar las promociones"),
+                                     QStringLiteral("Sin conexión."), QStringLiteral("La caja sigue."), {}, {}});
+  EXPECT_EQ(view->shown(), ListStateView::Shown::failure);
+  EXPECT_GT(drawnAt, 0);
+  EXPECT_TRUE(view->failureTitle()->isVisible());
+  EXPECT_TRUE(view->failureNote()->isVisible());
+  EXPECT_TRUE(view->failureText()->property("muted").toBool());
+  EXPECT_NE(view->failureText()->property("role").toString(), QStringLiteral("error"));
+  view->showFailure(QStringLiteral("Sin conexión."));
+  EXPECT_FALSE(view->failureTitle()->isVisible()) << "a plain failure keeps no title of an earlier one";
+  EXPECT_FALSE(view->failureNote()->isVisible());
+  EXPECT_EQ(view->failureText()->property("role").toString(), QStringLiteral("error"));
+  QTest::keyClick(view->retryButton(), Qt::Key_Space);
+  EXPECT_EQ(retries, 1);
+
+  view->showEmpty(ListStateMessage{icon, {}, QStringLiteral("Sin resultados para esta búsqueda."), {},
+                                   QStringLiteral("Limpiar búsqueda"), [&] { ++clears; }});
+  ASSERT_TRUE(view->emptyAction()->isVisible());
+  EXPECT_EQ(view->emptyAction()->text(), QStringLiteral("Limpiar búsqueda"));
+  QTest::mouseClick(view->emptyAction(), Qt::LeftButton);
+  EXPECT_EQ(clears, 1);
+  view->showEmpty();
+  EXPECT_EQ(view->emptyLabel()->text(), QStringLiteral("Sin datos"));
+  EXPECT_FALSE(view->emptyAction()->isVisible()) << "the plain empty view has no button";
+  EXPECT_EQ(retries, 1);
 }
 
 TEST_F(ListViewsTest, RefreshRunsFromF5CtrlRAndTheBarButton) {

@@ -10,6 +10,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -17,6 +18,16 @@
 
 namespace morvia {
 namespace {
+
+// Text that wraps: a little narrower, a line taller.
+class TallerWhenNarrower : public QWidget {
+ public:
+  using QWidget::QWidget;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return width >= fullWidth ? 60 : 80; }
+  int fullWidth = 0;
+  QSize sizeHint() const override { return {400, 60}; }
+};
 
 class OverlaysTest : public test::UiTest {
  protected:
@@ -232,6 +243,61 @@ TEST_F(OverlaysTest, DialogPlacesItsPanelAgainWhenItsContentGrows) {
   error->hide();  // and shrinks back
   test::flushEvents();
   EXPECT_EQ(dialog->panel()->geometry().height(), before.height());
+  dialog->dismiss();
+  test::flushEvents();
+}
+
+// A dialog of steps (a stack of pages over a row of buttons) whose first step grows once a
+// search finds something: the panel follows the content's size, so the buttons keep the
+// padding under them instead of sitting on the panel's edge.
+TEST_F(OverlaysTest, DialogButtonsKeepTheirPaddingWhenAStepGrows) {
+  window->resize(1024, 700);
+  auto* content = new QWidget;
+  auto* outer = new QVBoxLayout(content);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(new QLabel(QStringLiteral("Nota de Crédito"), content));
+  auto* steps = new QStackedWidget(content);
+  outer->addWidget(steps, 1);
+  auto* search = new QWidget;
+  auto* column = new QVBoxLayout(search);
+  auto* help = new QLabel(QStringLiteral("Ingresa el código de control interno del documento que quieres referenciar "
+                                         "(impreso como código de barras en la boleta)."));
+  help->setWordWrap(true);
+  column->addWidget(help);
+  auto* found = new QFrame(search);
+  auto* foundColumn = new QVBoxLayout(found);
+  auto* summary = new TallerWhenNarrower(found);
+  foundColumn->addWidget(summary);
+  foundColumn->addWidget(new QPushButton(QStringLiteral("Buscar otro documento"), found));
+  found->hide();
+  column->addWidget(found);
+  column->addStretch(1);
+  steps->addWidget(search);
+  auto* operations = new QWidget;
+  auto* opColumn = new QVBoxLayout(operations);
+  for (int i = 0; i < 3; ++i) opColumn->addWidget(new QPushButton(QStringLiteral("Anula documento"), operations));
+  steps->addWidget(operations);
+  auto* footer = new QHBoxLayout;
+  constexpr int kPadding = 20;
+  footer->setContentsMargins(24, 12, 24, kPadding);
+  footer->addStretch(1);
+  auto* next = new QPushButton(QStringLiteral("Continuar"), content);
+  footer->addWidget(next);
+  outer->addLayout(footer);
+  auto* dialog = new AppDialog(window.get(), content, 560);
+  dialog->present();
+  test::flushEvents();
+
+  const auto gapUnder = [&] {
+    return dialog->panel()->height() - next->mapTo(dialog->panel(), QPoint(0, next->height())).y();
+  };
+  EXPECT_GE(gapUnder(), kPadding);
+  const auto across = [](const QLayout* l) { return l->contentsMargins().left() + l->contentsMargins().right(); };
+  summary->fullWidth = dialog->panel()->width() - across(column) - across(foundColumn);
+  found->show();
+  test::flushEvents();
+  EXPECT_GE(gapUnder(), kPadding) << "the panel grew less than its content";
+  EXPECT_EQ(summary->width(), summary->fullWidth) << "no scroll bar narrows a content that fits";
   dialog->dismiss();
   test::flushEvents();
 }

@@ -1,5 +1,7 @@
 // The small shared views: responsive primary action, pill control, chips, status dots,
-// section label and the width-limiting frame.
+// section label, the width-limiting frame and the form row.
+#include "core/widgets/field_frame.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/status_dot.h"
@@ -7,6 +9,8 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -26,7 +30,7 @@ TEST_F(SmallViewsTest, PrimaryActionFollowsTheWindowWidthAcross1024) {
   QPushButton* fab = action.fab(page);
   const QList<QWidget*> actions = action.appBarActions(page);
   ASSERT_NE(fab, nullptr);
-  ASSERT_EQ(actions.size(), 2);
+  ASSERT_EQ(actions.size(), 1);
   auto* barButton = qobject_cast<QPushButton*>(actions.first());
   ASSERT_NE(barButton, nullptr);
   EXPECT_EQ(barButton->text(), QStringLiteral("Nuevo producto"));
@@ -206,6 +210,47 @@ TEST_F(SmallViewsTest, TheConstrainedFrameGivesWrappedTextItsHeight) {
     EXPECT_GE(help->height(), help->heightForWidth(help->width()));
     EXPECT_LE(help->geometry().bottom(), next->geometry().top());
   }
+}
+
+// The form row both ways: a text field's check shows its message under the field and
+// marks the frame until the text is mended; a settings row puts its label beside the
+// field, in the one column width every settings form shares.
+TEST_F(SmallViewsTest, FormRowsShowTheirCheckAndPlaceTheirLabel) {
+  auto* form = new QWidget(window.get());
+  auto* column = new QVBoxLayout(form);
+  auto* email = new FormTextField(QStringLiteral("Email"), QStringLiteral("contacto@tienda.cl"));
+  email->setCheck([](const QString& text) -> std::optional<QString> {
+    if (text.contains(QLatin1Char('@'))) return std::nullopt;
+    return QStringLiteral("Email inválido");
+  });
+  auto* note = new FormTextField(QStringLiteral("Nota"), {}, 3);
+  auto* beside = new FormRow(QStringLiteral("Ciudad"), new QLineEdit, FormRow::Label::beside);
+  column->addWidget(email);
+  column->addWidget(note);
+  column->addWidget(beside);
+  form->resize(600, 400);
+  form->show();
+  test::flushEvents();
+
+  ASSERT_NE(email->lineEdit(), nullptr);
+  EXPECT_EQ(note->lineEdit(), nullptr);
+  EXPECT_EQ(note->input(), note->textBox());
+  QTest::keyClicks(email->lineEdit(), QStringLiteral("ana"));
+  EXPECT_FALSE(email->validate());
+  EXPECT_EQ(email->errorText(), QStringLiteral("Email inválido"));
+  auto* frame = qobject_cast<FieldFrame*>(email->field());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->hasError());
+  QTest::keyClicks(email->lineEdit(), QStringLiteral("@tienda.cl"));
+  EXPECT_TRUE(email->validate());
+  EXPECT_TRUE(email->errorText().isEmpty());
+  EXPECT_FALSE(frame->hasError());
+
+  test::flushEvents();
+  EXPECT_LT(email->label()->geometry().bottom(), email->field()->geometry().top()) << "the label above its field";
+  EXPECT_EQ(beside->label()->width(), FormRow::kBesideLabelWidth);
+  EXPECT_LE(beside->label()->geometry().right(), beside->field()->geometry().left()) << "the label beside its field";
+  EXPECT_TRUE(beside->label()->geometry().intersects(QRect(0, beside->field()->y(), beside->width(), beside->field()->height())));
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include "core/widgets/modal_overlay.h"
 
+#include <QtCore/QSet>
 #include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
+
+#include <algorithm>
 
 namespace morvia::test {
 
@@ -14,6 +18,21 @@ QImage grabWithOverlays(QWidget* window) {
   for (ModalOverlay* overlay : ModalOverlay::openOverlays())
     painter.drawImage(overlay->mapToGlobal(QPoint(0, 0)) - origin, overlay->grab().toImage());
   return image;
+}
+
+QList<QList<QRgb>> shownLabelColours(QWidget* root) {
+  QList<QList<QRgb>> colours;
+  for (QLabel* label : root->findChildren<QLabel*>()) {
+    if (!label->isVisible()) continue;
+    const QImage picture = label->grab().toImage();
+    QSet<QRgb> seen;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) seen.insert(picture.pixel(x, y));
+    QList<QRgb> sorted(seen.begin(), seen.end());
+    std::sort(sorted.begin(), sorted.end());
+    colours << sorted;
+  }
+  return colours;
 }
 
 }  // namespace morvia::test

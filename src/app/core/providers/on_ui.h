@@ -68,6 +68,15 @@ void onUi(QFuture<T> future, QObject* context, OnValue onValue, OnError onError)
   watcher->setFuture(std::move(future));
 }
 
+// Takes a dialog's or a sheet's answer (the overlays' futures: a choice, a confirmation, a
+// form's outcome). An answer cannot fail: its future is only cancelled when the overlay's
+// window goes, and then nobody is left to answer, so no failure handler is asked for.
+template <class T, class Take>
+void onAnswer(QFuture<T> answer, QObject* context, Take take) {
+  // Only a closed window gets here (see above): there is nothing to do or to tell.
+  onUi(std::move(answer), context, std::move(take), [](const Failure&) {});
+}
+
 // Where a failure of work nobody waits for is shown: the place the user acted (the
 // counter's message line, a snack bar). Empty where nobody is there to tell (work in
 // the background): the log line is all there is.
@@ -93,6 +102,15 @@ inline FailureSink reportFailure(QString what, FailureSink show = {}) {
 template <class T>
 void runUnawaited(QFuture<T> future, QObject* context, const QString& what, FailureSink show) {
   onUi(std::move(future), context, [](const auto&...) {}, reportFailure(what, std::move(show)));
+}
+
+// Takes the answer of a notifier that keeps its failure in its state, which its page
+// already shows: the future never fails, so no failure handler is asked for. Should it
+// fail all the same, that broken promise goes to the log rather than nowhere.
+template <class T, class OnValue>
+void onNotifierAnswer(QFuture<T> answer, QObject* context, OnValue onValue) {
+  onUi(std::move(answer), context, std::move(onValue),
+       reportFailure(QStringLiteral("una respuesta que guarda su falla en el estado falló")));
 }
 
 }  // namespace morvia

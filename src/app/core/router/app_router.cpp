@@ -43,6 +43,17 @@ void AppRouter::pop() {
   setState(std::move(next));
 }
 
+bool AppRouter::canGoBack() const {
+  if (canPop() || state().error != RouterState::Error::None) return true;
+  const auto* top = state().current();
+  return top && top->matchedLocation != QLatin1String(kHomeLocation);
+}
+
+void AppRouter::back() {
+  if (canPop()) pop();
+  else if (canGoBack()) go(QString::fromLatin1(kHomeLocation));
+}
+
 void AppRouter::refresh() {
   const auto* top = state().current();
   if (!top || state().error != RouterState::Error::None) {

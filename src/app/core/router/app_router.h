@@ -46,6 +46,7 @@ class AppRouter : public Notifier<RouterState> {
   static constexpr int kRedirectLimit = 5;
   static constexpr int kFadeInMs = 200;
   static constexpr int kFadeOutMs = 300;
+  static constexpr const char* kHomeLocation = "/home";
 
   using InputsSource = std::function<RedirectInputs()>;
 
@@ -56,6 +57,10 @@ class AppRouter : public Notifier<RouterState> {
   void push(const QString& location, const QVariant& extra = {});
   bool canPop() const { return state().stack.size() > 1; }
   void pop();
+  // The one way back, for a page bar's back button and the back keys alike: to the page
+  // below, else to the home (nothing at the home itself).
+  bool canGoBack() const;
+  void back();
   // Re-runs the redirect for the current location (session or enrolment changed).
   void refresh();
 

@@ -1,6 +1,7 @@
 #include "core/widgets/app_icons.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <QtSvg/QSvgRenderer>
 
 #include <cmath>
@@ -77,6 +78,52 @@ QIcon appIcon(AppIcon icon, const QColor& color, int size) {
   result.addPixmap(iconPixmap(icon, color, size, 1.0));
   result.addPixmap(iconPixmap(icon, color, size, 2.0));
   return result;
+}
+
+QPixmap paintedLineIcon(const QColor& color, int size, qreal devicePixelRatio,
+                        const std::function<void(QPainter&)>& draw) {
+  const int px = std::max(1, static_cast<int>(std::lround(size * devicePixelRatio)));
+  QPixmap pixmap(px, px);
+  pixmap.setDevicePixelRatio(devicePixelRatio);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 24.0, size / 24.0);
+  p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  draw(p);
+  return pixmap;
+}
+
+void paintShape(QPainter& p, PaintedShape shape) {
+  switch (shape) {
+    case PaintedShape::lock:
+      p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
+      p.drawArc(QRectF(8, 4, 8, 10), 0, 180 * 16);
+      p.drawLine(QPointF(8, 9), QPointF(8, 11));
+      p.drawLine(QPointF(16, 9), QPointF(16, 11));
+      break;
+    case PaintedShape::eye:
+    case PaintedShape::eyeOff: {
+      QPainterPath eye;
+      eye.moveTo(2, 12);
+      eye.quadTo(12, 2, 22, 12);
+      eye.quadTo(12, 22, 2, 12);
+      p.drawPath(eye);
+      p.drawEllipse(QPointF(12, 12), 3, 3);
+      if (shape == PaintedShape::eyeOff) p.drawLine(QPointF(4, 4), QPointF(20, 20));
+      break;
+    }
+    case PaintedShape::pointOfSale:
+      p.drawRoundedRect(QRectF(4, 3, 16, 7), 1, 1);
+      p.drawRoundedRect(QRectF(3, 12, 18, 9), 1, 1);
+      p.drawLine(QPointF(7, 16), QPointF(17, 16));
+      break;
+    case PaintedShape::checkCircle:
+      p.drawEllipse(QPointF(12, 12), 9, 9);
+      p.drawPolyline(QPolygonF({QPointF(8, 12), QPointF(11, 15), QPointF(16, 9)}));
+      break;
+  }
 }
 
 }  // namespace morvia

@@ -6,6 +6,10 @@
 #include <QtGui/QPixmap>
 #include <QtCore/QString>
 
+#include <functional>
+
+class QPainter;
+
 namespace morvia {
 
 enum class AppIcon {
@@ -37,5 +41,16 @@ QIcon appIcon(AppIcon icon, const QColor& color, int size = 24);
 // `size` logical pixels; features whose icons the kit's set lacks draw them with this.
 QPixmap lineIconPixmap(const QString& svgBody, const QColor& color, int size, qreal devicePixelRatio = 1.0,
                        qreal strokeWidth = 2.0);
+
+// Icons drawn with QPainter rather than SVG, for features whose own icon sets are painted:
+// `draw` paints on a 24-unit grid with a 2-unit round pen in `color` and no brush, into a
+// transparent pixmap of `size` logical pixels at `devicePixelRatio`.
+QPixmap paintedLineIcon(const QColor& color, int size, qreal devicePixelRatio,
+                        const std::function<void(QPainter&)>& draw);
+
+// The painted drawings that more than one feature's icon set shows, drawn by a
+// paintedLineIcon `draw` step.
+enum class PaintedShape { lock, eye, eyeOff, pointOfSale, checkCircle };
+void paintShape(QPainter& painter, PaintedShape shape);
 
 }  // namespace morvia

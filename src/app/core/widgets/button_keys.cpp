@@ -1,5 +1,7 @@
 #include "core/widgets/button_keys.h"
 
+#include "core/widgets/icon_button.h"
+
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QAbstractButton>
@@ -8,6 +10,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTextEdit>
+#include <QtWidgets/QToolButton>
 
 namespace morvia {
 
@@ -35,6 +38,7 @@ bool ButtonKeys::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Polish:
       moveOnWithTab(watched);
       keepWheelFromFocusing(watched);
+      keepIconButtonsHittable(watched);
       return false;
     default: return false;
   }
@@ -54,6 +58,16 @@ void ButtonKeys::keepWheelFromFocusing(QObject* watched) {
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w->focusPolicy() != Qt::WheelFocus) return;
   if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)) w->setFocusPolicy(Qt::StrongFocus);
+}
+
+void ButtonKeys::keepIconButtonsHittable(QObject* watched) {
+  // Raised to the floor only: a button its page sized larger (a bar's 40 px) keeps that size,
+  // which a style sheet's min-width would undo (it replaces the widget's own minimum).
+  auto* button = qobject_cast<QToolButton*>(watched);
+  if (!button) return;
+  const QSize floor(kSmallIconButtonSize, kSmallIconButtonSize);
+  button->setMaximumSize(button->maximumSize().expandedTo(floor));
+  button->setMinimumSize(button->minimumSize().expandedTo(floor));
 }
 
 bool ButtonKeys::pressFocusedButton(QObject* watched, QEvent* event) {

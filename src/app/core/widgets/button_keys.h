@@ -10,6 +10,8 @@
 //   (the value would then change on the same turn);
 // - Tab in a text area moves on to the next field (a description is not a document);
 //   an area that needs tab characters sets the property keepsTabs = true;
+// - a button that shows only an icon (a close, a clear, a tree's arrow) is never smaller
+//   than kSmallIconButtonSize, what a pointer hits without aiming; its icon keeps its size;
 #include <QtCore/QObject>
 
 class QWheelEvent;
@@ -32,6 +34,7 @@ class ButtonKeys : public QObject {
   static bool passWheelOn(QObject* watched, QWheelEvent* event);
   static void moveOnWithTab(QObject* watched);
   static void keepWheelFromFocusing(QObject* watched);
+  static void keepIconButtonsHittable(QObject* watched);
 };
 
 }  // namespace morvia

@@ -1,5 +1,6 @@
 #include "core/widgets/clp_price_field.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/field_frame.h"
 
 #include <QtCore/QEvent>
@@ -40,15 +41,19 @@ ClpPriceField::ClpPriceField(const Options& options, QWidget* parent) : QWidget(
 
   frame_ = new FieldFrame(this);
   frame_->setDense(options.dense);
-  if (!options.prefixIcon.isNull()) {
+  if (options.prefixIcon) {
     auto* icon = new QLabel(frame_);
-    icon->setPixmap(options.prefixIcon.pixmap(20, 20));
+    const auto paintIcon = [icon, make = options.prefixIcon] {
+      icon->setPixmap(make(AppTheme::of(icon)).pixmap(20, 20));
+    };
+    paintIcon();
+    redrawOnThemeChange(icon, paintIcon);
     frame_->row()->addWidget(icon);
   }
   auto* dollar = new QLabel(QStringLiteral("$"), frame_);
   dollar->setObjectName(QStringLiteral("ClpPricePrefix"));
   frame_->row()->addWidget(dollar);
-  frame_->row()->setSpacing(options.prefixIcon.isNull() ? 4 : 8);
+  frame_->row()->setSpacing(options.prefixIcon ? 8 : 4);
   edit_ = FieldFrame::embeddedLineEdit(frame_);
   edit_->setValidator(new ClpPriceFormatter(options.maxDigits, edit_));
   edit_->setInputMethodHints(Qt::ImhDigitsOnly);

@@ -17,6 +17,8 @@ class QLineEdit;
 
 namespace morvia {
 
+struct AppTheme;
+
 class FieldFrame;
 
 // The field's input formatter, as a validator so that a refused keystroke leaves the
@@ -48,7 +50,8 @@ class ClpPriceField : public QWidget {
     bool dense = false;
     Qt::Alignment textAlignment = Qt::AlignLeft;
     Validator validator{};
-    QIcon prefixIcon{};
+    // Drawn from the theme in force, and again after a theme switch.
+    std::function<QIcon(const AppTheme&)> prefixIcon{};
     bool autofocus = false;
     std::optional<int> maxDigits{};
     std::optional<int64_t> hintAmount{};  // whole pesos

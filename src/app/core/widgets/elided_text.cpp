@@ -9,8 +9,13 @@
 
 namespace morvia {
 
-QString elideLines(const QString& text, const QFont& font, int width, int maxLines) {
+QString elideLines(const QString& whole, const QFont& font, int width, int maxLines) {
   if (width <= 0 || maxLines <= 0) return QString();
+  // A line holds no more characters than it has pixels; twice that leaves room for marks
+  // that take none. What lies past it cannot show and is never laid out, so a note of
+  // many kilobytes costs what its lines cost.
+  const qsizetype bound = 2 * static_cast<qsizetype>(width) * maxLines + 1;
+  const QString text = whole.size() > bound ? whole.left(bound) : whole;
   QTextLayout layout(text, font);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

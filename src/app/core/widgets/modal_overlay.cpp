@@ -209,7 +209,22 @@ void ModalOverlay::followHost() {
   relayout();
 }
 
-void ModalOverlay::relayout() { panel_->setGeometry(panelGeometry(rect())); }
+void ModalOverlay::relayout() {
+  const QRect geometry = panelGeometry(rect());
+  panel_->setGeometry(geometry);
+  // The content scrolls only when the panel cannot hold it. A scroll bar that showed while
+  // the content grew would narrow it, its text would wrap taller than the panel placed for
+  // its full width, and the bar would stay, with the last row on the panel's edge.
+  auto* scroll = content_ ? qobject_cast<QScrollArea*>(content_->parentWidget() ? content_->parentWidget()->parentWidget() : nullptr)
+                          : nullptr;
+  if (!scroll) return;
+  const QMargins around = panel_->layout()->contentsMargins();
+  const int width = geometry.width() - around.left() - around.right();
+  const int room = geometry.height() - around.top() - around.bottom();
+  int needs = content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+  needs = std::max(needs, content_->minimumHeight() > 0 ? content_->minimumHeight() : content_->minimumSizeHint().height());
+  scroll->setVerticalScrollBarPolicy(needs <= room ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
 
 void ModalOverlay::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -32,9 +32,13 @@ QRect AppDialog::panelGeometry(const QRect& area) const {
   const int width = std::max(0, std::min(maxWidth_, area.width() - 80));
   int height = content() ? content()->sizeHint().height() : 0;
   if (content() && content()->hasHeightForWidth()) height = content()->heightForWidth(width);
-  // A content never grows past its own maximum, so neither does its panel; the panel's
-  // own margins come on top.
-  if (content()) height = std::min(height, content()->maximumHeight());
+  // A content is never squeezed under its own minimum (a page that scrolls inside itself
+  // at a set height would scroll once more inside the panel: two scroll bars), nor grown
+  // past its maximum, so neither is its panel; the panel's own margins come on top.
+  if (content()) {
+    const int least = content()->minimumHeight() > 0 ? content()->minimumHeight() : content()->minimumSizeHint().height();
+    height = std::clamp(height, std::min(least, content()->maximumHeight()), content()->maximumHeight());
+  }
   if (const QLayout* layout = panel()->layout()) {
     const QMargins m = layout->contentsMargins();
     height += m.top() + m.bottom();

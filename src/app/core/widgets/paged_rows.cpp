@@ -10,6 +10,40 @@
 
 namespace morvia {
 
+namespace {
+
+// A column that gives each of its items the height it asks for at the column's width,
+// top to bottom, whatever height the column has at that moment. A box layout squeezes
+// its items when they ask for more than it has, and a growing list asks for more on
+// every new row until the scroll area gives it room a moment later: every row would be
+// laid out twice per turn, squeezed and then stretched back. Here an item whose place did
+// not change is not touched.
+class StackedRowsLayout : public QVBoxLayout {
+ public:
+  using QVBoxLayout::QVBoxLayout;
+
+  void setGeometry(const QRect& rect) override {
+    QLayout::setGeometry(rect);
+    const QMargins margins = contentsMargins();
+    const int x = rect.x() + margins.left();
+    const int width = std::max(0, rect.width() - margins.left() - margins.right());
+    int y = rect.y() + margins.top();
+    bool first = true;
+    for (int i = 0; i < count(); ++i) {
+      QLayoutItem* item = itemAt(i);
+      if (item->isEmpty()) continue;
+      if (!first) y += spacing();
+      first = false;
+      const int asked = item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+      const int height = std::max(asked, item->minimumSize().height());
+      item->setGeometry(QRect(x, y, width, height));
+      y += height;
+    }
+  }
+};
+
+}  // namespace
+
 PagedRowList::PagedRowList(QWidget* parent, int pageSize) : QScrollArea(parent), pageSize_(std::max(1, pageSize)) {
   setObjectName(QStringLiteral("PagedRowList"));
   setWidgetResizable(true);
@@ -19,7 +53,7 @@ PagedRowList::PagedRowList(QWidget* parent, int pageSize) : QScrollArea(parent),
   outer_->setContentsMargins(0, 0, 0, 0);
   outer_->setSpacing(0);
   content_ = new QWidget(content);
-  column_ = new QVBoxLayout(content_);
+  column_ = new StackedRowsLayout(content_);
   column_->setContentsMargins(16, 4, 16, 16);
   column_->setSpacing(8);
   outer_->addWidget(content_);
@@ -45,7 +79,7 @@ QWidget* PagedRowList::newRowsWidget() {
   auto* rows = new QWidget;
   rows->hide();
   rows->setParent(widget());
-  auto* column = new QVBoxLayout(rows);
+  auto* column = new StackedRowsLayout(rows);
   column->setContentsMargins(column_->contentsMargins());
   column->setSpacing(column_->spacing());
   return rows;
@@ -122,13 +156,28 @@ void PagedRowList::finishBuilding() {
   updateMore();
 }
 
+QWidget* PagedRowList::openBlock(QWidget* rows) {
+  auto* column = static_cast<QVBoxLayout*>(rows->layout());
+  if (const int blocks = column->count(); blocks > 0) {
+    QWidget* last = column->itemAt(blocks - 1)->widget();
+    if (last->layout()->count() < kRowsPerBlock) return last;
+  }
+  auto* block = new QWidget(rows);
+  block->setObjectName(QStringLiteral("PagedRowBlock"));
+  auto* blockColumn = new StackedRowsLayout(block);
+  blockColumn->setContentsMargins(0, 0, 0, 0);
+  blockColumn->setSpacing(column->spacing());
+  column->addWidget(block);
+  block->show();
+  return block;
+}
+
 void PagedRowList::buildSome(int rows) {
   const int end = std::min(target_, built_ + std::max(0, rows));
   QWidget* into = pending_ ? pending_ : content_;
-  auto* column = static_cast<QVBoxLayout*>(into->layout());
-  building_ = into;
   for (; built_ < end; ++built_) {
-    if (QWidget* row = rowFor_ ? rowFor_(built_) : nullptr) column->addWidget(row);
+    building_ = openBlock(into);
+    if (QWidget* row = rowFor_ ? rowFor_(built_) : nullptr) building_->layout()->addWidget(row);
   }
   building_ = nullptr;
   if (built_ < target_) return;

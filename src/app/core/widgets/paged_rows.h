@@ -2,7 +2,9 @@
 // A scrolling column of rows for a list of any length: it builds the rows of one page
 // at a time (50 by default) and offers "Cargar más" for the next, so memory and the UI
 // thread stay bounded whatever the server sends. A page is built a few rows per turn of
-// the event loop, the first ones at once, so no turn holds the UI thread for long. A
+// the event loop, the first ones at once, so no turn holds the UI thread for long, and
+// into blocks of a few rows each, so a turn costs what its new rows cost however many
+// rows are already shown. A
 // refresh builds its rows off screen the same way while the previous ones stay, then
 // shows them in one step at the kept place. Rows that go are deleted with their
 // container (never taken out of it one by one: each move restyles the row), and what
@@ -24,6 +26,11 @@ class PagedRowList : public QScrollArea {
   // Rows built in one turn of the event loop: a new row costs its first polish and paint,
   // so few at a time keep each turn short.
   static constexpr int kRowsPerTurn = 2;
+  // Rows are laid out in blocks of this many: a new row costs the layout of its own block
+  // and a glance at each block's cached size, never the layout of every row above it.
+  // Each row gets the height it asks for at the column's width, top to bottom: rows are
+  // never squeezed or stretched to fill the column.
+  static constexpr int kRowsPerBlock = 16;
 
   using RowFor = std::function<QWidget*(int index)>;
   // Where a list stands: the rows wanted on screen and the scroll position.
@@ -51,11 +58,13 @@ class PagedRowList : public QScrollArea {
   int builtRows() const { return built_; }
   bool hasMore() const { return target_ < count_; }
   QPushButton* moreButton() const { return more_; }
-  // The layout of the rows on screen (a new set of rows takes its margins and spacing).
+  // The layout of the rows on screen: its margins hold around them and its spacing
+  // between them (a new set of rows takes both).
   QVBoxLayout* column() const { return column_; }
-  // The widget the rows on screen are children of; while a row is being built, the one
-  // it will join (a row made with it as parent is never moved). Another list shown in
-  // place of rows gets a new one: take it when a row is built, not before.
+  // The widget that holds the rows on screen (they sit in blocks inside it, so a search
+  // of its children must not stop at direct ones); while a row is being built, the
+  // block it will join (a row made with it as parent is never moved). Another list shown
+  // in place of rows gets a new one: take it when a row is built, not before.
   QWidget* rowsWidget() const { return building_ ? building_ : content_; }
   // Builds every row still due now instead of over the next turns.
   void finishBuilding();
@@ -69,6 +78,8 @@ class PagedRowList : public QScrollArea {
   // `rows` takes the place of the rows on screen, which are deleted.
   void showRowsWidget(QWidget* rows);
   void releaseRowFor();
+  // The block of `rows` that takes the next row: the last one, or a new one when it is full.
+  QWidget* openBlock(QWidget* rows);
 
   int pageSize_;
   int count_ = 0;

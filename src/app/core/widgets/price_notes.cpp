@@ -4,7 +4,6 @@
 #include "core/utils/money.h"
 #include "core/widgets/clp_price_field.h"
 
-#include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -30,6 +29,7 @@ HintNote::HintNote(QWidget* parent) : QWidget(parent) {
   textLabel_->setWordWrap(true);
   row->addWidget(iconLabel_, 0, Qt::AlignTop);
   row->addWidget(textLabel_, 1);
+  redrawOnThemeChange(this, [this] { paintNote(); });
 }
 
 QString HintNote::text() const { return noteHidden_ ? QString() : textLabel_->text(); }
@@ -69,11 +69,6 @@ void HintNote::paintNote() {
   QPalette p = textLabel_->palette();
   p.setColor(QPalette::WindowText, color);
   textLabel_->setPalette(p);
-}
-
-void HintNote::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) paintNote();
 }
 
 NetPriceNote::NetPriceNote(QLineEdit* grossController, double taxRate, bool exempt, QWidget* parent)

@@ -34,7 +34,6 @@ class HintNote : public QWidget {
   void showNote(AppIcon icon, Tone tone, const QString& text, bool outlineIcon = false);
   void hideNote();
   virtual void refresh() = 0;
-  void changeEvent(QEvent* event) override;
   QColor toneColor(Tone tone) const;
 
  private:

@@ -3,17 +3,14 @@
 // these helpers: cut to a size a view can lay out, stripped of the controls that would
 // reorder the program's own text around it, and always shown as plain text, so "<b>"
 // reads as "<b>" and a 1 MB name costs no more than its first few kilobytes.
+#include "core/utils/wire_text.h"
+
 #include <QtCore/QString>
 
 class QLabel;
 class QWidget;
 
 namespace morvia {
-
-// Names, codes and one-line texts: far more than any view shows on a line.
-inline constexpr int kServerNameLimit = 4096;
-// Notes and descriptions, shown over a few lines.
-inline constexpr int kServerNoteLimit = 16384;
 
 // `text` without the bidirectional embedding, override and isolate controls (U+202A to
 // U+202E, U+2066 to U+2069), cut to `limit` characters (never inside a surrogate pair)

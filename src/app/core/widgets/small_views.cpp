@@ -176,11 +176,9 @@ QList<QWidget*> ListPrimaryAction::appBarActions(QWidget* context) const {
   QObject::connect(button, &QPushButton::clicked, button, [fn = onPressed] {
     if (fn) fn();
   });
-  auto* spacing = new QWidget(context);
-  spacing->setFixedWidth(12);
+  // The bar's own end inset is the page inset, as for its other actions.
   new DesktopVisibility(button, context, true);
-  new DesktopVisibility(spacing, context, true);
-  return {button, spacing};
+  return {button};
 }
 
 SectionLabel::SectionLabel(const QString& text, bool divider, QWidget* parent) : QWidget(parent) {

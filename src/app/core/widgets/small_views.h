@@ -54,8 +54,8 @@ struct ListPrimaryAction {
   // A floating button over `context`, 16 from its bottom-right corner (it follows the
   // context's size), shown only while the window is not desktop-wide.
   QPushButton* fab(QWidget* context) const;
-  // A filled button and a spacing for the page's app bar, shown only while the window
-  // is desktop-wide. Make both: each shows itself as the window's width crosses 1024.
+  // A filled button for the page's app bar, shown only while the window is desktop-wide.
+  // Make both it and the floating one: each shows itself as the width crosses 1024.
   QList<QWidget*> appBarActions(QWidget* context) const;
   // A list page's top: the page bar titled `title` with this action in it takes the
   // place of what stands first in `column`, and this action's floating button over

@@ -18,8 +18,20 @@ RouterView::RouterView(AppRouter& router, PageBuilder builder, QWidget* parent)
     : QStackedWidget(parent), router_(router), builder_(std::move(builder)) {
   setObjectName(QStringLiteral("RouterView"));
   connect(&router_, &NotifierBase::changed, this, &RouterView::render);
+  // A focused control the page hides (a bar button the narrow layout folds away) hands
+  // the keyboard to the next one in the window's chain, which may be the title bar's
+  // bell: the keyboard stays in the page instead.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    QWidget* page = currentWidget();
+    if (!old || !page || old->isVisible() || !page->isAncestorOf(old) || !page->isVisible()) return;
+    if (now && (now == page || page->isAncestorOf(now) || now->window() != window())) return;
+    if (!focusFirstField(page)) page->setFocus(Qt::OtherFocusReason);
+  });
   render();
 }
+
+// Pages going with the view move the keyboard as they go: the view no longer follows it.
+RouterView::~RouterView() { disconnect(qApp, nullptr, this, nullptr); }
 
 QWidget* RouterView::errorPage(const RouterState& state) {
   auto* page = new QWidget;
@@ -121,13 +133,42 @@ void RouterView::render() {
   }
   // Typing goes to the page's first field once it is on screen.
   QPointer<QWidget> shown(innerFade ? innerFade : top);
+  stopAwaitingField();
   // A page without fields holds the focus itself (rather than leaving it on whatever
   // came next after the old page went), so Tab starts at its first control.
-  QTimer::singleShot(0, this, [shown] {
+  QTimer::singleShot(0, this, [this, shown] {
     if (!shown || !shown->isVisible() || focusFirstField(shown)) return;
     QWidget* focused = QApplication::focusWidget();
     if (!focused || (focused != shown && !shown->isAncestorOf(focused))) shown->setFocus(Qt::OtherFocusReason);
+    if (QApplication::focusWidget() == shown) awaitFirstField(shown);
   });
+}
+
+void RouterView::awaitFirstField(QWidget* page) {
+  if (!awaitingField_) qApp->installEventFilter(this);
+  awaitingField_ = page;
+}
+
+void RouterView::stopAwaitingField() {
+  if (awaitingField_) qApp->removeEventFilter(this);
+  awaitingField_ = nullptr;
+}
+
+bool RouterView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Show || !awaitingField_ || !watched->isWidgetType()) return false;
+  QPointer<QWidget> page = awaitingField_;
+  if (QApplication::focusWidget() != page) {
+    stopAwaitingField();  // the user has moved on
+    return false;
+  }
+  auto* shownNow = static_cast<QWidget*>(watched);
+  if (!isTextField(shownNow) || !page->isAncestorOf(shownNow)) return false;
+  stopAwaitingField();
+  // Once the rest of the page has shown too, so the first field in tab order is taken.
+  QTimer::singleShot(0, this, [page] {
+    if (page && QApplication::focusWidget() == page) focusFirstField(page);
+  });
+  return false;
 }
 
 void RouterView::keyPressEvent(QKeyEvent* event) {
@@ -141,16 +182,17 @@ void RouterView::keyPressEvent(QKeyEvent* event) {
   }
   QWidget* page = currentWidget();
   // The page's back button knows what leaving means for it (asking before dropping an
-  // edit, a section's parent); without one the router returns to the page below.
+  // edit, a section's parent); without one (a section beside its module's menu) the
+  // router's way back applies: the page below, else the home.
   for (auto* back : page ? page->findChildren<QAbstractButton*>(QStringLiteral("PageBarBackButton")) : QList<QAbstractButton*>())
     if (back->isVisibleTo(page) && back->isEnabled()) {
       event->accept();
       back->click();
       return;
     }
-  if (router_.canPop()) {
+  if (router_.canGoBack()) {
     event->accept();
-    router_.pop();
+    router_.back();
     return;
   }
   QStackedWidget::keyPressEvent(event);

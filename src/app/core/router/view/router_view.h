@@ -17,6 +17,7 @@ class RouterView : public QStackedWidget {
   Q_OBJECT
  public:
   RouterView(AppRouter& router, PageBuilder builder, QWidget* parent = nullptr);
+  ~RouterView() override;
 
   QWidget* currentPage() const { return currentWidget(); }
 
@@ -24,9 +25,16 @@ class RouterView : public QStackedWidget {
   // Escape that nothing on the page took (a search field clearing itself takes it) goes
   // back as the page's own back button would (sheets and dialogs close themselves).
   void keyPressEvent(QKeyEvent* event) override;
+  // Sees fields show up in a page that holds the keyboard itself (see awaitFirstField).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void render();
+  // A page that had no field when it opened (it was still loading) holds the keyboard
+  // itself; the first field that shows up in it takes the keyboard, unless the user has
+  // put it elsewhere by then.
+  void awaitFirstField(QWidget* page);
+  void stopAwaitingField();
   QWidget* errorPage(const RouterState& state);
   void fadeIn(QWidget* page);
 
@@ -36,6 +44,7 @@ class RouterView : public QStackedWidget {
   QList<QPointer<QWidget>> pages_;
   QList<RouteMatch> shown_;
   QPointer<QWidget> error_;
+  QPointer<QWidget> awaitingField_;
 };
 
 }  // namespace morvia

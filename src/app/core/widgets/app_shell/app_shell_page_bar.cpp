@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/app_shell.h"
 #include "core/widgets/app_shell/shell_icons.h"
+#include "core/widgets/page_skeleton.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -21,7 +22,7 @@ AppShellPageBar::AppShellPageBar(AppRouter& router, const QString& title, const 
   setFixedHeight(kHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   row_ = new QHBoxLayout(this);
-  row_->setContentsMargins(8, 0, 16, 0);
+  row_->setContentsMargins(kPageInset, 0, kPageInset, 0);
   row_->setSpacing(8);
   title_ = new QLabel(title, this);
   title_->setTextFormat(Qt::PlainText);
@@ -57,6 +58,10 @@ void AppShellPageBar::render() {
   rendered_ = true;
   Leading next = Leading::back;
   if (scope_ && scope_->hasMenu()) next = scope_->wide() ? Leading::none : Leading::menu;
+  // The title, or the icon centred in the 40 px leading button, starts at the page inset,
+  // whatever the bar's first rendering found (a bar built inside the shell starts there).
+  const int iconPadding = (40 - 24) / 2;
+  row_->setContentsMargins(next == Leading::none ? kPageInset : kPageInset - iconPadding, 0, kPageInset, 0);
   if (next == leading_ && (button_ != nullptr) == (next != Leading::none)) return;
   leading_ = next;
   if (button_) {
@@ -64,11 +69,7 @@ void AppShellPageBar::render() {
     button_->deleteLater();
     button_ = nullptr;
   }
-  if (leading_ == Leading::none) {
-    row_->setContentsMargins(16, 0, 16, 0);
-    return;
-  }
-  row_->setContentsMargins(8, 0, 16, 0);
+  if (leading_ == Leading::none) return;
   button_ = new QToolButton(this);
   button_->setAutoRaise(true);
   button_->setIconSize(QSize(24, 24));
@@ -90,10 +91,8 @@ void AppShellPageBar::render() {
       // a page reached from the menu goes back to the home.
       if (onBack_)
         onBack_();
-      else if (router_.canPop())
-        router_.pop();
       else
-        router_.go(QString::fromUtf8(AppShell::kHomeRoute));
+        router_.back();
     });
   }
   paintIcon();

@@ -91,9 +91,10 @@ Future<QByteArray> ImageDiskCache::bytesFor(const QString& url) {
   auto promise = std::make_shared<QPromise<QByteArray>>();
   promise->start();
   QFuture<QByteArray> result = promise->future();
-  // ready() never fails: an index it cannot read leaves the cache empty.
   onUi(
-      ready(), this, [this, url, promise] { serve(url, promise); }, [](const Failure&) {});
+      ready(), this, [this, url, promise] { serve(url, promise); },
+      // ready() never fails: an index it cannot read leaves the cache empty.
+      [](const Failure&) {});
   return result;
 }
 
@@ -170,7 +171,8 @@ void ImageDiskCache::stored(const QString& url, const QByteArray& bytes) {
         evictOverLimit();
         saveIndex();
       },
-      [](const Failure&) {});  // not kept: the next ask downloads it again
+      // Not kept: the next ask downloads it again. A disk that refuses every file shows in the log.
+      reportFailure(QStringLiteral("[Catálogo] caché de imágenes")));
   for (const auto& promise : waiting_.take(url)) {
     promise->addResult(bytes);
     promise->finish();

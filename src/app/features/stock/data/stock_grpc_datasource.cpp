@@ -4,6 +4,7 @@
 #include "core/grpc/mapped_call.h"
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
+#include "core/utils/wire_text.h"
 #include "features/stock/domain/stock_exception.h"
 
 namespace morvia {
@@ -12,6 +13,10 @@ namespace {
 
 QString fromWire(const std::string& s) { return QString::fromStdString(s); }
 std::string toWire(const QString& s) { return s.toStdString(); }
+// What is only shown (names, labels, notes) is capped on arrival; ids and codes, which
+// go back to the server, stay whole.
+QString shownFromWire(const std::string& s) { return cappedFromWire(s); }
+QString noteFromWire(const std::string& s) { return cappedFromWire(s, kServerNoteLimit); }
 
 QDateTime localTimeOr(const std::string& s, const QDateTime& fallback) {
   const QDateTime at = fromServerTime(fromWire(s));
@@ -51,14 +56,14 @@ StockItemEntity stockItemFromMessage(const stock::StockItem& item) {
   StockItemEntity e;
   e.id = fromWire(item.id());
   e.storeId = fromWire(item.store_id());
-  e.storeName = fromWire(item.store_name());
+  e.storeName = shownFromWire(item.store_name());
   e.productId = fromWire(item.product_id());
-  e.productName = fromWire(item.product_name());
-  e.productSku = fromWire(item.product_sku());
+  e.productName = shownFromWire(item.product_name());
+  e.productSku = shownFromWire(item.product_sku());
   e.stock = item.stock();
   e.lowStockThreshold = item.low_stock_threshold();
   e.locationStocks = listOf<LocationStockEntity>(item.location_stocks(), [](const stock::LocationStock& l) {
-    return LocationStockEntity{fromWire(l.location_code()), fromWire(l.location_name()), l.stock()};
+    return LocationStockEntity{fromWire(l.location_code()), shownFromWire(l.location_name()), l.stock()};
   });
   return e;
 }
@@ -67,23 +72,23 @@ StockMovementEntity stockMovementFromMessage(const stock::StockMovement& m) {
   StockMovementEntity e;
   e.id = fromWire(m.id());
   e.storeId = fromWire(m.store_id());
-  e.storeName = fromWire(m.store_name());
+  e.storeName = shownFromWire(m.store_name());
   e.productId = fromWire(m.product_id());
-  e.productName = fromWire(m.product_name());
-  e.productSku = fromWire(m.product_sku());
+  e.productName = shownFromWire(m.product_name());
+  e.productSku = shownFromWire(m.product_sku());
   e.typeCode = fromWire(m.type_code());
-  e.typeLabel = fromWire(m.type_label());
+  e.typeLabel = shownFromWire(m.type_label());
   e.direction = m.direction();
   e.quantity = m.quantity();
   e.stockBefore = m.stock_before();
   e.stockAfter = m.stock_after();
-  e.notes = fromWire(m.notes());
+  e.notes = noteFromWire(m.notes());
   e.createdAt = localTimeOr(m.created_at(), QDateTime::currentDateTime());
   return e;
 }
 
 LocationEntity locationFromMessage(const stock::Location& l) {
-  return LocationEntity{fromWire(l.id()),   fromWire(l.store_id()), fromWire(l.store_name()), fromWire(l.name()),
+  return LocationEntity{fromWire(l.id()),   fromWire(l.store_id()), shownFromWire(l.store_name()), shownFromWire(l.name()),
                         fromWire(l.code()), fromWire(l.type()),     l.active(),           l.sort_order()};
 }
 
@@ -91,14 +96,14 @@ StockCountEntity stockCountFromMessage(const stock::StockCount& c) {
   StockCountEntity e;
   e.id = fromWire(c.id());
   e.storeId = fromWire(c.store_id());
-  e.storeName = fromWire(c.store_name());
-  e.notes = fromWire(c.notes());
+  e.storeName = shownFromWire(c.store_name());
+  e.notes = noteFromWire(c.notes());
   e.lineCount = c.line_count();
   e.status = stockCountStatusFromText(fromWire(c.status()));
   e.scopeAllLocations = c.scope_all_locations();
-  e.createdByName = fromWire(c.created_by_name());
+  e.createdByName = shownFromWire(c.created_by_name());
   e.createdAt = localTimeOr(c.created_at(), QDateTime::currentDateTime());
-  e.appliedByName = fromWire(c.applied_by_name());
+  e.appliedByName = shownFromWire(c.applied_by_name());
   const QDateTime applied = fromServerTime(fromWire(c.applied_at()));
   if (applied.isValid()) e.appliedAt = applied;
   e.locations = listOf<LocationEntity>(c.locations(), locationFromMessage);
@@ -110,12 +115,12 @@ StockCountLineEntity stockCountLineFromMessage(const stock::StockCountLine& l) {
   StockCountLineEntity e;
   e.id = fromWire(l.id());
   e.productId = fromWire(l.product_id());
-  e.productName = fromWire(l.product_name());
-  e.productSku = fromWire(l.product_sku());
+  e.productName = shownFromWire(l.product_name());
+  e.productSku = shownFromWire(l.product_sku());
   e.locationId = fromWire(l.location_id());
-  e.locationName = fromWire(l.location_name());
+  e.locationName = shownFromWire(l.location_name());
   e.locationCode = fromWire(l.location_code());
-  e.countedByName = fromWire(l.counted_by_name());
+  e.countedByName = shownFromWire(l.counted_by_name());
   e.countedQty = l.counted_qty();
   e.countedAt = localTimeOr(l.counted_at(), QDateTime::currentDateTime());
   return e;
@@ -143,7 +148,7 @@ Future<StockStatsEntity> StockGrpcDatasource::getStockStats(const QString& store
     stats.lowStock = a.low_stock();
     stats.outOfStock = a.out_of_stock();
     stats.locations = listOf<LocationStatsEntity>(a.locations(), [](const stock::LocationStats& l) {
-      return LocationStatsEntity{fromWire(l.location_code()), fromWire(l.location_name()), l.product_count(), l.total_stock()};
+      return LocationStatsEntity{fromWire(l.location_code()), shownFromWire(l.location_name()), l.product_count(), l.total_stock()};
     });
     stats.total = a.total();
     stats.totalUnits = a.total_units();
@@ -198,7 +203,7 @@ Future<QList<MovementTypeEntity>> StockGrpcDatasource::listMovementTypes() {
   return mappedCall(clients_->make<StockServiceClient>().listMovementTypes(stock::ListMovementTypesRequest()), throwStockFailure,
                 [](const stock::ListMovementTypesResponse& a) {
                   return listOf<MovementTypeEntity>(a.types(), [](const stock::MovementType& t) {
-                    return MovementTypeEntity{fromWire(t.code()), fromWire(t.label()), t.direction(), t.requires_ref()};
+                    return MovementTypeEntity{fromWire(t.code()), shownFromWire(t.label()), t.direction(), t.requires_ref()};
                   });
                 });
 }
@@ -333,7 +338,7 @@ Future<StockCountReviewEntity> StockGrpcDatasource::getStockCountReview(const QS
       e.hasCost = v.has_cost();
       e.diffValueCents = v.diff_value_cents();
       e.locations = listOf<StockCountVarianceLocationEntity>(v.locations(), [](const stock::StockCountVarianceLocation& l) {
-        return StockCountVarianceLocationEntity{fromWire(l.location_code()), fromWire(l.location_name()), l.counted_qty(),
+        return StockCountVarianceLocationEntity{fromWire(l.location_code()), shownFromWire(l.location_name()), l.counted_qty(),
                                                 l.system_qty(), l.diff_qty()};
       });
       return e;

@@ -9,7 +9,7 @@ namespace morvia {
 
 namespace {
 QString plural(int64_t n, const QString& one, const QString& many) {
-  return QString::number(n) + QStringLiteral(" ") + (n == 1 ? one : many);
+  return formatThousands(n) + QStringLiteral(" ") + (n == 1 ? one : many);
 }
 }  // namespace
 

@@ -153,7 +153,7 @@ void PaymentKindsSettingsPage::save() {
   // Each message belongs to the save that produced it, so later toggles do not bring it back.
   auto run = [self] {
     if (!self) return;
-    onUi(
+    onNotifierAnswer(
         self->notifier_->save(), self.data(),
         [self](bool ok) {
           if (!self) return;
@@ -162,9 +162,7 @@ void PaymentKindsSettingsPage::save() {
             SnackBar::show(self, QStringLiteral("Medios de pago actualizados"), std::nullopt, self->clock_.get());
           else if (now && now->saveError)
             SnackBar::show(self, *now->saveError, SnackBarKind::error, std::nullopt, self->clock_.get());
-        },
-        // The save never fails: it keeps a failure in saveError, shown above.
-        [](const Failure&) {});
+        });
   };
   if (!loaded->selectedCodes.isEmpty()) {
     run();
@@ -176,12 +174,11 @@ void PaymentKindsSettingsPage::save() {
                                         "que ya tiene hasta que se active alguno. ¿Guardar de todas formas?"),
                          QStringLiteral("Guardar"), 420, QStringLiteral("EmptyPaymentKindsDialog"),
                          QStringLiteral("EmptyPaymentKindsConfirm")};
-  onUi(
+  onAnswer(
       confirmDestructive(this, ask), this,
       [run](bool yes) {
         if (yes) run();
-      },
-      [](const Failure&) {});
+      });
 }
 
 }  // namespace morvia

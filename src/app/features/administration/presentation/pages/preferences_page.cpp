@@ -9,7 +9,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/administration/presentation/widgets/admin_form_parts.h"
 #include "features/administration/presentation/widgets/pos_layout_picker.h"
-#include "features/settings/presentation/providers/preferences_notifier.h"
+#include "features/administration/presentation/providers/preferences_notifier.h"
 #include "features/settings/presentation/widgets/settings_module_scaffold.h"
 #include "features/settings/presentation/widgets/settings_save_button.h"
 
@@ -80,14 +80,17 @@ PreferencesPage::PreferencesPage(Scope& scope, AppRouter& router, QWidget* paren
 
   AdminScrollPage page = makeAdminScrollPage();
   content_ = page.scroll;
-  const AppTheme theme = AppTheme::of(this);
 
   QFrame* note = makeAdminCard();
   auto* noteRow = new QHBoxLayout(note);
   noteRow->setContentsMargins(16, 12, 16, 12);
   noteRow->setSpacing(12);
   auto* noteIcon = new QLabel(note);
-  noteIcon->setPixmap(iconPixmap(AppIcon::info, theme.colors.primary, 20, devicePixelRatioF()));
+  const auto paintNoteIcon = [noteIcon] {
+    noteIcon->setPixmap(iconPixmap(AppIcon::info, AppTheme::of(noteIcon).colors.primary, 20, noteIcon->devicePixelRatioF()));
+  };
+  paintNoteIcon();
+  redrawOnThemeChange(noteIcon, paintNoteIcon);
   noteRow->addWidget(noteIcon, 0, Qt::AlignTop);
   auto* noteText = new QLabel(QStringLiteral("Estas preferencias aplican a toda la organización, no solo a este terminal."), note);
   noteText->setWordWrap(true);
@@ -192,15 +195,14 @@ void PreferencesPage::render() {
 void PreferencesPage::save() {
   if (notifier_->state().saving) return;
   QPointer<PreferencesPage> self(this);
-  onUi(
+  onNotifierAnswer(
       notifier_->save(orgId_), this,
       [self](const PreferencesSaveOutcome& outcome) {
         // Nobody to tell once the page is no longer shown.
         if (!self || !self->isVisible() || outcome.message.isEmpty()) return;
         SnackBar::show(self, outcome.message, outcome.saved ? SnackBarKind::neutral : SnackBarKind::error, std::nullopt,
                        self->clock_.get());
-      },
-      [](const Failure&) {});  // the save reports its failures in its outcome
+      });
 }
 
 }  // namespace morvia

@@ -68,6 +68,7 @@ class StoreLocationsLine : public QWidget {
     row->addWidget(text_, 1);
     connect(locations_.get(), &NotifierBase::changed, this, [this] { render(); });
     render();
+    redrawOnThemeChange(this, [this] { render(); });
   }
   QString text() const { return full_; }
   bool isWarning() const { return warning_; }
@@ -298,7 +299,7 @@ void StoreFormPage::askDelete() {
                          QStringLiteral("¿Eliminar \"") + store_->name + QStringLiteral("\"?"),
                          QStringLiteral("Eliminar"), 420, QStringLiteral("DeleteStoreDialog"),
                          QStringLiteral("DeleteStoreConfirm")};
-  onUi(
+  onAnswer(
       confirmDestructive(this, ask), this,
       [self, id](bool yes) {
         if (!self || !yes) return;
@@ -309,8 +310,7 @@ void StoreFormPage::askDelete() {
           else self->setBusy(false);
         };
         onUi(self->writes_->remove(id), self.data(), done, [done](const Failure&) { done(false); });
-      },
-      [](const Failure&) {});
+      });
 }
 
 Future<void> openStoreForm(Scope& scope, QWidget* context, std::shared_ptr<StoreWrites> writes,
@@ -371,7 +371,7 @@ QList<QFrame*> StoresPage::cards() const {
 void StoresPage::openForm(const std::optional<StoreEntity>& store) {
   QPointer<StoresPage> self(this);
   const QString id = store ? store->id : QString();
-  onUi(
+  onAnswer(
       openStoreForm(scope_, this, writes_, store), this,
       [self, id] {
         // The form may have changed the store's locations: the card reads them again.
@@ -379,8 +379,7 @@ void StoresPage::openForm(const std::optional<StoreEntity>& store) {
         self->scope_.invalidate(storeLocationsProvider, id);
         self->shownOnce_ = false;  // the cards take the new list
         self->render();
-      },
-      [](const Failure&) {});
+      });
 }
 
 void StoresPage::placeAction(bool loaded) {
@@ -408,7 +407,6 @@ void StoresPage::resizeEvent(QResizeEvent* event) {
 }
 
 QFrame* StoresPage::storeCard(const StoreEntity& store) {
-  const AppTheme theme = AppTheme::of(this);
   auto* card = new StoreCard([this, store] { openForm(store); }, nullptr);
   card->setObjectName(QStringLiteral("StoreCard"));
   card->setAccessibleName(store.name);
@@ -418,8 +416,14 @@ QFrame* StoresPage::storeCard(const StoreEntity& store) {
   auto* tile = new QLabel(card);
   tile->setFixedSize(40, 40);
   tile->setAlignment(Qt::AlignCenter);
-  tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(theme.colors.primaryContainer.name()));
-  tile->setPixmap(shellIconPixmap(QStringLiteral("storefront"), theme.colors.onPrimaryContainer, 22, devicePixelRatioF()));
+  const auto paintTile = [tile] {
+    const AppTheme theme = AppTheme::of(tile);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(theme.colors.primaryContainer.name()));
+    tile->setPixmap(
+        shellIconPixmap(QStringLiteral("storefront"), theme.colors.onPrimaryContainer, 22, tile->devicePixelRatioF()));
+  };
+  paintTile();
+  redrawOnThemeChange(tile, paintTile);
   row->addWidget(tile, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
@@ -438,7 +442,12 @@ QFrame* StoresPage::storeCard(const StoreEntity& store) {
   }
   texts->addWidget(new StoreLocationsLine(scope_.read(storeLocationsProvider, store.id), card));
   row->addLayout(texts, 1);
-  row->addWidget(iconLabel(QStringLiteral("arrow_forward"), theme.colors.onSurfaceVariant, 18, card), 0, Qt::AlignVCenter);
+  auto* arrow = iconLabel(QStringLiteral("arrow_forward"), AppTheme::of(card).colors.onSurfaceVariant, 18, card);
+  redrawOnThemeChange(arrow, [arrow] {
+    arrow->setPixmap(shellIconPixmap(QStringLiteral("arrow_forward"), AppTheme::of(arrow).colors.onSurfaceVariant, 18,
+                                     arrow->devicePixelRatioF()));
+  });
+  row->addWidget(arrow, 0, Qt::AlignVCenter);
   return card;
 }
 

@@ -255,13 +255,10 @@ void LoginPage::submitForced() {
   if (!valid) return;
   setError(QString());
   QPointer<LoginPage> self(this);
-  onUi(
+  onNotifierAnswer(
       auth_->changeForcedPassword(user_->text().trimmed(), password_->text(), typed), this,
       [self](bool changed) {
         if (self && changed) self->leaveForcedChange(true);
-      },
-      [](const Failure&) {
-        // Failures arrive as the notifier's failure state.
       });
 }
 
@@ -281,7 +278,7 @@ void LoginPage::openForgotPassword() {
   const QString user = user_->text().trimmed();
   const QString email = user.contains(QLatin1Char('@')) ? user : QString();
   QPointer<LoginPage> self(this);
-  onUi(
+  onAnswer(
       ForgotPasswordDialog::show(this, passwordReset_, clock_, email), this,
       [self](const std::optional<bool>& changed) {
         if (!self || !changed.value_or(false)) return;
@@ -289,8 +286,7 @@ void LoginPage::openForgotPassword() {
         self->setError(QString());
         SnackBar::show(self, QStringLiteral("Contraseña actualizada. Ya puedes ingresar."), std::nullopt,
                        self->clock_.get(), 4000);
-      },
-      [](const Failure&) {});
+      });
 }
 
 void LoginPage::toggleObscure() {

@@ -48,7 +48,7 @@ QWidget* centredMessage(QWidget* parent, std::optional<CashIcon> icon, const QSt
   column->setSpacing(8);
   if (icon) {
     auto* image = new QLabel(view);
-    image->setPixmap(cashIconPixmap(*icon, AppTheme::of(parent).colors.onSurfaceVariant, 48));
+    setThemedCashIcon(image, *icon, [](const AppTheme& theme) { return theme.colors.onSurfaceVariant; }, 48);
     column->addWidget(image, 0, Qt::AlignHCenter);
   }
   auto* heading = new QLabel(title, view);
@@ -166,7 +166,6 @@ QWidget* CashClosePage::buildCounting(const CashSessionEntity& session) {
   auto* column = new QVBoxLayout(view);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
-  const auto colors = AppTheme::of(this).colors;
 
   const auto record = device_->record();
   span_ = new QLabel(openSpanLong(session.openedAt, clock_->now()), view);
@@ -186,14 +185,13 @@ QWidget* CashClosePage::buildCounting(const CashSessionEntity& session) {
   column->addWidget(new CashMovementsList(std::make_shared<CashMovementsNotifier>(database_, session.id), view));
   movement_ = new QPushButton(QStringLiteral("Registrar retiro o ingreso"), view);
   movement_->setProperty("variant", "text");
-  movement_->setIcon(cashIcon(CashIcon::plus, colors.primary, 18));
+  setThemedCashIcon(movement_, CashIcon::plus, [](const AppTheme& theme) { return theme.colors.primary; }, 18);
   const QString sessionId = session.id;
   connect(movement_, &QPushButton::clicked, this, [this, sessionId] {
-    onUi(showCashMovementSheet(this, actions_, sessionId), this,
-         [this](bool recorded) {
-           if (recorded && arqueo_) arqueo_->refresh();
-         },
-         [](const Failure&) {});
+    onAnswer(showCashMovementSheet(this, actions_, sessionId), this,
+             [this](bool recorded) {
+               if (recorded && arqueo_) arqueo_->refresh();
+             });
   });
   column->addWidget(movement_, 0, Qt::AlignLeft);
 
@@ -216,6 +214,7 @@ QWidget* CashClosePage::buildCounting(const CashSessionEntity& session) {
   spinnerRow->addWidget(closeSpinner_, 0, Qt::AlignLeft | Qt::AlignVCenter);
   spinnerRow->addStretch();
   connect(close_, &QPushButton::clicked, this, [this] { submit(); });
+  redrawOnThemeChange(close_, [this] { renderButton(); });
   // As at the opening: Enter in the count moves to the button, Enter there asks.
   close_->setAutoDefault(true);
   amount_->setEnterTarget(close_);
@@ -244,7 +243,7 @@ void CashClosePage::renderBlind() {
       auto* line = new QHBoxLayout(row);
       line->setContentsMargins(0, 0, 0, 0);
       auto* eye = new QLabel(row);
-      eye->setPixmap(cashIconPixmap(CashIcon::eyeOff, AppTheme::of(this).colors.onSurfaceVariant, 18));
+      setThemedCashIcon(eye, CashIcon::eyeOff, [](const AppTheme& theme) { return theme.colors.onSurfaceVariant; }, 18);
       line->addWidget(eye, 0, Qt::AlignTop);
       blindNote_ = new QLabel(row);
       blindNote_->setWordWrap(true);
@@ -289,7 +288,7 @@ void CashClosePage::submit() {
                [](std::optional<db::LocalSaleWithItems> sale) { return sale ? int(sale->items.size()) : 0; }),
       this, [](const Failure&) { return 0; });
   auto confirmed = thenOnUi(pending, this, [this](int items) { return confirmCashClose(this, counted_, items); });
-  onUi(
+  onAnswer(
       confirmed, this,
       [this, session](bool yes) {
         // The counting view may have gone while the dialog was open (the session changed).
@@ -310,8 +309,7 @@ void CashClosePage::submit() {
               SnackBar::show(this, QStringLiteral("No se pudo cerrar la caja: ") + failure.message(), std::nullopt,
                              clock_.get());
             });
-      },
-      [](const Failure&) {});
+      });
 }
 
 void CashClosePage::showResult(const CashSessionEntity& session, const CashArqueo& arqueo) {
@@ -337,11 +335,10 @@ void CashClosePage::showResult(const CashSessionEntity& session, const CashArque
   by->setTextFormat(Qt::PlainText);
   by->setProperty("muted", true);
   column->addWidget(by);
-  const auto colors = AppTheme::of(this).colors;
   print_ = new QPushButton(QStringLiteral("Imprimir arqueo"), view);
   print_->setProperty("variant", "outlined");
   print_->setMinimumHeight(44);
-  print_->setIcon(cashIcon(CashIcon::printer, colors.primary, 20));
+  setThemedCashIcon(print_, CashIcon::printer, [](const AppTheme& theme) { return theme.colors.primary; }, 20);
   const QString id = session.id;
   connect(print_, &QPushButton::clicked, this, [this, id] { print(id, true); });
   column->addWidget(print_);

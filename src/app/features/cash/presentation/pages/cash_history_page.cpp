@@ -46,11 +46,15 @@ BadgeLook badgeFor(const CashSessionEntity& session, const ColorScheme& colors) 
 CashHistoryCard::CashHistoryCard(std::shared_ptr<CashArqueoPrintService> printer, const CashSessionEntity& session,
                                  QWidget* parent)
     : QFrame(parent) {
-  const auto theme = AppTheme::of(this);
   setProperty("card", true);
   setObjectName(QStringLiteral("CashHistoryCard"));
-  setStyleSheet(QStringLiteral("#CashHistoryCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                    .arg(theme.colors.surface.name(), theme.colors.outlineVariant.name()));
+  const auto paintCard = [this] {
+    const auto theme = AppTheme::of(this);
+    setStyleSheet(QStringLiteral("#CashHistoryCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
+                      .arg(theme.colors.surface.name(), theme.colors.outlineVariant.name()));
+  };
+  paintCard();
+  redrawOnThemeChange(this, paintCard);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 12, 8, 12);
   row->setSpacing(12);
@@ -81,16 +85,16 @@ CashHistoryCard::CashHistoryCard(std::shared_ptr<CashArqueoPrintService> printer
   }
   row->addLayout(texts, 1);
 
-  const BadgeLook look = badgeFor(session, theme.colors);
-  badge_ = new QLabel(look.text, this);
+  badge_ = new QLabel(badgeFor(session, AppTheme::of(this).colors).text, this);
   badge_->setObjectName(QStringLiteral("CashHistoryBadge"));
-  badge_->setStyleSheet(QStringLiteral("#CashHistoryBadge { background: %1; color: %2; border-radius: 10px; "
-                                       "padding: 4px 10px; font-weight: 700; }")
-                            .arg(look.background.name(), look.foreground.name()));
+  setThemedTextColor(
+      badge_, [session](const AppTheme& theme) { return badgeFor(session, theme.colors).foreground; },
+      [session](const AppTheme& theme) { return badgeFor(session, theme.colors).background; },
+      QStringLiteral("border-radius: 10px; padding: 4px 10px; font-weight: 700;"));
   row->addWidget(badge_, 0, Qt::AlignVCenter);
 
   reprint_ = new QToolButton(this);
-  reprint_->setIcon(cashIcon(CashIcon::printer, theme.colors.onSurfaceVariant, 22));
+  setThemedCashIcon(reprint_, CashIcon::printer, [](const AppTheme& theme) { return theme.colors.onSurfaceVariant; }, 22);
   reprint_->setIconSize(QSize(22, 22));
   reprint_->setAutoRaise(true);
   reprint_->setToolTip(QStringLiteral("Reimprimir arqueo"));
@@ -129,7 +133,6 @@ void CashHistoryPage::render() {
   auto* column = new QVBoxLayout(view);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
-  const auto colors = AppTheme::of(this).colors;
   if (state.isLoading()) {
     shown_ = Shown::loading;
     column->addSpacing(64);
@@ -145,7 +148,7 @@ void CashHistoryPage::render() {
     shown_ = Shown::empty;
     column->addSpacing(64);
     auto* icon = new QLabel(view);
-    icon->setPixmap(cashIconPixmap(CashIcon::history, colors.onSurfaceVariant, 48));
+    setThemedCashIcon(icon, CashIcon::history, [](const AppTheme& theme) { return theme.colors.onSurfaceVariant; }, 48);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto* title = new QLabel(QStringLiteral("Todavía no se ha cerrado ninguna caja"), view);
     title->setFont(AppTextStyles::headerTitle().font());

@@ -92,6 +92,7 @@ CashOpenPage::CashOpenPage(Scope& scope, std::function<void()> leave, QWidget* p
   });
   connect(session_.get(), &NotifierBase::changed, this, [this] { rebuildHeader(); });
   render();
+  redrawOnThemeChange(open_, [this] { render(); });
 }
 
 void CashOpenPage::rebuildHeader() {

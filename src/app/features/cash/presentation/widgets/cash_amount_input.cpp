@@ -63,7 +63,6 @@ QLabel* groupLabel(const QString& text, QWidget* parent) {
 
 CashAmountInput::CashAmountInput(const QString& label, std::function<void(int64_t)> onChanged, QWidget* parent)
     : QWidget(parent), onChanged_(std::move(onChanged)) {
-  const auto theme = AppTheme::of(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
@@ -80,7 +79,7 @@ CashAmountInput::CashAmountInput(const QString& label, std::function<void(int64_
   // One total.
   ClpPriceField::Options options;
   options.label = label;
-  options.prefixIcon = cashIcon(CashIcon::cash, theme.colors.onSurfaceVariant, 20);
+  options.prefixIcon = [](const AppTheme& theme) { return cashIcon(CashIcon::cash, theme.colors.onSurfaceVariant, 20); };
   total_ = new ClpPriceField(options, this);
   column->addWidget(total_);
   connect(total_->lineEdit(), &QLineEdit::textChanged, this, [this] { report(); });
@@ -130,17 +129,22 @@ CashAmountInput::CashAmountInput(const QString& label, std::function<void(int64_
   }
   auto* totalRow = new QFrame(grid);
   totalRow->setObjectName(QStringLiteral("CashCountedTotal"));
-  totalRow->setStyleSheet(QStringLiteral("#CashCountedTotal { background: %1; border-radius: 12px; }")
-                              .arg(theme.colors.primaryContainer.name()));
+  const auto paintTotalRow = [totalRow] {
+    totalRow->setStyleSheet(QStringLiteral("#CashCountedTotal { background: %1; border-radius: 12px; }")
+                                .arg(AppTheme::of(totalRow).colors.primaryContainer.name()));
+  };
+  paintTotalRow();
+  redrawOnThemeChange(totalRow, paintTotalRow);
   auto* totalLayout = new QHBoxLayout(totalRow);
   totalLayout->setContentsMargins(16, 10, 16, 10);
+  const auto onContainer = [](const AppTheme& theme) { return theme.colors.onPrimaryContainer; };
   auto* totalCaption = new QLabel(QStringLiteral("Total contado"), totalRow);
-  totalCaption->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onPrimaryContainer.name()));
+  setThemedTextColor(totalCaption, onContainer);
   countedTotal_ = new QLabel(totalRow);
   QFont strong = countedTotal_->font();
   strong.setBold(true);
   countedTotal_->setFont(strong);
-  countedTotal_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onPrimaryContainer.name()));
+  setThemedTextColor(countedTotal_, onContainer);
   totalLayout->addWidget(totalCaption);
   totalLayout->addStretch();
   totalLayout->addWidget(countedTotal_);

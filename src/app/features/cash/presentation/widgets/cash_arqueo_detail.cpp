@@ -10,6 +10,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <utility>
+
 namespace morvia {
 
 namespace {
@@ -46,12 +48,9 @@ void CashArqueoDetail::render() {
     delete item;
   }
   rows_.clear();
-  const auto theme = AppTheme::of(this);
   auto* frame = new QFrame(this);
   frame->setObjectName(QStringLiteral("CashArqueoDetailFrame"));
-  frame->setStyleSheet(QStringLiteral("#CashArqueoDetailFrame { background: %1; border: 1px solid %2; "
-                                      "border-radius: 16px; }")
-                           .arg(theme.colors.surface.name(), theme.colors.outlineVariant.name()));
+  QList<QFrame*> separators;
   auto* rows = new QVBoxLayout(frame);
   rows->setContentsMargins(16, 12, 16, 12);
   rows->setSpacing(6);
@@ -84,7 +83,7 @@ void CashArqueoDetail::render() {
     auto* line = new QFrame(frame);
     line->setProperty("divider", true);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(theme.dividerColor().name()));
+    separators.append(line);
     rows->addWidget(line);
   };
 
@@ -120,38 +119,53 @@ void CashArqueoDetail::render() {
     rows_.append(footer->text() + QLatin1Char('|'));
     rows->addWidget(footer);
   }
+  const auto paint = [frame, separators] {
+    const auto theme = AppTheme::of(frame);
+    frame->setStyleSheet(QStringLiteral("#CashArqueoDetailFrame { background: %1; border: 1px solid %2; "
+                                        "border-radius: 16px; }")
+                             .arg(theme.colors.surface.name(), theme.colors.outlineVariant.name()));
+    for (QFrame* line : separators)
+      line->setStyleSheet(QStringLiteral("background: %1;").arg(theme.dividerColor().name()));
+  };
+  paint();
+  redrawOnThemeChange(frame, paint);
   column->addWidget(frame);
 }
 
 
 CashDifferenceBanner::CashDifferenceBanner(int64_t differenceCents, QWidget* parent) : QFrame(parent) {
-  const auto colors = AppTheme::of(this).colors;
-  QColor background = colors.primaryContainer;
-  QColor foreground = colors.onPrimaryContainer;
   CashIcon icon = CashIcon::checkCircle;
   QString word = QStringLiteral("La caja cuadra");
   if (differenceCents > 0) {
-    background = colors.tertiaryContainer;
-    foreground = colors.onTertiaryContainer;
     icon = CashIcon::trendingUp;
     word = QStringLiteral("Sobrante");
   } else if (differenceCents < 0) {
-    background = colors.errorContainer;
-    foreground = colors.onErrorContainer;
     icon = CashIcon::trendingDown;
     word = QStringLiteral("Faltante");
   }
+  // Container and ink of the difference: even, over or short.
+  const auto tones = [differenceCents](const AppTheme& theme) {
+    const auto& c = theme.colors;
+    if (differenceCents > 0) return std::pair{c.tertiaryContainer, c.onTertiaryContainer};
+    if (differenceCents < 0) return std::pair{c.errorContainer, c.onErrorContainer};
+    return std::pair{c.primaryContainer, c.onPrimaryContainer};
+  };
   setObjectName(QStringLiteral("CashDifferenceBanner"));
-  setStyleSheet(QStringLiteral("#CashDifferenceBanner { background: %1; border-radius: 16px; } "
-                               "#CashDifferenceBanner QLabel { color: %2; }")
-                    .arg(background.name(), foreground.name()));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 18, 20, 18);
   column->setSpacing(4);
   column->setAlignment(Qt::AlignHCenter);
   auto* iconLabel = new QLabel(this);
-  iconLabel->setPixmap(cashIconPixmap(icon, foreground, 36));
+  const auto paint = [this, iconLabel, icon, tones] {
+    const auto [background, foreground] = tones(AppTheme::of(this));
+    setStyleSheet(QStringLiteral("#CashDifferenceBanner { background: %1; border-radius: 16px; } "
+                                 "#CashDifferenceBanner QLabel { color: %2; }")
+                      .arg(background.name(), foreground.name()));
+    iconLabel->setPixmap(cashIconPixmap(icon, foreground, 36));
+  };
+  paint();
+  redrawOnThemeChange(this, paint);
   column->addWidget(iconLabel, 0, Qt::AlignHCenter);
   title_ = new QLabel(word, this);
   QFont f = scaledFont(title_->font(), 1.3);

@@ -1,7 +1,12 @@
 #include "features/cash/presentation/widgets/cash_icons.h"
 
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_icons.h"
+
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
 
 namespace morvia {
 
@@ -15,37 +20,15 @@ void arrow(QPainter& p, QPointF from, QPointF to) {
   p.drawLine(to, QPointF(to.x(), to.y() - d.y() * 0.5));
 }
 
-void lockBody(QPainter& p) { p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2); }
-
-}  // namespace
-
-QPixmap cashIconPixmap(CashIcon icon, const QColor& color, int size) {
-  const qreal ratio = 2.0;
-  QPixmap pixmap(int(size * ratio), int(size * ratio));
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / 24.0, size / 24.0);
-  p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.setBrush(Qt::NoBrush);
+void paintCashIcon(QPainter& p, CashIcon icon) {
   switch (icon) {
-    case CashIcon::lock:
-      lockBody(p);
-      p.drawArc(QRectF(8, 4, 8, 10), 0, 180 * 16);
-      p.drawLine(QPointF(8, 9), QPointF(8, 11));
-      p.drawLine(QPointF(16, 9), QPointF(16, 11));
-      break;
+    case CashIcon::lock: paintShape(p, PaintedShape::lock); break;
     case CashIcon::lockOpen:
-      lockBody(p);
+      p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
       p.drawArc(QRectF(12, 3, 8, 10), 0, 180 * 16);
       p.drawLine(QPointF(20, 8), QPointF(20, 10));
       break;
-    case CashIcon::pointOfSale:
-      p.drawRoundedRect(QRectF(4, 3, 16, 7), 1, 1);
-      p.drawRoundedRect(QRectF(3, 12, 18, 9), 1, 1);
-      p.drawLine(QPointF(7, 16), QPointF(17, 16));
-      break;
+    case CashIcon::pointOfSale: paintShape(p, PaintedShape::pointOfSale); break;
     case CashIcon::pencil: {
       QPainterPath path;
       path.moveTo(4, 20);
@@ -75,10 +58,7 @@ QPixmap cashIconPixmap(CashIcon icon, const QColor& color, int size) {
       p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
       p.drawRect(QRectF(7, 14, 10, 7));
       break;
-    case CashIcon::checkCircle:
-      p.drawEllipse(QPointF(12, 12), 9, 9);
-      p.drawPolyline(QPolygonF({QPointF(8, 12), QPointF(11, 15), QPointF(16, 9)}));
-      break;
+    case CashIcon::checkCircle: paintShape(p, PaintedShape::checkCircle); break;
     case CashIcon::trendingUp:
       p.drawPolyline(QPolygonF({QPointF(3, 17), QPointF(9, 11), QPointF(13, 15), QPointF(21, 7)}));
       p.drawPolyline(QPolygonF({QPointF(15, 7), QPointF(21, 7), QPointF(21, 13)}));
@@ -92,16 +72,7 @@ QPixmap cashIconPixmap(CashIcon icon, const QColor& color, int size) {
       p.drawPolyline(QPolygonF({QPointF(3, 6), QPointF(4.2, 7.5), QPointF(6, 6.5)}));
       p.drawPolyline(QPolygonF({QPointF(12, 7), QPointF(12, 12), QPointF(15, 14)}));
       break;
-    case CashIcon::eyeOff: {
-      QPainterPath eye;
-      eye.moveTo(2, 12);
-      eye.quadTo(12, 2, 22, 12);
-      eye.quadTo(12, 22, 2, 12);
-      p.drawPath(eye);
-      p.drawEllipse(QPointF(12, 12), 3, 3);
-      p.drawLine(QPointF(4, 4), QPointF(20, 20));
-      break;
-    }
+    case CashIcon::eyeOff: paintShape(p, PaintedShape::eyeOff); break;
     case CashIcon::arrowIn: arrow(p, QPointF(18, 6), QPointF(6, 18)); break;
     case CashIcon::arrowOut: arrow(p, QPointF(6, 18), QPointF(18, 6)); break;
     case CashIcon::check: p.drawPolyline(QPolygonF({QPointF(5, 12), QPointF(10, 17), QPointF(19, 7)})); break;
@@ -110,9 +81,30 @@ QPixmap cashIconPixmap(CashIcon icon, const QColor& color, int size) {
       p.drawLine(QPointF(5, 12), QPointF(19, 12));
       break;
   }
-  return pixmap;
+}
+
+}  // namespace
+
+QPixmap cashIconPixmap(CashIcon icon, const QColor& color, int size) {
+  return paintedLineIcon(color, size, 2.0, [icon](QPainter& p) { paintCashIcon(p, icon); });
 }
 
 QIcon cashIcon(CashIcon icon, const QColor& color, int size) { return QIcon(cashIconPixmap(icon, color, size)); }
+
+void setThemedCashIcon(QLabel* label, CashIcon icon, CashIconTone tone, int size) {
+  const auto paint = [label, icon, tone = std::move(tone), size] {
+    label->setPixmap(cashIconPixmap(icon, tone(AppTheme::of(label)), size));
+  };
+  paint();
+  redrawOnThemeChange(label, paint);
+}
+
+void setThemedCashIcon(QAbstractButton* button, CashIcon icon, CashIconTone tone, int size) {
+  const auto paint = [button, icon, tone = std::move(tone), size] {
+    button->setIcon(cashIcon(icon, tone(AppTheme::of(button)), size));
+  };
+  paint();
+  redrawOnThemeChange(button, paint);
+}
 
 }  // namespace morvia

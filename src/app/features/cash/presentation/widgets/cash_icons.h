@@ -4,7 +4,14 @@
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
 
+#include <functional>
+
+class QAbstractButton;
+class QLabel;
+
 namespace morvia {
+
+struct AppTheme;
 
 enum class CashIcon {
   lock,
@@ -27,5 +34,11 @@ enum class CashIcon {
 
 QPixmap cashIconPixmap(CashIcon icon, const QColor& color, int size = 24);
 QIcon cashIcon(CashIcon icon, const QColor& color, int size = 24);
+
+// The icon on a label or a button in a colour of the theme in force, drawn again after
+// every theme switch.
+using CashIconTone = std::function<QColor(const AppTheme&)>;
+void setThemedCashIcon(QLabel* label, CashIcon icon, CashIconTone tone, int size = 24);
+void setThemedCashIcon(QAbstractButton* button, CashIcon icon, CashIconTone tone, int size = 24);
 
 }  // namespace morvia

@@ -53,7 +53,7 @@ CashMovementSheet::CashMovementSheet(std::shared_ptr<CashSessionActions> actions
 
   ClpPriceField::Options options;
   options.label = QStringLiteral("Monto");
-  options.prefixIcon = cashIcon(CashIcon::cash, colors.onSurfaceVariant, 20);
+  options.prefixIcon = [](const AppTheme& theme) { return cashIcon(CashIcon::cash, theme.colors.onSurfaceVariant, 20); };
   amount_ = new ClpPriceField(options, this);
   connect(amount_->lineEdit(), &QLineEdit::textChanged, this, [this] { render(); });
   column->addWidget(amount_);

@@ -32,17 +32,16 @@ void CashMovementsList::render() {
     hide();
     return;
   }
-  const auto colors = AppTheme::of(this).colors;
   column_->addWidget(new SectionLabel(QStringLiteral("Movimientos de efectivo"), false, this));
   for (const auto& m : *list) {
     const bool in = cashMovementIsIn(m.reason);
-    const QColor tone = in ? colors.primary : colors.error;
+    const auto tone = [in](const AppTheme& theme) { return in ? theme.colors.primary : theme.colors.error; };
     auto* row = new QWidget(this);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
     auto* arrow = new QLabel(row);
-    arrow->setPixmap(cashIconPixmap(in ? CashIcon::arrowIn : CashIcon::arrowOut, tone, 18));
+    setThemedCashIcon(arrow, in ? CashIcon::arrowIn : CashIcon::arrowOut, tone, 18);
     line->addWidget(arrow, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -64,7 +63,7 @@ void CashMovementsList::render() {
     QFont strong = value->font();
     strong.setBold(true);
     value->setFont(strong);
-    value->setStyleSheet(QStringLiteral("color: %1;").arg(tone.name()));
+    setThemedTextColor(value, tone);
     line->addWidget(value, 0, Qt::AlignTop);
     column_->addWidget(row);
     rows_.append(label->text() + QLatin1Char('|') + notes + QLatin1Char('|') + amount);

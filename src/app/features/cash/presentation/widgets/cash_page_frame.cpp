@@ -40,6 +40,7 @@ CashPageFrame::CashPageFrame(const QString& title, int maxWidth, std::function<v
   row->setContentsMargins(8, 0, 16, 0);
   back_ = new QToolButton(bar);
   back_->setIcon(backIcon(AppTheme::of(this).colors.onSurface));
+  redrawOnThemeChange(back_, [this] { back_->setIcon(backIcon(AppTheme::of(back_).colors.onSurface)); });
   back_->setIconSize(QSize(24, 24));
   back_->setAutoRaise(true);
   back_->setToolTip(QStringLiteral("Volver"));

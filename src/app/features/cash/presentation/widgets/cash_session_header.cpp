@@ -14,15 +14,19 @@ CashSessionHeader::CashSessionHeader(const QString& storeName, const QString& te
                                      const QString& cashierName, const QDateTime& at, const QString& label,
                                      QWidget* trailing, QWidget* parent)
     : QFrame(parent) {
-  const auto theme = AppTheme::of(this);
   setObjectName(QStringLiteral("CashSessionHeader"));
-  setStyleSheet(QStringLiteral("#CashSessionHeader { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                    .arg(theme.colors.surface.name(), theme.colors.outlineVariant.name()));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 14, 16, 14);
   row->setSpacing(14);
   auto* icon = new QLabel(this);
-  icon->setPixmap(cashIconPixmap(CashIcon::pointOfSale, theme.colors.primary, 28));
+  const auto paint = [this, icon] {
+    const auto theme = AppTheme::of(this);
+    setStyleSheet(QStringLiteral("#CashSessionHeader { background: %1; border: 1px solid %2; border-radius: 16px; }")
+                      .arg(theme.colors.surface.name(), theme.colors.outlineVariant.name()));
+    icon->setPixmap(cashIconPixmap(CashIcon::pointOfSale, theme.colors.primary, 28));
+  };
+  paint();
+  redrawOnThemeChange(this, paint);
   row->addWidget(icon, 0, Qt::AlignTop);
 
   auto* column = new QVBoxLayout;

@@ -142,7 +142,7 @@ CatalogPage::CatalogPage(Scope& scope, AppRouter& router, OpenNew openNew, QWidg
       images_(scope.read(productImageSourceProvider)) {
   setObjectName(QStringLiteral("CatalogPage"));
   setFocusPolicy(Qt::StrongFocus);
-  const AppTheme theme = AppTheme::of(this);
+  const auto mutedTone = [](const AppTheme& theme) { return theme.colors.onSurfaceVariant; };
 
   auto* bodyHost = new QWidget;
   auto* column = new QVBoxLayout(bodyHost);
@@ -161,6 +161,7 @@ CatalogPage::CatalogPage(Scope& scope, AppRouter& router, OpenNew openNew, QWidg
   connect(viewToggle_, &QToolButton::clicked, this, [this] {
     setViewMode(mode_ == CatalogViewMode::grid ? CatalogViewMode::list : CatalogViewMode::grid);
   });
+  redrawOnThemeChange(viewToggle_, [this] { paintViewToggle(); });
   top->addWidget(viewToggle_);
   sortButton_ = toolButton(QStringLiteral("SortButton"), bodyHost);
   sortButton_->setToolTip(QStringLiteral("Ordenar"));
@@ -186,7 +187,7 @@ CatalogPage::CatalogPage(Scope& scope, AppRouter& router, OpenNew openNew, QWidg
   results_ = new QLabel(bodyHost);
   results_->setObjectName(QStringLiteral("ResultsLine"));
   applyTextStyle(results_, AppTextStyles::productSub());
-  results_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onSurfaceVariant.name()));
+  setThemedTextColor(results_, mutedTone);
   results_->setContentsMargins(16, 0, 16, 8);
   column->addWidget(results_);
 
@@ -201,7 +202,7 @@ CatalogPage::CatalogPage(Scope& scope, AppRouter& router, OpenNew openNew, QWidg
   messageIcon_->setObjectName(QStringLiteral("MessageIcon"));
   messageIcon_->setAlignment(Qt::AlignCenter);
   applyTextStyle(messageIcon_, AppTextStyles::pageTitle().withSize(40));
-  messageIcon_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onSurfaceVariant.name()));
+  setThemedTextColor(messageIcon_, mutedTone);
   messageColumn->addWidget(messageIcon_, 0, Qt::AlignHCenter);
   messageText_ = new QLabel(messageView);
   messageText_->setObjectName(QStringLiteral("MessageText"));
@@ -286,8 +287,13 @@ void CatalogPage::showEvent(QShowEvent* event) {
 
 void CatalogPage::setViewMode(CatalogViewMode mode) {
   mode_ = mode;
-  const QColor c = AppTheme::of(this).colors.onSurfaceVariant;
-  if (mode == CatalogViewMode::grid) {
+  paintViewToggle();
+  render();
+}
+
+void CatalogPage::paintViewToggle() {
+  const QColor c = AppTheme::of(viewToggle_).colors.onSurfaceVariant;
+  if (mode_ == CatalogViewMode::grid) {
     viewToggle_->setToolTip(QStringLiteral("Vista de lista"));
     viewToggle_->setIcon(QIcon(lineIconPixmap(
         QStringLiteral("<path d='M8 6h13M8 12h13M8 18h13M3 6h.01M3 12h.01M3 18h.01' stroke='C' fill='none' "
@@ -301,7 +307,6 @@ void CatalogPage::setViewMode(CatalogViewMode mode) {
                        "fill='none'/><rect x='14' y='14' width='7' height='7' stroke='C' fill='none'/>"),
         c, 22, devicePixelRatioF())));
   }
-  render();
 }
 
 void CatalogPage::setSort(CatalogSort sort) {
@@ -394,10 +399,14 @@ void CatalogPage::renderChips() {
   manage->setToolTip(QStringLiteral("Gestionar categorías"));
   manage->setAutoRaise(true);
   manage->setCursor(Qt::PointingHandCursor);
-  manage->setIcon(QIcon(lineIconPixmap(
-      QStringLiteral("<path d='M3 7a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v8a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z' stroke='C' "
-                     "fill='none' stroke-linejoin='round'/>"),
-      AppTheme::of(this).colors.onSurfaceVariant, 22, devicePixelRatioF())));
+  const auto paintManage = [this, manage] {
+    manage->setIcon(QIcon(lineIconPixmap(
+        QStringLiteral("<path d='M3 7a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v8a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z' stroke='C' "
+                       "fill='none' stroke-linejoin='round'/>"),
+        AppTheme::of(manage).colors.onSurfaceVariant, 22, devicePixelRatioF())));
+  };
+  paintManage();
+  redrawOnThemeChange(manage, paintManage);
   connect(manage, &QToolButton::clicked, this, &CatalogPage::openCategories);
   chips_ = new FilterChipBar(chips, manage);
   chips_->setObjectName(QStringLiteral("CategoryChips"));

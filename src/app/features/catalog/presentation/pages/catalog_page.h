@@ -103,6 +103,7 @@ class CatalogPage : public QWidget {
   QString orgId() const;
   void render();
   void renderChips();
+  void paintViewToggle();
   void showMessage(const QString& icon, const QString& text, const QString& button, std::function<void()> action);
   void afterReturn(int depth);
   void maybeLoadMore();

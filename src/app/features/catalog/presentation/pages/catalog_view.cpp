@@ -84,7 +84,7 @@ QString catalogResultsLine(const QList<ProductEntity>& loaded, int total, const 
   if (loaded.size() < total)
     return QString::number(loaded.size()) + QStringLiteral(" de ") + QString::number(total) +
            QStringLiteral(" productos cargados");
-  return QString::number(total) + QStringLiteral(" productos");
+  return total == 1 ? QStringLiteral("1 producto") : QString::number(total) + QStringLiteral(" productos");
 }
 
 CatalogGridGeometry catalogGridGeometry(int width) {

@@ -5,8 +5,8 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
-#include "core/widgets/busy_indicator.h"
+#include "core/widgets/list_state_view.h"
+#include "core/widgets/page_skeleton.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
@@ -26,7 +26,6 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -34,12 +33,19 @@ namespace morvia {
 
 namespace {
 
-QLabel* plain(const QString& text, const TextStyle& style, const QColor& color, const QString& name, QWidget* parent) {
+using CategoryTone = QColor (*)(const AppTheme&);
+QColor categoryMutedTone(const AppTheme& t) { return t.colors.onSurfaceVariant; }
+QColor categoryInkTone(const AppTheme& t) { return t.colors.onSurface; }
+QColor categoryPrimaryTone(const AppTheme& t) { return t.colors.primary; }
+QColor categoryErrorTone(const AppTheme& t) { return t.colors.error; }
+QColor categoryOnSelectionTone(const AppTheme& t) { return t.colors.onSecondaryContainer; }
+
+QLabel* plain(const QString& text, const TextStyle& style, CategoryTone tone, const QString& name, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   l->setObjectName(name);
   l->setTextFormat(Qt::PlainText);
   applyTextStyle(l, style);
-  l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+  setThemedTextColor(l, tone);
   return l;
 }
 
@@ -55,7 +61,6 @@ CategoryFormPage::CategoryFormPage(Scope& scope, std::optional<CategoryEntity> c
       category_(std::move(category)),
       parentId_(std::move(parentId)) {
   setObjectName(QStringLiteral("CategoryFormPage"));
-  const AppTheme theme = AppTheme::of(this);
   std::optional<FormDeletion> deletion;
   if (category_)
     deletion = FormDeletion{QStringLiteral("categoría"), category_->name, QStringLiteral("La categoría quedará inactiva."),
@@ -65,7 +70,7 @@ CategoryFormPage::CategoryFormPage(Scope& scope, std::optional<CategoryEntity> c
   QWidget* content = form.content;
   QVBoxLayout* column = form.column;
   if (category_ && !category_->path.isEmpty()) {
-    auto* info = plain(QStringLiteral("⌥  ") + category_->path, AppTextStyles::productSub(), theme.colors.onSurfaceVariant,
+    auto* info = plain(QStringLiteral("⌥  ") + category_->path, AppTextStyles::productSub(), categoryMutedTone,
                        QStringLiteral("CategoryPathInfo"), content);
     info->setProperty("card", true);
     info->setContentsMargins(12, 8, 12, 8);
@@ -177,28 +182,25 @@ void openCategoryForm(Scope& scope, QWidget* context, std::optional<CategoryEnti
 CategoriesPage::CategoriesPage(Scope& scope, AppRouter* router, QWidget* parent)
     : QWidget(parent), scope_(scope), notifier_(scope.read(categoriesNotifierProvider)) {
   setObjectName(QStringLiteral("CategoriesPage"));
-  const AppTheme theme = AppTheme::of(this);
-  auto* column = new QVBoxLayout(this);
+  auto* body = new QWidget(this);
+  auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  // The list stays (and its selection) while a refresh runs.
-  auto refresh = [this] { notifier_->refresh(); };
-  if (router)
-    column->addWidget(new AppShellPageBar(*router, QStringLiteral("Categorías"), {refreshAction(this, refresh)}, this));
-  else
-    bindRefreshKeys(this, refresh);
-  count_ = plain(QString(), AppTextStyles::productSub(), theme.colors.onSurfaceVariant, QStringLiteral("CategoryCount"),
-                 this);
+  count_ = plain(QString(), AppTextStyles::productSub(), categoryMutedTone, QStringLiteral("CategoryCount"), this);
   count_->setContentsMargins(16, 8, 16, 4);
   column->addWidget(count_);
   selectionBar_ = new QFrame(this);
   selectionBar_->setObjectName(QStringLiteral("SelectionBar"));
-  selectionBar_->setStyleSheet(QStringLiteral("#SelectionBar { background: %1; border-radius: 12px; }")
-                                   .arg(theme.colors.secondaryContainer.name()));
+  const auto paintSelectionBar = [bar = selectionBar_] {
+    bar->setStyleSheet(QStringLiteral("#SelectionBar { background: %1; border-radius: 12px; }")
+                           .arg(AppTheme::of(bar).colors.secondaryContainer.name()));
+  };
+  paintSelectionBar();
+  redrawOnThemeChange(selectionBar_, paintSelectionBar);
   auto* selRow = new QHBoxLayout(selectionBar_);
   selRow->setContentsMargins(12, 6, 6, 6);
-  selection_ = plain(QString(), AppTextStyles::bodyMedium(), theme.colors.onSecondaryContainer,
-                     QStringLiteral("SelectedParent"), selectionBar_);
+  selection_ = plain(QString(), AppTextStyles::bodyMedium(), categoryOnSelectionTone, QStringLiteral("SelectedParent"),
+                     selectionBar_);
   selRow->addWidget(selection_, 1);
   auto* clear = new QToolButton(selectionBar_);
   clear->setObjectName(QStringLiteral("Deselect"));
@@ -215,36 +217,27 @@ CategoriesPage::CategoriesPage(Scope& scope, AppRouter* router, QWidget* parent)
   selHostRow->addWidget(selectionBar_);
   column->addWidget(selHost);
 
-  body_ = new QStackedWidget(this);
-  addLoadingPage(body_);
-  auto* error = new QWidget(body_);
-  auto* errorColumn = new QVBoxLayout(error);
-  errorColumn->addStretch(1);
-  errorText_ = plain(QString(), AppTextStyles::bodyMedium(), theme.colors.onSurface, QStringLiteral("CategoriesError"),
-                     error);
-  errorText_->setAlignment(Qt::AlignCenter);
-  errorColumn->addWidget(errorText_, 0, Qt::AlignHCenter);
-  auto* retry = new QPushButton(QStringLiteral("Reintentar"), error);
-  retry->setProperty("variant", QStringLiteral("outlined"));
-  retry->setAutoDefault(false);
-  connect(retry, &QPushButton::clicked, this, [this] { notifier_->load(); });
-  errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-  errorColumn->addStretch(1);
-  body_->addWidget(error);
-  auto* empty = plain(QStringLiteral("▭\nAún no hay categorías.\nCrea la primera."), AppTextStyles::bodyMedium(),
-                      theme.colors.onSurfaceVariant, QStringLiteral("CategoriesEmpty"), body_);
-  empty->setAlignment(Qt::AlignCenter);
-  body_->addWidget(empty);
-  const RowsColumn rowsPage = addRowsPage(body_, QMargins(8, 0, 8, 88), 2);
-  tree_ = rowsPage.widget;
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  tree_ = new QWidget;
   tree_->setObjectName(QStringLiteral("CategoryTree"));
-  rows_ = rowsPage.rows;
+  rows_ = new QVBoxLayout(tree_);
+  rows_->setContentsMargins(8, 0, 8, 88);
+  rows_->setSpacing(2);
+  scroll->setWidget(tree_);
+  body_ = new ListStateView(scroll, QStringLiteral("▭\nAún no hay categorías.\nCrea la primera."),
+                            [this] { notifier_->load(); }, this);
   column->addWidget(body_, 1);
 
   new_ = new QPushButton(QStringLiteral("Nueva categoría"), this);
   new_->setObjectName(QStringLiteral("NewCategory"));
   new_->setProperty("fab", true);
-  new_->setIcon(appIcon(AppIcon::add, theme.colors.onPrimaryContainer, 24));
+  const auto paintNew = [button = new_] {
+    button->setIcon(appIcon(AppIcon::add, AppTheme::of(button).colors.onPrimaryContainer, 24));
+  };
+  paintNew();
+  redrawOnThemeChange(new_, paintNew);
   new_->setAutoDefault(false);
   new_->setCursor(Qt::PointingHandCursor);
   connect(new_, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
@@ -253,6 +246,18 @@ CategoriesPage::CategoriesPage(Scope& scope, AppRouter* router, QWidget* parent)
   fabRow->addStretch(1);
   fabRow->addWidget(new_);
   column->addLayout(fabRow);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  // The list stays (and its selection) while a refresh runs.
+  auto refresh = [this] { notifier_->refresh(); };
+  if (router) {
+    outer->addWidget(
+        new PageSkeleton(*router, QStringLiteral("Categorías"), body, {refreshAction(this, refresh)}, 0, this));
+  } else {
+    bindRefreshKeys(this, refresh);
+    outer->addWidget(body);
+  }
 
   connect(notifier_.get(), &NotifierBase::changed, this, &CategoriesPage::render);
   render();
@@ -296,21 +301,19 @@ void CategoriesPage::render() {
   new_->setText(selected ? QStringLiteral("Subcategoría de \"") + selected->name + QStringLiteral("\"")
                          : QStringLiteral("Nueva categoría"));
   if (std::holds_alternative<CategoriesLoading>(state)) {
-    body_->setCurrentIndex(0);
+    body_->showLoading();
     return;
   }
   if (const auto* failure = std::get_if<CategoriesFailure>(&state)) {
-    errorText_->setText(failure->message);
-    body_->setCurrentIndex(1);
+    body_->showFailure(failure->message);
     return;
   }
   count_->setText(QString::number(loaded->categories.size()) + QStringLiteral(" categorías"));
   if (loaded->categories.isEmpty()) {
-    body_->setCurrentIndex(2);
+    body_->showEmpty();
     return;
   }
   clearLayout(rows_);
-  const AppTheme theme = AppTheme::of(this);
   std::function<void(const QList<CategoryNode>&, int)> addRows = [&](const QList<CategoryNode>& nodes, int depth) {
     for (const auto& node : nodes) {
       const CategoryEntity& c = node.category;
@@ -321,9 +324,14 @@ void CategoriesPage::render() {
       row->setProperty("categoryId", id);
       row->setProperty("card", false);
       row->setProperty("selected", isSelected);
-      row->setStyleSheet(isSelected ? QStringLiteral("TappableCard { background: %1; border-radius: 10px; }")
-                                          .arg(theme.colors.secondaryContainer.name())
-                                    : QString());
+      if (isSelected) {
+        const auto paintSelected = [row] {
+          row->setStyleSheet(QStringLiteral("TappableCard { background: %1; border-radius: 10px; }")
+                                 .arg(AppTheme::of(row).colors.secondaryContainer.name()));
+        };
+        paintSelected();
+        redrawOnThemeChange(row, paintSelected);
+      }
       auto* line = new QHBoxLayout(row);
       line->setContentsMargins(16 + 28 * depth - 8, 4, 4, 4);
       line->setSpacing(8);
@@ -334,29 +342,27 @@ void CategoriesPage::render() {
         connect(expand, &QToolButton::clicked, this, [this, id] { toggleExpanded(id); });
         line->addWidget(expand);
       } else {
-        auto* dot = plain(QStringLiteral("•"), AppTextStyles::productSub(), theme.colors.onSurfaceVariant,
-                          QStringLiteral("LeafDot"), row);
+        auto* dot = plain(QStringLiteral("•"), AppTextStyles::productSub(), categoryMutedTone, QStringLiteral("LeafDot"), row);
         dot->setFixedWidth(22);
         dot->setAlignment(Qt::AlignCenter);
         line->addWidget(dot);
       }
       line->addWidget(plain(node.children.isEmpty() ? QStringLiteral("🏷") : QStringLiteral("📁"),
-                            AppTextStyles::bodyMedium(), isSelected ? theme.colors.primary : theme.colors.onSurfaceVariant,
+                            AppTextStyles::bodyMedium(), isSelected ? categoryPrimaryTone : categoryMutedTone,
                             QStringLiteral("CategoryIcon"), row));
       auto* texts = new QVBoxLayout;
       texts->setSpacing(0);
       auto* nameRow = new QHBoxLayout;
       auto* name = plain(c.name, AppTextStyles::bodyMedium().withWeight(isSelected ? 600 : 500),
-                         c.active ? theme.colors.onSurface : theme.colors.onSurfaceVariant, QStringLiteral("CategoryName"),
-                         row);
+                         c.active ? categoryInkTone : categoryMutedTone, QStringLiteral("CategoryName"), row);
       name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       nameRow->addWidget(name, 1);
       if (!c.active)
-        nameRow->addWidget(plain(QStringLiteral("INACTIVA"), AppTextStyles::sectionLabel(), theme.colors.error,
+        nameRow->addWidget(plain(QStringLiteral("INACTIVA"), AppTextStyles::sectionLabel(), categoryErrorTone,
                                  QStringLiteral("InactiveBadge"), row));
       texts->addLayout(nameRow);
       if (c.description && !c.description->isEmpty()) {
-        auto* d = plain(*c.description, AppTextStyles::productSub(), theme.colors.onSurfaceVariant,
+        auto* d = plain(*c.description, AppTextStyles::productSub(), categoryMutedTone,
                         QStringLiteral("CategoryDescription"), row);
         d->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(d);
@@ -375,7 +381,7 @@ void CategoriesPage::render() {
   };
   addRows(loaded->roots, 0);
   rows_->addStretch(1);
-  body_->setCurrentIndex(3);
+  body_->showLoaded();
 }
 
 }  // namespace morvia

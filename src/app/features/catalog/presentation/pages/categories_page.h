@@ -14,7 +14,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
@@ -23,6 +22,7 @@ namespace morvia {
 class AppRouter;
 class CategoriesNotifier;
 class CategoryFormNotifier;
+class ListStateView;
 class Scope;
 
 class CategoryFormPage : public QWidget {
@@ -76,7 +76,7 @@ class CategoriesPage : public QWidget {
   // Without a router the page has no bar (inside the picker's dialog).
   CategoriesPage(Scope& scope, AppRouter* router, QWidget* parent = nullptr);
 
-  QStackedWidget* body() const { return body_; }
+  ListStateView* body() const { return body_; }
   QLabel* countLine() const { return count_; }
   QLabel* selectionLine() const { return selection_; }
   QPushButton* newButton() const { return new_; }
@@ -97,8 +97,7 @@ class CategoriesPage : public QWidget {
   QLabel* count_ = nullptr;
   QWidget* selectionBar_ = nullptr;
   QLabel* selection_ = nullptr;
-  QStackedWidget* body_ = nullptr;
-  QLabel* errorText_ = nullptr;
+  ListStateView* body_ = nullptr;
   QWidget* tree_ = nullptr;
   QVBoxLayout* rows_ = nullptr;
   QPushButton* new_ = nullptr;

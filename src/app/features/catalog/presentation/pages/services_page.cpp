@@ -15,6 +15,7 @@
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/number_field.h"
 #include "core/widgets/destructive_confirm.h"
+#include "core/widgets/list_state_view.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/picker_fields.h"
@@ -43,11 +44,14 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
+
+namespace {
+QColor serviceMutedTone(const AppTheme& theme) { return theme.colors.onSurfaceVariant; }
+}  // namespace
 
 QString serviceCardPrice(const ServiceEntity& service) {
   QString text = formatCLP(service.unitPriceCents);
@@ -249,7 +253,6 @@ ServicesPage::ServicesPage(Scope& scope, AppRouter& router, QWidget* parent)
       notifier_(scope.read(serviceListNotifierProvider)),
       session_(scope.read(sessionProvider)) {
   setObjectName(QStringLiteral("ServicesPage"));
-  const AppTheme theme = AppTheme::of(this);
   auto* bodyHost = new QWidget;
   auto* column = new QVBoxLayout(bodyHost);
   column->setContentsMargins(16, 8, 16, 0);
@@ -268,7 +271,12 @@ ServicesPage::ServicesPage(Scope& scope, AppRouter& router, QWidget* parent)
   // The icon is drawn: the circled letter is missing from the interface font.
   auto* noticeIcon = new QLabel(notice_);
   noticeIcon->setObjectName(QStringLiteral("PosSkipsServicesIcon"));
-  noticeIcon->setPixmap(iconPixmap(AppIcon::info, theme.colors.onSurfaceVariant, 18, devicePixelRatioF()));
+  const auto paintNoticeIcon = [noticeIcon] {
+    noticeIcon->setPixmap(
+        iconPixmap(AppIcon::info, AppTheme::of(noticeIcon).colors.onSurfaceVariant, 18, noticeIcon->devicePixelRatioF()));
+  };
+  paintNoticeIcon();
+  redrawOnThemeChange(noticeIcon, paintNoticeIcon);
   noticeRow->addWidget(noticeIcon);
   noticeRow->addWidget(noticeText, 1);
   sellBoth_ = new QPushButton(QStringLiteral("Vender también servicios"), notice_);
@@ -286,36 +294,19 @@ ServicesPage::ServicesPage(Scope& scope, AppRouter& router, QWidget* parent)
   total_ = new QLabel(bodyHost);
   total_->setObjectName(QStringLiteral("ServiceTotal"));
   applyTextStyle(total_, AppTextStyles::productSub());
-  total_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onSurfaceVariant.name()));
+  setThemedTextColor(total_, serviceMutedTone);
   column->addWidget(total_);
 
-  body_ = new QStackedWidget(bodyHost);
-  addLoadingPage(body_);
-  auto* message = new QWidget(body_);
-  auto* messageColumn = new QVBoxLayout(message);
-  messageColumn->addStretch(1);
-  messageText_ = new QLabel(message);
-  messageText_->setObjectName(QStringLiteral("MessageText"));
-  messageText_->setAlignment(Qt::AlignCenter);
-  applyTextStyle(messageText_, AppTextStyles::bodyMedium());
-  messageColumn->addWidget(messageText_, 0, Qt::AlignHCenter);
-  messageButton_ = new QPushButton(message);
-  messageButton_->setObjectName(QStringLiteral("MessageButton"));
-  messageButton_->setProperty("variant", QStringLiteral("outlined"));
-  messageButton_->setAutoDefault(false);
-  messageColumn->addWidget(messageButton_, 0, Qt::AlignHCenter);
-  messageColumn->addStretch(1);
-  connect(messageButton_, &QPushButton::clicked, this, [this] {
-    if (std::holds_alternative<ServiceListFailure>(notifier_->state()))
-      notifier_->load(orgId());
-    else
-      search_->clearSearch();
-  });
-  body_->addWidget(message);
-  const RowsColumn rowsPage = addRowsPage(body_, QMargins(0, 0, 0, 88), 8);
-  list_ = rowsPage.widget;
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  list_ = new QWidget;
   list_->setObjectName(QStringLiteral("ServiceList"));
-  rows_ = rowsPage.rows;
+  rows_ = new QVBoxLayout(list_);
+  rows_->setContentsMargins(0, 0, 0, 88);
+  rows_->setSpacing(8);
+  scroll->setWidget(list_);
+  body_ = new ListStateView(scroll, QString(), [this] { notifier_->load(orgId()); }, bodyHost);
   column->addWidget(body_, 1);
 
   const ListPrimaryAction primary{QStringLiteral("Nuevo servicio"), [this] { openForm(std::nullopt); }};
@@ -385,31 +376,23 @@ void ServicesPage::render() {
   const auto* loaded = std::get_if<ServiceListLoaded>(&state);
   total_->setVisible(loaded != nullptr);
   if (std::holds_alternative<ServiceListLoading>(state)) {
-    body_->setCurrentIndex(0);
+    body_->showLoading();
     return;
   }
   if (const auto* failure = std::get_if<ServiceListFailure>(&state)) {
-    messageText_->setText(failure->message);
-    messageButton_->setText(QStringLiteral("Reintentar"));
-    messageButton_->show();
-    body_->setCurrentIndex(1);
+    body_->showFailure(failure->message);
     return;
   }
   total_->setText(QString::number(loaded->total) + QStringLiteral(" servicios"));
   if (loaded->services.isEmpty()) {
-    if (!loaded->search.isEmpty()) {
-      messageText_->setText(QStringLiteral("Sin resultados para esta búsqueda."));
-      messageButton_->setText(QStringLiteral("Limpiar búsqueda"));
-      messageButton_->show();
-    } else {
-      messageText_->setText(QStringLiteral("Aún no hay servicios.\nCrea el primero."));
-      messageButton_->hide();
-    }
-    body_->setCurrentIndex(1);
+    if (!loaded->search.isEmpty())
+      body_->showEmpty(ListStateMessage{{}, {}, QStringLiteral("Sin resultados para esta búsqueda."), {},
+                                        QStringLiteral("Limpiar búsqueda"), [this] { search_->clearSearch(); }});
+    else
+      body_->showEmpty(ListStateMessage{{}, {}, QStringLiteral("Aún no hay servicios.\nCrea el primero."), {}, {}, {}});
     return;
   }
   clearLayout(rows_);
-  const AppTheme theme = AppTheme::of(this);
   for (const auto& s : loaded->services) {
     const ServiceEntity copy = s;
     auto* card = new TappableCard([this, copy] { openForm(copy); }, list_);
@@ -426,7 +409,7 @@ void ServicesPage::render() {
     name->setObjectName(QStringLiteral("ServiceName"));
     name->setTextFormat(Qt::PlainText);
     applyTextStyle(name, AppTextStyles::productName());
-    if (!s.active) name->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onSurfaceVariant.name()));
+    if (!s.active) setThemedTextColor(name, serviceMutedTone);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     nameRow->addWidget(name, 1);
     if (!s.active) nameRow->addWidget(new QLabel(QStringLiteral("INACTIVO"), card));
@@ -434,14 +417,14 @@ void ServicesPage::render() {
     auto* price = new QLabel(serviceCardPrice(s), card);
     price->setObjectName(QStringLiteral("ServicePrice"));
     applyTextStyle(price, AppTextStyles::productSub());
-    price->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onSurfaceVariant.name()));
+    setThemedTextColor(price, serviceMutedTone);
     texts->addWidget(price);
     row->addLayout(texts, 1);
     row->addWidget(new QLabel(QStringLiteral("›"), card));
     rows_->addWidget(card);
   }
   rows_->addStretch(1);
-  body_->setCurrentIndex(2);
+  body_->showLoaded();
 }
 
 }  // namespace morvia

@@ -17,13 +17,13 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
 namespace morvia {
 
 class AppRouter;
+class ListStateView;
 class ClpPriceField;
 class NetPriceNote;
 class PickerField;
@@ -91,12 +91,11 @@ class ServicesPage : public QWidget {
   ServicesPage(Scope& scope, AppRouter& router, QWidget* parent = nullptr);
 
   SearchTextField* searchField() const { return search_; }
-  QStackedWidget* body() const { return body_; }
+  ListStateView* body() const { return body_; }
   QLabel* totalLine() const { return total_; }
   QWidget* list() const { return list_; }
   QWidget* notice() const { return notice_; }
   QPushButton* sellBothButton() const { return sellBoth_; }
-  QLabel* messageText() const { return messageText_; }
   void openForm(std::optional<ServiceEntity> service);
   void sellBoth();
 
@@ -117,9 +116,7 @@ class ServicesPage : public QWidget {
   QPushButton* sellBoth_ = nullptr;
   SearchTextField* search_ = nullptr;
   QLabel* total_ = nullptr;
-  QStackedWidget* body_ = nullptr;
-  QLabel* messageText_ = nullptr;
-  QPushButton* messageButton_ = nullptr;
+  ListStateView* body_ = nullptr;
   QWidget* list_ = nullptr;
   QVBoxLayout* rows_ = nullptr;
 };

@@ -53,8 +53,8 @@ class FormScrollArea : public QScrollArea {
 
 }  // namespace
 
-FormTextField makeFormTextField(const QString& label, const QString& supporting, const char* name, QWidget* parent) {
-  FormTextField f;
+CatalogTextField makeFormTextField(const QString& label, const QString& supporting, const char* name, QWidget* parent) {
+  CatalogTextField f;
   f.box = new QWidget(parent);
   auto* column = new QVBoxLayout(f.box);
   column->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +67,7 @@ FormTextField makeFormTextField(const QString& label, const QString& supporting,
     auto* help = new QLabel(supporting, f.box);
     help->setObjectName(QStringLiteral("SupportingText"));
     applyTextStyle(help, AppTextStyles::productSub());
-    help->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::of(parent).colors.onSurfaceVariant.name()));
+    setThemedTextColor(help, [](const AppTheme& theme) { return theme.colors.onSurfaceVariant; });
     column->addWidget(help);
   }
   f.error = makeFieldError(f.box);
@@ -84,7 +84,8 @@ QCheckBox* makeFormSwitch(const QString& title, const QString& subtitle, const c
   auto* sub = new QLabel(subtitle, parent);
   sub->setObjectName(QString::fromLatin1(name) + QStringLiteral("Subtitle"));
   applyTextStyle(sub, AppTextStyles::productSub());
-  sub->setStyleSheet(QStringLiteral("color: %1; margin-left: 26px;").arg(AppTheme::of(parent).colors.onSurfaceVariant.name()));
+  setThemedTextColor(
+      sub, [](const AppTheme& theme) { return theme.colors.onSurfaceVariant; }, {}, QStringLiteral("margin-left: 26px;"));
   sub->setWordWrap(true);
   into->addWidget(sub);
   return box;
@@ -106,7 +107,11 @@ QWidget* makeFormTitleBar(const QString& title, std::function<void()> onDelete, 
     del->setToolTip(QStringLiteral("Eliminar"));
     markDestructive(del);
     del->setCursor(Qt::PointingHandCursor);
-    del->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::of(parent).colors.error.name()));
+    const auto paintDelete = [del] {
+      del->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::of(del).colors.error.name()));
+    };
+    paintDelete();
+    redrawOnThemeChange(del, paintDelete);
     QObject::connect(del, &QToolButton::clicked, bar, [fn = std::move(onDelete)] { fn(); });
     row->addWidget(del);
     if (deleteButton) *deleteButton = del;
@@ -122,7 +127,7 @@ FormColumn makeFormFrame(QWidget* page, const QString& title, std::optional<Form
   if (deletion)
     onDelete = [page, d = std::move(*deletion)] {
       QPointer<QWidget> alive(page);
-      onUi(
+      onAnswer(
           confirmDestructive(page, {QStringLiteral("Eliminar ") + d.what,
                                     QStringLiteral("¿Seguro que deseas eliminar \"") + d.name +
                                         QStringLiteral("\"?\n") + d.consequence,
@@ -130,9 +135,7 @@ FormColumn makeFormFrame(QWidget* page, const QString& title, std::optional<Form
           page,
           [alive, confirmed = d.confirmed](bool yes) {
             if (alive && yes) confirmed();
-          },
-          // A question that closes without an answer deletes nothing.
-          [](const Failure&) {});
+          });
     };
   if (!title.isEmpty()) outer->addWidget(makeFormTitleBar(title, std::move(onDelete), deleteButton, page));
   auto* scroll = new FormScrollArea(page);
@@ -162,6 +165,8 @@ RowsColumn addRowsPage(QStackedWidget* stack, const QMargins& margins, int spaci
   auto* scroll = new QScrollArea(stack);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  // Tab goes from the search straight to the first row: the frame would be a stop with no mark.
+  scroll->setFocusPolicy(Qt::NoFocus);
   RowsColumn page;
   page.widget = new QWidget;
   page.rows = new QVBoxLayout(page.widget);

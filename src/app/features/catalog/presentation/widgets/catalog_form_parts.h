@@ -23,13 +23,13 @@ namespace morvia {
 
 class AppDialog;
 
-struct FormTextField {
+struct CatalogTextField {
   QWidget* box = nullptr;
   QLineEdit* edit = nullptr;
   QLabel* error = nullptr;
 };
 // `name` is the object name of the line edit.
-FormTextField makeFormTextField(const QString& label, const QString& supporting, const char* name, QWidget* parent);
+CatalogTextField makeFormTextField(const QString& label, const QString& supporting, const char* name, QWidget* parent);
 
 // A check box with its title and a muted subtitle below.
 QCheckBox* makeFormSwitch(const QString& title, const QString& subtitle, const char* name, QVBoxLayout* into,

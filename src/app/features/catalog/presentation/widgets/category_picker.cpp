@@ -141,7 +141,6 @@ void CategoryPickerBody::render() {
     body_->setCurrentIndex(1);
     return;
   }
-  const AppTheme theme = AppTheme::of(this);
   for (const auto& c : shown_) {
     const QString id = c.id;
     const QString path = c.path;
@@ -149,7 +148,12 @@ void CategoryPickerBody::render() {
     row->setObjectName(QStringLiteral("CategoryPickerRow"));
     row->setProperty("categoryId", id);
     row->setProperty("card", false);
-    row->setStyleSheet(QStringLiteral("#CategoryPickerRow { border-bottom: 1px solid %1; }").arg(theme.dividerColor().name()));
+    const auto paintRow = [row] {
+      row->setStyleSheet(
+          QStringLiteral("#CategoryPickerRow { border-bottom: 1px solid %1; }").arg(AppTheme::of(row).dividerColor().name()));
+    };
+    paintRow();
+    redrawOnThemeChange(row, paintRow);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(8, 8, 8, 8);
     line->addWidget(new QLabel(QStringLiteral("📁"), row));
@@ -162,7 +166,7 @@ void CategoryPickerBody::render() {
     auto* sub = new QLabel(c.path, row);
     sub->setObjectName(QStringLiteral("CategoryPath"));
     applyTextStyle(sub, AppTextStyles::productSub());
-    sub->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onSurfaceVariant.name()));
+    setThemedTextColor(sub, [](const AppTheme& theme) { return theme.colors.onSurfaceVariant; });
     sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(sub);
     line->addLayout(texts, 1);

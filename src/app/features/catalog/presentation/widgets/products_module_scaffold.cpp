@@ -1,9 +1,5 @@
 #include "features/catalog/presentation/widgets/products_module_scaffold.h"
 
-#include "core/widgets/app_shell/app_shell_page_bar.h"
-
-#include <QtWidgets/QVBoxLayout>
-
 namespace morvia {
 
 QString productsTabLabel(ProductsTab tab) {
@@ -20,14 +16,6 @@ QString productsTabLabel(ProductsTab tab) {
 
 ProductsModuleScaffold::ProductsModuleScaffold(AppRouter& router, ProductsTab tab, QWidget* body,
                                                const QList<QWidget*>& actions, QWidget* parent)
-    : QWidget(parent), body_(body) {
-  setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  bar_ = new AppShellPageBar(router, productsTabLabel(tab), actions, this);
-  column->addWidget(bar_);
-  column->addWidget(body, 1);
-}
+    : PageSkeleton(router, productsTabLabel(tab), body, actions, 0, parent) {}
 
 }  // namespace morvia

@@ -102,14 +102,13 @@ CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::opti
   column->addWidget(dueError_);
   connect(dueButton_, &QPushButton::clicked, this, [this] {
     const QDate today = todayOn(*deps_.clock);
-    onUi(
+    onAnswer(
         pickDay(this, QStringLiteral("Fecha del compromiso"), dueDate_.value_or(today), today.addDays(-365),
                 today.addDays(5 * 365)),
         this,
         [this](const std::optional<QDate>& day) {
           if (day) setDueDate(*day);
-        },
-        [](const Failure&) {});
+        });
   });
 
   amount_ = new ClpPriceField(ClpPriceField::Options{.label = QStringLiteral("Monto (opcional)")}, this);
@@ -353,12 +352,11 @@ MarkPaidSheet::MarkPaidSheet(const CommitmentEditorDeps& deps, const PayableEnti
     column->addWidget(dateButton_);
     connect(dateButton_, &QPushButton::clicked, this, [this] {
       const QDate today = todayOn(*deps_.clock);
-      onUi(
+      onAnswer(
           pickDay(this, QStringLiteral("¿Cuándo se pagó?"), chosen_, today.addDays(-2 * 365), today.addDays(30)), this,
           [this](const std::optional<QDate>& day) {
             if (day) setChosenDate(*day);
-          },
-          [](const Failure&) {});
+          });
     });
     pay_ = new QPushButton(QStringLiteral("Marcar como pagada"), this);
     pay_->setProperty("variant", QStringLiteral("filled"));

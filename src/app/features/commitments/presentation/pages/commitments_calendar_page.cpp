@@ -8,7 +8,6 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/date_labels.h"
 #include "core/utils/money.h"
-#include "core/widgets/busy_indicator.h"
 #include "core/widgets/elided_text.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
@@ -29,7 +28,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -497,16 +495,9 @@ CommitmentsCalendarPage::CommitmentsCalendarPage(Scope& scope, AppRouter& router
       editors_(CommitmentEditorDeps::from(scope)) {
   setObjectName(QStringLiteral("CommitmentsCalendarPage"));
   setFocusPolicy(Qt::StrongFocus);
-  body_ = new QStackedWidget;
-  auto* loading = new QWidget;
-  auto* loadingColumn = new QVBoxLayout(loading);
-  loadingColumn->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
-  body_->addWidget(loading);
-  error_ = new CommitmentsErrorView;
-  body_->addWidget(error_);
   monthView_ = new CalendarMonthView;
-  body_->addWidget(monthView_);
-  connect(error_, &CommitmentsErrorView::retry, this, [this] { calendar_->load(orgId()); });
+  // A month always shows, with or without entries: the calendar has no empty view.
+  body_ = new ListStateView(monthView_, QString(), [this] { calendar_->load(orgId()); });
   connect(monthView_, &CalendarMonthView::daySelected, this, &CommitmentsCalendarPage::selectDay);
   connect(monthView_, &CalendarMonthView::monthChosen, this, &CommitmentsCalendarPage::goToMonth);
   connect(monthView_, &CalendarMonthView::entryOpened, this, &CommitmentsCalendarPage::openEntry);
@@ -539,15 +530,12 @@ void CommitmentsCalendarPage::showEvent(QShowEvent* event) {
 void CommitmentsCalendarPage::render() {
   const CalendarState& s = calendar_->state();
   switch (s.kind) {
-    case CalendarState::Kind::loading: body_->setCurrentIndex(0); return;
-    case CalendarState::Kind::error:
-      error_->display(s.message, s.offline);
-      body_->setCurrentIndex(1);
-      return;
+    case CalendarState::Kind::loading: body_->showLoading(); return;
+    case CalendarState::Kind::error: body_->showFailure(commitmentsFailure(s.message, s.offline)); return;
     case CalendarState::Kind::loaded: break;
   }
   const QDate today = calendar_->today();
-  body_->setCurrentIndex(2);
+  body_->showLoaded();
   monthView_->display(s, selected_.value_or(selectedDayForMonth(s.month, today)), today);
 }
 
@@ -564,12 +552,11 @@ void CommitmentsCalendarPage::goToMonth(QDate day) {
 void CommitmentsCalendarPage::refresh() { calendar_->refresh(orgId()); }
 
 void CommitmentsCalendarPage::newCommitment() {
-  onUi(
+  onAnswer(
       openCommitmentForm(this, editors_), this,
       [this](bool changed) {
         if (changed) refresh();
-      },
-      [](const Failure&) {});
+      });
 }
 
 void CommitmentsCalendarPage::openEntry(const CalendarEntryEntity& entry) {
@@ -592,16 +579,16 @@ void CommitmentsCalendarPage::openEntry(const CalendarEntryEntity& entry) {
         const auto found = std::find_if(page.commitments.begin(), page.commitments.end(),
                                         [&](const CommitmentEntity& c) { return c.id == sourceId; });
         if (found == page.commitments.end()) return;
-        onUi(
+        onAnswer(
             openCommitmentForm(this, editors_, *found, day.isValid() ? std::optional<QDate>(day) : std::nullopt), this,
             [this](bool changed) {
               if (changed) refresh();
-            },
-            [](const Failure&) {});
+            });
       },
-      [](const Failure&) {
-        // A commitment the server cannot list opens nothing; the calendar stays as it is.
-      });
+      // The calendar stays as it is and says why the commitment does not open.
+      reportFailure(QStringLiteral("[Compromisos] abrir un compromiso"), [this](const Failure& failure) {
+        SnackBar::show(this, failure.message(), SnackBarKind::error);
+      }));
 }
 
 }  // namespace morvia

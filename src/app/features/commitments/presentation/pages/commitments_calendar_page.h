@@ -16,14 +16,13 @@ class QLabel;
 class QPropertyAnimation;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
 namespace morvia {
 
 class AppRouter;
-class CommitmentsErrorView;
+class ListStateView;
 class Scope;
 class SessionNotifier;
 
@@ -150,8 +149,7 @@ class CommitmentsCalendarPage : public QWidget {
   CommitmentsCalendarPage(Scope& scope, AppRouter& router, QWidget* parent = nullptr);
 
   CalendarMonthView* monthView() const { return monthView_; }
-  CommitmentsErrorView* errorView() const { return error_; }
-  QStackedWidget* body() const { return body_; }
+  ListStateView* body() const { return body_; }
   std::optional<QDate> selectedDay() const { return selected_; }
 
   void selectDay(QDate day);
@@ -174,8 +172,7 @@ class CommitmentsCalendarPage : public QWidget {
   CommitmentEditorDeps editors_;
   std::optional<QDate> selected_;
   bool loadedOnce_ = false;
-  QStackedWidget* body_ = nullptr;
-  CommitmentsErrorView* error_ = nullptr;
+  ListStateView* body_ = nullptr;
   CalendarMonthView* monthView_ = nullptr;
 };
 

@@ -5,7 +5,6 @@
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
-#include "core/widgets/busy_indicator.h"
 #include "core/widgets/elided_text.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/refresh_action.h"
@@ -19,7 +18,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
@@ -90,7 +88,6 @@ CommitmentsPayablesPage::CommitmentsPayablesPage(Scope& scope, AppRouter& router
       editors_(CommitmentEditorDeps::from(scope)) {
   setObjectName(QStringLiteral("CommitmentsPayablesPage"));
   setFocusPolicy(Qt::StrongFocus);
-  const AppTheme theme = AppTheme::of(this);
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
@@ -104,28 +101,9 @@ CommitmentsPayablesPage::CommitmentsPayablesPage(Scope& scope, AppRouter& router
   }
   column->addWidget(new FilterChipBar(chipWidgets, nullptr, QMargins(16, 8, 16, 8), content));
 
-  body_ = new QStackedWidget(content);
-  auto* loading = new QWidget;
-  auto* loadingColumn = new QVBoxLayout(loading);
-  loadingColumn->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
-  body_->addWidget(loading);
-  error_ = new CommitmentsErrorView;
-  connect(error_, &CommitmentsErrorView::retry, this, [this] { payables_->load(orgId()); });
-  body_->addWidget(error_);
-  auto* empty = new QWidget;
-  auto* emptyColumn = new QVBoxLayout(empty);
-  emptyColumn->addStretch(1);
-  emptyIcon_ = commitmentIconLabel(CommitmentIcon::receipt, theme.colors.onSurfaceVariant, 48, empty);
-  emptyColumn->addWidget(emptyIcon_, 0, Qt::AlignHCenter);
-  emptyText_ = new QLabel(empty);
-  emptyText_->setAlignment(Qt::AlignCenter);
-  emptyText_->setWordWrap(true);
-  emptyColumn->addWidget(emptyText_);
-  emptyColumn->addStretch(2);
-  body_->addWidget(empty);
   list_ = new PagedRowList;
   list_->column()->setContentsMargins(16, 8, 16, 16);
-  body_->addWidget(list_);
+  body_ = new ListStateView(list_, QString(), [this] { payables_->load(orgId()); }, content);
   column->addWidget(body_, 1);
 
   auto* frame = new QVBoxLayout(this);
@@ -156,12 +134,11 @@ void CommitmentsPayablesPage::choose(PayableFilter filter) { payables_->load(org
 void CommitmentsPayablesPage::refresh() { payables_->refresh(orgId()); }
 
 void CommitmentsPayablesPage::open(const PayableEntity& payable) {
-  onUi(
+  onAnswer(
       openMarkPaidSheet(this, editors_, payable), this,
       [this](bool changed) {
         if (changed) refresh();
-      },
-      [](const Failure&) {});
+      });
 }
 
 void CommitmentsPayablesPage::render() {
@@ -169,19 +146,18 @@ void CommitmentsPayablesPage::render() {
   const PayableFilter shown = s.kind == PayablesState::Kind::loaded ? s.filter : payables_->filter();
   for (int i = 0; i < chips_.size(); ++i) chips_[i]->setChecked(kFilters[i] == shown);
   switch (s.kind) {
-    case PayablesState::Kind::loading: body_->setCurrentIndex(0); return;
-    case PayablesState::Kind::error:
-      error_->display(s.message, s.offline);
-      body_->setCurrentIndex(1);
-      return;
+    case PayablesState::Kind::loading: body_->showLoading(); return;
+    case PayablesState::Kind::error: body_->showFailure(commitmentsFailure(s.message, s.offline)); return;
     case PayablesState::Kind::loaded: break;
   }
   if (s.page.payables.isEmpty()) {
-    emptyText_->setText(payableFilterEmptyText(s.filter));
-    body_->setCurrentIndex(2);
+    ListStateMessage empty;
+    empty.icon = stateIcon(commitmentIconPixmap, CommitmentIcon::receipt);
+    empty.text = payableFilterEmptyText(s.filter);
+    body_->showEmpty(empty);
     return;
   }
-  const bool samePlace = body_->currentWidget() == list_ && shownFilter_ == s.filter;
+  const bool samePlace = body_->shown() == ListStateView::Shown::loaded && shownFilter_ == s.filter;
   shownFilter_ = s.filter;
   // The header (total and count) is the first row, the invoices follow a page at a time.
   list_->setRows(
@@ -193,7 +169,7 @@ void CommitmentsPayablesPage::render() {
         return card;
       },
       samePlace);
-  body_->setCurrentWidget(list_);
+  body_->showLoaded();
 }
 
 QWidget* CommitmentsPayablesPage::payablesHeader(const PayablesState& s) {

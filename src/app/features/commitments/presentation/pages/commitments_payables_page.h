@@ -12,13 +12,12 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace morvia {
 
 class AppRouter;
-class CommitmentsErrorView;
+class ListStateView;
 class PagedRowList;
 class EntryStatusPill;
 class Scope;
@@ -54,11 +53,9 @@ class CommitmentsPayablesPage : public QWidget {
   CommitmentsPayablesPage(Scope& scope, AppRouter& router, QWidget* parent = nullptr);
 
   QList<QPushButton*> chips() const { return chips_; }
-  QStackedWidget* body() const { return body_; }
-  CommitmentsErrorView* errorView() const { return error_; }
+  ListStateView* body() const { return body_; }
   QLabel* totalLabel() const { return total_; }
   QLabel* countLabel() const { return count_; }
-  QLabel* emptyLabel() const { return emptyText_; }
   QList<PayableCard*> cards() const;
 
   void choose(PayableFilter filter);
@@ -78,10 +75,7 @@ class CommitmentsPayablesPage : public QWidget {
   CommitmentEditorDeps editors_;
   bool loadedOnce_ = false;
   QList<QPushButton*> chips_;
-  QStackedWidget* body_ = nullptr;
-  CommitmentsErrorView* error_ = nullptr;
-  QLabel* emptyIcon_ = nullptr;
-  QLabel* emptyText_ = nullptr;
+  ListStateView* body_ = nullptr;
   QLabel* total_ = nullptr;
   QLabel* count_ = nullptr;
   PagedRowList* list_ = nullptr;

@@ -3,7 +3,6 @@
 #include "core/providers/clock.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/elided_text.h"
 
@@ -113,49 +112,15 @@ QString CommitmentsModuleScaffold::titleOf(CommitmentsTab tab) {
 
 CommitmentsModuleScaffold::CommitmentsModuleScaffold(AppRouter& router, CommitmentsTab tab, QWidget* body,
                                                      const QList<QWidget*>& actions, QWidget* parent)
-    : QWidget(parent) {
-  // Transparent, so the module frame shows through.
-  setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(new AppShellPageBar(router, titleOf(tab), actions, this));
-  body->setParent(this);
-  column->addWidget(body, 1);
-}
+    : PageSkeleton(router, titleOf(tab), body, actions, 0, parent) {}
 
-CommitmentsErrorView::CommitmentsErrorView(QWidget* parent) : QWidget(parent) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(32, 32, 32, 32);
-  column->setSpacing(12);
-  column->addStretch(1);
-  icon_ = new QLabel(this);
-  icon_->setAlignment(Qt::AlignCenter);
-  column->addWidget(icon_);
-  message_ = new QLabel(this);
-  message_->setAlignment(Qt::AlignCenter);
-  message_->setWordWrap(true);
-  column->addWidget(message_);
-  offlineLine_ = new QLabel(QStringLiteral("El punto de venta sigue funcionando sin conexión."), this);
-  offlineLine_->setProperty("muted", true);
-  offlineLine_->setAlignment(Qt::AlignCenter);
-  offlineLine_->setWordWrap(true);
-  column->addWidget(offlineLine_);
-  retry_ = new QPushButton(QStringLiteral("Reintentar"), this);
-  retry_->setProperty("variant", QStringLiteral("filled"));
-  column->addWidget(retry_, 0, Qt::AlignHCenter);
-  column->addStretch(2);
-  connect(retry_, &QPushButton::clicked, this, &CommitmentsErrorView::retry);
-}
-
-void CommitmentsErrorView::display(const QString& message, bool offline) {
-  const AppTheme theme = AppTheme::of(this);
-  icon_->setPixmap(commitmentIconPixmap(offline ? CommitmentIcon::cloudOff : CommitmentIcon::error,
-                                        offline ? theme.colors.onSurfaceVariant : theme.colors.error, 56,
-                                        devicePixelRatioF()));
-  message_->setText(message);
-  offlineLine_->setVisible(offline);
-  retry_->setIcon(commitmentIconPixmap(CommitmentIcon::refresh, theme.colors.onPrimary, 18, devicePixelRatioF()));
+ListStateMessage commitmentsFailure(const QString& message, bool offline) {
+  ListStateMessage failure;
+  failure.icon = offline ? stateIcon(commitmentIconPixmap, CommitmentIcon::cloudOff)
+                         : stateIcon(commitmentIconPixmap, CommitmentIcon::error, StateIconTone::error);
+  failure.text = message;
+  if (offline) failure.note = QStringLiteral("El punto de venta sigue funcionando sin conexión.");
+  return failure;
 }
 
 TapCard::TapCard(QWidget* parent) : QFrame(parent) {

@@ -2,6 +2,8 @@
 // Pieces both commitments pages and their editors draw: the module's page frame, the
 // status pill and dot colours, the error view, the clickable card row, the day picker
 // and the line icons the kit does not have.
+#include "core/widgets/list_state_view.h"
+#include "core/widgets/page_skeleton.h"
 #include "features/commitments/domain/calendar_logic.h"
 #include "platform/future.h"
 
@@ -46,7 +48,7 @@ class EntryStatusPill : public QLabel {
 
 // The frame of both commitments pages: the page bar titled by the tab with its actions,
 // the body under it, and the floating button when there is one.
-class CommitmentsModuleScaffold : public QWidget {
+class CommitmentsModuleScaffold : public PageSkeleton {
   Q_OBJECT
  public:
   CommitmentsModuleScaffold(AppRouter& router, CommitmentsTab tab, QWidget* body, const QList<QWidget*>& actions,
@@ -54,26 +56,9 @@ class CommitmentsModuleScaffold : public QWidget {
   static QString titleOf(CommitmentsTab tab);
 };
 
-// A crossed cloud when offline, else an error sign; the message; when offline the line
-// that the point of sale goes on working; "Reintentar".
-class CommitmentsErrorView : public QWidget {
-  Q_OBJECT
- public:
-  explicit CommitmentsErrorView(QWidget* parent = nullptr);
-  void display(const QString& message, bool offline);
-  QLabel* messageLabel() const { return message_; }
-  QLabel* offlineLabel() const { return offlineLine_; }
-  QPushButton* retryButton() const { return retry_; }
-
- Q_SIGNALS:
-  void retry();
-
- private:
-  QLabel* icon_ = nullptr;
-  QLabel* message_ = nullptr;
-  QLabel* offlineLine_ = nullptr;
-  QPushButton* retry_ = nullptr;
-};
+// What a list that failed to load says: a crossed cloud when offline, else an error
+// sign; the message; when offline the line that the point of sale goes on working.
+ListStateMessage commitmentsFailure(const QString& message, bool offline);
 
 // One row in a card, the whole card a tap target (click, Enter or Space).
 class TapCard : public QFrame {

@@ -7,6 +7,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/field_frame.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
@@ -16,7 +17,6 @@
 #include "features/customers/presentation/providers/customer_form_rules.h"
 #include "features/customers/presentation/providers/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_icons.h"
-#include "features/customers/presentation/widgets/customer_text_field.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -152,27 +152,27 @@ QWidget* CustomerFormPage::buildFields() {
           [this](const QVariant& value) { setClientType(value.toString()); });
   column->addWidget(type_, 0, Qt::AlignLeft);
 
-  rut_ = new CustomerTextField(QStringLiteral("RUT *"), QStringLiteral("Ej: 76.543.210-9"), 1, box);
-  rut_->setValidator(&customer_form::rutError);
+  rut_ = new FormTextField(QStringLiteral("RUT *"), QStringLiteral("Ej: 76.543.210-9"), 1, box);
+  rut_->setCheck(&customer_form::rutError);
   column->addWidget(rut_);
-  name_ = new CustomerTextField(QStringLiteral("Nombre *"), {}, 1, box);
-  name_->setValidator(&customer_form::nameError);
+  name_ = new FormTextField(QStringLiteral("Nombre *"), {}, 1, box);
+  name_->setCheck(&customer_form::nameError);
   column->addWidget(name_);
-  giro_ = new CustomerTextField(QStringLiteral("Giro *"), {}, 1, box);
-  giro_->setValidator(&customer_form::giroError);
+  giro_ = new FormTextField(QStringLiteral("Giro *"), {}, 1, box);
+  giro_->setCheck(&customer_form::giroError);
   column->addWidget(giro_);
 
   auto* contact = new QHBoxLayout;
   contact->setSpacing(12);
-  phone_ = new CustomerTextField(QStringLiteral("Fono"), {}, 1, box);
+  phone_ = new FormTextField(QStringLiteral("Fono"), {}, 1, box);
   phone_->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  email_ = new CustomerTextField(QStringLiteral("Email"), {}, 1, box);
+  email_ = new FormTextField(QStringLiteral("Email"), {}, 1, box);
   email_->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-  email_->setValidator(&customer_form::emailError);
+  email_->setCheck(&customer_form::emailError);
   contact->addWidget(phone_, 1, Qt::AlignTop);
   contact->addWidget(email_, 1, Qt::AlignTop);
   column->addLayout(contact);
-  note_ = new CustomerTextField(QStringLiteral("Nota"), {}, 2, box);
+  note_ = new FormTextField(QStringLiteral("Nota"), {}, 2, box);
   column->addWidget(note_);
 
   column->addSpacing(4);
@@ -195,25 +195,25 @@ QWidget* CustomerFormPage::buildFields() {
   cityProgress_->setTextVisible(false);
   cityProgress_->setFixedHeight(3);
   column->addWidget(cityProgress_);
-  commune_ = new CustomerTextField(QStringLiteral("Comuna"), {}, 1, box);
+  commune_ = new FormTextField(QStringLiteral("Comuna"), {}, 1, box);
   column->addWidget(commune_);
-  street_ = new CustomerTextField(QStringLiteral("Calle y Número"), {}, 1, box);
+  street_ = new FormTextField(QStringLiteral("Calle y Número"), {}, 1, box);
   column->addWidget(street_);
-  reference_ = new CustomerTextField(QStringLiteral("Dpto./Ofi./Casa"), {}, 1, box);
+  reference_ = new FormTextField(QStringLiteral("Dpto./Ofi./Casa"), {}, 1, box);
   column->addWidget(reference_);
 
   column->addSpacing(4);
   column->addWidget(new SectionLabel(QStringLiteral("Segmento"), false, box));
-  tags_ = new CustomerTextField(QStringLiteral("Segmentos"), {}, 1, box);
+  tags_ = new FormTextField(QStringLiteral("Segmentos"), {}, 1, box);
   tags_->setHelp(
       QStringLiteral("Separados por coma. Las promociones para clientes VIP o mayoristas se aplican por acá."));
   column->addWidget(tags_);
 
   column->addSpacing(4);
   column->addWidget(new SectionLabel(QStringLiteral("Redes Sociales"), false, box));
-  facebook_ = new CustomerTextField(QStringLiteral("Facebook"), {}, 1, box);
+  facebook_ = new FormTextField(QStringLiteral("Facebook"), {}, 1, box);
   column->addWidget(facebook_);
-  twitter_ = new CustomerTextField(QStringLiteral("X (Twitter)"), {}, 1, box);
+  twitter_ = new FormTextField(QStringLiteral("X (Twitter)"), {}, 1, box);
   column->addWidget(twitter_);
 
   if (customer_) {
@@ -306,12 +306,11 @@ void CustomerFormPage::confirmDelete() {
   ask.confirmText = QStringLiteral("Eliminar");
   ask.dialogName = QStringLiteral("CustomerDeleteConfirm");
   ask.confirmName = QStringLiteral("CustomerDeleteConfirmButton");
-  onUi(
+  onAnswer(
       confirmDestructive(this, ask), this,
       [this, id](bool yes) {
         if (yes) notifier_->remove(id);
-      },
-      [](const Failure&) {});
+      });
 }
 
 void CustomerFormPage::render() {

@@ -25,7 +25,7 @@ class BusyIndicator;
 class CityList;
 class Clock;
 class CustomerFormNotifier;
-class CustomerTextField;
+class FormTextField;
 class PillSegmentedControl;
 class Scope;
 
@@ -56,18 +56,18 @@ class CustomerFormPage : public QWidget {
   QString clientType() const { return clientType_; }
 
   PillSegmentedControl* typeControl() const { return type_; }
-  CustomerTextField* rutField() const { return rut_; }
-  CustomerTextField* nameField() const { return name_; }
-  CustomerTextField* giroField() const { return giro_; }
-  CustomerTextField* phoneField() const { return phone_; }
-  CustomerTextField* emailField() const { return email_; }
-  CustomerTextField* noteField() const { return note_; }
-  CustomerTextField* communeField() const { return commune_; }
-  CustomerTextField* streetField() const { return street_; }
-  CustomerTextField* referenceField() const { return reference_; }
-  CustomerTextField* tagsField() const { return tags_; }
-  CustomerTextField* facebookField() const { return facebook_; }
-  CustomerTextField* twitterField() const { return twitter_; }
+  FormTextField* rutField() const { return rut_; }
+  FormTextField* nameField() const { return name_; }
+  FormTextField* giroField() const { return giro_; }
+  FormTextField* phoneField() const { return phone_; }
+  FormTextField* emailField() const { return email_; }
+  FormTextField* noteField() const { return note_; }
+  FormTextField* communeField() const { return commune_; }
+  FormTextField* streetField() const { return street_; }
+  FormTextField* referenceField() const { return reference_; }
+  FormTextField* tagsField() const { return tags_; }
+  FormTextField* facebookField() const { return facebook_; }
+  FormTextField* twitterField() const { return twitter_; }
   QComboBox* cityPicker() const { return city_; }
   QProgressBar* cityProgress() const { return cityProgress_; }
   QCheckBox* activeSwitch() const { return active_; }
@@ -110,21 +110,21 @@ class CustomerFormPage : public QWidget {
   QToolButton* delete_ = nullptr;
   QToolButton* close_ = nullptr;
   PillSegmentedControl* type_ = nullptr;
-  CustomerTextField* rut_ = nullptr;
-  CustomerTextField* name_ = nullptr;
-  CustomerTextField* giro_ = nullptr;
-  CustomerTextField* phone_ = nullptr;
-  CustomerTextField* email_ = nullptr;
-  CustomerTextField* note_ = nullptr;
+  FormTextField* rut_ = nullptr;
+  FormTextField* name_ = nullptr;
+  FormTextField* giro_ = nullptr;
+  FormTextField* phone_ = nullptr;
+  FormTextField* email_ = nullptr;
+  FormTextField* note_ = nullptr;
   QWidget* cityBox_ = nullptr;
   QComboBox* city_ = nullptr;
   QProgressBar* cityProgress_ = nullptr;
-  CustomerTextField* commune_ = nullptr;
-  CustomerTextField* street_ = nullptr;
-  CustomerTextField* reference_ = nullptr;
-  CustomerTextField* tags_ = nullptr;
-  CustomerTextField* facebook_ = nullptr;
-  CustomerTextField* twitter_ = nullptr;
+  FormTextField* commune_ = nullptr;
+  FormTextField* street_ = nullptr;
+  FormTextField* reference_ = nullptr;
+  FormTextField* tags_ = nullptr;
+  FormTextField* facebook_ = nullptr;
+  FormTextField* twitter_ = nullptr;
   QCheckBox* active_ = nullptr;
   QPushButton* submit_ = nullptr;
   BusyIndicator* busy_ = nullptr;

@@ -5,7 +5,7 @@
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/server_text.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
-#include "core/widgets/busy_indicator.h"
+#include "core/widgets/list_state_view.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/small_views.h"
@@ -18,20 +18,13 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
 
 namespace {
-enum BodyIndex { kLoadingBody, kMessageBody, kListBody };
 
-void setVariant(QPushButton* button, const char* variant) {
-  button->setProperty("variant", QString::fromLatin1(variant));
-  button->style()->unpolish(button);
-  button->style()->polish(button);
-}
 const char* const kFilters[][2] = {{"all", "Ambos"}, {"person", "Personas"}, {"company", "Empresas"}};
 }  // namespace
 
@@ -77,15 +70,9 @@ CustomersPage::CustomersPage(Scope& scope, AppRouter& router, QWidget* parent)
   count_->setContentsMargins(20, 4, 20, 4);
   column->addWidget(count_);
 
-  body_ = new QStackedWidget(content);
-  auto* loading = new QWidget;
-  auto* loadingLayout = new QVBoxLayout(loading);
-  loadingLayout->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
-  body_->insertWidget(kLoadingBody, loading);
-  body_->insertWidget(kMessageBody, buildMessage());
   listArea_ = new PagedRowList;
   listArea_->widget()->setObjectName(QStringLiteral("AppScaffold"));
-  body_->insertWidget(kListBody, listArea_);
+  body_ = new ListStateView(listArea_, QString(), [this] { reload(); }, content);
   column->addWidget(body_, 1);
 
   outer_->addWidget(new QWidget(this));  // the page bar's place, filled by placePrimaryAction
@@ -98,42 +85,13 @@ CustomersPage::CustomersPage(Scope& scope, AppRouter& router, QWidget* parent)
   QTimer::singleShot(0, this, &CustomersPage::reload);
 }
 
-QWidget* CustomersPage::buildMessage() {
-  auto* box = new QWidget;
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(32, 32, 32, 32);
-  column->addStretch(1);
-  messageIcon_ = new QLabel(box);
-  messageIcon_->setAlignment(Qt::AlignCenter);
-  messageText_ = new QLabel(box);
-  messageText_->setAlignment(Qt::AlignCenter);
-  messageText_->setWordWrap(true);
-  messageText_->setTextFormat(Qt::PlainText);
-  messageText_->setProperty("muted", true);
-  messageButton_ = new QPushButton(box);
-  messageButton_->setCursor(Qt::PointingHandCursor);
-  connect(messageButton_, &QPushButton::clicked, this, [this] {
-    if (shown_ == Shown::failure) {
-      reload();
-      return;
-    }
-    // "Limpiar búsqueda y filtros"
-    {
-      const QSignalBlocker quiet(search_);
-      search_->clear();
-    }
-    setFilter(QStringLiteral("all"));
-    list_->fetch(QString(), std::nullopt);
-  });
-  column->addWidget(messageIcon_);
-  column->addSpacing(8);
-  // Across the whole column, centred by its own alignment: a label placed at its size hint
-  // gets one line's height and cuts a wrapped message.
-  column->addWidget(messageText_);
-  column->addSpacing(8);
-  column->addWidget(messageButton_, 0, Qt::AlignHCenter);
-  column->addStretch(2);
-  return box;
+void CustomersPage::clearSearchAndFilters() {
+  {
+    const QSignalBlocker quiet(search_);
+    search_->clear();
+  }
+  setFilter(QStringLiteral("all"));
+  list_->fetch(QString(), std::nullopt);
 }
 
 void CustomersPage::placePrimaryAction() {
@@ -169,49 +127,35 @@ void CustomersPage::refreshWithCurrentSearch() {
 }
 
 QList<CustomerCard*> CustomersPage::cards() const {
-  return listArea_->rowsWidget()->findChildren<CustomerCard*>(QString(), Qt::FindDirectChildrenOnly);
+  return listArea_->rowsWidget()->findChildren<CustomerCard*>();
 }
 
 void CustomersPage::render() {
   const CustomerListState& s = list_->state();
-  const AppTheme theme = AppTheme::of(this);
-  const QColor iconColor = theme.colors.onSurfaceVariant;
   const bool loaded = s.kind == CustomerListState::Kind::loaded;
   count_->setVisible(loaded);
-  if (loaded) count_->setText(QString::number(s.total) + QStringLiteral(" clientes"));
+  if (loaded) count_->setText(s.total == 1 ? QStringLiteral("1 cliente") : QString::number(s.total) + QStringLiteral(" clientes"));
   switch (s.kind) {
-    case CustomerListState::Kind::loading:
-      shown_ = Shown::loading;
-      body_->setCurrentIndex(kLoadingBody);
-      return;
+    case CustomerListState::Kind::loading: body_->showLoading(); return;
     case CustomerListState::Kind::failure:
-      shown_ = Shown::failure;
-      messageIcon_->setPixmap(customerIconPixmap(CustomerIcon::cloudOff, iconColor, 48, devicePixelRatioF()));
-      messageText_->setText(serverText(s.message, kServerNoteLimit));
-      messageButton_->setText(QStringLiteral("Reintentar"));
-      setVariant(messageButton_, "outlined");
-      messageButton_->show();
-      body_->setCurrentIndex(kMessageBody);
+      body_->showFailure(ListStateMessage{stateIcon(customerIconPixmap, CustomerIcon::cloudOff), {}, s.message, {}, {}, {}});
       return;
     case CustomerListState::Kind::loaded: break;
   }
   if (s.customers.isEmpty()) {
-    shown_ = Shown::empty;
     const bool narrowed = !s.search.isEmpty() || s.clientType.has_value();
-    messageIcon_->setPixmap(customerIconPixmap(narrowed ? CustomerIcon::searchOff : CustomerIcon::people, iconColor, 48,
-                                               devicePixelRatioF()));
-    messageText_->setText(narrowed ? QStringLiteral("Sin resultados para esta búsqueda o filtro.")
-                                   : QStringLiteral("Aún no hay clientes.\nCrea el primero."));
-    messageButton_->setText(QStringLiteral("Limpiar búsqueda y filtros"));
-    setVariant(messageButton_, "text");
-    messageButton_->setVisible(narrowed);
-    body_->setCurrentIndex(kMessageBody);
+    if (narrowed)
+      body_->showEmpty(ListStateMessage{stateIcon(customerIconPixmap, CustomerIcon::searchOff), {},
+                                        QStringLiteral("Sin resultados para esta búsqueda o filtro."), {},
+                                        QStringLiteral("Limpiar búsqueda y filtros"), [this] { clearSearchAndFilters(); }});
+    else
+      body_->showEmpty(ListStateMessage{stateIcon(customerIconPixmap, CustomerIcon::people), {},
+                                        QStringLiteral("Aún no hay clientes.\nCrea el primero."), {}, {}, {}});
     return;
   }
   // The same query answered again (a refresh, a save, a resize) keeps the list's place.
-  const bool samePlace = shown_ == Shown::list && shownQuery_ == std::pair(s.search, s.clientType);
+  const bool samePlace = shown() == Shown::loaded && shownQuery_ == std::pair(s.search, s.clientType);
   shownQuery_ = std::pair(s.search, s.clientType);
-  shown_ = Shown::list;
   listArea_->column()->setContentsMargins(16, 8, 16, ListPrimaryAction::listBottomPadding(this));
   listArea_->setRows(
       static_cast<int>(s.customers.size()),
@@ -222,8 +166,9 @@ void CustomersPage::render() {
         return card;
       },
       samePlace);
-  body_->setCurrentIndex(kListBody);
+  body_->showLoaded();
 }
+
 
 void CustomersPage::openFormFor(const std::optional<CustomerEntity>& customer) {
   auto* form = new CustomerFormPage(formDeps_, formDeps_.newNotifier(), customer, /*standalone=*/true);

@@ -2,6 +2,7 @@
 // The customers section of the sales module: search by name or RUT, a filter by type,
 // the server's count and one page of customer cards; a card or "Nuevo cliente" opens
 // the form in a dialog, and the list is asked again whenever that dialog closes.
+#include "core/widgets/list_state_view.h"
 #include "core/providers/scope.h"
 #include "features/customers/presentation/pages/customer_form_page.h"
 
@@ -14,7 +15,6 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace morvia {
@@ -28,18 +28,17 @@ class SearchTextField;
 class CustomersPage : public QWidget {
   Q_OBJECT
  public:
-  enum class Shown { loading, failure, empty, list };
+  using Shown = ListStateView::Shown;
 
   CustomersPage(Scope& scope, AppRouter& router, QWidget* parent = nullptr);
 
-  Shown shown() const { return shown_; }
+  Shown shown() const { return body_->shown(); }
   // "all", "person" or "company".
   QString filter() const { return filter_; }
   SearchTextField* searchField() const { return search_; }
   QList<QPushButton*> filterChips() const { return chips_; }
   QLabel* countLabel() const { return count_; }
-  QLabel* messageText() const { return messageText_; }
-  QPushButton* messageButton() const { return messageButton_; }
+  ListStateView* states() const { return body_; }
   QList<CustomerCard*> cards() const;
   // The form open in the dialog, while it is open.
   CustomerFormPage* openForm() const { return form_.data(); }
@@ -55,24 +54,20 @@ class CustomersPage : public QWidget {
   void reload();
   void refreshWithCurrentSearch();
   void placePrimaryAction();
-  QWidget* buildMessage();
+  void clearSearchAndFilters();
   void render();
 
   AppRouter* router_;
   std::shared_ptr<CustomerListNotifier> list_;
   CustomerFormDeps formDeps_;
   QString filter_ = QStringLiteral("all");
-  Shown shown_ = Shown::loading;
   std::optional<bool> desktop_;
   QVBoxLayout* outer_ = nullptr;
   QPointer<QPushButton> fab_;
   SearchTextField* search_ = nullptr;
   QList<QPushButton*> chips_;
   QLabel* count_ = nullptr;
-  QStackedWidget* body_ = nullptr;
-  QLabel* messageIcon_ = nullptr;
-  QLabel* messageText_ = nullptr;
-  QPushButton* messageButton_ = nullptr;
+  ListStateView* body_ = nullptr;
   PagedRowList* listArea_ = nullptr;
   std::optional<std::pair<QString, std::optional<QString>>> shownQuery_;  // of the cards shown
   QPointer<CustomerFormPage> form_;

@@ -24,7 +24,6 @@ QString CustomerCard::subtitle(const CustomerEntity& c) {
 CustomerCard::CustomerCard(const CustomerEntity& customer, QWidget* parent) : QFrame(parent), customer_(customer) {
   setProperty("card", true);
   setCursor(Qt::PointingHandCursor);
-  const AppTheme theme = AppTheme::of(parent);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 12, 12, 12);
   row->setSpacing(14);
@@ -32,10 +31,14 @@ CustomerCard::CustomerCard(const CustomerEntity& customer, QWidget* parent) : QF
   auto* badge = new QLabel(this);
   badge->setFixedSize(40, 40);
   badge->setAlignment(Qt::AlignCenter);
-  badge->setPixmap(customerIconPixmap(customer.isCompany() ? CustomerIcon::company : CustomerIcon::person,
-                                      theme.colors.onPrimaryContainer, 22, devicePixelRatioF()));
-  badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 10px; }")
-                           .arg(theme.colors.primaryContainer.name()));
+  const auto paintBadge = [badge, icon = customer.isCompany() ? CustomerIcon::company : CustomerIcon::person] {
+    const AppTheme theme = AppTheme::of(badge);
+    badge->setPixmap(customerIconPixmap(icon, theme.colors.onPrimaryContainer, 22, badge->devicePixelRatioF()));
+    badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 10px; }")
+                             .arg(theme.colors.primaryContainer.name()));
+  };
+  paintBadge();
+  redrawOnThemeChange(badge, paintBadge);
   row->addWidget(badge);
 
   auto* column = new QVBoxLayout;
@@ -52,10 +55,10 @@ CustomerCard::CustomerCard(const CustomerEntity& customer, QWidget* parent) : QF
   nameRow->addWidget(name_);
   if (!customer.active) {
     inactive_ = new QLabel(QStringLiteral("INACTIVO"), this);
-    inactive_->setStyleSheet(
-        QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 6px; padding: 1px 6px;"
-                       " font-size: 11px; font-weight: 700; }")
-            .arg(theme.colors.errorContainer.name(), theme.colors.onErrorContainer.name()));
+    setThemedTextColor(
+        inactive_, [](const AppTheme& theme) { return theme.colors.onErrorContainer; },
+        [](const AppTheme& theme) { return theme.colors.errorContainer; },
+        QStringLiteral("border-radius: 6px; padding: 1px 6px; font-size: 11px; font-weight: 700;"));
     nameRow->addWidget(inactive_);
   }
   nameRow->addStretch(1);
@@ -67,7 +70,12 @@ CustomerCard::CustomerCard(const CustomerEntity& customer, QWidget* parent) : QF
   row->addLayout(column, 1);
 
   auto* chevron = new QLabel(this);
-  chevron->setPixmap(customerIconPixmap(CustomerIcon::chevron, theme.colors.onSurfaceVariant, 20, devicePixelRatioF()));
+  const auto paintChevron = [chevron] {
+    chevron->setPixmap(customerIconPixmap(CustomerIcon::chevron, AppTheme::of(chevron).colors.onSurfaceVariant, 20,
+                                          chevron->devicePixelRatioF()));
+  };
+  paintChevron();
+  redrawOnThemeChange(chevron, paintChevron);
   row->addWidget(chevron);
 }
 

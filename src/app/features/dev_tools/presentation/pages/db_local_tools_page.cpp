@@ -145,12 +145,11 @@ void DbLocalToolsPage::confirmThen(DestructiveConfirm ask, std::function<void()>
   QPointer<DbLocalToolsPage> self(this);
   const auto open = [self, onYes](DestructiveConfirm question) {
     if (!self) return;
-    onUi(
+    onAnswer(
         confirmDestructive(self, question), self.data(),
         [onYes](bool yes) {
           if (yes) onYes();
-        },
-        [](const Failure&) {});
+        });
   };
   onUi(
       inspector_->unsentRecords(), this,

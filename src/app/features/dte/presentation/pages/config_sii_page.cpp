@@ -241,14 +241,13 @@ bool SiiTaxesCard::showFieldError(int index, const std::optional<QString>& messa
 
 void SiiTaxesCard::chooseDate() {
   QPointer<SiiTaxesCard> self(this);
-  onUi(
+  onAnswer(
       pickResolutionDate(this, chosenDate_.value_or(clock_->now().date())), this,
       [self](const std::optional<QDate>& picked) {
         if (!self || !picked) return;
         self->chosenDate_ = *picked;
         self->date_->setText(siiDisplayDate(picked));
-      },
-      [](const Failure&) {});
+      });
 }
 
 void SiiTaxesCard::save() {
@@ -382,39 +381,33 @@ void SiiCertificateCard::render() {
 
 void SiiCertificateCard::upload() {
   QPointer<SiiCertificateCard> self(this);
-  onUi(
+  onAnswer(
       UploadCertificateDialog::show(this, *picker_), this,
       [self](const std::optional<CertificateUploadInput>& input) {
         if (!self || !input) return;
-        onUi(
+        onNotifierAnswer(
             self->notifier_->uploadCertificate(input->bytes, input->fileName, self->orgId_, input->password), self,
             [self](bool registered) {
               if (self && registered)
                 SnackBar::show(self, QStringLiteral("Certificado cargado correctamente"), std::nullopt,
                                self->clock_.get());
-            },
-            // The notifier's answer never fails: it keeps a failure in its state, which the card shows.
-            [](const Failure&) {});
-      },
-      [](const Failure&) {});
+            });
+      });
 }
 
 void SiiCertificateCard::deactivate() {
   QPointer<SiiCertificateCard> self(this);
-  onUi(
+  onAnswer(
       confirmDeactivateCertificate(this), this,
       [self](bool yes) {
         if (!self || !yes) return;
-        onUi(
+        onNotifierAnswer(
             self->notifier_->deactivateCertificate(), self,
             [self](bool done) {
               if (self && done)
                 SnackBar::show(self, QStringLiteral("Certificado desactivado"), std::nullopt, self->clock_.get());
-            },
-            // The notifier's answer never fails: it keeps a failure in its state, which the card shows.
-            [](const Failure&) {});
-      },
-      [](const Failure&) {});
+            });
+      });
 }
 
 ConfigSiiPage::ConfigSiiPage(Scope& scope, QWidget* parent) : QWidget(parent) {

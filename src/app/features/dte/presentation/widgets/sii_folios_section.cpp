@@ -154,20 +154,17 @@ void SiiFoliosSection::render() {
 
 void SiiFoliosSection::uploadCaf() {
   QPointer<SiiFoliosSection> self(this);
-  onUi(
+  onAnswer(
       UploadCafDialog::show(this, *picker_), this,
       [self](const std::optional<CafUploadInput>& input) {
         if (!self || !input) return;
-        onUi(
+        onNotifierAnswer(
             self->notifier_->uploadCaf(input->bytes, self->environment_, input->fileName, input->initialFolio), self,
             [self](bool registered) {
               if (self && registered)
                 SnackBar::show(self, QStringLiteral("CAF cargado correctamente"), std::nullopt, self->clock_.get());
-            },
-            // The notifier's answer never fails: it keeps a failure in its state, which the card shows.
-            [](const Failure&) {});
-      },
-      [](const Failure&) {});
+            });
+      });
 }
 
 }  // namespace morvia

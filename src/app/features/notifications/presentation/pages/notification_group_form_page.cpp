@@ -251,7 +251,7 @@ void NotificationGroupFormPage::submit() {
 void NotificationGroupFormPage::requestDelete() {
   if (!group_ || saving_) return;
   const QString id = group_->id;
-  onUi(
+  onAnswer(
       confirmDeleteNotificationGroup(this, group_->name), this,
       [this, id](bool yes) {
         if (!yes) return;
@@ -265,8 +265,7 @@ void NotificationGroupFormPage::requestDelete() {
             [self](const Failure& failure) {
               if (self) self->finish(failure.message());
             });
-      },
-      [](const Failure&) {});
+      });
 }
 
 Future<void> openNotificationGroupForm(QWidget* context, std::shared_ptr<NotificationGroupsNotifier> groups,

@@ -25,7 +25,7 @@ namespace morvia {
 QString NotificationGroupCard::membersLabel(int count) {
   if (count == 0) return QStringLiteral("Sin miembros");
   if (count == 1) return QStringLiteral("1 persona");
-  return QString::number(count) + QStringLiteral(" personas");
+  return count == 1 ? QStringLiteral("1 persona") : QString::number(count) + QStringLiteral(" personas");
 }
 
 NotificationGroupCard::NotificationGroupCard(const NotificationGroup& group, const QString& members,

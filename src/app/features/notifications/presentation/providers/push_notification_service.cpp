@@ -118,14 +118,19 @@ void PushNotificationService::stop() {
   subscriptions_.clear();
   const std::optional<QString> token = std::exchange(token_, std::nullopt);
   if (!token || !core_ || !core_->isAvailable() || !messaging_) return;
-  // Both steps run whatever the other gives; their failures are ignored. The chain hangs
-  // on the platform's messaging object, so it also finishes when this service is
-  // disposed of right after stopping.
+  // Both steps run whatever the other gives; a failure goes to the log and stops nothing.
+  // The chain hangs on the platform's messaging object, so it also finishes when this
+  // service is disposed of right after stopping (hence the log is taken along).
   platform::PushMessagingService* messaging = messaging_.data();
+  const auto logged = [log = deps_.log](QString what) {
+    return [log, what = std::move(what)](const Failure& failure) {
+      if (log) log(what + failure.message());
+    };
+  };
   auto unregistered = recoverOnUi(attempt([this, t = *token] { return deps_.unregisterToken(t); }), messaging,
-                                  [](const Failure&) {});
+                                  logged(QStringLiteral("[Push] no se pudo quitar el token del servidor: ")));
   auto deleted = thenOnUi(unregistered, messaging, [messaging]() -> Future<void> { return messaging->deleteToken(); });
-  cleanup_ = recoverOnUi(deleted, messaging, [](const Failure&) {});
+  cleanup_ = recoverOnUi(deleted, messaging, logged(QStringLiteral("[Push] no se pudo borrar el token: ")));
 }
 
 }  // namespace morvia

@@ -469,12 +469,11 @@ void CheckoutDialog::openOtherKinds() {
     setError(QStringLiteral("No hay otros medios de pago habilitados."));
     return;
   }
-  onUi(
+  onAnswer(
       openOtherKindsDialog(this, others), this,
       [this](const std::optional<PaymentKindEntity>& kind) {
         if (kind && !isLocked()) selectKind(*kind);
-      },
-      [](const Failure&) {});
+      });
 }
 
 void CheckoutDialog::openCustomer() {
@@ -604,12 +603,11 @@ void CheckoutDialog::primaryAction() {
   int64_t change = 0;
   for (const auto& payment : state.committed) change += payment.changeCents;
   if (change >= kCheckoutLargeChangeCents) {
-    onUi(
+    onAnswer(
         confirmLargeChange(this, total, change), this,
         [this](bool confirmed) {
           if (confirmed) charge();
-        },
-        [](const Failure&) {});
+        });
     return;
   }
   charge();

@@ -533,8 +533,8 @@ void PosPage::openCheckout(const CheckoutEntry& entry) {
 }
 
 void PosPage::showShortcutsHelp() {
-  onUi(
-      showPosShortcutsHelp(this), this, [this] { codeEntry_->resetInput(); }, [](const Failure&) {});
+  onAnswer(
+      showPosShortcutsHelp(this), this, [this] { codeEntry_->resetInput(); });
 }
 
 QMenu* PosPage::buildActionsMenu(bool hasLastSale, bool hasOpenSession) {

@@ -267,13 +267,12 @@ void PosCharging::afterSale(const SubmitResult& result) {
     }
     return;
   }
-  onUi(
+  onAnswer(
       host_.showSaleCompletedSheet(result, !printProblem), this,
       [this, result, printProblem] {
         if (printProblem) openTicketPreview(*result.saleId, result.printOutcome);
         else codeEntry_.resetInput();
-      },
-      [](const Failure&) {});
+      });
 }
 
 QString PosCharging::unshownSaleNotice(const UnshownSale& sale) {

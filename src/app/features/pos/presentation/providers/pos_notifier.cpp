@@ -92,9 +92,10 @@ Future<void> PosNotifier::init(const QString& terminalId, const QString& storeId
         QtFuture::Launch::Sync, [](const std::optional<db::SiiEmisorConfigData>& row) {
           return (row && row->taxRatePct > 0) ? row->taxRatePct : 19.0;
         });
+    // A failed read keeps the current rate.
     auto rateRead = thenOnUi(
         rate, this, [this](double pct) { publish({.taxRatePct = pct}); },
-        [](const Failure&) {});  // a failed read keeps the current rate
+        reportFailure(QStringLiteral("[POS] tasa de IVA de la organización")));
     return thenOnUi(rateRead, this, [this] {
       auto restored = restoreActiveSale();
       // Unfinished documents are retried in the background; only a debug line on failure.

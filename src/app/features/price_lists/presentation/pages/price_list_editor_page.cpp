@@ -3,6 +3,7 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
 #include "core/router/app_router.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/small_views.h"
@@ -158,6 +159,8 @@ PriceListEditorPage::PriceListEditorPage(Scope& scope, AppRouter& router, const 
   connect(notifier_.get(), &NotifierBase::changed, this, &PriceListEditorPage::render);
   connect(stores_.get(), &NotifierBase::changed, this, &PriceListEditorPage::render);
   render();
+  // The summary, the store chips and the delete icon take their colours in render.
+  redrawOnThemeChange(this, [this] { render(); });
   stores_->ensureLoaded();
 }
 
@@ -309,24 +312,22 @@ void PriceListEditorPage::requestLeave() {
     leave();
     return;
   }
-  onUi(
+  onAnswer(
       confirmDiscardChanges(this), this,
       [this](bool discard) {
         if (discard) leave();
-      },
-      [](const Failure&) {});
+      });
 }
 
 void PriceListEditorPage::pickStores() {
   const auto& v = notifier_->state();
   if (v.kind() != PriceListEditorValue::Kind::Data) return;
   const auto& draft = v.value().draft;
-  onUi(
+  onAnswer(
       showStorePicker(this, draft.id(), listNames(), draft.storeIds(), stores()), this,
       [this](std::optional<QStringList> chosen) {
         if (chosen) notifier_->setStores(*chosen);
-      },
-      [](const Failure&) {});
+      });
 }
 
 void PriceListEditorPage::save() {
@@ -343,7 +344,7 @@ void PriceListEditorPage::save() {
           snack(QStringLiteral("Ponle un nombre a la lista."));
           return;
         }
-        onUi(
+        onAnswer(
             confirmSavePriceList(this, name, saveConfirmationLines(draft, stores(), listNames())), this,
             [this](bool yes) {
               if (!yes || saving_) return;
@@ -361,8 +362,7 @@ void PriceListEditorPage::save() {
                     render();
                     snack(messageOf(failure, QStringLiteral("No se pudo guardar. Revisa la conexión.")));
                   });
-            },
-            [](const Failure&) {});
+            });
       },
       Qt::QueuedConnection);
 }
@@ -370,7 +370,7 @@ void PriceListEditorPage::save() {
 void PriceListEditorPage::deleteList() {
   const auto& v = notifier_->state();
   if (v.kind() != PriceListEditorValue::Kind::Data || !v.value().draft.id() || saving_) return;
-  onUi(
+  onAnswer(
       confirmDeletePriceList(this, v.value().draft.asLoaded()), this,
       [this](bool yes) {
         if (!yes) return;
@@ -383,8 +383,7 @@ void PriceListEditorPage::deleteList() {
             [this](const Failure& failure) {
               snack(messageOf(failure, QStringLiteral("No se pudo eliminar. Revisa la conexión.")));
             });
-      },
-      [](const Failure&) {});
+      });
 }
 
 }  // namespace morvia

@@ -3,8 +3,8 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
-#include "core/widgets/busy_indicator.h"
+#include "core/widgets/list_state_view.h"
+#include "core/widgets/page_skeleton.h"
 #include "core/widgets/small_views.h"
 #include "features/price_lists/domain/price_list_texts.h"
 #include "features/price_lists/presentation/widgets/price_widgets_support.h"
@@ -14,7 +14,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
 #include <functional>
@@ -64,44 +63,27 @@ PriceListsPage::PriceListsPage(Scope& scope, AppRouter& router, QWidget* parent)
   barAction_ = new QPushButton(primary.label, this);
   barAction_->setObjectName(QStringLiteral("NewListButton"));
   barAction_->setProperty("variant", QStringLiteral("filled"));
-  barAction_->setIcon(appIcon(AppIcon::add, AppTheme::of(this).colors.onPrimary, 20));
+  const auto paintBarAction = [button = barAction_] {
+    button->setIcon(appIcon(AppIcon::add, AppTheme::of(button).colors.onPrimary, 20));
+  };
+  paintBarAction();
+  redrawOnThemeChange(barAction_, paintBarAction);
   barAction_->setAutoDefault(false);
   barAction_->setCursor(Qt::PointingHandCursor);
   connect(barAction_, &QPushButton::clicked, this, [this] { open(); });
-  column->addWidget(new AppShellPageBar(router, QStringLiteral("Precios"), {barAction_}));
   fab_ = primary.fab(this);
-
-  body_ = new QStackedWidget(this);
-  auto* loading = new QWidget(body_);
-  (new QVBoxLayout(loading))->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
-  body_->addWidget(loading);
-
-  auto* error = new QWidget(body_);
-  auto* errorColumn = new QVBoxLayout(error);
-  errorColumn->addStretch(1);
-  errorColumn->addWidget(line(error, QStringLiteral("No se pudieron cargar las listas de precios."),
-                              AppTextStyles::bodyMedium(), PriceTone::normal, "PriceListsError"),
-                         0, Qt::AlignHCenter);
-  errorText_ = line(error, QString(), AppTextStyles::productSub(), PriceTone::muted, "PriceListsErrorDetail");
-  errorColumn->addWidget(errorText_, 0, Qt::AlignHCenter);
-  auto* retryButton = new QPushButton(QStringLiteral("Reintentar"), error);
-  retryButton->setProperty("variant", "outlined");
-  retryButton->setAutoDefault(false);
-  connect(retryButton, &QPushButton::clicked, this, &PriceListsPage::retry);
-  errorColumn->addWidget(retryButton, 0, Qt::AlignHCenter);
-  errorColumn->addStretch(1);
-  body_->addWidget(error);
 
   content_ = new QWidget;
   cards_ = new QVBoxLayout(content_);
   cards_->setContentsMargins(16, 12, 16, 16);
   cards_->setSpacing(12);
-  auto* scroll = new QScrollArea(body_);
+  auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(new DesktopConstrained(content_));
-  body_->addWidget(scroll);
-  column->addWidget(body_, 1);
+  // No list is not an empty page: the general price card stays, with a hint under it.
+  body_ = new ListStateView(scroll, QString(), [this] { retry(); });
+  column->addWidget(new PageSkeleton(router, QStringLiteral("Precios"), body_, {barAction_}, 0, this), 1);
 
   connect(lists_.get(), &NotifierBase::changed, this, &PriceListsPage::render);
   connect(stores_.get(), &NotifierBase::changed, this, &PriceListsPage::render);
@@ -144,12 +126,12 @@ void PriceListsPage::render() {
   const auto& lists = lists_->state();
   const auto& stores = stores_->state();
   if (lists.hasError() || stores.hasError()) {
-    errorText_->setText((lists.hasError() ? lists.error() : stores.error()).message());
-    body_->setCurrentIndex(1);
+    body_->showFailure(ListStateMessage{{}, QStringLiteral("No se pudieron cargar las listas de precios."),
+                                        (lists.hasError() ? lists.error() : stores.error()).message(), {}, {}, {}});
     return;
   }
   if (!lists.hasValue() || !stores.hasValue()) {
-    body_->setCurrentIndex(0);
+    body_->showLoading();
     return;
   }
   while (auto* item = cards_->takeAt(0)) {
@@ -214,7 +196,7 @@ void PriceListsPage::render() {
     cards_->addWidget(card);
   }
   cards_->addStretch(1);
-  body_->setCurrentIndex(2);
+  body_->showLoaded();
 }
 
 }  // namespace morvia

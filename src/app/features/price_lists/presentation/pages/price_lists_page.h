@@ -10,12 +10,12 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace morvia {
 
 class AppRouter;
+class ListStateView;
 class Scope;
 
 class PriceListsPage : public QWidget {
@@ -29,7 +29,7 @@ class PriceListsPage : public QWidget {
   // Fetches the stores and the lists again (the error view's "Reintentar").
   void retry();
 
-  QStackedWidget* body() const { return body_; }
+  ListStateView* body() const { return body_; }
   QWidget* content() const { return content_; }
 
  protected:
@@ -42,10 +42,9 @@ class PriceListsPage : public QWidget {
   AppRouter& router_;
   std::shared_ptr<PriceListsNotifier> lists_;
   std::shared_ptr<OrgStoresNotifier> stores_;
-  QStackedWidget* body_ = nullptr;
+  ListStateView* body_ = nullptr;
   QWidget* content_ = nullptr;
   QVBoxLayout* cards_ = nullptr;
-  QLabel* errorText_ = nullptr;
   QPushButton* fab_ = nullptr;
   QPushButton* barAction_ = nullptr;
   QMetaObject::Connection returnWatch_;

@@ -2,6 +2,7 @@
 
 #include "core/providers/clock.h"
 #include "core/providers/on_ui.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/search_text_field.h"
@@ -51,6 +52,13 @@ PriceListItemPanel::PriceListItemPanel(std::shared_ptr<PriceListEditorNotifier> 
   band_ = new QFrame(this);
   band_->setObjectName(QStringLiteral("SelectionBand"));
   band_->setAttribute(Qt::WA_StyledBackground);
+  const auto paintBand = [band = band_] {
+    const QColor c = priceToneColor(band, PriceTone::primary);
+    band->setStyleSheet(QStringLiteral("#SelectionBand { background-color: rgba(%1, %2, %3, 36); border-radius: 12px; }")
+                            .arg(c.red()).arg(c.green()).arg(c.blue()));
+  };
+  paintBand();
+  redrawOnThemeChange(band_, paintBand);
   auto* bandRow = new QHBoxLayout(band_);
   bandRow->setContentsMargins(16, 6, 8, 6);
   selectedCount_ = priceLabel(QString(), AppTextStyles::productName(), band_);
@@ -244,7 +252,7 @@ void PriceListItemPanel::bulkAdjust() {
     if (selection_.contains(row.ref)) chosen.append(row);
   if (chosen.isEmpty() || !editorState()) return;
   const bool includeTax = editorState()->draft.includeTax();
-  onUi(
+  onAnswer(
       showBulkAdjustDialog(this, static_cast<int>(chosen.size()), includeTax), this,
       [this, chosen](std::optional<BulkAdjustment> adjustment) {
         const auto* state = editorState();
@@ -258,8 +266,7 @@ void PriceListItemPanel::bulkAdjust() {
         notifier_->setPrices(prices);
         selection_.clear();
         render();
-      },
-      [](const Failure&) {});
+      });
 }
 
 void PriceListItemPanel::render() {
@@ -284,11 +291,6 @@ void PriceListItemPanel::render() {
   header_->setVisible(wide_);
   header_->setState(allSelected, !rows.isEmpty(), state ? state->draft.includeTax() : true);
   band_->setVisible(selectedVisible > 0);
-  {
-    const QColor c = priceToneColor(this, PriceTone::primary);
-    band_->setStyleSheet(QStringLiteral("#SelectionBand { background-color: rgba(%1, %2, %3, 36); border-radius: 12px; }")
-                             .arg(c.red()).arg(c.green()).arg(c.blue()));
-  }
   selectedCount_->setText(QString::number(selectedVisible) + QStringLiteral(" seleccionados"));
   busy_->setVisible(loading);
 

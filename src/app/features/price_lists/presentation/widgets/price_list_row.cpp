@@ -1,5 +1,6 @@
 #include "features/price_lists/presentation/widgets/price_list_row.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/clp_price_field.h"
 #include "features/price_lists/domain/price_arithmetic.h"
 #include "features/price_lists/domain/price_row_figures.h"
@@ -35,6 +36,8 @@ PriceListRow::PriceListRow(const PriceListRowData& data, QWidget* parent) : QWid
   outer_->setSpacing(0);
   build();
   render();
+  // The unsaved mark is drawn in the primary colour inside the subtitle's text.
+  redrawOnThemeChange(this, [this] { render(); });
 }
 
 void PriceListRow::build() {
@@ -202,11 +205,6 @@ bool PriceListRow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void PriceListRow::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange && name_) render();
 }
 
 QString PriceListRow::subtitleText() const {

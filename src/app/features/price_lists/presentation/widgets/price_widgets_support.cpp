@@ -25,8 +25,20 @@ QLabel* priceLabel(const QString& text, const TextStyle& style, QWidget* parent)
 }
 
 void setPriceTone(QLabel* label, PriceTone tone, bool semiBold) {
-  const QColor c = priceToneColor(label, tone);
-  label->setStyleSheet(QStringLiteral("color: %1;%2").arg(c.name(), semiBold ? QStringLiteral(" font-weight: 600;") : QString()));
+  // The tone is kept on the label, so that a label toned again (a row rendered anew)
+  // follows the switch with its latest tone and one redraw.
+  label->setProperty("priceTone", int(tone));
+  label->setProperty("priceToneSemiBold", semiBold);
+  const auto paint = [label] {
+    const QColor c = priceToneColor(label, PriceTone(label->property("priceTone").toInt()));
+    const bool bold = label->property("priceToneSemiBold").toBool();
+    label->setStyleSheet(QStringLiteral("color: %1;%2").arg(c.name(), bold ? QStringLiteral(" font-weight: 600;") : QString()));
+  };
+  paint();
+  if (!label->property("followsPriceTone").toBool()) {
+    label->setProperty("followsPriceTone", true);
+    redrawOnThemeChange(label, paint);
+  }
 }
 
 QWidget* priceDivider(QWidget* parent) {

@@ -13,8 +13,7 @@ enum class PriceTone { normal, muted, primary, error };
 QColor priceToneColor(const QWidget* context, PriceTone tone);
 // A plain-text label in `style`.
 QLabel* priceLabel(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
-// Paints the label's text in the tone's colour (again after a theme change: call it
-// from the owner's render).
+// Paints the label's text in the tone's colour, now and after every theme switch.
 void setPriceTone(QLabel* label, PriceTone tone, bool semiBold = false);
 // A thin divider line.
 QWidget* priceDivider(QWidget* parent = nullptr);

@@ -24,9 +24,13 @@ ScaleEncodingCard::ScaleEncodingCard(Scope& scope, QWidget* parent)
   const auto session = scope.read(sessionProvider)->session();
   orgId_ = session ? session->orgId : QString();
   setObjectName(QStringLiteral("scaleEncodingCard"));
-  const AppTheme theme = AppTheme::of(this);
-  setStyleSheet(QStringLiteral("QFrame#scaleEncodingCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                    .arg(theme.colors.surface.name(), theme.colors.outlineVariant.name()));
+  const auto paintCard = [this] {
+    const AppTheme theme = AppTheme::of(this);
+    setStyleSheet(QStringLiteral("QFrame#scaleEncodingCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
+                      .arg(theme.colors.surface.name(), theme.colors.outlineVariant.name()));
+  };
+  paintCard();
+  redrawOnThemeChange(this, paintCard);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(12);

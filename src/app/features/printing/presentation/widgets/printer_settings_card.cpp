@@ -67,9 +67,13 @@ PrinterSettingsCard::PrinterSettingsCard(Scope& scope, QWidget* parent)
       usb_(scope.read(usbPrinterServiceProvider)),
       bluetooth_(scope.read(bluetoothPrinterServiceProvider)) {
   setObjectName(QStringLiteral("printerSettingsCard"));
-  const AppTheme theme = AppTheme::of(this);
-  setStyleSheet(QStringLiteral("QFrame#printerSettingsCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                    .arg(theme.colors.surface.name(), theme.colors.outlineVariant.name()));
+  const auto paintCard = [this] {
+    const AppTheme theme = AppTheme::of(this);
+    setStyleSheet(QStringLiteral("QFrame#printerSettingsCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
+                      .arg(theme.colors.surface.name(), theme.colors.outlineVariant.name()));
+  };
+  paintCard();
+  redrawOnThemeChange(this, paintCard);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(12);
@@ -113,7 +117,7 @@ PrinterSettingsCard::PrinterSettingsCard(Scope& scope, QWidget* parent)
   });
   discoveryLayout->addWidget(picker_, 1);
   noPrinters_ = new QLabel(QStringLiteral("Sin impresoras — pulsa Buscar"), discovery);
-  noPrinters_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onSurfaceVariant.name()));
+  setThemedTextColor(noPrinters_, [](const AppTheme& theme) { return theme.colors.onSurfaceVariant; });
   discoveryLayout->addWidget(noPrinters_, 1);
   search_ = new QPushButton(kSearchText, discovery);
   search_->setProperty("variant", QStringLiteral("text"));
@@ -124,7 +128,7 @@ PrinterSettingsCard::PrinterSettingsCard(Scope& scope, QWidget* parent)
   column->addWidget(discoveryRow_);
 
   auto* buttons = new WrappingButtonRow(8);
-  remove_ = new QPushButton(appIcon(AppIcon::close, theme.colors.error, 18), QStringLiteral("Eliminar"), this);
+  remove_ = new QPushButton(appIcon(AppIcon::close, AppTheme::of(this).colors.error, 18), QStringLiteral("Eliminar"), this);
   remove_->setProperty("variant", QStringLiteral("text"));
   testConnection_ = new QPushButton(kTestConnectionText, this);
   testConnection_->setProperty("variant", QStringLiteral("text"));

@@ -171,12 +171,11 @@ void ProductDetailPage::confirmDelete() {
         for (const auto& p : packs) names.append(p.name);
         QString text = deleteQuestion(self->product_.name);
         if (!names.isEmpty()) text += QStringLiteral("\n\n") + packsWarning(names);
-        onUi(confirmDestructive(self, {QStringLiteral("Eliminar producto"), text, QStringLiteral("Eliminar"), 460,
-                                       QStringLiteral("ConfirmDeleteProduct"), QStringLiteral("ConfirmDelete")}),
-             self.data(), [self, id](bool yes) {
-               if (self && yes) self->form_->remove(id);
-             },
-             [](const Failure&) {});
+        onAnswer(confirmDestructive(self, {QStringLiteral("Eliminar producto"), text, QStringLiteral("Eliminar"), 460,
+                                           QStringLiteral("ConfirmDeleteProduct"), QStringLiteral("ConfirmDelete")}),
+                 self.data(), [self, id](bool yes) {
+                   if (self && yes) self->form_->remove(id);
+                 });
       },
       [self](const Failure& failure) {
         if (self) SnackBar::show(self, failure.message(), SnackBarKind::error);

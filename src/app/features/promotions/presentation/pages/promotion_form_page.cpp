@@ -551,15 +551,14 @@ void PromotionFormPage::pickTime(bool from) {
   auto* dialog = new AppDialog(this, content, 320);
   connect(cancel, &QPushButton::clicked, dialog, &ModalOverlay::dismiss);
   connect(accept, &QPushButton::clicked, dialog, [dialog, edit] { dialog->finishWith(edit->time()); });
-  onUi(
+  onAnswer(
       presentForResult<QTime>(dialog), this,
       [this, from](const std::optional<QTime>& chosen) {
         if (!chosen) return;
         syncTexts();
         (from ? state_.from : state_.to) = ClockTime{chosen->hour(), chosen->minute()};
         render();
-      },
-      [](const Failure&) {});
+      });
 }
 
 void PromotionFormPage::loadItemNames() {

@@ -5,6 +5,7 @@
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/initial_focus.h"
+#include "core/widgets/snack_bar.h"
 #include "features/catalog/presentation/providers/category_notifiers.h"
 #include "features/promotions/presentation/pages/promotion_form_page.h"
 #include "features/promotions/presentation/pages/promotion_form_widgets.h"
@@ -232,23 +233,21 @@ void PromotionFormPage::pickCategory(int list) {
   const auto chosen = chosenIds(state_);
   for (const auto& c : loadedCategories(categories_->state()))
     if (!chosen.contains(c.id)) offered.append({c.id, categoryLabel(c)});
-  onUi(
+  onAnswer(
       pickFromList(this, QStringLiteral("Elegir categoría"), QStringLiteral("Esta organización todavía no tiene categorías."),
                    offered),
       this,
       [this, list](const std::optional<SheetItem>& picked) {
         if (picked) addEntry(list, {PromotionMatchType::category, picked->id});
-      },
-      [](const Failure&) {});
+      });
 }
 
 void PromotionFormPage::pickProduct(int list) {
-  onUi(
+  onAnswer(
       deps_.pickProduct(this, orgId(), chosenIds(state_)), this,
       [this, list](const std::optional<ProductEntity>& picked) {
         if (picked) addEntry(list, {PromotionMatchType::product, picked->id}, picked->name);
-      },
-      [](const Failure&) {});
+      });
 }
 
 void PromotionFormPage::pickService(int list) {
@@ -259,16 +258,17 @@ void PromotionFormPage::pickService(int list) {
         const auto chosen = chosenIds(state_);
         for (const auto& s : services.services)
           if (!chosen.contains(s.id)) offered.append({s.id, s.name});
-        onUi(
+        onAnswer(
             pickFromList(this, QStringLiteral("Elegir servicio"),
                          QStringLiteral("Esta organización todavía no tiene servicios."), offered),
             this,
             [this, list](const std::optional<SheetItem>& picked) {
               if (picked) addEntry(list, {PromotionMatchType::service, picked->id}, picked->label);
-            },
-            [](const Failure&) {});
+            });
       },
-      [](const Failure&) {});
+      reportFailure(QStringLiteral("[Promociones] lista de servicios"), [this](const Failure& failure) {
+        SnackBar::show(this, failure.message(), SnackBarKind::error);
+      }));
 }
 
 }  // namespace morvia

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
-#include "core/widgets/busy_indicator.h"
+#include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/small_views.h"
@@ -19,7 +19,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
@@ -58,7 +57,6 @@ void PromotionNameLabel::paintEvent(QPaintEvent*) {
 PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : QFrame(parent), item_(item) {
   setProperty("card", true);
   setCursor(Qt::PointingHandCursor);
-  const AppTheme theme = AppTheme::of(parent);
   const PromotionEntity& p = item.promotion;
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 14, 12, 14);
@@ -66,9 +64,15 @@ PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : Q
   auto* badge = new QLabel(this);
   badge->setFixedSize(40, 40);
   badge->setAlignment(Qt::AlignCenter);
-  badge->setPixmap(promoIconPixmap(PromoIcon::offerTag, theme.colors.onPrimaryContainer, 22, devicePixelRatioF()));
-  badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 10px; }")
-                           .arg(theme.colors.primaryContainer.name()));
+  const auto paintBadge = [badge] {
+    const AppTheme theme = AppTheme::of(badge);
+    badge->setPixmap(
+        promoIconPixmap(PromoIcon::offerTag, theme.colors.onPrimaryContainer, 22, badge->devicePixelRatioF()));
+    badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 10px; }")
+                             .arg(theme.colors.primaryContainer.name()));
+  };
+  paintBadge();
+  redrawOnThemeChange(badge, paintBadge);
   row->addWidget(badge, 0, Qt::AlignTop);
 
   auto* column = new QVBoxLayout;
@@ -80,9 +84,10 @@ PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : Q
   nameRow->addWidget(name_);
   if (!item.active) {
     inactive_ = new QLabel(QStringLiteral("INACTIVO"), this);
-    inactive_->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 6px; padding: 1px 6px;"
-                                            " font-size: 11px; font-weight: 700; }")
-                                 .arg(theme.colors.errorContainer.name(), theme.colors.onErrorContainer.name()));
+    setThemedTextColor(
+        inactive_, [](const AppTheme& theme) { return theme.colors.onErrorContainer; },
+        [](const AppTheme& theme) { return theme.colors.errorContainer; },
+        QStringLiteral("border-radius: 6px; padding: 1px 6px; font-size: 11px; font-weight: 700;"));
     nameRow->addWidget(inactive_);
   }
   nameRow->addStretch(1);
@@ -102,7 +107,12 @@ PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : Q
     column->addLayout(chipRow);
   }
   row->addLayout(column, 1);
-  row->addWidget(iconLabel(PromoIcon::chevron, theme.colors.onSurfaceVariant, 20, this));
+  QLabel* chevron = iconLabel(PromoIcon::chevron, AppTheme::of(this).colors.onSurfaceVariant, 20, this);
+  redrawOnThemeChange(chevron, [chevron] {
+    chevron->setPixmap(promoIconPixmap(PromoIcon::chevron, AppTheme::of(chevron).colors.onSurfaceVariant, 20,
+                                       chevron->devicePixelRatioF()));
+  });
+  row->addWidget(chevron);
 }
 
 QString PromotionCard::nameText() const { return name_->text(); }
@@ -145,12 +155,6 @@ PromotionsPage::PromotionsPage(Scope& scope, AppRouter& router, QWidget* parent)
   count_->setContentsMargins(20, 4, 20, 4);
   column->addWidget(count_);
 
-  body_ = new QStackedWidget(content);
-  auto* loading = new QWidget;
-  auto* loadingLayout = new QVBoxLayout(loading);
-  loadingLayout->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
-  body_->addWidget(loading);
-  body_->addWidget(buildMessage());
   listArea_ = new QScrollArea;
   listArea_->setWidgetResizable(true);
   listArea_->setFrameShape(QFrame::NoFrame);
@@ -159,7 +163,7 @@ PromotionsPage::PromotionsPage(Scope& scope, AppRouter& router, QWidget* parent)
   listColumn_ = new QVBoxLayout(listCanvas);
   listColumn_->setSpacing(10);
   listArea_->setWidget(listCanvas);
-  body_->addWidget(listArea_);
+  body_ = new ListStateView(listArea_, QString(), [this] { list_->load(); }, content);
   column->addWidget(body_, 1);
 
   outer_->addWidget(new QWidget(this));  // the page bar's place, filled by placePrimaryAction
@@ -168,30 +172,6 @@ PromotionsPage::PromotionsPage(Scope& scope, AppRouter& router, QWidget* parent)
 
   connect(list_.get(), &NotifierBase::changed, this, &PromotionsPage::render);
   render();
-}
-
-QWidget* PromotionsPage::buildMessage() {
-  auto* box = new QWidget;
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(32, 32, 32, 32);
-  column->addStretch(1);
-  messageIcon_ = new QLabel(box);
-  messageIcon_->setAlignment(Qt::AlignCenter);
-  messageTitle_ = new QLabel(box);
-  messageTitle_->setAlignment(Qt::AlignCenter);
-  messageTitle_->setProperty("role", QStringLiteral("headerTitle"));
-  messageDetail_ = muted(QString(), box);
-  messageDetail_->setAlignment(Qt::AlignCenter);
-  retry_ = new QPushButton(QStringLiteral("Reintentar"), box);
-  retry_->setProperty("variant", QStringLiteral("outlined"));
-  connect(retry_, &QPushButton::clicked, this, [this] { list_->load(); });
-  column->addWidget(messageIcon_);
-  column->addWidget(messageTitle_);
-  addCentredText(column, messageDetail_, 520);
-  column->addSpacing(8);
-  column->addWidget(retry_, 0, Qt::AlignHCenter);
-  column->addStretch(2);
-  return box;
 }
 
 void PromotionsPage::placePrimaryAction() {
@@ -224,31 +204,20 @@ void PromotionsPage::render() {
     count_->setText(QString::number(n) + (n == 1 ? QStringLiteral(" promoción") : QStringLiteral(" promociones")));
   }
   switch (s.kind) {
-    case PromotionListState::Kind::loading:
-      shown_ = Shown::loading;
-      body_->setCurrentIndex(0);
-      return;
+    case PromotionListState::Kind::loading: body_->showLoading(); return;
     case PromotionListState::Kind::failure:
-      shown_ = Shown::failure;
-      messageIcon_->setPixmap(promoIconPixmap(PromoIcon::cloudOff, theme.colors.onSurfaceVariant, 48, devicePixelRatioF()));
-      messageTitle_->setText(QStringLiteral("No se pudieron cargar las promociones"));
-      messageDetail_->setText(s.message);
-      retry_->show();
-      body_->setCurrentIndex(1);
+      body_->showFailure(ListStateMessage{stateIcon(promoIconPixmap, PromoIcon::cloudOff),
+                                          QStringLiteral("No se pudieron cargar las promociones"), s.message, {}, {}, {}});
       return;
     case PromotionListState::Kind::loaded: break;
   }
   if (s.promotions.isEmpty()) {
-    shown_ = Shown::empty;
-    messageIcon_->setPixmap(promoIconPixmap(PromoIcon::offerTag, theme.colors.onSurfaceVariant, 48, devicePixelRatioF()));
-    messageTitle_->setText(QStringLiteral("Sin promociones"));
-    messageDetail_->setText(QStringLiteral("Una promoción baja el precio en la caja automáticamente: un 3x2, un "
-                                           "porcentaje por categoría, un combo."));
-    retry_->hide();
-    body_->setCurrentIndex(1);
+    body_->showEmpty(ListStateMessage{stateIcon(promoIconPixmap, PromoIcon::offerTag), QStringLiteral("Sin promociones"),
+                                      QStringLiteral("Una promoción baja el precio en la caja automáticamente: un "
+                                                     "3x2, un porcentaje por categoría, un combo."),
+                                      {}, {}, {}});
     return;
   }
-  shown_ = Shown::list;
   while (QLayoutItem* item = listColumn_->takeAt(0)) {
     delete item->widget();
     delete item;
@@ -260,8 +229,9 @@ void PromotionsPage::render() {
     listColumn_->addWidget(card);
   }
   listColumn_->addStretch(1);
-  body_->setCurrentIndex(2);
+  body_->showLoaded();
 }
+
 
 PromotionFormPage* PromotionsPage::openForm() const { return form_.data(); }
 

@@ -2,6 +2,7 @@
 // The back-office list of the organisation's promotions: search, the choice to list
 // deactivated ones too, and the form to create or edit one. The list state lives in the
 // shared promotions list, so the last answer shows at once when the page comes back.
+#include "core/widgets/list_state_view.h"
 #include "core/providers/scope.h"
 #include "features/promotions/data/promotion_grpc_datasource.h"
 #include "features/promotions/presentation/pages/promotion_form_page.h"
@@ -14,7 +15,6 @@
 
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace morvia {
@@ -65,18 +65,16 @@ class PromotionCard : public QFrame {
 class PromotionsPage : public QWidget {
   Q_OBJECT
  public:
-  enum class Shown { loading, failure, empty, list };
+  using Shown = ListStateView::Shown;
 
   PromotionsPage(Scope& scope, AppRouter& router, QWidget* parent = nullptr);
 
-  Shown shown() const { return shown_; }
+  Shown shown() const { return body_->shown(); }
   SearchTextField* searchField() const { return search_; }
   QPushButton* inactiveChip() const { return inactiveChip_; }
   QWidget* filterBar() const { return filterBar_; }
   QLabel* countLabel() const { return count_; }
-  QLabel* messageTitle() const { return messageTitle_; }
-  QLabel* messageDetail() const { return messageDetail_; }
-  QPushButton* retryButton() const { return retry_; }
+  ListStateView* states() const { return body_; }
   QList<PromotionCard*> cards() const;
   // The form opened over the window, while it is open.
   PromotionFormPage* openForm() const;
@@ -89,12 +87,10 @@ class PromotionsPage : public QWidget {
  private:
   void render();
   void placePrimaryAction();
-  QWidget* buildMessage();
 
   AppRouter* router_;
   std::shared_ptr<PromotionListNotifier> list_;
   PromotionFormDeps formDeps_;
-  Shown shown_ = Shown::loading;
   std::optional<bool> desktop_;
   QVBoxLayout* outer_ = nullptr;
   AppShellPageBar* bar_ = nullptr;
@@ -103,11 +99,7 @@ class PromotionsPage : public QWidget {
   QWidget* filterBar_ = nullptr;
   QPushButton* inactiveChip_ = nullptr;
   QLabel* count_ = nullptr;
-  QStackedWidget* body_ = nullptr;
-  QLabel* messageIcon_ = nullptr;
-  QLabel* messageTitle_ = nullptr;
-  QLabel* messageDetail_ = nullptr;
-  QPushButton* retry_ = nullptr;
+  ListStateView* body_ = nullptr;
   QScrollArea* listArea_ = nullptr;
   QVBoxLayout* listColumn_ = nullptr;
   QPointer<PromotionFormPage> form_;

@@ -3,7 +3,6 @@
 #include "core/theme/app_theme.h"
 #include "features/promotions/presentation/widgets/promotion_type_style.h"
 
-#include <QtCore/QEvent>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -16,10 +15,10 @@ namespace morvia {
 
 QLabel* makeSmallChip(const QString& text, QWidget* parent) {
   auto* chip = new QLabel(text, parent);
-  const AppTheme theme = AppTheme::of(parent);
-  chip->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 8px; padding: 2px 8px;"
-                                     " font-size: 11px; font-weight: 600; }")
-                          .arg(theme.colors.secondaryContainer.name(), theme.colors.onSecondaryContainer.name()));
+  setThemedTextColor(
+      chip, [](const AppTheme& theme) { return theme.colors.onSecondaryContainer; },
+      [](const AppTheme& theme) { return theme.colors.secondaryContainer; },
+      QStringLiteral("border-radius: 8px; padding: 2px 8px; font-size: 11px; font-weight: 600;"));
   return chip;
 }
 
@@ -48,6 +47,7 @@ PromotionPreviewNote::PromotionPreviewNote(QWidget* parent) : QFrame(parent) {
   column->addWidget(chips_);
   row->addLayout(column, 1);
   repaintParts();
+  redrawOnThemeChange(this, [this] { repaintParts(); });
 }
 
 void PromotionPreviewNote::setPromotion(const PromotionEntity& promotion, const PromotionLabels& labels) {
@@ -97,9 +97,5 @@ void PromotionPreviewNote::paintEvent(QPaintEvent*) {
   painter.fillPath(path, fill);
 }
 
-void PromotionPreviewNote::changeEvent(QEvent* event) {
-  QFrame::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) repaintParts();
-}
 
 }  // namespace morvia

@@ -20,7 +20,6 @@ class PromotionPreviewNote : public QFrame {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
   void repaintParts();

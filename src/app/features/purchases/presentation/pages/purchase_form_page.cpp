@@ -54,8 +54,9 @@ QPushButton* barPushButton(const QString& text, const QString& variant, Purchase
   b->setProperty("variant", variant);
   b->setAutoDefault(false);
   b->setCursor(Qt::PointingHandCursor);
-  const AppTheme theme = AppTheme::of(parent);
-  b->setIcon(purchaseIcon(icon, variant == QLatin1String("filled") ? theme.colors.onPrimary : theme.colors.primary, 18));
+  const bool filled = variant == QLatin1String("filled");
+  setPurchaseButtonIcon(
+      b, icon, [filled](const AppTheme& t) { return filled ? t.colors.onPrimary : t.colors.primary; }, 18);
   return b;
 }
 
@@ -103,20 +104,24 @@ PurchaseFormPage::PurchaseFormPage(Scope& scope, std::optional<PurchaseSummaryEn
 PurchaseFormPage::~PurchaseFormPage() = default;
 
 void PurchaseFormPage::installBarActions() {
-  const AppTheme theme = AppTheme::of(this);
   if (!receive_ && purchaseAwaitsGoods(status())) {
     receive_ = barPushButton(QStringLiteral("Recibir"), QStringLiteral("filled"), PurchaseIcon::box, this);
     connect(receive_, &QPushButton::clicked, this, &PurchaseFormPage::openReception);
     barRow_->insertWidget(barRow_->count() - (more_ ? 1 : 0), receive_);
   }
   if (!more_ && !purchaseIsReadOnly(status())) {
-    more_ = purchaseBarButton(PurchaseIcon::more, theme.colors.onSurface, QStringLiteral("Más acciones"), this);
+    more_ = purchaseBarButton(
+        PurchaseIcon::more, [](const AppTheme& t) { return t.colors.onSurface; }, QStringLiteral("Más acciones"), this);
     more_->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(more_);
-    menu->addAction(purchaseIcon(PurchaseIcon::ban, theme.colors.onSurface), QStringLiteral("Cancelar orden"), this,
-                    &PurchaseFormPage::confirmCancel);
-    menu->addAction(purchaseIcon(PurchaseIcon::trash, theme.colors.error), QStringLiteral("Eliminar"), this,
-                    &PurchaseFormPage::confirmDelete);
+    QAction* cancel = menu->addAction(QStringLiteral("Cancelar orden"), this, &PurchaseFormPage::confirmCancel);
+    QAction* remove = menu->addAction(QStringLiteral("Eliminar"), this, &PurchaseFormPage::confirmDelete);
+    // Drawn as it opens, in the theme in force then.
+    connect(menu, &QMenu::aboutToShow, this, [menu, cancel, remove] {
+      const AppTheme theme = AppTheme::of(menu);
+      cancel->setIcon(purchaseIcon(PurchaseIcon::ban, theme.colors.onSurface));
+      remove->setIcon(purchaseIcon(PurchaseIcon::trash, theme.colors.error));
+    });
     more_->setMenu(menu);
     barRow_->addWidget(more_);
   }
@@ -192,7 +197,7 @@ void PurchaseFormPage::rebuild() {
     column->addStretch(1);
     auto* icon = new QLabel(box);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(purchaseIconPixmap(PurchaseIcon::cloudOff, AppTheme::of(this).colors.error, 48, devicePixelRatioF()));
+    followThemeWithIcon(icon, PurchaseIcon::cloudOff, [](const AppTheme& t) { return t.colors.error; }, 48);
     column->addWidget(icon);
     notice_ = new QLabel(QStringLiteral("No se pudo cargar la orden. ") + loadError_, box);
     notice_->setWordWrap(true);
@@ -271,42 +276,56 @@ void PurchaseFormPage::renderButtons() {
 }
 
 QWidget* PurchaseFormPage::buildStepIndicator() {
-  const AppTheme theme = AppTheme::of(this);
   auto* box = new QWidget;
   box->setObjectName(QStringLiteral("PurchaseStepIndicator"));
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(16, 12, 16, 4);
+  QList<QFrame*> joints;
+  QList<QLabel*> circles;
+  QList<QLabel*> labels;
   for (int i = 0; i < 3; ++i) {
     if (i > 0) {
       auto* joint = new QFrame(box);
       joint->setFixedHeight(2);
-      joint->setStyleSheet(QStringLiteral("QFrame { background-color: %1; }")
-                               .arg((i - 1 < step_ ? theme.colors.primary : theme.colors.outline).name()));
       row->addWidget(joint, 1, Qt::AlignTop);
       row->setAlignment(joint, Qt::AlignVCenter);
+      joints << joint;
     }
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
     auto* circle = new QLabel(box);
     circle->setFixedSize(32, 32);
     circle->setAlignment(Qt::AlignCenter);
-    const bool done = i < step_;
-    const bool current = i == step_;
-    if (done) {
-      circle->setPixmap(purchaseIconPixmap(PurchaseIcon::check, theme.colors.onPrimary, 18, devicePixelRatioF()));
-    } else {
-      circle->setText(QString::number(i + 1));
-    }
-    circle->setStyleSheet(QStringLiteral("QLabel { border-radius: 16px; background-color: %1; color: %2; font-weight: 700; }")
-                              .arg((done || current ? theme.colors.primary : theme.textFieldFill()).name(),
-                                   (done || current ? theme.colors.onPrimary : theme.colors.onSurfaceVariant).name()));
+    if (i >= step_) circle->setText(QString::number(i + 1));
     column->addWidget(circle, 0, Qt::AlignHCenter);
     auto* label = new QLabel(QString::fromUtf8(kStepLabels[i]), box);
-    label->setStyleSheet(current ? QStringLiteral("QLabel { color: %1; font-weight: 600; }").arg(theme.colors.primary.name())
-                                 : QStringLiteral("QLabel { color: %1; }").arg(theme.colors.onSurfaceVariant.name()));
     column->addWidget(label, 0, Qt::AlignHCenter);
     row->addLayout(column);
+    circles << circle;
+    labels << label;
   }
+  const auto paint = [box, joints, circles, labels, step = step_] {
+    const AppTheme theme = AppTheme::of(box);
+    for (int i = 0; i < joints.size(); ++i)
+      joints[i]->setStyleSheet(QStringLiteral("QFrame { background-color: %1; }")
+                                   .arg((i < step ? theme.colors.primary : theme.colors.outline).name()));
+    for (int i = 0; i < circles.size(); ++i) {
+      const bool done = i < step;
+      const bool current = i == step;
+      if (done)
+        circles[i]->setPixmap(
+            purchaseIconPixmap(PurchaseIcon::check, theme.colors.onPrimary, 18, circles[i]->devicePixelRatioF()));
+      circles[i]->setStyleSheet(
+          QStringLiteral("QLabel { border-radius: 16px; background-color: %1; color: %2; font-weight: 700; }")
+              .arg((done || current ? theme.colors.primary : theme.textFieldFill()).name(),
+                   (done || current ? theme.colors.onPrimary : theme.colors.onSurfaceVariant).name()));
+      labels[i]->setStyleSheet(current
+                                   ? QStringLiteral("QLabel { color: %1; font-weight: 600; }").arg(theme.colors.primary.name())
+                                   : QStringLiteral("QLabel { color: %1; }").arg(theme.colors.onSurfaceVariant.name()));
+    }
+  };
+  paint();
+  redrawOnThemeChange(box, paint);
   return box;
 }
 
@@ -326,7 +345,7 @@ QWidget* PurchaseFormPage::buildOrderStep() {
   column->addWidget(makeFieldLabel(QStringLiteral("Tienda de destino"), box));
   auto* storeFrame = new FieldFrame(box);
   auto* storeIcon = new QLabel(storeFrame);
-  storeIcon->setPixmap(purchaseIconPixmap(PurchaseIcon::shop, AppTheme::of(this).colors.onSurfaceVariant, 18, devicePixelRatioF()));
+  followThemeWithIcon(storeIcon, PurchaseIcon::shop, [](const AppTheme& t) { return t.colors.onSurfaceVariant; }, 18);
   storeFrame->row()->addWidget(storeIcon);
   auto* storeName = new QLabel(store_ && !store_->name.isEmpty() ? store_->name : QStringLiteral("—"), storeFrame);
   storeName->setObjectName(QStringLiteral("StoreName"));
@@ -344,12 +363,12 @@ QWidget* PurchaseFormPage::buildOrderStep() {
     auto* button = new QPushButton(value ? editorDayText(value->at) : QStringLiteral("—"), field);
     button->setObjectName(expected ? QStringLiteral("ExpectedDate") : QStringLiteral("OrderedDate"));
     button->setProperty("variant", QStringLiteral("outlined"));
-    button->setIcon(purchaseIcon(PurchaseIcon::calendar, AppTheme::of(this).colors.primary, 18));
+    setPurchaseButtonIcon(button, PurchaseIcon::calendar, [](const AppTheme& t) { return t.colors.primary; }, 18);
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &QPushButton::clicked, this, [this, expected] { pickDate(expected); });
     row->addWidget(button, 1);
     if (expected && value) {
-      QToolButton* clear = purchaseBarButton(PurchaseIcon::close, AppTheme::of(this).colors.onSurfaceVariant,
+      QToolButton* clear = purchaseBarButton(PurchaseIcon::close, [](const AppTheme& t) { return t.colors.onSurfaceVariant; },
                                              QStringLiteral("Quitar fecha"), field);
       clear->setObjectName(QStringLiteral("ClearExpected"));
       connect(clear, &QToolButton::clicked, this, [this] {
@@ -413,7 +432,7 @@ void PurchaseFormPage::refreshSupplierField() {
   if (s.hasError()) {
     column->addWidget(makeFieldLabel(QStringLiteral("Error al cargar proveedores"), host));
     supplierState_ = new QLabel(QStringLiteral("Error al cargar"), host);
-    supplierState_->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(AppTheme::of(this).colors.error.name()));
+    setThemedTextColor(supplierState_, [](const AppTheme& t) { return t.colors.error; });
     column->addWidget(supplierState_);
     return;
   }
@@ -421,7 +440,12 @@ void PurchaseFormPage::refreshSupplierField() {
   column->addWidget(makeFieldLabel(QStringLiteral("Proveedor *"), host));
   supplierBox_ = new QComboBox(host);
   supplierBox_->setObjectName(QStringLiteral("SupplierBox"));
-  supplierBox_->addItem(purchaseIcon(PurchaseIcon::truck, AppTheme::of(this).colors.onSurfaceVariant), QString(), QString());
+  supplierBox_->addItem(QString(), QString());
+  const auto paintTruck = [box = supplierBox_] {
+    box->setItemIcon(0, purchaseIcon(PurchaseIcon::truck, AppTheme::of(box).colors.onSurfaceVariant));
+  };
+  paintTruck();
+  redrawOnThemeChange(supplierBox_, paintTruck);
   int current = 0;
   for (const SupplierEntity& candidate : s.value()) {
     const bool chosen = supplier_ && supplier_->id == candidate.id;
@@ -454,7 +478,7 @@ void PurchaseFormPage::setDates(const PurchaseInstant& orderedAt, const std::opt
 
 void PurchaseFormPage::pickDate(bool expected) {
   const QDate start = (!expected || !expectedAt_) ? orderedAt_.at.toLocalTime().date() : expectedAt_->at.toLocalTime().date();
-  onUi(
+  onAnswer(
       pickPurchaseDate(this, start, QDate(2020, 1, 1), QDate(2100, 1, 1)), this,
       [this, expected](const std::optional<QDate>& picked) {
         if (!picked) return;
@@ -465,12 +489,10 @@ void PurchaseFormPage::pickDate(bool expected) {
           orderedAt_ = value;
         }
         rebuild();
-      },
-      [](const Failure&) {});
+      });
 }
 
 QWidget* PurchaseFormPage::buildProductsStep() {
-  const AppTheme theme = AppTheme::of(this);
   auto* box = new QWidget;
   box->setObjectName(QStringLiteral("PurchaseStepProducts"));
   auto* column = new QVBoxLayout(box);
@@ -499,7 +521,8 @@ QWidget* PurchaseFormPage::buildProductsStep() {
     auto* unit = new QLabel(pendingProduct_->stockUnit, box);
     entry->addWidget(unit, 0, Qt::AlignBottom);
   }
-  add_ = makeFilledIconButton(purchaseIcon(PurchaseIcon::add, theme.colors.onPrimary, 20), QStringLiteral("Agregar"), box);
+  add_ = makeFilledIconButton(QIcon(), QStringLiteral("Agregar"), box);
+  setPurchaseButtonIcon(add_, PurchaseIcon::add, [](const AppTheme& t) { return t.colors.onPrimary; }, 20);
   add_->setObjectName(QStringLiteral("AddLine"));
   add_->setEnabled(pendingProduct_.has_value());
   connect(add_, &QPushButton::clicked, this, &PurchaseFormPage::addPendingItem);
@@ -536,7 +559,8 @@ QWidget* PurchaseFormPage::buildProductsStep() {
     connect(qty, &QLineEdit::textEdited, this, [this, i](const QString& t) { setLineQuantity(i, t); });
     row->addWidget(qty);
     if (line.weightUnit) row->addWidget(new QLabel(*line.weightUnit, tile));
-    QToolButton* remove = purchaseBarButton(PurchaseIcon::close, theme.colors.error, QStringLiteral("Quitar"), tile);
+    QToolButton* remove = purchaseBarButton(
+        PurchaseIcon::close, [](const AppTheme& t) { return t.colors.error; }, QStringLiteral("Quitar"), tile);
     markDestructive(remove);
     connect(remove, &QToolButton::clicked, this, [this, i] { removeLine(i); });
     row->addWidget(remove);
@@ -558,25 +582,28 @@ QWidget* PurchaseFormPage::buildConfirmStep() {
 }
 
 QWidget* PurchaseFormPage::buildReadOnly() {
-  const AppTheme theme = AppTheme::of(this);
   auto* box = new QWidget;
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
   const bool cancelled = status() == purchase_status::kCancelled;
   auto* panel = new QFrame(box);
-  panel->setStyleSheet(QStringLiteral("QFrame { background-color: %1; border-radius: 12px; }")
-                           .arg(theme.colors.secondaryContainer.name()));
+  const auto paintPanel = [panel] {
+    panel->setStyleSheet(QStringLiteral("QFrame { background-color: %1; border-radius: 12px; }")
+                             .arg(AppTheme::of(panel).colors.secondaryContainer.name()));
+  };
+  paintPanel();
+  redrawOnThemeChange(panel, paintPanel);
   auto* row = new QHBoxLayout(panel);
   auto* icon = new QLabel(panel);
-  icon->setPixmap(purchaseIconPixmap(cancelled ? PurchaseIcon::ban : PurchaseIcon::lock,
-                                     theme.colors.onSecondaryContainer, 20, devicePixelRatioF()));
+  followThemeWithIcon(icon, cancelled ? PurchaseIcon::ban : PurchaseIcon::lock,
+                      [](const AppTheme& t) { return t.colors.onSecondaryContainer; }, 20);
   row->addWidget(icon, 0, Qt::AlignTop);
   notice_ = new QLabel(cancelled ? QStringLiteral("Orden cancelada. Se conserva en el historial y ya no espera mercadería.")
                                  : QStringLiteral("Orden recibida. El stock ya se ingresó, así que no se puede editar."),
                        panel);
   notice_->setWordWrap(true);
-  notice_->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(theme.colors.onSecondaryContainer.name()));
+  setThemedTextColor(notice_, [](const AppTheme& t) { return t.colors.onSecondaryContainer; });
   row->addWidget(notice_, 1);
   column->addWidget(panel);
   PurchaseSummaryView v;
@@ -771,7 +798,7 @@ void PurchaseFormPage::confirmCancel() {
                           QStringLiteral(" queda cerrada y deja de esperar mercadería. Se conserva en el historial: "
                                          "para borrarla del todo usa Eliminar."));
   text->setWordWrap(true);
-  onUi(
+  onAnswer(
       confirmPurchaseStep(this, QStringLiteral("Cancelar orden"), text, QStringLiteral("Volver"),
                           QStringLiteral("Cancelar orden"), false, QStringLiteral("CancelPurchaseConfirm")),
       this,
@@ -779,8 +806,7 @@ void PurchaseFormPage::confirmCancel() {
         if (!yes) return;
         pendingStep_.reset();
         saveCurrentState(purchase_status::kCancelled);
-      },
-      [](const Failure&) {});
+      });
 }
 
 void PurchaseFormPage::confirmDelete() {
@@ -792,12 +818,11 @@ void PurchaseFormPage::confirmDelete() {
   ask.dialogName = QStringLiteral("PurchaseDeleteConfirm");
   ask.confirmName = QStringLiteral("PurchaseDeleteConfirmButton");
   const QString id = purchase_->id;
-  onUi(
+  onAnswer(
       confirmDestructive(this, ask), this,
       [this, id](bool yes) {
         if (yes) notifier_->remove(id);
-      },
-      [](const Failure&) {});
+      });
 }
 
 void PurchaseFormPage::openReception() {

@@ -350,18 +350,18 @@ void PurchaseReceptionPage::buildLoaded() {
   dueButton_->setIcon(purchaseIcon(PurchaseIcon::calendar, theme.colors.primary, 18));
   connect(dueButton_, &QPushButton::clicked, this, [this] {
     const QDate today = QDate::currentDate();
-    onUi(
+    onAnswer(
         pickPurchaseDate(this, dueDate_.value_or(today.addDays(30)), today.addDays(-365), today.addDays(1095),
                          QStringLiteral("Fecha de pago de la factura")),
         this,
         [this](const std::optional<QDate>& picked) {
           if (picked) setDueDate(picked);
-        },
-        [](const Failure&) {});
+        });
   });
   dueRow->addWidget(dueButton_, 1);
   if (dueDate_) {
-    QToolButton* clear = purchaseBarButton(PurchaseIcon::close, theme.colors.onSurfaceVariant, QStringLiteral("Quitar fecha"), box);
+    QToolButton* clear = purchaseBarButton(
+        PurchaseIcon::close, [](const AppTheme& t) { return t.colors.onSurfaceVariant; }, QStringLiteral("Quitar fecha"), box);
     connect(clear, &QToolButton::clicked, this, [this] { setDueDate(std::nullopt); });
     dueRow->addWidget(clear);
   }
@@ -722,7 +722,7 @@ void PurchaseReceptionPage::submit() {
     }
     column->addWidget(label);
   }
-  onUi(
+  onAnswer(
       confirmPurchaseStep(this, QStringLiteral("Confirmar recepción"), body, QStringLiteral("Volver"),
                           QStringLiteral("Confirmar"), false, QStringLiteral("ConfirmReceptionDialog")),
       this,
@@ -743,8 +743,7 @@ void PurchaseReceptionPage::submit() {
         save.invoiceDueDate = dueDate_;
         save.invoiceAmountCents = amountCents;
         notifier_->save(save);
-      },
-      [](const Failure&) {});
+      });
 }
 
 void PurchaseReceptionPage::onOutcome() {

@@ -10,6 +10,7 @@
 #include "features/purchases/presentation/pages/purchase_form_page.h"
 #include "features/purchases/presentation/pages/purchase_reception_page.h"
 #include "features/purchases/presentation/providers/purchase_providers.h"
+#include "features/purchases/presentation/widgets/purchase_form_widgets.h"
 #include "features/purchases/presentation/widgets/purchases_list_frame.h"
 
 #include <QtCore/QTimer>
@@ -43,13 +44,13 @@ ChipColors chipColors(const QString& status, const AppTheme& theme) {
 }  // namespace
 
 QWidget* makePurchaseStatusChip(const QString& status, QWidget* parent) {
-  const AppTheme theme = AppTheme::of(parent);
-  const ChipColors colors = chipColors(status, theme);
   auto* chip = new QLabel(purchaseStatusLabel(status), parent);
   chip->setObjectName(QStringLiteral("PurchaseStatusChip"));
   applyTextStyle(chip, AppTextStyles::sectionLabel());
-  chip->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 10px; padding: 2px 8px; }")
-                          .arg(colors.background.name(), colors.text.name()));
+  setThemedTextColor(
+      chip, [status](const AppTheme& theme) { return chipColors(status, theme).text; },
+      [status](const AppTheme& theme) { return chipColors(status, theme).background; },
+      QStringLiteral("border-radius: 10px; padding: 2px 8px;"));
   return chip;
 }
 
@@ -57,16 +58,20 @@ PurchaseCard::PurchaseCard(const PurchaseSummaryEntity& purchase, QWidget* paren
     : QFrame(parent), purchase_(purchase) {
   setProperty("card", true);
   setCursor(Qt::PointingHandCursor);
-  const AppTheme theme = AppTheme::of(parent);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 12, 12, 12);
   row->setSpacing(14);
   auto* badge = new QLabel(this);
   badge->setFixedSize(44, 44);
   badge->setAlignment(Qt::AlignCenter);
-  badge->setPixmap(purchaseIconPixmap(PurchaseIcon::receipt, theme.colors.primary, 22, devicePixelRatioF()));
-  badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 12px; }")
-                           .arg(theme.isDark() ? QStringLiteral("#0C2B20") : QStringLiteral("#DCEFE5")));
+  const auto paintBadge = [badge] {
+    const AppTheme theme = AppTheme::of(badge);
+    badge->setPixmap(purchaseIconPixmap(PurchaseIcon::receipt, theme.colors.primary, 22, badge->devicePixelRatioF()));
+    badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 12px; }")
+                             .arg(theme.isDark() ? QStringLiteral("#0C2B20") : QStringLiteral("#DCEFE5")));
+  };
+  paintBadge();
+  redrawOnThemeChange(badge, paintBadge);
   row->addWidget(badge, 0, Qt::AlignTop);
 
   auto* column = new QVBoxLayout;
@@ -97,12 +102,12 @@ PurchaseCard::PurchaseCard(const PurchaseSummaryEntity& purchase, QWidget* paren
     receive_ = new QPushButton(QStringLiteral("Recibir"), this);
     receive_->setProperty("variant", QStringLiteral("outlined"));
     receive_->setCursor(Qt::PointingHandCursor);
-    receive_->setIcon(purchaseIcon(PurchaseIcon::box, theme.colors.primary, 18));
+    setPurchaseButtonIcon(receive_, PurchaseIcon::box, [](const AppTheme& t) { return t.colors.primary; }, 18);
     connect(receive_, &QPushButton::clicked, this, &PurchaseCard::receiveRequested);
     row->addWidget(receive_);
   } else {
     auto* chevron = new QLabel(this);
-    chevron->setPixmap(purchaseIconPixmap(PurchaseIcon::chevron, theme.colors.onSurfaceVariant, 20, devicePixelRatioF()));
+    followThemeWithIcon(chevron, PurchaseIcon::chevron, [](const AppTheme& t) { return t.colors.onSurfaceVariant; }, 20);
     row->addWidget(chevron);
   }
 }
@@ -154,7 +159,7 @@ QString PurchasesPage::storeId() const {
 }
 
 QList<PurchaseCard*> PurchasesPage::cards() const {
-  return frame_->cardsCanvas()->findChildren<PurchaseCard*>(QString(), Qt::FindDirectChildrenOnly);
+  return frame_->cardsCanvas()->findChildren<PurchaseCard*>();
 }
 
 void PurchasesPage::render() {
@@ -168,15 +173,14 @@ void PurchasesPage::render() {
   switch (s.kind) {
     case PurchaseListState::Kind::loading: frame_->showLoading(); return;
     case PurchaseListState::Kind::failure:
-      frame_->showMessage(PurchaseIcon::cloudOff, true, s.message, QStringLiteral("Reintentar"), true,
-                          [this] { list_->load(storeId()); });
+      frame_->showFailure(s.message, [this] { list_->load(storeId()); });
       return;
     case PurchaseListState::Kind::loaded: break;
   }
   if (s.purchases.isEmpty()) {
     if (!s.search.isEmpty()) {
-      frame_->showMessage(PurchaseIcon::searchOff, false, QStringLiteral("Sin resultados para esta búsqueda."),
-                          QStringLiteral("Limpiar búsqueda"), false, [this] {
+      frame_->showEmpty(PurchaseIcon::searchOff, QStringLiteral("Sin resultados para esta búsqueda."),
+                        QStringLiteral("Limpiar búsqueda"), [this] {
                             {
                               const QSignalBlocker quiet(frame_->searchField());
                               frame_->searchField()->clear();
@@ -184,8 +188,7 @@ void PurchasesPage::render() {
                             list_->search(storeId(), QString());
                           });
     } else {
-      frame_->showMessage(PurchaseIcon::receipt, false,
-                          QStringLiteral("Aún no hay órdenes de compra.\nCrea la primera."), {}, false, {});
+      frame_->showEmpty(PurchaseIcon::receipt, QStringLiteral("Aún no hay órdenes de compra.\nCrea la primera."));
     }
     return;
   }
@@ -216,12 +219,11 @@ void PurchasesPage::openFormFor(const std::optional<PurchaseSummaryEntity>& purc
 }
 
 void PurchasesPage::receive(const PurchaseSummaryEntity& purchase) {
-  onUi(
+  onAnswer(
       openPurchaseReception(scope_, this, purchase, nullptr), this,
       [this](bool saved) {
         if (saved) refreshWithCurrentSearch();
-      },
-      [](const Failure&) {});
+      });
 }
 
 }  // namespace morvia

@@ -3,6 +3,7 @@
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/destructive_confirm.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/initial_focus.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
@@ -24,13 +25,13 @@ SupplierFormPage::SupplierFormPage(std::shared_ptr<SupplierFormNotifier> notifie
                                    std::optional<SupplierEntity> supplier, QWidget* parent)
     : QWidget(parent), notifier_(std::move(notifier)), supplier_(std::move(supplier)) {
   setObjectName(QStringLiteral("SupplierFormPage"));
-  const AppTheme theme = AppTheme::of(this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 20);
   outer->setSpacing(0);
   QList<QWidget*> actions;
   if (supplier_) {
-    delete_ = purchaseBarButton(PurchaseIcon::trash, theme.colors.error, QStringLiteral("Eliminar"), this);
+    delete_ = purchaseBarButton(
+        PurchaseIcon::trash, [](const AppTheme& t) { return t.colors.error; }, QStringLiteral("Eliminar"), this);
     markDestructive(delete_);
     connect(delete_, &QToolButton::clicked, this, &SupplierFormPage::confirmDelete);
     actions << delete_;
@@ -45,16 +46,16 @@ SupplierFormPage::SupplierFormPage(std::shared_ptr<SupplierFormNotifier> notifie
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  name_ = new PurchaseTextField(QStringLiteral("Nombre *"), {}, 1, box);
+  name_ = new FormTextField(QStringLiteral("Nombre *"), {}, 1, box);
   name_->setCheck(&supplierNameError);
-  taxId_ = new PurchaseTextField(QStringLiteral("RUT"), QStringLiteral("Ej: 76.543.210-9"), 1, box);
-  contact_ = new PurchaseTextField(QStringLiteral("Persona de contacto"), {}, 1, box);
-  email_ = new PurchaseTextField(QStringLiteral("Email"), {}, 1, box);
+  taxId_ = new FormTextField(QStringLiteral("RUT"), QStringLiteral("Ej: 76.543.210-9"), 1, box);
+  contact_ = new FormTextField(QStringLiteral("Persona de contacto"), {}, 1, box);
+  email_ = new FormTextField(QStringLiteral("Email"), {}, 1, box);
   email_->setCheck(&supplierEmailError);
   email_->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-  phone_ = new PurchaseTextField(QStringLiteral("Teléfono"), {}, 1, box);
+  phone_ = new FormTextField(QStringLiteral("Teléfono"), {}, 1, box);
   phone_->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  address_ = new PurchaseTextField(QStringLiteral("Dirección"), {}, 2, box);
+  address_ = new FormTextField(QStringLiteral("Dirección"), {}, 2, box);
   column->addWidget(name_);
   column->addWidget(taxId_);
   column->addWidget(contact_);
@@ -129,18 +130,17 @@ void SupplierFormPage::confirmDelete() {
   ask.confirmText = QStringLiteral("Eliminar");
   ask.dialogName = QStringLiteral("SupplierDeleteConfirm");
   ask.confirmName = QStringLiteral("SupplierDeleteConfirmButton");
-  onUi(
+  onAnswer(
       confirmDestructive(this, ask), this,
       [this, id](bool yes) {
         if (yes) notifier_->remove(id);
-      },
-      [](const Failure&) {});
+      });
 }
 
 void SupplierFormPage::render() {
   const SupplierFormState& s = notifier_->state();
   const bool loading = s.kind == SupplierFormState::Kind::loading;
-  for (PurchaseTextField* w : {name_, taxId_, contact_, email_, phone_, address_}) w->setEnabled(!loading);
+  for (FormTextField* w : {name_, taxId_, contact_, email_, phone_, address_}) w->setEnabled(!loading);
   if (active_) active_->setEnabled(!loading);
   if (delete_) delete_->setEnabled(!loading);
   submit_->setEnabled(!loading);
@@ -150,14 +150,17 @@ void SupplierFormPage::render() {
   switch (s.kind) {
     case SupplierFormState::Kind::success:
     case SupplierFormState::Kind::deleted: Q_EMIT closeRequested(); return;
-    case SupplierFormState::Kind::failure:
-      SnackBar::show(this, s.message, SnackBarKind::error);
+    case SupplierFormState::Kind::failure: {
+      // A copy: the reset below replaces the state `s` refers to.
+      const QString message = s.message;
+      SnackBar::show(this, message, SnackBarKind::error);
       notifier_->reset();
       // The keyboard goes back to the field the server refused (the RUT), else to the
       // field it was in.
-      focusFieldInError(s.message.contains(QStringLiteral("RUT"), Qt::CaseInsensitive) ? taxId_->lineEdit()
-                                                                                       : typingIn_.data());
+      focusFieldInError(message.contains(QStringLiteral("RUT"), Qt::CaseInsensitive) ? taxId_->lineEdit()
+                                                                                     : typingIn_.data());
       return;
+    }
     case SupplierFormState::Kind::idle:
     case SupplierFormState::Kind::loading: return;
   }

@@ -17,7 +17,7 @@ class QToolButton;
 namespace morvia {
 
 class BusyButton;
-class PurchaseTextField;
+class FormTextField;
 class SupplierFormNotifier;
 
 class SupplierFormPage : public QWidget {
@@ -28,12 +28,12 @@ class SupplierFormPage : public QWidget {
 
   SupplierFormNotifier* notifier() const { return notifier_.get(); }
   QLabel* titleLabel() const { return title_; }
-  PurchaseTextField* nameField() const { return name_; }
-  PurchaseTextField* taxIdField() const { return taxId_; }
-  PurchaseTextField* contactField() const { return contact_; }
-  PurchaseTextField* emailField() const { return email_; }
-  PurchaseTextField* phoneField() const { return phone_; }
-  PurchaseTextField* addressField() const { return address_; }
+  FormTextField* nameField() const { return name_; }
+  FormTextField* taxIdField() const { return taxId_; }
+  FormTextField* contactField() const { return contact_; }
+  FormTextField* emailField() const { return email_; }
+  FormTextField* phoneField() const { return phone_; }
+  FormTextField* addressField() const { return address_; }
   QCheckBox* activeSwitch() const { return active_; }
   BusyButton* submitButton() const { return submit_; }
   QToolButton* deleteButton() const { return delete_; }
@@ -52,12 +52,12 @@ class SupplierFormPage : public QWidget {
   std::optional<SupplierEntity> supplier_;
   QLabel* title_ = nullptr;
   QToolButton* delete_ = nullptr;
-  PurchaseTextField* name_ = nullptr;
-  PurchaseTextField* taxId_ = nullptr;
-  PurchaseTextField* contact_ = nullptr;
-  PurchaseTextField* email_ = nullptr;
-  PurchaseTextField* phone_ = nullptr;
-  PurchaseTextField* address_ = nullptr;
+  FormTextField* name_ = nullptr;
+  FormTextField* taxId_ = nullptr;
+  FormTextField* contact_ = nullptr;
+  FormTextField* email_ = nullptr;
+  FormTextField* phone_ = nullptr;
+  FormTextField* address_ = nullptr;
   QCheckBox* active_ = nullptr;
   BusyButton* submit_ = nullptr;
   QPointer<QWidget> typingIn_;  // where the keyboard was when saving began

@@ -69,9 +69,9 @@ void SupplierRoutePage::showMessage(const QString& text, const QString& button, 
   column->addStretch(1);
   auto* icon = new QLabel(box);
   icon->setAlignment(Qt::AlignCenter);
-  const AppTheme theme = AppTheme::of(this);
-  icon->setPixmap(purchaseIconPixmap(retry ? PurchaseIcon::cloudOff : PurchaseIcon::truck,
-                                     retry ? theme.colors.error : theme.colors.onSurfaceVariant, 48, devicePixelRatioF()));
+  followThemeWithIcon(
+      icon, retry ? PurchaseIcon::cloudOff : PurchaseIcon::truck,
+      [retry](const AppTheme& t) { return retry ? t.colors.error : t.colors.onSurfaceVariant; }, 48);
   column->addWidget(icon);
   message_ = new QLabel(text, box);
   message_->setWordWrap(true);

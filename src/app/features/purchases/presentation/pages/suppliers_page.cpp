@@ -5,6 +5,7 @@
 #include "core/widgets/search_text_field.h"
 #include "features/purchases/presentation/pages/supplier_form_page.h"
 #include "features/purchases/presentation/providers/purchase_providers.h"
+#include "features/purchases/presentation/widgets/purchase_form_widgets.h"
 #include "features/purchases/presentation/widgets/purchases_list_frame.h"
 
 #include <QtCore/QTimer>
@@ -19,16 +20,20 @@ namespace morvia {
 SupplierCard::SupplierCard(const SupplierEntity& supplier, QWidget* parent) : QFrame(parent), supplier_(supplier) {
   setProperty("card", true);
   setCursor(Qt::PointingHandCursor);
-  const AppTheme theme = AppTheme::of(parent);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 12, 12, 12);
   row->setSpacing(14);
   auto* badge = new QLabel(this);
   badge->setFixedSize(40, 40);
   badge->setAlignment(Qt::AlignCenter);
-  badge->setPixmap(purchaseIconPixmap(PurchaseIcon::truck, theme.colors.onPrimaryContainer, 22, devicePixelRatioF()));
-  badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 10px; }")
-                           .arg(theme.colors.primaryContainer.name()));
+  const auto paintBadge = [badge] {
+    const AppTheme theme = AppTheme::of(badge);
+    badge->setPixmap(purchaseIconPixmap(PurchaseIcon::truck, theme.colors.onPrimaryContainer, 22, badge->devicePixelRatioF()));
+    badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 10px; }")
+                             .arg(theme.colors.primaryContainer.name()));
+  };
+  paintBadge();
+  redrawOnThemeChange(badge, paintBadge);
   row->addWidget(badge);
 
   auto* column = new QVBoxLayout;
@@ -43,9 +48,10 @@ SupplierCard::SupplierCard(const SupplierEntity& supplier, QWidget* parent) : QF
     dim->setOpacity(0.4);
     name->setGraphicsEffect(dim);
     auto* pill = new QLabel(QStringLiteral("INACTIVO"), this);
-    pill->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 6px; padding: 1px 6px;"
-                                       " font-size: 11px; font-weight: 700; }")
-                            .arg(theme.colors.errorContainer.name(), theme.colors.onErrorContainer.name()));
+    setThemedTextColor(
+        pill, [](const AppTheme& theme) { return theme.colors.onErrorContainer; },
+        [](const AppTheme& theme) { return theme.colors.errorContainer; },
+        QStringLiteral("border-radius: 6px; padding: 1px 6px; font-size: 11px; font-weight: 700;"));
     nameRow->addWidget(pill);
     inactive_ = true;
   }
@@ -57,7 +63,7 @@ SupplierCard::SupplierCard(const SupplierEntity& supplier, QWidget* parent) : QF
   column->addWidget(sub);
   row->addLayout(column, 1);
   auto* chevron = new QLabel(this);
-  chevron->setPixmap(purchaseIconPixmap(PurchaseIcon::chevron, theme.colors.onSurfaceVariant, 20, devicePixelRatioF()));
+  followThemeWithIcon(chevron, PurchaseIcon::chevron, [](const AppTheme& t) { return t.colors.onSurfaceVariant; }, 20);
   row->addWidget(chevron);
 }
 
@@ -87,25 +93,24 @@ SuppliersPage::SuppliersPage(Scope& scope, AppRouter& router, QWidget* parent)
 }
 
 QList<SupplierCard*> SuppliersPage::cards() const {
-  return frame_->cardsCanvas()->findChildren<SupplierCard*>(QString(), Qt::FindDirectChildrenOnly);
+  return frame_->cardsCanvas()->findChildren<SupplierCard*>();
 }
 
 void SuppliersPage::render() {
   const SupplierListState& s = list_->state();
   const bool loaded = s.kind == SupplierListState::Kind::loaded;
-  frame_->setLoadedExtras(loaded, loaded ? QString::number(s.total) + QStringLiteral(" proveedores") : QString());
+  frame_->setLoadedExtras(loaded, loaded ? (s.total == 1 ? QStringLiteral("1 proveedor") : QString::number(s.total) + QStringLiteral(" proveedores")) : QString());
   switch (s.kind) {
     case SupplierListState::Kind::loading: frame_->showLoading(); return;
     case SupplierListState::Kind::failure:
-      frame_->showMessage(PurchaseIcon::cloudOff, true, s.message, QStringLiteral("Reintentar"), true,
-                          [this] { list_->load(); });
+      frame_->showFailure(s.message, [this] { list_->load(); });
       return;
     case SupplierListState::Kind::loaded: break;
   }
   if (s.suppliers.isEmpty()) {
     if (!s.search.isEmpty()) {
-      frame_->showMessage(PurchaseIcon::searchOff, false, QStringLiteral("Sin resultados para esta búsqueda."),
-                          QStringLiteral("Limpiar búsqueda"), false, [this] {
+      frame_->showEmpty(PurchaseIcon::searchOff, QStringLiteral("Sin resultados para esta búsqueda."),
+                        QStringLiteral("Limpiar búsqueda"), [this] {
                             {
                               const QSignalBlocker quiet(frame_->searchField());
                               frame_->searchField()->clear();
@@ -113,8 +118,7 @@ void SuppliersPage::render() {
                             list_->fetch(QString());
                           });
     } else {
-      frame_->showMessage(PurchaseIcon::truck, false, QStringLiteral("Aún no hay proveedores.\nCrea el primero."), {},
-                          false, {});
+      frame_->showEmpty(PurchaseIcon::truck, QStringLiteral("Aún no hay proveedores.\nCrea el primero."));
     }
     return;
   }

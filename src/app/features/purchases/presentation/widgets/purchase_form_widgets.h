@@ -1,7 +1,7 @@
 #pragma once
-// Small pieces of the purchase and supplier forms: a labelled text field with its check,
-// the title bar of a form shown in a dialog, and a button that shows a progress ring
-// while its action runs.
+// Small pieces of the purchase and supplier forms: the title bar of a form shown in a
+// dialog, and a button that shows a progress ring while its action runs.
+#include "core/theme/app_theme.h"
 #include "features/purchases/presentation/widgets/purchase_icons.h"
 
 #include <QtWidgets/QPushButton>
@@ -10,42 +10,23 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QToolButton;
 
 namespace morvia {
 
 class BusyIndicator;
-class FieldFrame;
 
-class PurchaseTextField : public QWidget {
-  Q_OBJECT
- public:
-  using Check = std::function<std::optional<QString>(const QString&)>;
+// The colour an icon takes from the theme in force.
+using PurchaseIconTone = std::function<QColor(const AppTheme&)>;
 
-  // `lines` above 1 makes a plain-text box of that many lines.
-  PurchaseTextField(const QString& label, const QString& hint = {}, int lines = 1, QWidget* parent = nullptr);
+// Gives `button` the icon drawn in `tone`, now and after every theme switch.
+void setPurchaseButtonIcon(QAbstractButton* button, PurchaseIcon icon, PurchaseIconTone tone, int size);
+// Gives `label` the icon drawn in `tone` as its picture, now and after every theme switch.
+void followThemeWithIcon(QLabel* label, PurchaseIcon icon, PurchaseIconTone tone, int size);
 
-  QLineEdit* lineEdit() const { return edit_; }
-  QPlainTextEdit* textBox() const { return box_; }
-  QString text() const;
-  void setText(const QString& text);
-  void setCheck(Check check) { check_ = std::move(check); }
-  // Runs the check and shows or clears its message; true when there is none.
-  bool validate();
-  QString errorText() const;
-
- private:
-  FieldFrame* frame_ = nullptr;
-  QLineEdit* edit_ = nullptr;
-  QPlainTextEdit* box_ = nullptr;
-  QLabel* error_ = nullptr;
-  Check check_;
-};
-
-QToolButton* purchaseBarButton(PurchaseIcon icon, const QColor& color, const QString& tip, QWidget* parent);
+QToolButton* purchaseBarButton(PurchaseIcon icon, PurchaseIconTone tone, const QString& tip, QWidget* parent);
 
 // A bar with a close button, the title and trailing actions.
 struct DialogTitleBar {

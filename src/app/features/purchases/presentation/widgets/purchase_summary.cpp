@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "features/purchases/presentation/widgets/purchase_form_widgets.h"
 #include "features/purchases/presentation/widgets/purchase_icons.h"
 #include "features/purchases/presentation/widgets/purchases_list_frame.h"
 
@@ -27,18 +28,22 @@ QFrame* card(QWidget* parent) {
 QFrame* divider(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("QFrame { background-color: %1; }").arg(AppTheme::of(parent).dividerColor().name()));
+  const auto paint = [line] {
+    line->setStyleSheet(QStringLiteral("QFrame { background-color: %1; }").arg(AppTheme::of(line).dividerColor().name()));
+  };
+  paint();
+  redrawOnThemeChange(line, paint);
   return line;
 }
 
-QLabel* chip(const QString& text, const QColor& background, const QColor& color, QWidget* parent) {
+QLabel* chip(const QString& text, PurchaseIconTone background, PurchaseIconTone color, QWidget* parent) {
   auto* l = new QLabel(text, parent);
-  l->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 8px; padding: 2px 8px; font-size: 12px; }")
-                       .arg(background.name(), color.name()));
+  setThemedTextColor(l, std::move(color), std::move(background),
+                     QStringLiteral("border-radius: 8px; padding: 2px 8px; font-size: 12px;"));
   return l;
 }
 
-QWidget* labelValue(const QString& label, const QString& value, const QColor* color, QWidget* parent) {
+QWidget* labelValue(const QString& label, const QString& value, bool error, QWidget* parent) {
   auto* box = new QWidget(parent);
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
@@ -47,8 +52,11 @@ QWidget* labelValue(const QString& label, const QString& value, const QColor* co
   l->setProperty("muted", true);
   applyTextStyle(l, AppTextStyles::productSub());
   auto* v = new QLabel(value, box);
-  v->setStyleSheet(color ? QStringLiteral("QLabel { font-weight: 600; color: %1; }").arg(color->name())
-                         : QStringLiteral("QLabel { font-weight: 600; }"));
+  if (error) {
+    setThemedTextColor(v, [](const AppTheme& t) { return t.colors.error; }, {}, QStringLiteral("font-weight: 600;"));
+  } else {
+    v->setStyleSheet(QStringLiteral("QLabel { font-weight: 600; }"));
+  }
   column->addWidget(l);
   column->addWidget(v);
   return box;
@@ -66,7 +74,6 @@ qint64 receivedTotalAtSalePrice(const QList<ReceptionEntry>& entries) {
 
 PurchaseStepConfirm::PurchaseStepConfirm(const PurchaseSummaryView& v, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PurchaseStepConfirm"));
-  const AppTheme theme = AppTheme::of(parent);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
@@ -79,7 +86,7 @@ PurchaseStepConfirm::PurchaseStepConfirm(const PurchaseSummaryView& v, QWidget* 
     rowLabels_ << label;
     auto* row = new QHBoxLayout;
     auto* i = new QLabel(rows);
-    i->setPixmap(purchaseIconPixmap(icon, theme.colors.onSurfaceVariant, 18, devicePixelRatioF()));
+    followThemeWithIcon(i, icon, [](const AppTheme& t) { return t.colors.onSurfaceVariant; }, 18);
     row->addWidget(i);
     auto* l = new QLabel(label, rows);
     l->setProperty("muted", true);
@@ -102,7 +109,7 @@ PurchaseStepConfirm::PurchaseStepConfirm(const PurchaseSummaryView& v, QWidget* 
   auto* heading = new QLabel((v.showReceived ? QStringLiteral("Productos recibidos (") : QStringLiteral("Productos pedidos (")) +
                                  QString::number(count) + QLatin1Char(')'),
                              this);
-  heading->setStyleSheet(QStringLiteral("QLabel { font-weight: 600; color: %1; }").arg(theme.colors.primary.name()));
+  setThemedTextColor(heading, [](const AppTheme& t) { return t.colors.primary; }, {}, QStringLiteral("font-weight: 600;"));
   column->addWidget(heading);
 
   auto* list = card(this);
@@ -139,11 +146,14 @@ PurchaseStepConfirm::PurchaseStepConfirm(const PurchaseSummaryView& v, QWidget* 
       const QString unit = e.weightUnit.value_or(QString());
       const bool complete = e.qtyReceived() >= e.qtyOrdered;
       auto* chips = new QHBoxLayout;
-      chips->addWidget(chip(QStringLiteral("Pedido: ") + formatStockQty(e.qtyOrdered, unit), theme.textFieldFill(),
-                            theme.colors.onSurfaceVariant, list));
-      QLabel* received = chip(QStringLiteral("Recibido: ") + formatStockQty(e.qtyReceived(), unit),
-                              complete ? theme.colors.secondaryContainer : theme.colors.errorContainer,
-                              complete ? theme.colors.onSecondaryContainer : theme.colors.onErrorContainer, list);
+      chips->addWidget(chip(QStringLiteral("Pedido: ") + formatStockQty(e.qtyOrdered, unit),
+                            [](const AppTheme& t) { return t.textFieldFill(); },
+                            [](const AppTheme& t) { return t.colors.onSurfaceVariant; }, list));
+      QLabel* received = chip(
+          QStringLiteral("Recibido: ") + formatStockQty(e.qtyReceived(), unit),
+          [complete](const AppTheme& t) { return complete ? t.colors.secondaryContainer : t.colors.errorContainer; },
+          [complete](const AppTheme& t) { return complete ? t.colors.onSecondaryContainer : t.colors.onErrorContainer; },
+          list);
       received->setObjectName(complete ? QStringLiteral("ReceivedComplete") : QStringLiteral("ReceivedShort"));
       chips->addWidget(received);
       chips->addStretch(1);
@@ -151,16 +161,15 @@ PurchaseStepConfirm::PurchaseStepConfirm(const PurchaseSummaryView& v, QWidget* 
       auto* values = new QHBoxLayout;
       const auto cost = e.costCents();
       const auto sale = e.salePriceCents();
-      values->addWidget(labelValue(QStringLiteral("Costo"), cost ? formatCLP(*cost) : QStringLiteral("—"), nullptr, list));
-      values->addWidget(labelValue(QStringLiteral("P. venta"), sale ? formatCLP(*sale) : QStringLiteral("—"), nullptr, list));
-      const QColor error = theme.colors.error;
+      values->addWidget(labelValue(QStringLiteral("Costo"), cost ? formatCLP(*cost) : QStringLiteral("—"), false, list));
+      values->addWidget(labelValue(QStringLiteral("P. venta"), sale ? formatCLP(*sale) : QStringLiteral("—"), false, list));
       if (e.sellsBelowCost()) {
-        values->addWidget(labelValue(QStringLiteral("Margen"), QStringLiteral("a pérdida"), &error, list));
+        values->addWidget(labelValue(QStringLiteral("Margen"), QStringLiteral("a pérdida"), true, list));
       } else {
         const auto margin = e.marginPct();
         values->addWidget(labelValue(QStringLiteral("Margen"),
                                      margin ? QString::number(*margin, 'f', 1) + QLatin1Char('%') : QStringLiteral("—"),
-                                     nullptr, list));
+                                     false, list));
       }
       listColumn->addLayout(values);
     }
@@ -171,7 +180,8 @@ PurchaseStepConfirm::PurchaseStepConfirm(const PurchaseSummaryView& v, QWidget* 
       auto* l = new QLabel(QStringLiteral("Total a precio de venta"), list);
       auto* t = new QLabel(formatCLP(total), list);
       t->setObjectName(QStringLiteral("ReceivedTotal"));
-      t->setStyleSheet(QStringLiteral("QLabel { font-weight: 700; color: %1; }").arg(theme.colors.primary.name()));
+      setThemedTextColor(t, [](const AppTheme& theme) { return theme.colors.primary; }, {},
+                         QStringLiteral("font-weight: 700;"));
       row->addWidget(l, 1);
       row->addWidget(t);
       listColumn->addLayout(row);

@@ -1,8 +1,8 @@
 #include "features/purchases/presentation/widgets/purchases_list_frame.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
-#include "core/widgets/busy_indicator.h"
+#include "core/widgets/list_state_view.h"
+#include "core/widgets/page_skeleton.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/server_text.h"
@@ -13,17 +13,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedWidget>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
 
-namespace {
-
-enum BodyIndex { kLoadingBody, kMessageBody, kListBody };
-
-}  // namespace
 
 // Card lines show the server's names and notes.
 QLabel* elidedLine(const QString& text, QWidget* parent) { return serverLine(text, parent); }
@@ -56,43 +49,15 @@ PurchasesListFrame::PurchasesListFrame(AppRouter& router, PurchasesTab tab, cons
   count_->hide();
   column_->addWidget(count_);
 
-  body_ = new QStackedWidget(content);
-  auto* loading = new QWidget;
-  auto* loadingLayout = new QVBoxLayout(loading);
-  loadingLayout->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
-  body_->insertWidget(kLoadingBody, loading);
-
-  auto* box = new QWidget;
-  auto* message = new QVBoxLayout(box);
-  message->setContentsMargins(32, 32, 32, 32);
-  message->addStretch(1);
-  messageIcon_ = new QLabel(box);
-  messageIcon_->setAlignment(Qt::AlignCenter);
-  messageText_ = new QLabel(box);
-  messageText_->setAlignment(Qt::AlignCenter);
-  messageText_->setWordWrap(true);
-  messageText_->setTextFormat(Qt::PlainText);
-  messageText_->setProperty("muted", true);
-  messageButton_ = new QPushButton(box);
-  messageButton_->setCursor(Qt::PointingHandCursor);
-  connect(messageButton_, &QPushButton::clicked, this, [this] {
-    if (onMessageButton_) onMessageButton_();
-  });
-  message->addWidget(messageIcon_);
-  message->addSpacing(8);
-  message->addWidget(messageText_);
-  message->addSpacing(8);
-  message->addWidget(messageButton_, 0, Qt::AlignHCenter);
-  message->addStretch(2);
-  body_->insertWidget(kMessageBody, box);
-
   listArea_ = new PagedRowList;
   listArea_->widget()->setObjectName(QStringLiteral("AppScaffold"));
-  body_->insertWidget(kListBody, listArea_);
+  body_ = new ListStateView(listArea_, QString(), [this] {
+    if (onRetry_) onRetry_();
+  }, content);
   column_->addWidget(body_, 1);
 
-  outer_->addWidget(new QWidget(this));  // the page bar's place
-  outer_->addWidget(new DesktopConstrained(content, DesktopConstrained::kMaxWidth, this), 1);
+  skeleton_ = new PageSkeleton(router_, purchasesTabTitle(tab_), content, {}, DesktopConstrained::kMaxWidth, this);
+  outer_->addWidget(skeleton_);
   placePrimaryAction();
 }
 
@@ -115,12 +80,7 @@ void PurchasesListFrame::placePrimaryAction() {
   const ListPrimaryAction action{primaryLabel_, [this] { onPrimary_(); }};
   QList<QWidget*> actions = action.appBarActions(this);
   if (onRefresh_) actions.prepend(new RefreshButton(onRefresh_));
-  auto* bar = new AppShellPageBar(router_, purchasesTabTitle(tab_), actions, this);
-  QLayoutItem* old = outer_->replaceWidget(outer_->itemAt(0)->widget(), bar);
-  if (old) {
-    delete old->widget();
-    delete old;
-  }
+  skeleton_->setActions(actions);
   if (fab_) fab_->deleteLater();
   fab_ = action.fab(this);
   listArea_->column()->setContentsMargins(16, 8, 16, ListPrimaryAction::listBottomPadding(this));
@@ -131,32 +91,24 @@ void PurchasesListFrame::resizeEvent(QResizeEvent* event) {
   placePrimaryAction();
 }
 
-void PurchasesListFrame::showLoading() {
-  shown_ = Shown::loading;
-  body_->setCurrentIndex(kLoadingBody);
+void PurchasesListFrame::showLoading() { body_->showLoading(); }
+
+void PurchasesListFrame::showFailure(const QString& message, std::function<void()> retry) {
+  onRetry_ = std::move(retry);
+  body_->showFailure(ListStateMessage{stateIcon(purchaseIconPixmap, PurchaseIcon::cloudOff, StateIconTone::error), {},
+                                      message, {}, {}, {}});
 }
 
-void PurchasesListFrame::showMessage(PurchaseIcon icon, bool errorIcon, const QString& text, const QString& button,
-                                     bool outlined, std::function<void()> onButton) {
-  shown_ = Shown::message;
-  const AppTheme theme = AppTheme::of(this);
-  messageIcon_->setPixmap(purchaseIconPixmap(icon, errorIcon ? theme.colors.error : theme.colors.onSurfaceVariant, 48,
-                                             devicePixelRatioF()));
-  messageText_->setText(serverText(text, kServerNoteLimit));
-  messageButton_->setText(button);
-  messageButton_->setProperty("variant", outlined ? QStringLiteral("outlined") : QStringLiteral("text"));
-  messageButton_->style()->unpolish(messageButton_);
-  messageButton_->style()->polish(messageButton_);
-  messageButton_->setVisible(!button.isEmpty());
-  onMessageButton_ = std::move(onButton);
-  body_->setCurrentIndex(kMessageBody);
+void PurchasesListFrame::showEmpty(PurchaseIcon icon, const QString& text, const QString& action,
+                                   std::function<void()> onAction) {
+  body_->showEmpty(ListStateMessage{stateIcon(purchaseIconPixmap, icon), {}, text, {}, action, std::move(onAction)});
 }
+
 
 void PurchasesListFrame::showCards(int count, std::function<QWidget*(int)> cardFor, bool samePlace) {
-  const bool again = samePlace && shown_ == Shown::list;
-  shown_ = Shown::list;
+  const bool again = samePlace && shown() == Shown::loaded;
   listArea_->setRows(count, std::move(cardFor), again);
-  body_->setCurrentIndex(kListBody);
+  body_->showLoaded();
 }
 
 QWidget* PurchasesListFrame::cardsCanvas() const { return listArea_->rowsWidget(); }

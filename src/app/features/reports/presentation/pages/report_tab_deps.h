@@ -2,10 +2,10 @@
 // What every report tab needs, taken from the scope once by the sales page (tests fill
 // it with their own parts).
 #include "core/providers/notifier.h"
+#include "core/theme/app_theme.h"
 #include "features/reports/data/report_grpc_datasource.h"
 #include "features/reports/presentation/providers/sales_scope_notifier.h"
 
-#include <QtCore/QEvent>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -33,26 +33,13 @@ struct ReportTabDeps {
 class ReportTab : public QWidget {
   Q_OBJECT
  public:
-  using QWidget::QWidget;
+  explicit ReportTab(QWidget* parent = nullptr) : QWidget(parent) {
+    redrawOnThemeChange(this, [this] { redraw(); });
+  }
   virtual void refresh() = 0;
 
  protected:
   virtual void redraw() = 0;
-  void changeEvent(QEvent* event) override {
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::PaletteChange || redrawPending_) return;
-    redrawPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          redrawPending_ = false;
-          redraw();
-        },
-        Qt::QueuedConnection);
-  }
-
- private:
-  bool redrawPending_ = false;
 };
 
 }  // namespace morvia

@@ -42,15 +42,7 @@ QString salesTabLabel(SalesTab tab) {
 
 SalesModuleScaffold::SalesModuleScaffold(AppRouter& router, SalesTab tab, QWidget* body,
                                          const QList<QWidget*>& actions, QWidget* parent)
-    : QWidget(parent) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  bar_ = new AppShellPageBar(router, salesTabLabel(tab), actions, this);
-  column->addWidget(bar_);
-  body->setParent(this);
-  column->addWidget(body, 1);
-}
+    : PageSkeleton(router, salesTabLabel(tab), body, actions, 0, parent) {}
 
 QList<double> tabDividerOffsets(int count, double width) {
   QList<double> offsets;
@@ -108,9 +100,13 @@ SalesScopeBar::SalesScopeBar(std::shared_ptr<SalesScopeNotifier> scope, QWidget*
     all.append(chip);
   }
   custom_ = makeFilterChip(QStringLiteral("Personalizado"), false, this);
-  custom_->setIcon(lineIconPixmap(
-      QStringLiteral(R"(<rect x="4" y="5" width="16" height="15" rx="2" fill="none" stroke="C" stroke-width="1.8"/><path d="M4 10h16M8 3v4M16 3v4" stroke="C" stroke-width="1.8"/>)"),
-      AppTheme::of(parent).colors.onSurfaceVariant, 16, devicePixelRatioF()));
+  const auto paintCustom = [chip = custom_] {
+    chip->setIcon(lineIconPixmap(
+        QStringLiteral(R"(<rect x="4" y="5" width="16" height="15" rx="2" fill="none" stroke="C" stroke-width="1.8"/><path d="M4 10h16M8 3v4M16 3v4" stroke="C" stroke-width="1.8"/>)"),
+        AppTheme::of(chip).colors.onSurfaceVariant, 16, chip->devicePixelRatioF()));
+  };
+  paintCustom();
+  redrawOnThemeChange(custom_, paintCustom);
   connect(custom_, &QPushButton::clicked, this, [this] {
     render();
     pickRange();
@@ -206,6 +202,7 @@ SalesStorePicker::SalesStorePicker(std::shared_ptr<SalesScopeNotifier> scope, st
   button_->setCursor(Qt::PointingHandCursor);
   button_->setMaximumWidth(220);
   paint(AppTheme::of(parent));
+  redrawOnThemeChange(this, [this] { paint(AppTheme::of(this)); });
   row->addWidget(button_);
   hide();
   connect(scope_.get(), &NotifierBase::changed, this, [this] { render(); });
@@ -231,11 +228,6 @@ void SalesStorePicker::paint(const AppTheme& theme) {
       theme.colors.onSurfaceVariant, 16, devicePixelRatioF()));
 }
 
-void SalesStorePicker::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange) paint(AppTheme::of(this));
-}
-
 void SalesStorePicker::fetch() {
   const int generation = ++generation_;
   stores_->clear();
@@ -249,7 +241,8 @@ void SalesStorePicker::fetch() {
         *stores_ = stores;
         render();
       },
-      [](const Failure&) {});  // a failed list hides the picker; the scope keeps its store
+      // A failed list hides the picker; the scope keeps its store.
+      [](const Failure&) {});
 }
 
 void SalesStorePicker::render() {
@@ -291,6 +284,7 @@ SalesPage::SalesPage(ReportTabDeps deps, AppRouter& router, std::shared_ptr<Stor
   refresh_->setToolTip(QStringLiteral("Actualizar"));
   refresh_->setAutoRaise(true);
   paintRefresh(AppTheme::of(parent));
+  redrawOnThemeChange(this, [this] { paintRefresh(AppTheme::of(this)); });
   connect(refresh_, &QToolButton::clicked, this, &SalesPage::refresh);
   auto* spacer = new QWidget;
   spacer->setFixedWidth(8);
@@ -343,11 +337,6 @@ void SalesPage::showTab(int index) {
 void SalesPage::paintRefresh(const AppTheme& theme) {
   refresh_->setIcon(lineIconPixmap(QStringLiteral(R"(<path d="M20 12a8 8 0 1 1-2.3-5.7M20 4v5h-5" fill="none" stroke="C" stroke-width="2"/>)"),
                                    theme.colors.onSurface, 22, devicePixelRatioF()));
-}
-
-void SalesPage::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange) paintRefresh(AppTheme::of(this));
 }
 
 void SalesPage::refresh() {

@@ -3,6 +3,7 @@
 // and "Actualizar"), the scope bar, the four report tabs and the shown tab's page. Only
 // the shown tab's page lives: leaving a tab drops its report, coming back fetches it.
 #include "core/providers/scope.h"
+#include "core/widgets/page_skeleton.h"
 #include "features/reports/presentation/pages/report_tab_deps.h"
 
 #include <QtWidgets/QTabBar>
@@ -28,15 +29,11 @@ enum class SalesTab { reportes, clientes, promociones };
 QString salesTabLabel(SalesTab tab);
 
 // The frame of a sales section: the page bar with the section's title and actions, the body.
-class SalesModuleScaffold : public QWidget {
+class SalesModuleScaffold : public PageSkeleton {
   Q_OBJECT
  public:
   SalesModuleScaffold(AppRouter& router, SalesTab tab, QWidget* body, const QList<QWidget*>& actions = {},
                       QWidget* parent = nullptr);
-  AppShellPageBar* pageBar() const { return bar_; }
-
- private:
-  AppShellPageBar* bar_ = nullptr;
 };
 
 // x offsets of the separators between `count` equal tabs over `width`.
@@ -87,9 +84,6 @@ class SalesStorePicker : public QWidget {
   QString selectedName() const;
   const QList<StoreEntity>& stores() const;
 
- protected:
-  void changeEvent(QEvent* event) override;
-
  private:
   void paint(const AppTheme& theme);
   void fetch();
@@ -117,9 +111,6 @@ class SalesPage : public QWidget {
   void showTab(int index);
   // Drops every report: the shown tab fetches again, the others when next shown.
   void refresh();
-
- protected:
-  void changeEvent(QEvent* event) override;
 
  private:
   ReportTab* makeTab(int index);

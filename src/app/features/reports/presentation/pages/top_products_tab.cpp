@@ -398,11 +398,10 @@ void TopProductsTab::render() {
     // line on how many are shown, then the unsold products.
     QList<std::function<QWidget*()>> head;
     QList<std::function<QWidget*()>> tail;
-    QWidget* list = scroll->rowsWidget();
     if (r.products.isEmpty()) {
-      head.append([list] {
+      head.append([scroll] {
         return new ReportMessageView(ReportMessageView::Icon::inventory,
-                                     QStringLiteral("No se vendió ningún producto en el período."), {}, list);
+                                     QStringLiteral("No se vendió ningún producto en el período."), {}, scroll->rowsWidget());
       });
     } else {
       if (r.withoutCost > 0) {
@@ -411,8 +410,8 @@ void TopProductsTab::render() {
                           QStringLiteral(" productos sin costo declarado quedan al final: no se puede saber cuánto dejan.")
                     : QString::number(r.withoutCost) +
                           QStringLiteral(" de estos productos no tiene costo declarado, así que no muestran margen.");
-        head.append([this, list] {
-          auto* holder = new QWidget(list);
+        head.append([this, scroll] {
+          auto* holder = new QWidget(scroll->rowsWidget());
           auto* v = new QVBoxLayout(holder);
           v->setContentsMargins(0, 0, 0, 8);
           auto* box = new QFrame(holder);
@@ -431,26 +430,26 @@ void TopProductsTab::render() {
         });
       }
       if (r.products.size() < r.total) {
-        tail.append([list, shown = r.products.size(), total = r.total] {
+        tail.append([scroll, shown = r.products.size(), total = r.total] {
           auto* line = mutedLabel(QStringLiteral("Se muestran los ") + QString::number(shown) +
                                       QStringLiteral(" primeros de ") + QString::number(total) +
                                       QStringLiteral(" productos vendidos."),
-                                  list, 9);
+                                  scroll->rowsWidget(), 9);
           line->setContentsMargins(0, 8, 0, 0);
           return line;
         });
       }
     }
-    tail.append([this, list] { return new UnsoldProductsSection(*unsold_, deps_.clock, deps_.push, list); });
+    tail.append([this, scroll] { return new UnsoldProductsSection(*unsold_, deps_.clock, deps_.push, scroll->rowsWidget()); });
     const int heads = static_cast<int>(head.size());
     const int ranked = static_cast<int>(r.products.size());
     scroll->setRows(heads + ranked + static_cast<int>(tail.size()),
-                    [this, list, head, tail, heads, ranked, products = r.products, sort = sort_,
+                    [this, scroll, head, tail, heads, ranked, products = r.products, sort = sort_,
                      max = maxProductMetric(r.products, sort_), periodTotal = r.periodTotalCents](int i) -> QWidget* {
                       if (i < heads) return head.at(i)();
                       if (i >= heads + ranked) return tail.at(i - heads - ranked)();
                       const int rank = i - heads;
-                      auto* holder = new QWidget(list);
+                      auto* holder = new QWidget(scroll->rowsWidget());
                       auto* v = new QVBoxLayout(holder);
                       v->setContentsMargins(0, 0, 0, 0);
                       v->setSpacing(0);

@@ -4,7 +4,6 @@
 #include "core/theme/app_text_styles.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
-#include "core/widgets/elided_text.h"
 #include "core/widgets/overlays.h"
 
 #include <QtCore/QPropertyAnimation>
@@ -68,9 +67,13 @@ QLabel* reportLabel(const QString& text, QWidget* parent, int pointSize, QFont::
 
 QLabel* mutedLabel(const QString& text, QWidget* parent, int pointSize) {
   auto* label = reportLabel(text, parent, pointSize);
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, AppTheme::of(parent).colors.onSurfaceVariant);
-  label->setPalette(p);
+  const auto paint = [label] {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, AppTheme::of(label).colors.onSurfaceVariant);
+    label->setPalette(p);
+  };
+  paint();
+  redrawOnThemeChange(label, paint);
   return label;
 }
 
@@ -94,36 +97,15 @@ QString iconBody(ReportMessageView::Icon icon) {
 
 ReportMessageView::ReportMessageView(Icon icon, const QString& text, std::function<void()> retry, QWidget* parent,
                                      const QString& detail)
-    : QWidget(parent) {
-  const AppTheme theme = AppTheme::of(parent);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 32, 24, 32);
-  column->addStretch(1);
-  auto* glyph = new QLabel(this);
-  glyph->setPixmap(lineIconPixmap(iconBody(icon), theme.colors.onSurfaceVariant, 40, devicePixelRatioF()));
-  column->addWidget(glyph, 0, Qt::AlignHCenter);
-  column->addSpacing(8);
-  text_ = reportLabel(text, this);
-  text_->setAlignment(Qt::AlignCenter);
-  addCentredText(column, text_, 520);
-  if (!detail.isEmpty()) {
-    auto* d = mutedLabel(detail, this);
-    d->setAlignment(Qt::AlignCenter);
-    addCentredText(column, d, 520);
-  }
-  if (retry) {
-    column->addSpacing(12);
-    retry_ = new QPushButton(QStringLiteral("Reintentar"), this);
-    retry_->setIcon(lineIconPixmap(QStringLiteral(R"(<path d="M20 12a8 8 0 1 1-2.3-5.7M20 4v5h-5" fill="none" stroke="C" stroke-width="2"/>)"),
-                                   theme.colors.primary, 18, devicePixelRatioF()));
-    retry_->setProperty("variant", QStringLiteral("outlined"));
-    connect(retry_, &QPushButton::clicked, this, [retry = std::move(retry)] { retry(); });
-    column->addWidget(retry_, 0, Qt::AlignHCenter);
-  }
-  column->addStretch(2);
-}
+    : StateMessageView(retry ? Kind::failure : Kind::empty,
+                       ListStateMessage{[body = iconBody(icon)](const AppTheme& theme, int size, qreal dpr) {
+                                          return lineIconPixmap(body, theme.colors.onSurfaceVariant, size, dpr);
+                                        },
+                                        {}, text, detail, {}, {}},
+                       retry /* a copy: the kind above reads it, in whatever order the arguments are made */,
+                       parent) {}
 
-QString ReportMessageView::text() const { return text_->text(); }
+QString ReportMessageView::text() const { return StateMessageView::text()->text(); }
 
 ProgressStrip::ProgressStrip(QWidget* parent) : QWidget(parent) { setFixedHeight(2); }
 

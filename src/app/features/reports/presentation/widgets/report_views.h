@@ -3,6 +3,7 @@
 // message view, the 2-pixel progress strip, the fade of earlier figures while new ones
 // load, the change badge and a rounded meter bar.
 #include "core/theme/app_theme.h"
+#include "core/widgets/list_state_view.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
@@ -42,19 +43,16 @@ QFont tabularFont(QFont f);
 QLabel* reportLabel(const QString& text, QWidget* parent, int pointSize = 0, QFont::Weight weight = QFont::Normal);
 QLabel* mutedLabel(const QString& text, QWidget* parent, int pointSize = 9);
 
-// An icon, a centred text and, when given, a "Reintentar" button.
-class ReportMessageView : public QWidget {
+// The kit's state message with a report icon: given `retry`, a failure ending with
+// "Reintentar"; else an empty view whose `detail` is a muted note.
+class ReportMessageView : public StateMessageView {
   Q_OBJECT
  public:
   enum class Icon { cloudOff, receipt, inventory, cashRegister };
   ReportMessageView(Icon icon, const QString& text, std::function<void()> retry, QWidget* parent = nullptr,
                     const QString& detail = {});
   QString text() const;
-  QPushButton* retryButton() const { return retry_; }
-
- private:
-  QLabel* text_ = nullptr;
-  QPushButton* retry_ = nullptr;
+  QPushButton* retryButton() const { return button(); }
 };
 
 // A 2-pixel strip that holds a thin moving bar while busy.

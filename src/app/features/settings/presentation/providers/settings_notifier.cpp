@@ -173,7 +173,7 @@ Future<void> SettingsNotifier::mirrorEmisorLocal(const OrgEntity& org, const Org
   row.updatedAt = clock_->now();
   // A failed mirror is written again by the next load, save or configuration pull.
   return recoverOnUi(attempt([&] { return database_->siiEmisorConfigDao().upsert(row); }), this,
-                     [](const Failure&) {});
+                     reportFailure(QStringLiteral("[Ajustes] copia local de los datos del emisor")));
 }
 
 std::shared_ptr<SettingsNotifier> makeSettingsNotifier(Scope& scope) {

@@ -3,10 +3,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
-#include "core/widgets/small_views.h"
 
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -29,24 +26,7 @@ QString settingsTabLabel(SettingsTab tab) {
 
 SettingsModuleScaffold::SettingsModuleScaffold(AppRouter& router, SettingsTab tab, QWidget* body,
                                                const QList<QWidget*>& actions, QWidget* parent)
-    : QWidget(parent), router_(router), tab_(tab), body_(body) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  bar_ = new AppShellPageBar(router_, settingsTabLabel(tab_), actions, this);
-  column->addWidget(bar_);
-  column->addWidget(new DesktopConstrained(body, kMaxBodyWidth, this), 1);
-}
-
-void SettingsModuleScaffold::setActions(const QList<QWidget*>& actions) {
-  auto* bar = new AppShellPageBar(router_, settingsTabLabel(tab_), actions, this);
-  auto* column = static_cast<QVBoxLayout*>(layout());
-  if (QLayoutItem* old = column->replaceWidget(bar_, bar)) {
-    delete old;
-  }
-  bar_->deleteLater();
-  bar_ = bar;
-}
+    : PageSkeleton(router, settingsTabLabel(tab), body, actions, kMaxBodyWidth, parent) {}
 
 SettingsErrorView::SettingsErrorView(const QString& message, std::function<void()> retry, QWidget* parent)
     : QWidget(parent) {
@@ -76,17 +56,6 @@ SettingsErrorView::SettingsErrorView(const QString& message, std::function<void(
   });
   column->addWidget(retry_, 0, Qt::AlignHCenter);
   column->addStretch(2);
-}
-
-SettingRow::SettingRow(const QString& label, QWidget* field, QWidget* parent) : QWidget(parent), field_(field) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(16);
-  label_ = new QLabel(label, this);
-  label_->setFixedWidth(120);
-  label_->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500;"));
-  row->addWidget(label_);
-  row->addWidget(field, 1);
 }
 
 }  // namespace morvia

@@ -1,6 +1,9 @@
 #pragma once
 // The frame pieces every settings tab page uses: the page frame with its page bar, the
 // error panel with "Reintentar", and the label-and-field row of the settings forms.
+#include "core/widgets/form_row.h"
+#include "core/widgets/page_skeleton.h"
+
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -22,23 +25,13 @@ QString settingsTabLabel(SettingsTab tab);
 // A tab's page: a page bar titled by the tab holding the actions, and the body centred
 // at most 800 wide on a transparent background. The actions can be replaced later (a
 // page whose primary action depends on its state).
-class SettingsModuleScaffold : public QWidget {
+class SettingsModuleScaffold : public PageSkeleton {
   Q_OBJECT
  public:
   static constexpr int kMaxBodyWidth = 800;
 
   SettingsModuleScaffold(AppRouter& router, SettingsTab tab, QWidget* body, const QList<QWidget*>& actions = {},
                          QWidget* parent = nullptr);
-
-  AppShellPageBar* pageBar() const { return bar_; }
-  QWidget* body() const { return body_; }
-  void setActions(const QList<QWidget*>& actions);
-
- private:
-  AppRouter& router_;
-  SettingsTab tab_;
-  AppShellPageBar* bar_ = nullptr;
-  QWidget* body_ = nullptr;
 };
 
 // A failed load: an error icon (48, error colour), the message and a tonal "Reintentar".
@@ -54,17 +47,12 @@ class SettingsErrorView : public QWidget {
   QPushButton* retry_ = nullptr;
 };
 
-// One form row: the label in a 120-wide column, 16 of space, the field in the rest.
-class SettingRow : public QWidget {
+// One row of a settings form: the kit's form row with its label beside the field.
+class SettingRow : public FormRow {
   Q_OBJECT
  public:
-  SettingRow(const QString& label, QWidget* field, QWidget* parent = nullptr);
-  QLabel* label() const { return label_; }
-  QWidget* field() const { return field_; }
-
- private:
-  QLabel* label_ = nullptr;
-  QWidget* field_ = nullptr;
+  SettingRow(const QString& label, QWidget* field, QWidget* parent = nullptr)
+      : FormRow(label, field, Label::beside, parent) {}
 };
 
 }  // namespace morvia

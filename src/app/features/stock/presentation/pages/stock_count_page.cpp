@@ -48,7 +48,7 @@ QString countUnitOf(const QMap<QString, QString>& units, const QString& productI
   return units.value(productId, QStringLiteral("unit"));
 }
 
-QString qtyText(int64_t quantity, const QString& unit) { return formatStockQty(static_cast<double>(quantity), unit); }
+QString qtyText(int64_t quantity, const QString& unit) { return stockQtyText(quantity, unit, QString()); }
 
 // A question with two answers in a dialog: true for `yes`, false for `no`, nothing when
 // dismissed.
@@ -253,7 +253,7 @@ QWidget* StockCountPage::counting(const StockCountState& state) {
     stripLine->setSpacing(8);
     for (const auto& l : count.locations) {
       const auto at = linesAt(state.lines, l.id).size();
-      auto* choice = makeFilterChip(at > 0 ? l.name + QStringLiteral(" · ") + QString::number(at) : l.name,
+      auto* choice = makeFilterChip(at > 0 ? l.name + QStringLiteral(" · ") + formatThousands(at) : l.name,
                                     location && location->id == l.id, strip);
       choice->setObjectName(QStringLiteral("LocationChoice"));
       connect(choice, &QPushButton::clicked, this, [this, id = l.id] { chooseLocation(id); });
@@ -286,14 +286,13 @@ QWidget* StockCountPage::counting(const StockCountState& state) {
     const auto loc = currentLocation(st.value().count);
     if (!loc || orgId_.isEmpty()) return;
     QPointer<StockCountPage> self(this);
-    onUi(openProductPicker(this, scope_, orgId_, {}, true), this,
-         [self, loc](const std::optional<ProductEntity>& product) {
-           if (!self || !product) return;
-           const auto line = self->notifier_->state().value().lineFor(product->id, loc->id);
-           self->askQty(line ? std::optional(line->countedQty) : std::nullopt, loc->id, loc->name, product->id,
-                        product->name);
-         },
-         [](const Failure&) {});
+    onAnswer(openProductPicker(this, scope_, orgId_, {}, true), this,
+             [self, loc](const std::optional<ProductEntity>& product) {
+               if (!self || !product) return;
+               const auto line = self->notifier_->state().value().lineFor(product->id, loc->id);
+               self->askQty(line ? std::optional(line->countedQty) : std::nullopt, loc->id, loc->name, product->id,
+                            product->name);
+             });
   });
   addRow->addWidget(search);
   column->addLayout(addRow);
@@ -356,7 +355,7 @@ QWidget* StockCountPage::counting(const StockCountState& state) {
 
   const bool anything = !state.lines.isEmpty();
   auto* toReview = new QPushButton(anything ? QStringLiteral("Revisar diferencias (") +
-                                                  QString::number(count.productCount) + QStringLiteral(")")
+                                                  formatThousands(count.productCount) + QStringLiteral(")")
                                             : QStringLiteral("Cuenta al menos un producto"),
                                    view);
   toReview->setObjectName(QStringLiteral("ReviewButton"));
@@ -420,39 +419,39 @@ void StockCountPage::askQty(const std::optional<int64_t>& existing, const QStrin
   auto* dialog = new AppDialog(this, form, 420);
   *holder = dialog;
   QPointer<StockCountPage> self(this);
-  onUi(presentForResult<qint64>(dialog), this, [self, locationId, productId](const std::optional<qint64>& quantity) {
-    if (!self || !quantity) return;
-    onUi(self->notifier_->saveLine(*quantity, locationId, productId), self.data(), [] {},
-         [self](const Failure& failure) {
-           if (self) SnackBar::show(self, failure.message(), SnackBarKind::error);
-         });
-  }, [](const Failure&) {});
+  onAnswer(presentForResult<qint64>(dialog), this,
+           [self, locationId, productId](const std::optional<qint64>& quantity) {
+             if (!self || !quantity) return;
+             onUi(self->notifier_->saveLine(*quantity, locationId, productId), self.data(), [] {},
+                  [self](const Failure& failure) {
+                    if (self) SnackBar::show(self, failure.message(), SnackBarKind::error);
+                  });
+           });
   form->field()->setFocus();
 }
 
 void StockCountPage::confirmCancel() {
   if (cancelling_) return;
   QPointer<StockCountPage> self(this);
-  onUi(ask(this, QStringLiteral("¿Cancelar el inventario?"),
-           {QStringLiteral("Lo contado se conserva en el historial, pero no va a tocar el stock. Para volver a contar hay "
-                           "que empezar uno nuevo.")},
-           QStringLiteral("Seguir contando"), QStringLiteral("Cancelar inventario"), "ConfirmCancelCount"),
-       this, [self](const std::optional<bool>& yes) {
-         if (!self || !yes.value_or(false) || self->cancelling_) return;
-         self->cancelling_ = true;
-         onUi(
-             self->notifier_->cancel(), self.data(),
-             [self] {
-               self->cancelling_ = false;
-               self->leave();
-             },
-             [self](const Failure& failure) {
-               if (!self) return;
-               self->cancelling_ = false;
-               SnackBar::show(self, failure.message(), SnackBarKind::error);
-             });
-       },
-       [](const Failure&) {});
+  onAnswer(ask(this, QStringLiteral("¿Cancelar el inventario?"),
+               {QStringLiteral("Lo contado se conserva en el historial, pero no va a tocar el stock. Para volver a "
+                               "contar hay que empezar uno nuevo.")},
+               QStringLiteral("Seguir contando"), QStringLiteral("Cancelar inventario"), "ConfirmCancelCount"),
+           this, [self](const std::optional<bool>& yes) {
+             if (!self || !yes.value_or(false) || self->cancelling_) return;
+             self->cancelling_ = true;
+             onUi(
+                 self->notifier_->cancel(), self.data(),
+                 [self] {
+                   self->cancelling_ = false;
+                   self->leave();
+                 },
+                 [self](const Failure& failure) {
+                   if (!self) return;
+                   self->cancelling_ = false;
+                   SnackBar::show(self, failure.message(), SnackBarKind::error);
+                 });
+           });
 }
 
 QWidget* StockCountPage::review(const StockCountEntity& count, bool readOnly) {
@@ -585,7 +584,7 @@ void StockCountPage::renderReview() {
     section->setObjectName(QStringLiteral("UncountedSection"));
     section->setProperty("card", true);
     auto* sectionColumn = new QVBoxLayout(section);
-    sectionColumn->addWidget(styledLabel(QString::number(r.uncounted.size()) +
+    sectionColumn->addWidget(styledLabel(formatThousands(r.uncounted.size()) +
                                         (r.uncounted.size() == 1 ? QStringLiteral(" producto no contado")
                                                                  : QStringLiteral(" productos no contados")),
                                     AppTextStyles::productName(), section, "UncountedTitle"));
@@ -629,19 +628,18 @@ void StockCountPage::confirmApply() {
     self->render();
     SnackBar::show(self, QStringLiteral("Inventario aplicado al stock"));
   };
-  onUi(ask(this, QStringLiteral("¿Aplicar el inventario?"), [&] {
-         QStringList lines;
-         for (const auto& b : applyBullets(review)) lines << QStringLiteral("· ") + b;
-         return lines;
-       }(),
-           QStringLiteral("Volver"), QStringLiteral("Aplicar"), "ConfirmApplyCount"),
-       this, [self, done](const std::optional<bool>& yes) {
-         if (!self) return;
-         if (!yes.value_or(false)) return done(false, QString());
-         onUi(self->notifier_->apply(), self.data(), [done] { done(true, QString()); },
-              [done](const Failure& failure) { done(false, failure.message()); });
-       },
-       [](const Failure&) {});
+  onAnswer(ask(this, QStringLiteral("¿Aplicar el inventario?"), [&] {
+                 QStringList lines;
+                 for (const auto& b : applyBullets(review)) lines << QStringLiteral("· ") + b;
+                 return lines;
+               }(),
+               QStringLiteral("Volver"), QStringLiteral("Aplicar"), "ConfirmApplyCount"),
+           this, [self, done](const std::optional<bool>& yes) {
+             if (!self) return;
+             if (!yes.value_or(false)) return done(false, QString());
+             onUi(self->notifier_->apply(), self.data(), [done] { done(true, QString()); },
+                  [done](const Failure& failure) { done(false, failure.message()); });
+           });
 }
 
 }  // namespace morvia

@@ -110,11 +110,11 @@ void StockCountsPage::runPrimary() {
   if (storeId_.isEmpty()) return;
   if (primaryLabel() == QLatin1String("Continuar inventario")) return openCount((*open_->state().value()).id);
   QPointer<StockCountsPage> self(this);
-  onUi(openNewCountSheet(scope_, this, storeId_), this, [self](const std::optional<QString>& id) {
+  onAnswer(openNewCountSheet(scope_, this, storeId_), this, [self](const std::optional<QString>& id) {
     if (!self) return;
     if (id) self->openCount(*id);
     else self->refresh();
-  }, [](const Failure&) {});
+  });
 }
 
 void StockCountsPage::openCount(const QString& id) {

@@ -5,10 +5,10 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/money.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/elided_text.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/server_text.h"
@@ -28,6 +28,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace morvia {
 
@@ -259,15 +261,19 @@ QWidget* StockMovementsPage::tileFor(const StockMovementEntity& m) {
   tile->setProperty("entry", entry);
   auto* line = new QHBoxLayout(tile);
   auto* badge = new QLabel((entry ? QStringLiteral("+") : QStringLiteral("-")) + QLatin1Char('\n') +
-                               formatStockQty(static_cast<double>(m.quantity), unit),
+                               stockQtyText(m.quantity, unit, QString()),
                            tile);
   badge->setObjectName(QStringLiteral("MovementBadge"));
+  badge->setTextFormat(Qt::PlainText);
   badge->setAlignment(Qt::AlignCenter);
-  badge->setMinimumWidth(56);
   const QColor bg = entry ? c.tertiaryContainer : c.errorContainer;
   const QColor fg = entry ? c.tertiary : c.error;
   badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; font-weight: 700; padding: 4px; }")
                            .arg(bg.name(), fg.name()));
+  // At least its whole quantity wide, in the bold its style sheet gives: a long name or
+  // level line beside it squeezes the middle, never the figure.
+  badge->ensurePolished();
+  badge->setMinimumWidth(std::max(56, badge->sizeHint().width()));
   line->addWidget(badge);
   auto* middle = new QVBoxLayout();
   auto* name = serverLine(m.productName, tile);
@@ -277,17 +283,19 @@ QWidget* StockMovementsPage::tileFor(const StockMovementEntity& m) {
   middle->addWidget(small(m.productSku, tile));
   middle->addWidget(small(serverText(m.typeLabel) + QStringLiteral(" · ") + serverText(m.storeName), tile));
   if (!m.notes.isEmpty()) {
-    auto* notes = serverLabel(m.notes, tile, kServerNoteLimit);
+    // Two lines at most, cut with an ellipsis at the tile's width.
+    auto* notes = new ElidedLabel(serverText(m.notes, kServerNoteLimit), 2, tile);
+    notes->setObjectName(QStringLiteral("MovementNotes"));
     applyTextStyle(notes, AppTextStyles::productSub());
-    notes->setWordWrap(true);
-    notes->setMaximumHeight(notes->fontMetrics().lineSpacing() * 2 + 2);
+    notes->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     middle->addWidget(notes);
   }
   line->addLayout(middle, 1);
   auto* right = new QVBoxLayout();
-  auto* levels = small(formatStockQty(static_cast<double>(m.stockBefore), unit) + QStringLiteral(" → ") +
-                           formatStockQty(static_cast<double>(m.stockAfter), unit),
+  auto* levels = small(stockQtyText(m.stockBefore, unit, QString()) + QStringLiteral(" → ") +
+                           stockQtyText(m.stockAfter, unit, QString()),
                        tile);
+  levels->setObjectName(QStringLiteral("MovementLevels"));
   levels->setAlignment(Qt::AlignRight);
   right->addWidget(levels);
   auto* when = small(movementTimeText(m.createdAt), tile);

@@ -148,7 +148,7 @@ void StockPage::renderStats(bool keepShown) {
           card->setObjectName(QStringLiteral("StatCard_") + QLatin1String(counter.filter));
           card->setCheckable(true);
           card->setChecked(selected);
-          card->setText(QString::number(numbers[i]) + QLatin1Char('\n') + QString::fromUtf8(counter.label) +
+          card->setText(formatThousands(numbers[i]) + QLatin1Char('\n') + QString::fromUtf8(counter.label) +
                         (selected ? QStringLiteral("  ✓") : QString()));
           card->setMinimumHeight(72);
           card->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 12px; border: %3px solid %4;"
@@ -174,7 +174,7 @@ void StockPage::renderStats(bool keepShown) {
           auto* card = serverLabel(QString(), strip);
           card->setProperty("card", true);
           card->setText(serverText(l.locationName) + QStringLiteral("  [") + serverText(l.locationCode) + QStringLiteral("]\n") +
-                        QString::number(l.totalStock) + QStringLiteral(" u. · ") + QString::number(l.productCount) +
+                        formatThousands(l.totalStock) + QStringLiteral(" u. · ") + formatThousands(l.productCount) +
                         QStringLiteral(" prod."));
           card->setContentsMargins(10, 6, 10, 6);
           line->addWidget(card);
@@ -221,11 +221,11 @@ QWidget* StockPage::tileFor(const StockItemEntity& item) {
   names->addWidget(sku);
   top->addLayout(names, 1);
   auto* stock = pillLabel((level == StockLevel::ok ? QString() : QStringLiteral("⚠ ")) +
-                              formatStockQty(static_cast<double>(item.stock), unit),
+                              stockQtyText(item.stock, unit, QString()),
                           colors.background, colors.text, tile);
   stock->setObjectName(QStringLiteral("StockQty"));
   top->addWidget(stock);
-  auto* minimum = pillLabel(QStringLiteral("mín ") + QString::number(item.lowStockThreshold), theme.outlineVariant,
+  auto* minimum = pillLabel(QStringLiteral("mín ") + formatThousands(item.lowStockThreshold), theme.outlineVariant,
                             theme.onSurface, tile);
   minimum->setObjectName(QStringLiteral("StockMin"));
   top->addWidget(minimum);
@@ -233,7 +233,7 @@ QWidget* StockPage::tileFor(const StockItemEntity& item) {
   if (!item.locationStocks.isEmpty()) {
     auto* chips = new QHBoxLayout();
     for (const auto& l : item.locationStocks) {
-      auto* chip = pillLabel(serverText(l.locationCode) + QStringLiteral(": ") + formatStockQty(static_cast<double>(l.stock), unit),
+      auto* chip = pillLabel(serverText(l.locationCode) + QStringLiteral(": ") + stockQtyText(l.stock, unit, QString()),
                              l.stock != 0 ? theme.primaryContainer : theme.outlineVariant,
                              l.stock != 0 ? theme.onPrimaryContainer : theme.onSurface, tile);
       chip->setObjectName(QStringLiteral("LocationChip"));

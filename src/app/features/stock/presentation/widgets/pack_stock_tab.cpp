@@ -4,6 +4,7 @@
 #include "core/providers/scope.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/elided_text.h"
@@ -96,7 +97,7 @@ QVBoxLayout* scrollingColumn(QWidget* parent, QWidget** area, int vertical, int 
 }
 
 QString packsText(int64_t packs) {
-  return QString::number(packs) + (packs == 1 ? QStringLiteral(" pack") : QStringLiteral(" packs"));
+  return formatThousands(packs) + (packs == 1 ? QStringLiteral(" pack") : QStringLiteral(" packs"));
 }
 
 QString qtyPerPackText(double quantity) {
@@ -209,7 +210,7 @@ QWidget* PackStockTab::content(const PackAvailability& availability) {
     titleColor = c.onSurfaceVariant;
     line = never.size() == 1
                ? quoted(never.first().name) + QStringLiteral(" nunca tuvo movimiento de stock en esta tienda.")
-               : QString::number(never.size()) +
+               : formatThousands(never.size()) +
                      QStringLiteral(" productos del pack nunca tuvieron movimiento de stock en esta tienda.");
   } else if (packs > 0) {
     title = QStringLiteral("Alcanza para ") + packsText(packs);
@@ -276,7 +277,7 @@ QWidget* PackStockTab::componentRow(const PackComponentStock& component, bool li
   line->addLayout(left, 1);
 
   auto* right = new QVBoxLayout;
-  const QString figure = component.noStockRecord ? QStringLiteral("Sin registrar") : QString::number(component.available);
+  const QString figure = component.noStockRecord ? QStringLiteral("Sin registrar") : formatThousands(component.available);
   const QColor figureColor = component.noStockRecord ? c.onSurfaceVariant
                              : component.available > 0 ? c.onSurface
                                                        : c.error;

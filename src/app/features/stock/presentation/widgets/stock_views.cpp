@@ -68,8 +68,11 @@ LevelColors levelColors(StockLevel level, const QWidget* context) {
   return {c.errorContainer, c.onErrorContainer, c.error};
 }
 
-QString stockQtyText(int64_t quantity, const QString& unit) {
-  return formatStockQty(static_cast<double>(quantity), unit, QStringLiteral(" u."));
+QString stockQtyText(int64_t quantity, const QString& unit, const QString& unitSuffix) {
+  // A weighed quantity keeps its decimal point ("1.5 kg"): a thousands dot beside it
+  // would read as one.
+  if (isWeighedStockUnit(unit)) return formatStockQty(static_cast<double>(quantity), unit);
+  return formatThousands(quantity) + unitSuffix;
 }
 
 StoreScopeBar::StoreScopeBar(const QString& prefix, const QString& storeName, QWidget* parent) : QFrame(parent) {
@@ -95,11 +98,15 @@ QString StoreScopeBar::text() const { return text_; }
 
 NoStoreNotice::NoStoreNotice(const QString& message, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("NoStoreNotice"));
-  const auto c = AppTheme::of(this).colors;
   auto* column = new QVBoxLayout(this);
   column->addStretch();
   auto* icon = new QLabel(this);
-  icon->setPixmap(locationTypeIcon(QStringLiteral("floor"), c.secondary, 56, devicePixelRatioF()));
+  const auto paintIcon = [icon] {
+    icon->setPixmap(
+        locationTypeIcon(QStringLiteral("floor"), AppTheme::of(icon).colors.secondary, 56, icon->devicePixelRatioF()));
+  };
+  paintIcon();
+  redrawOnThemeChange(icon, paintIcon);
   column->addWidget(icon, 0, Qt::AlignHCenter);
   auto* title = new QLabel(QStringLiteral("Terminal sin tienda"), this);
   applyTextStyle(title, AppTextStyles::headerTitle());

@@ -35,8 +35,10 @@ struct LevelColors {
 };
 LevelColors levelColors(StockLevel level, const QWidget* context);
 
-// A quantity in the product's stock unit: "12 u." by unit, "1.5 kg" weighed.
-QString stockQtyText(int64_t quantity, const QString& unit);
+// A quantity in the product's stock unit, as every stock screen shows it: counted by unit,
+// grouped with the thousands dot and followed by `unitSuffix` ("100.000 u."); weighed,
+// with its unit ("1.5 kg", "750 g").
+QString stockQtyText(int64_t quantity, const QString& unit, const QString& unitSuffix = QStringLiteral(" u."));
 
 // "<prefix><store name in bold>" on a low strip ("esta tienda" without a name).
 class StoreScopeBar : public QFrame {

@@ -1,6 +1,7 @@
 #include "features/users/presentation/pages/role_pages.h"
 
 #include "core/providers/on_ui.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/overlays.h"
@@ -110,7 +111,11 @@ RoleFormPage::RoleFormPage(Scope& scope, const std::optional<RoleEntity>& role, 
                               LabelTone::muted, content));
   auto* note = new QHBoxLayout;
   auto* info = new QLabel(content);
-  info->setPixmap(iconPixmap(AppIcon::info, palette().color(QPalette::PlaceholderText), 16, devicePixelRatioF()));
+  const auto paintInfo = [info] {
+    info->setPixmap(iconPixmap(AppIcon::info, AppTheme::of(info).colors.onSurfaceVariant, 16, info->devicePixelRatioF()));
+  };
+  paintInfo();
+  redrawOnThemeChange(info, paintInfo);
   note->addWidget(info, 0, Qt::AlignTop);
   note->addWidget(toneLabel(QStringLiteral("Los cambios se aplican la próxima vez que la persona inicie sesión."),
                             LabelTone::muted, content),

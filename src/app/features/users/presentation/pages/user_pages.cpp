@@ -311,7 +311,7 @@ void UserFormPage::resetPassword() {
                                420,
                                QStringLiteral("ResetPasswordDialog"),
                                QStringLiteral("ResetPasswordConfirm")};
-  onUi(
+  onAnswer(
       confirmDestructive(this, ask), this,
       [this](bool yes) {
         if (!yes) return;
@@ -330,8 +330,7 @@ void UserFormPage::resetPassword() {
               resetting_ = false;
               refreshBusy();
             });
-      },
-      [](const Failure&) {});
+      });
 }
 
 }  // namespace morvia

@@ -86,7 +86,8 @@ void addStoreSection(QVBoxLayout* column, QWidget* content, Scope& scope, const 
         change->hide();
         reason->hide();
       },
-      [](const Failure&) {});  // unknown stores: the change stays offered (its sheet says why)
+      // Unknown stores: the change stays offered, and its sheet says why.
+      [](const Failure&) {});
   onUi(
       scope.read(storeSwitchBlockerProvider)->load(), change,
       [change, reason](const std::optional<QString>& blocked) {
@@ -95,7 +96,8 @@ void addStoreSection(QVBoxLayout* column, QWidget* content, Scope& scope, const 
         reason->setText(*blocked);
         reason->show();
       },
-      [](const Failure&) {});  // unknown: the switch stays allowed, and the store sheet checks again
+      // Unknown: the switch stays allowed, and the store sheet checks again.
+      [](const Failure&) {});
 }
 
 // Gives the first segment ("Sistema"), where the keyboard starts in the sheet.
@@ -196,25 +198,23 @@ Future<bool> UserPreferencesSheet::show(Scope& scope, QWidget* context) {
     QObject::connect(password, &QPushButton::clicked, sheet, [owner, shown] {
       if (!shown) return;
       QPointer<QWidget> host = shown->content();
-      onUi(
+      onAnswer(
           ChangePasswordDialog::show(*owner, shown), shown,
           [host](bool changed) {
             if (changed && host) SnackBar::show(host, QStringLiteral("Contraseña actualizada"), SnackBarKind::success);
-          },
-          [](const Failure&) {});
+          });
     });
     QObject::connect(signOut, &QPushButton::clicked, sheet, [shown, session] {
       const DestructiveConfirm ask{QStringLiteral("Cerrar sesión"), QStringLiteral("¿Seguro que quieres cerrar tu sesión?"),
                                    QStringLiteral("Cerrar sesión"), 420, QStringLiteral("SignOutConfirm"),
                                    QStringLiteral("SignOutConfirmButton")};
-      onUi(
+      onAnswer(
           confirmDestructive(shown, ask), shown,
           [shown, session](bool yes) {
             if (!yes || !shown) return;
             shown->dismiss();
             session->clear();
-          },
-          [](const Failure&) {});
+          });
     });
     return presentForResult<int>(sheet);
   }).then([](const std::optional<std::optional<int>>& opened) { return opened.has_value(); });

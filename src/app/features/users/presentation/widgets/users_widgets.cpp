@@ -4,8 +4,8 @@
 #include "core/widgets/server_text.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/list_state_view.h"
 #include "core/widgets/elided_text.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/search_text_field.h"
@@ -21,23 +21,15 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
 
 UsersModuleScaffold::UsersModuleScaffold(AppRouter& router, UsersTab tab, QWidget* body, const QList<QWidget*>& actions,
                                          QWidget* parent)
-    : QWidget(parent) {
+    : PageSkeleton(router, tab == UsersTab::usuarios ? QStringLiteral("Personas") : QStringLiteral("Roles"), body, actions,
+                   0, parent) {
   setObjectName(tab == UsersTab::usuarios ? QStringLiteral("UsersPage") : QStringLiteral("RolesPage"));
-  setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(
-      new AppShellPageBar(router, tab == UsersTab::usuarios ? QStringLiteral("Personas") : QStringLiteral("Roles"), actions));
-  body->setParent(this);
-  column->addWidget(body, 1);
 }
 
 QLabel* toneLabel(const QString& text, LabelTone tone, QWidget* parent, const QString& objectName) {
@@ -54,36 +46,6 @@ QLabel* toneLabel(const QString& text, LabelTone tone, QWidget* parent, const QS
   return l;
 }
 
-namespace {
-
-QWidget* centredState(QWidget* parent, const QList<QWidget*>& parts) {
-  auto* w = new QWidget(parent);
-  auto* column = new QVBoxLayout(w);
-  column->addStretch(1);
-  for (QWidget* p : parts) {
-    p->setParent(w);
-    auto* label = qobject_cast<QLabel*>(p);
-    if (label && label->wordWrap()) {
-      label->setAlignment(Qt::AlignCenter);
-      addCentredText(column, label, 520);
-    } else {
-      column->addWidget(p, 0, Qt::AlignHCenter);
-    }
-  }
-  column->addStretch(1);
-  return w;
-}
-
-QPushButton* outlinedButton(const QString& text, const QString& objectName, QWidget* parent) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(objectName);
-  b->setProperty("variant", QStringLiteral("outlined"));
-  b->setAutoDefault(false);
-  return b;
-}
-
-}  // namespace
-
 SearchableList::SearchableList(Texts texts, QWidget* parent) : QWidget(parent), texts_(std::move(texts)) {
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
@@ -95,39 +57,11 @@ SearchableList::SearchableList(Texts texts, QWidget* parent) : QWidget(parent), 
   count_ = toneLabel(QString(), LabelTone::muted, content, QStringLiteral("ListCount"));
   column->addWidget(count_);
 
-  states_ = new QStackedWidget(content);
-  auto* loading = new QWidget(states_);
-  (new QVBoxLayout(loading))->addWidget(new BusyIndicator(40, 4, loading), 0, Qt::AlignCenter);
-  states_->addWidget(loading);
-
-  errorText_ = toneLabel(QString(), LabelTone::normal, nullptr, QStringLiteral("ListError"));
-  auto* retry = outlinedButton(QStringLiteral("Reintentar"), QStringLiteral("RetryButton"), nullptr);
-  connect(retry, &QPushButton::clicked, this, [this] {
-    if (onRetry) onRetry();
-  });
-  auto* errorIcon = new QLabel;
-  errorIcon->setPixmap(iconPixmap(AppIcon::warning, AppTheme::of(this).colors.error, 40, devicePixelRatioF()));
-  states_->addWidget(centredState(states_, {errorIcon, errorText_, retry}));
-
-  emptyText_ = toneLabel(texts_.emptyText, LabelTone::muted, nullptr, QStringLiteral("ListEmpty"));
-  emptyText_->setAlignment(Qt::AlignCenter);
-  auto* emptyIcon = new QLabel;
-  emptyIcon->setPixmap(iconPixmap(AppIcon::person, AppTheme::of(this).colors.onSurfaceVariant, 56, devicePixelRatioF()));
-  states_->addWidget(centredState(states_, {emptyIcon, emptyText_}));
-
-  auto* clear = outlinedButton(QStringLiteral("Limpiar búsqueda"), QStringLiteral("ClearSearchButton"), nullptr);
-  connect(clear, &QPushButton::clicked, this, [this] { search_->clearSearch(); });
-  auto* noMatchIcon = new QLabel;
-  noMatchIcon->setPixmap(iconPixmap(AppIcon::search, AppTheme::of(this).colors.onSurfaceVariant, 40, devicePixelRatioF()));
-  noMatch_ = centredState(
-      states_, {noMatchIcon, toneLabel(QStringLiteral("Sin resultados para esta búsqueda."), LabelTone::muted, nullptr,
-                                       QStringLiteral("ListNoMatch")),
-                clear});
-  states_->addWidget(noMatch_);
-
-  cards_ = new PagedRowList(states_);
+  cards_ = new PagedRowList;
   cards_->column()->setContentsMargins(0, 4, 0, 16);
-  states_->addWidget(cards_);
+  states_ = new ListStateView(cards_, texts_.emptyText, [this] {
+    if (onRetry) onRetry();
+  }, content);
   column->addWidget(states_, 1);
 
   auto* outer = new QVBoxLayout(this);
@@ -142,33 +76,35 @@ SearchableList::SearchableList(Texts texts, QWidget* parent) : QWidget(parent), 
 
 void SearchableList::showLoading() {
   count_->hide();
-  states_->setCurrentIndex(0);
+  states_->showLoading();
 }
 
 void SearchableList::showError(const Failure& failure) {
   count_->hide();
-  errorText_->setText(QStringLiteral("Error: ") + serverText(failure.message(), kServerNoteLimit));
-  states_->setCurrentIndex(1);
+  states_->showFailure(ListStateMessage{stateIcon(iconPixmap, AppIcon::warning, StateIconTone::error), {},
+                                        QStringLiteral("Error: ") + failure.message(), {}, {}, {}});
 }
 
 void SearchableList::showItems(qsizetype total, qsizetype matching, std::function<QWidget*(int)> cardFor) {
   count_->setText(listCountLine(matching, total, query_, texts_.noun));
   count_->show();
   // The same query shown again (a refresh, a save) keeps the list's place.
-  const bool samePlace = states_->currentWidget() == cards_ && shownQuery_ == query_;
+  const bool samePlace = states_->shown() == ListStateView::Shown::loaded && shownQuery_ == query_;
   shownQuery_ = query_;
   if (total == 0) {
     cards_->setRows(0, {});
-    states_->setCurrentIndex(2);
+    states_->showEmpty(ListStateMessage{stateIcon(iconPixmap, AppIcon::person), {}, texts_.emptyText, {}, {}, {}});
     return;
   }
   if (matching == 0) {
     cards_->setRows(0, {});
-    states_->setCurrentWidget(noMatch_);
+    states_->showEmpty(ListStateMessage{stateIcon(iconPixmap, AppIcon::search), {},
+                                        QStringLiteral("Sin resultados para esta búsqueda."), {},
+                                        QStringLiteral("Limpiar búsqueda"), [this] { search_->clearSearch(); }});
     return;
   }
   cards_->setRows(static_cast<int>(matching), std::move(cardFor), samePlace);
-  states_->setCurrentWidget(cards_);
+  states_->showLoaded();
 }
 
 void SearchableList::resizeEvent(QResizeEvent* event) {
@@ -185,7 +121,6 @@ EntityCard::EntityCard(const Content& content, std::function<void()> onTap, QWid
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(serverText(content.name));
-  const AppTheme theme = AppTheme::of(this);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 12, 16, 12);
   row->setSpacing(12);
@@ -194,16 +129,25 @@ EntityCard::EntityCard(const Content& content, std::function<void()> onTap, QWid
   badge_->setObjectName(QStringLiteral("CardBadge"));
   badge_->setFixedSize(44, 44);
   badge_->setAlignment(Qt::AlignCenter);
+  const bool active = content.active;
   // Light enough for the green initial to read at 4.5:1.
-  const QColor green = theme.isDark() ? QColor(0x0C, 0x2B, 0x20) : QColor(0xE6, 0xF4, 0xEC);
-  const QColor fill = content.active ? green : theme.colors.outlineVariant;
-  const QColor ink = content.active ? theme.colors.primary : theme.colors.onSurfaceVariant;
-  badge_->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 12px; font-size: 18px; font-weight: 700;")
-                            .arg(fill.name(), ink.name()));
-  if (content.badgeText.isEmpty())
-    badge_->setPixmap(iconPixmap(AppIcon::verified, ink, 22, devicePixelRatioF()));
-  else
+  const auto badgeFill = [active](const AppTheme& theme) {
+    if (!active) return theme.colors.outlineVariant;
+    return theme.isDark() ? QColor(0x0C, 0x2B, 0x20) : QColor(0xE6, 0xF4, 0xEC);
+  };
+  const auto badgeInk = [active](const AppTheme& theme) {
+    return active ? theme.colors.primary : theme.colors.onSurfaceVariant;
+  };
+  setThemedTextColor(badge_, badgeInk, badgeFill, QStringLiteral("border-radius: 12px; font-size: 18px; font-weight: 700;"));
+  if (content.badgeText.isEmpty()) {
+    const auto paintIcon = [badge = badge_, badgeInk] {
+      badge->setPixmap(iconPixmap(AppIcon::verified, badgeInk(AppTheme::of(badge)), 22, badge->devicePixelRatioF()));
+    };
+    paintIcon();
+    redrawOnThemeChange(badge_, paintIcon);
+  } else {
     setServerText(badge_, content.badgeText);
+  }
   row->addWidget(badge_);
 
   auto* texts = new QVBoxLayout;
@@ -213,18 +157,20 @@ EntityCard::EntityCard(const Content& content, std::function<void()> onTap, QWid
   auto* name = toneLabel(content.name, LabelTone::bold, this, QStringLiteral("CardName"));
   name->setWordWrap(false);
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  if (!content.active) {
-    QColor dimmed = theme.colors.onSurface;
-    dimmed.setAlphaF(0.4);
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(dimmed.name(QColor::HexArgb)));
-  }
+  if (!content.active)
+    setThemedTextColor(name, [](const AppTheme& theme) {
+      QColor dimmed = theme.colors.onSurface;
+      dimmed.setAlphaF(0.4);
+      return dimmed;
+    });
   nameRow->addWidget(name, 1);
   if (!content.active) {
     auto* inactive = new QLabel(QStringLiteral("INACTIVO"), this);
     inactive->setObjectName(QStringLiteral("InactivePill"));
-    inactive->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 8px; padding: 2px 8px; "
-                                           "font-size: 11px; font-weight: 700;")
-                                .arg(theme.colors.errorContainer.name(), theme.colors.onErrorContainer.name()));
+    setThemedTextColor(
+        inactive, [](const AppTheme& theme) { return theme.colors.onErrorContainer; },
+        [](const AppTheme& theme) { return theme.colors.errorContainer; },
+        QStringLiteral("border-radius: 8px; padding: 2px 8px; font-size: 11px; font-weight: 700;"));
     nameRow->addWidget(inactive);
   }
   texts->addLayout(nameRow);
@@ -237,8 +183,10 @@ EntityCard::EntityCard(const Content& content, std::function<void()> onTap, QWid
   if (!content.pill.isEmpty()) {
     auto* pill = serverLabel(content.pill, this);
     pill->setObjectName(QStringLiteral("CardPill"));
-    pill->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 8px; padding: 2px 8px; font-size: 12px;")
-                            .arg(theme.colors.secondaryContainer.name(), theme.colors.onSecondaryContainer.name()));
+    setThemedTextColor(
+        pill, [](const AppTheme& theme) { return theme.colors.onSecondaryContainer; },
+        [](const AppTheme& theme) { return theme.colors.secondaryContainer; },
+        QStringLiteral("border-radius: 8px; padding: 2px 8px; font-size: 12px;"));
     texts->addWidget(pill, 0, Qt::AlignLeft);
   }
   row->addLayout(texts, 1);

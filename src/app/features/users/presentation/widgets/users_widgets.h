@@ -2,6 +2,7 @@
 // The parts both users sections share: the section frame, the searchable list with
 // its count line and states, a list card, and a labelled text field with its message.
 #include "core/providers/failure.h"
+#include "core/widgets/page_skeleton.h"
 
 #include <QtWidgets/QFrame>
 
@@ -17,6 +18,7 @@ class QVBoxLayout;
 namespace morvia {
 
 class AppRouter;
+class ListStateView;
 class PagedRowList;
 class SearchTextField;
 
@@ -24,7 +26,7 @@ enum class UsersTab { usuarios, roles };
 
 // The frame of a users section: the page bar titled "Personas" or "Roles" with the
 // given actions, then the body.
-class UsersModuleScaffold : public QWidget {
+class UsersModuleScaffold : public PageSkeleton {
  public:
   UsersModuleScaffold(AppRouter& router, UsersTab tab, QWidget* body, const QList<QWidget*>& actions,
                       QWidget* parent = nullptr);
@@ -54,6 +56,7 @@ class SearchableList : public QWidget {
   // by `cardFor`.
   void showItems(qsizetype total, qsizetype matching, std::function<QWidget*(int)> cardFor);
   PagedRowList* cards() const { return cards_; }
+  ListStateView* states() const { return states_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -63,10 +66,7 @@ class SearchableList : public QWidget {
   QString query_;
   SearchTextField* search_ = nullptr;
   QLabel* count_ = nullptr;
-  QStackedWidget* states_ = nullptr;
-  QLabel* errorText_ = nullptr;
-  QLabel* emptyText_ = nullptr;
-  QWidget* noMatch_ = nullptr;
+  ListStateView* states_ = nullptr;
   PagedRowList* cards_ = nullptr;
   std::optional<QString> shownQuery_;
 };

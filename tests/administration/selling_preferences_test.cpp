@@ -4,7 +4,7 @@
 // the two selling-setting writers on their own.
 #include "features/settings/data/org_selling_writers.h"
 #include "features/settings/presentation/providers/org_notify_days_provider.h"
-#include "features/settings/presentation/providers/preferences_notifier.h"
+#include "features/administration/presentation/providers/preferences_notifier.h"
 #include "proto/parameters.pb.h"
 #include "settings_fixture.h"
 
@@ -15,8 +15,8 @@ namespace {
 
 using namespace test_routes;
 
-const std::string kGetParameters = "/parameters.ParametersService/GetParameters";
-const std::string kUpdateParameters = "/parameters.ParametersService/UpdateParameters";
+const std::string kParametersGet = "/parameters.ParametersService/GetParameters";
+const std::string kParametersUpdate = "/parameters.ParametersService/UpdateParameters";
 
 class SellingPreferencesTest : public SettingsFixture {
  protected:
@@ -31,9 +31,9 @@ class SellingPreferencesTest : public SettingsFixture {
     stored.set_blind_cash_count(false);
     stored.set_require_open_shift(true);
     stored.set_commitment_notify_days_before(7);
-    server.reply(kGetParameters, stored);
+    server.reply(kParametersGet, stored);
     server.onUnary<parameters::UpdateParametersRequest, parameters::GetParametersResponse>(
-        kUpdateParameters, [](const parameters::UpdateParametersRequest& request, const ReceivedCall&) {
+        kParametersUpdate, [](const parameters::UpdateParametersRequest& request, const ReceivedCall&) {
           parameters::GetParametersResponse answer;
           answer.set_default_lease_size(request.default_lease_size());
           answer.set_blind_cash_count(request.blind_cash_count());
@@ -89,8 +89,8 @@ TEST_F(SellingPreferencesTest, ALoadFillsTheWorkingSetAndAnUnchangedSaveSendsOnl
   const size_t before = server.calls().size();
   const PreferencesSaveOutcome outcome = await(notifier->save(QStringLiteral("org-1")));
   EXPECT_EQ(outcome, (PreferencesSaveOutcome{true, "Preferencias guardadas."}));
-  EXPECT_EQ(pathsSince(before), std::vector<std::string>{kUpdateParameters});
-  const auto sent = server.callsTo(kUpdateParameters).back().request<parameters::UpdateParametersRequest>();
+  EXPECT_EQ(pathsSince(before), std::vector<std::string>{kParametersUpdate});
+  const auto sent = server.callsTo(kParametersUpdate).back().request<parameters::UpdateParametersRequest>();
   EXPECT_TRUE(sent.blind_cash_count());
   EXPECT_EQ(sent.default_lease_size(), 250) << "a size outside the offered ones goes back unchanged";
   EXPECT_EQ(queryOne(QStringLiteral("SELECT default_lease_size || '|' || blind_cash_count || '|' || "
@@ -113,7 +113,7 @@ TEST_F(SellingPreferencesTest, ChangedSellsAndLayoutGoInOrderOverTheSettingsRead
   const size_t before = server.calls().size();
   EXPECT_TRUE(await(notifier->save(QStringLiteral("org-1"))).saved);
   EXPECT_EQ(pathsSince(before),
-            (std::vector<std::string>{kUpdateParameters, kGetOrgSettings, kUpdateOrgSettings, kUpdateOrgSettings}));
+            (std::vector<std::string>{kParametersUpdate, kGetOrgSettings, kUpdateOrgSettings, kUpdateOrgSettings}));
   const auto sent = settingsSent();
   EXPECT_EQ(sent[0].sells(), "services");
   EXPECT_EQ(sent[0].pos_layout(), "market") << "the sells write changes only the sells";
@@ -125,13 +125,13 @@ TEST_F(SellingPreferencesTest, ChangedSellsAndLayoutGoInOrderOverTheSettingsRead
   // What was stored is the new base: saving again sends only the parameters.
   const size_t again = server.calls().size();
   EXPECT_TRUE(await(notifier->save(QStringLiteral("org-1"))).saved);
-  EXPECT_EQ(pathsSince(again), std::vector<std::string>{kUpdateParameters});
+  EXPECT_EQ(pathsSince(again), std::vector<std::string>{kParametersUpdate});
 
   // Only the layout changed: the settings are read again, then only the layout is sent.
   notifier->setPosLayout(PosLayout::market);
   const size_t third = server.calls().size();
   EXPECT_TRUE(await(notifier->save(QStringLiteral("org-1"))).saved);
-  EXPECT_EQ(pathsSince(third), (std::vector<std::string>{kUpdateParameters, kGetOrgSettings, kUpdateOrgSettings}));
+  EXPECT_EQ(pathsSince(third), (std::vector<std::string>{kParametersUpdate, kGetOrgSettings, kUpdateOrgSettings}));
   EXPECT_EQ(local("pos_layout"), "market");
 }
 
@@ -142,11 +142,11 @@ TEST_F(SellingPreferencesTest, ASaveThatStopsHalfWaySaysWhatWasNotStored) {
   notifier->setPosLayout(PosLayout::cafe);
   notifier->setCommitmentNotifyDaysBefore(15);
 
-  server.fail(kUpdateParameters, grpc::StatusCode::UNAVAILABLE, "");
+  server.fail(kParametersUpdate, grpc::StatusCode::UNAVAILABLE, "");
   const size_t before = server.calls().size();
   EXPECT_EQ(await(notifier->save(QStringLiteral("org-1"))),
             (PreferencesSaveOutcome{false, "No se pudieron guardar. Revisa la conexión."}));
-  EXPECT_EQ(pathsSince(before), std::vector<std::string>{kUpdateParameters}) << "nothing after a refused first step";
+  EXPECT_EQ(pathsSince(before), std::vector<std::string>{kParametersUpdate}) << "nothing after a refused first step";
 
   serveParameters();
   server.fail(kUpdateOrgSettings, grpc::StatusCode::UNAVAILABLE, "");
@@ -177,7 +177,7 @@ TEST_F(SellingPreferencesTest, UnknownServerValuesStartAsTheDefaultsAndAreSentOn
 
 TEST_F(SellingPreferencesTest, AFailedLoadKeepsTheWorkingValues) {
   serveOrganisation();
-  server.fail(kGetParameters, grpc::StatusCode::UNAVAILABLE, "");
+  server.fail(kParametersGet, grpc::StatusCode::UNAVAILABLE, "");
   auto notifier = makePreferencesNotifier(scope);
   await(notifier->load());
   EXPECT_EQ(notifier->state().loadError, "No se pudieron cargar las preferencias.");

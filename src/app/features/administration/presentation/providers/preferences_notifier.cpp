@@ -1,4 +1,4 @@
-#include "features/settings/presentation/providers/preferences_notifier.h"
+#include "features/administration/presentation/providers/preferences_notifier.h"
 
 #include "core/providers/future_steps.h"
 #include "database/app_database.h"

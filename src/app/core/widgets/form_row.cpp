@@ -1,0 +1,106 @@
+#include "core/widgets/form_row.h"
+
+#include "core/widgets/field_frame.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+namespace morvia {
+
+FormRow::FormRow(const QString& label, QWidget* field, Label placement, QWidget* parent)
+    : FormRow(label, placement, parent) {
+  setField(field);
+}
+
+FormRow::FormRow(const QString& label, Label placement, QWidget* parent) : QWidget(parent) {
+  fieldColumn_ = new QVBoxLayout;
+  fieldColumn_->setContentsMargins(0, 0, 0, 0);
+  fieldColumn_->setSpacing(4);
+  if (placement == Label::above) {
+    label_ = makeFieldLabel(label, this);
+    fieldColumn_->addWidget(label_);
+    setLayout(fieldColumn_);
+  } else {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    label_ = new QLabel(label, this);
+    label_->setFixedWidth(kBesideLabelWidth);
+    label_->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500;"));
+    row->addWidget(label_);
+    row->addLayout(fieldColumn_, 1);
+  }
+  help_ = new QLabel(this);
+  help_->setProperty("muted", true);
+  help_->setWordWrap(true);
+  help_->hide();
+  fieldColumn_->addWidget(help_);
+  error_ = makeFieldError(this);
+  fieldColumn_->addWidget(error_);
+}
+
+void FormRow::setField(QWidget* field) {
+  field_ = field;
+  field->setParent(this);
+  // Above the help line and the message.
+  fieldColumn_->insertWidget(fieldColumn_->indexOf(help_), field);
+}
+
+void FormRow::setLabel(const QString& label) { label_->setText(label); }
+
+void FormRow::setHelp(const QString& help) {
+  help_->setText(help);
+  help_->setVisible(!help.isEmpty());
+}
+
+void FormRow::setError(const QString& message) { setFieldError(error_, message); }
+
+QString FormRow::errorText() const { return error_->text(); }
+
+FormTextField::FormTextField(const QString& label, const QString& hint, int lines, QWidget* parent)
+    : FormRow(label, Label::above, parent) {
+  if (lines > 1) {
+    // The theme draws the box's own rounded outline.
+    box_ = new QPlainTextEdit;
+    box_->setPlaceholderText(hint);
+    box_->setTabChangesFocus(true);
+    // Tall enough for its lines and for the theme's rounded corners (radius 24). The
+    // theme's own minimum height would win over a fixed height, so this one is a rule
+    // too (the content height: the box less its padding and border).
+    const int height = std::max(64, box_->fontMetrics().lineSpacing() * lines + 30);
+    box_->setStyleSheet(QStringLiteral("QPlainTextEdit { min-height: %1px; }").arg(height - 22));
+    box_->setMaximumHeight(height);
+    setField(box_);
+  } else {
+    frame_ = new FieldFrame;
+    edit_ = FieldFrame::embeddedLineEdit(frame_);
+    edit_->setPlaceholderText(hint);
+    frame_->row()->addWidget(edit_);
+    setField(frame_);
+  }
+}
+
+QWidget* FormTextField::input() const { return box_ ? static_cast<QWidget*>(box_) : edit_; }
+
+QString FormTextField::text() const { return box_ ? box_->toPlainText() : edit_->text(); }
+
+void FormTextField::setText(const QString& text) {
+  if (box_)
+    box_->setPlainText(text);
+  else
+    edit_->setText(text);
+}
+
+bool FormTextField::validate() {
+  const std::optional<QString> message = check_ ? check_(text()) : std::nullopt;
+  setError(message.value_or(QString()));
+  if (frame_) frame_->setError(message.has_value());
+  return !message;
+}
+
+}  // namespace morvia

@@ -1,0 +1,74 @@
+#pragma once
+// One row of a form: the field's label (above it, small and muted; or beside it, in a
+// column 120 px wide), the field, a help line and the field's message under it (each
+// hidden while empty). `FormTextField` is the row of a text field, one line or a box of
+// several, with the check that fills its message.
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace morvia {
+
+class FieldFrame;
+
+class FormRow : public QWidget {
+  Q_OBJECT
+ public:
+  enum class Label { above, beside };
+  static constexpr int kBesideLabelWidth = 120;
+
+  FormRow(const QString& label, QWidget* field, Label placement = Label::above, QWidget* parent = nullptr);
+
+  QLabel* label() const { return label_; }
+  QWidget* field() const { return field_; }
+  void setLabel(const QString& label);
+  void setHelp(const QString& help);
+  // The field's message; empty hides it.
+  void setError(const QString& message);
+  QString errorText() const;
+
+ protected:
+  // For a row whose field is built after the row (`FormTextField`).
+  FormRow(const QString& label, Label placement, QWidget* parent);
+  void setField(QWidget* field);
+
+ private:
+  QBoxLayout* fieldColumn_ = nullptr;
+  QLabel* label_ = nullptr;
+  QWidget* field_ = nullptr;
+  QLabel* help_ = nullptr;
+  QLabel* error_ = nullptr;
+};
+
+class FormTextField : public FormRow {
+  Q_OBJECT
+ public:
+  using Check = std::function<std::optional<QString>(const QString&)>;
+
+  // `lines` above 1 makes a plain-text box of that many lines.
+  FormTextField(const QString& label, const QString& hint = {}, int lines = 1, QWidget* parent = nullptr);
+
+  // The one-line input (none for a box of several lines).
+  QLineEdit* lineEdit() const { return edit_; }
+  QPlainTextEdit* textBox() const { return box_; }
+  QWidget* input() const;
+  QString text() const;
+  void setText(const QString& text);
+  void setCheck(Check check) { check_ = std::move(check); }
+  // Runs the check and shows or clears its message; true when there is none.
+  bool validate();
+
+ private:
+  FieldFrame* frame_ = nullptr;
+  QLineEdit* edit_ = nullptr;
+  QPlainTextEdit* box_ = nullptr;
+  Check check_;
+};
+
+}  // namespace morvia
