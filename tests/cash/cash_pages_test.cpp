@@ -576,7 +576,9 @@ TEST_F(CashPagesTest, CountResultAndHistoryTakeTheColoursOfAThemeSwitchedTo) {
   ASSERT_TRUE(total);
   EXPECT_TRUE(filled(total, dark.colors.primaryContainer)) << total->styleSheet().toStdString();
   for (auto* l : p->findChildren<QLabel*>())
-    if (l->text() == "+$5.000") EXPECT_TRUE(inked(l, dark.colors.primary)) << l->styleSheet().toStdString();
+    if (l->text() == "+$5.000") {
+      EXPECT_TRUE(inked(l, dark.colors.primary)) << l->styleSheet().toStdString();
+    }
   EXPECT_EQ(cashIconInk(p->movementButton()->icon(), 18).name(), dark.colors.primary.name());
   EXPECT_EQ(cashIconInk(p->closeButton()->icon(), 20).name(), dark.colors.onPrimary.name());
 

@@ -289,7 +289,9 @@ TEST(CatalogViewRules, GridRowsFillTheWidthExactly) {
       narrowest = std::min(narrowest, r.width());
       widest = std::max(widest, r.width());
       EXPECT_LT(std::abs(r.width() - g.tileWidth), 1.0) << c;
-      if (c > 0) EXPECT_EQ(r.x() - (g.tileRect(c - 1).x() + g.tileRect(c - 1).width()), 8) << c;
+      if (c > 0) {
+        EXPECT_EQ(r.x() - (g.tileRect(c - 1).x() + g.tileRect(c - 1).width()), 8) << c;
+      }
       const QRect below = g.tileRect(c + g.columns);
       EXPECT_EQ(below.x(), r.x());
       EXPECT_EQ(below.width(), r.width());

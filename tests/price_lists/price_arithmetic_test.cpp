@@ -78,7 +78,9 @@ TEST(PriceArithmetic, ReadingThePercentage) {
   for (const auto& c : cases) {
     const auto got = readAdjustPercent(c.text, c.lower);
     ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.text.toStdString();
-    if (got) EXPECT_DOUBLE_EQ(*got, *c.expected) << c.text.toStdString();
+    if (got) {
+      EXPECT_DOUBLE_EQ(*got, *c.expected) << c.text.toStdString();
+    }
   }
 }
 

@@ -145,9 +145,15 @@ TEST_F(PurchaseClientTest, DatesThatDoNotReadFailTheCallOrReadAsNone) {
     auto got = client.getPurchase("po-1");
     const auto failure = failureOf(got);
     EXPECT_EQ(failure.has_value(), c.fails);
-    if (failure) EXPECT_FALSE(failure->is<PurchaseException>()) << "not a refusal of the server";
-    if (!failure && !c.dueDate.empty()) EXPECT_EQ(got.result().summary.invoiceDueDate, QDate(2026, 3, 5));
-    if (!failure && c.dueDate.empty()) EXPECT_EQ(got.result().summary.invoiceDueDate, std::nullopt);
+    if (failure) {
+      EXPECT_FALSE(failure->is<PurchaseException>()) << "not a refusal of the server";
+    }
+    if (!failure && !c.dueDate.empty()) {
+      EXPECT_EQ(got.result().summary.invoiceDueDate, QDate(2026, 3, 5));
+    }
+    if (!failure && c.dueDate.empty()) {
+      EXPECT_EQ(got.result().summary.invoiceDueDate, std::nullopt);
+    }
   }
 }
 

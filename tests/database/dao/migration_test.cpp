@@ -207,8 +207,9 @@ TEST_P(MigrationTest, UpgradeReachesTheCurrentColumnsIndexesAndKeepsRows) {
             from >= 51 ? "leche entera soprole sku-1 780123" : "leche entera sku-1 780123");
   EXPECT_EQ(file.one("SELECT COUNT(*) FROM local_sales"), from >= 2 ? "2" : "0");
   // The sales completed before the upgrade were shown when they closed; no notice of them.
-  if (from >= 2 && from < 53)
+  if (from >= 2 && from < 53) {
     EXPECT_EQ(file.one("SELECT group_concat(id || '=' || outcome_shown) FROM local_sales"), "s1=0,s2=1");
+  }
   // Steps 9 and 24 rebuild their tables from scratch.
   EXPECT_EQ(file.one("SELECT COUNT(*) FROM sii_emisor_config"), from >= 9 ? "1" : "0");
   EXPECT_EQ(file.one("SELECT COUNT(*) FROM manual_invoices_local"), from >= 24 ? "1" : "0");

@@ -38,7 +38,8 @@ decltype(auto) answerIn(QFuture<Resp>& done, Map& map) {
 // The future of `map(answer)` for `call`. A failed call (a GrpcError) goes to
 // `rethrow(failure)`, the feature's mapping, which throws the feature's failure; a
 // rethrow may instead give a std::optional of the answer's type, whose value (when it
-// holds one) stands for the answer. A rethrow that returns lets the call's own failure
+// holds one) stands for the answer, or, for an answer of nothing, a bool (true: the
+// failure counts as the answer). A rethrow that returns lets the call's own failure
 // through, and so does every failure that is not a failed call. The map and the rethrow
 // run on the thread the call finishes on (gRPC's); a map too heavy for it asks for
 // QtFuture::Launch::Async, a pool thread.
@@ -53,6 +54,8 @@ template <class Resp, class Rethrow, class Map>
       if (!GrpcError::isGrpcFailure(failure)) throw;
       if constexpr (std::is_void_v<std::invoke_result_t<Rethrow&, const Failure&>>) {
         rethrow(failure);
+      } else if constexpr (std::is_void_v<Out>) {
+        if (rethrow(failure)) return;
       } else {
         if (std::optional<Out> answer = rethrow(failure)) return std::move(*answer);
       }

@@ -1,5 +1,6 @@
 #include "features/dte/domain/credit_note_draft.h"
 
+#include "core/utils/checked_money.h"
 #include "core/utils/rut.h"
 
 #include <QtCore/QDateTime>
@@ -58,8 +59,9 @@ bool foundPricesIncludeIva(const DteLookupResult& found) {
   // rounded half up.
   const qint64 grossTotal = taxable + exempt;
   const qint64 netTotal = taxable + (taxable * 19 * 2 + 100) / 200 + exempt;
-  const qint64 offGross = std::llabs(grossTotal * 100 - found.totalCents);
-  const qint64 offNet = std::llabs(netTotal * 100 - found.totalCents);
+  // Only compared: a total past the largest amount saturates instead of wrapping.
+  const qint64 offGross = std::llabs(saturatingMultiply(grossTotal, 100) - found.totalCents);
+  const qint64 offNet = std::llabs(saturatingMultiply(netTotal, 100) - found.totalCents);
   if (offGross != offNet) return offGross < offNet;
   return found.dteCode == 39 || found.dteCode == 41;
 }

@@ -524,7 +524,7 @@ std::optional<ProductEntity> ProductFormPage::collect() {
   const int64_t gross = *priceCents / 100;
   const TaxSplit split = splitGrossPrice(gross, taxRate_, exempt);
   p.unitPriceCents = *priceCents;
-  p.netPriceCents = split.net * 100;  // net <= gross: fits as the gross did
+  p.netPriceCents = *pesosToCents(split.net);  // net <= gross: fits as the gross did
   p.costCents = *costCents;
   p.isTaxExempt = exempt;
   p.saleType = isPack_ ? QStringLiteral("unit") : saleType_;

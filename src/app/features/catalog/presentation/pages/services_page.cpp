@@ -214,9 +214,9 @@ void ServiceFormPage::submit() {
   if (!description.isEmpty()) fields.description = description;
   fields.categoryId = categoryId_;
   fields.pricingMode = mode_;
-  if (minHours) fields.minDurationHours = *minHours;
+  fields.minDurationHours = minHours;
   fields.unitPriceCents = *grossCents;
-  fields.netPriceCents = splitGrossPrice(gross, taxRate_).net * 100;  // net <= gross: fits as the gross did
+  fields.netPriceCents = *pesosToCents(splitGrossPrice(gross, taxRate_).net);  // net <= gross: fits as the gross did
   fields.active = active_ ? active_->isChecked() : true;
   notifier_->save(service_ ? std::optional<QString>(service_->id) : std::nullopt, fields);
 }

@@ -136,14 +136,16 @@ CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::opti
   column->addWidget(category_);
 
   notice_ = new QComboBox(this);
-  const auto stored = commitment ? commitment->notifyDaysBefore : std::nullopt;
+  // The stored notice as the choice's data (none: the organisation's default).
+  const QVariant stored =
+      commitment && commitment->notifyDaysBefore ? QVariant(*commitment->notifyDaysBefore) : QVariant();
   for (const NoticeChoice& choice : noticeChoices(std::nullopt)) {
     notice_->addItem(choice.label, choice.days ? QVariant(*choice.days) : QVariant());
   }
-  if (stored && notice_->findData(*stored) < 0) {
-    notice_->addItem(QString::number(*stored) + QStringLiteral(" días antes"), *stored);
+  if (stored.isValid() && notice_->findData(stored) < 0) {
+    notice_->addItem(QString::number(stored.toInt()) + QStringLiteral(" días antes"), stored);
   }
-  notice_->setCurrentIndex(stored ? notice_->findData(*stored) : 0);
+  notice_->setCurrentIndex(stored.isValid() ? notice_->findData(stored) : 0);
   column->addSpacing(4);
   column->addWidget(makeFieldLabel(QStringLiteral("Avisarme"), this));
   column->addWidget(notice_);

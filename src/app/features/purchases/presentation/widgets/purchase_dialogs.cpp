@@ -36,7 +36,7 @@ Future<std::optional<QDate>> pickPurchaseDate(QWidget* context, QDate initial, Q
   }
   auto* calendar = new QCalendarWidget(box);
   calendar->setDateRange(first, last);
-  calendar->setSelectedDate(initial.isValid() ? initial : QDate::currentDate());
+  calendar->setSelectedDate(initial);
   calendar->setFirstDayOfWeek(Qt::Monday);
   column->addWidget(calendar);
   auto* row = new QHBoxLayout;
