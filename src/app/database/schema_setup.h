@@ -5,7 +5,7 @@
 
 namespace morvia::db {
 
-inline constexpr int kSchemaVersion = 55;
+inline constexpr int kSchemaVersion = 56;
 
 // Runs on a freshly opened connection, before any other statement. A file without
 // schema (user version 0) is created; an older one is upgraded. Either runs together

@@ -58,7 +58,7 @@ const Added kAdded[] = {
     {"customers", "tags", 40},
     {"manual_invoices_local", "sale_local_id", 25}, {"manual_invoices_local", "internal_code", 26},
     {"manual_invoices_local", "detalle_product_ids_json", 27}, {"manual_invoices_local", "refusals", 53},
-    {"manual_invoices_local", "mnt_bruto", 55},
+    {"manual_invoices_local", "mnt_bruto", 55}, {"manual_invoices_local", "created_at", 56},
 };
 // The seven columns that the version-20 invoice table still lacked.
 const std::set<QString> kInvoiceColumnsAfter20 = {"giro",   "direccion",    "comuna",          "ciudad",
