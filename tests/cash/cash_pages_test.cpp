@@ -263,6 +263,8 @@ TEST_F(CashPagesTest, ConfirmedCloseShowsTheShortageWithTheMinusSignAndPrints) {
   CashCloseConfirm* confirm = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (confirm = openOverlayContent<CashCloseConfirm>()) != nullptr; }));
   EXPECT_EQ(confirm->warningLabel(), nullptr);
+  // The difference is stated before the close that cannot be undone.
+  EXPECT_TRUE(confirm->bodyText().contains("Se esperaban $32.000: faltan $500.")) << confirm->bodyText().toStdString();
   QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return p->phase() == CashClosePage::Phase::result; }));
   EXPECT_EQ(p->frame()->titleLabel()->text(), "Arqueo");
@@ -407,6 +409,34 @@ TEST_F(CashPagesTest, EnterOnTheLastCountShowsTheCloseButton) {
       << "button at " << shown.y() << ".." << shown.bottom() << " of " << scroll->viewport()->height();
 }
 
+// At 1024x700 the session's detail pushes the count below the fold: the page opens with
+// the keyboard in the count, scrolled into view.
+TEST_F(CashPagesTest, TheCountThePageOpensInIsInView) {
+  enrol();
+  signIn();
+  await(database().write({QStringLiteral("parameters")}, [](db::SqliteConnection& c) {
+    c.exec(QStringLiteral("INSERT OR REPLACE INTO parameters (id, blind_cash_count) VALUES (1, 0)"));
+  }));
+  addPaymentKind("cash", "Efectivo", true);
+  addPaymentKind("debit", "Débito", false);
+  addPaymentKind("credit", "Crédito", false);
+  addPaymentKind("transfer", "Transferencia", false);
+  const auto s = openSession(1'000'000);
+  addSale("a", s.id, 2'500'000, {"cash:1000000", "debit:500000", "credit:500000", "transfer:500000"});
+  QApplication::setActiveWindow(&window);
+  auto* closing = show(new CashClosePage(scope, [&] { ++left; }));
+  ASSERT_TRUE(waitUntil([&] { return closing->detail() != nullptr && closing->closeButton() != nullptr; }));
+  QLineEdit* count = closing->amountInput()->totalField()->lineEdit();
+  ASSERT_TRUE(waitUntil([&] { return count->hasFocus(); }));
+  flushEvents();
+  QScrollArea* scroll = nullptr;
+  for (QWidget* w = count->parentWidget(); w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
+  ASSERT_TRUE(scroll);
+  const QRect shown(count->mapTo(scroll->viewport(), QPoint(0, 0)), count->size());
+  EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+      << "count at " << shown.y() << ".." << shown.bottom() << " of " << scroll->viewport()->height();
+}
+
 TEST_F(CashPagesTest, MovementSheetButtonTextsSavingAndTheListRow) {
   enrol();
   const auto s = openSession(0);
@@ -431,10 +461,14 @@ TEST_F(CashPagesTest, MovementSheetButtonTextsSavingAndTheListRow) {
   EXPECT_EQ(sheet->saveButton()->text(), "Elige la razón y el monto");
   EXPECT_FALSE(sheet->saveButton()->isEnabled());
 
+  // Enter saves only once the reason and the amount are there.
+  QTest::keyClick(sheet->amountField()->lineEdit(), Qt::Key_Return);
+  flushEvents();
+  EXPECT_FALSE(answer.isFinished());
   QTest::mouseClick(sheet->reasonChips()[2], Qt::LeftButton);  // refund
   typeInto(sheet->amountField()->lineEdit(), "3500");
   typeInto(sheet->detailField(), "boleta 123");
-  QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+  QTest::keyClick(sheet->detailField(), Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return answer.isFinished(); }));
   EXPECT_TRUE(answer.result());
   ASSERT_TRUE(waitUntil([&] { return list->rowTexts().size() == 1; }));

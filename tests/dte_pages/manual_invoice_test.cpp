@@ -1,6 +1,7 @@
 // The manual invoice: the rows' conversions and the form's checks, the modal's steps as
 // real widgets over the real cities table, and its draft issued by the real signer.
 #include "core/theme/app_theme.h"
+#include "core/widgets/button_keys.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/picker_fields.h"
 #include "core/widgets/pill_segmented_control.h"
@@ -194,6 +195,36 @@ TEST_F(ManualInvoiceModalTest, ContinuingScrollsToTheFirstMessage) {
   EXPECT_TRUE(viewport->rect().contains(shown)) << "the customer's message at y " << shown.y() << " of "
                                                 << viewport->height();
   EXPECT_LT(bar->value(), bar->maximum());
+}
+
+// By keyboard at 1024x700: each new line's first field is brought into view as the
+// keyboard lands in it, and Enter on "Exento de IVA" ticks it as Space does.
+TEST_F(ManualInvoiceModalTest, TheKeyboardLandsInViewAndTicksTheExemptBox) {
+  ButtonKeys::install();  // as the program runs
+  auto* modal = open();
+  ASSERT_TRUE(modal);
+  auto* add = modal->findChild<QPushButton*>(QStringLiteral("ManualInvoiceAddLine"));
+  ASSERT_TRUE(add);
+  QWidget* viewport = modal->scrollArea()->viewport();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    add->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(add, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return modal->lineRows().size() == i + 2; }));
+    QLineEdit* name = modal->lineRows().last()->nameField()->edit();
+    ASSERT_TRUE(waitUntil([&] { return name->hasFocus(); }));
+    flushEvents();
+    const QRect shown(name->mapTo(viewport, QPoint(0, 0)), name->size());
+    EXPECT_TRUE(viewport->rect().contains(shown)) << "new line at y " << shown.y() << " of " << viewport->height();
+  }
+  QCheckBox* exempt = modal->lineRows().last()->exemptBox();
+  exempt->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(exempt, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return exempt->isChecked(); }));
+  QTest::keyClick(exempt, Qt::Key_Enter, Qt::KeypadModifier);
+  ASSERT_TRUE(waitUntil([&] { return !exempt->isChecked(); }));
+  flushEvents();
+  EXPECT_FALSE(result.isFinished()) << "Enter on the box does not continue";
 }
 
 TEST_F(ManualInvoiceModalTest, PickingAndClearingTheCustomer) {

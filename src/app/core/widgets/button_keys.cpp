@@ -2,6 +2,8 @@
 
 #include "core/widgets/icon_button.h"
 
+#include <QtCore/QPointer>
+#include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QAbstractButton>
@@ -9,6 +11,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolButton>
 
@@ -35,6 +38,9 @@ bool ButtonKeys::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: return pressFocusedButton(watched, event);
     case QEvent::Wheel: return passWheelOn(watched, static_cast<QWheelEvent*>(event));
+    case QEvent::FocusIn:
+      bringIntoView(watched, event);
+      return false;
     case QEvent::Polish:
       moveOnWithTab(watched);
       keepWheelFromFocusing(watched);
@@ -79,6 +85,31 @@ bool ButtonKeys::pressFocusedButton(QObject* watched, QEvent* event) {
   if (button->property("passesEnter").toBool()) return false;
   button->animateClick();
   return true;
+}
+
+void ButtonKeys::bringIntoView(QObject* watched, QEvent* event) {
+  const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+  if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason &&
+      reason != Qt::OtherFocusReason)
+    return;
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w || w->isWindow()) return;
+  // Queued: a widget just added, or a page just opened, is placed by its layout on the
+  // next pass of the event loop; scrolled to before that, it would be scrolled to wrong.
+  QMetaObject::invokeMethod(
+      w,
+      [target = QPointer<QWidget>(w)] {
+        if (!target || !target->hasFocus()) return;
+        // Layouts still waiting to place a new row (and the scroll ranges they set) are
+        // settled first, or the scroll would stop short of it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!target) return;
+        for (QWidget* p = target->parentWidget(); p; p = p->parentWidget()) {
+          auto* area = qobject_cast<QScrollArea*>(p);
+          if (area && area->widget() && area->widget()->isAncestorOf(target)) area->ensureWidgetVisible(target, 16, 48);
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 bool ButtonKeys::passWheelOn(QObject* watched, QWheelEvent* event) {

@@ -385,6 +385,11 @@ QList<ManualInvoicesLocalData> ManualInvoicesDao::unreported(SqliteConnection& c
                     QStringLiteral("SELECT * FROM manual_invoices_local WHERE status = 'issued' AND reported = 0"));
 }
 
+QList<ManualInvoicesLocalData> ManualInvoicesDao::creditNotes(SqliteConnection& c) {
+  return selectRows(c, tables::manualInvoicesLocal(),
+                    QStringLiteral("SELECT * FROM manual_invoices_local WHERE dte_code = 61 ORDER BY rowid"));
+}
+
 std::optional<ManualInvoicesLocalData> ManualInvoicesDao::withdrawPending(SqliteConnection& c, const QString& id) {
   const QList<ManualInvoicesLocalData> held = selectRows(
       c, tables::manualInvoicesLocal(),

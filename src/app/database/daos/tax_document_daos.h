@@ -178,6 +178,8 @@ class ManualInvoicesDao {
   static std::optional<ManualInvoicesLocalData> getBySaleLocalId(SqliteConnection& c, const QString& saleId);
   static QList<ManualInvoicesLocalData> pending(SqliteConnection& c);
   static QList<ManualInvoicesLocalData> unreported(SqliteConnection& c);
+  // The credit notes (61) held here, issued or waiting, oldest first.
+  static QList<ManualInvoicesLocalData> creditNotes(SqliteConnection& c);
   static std::optional<AssignedFolio> reserveFolio(SqliteConnection& c, const ManualInvoiceData& invoice);
   static void recordRefusal(SqliteConnection& c, const QString& id, const QString& error);
   // Deletes the invoice while it is pending, giving its folio back to the pool when it

@@ -9,8 +9,10 @@
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "database/app_database.h"
+#include "database/daos/cash_sessions_dao.h"
 #include "database/daos/local_sales_dao.h"
 #include "database/database_providers.h"
+#include "features/cash/domain/cash_arqueo.h"
 #include "features/cash/domain/cash_arqueo_print_service.h"
 #include "features/cash/domain/cash_session_actions.h"
 #include "features/cash/domain/cash_texts.h"
@@ -287,7 +289,21 @@ void CashClosePage::submit() {
       thenOnUi(database_->localSalesDao().findActiveSale(session.deviceId), this,
                [](std::optional<db::LocalSaleWithItems> sale) { return sale ? int(sale->items.size()) : 0; }),
       this, [](const Failure&) { return 0; });
-  auto confirmed = thenOnUi(pending, this, [this](int items) { return confirmCashClose(this, counted_, items); });
+  // The cash expected as the close will compute it, read now, so that the confirmation
+  // states the difference before the close that cannot be undone; none when unreadable.
+  const QString sessionId = session.id;
+  const int64_t opening = session.openingCashCents;
+  auto expected = recoverOnUi(
+      thenOnUi(database_->read([sessionId, opening](db::SqliteConnection& c) {
+                 return CashArqueo::fromTotals(opening, db::CashSessionsDao::totalsFor(c, sessionId)).expectedCashCents();
+               }),
+               this, [](int64_t cents) { return std::optional<int64_t>(cents); }),
+      this, [](const Failure&) { return std::optional<int64_t>(); });
+  auto confirmed = thenOnUi(pending, this, [this, expected](int items) {
+    return thenOnUi(expected, this, [this, items](std::optional<int64_t> expectedCents) {
+      return confirmCashClose(this, counted_, items, expectedCents);
+    });
+  });
   onAnswer(
       confirmed, this,
       [this, session](bool yes) {
