@@ -5,6 +5,8 @@
 // failing every call.
 #include "core/providers/scope.h"
 
+#include <QtCore/QStringList>
+
 #include <atomic>
 #include <memory>
 
@@ -30,5 +32,10 @@ std::shared_ptr<ClientChannel> auditChannel(const GrpcTestServer& server, const 
 // them out again.
 void putAuditRows(Scope& scope);
 void removeAuditRows(Scope& scope);
+
+// The pages of the audit: every route's location, with sample ids ("audit-1") where the
+// route has one, but the sign-in and enrolment pages (never shown to a signed-in user of
+// an enrolled terminal: the redirect takes them home).
+QStringList auditPageLocations();
 
 }  // namespace morvia::test

@@ -57,7 +57,7 @@ class SalesAlertRow : public QFrame {
   void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-// The alerts, one clickable row each, opening its route.
+// The alerts, one clickable row per kind (repeats of a kind added up), opening its route.
 class SalesAlertsBand : public QFrame {
   Q_OBJECT
  public:
@@ -65,10 +65,12 @@ class SalesAlertsBand : public QFrame {
                   QWidget* parent = nullptr);
 };
 
-// Each store's total, share and change.
+// Each store's total, share and change: the first ten stores, and the rest of a larger
+// chain as one line with their count and summed total.
 class StoresTable : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kShownStores = 10;
   StoresTable(const QList<StoreBreakdownEntity>& stores, int64_t periodTotalCents, QWidget* parent = nullptr);
   bool isWide() const { return wide_; }
 
