@@ -362,6 +362,9 @@ struct PaintedWindow {
 };
 
 PaintedWindow paintedWindow(QWidget* top) {
+  // Where the keyboard is is no colour of the theme: both pictures are taken without a
+  // focus ring.
+  if (QWidget* focused = QApplication::focusWidget(); focused && focused->window() == top) focused->clearFocus();
   PaintedWindow out{top->grab().toImage().convertToFormat(QImage::Format_RGB32), {}};
   for (QWidget* w : top->findChildren<QWidget*>()) {
     if (!w->isVisible() || w->isWindow() || w->window() != top || w->visibleRegion().isEmpty()) continue;
@@ -648,14 +651,19 @@ TEST_F(LayoutAuditTest, EveryPageFollowsAThemeSwitchAsIfOpenedInTheNewTheme) {
 TEST_F(LayoutAuditTest, EveryPageSurvivesRebuildsBetweenSizesAndThemes) {
   const Size narrow{1024, 700};
   const Size wide{1440, 900};
+  // A window snapped to half a screen: the views that stack their parts below 900 px
+  // (the calendar) take their narrow layout too.
+  const Size half{800, 700};
   QStringList faults;
   for (const QString& location : pageLocations()) {
     applyAppTheme(AppTheme::light());
     QWidget* window = showPage(location, narrow);
     for (int round = 0; round < 3; ++round) {
       for (const bool dark : {true, false}) {
-        window->resize(wide.width, wide.height);
-        settle();
+        for (const Size& size : {half, wide}) {
+          window->resize(size.width, size.height);
+          settle();
+        }
         applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
         settle();
         window->resize(narrow.width, narrow.height);
