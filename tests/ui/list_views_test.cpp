@@ -301,6 +301,7 @@ TEST_F(ListViewsTest, RefreshRunsFromF5CtrlRAndTheBarButton) {
 
   // Keys outside the page are not its business.
   auto* other = new QLineEdit(window.get());
+  other->show();
   other->setFocus();
   QTest::keyClick(other, Qt::Key_F5);
   EXPECT_EQ(refreshes, 3);

@@ -1,5 +1,6 @@
 #include "core/widgets/button_keys.h"
 
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/icon_button.h"
 
 #include <QtCore/QPointer>
@@ -29,9 +30,13 @@ QWidget* valueWidgetOf(QObject* watched) {
 }
 }  // namespace
 
+// Besides the rules listed in the header: the wheel never changes a choice list, not even
+// one with the keyboard (two notches over a form's category picked another one); and the
+// focus rules (focus_rules.h) come installed with these.
 void ButtonKeys::install() {
   if (!qApp || qApp->findChild<ButtonKeys*>(QString(), Qt::FindDirectChildrenOnly)) return;
   qApp->installEventFilter(new ButtonKeys(qApp));
+  FocusRules::install();
 }
 
 bool ButtonKeys::eventFilter(QObject* watched, QEvent* event) {
@@ -114,7 +119,9 @@ void ButtonKeys::bringIntoView(QObject* watched, QEvent* event) {
 
 bool ButtonKeys::passWheelOn(QObject* watched, QWheelEvent* event) {
   QWidget* field = valueWidgetOf(watched);
-  if (!field || field->hasFocus()) return false;
+  // A number field with the keyboard takes the wheel as a step; a choice list never does,
+  // not even with the keyboard (two notches over a form's category picked another one).
+  if (!field || (field->hasFocus() && !qobject_cast<QComboBox*>(field))) return false;
   // Handed up the parents as Qt hands an ignored wheel event (it does not for events it
   // did not get from the window system): the first that takes it scrolls.
   const QPointF global = event->globalPosition();
