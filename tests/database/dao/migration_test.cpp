@@ -189,7 +189,7 @@ TEST_P(MigrationTest, UpgradeReachesTheCurrentColumnsIndexesAndKeepsRows) {
   }
   RawFile file(path());
   RawFile fresh(freshPath);
-  EXPECT_EQ(file.userVersion(), 55);
+  EXPECT_EQ(file.userVersion(), 56);
   EXPECT_EQ(file.tableNames(), fresh.tableNames()) << "tables of earlier schemas are gone";
   for (const QString& table : fresh.tableNames())
     EXPECT_EQ(file.columnsOf(table), fresh.columnsOf(table)) << table.toStdString();
@@ -222,7 +222,7 @@ TEST_P(MigrationTest, UpgradeReachesTheCurrentColumnsIndexesAndKeepsRows) {
   EXPECT_EQ(file.one("SELECT COUNT(*) FROM parameters"), from < 13 ? "1" : "0");
 
   const QString lines = log();
-  const qsizetype start = lines.indexOf(QStringLiteral("[db] migración de esquema %1 → 55").arg(from));
+  const qsizetype start = lines.indexOf(QStringLiteral("[db] migración de esquema %1 → 56").arg(from));
   ASSERT_NE(start, -1) << lines.toStdString();
   EXPECT_GT(lines.indexOf(QStringLiteral("[db] migración de esquema terminada")), start);
 }
