@@ -88,6 +88,7 @@ TEST_F(KitRulesTest, TheWheelOverAnUnfocusedFieldOrAChoiceListScrollsTheFormAndC
   test::flushEvents();
   form.name->setFocus();
   ASSERT_TRUE(form.name->hasFocus());
+  test::flushEvents();  // the keyboard's field is brought into view first
   for (QWidget* field : {static_cast<QWidget*>(form.category), static_cast<QWidget*>(form.hours),
                          static_cast<QWidget*>(form.hours->findChild<QLineEdit*>())}) {
     const int before = form.scroll->verticalScrollBar()->value();
