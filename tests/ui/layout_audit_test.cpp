@@ -187,7 +187,10 @@ class Audit {
       if (focused && focused->window() == top && isDestructiveButton(focused))
         fault(focused, QStringLiteral("the dialog opens with the keyboard on a destructive button"));
       scrollsOnce(top);
-      if (auto* overlay = qobject_cast<ModalOverlay*>(top)) keepsBottomPadding(overlay);
+      if (auto* overlay = qobject_cast<ModalOverlay*>(top)) {
+        keepsBottomPadding(overlay);
+        showsWholeWithRoom(overlay);
+      }
     }
   }
 
@@ -225,6 +228,24 @@ class Audit {
     }
   }
   static constexpr int kDialogBottomPadding = 8;
+
+  // A dialog the window has room for shows its buttons whole: one that a scroll area of
+  // the content cuts (half of "Guardar" at the bottom of a form held at a set height)
+  // while the panel could still grow is cut, though a scroll bar reaches the rest.
+  void showsWholeWithRoom(ModalOverlay* overlay) {
+    QFrame* panel = overlay->panel();
+    if (panel->height() + kDialogWindowMargin >= overlay->height()) return;
+    for (QAbstractButton* b : panel->findChildren<QAbstractButton*>()) {
+      if (!b->isVisible()) continue;
+      const QRegion shown = b->visibleRegion();
+      if (!shown.isEmpty() && shown != QRegion(b->rect()))
+        fault(b, QStringLiteral("cut by its scroll area (%1 of %2 px high show) in a dialog the window has room for")
+                     .arg(shown.boundingRect().height())
+                     .arg(b->height()));
+    }
+  }
+  // The window's height a dialog leaves free around its panel at the most.
+  static constexpr int kDialogWindowMargin = 48 + 2;
   // What a pointer can hit without aiming: the kit's smallest icon button.
   static constexpr int kSmallestButton = kSmallIconButtonSize;
 
@@ -316,9 +337,13 @@ class Audit {
 };
 
 // Faults found and not mended yet, each by the page and the widget (a piece of the
-// fault's line); none at present. Mending one takes its line out; the test fails on a
-// listed fault that no longer shows, as on any new one.
-const QStringList kNotMendedYet{};
+// fault's line). Mending one takes its line out; the test fails on a listed fault that
+// no longer shows, as on any new one.
+const QStringList kNotMendedYet{
+    // The role form is held at a set height and its last switch sits a pixel under its
+    // own scroll area's edge, with room for the whole form in the window.
+    QStringLiteral("/users/roles after \"Nuevo rol|\": QWidget/ModuleAccessCard/ModuleSwitch"),
+};
 
 // With MORVIA_AUDIT_SHOTS set to a folder, a picture of every page and dialog read goes
 // there, named after where it was read (to look at, by hand).
