@@ -88,6 +88,9 @@ TEST(HostileServer, AnAnswerAboveTheLimitFailsCleanlyAndTheChannelStaysUsable) {
   ASSERT_TRUE(tooLarge.failure);
   EXPECT_EQ(tooLarge.code(), grpc_status::kResourceExhausted);
   EXPECT_TRUE(GrpcError::isGrpcFailure(*tooLarge.failure));
+  EXPECT_TRUE(GrpcError::isOversizedAnswer(*tooLarge.failure));
+  EXPECT_EQ(tooLarge.failure->message(), QStringLiteral("La respuesta del servidor es demasiado grande."));
+  EXPECT_NE(tooLarge.failure->callFailure(), CallFailure::ResourceExhausted) << "never read as the server's own 8";
 
   server.reply(kStores, storesOfSize(limit / 2));
   const auto fits = outcomeOf(StoreServiceClient(channel).getStoresByOrg({}));
@@ -136,7 +139,9 @@ TEST(HostileServer, TheRuntimesEnglishTextsGiveWayToOurWords) {
   const QString huge = QStringLiteral("received initial metadata size exceeds limit ") + QString(100000, QLatin1Char('x'));
   const Case cases[] = {
       {grpc_status::kInternal, huge, QString()},
-      {grpc_status::kResourceExhausted, QStringLiteral("Received message larger than max (5000 vs. 4194304)"), QString()},
+      // An answer past the channel's limit says so in our words (never a feature's own 8).
+      {grpc_status::kResourceExhausted, QStringLiteral("Received message larger than max (5000 vs. 4194304)"),
+       GrpcError::oversizedAnswerMessage()},
       {grpc_status::kUnavailable, QStringLiteral("failed to connect to all addresses"), GrpcError::unavailableMessage()},
       {grpc_status::kUnknown, QStringLiteral("Stream removed"), QString()},
       {grpc_status::kUnimplemented, QStringLiteral("Method not found: x.Y/Z"), GrpcError::unimplementedMessage()},

@@ -5,6 +5,7 @@
 #include "core/permissions/module_catalog.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/clp_price_field.h"
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
@@ -42,6 +43,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -745,6 +747,59 @@ TEST_F(CatalogPagesTest, NewWeighedProductSendsItsUnitsPluAndSplitPrice) {
   EXPECT_DOUBLE_EQ(sent.min_sale_qty(), 0.25);
   EXPECT_EQ(sent.unit_price_cents(), 119000);
   EXPECT_EQ(sent.net_price_cents(), 100000);
+}
+
+// The price and the cost as the user types them: what is not an amount stays as typed
+// with the reader's message under its field, and no product is sent. The old fields
+// dropped the refused keys ("-1" sent $1, "1,5" $15, full-width digits no cost at all).
+TEST_F(CatalogPagesTest, AmountsThatAreNotAmountsAreShownRefusedAndNothingIsSent) {
+  struct Case {
+    QString typed;
+    bool throughInputMethod;
+    QString message;
+  };
+  const Case cases[] = {
+      {QStringLiteral("-1"), false, QStringLiteral("El monto va sin signo")},
+      {QStringLiteral("1e9"), false, QStringLiteral("Escribe solo dígitos")},
+      {QStringLiteral("1,5"), false, QStringLiteral("Solo pesos enteros, sin decimales")},
+      {QStringLiteral("1.5"), false, QStringLiteral("Solo pesos enteros, sin decimales")},
+      {QStringLiteral("123456789012345678"), false, QStringLiteral("El monto admite hasta 15 dígitos")},
+      {QStringLiteral("\uFF11\uFF12\uFF13"), true, QStringLiteral("Escribe el monto con los dígitos 0 a 9")},
+  };
+  auto* page = openPage();
+  const auto fieldOf = [](QLineEdit* edit) {
+    QWidget* w = edit;
+    while (w && !qobject_cast<ClpPriceField*>(w)) w = w->parentWidget();
+    return qobject_cast<ClpPriceField*>(w);
+  };
+  for (const bool cost : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE((cost ? "cost " : "price ") + c.typed.toStdString());
+      page->openNewProduct();
+      auto* form = overlayContent<ProductFormPage>("ProductFormDialog");
+      ASSERT_NE(form, nullptr);
+      QTest::keyClicks(form->nameField(), "Queso");
+      QTest::keyClicks(form->skuField(), "Q-1");
+      if (cost) QTest::keyClicks(form->priceField(), "1990");
+      QLineEdit* edit = cost ? form->costField() : form->priceField();
+      edit->setFocus();
+      if (c.throughInputMethod) {
+        QInputMethodEvent commit;
+        commit.setCommitString(c.typed);
+        QApplication::sendEvent(edit, &commit);
+      } else {
+        QTest::keyClicks(edit, c.typed);
+      }
+      EXPECT_FALSE(edit->text().isEmpty());
+      EXPECT_EQ(fieldOf(edit)->errorText(), c.message);
+      form->submitButton()->click();
+      flushEvents();
+      EXPECT_EQ(fieldOf(edit)->errorText(), c.message) << "the message stays through the refused save";
+      EXPECT_TRUE(server.callsTo(kProductPath + "CreateProduct").empty());
+      for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
+      ASSERT_TRUE(waitUntil([&] { return overlayContent<ProductFormPage>("ProductFormDialog") == nullptr; }));
+    }
+  }
 }
 
 TEST_F(CatalogPagesTest, APackKeepsAnUnreadableComponentAndFollowsComponentCosts) {

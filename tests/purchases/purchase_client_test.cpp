@@ -97,7 +97,8 @@ TEST_F(PurchaseClientTest, ListAsksTheFirstPageOfFiftyAndMapsSummaries) {
   EXPECT_EQ(full.expectedAt->serverText, "");
 
   const PurchaseSummaryEntity& other = result.purchases[1];
-  EXPECT_EQ(other.statusLabel(), "weird");
+  EXPECT_EQ(other.status, "weird") << "kept as it came, for the server";
+  EXPECT_EQ(other.statusLabel(), "Otro estado") << "shown in Spanish, never raw";
   EXPECT_FALSE(other.expectedAt);
   EXPECT_EQ(other.reference, std::nullopt);
   EXPECT_EQ(other.notes, "Llamar antes");

@@ -6,6 +6,7 @@
 
 #include <QtCore/QFuture>
 
+#include <algorithm>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -63,6 +64,15 @@ template <class Resp, class Rethrow, class Map>
     }
     return mapped_call::answerIn(done, map);
   });
+}
+
+// The count of a listing answer that holds `rows` items and says its list has
+// `serverTotal`: never fewer than the items it brought (a server that answers 150
+// suppliers with a total of 2 shows 150), nor a negative count.
+template <class Total>
+Total listedCount(Total serverTotal, qsizetype rows) {
+  const auto held = static_cast<long long>(rows);
+  return static_cast<Total>(std::max<long long>(static_cast<long long>(serverTotal), held));
 }
 
 // The same for a call whose answer says nothing beyond its success.

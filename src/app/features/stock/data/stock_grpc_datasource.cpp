@@ -133,7 +133,8 @@ Future<StockItemListing> StockGrpcDatasource::listStock(const QString& storeId, 
   request.set_page_size(50);
   request.set_stock_filter(toWire(stockFilter));
   return mappedCall(clients_->make<StockServiceClient>().listStock(request), throwStockFailure, [](const stock::ListStockResponse& answer) {
-    return StockItemListing{listOf<StockItemEntity>(answer.items(), stockItemFromMessage), answer.total()};
+    return StockItemListing{listOf<StockItemEntity>(answer.items(), stockItemFromMessage),
+                            listedCount(answer.total(), answer.items_size())};
   }, kListMapping);
 }
 
@@ -193,7 +194,8 @@ Future<StockMovementListing> StockGrpcDatasource::listMovements(const MovementQu
   request.set_date_from(toWire(q.dateFrom));
   request.set_date_to(toWire(q.dateTo));
   return mappedCall(clients_->make<StockServiceClient>().listMovements(request), throwStockFailure, [](const stock::ListMovementsResponse& a) {
-    return StockMovementListing{listOf<StockMovementEntity>(a.movements(), stockMovementFromMessage), a.total()};
+    return StockMovementListing{listOf<StockMovementEntity>(a.movements(), stockMovementFromMessage),
+                                listedCount(a.total(), a.movements_size())};
   }, kListMapping);
 }
 
@@ -264,7 +266,8 @@ Future<StockCountListing> StockGrpcDatasource::listStockCounts(const QString& st
   request.set_page(1);
   request.set_page_size(50);
   return mappedCall(clients_->make<StockServiceClient>().listStockCounts(request), throwStockFailure, [](const stock::ListStockCountsResponse& a) {
-    return StockCountListing{listOf<StockCountEntity>(a.counts(), stockCountFromMessage), a.total()};
+    return StockCountListing{listOf<StockCountEntity>(a.counts(), stockCountFromMessage),
+                             listedCount(a.total(), a.counts_size())};
   }, kListMapping);
 }
 

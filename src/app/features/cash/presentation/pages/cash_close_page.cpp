@@ -202,7 +202,10 @@ QWidget* CashClosePage::buildCounting(const CashSessionEntity& session) {
   hint->setWordWrap(true);
   hint->setProperty("muted", true);
   column->addWidget(hint);
-  amount_ = new CashAmountInput(QStringLiteral("Efectivo contado"), [this](int64_t cents) { counted_ = cents; }, view);
+  amount_ = new CashAmountInput(QStringLiteral("Efectivo contado"), [this](std::optional<int64_t> cents) {
+    counted_ = cents;
+    renderButton();
+  }, view);
   column->addWidget(amount_);
   note_ = makeCashNoteField(QStringLiteral("Nota de cierre (opcional)"), view);
   column->addWidget(note_);
@@ -277,11 +280,12 @@ void CashClosePage::renderButton() {
   close_->setText(busy_ ? QStringLiteral("Cerrando…") : QStringLiteral("Cerrar caja"));
   close_->setIcon(busy_ ? QIcon() : cashIcon(CashIcon::lock, AppTheme::of(this).colors.onPrimary, 20));
   closeSpinner_->setVisible(busy_);
-  close_->setEnabled(!busy_);
+  close_->setEnabled(!busy_ && counted_.has_value());  // a count it cannot read closes nothing
 }
 
 void CashClosePage::submit() {
-  if (busy_ || !open_ || shown_ != Shown::counting) return;
+  // A count the input cannot read (its message is under its row) closes nothing.
+  if (busy_ || !open_ || shown_ != Shown::counting || !counted_) return;
   const CashSessionEntity session = *open_;
   QPointer<CashClosePage> self(this);
   // The sale in progress, only to warn about it; a failed lookup counts as none.
@@ -301,17 +305,17 @@ void CashClosePage::submit() {
       this, [](const Failure&) { return std::optional<int64_t>(); });
   auto confirmed = thenOnUi(pending, this, [this, expected](int items) {
     return thenOnUi(expected, this, [this, items](std::optional<int64_t> expectedCents) {
-      return confirmCashClose(this, counted_, items, expectedCents);
+      return confirmCashClose(this, counted_.value_or(0), items, expectedCents);
     });
   });
   onAnswer(
       confirmed, this,
       [this, session](bool yes) {
         // The counting view may have gone while the dialog was open (the session changed).
-        if (!yes || busy_ || phase_ != Phase::counting || !note_ || countingFor_ != session.id) return;
+        if (!yes || busy_ || phase_ != Phase::counting || !note_ || countingFor_ != session.id || !counted_) return;
         busy_ = true;
         renderButton();
-        const int64_t counted = counted_;
+        const int64_t counted = *counted_;
         onUi(
             attempt([&] { return actions_->close(counted, note_->toPlainText(), session.id); }), this,
             [this](const CashCloseResult& closed) {

@@ -193,12 +193,10 @@ void ServiceFormPage::submit() {
   const QString name = name_->text().trimmed();
   setFieldError(nameError_, name.isEmpty() ? QStringLiteral("El nombre es obligatorio") : QString());
   const QString priceText = price_->lineEdit()->text().trimmed();
-  QString priceError;
+  // What the peso reader cannot read keeps its message under the field.
   const std::optional<int64_t> grossCents = parsePesosAsCents(priceText);
-  if (priceText.isEmpty())
-    priceError = QStringLiteral("El precio de venta es obligatorio");
-  else if (!grossCents)
-    priceError = QStringLiteral("Precio inválido");
+  price_->validate();
+  const QString priceError = priceText.isEmpty() ? QStringLiteral("El precio de venta es obligatorio") : QString();
   setFieldError(priceError_, priceError);
   // A minimum the field cannot read is refused, never sent as "no minimum".
   const bool hourly = mode_ == QLatin1String("hourly");
@@ -206,7 +204,7 @@ void ServiceFormPage::submit() {
   QString minHoursError = hourly ? minHoursNumber_->errorText() : QString();
   if (minHours && *minHours <= 0) minHoursError = QStringLiteral("Valor inválido");
   setFieldError(minHoursError_, minHoursError);
-  if (name.isEmpty() || !priceError.isEmpty() || !minHoursError.isEmpty()) return;
+  if (name.isEmpty() || !grossCents || !minHoursError.isEmpty()) return;
   const int64_t gross = *grossCents / 100;
   ServiceFields fields;
   fields.name = name;

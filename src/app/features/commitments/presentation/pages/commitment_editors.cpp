@@ -116,9 +116,6 @@ CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::opti
   initialAmountText_ = amount_->lineEdit()->text();
   column->addSpacing(4);
   column->addWidget(amount_);
-  amountError_ = makeFieldError(this);
-  amountError_->setObjectName(QStringLiteral("AmountError"));
-  column->addWidget(amountError_);
   auto* amountNote = new QLabel(QStringLiteral("Si no lo sabes, déjalo vacío. No se suma al total mientras tanto."), this);
   amountNote->setProperty("muted", true);
   amountNote->setWordWrap(true);
@@ -248,7 +245,7 @@ void CommitmentForm::submit() {
   const QString amountText = amount_->lineEdit()->text().trimmed();
   const std::optional<int64_t> typedCents =
       amountText.isEmpty() ? std::optional<int64_t>(0) : parsePesosAsCents(amountText);
-  setFieldError(amountError_, amountUntouched || typedCents ? QString() : QStringLiteral("Monto inválido"));
+  if (!amountUntouched) amount_->validate();  // the peso reader's message under the field
   if (title.isEmpty() || !dueDate_ || (!amountUntouched && !typedCents)) return;
   const int64_t cents = amountUntouched ? commitment_->amountCents : *typedCents;
   const QVariant days = notice_->currentData();
