@@ -40,6 +40,7 @@
 #include "screens/test_windows.h"
 #include "test_helpers.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -401,10 +402,13 @@ TEST_F(CatalogPagesTest, PagesOfFiftyLoadNearTheEndOfTheScroll) {
   bar->setValue(bar->maximum() - 300);
   flushEvents();
   EXPECT_EQ(std::get<CatalogLoaded>(notifier()->state()).page, 1);
+  const QPointer<QWidget> firstTile = page->grid()->tileAt(0);
+  ASSERT_TRUE(firstTile);
   bar->setValue(bar->maximum());
   ASSERT_TRUE(waitUntil([&] { return std::get<CatalogLoaded>(notifier()->state()).page == 2; }));
   flushEvents();
   EXPECT_EQ(page->resultsLine()->text(), "51 productos");
+  EXPECT_EQ(page->grid()->tileAt(0), firstTile.data()) << "a turn of \"load more\" only adds tiles";
 
   // Exactly fifty: one page and no second one asked for.
   execOn({QStringLiteral("products")}, QStringLiteral("DELETE FROM products WHERE id = 'p50'"));
@@ -415,6 +419,15 @@ TEST_F(CatalogPagesTest, PagesOfFiftyLoadNearTheEndOfTheScroll) {
   flushEvents();
   EXPECT_EQ(page->resultsLine()->text(), "50 productos");
   EXPECT_FALSE(std::get<CatalogLoaded>(notifier()->state()).hasMore);
+  EXPECT_EQ(page->grid()->tileAt(0), firstTile.data());
+
+  // A changed product gets a tile of its own.
+  execOn({QStringLiteral("products")}, QStringLiteral("UPDATE products SET name = 'Producto 00 nuevo' WHERE id = 'p00'"));
+  page->refreshWithCurrentSearch();
+  ASSERT_TRUE(waitUntil([&] { return !firstTile; }));
+  bar->setValue(0);
+  flushEvents();
+  EXPECT_EQ(shownNames(page).value(0), QStringLiteral("Producto 00 nuevo"));
 }
 
 // A page of results makes the tiles of the rows on screen (and the row after them);
