@@ -90,7 +90,8 @@ Future<bool> DesktopPdfPrinting::savePdf(const QByteArray& pdf, const QString& t
   options.suggestedName = suggestedName;
   options.filters = {{QStringLiteral("PDF"), {QStringLiteral("pdf")}}};
   auto location = askSaveLocation(options, parent_ ? parent_() : nullptr);
-  location.then(QtFuture::Launch::Async, [shared, pdf](const QString& path) {
+  // The outcome reaches the caller through `shared`, which this step always settles.
+  (void)location.then(QtFuture::Launch::Async, [shared, pdf](const QString& path) {
     if (path.isEmpty()) {
       shared->finish(false);
       return;
