@@ -1003,9 +1003,9 @@ TEST_F(CatalogPagesTest, ServicesListSearchesAndTheFormSendsItsPrice) {
   form->nameField()->insert("Cancha");
   form->setPricingMode("hourly");
   QTest::keyClicks(form->minHoursField(), "1,5,0");
-  // Typing more digits than an amount can hold stops at fifteen.
+  // More digits than an amount can hold stay as typed, refused, and nothing is sent.
   QTest::keyClicks(form->priceField(), "12345678901234567890");
-  EXPECT_EQ(form->priceField()->text(), "123.456.789.012.345");
+  EXPECT_EQ(form->priceField()->text(), "12.345.678.901.234.567.890");
   form->submitButton()->click();
   flushEvents();
   bool refused = false;

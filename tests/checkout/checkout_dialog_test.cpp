@@ -1,5 +1,6 @@
 // The checkout view over real parts, offscreen: keys, focus, the charge button, bills,
 // change, the large-change question, factura checks, and closing around a charge.
+#include "core/widgets/clp_price_field.h"
 #include "checkout_fixture.h"
 #include "core/widgets/customer_sale_field.h"
 #include "core/widgets/modal_overlay.h"
@@ -144,9 +145,15 @@ TEST_F(CheckoutDialogTest, ChangeBoxAndBillChipsFollowTheAmountReceived) {
   EXPECT_EQ(view->amountEdit()->text(), QStringLiteral("12.345"));
   EXPECT_FALSE(change->isVisible());
   EXPECT_TRUE(bills->chips()[0]->isChecked());
-  // Eight digits are refused: the field keeps seven.
+  // Eight digits are refused: the field keeps them as typed, with its message, and is
+  // no amount.
   typeAmount(view, QStringLiteral("12345678"));
-  EXPECT_EQ(view->amountEdit()->text(), QStringLiteral("1.234.567"));
+  EXPECT_EQ(view->amountEdit()->text(), QStringLiteral("12.345.678"));
+  ClpPriceField* amountField = nullptr;
+  for (QObject* up = view->amountEdit(); up && !amountField; up = up->parent()) amountField = qobject_cast<ClpPriceField*>(up);
+  ASSERT_NE(amountField, nullptr);
+  EXPECT_EQ(amountField->amount(), std::nullopt);
+  EXPECT_FALSE(amountField->errorText().isEmpty());
 }
 
 TEST_F(CheckoutDialogTest, TotalAmountAndChangeAreInSightTogetherOnEveryWindow) {

@@ -211,7 +211,7 @@ TEST(SchemaDdl, TablesHaveTheirColumnCountsAndKeys) {
       {"promotion_targets", 8}, {"local_sales", 19}, {"local_sale_promotions", 7}, {"local_sale_items", 18},
       {"local_sale_promotion_items", 5}, {"app_status", 3}, {"sii_folio_leases", 9}, {"sii_emisor_config", 23},
       {"sii_dte_local", 12}, {"device_info_local", 11}, {"parameters", 5}, {"payment_kinds", 7},
-      {"local_payments", 7}, {"services", 18}, {"cities", 3}, {"manual_invoices_local", 24}, {"acteco", 2},
+      {"local_payments", 7}, {"services", 18}, {"cities", 3}, {"manual_invoices_local", 25}, {"acteco", 2},
       {"local_shifts", 18}, {"local_cash_movements", 10}, {"customers", 18}, {"price_list_items", 8}, {"brands", 7}};
   const auto tables = db.allTables();
   ASSERT_EQ(tables.size(), std::size(expected));

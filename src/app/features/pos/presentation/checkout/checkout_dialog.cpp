@@ -4,6 +4,7 @@
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/rut.h"
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/clp_price_field.h"
@@ -381,7 +382,11 @@ PosState CheckoutDialog::shownSale() const { return frozen_ ? *frozen_ : sale_->
 
 QLineEdit* CheckoutDialog::amountEdit() const { return parts_->amount->lineEdit(); }
 
-int64_t CheckoutDialog::enteredCents() const { return ClpPriceField::rawValue(parts_->amount->lineEdit()) * 100; }
+int64_t CheckoutDialog::enteredCents() const {
+  // A text the field refuses (its message shows under it) is no amount at all.
+  const std::optional<int64_t> pesos = parts_->amount->field()->amount();
+  return pesos ? pesosToCents(*pesos).value_or(0) : 0;
+}
 
 QList<PaymentKindEntity> CheckoutDialog::loadedKinds() const {
   const auto& state = kinds_->state();
