@@ -121,7 +121,7 @@ TEST_F(TicketLayouts, BoletaTotalsDropTheirOwnCents) {
   in.emitter = emitter();
   in.emitter->taxRatePct = 19.5;
   const QString rate19_5 = renderEscPos(boleta.build(in)).plainText();
-  EXPECT_TRUE(rate19_5.contains(QStringLiteral("IVA 19.5%"))) << rate19_5.toStdString();
+  EXPECT_TRUE(rate19_5.contains(QStringLiteral("IVA 19,5%"))) << rate19_5.toStdString();
   in.emitter.reset();
   const QString text = renderEscPos(boleta.build(in)).plainText();
   EXPECT_TRUE(text.contains(lines({QStringLiteral("NETO $840"), QStringLiteral("IVA 19% $159"), QStringLiteral("TOTAL $1.000")})))
@@ -145,7 +145,7 @@ TEST(TicketItemLines, QuantityOfASaleLine) {
     QString text;
   } cases[] = {
       {0.35, QStringLiteral("kg"), std::nullopt, 1, QStringLiteral("350g")},
-      {1.25, QStringLiteral("kg"), std::nullopt, 1, QStringLiteral("1.25kg")},
+      {1.25, QStringLiteral("kg"), std::nullopt, 1, QStringLiteral("1,25kg")},
       {0.35, std::nullopt, std::nullopt, 1, QStringLiteral("350g")},  // kg by default
       {0.5, QStringLiteral("l"), std::nullopt, 1, QStringLiteral("500ml")},
       {2.5, QStringLiteral("hora"), std::nullopt, 1, QStringLiteral("2.5 hora")},
@@ -204,7 +204,7 @@ QString facturaCopy(bool cedible) {
       QStringLiteral("ARROZ GRADO 1 5 KG"),
       QStringLiteral("AR-5                2    5.950            11.900"),
       QStringLiteral("CAFÉ EN GRANO"),
-      QStringLiteral("CG-1           1.25kg   16.000  -2.000    18.000"),
+      QStringLiteral("CG-1           1,25kg   16.000  -2.000    18.000"),
       kRule,
       QStringLiteral("TOTAL NETO              $                 25.126"),
       QStringLiteral("IVA (19%)               $                  4.774"),
@@ -262,7 +262,7 @@ TEST_F(TicketLayouts, PendingFacturaIsOneCopyWithoutTimbre) {
                                QStringLiteral("ARROZ GRADO 1 5 KG"),
                                QStringLiteral("AR-5                2    5.950            11.900"),
                                QStringLiteral("CAFÉ EN GRANO"),
-                               QStringLiteral("CG-1           1.25kg   16.000  -2.000    18.000"),
+                               QStringLiteral("CG-1           1,25kg   16.000  -2.000    18.000"),
                                QStringLiteral("RULE"),
                                QStringLiteral("TOTAL EXENTO            $                 29.900"),
                                QStringLiteral("TOTAL                   $                 29.900"),

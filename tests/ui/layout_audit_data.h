@@ -31,4 +31,8 @@ std::shared_ptr<ClientChannel> auditChannel(const GrpcTestServer& server, const 
 void putAuditRows(Scope& scope);
 void removeAuditRows(Scope& scope);
 
+// Enrols the terminal in the sample store, so the pages kept by store (stock, counts,
+// movements) show their data.
+void enrolAuditTerminal(Scope& scope);
+
 }  // namespace morvia::test

@@ -11,7 +11,10 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtCore/QPointer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
@@ -83,8 +86,10 @@ void PickerField::paint() {
   text_->setProperty("muted", empty);
   text_->style()->unpolish(text_);
   text_->style()->polish(text_);
-  searchIcon_->setVisible(empty);
-  clear_->setVisible(!empty);
+  // A field that cannot be changed (a read-only form) offers neither search nor "Quitar".
+  const bool editable = isEnabled();
+  searchIcon_->setVisible(empty && editable);
+  clear_->setVisible(!empty && editable);
 }
 
 bool PickerField::eventFilter(QObject* watched, QEvent* event) {
@@ -96,9 +101,19 @@ bool PickerField::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
     } else if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
+      auto* keyEvent = static_cast<QKeyEvent*>(event);
+      const int key = keyEvent->key();
       if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
         Q_EMIT activated();
+        return true;
+      }
+      // Typing on the field opens its search with what was typed, as a text field would
+      // have taken it.
+      const QString typed = keyEvent->text();
+      const bool plain = !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+      if (plain && !typed.isEmpty() && typed.at(0).isPrint() && isEnabled()) {
+        Q_EMIT activated();
+        handOnTyped(typed);
         return true;
       }
     } else if (event->type() == QEvent::Resize) {
@@ -108,9 +123,22 @@ bool PickerField::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void PickerField::handOnTyped(const QString& typed) {
+  // The search takes the keyboard as it opens, now or once the event loop has shown it.
+  const auto into = [frame = QPointer<QWidget>(frame_), typed] {
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!frame || !edit || edit == frame || frame->isAncestorOf(edit)) return false;
+    edit->insert(typed);
+    return true;
+  };
+  if (!into()) QMetaObject::invokeMethod(this, [into] { into(); }, Qt::QueuedConnection);
+}
+
 void PickerField::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) paint();
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+      event->type() == QEvent::EnabledChange)
+    paint();
 }
 
 ProductPickerField::ProductPickerField(Scope& scope, QString orgId, QWidget* parent)

@@ -1,4 +1,5 @@
 #include "features/reports/presentation/pages/sales_summary_tab.h"
+#include "core/utils/number_text.h"
 #include "core/widgets/layout_clear.h"
 
 #include "core/utils/money.h"
@@ -148,7 +149,7 @@ void KpiHeader::build() {
     std::optional<double> delta;
   };
   const Tile tiles[] = {
-      {QString::number(current_.saleCount), plural(current_.saleCount, QStringLiteral("venta"), QStringLiteral("ventas")),
+      {countNumber(current_.saleCount), plural(current_.saleCount, QStringLiteral("venta"), QStringLiteral("ventas")),
        deltaPct(current_.saleCount, previous_.saleCount)},
       {formatCLP(current_.avgTicketCents), QStringLiteral("ticket promedio"),
        deltaPct(static_cast<double>(current_.avgTicketCents), static_cast<double>(previous_.avgTicketCents))},
@@ -177,7 +178,7 @@ void SalesAlertRow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 SalesAlertsBand::SalesAlertsBand(const QList<SalesAlertEntity>& alerts, std::function<void(const QString&)> open,
-                                 QWidget* parent)
+                                 QWidget* parent, const std::function<bool(const QString&)>& leadsTo)
     : QFrame(parent) {
   const AppTheme theme = AppTheme::of(parent);
   setObjectName(QStringLiteral("alertsBand"));
@@ -194,12 +195,17 @@ SalesAlertsBand::SalesAlertsBand(const QList<SalesAlertEntity>& alerts, std::fun
       column->addWidget(line);
     }
     const AlertCopy copy = alertCopy(alerts[i]);
+    // A row whose page the role may not open is read, not followed.
+    const bool link = !leadsTo || leadsTo(copy.route);
     auto* row = new SalesAlertRow(this);
     row->setObjectName(QStringLiteral("alertRow"));
-    row->setCursor(Qt::PointingHandCursor);
+    row->setProperty("link", link);
     row->setToolTip(copy.title);
-    row->setStyleSheet(QStringLiteral("#alertRow:hover{background:%1;border-radius:10px;}")
-                           .arg(theme.colors.hoverOverlay.name(QColor::HexArgb)));
+    if (link) {
+      row->setCursor(Qt::PointingHandCursor);
+      row->setStyleSheet(QStringLiteral("#alertRow:hover{background:%1;border-radius:10px;}")
+                             .arg(theme.colors.hoverOverlay.name(QColor::HexArgb)));
+    }
     auto* r = new QHBoxLayout(row);
     r->setContentsMargins(8, 10, 8, 10);
     const QColor tone = copy.critical ? theme.colors.error : theme.colors.onSurfaceVariant;
@@ -227,8 +233,10 @@ SalesAlertsBand::SalesAlertsBand(const QList<SalesAlertEntity>& alerts, std::fun
     subtitle->setWordWrap(true);
     texts->addWidget(subtitle);
     r->addLayout(texts, 1);
-    r->addWidget(mutedLabel(QStringLiteral("›"), row, 14));
-    connect(row, &SalesAlertRow::clicked, this, [open, route = copy.route] { open(route); });
+    if (link) {
+      r->addWidget(mutedLabel(QStringLiteral("›"), row, 14));
+      connect(row, &SalesAlertRow::clicked, this, [open, route = copy.route] { open(route); });
+    }
     column->addWidget(row);
   }
 }
@@ -268,8 +276,7 @@ void StoresTable::build() {
       column->addWidget(holder);
     }
     const QString share = storeShareText(s.totalCents, periodTotalCents_);
-    const QString count = QString::number(s.saleCount) + QLatin1Char(' ') +
-                          plural(s.saleCount, QStringLiteral("venta"), QStringLiteral("ventas"));
+    const QString count = countText(s.saleCount, QStringLiteral("venta"), QStringLiteral("ventas"));
     auto* row = new QHBoxLayout;
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
@@ -400,7 +407,7 @@ void SalesSummaryTab::buildDashboard(const SalesSummaryEntity& s) {
   auto* figures = new ReportSection(QString(), new KpiHeader(s.current, s.previous, period), content);
   QWidget* alerts = nullptr;
   if (!s.alerts.isEmpty()) {
-    alerts = new SalesAlertsBand(s.alerts, deps_.push, content);
+    alerts = new SalesAlertsBand(s.alerts, deps_.push, content, deps_.leadsTo);
   }
   chart_ = new SalesSeriesChart;
   chart_->setSeries(s.series, s.previousSeries);
