@@ -1,7 +1,9 @@
-// The catalogue page's search over 100,000 products of one organisation (every product
-// with a category): three letters typed into the search field, one by one as a user
-// types them, until the page shows the grid of the last one's results. Offscreen
-// widgets on a real database file, through the database worker and the event loop.
+// The catalogue page over 100,000 products of one organisation (every product with a
+// category): three letters typed into the search field, one by one as a user types
+// them, until the page shows the grid of the last one's results; ten turns of "load
+// more". Offscreen widgets on a real database file, through the database worker and the
+// event loop. "max_ui_block_ms" is the longest the event loop went without turning
+// (ui_watchdog.h), beside that of an idle minimal Qt program in the same run.
 #include "bench_catalogue.h"
 #include "core/router/app_router.h"
 #include "core/router/route_table.h"
@@ -16,11 +18,16 @@
 #include "features/catalog/presentation/providers/catalog_notifier.h"
 #include "features/catalog/presentation/providers/catalog_providers.h"
 #include "test_preferences.h"
+#include "ui_watchdog.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 
 #include <benchmark/benchmark.h>
@@ -68,52 +75,116 @@ void spinUntil(Done done) {
   while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 5);
 }
 
-void BM_CatalogPage_TypeThreeLetters(benchmark::State& state) {
-  widgetsApp();
+// The page over the generated file, shown with its first page, and what it needs.
+struct ShownPage {
   Scope scope;
-  auto prefs = std::make_shared<test::TestPreferences>();
-  scope.overrideFactory(sessionLocalDatasourceProvider, Provider<SessionLocalDatasource>::Factory([prefs](Scope&) {
-                          return std::make_shared<SessionLocalDatasource>([prefs] { return prefs.get(); });
-                        }));
-  auto database = std::make_shared<db::AppDatabase>(categorisedFile());
-  scope.overrideValue(db::appDatabaseProvider, database);
-  AuthSession session;
-  session.orgId = kOrg;
-  session.sessionToken = QStringLiteral("token");
-  session.userId = QStringLiteral("u1");
-  scope.read(sessionProvider)->save(session);
-  AppRouter router(
-      [] {
-        RedirectInputs in;
-        in.signedIn = true;
-        in.enrolled = true;
-        in.permissionRedirect = [](const QString&, const QString&) { return std::optional<QString>(); };
-        return in;
-      },
-      appRoutes(), QStringLiteral("/catalog"));
-  auto notifier = scope.read(catalogNotifierProvider);
-  auto* page = new CatalogPage(scope, router);
-  page->resize(1280, 800);
-  page->show();
-  const auto shown = [&](const QString& text) {
-    const auto* loaded = std::get_if<CatalogLoaded>(&notifier->state());
-    return loaded && loaded->search == text && page->body()->currentIndex() != 0;
-  };
-  spinUntil([&] { return shown(QString()); });
-  page->searchField()->setFocus();
-  for (auto _ : state) {
-    QTest::keyClicks(page->searchField(), QStringLiteral("lec"));
-    spinUntil([&] { return shown(QStringLiteral("lec")); });
-    state.PauseTiming();
-    page->searchField()->clearSearch();
+  std::shared_ptr<db::AppDatabase> database;
+  std::unique_ptr<AppRouter> router;
+  std::shared_ptr<CatalogNotifier> notifier;
+  CatalogPage* page = nullptr;
+
+  ShownPage() {
+    widgetsApp();
+    auto prefs = std::make_shared<test::TestPreferences>();
+    scope.overrideFactory(sessionLocalDatasourceProvider, Provider<SessionLocalDatasource>::Factory([prefs](Scope&) {
+                            return std::make_shared<SessionLocalDatasource>([prefs] { return prefs.get(); });
+                          }));
+    database = std::make_shared<db::AppDatabase>(categorisedFile());
+    scope.overrideValue(db::appDatabaseProvider, database);
+    AuthSession session;
+    session.orgId = kOrg;
+    session.sessionToken = QStringLiteral("token");
+    session.userId = QStringLiteral("u1");
+    scope.read(sessionProvider)->save(session);
+    router = std::make_unique<AppRouter>(
+        [] {
+          RedirectInputs in;
+          in.signedIn = true;
+          in.enrolled = true;
+          in.permissionRedirect = [](const QString&, const QString&) { return std::optional<QString>(); };
+          return in;
+        },
+        appRoutes(), QStringLiteral("/catalog"));
+    notifier = scope.read(catalogNotifierProvider);
+    page = new CatalogPage(scope, *router);
+    page->resize(1280, 800);
+    page->show();
     spinUntil([&] { return shown(QString()); });
+  }
+  ~ShownPage() {
+    delete page;
+    scope.dispose();
+    database->close();
+  }
+  const CatalogLoaded* loaded() const { return std::get_if<CatalogLoaded>(&notifier->state()); }
+  bool shown(const QString& text) const {
+    return loaded() && loaded()->search == text && page->body()->currentIndex() != 0;
+  }
+};
+
+void BM_CatalogPage_TypeThreeLetters(benchmark::State& state) {
+  ShownPage shown;
+  shown.page->searchField()->setFocus();
+  UiStall worst;
+  for (auto _ : state) {
+    QTest::keyClicks(shown.page->searchField(), QStringLiteral("lec"));
+    const UiStall stall = longestBlockUntil([&] { return shown.shown(QStringLiteral("lec")); });
+    worst.wallMs = std::max(worst.wallMs, stall.wallMs);
+    worst.busyMs = std::max(worst.busyMs, stall.busyMs);
+    state.PauseTiming();
+    shown.page->searchField()->clearSearch();
+    spinUntil([&] { return shown.shown(QString()); });
     state.ResumeTiming();
   }
-  delete page;
-  scope.dispose();
-  database->close();
+  state.counters["max_ui_block_ms"] = worst.wallMs;
+  state.counters["max_ui_busy_ms"] = worst.busyMs;
+}
+
+// Ten turns of "load more", each started by scrolling to the bottom as a user does, until
+// the tenth page is shown.
+void BM_CatalogPage_LoadMoreTenTurns(benchmark::State& state) {
+  ShownPage shown;
+  auto* bar = shown.page->findChild<QScrollArea*>(QStringLiteral("CatalogScroll"))->verticalScrollBar();
+  UiStall worst;
+  for (auto _ : state) {
+    for (int turn = 1; turn <= 10; ++turn) {
+      const int page = shown.loaded()->page + 1;
+      bar->setValue(bar->maximum());
+      const UiStall stall =
+          longestBlockUntil([&] { return shown.loaded()->page == page && !shown.loaded()->loadingMore; });
+      worst.wallMs = std::max(worst.wallMs, stall.wallMs);
+      worst.busyMs = std::max(worst.busyMs, stall.busyMs);
+    }
+    state.PauseTiming();
+    bar->setValue(0);
+    shown.notifier->search(kOrg, QString());
+    spinUntil([&] { return shown.loaded() && shown.loaded()->page == 1 && shown.page->body()->currentIndex() != 0; });
+    state.ResumeTiming();
+  }
+  state.counters["max_ui_block_ms"] = worst.wallMs;
+  state.counters["max_ui_busy_ms"] = worst.busyMs;
+}
+
+// The floor of the watchdog in the same run: a minimal Qt Widgets program (one label
+// shown) whose loop turns with nothing else to do for 50 ms.
+void BM_Floor_MinimalQtIdle(benchmark::State& state) {
+  widgetsApp();
+  QLabel label(QStringLiteral("Morvia"));
+  label.show();
+  UiStall worst;
+  for (auto _ : state) {
+    QElapsedTimer since;
+    since.start();
+    const UiStall stall = longestBlockUntil([&] { return since.elapsed() >= 50; });
+    worst.wallMs = std::max(worst.wallMs, stall.wallMs);
+    worst.busyMs = std::max(worst.busyMs, stall.busyMs);
+  }
+  state.counters["max_ui_block_ms"] = worst.wallMs;
+  state.counters["max_ui_busy_ms"] = worst.busyMs;
 }
 
 }  // namespace
 
 BENCHMARK(BM_CatalogPage_TypeThreeLetters)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CatalogPage_LoadMoreTenTurns)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Floor_MinimalQtIdle)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -5,6 +5,7 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 
 namespace morvia::bench {
@@ -19,7 +20,7 @@ QCoreApplication& app() {
   return *instance;
 }
 
-QList<ProductsCompanion> generated(int revision, int count) {
+QList<ProductsCompanion> generated(int revision, int count, int first) {
   static const char* nouns[] = {"Leche", "Yogur", "Queso", "Jugo", "Galletas", "Arroz", "Fideos", "Aceite",
                                 "Café", "Té", "Pan", "Mantequilla", "Harina", "Azúcar", "Sal", "Atún",
                                 "Jabón", "Champú", "Detergente", "Cereal"};
@@ -31,7 +32,7 @@ QList<ProductsCompanion> generated(int revision, int count) {
   const QDateTime t(QDate(2026, 1, 1), QTime(8, 0));
   QList<ProductsCompanion> rows;
   rows.reserve(count);
-  for (int i = 0; i < count; ++i) {
+  for (int i = first; i < first + count; ++i) {
     ProductsCompanion c;
     c.id = QStringLiteral("p-%1").arg(i);
     c.orgId = kOrg;
@@ -57,8 +58,13 @@ const QString& catalogueFile(int count) {
     path = dir.filePath(QStringLiteral("catalogue-%1.sqlite").arg(count));
     SqliteConnection c(path);
     prepareSchema(c);
+    // Written as a pull writes a catalogue: in chunks, indexed together at the end.
     c.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    ProductsDao::upsertAll(c, generated(0, count));
+    const auto bound = beginBulkProductIndexing(c);
+    constexpr int kChunk = 50000;
+    for (int first = 0; first < count; first += kChunk)
+      ProductsDao::upsertAll(c, generated(0, std::min(kChunk, count - first), first));
+    endBulkProductIndexing(c, bound);
     c.exec(QStringLiteral("COMMIT"));
   }
   return path;

@@ -20,9 +20,9 @@ constexpr int kProducts = 100000;
 inline const QString kOrg = QStringLiteral("org-1");
 
 QCoreApplication& app();
-// The products "p-0" ... "p-<count - 1>" of kOrg, with barcodes "78" and 11 digits of the
+// The products "p-<first>" ... "p-<first + count - 1>" of kOrg, with barcodes "78" and 11 digits of the
 // index.
-QList<db::ProductsCompanion> generated(int revision = 0, int count = kProducts);
+QList<db::ProductsCompanion> generated(int revision = 0, int count = kProducts, int first = 0);
 const QString& catalogueFile(int count = kProducts);
 
 template <class T>

@@ -9,6 +9,7 @@
 #include "core/providers/on_ui.h"
 #include "database/app_database.h"
 #include "database/daos/products_dao.h"
+#include "database/extensions/word_search.h"
 #include "database/schema_setup.h"
 
 #include <QtCore/QCoreApplication>
@@ -56,18 +57,44 @@ void BM_BarcodeLookup_RoundTrip(benchmark::State& state) {
   }
 }
 
-void BM_TwoWordSearch_Bare(benchmark::State& state) {
-  SqliteConnection c(catalogueFile());
+const QString kTwoWords = QStringLiteral("leche descremada");
+
+// The floor of the search: its statement alone (the trigram index, then the words'
+// conditions), stepped through the C API reading each match's rowid and name.
+void BM_TwoWordSearch_Statement(benchmark::State& state) {
+  SqliteConnection c(catalogueFile(static_cast<int>(state.range(0))));
+  const WordSearch words(kTwoWords);
+  Statement st = c.prepare(QStringLiteral("SELECT products.rowid, products.name FROM products_fts CROSS JOIN products "
+                                          "ON products.rowid = products_fts.rowid WHERE products_fts MATCH ? "
+                                          "AND products.org_id = ? AND products.active = 1") +
+                           words.filterSql(QStringLiteral("products.")));
   std::size_t found = 0;
-  for (auto _ : state) found = ProductsDao::search(c, kOrg, QStringLiteral("leche descremada")).size();
+  for (auto _ : state) {
+    sqlite3_reset(st.handle());
+    st.bind(1, words.trigramMatch());
+    st.bind(2, kOrg);
+    words.bindFilter(st, 3);
+    found = 0;
+    while (st.step()) {
+      benchmark::DoNotOptimize(sqlite3_column_text(st.handle(), 1));
+      ++found;
+    }
+  }
+  state.counters["rows"] = static_cast<double>(found);
+}
+
+void BM_TwoWordSearch_Bare(benchmark::State& state) {
+  SqliteConnection c(catalogueFile(static_cast<int>(state.range(0))));
+  std::size_t found = 0;
+  for (auto _ : state) found = ProductsDao::search(c, kOrg, kTwoWords).size();
   state.counters["rows"] = static_cast<double>(found);
 }
 
 void BM_TwoWordSearch_RoundTrip(benchmark::State& state) {
   app();
-  AppDatabase db(catalogueFile());
+  AppDatabase db(catalogueFile(static_cast<int>(state.range(0))));
   std::size_t found = 0;
-  for (auto _ : state) found = roundTrip(db.productsDao().search(kOrg, QStringLiteral("leche descremada"))).size();
+  for (auto _ : state) found = roundTrip(db.productsDao().search(kOrg, kTwoWords)).size();
   state.counters["rows"] = static_cast<double>(found);
 }
 
@@ -177,8 +204,9 @@ void BM_BulkUpsert_RoundTrip(benchmark::State& state) {
 
 BENCHMARK(BM_BarcodeLookup_Bare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BarcodeLookup_RoundTrip)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TwoWordSearch_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TwoWordSearch_RoundTrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoWordSearch_Statement)->Arg(kProducts)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoWordSearch_Bare)->Arg(kProducts)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoWordSearch_RoundTrip)->Arg(kProducts)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulkUpsert_CApi)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BulkUpsert_Bare)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BulkUpsert_RoundTrip)->Unit(benchmark::kMillisecond)->Iterations(3);

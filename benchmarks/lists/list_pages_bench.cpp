@@ -24,6 +24,7 @@
 #include "features/stock/presentation/widgets/stock_views.h"
 #include "grpc/grpc_test_server.h"
 #include "proto/stock.pb.h"
+#include "ui_watchdog.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
@@ -41,6 +42,8 @@
 #include <ctime>
 
 using namespace morvia;
+using morvia::bench::longestBlockUntil;
+using morvia::bench::UiStall;
 
 namespace {
 
@@ -226,41 +229,6 @@ stock::ListStockResponse stockAnswer(int count) {
   return answer;
 }
 
-double threadCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-struct LoopGap {
-  double wallMs = 0;
-  double busyMs = 0;
-};
-
-// Turns the event loop (a turn every millisecond) until `done` holds, measuring the
-// longest gap between two turns.
-template <class Done>
-LoopGap longestGapUntil(Done done) {
-  QEventLoop loop;
-  QElapsedTimer sinceTurn;
-  double cpuAtTurn = threadCpuMs();
-  LoopGap longest;
-  QTimer turn;
-  turn.setInterval(1);
-  QObject::connect(&turn, &QTimer::timeout, [&] {
-    const double cpu = threadCpuMs();
-    longest.wallMs = std::max(longest.wallMs, sinceTurn.nsecsElapsed() / 1e6);
-    longest.busyMs = std::max(longest.busyMs, cpu - cpuAtTurn);
-    sinceTurn.restart();
-    cpuAtTurn = cpu;
-    if (done()) loop.quit();
-  });
-  sinceTurn.start();
-  turn.start();
-  loop.exec();
-  return longest;
-}
-
 void answerFromServer(benchmark::State& state) {
   widgetsApp();
   const int count = static_cast<int>(state.range(0));
@@ -279,11 +247,11 @@ void answerFromServer(benchmark::State& state) {
   };
   // A first answer, so every measured load replaces a list on screen, as a user's does.
   (void)list->load({QStringLiteral("org-1"), QString(), QString(), QStringLiteral("st1")});  // its outcome is the state
-  longestGapUntil(shown);
+  longestBlockUntil(shown);
   for (auto _ : state) {
     // The filter changes, so the previous list goes as the page's does.
     (void)list->load({QStringLiteral("org-1"), QString(), QStringLiteral("low_stock"), QStringLiteral("st1")});  // as above
-    const LoopGap gap = longestGapUntil(shown);
+    const UiStall gap = longestBlockUntil(shown);
     state.SetIterationTime(gap.wallMs / 1e3);
     state.counters["busy_ms"] = gap.busyMs;
   }

@@ -20,6 +20,7 @@
 #include "grpc/grpc_test_server.h"
 #include "grpc/sync_pull_messages.h"
 #include "test_preferences.h"
+#include "ui_watchdog.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
@@ -77,45 +78,6 @@ QList<db::ProductsCompanion> sameRows() {
   return rows;
 }
 
-// The processor time this thread has used so far, in milliseconds.
-double uiThreadCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// The worst gaps between two turns of the event loop: the longest as the clock on the
-// wall saw it (what a user feels, including time a busy machine did not run the thread),
-// and the most processor time the thread itself spent within one (the work that held it).
-struct UiStall {
-  double wallMs = 0;
-  double busyMs = 0;
-};
-
-// Runs the loop until `future` finishes, measuring the longest gap between two turns.
-template <class T>
-UiStall loopUntil(QFuture<T> future) {
-  QEventLoop loop;
-  QElapsedTimer sinceTurn;
-  double cpuAtTurn = 0;
-  UiStall longest;
-  QTimer turn;
-  turn.setInterval(1);  // a turn every millisecond: fine enough, and no busy loop
-  QObject::connect(&turn, &QTimer::timeout, [&] {
-    const double cpu = uiThreadCpuMs();
-    longest.wallMs = std::max(longest.wallMs, sinceTurn.nsecsElapsed() / 1e6);
-    longest.busyMs = std::max(longest.busyMs, cpu - cpuAtTurn);
-    sinceTurn.restart();
-    cpuAtTurn = cpu;
-    if (future.isFinished()) loop.quit();
-  });
-  sinceTurn.start();
-  cpuAtTurn = uiThreadCpuMs();
-  turn.start();
-  loop.exec();
-  return longest;
-}
-
 // Keeps `count` cores busy until destroyed.
 class BusyCores {
  public:
@@ -164,7 +126,7 @@ void BM_ProductsPull_FromServer(benchmark::State& state) {
     state.ResumeTiming();
 
     auto outcome = runner->runEntity(QStringLiteral("products"), kOrg);
-    const UiStall stall = loopUntil(outcome);
+    const UiStall stall = longestBlockUntil([&] { return outcome.isFinished(); });
     worst.wallMs = std::max(worst.wallMs, stall.wallMs);
     worst.busyMs = std::max(worst.busyMs, stall.busyMs);
 

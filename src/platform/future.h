@@ -10,6 +10,9 @@
 // a QFuture<T> where its declaration says Future<T>. It sits in the platform library so
 // that the platform's services and readyFuture/failedFuture give it too: a step that
 // answers at once and one that waits then have the same type.
+//
+// Its then, onFailed and onCanceled give a Future as well: Qt's give a plain QFuture,
+// so a chained step (`f.then(...)`) could otherwise be dropped unnoticed.
 #include <QtCore/QFuture>
 
 #include <utility>
@@ -17,10 +20,41 @@
 namespace morvia {
 
 template <class T>
+class Future;
+
+namespace future_detail {
+template <class F>
+struct AsFuture;
+template <class U>
+struct AsFuture<QFuture<U>> {
+  using type = Future<U>;
+};
+}  // namespace future_detail
+
+template <class T>
 class [[nodiscard]] Future : public QFuture<T> {
  public:
   Future() = default;
   Future(QFuture<T> future) : QFuture<T>(std::move(future)) {}  // NOLINT: converts by design
+
+  template <class... Args>
+  auto then(Args&&... args) {
+    return asFuture(QFuture<T>::then(std::forward<Args>(args)...));
+  }
+  template <class... Args>
+  Future<T> onFailed(Args&&... args) {
+    return QFuture<T>::onFailed(std::forward<Args>(args)...);
+  }
+  template <class... Args>
+  Future<T> onCanceled(Args&&... args) {
+    return QFuture<T>::onCanceled(std::forward<Args>(args)...);
+  }
+
+ private:
+  template <class F>
+  static typename future_detail::AsFuture<F>::type asFuture(F future) {
+    return future;
+  }
 };
 
 }  // namespace morvia

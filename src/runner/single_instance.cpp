@@ -13,6 +13,17 @@ namespace morvia::runner {
 namespace {
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 constexpr QFileDevice::Permissions kLockFolderMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// Creates `folder` and each missing folder above it, every one the user's alone from the
+// start (the organisation's folder above the data folder too). False when `folder` is
+// not there afterwards.
+bool makeOwnerOnlyPath(const QString& folder) {
+  if (QFileInfo(folder).isDir()) return true;
+  const QString parent = QFileInfo(folder).absolutePath();
+  if (parent != folder && !makeOwnerOnlyPath(parent)) return false;
+  if (!QDir().mkdir(folder, kLockFolderMode) && !QFileInfo(folder).isDir()) return false;
+  return true;
+}
 }  // namespace
 
 SingleInstance::SingleInstance(QString dataFolder, QObject* parent)
@@ -37,7 +48,7 @@ QString SingleInstance::serverName() const {
 
 bool SingleInstance::acquire() {
   if (owner_) return true;
-  if (!QFileInfo(folder_).isDir() && !QDir().mkpath(folder_)) return false;
+  if (!makeOwnerOnlyPath(folder_)) return false;
   // The data folder holds sales, customers and certificates: the user's alone, also
   // when an earlier run or version left it open to others.
   QFile::setPermissions(folder_, kLockFolderMode);

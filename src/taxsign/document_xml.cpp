@@ -4,6 +4,8 @@
 #include "errors.h"
 #include "latin1.h"
 
+#include "core/utils/document_tax.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -52,8 +54,6 @@ std::string rut(const std::string& value, const std::string& field) {
 
 bool allExempt(int tipoDte) { return tipoDte == 41 || tipoDte == 34; }
 
-// round(a / b) for a >= 0, b > 0, halves up.
-std::int64_t roundDiv(std::int64_t a, std::int64_t b) { return (2 * a + b) / (2 * b); }
 
 std::string receptorRut(const DocumentInput& doc) {
   // A boleta with no named buyer goes to the anonymous final consumer.
@@ -220,17 +220,12 @@ Totals computeTotals(const DocumentInput& doc) {
   // A factura (33) always states its IVA; a credit note only when it has taxed lines.
   t.taxed = !allExempt(doc.tipoDte) && (anyTaxable || doc.tipoDte == 33 || doc.tipoDte == 39);
   const bool gross = doc.boleta ? !doc.indMntNeto : doc.mntBruto;
-  if (!t.taxed) {
-    t.neto = 0;
-    t.iva = 0;
-  } else if (gross) {
-    // Line prices include IVA: the taxed total is what the customer pays; split it.
-    t.neto = roundDiv(taxable * 100, 100 + kTasaIva);
-    t.iva = taxable - t.neto;
-  } else {
-    t.neto = taxable;
-    t.iva = roundDiv(taxable * kTasaIva, 100);
-  }
+  // The split every screen and ticket of the point of sale shows, by the same function.
+  morvia::DocumentTaxSplit split{0, t.exento, 0};
+  if (t.taxed) split = gross ? morvia::splitGrossPesos(taxable, t.exento, kTasaIva)
+                             : morvia::splitNetPesos(taxable, t.exento, kTasaIva);
+  t.neto = split.neto;
+  t.iva = split.iva;
   t.total = t.neto + t.iva + t.exento;
   return t;
 }

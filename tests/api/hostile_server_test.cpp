@@ -3,6 +3,7 @@
 #include "api_test_support.h"
 #include "core/grpc/client_channel.h"
 #include "core/grpc/clients/auth_service_client.h"
+#include "core/grpc/clients/product_service_client.h"
 #include "core/grpc/clients/store_service_client.h"
 #include "core/grpc/clients/sync_service_client.h"
 #include "core/grpc/grpc_channel_factory.h"
@@ -21,6 +22,8 @@ using namespace std::chrono_literals;
 namespace {
 
 using namespace test_routes;
+
+const std::string kCatalogue = "/product.ProductService/GetProductsSync";
 
 // A channel to `server` with a short unary limit and, when given, a small answer limit.
 std::shared_ptr<ClientChannel> channelTo(const GrpcTestServer& server, qint64 unaryTimeoutMs,
@@ -88,11 +91,38 @@ TEST(HostileServer, AnAnswerAboveTheLimitFailsCleanlyAndTheChannelStaysUsable) {
   ASSERT_TRUE(tooLarge.failure);
   EXPECT_EQ(tooLarge.code(), grpc_status::kResourceExhausted);
   EXPECT_TRUE(GrpcError::isGrpcFailure(*tooLarge.failure));
+  EXPECT_TRUE(GrpcError::isOversizedAnswer(*tooLarge.failure));
+  EXPECT_EQ(tooLarge.failure->message(), QStringLiteral("La respuesta del servidor es demasiado grande."));
+  EXPECT_NE(tooLarge.failure->callFailure(), CallFailure::ResourceExhausted) << "never read as the server's own 8";
 
   server.reply(kStores, storesOfSize(limit / 2));
   const auto fits = outcomeOf(StoreServiceClient(channel).getStoresByOrg({}));
   ASSERT_TRUE(fits.value) << (fits.failure ? fits.failure->message().toStdString() : "");
   EXPECT_EQ(fits.value->stores(0).name().size(), std::size_t(limit / 2));
+}
+
+// The catalogue comes whole in one answer, far above the general limit; its own limit
+// admits it, while every other answer stays held to the general one.
+TEST(HostileServer, OnlyTheCatalogueAnswerMayExceedTheGeneralLimit) {
+  GrpcTestServer server;
+  ChannelSettings settings = server.channelSettings();
+  settings.maxReceiveBytes = 1024 * 1024;
+  auto channel = createChannel(settings, nullptr);
+  const auto catalogueOfSize = [](std::size_t nameBytes) {
+    product::ListProductsResponse answer;
+    answer.add_products()->set_name(std::string(nameBytes, 'x'));
+    return answer;
+  };
+  const auto pullCatalogue = [&] {
+    return outcomeOf(ProductServiceClient(channel).getProductsSync({}));
+  };
+  server.reply(kCatalogue, catalogueOfSize(3 * 1024 * 1024));
+  const auto whole = pullCatalogue();
+  ASSERT_TRUE(whole.value) << (whole.failure ? whole.failure->message().toStdString() : "");
+  EXPECT_EQ(whole.value->products(0).name().size(), std::size_t(3 * 1024 * 1024));
+
+  server.reply(kStores, storesOfSize(2 * 1024 * 1024));
+  EXPECT_EQ(outcomeOf(StoreServiceClient(channel).getStoresByOrg({})).code(), grpc_status::kResourceExhausted);
 }
 
 TEST(HostileServer, ALongStatusMessageKeepsItsCodeAndIsShownClipped) {
@@ -136,7 +166,9 @@ TEST(HostileServer, TheRuntimesEnglishTextsGiveWayToOurWords) {
   const QString huge = QStringLiteral("received initial metadata size exceeds limit ") + QString(100000, QLatin1Char('x'));
   const Case cases[] = {
       {grpc_status::kInternal, huge, QString()},
-      {grpc_status::kResourceExhausted, QStringLiteral("Received message larger than max (5000 vs. 4194304)"), QString()},
+      // An answer past the channel's limit says so in our words (never a feature's own 8).
+      {grpc_status::kResourceExhausted, QStringLiteral("Received message larger than max (5000 vs. 4194304)"),
+       GrpcError::oversizedAnswerMessage()},
       {grpc_status::kUnavailable, QStringLiteral("failed to connect to all addresses"), GrpcError::unavailableMessage()},
       {grpc_status::kUnknown, QStringLiteral("Stream removed"), QString()},
       {grpc_status::kUnimplemented, QStringLiteral("Method not found: x.Y/Z"), GrpcError::unimplementedMessage()},

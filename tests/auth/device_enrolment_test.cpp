@@ -1,6 +1,7 @@
 // Enrolment against the test server: loading the stores, registering the machine, the
 // status mapping of both services and the certificate pull that follows.
 #include "auth_fixture.h"
+#include "core/utils/host_os.h"
 #include "database/database_providers.h"
 #include "features/device/presentation/providers/device_providers.h"
 #include "features/device/presentation/providers/device_info_provider.h"
@@ -115,7 +116,10 @@ TEST_F(DeviceEnrolmentTest, EnrolmentStoresTheRecordAndAsksForTheSigningCertific
   EXPECT_EQ(request.store_id(), "s-2");
   EXPECT_EQ(request.name(), "Caja 1");
   EXPECT_EQ(request.cert_finger_print(), "guid-1");
-  EXPECT_EQ(request.os(), "macos");
+  EXPECT_EQ(request.os(), hostOsName().toStdString()) << "the system it runs on, not always macos";
+#if defined(Q_OS_LINUX)
+  EXPECT_EQ(request.os(), "linux");
+#endif
   EXPECT_EQ(request.last_seen_at(), "");
 
   ASSERT_TRUE(device->record());

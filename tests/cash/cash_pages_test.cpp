@@ -3,6 +3,7 @@
 // sheet and list, the status chip and the history.
 #include "cash_fixture.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/pill_segmented_control.h"
@@ -26,6 +27,7 @@
 #include "printing_fake.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QApplication>
@@ -109,8 +111,9 @@ class CashPagesTest : public test::CashFixture {
 };
 
 TEST_F(CashPagesTest, AmountInputByTotalAndByDenomination) {
-  std::vector<int64_t> reported;
-  auto* input = show(new CashAmountInput(QStringLiteral("Fondo inicial"), [&](int64_t c) { reported.push_back(c); }));
+  std::vector<std::optional<int64_t>> reported;
+  auto* input = show(
+      new CashAmountInput(QStringLiteral("Fondo inicial"), [&](std::optional<int64_t> c) { reported.push_back(c); }));
   EXPECT_TRUE(reported.empty()) << "nothing before the first edit";
   typeInto(input->totalField()->lineEdit(), "5000");
   EXPECT_EQ(input->totalField()->lineEdit()->text(), "5.000");
@@ -126,19 +129,80 @@ TEST_F(CashPagesTest, AmountInputByTotalAndByDenomination) {
   EXPECT_EQ(input->countedTotalLabel()->text(), "$20.300");
   EXPECT_EQ(reported.back(), 2'030'000);
 
-  typeInto(input->countFields()[6], "a-+x");
-  EXPECT_EQ(input->countFields()[6]->text(), "") << "letters and signs are refused";
-  EXPECT_EQ(input->subtotalLabels()[6]->text(), "");
+  typeInto(input->countFields()[6], "");
   EXPECT_EQ(reported.back(), 2'000'000);
-
-  // A count too large for cents is no value, never a wrapped-round amount.
-  typeInto(input->countFields()[0], "999999999999999999");
-  EXPECT_EQ(input->subtotalLabels()[0]->text(), "");
-  EXPECT_EQ(reported.back(), 0);
-  typeInto(input->countFields()[0], "");
 
   input->setMode(CashAmountInput::Mode::total);
   EXPECT_EQ(reported.back(), 500'000) << "switching back reports the kept total";
+}
+
+// A count that is not one, or whose value does not fit, stays as typed with its message
+// under its row, and the input holds no figure: the drawer opened at $0 when 10^15 notes
+// of $10.000 overflowed.
+TEST_F(CashPagesTest, ACountThatDoesNotFitIsRefusedUnderItsRow) {
+  struct Case {
+    const char* name;
+    QString typed;
+    std::optional<int64_t> cents;
+    QString rowMessage;
+    QString totalMessage;
+  };
+  const QString tooLarge = QStringLiteral("La cantidad es demasiado grande");
+  const Case cases[] = {
+      {"empty", QString(), 0, QString(), QString()},
+      {"a count", QStringLiteral("3"), 3'000'000, QString(), QString()},
+      {"overflow", QStringLiteral("1000000000000000"), std::nullopt, tooLarge, QString()},
+      {"past the largest amount", QStringLiteral("100000000000"), std::nullopt, tooLarge, QString()},
+      {"overflow of fifteen digits", QStringLiteral("999999999999999"), std::nullopt, tooLarge, QString()},
+      {"twenty digits", QStringLiteral("12345678901234567890"), std::nullopt, tooLarge, QString()},
+      {"full-width digits", QStringLiteral("\uFF13"), std::nullopt,
+       QStringLiteral("Escribe el monto con los dígitos 0 a 9"), QString()},
+      {"a sign", QStringLiteral("-2"), std::nullopt, QStringLiteral("El monto va sin signo"), QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<int64_t> reported = -1;
+    auto* input = show(
+        new CashAmountInput(QStringLiteral("Fondo inicial"), [&](std::optional<int64_t> v) { reported = v; }));
+    input->setMode(CashAmountInput::Mode::denominations);
+    QLineEdit* row = input->countFields()[1];  // $10.000
+    row->setFocus();
+    QInputMethodEvent commit;  // as an input method or the keyboard brings it
+    commit.setCommitString(c.typed);
+    QApplication::sendEvent(row, &commit);
+    EXPECT_EQ(row->text(), c.typed) << "kept as typed";
+    EXPECT_EQ(input->value(), c.cents);
+    EXPECT_EQ(reported, c.cents);
+    EXPECT_EQ(input->countErrorLabels()[1]->isVisibleTo(input) ? input->countErrorLabels()[1]->text() : QString(),
+              c.rowMessage);
+    EXPECT_EQ(input->countedTotalLabel()->text(), c.cents ? formatCLP(*c.cents) : QStringLiteral("—"));
+    delete input;
+  }
+  // Rows that fit each but not together: the total says so.
+  auto* input = show(new CashAmountInput(QStringLiteral("Fondo inicial"), [](std::optional<int64_t>) {}));
+  input->setMode(CashAmountInput::Mode::denominations);
+  typeInto(input->countFields()[0], "49999999999");  // $20.000 each: just under the largest amount
+  typeInto(input->countFields()[1], "99999999999");
+  EXPECT_EQ(input->value(), std::nullopt);
+  EXPECT_EQ(input->totalErrorLabel()->text(), QStringLiteral("El total contado es demasiado grande"));
+}
+
+TEST_F(CashPagesTest, TheDrawerNeverOpensOnAFigureOtherThanTheOneShown) {
+  enrol();
+  signIn();
+  auto* p = show(new CashOpenPage(scope, [&] { ++left; }));
+  ASSERT_TRUE(waitUntil([&] { return p->openButton()->isEnabled(); }));
+  p->amountInput()->setMode(CashAmountInput::Mode::denominations);
+  typeInto(p->amountInput()->countFields()[1], "1000000000000000");
+  EXPECT_EQ(p->openButton()->text(), "Abrir caja");
+  EXPECT_FALSE(p->openButton()->isEnabled()) << "never \"Abrir caja con $0\"";
+  QTest::keyClick(p->openButton(), Qt::Key_Return);
+  flushEvents();
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(queryOne("SELECT COUNT(*) FROM local_shifts"), "0");
+  typeInto(p->amountInput()->countFields()[1], "2");
+  EXPECT_EQ(p->openButton()->text(), "Abrir caja con $20.000");
+  EXPECT_TRUE(p->openButton()->isEnabled());
 }
 
 TEST_F(CashPagesTest, OpenPageWithoutTerminalShowsDashesAndStaysDisabled) {
@@ -263,6 +327,8 @@ TEST_F(CashPagesTest, ConfirmedCloseShowsTheShortageWithTheMinusSignAndPrints) {
   CashCloseConfirm* confirm = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (confirm = openOverlayContent<CashCloseConfirm>()) != nullptr; }));
   EXPECT_EQ(confirm->warningLabel(), nullptr);
+  // The difference is stated before the close that cannot be undone.
+  EXPECT_TRUE(confirm->bodyText().contains("Se esperaban $32.000: faltan $500.")) << confirm->bodyText().toStdString();
   QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return p->phase() == CashClosePage::Phase::result; }));
   EXPECT_EQ(p->frame()->titleLabel()->text(), "Arqueo");
@@ -407,6 +473,34 @@ TEST_F(CashPagesTest, EnterOnTheLastCountShowsTheCloseButton) {
       << "button at " << shown.y() << ".." << shown.bottom() << " of " << scroll->viewport()->height();
 }
 
+// At 1024x700 the session's detail pushes the count below the fold: the page opens with
+// the keyboard in the count, scrolled into view.
+TEST_F(CashPagesTest, TheCountThePageOpensInIsInView) {
+  enrol();
+  signIn();
+  await(database().write({QStringLiteral("parameters")}, [](db::SqliteConnection& c) {
+    c.exec(QStringLiteral("INSERT OR REPLACE INTO parameters (id, blind_cash_count) VALUES (1, 0)"));
+  }));
+  addPaymentKind("cash", "Efectivo", true);
+  addPaymentKind("debit", "Débito", false);
+  addPaymentKind("credit", "Crédito", false);
+  addPaymentKind("transfer", "Transferencia", false);
+  const auto s = openSession(1'000'000);
+  addSale("a", s.id, 2'500'000, {"cash:1000000", "debit:500000", "credit:500000", "transfer:500000"});
+  QApplication::setActiveWindow(&window);
+  auto* closing = show(new CashClosePage(scope, [&] { ++left; }));
+  ASSERT_TRUE(waitUntil([&] { return closing->detail() != nullptr && closing->closeButton() != nullptr; }));
+  QLineEdit* count = closing->amountInput()->totalField()->lineEdit();
+  ASSERT_TRUE(waitUntil([&] { return count->hasFocus(); }));
+  flushEvents();
+  QScrollArea* scroll = nullptr;
+  for (QWidget* w = count->parentWidget(); w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
+  ASSERT_TRUE(scroll);
+  const QRect shown(count->mapTo(scroll->viewport(), QPoint(0, 0)), count->size());
+  EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+      << "count at " << shown.y() << ".." << shown.bottom() << " of " << scroll->viewport()->height();
+}
+
 TEST_F(CashPagesTest, MovementSheetButtonTextsSavingAndTheListRow) {
   enrol();
   const auto s = openSession(0);
@@ -431,10 +525,14 @@ TEST_F(CashPagesTest, MovementSheetButtonTextsSavingAndTheListRow) {
   EXPECT_EQ(sheet->saveButton()->text(), "Elige la razón y el monto");
   EXPECT_FALSE(sheet->saveButton()->isEnabled());
 
+  // Enter saves only once the reason and the amount are there.
+  QTest::keyClick(sheet->amountField()->lineEdit(), Qt::Key_Return);
+  flushEvents();
+  EXPECT_FALSE(answer.isFinished());
   QTest::mouseClick(sheet->reasonChips()[2], Qt::LeftButton);  // refund
   typeInto(sheet->amountField()->lineEdit(), "3500");
   typeInto(sheet->detailField(), "boleta 123");
-  QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+  QTest::keyClick(sheet->detailField(), Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return answer.isFinished(); }));
   EXPECT_TRUE(answer.result());
   ASSERT_TRUE(waitUntil([&] { return list->rowTexts().size() == 1; }));
@@ -576,7 +674,9 @@ TEST_F(CashPagesTest, CountResultAndHistoryTakeTheColoursOfAThemeSwitchedTo) {
   ASSERT_TRUE(total);
   EXPECT_TRUE(filled(total, dark.colors.primaryContainer)) << total->styleSheet().toStdString();
   for (auto* l : p->findChildren<QLabel*>())
-    if (l->text() == "+$5.000") EXPECT_TRUE(inked(l, dark.colors.primary)) << l->styleSheet().toStdString();
+    if (l->text() == "+$5.000") {
+      EXPECT_TRUE(inked(l, dark.colors.primary)) << l->styleSheet().toStdString();
+    }
   EXPECT_EQ(cashIconInk(p->movementButton()->icon(), 18).name(), dark.colors.primary.name());
   EXPECT_EQ(cashIconInk(p->closeButton()->icon(), 20).name(), dark.colors.onPrimary.name());
 

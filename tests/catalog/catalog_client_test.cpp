@@ -151,21 +151,11 @@ struct Refusal {
   grpc::StatusCode status;
   std::string serverText;
   QString message;
-  CatalogFailureKind kind;
+  CallFailure kind;
 };
 
-template <class Family>
-bool isKind(const Failure& f, CatalogFailureKind kind) {
-  switch (kind) {
-    case CatalogFailureKind::timeout: return f.is<CatalogFamilyFailure<Family, CatalogFailureKind::timeout>>();
-    case CatalogFailureKind::notFound: return f.is<CatalogFamilyFailure<Family, CatalogFailureKind::notFound>>();
-    case CatalogFailureKind::conflict: return f.is<CatalogFamilyFailure<Family, CatalogFailureKind::conflict>>();
-    case CatalogFailureKind::unavailable: return f.is<CatalogFamilyFailure<Family, CatalogFailureKind::unavailable>>();
-    case CatalogFailureKind::unknown: return f.is<CatalogFamilyFailure<Family, CatalogFailureKind::unknown>>();
-  }
-  return false;
-}
-
+// One exception per entity; the kind of refusal is the call's, and only a missing
+// product has a type of its own (the lookups read it).
 template <class Family, class Call>
 void expectRefusals(GrpcTestServer& server, const std::string& path, const QList<Refusal>& table, Call call) {
   for (const Refusal& r : table) {
@@ -175,7 +165,9 @@ void expectRefusals(GrpcTestServer& server, const std::string& path, const QList
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->message(), r.message);
     EXPECT_TRUE(failure->template is<Family>());
-    EXPECT_TRUE(isKind<Family>(*failure, r.kind));
+    EXPECT_EQ(failure->callFailure(), r.kind);
+    EXPECT_EQ(failure->template is<ProductNotFoundException>(),
+              (std::is_same_v<Family, ProductException> && r.kind == CallFailure::NotFound));
   }
 }
 
@@ -183,15 +175,15 @@ const QString kTimeout = QStringLiteral("La solicitud tardó demasiado. Intenta 
 const QString kOffline = QStringLiteral("No se pudo conectar con el servidor.");
 
 TEST_F(CatalogClientTest, ProductCategoryAndServiceRefusalsFollowTheCommonTable) {
-  using K = CatalogFailureKind;
+  using K = CallFailure;
   auto common = [](const QString& notFound) {
-    return QList<Refusal>{{grpc::DEADLINE_EXCEEDED, "", kTimeout, K::timeout},
-                          {grpc::NOT_FOUND, "no existe", notFound, K::notFound},
-                          {grpc::ALREADY_EXISTS, "", "Conflicto al guardar.", K::conflict},
-                          {grpc::ALREADY_EXISTS, "SKU repetido", "SKU repetido", K::conflict},
-                          {grpc::UNAVAILABLE, "caído", kOffline, K::unavailable},
-                          {grpc::INTERNAL, "falló", "falló", K::unknown},
-                          {grpc::INTERNAL, "", "Error desconocido (13)", K::unknown}};
+    return QList<Refusal>{{grpc::DEADLINE_EXCEEDED, "", kTimeout, K::Timeout},
+                          {grpc::NOT_FOUND, "no existe", notFound, K::NotFound},
+                          {grpc::ALREADY_EXISTS, "", "Conflicto al guardar.", K::AlreadyExists},
+                          {grpc::ALREADY_EXISTS, "SKU repetido", "SKU repetido", K::AlreadyExists},
+                          {grpc::UNAVAILABLE, "caído", kOffline, K::Unavailable},
+                          {grpc::INTERNAL, "falló", "falló", K::Other},
+                          {grpc::INTERNAL, "", "Error desconocido (13)", K::Other}};
   };
   expectRefusals<ProductException>(server, kProductPath + "GetProduct", common("Producto no encontrado."),
                                    [&] { return products().getProduct("p1"); });
@@ -202,13 +194,13 @@ TEST_F(CatalogClientTest, ProductCategoryAndServiceRefusalsFollowTheCommonTable)
 }
 
 TEST_F(CatalogClientTest, BrandRefusalsNameTheDuplicateAndKnowNoNotFound) {
-  using K = CatalogFailureKind;
+  using K = CallFailure;
   expectRefusals<BrandException>(server, kBrandPath + "CreateBrand",
-                                 {{grpc::ALREADY_EXISTS, "duplicate", "Ya existe una marca con ese nombre.", K::conflict},
-                                  {grpc::NOT_FOUND, "", "Error desconocido (5)", K::unknown},
-                                  {grpc::NOT_FOUND, "sin org", "sin org", K::unknown},
-                                  {grpc::UNAVAILABLE, "", kOffline, K::unavailable},
-                                  {grpc::DEADLINE_EXCEEDED, "", kTimeout, K::timeout}},
+                                 {{grpc::ALREADY_EXISTS, "duplicate", "Ya existe una marca con ese nombre.", K::AlreadyExists},
+                                  {grpc::NOT_FOUND, "", "Error desconocido (5)", K::NotFound},
+                                  {grpc::NOT_FOUND, "sin org", "sin org", K::NotFound},
+                                  {grpc::UNAVAILABLE, "", kOffline, K::Unavailable},
+                                  {grpc::DEADLINE_EXCEEDED, "", kTimeout, K::Timeout}},
                                  [&] { return brands().createBrand("Colún", std::nullopt); });
 }
 

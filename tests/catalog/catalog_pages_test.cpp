@@ -5,6 +5,7 @@
 #include "core/permissions/module_catalog.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/clp_price_field.h"
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
@@ -39,9 +40,11 @@
 #include "screens/test_windows.h"
 #include "test_helpers.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -289,7 +292,9 @@ TEST(CatalogViewRules, GridRowsFillTheWidthExactly) {
       narrowest = std::min(narrowest, r.width());
       widest = std::max(widest, r.width());
       EXPECT_LT(std::abs(r.width() - g.tileWidth), 1.0) << c;
-      if (c > 0) EXPECT_EQ(r.x() - (g.tileRect(c - 1).x() + g.tileRect(c - 1).width()), 8) << c;
+      if (c > 0) {
+        EXPECT_EQ(r.x() - (g.tileRect(c - 1).x() + g.tileRect(c - 1).width()), 8) << c;
+      }
       const QRect below = g.tileRect(c + g.columns);
       EXPECT_EQ(below.x(), r.x());
       EXPECT_EQ(below.width(), r.width());
@@ -397,10 +402,13 @@ TEST_F(CatalogPagesTest, PagesOfFiftyLoadNearTheEndOfTheScroll) {
   bar->setValue(bar->maximum() - 300);
   flushEvents();
   EXPECT_EQ(std::get<CatalogLoaded>(notifier()->state()).page, 1);
+  const QPointer<QWidget> firstTile = page->grid()->tileAt(0);
+  ASSERT_TRUE(firstTile);
   bar->setValue(bar->maximum());
   ASSERT_TRUE(waitUntil([&] { return std::get<CatalogLoaded>(notifier()->state()).page == 2; }));
   flushEvents();
   EXPECT_EQ(page->resultsLine()->text(), "51 productos");
+  EXPECT_EQ(page->grid()->tileAt(0), firstTile.data()) << "a turn of \"load more\" only adds tiles";
 
   // Exactly fifty: one page and no second one asked for.
   execOn({QStringLiteral("products")}, QStringLiteral("DELETE FROM products WHERE id = 'p50'"));
@@ -411,6 +419,15 @@ TEST_F(CatalogPagesTest, PagesOfFiftyLoadNearTheEndOfTheScroll) {
   flushEvents();
   EXPECT_EQ(page->resultsLine()->text(), "50 productos");
   EXPECT_FALSE(std::get<CatalogLoaded>(notifier()->state()).hasMore);
+  EXPECT_EQ(page->grid()->tileAt(0), firstTile.data());
+
+  // A changed product gets a tile of its own.
+  execOn({QStringLiteral("products")}, QStringLiteral("UPDATE products SET name = 'Producto 00 nuevo' WHERE id = 'p00'"));
+  page->refreshWithCurrentSearch();
+  ASSERT_TRUE(waitUntil([&] { return !firstTile; }));
+  bar->setValue(0);
+  flushEvents();
+  EXPECT_EQ(shownNames(page).value(0), QStringLiteral("Producto 00 nuevo"));
 }
 
 // A page of results makes the tiles of the rows on screen (and the row after them);
@@ -743,6 +760,59 @@ TEST_F(CatalogPagesTest, NewWeighedProductSendsItsUnitsPluAndSplitPrice) {
   EXPECT_DOUBLE_EQ(sent.min_sale_qty(), 0.25);
   EXPECT_EQ(sent.unit_price_cents(), 119000);
   EXPECT_EQ(sent.net_price_cents(), 100000);
+}
+
+// The price and the cost as the user types them: what is not an amount stays as typed
+// with the reader's message under its field, and no product is sent. The old fields
+// dropped the refused keys ("-1" sent $1, "1,5" $15, full-width digits no cost at all).
+TEST_F(CatalogPagesTest, AmountsThatAreNotAmountsAreShownRefusedAndNothingIsSent) {
+  struct Case {
+    QString typed;
+    bool throughInputMethod;
+    QString message;
+  };
+  const Case cases[] = {
+      {QStringLiteral("-1"), false, QStringLiteral("El monto va sin signo")},
+      {QStringLiteral("1e9"), false, QStringLiteral("Escribe solo dígitos")},
+      {QStringLiteral("1,5"), false, QStringLiteral("Solo pesos enteros, sin decimales")},
+      {QStringLiteral("1.5"), false, QStringLiteral("Solo pesos enteros, sin decimales")},
+      {QStringLiteral("123456789012345678"), false, QStringLiteral("El monto admite hasta 15 dígitos")},
+      {QStringLiteral("\uFF11\uFF12\uFF13"), true, QStringLiteral("Escribe el monto con los dígitos 0 a 9")},
+  };
+  auto* page = openPage();
+  const auto fieldOf = [](QLineEdit* edit) {
+    QWidget* w = edit;
+    while (w && !qobject_cast<ClpPriceField*>(w)) w = w->parentWidget();
+    return qobject_cast<ClpPriceField*>(w);
+  };
+  for (const bool cost : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE((cost ? "cost " : "price ") + c.typed.toStdString());
+      page->openNewProduct();
+      auto* form = overlayContent<ProductFormPage>("ProductFormDialog");
+      ASSERT_NE(form, nullptr);
+      QTest::keyClicks(form->nameField(), "Queso");
+      QTest::keyClicks(form->skuField(), "Q-1");
+      if (cost) QTest::keyClicks(form->priceField(), "1990");
+      QLineEdit* edit = cost ? form->costField() : form->priceField();
+      edit->setFocus();
+      if (c.throughInputMethod) {
+        QInputMethodEvent commit;
+        commit.setCommitString(c.typed);
+        QApplication::sendEvent(edit, &commit);
+      } else {
+        QTest::keyClicks(edit, c.typed);
+      }
+      EXPECT_FALSE(edit->text().isEmpty());
+      EXPECT_EQ(fieldOf(edit)->errorText(), c.message);
+      form->submitButton()->click();
+      flushEvents();
+      EXPECT_EQ(fieldOf(edit)->errorText(), c.message) << "the message stays through the refused save";
+      EXPECT_TRUE(server.callsTo(kProductPath + "CreateProduct").empty());
+      for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
+      ASSERT_TRUE(waitUntil([&] { return overlayContent<ProductFormPage>("ProductFormDialog") == nullptr; }));
+    }
+  }
 }
 
 TEST_F(CatalogPagesTest, APackKeepsAnUnreadableComponentAndFollowsComponentCosts) {

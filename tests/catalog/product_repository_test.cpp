@@ -212,7 +212,7 @@ TEST_F(ProductRepositoryTest, ARefusedWriteLeavesTheTableAlone) {
   changed.name = "Pan amasado";
   const auto failure = failureOf(repository().updateProduct(changed));
   ASSERT_TRUE(failure);
-  EXPECT_TRUE(failure->is<ProductConflictException>());
+  EXPECT_EQ(failure->callFailure(), CallFailure::AlreadyExists);
   EXPECT_EQ(queryOne("SELECT name FROM products WHERE id = 'p1'"), "Pan");
 }
 
@@ -248,7 +248,7 @@ TEST_F(ProductRepositoryTest, DeletingRemovesTheRowAfterTheServerAndKeepsItOnRef
   EXPECT_EQ(count("product_pack_items"), 1) << "its components stay";
 
   server.fail(kProductPath + "DeleteProduct", grpc::UNAVAILABLE, "");
-  EXPECT_TRUE(failureOf(repository().deleteProduct("p2"))->is<ProductUnavailableException>());
+  EXPECT_EQ(failureOf(repository().deleteProduct("p2"))->callFailure(), CallFailure::Unavailable);
   EXPECT_EQ(queryOne("SELECT COUNT(*) FROM products WHERE id = 'p2'"), "1");
 }
 

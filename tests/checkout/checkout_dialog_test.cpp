@@ -466,7 +466,8 @@ TEST_F(CheckoutDialogTest, TheEmbeddedFormIsInertWithAnEmptyCartAndClearsAfterAS
   EXPECT_FALSE(checkout().state().selectedKind);
   EXPECT_EQ(resets, 1);
 
-  view->applyEntry(CheckoutEntry{.cash = true});
+  // What it answers is not what this test reads.
+  (void)view->applyEntry(CheckoutEntry{.cash = true});
   settle();
   EXPECT_TRUE(view->isEditing()) << "the amount field has the keys";
   view->primaryAction();

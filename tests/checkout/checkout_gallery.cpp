@@ -114,7 +114,8 @@ TEST_F(CheckoutGallery, EmbeddedSummaryAndSheet) {
     r.changeCents = 765450;
     r.printOutcome = PrintOutcome::failed;
     r.dteExpected = true;
-    showSaleCompletedSheet(window.get(), r, true);
+    // What it answers is not what this test reads.
+    (void)showSaleCompletedSheet(window.get(), r, true);
     shoot(QStringLiteral("sale-completed") + suffix);
     closeAll();
   }

@@ -170,7 +170,7 @@ TEST_F(CheckoutViewsTest, SaleCompletedSheetNotesAndKeys) {
     settle();
     ModalOverlay* sheet = ModalOverlay::openOverlays().value(0);
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("SaleCompletedChange"))->text(), QStringLiteral("$7.654"));
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("SaleCompletedChange"))->text(), QStringLiteral("$7.655"));
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("SaleCompletedWarningText"))->text(), failed);
     auto* done = sheet->findChild<QPushButton*>(QStringLiteral("SaleCompletedDone"));
     EXPECT_TRUE(done->hasFocus());

@@ -303,8 +303,11 @@ TEST_F(CommitmentsPagesTest, CommitmentFormEditsMarksAndDeletes) {
 
   // Only blanks: "Requerido" and nothing sent.
   form->titleEdit()->setText("   ");
-  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  form->saveButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(form->saveButton(), Qt::Key_Space);
   EXPECT_EQ(form->titleError()->text(), "Requerido");
+  // The keyboard goes from Guardar to the refused field.
+  EXPECT_EQ(form->window()->focusWidget(), form->titleEdit());
   // A refused save keeps what was typed; the untouched amount keeps its cents.
   server.fail(kCommitmentPath + "UpdateCommitment", grpc::StatusCode::INTERNAL, "Servidor ocupado");
   form->titleEdit()->setText(" Arriendo local ");

@@ -36,7 +36,6 @@ class LogFixture : public ::testing::Test {
   }
   QTemporaryDir dir;
 };
-}  // namespace
 
 TEST_F(LogFixture, LinesHaveTheLocalTimeLevelTagAndMessage) {
   AppLogger::info("boot", "hola");
@@ -205,3 +204,5 @@ TEST_F(LogFixture, AScreenThatThrowsShowsTheRedPanelAndIsLogged) {
   EXPECT_TRUE(test::await(AppLogger::readAll()).contains(QStringLiteral("ERROR [%1] bad state").arg(kFrameworkLogTag)));
   delete w;
 }
+
+}  // namespace

@@ -324,7 +324,8 @@ TEST_F(BootstrapTest, AFailedInitialisationIsOnlyPrinted) {
   EXPECT_TRUE(exits.isEmpty());
   EXPECT_TRUE(printed().contains(QStringLiteral("velopack: no se pudo inicializar (sin carpeta). La app abre igual.")));
   // A hook start still ends after the failed initialisation.
-  run({QStringLiteral("--veloapp-obsolete")});
+  // What it answers is not what this test reads.
+  (void)run({QStringLiteral("--veloapp-obsolete")});
   ASSERT_TRUE(test::waitUntil([&] { return !exits.isEmpty(); }));
   EXPECT_EQ(exits, QList<int>{0});
 }

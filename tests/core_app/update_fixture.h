@@ -18,13 +18,13 @@ namespace morvia::test {
 
 // The outcome of a future: its value or the failure it ended with.
 template <class T>
-struct Outcome {
+struct UpdateOutcome {
   std::optional<T> value;
   std::optional<Failure> failure;
 };
 template <class T>
-Outcome<T> settle(QFuture<T> future) {
-  Outcome<T> out;
+UpdateOutcome<T> settle(QFuture<T> future) {
+  UpdateOutcome<T> out;
   bool done = false;
   QObject context;
   onUi(future, &context, [&](const T& v) { out.value = v; done = true; }, [&](const Failure& f) { out.failure = f; done = true; });

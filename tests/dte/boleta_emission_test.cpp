@@ -165,11 +165,14 @@ TEST_F(BoletaEmissionTest, ChecksBeforeTheFolioRecordTheirTextsAndTakeNoFolio) {
     EXPECT_EQ(result.message, error) << "the counter is told why the document stays pending";
     if (c.prefixOnly) EXPECT_TRUE(error.startsWith(c.expected)) << error.toStdString();
     else EXPECT_EQ(error, c.expected);
-    if (QString(c.name) == QLatin1String("key lost"))
+    if (QString(c.name) == QLatin1String("key lost")) {
       EXPECT_TRUE(error.endsWith(QStringLiteral("). Sincroniza con red para recuperar el certificado.")));
+    }
     EXPECT_EQ(column(sale, QStringLiteral("status")), QStringLiteral("pending"));
     EXPECT_EQ(column(sale, QStringLiteral("dte_code")), QStringLiteral("39"));
-    if (QString(c.name) != QLatin1String("empty pool")) EXPECT_EQ(nextFolio(QStringLiteral("l1")), 1);
+    if (QString(c.name) != QLatin1String("empty pool")) {
+      EXPECT_EQ(nextFolio(QStringLiteral("l1")), 1);
+    }
   }
 }
 

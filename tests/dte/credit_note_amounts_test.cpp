@@ -6,7 +6,9 @@
 
 #include "features/dte/data/services/boleta_emission_service_impl.h"
 #include "features/dte/data/services/factura_emission_service_impl.h"
+#include "core/utils/money.h"
 #include "features/dte/domain/credit_note_draft.h"
+#include "features/dte/data/services/held_credit_notes.h"
 #include "proto/invoice.pb.h"
 #include "proto/sii.pb.h"
 #include "taxsign_checks.h"
@@ -108,16 +110,28 @@ class CreditNoteAmountsTest : public DteFixture {
     EXPECT_TRUE(out.value && out.value->issued);
     return queryOne(QStringLiteral("SELECT dte_xml FROM sii_dte_local WHERE sale_local_id = '%1'").arg(saleId));
   }
-  // The credit note's signed XML for the found document.
-  QString signedCreditNote(const DteLookupResult& found, NcOperationType operation, const QStringList& returns = {}) {
+  // What the credit notes held here already took from the found document, read as the
+  // credit-note dialog reads it.
+  PriorCredits priorOf(const DteLookupResult& found) {
+    const auto held = settle(readHeldCreditNotes(database()));
+    EXPECT_FALSE(held.failure) << (held.failure ? held.failure->detail().toStdString() : "");
+    return priorCreditsOf(found, held.value.value_or(QList<HeldCreditNote>()));
+  }
+  // The dialog's outcome for the found document, after the credit notes held here.
+  CreditNoteOutcome creditNoteFor(const DteLookupResult& found, NcOperationType operation, const QStringList& returns) {
     CreditNoteChoices choices;
     choices.found = found;
     choices.operation = operation;
     choices.rut = QStringLiteral("77654321-7");
     choices.razonSocial = QStringLiteral("Comercial Andes");
     choices.returnQuantities = returns;
-    const CreditNoteOutcome outcome = buildCreditNoteDraft(choices);
-    EXPECT_TRUE(outcome.draft);
+    choices.prior = priorOf(found);
+    return buildCreditNoteDraft(choices);
+  }
+  // The credit note's signed XML for the found document.
+  QString signedCreditNote(const DteLookupResult& found, NcOperationType operation, const QStringList& returns = {}) {
+    const CreditNoteOutcome outcome = creditNoteFor(found, operation, returns);
+    EXPECT_TRUE(outcome.draft) << outcome.detailError.value_or(QString()).toStdString();
     if (!outcome.draft) return {};
     const auto out = settle(facturas()->emit(*outcome.draft, std::nullopt, true));
     EXPECT_TRUE(out.value && out.value->success) << (out.value ? out.value->message.toStdString() : "failed");
@@ -200,6 +214,86 @@ TEST_F(CreditNoteAmountsTest, AnAnnulmentIsSignedVerifiablyWithTheBoletasTotal) 
   EXPECT_EQ(stored, note);
   const auto verified = taxsign_test::xmlsecVerify(note.toLatin1().toStdString());
   EXPECT_TRUE(verified.ok) << verified.output;
+}
+
+TEST_F(CreditNoteAmountsTest, ADocumentIsCreditedOnceAndReturnsStopAtWhatIsLeft) {
+  // The same boleta annulled twice: one credit note, the second refused with its reason.
+  const DteLookupResult boleta = lookupOf(signedBoleta(QStringLiteral("sale-twice")));
+  ASSERT_FALSE(signedCreditNote(boleta, NcOperationType::anulacion).isEmpty());
+  const CreditNoteOutcome again = creditNoteFor(boleta, NcOperationType::anulacion, {});
+  EXPECT_FALSE(again.draft);
+  EXPECT_EQ(again.detailError, QStringLiteral("Este documento ya fue anulado con una nota de crédito."));
+  EXPECT_FALSE(creditNoteFor(boleta, NcOperationType::devolucion, {QStringLiteral("1")}).draft);
+  EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM manual_invoices_local WHERE dte_code = 61")), 1);
+  // A text correction moves no money and stays possible.
+  CreditNoteChoices correction;
+  correction.found = boleta;
+  correction.operation = NcOperationType::correccion;
+  correction.correctedText = QStringLiteral("Giro correcto");
+  correction.prior = priorOf(boleta);
+  EXPECT_TRUE(buildCreditNoteDraft(correction).draft);
+
+  // A server that says the document is annulled is believed, with nothing held here.
+  DteLookupResult annulledThere = boleta;
+  annulledThere.folio += 100;
+  annulledThere.status = QStringLiteral("annulled");
+  EXPECT_EQ(creditNoteFor(annulledThere, NcOperationType::anulacion, {}).detailError,
+            QStringLiteral("Este documento ya fue anulado con una nota de crédito."));
+
+  // Returns of a line of 3 x 1000 net with 100 off: 2, then at most the 1 left; the
+  // discount shares add up to the line's, and the notes to the factura's total.
+  FacturaDetalle cheese = invoiceLine(QStringLiteral("Queso"), 3, 1000);
+  cheese.descuentoMonto = 100;
+  const QString factura = signedFactura(33, {cheese, invoiceLine(QStringLiteral("Pan"), 2, 500)});
+  const DteLookupResult found = lookupOf(factura);
+  const QString first = signedCreditNote(found, NcOperationType::devolucion, {QStringLiteral("2")});
+  ASSERT_FALSE(first.isEmpty());
+  const PriorCredits afterFirst = priorOf(found);
+  EXPECT_EQ(afterFirst.returned, (QList<double>{2, 0}));
+  EXPECT_EQ(quantityLeft(found, afterFirst, 0), 1);
+  EXPECT_EQ(returnQuantityError(QStringLiteral("2"), quantityLeft(found, afterFirst, 0)), QStringLiteral("Máx. 1"));
+  const CreditNoteOutcome tooMuch = creditNoteFor(found, NcOperationType::devolucion, {QStringLiteral("2")});
+  EXPECT_FALSE(tooMuch.draft);
+  EXPECT_EQ(tooMuch.detailError, QStringLiteral("Se devuelve más de lo que queda de Queso."));
+  // An annulment after a return would credit the whole document a second time.
+  EXPECT_EQ(creditNoteFor(found, NcOperationType::anulacion, {}).detailError,
+            QStringLiteral("Este documento ya tiene devoluciones por $") +
+                formatThousands(xmlAmount(first, QStringLiteral("MntTotal"))) +
+                QStringLiteral(": usa Devolución para lo que queda."));
+  const QString second = signedCreditNote(found, NcOperationType::devolucion, {QStringLiteral("1"), QStringLiteral("2")});
+  ASSERT_FALSE(second.isEmpty());
+  EXPECT_EQ(xmlAmount(first, QStringLiteral("DescuentoMonto")) + xmlAmount(second, QStringLiteral("DescuentoMonto")),
+            100);
+  EXPECT_EQ(xmlAmount(first, QStringLiteral("MntTotal")) + xmlAmount(second, QStringLiteral("MntTotal")),
+            xmlAmount(factura, QStringLiteral("MntTotal")));
+  EXPECT_EQ(creditNoteFor(found, NcOperationType::devolucion, {QStringLiteral("1")}).detailError,
+            QStringLiteral("Este documento ya fue devuelto por completo."));
+}
+
+TEST_F(CreditNoteAmountsTest, AnExemptBoletaIsCreditedAsExempt) {
+  // An exempt boleta (41) as the server's lookup gives it: its lines need not say they
+  // are exempt; the credit note states them so, with no IVA.
+  DteLookupResult boleta;
+  boleta.dteCode = 41;
+  boleta.folio = 12;
+  boleta.issuedAt = QStringLiteral("2026-12-01T10:00:00");
+  boleta.detalle = {{QStringLiteral("Libro"), 2, 7990, 0, 0, QString(), false, QStringLiteral("p-libro")},
+                    {QStringLiteral("Revista"), 1, 3500, 0, 0, QString(), false, QStringLiteral("p-revista")}};
+  boleta.totalCents = (2 * 7990 + 3500) * 100;
+  const QString returned = signedCreditNote(boleta, NcOperationType::devolucion, {QStringLiteral("1")});
+  ASSERT_FALSE(returned.isEmpty());
+  EXPECT_EQ(xmlAmount(returned, QStringLiteral("MntExe")), 7990);
+  EXPECT_EQ(xmlAmount(returned, QStringLiteral("MntTotal")), 7990);
+  EXPECT_FALSE(returned.contains(QStringLiteral("<IVA>")));
+  EXPECT_FALSE(returned.contains(QStringLiteral("<MntNeto>")));
+  EXPECT_TRUE(returned.contains(QStringLiteral("<TpoDocRef>41</TpoDocRef>")));
+  // The rest of it: what is left, exempt, and then nothing more.
+  const QString rest = signedCreditNote(boleta, NcOperationType::devolucion, {QStringLiteral("1"), QStringLiteral("1")});
+  ASSERT_FALSE(rest.isEmpty());
+  EXPECT_EQ(xmlAmount(rest, QStringLiteral("MntExe")), 7990 + 3500);
+  EXPECT_EQ(xmlAmount(returned, QStringLiteral("MntTotal")) + xmlAmount(rest, QStringLiteral("MntTotal")),
+            boleta.totalCents / 100);
+  EXPECT_FALSE(creditNoteFor(boleta, NcOperationType::anulacion, {}).draft);
 }
 
 }  // namespace

@@ -145,13 +145,14 @@ TEST_F(FacturaEmissionTest, FailureTextsAndRetriesIntoTheSameRow) {
   EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM manual_invoices_local")), 0);
 
   enrol();
-  EXPECT_EQ(emit(draft()).message, QStringLiteral("configuración SII incompleta (emisor o certificado)."));
+  const QString sale = QStringLiteral("sale-1");
+  EXPECT_EQ(emit(draft(), sale).message, QStringLiteral("configuración SII incompleta (emisor o certificado)."));
   const QString id = invoiceColumn(QStringLiteral("id"));
   configureEmitter();
-  EXPECT_EQ(emit(draft()).message, QStringLiteral("Sin folios disponibles offline para DTE 33."));
-  exec(QStringLiteral("DELETE FROM manual_invoices_local WHERE id <> '%1'").arg(id));
+  EXPECT_EQ(emit(draft(), sale).message, QStringLiteral("Sin folios disponibles offline para DTE 33."));
+  EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM manual_invoices_local")), 1) << "the sale's row again";
 
-  // The outbox retry: no folio yet replaces the error of the same row...
+  // The outbox retry of a sale's factura: no folio yet replaces the error of the same row...
   ASSERT_FALSE(settle(service()->processPending()).failure);
   EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM manual_invoices_local")), 1);
   EXPECT_EQ(invoiceColumn(QStringLiteral("last_error")), QStringLiteral("Sin folios disponibles offline para DTE 33."));
@@ -177,7 +178,8 @@ TEST_F(FacturaEmissionTest, ReportFailureStillSucceedsAndRetriesKeepToTheirEnvir
   // stored JSON cannot be read is marked and skipped without stopping the others.
   const QString insert = QStringLiteral(
       "INSERT INTO manual_invoices_local (id, org_id, dte_code, environment, receptor_rut, receptor_razon_social, "
-      "detalle_json, status, last_error) VALUES ('%1', 'org-1', 33, '%2', '1-9', 'X', '%3', 'pending', 'antes')");
+      "detalle_json, status, last_error, sale_local_id) "
+      "VALUES ('%1', 'org-1', 33, '%2', '1-9', 'X', '%3', 'pending', 'antes', 'sale-' || '%1')");
   exec(insert.arg(QStringLiteral("dev-row"), QStringLiteral("development"),
                   QStringLiteral("[{\"nombre\":\"a\",\"cantidad\":1,\"precio\":100}]")));
   exec(insert.arg(QStringLiteral("bad-row"), QStringLiteral("production"), QStringLiteral("[{\"nombre\":1}]")));

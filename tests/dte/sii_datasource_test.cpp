@@ -77,6 +77,7 @@ TEST_F(SiiDatasourceTest, StatusesBecomeTheirKindsAndTexts) {
     std::string serverText;
     QString leaseText;
     QString otherText;
+    bool foliosExhausted = false;
   };
   const Case cases[] = {
       {grpc::UNAVAILABLE, "down", QStringLiteral("No se pudo conectar con el servidor."),
@@ -84,7 +85,12 @@ TEST_F(SiiDatasourceTest, StatusesBecomeTheirKindsAndTexts) {
       {grpc::DEADLINE_EXCEEDED, "", QStringLiteral("La solicitud tardó demasiado. Intenta de nuevo."),
        QStringLiteral("La solicitud tardó demasiado. Intenta de nuevo.")},
       {grpc::RESOURCE_EXHAUSTED, "sin folios en el rango", QStringLiteral("No hay folios disponibles. Carga un nuevo CAF."),
-       QStringLiteral("sin folios en el rango")},
+       QStringLiteral("sin folios en el rango"), true},
+      // The runtime's own status 8 for an answer past the channel's limit (a 70 MB CAF):
+      // the file is too large, never "no folios".
+      {grpc::RESOURCE_EXHAUSTED, "Received message larger than max (73400320 vs. 67108864)",
+       QStringLiteral("El CAF que envió el servidor es demasiado grande."),
+       QStringLiteral("La respuesta del servidor es demasiado grande.")},
       {grpc::INTERNAL, "", QStringLiteral("Error desconocido (13)"), QStringLiteral("Error desconocido (13)")},
       {grpc::PERMISSION_DENIED, "prohibido", QStringLiteral("prohibido"), QStringLiteral("prohibido")},
   };
@@ -96,8 +102,9 @@ TEST_F(SiiDatasourceTest, StatusesBecomeTheirKindsAndTexts) {
     ASSERT_TRUE(lease.failure);
     EXPECT_TRUE(lease.failure->is<SiiException>());
     EXPECT_EQ(lease.failure->message(), c.leaseText);
-    EXPECT_EQ(lease.failure->is<SiiFoliosExhaustedException>(), c.code == grpc::RESOURCE_EXHAUSTED);
-    EXPECT_EQ(lease.failure->callFailure(), GrpcError::kindOf(c.code));
+    EXPECT_EQ(lease.failure->is<SiiFoliosExhaustedException>(), c.foliosExhausted);
+    const bool oversized = c.code == grpc::RESOURCE_EXHAUSTED && !c.foliosExhausted;
+    EXPECT_EQ(lease.failure->callFailure(), oversized ? CallFailure::Other : GrpcError::kindOf(c.code));
     EXPECT_EQ(failureText(sii()->listCerts()), c.otherText);
   }
 }

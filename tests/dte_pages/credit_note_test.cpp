@@ -5,8 +5,10 @@
 #include "features/dte/domain/credit_note_draft.h"
 #include "features/dte/presentation/widgets/credit_note_modal.h"
 #include "features/dte/presentation/widgets/sii_widgets_support.h"
+#include "platform/ready_future.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -49,7 +51,10 @@ TEST(CreditNoteDraft, LineConversionsAndChecks) {
   EXPECT_FALSE(toFacturaDetalle(foundLine("a", 1, 10, 0)).descuentoMonto);
   EXPECT_FALSE(toFacturaDetalle(foundLine("a", 1, 10)).unidadMedida);
 
-  EXPECT_EQ(returnQuantityError(QStringLiteral("3"), 2), QStringLiteral("Máx. 2.0"));
+  EXPECT_EQ(returnQuantityError(QStringLiteral("3"), 2), QStringLiteral("Máx. 2"));
+  EXPECT_EQ(returnQuantityError(QStringLiteral("2,5"), 2), QStringLiteral("Máx. 2"));
+  EXPECT_EQ(returnQuantityError(QStringLiteral("2"), 1.5), QStringLiteral("Máx. 1,5"));
+  EXPECT_EQ(returnQuantityError(QStringLiteral("1,5"), 2), std::nullopt);
   EXPECT_EQ(returnQuantityError(QStringLiteral("-1"), 2), QStringLiteral("Inválido"));
   EXPECT_EQ(returnQuantityError(QStringLiteral("dos"), 2), QStringLiteral("Inválido"));
   EXPECT_EQ(returnQuantityError(QString(), 2), std::nullopt);
@@ -171,7 +176,7 @@ TEST_F(CreditNoteModalTest, ABoletaWithoutCustomerNeedsARutAndReturnsAreChecked)
   modal->rightButton()->click();
   EXPECT_EQ(modal->field(QStringLiteral("RUT *"))->errorLabel()->text(), QStringLiteral("El RUT es obligatorio"));
   EXPECT_EQ(qobject_cast<SiiTextField*>(modal->returnFields()[0]->parentWidget())->errorLabel()->text(),
-            QStringLiteral("Máx. 4.0"));
+            QStringLiteral("Máx. 4"));
   EXPECT_FALSE(result.isFinished());
 
   modal->returnFields()[0]->clear();
@@ -234,6 +239,85 @@ TEST_F(CreditNoteModalTest, AScanSearchesAndEnterWalksTheStepsWithoutClosing) {
   ASSERT_TRUE(result.result());
   EXPECT_EQ(result.result()->referencias[0].codRef, 1);
   EXPECT_EQ(result.result()->detalle.size(), 2);
+}
+
+// A factura already partly returned here: the rows say what is left, the keyboard goes
+// through the quantities before the footer, and an annulment is refused at once.
+TEST_F(CreditNoteModalTest, APartlyReturnedDocumentIsReturnedByTheKeyboardUpToWhatIsLeft) {
+  ButtonKeys::install();
+  const DteLookupResult factura = foundDocument();
+  FacturaReferencia reference;
+  reference.tpoDocRef = QStringLiteral("33");
+  reference.folioRef = factura.folio;
+  reference.codRef = 3;
+  FacturaDetalle returned = toFacturaDetalle(factura, 0, 1.5);
+  auto calls = &lookups;
+  scope.overrideValue(dteLookupProvider,
+                      std::make_shared<DteLookup>(DteLookup{
+                          [calls](qint64 code) { return calls->add({QString::number(code)}); },
+                          [returned, reference] {
+                            return readyFuture(QList<HeldCreditNote>{{{returned}, {QStringLiteral("p1")}, {reference}, true}});
+                          }}));
+  auto* modal = open();
+  ASSERT_TRUE(modal);
+  QTest::keyClicks(modal->codeField(), QStringLiteral("4000000000000040"));
+  QTest::keyClick(modal->codeField(), Qt::Key_Return);
+  ASSERT_EQ(lookups.count(), 1);
+  lookups.last().resolve(factura);
+  ASSERT_TRUE(waitUntil([&] { return modal->found().has_value(); }));
+  EXPECT_EQ(modal->prior().returned, (QList<double>{1.5, 0}));
+  QTest::keyClick(modal->rightButton(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return modal->step() == 1; }));
+
+  // The keyboard's card is seen: it is drawn apart from the others.
+  QPushButton* annul = modal->operationCard(NcOperationType::anulacion);
+  QPushButton* giveBack = modal->operationCard(NcOperationType::devolucion);
+  ASSERT_TRUE(waitUntil([&] { return annul->hasFocus(); }));
+  const QImage focused = annul->grab().toImage();
+  QTest::keyClick(annul, Qt::Key_Down);
+  for (QPushButton* card : {annul, giveBack}) EXPECT_FALSE(card->isChecked()) << "Down chose a card";
+  giveBack->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(waitUntil([&] { return giveBack->hasFocus(); }));
+  EXPECT_NE(annul->grab().toImage(), focused) << "the card with the keyboard looks like the others";
+
+  annul->click();
+  EXPECT_EQ(modal->operationError()->text(),
+            QStringLiteral("Este documento ya tiene devoluciones por $37.125: usa Devolución para lo que queda."));
+  EXPECT_FALSE(modal->rightButton()->isEnabled());
+  giveBack->setFocus();
+  QTest::keyClick(giveBack, Qt::Key_Return);
+  ASSERT_EQ(modal->step(), 2);
+  ASSERT_EQ(modal->returnFields().size(), 2);
+  const auto texts = [&] {
+    QStringList out;
+    for (QLabel* label : modal->findChildren<QLabel*>())
+      if (label->text().startsWith(QStringLiteral("Original: ")) && label->isVisible()) out << label->text();
+    return out;
+  };
+  EXPECT_EQ(texts(), (QStringList{QStringLiteral("Original: 4 · Ya devuelto: 1,5"), QStringLiteral("Original: 1")}));
+
+  // Tab from the last receptor field: both quantities, then "Atrás" and "Continuar".
+  modal->field(QStringLiteral("Comuna"))->edit()->setFocus();
+  QList<QWidget*> chain;
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    chain << QApplication::focusWidget();
+  }
+  EXPECT_EQ(chain, (QList<QWidget*>{modal->returnFields()[0], modal->returnFields()[1], modal->leftButton(),
+                                    modal->rightButton()}));
+
+  QTest::keyClicks(modal->returnFields()[0], QStringLiteral("3"));
+  modal->rightButton()->click();
+  EXPECT_EQ(qobject_cast<SiiTextField*>(modal->returnFields()[0]->parentWidget())->errorLabel()->text(),
+            QStringLiteral("Máx. 2,5"));
+  modal->returnFields()[0]->clear();
+  QTest::keyClicks(modal->returnFields()[0], QStringLiteral("2,5"));
+  modal->rightButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return result.isFinished(); }));
+  ASSERT_TRUE(result.result());
+  ASSERT_EQ(result.result()->detalle.size(), 1);
+  EXPECT_EQ(result.result()->detalle[0].cantidad.value(), 2.5);
+  EXPECT_EQ(*result.result()->detalle[0].descuentoMonto, 1000 - 375);  // the discount's rest
 }
 
 TEST_F(CreditNoteModalTest, SearchFailuresAndSearchingAnother) {

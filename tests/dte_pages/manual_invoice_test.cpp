@@ -1,6 +1,7 @@
 // The manual invoice: the rows' conversions and the form's checks, the modal's steps as
 // real widgets over the real cities table, and its draft issued by the real signer.
 #include "core/theme/app_theme.h"
+#include "core/widgets/button_keys.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/picker_fields.h"
 #include "core/widgets/pill_segmented_control.h"
@@ -11,13 +12,17 @@
 #include "database/database_providers.h"
 #include "dte_fixture.h"
 #include "dte_pages_fixture.h"
+#include "core/session/session_provider.h"
 #include "features/customers/data/city_list.h"
+#include "features/device/presentation/providers/device_info_provider.h"
 #include "features/dte/data/services/factura_emission_service_impl.h"
 #include "features/dte/presentation/widgets/factura_preview_modal.h"
 #include "features/dte/presentation/widgets/manual_invoice_modal.h"
 #include "core/widgets/snack_bar.h"
 #include "features/dte/presentation/widgets/sii_widgets_support.h"
+#include "features/dte/presentation/widgets/waiting_facturas_panel.h"
 #include "proto/invoice.pb.h"
+#include "proto/sii.pb.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QDateEdit>
@@ -190,6 +195,36 @@ TEST_F(ManualInvoiceModalTest, ContinuingScrollsToTheFirstMessage) {
   EXPECT_TRUE(viewport->rect().contains(shown)) << "the customer's message at y " << shown.y() << " of "
                                                 << viewport->height();
   EXPECT_LT(bar->value(), bar->maximum());
+}
+
+// By keyboard at 1024x700: each new line's first field is brought into view as the
+// keyboard lands in it, and Enter on "Exento de IVA" ticks it as Space does.
+TEST_F(ManualInvoiceModalTest, TheKeyboardLandsInViewAndTicksTheExemptBox) {
+  ButtonKeys::install();  // as the program runs
+  auto* modal = open();
+  ASSERT_TRUE(modal);
+  auto* add = modal->findChild<QPushButton*>(QStringLiteral("ManualInvoiceAddLine"));
+  ASSERT_TRUE(add);
+  QWidget* viewport = modal->scrollArea()->viewport();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    add->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(add, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return modal->lineRows().size() == i + 2; }));
+    QLineEdit* name = modal->lineRows().last()->nameField()->edit();
+    ASSERT_TRUE(waitUntil([&] { return name->hasFocus(); }));
+    flushEvents();
+    const QRect shown(name->mapTo(viewport, QPoint(0, 0)), name->size());
+    EXPECT_TRUE(viewport->rect().contains(shown)) << "new line at y " << shown.y() << " of " << viewport->height();
+  }
+  QCheckBox* exempt = modal->lineRows().last()->exemptBox();
+  exempt->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(exempt, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return exempt->isChecked(); }));
+  QTest::keyClick(exempt, Qt::Key_Enter, Qt::KeypadModifier);
+  ASSERT_TRUE(waitUntil([&] { return !exempt->isChecked(); }));
+  flushEvents();
+  EXPECT_FALSE(result.isFinished()) << "Enter on the box does not continue";
 }
 
 TEST_F(ManualInvoiceModalTest, PickingAndClearingTheCustomer) {
@@ -438,17 +473,36 @@ TEST_F(ManualInvoiceModalTest, Screenshots) {
 // The modal's draft issued as a factura by the real signer over the real database file.
 class ManualInvoiceEmissionTest : public DteFixture {
  protected:
-  // Signed in on an enrolled terminal that can sign, and a one-line factura for a table.
+  // Signed in on an enrolled terminal that can sign but holds no factura folios and cannot
+  // reach the server's folios, and a one-line factura for a table.
   FacturaDraft readyWithATable() {
     signIn();
     enrol();
     configureEmitter();
     server.reply("/invoice.InvoiceService/CreateInvoice", invoice::CreateInvoiceResponse());
+    server.fail("/sii.SiiService/ListDeviceLeases", grpc::UNAVAILABLE, "");
+    server.fail("/sii.SiiService/LeaseFolios", grpc::UNAVAILABLE, "");
     FacturaDetalle table{.nombre = QStringLiteral("Mesa"), .cantidad = DteNumber::ofInteger(1),
                          .precio = DteNumber::ofInteger(15000)};
     FacturaDraft d{.detalle = {table}, .giro = QStringLiteral("Comercio"),
                    .razonSocial = QStringLiteral("Comercial Andes"), .rut = QStringLiteral("77654321-7")};
     return d;
+  }
+  // The program ends and starts again: every value is built anew over the same database
+  // file and preferences, and the start waits for the session and the terminal.
+  void restart() {
+    scope.dispose();
+    flushEvents();
+    const auto terminal = settle(scope.read(deviceInfoProvider)->future());
+    ASSERT_TRUE(terminal.value && *terminal.value);
+    ASSERT_TRUE(waitUntil([this] { return scope.read(sessionProvider)->session().has_value(); }));
+  }
+  qint64 invoiceRows() { return number(QStringLiteral("SELECT count(*) FROM manual_invoices_local")); }
+  // Every text a row of the pending list shows.
+  static QString rowText(QWidget* row) {
+    QStringList texts;
+    for (QLabel* label : row->findChildren<QLabel*>()) texts << label->text();
+    return texts.join(QLatin1Char('|'));
   }
 };
 
@@ -572,6 +626,106 @@ TEST_F(ManualInvoiceEmissionTest, ARetryIssuesTheRowOfTheFirstSend) {
   EXPECT_FALSE(late.value->withdrawn);
   EXPECT_EQ(late.value->folio, 7);
   EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM manual_invoices_local")), 1);
+}
+
+// The program ends while a manual factura waits (the preview still open, as a power cut
+// leaves it) and starts again with folios on hand: the start's outbox leaves it alone, the
+// manual invoice shows it with its customer, amount and age, and only "Reintentar" issues it.
+TEST_F(ManualInvoiceEmissionTest, APendingFacturaWaitsAcrossARestartUntilTheCashierRetries) {
+  const FacturaDraft draft = readyWithATable();
+  const auto sent = settle(scope.read(facturaEmissionServiceProvider)->emitHeld(draft, std::nullopt));
+  ASSERT_TRUE(sent.value && !sent.value->success && sent.value->rowId);
+  EXPECT_EQ(sent.value->message, QStringLiteral("Sin folios disponibles offline para DTE 33."));
+
+  restart();
+  addLease(QStringLiteral("f1"), 33, 1, 50);
+  ASSERT_FALSE(settle(scope.read(dteOutboxServiceProvider)->signPending()).failure);
+  EXPECT_EQ(queryOne(QStringLiteral("SELECT status FROM manual_invoices_local")), QStringLiteral("pending"));
+  EXPECT_EQ(number(QStringLiteral("SELECT next_num FROM sii_folio_leases WHERE id = 'f1'")), 1);
+
+  QWidget window;
+  window.resize(1024, 700);
+  window.show();
+  auto drafted = showManualInvoiceModal(&window, scope, kOrg);
+  ASSERT_TRUE(waitUntil([] { return !ModalOverlay::openOverlays().isEmpty(); }));
+  auto* modal = ModalOverlay::openOverlays().last()->findChild<ManualInvoiceModal*>();
+  ASSERT_TRUE(modal);
+  WaitingFacturasPanel* waiting = modal->waitingPanel();
+  ASSERT_TRUE(waitUntil([&] { return waiting->isVisible() && waiting->rows().size() == 1; }));
+  EXPECT_EQ(waiting->title()->text(), QStringLiteral("1 documento pendiente de emisión"));
+  const QString shown = rowText(waiting->rows().front());
+  for (const char* part : {"Comercial Andes", "77654321-7", "$17.850", "recién", "Sin folios disponibles offline"})
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(part))) << part << " in " << shown.toStdString();
+  EXPECT_TRUE(server.callsTo("/invoice.InvoiceService/CreateInvoice").empty()) << "issued without the cashier";
+
+  waiting->rowButton(*sent.value->rowId, QStringLiteral("Reintentar"))->click();
+  ASSERT_TRUE(waitUntil([&] { return !waiting->isVisible(); }));
+  EXPECT_EQ(queryOne(QStringLiteral("SELECT id || ':' || status || ':' || folio FROM manual_invoices_local")),
+            *sent.value->rowId + QStringLiteral(":issued:1"));
+  EXPECT_EQ(server.callsTo("/invoice.InvoiceService/CreateInvoice").size(), 1u);
+  ASSERT_TRUE(waitUntil([&] { return SnackBar::current(waiting) != nullptr; }));
+  EXPECT_EQ(SnackBar::current(waiting)->text(), QStringLiteral("Factura Afecta folio 1 emitida y guardada."));
+}
+
+// "Retirar" on the selling screen's list removes the pending factura, gives back a folio it
+// held (never signed, the last one handed out) and leaves nothing for a later start.
+TEST_F(ManualInvoiceEmissionTest, WithdrawingAPendingFacturaLeavesNothingAndBurnsNoFolio) {
+  const FacturaDraft draft = readyWithATable();
+  for (const bool holdsFolio : {false, true}) {
+    SCOPED_TRACE(holdsFolio ? "holding folio 1" : "without a folio");
+    exec(QStringLiteral("DELETE FROM sii_folio_leases"));
+    const auto sent = settle(scope.read(facturaEmissionServiceProvider)->emitHeld(draft, std::nullopt));
+    ASSERT_TRUE(sent.value && sent.value->rowId);
+    addLease(QStringLiteral("f1"), 33, 1, 50, holdsFolio ? 2 : 1);
+    if (holdsFolio)  // a signing that ended with the program
+      exec(QStringLiteral("UPDATE manual_invoices_local SET folio = 1 WHERE id = '%1'").arg(*sent.value->rowId));
+
+    QWidget window;
+    window.resize(1024, 700);
+    window.show();
+    auto* waiting = new WaitingFacturasPanel(scope, WaitingFacturasPlace::sellingScreen, &window);
+    ASSERT_TRUE(waitUntil([&] { return waiting->rows().size() == 1; }));
+    QPushButton* withdraw = waiting->rowButton(*sent.value->rowId, QStringLiteral("Retirar"));
+    ASSERT_TRUE(withdraw);
+    EXPECT_EQ(withdraw->focusPolicy(), Qt::NoFocus) << "the selling screen's keyboard stays in the code field";
+    withdraw->click();
+    ASSERT_TRUE(waitUntil([&] { return waiting->rows().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return SnackBar::current(&window) != nullptr; }));
+    EXPECT_EQ(SnackBar::current(&window)->text(), QStringLiteral("La factura no se emitió."));
+    EXPECT_EQ(invoiceRows(), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT next_num FROM sii_folio_leases WHERE id = 'f1'")), 1);
+  }
+  restart();
+  ASSERT_FALSE(settle(scope.read(dteOutboxServiceProvider)->signPending()).failure);
+  EXPECT_EQ(invoiceRows(), 0);
+  EXPECT_TRUE(server.callsTo("/invoice.InvoiceService/CreateInvoice").empty());
+}
+
+// A new terminal, online, with no factura folios: "Enviar" asks the server for a block and
+// issues the factura at once.
+TEST_F(ManualInvoiceEmissionTest, AFreshTerminalOnlineIssuesAManualFactura) {
+  const FacturaDraft draft = readyWithATable();
+  server.reply("/sii.SiiService/ListDeviceLeases", sii::ListDeviceLeasesResponse());
+  answerLeaseFolios(301, 400, cafB64(33, 301, 400).toStdString());
+
+  QWidget window;
+  window.resize(1024, 700);
+  window.show();
+  auto closed = showFacturaPreviewModal(&window, scope, draft);
+  ASSERT_TRUE(waitUntil([] { return !ModalOverlay::openOverlays().isEmpty(); }));
+  auto* preview = ModalOverlay::openOverlays().last()->findChild<FacturaPreviewModal*>();
+  ASSERT_TRUE(preview);
+  QTest::keyClick(preview->footerButtons().last(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return preview->status() != FacturaPreviewModal::Status::sending; }));
+  ASSERT_EQ(preview->status(), FacturaPreviewModal::Status::success) << preview->outcomeBox()->text().toStdString();
+  EXPECT_EQ(preview->outcomeBox()->text(), QStringLiteral("✓ Factura Afecta folio 301 emitida y guardada."));
+  const auto asked = server.callsTo("/sii.SiiService/LeaseFolios");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked.front().request<sii::LeaseFoliosRequest>().dte_code(), 33);
+  EXPECT_EQ(asked.front().request<sii::LeaseFoliosRequest>().want_count(), 100);
+  EXPECT_EQ(queryOne(QStringLiteral("SELECT status || ':' || folio || ':' || reported FROM manual_invoices_local")),
+            QStringLiteral("issued:301:1"));
+  EXPECT_EQ(number(QStringLiteral("SELECT next_num FROM sii_folio_leases WHERE id = 'new-301'")), 302);
 }
 
 }  // namespace

@@ -379,7 +379,8 @@ TEST(SiiRoutes, CertificationPageNeedsTheTaxAuthorityRight) {
 
 TEST_F(SiiPagesTest, PreviewSendsAndOffersThePdf) {
   QWidget* window = host(new QWidget, 1024, 700);
-  showFacturaPreviewModal(window, scope, sampleDraft(61));
+  // What it answers is not what this test reads.
+  (void)showFacturaPreviewModal(window, scope, sampleDraft(61));
   auto* modal = openForm<FacturaPreviewModal>();
   ASSERT_TRUE(modal);
   QStringList totals = labelTexts(modal->totalsBlock(), QStringLiteral("TotalLabel"));
@@ -456,7 +457,8 @@ TEST_F(SiiPagesTest, Screenshots) {
       flushEvents();
       flushEvents();
       EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/config-sii") + suffix));
-      confirmDeactivateCertificate(window);
+      // What it answers is not what this test reads.
+      (void)confirmDeactivateCertificate(window);
       flushEvents();
       EXPECT_TRUE(ModalOverlay::openOverlays().last()->grab().save(folder + QStringLiteral("/deactivate-confirm") + suffix));
       ModalOverlay::openOverlays().last()->dismiss();
@@ -472,7 +474,8 @@ TEST_F(SiiPagesTest, Screenshots) {
       EXPECT_TRUE(certWindow->grab().save(folder + QStringLiteral("/sii-cert") + suffix));
 
       QWidget* dialogHost = host(new QWidget, size.width(), size.height());
-      UploadCertificateDialog::show(dialogHost, picker.picker());
+      // What it answers is not what this test reads.
+      (void)UploadCertificateDialog::show(dialogHost, picker.picker());
       auto* form = openForm<SiiUploadForm>();
       ASSERT_TRUE(form);
       picker.next = PickedSiiFile{QStringLiteral("certificado-digital-empresa-2026.pfx"), QByteArray("x")};
@@ -482,14 +485,16 @@ TEST_F(SiiPagesTest, Screenshots) {
       EXPECT_TRUE(ModalOverlay::openOverlays().last()->grab().save(folder + QStringLiteral("/upload-cert") + suffix));
       ModalOverlay::openOverlays().last()->dismiss();
       flushEvents();
-      UploadCafDialog::show(dialogHost, picker.picker());
+      // What it answers is not what this test reads.
+      (void)UploadCafDialog::show(dialogHost, picker.picker());
       ASSERT_TRUE(openForm<SiiUploadForm>());
       flushEvents();
       EXPECT_TRUE(ModalOverlay::openOverlays().last()->grab().save(folder + QStringLiteral("/upload-caf") + suffix));
       ModalOverlay::openOverlays().last()->dismiss();
       flushEvents();
 
-      showFacturaPreviewModal(dialogHost, scope, sampleDraft());
+      // What it answers is not what this test reads.
+      (void)showFacturaPreviewModal(dialogHost, scope, sampleDraft());
       auto* modal = openForm<FacturaPreviewModal>();
       ASSERT_TRUE(modal);
       flushEvents();

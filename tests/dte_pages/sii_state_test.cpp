@@ -43,6 +43,16 @@ class SiiStateTest : public DtePagesFixture {
                         "('org-1', '76543210-3', 'Almacén Ana', 'sealed', 'Ana', '11.111.111-1', 1767225600000, "
                         "1798761600000, 1767225600000)"));
   }
+  // The notifier showing certificate c1 over an emitter row with its material, its
+  // deactivation asked for.
+  std::pair<std::shared_ptr<SiiCertNotifier>, QFuture<bool>> deactivatingLoadedCert() {
+    emitterWithMaterial();
+    auto notifier = certNotifier();
+    auto loaded = notifier->load(QStringLiteral("org-1"));
+    repository->listCertsCalls.last().resolve({stateCert("c1", true)});
+    EXPECT_TRUE(waitUntil([&] { return loaded.isFinished(); }));
+    return {notifier, notifier->deactivateCertificate()};
+  }
   QString certColumns() {
     return queryOne(QStringLiteral("SELECT rut_emisor || '|' || razon_social || '|' || cert_material_enc || '|' || "
                                    "cert_holder_name || '|' || cert_holder_rut || '|' || "
@@ -193,12 +203,9 @@ TEST_F(SiiStateTest, DeactivationEmptiesTheLocalCertificateColumnsOnly) {
 }
 
 TEST_F(SiiStateTest, DeactivationClearsTheLocalCopyEvenAfterThePageWent) {
-  emitterWithMaterial();
-  auto notifier = certNotifier();
-  auto loaded = notifier->load(QStringLiteral("org-1"));
-  repository->listCertsCalls.last().resolve({stateCert("c1", true)});
-  ASSERT_TRUE(waitUntil([&] { return loaded.isFinished(); }));
-  auto done = notifier->deactivateCertificate();
+  auto started = deactivatingLoadedCert();
+  std::shared_ptr<SiiCertNotifier> notifier = std::move(started.first);
+  const QFuture<bool> done = started.second;
   notifier.reset();  // the page closed while the server worked
   repository->deactivateCalls.last().resolve(true);
   ASSERT_TRUE(waitUntil([&] { return done.isFinished(); }));
@@ -206,13 +213,26 @@ TEST_F(SiiStateTest, DeactivationClearsTheLocalCopyEvenAfterThePageWent) {
   EXPECT_EQ(certColumns(), QStringLiteral("76543210-3|Almacén Ana||||null|null"));
 }
 
+TEST_F(SiiStateTest, DeactivationWhoseLocalClearFailsIsNotDone) {
+  auto started = deactivatingLoadedCert();
+  std::shared_ptr<SiiCertNotifier> notifier = std::move(started.first);
+  const QFuture<bool> done = started.second;
+  // The server deactivates it, but this terminal cannot write its row.
+  exec(QStringLiteral("CREATE TRIGGER refuse_clear BEFORE UPDATE ON sii_emisor_config "
+                      "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+  repository->deactivateCalls.last().resolve(true);
+  ASSERT_TRUE(waitUntil([&] { return done.isFinished(); }));
+  EXPECT_FALSE(done.result());
+  EXPECT_EQ(notifier->state(),
+            SiiCertState(SiiCertLoaded{
+                .actionError = QStringLiteral("El certificado se desactivó, pero no se pudo borrar de este terminal.")}));
+  EXPECT_EQ(certColumns(), QStringLiteral("76543210-3|Almacén Ana|sealed|Ana|11.111.111-1|1767225600000|1798761600000"));
+}
+
 TEST_F(SiiStateTest, FailedDeactivationKeepsCertificateAndRow) {
-  emitterWithMaterial();
-  auto notifier = certNotifier();
-  auto loaded = notifier->load(QStringLiteral("org-1"));
-  repository->listCertsCalls.last().resolve({stateCert("c1", true)});
-  ASSERT_TRUE(waitUntil([&] { return loaded.isFinished(); }));
-  auto done = notifier->deactivateCertificate();
+  auto started = deactivatingLoadedCert();
+  std::shared_ptr<SiiCertNotifier> notifier = std::move(started.first);
+  const QFuture<bool> done = started.second;
   repository->deactivateCalls.last().fail(Failure(QStringLiteral("boom")));
   ASSERT_TRUE(waitUntil([&] { return done.isFinished(); }));
   EXPECT_FALSE(done.result());

@@ -98,7 +98,8 @@ TEST_F(NotificationsScreensTest, BellDrawerAndGroupsInBothThemesAndSizes) {
         shoot(window, QStringLiteral("group-editor") + suffix);
         for (ModalOverlay* overlay : ModalOverlay::openOverlays()) overlay->dismiss();
         flushEvents();
-        confirmDeleteNotificationGroup(window, page->cards()[1]->group().name);
+        // What it answers is not what this test reads.
+        (void)confirmDeleteNotificationGroup(window, page->cards()[1]->group().name);
         shoot(window, QStringLiteral("group-delete-confirm") + suffix);
         for (ModalOverlay* overlay : ModalOverlay::openOverlays()) overlay->dismiss();
         flushEvents();

@@ -8,6 +8,7 @@
 #include "features/notifications/presentation/providers/notification_providers.h"
 #include "features/notifications/presentation/providers/push_notification_service.h"
 #include "core/providers/platform_providers.h"
+#include "core/utils/host_os.h"
 #include "notifications_fixture.h"
 #include "platform/future.h"
 #include "platform/local_notifications_service.h"
@@ -155,7 +156,7 @@ TEST_F(PushTest, StartRegistersTheTokenAndStopUnregistersThenDeletesIt) {
   // The token reaches the log only shortened.
   EXPECT_TRUE(log.contains(QStringLiteral("[Push] token FCM: tok-12345678…")));
   for (const auto& line : log) EXPECT_FALSE(line.contains(QStringLiteral("abcdef"))) << line.toStdString();
-  EXPECT_EQ(log.first(), QStringLiteral("[Push] iniciando en macos"));
+  EXPECT_EQ(log.first(), QStringLiteral("[Push] iniciando en ") + hostOsName());
   EXPECT_TRUE(log.contains(QStringLiteral("[Push] Firebase inicializado")));
   EXPECT_TRUE(log.contains(QStringLiteral("[Push] permiso: authorized")));
   EXPECT_TRUE(log.contains(QStringLiteral("[Push] activo")));

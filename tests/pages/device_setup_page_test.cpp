@@ -154,7 +154,9 @@ TEST_F(DeviceSetupPageTest, TheFormKeepsEveryFieldWholeAtBothSizesAndThemes) {
       EXPECT_GE(w->height(), w->sizeHint().height());
     }
     for (QWidget* w : page->nameField()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-      if (w->isVisible()) EXPECT_GE(w->height(), w->sizeHint().height()) << w->metaObject()->className();
+      if (w->isVisible()) {
+        EXPECT_GE(w->height(), w->sizeHint().height()) << w->metaObject()->className();
+      }
     // The error line stands below the field's outline, not over it.
     auto* frame = page->nameField()->findChild<FieldFrame*>();
     auto* error = page->nameField()->findChildren<QLabel*>().last();

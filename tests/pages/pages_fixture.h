@@ -22,7 +22,7 @@ inline const std::string kRequest = "/auth.AuthService/RequestPasswordReset";
 inline const std::string kReset = "/auth.AuthService/ResetPassword";
 
 // The application's version, for the footer.
-class FakePackageInfo final : public platform::PackageInfoService {
+class PagesPackageInfo final : public platform::PackageInfoService {
  public:
   QString appName() const override { return QStringLiteral("Morvia"); }
   QString packageName() const override { return QStringLiteral("cl.morvia.pos"); }
@@ -35,7 +35,7 @@ class PagesFixture : public AuthFixture {
   void SetUp() override {
     AuthFixture::SetUp();
     scope.overrideValue<Clock>(clockProvider, clock);
-    packageInfo = new FakePackageInfo;
+    packageInfo = new PagesPackageInfo;
     registry->registerService(QString::fromLatin1(platform::service::packageInfo), packageInfo);
     scope.overrideValue(platformRegistryProvider, registry);
   }
@@ -63,7 +63,7 @@ class PagesFixture : public AuthFixture {
   }
 
   std::shared_ptr<platform::PlatformRegistry> registry = std::make_shared<platform::PlatformRegistry>();
-  FakePackageInfo* packageInfo = nullptr;
+  PagesPackageInfo* packageInfo = nullptr;
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 };
 

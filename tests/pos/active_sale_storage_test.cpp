@@ -327,7 +327,7 @@ TEST_F(SaleClosingTest, StoresEveryClosingRowWithItsTypesInOrder) {
   };
   EXPECT_EQ(dump("local_sales", ""),
             (QStringList{
-       "integer:OPENED|text:'cu1'|text:'d1'|integer:2124|text:'boleta_afecta'|text:SALE|integer:0|null:NULL|null:NULL|text:'cs1'|integer:CLOSED|text:'completed'|text:'st1'|text:'pending'|integer:240290|integer:1506476|integer:1500|integer:1264686|integer:CLOSED"}));
+       "integer:OPENED|text:'cu1'|text:'d1'|integer:2124|text:'boleta_afecta'|text:SALE|integer:0|null:NULL|null:NULL|text:'cs1'|integer:CLOSED|text:'completed'|text:'st1'|text:'pending'|integer:240300|integer:1506476|integer:1500|integer:1264700|integer:CLOSED"}));
   EXPECT_EQ(dump("local_sale_items", ""),
             (QStringList{
        "integer:CLOSED|text:LINE-A|integer:0|integer:1750|integer:0|null:NULL|text:'p1'|text:'Producto p1'|text:'SKU-p1'|integer:1250|integer:3|text:SALE|null:NULL|null:NULL|null:NULL|integer:1000|null:NULL|null:NULL",

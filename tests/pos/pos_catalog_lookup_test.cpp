@@ -62,15 +62,25 @@ TEST_F(PosCatalogLookupTest, PriceListReplacesGrossPricesWhereItHasAnActiveEntry
   EXPECT_TRUE(get(resolver->products({})).isEmpty());
 }
 
-TEST_F(PosCatalogLookupTest, AFailedPriceListReadKeepsCatalogPricesAndNeverFailsALookup) {
-  putProducts({{.id = "p1", .priceCents = 1990, .barcode = "780001"}});
+// A price list that cannot be read fails every lookup that would price with it: the
+// counter says so rather than sell at catalogue prices, and a failed search never reads
+// as "nothing found".
+TEST_F(PosCatalogLookupTest, AFailedPriceListReadFailsTheLookupInsteadOfKeepingCatalogPrices) {
+  putProducts({{.id = "p1", .name = "Producto uno", .priceCents = 1990, .barcode = "780001"}});
   putListPrice("product", "p1", 990);
   EXPECT_EQ(get(catalog->findByBarcode("780001"))->unitPriceCents, 990);
   db::test::RawFile(path()).exec("DROP TABLE price_list_items");
-  EXPECT_EQ(get(catalog->findByBarcode("780001"))->unitPriceCents, 1990);
-  EXPECT_EQ(get(resolver->products({ProductEntity{.id = "p1", .unitPriceCents = 5}}))[0].unitPriceCents, 5);
-  EXPECT_EQ(get(catalog->search("producto")).size(), 1);
-  // Any other database error fails the lookup.
+  auto isPriceList = [](const std::optional<Failure>& failure) {
+    return failure && failure->is<PriceListUnreadable>();
+  };
+  EXPECT_TRUE(isPriceList(db::test::failureOf(catalog->findByBarcode("780001"))));
+  EXPECT_TRUE(isPriceList(db::test::failureOf(resolver->products({ProductEntity{.id = "p1", .unitPriceCents = 5}}))));
+  EXPECT_TRUE(isPriceList(db::test::failureOf(resolver->pricedHits({ProductEntity{.id = "p1"}}, "uno", {}))));
+  EXPECT_TRUE(isPriceList(db::test::failureOf(catalog->search("producto"))));
+  EXPECT_TRUE(isPriceList(db::test::failureOf(catalog->searchHits("producto", true, true))));
+  // Items the list is not asked about need no list.
+  EXPECT_FALSE(get(resolver->product(std::nullopt)));
+  // Any other database error fails the lookup as well.
   db::test::RawFile(path()).exec("DROP TABLE products");
   EXPECT_TRUE(db::test::failureOf(catalog->findByBarcode("780001")));
 }

@@ -107,6 +107,24 @@ TEST_F(ProductSearchStateTest, LocalHitsAreShownAndTheServerIsNeverAsked) {
   EXPECT_TRUE(server.calls().empty()) << "local hits, however few, keep the server out";
 }
 
+// A local search that fails is said in the window, never shown as "nothing found", and
+// the server is not asked in its place; a price list that cannot be read fails it too.
+TEST_F(ProductSearchStateTest, AFailedLocalSearchIsShownAsAFailure) {
+  sells("both");
+  server.reply(kListProducts, remoteProducts({{"r1", 100}}));
+  db::test::RawFile(path()).exec("DROP TABLE price_list_items");
+  auto priced = open("leche");
+  EXPECT_TRUE(waitUntil([&] { return !priced->state().results.isLoading(); }));
+  ASSERT_TRUE(priced->state().results.hasError());
+  EXPECT_EQ(priced->state().results.error().message(), "No se pudo leer la lista de precios de este terminal.");
+
+  db::test::RawFile(path()).exec("DROP TABLE products");
+  auto broken = open("pan");
+  EXPECT_TRUE(waitUntil([&] { return !broken->state().results.isLoading(); }));
+  EXPECT_TRUE(broken->state().results.hasError());
+  EXPECT_TRUE(server.calls().empty());
+}
+
 // The open window follows the catalogue: a price changed meanwhile shows without a new
 // query, the highlight stays, and nothing is searched again while nothing changes.
 TEST_F(ProductSearchStateTest, ResultsFollowCatalogueAndPriceChanges) {

@@ -64,7 +64,9 @@ TEST(ScaleLabel, QuantityForBothEncodings) {
     ProductEntity p{.unitPriceCents = c.priceCents, .priceUnit = c.priceUnit};
     const auto q = scaleLabelQty(ScaleLabel{"1", c.value}, p, c.encoding);
     ASSERT_EQ(q.has_value(), c.expected.has_value()) << c.name;
-    if (q) EXPECT_DOUBLE_EQ(*q, *c.expected) << c.name;
+    if (q) {
+      EXPECT_DOUBLE_EQ(*q, *c.expected) << c.name;
+    }
   }
 }
 

@@ -309,7 +309,9 @@ TEST_F(ChargingTest, AfterTheSaleTheCashierSeesOneOfFourOutcomes) {
     EXPECT_EQ(host.previews.isEmpty() ? std::nullopt : std::optional<bool>(!host.previews[0].dtePending.isEmpty()),
               c.previewPending)
         << c.name;
-    if (c.previewPending && !host.previews.isEmpty()) EXPECT_EQ(host.previews[0].title, "Venta cobrada") << c.name;
+    if (c.previewPending && !host.previews.isEmpty()) {
+      EXPECT_EQ(host.previews[0].title, "Venta cobrada") << c.name;
+    }
   }
 
   // A signer's refusal names its reason and offers the cashier's retry.
@@ -420,7 +422,9 @@ TEST_F(ChargingTest, ReprintingTheLastBoletaReportsEachOutcome) {
     ASSERT_FALSE(test::posFailureOf(charging->reprintLastBoleta()));
     test::flushEvents();
     EXPECT_EQ(host.messages.isEmpty() ? std::nullopt : std::optional<QString>(host.lastMessage()), c.message);
-    if (c.tone) EXPECT_EQ(host.messages[0].tone, *c.tone);
+    if (c.tone) {
+      EXPECT_EQ(host.messages[0].tone, *c.tone);
+    }
     ASSERT_EQ(host.previews.size(), c.preview ? 1 : 0);
     if (c.preview) {
       EXPECT_EQ(host.previews[0].saleId, "s9");

@@ -133,6 +133,22 @@ TEST_F(CodeEntryTest, LocalBarcodeComesBeforeSkuAndTheFieldIsReset) {
   EXPECT_TRUE(server.calls().empty()) << "local hits never reach the server";
 }
 
+// A price list that cannot be read is said on the selling screen; the product is not
+// sold at its catalogue price instead, nor looked for on the server.
+TEST_F(CodeEntryTest, APriceListThatCannotBeReadIsSaidAndNothingIsSold) {
+  makeEntry();
+  exec("DROP TABLE price_list_items");
+  for (const QString code : {QStringLiteral("7801234567890"), QStringLiteral("2000123007502")}) {
+    host.messages.clear();
+    host.text = code;
+    entry->runReported(entry->onSubmitted(code), QStringLiteral("[Prueba] código ingresado"));
+    ASSERT_TRUE(test::waitUntil([&] { return !host.messages.isEmpty(); })) << code.toStdString();
+    EXPECT_EQ(host.lastMessage(), "No se pudo leer la lista de precios de este terminal.") << code.toStdString();
+  }
+  EXPECT_TRUE(pos().state().items.isEmpty());
+  EXPECT_TRUE(server.calls().empty());
+}
+
 TEST_F(CodeEntryTest, ScaleLabelsAddTheWeighedProductOrExplainWhyNot) {
   sellingSettings("products", QString(), QStringLiteral("76.123.456-7"));
   exec("UPDATE sii_emisor_config SET scale_encoding = 'weight'");

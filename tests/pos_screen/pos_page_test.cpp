@@ -9,6 +9,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/cash/domain/cash_session_actions.h"
 #include "features/cash/presentation/providers/cash_providers.h"
+#include "features/dte/presentation/widgets/waiting_facturas_panel.h"
 #include "features/pos/presentation/pages/pos_catalog_panel.h"
 #include "features/pos/presentation/checkout/checkout_totals.h"
 #include "features/pos/presentation/pages/pos_entry_page.h"
@@ -462,6 +463,37 @@ TEST_F(PosPageTest, TheEntryPageShowsTheScreenOrWhyNot) {
   EXPECT_TRUE(texts.contains("Punto de venta"));
   QTest::mouseClick(unavailable->homeButton(), Qt::LeftButton);
   EXPECT_EQ(router->location(), "/home");
+}
+
+// A manual factura left pending by an earlier run shows under the selling screen's bar,
+// with its customer and amount, while the keyboard stays in the code field; a sale's own
+// pending factura (the outbox's to retry) is not the cashier's to decide and is not listed.
+TEST_F(PosPageTest, PendingManualFacturasShowOnTheSellingScreen) {
+  seedMany(3);
+  const QString insert = QStringLiteral(
+      "INSERT INTO manual_invoices_local (id, org_id, dte_code, receptor_rut, receptor_razon_social, detalle_json, "
+      "status, last_error, sale_local_id) VALUES ('%1', 'o1', 33, '77654321-7', '%2', "
+      "'[{\"nombre\":\"Mesa\",\"cantidad\":1,\"precio\":15000}]', 'pending', 'Sin folios disponibles offline para DTE "
+      "33.', %3)");
+  exec(insert.arg(QStringLiteral("manual-1"), QStringLiteral("Comercial Andes"), QStringLiteral("NULL")));
+  exec(insert.arg(QStringLiteral("sale-factura"), QStringLiteral("Otra Venta Ltda."), QStringLiteral("'sale-7'")));
+  scope.read(posPageHooksProvider)->waitingDocuments = [this](QWidget* parent) -> QWidget* {
+    return new WaitingFacturasPanel(scope, WaitingFacturasPlace::sellingScreen, parent);
+  };
+
+  auto& p = open(QSize(1024, 700));
+  auto* waiting = p.findChild<WaitingFacturasPanel*>();
+  ASSERT_TRUE(waiting);
+  ASSERT_TRUE(waitUntil([&] { return waiting->isVisible() && waiting->rows().size() == 1; }));
+  QStringList shown;
+  for (QLabel* label : waiting->rows().front()->findChildren<QLabel*>()) shown << label->text();
+  EXPECT_TRUE(shown.join(QLatin1Char('|')).contains(QStringLiteral("Comercial Andes"))) << shown.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(shown.join(QLatin1Char('|')).contains(QStringLiteral("$17.850"))) << shown.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(waiting->rowButton(QStringLiteral("manual-1"), QStringLiteral("Reintentar")));
+  EXPECT_TRUE(p.codeField()->hasFocus());
+  EXPECT_GT(p.body()->height(), 400) << "the list leaves the counter its room";
+  addBySku("SKU2");
+  EXPECT_EQ(pos().state().items.size(), 1);
 }
 
 }  // namespace

@@ -150,7 +150,8 @@ TEST_F(PosWidgetsScreensTest, WeightAndHoursDialogs) {
   cheese.minSaleQty = 0.1;
   eachSizeAndTheme("weight-dialog", [&](QWidget* host) {
     QTimer::singleShot(0, host, [host, cheese] {
-      showWeightInputDialog(host, cheese, [](double) {});
+      // What it answers is not what this test reads.
+      (void)showWeightInputDialog(host, cheese, [](double) {});
       for (ModalOverlay* overlay : ModalOverlay::openOverlays())
         if (auto* d = overlay->findChild<QuantityInputDialog*>()) d->field()->setText("50");
     });
@@ -159,7 +160,8 @@ TEST_F(PosWidgetsScreensTest, WeightAndHoursDialogs) {
   court.name = "Arriendo de cancha";
   court.minDurationHours = 1;
   eachSizeAndTheme("hours-dialog", [&](QWidget* host) {
-    QTimer::singleShot(0, host, [host, court] { showServiceHoursInputDialog(host, court, [](double) {}, 1.5); });
+    // What it answers is not what the gallery reads.
+    QTimer::singleShot(0, host, [host, court] { (void)showServiceHoursInputDialog(host, court, [](double) {}, 1.5); });
   });
 }
 
@@ -190,7 +192,8 @@ TEST_F(PosWidgetsScreensTest, SearchWindow) {
   };
   eachSizeAndTheme("search-window", [&](QWidget* host) {
     QTimer::singleShot(0, host, [host, deps] {
-      showPosSearchModal(host, deps, "leche", "st1");
+      // What it answers is not what this test reads.
+      (void)showPosSearchModal(host, deps, "leche", "st1");
       for (ModalOverlay* overlay : ModalOverlay::openOverlays())
         if (auto* modal = overlay->findChild<PosSearchModal*>()) {
           QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);

@@ -78,20 +78,35 @@ TEST(PriceArithmetic, ReadingThePercentage) {
   for (const auto& c : cases) {
     const auto got = readAdjustPercent(c.text, c.lower);
     ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.text.toStdString();
-    if (got) EXPECT_DOUBLE_EQ(*got, *c.expected) << c.text.toStdString();
+    if (got) {
+      EXPECT_DOUBLE_EQ(*got, *c.expected) << c.text.toStdString();
+    }
   }
 }
 
 TEST(PriceArithmetic, ReadingATypedPrice) {
-  EXPECT_EQ(readTypedPesos("1.990"), 1990);
-  EXPECT_EQ(readTypedPesos("5"), 5);
-  EXPECT_EQ(readTypedPesos(""), std::nullopt);
-  EXPECT_EQ(readTypedPesos("0"), std::nullopt);
-  EXPECT_EQ(readTypedPesos("12a"), std::nullopt);
-  // Digits beyond what a price in cents can hold count as no price, never as a wrapped value.
-  EXPECT_EQ(readTypedPesos("92.233.720.368.547.758"), kMaxPricePesos);
-  EXPECT_EQ(readTypedPesos("92.233.720.368.547.759"), std::nullopt);
-  EXPECT_EQ(readTypedPesos("99.999.999.999.999.999.999"), std::nullopt);
+  struct Case {
+    const char* text;
+    std::optional<int64_t> pesos;
+  };
+  // The item reader takes what every peso field takes, within the same fifteen digits.
+  const Case cases[] = {
+      {"1.990", 1990},
+      {"5", 5},
+      {"999.999.999.999.999", 999'999'999'999'999},
+      {"", std::nullopt},
+      {"0", std::nullopt},
+      {"12a", std::nullopt},
+      {"1.5", std::nullopt},  // a decimal, never 15
+      {"1,5", std::nullopt},
+      {"-1", std::nullopt},
+      {"1.000.000.000.000.000", std::nullopt},  // sixteen digits
+      {"92.233.720.368.547.758", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(readTypedPesos(QString::fromUtf8(c.text)), c.pesos);
+  }
 }
 
 TEST(PriceArithmetic, DiffTexts) {

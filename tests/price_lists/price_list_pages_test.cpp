@@ -10,6 +10,7 @@
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/list_state_view.h"
+#include "core/widgets/paged_rows.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/search_text_field.h"
@@ -28,6 +29,7 @@
 #include "screens/test_windows.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -328,7 +330,9 @@ TEST_F(PricePagesTest, DeletingAsksFirstAndOnlyTheConfirmButtonDeletes) {
 TEST_F(PricePagesTest, OverviewCardsAndReloadAfterTheEditor) {
   auto* page = new PriceListsPage(scope, *router);
   host(page, 1280);
-  ASSERT_TRUE(waitUntil([&] { return page->body()->shown() == ListStateView::Shown::loaded; }));
+  ASSERT_TRUE(waitUntil([&] {
+    return page->body()->shown() == ListStateView::Shown::loaded && page->content()->builtRows() == 3;
+  }));
   QStringList titles;
   QStringList storesLines;
   for (auto* l : page->content()->findChildren<QLabel*>(QStringLiteral("CardTitle"))) titles << l->text();
@@ -340,6 +344,34 @@ TEST_F(PricePagesTest, OverviewCardsAndReloadAfterTheEditor) {
   EXPECT_EQ(router->location(), "/catalog/prices/L1");
   router->pop();
   ASSERT_TRUE(waitUntil([&] { return api->calls.count("list") == lists + 1; }));
+}
+
+// An organisation with thousands of lists: the general card and a page of list cards,
+// "Cargar más" for the next page, and the lists fetched again after the editor keep the
+// cards shown.
+TEST_F(PricePagesTest, ThousandsOfListsShowAPageOfCardsAndAReloadKeepsThePagesShown) {
+  for (int i = 0; i < 3000; ++i) {
+    PriceListEntity list = api->lists.value("L1");
+    list.id = QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0'));
+    list.name = QStringLiteral("Lista %1").arg(i);
+    api->lists.insert(list.id, list);
+  }
+  auto* page = new PriceListsPage(scope, *router);
+  host(page, 1280);
+  const auto cards = [&] { return page->content()->findChildren<QFrame*>(QStringLiteral("PriceListCard")).size(); };
+  ASSERT_TRUE(waitUntil([&] { return page->content()->builtRows() == PagedRowList::kPageSize; }));
+  EXPECT_EQ(cards(), PagedRowList::kPageSize - 1) << "the general card is the page's first row";
+  EXPECT_EQ(page->content()->rowCount(), 3003);
+  ASSERT_TRUE(waitUntil([&] { return page->content()->moreButton()->isVisible(); }));
+  page->content()->moreButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return page->content()->builtRows() == 2 * PagedRowList::kPageSize; }));
+
+  const QPointer<QFrame> before = page->content()->findChild<QFrame*>(QStringLiteral("PriceListCard"));
+  page->open("M0000");
+  router->pop();
+  ASSERT_TRUE(waitUntil([&] { return !before; }));
+  flushEvents();
+  EXPECT_EQ(cards(), 2 * PagedRowList::kPageSize - 1);
 }
 
 TEST_F(PricePagesTest, ItemViewsShowListPrices) {

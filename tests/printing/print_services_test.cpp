@@ -89,7 +89,7 @@ TEST_F(PrintServicesTest, ABoletaSaleReachesThePrinterWithItsTotalsAndChange) {
   const QString text = printedText(printer);
   for (const char* expected : {"COMPROBANTE NO FISCAL", "SIN VALOR TRIBUTARIO", "Fecha: 02-03-2026 09:15",
                                "PAN AMASADO 0", "PAN AMASADO 1", "TOTAL $19.000", "PAGA CON $19.500",
-                               "VUELTO $500", "IVA 19% $3.033"})
+                               "VUELTO $500", "IVA 19% $3.034"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 
   // The preview shows the same bytes that were printed.

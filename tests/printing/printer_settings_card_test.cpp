@@ -268,7 +268,9 @@ TEST_F(PrinterSettingsCardTest, RendersInBothThemesAndSizes) {
         std::optional<int> fieldX;
         for (QWidget* field : {static_cast<QWidget*>(card->connectionChoice()), static_cast<QWidget*>(card->nameField())}) {
           const int x = field->mapTo(card, QPoint(0, 0)).x();
-          if (fieldX) EXPECT_EQ(x, *fieldX);
+          if (fieldX) {
+            EXPECT_EQ(x, *fieldX);
+          }
           fieldX = x;
         }
         const QString file = out.filePath(QStringLiteral("printer-card-%1-%2-%3x%4.png")

@@ -231,7 +231,9 @@ TEST_F(TicketPreviewDialogTest, TheButtonRowWrapsRatherThanClipping) {
         EXPECT_GT(boxes[1].top(), boxes[0].bottom()) << "the next line is below";
         EXPECT_EQ(boxes[0].right(), boxes[1].right()) << "each line right-aligned";
       }
-      if (size.width() >= 800) EXPECT_TRUE(oneLine) << "room for one line";
+      if (size.width() >= 800) {
+        EXPECT_TRUE(oneLine) << "room for one line";
+      }
       overlay()->dismiss();
       resultOf(result);
     }

@@ -103,7 +103,9 @@ TEST(ProductDetailRulesTest, ThresholdAndTransferEntries) {
   for (const auto& c : transfers) {
     const auto entry = readTransfer(c.from, c.to, c.qty, held);
     EXPECT_EQ(entry.error.value_or(QString()), c.error) << c.qty.toStdString();
-    if (c.error.isEmpty()) EXPECT_EQ(entry.quantity, c.qty.toLongLong());
+    if (c.error.isEmpty()) {
+      EXPECT_EQ(entry.quantity, c.qty.toLongLong());
+    }
   }
 }
 
@@ -233,7 +235,7 @@ TEST_F(ProductDetailTest, PermissionsDecideWhatTheDetailChangesAndAsks) {
     QStringList modules;
     bool edits, stock;
   };
-  for (const Case c : {Case{{"catalog", "catalog.stock"}, false, true}, Case{{"catalog", "catalog.products"}, true, false},
+  for (const Case& c : {Case{{"catalog", "catalog.stock"}, false, true}, Case{{"catalog", "catalog.products"}, true, false},
                        Case{{"sales"}, false, false}}) {
     SCOPED_TRACE(c.modules.join(QLatin1Char(',')).toStdString());
     allowOnly(c.modules);

@@ -7,6 +7,7 @@
 #include "features/promotions/presentation/widgets/promotion_text_field.h"
 #include "promotions_pages_fixture.h"
 
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -48,14 +49,42 @@ TEST_F(PromotionsPageTest, FirstDisplayWaitsThenListsCardsWithTheirChips) {
   ASSERT_TRUE(waitUntil([&] { return page->shown() == PromotionsPage::Shown::loaded; }));
   EXPECT_EQ(page->countLabel()->text(), "3 promociones");
   EXPECT_FALSE(page->filterBar()->isHidden());
+  ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 3; }));  // built a few per turn
   const auto cards = page->cards();
-  ASSERT_EQ(cards.size(), 3);
   EXPECT_EQ(cards[0]->chipTexts(), QStringList());
   EXPECT_EQ(cards[1]->chipTexts(), QStringList{"P-1"});
   EXPECT_EQ(cards[2]->chipTexts(), (QStringList{"P3", "Exclusiva"}));
   EXPECT_FALSE(cards[0]->showsInactive());
   EXPECT_TRUE(cards[2]->showsInactive());
   EXPECT_EQ(cards[0]->summaryText(), "10% de descuento en toda la compra");
+}
+
+// Far more promotions than a screen holds: a page of cards, "Cargar más" for the next,
+// and the list answered again after the form closes keeps the cards asked for.
+TEST_F(PromotionsPageTest, ManyPromotionsShowAPageOfCardsAndAReloadKeepsThePagesShown) {
+  signIn();
+  QList<promotion::PromotionItem> many;
+  for (int i = 0; i < 2000; ++i) many << promotionItem("p-" + std::to_string(i), "Promo " + std::to_string(i));
+  replyList(many);
+  open();
+  ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 50; }));
+  EXPECT_EQ(page->countLabel()->text(), "2000 promociones");
+  auto* more = page->findChild<QPushButton*>(QStringLiteral("LoadMoreButton"));
+  ASSERT_TRUE(more);
+  ASSERT_TRUE(waitUntil([&] { return more->isVisible(); }));
+  more->click();
+  ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 100; }));
+
+  const QPointer<PromotionCard> before = page->cards().front();
+  many[0] = promotionItem("p-0", "Promo cero");
+  replyList(many);
+  page->openFormFor(std::nullopt);
+  ASSERT_TRUE(page->openForm());
+  Q_EMIT page->openForm()->closeRequested();
+  // The answer's cards take the place of the old ones in one step, as many as were shown.
+  ASSERT_TRUE(waitUntil([&] { return !before; }));
+  EXPECT_EQ(page->cards().size(), 100);
+  EXPECT_EQ(page->cards().front()->nameText(), "Promo cero");
 }
 
 TEST_F(PromotionsPageTest, CountsOneAndNoneAndOffersTheFilter) {

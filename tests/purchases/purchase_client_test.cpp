@@ -97,7 +97,8 @@ TEST_F(PurchaseClientTest, ListAsksTheFirstPageOfFiftyAndMapsSummaries) {
   EXPECT_EQ(full.expectedAt->serverText, "");
 
   const PurchaseSummaryEntity& other = result.purchases[1];
-  EXPECT_EQ(other.statusLabel(), "weird");
+  EXPECT_EQ(other.status, "weird") << "kept as it came, for the server";
+  EXPECT_EQ(other.statusLabel(), "Otro estado") << "shown in Spanish, never raw";
   EXPECT_FALSE(other.expectedAt);
   EXPECT_EQ(other.reference, std::nullopt);
   EXPECT_EQ(other.notes, "Llamar antes");
@@ -145,9 +146,15 @@ TEST_F(PurchaseClientTest, DatesThatDoNotReadFailTheCallOrReadAsNone) {
     auto got = client.getPurchase("po-1");
     const auto failure = failureOf(got);
     EXPECT_EQ(failure.has_value(), c.fails);
-    if (failure) EXPECT_FALSE(failure->is<PurchaseException>()) << "not a refusal of the server";
-    if (!failure && !c.dueDate.empty()) EXPECT_EQ(got.result().summary.invoiceDueDate, QDate(2026, 3, 5));
-    if (!failure && c.dueDate.empty()) EXPECT_EQ(got.result().summary.invoiceDueDate, std::nullopt);
+    if (failure) {
+      EXPECT_FALSE(failure->is<PurchaseException>()) << "not a refusal of the server";
+    }
+    if (!failure && !c.dueDate.empty()) {
+      EXPECT_EQ(got.result().summary.invoiceDueDate, QDate(2026, 3, 5));
+    }
+    if (!failure && c.dueDate.empty()) {
+      EXPECT_EQ(got.result().summary.invoiceDueDate, std::nullopt);
+    }
   }
 }
 

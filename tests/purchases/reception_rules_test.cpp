@@ -1,5 +1,6 @@
 // The reception's entries and rules: what the typed texts mean, what is sent, what the
 // confirmation says, and the lines the editor sends back.
+#include "core/utils/checked_money.h"
 #include "features/purchases/domain/reception_rules.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@ TEST(ReceptionHelpers, TextsAndSeeds) {
   } qtys[] = {{"", 0}, {"1,5", 1.5}, {" 3 ", 3}, {"abc", 0}};
   for (const auto& q : qtys) EXPECT_EQ(readPurchaseQty(q.text), q.qty) << q.text;
   EXPECT_EQ(netList().grossCentsOf(100000), 119000);
+  // A net price at the fifteen-digit limit has a gross past it: none, never a wrapped figure.
+  EXPECT_EQ(netList().grossCentsOf(kMaxPesos * 100), std::nullopt);
   EXPECT_TRUE(purchaseMovedStock("partial"));
   EXPECT_TRUE(purchaseMovedStock("received"));
   for (const char* s : {"draft", "pending", "cancelled"}) EXPECT_FALSE(purchaseMovedStock(s)) << s;

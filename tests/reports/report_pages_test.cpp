@@ -25,6 +25,7 @@
 #include "test_helpers.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
@@ -270,6 +271,74 @@ TEST_F(ReportPagesTest, SummaryFailureAndAlertsOpenTheirRoutes) {
   EXPECT_TRUE(router.leadsTo(QStringLiteral("/sales/customers")));
 }
 
+// A summary of 5,000 of everything draws what a shop owner reads at a glance: one alert
+// row per kind with its repeats added up, the first ten stores and the rest summed in one
+// line, five ways of paying and "Otros", the first 24 hours and the rest in one line, and
+// a curve whose neighbouring points share a column, with the period's sum kept.
+TEST_F(ReportPagesTest, ASummaryOfThousandsOfItemsDrawsEachBlockBounded) {
+  constexpr int kMany = 5000;
+  auto flood = summary();
+  flood.clear_series();
+  flood.clear_previous_series();
+  flood.clear_hours();
+  flood.clear_payments();
+  flood.clear_stores();
+  flood.clear_alerts();
+  for (int i = 0; i < kMany; ++i) {
+    auto* point = flood.add_series();
+    point->set_label(std::to_string(i));
+    point->set_total_cents(100);
+    flood.add_previous_series()->set_total_cents(100);
+    auto* hour = flood.add_hours();
+    hour->set_hour(i % 24);
+    hour->set_total_cents(100);
+    auto* pay = flood.add_payments();
+    pay->set_label("Medio " + std::to_string(i));
+    pay->set_amount_cents(100);
+    auto* store = flood.add_stores();
+    store->set_store_name("Sucursal " + std::to_string(i));
+    store->set_total_cents(100);
+    auto* alert = flood.add_alerts();
+    alert->set_kind(i % 2 == 0 ? "idle_stock" : "missing_cost");
+    alert->set_count(1);
+  }
+  server.reply(kReportPath + "GetSalesSummary", flood);
+  auto* tab = showSummary(1300);
+  QWidget* dashboard = tab->dashboard();
+  ASSERT_TRUE(dashboard);
+  EXPECT_LT(dashboard->findChildren<QWidget*>().size(), 1500);
+
+  const auto rows = dashboard->findChild<SalesAlertsBand*>()->findChildren<SalesAlertRow*>("alertRow");
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0]->toolTip(), "2500 productos con stock no se vendieron en el período");
+
+  const auto texts = [&](QWidget* within) {
+    QStringList out;
+    for (auto* l : within->findChildren<QLabel*>()) out << l->text();
+    return out;
+  };
+  auto* stores = dashboard->findChild<StoresTable*>();
+  ASSERT_TRUE(stores);
+  EXPECT_TRUE(texts(stores).contains("Sucursal 9"));
+  EXPECT_FALSE(texts(stores).contains("Sucursal 10"));
+  EXPECT_TRUE(texts(stores).contains("y 4.990 sucursales más"));
+  EXPECT_TRUE(texts(stores).contains(formatCLP(4990 * 100)));
+
+  auto* payments = dashboard->findChild<PaymentMixCard*>();
+  ASSERT_TRUE(payments);
+  EXPECT_EQ(payments->bar()->weights().size(), 6);
+  EXPECT_TRUE(texts(payments).contains("Otros (4.995)"));
+
+  auto* hours = dashboard->findChild<HourProfileChart*>();
+  ASSERT_TRUE(hours);
+  EXPECT_TRUE(texts(hours).contains("y 4.976 más"));
+
+  SeriesBars* bars = tab->chart()->bars();
+  EXPECT_LE(bars->columnCount(), SalesSeriesChart::kMaxColumns);
+  QTest::mouseClick(bars, Qt::LeftButton, {}, bars->columnRect(0).center());
+  EXPECT_TRUE(tab->chart()->topLine().startsWith("0 – 13 · ")) << tab->chart()->topLine().toStdString();
+}
+
 TEST_F(ReportPagesTest, SaleDetailOpensAsDialogOrSheetByWidth) {
   report::SaleDetailResponse detail;
   *detail.mutable_summary() = saleItem("s1", "2026-11-13T14:05:00Z", 2000);
@@ -336,6 +405,40 @@ TEST_F(ReportPagesTest, SalesListSaysWhatTheServerCannotShow) {
   // The page's rows are built a few per turn of the event loop.
   ASSERT_TRUE(waitUntil([&] { return tab->cards().size() == 50; }));
   EXPECT_EQ(tab->cards()[0]->chipText(), "por enviar");
+}
+
+// A server that answers each page of 50 with 2,000 sales: the list grows by the 50 it
+// asked for, so ten presses of "Cargar más" hold 550 sales and their rows, and the rows
+// already on screen stay the same widgets while pages are added and when the first page
+// comes back the same on a refresh.
+TEST_F(ReportPagesTest, SalesListGrowsAPageAtATimeAndKeepsTheRowsOnScreen) {
+  report::ListSalesResponse flood;
+  for (int i = 0; i < 2000; ++i) *flood.add_sales() = saleItem("s" + std::to_string(i), "2026-11-13T14:00:00Z", 100);
+  flood.set_total(100000);
+  server.reply(kReportPath + "ListSales", flood);
+  auto* tab = new SalesListTab(deps);
+  windows.host(tab, 900, 700);
+  ASSERT_TRUE(waitUntil([&] { return tab->cards().size() == 50 && tab->loadMoreButton(); }));
+  const QPointer<SaleCard> first = tab->cards().at(0);
+  for (int page = 2; page <= 11; ++page) {
+    ASSERT_TRUE(waitUntil([&] { return tab->loadMoreButton() && tab->loadMoreButton()->isVisible(); })) << page;
+    tab->loadMoreButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+      return tab->list().state().sales.size() == 50 * page && !tab->list().state().loadingMore &&
+             tab->results()->builtRows() == tab->results()->rowCount();
+    })) << page;
+  }
+  flushEvents();
+  EXPECT_EQ(tab->headerText(), "550 de 100000 ventas");
+  EXPECT_EQ(tab->cards().size(), 550);
+  EXPECT_EQ(tab->results()->rowCount(), 551) << "the sales and the row of the next page";
+  EXPECT_TRUE(first) << "the first row was built once";
+
+  tab->refresh();
+  ASSERT_TRUE(waitUntil([&] { return !tab->list().state().reloading; }));
+  flushEvents();
+  EXPECT_EQ(tab->cards().size(), 50) << "a refresh starts again at the first page";
+  EXPECT_TRUE(first) << "the same first page answered again builds none of its rows anew";
 }
 
 TEST_F(ReportPagesTest, RankingByMarginAndRefreshFetchesBothLists) {

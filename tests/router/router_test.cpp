@@ -32,7 +32,9 @@ TEST(RouteTable, FixedPathsWinOverParametersDeclaredAfterThem) {
     const auto m = at(c.location);
     ASSERT_NE(m.route, nullptr);
     EXPECT_EQ(m.route->pageId, QString::fromLatin1(c.page)) << c.location;
-    if (*c.param) EXPECT_EQ(m.params.value(m.params.contains("id") ? "id" : "countId"), c.param);
+    if (*c.param) {
+      EXPECT_EQ(m.params.value(m.params.contains("id") ? "id" : "countId"), c.param);
+    }
   }
   EXPECT_EQ(at("/catalog/counts/c-1").param("countId"), "c-1");
   EXPECT_FALSE(matchLocation(appRoutes(), "/nowhere").has_value());

@@ -227,8 +227,9 @@ TEST_F(CounterEndToEnd, FacturasCancelledIssuedAndAnnulledAcrossARestart) {
   invoice::CreateInvoiceResponse stored;
   stored.set_created(true);
   const QByteArray shop = route(kListCustomers, 0, {}, &found) + route(kCreateInvoice, 0, {}, &stored);
-  // The first route of a path wins: these come before the boleta's lease.
-  writeRoutes(shop + route(kLeaseFolios, 0, {}, &lease) + routes(true));
+  // The first route of a path wins: these come before the boleta's lease. The server has
+  // no factura folios for the manual factura yet: it asks, is refused, and stays pending.
+  writeRoutes(shop + route(kLeaseFolios, 8, "No hay folios disponibles.", nullptr) + routes(true));
   startDisplay();
   startProgram();
   resize(1440, 900);
@@ -274,6 +275,8 @@ TEST_F(CounterEndToEnd, FacturasCancelledIssuedAndAnnulledAcrossARestart) {
       << "the cancelled factura is still pending";
   EXPECT_LT(difference(emptySale, cancelled), 0.05) << "not back at the counter";
 
+  // The factura sold at the counter leases its folios now.
+  writeRoutes(shop + route(kLeaseFolios, 0, {}, &lease) + routes(true));
   // The keyboard is back in the code field: the scanner adds the bread at once.
   scan(QString::fromLatin1(kBreadBarcode));
   const QImage scanned = shotChanged(QStringLiteral("factura-scanned"));

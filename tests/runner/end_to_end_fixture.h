@@ -110,7 +110,8 @@ double difference(const QImage& a, const QImage& b) {
   return double(differing) / (double(x.width()) * x.height());
 }
 
-double meanLightness(const QImage& image) {
+// Not every walk reads it.
+[[maybe_unused]] double meanLightness(const QImage& image) {
   const QImage small = image.scaled(160, 100).convertToFormat(QImage::Format_RGB32);
   double sum = 0;
   for (int y = 0; y < small.height(); ++y)

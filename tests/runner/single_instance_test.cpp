@@ -121,6 +121,16 @@ TEST_F(SingleInstanceTest, TheDataFolderAndItsLockAreTheUsersAlone) {
     EXPECT_EQ(modeOf(data), 0700u) << existedOpen;
     EXPECT_EQ(modeOf(instance.lockFilePath()), 0600u) << existedOpen;
   }
+  // Every folder the program creates on the way is the user's alone, not only the last
+  // (the organisation's folder above the data folder was left 0755).
+  QTemporaryDir base;
+  ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+  const QString data = base.filePath(QStringLiteral("share/Morvia/Morvia"));
+  SingleInstance instance(data);
+  ASSERT_TRUE(instance.acquire());
+  for (const QString& made : {base.filePath(QStringLiteral("share")), base.filePath(QStringLiteral("share/Morvia")), data})
+    EXPECT_EQ(modeOf(made), 0700u) << made.toStdString();
+  EXPECT_EQ(modeOf(base.path()), 0755u) << "a folder that was there is left as it was";
 }
 }  // namespace
 }  // namespace morvia::runner

@@ -78,6 +78,11 @@ TEST_F(CataloguePullTest, ALargeAnswerIsWrittenWholeWithTheNewestMarkOfAllItsRow
   EXPECT_EQ(queryOne(QStringLiteral("SELECT component_product_id || '*' || quantity FROM product_pack_items "
                                     "WHERE pack_product_id = 'p-4499'")),
             QStringLiteral("p-0*3.0"));
+  // The products reached the search index together, and it is whole (a corrupt index
+  // fails the check).
+  const QString indexWhole = QStringLiteral("INSERT INTO products_fts(products_fts, rank) VALUES ('integrity-check', 1)");
+  EXPECT_EQ(queryOne(QStringLiteral("SELECT COUNT(*) FROM products_fts('\"duc\"')")), QString::number(kMany));
+  EXPECT_EQ(queryOne(indexWhole), QStringLiteral("NO ROW"));
 
   // The same component twice breaks that pack's replacement: the pull fails with the
   // catalogue's text and keeps the old mark, while the products already written stay.
@@ -92,6 +97,8 @@ TEST_F(CataloguePullTest, ALargeAnswerIsWrittenWholeWithTheNewestMarkOfAllItsRow
             SyncOutcome::failure(QStringLiteral("Error inesperado al sincronizar el catálogo.")));
   EXPECT_EQ(watermark(QStringLiteral("products")), QStringLiteral("2025-04-01T12:00:00.000001Z"));
   EXPECT_EQ(queryOne(QStringLiteral("SELECT name FROM products WHERE id = 'p-4498'")), QStringLiteral("Renombrado"));
+  EXPECT_EQ(queryOne(QStringLiteral("SELECT COUNT(*) FROM products_fts('\"ren\" AND \"mbr\"')")), QStringLiteral("1"));
+  EXPECT_EQ(queryOne(indexWhole), QStringLiteral("NO ROW"));
   EXPECT_EQ(queryOne(QStringLiteral("SELECT quantity FROM product_pack_items WHERE pack_product_id = 'p-4499'")),
             QStringLiteral("3.0"));
 }

@@ -58,7 +58,7 @@ TEST_F(TicketLayouts, StampedBoleta) {
                                kSampleItems,
                                QStringLiteral("EXENTO $6.000"),
                                QStringLiteral("NETO $5.529"),
-                               QStringLiteral("IVA 19% $1.050"),
+                               QStringLiteral("IVA 19% $1.051"),
                                QStringLiteral("TOTAL $12.580"),
                                QStringLiteral("RULE"),
                                QStringLiteral("PAGA CON $15.000"),
@@ -93,7 +93,7 @@ TEST_F(TicketLayouts, ManualBoletaWithoutEmitterNorChange) {
   const TicketRender r = renderEscPos(boleta.build(in));
   EXPECT_EQ(r.plainText(), lines({QStringLiteral("RULE"), QStringLiteral("BOLETA MANUAL"), QStringLiteral("NO VALIDA ANTE EL SII"),
                                   QStringLiteral("Fecha: 15-01-2026 10:00"), kSampleItems, QStringLiteral("EXENTO $6.000"),
-                                  QStringLiteral("NETO $5.529"), QStringLiteral("IVA 19% $1.050"), QStringLiteral("TOTAL $12.580")}));
+                                  QStringLiteral("NETO $5.529"), QStringLiteral("IVA 19% $1.051"), QStringLiteral("TOTAL $12.580")}));
   EXPECT_TRUE(r.images.isEmpty());
 }
 
@@ -113,7 +113,7 @@ TEST_F(TicketLayouts, NonFiscalReceiptAtARateOfZero) {
   EXPECT_TRUE(r.images.isEmpty());
 }
 
-TEST_F(TicketLayouts, BoletaTotalsDropTheirOwnCents) {
+TEST_F(TicketLayouts, BoletaTotalsAreTheDocumentsWholePesos) {
   BoletaTicketInput in;
   in.items.append(saleItem(QStringLiteral("Algo"), QStringLiteral("A"), 1, 100000, 100000));
   in.totalCents = 100000;
@@ -124,7 +124,7 @@ TEST_F(TicketLayouts, BoletaTotalsDropTheirOwnCents) {
   EXPECT_TRUE(rate19_5.contains(QStringLiteral("IVA 19,5%"))) << rate19_5.toStdString();
   in.emitter.reset();
   const QString text = renderEscPos(boleta.build(in)).plainText();
-  EXPECT_TRUE(text.contains(lines({QStringLiteral("NETO $840"), QStringLiteral("IVA 19% $159"), QStringLiteral("TOTAL $1.000")})))
+  EXPECT_TRUE(text.contains(lines({QStringLiteral("NETO $840"), QStringLiteral("IVA 19% $160"), QStringLiteral("TOTAL $1.000")})))
       << text.toStdString();
 }
 

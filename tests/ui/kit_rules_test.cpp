@@ -84,13 +84,14 @@ struct ScrollingForm {
   }
 };
 
-TEST_F(KitRulesTest, TheWheelOverAnUnfocusedFieldScrollsTheFormAndChangesNothing) {
+TEST_F(KitRulesTest, TheWheelOverAnUnfocusedFieldOrAChoiceListScrollsTheFormAndChangesNothing) {
   ScrollingForm form(window.get());
   // The keyboard is only given to a widget of the active window, as the program's is.
   QApplication::setActiveWindow(window.get());
   test::flushEvents();
   form.name->setFocus();
   ASSERT_TRUE(form.name->hasFocus());
+  test::flushEvents();  // the keyboard's field is brought into view first
   for (QWidget* field : {static_cast<QWidget*>(form.category), static_cast<QWidget*>(form.hours),
                          static_cast<QWidget*>(form.hours->findChild<QLineEdit*>())}) {
     const int before = form.scroll->verticalScrollBar()->value();
@@ -101,10 +102,14 @@ TEST_F(KitRulesTest, TheWheelOverAnUnfocusedFieldScrollsTheFormAndChangesNothing
   EXPECT_EQ(form.category->currentIndex(), 0) << "the category stays as chosen";
   EXPECT_EQ(form.hours->value(), 5);
 
-  // With the keyboard in it, the wheel is the user's way to change it.
+  // A choice list never takes the wheel, not even with the keyboard (two notches over a
+  // form's category picked another one): it scrolls the form.
   form.category->setFocus();
-  turnWheel(form.category, 1);
-  EXPECT_EQ(form.category->currentIndex(), 1);
+  const int before = form.scroll->verticalScrollBar()->value();
+  turnWheel(form.category, 2);
+  EXPECT_EQ(form.category->currentIndex(), 0);
+  EXPECT_GT(form.scroll->verticalScrollBar()->value(), before);
+  // With the keyboard in it, a number field takes the wheel as the user's way to change it.
   form.hours->setFocus();
   turnWheel(form.hours, 1);
   EXPECT_NE(form.hours->value(), 5);

@@ -7,6 +7,7 @@
 #include "database/database_providers.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "core/grpc/client_channel.h"
+#include "core/router/route_table.h"
 #include "grpc/grpc_test_server.h"
 #include "proto/category.pb.h"
 #include "proto/commitment.pb.h"
@@ -501,6 +502,17 @@ void removeAuditRows(Scope& scope) {
                                                   c.exec(QStringLiteral("DELETE FROM services"));
                                                 }));
   ASSERT_FALSE(failure) << failure->detail().toStdString();
+}
+
+QStringList auditPageLocations() {
+  QStringList out;
+  for (const RouteDef& route : appRoutes()) {
+    QString location = route.pattern;
+    location.replace(QStringLiteral(":id"), QStringLiteral("audit-1")).replace(QStringLiteral(":countId"), QStringLiteral("audit-1"));
+    if (location == QLatin1String("/login") || location == QLatin1String("/device-setup")) continue;
+    out << location;
+  }
+  return out;
 }
 
 }  // namespace morvia::test

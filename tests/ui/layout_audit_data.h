@@ -5,6 +5,8 @@
 // failing every call.
 #include "core/providers/scope.h"
 
+#include <QtCore/QStringList>
+
 #include <atomic>
 #include <memory>
 
@@ -34,5 +36,10 @@ void removeAuditRows(Scope& scope);
 // Enrols the terminal in the sample store, so the pages kept by store (stock, counts,
 // movements) show their data.
 void enrolAuditTerminal(Scope& scope);
+
+// The pages of the audit: every route's location, with sample ids ("audit-1") where the
+// route has one, but the sign-in and enrolment pages (never shown to a signed-in user of
+// an enrolled terminal: the redirect takes them home).
+QStringList auditPageLocations();
 
 }  // namespace morvia::test

@@ -13,12 +13,18 @@
 // - a dialog button on the panel's bottom edge (the panel shorter than its content);
 // - text below 4.5:1 against what is painted behind it (3:1 for large text);
 // - a dialog that opens with the keyboard on a destructive button or has one as its
-//   default, and a button that reads as destroying something but is not marked
+//   default, a page or dialog that opens with the keyboard on its close button, and a
+//   button that reads as destroying something but is not marked
 //   destructive (so the kit cannot keep the keyboard and Return off it);
 // - a button squeezed under the kit's smallest icon button on a side (a round "+" once
-//   became a 40x16 strip; close and tree-arrow buttons were 20 px).
+//   became a 40x16 strip; close and tree-arrow buttons were 20 px);
+// - a button cut by the edge or the corners of what holds it, with no scroll bar to
+//   bring the rest into view (half of a dialog's "Guardar").
 // A second pass opens every page in the light theme, switches to the dark one and compares
-// what it paints with the page opened in the dark theme.
+// what it paints with the page opened in the dark theme. A third one takes every page
+// between both sizes and both themes several times over: a view that rebuilds its layout
+// and kept a pointer into the part it deleted crashes there (run it under
+// AddressSanitizer to see every such read).
 #include "core/grpc/grpc_providers.h"
 #include "core/grpc/server_answers.h"
 #include "core/router/router_provider.h"
@@ -122,6 +128,32 @@ bool floatsOnPurpose(const QWidget* w) {
          w->objectName().startsWith(QLatin1String("qt_"));
 }
 
+// A button shows whole, or a scroll area it sits in can bring the rest of it into view: a
+// part clipped by its panel, a frame or rounded corners, with no scroll bar to reach it, is
+// cut ("Guardar" half below a dialog's edge). How much of the button shows, taking its
+// ancestors' rectangles and masks into account.
+std::optional<QString> buttonCut(const QAbstractButton* button, const QWidget* top) {
+  const QRect whole(button->mapTo(top, QPoint(0, 0)), button->size());
+  QRegion shown(whole);
+  bool scrollable = false;
+  for (const QWidget* p = button->parentWidget(); p && p != top; p = p->parentWidget()) {
+    const QPoint at = p->mapTo(top, QPoint(0, 0));
+    const QRegion before = shown;
+    shown &= QRegion(QRect(at, p->size()));
+    if (!p->mask().isEmpty()) shown &= p->mask().translated(at);
+    // The viewport of a scroll area that clips the button: scrolling it is the way to the rest.
+    if (shown != before && p->parentWidget())
+      if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p) {
+        const QScrollBar* v = area->verticalScrollBar();
+        const QScrollBar* h = area->horizontalScrollBar();
+        scrollable = (v->isVisible() && v->maximum() > 0) || (h->isVisible() && h->maximum() > 0);
+      }
+  }
+  if (shown == QRegion(whole) || scrollable) return std::nullopt;
+  const QRect seen = shown.boundingRect();
+  return QStringLiteral("cut: %1x%2 of its %3x%4 px show").arg(seen.width()).arg(seen.height()).arg(whole.width()).arg(whole.height());
+}
+
 class Audit {
  public:
   explicit Audit(QString where) : where_(std::move(where)) {}
@@ -133,10 +165,20 @@ class Audit {
       if (auto* label = qobject_cast<QLabel*>(w)) readLabel(label, top, picture);
       if (auto* area = qobject_cast<QAbstractScrollArea*>(w); area && isDialog && area->horizontalScrollBar()->isVisible())
         fault(w, QStringLiteral("the dialog scrolls sideways"));
-      if (auto* button = qobject_cast<QAbstractButton*>(w)) readButton(button);
+      if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        readButton(button);
+        if (const std::optional<QString> cut = buttonCut(button, top)) fault(button, *cut);
+      }
       if (auto* bar = qobject_cast<AppShellPageBar*>(w)) readPageBar(bar);
       overlaps(w);
     }
+    // The keyboard never rests on a close or a destructive button by itself (a page or a
+    // dialog that opens on ×).
+    if (QWidget* focused = QApplication::focusWidget(); focused && focused->window() == top && isDismissButton(focused))
+      fault(focused, QStringLiteral("opens with the keyboard on its close button"));
+    if (!isDialog)
+      if (QWidget* focused = QApplication::focusWidget(); focused && focused->window() == top && isDestructiveButton(focused))
+        fault(focused, QStringLiteral("the page opens with the keyboard on a destructive button"));
     if (isDialog) {
       for (QPushButton* b : top->findChildren<QPushButton*>())
         if (b->isVisible() && b->isDefault() && isDestructiveButton(b))
@@ -145,7 +187,10 @@ class Audit {
       if (focused && focused->window() == top && isDestructiveButton(focused))
         fault(focused, QStringLiteral("the dialog opens with the keyboard on a destructive button"));
       scrollsOnce(top);
-      if (auto* overlay = qobject_cast<ModalOverlay*>(top)) keepsBottomPadding(overlay);
+      if (auto* overlay = qobject_cast<ModalOverlay*>(top)) {
+        keepsBottomPadding(overlay);
+        showsWholeWithRoom(overlay);
+      }
     }
   }
 
@@ -183,6 +228,24 @@ class Audit {
     }
   }
   static constexpr int kDialogBottomPadding = 8;
+
+  // A dialog the window has room for shows its buttons whole: one that a scroll area of
+  // the content cuts (half of "Guardar" at the bottom of a form held at a set height)
+  // while the panel could still grow is cut, though a scroll bar reaches the rest.
+  void showsWholeWithRoom(ModalOverlay* overlay) {
+    QFrame* panel = overlay->panel();
+    if (panel->height() + kDialogWindowMargin >= overlay->height()) return;
+    for (QAbstractButton* b : panel->findChildren<QAbstractButton*>()) {
+      if (!b->isVisible()) continue;
+      const QRegion shown = b->visibleRegion();
+      if (!shown.isEmpty() && shown != QRegion(b->rect()))
+        fault(b, QStringLiteral("cut by its scroll area (%1 of %2 px high show) in a dialog the window has room for")
+                     .arg(shown.boundingRect().height())
+                     .arg(b->height()));
+    }
+  }
+  // The window's height a dialog leaves free around its panel at the most.
+  static constexpr int kDialogWindowMargin = 48 + 2;
   // What a pointer can hit without aiming: the kit's smallest icon button.
   static constexpr int kSmallestButton = kSmallIconButtonSize;
 
@@ -274,9 +337,13 @@ class Audit {
 };
 
 // Faults found and not mended yet, each by the page and the widget (a piece of the
-// fault's line); none at present. Mending one takes its line out; the test fails on a
-// listed fault that no longer shows, as on any new one.
-const QStringList kNotMendedYet{};
+// fault's line). Mending one takes its line out; the test fails on a listed fault that
+// no longer shows, as on any new one.
+const QStringList kNotMendedYet{
+    // The role form is held at a set height and its last switch sits a pixel under its
+    // own scroll area's edge, with room for the whole form in the window.
+    QStringLiteral("/users/roles after \"Nuevo rol|\": QWidget/ModuleAccessCard/ModuleSwitch"),
+};
 
 // With MORVIA_AUDIT_SHOTS set to a folder, a picture of every page and dialog read goes
 // there, named after where it was read (to look at, by hand).
@@ -320,6 +387,9 @@ struct PaintedWindow {
 };
 
 PaintedWindow paintedWindow(QWidget* top) {
+  // Where the keyboard is is no colour of the theme: both pictures are taken without a
+  // focus ring.
+  if (QWidget* focused = QApplication::focusWidget(); focused && focused->window() == top) focused->clearFocus();
   PaintedWindow out{top->grab().toImage().convertToFormat(QImage::Format_RGB32), {}};
   for (QWidget* w : top->findChildren<QWidget*>()) {
     if (!w->isVisible() || w->isWindow() || w->window() != top || w->visibleRegion().isEmpty()) continue;
@@ -597,6 +667,40 @@ TEST_F(LayoutAuditTest, EveryPageFollowsAThemeSwitchAsIfOpenedInTheNewTheme) {
       const QStringList found = themeSwitchFaults(switched, fresh, where);
       faults << found;
     }
+  }
+  EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every page taken from narrow to wide and back, and from light to dark and back, several
+// times, as a user resizing the window and switching themes does: each step rebuilds what
+// depends on the width or the colours, and a view that kept a pointer into what a previous
+// rebuild deleted reads freed memory (the commitments calendar crashed this way). After the
+// cycles the page still reads as the audit wants it.
+TEST_F(LayoutAuditTest, EveryPageSurvivesRebuildsBetweenSizesAndThemes) {
+  const Size narrow{1024, 700};
+  const Size wide{1440, 900};
+  // A window snapped to half a screen: the views that stack their parts below 900 px
+  // (the calendar) take their narrow layout too.
+  const Size half{800, 700};
+  QStringList faults;
+  for (const QString& location : pageLocations()) {
+    applyAppTheme(AppTheme::light());
+    QWidget* window = showPage(location, narrow);
+    for (int round = 0; round < 3; ++round) {
+      for (const bool dark : {true, false}) {
+        for (const Size& size : {half, wide}) {
+          window->resize(size.width, size.height);
+          settle();
+        }
+        applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
+        settle();
+        window->resize(narrow.width, narrow.height);
+        settle();
+      }
+    }
+    Audit page(QStringLiteral("light %1x%2 after size and theme cycles %3").arg(narrow.width).arg(narrow.height).arg(location));
+    page.window(window, false);
+    faults << page.faults();
   }
   EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
 }

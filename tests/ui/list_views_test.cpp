@@ -68,6 +68,51 @@ TEST_F(ListViewsTest, ServerLabelsShowMarkupAsWritten) {
   EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), 120);
 }
 
+// A hostile name (many lines, markup, a reordering control, tens of kilobytes) takes the
+// lines its label has room for: two for a name, six for a note, one where the label does
+// not wrap; the whole stays in the tool tip. Users and roles showed such a name
+// thousands of lines long, suppliers and counts about seven lines each.
+TEST_F(ListViewsTest, ServerTextKeepsToItsLines) {
+  QString hostile;
+  for (int i = 0; i < 2000; ++i) hostile += QStringLiteral("<b>línea</b> ") + QChar(0x202E) + QStringLiteral("%1\n").arg(i);
+  struct Case {
+    const char* name;
+    bool wrap;
+    int limit;
+    int maxLines;
+  };
+  const Case cases[] = {
+      {"wrapped name", true, kServerNameLimit, 2},
+      {"wrapped note", true, kServerNoteLimit, 6},
+      {"one-line label", false, kServerNameLimit, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* label = serverLabel(hostile, window.get(), c.limit);
+    label->setWordWrap(c.wrap);
+    label->setFixedWidth(240);
+    label->show();
+    test::flushEvents();
+    EXPECT_LE(label->text().count(QLatin1Char('\n')) + 1, c.maxLines);
+    EXPECT_FALSE(label->text().contains(QChar(0x202E)));
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("<b>línea</b>")));
+    const int height = c.wrap ? label->heightForWidth(240) : label->sizeHint().height();
+    EXPECT_LE(height, label->fontMetrics().lineSpacing() * c.maxLines + 8);
+    if (c.wrap) {
+      EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+      EXPECT_FALSE(label->toolTip().isEmpty()) << "the whole text stays in the tool tip";
+    }
+    // A text its owner sets afterwards is the one kept through later fits.
+    label->setText(QStringLiteral("Corto"));
+    label->setFixedWidth(200);
+    test::flushEvents();
+    EXPECT_EQ(label->text(), QStringLiteral("Corto"));
+    EXPECT_TRUE(label->toolTip().isEmpty());
+  }
+  auto* line = serverLine(QStringLiteral("Uno\nDos"), window.get());
+  EXPECT_EQ(line->text(), QStringLiteral("Uno Dos")) << "a line never breaks";
+}
+
 TEST_F(ListViewsTest, PagedRowsBuildAPageAtATimeOutOfAHundredThousand) {
   auto* column = new QVBoxLayout(window.get());
   auto* list = new PagedRowList;
@@ -301,6 +346,7 @@ TEST_F(ListViewsTest, RefreshRunsFromF5CtrlRAndTheBarButton) {
 
   // Keys outside the page are not its business.
   auto* other = new QLineEdit(window.get());
+  other->show();
   other->setFocus();
   QTest::keyClick(other, Qt::Key_F5);
   EXPECT_EQ(refreshes, 3);

@@ -207,8 +207,12 @@ TEST_F(OverlaysTest, EverySnackBarKindIsReadableInBothThemes) {
       const QColor action = bar->actionButton()->palette().color(QPalette::ButtonText);
       EXPECT_GE(contrast(text, background), 4.5) << background.name().toStdString() << " " << text.name().toStdString();
       EXPECT_GE(contrast(action, background), 4.5) << background.name().toStdString() << " " << action.name().toStdString();
-      if (c.kind == SnackBarKind::error) EXPECT_EQ(background, QColor(0xB3, 0x26, 0x1E));
-      if (c.kind == SnackBarKind::neutral) EXPECT_EQ(background, theme.snackBarBackground());
+      if (c.kind == SnackBarKind::error) {
+        EXPECT_EQ(background, QColor(0xB3, 0x26, 0x1E));
+      }
+      if (c.kind == SnackBarKind::neutral) {
+        EXPECT_EQ(background, theme.snackBarBackground());
+      }
       bar->dismiss();
       test::flushEvents();
     }

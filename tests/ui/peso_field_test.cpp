@@ -6,6 +6,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtGui/QClipboard>
+#include <QtGui/QInputMethodEvent>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
@@ -23,45 +24,94 @@ class PesoFieldTest : public test::UiTest {
   }
 };
 
-TEST_F(PesoFieldTest, TypingGroupsDigitsAndDropsEverythingElse) {
+TEST_F(PesoFieldTest, TypingGroupsDigits) {
   QLineEdit* edit = makeField()->lineEdit();
-  QTest::keyClicks(edit, QStringLiteral("1a2b34-5"));
+  QTest::keyClicks(edit, QStringLiteral("12345"));
   EXPECT_EQ(edit->text(), QStringLiteral("12.345"));
   EXPECT_EQ(edit->cursorPosition(), edit->text().size());
-  EXPECT_EQ(ClpPriceField::rawValue(edit), 12345);
+  QTest::keyClicks(edit, QStringLiteral("6"));
+  EXPECT_EQ(edit->text(), QStringLiteral("123.456"));
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit->text(), QStringLiteral("12.345"));
 
+  edit->clear();
+  QTest::keyClicks(edit, QStringLiteral("1.500"));  // typed with its own dot
+  EXPECT_EQ(edit->text(), QStringLiteral("1.500"));
   edit->clear();
   QTest::keyClicks(edit, QStringLiteral("0012"));
   EXPECT_EQ(edit->text(), QStringLiteral("0.012"));
   EXPECT_EQ(ClpPriceField::rawValue(edit), 12);
 }
 
-TEST_F(PesoFieldTest, TheDigitBeyondTheMaximumIsRefusedWhateverComesWithIt) {
-  QLineEdit* edit = makeField({.maxDigits = 7})->lineEdit();
-  QTest::keyClicks(edit, QStringLiteral("1234567"));
-  EXPECT_EQ(edit->text(), QStringLiteral("1.234.567"));
-  edit->setCursorPosition(3);
-  QTest::keyClick(edit, Qt::Key_8);
-  EXPECT_EQ(edit->text(), QStringLiteral("1.234.567"));
-  EXPECT_EQ(edit->cursorPosition(), 3);  // a refused keystroke leaves the caret alone
-  edit->selectAll();
-  QApplication::clipboard()->setText(QStringLiteral("x12345678"));
-  edit->paste();
-  EXPECT_EQ(edit->text(), QStringLiteral("1.234.567"));
+// Whatever the keyboard or an input method brings that is not an amount stays as it was
+// typed, with the reader's message under the field, and the field holds no amount: the
+// old field dropped the refused keys and kept the rest ("-1" became $1, "1,5" $15, a
+// sixteenth digit vanished).
+TEST_F(PesoFieldTest, WhatIsNotAnAmountStaysAsTypedWithAMessageAndNoAmount) {
+  struct Case {
+    QString typed;
+    bool throughInputMethod;
+    QString shown;
+    QString message;
+  };
+  const Case cases[] = {
+      {QStringLiteral("-1"), false, QStringLiteral("-1"), QStringLiteral("El monto va sin signo")},
+      {QStringLiteral("1e9"), false, QStringLiteral("1e9"), QStringLiteral("Escribe solo dígitos")},
+      {QStringLiteral("1,5"), false, QStringLiteral("1,5"), QStringLiteral("Solo pesos enteros, sin decimales")},
+      {QStringLiteral("1.5"), false, QStringLiteral("1.5"), QStringLiteral("Solo pesos enteros, sin decimales")},
+      {QStringLiteral("1234567890123456"), false, QStringLiteral("1.234.567.890.123.456"),
+       QStringLiteral("El monto admite hasta 15 dígitos")},
+      {QStringLiteral("123456789012345678"), false, QStringLiteral("123.456.789.012.345.678"),
+       QStringLiteral("El monto admite hasta 15 dígitos")},
+      {QStringLiteral("\uFF11\uFF12\uFF13"), true, QStringLiteral("\uFF11\uFF12\uFF13"),
+       QStringLiteral("Escribe el monto con los dígitos 0 a 9")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    ClpPriceField* field = makeField();
+    QLineEdit* edit = field->lineEdit();
+    if (c.throughInputMethod) {
+      QInputMethodEvent commit;
+      commit.setCommitString(c.typed);
+      QApplication::sendEvent(edit, &commit);
+    } else {
+      QTest::keyClicks(edit, c.typed);
+    }
+    EXPECT_EQ(edit->text(), c.shown);
+    EXPECT_EQ(field->errorText(), c.message);
+    EXPECT_EQ(field->amount(), std::nullopt);
+    EXPECT_FALSE(field->validate());
+    bool submitted = false;
+    QObject::connect(field, &ClpPriceField::submitted, [&] { submitted = true; });
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(submitted) << "Return never sends what is not an amount";
+    delete field;
+  }
 }
 
-TEST_F(PesoFieldTest, PasteOfWhatIsNotAnAmountIsRefusedAndDeletingEverythingLeavesZero) {
-  QLineEdit* edit = makeField()->lineEdit();
-  // Keeping the digits of "12a3" is what read "1e9" as $19: text that is not an amount is refused.
-  QApplication::clipboard()->setText(QStringLiteral("12a3"));
+TEST_F(PesoFieldTest, MendingTheTextClearsTheMessage) {
+  ClpPriceField* field = makeField({.maxDigits = 7});
+  QLineEdit* edit = field->lineEdit();
+  QTest::keyClicks(edit, QStringLiteral("12345678"));
+  EXPECT_EQ(field->errorText(), QStringLiteral("El monto admite hasta 7 dígitos"));
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit->text(), QStringLiteral("1.234.567"));
+  EXPECT_EQ(field->errorText(), QString());
+  EXPECT_EQ(field->amount(), 1234567);
+
+  edit->clear();
+  QTest::keyClicks(edit, QStringLiteral("1,5"));
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit->text(), QStringLiteral("1"));
+  EXPECT_EQ(field->errorText(), QString());
+  QApplication::clipboard()->setText(QStringLiteral("$ 1.234.567"));
+  edit->selectAll();
   edit->paste();
+  EXPECT_EQ(edit->text(), QStringLiteral("1.234.567"));
+  for (int i = 0; i < 9; ++i) QTest::keyClick(edit, Qt::Key_Backspace);
   EXPECT_EQ(edit->text(), QString());
-  QApplication::clipboard()->setText(QStringLiteral("123"));
-  edit->paste();
-  EXPECT_EQ(edit->text(), QStringLiteral("123"));
-  for (int i = 0; i < 3; ++i) QTest::keyClick(edit, Qt::Key_Backspace);
-  EXPECT_EQ(edit->text(), QString());
-  EXPECT_EQ(ClpPriceField::rawValue(edit), 0);
+  EXPECT_EQ(field->amount(), 0);
 }
 
 TEST(ClpPriceFieldStatics, DisplayAndRawValue) {

@@ -273,8 +273,9 @@ TEST_F(UsersPagesTest, TheUsersListSearchesAndRefreshesAfterTheForm) {
 TEST_F(UsersPagesTest, TheAccountSheetShowsTheStoreOnlyWhenEnrolledAndSwitchingOnlyWhenItCan) {
   auto* host = windows.host(nullptr, 1024, 700);
   const auto openSheet = [&]() -> QWidget* {
-    UserPreferencesSheet::show(scope, host);
-    UserPreferencesSheet::show(scope, host);  // a second call while open does nothing
+    // What it answers is not what this test reads.
+    (void)UserPreferencesSheet::show(scope, host);
+    (void)UserPreferencesSheet::show(scope, host);  // a second call while open does nothing
     flushEvents();
     const auto sheets = overlaysNamed("UserPreferencesSheet");
     EXPECT_EQ(sheets.size(), 1);
@@ -501,7 +502,8 @@ TEST_F(UsersPagesTest, Screenshots) {
       for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
       flushEvents();
 
-      UserPreferencesSheet::show(scope, window);
+      // What it answers is not what this test reads.
+      (void)UserPreferencesSheet::show(scope, window);
       waitUntil([&] { return server.callsTo(kStores).size() > 0; });
       flushEvents();
       EXPECT_TRUE(grabWithOverlays(window).save(folder + "/account" + suffix));

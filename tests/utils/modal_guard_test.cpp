@@ -68,7 +68,8 @@ TEST(ModalGuard, FailurePassesOnAndFreesTheGuard) {
   EXPECT_THROW(thrown.waitForFinished(), Failure);
   EXPECT_FALSE(guard.isOpen());
 
-  guard.open([&] { return modal.show(); });
+  // What it answers is not what this test reads.
+  (void)guard.open([&] { return modal.show(); });
   EXPECT_EQ(modal.shown, 2);
 }
 

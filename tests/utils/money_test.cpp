@@ -19,14 +19,20 @@ TEST(MoneyText, FormatsGroupedPesos) {
   };
   const Case cases[] = {
       {0, "0", "$0"},
-      {-99, "-99", "$0"},  // cents truncate toward zero, no "-0"
-      {99, "99", "$0"},
-      {-150, "-150", "$-1"},
-      {999, "999", "$9"},
+      // Cents round to the nearest peso, halves away from zero, as a document rounds;
+      // a truncation would show $8.950 for a sale of $8.950,99.
+      {49, "49", "$0"},
+      {-49, "-49", "$0"},  // no "-0"
+      {50, "50", "$1"},
+      {-99, "-99", "$-1"},
+      {99, "99", "$1"},
+      {-150, "-150", "$-2"},
+      {149, "149", "$1"},
+      {999, "999", "$10"},
       {1000, "1.000", "$10"},
       {100000, "100.000", "$1.000"},
-      {123456, "123.456", "$1.234"},
-      {1234567, "1.234.567", "$12.345"},
+      {123456, "123.456", "$1.235"},
+      {1234567, "1.234.567", "$12.346"},
       {-1234, "-1.234", "$-12"},
       {-150000, "-150.000", "$-1.500"},
       {std::numeric_limits<int64_t>::max(), "9.223.372.036.854.775.807", "$92.233.720.368.547.758"},
@@ -39,6 +45,39 @@ TEST(MoneyText, FormatsGroupedPesos) {
   }
   EXPECT_EQ(formatCLPFromPesos(-1500), QStringLiteral("$-1.500"));
   EXPECT_EQ(formatCLPFromPesos(0), QStringLiteral("$0"));
+}
+
+// The split a document states, which every screen and ticket shows beside it.
+TEST(DocumentTaxSplit, SplitsWholePesosAsTheDocumentDoes) {
+  struct Case {
+    const char* name;
+    DocumentTaxSplit split;
+    DocumentTaxSplit expected;
+  };
+  constexpr int64_t kHuge = std::numeric_limits<int64_t>::max() / 100;
+  const Case cases[] = {
+      {"gross 8951", splitGrossPesos(8951, 0, 19), {7522, 0, 1429}},
+      {"gross 1190 and 500 exempt", splitGrossPesos(1190, 500, 19), {1000, 500, 190}},
+      {"gross 4", splitGrossPesos(4, 0, 19), {3, 0, 1}},
+      {"gross without a rate", splitGrossPesos(1190, 0, 0), {1190, 0, 0}},
+      {"gross refund", splitGrossPesos(-1190, 0, 19), {-1000, 0, -190}},
+      {"net 333", splitNetPesos(333, 0, 19), {333, 0, 63}},
+      {"net 1000 and 10 exempt", splitNetPesos(1000, 10, 19), {1000, 10, 190}},
+      // Half a peso of tax rounds away from zero.
+      {"net 50 at 1 %", splitNetPesos(50, 0, 1), {50, 0, 1}},
+      // The widest amount a cent figure holds: no overflow on the way.
+      {"gross huge", splitGrossPesos(kHuge, 0, 19), {77507328040796435, 0, 14726392327751323}},
+      // Cents are rounded to pesos first: 8950,50 taxable and 0,49 exempt.
+      {"from cents", documentTaxSplit(895050, 49, 19.0), {7522, 0, 1429}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.split, c.expected);
+    EXPECT_EQ(c.split.total(), c.expected.neto + c.expected.exento + c.expected.iva);
+  }
+  EXPECT_EQ(centsToPesos(150), 2);
+  EXPECT_EQ(centsToPesos(-150), -2);
+  EXPECT_EQ(centsToPesos(149), 1);
 }
 
 TEST(MoneyText, GroupsDigitRunsAsGiven) {

@@ -12,7 +12,7 @@ PesoEditValue caretAtEnd(const QString& text) {
   return {text, end, end};
 }
 
-TEST(PesoInput, KeepsDigitsGroupedWithCaretAtEnd) {
+TEST(PesoInput, GroupsAmountsAndKeepsWhatIsNotOneAsTyped) {
   struct Case {
     QString old;
     QString typed;
@@ -25,40 +25,62 @@ TEST(PesoInput, KeepsDigitsGroupedWithCaretAtEnd) {
       {"", "$ 1.234.567", "1.234.567"},  // pasted with its sign and grouping
       {"", "0012", "0.012"},  // leading zeros stay
       {"1.234", "1.24", "124"},  // deletion in the middle regroups
-      {"", "999999999999999", "999.999.999.999.999"},  // fifteen digits fit without a limit
-      // Whatever an amount cannot hold refuses the edit instead of keeping its digits.
-      {"5", "12a3", "5"},
-      {"5", "-1", "5"},
-      {"5", "1e9", "5"},
-      {"5", "$ 1.234.567,89", "5"},
-      {"5", "9999999999999999", "5"},
-      {"5", "99999999999999999999", "5"},
+      {"", "999999999999999", "999.999.999.999.999"},
+      {"999.999.999.999.999", "999.999.999.999.9999", "9.999.999.999.999.999"},  // shown, and refused by the reader
+      // A dot the user typed is theirs: "1.5" is not read as 15, and reads once it groups.
+      {"1", "1.", "1."},
+      {"1.", "1.5", "1.5"},
+      {"1.50", "1.500", "1.500"},
+      {"1.5", "15", "15"},
+      // Whatever an amount cannot hold stays as typed instead of losing characters.
+      {"5", "12a3", "12a3"},
+      {"", "-1", "-1"},
+      {"1", "1e9", "1e9"},
+      {"5", "$ 1.234.567,89", "1.234.567,89"},
+      {"-1", "1", "1"},  // the sign taken away: an amount again
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
-    const PesoEditValue out = pesoEditUpdate(caretAtEnd(c.old), PesoEditValue{c.typed, 1, 1});
+    const PesoEditValue out = pesoEditUpdate(caretAtEnd(c.old), caretAtEnd(c.typed));
     EXPECT_EQ(out.text, c.expected);
-    EXPECT_EQ(out.selectionStart, c.expected.size());
     EXPECT_EQ(out.selectionEnd, c.expected.size());
   }
+  EXPECT_EQ(pesoEditUpdate(caretAtEnd(QStringLiteral("5")), PesoEditValue{QString(), 0, 0}), PesoEditValue{});
 }
 
-TEST(PesoInput, MaximumDigitsRefusesTheKeystroke) {
-  const PesoEditValue old{QStringLiteral("1.234.567"), 3, 3};  // caret mid-text: must come back as it was
-  for (const QString& typed : {QStringLiteral("1.234.5678"), QStringLiteral("x12y34.567z8"), QStringLiteral("81.234.567")}) {
-    SCOPED_TRACE(typed.toStdString());
-    EXPECT_EQ(pesoEditUpdate(old, caretAtEnd(typed), 7), old);
+TEST(PesoInput, ReaderSaysWhyATextIsNoAmount) {
+  struct Case {
+    QString text;
+    std::optional<int> maxDigits;
+    std::optional<int64_t> pesos;
+    QString problem;
+  };
+  const QString sign = QStringLiteral("El monto va sin signo");
+  const QString whole = QStringLiteral("Solo pesos enteros, sin decimales");
+  const QString digitsOnly = QStringLiteral("Escribe solo dígitos");
+  const QString script = QStringLiteral("Escribe el monto con los dígitos 0 a 9");
+  const QString fifteen = QStringLiteral("El monto admite hasta 15 dígitos");
+  const Case cases[] = {
+      {"", {}, std::nullopt, ""},
+      {"1.500", {}, 1500, ""},
+      {"-1", {}, std::nullopt, sign},
+      {"+1", {}, std::nullopt, sign},
+      {"1e9", {}, std::nullopt, digitsOnly},
+      {"1,5", {}, std::nullopt, whole},
+      {"1.5", {}, std::nullopt, whole},
+      {QStringLiteral("\uFF11\uFF12\uFF13"), {}, std::nullopt, script},
+      {"999.999.999.999.999", {}, 999'999'999'999'999, ""},
+      {"1.000.000.000.000.000", {}, std::nullopt, fifteen},
+      {"99999999999999999999", {}, std::nullopt, fifteen},
+      {"12345678", 7, std::nullopt, QStringLiteral("El monto admite hasta 7 dígitos")},
+      {"1234567", 7, 1234567, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    const PesoReading read = readPesos(c.text, c.maxDigits);
+    EXPECT_EQ(read.pesos, c.pesos);
+    EXPECT_EQ(read.problem, c.problem);
   }
-  EXPECT_EQ(pesoEditUpdate(old, caretAtEnd(QStringLiteral("a1234567b")), 7).text, QStringLiteral("1.234.567"));
-  EXPECT_EQ(pesoEditUpdate(PesoEditValue{}, caretAtEnd(QStringLiteral("1")), 0), PesoEditValue{});
-}
-
-TEST(PesoInput, DeletingTheLastDigitLeavesAnEmptyFieldWorthZero) {
-  const PesoEditValue out = pesoEditUpdate(caretAtEnd(QStringLiteral("5")), PesoEditValue{QString(), 0, 0}, 7);
-  EXPECT_EQ(out, PesoEditValue{});
-  // Letters are refused, not read as "no digits": the field keeps what it had.
-  EXPECT_EQ(pesoEditUpdate(caretAtEnd(QStringLiteral("5")), caretAtEnd(QStringLiteral("abc")), 7), caretAtEnd(QStringLiteral("5")));
-  EXPECT_EQ(pesoRawValue(out.text), 0);
 }
 
 TEST(PesoInput, DisplayAndRawValue) {

@@ -22,6 +22,8 @@ TEST(WireText, CapsOnArrivalWithoutSplittingACharacter) {
       {"pair never split", "abcd" + face + "z", 5, QStringLiteral("abcd") + ellipsis},
       {"pair kept when it fits", "abc" + face + "z", 5, QStringLiteral("abc") + QString::fromUtf8(face.c_str()) + ellipsis},
       {"empty", "", 5, QString()},
+      // Made plain as it arrives: no control reorders the text shown around it.
+      {"reordering controls dropped", "a\xE2\x80\xAE" "b\xE2\x81\xA6" "c", 10, QStringLiteral("abc")},
   };
   for (const Case& c : cases) EXPECT_EQ(cappedFromWire(c.in, c.limit), c.out) << c.name;
 

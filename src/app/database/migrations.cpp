@@ -189,6 +189,8 @@ void upgradeSchema(SqliteConnection& c, int from, int to) {
     m.add("manual_invoices_local", {"mnt_bruto"});
     m.sql({"UPDATE manual_invoices_local SET mnt_bruto = 1 WHERE sale_local_id IS NOT NULL AND sale_local_id <> ''"});
   }
+  // A pending factura shows how long it has waited; older rows never said.
+  if (from >= 24 && from < 56) m.add("manual_invoices_local", {"created_at"});
 
   if (from < 43) ProductsDao::refreshSearchColumns(c);
   if (from < 44) ServicesDao::refreshSearchColumns(c);

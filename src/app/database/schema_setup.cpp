@@ -4,6 +4,8 @@
 #include "database/extensions/table_refs.h"
 #include "database/worker/typed_rows.h"
 
+#include <sqlite3.h>
+
 namespace morvia::db {
 
 namespace {
@@ -119,6 +121,28 @@ bool hasProductSearchIndex(SqliteConnection& c) {
   return st.step();
 }
 
+namespace {
+
+// The triggers that keep the search index in step with `products`, row by row.
+constexpr const char* kProductSearchInsertTrigger =
+    "CREATE TRIGGER products_fts_insert AFTER INSERT ON products BEGIN "
+    "INSERT INTO products_fts(rowid, search_text) VALUES (new.rowid, new.search_text); END";
+constexpr const char* kProductSearchDeleteTrigger =
+    "CREATE TRIGGER products_fts_delete AFTER DELETE ON products BEGIN "
+    "INSERT INTO products_fts(products_fts, rowid, search_text) VALUES ('delete', old.rowid, old.search_text); END";
+// `bound` limits the re-indexing to rows up to that rowid ("" for every row).
+QString productSearchUpdateTrigger(const QString& bound) {
+  return QStringLiteral("CREATE TRIGGER products_fts_update AFTER UPDATE OF search_text ON products "
+                        "WHEN old.search_text IS NOT new.search_text") +
+         bound +
+         QStringLiteral(" BEGIN "
+                        "INSERT INTO products_fts(products_fts, rowid, search_text) VALUES ('delete', old.rowid, "
+                        "old.search_text); "
+                        "INSERT INTO products_fts(rowid, search_text) VALUES (new.rowid, new.search_text); END");
+}
+
+}  // namespace
+
 void ensureProductSearchIndex(SqliteConnection& c) {
   if (hasProductSearchIndex(c)) return;
   // External content: the index holds only the trigrams and reads the text from
@@ -134,16 +158,34 @@ void ensureProductSearchIndex(SqliteConnection& c) {
              "DROP TRIGGER IF EXISTS products_fts_update",
              "CREATE VIRTUAL TABLE products_fts USING fts5(search_text, content='products', content_rowid='rowid', "
              "tokenize='trigram', detail=none, columnsize=0)",
-             "CREATE TRIGGER products_fts_insert AFTER INSERT ON products BEGIN "
-             "INSERT INTO products_fts(rowid, search_text) VALUES (new.rowid, new.search_text); END",
-             "CREATE TRIGGER products_fts_delete AFTER DELETE ON products BEGIN "
-             "INSERT INTO products_fts(products_fts, rowid, search_text) VALUES ('delete', old.rowid, old.search_text); "
-             "END",
-             "CREATE TRIGGER products_fts_update AFTER UPDATE OF search_text ON products "
-             "WHEN old.search_text IS NOT new.search_text BEGIN "
-             "INSERT INTO products_fts(products_fts, rowid, search_text) VALUES ('delete', old.rowid, old.search_text); "
-             "INSERT INTO products_fts(rowid, search_text) VALUES (new.rowid, new.search_text); END",
-             "INSERT INTO products_fts(products_fts) VALUES ('rebuild')"});
+             kProductSearchInsertTrigger, kProductSearchDeleteTrigger});
+  c.exec(productSearchUpdateTrigger({}));
+  c.exec(QStringLiteral("INSERT INTO products_fts(products_fts) VALUES ('rebuild')"));
+}
+
+std::optional<qint64> beginBulkProductIndexing(SqliteConnection& c) {
+  if (!c.inTransaction()) throw DatabaseError(SQLITE_MISUSE, QStringLiteral("bulk product indexing outside a transaction"));
+  if (!hasProductSearchIndex(c)) return std::nullopt;
+  // New rows take rowids above the largest one (nothing is deleted meanwhile): those are
+  // left out of the index until the end, and an update of one of them needs no
+  // re-indexing. Rows up to the bound stay indexed row by row.
+  Statement st = c.prepare(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM products"));
+  st.step();
+  const qint64 bound = st.int64(0);
+  runAll(c, {"DROP TRIGGER products_fts_insert", "DROP TRIGGER products_fts_update"});
+  c.exec(productSearchUpdateTrigger(QStringLiteral(" AND old.rowid <= ") + QString::number(bound)));
+  return bound;
+}
+
+void endBulkProductIndexing(SqliteConnection& c, std::optional<qint64> bound) {
+  if (!bound) return;
+  Statement fill = c.prepare(QStringLiteral(
+      "INSERT INTO products_fts(rowid, search_text) SELECT rowid, search_text FROM products WHERE rowid > ?"));
+  fill.bind(1, *bound);
+  fill.step();
+  c.exec(QStringLiteral("DROP TRIGGER products_fts_update"));
+  c.exec(QLatin1String(kProductSearchInsertTrigger));
+  c.exec(productSearchUpdateTrigger({}));
 }
 
 namespace {

@@ -3,9 +3,11 @@
 // and the opening check that creates or upgrades a file before its first statement.
 #include "database/worker/sqlite_connection.h"
 
+#include <optional>
+
 namespace morvia::db {
 
-inline constexpr int kSchemaVersion = 55;
+inline constexpr int kSchemaVersion = 56;
 
 // Runs on a freshly opened connection, before any other statement. A file without
 // schema (user version 0) is created; an older one is upgraded. Either runs together
@@ -34,6 +36,15 @@ void seedCities(SqliteConnection& c);
 // whoever makes it; it sits beside the versioned schema and does not change its version.
 void ensureProductSearchIndex(SqliteConnection& c);
 bool hasProductSearchIndex(SqliteConnection& c);
+
+// Many rows written into `products` in one transaction are indexed together at its end,
+// in one statement, instead of row by row through the triggers (a third of a large
+// pull's time). Begin and end run in the same transaction: a transaction that fails in
+// between is rolled back with the triggers' change, and the index stays whole. Between
+// the two, rows may be inserted and updated, not deleted. Begin gives none when the file
+// has no search index (end then does nothing).
+std::optional<qint64> beginBulkProductIndexing(SqliteConnection& c);
+void endBulkProductIndexing(SqliteConnection& c, std::optional<qint64> bound);
 
 // The upgrade steps from `from` to `to` (migrations.cpp).
 void upgradeSchema(SqliteConnection& c, int from, int to);

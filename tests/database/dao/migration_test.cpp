@@ -58,7 +58,7 @@ const Added kAdded[] = {
     {"customers", "tags", 40},
     {"manual_invoices_local", "sale_local_id", 25}, {"manual_invoices_local", "internal_code", 26},
     {"manual_invoices_local", "detalle_product_ids_json", 27}, {"manual_invoices_local", "refusals", 53},
-    {"manual_invoices_local", "mnt_bruto", 55},
+    {"manual_invoices_local", "mnt_bruto", 55}, {"manual_invoices_local", "created_at", 56},
 };
 // The seven columns that the version-20 invoice table still lacked.
 const std::set<QString> kInvoiceColumnsAfter20 = {"giro",   "direccion",    "comuna",          "ciudad",
@@ -189,7 +189,7 @@ TEST_P(MigrationTest, UpgradeReachesTheCurrentColumnsIndexesAndKeepsRows) {
   }
   RawFile file(path());
   RawFile fresh(freshPath);
-  EXPECT_EQ(file.userVersion(), 55);
+  EXPECT_EQ(file.userVersion(), 56);
   EXPECT_EQ(file.tableNames(), fresh.tableNames()) << "tables of earlier schemas are gone";
   for (const QString& table : fresh.tableNames())
     EXPECT_EQ(file.columnsOf(table), fresh.columnsOf(table)) << table.toStdString();
@@ -207,8 +207,9 @@ TEST_P(MigrationTest, UpgradeReachesTheCurrentColumnsIndexesAndKeepsRows) {
             from >= 51 ? "leche entera soprole sku-1 780123" : "leche entera sku-1 780123");
   EXPECT_EQ(file.one("SELECT COUNT(*) FROM local_sales"), from >= 2 ? "2" : "0");
   // The sales completed before the upgrade were shown when they closed; no notice of them.
-  if (from >= 2 && from < 53)
+  if (from >= 2 && from < 53) {
     EXPECT_EQ(file.one("SELECT group_concat(id || '=' || outcome_shown) FROM local_sales"), "s1=0,s2=1");
+  }
   // Steps 9 and 24 rebuild their tables from scratch.
   EXPECT_EQ(file.one("SELECT COUNT(*) FROM sii_emisor_config"), from >= 9 ? "1" : "0");
   EXPECT_EQ(file.one("SELECT COUNT(*) FROM manual_invoices_local"), from >= 24 ? "1" : "0");
@@ -221,7 +222,7 @@ TEST_P(MigrationTest, UpgradeReachesTheCurrentColumnsIndexesAndKeepsRows) {
   EXPECT_EQ(file.one("SELECT COUNT(*) FROM parameters"), from < 13 ? "1" : "0");
 
   const QString lines = log();
-  const qsizetype start = lines.indexOf(QStringLiteral("[db] migración de esquema %1 → 55").arg(from));
+  const qsizetype start = lines.indexOf(QStringLiteral("[db] migración de esquema %1 → 56").arg(from));
   ASSERT_NE(start, -1) << lines.toStdString();
   EXPECT_GT(lines.indexOf(QStringLiteral("[db] migración de esquema terminada")), start);
 }

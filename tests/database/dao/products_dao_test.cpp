@@ -72,7 +72,7 @@ TEST_F(ProductsDaoTest, WordSearchMatchesEveryWordAndPutsNameMatchesFirstInBinar
   EXPECT_EQ(get(dao().searchCount("o1", "descremada  LECHE ")), 4);
   EXPECT_EQ(ids(get(dao().searchPaged("o1", "descremada leche", 2, 1))), (QStringList{"c", "b"}));
   EXPECT_EQ(get(dao().searchCount("o9", "leche")), 0);
-  // The page and the count from one walk of the matches.
+  // The page and the count, with and without words.
   struct Case {
     const char* query;
     qint64 limit, offset;
@@ -84,6 +84,8 @@ TEST_F(ProductsDaoTest, WordSearchMatchesEveryWordAndPutsNameMatchesFirstInBinar
       {"leche", 1, 3, {"b"}, 5},
       {"leche", 5, 9, {}, 5},
       {"", 2, 0, {"b", "g"}, 5},  // no words: by stored name, binary order
+      {"", 2, 3, {"d", "c"}, 5},
+      {"", 2, 9, {}, 5},
       {"zzz", 3, 0, {}, 0},
   };
   for (const Case& c : cases) {
@@ -446,6 +448,49 @@ TEST_F(ProductsDaoTest, TrigramIndexFollowsEveryWriteOfTheProducts) {
       << "the index and its three triggers are back";
   EXPECT_EQ(file.one("SELECT COUNT(*) FROM products_fts('\"dul\"')"), "1");
   EXPECT_EQ(file.userVersion(), db::AppDatabase::schemaVersion) << "the reopen keeps the schema version";
+}
+
+// A bulk write indexes its new rows together at its end, including a row written twice
+// and a renamed old one; one that fails halfway is rolled back with the triggers' change,
+// so the index stays whole and keeps following later writes.
+TEST_F(ProductsDaoTest, BulkIndexingEndsWithTheIndexWholeWhetherTheWriteHoldsOrFails) {
+  put({{.id = "a", .name = "Mermelada de frutilla"}, {.id = "b", .name = "Mermelada de durazno"}});
+  auto found = [&](const char* q) { return ids(get(dao().search("o1", QString::fromUtf8(q)))); };
+  auto whole = [&] {
+    return failureOf(db().rawStatement(
+        QStringLiteral("INSERT INTO products_fts(products_fts, rank) VALUES ('integrity-check', 1)")));
+  };
+  auto triggers = [&] {
+    return RawFile(path()).one("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'products_fts%'");
+  };
+  get(db().write(TableSet{QStringLiteral("products")}, [](SqliteConnection& c) {
+    const auto bound = beginBulkProductIndexing(c);
+    ProductsDao::upsertAll(c, {product({.id = "a", .name = "Mermelada de mora"}), product({.id = "c", .name = "Queso mantecoso"})});
+    ProductsDao::upsertAll(c, {product({.id = "c", .name = "Queso gauda"}), product({.id = "d", .name = "Vino tinto"})});
+    endBulkProductIndexing(c, bound);
+  }));
+  EXPECT_EQ(whole(), std::nullopt);
+  EXPECT_EQ(found("frutilla"), QStringList{});
+  EXPECT_EQ(found("mora"), QStringList{"a"});
+  EXPECT_EQ(found("mantecoso"), QStringList{});
+  EXPECT_EQ(found("gauda"), QStringList{"c"});
+  EXPECT_EQ(found("tinto"), QStringList{"d"});
+  EXPECT_EQ(triggers(), "3");
+
+  auto failed = failureOf(db().write(TableSet{QStringLiteral("products")}, [](SqliteConnection& c) {
+    beginBulkProductIndexing(c);
+    ProductsDao::upsertAll(c, {product({.id = "e", .name = "Vino blanco"}), product({.id = "a", .name = "Miel"})});
+    throw Failure(QStringLiteral("corte a mitad"));
+  }));
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(triggers(), "3");
+  EXPECT_EQ(whole(), std::nullopt);
+  EXPECT_EQ(found("vino"), QStringList{"d"});
+  EXPECT_EQ(found("mora"), QStringList{"a"});
+  put({{.id = "e", .name = "Vino blanco"}, {.id = "a", .name = "Miel"}});
+  EXPECT_EQ(found("vino"), (QStringList{"e", "d"}));
+  EXPECT_EQ(found("mora"), QStringList{});
+  EXPECT_EQ(whole(), std::nullopt);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Opening: creation at version 55 with indexes and seeds, lazy opening, newer files,
+// Opening: creation at version 56 with indexes and seeds, lazy opening, newer files,
 // and creation that fails part-way.
 #include "database/daos/reference_daos.h"
 #include "database/daos/parameters_dao.h"
@@ -24,10 +24,10 @@ const QStringList kIndexes = {
 
 class SchemaSetupTest : public DbTest {};
 
-TEST_F(SchemaSetupTest, NewFileHasVersion55TablesIndexesAndSeeds) {
+TEST_F(SchemaSetupTest, NewFileHasVersion56TablesIndexesAndSeeds) {
   EXPECT_EQ(get(db().paymentKindsDao().getAll()).size(), 8);
   RawFile file(path());
-  EXPECT_EQ(file.userVersion(), 55);
+  EXPECT_EQ(file.userVersion(), 56);
   EXPECT_EQ(file.tableNames().size(), 26);
   EXPECT_EQ(file.indexNames(), kIndexes);
   EXPECT_EQ(file.rows(QStringLiteral("SELECT * FROM parameters")), QStringList{"1|100|1|3|0"});
@@ -104,7 +104,7 @@ TEST_F(SchemaSetupTest, CreationThatFailsPartWayLeavesTheFileAsItWasAndIsRepeate
     file.exec("DROP TABLE idx_local_sales_sync");
   }
   EXPECT_EQ(get(db().citiesDao().getAll()).size(), 32) << "the same object opens again at its next statement";
-  EXPECT_EQ(RawFile(path()).userVersion(), 55);
+  EXPECT_EQ(RawFile(path()).userVersion(), 56);
 }
 
 TEST_F(SchemaSetupTest, ProviderBuildsOneDatabaseOnTheOverriddenPathAndClosesItOnDispose) {

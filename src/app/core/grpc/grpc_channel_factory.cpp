@@ -10,9 +10,15 @@
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/channel_arguments.h>
 
+#include <algorithm>
+
 namespace morvia {
 
 namespace {
+
+// The largest answer of the catalogue pull (`GetProductsSync`), the whole catalogue in
+// one answer: 1,000,000 products are about 223 MB.
+constexpr int kMaxCatalogueBytes = 512 * 1024 * 1024;
 
 // The bounds of gRPC's own wait between attempts to connect.
 constexpr int kReconnectMinMs = 1000;
@@ -54,8 +60,15 @@ grpc::ChannelArguments argumentsFor(const ChannelSettings& settings) {
   args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
   args.SetInt(GRPC_ARG_CLIENT_IDLE_TIMEOUT_MS, static_cast<int>(settings.idleTimeoutMs));
   // Large enough for the largest real answer, with a margin; a larger one fails the call
-  // (status 8) instead of taking the process's memory.
-  args.SetMaxReceiveMessageSize(settings.maxReceiveBytes);
+  // (status 8) instead of taking the process's memory. gRPC applies the smaller of the
+  // channel's limit and the method's: the channel takes the catalogue's, and every method
+  // but the catalogue pull is held to the general one.
+  args.SetMaxReceiveMessageSize(std::max(settings.maxReceiveBytes, kMaxCatalogueBytes));
+  args.SetServiceConfigJSON(
+      "{\"methodConfig\":[{\"name\":[{}],\"maxResponseMessageBytes\":\"" + std::to_string(settings.maxReceiveBytes) +
+      "\"},{\"name\":[{\"service\":\"product.ProductService\",\"method\":\"GetProductsSync\"}],"
+      "\"maxResponseMessageBytes\":\"" +
+      std::to_string(kMaxCatalogueBytes) + "\"}]}");
   args.SetInt(GRPC_ARG_MAX_METADATA_SIZE, ChannelSettings::kMaxMetadataBytes);
   // gRPC's own wait between connection attempts grows to two minutes by default; a
   // server back after an outage must be found within seconds (gRPC adds its own jitter).

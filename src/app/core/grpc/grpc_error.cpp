@@ -23,6 +23,13 @@ bool isRuntimeText(const QString& text) {
   return false;
 }
 
+// The runtime's own words when an answer passes the channel's receive limit
+// ("Received message larger than max (73400320 vs. 67108864)").
+bool isOversizedAnswerStatus(int statusCode, const QString& statusMessage) {
+  return statusCode == grpc_status::kResourceExhausted &&
+         statusMessage.left(64).startsWith(QLatin1String("Received message larger than max"), Qt::CaseInsensitive);
+}
+
 // What of a status message may reach the user: a time-out reads as the connection
 // message (gRPC's own text is English), a method the server does not know says so
 // rather than a bare code, the runtime's own English texts give way to the caller's
@@ -31,6 +38,7 @@ bool isRuntimeText(const QString& text) {
 // a log line.
 QString shownMessage(int statusCode, const QString& statusMessage) {
   if (statusCode == grpc_status::kDeadlineExceeded) return GrpcError::timeoutMessage();
+  if (isOversizedAnswerStatus(statusCode, statusMessage)) return GrpcError::oversizedAnswerMessage();
   if (statusCode == grpc_status::kUnimplemented && statusMessage.isEmpty()) return GrpcError::unimplementedMessage();
   // Only the head is looked at: a 100 KB text is judged by what a person would read.
   const QString clipped = GrpcError::clippedServerText(statusMessage);
@@ -45,7 +53,15 @@ QString shownMessage(int statusCode, const QString& statusMessage) {
 
 GrpcError::GrpcError(int statusCode, const QString& statusMessage, const QString& path)
     : Failure(shownMessage(statusCode, statusMessage), statusCode,
-              kDetailPrefix + QString::number(statusCode) + QStringLiteral(" en ") + path, kindOf(statusCode)) {}
+              kDetailPrefix + QString::number(statusCode) + QStringLiteral(" en ") + path,
+              isOversizedAnswerStatus(statusCode, statusMessage) ? CallFailure::Other : kindOf(statusCode)) {}
+
+QString GrpcError::oversizedAnswerMessage() { return QStringLiteral("La respuesta del servidor es demasiado grande."); }
+
+bool GrpcError::isOversizedAnswer(const Failure& failure) {
+  return isGrpcFailure(failure) && failure.code() == grpc_status::kResourceExhausted &&
+         failure.callFailure() == CallFailure::Other;
+}
 
 QString GrpcError::timeoutMessage() { return QStringLiteral("La solicitud tardó demasiado. Intenta de nuevo."); }
 

@@ -51,6 +51,12 @@ class GrpcError : public Failure {
   static QString clippedServerText(const QString& text);
   // The kind of a status code.
   static CallFailure kindOf(int statusCode);
+  // "La respuesta del servidor es demasiado grande."
+  static QString oversizedAnswerMessage();
+  // Whether the call failed because its answer passed the channel's size limit (the
+  // runtime's status 8, not the server's "resource exhausted"): its kind is Other, so no
+  // feature reads it as, say, no folios left.
+  static bool isOversizedAnswer(const Failure& failure);
 
   int statusCode() const { return code(); }
   // gRPC C++ cannot tell an empty status message from a missing one; both read as none.

@@ -6,6 +6,7 @@
 
 #include <QtCore/QFuture>
 
+#include <algorithm>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -38,7 +39,8 @@ decltype(auto) answerIn(QFuture<Resp>& done, Map& map) {
 // The future of `map(answer)` for `call`. A failed call (a GrpcError) goes to
 // `rethrow(failure)`, the feature's mapping, which throws the feature's failure; a
 // rethrow may instead give a std::optional of the answer's type, whose value (when it
-// holds one) stands for the answer. A rethrow that returns lets the call's own failure
+// holds one) stands for the answer, or, for an answer of nothing, a bool (true: the
+// failure counts as the answer). A rethrow that returns lets the call's own failure
 // through, and so does every failure that is not a failed call. The map and the rethrow
 // run on the thread the call finishes on (gRPC's); a map too heavy for it asks for
 // QtFuture::Launch::Async, a pool thread.
@@ -53,6 +55,8 @@ template <class Resp, class Rethrow, class Map>
       if (!GrpcError::isGrpcFailure(failure)) throw;
       if constexpr (std::is_void_v<std::invoke_result_t<Rethrow&, const Failure&>>) {
         rethrow(failure);
+      } else if constexpr (std::is_void_v<Out>) {
+        if (rethrow(failure)) return;
       } else {
         if (std::optional<Out> answer = rethrow(failure)) return std::move(*answer);
       }
@@ -60,6 +64,15 @@ template <class Resp, class Rethrow, class Map>
     }
     return mapped_call::answerIn(done, map);
   });
+}
+
+// The count of a listing answer that holds `rows` items and says its list has
+// `serverTotal`: never fewer than the items it brought (a server that answers 150
+// suppliers with a total of 2 shows 150), nor a negative count.
+template <class Total>
+Total listedCount(Total serverTotal, qsizetype rows) {
+  const auto held = static_cast<long long>(rows);
+  return static_cast<Total>(std::max<long long>(static_cast<long long>(serverTotal), held));
 }
 
 // The same for a call whose answer says nothing beyond its success.

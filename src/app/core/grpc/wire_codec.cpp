@@ -2,11 +2,10 @@
 
 #include <google/protobuf/message_lite.h>
 #include <grpcpp/support/byte_buffer.h>
+#include <grpcpp/support/proto_buffer_reader.h>
 #include <grpcpp/support/slice.h>
 
 #include <limits>
-#include <string>
-#include <vector>
 
 namespace morvia::wire {
 
@@ -22,15 +21,12 @@ bool encodeMessage(const google::protobuf::MessageLite& message, grpc::ByteBuffe
 }
 
 bool decodeInto(const grpc::ByteBuffer& bytes, google::protobuf::MessageLite* message) {
-  std::vector<grpc::Slice> slices;
   if (!bytes.Valid()) return message->ParseFromArray(nullptr, 0);
-  if (!bytes.Dump(&slices).ok()) return false;
-  if (slices.size() == 1)
-    return message->ParseFromArray(slices.front().begin(), static_cast<int>(slices.front().size()));
-  std::string joined;
-  joined.reserve(bytes.Length());
-  for (const auto& s : slices) joined.append(reinterpret_cast<const char*>(s.begin()), s.size());
-  return message->ParseFromString(joined);
+  // Read slice by slice where the answer lies: a large answer (a whole catalogue) is not
+  // copied into one joined block first.
+  grpc::ByteBuffer shared(bytes);  // shares the slices; the reader consumes its own copy
+  grpc::ProtoBufferReader reader(&shared);
+  return message->ParseFromZeroCopyStream(&reader) && reader.status().ok();
 }
 
 }  // namespace morvia::wire

@@ -59,14 +59,6 @@ std::exception_ptr storeFailure(const Failure& f) {
   return std::make_exception_ptr(SigningMaterialUnavailable(QStringLiteral("almacén seguro: ") + f.message(), f.detail()));
 }
 
-// Any failure of the key resolution as a SigningMaterialUnavailable, keeping the
-// unreachable keychain apart.
-std::exception_ptr unavailable(const Failure& f) {
-  if (SigningKeychainUnreachable::is(f))
-    return std::make_exception_ptr(SigningKeychainUnreachable(f.message(), f.detail()));
-  return std::make_exception_ptr(SigningMaterialUnavailable(f.message(), f.detail()));
-}
-
 SigningKeychainUnreachable noKeyStore() {
   return SigningKeychainUnreachable(QStringLiteral("este equipo no tiene almacén seguro para el certificado"));
 }

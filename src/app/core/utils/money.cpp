@@ -56,7 +56,15 @@ QString formatThousands(int64_t value) {
 
 QString formatCLPFromPesos(int64_t pesos) { return QLatin1Char('$') + formatThousands(pesos); }
 
-QString formatCLP(int64_t cents) { return formatCLPFromPesos(cents / 100); }  // C++ division truncates toward zero
+int64_t centsToPesos(int64_t cents) { return roundedQuotient(cents, 100); }
+
+QString formatCLP(int64_t cents) { return formatCLPFromPesos(centsToPesos(cents)); }
+
+DocumentTaxSplit documentTaxSplit(int64_t taxableCents, int64_t exemptCents, double ratePct) {
+  // Rates are whole percents in this country; a rate is read to the nearest one.
+  const int rate = std::isfinite(ratePct) && ratePct > 0 && ratePct < 1000 ? static_cast<int>(std::lround(ratePct)) : 0;
+  return splitGrossPesos(centsToPesos(taxableCents), centsToPesos(exemptCents), rate);
+}
 
 TaxSplit splitGrossPrice(int64_t gross, double rate, bool isExempt) {
   if (isExempt || !(rate > 0) || !std::isfinite(rate) || gross < 1) return {gross, 0};

@@ -1,9 +1,11 @@
 #pragma once
 // Money, tax and weighed-quantity helpers shared by every screen, ticket and report.
 // Money is int64_t hundredths of a peso ("cents") unless a name says pesos. Every
-// "rounded" value here rounds halves away from zero.
+// "rounded" value here rounds halves away from zero, as tax documents do.
 #include <QtCore/QString>
 #include <QtCore/QStringView>
+
+#include "core/utils/document_tax.h"
 
 #include <cstdint>
 
@@ -11,9 +13,12 @@ namespace morvia {
 
 // ---- Money texts ----------------------------------------------------------------
 
-// "$" and the whole pesos of `cents` (truncated toward zero), grouped with dots:
-// 123456 -> "$1.234", 99 -> "$0", -150 -> "$-1".
+// "$" and the whole pesos of `cents` (rounded), grouped with dots:
+// 123456 -> "$1.235", 49 -> "$0", 50 -> "$1", -150 -> "$-2".
 QString formatCLP(int64_t cents);
+
+// The whole pesos of `cents`, rounded: 149 -> 1, 150 -> 2, -150 -> -2.
+int64_t centsToPesos(int64_t cents);
 
 // "$" and the grouped whole pesos: 1500 -> "$1.500", -1500 -> "$-1.500".
 QString formatCLPFromPesos(int64_t pesos);
@@ -39,6 +44,11 @@ struct TaxSplit {
 // tax = round(gross * rate / (rate + 100)), net = gross - tax. Exempt items, a rate
 // that is not positive (or not finite) and a gross amount below 1 give (gross, 0).
 TaxSplit splitGrossPrice(int64_t gross, double rate, bool isExempt = false);
+
+// The split a document states for taxable and exempt amounts with IVA included, given
+// in cents: both are rounded to whole pesos first, then split by `splitGrossPesos`.
+// The result is in whole pesos. A rate that is not positive or not finite gives no IVA.
+DocumentTaxSplit documentTaxSplit(int64_t taxableCents, int64_t exemptCents, double ratePct);
 
 // net + round(net * rate / 100); the net amount unchanged when the rate or the net
 // amount is not positive (or the rate is not finite).

@@ -11,9 +11,6 @@ namespace morvia {
 namespace {
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
-// Characters a peso text may carry besides its digits: grouping dots, blanks and "$".
-bool isPesoDecoration(QChar c) { return c == QLatin1Char('.') || c == QLatin1Char('$') || c.isSpace(); }
-
 // True when every dot of `text` sits between groups of three digits, the first group
 // one to three digits long ("1.234.567"); a text without dots passes.
 bool dotsGroupThousands(QStringView text) {
@@ -26,29 +23,66 @@ bool dotsGroupThousands(QStringView text) {
   return true;
 }
 
-bool allDigits(QStringView text) {
-  for (QChar c : text)
-    if (!isAsciiDigit(c)) return false;
-  return true;
-}
 }  // namespace
 
-PesoEditValue pesoEditUpdate(const PesoEditValue& oldValue, const PesoEditValue& newValue,
-                             std::optional<int> maxDigits) {
-  QString digits;
-  digits.reserve(newValue.text.size());
-  for (QChar c : newValue.text) {
-    if (isAsciiDigit(c))
-      digits.append(c);
-    else if (!isPesoDecoration(c))
-      return oldValue;  // "-1" or "1e9" must not become $1 or $19
+PesoReading readPesos(const QString& text, std::optional<int> maxDigits) {
+  const QStringView t = QStringView(text).trimmed();
+  if (t.isEmpty()) return {};
+  qsizetype digits = 0;
+  for (QChar c : t) {
+    if (isAsciiDigit(c)) {
+      ++digits;
+    } else if (c == QLatin1Char('-') || c == QLatin1Char('+') || c == QChar(0x2212)) {
+      return {std::nullopt, QStringLiteral("El monto va sin signo")};
+    } else if (c == QLatin1Char(',')) {
+      return {std::nullopt, QStringLiteral("Solo pesos enteros, sin decimales")};
+    } else if (c.isDigit()) {
+      return {std::nullopt, QStringLiteral("Escribe el monto con los dígitos 0 a 9")};
+    } else if (c != QLatin1Char('.')) {
+      return {std::nullopt, QStringLiteral("Escribe solo dígitos")};
+    }
   }
-  const int limit = maxDigits ? std::min(*maxDigits, kMaxPesoDigits) : kMaxPesoDigits;
-  if (digits.size() > limit) return oldValue;
-  if (digits.isEmpty()) return PesoEditValue{};
-  const QString grouped = groupDigits(digits);
-  const int end = static_cast<int>(grouped.size());
-  return {grouped, end, end};
+  if (!dotsGroupThousands(t)) return {std::nullopt, QStringLiteral("Solo pesos enteros, sin decimales")};
+  const int limit = maxDigits ? std::clamp(*maxDigits, 1, kMaxPesoDigits) : kMaxPesoDigits;
+  if (digits > limit) return {std::nullopt, QStringLiteral("El monto admite hasta %1 dígitos").arg(limit)};
+  QString plain = t.toString();
+  plain.remove(QLatin1Char('.'));
+  const int64_t value = plain.toLongLong();
+  if (value > kMaxPesos) return {std::nullopt, QStringLiteral("El monto admite hasta %1 dígitos").arg(limit)};
+  return {value, QString()};
+}
+
+PesoEditValue pesoEditUpdate(const PesoEditValue& oldValue, const PesoEditValue& newValue) {
+  // Blanks and a "$" are decoration of a pasted amount; the caret keeps its place among
+  // the characters that stay.
+  QString text;
+  text.reserve(newValue.text.size());
+  int caret = 0;
+  for (qsizetype i = 0; i < newValue.text.size(); ++i) {
+    const QChar c = newValue.text.at(i);
+    if (c == QLatin1Char('$') || c.isSpace()) continue;
+    text.append(c);
+    if (i < newValue.selectionEnd) ++caret;
+  }
+  if (text.isEmpty()) return PesoEditValue{};
+  const auto groupedAtEnd = [](QStringView digitsAndDots) {
+    QString digits = digitsAndDots.toString();
+    digits.remove(QLatin1Char('.'));
+    const QString grouped = groupDigits(digits);
+    const int end = static_cast<int>(grouped.size());
+    return PesoEditValue{grouped, end, end};
+  };
+  // Digits added to or taken from digits the field grouped: the dots are the field's
+  // own, placed again.
+  const bool onlyDigitsAndDots = std::all_of(text.cbegin(), text.cend(),
+                                             [](QChar c) { return isAsciiDigit(c) || c == QLatin1Char('.'); });
+  const QStringView old = QStringView(oldValue.text).trimmed();
+  if (onlyDigitsAndDots && dotsGroupThousands(old) && text.count(QLatin1Char('.')) <= old.count(QLatin1Char('.')))
+    return groupedAtEnd(text);
+  // A text typed with its own dots, or one that was not an amount: grouped only once it
+  // reads, else kept as typed.
+  if (readPesos(text).pesos) return groupedAtEnd(text);
+  return {text, caret, caret};
 }
 
 QString pesoDisplayText(int64_t pesos) {
@@ -56,16 +90,7 @@ QString pesoDisplayText(int64_t pesos) {
   return formatThousands(pesos);  // the same grouping; a sign, should one come, stays in front
 }
 
-std::optional<int64_t> parsePesos(const QString& text) {
-  const QStringView t = QStringView(text).trimmed();
-  if (t.isEmpty() || !dotsGroupThousands(t)) return std::nullopt;
-  QString digits = t.toString();
-  digits.remove(QLatin1Char('.'));
-  if (digits.isEmpty() || digits.size() > kMaxPesoDigits || !allDigits(digits)) return std::nullopt;
-  const int64_t value = digits.toLongLong();
-  if (value > kMaxPesos) return std::nullopt;
-  return value;
-}
+std::optional<int64_t> parsePesos(const QString& text) { return readPesos(text).pesos; }
 
 std::optional<int64_t> parsePesosAsCents(const QString& text) {
   const auto pesos = parsePesos(text);

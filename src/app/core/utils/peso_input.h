@@ -1,9 +1,10 @@
 #pragma once
-// The editing and reading rules of the number fields, free of widgets. The peso field
-// keeps only digits, grouped with dots as the user types, and refuses a keystroke or a
-// paste that brings anything else an amount cannot hold (a sign, a letter, a decimal
-// comma) or more than fifteen digits. Quantities and decimals take the Chilean comma
-// and the dot alike (see `parseDecimalText`).
+// The editing and reading rules of the number fields, free of widgets. An amount of
+// whole pesos is read one way (`readPesos`): digits, plainly or grouped by three with
+// dots, at most fifteen. What it cannot read is never turned into another amount: the
+// peso field keeps the text as typed and shows the reader's message under it, and
+// nothing is sent until it reads. Quantities and decimals take the Chilean comma and
+// the dot alike (see `parseDecimalText`).
 #include <QtCore/QString>
 
 #include <cstdint>
@@ -19,22 +20,32 @@ struct PesoEditValue {
   friend bool operator==(const PesoEditValue&, const PesoEditValue&) = default;
 };
 
-// Applies one edit. Dots, blanks and a "$" of `newValue` are dropped; any other
-// character that is not a digit ("-1", "1e9", "1,5"), or more digits than `maxDigits`
-// (at most `kMaxPesoDigits`), refuse the edit (returns `oldValue` unchanged, so the
-// caller can tell by comparing); no digits give an empty text; otherwise the digits
-// grouped with dots, leading zeros kept ("0012" -> "0.012"), with the caret at the end.
-PesoEditValue pesoEditUpdate(const PesoEditValue& oldValue, const PesoEditValue& newValue,
-                             std::optional<int> maxDigits = std::nullopt);
+// Applies one edit. Blanks and a "$" of `newValue` are dropped. When the edit only
+// adds or removes digits of an amount the field had grouped, the digits are grouped
+// again with dots, leading zeros kept ("0012" -> "0.012"), caret at the end. Anything
+// else ("-1", "1e9", "1,5", a dot typed where no group ends, full-width digits) is
+// kept as typed, for `readPesos` to say why it is not an amount; once it reads again
+// it is grouped.
+PesoEditValue pesoEditUpdate(const PesoEditValue& oldValue, const PesoEditValue& newValue);
+
+// A peso text read: the whole pesos it states, or the words that say why it states
+// none (empty for an empty text, which states none and needs no words).
+struct PesoReading {
+  std::optional<int64_t> pesos;
+  QString problem;
+};
+
+// The one reader of typed amounts: digits, plain ("1500") or grouped by three with dots
+// ("1.500"), blanks around, at most `maxDigits` digits (at most `kMaxPesoDigits`).
+// A sign, a decimal comma or dot, another script's digits, a letter or one digit too
+// many give no amount and a message for under the field.
+PesoReading readPesos(const QString& text, std::optional<int> maxDigits = std::nullopt);
 
 // The text to put into a peso field for an amount of whole pesos: empty for 0, else the
 // grouped digits without "$" (callers pass amounts that are not negative).
 QString pesoDisplayText(int64_t pesos);
 
-// The whole pesos in a peso field's text: digits, either plain ("1500") or grouped by
-// three with dots ("1.500"), blanks around. Nothing for an empty text, a sign, a "$", a
-// decimal part, a letter, a misplaced dot, or more than `kMaxPesos`: the caller refuses
-// the value with its field's message.
+// The whole pesos of `readPesos`: nothing for an empty text or one it cannot read.
 std::optional<int64_t> parsePesos(const QString& text);
 
 // `parsePesos` in cents: nothing when the text is not an amount.

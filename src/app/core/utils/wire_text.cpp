@@ -4,19 +4,41 @@
 
 namespace morvia {
 
+namespace {
+
+bool isReorderingControl(char16_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+}  // namespace
+
+QString cappedPlainText(const QString& text, int limit) {
+  limit = std::max(0, limit);
+  const qsizetype size = text.size();
+  const bool tooLong = size > limit;
+  qsizetype end = tooLong ? limit : size;
+  // Never leave half of a character made of two code units.
+  if (tooLong && end > 0 && text.at(end - 1).isHighSurrogate()) --end;
+  const bool clean = std::none_of(text.cbegin(), text.cbegin() + end,
+                                  [](QChar c) { return isReorderingControl(c.unicode()); });
+  QString out;
+  if (clean) {
+    if (!tooLong) return text;  // shared, not copied: the common case costs one scan
+    out = text.left(end);
+  } else {
+    out.reserve(end + 1);
+    for (qsizetype i = 0; i < end; ++i)
+      if (!isReorderingControl(text.at(i).unicode())) out.append(text.at(i));
+  }
+  if (tooLong) out.append(QChar(0x2026));
+  return out;
+}
+
 QString cappedFromWire(const std::string& utf8, int limit) {
   limit = std::max(0, limit);
   // A character takes at most four bytes and gives at most two code units, so these bytes
   // hold more than `limit` code units whenever the text goes on past them: a sequence cut
-  // at their end only ever lands in the part cut off below.
+  // at their end only ever lands in the part cut off.
   const std::size_t bytes = std::min(utf8.size(), static_cast<std::size_t>(limit) * 4);
-  QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(bytes));
-  if (text.size() <= limit) return text;
-  qsizetype end = limit;
-  if (end > 0 && text.at(end - 1).isHighSurrogate()) --end;
-  text.truncate(end);
-  text.append(QChar(0x2026));
-  return text;
+  return cappedPlainText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(bytes)), limit);
 }
 
 }  // namespace morvia

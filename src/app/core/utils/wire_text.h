@@ -1,8 +1,10 @@
 #pragma once
-// Text as the server sends it, capped where it arrives: a name of a megabyte costs its
-// first few kilobytes from the start, on the thread that maps the answer, and never
-// reaches a view whole. Views still show it through core/widgets/server_text.h (plain
-// text, no reordering controls).
+// Text as the server sends it, capped and made plain where it arrives: every data
+// source's map reads an answer's texts through `cappedFromWire`, so a name of a megabyte
+// costs its first few kilobytes from the start, on the thread that maps the answer, and
+// never reaches a view whole, and no text carries the controls that reorder the
+// program's own text around it. Views still show it as plain text
+// (core/widgets/server_text.h), elided to their lines.
 #include <QtCore/QString>
 
 #include <string>
@@ -15,8 +17,12 @@ inline constexpr int kServerNameLimit = 4096;
 inline constexpr int kServerNoteLimit = 16384;
 
 // The UTF-8 text `utf8` as at most `limit` characters (never half of a pair), with an
-// ellipsis after them when it went on; only the bytes those characters can take are
-// decoded.
+// ellipsis after them when it went on, without the bidirectional embedding, override
+// and isolate controls (U+202A to U+202E, U+2066 to U+2069); only the bytes those
+// characters can take are decoded.
 QString cappedFromWire(const std::string& utf8, int limit = kServerNameLimit);
+
+// The same for a text already decoded.
+QString cappedPlainText(const QString& text, int limit = kServerNameLimit);
 
 }  // namespace morvia

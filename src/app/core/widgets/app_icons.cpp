@@ -2,6 +2,7 @@
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QPixmapCache>
 #include <QtSvg/QSvgRenderer>
 
 #include <cmath>
@@ -58,14 +59,20 @@ QPixmap lineIconPixmap(const QString& svgBody, const QColor& color, int size, qr
                 svgBody + QStringLiteral("</svg>");
   svg.replace(QStringLiteral("\"C\""), QLatin1Char('"') + color.name(QColor::HexRgb) + QLatin1Char('"'));
   svg.replace(QStringLiteral("\"A\""), QLatin1Char('"') + QString::number(color.alphaF()) + QLatin1Char('"'));
-  QSvgRenderer renderer(svg.toUtf8());
+  // Drawn once per look: a grid of cards paints the same fallback icon in every card on
+  // every paint, and drawing the vector costs far more than a lookup.
   const int px = std::max(1, static_cast<int>(std::lround(size * devicePixelRatio)));
-  QPixmap pixmap(px, px);
+  const QString key = QStringLiteral("line-icon:%1:%2:").arg(px).arg(devicePixelRatio) + svg;
+  QPixmap pixmap;
+  if (QPixmapCache::find(key, &pixmap)) return pixmap;
+  QSvgRenderer renderer(svg.toUtf8());
+  pixmap = QPixmap(px, px);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   renderer.render(&painter);
   painter.end();
   pixmap.setDevicePixelRatio(devicePixelRatio);
+  QPixmapCache::insert(key, pixmap);
   return pixmap;
 }
 

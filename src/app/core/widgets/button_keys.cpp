@@ -1,7 +1,10 @@
 #include "core/widgets/button_keys.h"
 
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/icon_button.h"
 
+#include <QtCore/QPointer>
+#include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QAbstractButton>
@@ -9,6 +12,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolButton>
 
@@ -26,15 +30,22 @@ QWidget* valueWidgetOf(QObject* watched) {
 }
 }  // namespace
 
+// Besides the rules listed in the header: the wheel never changes a choice list, not even
+// one with the keyboard (two notches over a form's category picked another one); and the
+// focus rules (focus_rules.h) come installed with these.
 void ButtonKeys::install() {
   if (!qApp || qApp->findChild<ButtonKeys*>(QString(), Qt::FindDirectChildrenOnly)) return;
   qApp->installEventFilter(new ButtonKeys(qApp));
+  FocusRules::install();
 }
 
 bool ButtonKeys::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: return pressFocusedButton(watched, event);
     case QEvent::Wheel: return passWheelOn(watched, static_cast<QWheelEvent*>(event));
+    case QEvent::FocusIn:
+      bringIntoView(watched, event);
+      return false;
     case QEvent::Polish:
       moveOnWithTab(watched);
       keepWheelFromFocusing(watched);
@@ -81,9 +92,36 @@ bool ButtonKeys::pressFocusedButton(QObject* watched, QEvent* event) {
   return true;
 }
 
+void ButtonKeys::bringIntoView(QObject* watched, QEvent* event) {
+  const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+  if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason &&
+      reason != Qt::OtherFocusReason)
+    return;
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w || w->isWindow()) return;
+  // Queued: a widget just added, or a page just opened, is placed by its layout on the
+  // next pass of the event loop; scrolled to before that, it would be scrolled to wrong.
+  QMetaObject::invokeMethod(
+      w,
+      [target = QPointer<QWidget>(w)] {
+        if (!target || !target->hasFocus()) return;
+        // Layouts still waiting to place a new row (and the scroll ranges they set) are
+        // settled first, or the scroll would stop short of it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!target) return;
+        for (QWidget* p = target->parentWidget(); p; p = p->parentWidget()) {
+          auto* area = qobject_cast<QScrollArea*>(p);
+          if (area && area->widget() && area->widget()->isAncestorOf(target)) area->ensureWidgetVisible(target, 16, 48);
+        }
+      },
+      Qt::QueuedConnection);
+}
+
 bool ButtonKeys::passWheelOn(QObject* watched, QWheelEvent* event) {
   QWidget* field = valueWidgetOf(watched);
-  if (!field || field->hasFocus()) return false;
+  // A number field with the keyboard takes the wheel as a step; a choice list never does,
+  // not even with the keyboard (two notches over a form's category picked another one).
+  if (!field || (field->hasFocus() && !qobject_cast<QComboBox*>(field))) return false;
   // Handed up the parents as Qt hands an ignored wheel event (it does not for events it
   // did not get from the window system): the first that takes it scrolls.
   const QPointF global = event->globalPosition();

@@ -10,6 +10,9 @@
 //   (the value would then change on the same turn);
 // - Tab in a text area moves on to the next field (a description is not a document);
 //   an area that needs tab characters sets the property keepsTabs = true;
+// - the keyboard landing in a widget inside a scroll area (Tab, a shortcut, or code that
+//   moves it: a new line's first field, a page's first field) scrolls it into view,
+//   once the layout has placed it; a click does not scroll;
 // - a button that shows only an icon (a close, a clear, a tree's arrow) is never smaller
 //   than kSmallIconButtonSize, what a pointer hits without aiming; its icon keeps its size;
 #include <QtCore/QObject>
@@ -35,6 +38,7 @@ class ButtonKeys : public QObject {
   static void moveOnWithTab(QObject* watched);
   static void keepWheelFromFocusing(QObject* watched);
   static void keepIconButtonsHittable(QObject* watched);
+  static void bringIntoView(QObject* watched, QEvent* event);
 };
 
 }  // namespace morvia

@@ -12,24 +12,17 @@
 
 namespace morvia {
 
-namespace {
-// A value the rule never returns (it only returns digits and dots), to tell a refusal.
-const PesoEditValue kRefusedMarker{QStringLiteral("\uFFFF"), 0, 0};
-}  // namespace
-
 ClpPriceFormatter::ClpPriceFormatter(std::optional<int> maxDigits, QObject* parent)
     : QValidator(parent), maxDigits_(maxDigits) {}
 
-PesoEditValue ClpPriceFormatter::formatEditUpdate(const PesoEditValue& oldValue, const PesoEditValue& newValue) const {
-  return pesoEditUpdate(oldValue, newValue, maxDigits_);
-}
-
 QValidator::State ClpPriceFormatter::validate(QString& input, int& pos) const {
-  const PesoEditValue edited = formatEditUpdate(kRefusedMarker, PesoEditValue{input, pos, pos});
-  if (edited == kRefusedMarker) return Invalid;
+  // The line edit hands over its text already edited: the text before the edit is the
+  // one this validator gave it last.
+  const PesoEditValue edited = pesoEditUpdate(PesoEditValue{shown_, 0, 0}, PesoEditValue{input, pos, pos});
   input = edited.text;
   pos = edited.selectionEnd;
-  return Acceptable;
+  shown_ = input;
+  return readPesos(input, maxDigits_).problem.isEmpty() ? Acceptable : Intermediate;
 }
 
 ClpPriceField::ClpPriceField(const Options& options, QWidget* parent) : QWidget(parent), options_(options) {
@@ -69,8 +62,9 @@ ClpPriceField::ClpPriceField(const Options& options, QWidget* parent) : QWidget(
   setEnabled(options.enabled);
   setHintAmount(options.hintAmount);
   connect(edit_, &QLineEdit::returnPressed, this, [this] { Q_EMIT submitted(edit_->text()); });
+  // A text that is not an amount says so at once; a field marked wrong is read again.
   connect(edit_, &QLineEdit::textChanged, this, [this] {
-    if (frame_->hasError()) validate();
+    if (frame_->hasError() || !readPesos(edit_->text(), options_.maxDigits).problem.isEmpty()) validate();
   });
 }
 
@@ -87,8 +81,16 @@ void ClpPriceField::setHintAmount(std::optional<int64_t> pesos) {
   edit_->setPlaceholderText(pesos && *pesos >= 1 ? display(*pesos) : QString());
 }
 
+std::optional<int64_t> ClpPriceField::amount() const {
+  if (edit_->text().trimmed().isEmpty()) return 0;
+  return readPesos(edit_->text(), options_.maxDigits).pesos;
+}
+
 bool ClpPriceField::validate() {
-  const std::optional<QString> message = options_.validator ? options_.validator(edit_->text()) : std::nullopt;
+  const QString problem = readPesos(edit_->text(), options_.maxDigits).problem;
+  const std::optional<QString> message = !problem.isEmpty() ? std::optional<QString>(problem)
+                                         : options_.validator ? options_.validator(edit_->text())
+                                                              : std::nullopt;
   frame_->setError(message.has_value());
   setFieldError(error_, message.value_or(QString()));
   return !message.has_value();

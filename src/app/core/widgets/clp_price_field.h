@@ -1,7 +1,9 @@
 #pragma once
-// The peso input field: "$" before the amount, digits only, grouped with dots while
-// typing, optionally limited to a number of digits. Its line edit is the text
-// controller that the owner and the hint notes read.
+// The peso input field: "$" before the amount, digits grouped with dots while typing,
+// optionally limited to a number of digits. A text that is not an amount ("-1", "1,5",
+// sixteen digits) stays as typed with the reader's message under the field, never
+// turned into another amount. Its line edit is the text controller that the owner and
+// the hint notes read.
 #include "core/utils/peso_input.h"
 
 #include <QtGui/QIcon>
@@ -21,22 +23,20 @@ struct AppTheme;
 
 class FieldFrame;
 
-// The field's input formatter, as a validator so that a refused keystroke leaves the
-// text and the caret exactly as they were.
+// The field's input formatter (`pesoEditUpdate`), as the validator of one line edit: an
+// amount is Acceptable, a text the reader refuses Intermediate (kept, but Return does not
+// submit it).
 class ClpPriceFormatter : public QValidator {
   Q_OBJECT
  public:
   explicit ClpPriceFormatter(std::optional<int> maxDigits = std::nullopt, QObject* parent = nullptr);
-
-  // The edited value: digits only, grouped, caret at the end; the old value when the
-  // digits are more than the maximum; an empty text when no digit is left.
-  PesoEditValue formatEditUpdate(const PesoEditValue& oldValue, const PesoEditValue& newValue) const;
 
   State validate(QString& input, int& pos) const override;
   std::optional<int> maxDigits() const { return maxDigits_; }
 
  private:
   std::optional<int> maxDigits_;
+  mutable QString shown_;
 };
 
 class ClpPriceField : public QWidget {
@@ -65,15 +65,18 @@ class ClpPriceField : public QWidget {
 
   // The text for an amount of whole pesos: empty for 0, else grouped digits without "$".
   static QString display(int64_t pesos);
-  // The whole pesos in a controller's text: dots removed, trimmed, read as an integer;
-  // 0 when that fails.
+  // The whole pesos in a controller's text for figures only shown: 0 when it is not an
+  // amount.
   static int64_t rawValue(const QLineEdit* controller);
   static int64_t rawValue(const QString& text);
 
   int64_t value() const { return rawValue(edit_); }
+  // The amount to send: 0 for an empty field, nothing while the text is not an amount.
+  std::optional<int64_t> amount() const;
   void setValue(int64_t pesos);
   void setHintAmount(std::optional<int64_t> pesos);
-  // Runs the validator and shows its message under the field; true when there is none.
+  // Reads the text and runs the validator, and shows the first message under the field;
+  // true when there is none.
   bool validate();
   QString errorText() const;
 

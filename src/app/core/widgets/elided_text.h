@@ -17,6 +17,13 @@ void addCentredText(QBoxLayout* column, QLabel* label, int maxWidth);
 // is broken where it must), the last line cut with an ellipsis when the text goes on.
 QString elideLines(const QString& text, const QFont& font, int width, int maxLines);
 
+// `text` whole when it takes at most `maxLines` lines of `width` (its own line breaks
+// counted), else `elideLines`.
+QString fitLines(const QString& text, const QFont& font, int width, int maxLines);
+
+// `text` on one line: its line breaks and tabs read as spaces.
+QString oneLineText(const QString& text);
+
 // A word-wrapped label that shows at most `maxLines` lines of its text, cut with an
 // ellipsis at its current width; the whole text stays in its tool tip.
 class ElidedLabel : public QLabel {

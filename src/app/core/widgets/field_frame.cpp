@@ -1,12 +1,14 @@
 #include "core/widgets/field_frame.h"
 
 #include "core/theme/app_text_styles.h"
+#include "core/widgets/focus_rules.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QFocusEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStyle>
 
@@ -41,6 +43,7 @@ void FieldFrame::setError(bool error) {
   error_ = error;
   setProperty("error", error);
   repolish();
+  if (error) keyboardToRefusedField(this);
 }
 
 QLineEdit* FieldFrame::embeddedLineEdit(QWidget* parent) {
@@ -122,9 +125,28 @@ QLabel* makeFieldError(QWidget* parent) {
   return label;
 }
 
+namespace {
+// The field an error line stands under: the item before it in its layout, passing over
+// the lines of text between them (a help line).
+QWidget* fieldAbove(QLayout* layout, const QWidget* errorLabel) {
+  if (!layout) return nullptr;
+  QWidget* before = nullptr;
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (item->widget() == errorLabel) return before;
+    if (QWidget* found = fieldAbove(item->layout(), errorLabel)) return found;
+    if (item->widget() && !item->widget()->isHidden() && !qobject_cast<QLabel*>(item->widget())) before = item->widget();
+  }
+  return nullptr;
+}
+}  // namespace
+
 void setFieldError(QLabel* errorLabel, const QString& text) {
+  const bool appears = !text.isEmpty() && (errorLabel->isHidden() || errorLabel->text() != text);
   errorLabel->setText(text);
   errorLabel->setVisible(!text.isEmpty());
+  if (appears && errorLabel->parentWidget())
+    keyboardToRefusedField(fieldAbove(errorLabel->parentWidget()->layout(), errorLabel));
 }
 
 }  // namespace morvia

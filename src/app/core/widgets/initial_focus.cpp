@@ -1,5 +1,7 @@
 #include "core/widgets/initial_focus.h"
 
+#include "core/widgets/focus_rules.h"
+
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
@@ -72,11 +74,13 @@ bool isDismissButton(const QWidget* w) {
   return b->objectName().contains(QStringLiteral("Close"));
 }
 
+// The field is also scrolled into view in every scroll area around it.
 void focusFieldInError(QWidget* field) {
   if (!field) return;
   field->setFocus(Qt::OtherFocusReason);
   if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
   else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) spin->selectAll();
+  scrollIntoView(field);
 }
 
 }  // namespace morvia

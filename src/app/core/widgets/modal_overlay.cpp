@@ -1,5 +1,6 @@
 #include "core/widgets/modal_overlay.h"
 
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/initial_focus.h"
 
 #include <QtGui/QGuiApplication>
@@ -163,6 +164,7 @@ void ModalOverlay::dismiss() { done(QDialog::Rejected); }
 
 void ModalOverlay::present() {
   followHost();
+  watchForDiscard(this);
   open();
   activateWindow();
   if (QWidget* first = firstStop()) first->setFocus(Qt::TabFocusReason);
@@ -233,7 +235,7 @@ void ModalOverlay::paintEvent(QPaintEvent*) {
 
 void ModalOverlay::mousePressEvent(QMouseEvent* event) {
   if (!panel_->geometry().contains(event->position().toPoint()) && dismissible_) {
-    dismiss();
+    morvia::requestDismiss(this);
     return;
   }
   QDialog::mousePressEvent(event);
@@ -246,7 +248,7 @@ void ModalOverlay::resizeEvent(QResizeEvent* event) {
 
 void ModalOverlay::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    if (dismissible_) dismiss();
+    if (dismissible_) morvia::requestDismiss(this);
     event->accept();
     return;
   }
@@ -266,6 +268,7 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ModalOverlay::done(int code) {
+  if (ModalOverlay* question = discardQuestion(this)) question->dismiss();
   if (!finished_) {
     finished_ = true;
     Q_EMIT closedWith(hasValue_ ? value_ : QVariant(), hasValue_);

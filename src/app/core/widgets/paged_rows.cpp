@@ -132,6 +132,7 @@ void PagedRowList::setRows(int count, RowFor rowFor, Place place) {
   count_ = std::max(0, count);
   rowFor_ = std::move(rowFor);
   built_ = 0;
+  builtWidgets_.clear();
   // Whole pages, so "Cargar más" keeps adding pages of the same size.
   const int pages = std::max(1, (place.rows + pageSize_ - 1) / pageSize_);
   target_ = std::min(count_, pages * pageSize_);
@@ -151,6 +152,50 @@ void PagedRowList::setRows(int count, RowFor rowFor, Place place) {
   buildSome(keepPlace ? target_ : kRowsPerTurn);
   updateMore();
   scheduleBuild();
+}
+
+void PagedRowList::updateRows(int count, RowFor rowFor, const QList<int>& changed, int rows) {
+  if (pending_ || built_ == 0) return setRows(count, std::move(rowFor), Place{rows, verticalScrollBar()->value()});
+  ++generation_;
+  restoreScroll_ = -1;
+  releaseRowFor();
+  rowFor_ = std::move(rowFor);
+  count_ = std::max(0, count);
+  // Rows past the new end go, with the blocks they leave empty.
+  while (built_ > count_) {
+    --built_;
+    if (QPointer<QWidget> row = builtWidgets_.takeLast()) {
+      row->parentWidget()->layout()->removeWidget(row);
+      row->hide();
+      row->deleteLater();  // it may be the sender being handled
+    }
+  }
+  auto* blocks = static_cast<QVBoxLayout*>(content_->layout());
+  while (blocks->count() > 0) {
+    QWidget* last = blocks->itemAt(blocks->count() - 1)->widget();
+    if (last->layout()->count() > 0) break;
+    delete last;
+  }
+  for (int index : changed)
+    if (index >= 0 && index < built_) rebuildRow(index);
+  const int pages = std::max(1, (std::max(rows, built_) + pageSize_ - 1) / pageSize_);
+  target_ = std::min(count_, pages * pageSize_);
+  updateMore();
+  buildSome(kRowsPerTurn);
+  scheduleBuild();
+}
+
+void PagedRowList::rebuildRow(int index) {
+  QWidget* old = builtWidgets_.value(index);
+  if (!old) return;
+  building_ = old->parentWidget();
+  QWidget* row = rowFor_ ? rowFor_(index) : nullptr;
+  building_ = nullptr;
+  if (row) delete old->parentWidget()->layout()->replaceWidget(old, row);
+  else old->parentWidget()->layout()->removeWidget(old);
+  builtWidgets_[index] = row;
+  old->hide();
+  old->deleteLater();
 }
 
 void PagedRowList::loadMore() {
@@ -187,7 +232,9 @@ void PagedRowList::buildSome(int rows) {
   QWidget* into = pending_ ? pending_ : content_;
   for (; built_ < end; ++built_) {
     building_ = openBlock(into);
-    if (QWidget* row = rowFor_ ? rowFor_(built_) : nullptr) building_->layout()->addWidget(row);
+    QWidget* row = rowFor_ ? rowFor_(built_) : nullptr;
+    if (row) building_->layout()->addWidget(row);
+    builtWidgets_.append(row);
   }
   building_ = nullptr;
   if (built_ < target_) return;

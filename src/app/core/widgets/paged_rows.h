@@ -10,6 +10,7 @@
 // container (never taken out of it one by one: each move restyles the row), and what
 // the rows were built from is released on a pool thread (a list of 100,000 items costs
 // a frame to free).
+#include <QtCore/QPointer>
 #include <QtWidgets/QScrollArea>
 
 #include <functional>
@@ -49,6 +50,12 @@ class PagedRowList : public QScrollArea {
   // rebuilt in a new view returns to where the old one stood.
   void setRows(int count, RowFor rowFor, Place place);
   Place place() const;
+  // The same list again with some rows changed (a list grown at its end, or answered
+  // again): the rows on screen stay where they are, only those at `changed` are built
+  // anew and rows past `count` go; at least `rows` rows are wanted on screen (whole pages),
+  // the new ones built a few per turn. A list with nothing on screen, or whose refresh is
+  // still being built, is set as setRows does.
+  void updateRows(int count, RowFor rowFor, const QList<int>& changed, int rows);
   // The next page, when there is one ("Cargar más").
   void loadMore();
 
@@ -73,6 +80,8 @@ class PagedRowList : public QScrollArea {
   void buildSome(int rows);
   void scheduleBuild();
   void updateMore();
+  // The row at `index` built again in its place.
+  void rebuildRow(int index);
   // A new, empty container of rows laid out as the one on screen.
   QWidget* newRowsWidget();
   // `rows` takes the place of the rows on screen, which are deleted.
@@ -96,6 +105,8 @@ class PagedRowList : public QScrollArea {
   QWidget* pending_ = nullptr;
   QWidget* building_ = nullptr;
   QPushButton* more_ = nullptr;
+  // The rows built so far by index (none where the row function gave none).
+  QList<QPointer<QWidget>> builtWidgets_;
 };
 
 }  // namespace morvia

@@ -4,7 +4,9 @@
 #include "core/widgets/app_icons.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 
 namespace morvia {
 
@@ -35,33 +37,74 @@ void RefreshButton::paint() {
 
 namespace {
 
-// Sees the keys the page's widgets leave unused (they travel up to the page), so the
-// keys work wherever the keyboard is within the page, without the window being active.
+// The refresh bound to a page: a child of the page, found from where the keyboard is.
 class RefreshKeys : public QObject {
  public:
-  RefreshKeys(QWidget* page, std::function<void()> onRefresh) : QObject(page), onRefresh_(std::move(onRefresh)) {
-    page->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    const bool f5 = key->key() == Qt::Key_F5 && key->modifiers() == Qt::NoModifier;
-    const bool ctrlR = key->key() == Qt::Key_R && key->modifiers() == Qt::ControlModifier;
-    if (!f5 && !ctrlR) return false;
-    if (!key->isAutoRepeat() && onRefresh_) onRefresh_();
-    key->accept();
-    return true;
+  RefreshKeys(QWidget* page, std::function<void()> onRefresh) : QObject(page), onRefresh_(std::move(onRefresh)) {}
+  void run() const {
+    if (onRefresh_) onRefresh_();
   }
 
  private:
   std::function<void()> onRefresh_;
 };
 
+// The page's refresh for the keyboard at `focus`: the one bound to the focused control or
+// a widget around it; else, for the keyboard on what holds pages (a module's frame, the
+// router's view, a page that has not put it in a field yet), the shown page's inside it.
+// (The helpers have no meta-object of their own: they are found by their C++ type.)
+const RefreshKeys* refreshFor(QWidget* focus) {
+  for (QWidget* w = focus; w; w = w->parentWidget())
+    for (QObject* child : w->children())
+      if (auto* keys = dynamic_cast<const RefreshKeys*>(child)) return keys;
+  if (!focus) return nullptr;
+  for (QObject* child : focus->findChildren<QObject*>())
+    if (auto* keys = dynamic_cast<const RefreshKeys*>(child); keys && static_cast<QWidget*>(keys->parent())->isVisible())
+      return keys;
+  return nullptr;
+}
+
+// One filter for the application: F5 and Ctrl+R that reached the window unused (no
+// control of the page took them on the way up) run the refresh of the page the keyboard
+// is in, wherever in it the keyboard is.
+class RefreshKeyRoute : public QObject {
+ public:
+  using QObject::QObject;
+  static void install() {
+    static QPointer<RefreshKeyRoute> installed;
+    if (!qApp || installed) return;
+    installed = new RefreshKeyRoute(qApp);
+    qApp->installEventFilter(installed);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow())
+      return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+    const bool f5 = key->key() == Qt::Key_F5 && held == Qt::NoModifier;
+    const bool ctrlR = key->key() == Qt::Key_R && held == Qt::ControlModifier;
+    if (!f5 && !ctrlR) return false;
+    auto* window = static_cast<QWidget*>(watched);
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != window) focus = window->focusWidget() ? window->focusWidget() : window;
+    const RefreshKeys* keys = refreshFor(focus);
+    if (!keys) return false;
+    if (!key->isAutoRepeat()) keys->run();
+    key->accept();
+    return true;
+  }
+};
+
 }  // namespace
 
-void bindRefreshKeys(QWidget* page, std::function<void()> onRefresh) { new RefreshKeys(page, std::move(onRefresh)); }
+// The keys work wherever the keyboard is in the page, and on what holds the page while it
+// shows (a module's frame around it).
+void bindRefreshKeys(QWidget* page, std::function<void()> onRefresh) {
+  RefreshKeyRoute::install();
+  new RefreshKeys(page, std::move(onRefresh));
+}
 
 RefreshButton* refreshAction(QWidget* page, std::function<void()> onRefresh) {
   bindRefreshKeys(page, onRefresh);

@@ -3,45 +3,94 @@
 #include "core/widgets/elided_text.h"
 #include "core/widgets/plain_text.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QLabel>
 
 namespace morvia {
 
+QString serverText(const QString& text, int limit) { return cappedPlainText(text, limit); }
+
 namespace {
 
-bool isBidiControl(char16_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+// The lines a server text may take in a word-wrapped label: a name two, a note six.
+constexpr int kServerNameLines = 2;
+constexpr int kServerNoteLines = 6;
+const QString kServerTextFitName = QStringLiteral("ServerTextFit");
+
+// Keeps a label's server text to its lines: word-wrapped, at most `maxLines` lines of its
+// width with an ellipsis; otherwise one line. Refitted as the label's width or font
+// changes; a text the owner sets later with setText becomes the text fitted.
+class ServerTextFit final : public QObject {
+ public:
+  explicit ServerTextFit(QLabel* label) : QObject(label), label_(label) {
+    setObjectName(kServerTextFitName);
+    label->installEventFilter(this);
+  }
+
+  void show(const QString& whole, int maxLines) {
+    whole_ = whole;
+    maxLines_ = maxLines;
+    fittedWidth_ = -1;
+    fit();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Resize:
+        if (label_->width() != fittedWidth_) fit();
+        break;
+      case QEvent::FontChange:
+      case QEvent::StyleChange:
+        fittedWidth_ = -1;
+        fit();
+        break;
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  void fit() {
+    if (label_->text() != shown_) whole_ = label_->text();  // set by its owner since
+    QString shown;
+    const int width = label_->contentsRect().width();
+    if (!label_->wordWrap()) {
+      shown = oneLineText(whole_);
+    } else if (width <= 0) {
+      shown = whole_.left(qsizetype(maxLines_) * 200);  // a first guess until the width is known
+    } else {
+      fittedWidth_ = label_->width();
+      shown = fitLines(whole_, label_->font(), width, maxLines_);
+    }
+    shown_ = shown;
+    if (label_->text() != shown) label_->setText(shown);
+    // The whole text as the tool tip while it is cut; a tip of the owner's stays.
+    if (shown != whole_) {
+      label_->setToolTip(plainToolTip(whole_));
+      tipIsOurs_ = true;
+    } else if (tipIsOurs_) {
+      label_->setToolTip(QString());
+      tipIsOurs_ = false;
+    }
+  }
+
+  QLabel* label_;
+  QString whole_;
+  QString shown_;
+  bool tipIsOurs_ = false;
+  int maxLines_ = kServerNameLines;
+  int fittedWidth_ = -1;
+};
 
 }  // namespace
 
-QString serverText(const QString& text, int limit) {
-  const qsizetype size = text.size();
-  const bool tooLong = size > limit;
-  qsizetype end = tooLong ? limit : size;
-  // Never leave half of a character made of two code units.
-  if (tooLong && end > 0 && text.at(end - 1).isHighSurrogate()) --end;
-  QString out;
-  bool clean = true;
-  for (qsizetype i = 0; i < end; ++i) {
-    if (isBidiControl(text.at(i).unicode())) {
-      clean = false;
-      break;
-    }
-  }
-  if (clean) {
-    if (!tooLong) return text;  // shared, not copied: the common case costs one scan
-    out = text.left(end);
-  } else {
-    out.reserve(end);
-    for (qsizetype i = 0; i < end; ++i)
-      if (!isBidiControl(text.at(i).unicode())) out.append(text.at(i));
-  }
-  if (tooLong) out.append(QChar(0x2026));
-  return out;
-}
-
 void setServerText(QLabel* label, const QString& text, int limit) {
   label->setTextFormat(Qt::PlainText);
-  label->setText(serverText(text, limit));
+  auto* fit = static_cast<ServerTextFit*>(
+      label->findChild<QObject*>(kServerTextFitName, Qt::FindDirectChildrenOnly));
+  if (!fit) fit = new ServerTextFit(label);
+  fit->show(serverText(text, limit), limit > kServerNameLimit ? kServerNoteLines : kServerNameLines);
 }
 
 QLabel* serverLabel(const QString& text, QWidget* parent, int limit) {

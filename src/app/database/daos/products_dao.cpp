@@ -169,13 +169,21 @@ QList<Product> ProductsDao::searchPaged(SqliteConnection& c, const QString& orgI
   return runSearchPage(c, orgId, WordSearch(query), limit, offset);
 }
 
-// The walk reads only each match's order keys and keeps the best `offset + limit` of
-// them; the page's rows are read whole afterwards. SQLite's
+// With words, the walk reads only each match's order keys and keeps the best
+// `offset + limit` of them; the page's rows are read whole afterwards. SQLite's
 // ORDER BY ... LIMIT would build every match's whole row for its sorter, and a count
 // would walk the matches a second time.
 SearchPage ProductsDao::searchPage(SqliteConnection& c, const QString& orgId, const QString& query, qint64 limit,
                                    qint64 offset) {
   const WordSearch words(query);
+  if (!words.hasWords()) {
+    // Without words the name index holds the rows in their order: the page is read alone,
+    // and the count comes from the organisation's index without reading a row.
+    SearchPage page;
+    page.total = selectInt(c, QStringLiteral("SELECT COUNT(*) FROM products WHERE org_id = ? AND active = 1"), orgId);
+    if (limit > 0 && offset < page.total) page.rows = runSearchPage(c, orgId, words, limit, std::max<qint64>(offset, 0));
+    return page;
+  }
   const QString p = QStringLiteral("products.");
   const QString holdsAll = words.nameHoldsAllSql(p);
   const SearchQuery q = searchQuery(c, words,

@@ -322,7 +322,8 @@ ManualInvoicesLocalCompanion invoiceColumns(const ManualInvoiceData& d) {
                                                .detalleJson = d.detalleJson,
                                                .referenciasJson = d.referenciasJson,
                                                .detalleProductIdsJson = d.detalleProductIdsJson,
-                                               .mntBruto = d.mntBruto});
+                                               .mntBruto = d.mntBruto,
+                                               .createdAt = d.createdAt});
 }
 
 }  // namespace
@@ -384,8 +385,23 @@ QList<ManualInvoicesLocalData> ManualInvoicesDao::unreported(SqliteConnection& c
                     QStringLiteral("SELECT * FROM manual_invoices_local WHERE status = 'issued' AND reported = 0"));
 }
 
+QList<ManualInvoicesLocalData> ManualInvoicesDao::creditNotes(SqliteConnection& c) {
+  return selectRows(c, tables::manualInvoicesLocal(),
+                    QStringLiteral("SELECT * FROM manual_invoices_local WHERE dte_code = 61 ORDER BY rowid"));
+}
+
 std::optional<ManualInvoicesLocalData> ManualInvoicesDao::withdrawPending(SqliteConnection& c, const QString& id) {
+  const QList<ManualInvoicesLocalData> held = selectRows(
+      c, tables::manualInvoicesLocal(),
+      QStringLiteral("SELECT * FROM manual_invoices_local WHERE id = ? AND status = 'pending' AND folio IS NOT NULL"), id);
   c.execute(QStringLiteral("DELETE FROM manual_invoices_local WHERE id = ? AND status = 'pending'"), id);
+  if (!held.isEmpty()) {
+    const ManualInvoicesLocalData& row = held.front();
+    c.execute(QStringLiteral("UPDATE sii_folio_leases SET next_num = ? WHERE dte_code = ? AND environment = ? AND "
+                             "lease_start <= ? AND lease_end >= ? AND next_num = ?"),
+              *row.folio, row.dteCode, row.environment, *row.folio, *row.folio, *row.folio + 1);
+    if (c.changes() > 0) SiiFolioDao::normalizeActiveFlags(c);
+  }
   const QList<ManualInvoicesLocalData> left =
       selectRows(c, tables::manualInvoicesLocal(), QStringLiteral("SELECT * FROM manual_invoices_local WHERE id = ?"), id);
   if (left.isEmpty()) return std::nullopt;
@@ -393,7 +409,22 @@ std::optional<ManualInvoicesLocalData> ManualInvoicesDao::withdrawPending(Sqlite
 }
 
 Future<std::optional<ManualInvoicesLocalData>> ManualInvoicesDao::withdrawPending(const QString& id) {
-  return db_.write(kInvoices, [=](SqliteConnection& c) { return ManualInvoicesDao::withdrawPending(c, id); });
+  return db_.write(kInvoices + kLeases, [=](SqliteConnection& c) { return ManualInvoicesDao::withdrawPending(c, id); });
+}
+
+Future<std::optional<ManualInvoicesLocalData>> ManualInvoicesDao::get(const QString& id) {
+  return db_.read([=](SqliteConnection& c) {
+    return selectFirst(c, tables::manualInvoicesLocal(), QStringLiteral("SELECT * FROM manual_invoices_local WHERE id = ?"),
+                       id);
+  });
+}
+
+Stream<QList<ManualInvoicesLocalData>> ManualInvoicesDao::watchPendingWithoutSale() {
+  return db_.watch<QList<ManualInvoicesLocalData>>(kInvoices, [](SqliteConnection& c) {
+    return selectRows(c, tables::manualInvoicesLocal(),
+                      QStringLiteral("SELECT * FROM manual_invoices_local WHERE status = 'pending' AND "
+                                     "(sale_local_id IS NULL OR sale_local_id = '') ORDER BY created_at, rowid"));
+  });
 }
 
 Future<void> ManualInvoicesDao::insertPending(const ManualInvoiceData& invoice) {

@@ -142,6 +142,7 @@ struct ManualInvoiceData {
   QString referenciasJson{};
   std::optional<QString> saleLocalId{};
   bool mntBruto = false;  // the line prices include IVA
+  std::optional<QDateTime> createdAt{};  // when the document was first written
 };
 
 // Facturas and credit notes issued on the terminal. Folios of the local pool are held
@@ -161,6 +162,10 @@ class ManualInvoicesDao {
   [[nodiscard]] Future<std::optional<ManualInvoicesLocalData>> getBySaleLocalId(const QString& saleId);
   [[nodiscard]] Future<QList<ManualInvoicesLocalData>> pending();
   [[nodiscard]] Future<QList<ManualInvoicesLocalData>> unreported();
+  [[nodiscard]] Future<std::optional<ManualInvoicesLocalData>> get(const QString& id);
+  // The pending documents of no sale (those the cashier sent), oldest first, again after
+  // every change of the table.
+  Stream<QList<ManualInvoicesLocalData>> watchPendingWithoutSale();
   // In one transaction: the folio the pending invoice holds, or the next folio of the
   // pool recorded on it (written pending first when missing); none when the pool is empty.
   [[nodiscard]] Future<std::optional<AssignedFolio>> reserveFolio(const ManualInvoiceData& invoice);
@@ -173,10 +178,13 @@ class ManualInvoicesDao {
   static std::optional<ManualInvoicesLocalData> getBySaleLocalId(SqliteConnection& c, const QString& saleId);
   static QList<ManualInvoicesLocalData> pending(SqliteConnection& c);
   static QList<ManualInvoicesLocalData> unreported(SqliteConnection& c);
+  // The credit notes (61) held here, issued or waiting, oldest first.
+  static QList<ManualInvoicesLocalData> creditNotes(SqliteConnection& c);
   static std::optional<AssignedFolio> reserveFolio(SqliteConnection& c, const ManualInvoiceData& invoice);
   static void recordRefusal(SqliteConnection& c, const QString& id, const QString& error);
-  // Deletes the invoice while it is pending; the row left with that id (an issued one),
-  // none when nothing is left.
+  // Deletes the invoice while it is pending, giving its folio back to the pool when it
+  // was the last one handed out (never signed, so never seen outside this terminal); the
+  // row left with that id (an issued one), none when nothing is left.
   [[nodiscard]] Future<std::optional<ManualInvoicesLocalData>> withdrawPending(const QString& id);
   static std::optional<ManualInvoicesLocalData> withdrawPending(SqliteConnection& c, const QString& id);
 

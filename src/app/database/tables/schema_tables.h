@@ -296,7 +296,8 @@
   C(lastError, "last_error", Text, Opt, "")                                 \
   C(issuedAt, "issued_at", DateTime, Opt, "")                               \
   C(refusals, "refusals", Integer, Def(0), "")                             \
-  C(mntBruto, "mnt_bruto", Boolean, Def(false), "")
+  C(mntBruto, "mnt_bruto", Boolean, Def(false), "")                        \
+  C(createdAt, "created_at", DateTime, Opt, "")
 
 #define MORVIA_ACTECO_COLUMNS(C)     \
   C(codigo, "codigo", Text, Req, "") \

@@ -6,7 +6,7 @@
 
 namespace morvia {
 
-void registerHomeFeature(Scope& scope, PageRegistry& pages) {
+void registerHomeFeature(Scope&, PageRegistry& pages) {
   pages.add(QStringLiteral("HomePage"),
             [](Scope& s, const RouteMatch&) { return new HomePage(s, *s.read(routerProvider)); });
 }

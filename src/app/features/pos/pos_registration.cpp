@@ -5,6 +5,7 @@
 #include "features/dte/presentation/widgets/credit_note_modal.h"
 #include "features/dte/presentation/widgets/factura_preview_modal.h"
 #include "features/dte/presentation/widgets/manual_invoice_modal.h"
+#include "features/dte/presentation/widgets/waiting_facturas_panel.h"
 #include "features/pos/presentation/pages/pos_entry_page.h"
 #include "features/pos/presentation/pages/pos_page_hooks.h"
 #include "features/printing/domain/printer_providers.h"
@@ -50,6 +51,9 @@ std::shared_ptr<PosPageHooks> makePosPageHooks(Scope& s) {
   };
   hooks->facturaPreview = [owner](QWidget* context, const FacturaDraft& document) {
     return showFacturaPreviewModal(context, *owner, document);
+  };
+  hooks->waitingDocuments = [owner](QWidget* parent) -> QWidget* {
+    return new WaitingFacturasPanel(*owner, WaitingFacturasPlace::sellingScreen, parent);
   };
   return hooks;
 }

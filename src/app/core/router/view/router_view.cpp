@@ -1,6 +1,7 @@
 #include "core/router/view/router_view.h"
 
 #include "core/widgets/app_shell/module_shell.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/initial_focus.h"
 
 #include <QtCore/QTimer>
@@ -18,20 +19,15 @@ RouterView::RouterView(AppRouter& router, PageBuilder builder, QWidget* parent)
     : QStackedWidget(parent), router_(router), builder_(std::move(builder)) {
   setObjectName(QStringLiteral("RouterView"));
   connect(&router_, &NotifierBase::changed, this, &RouterView::render);
-  // A focused control the page hides (a bar button the narrow layout folds away) hands
-  // the keyboard to the next one in the window's chain, which may be the title bar's
-  // bell: the keyboard stays in the page instead.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    QWidget* page = currentWidget();
-    if (!old || !page || old->isVisible() || !page->isAncestorOf(old) || !page->isVisible()) return;
-    if (now && (now == page || page->isAncestorOf(now) || now->window() != window())) return;
-    if (!focusFirstField(page)) page->setFocus(Qt::OtherFocusReason);
-  });
+  // A focused control the page hides, deletes or disables (a bar button the narrow layout
+  // folds away, a sheet's button that closed it) would hand the keyboard to the next one
+  // in the window's chain, which may be the title bar's bell: the kit's focus rules keep
+  // it in the page shown here.
+  markFocusHome(this);
   render();
 }
 
-// Pages going with the view move the keyboard as they go: the view no longer follows it.
-RouterView::~RouterView() { disconnect(qApp, nullptr, this, nullptr); }
+RouterView::~RouterView() = default;
 
 QWidget* RouterView::errorPage(const RouterState& state) {
   auto* page = new QWidget;

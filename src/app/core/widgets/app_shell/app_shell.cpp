@@ -117,8 +117,10 @@ class AppShell::PageFrame : public QWidget {
   }
 
   bool rounded_ = false;
-  CornerCap* topCap_ = nullptr;
-  CornerCap* bottomCap_ = nullptr;
+  // Plain widgets here: a member of a file-local type would give this class internal
+  // linkage in a unity build.
+  QWidget* topCap_ = nullptr;
+  QWidget* bottomCap_ = nullptr;
 };
 
 AppShell::AppShell(AppRouter& router, QString title, QList<AppShellDestination> destinations, QString currentRoute,

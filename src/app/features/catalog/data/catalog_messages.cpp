@@ -1,8 +1,10 @@
 #include "features/catalog/data/catalog_messages.h"
 
+#include "core/grpc/mapped_call.h"
 #include "core/grpc/requests/catalog_requests.h"
 #include "core/grpc/requests/service_requests.h"
 #include "core/utils/server_time.h"
+#include "core/utils/wire_text.h"
 #include "features/catalog/domain/catalog_repositories.h"
 #include "proto/brand.pb.h"
 #include "proto/category.pb.h"
@@ -13,11 +15,11 @@ namespace morvia {
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
+QString text(const std::string& s) { return cappedFromWire(s); }
 
 std::optional<QString> nonEmpty(const std::string& s) {
   if (s.empty()) return std::nullopt;
-  return QString::fromStdString(s);
+  return text(s);
 }
 
 QString orDefault(const std::string& s, const QString& fallback) { return s.empty() ? fallback : text(s); }
@@ -43,8 +45,8 @@ template <class Listing, class Entity, class Items, class Map>
 Listing listingOf(QList<Entity> Listing::*entities, const Items& items, int total, int pageSize, Map map) {
   Listing listing;
   listing.pageSize = pageSize < 1 ? 50 : pageSize;
-  listing.total = total;
   for (const auto& item : items) (listing.*entities).append(map(item));
+  listing.total = listedCount(total, (listing.*entities).size());
   return listing;
 }
 

@@ -210,12 +210,13 @@ void ImageDiskCache::saveIndex() {
                                {QStringLiteral("storedAt"), double(it->storedAtMs)},
                                {QStringLiteral("lastUsed"), double(it->lastUsedMs)}});
   const QByteArray bytes = QJsonDocument(entries).toJson(QJsonDocument::Compact);
-  // Cannot fail: a failed write is caught inside and keeps the previous index (at worst
+  // Cannot fail: a failed write is logged inside and keeps the previous index (at worst
   // some images are fetched again).
   (void)QtConcurrent::run(&disk_, [path = indexPathIn(folder_, settings_.key), bytes] {
     try {
       writeFile(path, bytes);
-    } catch (const Failure&) {
+    } catch (const Failure& failure) {
+      reportFailure(QStringLiteral("[Imágenes] índice de la caché en disco"))(failure);
     }
   });
 }

@@ -6,40 +6,27 @@ namespace morvia {
 
 namespace {
 
-// The one mapping of a failed call words the message; the status picks the kind's type.
-template <class Family>
-[[noreturn]] void throwOf(const Failure& f, const CallFailureTexts& texts) {
-  const QString message = callFailureText(f, texts);
-  switch (f.code()) {
-    case grpc_status::kDeadlineExceeded:
-      throw CatalogFamilyFailure<Family, CatalogFailureKind::timeout>(message, f);
-    case grpc_status::kNotFound:
-      if (!texts.notFound.isSet()) break;
-      throw CatalogFamilyFailure<Family, CatalogFailureKind::notFound>(message, f);
-    case grpc_status::kAlreadyExists:
-      throw CatalogFamilyFailure<Family, CatalogFailureKind::conflict>(message, f);
-    case grpc_status::kUnavailable:
-      throw CatalogFamilyFailure<Family, CatalogFailureKind::unavailable>(message, f);
-    default:
-      break;
-  }
-  throw CatalogFamilyFailure<Family, CatalogFailureKind::unknown>(message, f);
-}
-
 CallFailureTexts notFound(const QString& text) { return {.notFound = FailureText::fixed(text)}; }
 
 }  // namespace
 
-void throwProductFailure(const Failure& f) { throwOf<ProductException>(f, notFound(QStringLiteral("Producto no encontrado."))); }
+void throwProductFailure(const Failure& f) {
+  const CallFailureTexts texts = notFound(QStringLiteral("Producto no encontrado."));
+  if (f.callFailure() == CallFailure::NotFound) throwCallFailure<ProductNotFoundException>(f, texts);
+  throwCallFailure<ProductException>(f, texts);
+}
 
 void throwBrandFailure(const Failure& f) {
-  throwOf<BrandException>(f, {.alreadyExists = FailureText::fixed(QStringLiteral("Ya existe una marca con ese nombre."))});
+  throwCallFailure<BrandException>(
+      f, {.alreadyExists = FailureText::fixed(QStringLiteral("Ya existe una marca con ese nombre."))});
 }
 
 void throwCategoryFailure(const Failure& f) {
-  throwOf<CategoryException>(f, notFound(QStringLiteral("Categoría no encontrada.")));
+  throwCallFailure<CategoryException>(f, notFound(QStringLiteral("Categoría no encontrada.")));
 }
 
-void throwServiceFailure(const Failure& f) { throwOf<ServiceException>(f, notFound(QStringLiteral("Servicio no encontrado."))); }
+void throwServiceFailure(const Failure& f) {
+  throwCallFailure<ServiceException>(f, notFound(QStringLiteral("Servicio no encontrado.")));
+}
 
 }  // namespace morvia

@@ -5,13 +5,14 @@
 #include "core/grpc/requests/commitment_requests.h"
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
+#include "core/utils/wire_text.h"
 #include "features/commitments/domain/commitment_exception.h"
 
 namespace morvia {
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
+QString text(const std::string& s) { return cappedFromWire(s); }
 
 template <class Request>
 void fill(Request& request, const CommitmentInput& input) {
@@ -118,7 +119,7 @@ Future<CommitmentPage> CommitmentGrpcDatasource::listCommitments() {
                 [](const commitment::ListCommitmentsResponse& answer) {
                   CommitmentPage page;
                   for (const auto& item : answer.commitments()) page.commitments.append(commitmentFromMessage(item));
-                  page.total = answer.total();
+                  page.total = listedCount(answer.total(), page.commitments.size());
                   return page;
                 }, QtFuture::Launch::Async);
 }
@@ -160,7 +161,7 @@ Future<PayablePage> CommitmentGrpcDatasource::listPayables(const QString& status
                 [](const commitment::ListPayablesResponse& answer) {
                   PayablePage page;
                   for (const auto& item : answer.payables()) page.payables.append(payableFromMessage(item));
-                  page.total = answer.total();
+                  page.total = listedCount(answer.total(), page.payables.size());
                   page.totalCents = answer.total_cents();
                   return page;
                 }, QtFuture::Launch::Async);

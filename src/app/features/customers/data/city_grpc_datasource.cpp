@@ -1,19 +1,19 @@
 #include "features/customers/data/city_grpc_datasource.h"
 
 #include "core/grpc/clients/city_service_client.h"
+#include "core/grpc/mapped_call.h"
 #include "core/session/api_clients.h"
 
 namespace morvia {
 
 Future<QList<CityEntity>> CityGrpcDatasource::listCities() const {
-  return clients_->make<CityServiceClient>()
-      .listCities(city::ListCitiesRequest())
-      .then(QtFuture::Launch::Sync, [](const city::ListCitiesResponse& answer) {
-        QList<CityEntity> out;
-        for (const auto& item : answer.cities())
-          out.append({QString::fromStdString(item.code()), QString::fromStdString(item.name())});
-        return out;
-      });
+  return mappedCall(clients_->make<CityServiceClient>().listCities(city::ListCitiesRequest()), keepCallFailure,
+                    [](const city::ListCitiesResponse& answer) {
+                      QList<CityEntity> out;
+                      for (const auto& item : answer.cities())
+                        out.append({QString::fromStdString(item.code()), QString::fromStdString(item.name())});
+                      return out;
+                    });
 }
 
 const Provider<CityGrpcDatasource> cityGrpcDatasourceProvider{

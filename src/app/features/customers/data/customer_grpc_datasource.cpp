@@ -5,13 +5,14 @@
 #include "core/grpc/requests/customer_requests.h"
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
+#include "core/utils/wire_text.h"
 #include "features/customers/data/customer_exception.h"
 
 namespace morvia {
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
+QString text(const std::string& s) { return cappedFromWire(s); }
 std::optional<QString> optionalText(const std::string& s) {
   return s.empty() ? std::nullopt : std::optional<QString>(text(s));
 }
@@ -77,7 +78,9 @@ Future<CustomerPage> CustomerGrpcDatasource::listCustomers(int pageSize, const Q
   const auto request = requests::listCustomers({search, pageSize, clientType.value_or(QString())});
   return mappedCall(clients_->make<CustomerServiceClient>().listCustomers(request), &throwCustomerFailureFor,
                     [](const customer::ListCustomersResponse& answer) {
-                      return CustomerPage{customersOf(answer), answer.total()};
+                      auto customers = customersOf(answer);
+                      const auto total = listedCount(answer.total(), customers.size());
+                      return CustomerPage{std::move(customers), total};
                     }, QtFuture::Launch::Async);
 }
 

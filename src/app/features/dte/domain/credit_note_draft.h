@@ -39,15 +39,41 @@ bool foundPricesIncludeIva(const DteLookupResult& found);
 // "Factura Afecta" (33), "Factura Exenta" (34), "Boleta Electrónica" (39),
 // "Boleta Exenta Electrónica" (41), else "DTE <code>".
 QString creditNoteFoundKind(qint64 code);
-// "2.0", "1.5": a quantity as the screens write decimals.
+// "2", "1,5": a quantity as the screens write it (a decimal comma only when fractional).
 QString decimalText(double value);
 // The calendar date of an emission time as written in it ("yyyy-MM-dd"), none when the
 // text is not a date and time.
 std::optional<QString> referenceDateOf(const QString& issuedAt);
-// The check of a return quantity against the found one: none when fine (empty is 0).
-std::optional<QString> returnQuantityError(const QString& text, double found);
+// The check of a return quantity against what is left to return of the line: none when
+// fine (empty is 0; "1,5" and "1.5" both read as one and a half).
+std::optional<QString> returnQuantityError(const QString& text, double left);
+// A return quantity as typed: nothing when it does not read as a number.
+std::optional<double> returnQuantityOf(const QString& text);
 // True for 16 characters that read as an integer.
 bool isInternalCode(const QString& trimmed);
+
+// A credit note this terminal holds (issued, or waiting to be), as stored.
+struct HeldCreditNote {
+  QList<FacturaDetalle> detalle;
+  QStringList productIds;
+  QList<FacturaReferencia> referencias;
+  bool mntBruto = false;
+};
+
+// What credit notes issued earlier already took from the found document: those this
+// terminal holds, and the server's state of the document where it says it is annulled.
+struct PriorCredits {
+  bool annulled = false;
+  QList<double> returned;   // per found line, the quantity already credited
+  qint64 creditedPesos = 0;  // the totals of the credit notes that reference it
+  bool any() const;
+};
+PriorCredits priorCreditsOf(const DteLookupResult& found, const QList<HeldCreditNote>& held);
+// What is left to credit of a found line.
+double quantityLeft(const DteLookupResult& found, const PriorCredits& prior, qsizetype line);
+// Why `operation` cannot be made against the found document any more, none when it can
+// (a correction of text never moves money, so it is always allowed).
+std::optional<QString> creditRefusal(const DteLookupResult& found, const PriorCredits& prior, NcOperationType operation);
 
 struct CreditNoteChoices {
   DteLookupResult found;
@@ -55,6 +81,7 @@ struct CreditNoteChoices {
   QString rut, razonSocial, giro, direccion, comuna, ciudad, correctedText;
   QStringList returnQuantities;  // one per found line, for a devolución
   QString orgId;
+  PriorCredits prior;
 };
 
 struct CreditNoteOutcome {
@@ -62,7 +89,9 @@ struct CreditNoteOutcome {
   std::optional<QString> detailError;  // "Ingresa al menos una cantidad a devolver."
 };
 
-// The draft of the credit note (fields already checked by the form).
+// The draft of the credit note (fields already checked by the form). It never takes
+// the document past its own total: an annulment of an annulled document, or a return
+// of more than is left, gives a detail error instead.
 CreditNoteOutcome buildCreditNoteDraft(const CreditNoteChoices& choices);
 
 }  // namespace morvia

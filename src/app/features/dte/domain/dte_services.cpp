@@ -29,6 +29,11 @@ Future<FacturaEmissionResult> FacturaEmissionService::emitHeld(const FacturaEmis
 
 Future<FacturaWithdrawal> FacturaEmissionService::withdraw(const QString&) { return readyFuture(FacturaWithdrawal{}); }
 
+Future<FacturaEmissionResult> FacturaEmissionService::retryWaiting(const QString&) {
+  return readyFuture(FacturaEmissionResult{false, IdleFacturaEmissionService::notAvailableMessage(), std::nullopt,
+                                           std::nullopt, false, std::nullopt});
+}
+
 QString IdleFacturaEmissionService::notAvailableMessage() {
   return QStringLiteral("La emisión de facturas electrónicas aún no está disponible.");
 }

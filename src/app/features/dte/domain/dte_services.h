@@ -6,7 +6,9 @@
 #include "features/dte/domain/factura_types.h"
 #include "platform/future.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QFuture>
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <memory>
@@ -27,6 +29,17 @@ struct BoletaEmissionResult {
   QString message;
   bool refused = false;
   friend bool operator==(const BoletaEmissionResult&, const BoletaEmissionResult&) = default;
+};
+
+// A document the cashier sent (a manual factura, a credit note) that is still pending:
+// nothing signs it but the cashier's retry. `since`: when it was first written (none for
+// documents older than that record).
+struct WaitingFactura {
+  QString id;
+  FacturaDraft draft;
+  std::optional<QDateTime> since;
+  QString lastError;
+  friend bool operator==(const WaitingFactura&, const WaitingFactura&) = default;
 };
 
 // The electronic boleta (document code 39) of a stored sale.
@@ -53,12 +66,18 @@ class FacturaEmissionService {
   // A document a screen sends and the cashier watches (a manual factura, a credit note):
   // one send is one document. The first send (`rowId` none) writes its row; a retry
   // passes the result's `rowId` and signs that same row again. While the screen holds the
-  // row, the outbox leaves it to the screen. By default: `emit` with no sale.
+  // row, and after it, the outbox leaves it alone: only the cashier signs it (see
+  // `retryWaiting`). A terminal without folios for it leases them first. By default:
+  // `emit` with no sale.
   [[nodiscard]] virtual Future<FacturaEmissionResult> emitHeld(const FacturaEmissionInput& input,
                                                                 const std::optional<QString>& rowId);
   // The cashier gave the document up: its pending row goes, and nothing signs it later.
   // A row issued meanwhile stays, and the answer says so. By default: withdrawn.
   [[nodiscard]] virtual Future<FacturaWithdrawal> withdraw(const QString& rowId);
+  // The cashier's retry of a waiting document: the same row signed again (leasing folios
+  // when the terminal has none). A document issued meanwhile answers as issued. By
+  // default: not issued.
+  [[nodiscard]] virtual Future<FacturaEmissionResult> retryWaiting(const QString& rowId);
 };
 
 // Whether the terminal may issue documents of a code now. `cannotSign`: no folios were

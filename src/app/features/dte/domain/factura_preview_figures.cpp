@@ -6,6 +6,10 @@
 
 namespace morvia {
 
+namespace {
+constexpr int kFacturaIvaPct = 19;
+}  // namespace
+
 FacturaPreviewTotals facturaPreviewTotals(const FacturaDraft& draft) {
   FacturaPreviewTotals t;
   const bool exemptDocument = draft.tipoDte == 34;
@@ -14,16 +18,13 @@ FacturaPreviewTotals facturaPreviewTotals(const FacturaDraft& draft) {
     if (exemptDocument || line.exento) t.netoExento += amount;
     else t.netoAfecto += amount;
   }
-  if (exemptDocument) {
-    t.iva = 0;
-  } else if (draft.mntBruto) {
-    // Gross prices: the affected amount already holds its IVA, split as the signer does.
-    const qint64 gross = t.netoAfecto;
-    t.netoAfecto = gross >= 0 ? (gross * 200 + 119) / 238 : -((-gross * 200 + 119) / 238);
-    t.iva = gross - t.netoAfecto;
-  } else {
-    t.iva = static_cast<qint64>(std::round(static_cast<double>(t.netoAfecto) * 0.19));
-  }
+  // The split the signer states, by the same function.
+  DocumentTaxSplit split;
+  if (exemptDocument) split = {t.netoAfecto, t.netoExento, 0};
+  else if (draft.mntBruto) split = splitGrossPesos(t.netoAfecto, t.netoExento, kFacturaIvaPct);
+  else split = splitNetPesos(t.netoAfecto, t.netoExento, kFacturaIvaPct);
+  t.netoAfecto = split.neto;
+  t.iva = split.iva;
   t.total = t.netoAfecto + t.netoExento + t.iva;
   return t;
 }

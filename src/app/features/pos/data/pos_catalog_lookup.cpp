@@ -86,19 +86,10 @@ QList<ProductEntity> PosCatalogLocalDatasource::quickProducts(db::SqliteConnecti
 std::optional<QList<PosSearchHit>> PosCatalogLocalDatasource::searchHits(db::SqliteConnection& c, const QString& orgId,
                                                                          const QString& query, bool withProducts,
                                                                          bool withServices) {
-  // Each list on its own: one that fails counts as empty, as if it had found nothing.
-  auto guarded = [](auto read) -> decltype(read()) {
-    try {
-      return read();
-    } catch (...) {
-      return {};
-    }
-  };
-  QList<ProductEntity> products =
-      withProducts ? guarded([&] { return search(c, orgId, query); }) : QList<ProductEntity>{};
+  // A list that cannot be read fails the search: it never reads as "nothing found".
+  QList<ProductEntity> products = withProducts ? search(c, orgId, query) : QList<ProductEntity>{};
   QList<ServiceEntity> services =
-      withServices ? guarded([&] { return PosServicesLocalDatasource::search(c, orgId, query); })
-                   : QList<ServiceEntity>{};
+      withServices ? PosServicesLocalDatasource::search(c, orgId, query) : QList<ServiceEntity>{};
   if (products.isEmpty() && services.isEmpty()) return std::nullopt;
   return mergeSearchHits(std::move(products), query, std::move(services));
 }

@@ -49,7 +49,7 @@ class PosCatalogLocalDatasource {
   // The search window's local hits, found, priced, merged and ordered (mergeSearchHits)
   // in one worker job, so that a large catalogue costs the UI thread nothing: the
   // products when `withProducts`, the services when `withServices`, a list that cannot
-  // be read counting as empty. None when both lists are empty.
+  // be read failing the search. None when both lists are empty.
   [[nodiscard]] Future<std::optional<QList<PosSearchHit>>> searchHits(const QString& query, bool withProducts, bool withServices);
   // Hits the caller is done with, freed on the database worker.
   void release(QList<PosSearchHit> hits);

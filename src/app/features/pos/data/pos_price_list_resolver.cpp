@@ -18,17 +18,21 @@ QStringList idsOf(const QList<Item>& items) {
   return ids;
 }
 
-// The entries of the list for these items; a read that fails counts as no list.
+// The entries of the list for these items.
 QMap<QString, db::ListPrice> readPrices(db::SqliteConnection& c, const QString& orgId, const QString& kind,
                                         const QStringList& ids) {
   try {
     return db::PriceListDao::activePrices(c, orgId, kind, ids);
   } catch (...) {
-    return {};
+    throw PriceListUnreadable(Failure::from(std::current_exception()).detail());
   }
 }
 
 }  // namespace
+
+PriceListUnreadable::PriceListUnreadable(QString detail)
+    : Failure(QStringLiteral("No se pudo leer la lista de precios de este terminal."), 0,
+              std::move(detail)) {}
 
 PosPriceListResolver::PosPriceListResolver(std::shared_ptr<db::AppDatabase> database,
                                            std::shared_ptr<SessionNotifier> session)
@@ -73,36 +77,29 @@ QList<ServiceEntity> PosPriceListResolver::services(db::SqliteConnection& c, con
 
 Future<QList<ProductEntity>> PosPriceListResolver::products(const QList<ProductEntity>& items) {
   if (items.isEmpty()) return readyFuture(items);
-  return database_->read([org = orgId(), items](db::SqliteConnection& c) { return products(c, org, items); })
-      .onFailed([items] { return items; });
+  return database_->read([org = orgId(), items](db::SqliteConnection& c) { return products(c, org, items); });
 }
 
 Future<QList<ServiceEntity>> PosPriceListResolver::services(const QList<ServiceEntity>& items) {
   if (items.isEmpty()) return readyFuture(items);
-  return database_->read([org = orgId(), items](db::SqliteConnection& c) { return services(c, org, items); })
-      .onFailed([items] { return items; });
+  return database_->read([org = orgId(), items](db::SqliteConnection& c) { return services(c, org, items); });
 }
 
 Future<std::optional<ProductEntity>> PosPriceListResolver::product(const std::optional<ProductEntity>& item) {
   if (!item) return readyFuture(std::optional<ProductEntity>{});
-  return database_
-      ->read([org = orgId(), item](db::SqliteConnection& c) -> std::optional<ProductEntity> {
-               return products(c, org, {*item}).value(0);
-             })
-      .onFailed([item] { return item; });
+  return database_->read([org = orgId(), item](db::SqliteConnection& c) -> std::optional<ProductEntity> {
+    return products(c, org, {*item}).value(0);
+  });
 }
 
 Future<QList<PosSearchHit>> PosPriceListResolver::pricedHits(const QList<ProductEntity>& products,
                                                               const QString& query,
                                                               const QList<ServiceEntity>& services) {
-  return database_
-      ->read([org = orgId(), products, query, services](db::SqliteConnection& c) {
-        return mergeSearchHits(PosPriceListResolver::products(c, org, products), query,
-                               PosPriceListResolver::services(c, org, services));
-      })
-      // Without the database the items keep their catalogue prices; the lists are the
-      // server's, at most 80 of each, so ordering them here stays cheap.
-      .onFailed([products, query, services] { return mergeSearchHits(products, query, services); });
+  // The lists are the server's, at most 80 of each, so ordering them here stays cheap.
+  return database_->read([org = orgId(), products, query, services](db::SqliteConnection& c) {
+    return mergeSearchHits(PosPriceListResolver::products(c, org, products), query,
+                           PosPriceListResolver::services(c, org, services));
+  });
 }
 
 const Provider<PosPriceListResolver> posPriceListResolverProvider{

@@ -1,8 +1,10 @@
 #pragma once
 // The terminal's price list at the counter: every product or service the counter finds
 // is sold at its list price wherever the list has an active entry for it. The local
-// price-list table holds the one list the server assigns to this terminal. A price list
-// never stops a sale: when its entries cannot be read, items keep their catalogue price.
+// price-list table holds the one list the server assigns to this terminal. When its
+// entries cannot be read, the counter says so (PriceListUnreadable) rather than charge
+// catalogue prices in silence.
+#include "core/providers/failure.h"
 #include "core/providers/scope.h"
 #include "domain/catalog_entities.h"
 #include "features/pos/domain/pos_search_hit.h"
@@ -25,11 +27,18 @@ class SqliteConnection;
 struct ListPrice;
 }  // namespace db
 
+// The terminal's price list could not be read: the items it would price are not sold
+// at another price.
+class PriceListUnreadable : public Failure {
+ public:
+  explicit PriceListUnreadable(QString detail);
+};
+
 class PosPriceListResolver {
  public:
   PosPriceListResolver(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<SessionNotifier> session);
 
-  // The list in the same order with list prices applied; never fails.
+  // The list in the same order with list prices applied; fails with PriceListUnreadable.
   [[nodiscard]] Future<QList<ProductEntity>> products(const QList<ProductEntity>& items);
   [[nodiscard]] Future<QList<ServiceEntity>> services(const QList<ServiceEntity>& items);
   [[nodiscard]] Future<std::optional<ProductEntity>> product(const std::optional<ProductEntity>& item);
@@ -37,7 +46,8 @@ class PosPriceListResolver {
   [[nodiscard]] Future<QList<PosSearchHit>> pricedHits(const QList<ProductEntity>& products, const QString& query,
                                           const QList<ServiceEntity>& services);
 
-  // ---- cores, on the worker's connection (one job with the lookup that found the items) ----
+  // ---- cores, on the worker's connection (one job with the lookup that found the items);
+  // they throw PriceListUnreadable ----
   static QList<ProductEntity> products(db::SqliteConnection& c, const QString& orgId, QList<ProductEntity> items);
   static QList<ServiceEntity> services(db::SqliteConnection& c, const QString& orgId, QList<ServiceEntity> items);
 

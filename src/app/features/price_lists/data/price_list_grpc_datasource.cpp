@@ -4,13 +4,14 @@
 #include "core/grpc/mapped_call.h"
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
+#include "core/utils/wire_text.h"
 #include "features/price_lists/domain/price_list_exception.h"
 
 namespace morvia {
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
+QString text(const std::string& s) { return cappedFromWire(s); }
 
 QStringList texts(const google::protobuf::RepeatedPtrField<std::string>& items) {
   QStringList result;

@@ -1,6 +1,7 @@
 #include "features/price_lists/domain/price_arithmetic.h"
 
 #include "core/utils/money.h"
+#include "core/utils/peso_input.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -66,15 +67,9 @@ std::optional<double> readAdjustPercent(const QString& text, bool lower) {
 }
 
 std::optional<int64_t> readTypedPesos(const QString& text) {
-  QString digits = text.trimmed();
-  digits.remove(QLatin1Char('.'));
-  if (digits.isEmpty()) return std::nullopt;
-  for (const QChar c : digits)
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-  bool ok = false;
-  const qlonglong value = digits.toLongLong(&ok);  // fails (ok false) on overflow
-  if (!ok || value < 1 || value > kMaxPricePesos) return std::nullopt;
-  return value;
+  const auto pesos = readPesos(text).pesos;
+  if (!pesos || *pesos < 1) return std::nullopt;
+  return pesos;
 }
 
 QString oneDecimalText(double value) {

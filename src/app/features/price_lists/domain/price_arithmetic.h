@@ -1,6 +1,7 @@
 #pragma once
 // The arithmetic of list prices. The editor works in whole pesos; only saving turns
 // them into cents. Every rounding here takes halves away from zero.
+#include "core/utils/checked_money.h"
 #include "features/price_lists/domain/price_list_entities.h"
 
 #include <QtCore/QString>
@@ -25,9 +26,9 @@ struct BulkAdjustment {
   friend bool operator==(const BulkAdjustment&, const BulkAdjustment&) = default;
 };
 
-// The largest price in pesos that a list keeps: its cents still fit an int64. Larger
-// typed prices count as no price, and computed prices stop there.
-inline constexpr int64_t kMaxPricePesos = INT64_MAX / 100;
+// The largest price in pesos that a list keeps, the largest amount any field takes.
+// Larger typed prices count as no price, and computed prices stop there.
+inline constexpr int64_t kMaxPricePesos = kMaxPesos;
 
 // The nearest whole number of a double, halves away from zero, limited to
 // ±kMaxPricePesos (a value that is not a number gives 0).
@@ -53,8 +54,9 @@ int64_t generalPesosInListTerms(const PriceRowItem& row, bool includeTax);
 // negates it.
 std::optional<double> readAdjustPercent(const QString& text, bool lower);
 
-// A price typed in a price field ("1.990"): its whole pesos when they are at least 1
-// and at most kMaxPricePesos; anything else (empty, 0, not digits, too large) is none.
+// A price typed in a price field ("1.990"), read by the one amount reader (`readPesos`):
+// its whole pesos when they are at least 1; anything else (empty, 0, "1.5", a sign,
+// sixteen digits) is none.
 std::optional<int64_t> readTypedPesos(const QString& text);
 
 // `value` with one decimal (halves away from zero) and a decimal comma: 2.25 -> "2,3".

@@ -228,6 +228,7 @@ Future<OptionalBytes> FacturaThermalPrintServiceImpl::buildTicket(const QString&
     const auto& row = *s.invoice;
     FacturaTicketInput input;
     input.dteCode = static_cast<int>(row.dteCode);
+    input.mntBruto = row.mntBruto;
     for (const auto& line : detallesFromJsonText(row.detalleJson)) input.lines.append(facturaTicketLineOf(line));
     for (const auto& ref : referenciasFromJsonText(row.referenciasJson))
       input.references.append(facturaTicketReferenceOf(ref));

@@ -4,13 +4,14 @@
 #include "core/grpc/mapped_call.h"
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
+#include "core/utils/wire_text.h"
 #include "features/promotions/data/promotion_exception.h"
 
 namespace morvia {
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
+QString text(const std::string& s) { return cappedFromWire(s); }
 std::string bytes(const QString& s) { return s.toStdString(); }
 
 QList<PromotionSyncItem> itemsOf(const promotion::ListPromotionsResponse& answer) {
@@ -134,7 +135,9 @@ Future<PromotionPage> PromotionGrpcDatasource::listPromotions(bool onlyActive, c
   request.set_only_active(onlyActive);
   return mappedCall(clients_->make<PromotionServiceClient>().listPromotions(request), throwPromotionFailureFor,
                 [](const promotion::ListPromotionsResponse& answer) {
-                  return PromotionPage{itemsOf(answer), answer.total()};
+                  auto items = itemsOf(answer);
+                  const auto total = listedCount(answer.total(), items.size());
+                  return PromotionPage{std::move(items), total};
                 });
 }
 

@@ -26,7 +26,6 @@ struct Unit {
 };
 
 const PromotionTarget& deref(const PromotionTarget* t) { return *t; }
-const PromotionTarget& deref(const PromotionTarget& t) { return t; }
 
 bool matches(const PromotionTarget& target, const PromoLine& line) {
   switch (target.matchType) {

@@ -5,6 +5,7 @@
 #include "core/grpc/requests/purchase_requests.h"
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
+#include "core/utils/wire_text.h"
 #include "features/purchases/domain/purchase_exception.h"
 
 #include <QtCore/QRegularExpression>
@@ -13,7 +14,7 @@ namespace morvia {
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
+QString text(const std::string& s) { return cappedFromWire(s); }
 
 std::optional<QString> optionalText(const std::string& s) {
   if (s.empty()) return std::nullopt;
@@ -100,7 +101,7 @@ Future<PurchaseListResult> PurchaseGrpcDatasource::listPurchases(const QString& 
                 [](const purchase::ListPurchasesResponse& answer) {
                   PurchaseListResult result;
                   for (const auto& s : answer.purchases()) result.purchases.append(summaryOf(s));
-                  result.total = answer.total();
+                  result.total = listedCount(answer.total(), result.purchases.size());
                   return result;
                 }, QtFuture::Launch::Async);
 }

@@ -4,6 +4,7 @@
 #include "core/grpc/clients/supplier_service_client.h"
 #include "core/grpc/requests/purchase_requests.h"
 #include "core/session/api_clients.h"
+#include "core/utils/wire_text.h"
 
 namespace morvia {
 
@@ -11,11 +12,11 @@ namespace {
 
 std::optional<QString> supplierText(const std::string& s) {
   if (s.empty()) return std::nullopt;
-  return QString::fromStdString(s);
+  return cappedFromWire(s);
 }
 
 SupplierEntity supplierOf(const supplier::SupplierItem& m) {
-  return SupplierEntity{QString::fromStdString(m.id()), QString::fromStdString(m.name()), supplierText(m.tax_id()),
+  return SupplierEntity{QString::fromStdString(m.id()), cappedFromWire(m.name()), supplierText(m.tax_id()),
                         supplierText(m.contact()),      supplierText(m.email()),          supplierText(m.phone()),
                         supplierText(m.address()),      m.active()};
 }
@@ -41,7 +42,7 @@ Future<SupplierListResult> SupplierGrpcDatasource::listSuppliers(int pageSize, c
                 [](const supplier::ListSuppliersResponse& answer) {
                   SupplierListResult result;
                   for (const auto& s : answer.suppliers()) result.suppliers.append(supplierOf(s));
-                  result.total = answer.total();
+                  result.total = listedCount(answer.total(), result.suppliers.size());
                   return result;
                 }, QtFuture::Launch::Async);
 }

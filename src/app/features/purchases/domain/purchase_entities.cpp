@@ -10,7 +10,7 @@ QString purchaseStatusLabel(const QString& status) {
   if (status == purchase_status::kPartial) return QStringLiteral("Parcial");
   if (status == purchase_status::kReceived) return QStringLiteral("Recibida");
   if (status == purchase_status::kCancelled) return QStringLiteral("Cancelada");
-  return status;
+  return QStringLiteral("Otro estado");
 }
 
 bool purchaseMovedStock(const QString& status) {

@@ -28,7 +28,8 @@ inline const QString kReceived = QStringLiteral("received");
 inline const QString kCancelled = QStringLiteral("cancelled");
 }  // namespace purchase_status
 
-// "Borrador", "Pendiente", "Parcial", "Recibida", "Cancelada"; any other status as it comes.
+// "Borrador", "Pendiente", "Parcial", "Recibida", "Cancelada"; any other status (a word
+// of a newer server, "open") reads "Otro estado", never the server's English word.
 QString purchaseStatusLabel(const QString& status);
 // Stock has been moved into the store: "partial" or "received".
 bool purchaseMovedStock(const QString& status);

@@ -38,9 +38,9 @@ ReceptionEntry entryOf(const PurchaseItemEntity& line, qint64 cost, qint64 sale,
 
 }  // namespace
 
-qint64 ReceptionListPrice::grossCentsOf(qint64 typedCents) const {
+std::optional<qint64> ReceptionListPrice::grossCentsOf(qint64 typedCents) const {
   if (pricesIncludeTax) return typedCents;
-  return grossFromNet(typedCents / 100, taxRate) * 100;
+  return pesosToCents(grossFromNet(typedCents / 100, taxRate));
 }
 
 QString purchaseQtyText(double qty) { return decimalCommaText(qty); }

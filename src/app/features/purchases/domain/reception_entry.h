@@ -19,8 +19,9 @@ struct ReceptionListPrice {
   qint64 unitPriceCents = 0;
   qint64 netPriceCents = 0;
 
-  // A typed price in the list's basis as a gross price.
-  qint64 grossCentsOf(qint64 typedCents) const;
+  // A typed price in the list's basis as a gross price; none when the gross would pass
+  // the largest amount a price may hold.
+  std::optional<qint64> grossCentsOf(qint64 typedCents) const;
   // The stored price in the list's own basis.
   qint64 storedCents() const { return pricesIncludeTax ? unitPriceCents : netPriceCents; }
 };

@@ -5,13 +5,14 @@
 #include "core/grpc/requests/report_requests.h"
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
+#include "core/utils/wire_text.h"
 #include "features/reports/data/report_exception.h"
 
 namespace morvia {
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
+QString text(const std::string& s) { return cappedFromWire(s); }
 
 // A time the server must send; a text that does not parse fails the whole answer.
 QDateTime requiredTime(const std::string& raw, const char* field) {
@@ -108,7 +109,9 @@ Future<SalesListPage> ReportGrpcDatasource::listSales(const SalesPeriod& period,
   const auto request =
       requests::listSales({periodArgs(period, storeId), q.search, q.paymentMethod, q.onlyDiscounted, q.page});
   return mappedCall(clients_->make<ReportServiceClient>().listSales(request), throwReportFailureFor, [](const report::ListSalesResponse& a) {
-    return SalesListPage{mapAll(a.sales(), &saleFromProto), a.total(), a.total_cents()};
+    auto sales = mapAll(a.sales(), &saleFromProto);
+    const auto total = listedCount(a.total(), sales.size());
+    return SalesListPage{std::move(sales), total, a.total_cents()};
   }, QtFuture::Launch::Async);
 }
 
@@ -149,7 +152,7 @@ Future<ProductSalesReport> ReportGrpcDatasource::listProductSales(const SalesPer
   return mappedCall(clients_->make<ReportServiceClient>().listProductSales(request), throwReportFailureFor,
                 [](const report::ListProductSalesResponse& a) {
                   return ProductSalesReport{a.period_total_cents(), mapAll(a.products(), &topProductFromProto),
-                                            a.total(), a.without_cost()};
+                                            listedCount(a.total(), a.products_size()), a.without_cost()};
                 }, QtFuture::Launch::Async);
 }
 
@@ -165,7 +168,8 @@ Future<UnsoldProductsReport> ReportGrpcDatasource::listUnsoldProducts(const Sale
                                                            p.cost_cents(), optionalTime(p.last_sold_at(), "lastSoldAt"),
                                                            p.stock_value_cents()};
                                                      }),
-                                              a.stock_value_cents(), a.total(), a.without_cost()};
+                                              a.stock_value_cents(), listedCount(a.total(), a.products_size()),
+                                              a.without_cost()};
                 }, QtFuture::Launch::Async);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/grpc/clients/acteco_service_client.h"
 #include "core/grpc/clients/parameters_service_client.h"
+#include "core/grpc/mapped_call.h"
 #include "core/session/api_clients.h"
 
 namespace morvia {
@@ -20,9 +21,8 @@ db::RemoteParameters parametersOf(const parameters::GetParametersResponse& answe
 }  // namespace
 
 Future<db::RemoteParameters> ParametersGrpcDatasource::getParameters() const {
-  return clients_->make<ParametersServiceClient>()
-      .getParameters(parameters::GetParametersRequest())
-      .then(QtFuture::Launch::Sync, parametersOf);
+  return mappedCall(clients_->make<ParametersServiceClient>().getParameters(parameters::GetParametersRequest()),
+                    keepCallFailure, parametersOf);
 }
 
 Future<db::RemoteParameters> ParametersGrpcDatasource::updateParameters(const db::RemoteParameters& values) const {
@@ -31,19 +31,18 @@ Future<db::RemoteParameters> ParametersGrpcDatasource::updateParameters(const db
   request.set_commitment_notify_days_before(static_cast<qint32>(values.commitmentNotifyDaysBefore));
   request.set_default_lease_size(static_cast<qint32>(values.defaultLeaseSize));
   request.set_require_open_shift(values.requireOpenShift);
-  return clients_->make<ParametersServiceClient>().updateParameters(request).then(QtFuture::Launch::Sync,
-                                                                                  parametersOf);
+  return mappedCall(clients_->make<ParametersServiceClient>().updateParameters(request), keepCallFailure,
+                    parametersOf);
 }
 
 Future<QList<ActecoEntity>> ActecoGrpcDatasource::listActeco() const {
-  return clients_->make<ActecoServiceClient>()
-      .listActeco(acteco::ListActecoRequest())
-      .then(QtFuture::Launch::Sync, [](const acteco::ListActecoResponse& answer) {
-        QList<ActecoEntity> out;
-        for (const auto& item : answer.items())
-          out.append({QString::fromStdString(item.codigo()), QString::fromStdString(item.descripcion())});
-        return out;
-      });
+  return mappedCall(clients_->make<ActecoServiceClient>().listActeco(acteco::ListActecoRequest()), keepCallFailure,
+                    [](const acteco::ListActecoResponse& answer) {
+                      QList<ActecoEntity> out;
+                      for (const auto& item : answer.items())
+                        out.append({QString::fromStdString(item.codigo()), QString::fromStdString(item.descripcion())});
+                      return out;
+                    });
 }
 
 const Provider<ParametersGrpcDatasource> parametersGrpcDatasourceProvider{

@@ -18,10 +18,8 @@ std::string toWire(const QString& s) { return s.toStdString(); }
 QString shownFromWire(const std::string& s) { return cappedFromWire(s); }
 QString noteFromWire(const std::string& s) { return cappedFromWire(s, kServerNoteLimit); }
 
-QDateTime localTimeOr(const std::string& s, const QDateTime& fallback) {
-  const QDateTime at = fromServerTime(fromWire(s));
-  return at.isValid() ? at : fallback;
-}
+// A row that comes without its time shows none, never this terminal's "now".
+QDateTime serverTimeOf(const std::string& s) { return fromServerTime(fromWire(s)); }
 
 // A list answer is mapped on a pool thread: the server may send far more items than a
 // page shows, and mapping 100,000 of them holds the thread that runs it for a tenth of a
@@ -83,7 +81,7 @@ StockMovementEntity stockMovementFromMessage(const stock::StockMovement& m) {
   e.stockBefore = m.stock_before();
   e.stockAfter = m.stock_after();
   e.notes = noteFromWire(m.notes());
-  e.createdAt = localTimeOr(m.created_at(), QDateTime::currentDateTime());
+  e.createdAt = serverTimeOf(m.created_at());
   return e;
 }
 
@@ -102,7 +100,7 @@ StockCountEntity stockCountFromMessage(const stock::StockCount& c) {
   e.status = stockCountStatusFromText(fromWire(c.status()));
   e.scopeAllLocations = c.scope_all_locations();
   e.createdByName = shownFromWire(c.created_by_name());
-  e.createdAt = localTimeOr(c.created_at(), QDateTime::currentDateTime());
+  e.createdAt = serverTimeOf(c.created_at());
   e.appliedByName = shownFromWire(c.applied_by_name());
   const QDateTime applied = fromServerTime(fromWire(c.applied_at()));
   if (applied.isValid()) e.appliedAt = applied;
@@ -122,7 +120,7 @@ StockCountLineEntity stockCountLineFromMessage(const stock::StockCountLine& l) {
   e.locationCode = fromWire(l.location_code());
   e.countedByName = shownFromWire(l.counted_by_name());
   e.countedQty = l.counted_qty();
-  e.countedAt = localTimeOr(l.counted_at(), QDateTime::currentDateTime());
+  e.countedAt = serverTimeOf(l.counted_at());
   return e;
 }
 
@@ -135,7 +133,8 @@ Future<StockItemListing> StockGrpcDatasource::listStock(const QString& storeId, 
   request.set_page_size(50);
   request.set_stock_filter(toWire(stockFilter));
   return mappedCall(clients_->make<StockServiceClient>().listStock(request), throwStockFailure, [](const stock::ListStockResponse& answer) {
-    return StockItemListing{listOf<StockItemEntity>(answer.items(), stockItemFromMessage), answer.total()};
+    return StockItemListing{listOf<StockItemEntity>(answer.items(), stockItemFromMessage),
+                            listedCount(answer.total(), answer.items_size())};
   }, kListMapping);
 }
 
@@ -195,7 +194,8 @@ Future<StockMovementListing> StockGrpcDatasource::listMovements(const MovementQu
   request.set_date_from(toWire(q.dateFrom));
   request.set_date_to(toWire(q.dateTo));
   return mappedCall(clients_->make<StockServiceClient>().listMovements(request), throwStockFailure, [](const stock::ListMovementsResponse& a) {
-    return StockMovementListing{listOf<StockMovementEntity>(a.movements(), stockMovementFromMessage), a.total()};
+    return StockMovementListing{listOf<StockMovementEntity>(a.movements(), stockMovementFromMessage),
+                                listedCount(a.total(), a.movements_size())};
   }, kListMapping);
 }
 
@@ -266,7 +266,8 @@ Future<StockCountListing> StockGrpcDatasource::listStockCounts(const QString& st
   request.set_page(1);
   request.set_page_size(50);
   return mappedCall(clients_->make<StockServiceClient>().listStockCounts(request), throwStockFailure, [](const stock::ListStockCountsResponse& a) {
-    return StockCountListing{listOf<StockCountEntity>(a.counts(), stockCountFromMessage), a.total()};
+    return StockCountListing{listOf<StockCountEntity>(a.counts(), stockCountFromMessage),
+                             listedCount(a.total(), a.counts_size())};
   }, kListMapping);
 }
 

@@ -42,11 +42,14 @@ ConnectivityStatus::ConnectivityStatus(std::shared_ptr<ConnectivityMonitor> moni
     publish(result);
   });
   QFuture<ConnectivityResult> check = monitor_->checkConnectivity();
+  // The state stays as it was until the monitor reports a change.
+  const FailureSink failed = reportFailure(QStringLiteral("[Conectividad] comprobación inicial"));
   // A monitor that knows at once is taken at once, so the first readers see its answer.
   if (check.isFinished() && !check.isCanceled()) {
     try {
       if (check.resultCount() > 0) publish(check.result());
     } catch (...) {
+      failed(Failure::from(std::current_exception()));
     }
     return;
   }
@@ -57,8 +60,7 @@ ConnectivityStatus::ConnectivityStatus(std::shared_ptr<ConnectivityMonitor> moni
         if (changeSeen_) return;
         publish(result);
       },
-      // The state stays as it was until the monitor reports a change.
-      reportFailure(QStringLiteral("[Conectividad] comprobación inicial")));
+      failed);
 }
 
 void ConnectivityStatus::publish(const ConnectivityResult& result) {

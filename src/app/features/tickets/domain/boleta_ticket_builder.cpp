@@ -1,5 +1,6 @@
 #include "features/tickets/domain/boleta_ticket_builder.h"
 
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 #include "features/tickets/domain/escpos_generator.h"
 #include "features/tickets/domain/ticket_images.h"
@@ -59,10 +60,11 @@ QByteArray BoletaTicketBuilder::build(const BoletaTicketInput& input) const {
     if (item.isTaxExempt) exempt += item.lineTotalCents;
   }
   const double rate = input.emitter ? input.emitter->taxRatePct : 19.0;
-  const TaxSplit split = splitGrossPrice(input.totalCents - exempt, rate);
-  if (exempt > 0) ticketTotalRow(out, QStringLiteral("EXENTO"), exempt);
-  ticketTotalRow(out, QStringLiteral("NETO"), split.net);
-  ticketTotalRow(out, QStringLiteral("IVA ") + formatWeightQty(rate) + QLatin1Char('%'), split.tax);
+  const DocumentTaxSplit split = documentTaxSplit(input.totalCents - exempt, exempt, rate);
+  const auto cents = [](int64_t pesos) { return saturatingMultiply(pesos, 100); };
+  if (exempt > 0) ticketTotalRow(out, QStringLiteral("EXENTO"), cents(split.exento));
+  ticketTotalRow(out, QStringLiteral("NETO"), cents(split.neto));
+  ticketTotalRow(out, QStringLiteral("IVA ") + formatWeightQty(rate) + QLatin1Char('%'), cents(split.iva));
   ticketEmphasisRow(out, QStringLiteral("TOTAL"), formatCLP(input.totalCents));
 
   if (input.changeCents > 0) {

@@ -170,13 +170,14 @@ class FacturaLayout {
     int64_t exempt = 0;
     int64_t taxed = 0;
     for (const FacturaTicketLine& l : doc_.lines) (doc_.dteCode == 34 || l.exento ? exempt : taxed) += l.montoPesos();
+    // The split the signed factura states, by the same function.
+    const DocumentTaxSplit split = doc_.mntBruto ? splitGrossPesos(taxed, exempt, 19) : splitNetPesos(taxed, exempt, 19);
     if (exempt > 0) amountRow(QStringLiteral("TOTAL EXENTO"), exempt);
     if (taxed > 0) {
-      const int64_t iva = static_cast<int64_t>(std::llround(double(taxed) * 19.0 / 119.0));
-      amountRow(QStringLiteral("TOTAL NETO"), taxed - iva);
-      amountRow(QStringLiteral("IVA (19%)"), iva);
+      amountRow(QStringLiteral("TOTAL NETO"), split.neto);
+      amountRow(QStringLiteral("IVA (19%)"), split.iva);
     }
-    amountRow(QStringLiteral("TOTAL"), exempt + taxed, true);
+    amountRow(QStringLiteral("TOTAL"), split.total(), true);
     out_.rule();
   }
 

@@ -43,6 +43,7 @@ struct FacturaTicketReference {
 struct FacturaTicketInput {
   int dteCode = 33;  // 33 afecta, 34 exenta
   QList<FacturaTicketLine> lines;
+  bool mntBruto = true;  // the taxed lines' amounts include IVA
   std::optional<db::SiiEmisorConfigData> emitter;
   QString receptorRut;
   QString receptorRazonSocial;

@@ -3,13 +3,14 @@
 #include "core/grpc/clients/user_service_client.h"
 #include "core/grpc/mapped_call.h"
 #include "core/session/api_clients.h"
+#include "core/utils/wire_text.h"
 #include "features/users/domain/user_exception.h"
 
 namespace morvia {
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
+QString text(const std::string& s) { return cappedFromWire(s); }
 
 UserEntity toUserEntity(const user::UserItem& u) {
   UserEntity e{text(u.id()), text(u.name()), text(u.email()), text(u.role_id()), text(u.role_name()), u.active(), {}};

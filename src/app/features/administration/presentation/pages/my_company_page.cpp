@@ -1,4 +1,5 @@
 #include "features/administration/presentation/pages/my_company_page.h"
+#include "core/providers/on_ui.h"
 
 #include "core/providers/core_providers.h"
 #include "core/session/session_provider.h"
@@ -53,7 +54,7 @@ MyCompanyPage::MyCompanyPage(Scope& scope, AppRouter& router, QWidget* parent)
   stateView_ = std::make_unique<SettingsStateView>(
       card, cardColumn,
       [this] {
-        (void)notifier_->load(orgId_);  // never fails: the outcome is the state
+        onNotifierAnswer(notifier_->load(orgId_), this, [](const auto&...) {});
       },
       clock_.get());
   QWidget* form = stateView_->form();
@@ -115,7 +116,7 @@ MyCompanyPage::MyCompanyPage(Scope& scope, AppRouter& router, QWidget* parent)
   render();
   QPointer<MyCompanyPage> self(this);
   QTimer::singleShot(0, this, [self] {
-    if (self) (void)self->notifier_->load(self->orgId_);  // never fails: the outcome is the state
+    if (self) onNotifierAnswer(self->notifier_->load(self->orgId_), self, [](const auto&...) {});
   });
 }
 
@@ -189,7 +190,7 @@ void MyCompanyPage::save() {
   settings.email = rows_[email].trimmed();
   settings.actecoCode = actecoCode_.value_or(QString());
   settings.actecoDesc = actecoDesc_.value_or(QString());
-  (void)notifier_->save(org, settings);  // never fails: the outcome arrives as a state
+  onNotifierAnswer(notifier_->save(org, settings), this, [](const auto&...) {});
 }
 
 void MyCompanyPage::pickAvatar() {

@@ -92,7 +92,7 @@ PaymentKindsSettingsPage::PaymentKindsSettingsPage(Scope& scope, AppRouter& rout
   connect(notifier_.get(), &NotifierBase::changed, this, &PaymentKindsSettingsPage::render);
   render();
   // After the first frame; load() never fails (its failure is the state).
-  QTimer::singleShot(0, this, [this] { (void)notifier_->load(); });
+  QTimer::singleShot(0, this, [this] { onNotifierAnswer(notifier_->load(), this, [](const auto&...) {}); });
 }
 
 PaymentKindsSettingsPage::~PaymentKindsSettingsPage() = default;
@@ -134,7 +134,9 @@ void PaymentKindsSettingsPage::render() {
   if (const auto* failure = std::get_if<OrgPaymentKindsFailure>(&state)) {
     if (error_) error_->deleteLater();
     // load() never fails: a failure comes back as this state.
-    error_ = new SettingsErrorView(failure->message, [this] { (void)notifier_->load(); }, faces_.errorHolder);
+    error_ = new SettingsErrorView(
+        failure->message, [this] { onNotifierAnswer(notifier_->load(), this, [](const auto&...) {}); },
+        faces_.errorHolder);
     faces_.errorHolder->layout()->addWidget(error_);
     faces_.stack->setCurrentWidget(faces_.errorHolder);
     return;

@@ -75,7 +75,8 @@ PreferencesPage::PreferencesPage(Scope& scope, AppRouter& router, QWidget* paren
   faces_ = makeAdminPageStack();
   // load() never fails: a failure comes back as the load error in the state.
   error_ = new SettingsErrorView(QStringLiteral("No se pudieron cargar las preferencias."),
-                                 [this] { (void)notifier_->load(); }, faces_.errorHolder);
+                                 [this] { onNotifierAnswer(notifier_->load(), this, [](const auto&...) {}); },
+                                 faces_.errorHolder);
   faces_.errorHolder->layout()->addWidget(error_);
 
   AdminScrollPage page = makeAdminScrollPage();
@@ -166,7 +167,7 @@ PreferencesPage::PreferencesPage(Scope& scope, AppRouter& router, QWidget* paren
   connect(notifier_.get(), &NotifierBase::changed, this, &PreferencesPage::render);
   render();
   // After the first frame; load() never fails (its failure is the state's load error).
-  QTimer::singleShot(0, this, [this] { (void)notifier_->load(); });
+  QTimer::singleShot(0, this, [this] { onNotifierAnswer(notifier_->load(), this, [](const auto&...) {}); });
 }
 
 PreferencesPage::~PreferencesPage() = default;

@@ -1,4 +1,5 @@
 #include "features/administration/presentation/pages/stores_page.h"
+#include "core/providers/on_ui.h"
 #include "core/utils/number_text.h"
 
 #include "core/providers/core_providers.h"
@@ -354,7 +355,7 @@ StoresPage::StoresPage(Scope& scope, AppRouter& router, QWidget* parent)
   render();
   QPointer<StoresPage> self(this);
   QTimer::singleShot(0, this, [self] {
-    if (self) (void)self->notifier_->load(self->orgId_);  // never fails: the outcome is the state
+    if (self) onNotifierAnswer(self->notifier_->load(self->orgId_), self, [](const auto&...) {});
   });
 }
 
@@ -464,7 +465,7 @@ void StoresPage::render() {
     error_ = new SettingsErrorView(
         failure->message,
         [this] {
-          (void)notifier_->load(orgId_);  // never fails: the outcome is the state
+          onNotifierAnswer(notifier_->load(orgId_), this, [](const auto&...) {});
         },
         faces_.errorHolder);
     faces_.errorHolder->layout()->addWidget(error_);

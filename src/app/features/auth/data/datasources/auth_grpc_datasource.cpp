@@ -92,16 +92,9 @@ Future<void> AuthGrpcDatasource::signOut(const QString& token) const {
   CallOptions options;
   options.metadata["x-session-token"] = token.toStdString();
   options.timeout = signOutTimeout_;
-  return clients_->make<AuthServiceClient>()
-      .signOut(auth::SignOutRequest(), options)
-      .then(QtFuture::Launch::Sync, [](QFuture<auth::SignOutResponse> done) {
-        try {
-          done.waitForFinished();
-        } catch (const Failure& failure) {
-          if (GrpcError::isGrpcFailure(failure)) return;  // the server ends stale tokens by itself
-          throw;
-        }
-      });
+  // A failed call counts as signed out: the server ends stale tokens by itself.
+  return mappedCall(clients_->make<AuthServiceClient>().signOut(auth::SignOutRequest(), options),
+                    [](const Failure&) { return true; }, [](const auth::SignOutResponse&) {});
 }
 
 Future<void> AuthGrpcDatasource::changeForcedPassword(const QString& username, const QString& currentPassword,

@@ -240,7 +240,7 @@ void LoginPage::submitSignIn() {
   }) && valid;
   if (!valid) return;
   setError(QString());
-  (void)auth_->signIn(user_->text().trimmed(), password_->text());  // never fails: the outcome is the state
+  onNotifierAnswer(auth_->signIn(user_->text().trimmed(), password_->text()), this, [](const auto&...) {});
 }
 
 void LoginPage::submitForced() {

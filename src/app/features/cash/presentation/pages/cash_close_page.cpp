@@ -9,8 +9,10 @@
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "database/app_database.h"
+#include "database/daos/cash_sessions_dao.h"
 #include "database/daos/local_sales_dao.h"
 #include "database/database_providers.h"
+#include "features/cash/domain/cash_arqueo.h"
 #include "features/cash/domain/cash_arqueo_print_service.h"
 #include "features/cash/domain/cash_session_actions.h"
 #include "features/cash/domain/cash_texts.h"
@@ -200,7 +202,10 @@ QWidget* CashClosePage::buildCounting(const CashSessionEntity& session) {
   hint->setWordWrap(true);
   hint->setProperty("muted", true);
   column->addWidget(hint);
-  amount_ = new CashAmountInput(QStringLiteral("Efectivo contado"), [this](int64_t cents) { counted_ = cents; }, view);
+  amount_ = new CashAmountInput(QStringLiteral("Efectivo contado"), [this](std::optional<int64_t> cents) {
+    counted_ = cents;
+    renderButton();
+  }, view);
   column->addWidget(amount_);
   note_ = makeCashNoteField(QStringLiteral("Nota de cierre (opcional)"), view);
   column->addWidget(note_);
@@ -275,11 +280,12 @@ void CashClosePage::renderButton() {
   close_->setText(busy_ ? QStringLiteral("Cerrando…") : QStringLiteral("Cerrar caja"));
   close_->setIcon(busy_ ? QIcon() : cashIcon(CashIcon::lock, AppTheme::of(this).colors.onPrimary, 20));
   closeSpinner_->setVisible(busy_);
-  close_->setEnabled(!busy_);
+  close_->setEnabled(!busy_ && counted_.has_value());  // a count it cannot read closes nothing
 }
 
 void CashClosePage::submit() {
-  if (busy_ || !open_ || shown_ != Shown::counting) return;
+  // A count the input cannot read (its message is under its row) closes nothing.
+  if (busy_ || !open_ || shown_ != Shown::counting || !counted_) return;
   const CashSessionEntity session = *open_;
   QPointer<CashClosePage> self(this);
   // The sale in progress, only to warn about it; a failed lookup counts as none.
@@ -287,15 +293,29 @@ void CashClosePage::submit() {
       thenOnUi(database_->localSalesDao().findActiveSale(session.deviceId), this,
                [](std::optional<db::LocalSaleWithItems> sale) { return sale ? int(sale->items.size()) : 0; }),
       this, [](const Failure&) { return 0; });
-  auto confirmed = thenOnUi(pending, this, [this](int items) { return confirmCashClose(this, counted_, items); });
+  // The cash expected as the close will compute it, read now, so that the confirmation
+  // states the difference before the close that cannot be undone; none when unreadable.
+  const QString sessionId = session.id;
+  const int64_t opening = session.openingCashCents;
+  auto expected = recoverOnUi(
+      thenOnUi(database_->read([sessionId, opening](db::SqliteConnection& c) {
+                 return CashArqueo::fromTotals(opening, db::CashSessionsDao::totalsFor(c, sessionId)).expectedCashCents();
+               }),
+               this, [](int64_t cents) { return std::optional<int64_t>(cents); }),
+      this, [](const Failure&) { return std::optional<int64_t>(); });
+  auto confirmed = thenOnUi(pending, this, [this, expected](int items) {
+    return thenOnUi(expected, this, [this, items](std::optional<int64_t> expectedCents) {
+      return confirmCashClose(this, counted_.value_or(0), items, expectedCents);
+    });
+  });
   onAnswer(
       confirmed, this,
       [this, session](bool yes) {
         // The counting view may have gone while the dialog was open (the session changed).
-        if (!yes || busy_ || phase_ != Phase::counting || !note_ || countingFor_ != session.id) return;
+        if (!yes || busy_ || phase_ != Phase::counting || !note_ || countingFor_ != session.id || !counted_) return;
         busy_ = true;
         renderButton();
-        const int64_t counted = counted_;
+        const int64_t counted = *counted_;
         onUi(
             attempt([&] { return actions_->close(counted, note_->toPlainText(), session.id); }), this,
             [this](const CashCloseResult& closed) {

@@ -50,7 +50,7 @@ class CashClosePage : public QWidget {
   Phase phase() const { return phase_; }
   Shown shown() const { return shown_; }
   bool isBusy() const { return busy_; }
-  int64_t countedCents() const { return counted_; }
+  std::optional<int64_t> countedCents() const { return counted_; }
   CashPageFrame* frame() const { return frame_; }
   // The counting view's parts (null outside it).
   CashAmountInput* amountInput() const { return amount_; }
@@ -95,7 +95,7 @@ class CashClosePage : public QWidget {
   Phase phase_ = Phase::counting;
   Shown shown_ = Shown::loading;
   bool busy_ = false;
-  int64_t counted_ = 0;
+  std::optional<int64_t> counted_ = 0;
 
   CashAmountInput* amount_ = nullptr;
   QPlainTextEdit* note_ = nullptr;

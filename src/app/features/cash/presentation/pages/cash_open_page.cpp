@@ -54,7 +54,7 @@ CashOpenPage::CashOpenPage(Scope& scope, std::function<void()> leave, QWidget* p
   hint->setWordWrap(true);
   hint->setProperty("muted", true);
   column->addWidget(hint);
-  amount_ = new CashAmountInput(QStringLiteral("Fondo inicial"), [this](int64_t cents) {
+  amount_ = new CashAmountInput(QStringLiteral("Fondo inicial"), [this](std::optional<int64_t> cents) {
     openingCents_ = cents;
     render();
   }, body);
@@ -113,18 +113,21 @@ void CashOpenPage::rebuildHeader() {
 
 void CashOpenPage::render() {
   const bool hasTerminal = device_->record().has_value();
-  open_->setText(busy_ ? QStringLiteral("Abriendo…") : QStringLiteral("Abrir caja con ") + formatCLP(openingCents_));
+  // A fund the input cannot read (its message is under it) opens nothing.
+  open_->setText(busy_           ? QStringLiteral("Abriendo…")
+                 : openingCents_ ? QStringLiteral("Abrir caja con ") + formatCLP(*openingCents_)
+                                 : QStringLiteral("Abrir caja"));
   open_->setIcon(busy_ ? QIcon() : cashIcon(CashIcon::lockOpen, AppTheme::of(this).colors.onPrimary, 20));
   spinner_->setVisible(busy_);
-  open_->setEnabled(!busy_ && hasTerminal);
+  open_->setEnabled(!busy_ && hasTerminal && openingCents_);
   noTerminal_->setVisible(!hasTerminal && !device_->state().isLoading());
 }
 
 void CashOpenPage::submit() {
-  if (busy_) return;
+  if (busy_ || !openingCents_) return;
   busy_ = true;
   render();
-  const int64_t amount = openingCents_;
+  const int64_t amount = *openingCents_;
   onUi(
       attempt([&] { return actions_->open(note_->toPlainText(), amount); }), this,
       [this, amount](const CashSessionEntity&) {

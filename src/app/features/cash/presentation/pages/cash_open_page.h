@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -31,7 +32,7 @@ class CashOpenPage : public QWidget {
   // `leave` goes back to where the page was opened from.
   CashOpenPage(Scope& scope, std::function<void()> leave, QWidget* parent = nullptr);
 
-  int64_t openingCents() const { return openingCents_; }
+  std::optional<int64_t> openingCents() const { return openingCents_; }
   bool isBusy() const { return busy_; }
   CashAmountInput* amountInput() const { return amount_; }
   QPlainTextEdit* noteField() const { return note_; }
@@ -58,7 +59,7 @@ class CashOpenPage : public QWidget {
   QPushButton* open_ = nullptr;
   QWidget* spinner_ = nullptr;
   QLabel* noTerminal_ = nullptr;
-  int64_t openingCents_ = 0;
+  std::optional<int64_t> openingCents_ = 0;
   bool busy_ = false;
 };
 

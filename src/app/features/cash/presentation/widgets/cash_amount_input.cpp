@@ -1,20 +1,24 @@
 #include "features/cash/presentation/widgets/cash_amount_input.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
+#include "core/utils/peso_input.h"
 #include "core/widgets/clp_price_field.h"
+#include "core/widgets/field_frame.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "features/cash/domain/cash_counting.h"
 #include "features/cash/presentation/widgets/cash_icons.h"
 
 #include <QtCore/QTimer>
-#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace morvia {
 
@@ -42,10 +46,31 @@ void CashAmountInput::setEnterTarget(QWidget* target) {
   }
 }
 
-int64_t cashCountOf(const QString& text) {
-  bool ok = false;
-  const qlonglong n = text.trimmed().toLongLong(&ok);
-  return ok && n > 0 ? n : 0;
+CashCountReading readCashCount(const QString& text, int64_t denominationPesos) {
+  if (text.trimmed().isEmpty()) return {0, 0, QString()};
+  const QString tooLarge = QStringLiteral("La cantidad es demasiado grande");
+  const PesoReading read = readPesos(text);
+  if (!read.pesos) {
+    // Digits alone that the reader refuses are too many of them: said as a count.
+    const QString t = text.trimmed();
+    const bool digitsOnly = std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return {std::nullopt, std::nullopt, digitsOnly ? tooLarge : read.problem};
+  }
+  const auto pesos = checkedMultiply(*read.pesos, denominationPesos);
+  if (!pesos || *pesos > kMaxPesos)
+    return {read.pesos, std::nullopt, tooLarge};
+  return {read.pesos, pesosToCents(*pesos), QString()};
+}
+
+std::optional<int64_t> cashCountsTotal(const QList<CashCountReading>& rows) {
+  int64_t cents = 0;
+  for (const CashCountReading& row : rows) {
+    if (!row.cents) return std::nullopt;
+    const auto sum = checkedAdd(cents, *row.cents);
+    if (!sum || *sum / 100 > kMaxPesos) return std::nullopt;
+    cents = *sum;
+  }
+  return cents;
 }
 
 namespace {
@@ -61,7 +86,7 @@ QLabel* groupLabel(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-CashAmountInput::CashAmountInput(const QString& label, std::function<void(int64_t)> onChanged, QWidget* parent)
+CashAmountInput::CashAmountInput(const QString& label, std::function<void(std::optional<int64_t>)> onChanged, QWidget* parent)
     : QWidget(parent), onChanged_(std::move(onChanged)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -112,16 +137,21 @@ CashAmountInput::CashAmountInput(const QString& label, std::function<void(int64_
     count->setFixedWidth(76);
     count->setAlignment(Qt::AlignCenter);
     count->setPlaceholderText(QStringLiteral("0"));
-    count->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), count));
+    count->setInputMethodHints(Qt::ImhDigitsOnly);
     count->setAccessibleName(QStringLiteral("$") + formatThousands(d.pesos));
     auto* subtotal = new QLabel(grid);
     subtotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     rows->addWidget(value, row, 0);
     rows->addWidget(count, row, 1);
     rows->addWidget(subtotal, row, 2);
-    ++row;
+    // What the count cannot be read as, or a value that does not fit, under its row;
+    // the count stays as typed.
+    auto* error = makeFieldError(grid);
+    rows->addWidget(error, row + 1, 0, 1, 4);
+    row += 2;
     counts_.append(count);
     subtotals_.append(subtotal);
+    countErrors_.append(error);
     connect(count, &QLineEdit::textChanged, this, [this] {
       redrawGrid();
       report();
@@ -149,6 +179,8 @@ CashAmountInput::CashAmountInput(const QString& label, std::function<void(int64_
   totalLayout->addStretch();
   totalLayout->addWidget(countedTotal_);
   gridColumn->addWidget(totalRow);
+  totalError_ = makeFieldError(grid);
+  gridColumn->addWidget(totalError_);
   column->addWidget(grid);
   grid->hide();  // only the entry of the mode in force is shown, at its own height
   redrawGrid();
@@ -167,25 +199,40 @@ void CashAmountInput::setMode(Mode mode) {
   report();
 }
 
-int64_t CashAmountInput::value() const { return mode_ == Mode::total ? totalValue() : countsValue(); }
-
-int64_t CashAmountInput::totalValue() const { return centsFromPesos(total_->value()).value_or(0); }
-
-int64_t CashAmountInput::countsValue() const {
-  QMap<int64_t, int64_t> counts;
-  const auto& denominations = cashDenominations();
-  for (int i = 0; i < denominations.size(); ++i) counts.insert(denominations[i].pesos, cashCountOf(counts_[i]->text()));
-  return totalFromCounts(counts).value_or(0);
+std::optional<int64_t> CashAmountInput::value() const {
+  return mode_ == Mode::total ? totalValue() : countsValue();
 }
 
-void CashAmountInput::redrawGrid() {
+std::optional<int64_t> CashAmountInput::totalValue() const {
+  const auto pesos = total_->amount();
+  return pesos ? pesosToCents(*pesos) : std::nullopt;
+}
+
+namespace {
+
+QList<CashCountReading> readCashRows(const QList<QLineEdit*>& counts) {
   const auto& denominations = cashDenominations();
-  for (int i = 0; i < denominations.size(); ++i) {
-    const int64_t count = cashCountOf(counts_[i]->text());
-    const auto subtotal = totalFromCounts({{denominations[i].pesos, count}});
-    subtotals_[i]->setText(count == 0 || !subtotal ? QString() : formatCLP(*subtotal));
+  QList<CashCountReading> rows;
+  for (int i = 0; i < denominations.size(); ++i) rows.append(readCashCount(counts[i]->text(), denominations[i].pesos));
+  return rows;
+}
+
+}  // namespace
+
+std::optional<int64_t> CashAmountInput::countsValue() const { return cashCountsTotal(readCashRows(counts_)); }
+
+void CashAmountInput::redrawGrid() {
+  const QList<CashCountReading> rows = readCashRows(counts_);
+  bool rowsRead = true;
+  for (int i = 0; i < rows.size(); ++i) {
+    const CashCountReading& r = rows[i];
+    subtotals_[i]->setText(r.cents && *r.cents > 0 ? formatCLP(*r.cents) : QString());
+    setFieldError(countErrors_[i], r.problem);
+    rowsRead = rowsRead && r.cents.has_value();
   }
-  countedTotal_->setText(formatCLP(countsValue()));
+  const auto total = cashCountsTotal(rows);
+  countedTotal_->setText(total ? formatCLP(*total) : QStringLiteral("—"));
+  setFieldError(totalError_, rowsRead && !total ? QStringLiteral("El total contado es demasiado grande") : QString());
 }
 
 void CashAmountInput::report() {

@@ -20,15 +20,26 @@ QString cashPendingSaleWarning(int items) {
                         "cobres.");
 }
 
-CashCloseConfirm::CashCloseConfirm(int64_t countedCents, int pendingItems, QWidget* parent) : QWidget(parent) {
+QString cashCloseDifferenceText(int64_t countedCents, int64_t expectedCents) {
+  const int64_t difference = countedCents - expectedCents;
+  QString text = QStringLiteral("Se esperaban ") + formatCLP(expectedCents) + QStringLiteral(": ");
+  if (difference == 0) return text + QStringLiteral("la caja cuadra.");
+  return text + (difference < 0 ? QStringLiteral("faltan ") : QStringLiteral("sobran ")) +
+         formatCLP(difference < 0 ? -difference : difference) + QLatin1Char('.');
+}
+
+CashCloseConfirm::CashCloseConfirm(int64_t countedCents, int pendingItems, std::optional<int64_t> expectedCents,
+                                   QWidget* parent)
+    : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 20);
   column->setSpacing(10);
   auto* title = new QLabel(QStringLiteral("¿Cerrar la caja?"), this);
   title->setFont(AppTextStyles::headerTitle().font());
   column->addWidget(title);
-  const QStringList texts{
-      QStringLiteral("Vas a declarar ") + formatCLP(countedCents) + QStringLiteral(" contados en el cajón."),
+  QStringList texts{QStringLiteral("Vas a declarar ") + formatCLP(countedCents) + QStringLiteral(" contados en el cajón.")};
+  if (expectedCents) texts << cashCloseDifferenceText(countedCents, *expectedCents);
+  texts << QStringList{
       QStringLiteral("• El arqueo queda registrado y no se puede editar."),
       QStringLiteral("• Las ventas siguientes van a una caja nueva."),
       QStringLiteral("• Se imprime el comprobante si hay impresora."),
@@ -66,8 +77,9 @@ QString CashCloseConfirm::bodyText() const {
   return out.join(QLatin1Char('\n'));
 }
 
-Future<bool> confirmCashClose(QWidget* context, int64_t countedCents, int pendingItems) {
-  auto* content = new CashCloseConfirm(countedCents, pendingItems);
+Future<bool> confirmCashClose(QWidget* context, int64_t countedCents, int pendingItems,
+                              std::optional<int64_t> expectedCents) {
+  auto* content = new CashCloseConfirm(countedCents, pendingItems, expectedCents);
   auto* dialog = new AppDialog(context, content, 480);
   QObject::connect(content, &CashCloseConfirm::answered, dialog, [dialog](bool yes) { dialog->finishWith(yes); });
   // The keyboard is on "Cerrar caja": Enter confirms what the cashier just asked for.

@@ -5,6 +5,8 @@
 #include <QtCore/QFuture>
 #include <QtWidgets/QWidget>
 
+#include <optional>
+
 #include <cstdint>
 
 class QLabel;
@@ -15,7 +17,8 @@ namespace morvia {
 class CashCloseConfirm : public QWidget {
   Q_OBJECT
  public:
-  CashCloseConfirm(int64_t countedCents, int pendingItems, QWidget* parent = nullptr);
+  CashCloseConfirm(int64_t countedCents, int pendingItems, std::optional<int64_t> expectedCents = std::nullopt,
+                   QWidget* parent = nullptr);
 
   QLabel* warningLabel() const { return warning_; }  // null without a sale in progress
   QPushButton* backButton() const { return back_; }
@@ -36,6 +39,10 @@ class CashCloseConfirm : public QWidget {
 QString cashPendingSaleWarning(int items);
 
 // Opens the dialog over `context`'s window; true only for "Cerrar caja".
-Future<bool> confirmCashClose(QWidget* context, int64_t countedCents, int pendingItems);
+Future<bool> confirmCashClose(QWidget* context, int64_t countedCents, int pendingItems,
+                              std::optional<int64_t> expectedCents = std::nullopt);
+// What the count differs from the expected cash, as the confirmation states it:
+// "Se esperaban $12.000: faltan $500." / "…: sobran $500." / "…: la caja cuadra."
+QString cashCloseDifferenceText(int64_t countedCents, int64_t expectedCents);
 
 }  // namespace morvia

@@ -71,6 +71,10 @@ CashMovementSheet::CashMovementSheet(std::shared_ptr<CashSessionActions> actions
   save_->setIcon(cashIcon(CashIcon::check, colors.onPrimary, 20));
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
   column->addWidget(save_);
+  // Enter in the amount or the detail saves once the reason and the amount are there
+  // (save() checks both); before that it does nothing.
+  connect(amount_->lineEdit(), &QLineEdit::returnPressed, this, [this] { save(); });
+  connect(detail_, &QLineEdit::returnPressed, this, [this] { save(); });
   render();
 }
 

@@ -30,6 +30,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace morvia {
 
 namespace {
@@ -64,10 +66,12 @@ CatalogGrid::CatalogGrid(QWidget* parent) : QWidget(parent) {
   setSizePolicy(policy);
 }
 
-void CatalogGrid::setTiles(int count, MakeTile make) {
-  for (auto* t : tiles_)
-    if (t) discard(t);
-  tiles_ = QList<QWidget*>(count, nullptr);
+void CatalogGrid::setTiles(int count, MakeTile make, int keep) {
+  keep = std::clamp(keep, 0, std::min(count, static_cast<int>(tiles_.size())));
+  for (int i = keep; i < tiles_.size(); ++i)
+    if (tiles_[i]) discard(tiles_[i]);
+  tiles_.resize(count);
+  std::fill(tiles_.begin() + keep, tiles_.end(), nullptr);
   make_ = std::move(make);
   place();
   updateGeometry();
@@ -442,29 +446,46 @@ void CatalogPage::render() {
     return;
   }
 
-  const int keep = scroll_->verticalScrollBar()->value();
+  const int keepScroll = scroll_->verticalScrollBar()->value();
   scroll_->widget()->setUpdatesEnabled(false);
-  clearLayout(listColumn_);
   const bool grid = mode_ == CatalogViewMode::grid;
+  // The tiles or cards of the unchanged start are kept: a turn of "load more" only adds.
+  qsizetype same = 0;
+  if (shownAs_ == mode_)
+    while (same < shown.size() && same < shownNow_.size() && shown[same] == shownNow_[same]) ++same;
+  shownNow_ = shown;
+  shownAs_ = mode_;
   const auto tapOf = [this](const ProductEntity& p) { return [this, id = p.id] { openProduct(id); }; };
   const auto pathOf = [](const ProductEntity& p) {
     return p.category ? std::optional<QString>(p.category->path) : std::nullopt;
   };
   if (grid) {
-    grid_->setTiles(static_cast<int>(shown.size()), [this, shown, tapOf, pathOf](int i) -> QWidget* {
-      const ProductEntity& p = shown.at(i);
-      return new ProductGridCard(p, pathOf(p), tapOf(p), images_, grid_);
-    });
+    clearLayout(listColumn_);
+    grid_->setTiles(
+        static_cast<int>(shown.size()),
+        [this, shown, tapOf, pathOf](int i) -> QWidget* {
+          const ProductEntity& p = shown.at(i);
+          return new ProductGridCard(p, pathOf(p), tapOf(p), images_, grid_);
+        },
+        static_cast<int>(same));
   } else {
     grid_->setTiles(0, {});
-    for (const auto& p : shown) listColumn_->addWidget(new CatalogProductCard(p, pathOf(p), tapOf(p), images_, list_));
+    while (listColumn_->count() > same) {
+      QLayoutItem* item = listColumn_->takeAt(listColumn_->count() - 1);
+      if (QWidget* w = item->widget()) discard(w);
+      delete item;
+    }
+    for (qsizetype i = listColumn_->count(); i < shown.size(); ++i) {
+      const ProductEntity& p = shown.at(i);
+      listColumn_->addWidget(new CatalogProductCard(p, pathOf(p), tapOf(p), images_, list_));
+    }
   }
   grid_->setVisible(grid);
   list_->setVisible(!grid);
   moreIndicator_->setVisible(loaded->loadingMore);
   scroll_->widget()->setUpdatesEnabled(true);
   body_->setCurrentIndex(content);
-  scroll_->verticalScrollBar()->setValue(keep);
+  scroll_->verticalScrollBar()->setValue(keepScroll);
 }
 
 void CatalogPage::maybeLoadMore() {

@@ -37,8 +37,10 @@ class CatalogGrid : public QWidget {
  public:
   using MakeTile = std::function<QWidget*(int index)>;
   explicit CatalogGrid(QWidget* parent = nullptr);
-  // Replaces the tiles with `count` tiles made by `make` (with this grid as parent).
-  void setTiles(int count, MakeTile make);
+  // Replaces the tiles with `count` tiles made by `make` (with this grid as parent). The
+  // first `keep` tiles already made stay as they are: they show the same items (a turn
+  // of "load more" only adds tiles).
+  void setTiles(int count, MakeTile make, int keep = 0);
   // Makes the tiles that came near the shown part (after a scroll or a resize).
   void revealShown();
   int columns() const { return geometry_.columns; }
@@ -131,6 +133,10 @@ class CatalogPage : public QWidget {
   CatalogGrid* grid_ = nullptr;
   QWidget* list_ = nullptr;
   QVBoxLayout* listColumn_ = nullptr;
+  // What the tiles or the list's cards show now, so that a render keeps those of an
+  // unchanged start.
+  QList<ProductEntity> shownNow_;
+  std::optional<CatalogViewMode> shownAs_;
   QWidget* moreIndicator_ = nullptr;
 
   std::optional<QString> category_;

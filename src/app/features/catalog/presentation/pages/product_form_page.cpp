@@ -224,9 +224,6 @@ ProductFormPage::ProductFormPage(Scope& scope, std::optional<ProductEntity> prod
   cost_ = new ClpPriceField(ClpPriceField::Options{}, content);
   cost_->setObjectName(QStringLiteral("CostField"));
   column->addWidget(cost_);
-  costError_ = makeFieldError(content);
-  costError_->setObjectName(QStringLiteral("CostError"));
-  column->addWidget(costError_);
   marginNote_ = new MarginNote(cost_->lineEdit(), price_->lineEdit(), content);
   column->addWidget(marginNote_);
   missingCosts_ = muted(QString(), "MissingCosts", content);
@@ -485,19 +482,16 @@ std::optional<ProductEntity> ProductFormPage::collect() {
   setFieldError(skuError_, sku.isEmpty() ? QStringLiteral("El SKU es obligatorio") : QString());
   ok = ok && !name.isEmpty() && !sku.isEmpty();
   // Amounts go through the one peso reader: what it cannot read (a sign, a letter, more
-  // than fifteen digits) is refused here instead of wrapping on the way to cents.
+  // than fifteen digits) is refused here, its message under the field, instead of
+  // wrapping on the way to cents.
   const QString priceText = price_->lineEdit()->text().trimmed();
   const std::optional<int64_t> priceCents = parsePesosAsCents(priceText);
-  QString priceError;
-  if (priceText.isEmpty())
-    priceError = QStringLiteral("El precio de venta es obligatorio");
-  else if (!priceCents)
-    priceError = QStringLiteral("Precio inválido");
-  setFieldError(priceError_, priceError);
-  ok = ok && priceError.isEmpty();
+  price_->validate();
+  setFieldError(priceError_, priceText.isEmpty() ? QStringLiteral("El precio de venta es obligatorio") : QString());
+  ok = ok && priceCents.has_value();
   const QString costText = cost_->lineEdit()->text().trimmed();
   const std::optional<int64_t> costCents = costText.isEmpty() ? std::optional<int64_t>(0) : parsePesosAsCents(costText);
-  setFieldError(costError_, costCents ? QString() : QStringLiteral("Monto inválido"));
+  cost_->validate();
   ok = ok && costCents.has_value();
   const bool weighed = !isPack_ && saleType_ != QLatin1String("unit");
   std::optional<double> minQty;
@@ -525,7 +519,7 @@ std::optional<ProductEntity> ProductFormPage::collect() {
   const int64_t gross = *priceCents / 100;
   const TaxSplit split = splitGrossPrice(gross, taxRate_, exempt);
   p.unitPriceCents = *priceCents;
-  p.netPriceCents = split.net * 100;  // net <= gross: fits as the gross did
+  p.netPriceCents = *pesosToCents(split.net);  // net <= gross: fits as the gross did
   p.costCents = *costCents;
   p.isTaxExempt = exempt;
   p.saleType = isPack_ ? QStringLiteral("unit") : saleType_;

@@ -134,7 +134,6 @@ class ProductFormPage : public QWidget {
   QLabel* priceLabel_ = nullptr;
   ClpPriceField* price_ = nullptr;
   QLabel* priceError_ = nullptr;
-  QLabel* costError_ = nullptr;
   NetPriceNote* netNote_ = nullptr;
   PackCompositionNote* packNote_ = nullptr;
   ClpPriceField* cost_ = nullptr;

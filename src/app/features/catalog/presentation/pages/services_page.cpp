@@ -194,12 +194,10 @@ void ServiceFormPage::submit() {
   const QString name = name_->text().trimmed();
   setFieldError(nameError_, name.isEmpty() ? QStringLiteral("El nombre es obligatorio") : QString());
   const QString priceText = price_->lineEdit()->text().trimmed();
-  QString priceError;
+  // What the peso reader cannot read keeps its message under the field.
   const std::optional<int64_t> grossCents = parsePesosAsCents(priceText);
-  if (priceText.isEmpty())
-    priceError = QStringLiteral("El precio de venta es obligatorio");
-  else if (!grossCents)
-    priceError = QStringLiteral("Precio inválido");
+  price_->validate();
+  const QString priceError = priceText.isEmpty() ? QStringLiteral("El precio de venta es obligatorio") : QString();
   setFieldError(priceError_, priceError);
   // A minimum the field cannot read is refused, never sent as "no minimum".
   const bool hourly = mode_ == QLatin1String("hourly");
@@ -207,7 +205,7 @@ void ServiceFormPage::submit() {
   QString minHoursError = hourly ? minHoursNumber_->errorText() : QString();
   if (minHours && *minHours <= 0) minHoursError = QStringLiteral("Valor inválido");
   setFieldError(minHoursError_, minHoursError);
-  if (name.isEmpty() || !priceError.isEmpty() || !minHoursError.isEmpty()) return;
+  if (name.isEmpty() || !grossCents || !minHoursError.isEmpty()) return;
   const int64_t gross = *grossCents / 100;
   ServiceFields fields;
   fields.name = name;
@@ -215,9 +213,9 @@ void ServiceFormPage::submit() {
   if (!description.isEmpty()) fields.description = description;
   fields.categoryId = categoryId_;
   fields.pricingMode = mode_;
-  if (minHours) fields.minDurationHours = *minHours;
+  fields.minDurationHours = minHours;
   fields.unitPriceCents = *grossCents;
-  fields.netPriceCents = splitGrossPrice(gross, taxRate_).net * 100;  // net <= gross: fits as the gross did
+  fields.netPriceCents = *pesosToCents(splitGrossPrice(gross, taxRate_).net);  // net <= gross: fits as the gross did
   fields.active = active_ ? active_->isChecked() : true;
   notifier_->save(service_ ? std::optional<QString>(service_->id) : std::nullopt, fields);
 }

@@ -117,9 +117,6 @@ CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::opti
   initialAmountText_ = amount_->lineEdit()->text();
   column->addSpacing(4);
   column->addWidget(amount_);
-  amountError_ = makeFieldError(this);
-  amountError_->setObjectName(QStringLiteral("AmountError"));
-  column->addWidget(amountError_);
   auto* amountNote = new QLabel(QStringLiteral("Si no lo sabes, déjalo vacío. No se suma al total mientras tanto."), this);
   amountNote->setProperty("muted", true);
   amountNote->setWordWrap(true);
@@ -137,14 +134,16 @@ CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::opti
   column->addWidget(category_);
 
   notice_ = new QComboBox(this);
-  const auto stored = commitment ? commitment->notifyDaysBefore : std::nullopt;
+  // The stored notice as the choice's data (none: the organisation's default).
+  const QVariant stored =
+      commitment && commitment->notifyDaysBefore ? QVariant(*commitment->notifyDaysBefore) : QVariant();
   for (const NoticeChoice& choice : noticeChoices(std::nullopt)) {
     notice_->addItem(choice.label, choice.days ? QVariant(*choice.days) : QVariant());
   }
-  if (stored && notice_->findData(*stored) < 0) {
-    notice_->addItem(countText(*stored, QStringLiteral("día antes"), QStringLiteral("días antes")), *stored);
+  if (stored.isValid() && notice_->findData(stored) < 0) {
+    notice_->addItem(countText(stored.toInt(), QStringLiteral("día antes"), QStringLiteral("días antes")), stored);
   }
-  notice_->setCurrentIndex(stored ? notice_->findData(*stored) : 0);
+  notice_->setCurrentIndex(stored.isValid() ? notice_->findData(stored) : 0);
   column->addSpacing(4);
   column->addWidget(makeFieldLabel(QStringLiteral("Avisarme"), this));
   column->addWidget(notice_);
@@ -247,7 +246,7 @@ void CommitmentForm::submit() {
   const QString amountText = amount_->lineEdit()->text().trimmed();
   const std::optional<int64_t> typedCents =
       amountText.isEmpty() ? std::optional<int64_t>(0) : parsePesosAsCents(amountText);
-  setFieldError(amountError_, amountUntouched || typedCents ? QString() : QStringLiteral("Monto inválido"));
+  if (!amountUntouched) amount_->validate();  // the peso reader's message under the field
   if (title.isEmpty() || !dueDate_ || (!amountUntouched && !typedCents)) return;
   const int64_t cents = amountUntouched ? commitment_->amountCents : *typedCents;
   const QVariant days = notice_->currentData();

@@ -54,7 +54,6 @@ class CommitmentForm : public QWidget {
   QLabel* titleError() const { return titleError_; }
   QPushButton* dueDateButton() const { return dueButton_; }
   QLabel* dueDateError() const { return dueError_; }
-  QLabel* amountError() const { return amountError_; }
   ClpPriceField* amountField() const { return amount_; }
   QComboBox* categoryBox() const { return category_; }
   QComboBox* noticeBox() const { return notice_; }
@@ -88,7 +87,6 @@ class CommitmentForm : public QWidget {
   QLabel* titleError_ = nullptr;
   QPushButton* dueButton_ = nullptr;
   QLabel* dueError_ = nullptr;
-  QLabel* amountError_ = nullptr;
   ClpPriceField* amount_ = nullptr;
   QComboBox* category_ = nullptr;
   QComboBox* notice_ = nullptr;

@@ -241,6 +241,12 @@ CalendarMonthView::CalendarMonthView(QWidget* parent) : QWidget(parent) {
   root_ = new QVBoxLayout(this);
   root_->setContentsMargins(0, 0, 0, 0);
   root_->setSpacing(0);
+  // The animation belongs to the view, not to the scroll area a rebuild deletes: only the
+  // stacked layout has a scroll bar to move, and a rebuild retargets it.
+  scrollAnimation_ = new QPropertyAnimation(this);
+  scrollAnimation_->setPropertyName("value");
+  scrollAnimation_->setDuration(220);
+  scrollAnimation_->setEasingCurve(QEasingCurve::OutCubic);
   // Icons, the day header's band and the cards take their colours when built.
   redrawOnThemeChange(this, [this] {
     if (!built_) return;
@@ -270,7 +276,8 @@ int CalendarMonthView::stackedBlockHeight() const {
 
 void CalendarMonthView::build() {
   built_ = true;
-  if (scrollAnimation_) scrollAnimation_->stop();
+  scrollAnimation_->stop();
+  scrollAnimation_->setTargetObject(nullptr);
   clearLayout(root_);
   stackedScroll_ = nullptr;
   stackedCentre_ = nullptr;
@@ -377,9 +384,7 @@ void CalendarMonthView::build() {
     pinnedBox_ = dayHeaderBox(&pinned_, this);
     pinnedBox_->hide();
     connect(stackedScroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &CalendarMonthView::placePinnedHeader);
-    scrollAnimation_ = new QPropertyAnimation(stackedScroll_->verticalScrollBar(), "value", stackedScroll_);
-    scrollAnimation_->setDuration(220);
-    scrollAnimation_->setEasingCurve(QEasingCurve::OutCubic);
+    scrollAnimation_->setTargetObject(stackedScroll_->verticalScrollBar());
   }
   resizeEvent(nullptr);
 }

@@ -139,7 +139,7 @@ class CalendarMonthView : public QWidget {
   QLabel* emptyText_ = nullptr;
   QScrollArea* stackedScroll_ = nullptr;
   QWidget* stackedCentre_ = nullptr;
-  QPropertyAnimation* scrollAnimation_ = nullptr;
+  QPropertyAnimation* scrollAnimation_ = nullptr;  // the view's own, outlives every rebuild
   std::optional<int> lastScrollTarget_;
 };
 

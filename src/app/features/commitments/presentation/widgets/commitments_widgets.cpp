@@ -100,10 +100,16 @@ QColor statusDotColor(EntryStatus status, bool dark) {
 
 EntryStatusPill::EntryStatusPill(EntryStatus status, const QString& label, QWidget* parent)
     : QLabel(label, parent), status_(status) {
-  applyTextStyle(this, AppTextStyles::sectionLabel());
-  const PillColors colors = pillColors(status, AppTheme::of(parent));
-  setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 10px; padding: 2px 8px; }")
-                    .arg(colors.background.name(QColor::HexArgb), colors.text.name()));
+  // The section label's letters, in the pill's own colours (not the style's muted grey,
+  // which came back over them after a theme switch), again after every switch.
+  setFont(AppTextStyles::sectionLabel().font());
+  const auto paint = [this] {
+    const PillColors colors = pillColors(status_, AppTheme::of(this));
+    setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 10px; padding: 2px 8px; }")
+                      .arg(colors.background.name(QColor::HexArgb), colors.text.name()));
+  };
+  paint();
+  redrawOnThemeChange(this, paint);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -332,7 +332,9 @@ void CustomerFormPage::render() {
       Q_EMIT closeRequested();
       return;
     case CustomerFormState::Kind::failure:
-      SnackBar::show(this, s.message, SnackBarKind::error, std::nullopt, clock_.get());
+      // A refused RUT shows on its field, which takes the keyboard back.
+      if (s.message.contains(QStringLiteral("RUT"), Qt::CaseInsensitive)) rut_->setError(s.message);
+      else SnackBar::show(this, s.message, SnackBarKind::error, std::nullopt, clock_.get());
       notifier_->reset();
       return;
     case CustomerFormState::Kind::idle:

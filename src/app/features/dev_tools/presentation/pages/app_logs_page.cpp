@@ -32,7 +32,6 @@ AppLogsPage::AppLogsPage(AppRouter& router, QWidget* parent) : QWidget(parent) {
   copy_->setAutoDefault(false);
   copy_->setEnabled(false);
   connect(copy_, &QPushButton::clicked, this, &AppLogsPage::copyAll);
-  column->addWidget(devPageBar(router, QStringLiteral("Registros"), {reloadButton, copy_}, QStringLiteral("/dev")));
 
   auto* content = new QWidget;
   auto* contentColumn = new QVBoxLayout(content);
@@ -59,7 +58,7 @@ AppLogsPage::AppLogsPage(AppRouter& router, QWidget* parent) : QWidget(parent) {
   contentColumn->addWidget(log_, 1);
   contentColumn->addStretch(0);
   body_ = new LoadStack(content, this);
-  column->addWidget(body_, 1);
+  column->addWidget(devPage(router, QStringLiteral("Registros"), body_, {reloadButton, copy_}, QStringLiteral("/dev")), 1);
   reload();
 }
 

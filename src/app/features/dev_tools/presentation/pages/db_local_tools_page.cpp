@@ -61,8 +61,6 @@ DbLocalToolsPage::DbLocalToolsPage(Scope& scope, AppRouter& router, QWidget* par
   connect(resetButton, &QToolButton::clicked, this, &DbLocalToolsPage::resetTerminal);
   connect(clearAllButton, &QToolButton::clicked, this, &DbLocalToolsPage::clearAllTables);
   connect(reloadButton, &QToolButton::clicked, this, &DbLocalToolsPage::reload);
-  column->addWidget(devPageBar(router, QStringLiteral("Base de datos local"),
-                                        {resetButton, clearAllButton, reloadButton}, QStringLiteral("/dev")));
 
   auto* list = new QWidget;
   cards_ = new QVBoxLayout(list);
@@ -73,7 +71,9 @@ DbLocalToolsPage::DbLocalToolsPage(Scope& scope, AppRouter& router, QWidget* par
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(new DesktopConstrained(list, 900));
   body_ = new LoadStack(scroll, this);
-  column->addWidget(body_, 1);
+  column->addWidget(devPage(router, QStringLiteral("Base de datos local"), body_,
+                            {resetButton, clearAllButton, reloadButton}, QStringLiteral("/dev")),
+                    1);
 
   connect(tables_.get(), &NotifierBase::changed, this, &DbLocalToolsPage::render);
   tables_->ensureLoaded();

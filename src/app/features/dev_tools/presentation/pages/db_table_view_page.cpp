@@ -36,7 +36,6 @@ DbTableViewPage::DbTableViewPage(Scope& scope, AppRouter& router, const QString&
   auto* reload = devIconButton(DevIcon::refresh, QStringLiteral("Recargar"), this);
   reload->setObjectName(QStringLiteral("ReloadButton"));
   connect(reload, &QToolButton::clicked, this, [this] { rows_->reload(); });
-  column->addWidget(devPageBar(router, table, {reload}, QStringLiteral("/dev/db")));
 
   auto* content = new QWidget;
   auto* contentColumn = new QVBoxLayout(content);
@@ -68,7 +67,7 @@ DbTableViewPage::DbTableViewPage(Scope& scope, AppRouter& router, const QString&
   connect(grid_, &QTableWidget::activated, this, [this](const QModelIndex& index) { openRow(index.row()); });
   contentColumn->addWidget(grid_, 1);
   body_ = new LoadStack(content, this);
-  column->addWidget(body_, 1);
+  column->addWidget(devPage(router, table, body_, {reload}, QStringLiteral("/dev/db")), 1);
 
   connect(rows_.get(), &NotifierBase::changed, this, &DbTableViewPage::render);
   rows_->ensureLoaded();

@@ -33,7 +33,6 @@ DevToolsHomePage::DevToolsHomePage(AppRouter& router, QWidget* parent) : QWidget
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(devPageBar(router, QStringLiteral("Dev Tools"), {}, QStringLiteral("/home")));
 
   auto* list = new QWidget;
   auto* cards = new QVBoxLayout(list);
@@ -75,7 +74,7 @@ DevToolsHomePage::DevToolsHomePage(AppRouter& router, QWidget* parent) : QWidget
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(new DesktopConstrained(list, 720));
-  column->addWidget(scroll, 1);
+  column->addWidget(devPage(router, QStringLiteral("Dev Tools"), scroll, {}, QStringLiteral("/home")), 1);
 }
 
 }  // namespace morvia

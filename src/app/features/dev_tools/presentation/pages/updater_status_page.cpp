@@ -79,7 +79,6 @@ UpdaterStatusPage::UpdaterStatusPage(Scope& scope, AppRouter& router, QWidget* p
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(devPageBar(router, QStringLiteral("Actualizaciones"), {}, QStringLiteral("/dev")));
 
   auto* list = new QWidget;
   auto* items = new QVBoxLayout(list);
@@ -129,7 +128,7 @@ UpdaterStatusPage::UpdaterStatusPage(Scope& scope, AppRouter& router, QWidget* p
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(new DesktopConstrained(list, 720));
-  column->addWidget(scroll, 1);
+  column->addWidget(devPage(router, QStringLiteral("Actualizaciones"), scroll, {}, QStringLiteral("/dev")), 1);
 }
 
 QLabel* UpdaterStatusPage::valueOf(const QString& rowLabel) const {

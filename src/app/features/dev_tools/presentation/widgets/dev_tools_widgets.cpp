@@ -5,6 +5,7 @@
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/page_skeleton.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -81,15 +82,16 @@ QToolButton* devIconButton(DevIcon icon, const QString& tooltip, QWidget* parent
   return button;
 }
 
-QWidget* devPageBar(AppRouter& router, const QString& title, const QList<QWidget*>& actions, const QString& fallback) {
-  auto* bar = new AppShellPageBar(router, title, actions);
-  bar->setOnBack([&router, fallback] {
+QWidget* devPage(AppRouter& router, const QString& title, QWidget* body, const QList<QWidget*>& actions,
+                 const QString& fallback) {
+  auto* page = new PageSkeleton(router, title, body, actions);
+  page->pageBar()->setOnBack([&router, fallback] {
     if (router.canPop())
       router.pop();
     else
       router.go(fallback);
   });
-  return bar;
+  return page;
 }
 
 LoadStack::LoadStack(QWidget* content, QWidget* parent) : QStackedWidget(parent) {

@@ -37,9 +37,10 @@ class ClickableCard : public QFrame {
 // An icon-only button with its tooltip (also its accessible name).
 QToolButton* devIconButton(DevIcon icon, const QString& tooltip, QWidget* parent);
 
-// The bar of a tool page: its back button returns to the page it was pushed over, or
-// goes to `fallback` when it was opened on its own.
-QWidget* devPageBar(AppRouter& router, const QString& title, const QList<QWidget*>& actions, const QString& fallback);
+// A tool page's bar over its body (a PageSkeleton): the bar's back button returns to the
+// page it was pushed over, or goes to `fallback` when it was opened on its own.
+QWidget* devPage(AppRouter& router, const QString& title, QWidget* body, const QList<QWidget*>& actions,
+                 const QString& fallback);
 
 // The body of a page that loads: a centred progress indicator, a centred message, or
 // the content.

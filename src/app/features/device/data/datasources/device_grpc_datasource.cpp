@@ -38,12 +38,12 @@ bool saneRecord(const device::RegisterDeviceResponse& a) {
 }  // namespace
 
 Future<DeviceInfoEntity> DeviceGrpcDatasource::registerDevice(const QString& certFingerprint, const QString& name,
-                                                               const QString& storeId) const {
+                                                               const QString& os, const QString& storeId) const {
   device::RegisterDeviceRequest request;
   request.set_store_id(storeId.toStdString());
   request.set_name(name.toStdString());
   request.set_cert_finger_print(certFingerprint.toStdString());
-  request.set_os("macos");  // the server tells terminals apart by this value
+  request.set_os(os.toStdString());
   return mappedCall(clients_->make<DeviceServiceClient>().registerDevice(request), deviceFailures(false),
                 [](const device::RegisterDeviceResponse& answer) {
                   if (!saneRecord(answer))

@@ -19,7 +19,7 @@ class DeviceGrpcDatasource {
   // The enrolled terminal as the server answers it: no store name or address yet,
   // environment "production".
   [[nodiscard]] Future<DeviceInfoEntity> registerDevice(const QString& certFingerprint, const QString& name,
-                                           const QString& storeId) const;
+                                           const QString& os, const QString& storeId) const;
   // Moves the terminal to `storeId`; the answer is not read.
   [[nodiscard]] Future<void> updateDeviceStore(const QString& deviceId, const QString& storeId) const;
 

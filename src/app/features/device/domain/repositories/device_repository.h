@@ -12,8 +12,8 @@ namespace morvia {
 class DeviceRepository {
  public:
   virtual ~DeviceRepository() = default;
-  // Enrols the machine in `store`. The operating system is not sent: the request always
-  // names "macos", which the server relies on.
+  // Enrols the machine in `store`, naming its operating system `os` ("macos", "windows"
+  // or "linux").
   [[nodiscard]] virtual Future<DeviceInfoEntity> registerDevice(const QString& certFingerprint, const QString& name,
                                                    const QString& os, const StoreEntity& store) = 0;
   [[nodiscard]] virtual Future<QList<StoreEntity>> getStoresByOrg() = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/utils/host_os.h"
 #include "features/device/domain/repositories/device_repository.h"
 #include "platform/future.h"
 
@@ -11,7 +12,7 @@ class RegisterDevice {
   explicit RegisterDevice(std::shared_ptr<DeviceRepository> repository) : repository_(std::move(repository)) {}
   [[nodiscard]] Future<DeviceInfoEntity> operator()(const QString& certFingerprint, const QString& name,
                                        const StoreEntity& store) const {
-    return repository_->registerDevice(certFingerprint, name, QStringLiteral("macos"), store);
+    return repository_->registerDevice(certFingerprint, name, hostOsName(), store);
   }
 
  private:

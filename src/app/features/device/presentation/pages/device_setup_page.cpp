@@ -1,4 +1,5 @@
 #include "features/device/presentation/pages/device_setup_page.h"
+#include "core/providers/on_ui.h"
 
 #include "core/providers/core_providers.h"
 #include "core/theme/app_theme.h"
@@ -158,7 +159,7 @@ DeviceSetupPage::DeviceSetupPage(Scope& scope, std::function<void(const QString&
 
 void DeviceSetupPage::loadStores() {
   const auto session = session_->session();
-  (void)notifier_->loadStores(session ? session->orgId : QString());  // never fails: the outcome is the state
+  onNotifierAnswer(notifier_->loadStores(session ? session->orgId : QString()), this, [](const auto&...) {});
 }
 
 void DeviceSetupPage::submit() {
@@ -169,7 +170,9 @@ void DeviceSetupPage::submit() {
   setFieldError(storeError_, chosen_ ? QString() : QStringLiteral("Selecciona una tienda"));
   if (!nameValid || !chosen_) return;
   // Never fails: the outcome, a failure too, is the state.
-  (void)notifier_->registerDevice(name_->text().trimmed(), *chosen_, notifier_->state().stores.value_or(shownStores_));
+  onNotifierAnswer(
+      notifier_->registerDevice(name_->text().trimmed(), *chosen_, notifier_->state().stores.value_or(shownStores_)),
+      this, [](const auto&...) {});
 }
 
 void DeviceSetupPage::onStateChanged() {

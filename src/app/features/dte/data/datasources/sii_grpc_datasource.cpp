@@ -57,6 +57,9 @@ Future<LeasedFolios> SiiGrpcDatasource::leaseFolios(const QString& deviceId, qin
       clients_->make<SiiServiceClient>().leaseFolios(request),
       [](const Failure& failure) {
         if (failure.callFailure() == CallFailure::ResourceExhausted) throw SiiFoliosExhaustedException(failure);
+        // Folios came, in a file too large to take: say so, not that there are none.
+        if (GrpcError::isOversizedAnswer(failure))
+          throw SiiException(QStringLiteral("El CAF que envió el servidor es demasiado grande."), failure);
         throwSiiFailure(failure);
       },
       [](const sii::LeaseFoliosResponse& a) {

@@ -16,7 +16,9 @@ const Provider<BoletaEmissionServiceImpl> boletaEmissionImplProvider{
     "boletaEmissionImplProvider"};
 
 const Provider<FacturaEmissionServiceImpl> facturaEmissionImplProvider{
-    [](Scope& s) { return std::make_shared<FacturaEmissionServiceImpl>(DteContext::from(s)); },
+    [](Scope& s) {
+      return std::make_shared<FacturaEmissionServiceImpl>(DteContext::from(s), s.read(folioOrchestratorProvider));
+    },
     "facturaEmissionImplProvider"};
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "features/dte/data/datasources/invoice_grpc_datasource.h"
 #include "features/dte/data/datasources/sii_grpc_datasource.h"
 #include "features/dte/data/services/boleta_emission_service_impl.h"
+#include "features/dte/data/services/folio_orchestrator_impl.h"
 #include "features/dte/data/services/terminal_signing_check.h"
 #include "features/dte/data/signer/sii_dte_signer.h"
 #include "features/dte/domain/caf_check.h"
@@ -76,10 +77,15 @@ struct FacturaEmissionServiceImpl::Attempt {
   QStringList productIds;
   QString terminalId;
   bool reportNow = true;
+  // A document the cashier sends: a terminal without folios for it leases them first.
+  bool leaseWhenEmpty = false;
 };
 
-FacturaEmissionServiceImpl::FacturaEmissionServiceImpl(DteContext context, QObject* parent)
-    : QObject(parent), c_(std::move(context)) {}
+FacturaEmissionServiceImpl::FacturaEmissionServiceImpl(DteContext context, std::shared_ptr<FolioOrchestrator> folios,
+                                                       QObject* parent)
+    : QObject(parent), c_(std::move(context)), folios_(std::move(folios)) {
+  if (!folios_) folios_ = std::make_shared<FolioOrchestratorImpl>(c_);
+}
 
 namespace {
 
@@ -101,6 +107,7 @@ db::ManualInvoiceData rowValues(const db::ManualInvoicesLocalData& stored) {
   row.referenciasJson = stored.referenciasJson;
   row.detalleProductIdsJson = stored.detalleProductIdsJson;
   row.mntBruto = stored.mntBruto;
+  row.createdAt = stored.createdAt;
   return row;
 }
 
@@ -109,8 +116,9 @@ db::ManualInvoiceData rowValues(const db::ManualInvoicesLocalData& stored) {
 namespace {
 
 db::ManualInvoiceData invoiceRow(const FacturaEmissionInput& input, const QString& orgId, const QString& environment,
-                                 const std::optional<QString>& saleLocalId) {
+                                 const std::optional<QString>& saleLocalId, const QDateTime& now) {
   db::ManualInvoiceData row;
+  row.createdAt = now;
   row.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
   row.orgId = orgId;
   row.dteCode = input.tipoDte;
@@ -139,7 +147,7 @@ std::optional<db::ManualInvoiceData> FacturaEmissionServiceImpl::pendingRow(cons
   const auto org = c_.orgId();
   const auto terminal = c_.terminal();
   if (!org || !terminal || terminal->id.isEmpty()) return std::nullopt;
-  return invoiceRow(input, *org, DteContext::environmentOf(terminal), saleLocalId);
+  return invoiceRow(input, *org, DteContext::environmentOf(terminal), saleLocalId, c_.clock->now());
 }
 
 Future<FacturaEmissionResult> FacturaEmissionServiceImpl::emit(const FacturaEmissionInput& input,
@@ -150,7 +158,7 @@ Future<FacturaEmissionResult> FacturaEmissionServiceImpl::emit(const FacturaEmis
   if (auto refusal = facturaWithoutDocument(org.has_value(), terminal && !terminal->id.isEmpty()))
     return readyFuture(*refusal);
   auto a = std::make_shared<Attempt>();
-  a->row = invoiceRow(input, *org, DteContext::environmentOf(terminal), saleLocalId);
+  a->row = invoiceRow(input, *org, DteContext::environmentOf(terminal), saleLocalId, c_.clock->now());
   a->detalle = input.detalle;
   a->referencias = input.referencias;
   a->productIds = input.detalleProductIds;
@@ -205,7 +213,7 @@ Future<FacturaEmissionResult> FacturaEmissionServiceImpl::emitHeld(const Factura
   if (auto refusal = facturaWithoutDocument(org.has_value(), terminal && !terminal->id.isEmpty()))
     return readyFuture(*refusal);
   auto a = std::make_shared<Attempt>();
-  a->row = invoiceRow(input, *org, DteContext::environmentOf(terminal), std::nullopt);
+  a->row = invoiceRow(input, *org, DteContext::environmentOf(terminal), std::nullopt, c_.clock->now());
   // A retry signs the row the first send wrote, so one send stays one document.
   if (rowId && !rowId->isEmpty()) a->row.id = *rowId;
   if (withdrawn_.contains(a->row.id))
@@ -215,12 +223,11 @@ Future<FacturaEmissionResult> FacturaEmissionServiceImpl::emitHeld(const Factura
   a->productIds = input.detalleProductIds;
   a->terminalId = terminal->id;
   a->reportNow = true;
-  held_.insert(a->row.id);
+  a->leaseWhenEmpty = true;
   return withRowId(attempt(a), a->row.id);
 }
 
 Future<FacturaWithdrawal> FacturaEmissionServiceImpl::withdraw(const QString& rowId) {
-  held_.remove(rowId);
   withdrawn_.insert(rowId);
   return thenOnUi(c_.database->manualInvoicesDao().withdrawPending(rowId), this,
                   [this, rowId](const std::optional<db::ManualInvoicesLocalData>& left) {
@@ -229,6 +236,44 @@ Future<FacturaWithdrawal> FacturaEmissionServiceImpl::withdraw(const QString& ro
                     withdrawn_.remove(rowId);
                     return FacturaWithdrawal{false, left->folio, left->dteXml};
                   });
+}
+
+Future<FacturaEmissionResult> FacturaEmissionServiceImpl::retryWaiting(const QString& rowId) {
+  if (const auto running = retrying_.constFind(rowId); running != retrying_.cend()) return *running;
+  const auto org = c_.orgId();
+  const auto terminal = c_.terminal();
+  if (auto refusal = facturaWithoutDocument(org.has_value(), terminal && !terminal->id.isEmpty()))
+    return readyFuture(*refusal);
+  const QString terminalId = terminal->id;
+  auto result = thenOnUi(
+      c_.database->manualInvoicesDao().get(rowId), this,
+      [=, this](const std::optional<db::ManualInvoicesLocalData>& stored) -> Future<FacturaEmissionResult> {
+        if (!stored || withdrawn_.contains(rowId))
+          return readyFuture(facturaNotIssued(QStringLiteral("El documento ya no está pendiente.")));
+        if (stored->status == QLatin1String("issued") && stored->folio)
+          return readyFuture(facturaIssued(*stored->folio, stored->dteXml.value_or(QString())));
+        std::shared_ptr<Attempt> a;
+        try {
+          a = fromStored(*stored, *org, terminalId);
+        } catch (const DteJsonError& e) {
+          return thenOnUi(c_.database->manualInvoicesDao().setError(stored->id, e.message()), this,
+                          [message = e.message()] { return facturaNotIssued(message); });
+        }
+        a->leaseWhenEmpty = true;
+        return attempt(a);
+      });
+  auto settled = thenOnUi(
+      result, this,
+      [this, rowId](const FacturaEmissionResult& r) {
+        retrying_.remove(rowId);
+        return r;
+      },
+      [this, rowId](const Failure& f) -> FacturaEmissionResult {
+        retrying_.remove(rowId);
+        throw f;
+      });
+  retrying_.insert(rowId, settled);
+  return withRowId(settled, rowId);
 }
 
 bool FacturaEmissionServiceImpl::dropped(const Attempt& a) const { return withdrawn_.contains(a.row.id); }
@@ -299,14 +344,32 @@ Future<FacturaEmissionResult> FacturaEmissionServiceImpl::withMaterial(std::shar
           return markPending(a, QStringLiteral("No se pudo arrendar folio para DTE %1: %2").arg(code).arg(f.message()));
         });
   }
-  if (dropped(*a)) return readyFuture(facturaNotIssued(withdrawnFacturaMessage(code)));
+  return fromPool(a, emisor, material, false);
+}
+
+Future<FacturaEmissionResult> FacturaEmissionServiceImpl::fromPool(std::shared_ptr<const Attempt> a,
+                                                                    const db::SiiEmisorConfigData& emisor,
+                                                                    const SigningMaterial& material, bool leased) {
+  const qint64 code = a->row.dteCode;
+  if (dropped(*a)) return readyFuture(facturaNotIssued(withdrawnFacturaMessage(static_cast<int>(code))));
   // The folio is taken and recorded on the invoice in one transaction.
-  return thenOnUi(c_.database->manualInvoicesDao().reserveFolio(a->row), this,
-                  [=, this](const std::optional<db::AssignedFolio>& folio) -> Future<FacturaEmissionResult> {
-                    if (!folio)
-                      return markPending(a, QStringLiteral("Sin folios disponibles offline para DTE %1.").arg(code));
-                    return sign(a, emisor, material, folio->folio, folio->cafB64);
-                  });
+  return thenOnUi(
+      c_.database->manualInvoicesDao().reserveFolio(a->row), this,
+      [=, this](const std::optional<db::AssignedFolio>& folio) -> Future<FacturaEmissionResult> {
+        if (folio) return sign(a, emisor, material, folio->folio, folio->cafB64);
+        const QString none = QStringLiteral("Sin folios disponibles offline para DTE %1.").arg(code);
+        if (leased || !a->leaseWhenEmpty) return markPending(a, none);
+        // The cashier is waiting with the customer: ask the server for folios, as the
+        // counter does before it charges, and take one of them at once.
+        return thenOnUi(folios_->ensureFoliosFor(static_cast<int>(code)), this,
+                        [=, this](const FolioCheck& check) -> Future<FacturaEmissionResult> {
+                          if (check.ok) return fromPool(a, emisor, material, true);
+                          if (check.offline || !check.error) return markPending(a, none);
+                          return markPending(a, QStringLiteral("No se pudo arrendar folio para DTE %1: %2")
+                                                    .arg(code)
+                                                    .arg(*check.error));
+                        });
+      });
 }
 
 Future<FacturaEmissionResult> FacturaEmissionServiceImpl::sign(std::shared_ptr<const Attempt> a,
@@ -379,7 +442,6 @@ Future<FacturaEmissionResult> FacturaEmissionServiceImpl::issued(std::shared_ptr
   // Withdrawn while the signer worked: the document is dropped with its folio, as after
   // any failed attempt, and never reported.
   if (dropped(*a)) return readyFuture(facturaNotIssued(withdrawnFacturaMessage(static_cast<int>(a->row.dteCode))));
-  held_.remove(a->row.id);
   const qint64 internalCode = generateInternalCode();
   return thenOnUi(c_.database->manualInvoicesDao().markIssued(a->row, xml, folio, internalCode), this,
                   [=, this]() -> Future<FacturaEmissionResult> {
@@ -458,6 +520,9 @@ Future<void> FacturaEmissionServiceImpl::processPending() {
                       // Certification documents are never signed with production folios,
                       // nor the reverse: a row waits for its own environment.
                       if (stored.environment != environment) continue;
+                      // A document the cashier sent is signed only when the cashier says
+                      // so: one left from an earlier run waits in the pending list.
+                      if (!stored.saleLocalId || stored.saleLocalId->isEmpty()) continue;
                       if (stored.refusals >= kMaxAutomaticRefusals) continue;  // waits for a retry by hand
                       std::shared_ptr<Attempt> a;
                       try {
@@ -470,8 +535,7 @@ Future<void> FacturaEmissionServiceImpl::processPending() {
                         continue;
                       }
                       chain = thenOnUi(chain, this, [this, a] {
-                        // A screen that holds the row sends it itself; a withdrawn one is gone.
-                        if (held_.contains(a->row.id) || dropped(*a)) return readyFuture();
+                        if (dropped(*a)) return readyFuture();
                         return thenOnUi(attempt(a), this, [](const FacturaEmissionResult&) {});
                       });
                     }

@@ -10,6 +10,7 @@
 #include "platform/future.h"
 
 #include <QtCore/QFuture>
+#include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 
@@ -24,7 +25,10 @@ struct ManualInvoiceData;
 
 class FacturaEmissionServiceImpl : public QObject, public FacturaEmissionService {
  public:
-  explicit FacturaEmissionServiceImpl(DteContext context, QObject* parent = nullptr);
+  // `folios` leases for a document the cashier sends on a terminal without folios; none:
+  // a pool orchestrator over the same context.
+  explicit FacturaEmissionServiceImpl(DteContext context, std::shared_ptr<FolioOrchestrator> folios = nullptr,
+                                      QObject* parent = nullptr);
 
   // Never fails for the failures it records; other failures (database, unexpected)
   // reach the caller.
@@ -36,8 +40,10 @@ class FacturaEmissionServiceImpl : public QObject, public FacturaEmissionService
   [[nodiscard]] Future<FacturaEmissionResult> emitHeld(const FacturaEmissionInput& input,
                                                         const std::optional<QString>& rowId) override;
   [[nodiscard]] Future<FacturaWithdrawal> withdraw(const QString& rowId) override;
-  // Every pending row of the terminal's current environment, signed again (but those
-  // refused too often, which wait for a retry by hand).
+  [[nodiscard]] Future<FacturaEmissionResult> retryWaiting(const QString& rowId) override;
+  // Every pending sale's factura of the terminal's current environment, signed again
+  // (but those refused too often, which wait for a retry by hand). The documents the
+  // cashier sent wait for the cashier.
   [[nodiscard]] Future<void> processPending();
   // Every issued, unreported row, reported one by one.
   [[nodiscard]] Future<void> reportPending();
@@ -48,6 +54,9 @@ class FacturaEmissionServiceImpl : public QObject, public FacturaEmissionService
                                       const QString& terminalId);
   [[nodiscard]] Future<FacturaEmissionResult> attempt(std::shared_ptr<const Attempt> a);
   [[nodiscard]] Future<FacturaEmissionResult> markPending(std::shared_ptr<const Attempt> a, const QString& message);
+  [[nodiscard]] Future<FacturaEmissionResult> fromPool(std::shared_ptr<const Attempt> a,
+                                                       const db::SiiEmisorConfigData& emisor,
+                                                       const SigningMaterial& material, bool leased);
   [[nodiscard]] Future<FacturaEmissionResult> withMaterial(std::shared_ptr<const Attempt> a, const db::SiiEmisorConfigData& emisor,
                                               const SigningMaterial& material);
   [[nodiscard]] Future<FacturaEmissionResult> sign(std::shared_ptr<const Attempt> a, const db::SiiEmisorConfigData& emisor,
@@ -62,10 +71,11 @@ class FacturaEmissionServiceImpl : public QObject, public FacturaEmissionService
   [[nodiscard]] Future<FacturaEmissionResult> withRowId(QFuture<FacturaEmissionResult> result, const QString& id);
 
   DteContext c_;
-  // Rows a screen sends and retries itself (the outbox leaves them alone), and rows the
-  // cashier withdrew (an attempt still running writes nothing more for them).
-  QSet<QString> held_;
+  std::shared_ptr<FolioOrchestrator> folios_;
+  // Rows the cashier withdrew (an attempt still running writes nothing more for them).
   QSet<QString> withdrawn_;
+  // The cashier's retries running, by row: a second press joins the first.
+  QHash<QString, QFuture<FacturaEmissionResult>> retrying_;
 };
 
 }  // namespace morvia

@@ -131,7 +131,7 @@ SiiTaxesCard::SiiTaxesCard(Scope& scope, QString orgId, QWidget* parent)
   stateView_ = std::make_unique<SettingsStateView>(
       this, column,
       [this] {
-        (void)notifier_->load(orgId_);  // never fails: the outcome is the state
+        onNotifierAnswer(notifier_->load(orgId_), this, [](const auto&...) {});
       },
       clock_.get());
   QWidget* form = stateView_->form();
@@ -260,7 +260,7 @@ void SiiTaxesCard::save() {
   settings.cdgSiiSucur = branch_->text().trimmed();
   settings.fchResol = chosenDate_ ? chosenDate_->toString(Qt::ISODate) : QString();
   settings.nroResol = *number;
-  (void)notifier_->save(loaded->org, settings);  // never fails: the outcome arrives as a state
+  onNotifierAnswer(notifier_->save(loaded->org, settings), this, [](const auto&...) {});
 }
 
 Future<bool> confirmDeactivateCertificate(QWidget* context) {
@@ -308,7 +308,7 @@ void SiiCertificateCard::render() {
   }
   if (const auto* failure = std::get_if<SiiCertFailure>(&state)) {
     body_->showFailure(failure->message, QStringLiteral("SiiCert"), [this] {
-      (void)notifier_->load(orgId_);  // never fails: the outcome is the state
+      onNotifierAnswer(notifier_->load(orgId_), this, [](const auto&...) {});
     });
     return;
   }
@@ -433,8 +433,8 @@ ConfigSiiPage::ConfigSiiPage(Scope& scope, QWidget* parent) : QWidget(parent) {
   QPointer<SiiCertificateCard> card(certificate_);
   // Neither load fails: each card shows its outcome from its notifier's state.
   QTimer::singleShot(0, this, [taxes, card, orgId] {
-    if (taxes) (void)taxes->notifier().load(orgId);
-    if (card) (void)card->notifier().load(orgId);
+    if (taxes) onNotifierAnswer(taxes->notifier().load(orgId), taxes, [](const auto&...) {});
+    if (card) onNotifierAnswer(card->notifier().load(orgId), card, [](const auto&...) {});
   });
 }
 

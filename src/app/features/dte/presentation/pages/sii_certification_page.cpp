@@ -5,6 +5,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
+#include "core/widgets/page_skeleton.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/small_views.h"
 #include "features/device/presentation/providers/device_info_provider.h"
@@ -26,13 +27,7 @@ SiiCertificationPage::SiiCertificationPage(Scope& scope, AppRouter& router, QWid
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  bar_ = new AppShellPageBar(router, QStringLiteral("Certificación SII"), {}, this);
-  bar_->setOnBack([&router] {
-    if (router.canPop()) router.pop();
-    else router.go(QStringLiteral("/dev"));
-  });
-  outer->addWidget(bar_);
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* content = new QWidget;
@@ -64,7 +59,13 @@ SiiCertificationPage::SiiCertificationPage(Scope& scope, AppRouter& router, QWid
   column->addWidget(folios_);
   column->addStretch(1);
   scroll->setWidget(new DesktopConstrained(content, 800));
-  outer->addWidget(scroll);
+  auto* skeleton = new PageSkeleton(router, QStringLiteral("Certificación SII"), scroll, {}, 0, this);
+  bar_ = skeleton->pageBar();
+  bar_->setOnBack([&router] {
+    if (router.canPop()) router.pop();
+    else router.go(QStringLiteral("/dev"));
+  });
+  outer->addWidget(skeleton);
 
   connect(selector_, &PillSegmentedControl::changed, this,
           [this](const QVariant& value) { switchTo(value.toString()); });

@@ -170,9 +170,18 @@ Future<bool> SiiCertNotifier::deactivateCertificate() {
       startCertCall<void>([&] { return deactivate_.call(certId); }), keeper,
       [self, promise, database, clock, orgId, keeper] {
         if (self) self->setState(SiiCertLoaded{});
+        // A copy left on this terminal would still sign: a failed clear is not done.
         onUi(clearCertLocal(database, orgId, clock->now()), keeper,
              [promise, self] { finishCertCall(promise, !self.isNull()); },
-             [promise, self](const Failure&) { finishCertCall(promise, !self.isNull()); });
+             [promise, self](const Failure& failure) {
+               reportFailure(QStringLiteral("[SII] borrar el certificado de este terminal"))(failure);
+               if (self) {
+                 self->setState(SiiCertLoaded{}.copyWith(
+                     std::nullopt, std::nullopt,
+                     QStringLiteral("El certificado se desactivó, pero no se pudo borrar de este terminal.")));
+               }
+               finishCertCall(promise, false);
+             });
       },
       [self, promise, before](const Failure& failure) {
         if (self) {
@@ -199,7 +208,7 @@ Future<void> clearCertLocal(const std::shared_ptr<db::AppDatabase>& database, co
   try {
     return database->siiEmisorConfigDao().upsert(row);
   } catch (...) {
-    return readyFuture();
+    return failedFuture<void>(Failure::from(std::current_exception()));
   }
 }
 

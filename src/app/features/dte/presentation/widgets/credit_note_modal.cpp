@@ -7,7 +7,9 @@
 #include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
+#include "database/database_providers.h"
 #include "features/dte/data/datasources/sii_exception.h"
+#include "features/dte/data/services/held_credit_notes.h"
 #include "features/dte/presentation/widgets/sii_widgets_support.h"
 
 #include <QtGui/QKeyEvent>
@@ -27,8 +29,14 @@ namespace morvia {
 const Provider<DteLookup> dteLookupProvider{
     [](Scope& s) {
       auto datasource = s.read(siiGrpcDatasourceProvider);
+      std::weak_ptr<db::AppDatabase> database = s.read(db::appDatabaseProvider);
       return std::make_shared<DteLookup>(
-          DteLookup{[datasource](qint64 code) { return datasource->getDteByInternalCode(code); }});
+          DteLookup{[datasource](qint64 code) { return datasource->getDteByInternalCode(code); },
+                    [database]() -> Future<QList<HeldCreditNote>> {
+                      auto held = database.lock();
+                      if (!held) return readyFuture(QList<HeldCreditNote>());
+                      return readHeldCreditNotes(*held);
+                    }});
     },
     "dteLookupProvider"};
 
@@ -130,9 +138,12 @@ CreditNoteModal::CreditNoteModal(Scope& scope, QString orgId, QWidget* parent)
     card->setMinimumHeight(64);
     card->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: 1px solid %1; border-radius: 12px; "
                                        "background: transparent; padding: 0px; }"
-                                       "QPushButton:checked { border: 2px solid %2; background-color: %3; }")
+                                       "QPushButton:checked { border: 2px solid %2; background-color: %3; }"
+                                       // The keyboard's card is ringed apart from the chosen one, so
+                                       // Down and Enter never change the choice unseen.
+                                       "QPushButton:focus { border: 3px solid %4; }")
                             .arg(theme.dividerColor().name(), theme.focusedBorder().name(),
-                                 theme.colors.primaryContainer.name()));
+                                 theme.colors.primaryContainer.name(), theme.colors.onSurface.name()));
     auto* inside = new QVBoxLayout(card);
     inside->setContentsMargins(16, 10, 16, 10);
     inside->setSpacing(2);
@@ -148,6 +159,9 @@ CreditNoteModal::CreditNoteModal(Scope& scope, QString orgId, QWidget* parent)
     cards_ << card;
     o->addWidget(card);
   }
+  operationError_ = makeSiiErrorLine(operations);
+  operationError_->setObjectName(QStringLiteral("CreditNoteOperationError"));
+  o->addWidget(operationError_);
   o->addStretch(1);
   pages_->addWidget(operations);
 
@@ -285,7 +299,7 @@ void CreditNoteModal::submitStep() {
       // Enter on a card chooses it.
       for (QPushButton* card : cards_)
         if (card == focusWidget()) selectOperation(static_cast<NcOperationType>(card->property("operation").toInt()));
-      if (operation_) goTo(2);
+      if (operation_ && right_->isEnabled()) goTo(2);
       break;
     default:
       confirmDetail();
@@ -303,12 +317,17 @@ void CreditNoteModal::refresh() {
     QStringList lines{creditNoteFoundKind(found_->dteCode), QStringLiteral("Folio ") + QString::number(found_->folio)};
     if (!found_->receptorRazonSocial.isEmpty()) lines << found_->receptorRazonSocial;
     lines << QStringLiteral("Total: ") + formatCLP(found_->totalCents);
+    if (prior_.annulled) lines << QStringLiteral("Ya anulado con una nota de crédito");
+    else if (prior_.creditedPesos > 0) lines << QStringLiteral("Ya acreditado: ") + formatCLPFromPesos(prior_.creditedPesos);
     summaryText_->setText(lines.join(QLatin1Char('\n')));
   }
+  const std::optional<QString> refused =
+      found_ && operation_ ? creditRefusal(*found_, prior_, *operation_) : std::optional<QString>();
+  setSiiErrorLine(operationError_, refused);
   for (QPushButton* card : cards_)
     card->setChecked(operation_ && card->property("operation").toInt() == static_cast<int>(*operation_));
   left_->setText(step_ == 0 ? QStringLiteral("Cancelar") : QStringLiteral("Atrás"));
-  right_->setEnabled(step_ == 0 ? found_.has_value() : step_ == 1 ? operation_.has_value() : true);
+  right_->setEnabled(step_ == 0 ? found_.has_value() : step_ == 1 ? operation_.has_value() && !refused : true);
 }
 
 void CreditNoteModal::runSearch() {
@@ -330,34 +349,50 @@ void CreditNoteModal::runSearch() {
   onUi(
       answer, this,
       [this](const std::optional<DteLookupResult>& result) {
-        searching_ = false;
         if (!result) {
+          searching_ = false;
           setSiiErrorLine(searchError_, QStringLiteral("No se encontró ningún documento con ese código."));
-        } else {
-          found_ = result;
-          const QString values[] = {result->receptorRut, result->receptorRazonSocial, result->receptorGiro,
-                                    result->receptorDireccion, result->receptorComuna};
-          for (int i = 0; i < fields_.size(); ++i) fields_[i]->setText(values[i]);
-          ciudad_ = result->receptorCiudad;
+          refresh();
+          code_->selectAll();  // a new scan replaces the code
+          return;
         }
-        refresh();
-        // Found: on to the next step; not found: a new scan replaces the code.
-        if (found_) right_->setFocus(Qt::OtherFocusReason);
-        else code_->selectAll();
+        if (!lookup_->heldCreditNotes) {
+          takeFound(*result, priorCreditsOf(*result, {}));
+          return;
+        }
+        onUi(
+            lookup_->heldCreditNotes(), this,
+            [this, found = *result](const QList<HeldCreditNote>& held) { takeFound(found, priorCreditsOf(found, held)); },
+            [this](const Failure& failure) { searchFailed(failure); });
       },
-      [this](const Failure& failure) {
-        searching_ = false;
-        setSiiErrorLine(searchError_, failure.is<SiiException>() ? failure.message()
-                                                                 : QStringLiteral("Error inesperado al buscar el documento."));
-        refresh();
-        code_->setFocus(Qt::OtherFocusReason);
-        code_->selectAll();
-      });
+      [this](const Failure& failure) { searchFailed(failure); });
+}
+
+void CreditNoteModal::takeFound(const DteLookupResult& result, PriorCredits prior) {
+  searching_ = false;
+  found_ = result;
+  prior_ = std::move(prior);
+  const QString values[] = {result.receptorRut, result.receptorRazonSocial, result.receptorGiro,
+                            result.receptorDireccion, result.receptorComuna};
+  for (int i = 0; i < fields_.size(); ++i) fields_[i]->setText(values[i]);
+  ciudad_ = result.receptorCiudad;
+  refresh();
+  right_->setFocus(Qt::OtherFocusReason);  // on to the next step
+}
+
+void CreditNoteModal::searchFailed(const Failure& failure) {
+  searching_ = false;
+  setSiiErrorLine(searchError_, failure.is<SiiException>() ? failure.message()
+                                                           : QStringLiteral("Error inesperado al buscar el documento."));
+  refresh();
+  code_->setFocus(Qt::OtherFocusReason);
+  code_->selectAll();
 }
 
 void CreditNoteModal::resetSearch() {
   step_ = 0;
   found_.reset();
+  prior_ = PriorCredits();
   operation_.reset();
   returnTexts_.clear();
   code_->clear();
@@ -415,8 +450,10 @@ void CreditNoteModal::buildDetail() {
       h->setContentsMargins(0, 0, 0, 0);
       auto* names = new QVBoxLayout;
       names->addWidget(ncText(line.nombre, AppTextStyles::productName(), row));
-      names->addWidget(makeSiiLabel(QStringLiteral("Original: ") + decimalText(line.cantidad), AppTextStyles::productSub(),
-                                    row, true));
+      QString original = QStringLiteral("Original: ") + decimalText(line.cantidad);
+      if (i < prior_.returned.size() && prior_.returned[i] > 0)
+        original += QStringLiteral(" · Ya devuelto: ") + decimalText(prior_.returned[i]);
+      names->addWidget(makeSiiLabel(original, AppTextStyles::productSub(), row, true));
       h->addLayout(names, 1);
       auto* qty = new SiiTextField(QStringLiteral("A devolver"), row);
       qty->setFixedWidth(140);
@@ -430,6 +467,15 @@ void CreditNoteModal::buildDetail() {
       detailLayout_->addWidget(row);
     }
   }
+  // Rows made now would follow the footer in the Tab chain: the detail comes first,
+  // then "Atrás" and "Continuar".
+  QWidget* previous = operation_ == NcOperationType::correccion ? static_cast<QWidget*>(corrected_) : fields_.last()->edit();
+  for (QLineEdit* field : returnFields_) {
+    QWidget::setTabOrder(previous, field);
+    previous = field;
+  }
+  QWidget::setTabOrder(previous, left_);
+  QWidget::setTabOrder(left_, right_);
 }
 
 void CreditNoteModal::confirmDetail() {
@@ -445,7 +491,7 @@ void CreditNoteModal::confirmDetail() {
   if (*operation_ == NcOperationType::devolucion) {
     for (int i = 0; i < returnFields_.size(); ++i) {
       auto* field = qobject_cast<SiiTextField*>(returnFields_[i]->parentWidget());
-      if (field) valid &= field->showError(returnQuantityError(returnFields_[i]->text(), found_->detalle[i].cantidad));
+      if (field) valid &= field->showError(returnQuantityError(returnFields_[i]->text(), quantityLeft(*found_, prior_, i)));
     }
   }
   if (*operation_ == NcOperationType::correccion) {
@@ -466,6 +512,7 @@ void CreditNoteModal::confirmDetail() {
   choices.correctedText = corrected_->toPlainText();
   choices.returnQuantities = returnTexts_;
   choices.orgId = orgId_;
+  choices.prior = prior_;
   const CreditNoteOutcome outcome = buildCreditNoteDraft(choices);
   if (!outcome.draft) {
     setSiiErrorLine(detailError_, outcome.detailError);

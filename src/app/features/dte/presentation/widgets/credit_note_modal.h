@@ -24,9 +24,12 @@ namespace morvia {
 class SiiBusyButton;
 class SiiTextField;
 
-// Finds an issued document by its internal code (none when the server does not know it).
+// Finds an issued document by its internal code (none when the server does not know it),
+// and the credit notes this terminal holds, to subtract what they already took from it
+// (none known when `heldCreditNotes` is not set).
 struct DteLookup {
   std::function<Future<std::optional<DteLookupResult>>(qint64 internalCode)> find;
+  std::function<Future<QList<HeldCreditNote>>()> heldCreditNotes;
 };
 extern const Provider<DteLookup> dteLookupProvider;
 
@@ -46,8 +49,10 @@ class CreditNoteModal : public QWidget {
   SiiTextField* field(const QString& label) const;
   QList<QLineEdit*> returnFields() const;
   QLabel* detailError() const { return detailError_; }
+  QLabel* operationError() const { return operationError_; }
   QPlainTextEdit* correctedField() const { return corrected_; }
   const std::optional<DteLookupResult>& found() const { return found_; }
+  const PriorCredits& prior() const { return prior_; }
 
   void runSearch();
   void resetSearch();
@@ -71,12 +76,15 @@ class CreditNoteModal : public QWidget {
   void focusStep();
   void refresh();
   void buildDetail();
+  void takeFound(const DteLookupResult& result, PriorCredits prior);
+  void searchFailed(const Failure& failure);
 
   std::shared_ptr<DteLookup> lookup_;
   QString orgId_;
   int step_ = 0;
   bool searching_ = false;
   std::optional<DteLookupResult> found_;
+  PriorCredits prior_;
   std::optional<NcOperationType> operation_;
   QStringList returnTexts_;
   QString ciudad_;
@@ -88,6 +96,7 @@ class CreditNoteModal : public QWidget {
   QWidget* summary_ = nullptr;
   QLabel* summaryText_ = nullptr;
   QList<QPushButton*> cards_;
+  QLabel* operationError_ = nullptr;
   QWidget* detail_ = nullptr;
   QVBoxLayout* detailLayout_ = nullptr;
   QList<SiiTextField*> fields_;

@@ -15,6 +15,7 @@
 #include "features/dte/domain/factura_preview_figures.h"
 #include "features/dte/presentation/widgets/factura_print_providers.h"
 #include "features/dte/presentation/widgets/sii_widgets_support.h"
+#include "features/dte/presentation/widgets/waiting_facturas_panel.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -402,12 +403,8 @@ Future<void> showFacturaPreviewModal(QWidget* context, Scope& scope, const Factu
         emission->withdraw(*rowId), guard,
         [host, clock, tipo](const FacturaWithdrawal& w) {
           if (!host) return;
-          const QString label = tipo == 61 ? QStringLiteral("La nota de crédito") : QStringLiteral("La factura");
-          const QString text = w.withdrawn ? label + QStringLiteral(" no se emitió.")
-                                           : label + QStringLiteral(" ya se había emitido (folio ") +
-                                                 QString::number(w.folio.value_or(0)) + QStringLiteral(").");
-          SnackBar::show(host, text, w.withdrawn ? SnackBarKind::neutral : SnackBarKind::warning, std::nullopt,
-                         clock.get());
+          SnackBar::show(host, facturaWithdrawalText(tipo, w), w.withdrawn ? SnackBarKind::neutral : SnackBarKind::warning,
+                         std::nullopt, clock.get());
         },
         [host, clock](const Failure& failure) {
           AppLogger::error(QStringLiteral("FacturaPreviewModal"), failure.message(), failure.detail());

@@ -17,6 +17,7 @@
 #include "features/customers/data/city_list.h"
 #include "features/dte/domain/entities/sii_document_type.h"
 #include "features/dte/presentation/widgets/sii_widgets_support.h"
+#include "features/dte/presentation/widgets/waiting_facturas_panel.h"
 
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QCheckBox>
@@ -328,6 +329,10 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
   outer->addLayout(footer);
   connect(cancel_, &QPushButton::clicked, this, &ManualInvoiceModal::closeRequested);
   connect(continue_, &QPushButton::clicked, this, &ManualInvoiceModal::confirm);
+  // Above the form, where the cashier looks first; made last, so Tab runs through the
+  // form before it.
+  waiting_ = new WaitingFacturasPanel(scope, WaitingFacturasPlace::form, body);
+  column->insertWidget(0, waiting_);
 
   connect(customer_, &CustomerPickerField::customerChosen, this, [this](const CustomerEntity& customer) {
     onCustomerSelected(customer);

@@ -28,6 +28,7 @@ class ClpPriceField;
 class CustomerPickerField;
 class PillSegmentedControl;
 class SiiTextField;
+class WaitingFacturasPanel;
 
 // One line of the detail: a panel headed "Línea N".
 class ManualInvoiceLineRow : public QFrame {
@@ -122,6 +123,8 @@ class ManualInvoiceModal : public QWidget {
   QList<ManualInvoiceReferenceRow*> referenceRows() const { return references_; }
   QPushButton* cancelButton() const { return cancel_; }
   QPushButton* continueButton() const { return continue_; }
+  // The documents sent earlier and still pending, above the form.
+  WaitingFacturasPanel* waitingPanel() const { return waiting_; }
   QPushButton* closeIcon() const { return close_; }
 
  Q_SIGNALS:
@@ -158,6 +161,7 @@ class ManualInvoiceModal : public QWidget {
   QComboBox* city_ = nullptr;
   QProgressBar* cityProgress_ = nullptr;
   QScrollArea* scroll_ = nullptr;
+  WaitingFacturasPanel* waiting_ = nullptr;
   PillSegmentedControl* tipo_ = nullptr;
   PillSegmentedControl* payment_ = nullptr;
   QVBoxLayout* linesLayout_ = nullptr;

@@ -104,7 +104,7 @@ SiiFoliosSection::SiiFoliosSection(Scope& scope, QString environment, QWidget* p
   render();
   // Loads after the first frame, like the rest of the page; load() never fails (its
   // outcome is the state).
-  QTimer::singleShot(0, this, [this] { (void)notifier_->load(environment_); });
+  QTimer::singleShot(0, this, [this] { onNotifierAnswer(notifier_->load(environment_), this, [](const auto&...) {}); });
 }
 
 SiiFoliosSection::~SiiFoliosSection() = default;
@@ -123,7 +123,7 @@ void SiiFoliosSection::render() {
   }
   if (const auto* failure = std::get_if<SiiFolioFailure>(&state)) {
     body_->showFailure(failure->message, QStringLiteral("SiiFolios"), [this] {
-      (void)notifier_->load(environment_);  // never fails: the outcome is the state
+      onNotifierAnswer(notifier_->load(environment_), this, [](const auto&...) {});
     });
     return;
   }

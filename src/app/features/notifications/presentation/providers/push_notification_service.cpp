@@ -1,6 +1,7 @@
 #include "features/notifications/presentation/providers/push_notification_service.h"
 
 #include "core/providers/future_steps.h"
+#include "core/utils/host_os.h"
 #include "platform/push_services.h"
 
 #include <utility>
@@ -35,7 +36,7 @@ void PushNotificationService::start(const QString&) {
 Future<void> PushNotificationService::start() {
   stop();
   const int run = run_;
-  deps_.log(QStringLiteral("[Push] iniciando en macos"));
+  deps_.log(QStringLiteral("[Push] iniciando en ") + hostOsName());
   // The previous token is deleted before a new one is asked for, so the deletion can
   // never remove the token this start registers.
   QFuture<void> after = cleanup_.isValid() ? cleanup_ : readyFuture();

@@ -108,7 +108,9 @@ class CheckoutFrame : public AppDialog {
 
 struct CheckoutDialog::Parts {
   QLabel* title = nullptr;
-  CheckoutBodyScroll* scroll = nullptr;
+  // A CheckoutBodyScroll, held as its base: a member of a file-local type gives Parts
+  // internal linkage in a unity build.
+  QScrollArea* scroll = nullptr;
   DocSelector* doc = nullptr;
   QWidget* committedBox = nullptr;
   QVBoxLayout* committedLayout = nullptr;

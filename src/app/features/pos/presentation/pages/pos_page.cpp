@@ -185,6 +185,12 @@ PosPage::PosPage(Scope& scope, AppRouter& router, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(buildAppBar(scope));
+  if (QWidget* waiting = hooks_->waitingDocuments ? hooks_->waitingDocuments(this) : nullptr) {
+    auto* pad = new QVBoxLayout;
+    pad->setContentsMargins(24, 0, 24, 8);
+    pad->addWidget(waiting);
+    column->addLayout(pad);
+  }
   body_ = new QWidget(this);
   auto* bodyLayout = new QVBoxLayout(body_);
   bodyLayout->setContentsMargins(0, 0, 0, 0);

@@ -36,6 +36,9 @@ struct PosPageHooks {
   std::function<Future<std::optional<FacturaDraft>>(QWidget* context, const QString& orgId)> creditNote;
   // Reviews, signs and prints the document.
   std::function<Future<void>(QWidget* context, const FacturaDraft& document)> facturaPreview;
+  // The documents sent earlier and still pending, with their retry and withdrawal, shown
+  // under the bar while there are any; none unbound.
+  std::function<QWidget*(QWidget* parent)> waitingDocuments;
 };
 
 inline const Provider<PosPageHooks> posPageHooksProvider{[](Scope&) { return std::make_shared<PosPageHooks>(); },

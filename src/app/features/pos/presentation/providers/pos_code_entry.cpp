@@ -30,7 +30,7 @@ constexpr int kScaleMessageMs = 4000;
 }  // namespace
 
 PosMessage cartFailureMessage(const Failure& failure) {
-  const QString text = failure.is<SaleQuantityTooLarge>()
+  const QString text = failure.is<SaleQuantityTooLarge>() || failure.is<PriceListUnreadable>()
                            ? failure.message()
                            : QStringLiteral("No se pudo actualizar la venta: ") + failure.message();
   return PosMessage{.text = text, .tone = PosMessageTone::error};
@@ -89,8 +89,12 @@ Future<void> PosCodeEntry::onSubmitted(const QString& text) {
   }
   if (storeId().isEmpty()) return afterLocalMiss(code);
 
-  // A failed local read counts as not found: the code still gets its later chances.
-  auto notFound = [](const Failure&) { return std::optional<ProductEntity>(); };
+  // A failed local read counts as not found: the code still gets its later chances. A
+  // price list that cannot be read is said instead: the item is not sold at another price.
+  auto notFound = [](const Failure& failure) {
+    if (failure.is<PriceListUnreadable>()) throw failure;
+    return std::optional<ProductEntity>();
+  };
   auto bySku = thenOnUi(
       recoverOnUi(deps_.catalog->findByBarcode(code), this, notFound), this,
       [this, code, notFound](std::optional<ProductEntity> found) -> Future<std::optional<ProductEntity>> {
@@ -135,8 +139,10 @@ Future<void> PosCodeEntry::remoteLookup(const QString& code) {
 Future<bool> PosCodeEntry::addFromScaleLabel(const QString& code) {
   const auto label = parseScaleLabel(code);
   if (!label) return readyFuture(false);
-  auto product = recoverOnUi(deps_.catalog->findByScalePlu(label->plu), this,
-                             [](const Failure&) { return std::optional<ProductEntity>(); });
+  auto product = recoverOnUi(deps_.catalog->findByScalePlu(label->plu), this, [](const Failure& failure) {
+    if (failure.is<PriceListUnreadable>()) throw failure;
+    return std::optional<ProductEntity>();
+  });
   return thenOnUi(product, this, [this, label = *label](std::optional<ProductEntity> found) -> Future<bool> {
     const auto encoding = deps_.selling ? deps_.selling->state().scaleEncoding : ScaleEncoding::price;
     const auto qty = found && found->isWeighable() ? scaleLabelQty(label, *found, encoding) : std::nullopt;

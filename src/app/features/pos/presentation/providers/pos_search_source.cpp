@@ -1,6 +1,7 @@
 #include "features/pos/presentation/providers/pos_search_source.h"
 
 #include "core/providers/future_steps.h"
+#include "core/providers/on_ui.h"
 #include "features/pos/data/pos_catalog_lookup.h"
 #include "features/pos/data/pos_price_list_resolver.h"
 #include "features/pos/data/pos_remote_catalog.h"
@@ -9,10 +10,13 @@ namespace morvia {
 
 namespace {
 
-// A source that fails counts as an empty list.
+// A server list that fails counts as empty beside the other one, and goes to the log.
 template <class T>
 Future<QList<T>> guarded(QObject* context, const std::function<Future<QList<T>>()>& start) {
-  return recoverOnUi(attempt(start), context, [](const Failure&) { return QList<T>{}; });
+  return recoverOnUi(attempt(start), context, [](const Failure& failure) {
+    reportFailure(QStringLiteral("[POS] búsqueda en el servidor"))(failure);
+    return QList<T>{};
+  });
 }
 
 template <class T>
@@ -28,15 +32,14 @@ PosSearchSource::PosSearchSource(std::shared_ptr<PosCatalogLocalDatasource> loca
 
 Future<QList<PosSearchHit>> PosSearchSource::search(const PosSearchKey& key, QObject* context) const {
   // Both local lists in one worker job, which also merges and orders them; products
-  // need the terminal's store. A job that fails counts as two empty lists.
+  // need the terminal's store. A job that fails fails the search (the window shows it),
+  // never reading as "nothing found".
   const bool withProducts = key.sells != OrgSells::services && !key.storeId.isEmpty();
   const bool withServices = key.sells != OrgSells::products;
   using LocalHits = std::optional<QList<PosSearchHit>>;
-  QFuture<LocalHits> local =
-      withProducts || withServices
-          ? recoverOnUi(attempt([&] { return local_->searchHits(key.search, withProducts, withServices); }),
-                        context, [](const Failure&) { return LocalHits{}; })
-          : readyFuture(LocalHits{});
+  QFuture<LocalHits> local = withProducts || withServices
+                                 ? attempt([&] { return local_->searchHits(key.search, withProducts, withServices); })
+                                 : readyFuture(LocalHits{});
   return thenOnUi(local, context, [this, key, context](const LocalHits& hits) {
     if (hits) return readyFuture(*hits);
     if (key.orgId.isEmpty()) return readyFuture(QList<PosSearchHit>{});

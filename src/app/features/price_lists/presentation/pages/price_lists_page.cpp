@@ -5,6 +5,9 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/page_skeleton.h"
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/elided_text.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/small_views.h"
 #include "features/price_lists/domain/price_list_texts.h"
 #include "features/price_lists/presentation/widgets/price_widgets_support.h"
@@ -13,7 +16,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include <functional>
@@ -42,11 +44,58 @@ class PriceCard : public QFrame {
   std::function<void()> onTap_;
 };
 
-QLabel* line(QWidget* parent, const QString& text, const TextStyle& style, PriceTone tone, const char* name) {
-  auto* l = priceLabel(text, style, parent);
+QLabel* styled(QLabel* l, const TextStyle& style, PriceTone tone, const char* name) {
+  applyTextStyle(l, style);
   l->setObjectName(QString::fromLatin1(name));
   setPriceTone(l, tone);
   return l;
+}
+
+QLabel* line(QWidget* parent, const QString& text, const TextStyle& style, PriceTone tone, const char* name) {
+  auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  return styled(l, style, tone, name);
+}
+
+// Store names as the server sends them, on at most two lines.
+QLabel* storesText(QWidget* parent, const QString& text, const TextStyle& style, PriceTone tone) {
+  return styled(new ElidedLabel(serverText(text), 2, parent), style, tone, "CardStores");
+}
+
+// The first card: the general price and the stores that use it.
+QWidget* generalCard(const QList<PriceListEntity>& all, const QList<StoreEntity>& orgStores, QWidget* parent) {
+  auto* general = new PriceCard(QStringLiteral("GeneralPriceCard"), nullptr, parent);
+  auto* generalColumn = new QVBoxLayout(general);
+  generalColumn->setContentsMargins(20, 16, 20, 16);
+  generalColumn->setSpacing(4);
+  generalColumn->addWidget(line(general, QStringLiteral("Precio general"), AppTextStyles::headerTitle(), PriceTone::normal, "CardTitle"));
+  generalColumn->addWidget(
+      storesText(general, generalPriceStoresLine(all, orgStores), AppTextStyles::bodyMedium(), PriceTone::normal));
+  auto* note = line(general,
+                    QStringLiteral("Es el precio de cada producto en el Catálogo. Una lista solo guarda los productos que cambian."),
+                    AppTextStyles::productSub(), PriceTone::muted, "CardNote");
+  note->setWordWrap(true);
+  generalColumn->addWidget(note);
+  return general;
+}
+
+// Under the general card while there is no list.
+QWidget* emptyHint(QWidget* parent) {
+  auto* hint = new QWidget(parent);
+  hint->setObjectName(QStringLiteral("EmptyHint"));
+  auto* hintColumn = new QVBoxLayout(hint);
+  hintColumn->setContentsMargins(24, 32, 24, 0);
+  auto* title = line(hint, QStringLiteral("Sin listas de precios"), AppTextStyles::headerTitle(), PriceTone::normal, "HintTitle");
+  title->setAlignment(Qt::AlignCenter);
+  hintColumn->addWidget(title);
+  auto* text = line(hint,
+                    QStringLiteral("Crea una lista cuando una sucursal tenga que cobrar distinto: solo agregas los "
+                                   "productos que cambian."),
+                    AppTextStyles::bodyMedium(), PriceTone::muted, "HintText");
+  text->setAlignment(Qt::AlignCenter);
+  text->setWordWrap(true);
+  hintColumn->addWidget(text);
+  return hint;
 }
 
 }  // namespace
@@ -73,16 +122,11 @@ PriceListsPage::PriceListsPage(Scope& scope, AppRouter& router, QWidget* parent)
   connect(barAction_, &QPushButton::clicked, this, [this] { open(); });
   fab_ = primary.fab(this);
 
-  content_ = new QWidget;
-  cards_ = new QVBoxLayout(content_);
-  cards_->setContentsMargins(16, 12, 16, 16);
-  cards_->setSpacing(12);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(new DesktopConstrained(content_));
+  cards_ = new PagedRowList;
+  cards_->column()->setContentsMargins(16, 12, 16, 16);
+  cards_->column()->setSpacing(12);
   // No list is not an empty page: the general price card stays, with a hint under it.
-  body_ = new ListStateView(scroll, QString(), [this] { retry(); });
+  body_ = new ListStateView(new DesktopConstrained(cards_), QString(), [this] { retry(); });
   column->addWidget(new PageSkeleton(router, QStringLiteral("Precios"), body_, {barAction_}, 0, this), 1);
 
   connect(lists_.get(), &NotifierBase::changed, this, &PriceListsPage::render);
@@ -116,9 +160,9 @@ void PriceListsPage::resizeEvent(QResizeEvent* event) {
   barAction_->setVisible(desktop);
   if (fab_) fab_->setVisible(!desktop);
   if (cards_) {
-    auto m = cards_->contentsMargins();
+    auto m = cards_->column()->contentsMargins();
     m.setBottom(ListPrimaryAction::listBottomPadding(this));
-    cards_->setContentsMargins(m);
+    cards_->column()->setContentsMargins(m);
   }
 }
 
@@ -134,69 +178,39 @@ void PriceListsPage::render() {
     body_->showLoading();
     return;
   }
-  while (auto* item = cards_->takeAt(0)) {
-    if (auto* w = item->widget()) w->deleteLater();
-    delete item;
-  }
+  // A refresh (the editor left, "Reintentar") keeps the cards shown and their place.
+  const bool samePlace = body_->shown() == ListStateView::Shown::loaded;
   const QList<PriceListEntity>& all = lists.value();
-  const QList<StoreEntity>& orgStores = stores.value();
-
-  auto* general = new PriceCard(QStringLiteral("GeneralPriceCard"), nullptr, content_);
-  auto* generalColumn = new QVBoxLayout(general);
-  generalColumn->setContentsMargins(20, 16, 20, 16);
-  generalColumn->setSpacing(4);
-  generalColumn->addWidget(line(general, QStringLiteral("Precio general"), AppTextStyles::headerTitle(), PriceTone::normal, "CardTitle"));
-  generalColumn->addWidget(line(general, generalPriceStoresLine(all, orgStores), AppTextStyles::bodyMedium(),
-                                PriceTone::normal, "CardStores"));
-  auto* note = line(general,
-                    QStringLiteral("Es el precio de cada producto en el Catálogo. Una lista solo guarda los productos que cambian."),
-                    AppTextStyles::productSub(), PriceTone::muted, "CardNote");
-  note->setWordWrap(true);
-  generalColumn->addWidget(note);
-  cards_->addWidget(general);
-
-  if (all.isEmpty()) {
-    auto* hint = new QWidget(content_);
-    hint->setObjectName(QStringLiteral("EmptyHint"));
-    auto* hintColumn = new QVBoxLayout(hint);
-    hintColumn->setContentsMargins(24, 32, 24, 0);
-    auto* title = line(hint, QStringLiteral("Sin listas de precios"), AppTextStyles::headerTitle(), PriceTone::normal, "HintTitle");
-    title->setAlignment(Qt::AlignCenter);
-    hintColumn->addWidget(title);
-    auto* text = line(hint,
-                      QStringLiteral("Crea una lista cuando una sucursal tenga que cobrar distinto: solo agregas los "
-                                     "productos que cambian."),
-                      AppTextStyles::bodyMedium(), PriceTone::muted, "HintText");
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    hintColumn->addWidget(text);
-    cards_->addWidget(hint);
-  }
-  for (const auto& list : all) {
-    const QString id = list.id;
-    auto* card = new PriceCard(QStringLiteral("PriceListCard"), [this, id] { open(id); }, content_);
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(20, 16, 16, 16);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto* title = line(card, QString(), AppTextStyles::headerTitle(), PriceTone::normal, "CardTitle");
-    title->setText(title->fontMetrics().elidedText(list.name, Qt::ElideRight, 900));
-    title->setToolTip(list.name);
-    texts->addWidget(title);
-    texts->addWidget(line(card, ownPricesLine(list.entryCount, list.includeTax), AppTextStyles::bodyMedium(),
-                          PriceTone::muted, "CardCount"));
-    const auto storesLine = listStoresLine(list, orgStores);
-    auto* storesLabel = line(card, storesLine.value_or(QString::fromUtf8(kListWithoutStores)), AppTextStyles::productSub(),
-                             storesLine ? PriceTone::normal : PriceTone::error, "CardStores");
-    storesLabel->setWordWrap(true);
-    storesLabel->setMaximumHeight(2 * storesLabel->fontMetrics().lineSpacing() + 2);
-    texts->addWidget(storesLabel);
-    row->addLayout(texts, 1);
-    row->addWidget(line(card, QStringLiteral("›"), AppTextStyles::headerTitle().withSize(24), PriceTone::muted, "Chevron"));
-    cards_->addWidget(card);
-  }
-  cards_->addStretch(1);
+  // The general card, the hint when there is no list, then a card per list.
+  const int lead = all.isEmpty() ? 2 : 1;
+  cards_->setRows(
+      lead + static_cast<int>(all.size()),
+      [this, all, orgStores = stores.value()](int i) -> QWidget* {
+        QWidget* into = cards_->rowsWidget();
+        if (i == 0) return generalCard(all, orgStores, into);
+        if (all.isEmpty()) return emptyHint(into);
+        return listCard(all.at(i - 1), orgStores, into);
+      },
+      samePlace);
   body_->showLoaded();
+}
+
+QWidget* PriceListsPage::listCard(const PriceListEntity& list, const QList<StoreEntity>& orgStores, QWidget* parent) {
+  const QString id = list.id;
+  auto* card = new PriceCard(QStringLiteral("PriceListCard"), [this, id] { open(id); }, parent);
+  auto* row = new QHBoxLayout(card);
+  row->setContentsMargins(20, 16, 16, 16);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(4);
+  texts->addWidget(styled(serverLine(list.name, card), AppTextStyles::headerTitle(), PriceTone::normal, "CardTitle"));
+  texts->addWidget(line(card, ownPricesLine(list.entryCount, list.includeTax), AppTextStyles::bodyMedium(),
+                        PriceTone::muted, "CardCount"));
+  const auto storesLine = listStoresLine(list, orgStores);
+  texts->addWidget(storesText(card, storesLine.value_or(QString::fromUtf8(kListWithoutStores)),
+                              AppTextStyles::productSub(), storesLine ? PriceTone::normal : PriceTone::error));
+  row->addLayout(texts, 1);
+  row->addWidget(line(card, QStringLiteral("›"), AppTextStyles::headerTitle().withSize(24), PriceTone::muted, "Chevron"));
+  return card;
 }
 
 }  // namespace morvia

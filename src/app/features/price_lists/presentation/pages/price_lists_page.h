@@ -1,7 +1,7 @@
 #pragma once
 // The overview of the organisation's prices: the general price card and one card per
-// price list with the stores it applies to; it opens the editor to create or edit a
-// list. It writes nothing itself.
+// price list with the stores it applies to, a page of cards at a time; it opens the
+// editor to create or edit a list. It writes nothing itself.
 #include "features/price_lists/presentation/providers/price_list_providers.h"
 
 #include <QtWidgets/QWidget>
@@ -10,12 +10,12 @@
 
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 namespace morvia {
 
 class AppRouter;
 class ListStateView;
+class PagedRowList;
 class Scope;
 
 class PriceListsPage : public QWidget {
@@ -30,21 +30,22 @@ class PriceListsPage : public QWidget {
   void retry();
 
   ListStateView* body() const { return body_; }
-  QWidget* content() const { return content_; }
+  // The column of cards (the general one first).
+  PagedRowList* content() const { return cards_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void render();
+  QWidget* listCard(const PriceListEntity& list, const QList<StoreEntity>& orgStores, QWidget* parent);
   void watchReturn(int depth);
 
   AppRouter& router_;
   std::shared_ptr<PriceListsNotifier> lists_;
   std::shared_ptr<OrgStoresNotifier> stores_;
   ListStateView* body_ = nullptr;
-  QWidget* content_ = nullptr;
-  QVBoxLayout* cards_ = nullptr;
+  PagedRowList* cards_ = nullptr;
   QPushButton* fab_ = nullptr;
   QPushButton* barAction_ = nullptr;
   QMetaObject::Connection returnWatch_;

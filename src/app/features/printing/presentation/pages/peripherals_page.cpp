@@ -1,4 +1,5 @@
 #include "features/printing/presentation/pages/peripherals_page.h"
+#include "core/providers/on_ui.h"
 
 #include "core/providers/core_providers.h"
 #include "core/session/session_provider.h"
@@ -37,7 +38,7 @@ ScaleEncodingCard::ScaleEncodingCard(Scope& scope, QWidget* parent)
   stateView_ = std::make_unique<SettingsStateView>(
       this, column,
       [this] {
-        (void)notifier_->load(orgId_);  // never fails: the outcome is the state
+        onNotifierAnswer(notifier_->load(orgId_), this, [](const auto&...) {});
       },
       clock_.get());
   QWidget* form = stateView_->form();
@@ -58,7 +59,7 @@ ScaleEncodingCard::ScaleEncodingCard(Scope& scope, QWidget* parent)
   render();
   QPointer<ScaleEncodingCard> self(this);
   QTimer::singleShot(0, this, [self] {
-    if (self) (void)self->notifier_->load(self->orgId_);  // never fails: the outcome is the state
+    if (self) onNotifierAnswer(self->notifier_->load(self->orgId_), self, [](const auto&...) {});
   });
 }
 
@@ -93,7 +94,7 @@ void ScaleEncodingCard::save() {
   if (!loaded || loaded->isSaving) return;
   OrgSettingsEntity settings = loaded->settings;
   settings.scaleEncoding = shownEncoding();
-  (void)notifier_->save(loaded->org, settings);  // never fails: the outcome arrives as a state
+  onNotifierAnswer(notifier_->save(loaded->org, settings), this, [](const auto&...) {});
 }
 
 PeripheralsPage::PeripheralsPage(Scope& scope, QWidget* parent) : QWidget(parent) {

@@ -4,7 +4,9 @@
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/paged_rows.h"
 #include "core/widgets/search_text_field.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/elided_text.h"
 #include "features/promotions/presentation/pages/promotion_form_page.h"
@@ -18,7 +20,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
@@ -79,7 +80,7 @@ PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : Q
   column->setSpacing(4);
   auto* nameRow = new QHBoxLayout;
   nameRow->setSpacing(8);
-  name_ = new PromotionNameLabel(p.name, this);
+  name_ = new PromotionNameLabel(serverText(p.name), this);
   applyTextStyle(name_, AppTextStyles::productName());
   nameRow->addWidget(name_);
   if (!item.active) {
@@ -92,10 +93,9 @@ PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : Q
   }
   nameRow->addStretch(1);
   column->addLayout(nameRow);
-  summary_ = new QLabel(promotionSummary(item), this);
+  summaryText_ = serverText(promotionSummary(item), kServerNoteLimit);
+  summary_ = new ElidedLabel(summaryText_, 2, this);
   summary_->setProperty("muted", true);
-  summary_->setWordWrap(true);
-  summary_->setMaximumHeight(summary_->fontMetrics().lineSpacing() * 2 + 2);
   column->addWidget(summary_);
   if (p.priority != 0) chips_ << QStringLiteral("P") + QString::number(p.priority);
   if (p.exclusive) chips_ << QStringLiteral("Exclusiva");
@@ -116,7 +116,7 @@ PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : Q
 }
 
 QString PromotionCard::nameText() const { return name_->text(); }
-QString PromotionCard::summaryText() const { return summary_->text(); }
+QString PromotionCard::summaryText() const { return summaryText_; }
 bool PromotionCard::showsInactive() const { return inactive_ != nullptr; }
 
 void PromotionCard::mouseReleaseEvent(QMouseEvent* event) {
@@ -155,14 +155,9 @@ PromotionsPage::PromotionsPage(Scope& scope, AppRouter& router, QWidget* parent)
   count_->setContentsMargins(20, 4, 20, 4);
   column->addWidget(count_);
 
-  listArea_ = new QScrollArea;
-  listArea_->setWidgetResizable(true);
-  listArea_->setFrameShape(QFrame::NoFrame);
-  auto* listCanvas = new QWidget;
-  listCanvas->setObjectName(QStringLiteral("AppScaffold"));
-  listColumn_ = new QVBoxLayout(listCanvas);
-  listColumn_->setSpacing(10);
-  listArea_->setWidget(listCanvas);
+  listArea_ = new PagedRowList;
+  listArea_->widget()->setObjectName(QStringLiteral("AppScaffold"));
+  listArea_->column()->setSpacing(10);
   body_ = new ListStateView(listArea_, QString(), [this] { list_->load(); }, content);
   column->addWidget(body_, 1);
 
@@ -180,7 +175,7 @@ void PromotionsPage::placePrimaryAction() {
   desktop_ = desktop;
   const ListPrimaryAction action{QStringLiteral("Nueva promoción"), [this] { openFormFor(std::nullopt); }};
   bar_ = action.placePageBar(*router_, QStringLiteral("Promociones"), outer_, fab_, this);
-  if (listColumn_) render();
+  if (listArea_) render();
 }
 
 void PromotionsPage::resizeEvent(QResizeEvent* event) {
@@ -189,7 +184,10 @@ void PromotionsPage::resizeEvent(QResizeEvent* event) {
 }
 
 QList<PromotionCard*> PromotionsPage::cards() const {
-  return listArea_->widget()->findChildren<PromotionCard*>(QString(), Qt::FindDirectChildrenOnly);
+  QList<PromotionCard*> shown;
+  for (PromotionCard* card : listArea_->widget()->findChildren<PromotionCard*>())
+    if (card->isVisibleTo(listArea_->widget())) shown << card;  // rows of a list replaced wait hidden to go
+  return shown;
 }
 
 void PromotionsPage::render() {
@@ -218,17 +216,19 @@ void PromotionsPage::render() {
                                       {}, {}, {}});
     return;
   }
-  while (QLayoutItem* item = listColumn_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  listColumn_->setContentsMargins(16, 8, 16, ListPrimaryAction::listBottomPadding(this));
-  for (const auto& item : s.promotions) {
-    auto* card = new PromotionCard(item, listArea_->widget());
-    connect(card, &PromotionCard::clicked, this, [this, item] { openFormFor(item); });
-    listColumn_->addWidget(card);
-  }
-  listColumn_->addStretch(1);
+  // The same list answered again (the form closed, a resize) keeps its place.
+  const bool samePlace = body_->shown() == Shown::loaded && shownQuery_ == std::pair(list_->search(), s.onlyActive);
+  shownQuery_ = std::pair(list_->search(), s.onlyActive);
+  listArea_->column()->setContentsMargins(16, 8, 16, ListPrimaryAction::listBottomPadding(this));
+  listArea_->setRows(
+      static_cast<int>(s.promotions.size()),
+      [this, promotions = s.promotions](int i) -> QWidget* {
+        const PromotionSyncItem& item = promotions.at(i);
+        auto* card = new PromotionCard(item, listArea_->rowsWidget());
+        connect(card, &PromotionCard::clicked, this, [this, item] { openFormFor(item); });
+        return card;
+      },
+      samePlace);
   body_->showLoaded();
 }
 

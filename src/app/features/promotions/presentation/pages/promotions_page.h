@@ -1,6 +1,6 @@
 #pragma once
-// The back-office list of the organisation's promotions: search, the choice to list
-// deactivated ones too, and the form to create or edit one. The list state lives in the
+// The back-office list of the organisation's promotions, a page of cards at a time:
+// search, the choice to list deactivated ones too, and the form to create or edit one. The list state lives in the
 // shared promotions list, so the last answer shows at once when the page comes back.
 #include "core/widgets/list_state_view.h"
 #include "core/providers/scope.h"
@@ -14,7 +14,6 @@
 #include <optional>
 
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace morvia {
@@ -22,6 +21,7 @@ namespace morvia {
 class AppRouter;
 class AppShellPageBar;
 class ModalOverlay;
+class PagedRowList;
 class PromotionListNotifier;
 class SearchTextField;
 
@@ -58,6 +58,7 @@ class PromotionCard : public QFrame {
   PromotionSyncItem item_;
   PromotionNameLabel* name_ = nullptr;
   QLabel* summary_ = nullptr;
+  QString summaryText_;
   QLabel* inactive_ = nullptr;
   QStringList chips_;
 };
@@ -100,8 +101,9 @@ class PromotionsPage : public QWidget {
   QPushButton* inactiveChip_ = nullptr;
   QLabel* count_ = nullptr;
   ListStateView* body_ = nullptr;
-  QScrollArea* listArea_ = nullptr;
-  QVBoxLayout* listColumn_ = nullptr;
+  PagedRowList* listArea_ = nullptr;
+  // The search and the choice of the list on screen.
+  std::optional<std::pair<QString, bool>> shownQuery_;
   QPointer<PromotionFormPage> form_;
 };
 

@@ -26,6 +26,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtGui/QRegularExpressionValidator>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -459,6 +460,14 @@ void PurchaseFormPage::refreshSupplierField() {
   column->addWidget(supplierBox_);
   supplierError_ = makeFieldError(host);
   column->addWidget(supplierError_);
+  // A new order starts at its supplier, the first thing it needs; the list arrives after
+  // the form opened on its first text field (Notas), which then has nothing typed yet.
+  if (!supplier_) {
+    QWidget* focused = QApplication::focusWidget();
+    const bool untouched = !focused || !isAncestorOf(focused) ||
+                           (focused->objectName() == QLatin1String("NotesField") && notesText_.isEmpty());
+    if (untouched) supplierBox_->setFocus(Qt::TabFocusReason);
+  }
 }
 
 void PurchaseFormPage::chooseSupplier(const SupplierEntity& supplier) {

@@ -1,5 +1,6 @@
 #include "features/purchases/presentation/pages/purchase_reception_page.h"
 
+#include "core/providers/core_providers.h"
 #include "core/providers/future_steps.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
@@ -123,7 +124,11 @@ QString shortInvoiceDate(const QDate& date) {
 
 PurchaseReceptionPage::PurchaseReceptionPage(Scope& scope, const PurchaseSummaryEntity& purchase,
                                              std::shared_ptr<PurchaseFormNotifier> notifier, QWidget* parent)
-    : QWidget(parent), scope_(scope), purchase_(purchase), notifier_(std::move(notifier)) {
+    : QWidget(parent),
+      scope_(scope),
+      clock_(scope.read(clockProvider)),
+      purchase_(purchase),
+      notifier_(std::move(notifier)) {
   setObjectName(QStringLiteral("PurchaseReceptionPage"));
   if (!notifier_) notifier_ = (*scope.read(purchaseFormNotifierProvider))();
   locations_ = scope.read(storeLocationsProvider, purchase_.storeId);
@@ -349,7 +354,7 @@ void PurchaseReceptionPage::buildLoaded() {
   dueButton_->setProperty("variant", QStringLiteral("outlined"));
   dueButton_->setIcon(purchaseIcon(PurchaseIcon::calendar, theme.colors.primary, 18));
   connect(dueButton_, &QPushButton::clicked, this, [this] {
-    const QDate today = QDate::currentDate();
+    const QDate today = clock_->now().date();
     onAnswer(
         pickPurchaseDate(this, dueDate_.value_or(today.addDays(30)), today.addDays(-365), today.addDays(1095),
                          QStringLiteral("Fecha de pago de la factura")),

@@ -7,6 +7,7 @@
 #include "core/providers/scope.h"
 #include "features/purchases/domain/reception_rules.h"
 #include "features/stock/domain/stock_entities.h"
+#include "platform/clock.h"
 #include "platform/future.h"
 
 #include <QtCore/QFuture>
@@ -70,6 +71,7 @@ class PurchaseReceptionPage : public QWidget {
   std::optional<QString> locationName() const;
 
   Scope& scope_;
+  std::shared_ptr<Clock> clock_;
   PurchaseSummaryEntity purchase_;
   std::shared_ptr<PurchaseFormNotifier> notifier_;
   std::shared_ptr<StoreLocationsNotifier> locations_;

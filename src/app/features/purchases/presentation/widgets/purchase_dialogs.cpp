@@ -37,7 +37,7 @@ Future<std::optional<QDate>> pickPurchaseDate(QWidget* context, QDate initial, Q
   }
   auto* calendar = makeAppCalendar(box);
   calendar->setDateRange(first, last);
-  calendar->setSelectedDate(initial.isValid() ? initial : QDate::currentDate());
+  calendar->setSelectedDate(initial);
   column->addWidget(calendar);
   auto* row = new QHBoxLayout;
   row->addStretch(1);

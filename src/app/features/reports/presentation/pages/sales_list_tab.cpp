@@ -359,20 +359,131 @@ void SalesListTab::renderChips() {
     paymentChips_[i]->setChecked(loaded && s.paymentMethod == paymentCodes_[i]);
 }
 
+namespace {
+
+bool sameSale(const SaleListItemEntity& a, const SaleListItemEntity& b) {
+  return a.id == b.id && a.soldAt == b.soldAt && a.dteCode == b.dteCode && a.folio == b.folio &&
+         a.totalCents == b.totalCents && a.itemCount == b.itemCount && a.discountCents == b.discountCents &&
+         a.manualDiscountCents == b.manualDiscountCents && a.cashierName == b.cashierName &&
+         a.storeName == b.storeName && a.siiStatus == b.siiStatus && a.docStatus == b.docStatus &&
+         a.paymentMethods == b.paymentMethods && a.customerName == b.customerName && a.customerRut == b.customerRut;
+}
+
+bool sameRow(const SalesRow& a, const SalesRow& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case SalesRow::Kind::day: return a.date == b.date && a.count == b.count && a.amountCents == b.amountCents;
+    case SalesRow::Kind::sale: return sameSale(a.sale, b.sale);
+    case SalesRow::Kind::more: return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+SalesListTab::Shown SalesListTab::shownOf(const SalesListState& s) const {
+  Shown shown{buildSalesRows(s.hasMore(), s.sales), !s.hasMore(), s.loadingMore};
+  return shown;
+}
+
+int SalesListTab::Shown::count() const { return static_cast<int>(rows.size()) + (withNote ? 1 : 0); }
+
+PagedRowList::RowFor SalesListTab::rowFor(const Shown& shown) {
+  auto* scroll = results_.data();
+  const bool showStore = list_->scope().storeId.isEmpty();
+  const QDateTime now = deps_.clock->now();
+  return [this, scroll, salesRows = shown.rows, showStore, now, loadingMore = shown.loadingMore](int i) -> QWidget* {
+    QWidget* rows = scroll->rowsWidget();
+    if (i >= static_cast<int>(salesRows.size())) {
+      // The note closes the list once the server has nothing more.
+      auto* note = mutedLabel(kUploadNote, rows, 8);
+      note->setAlignment(Qt::AlignHCenter);
+      return note;
+    }
+    const SalesRow& row = salesRows.at(i);
+    switch (row.kind) {
+      case SalesRow::Kind::day: {
+        auto* line = new QWidget(rows);
+        auto* h = new QHBoxLayout(line);
+        h->setContentsMargins(0, 8, 0, 0);
+        h->addWidget(reportLabel(dayLabel(QDateTime(row.date, QTime(12, 0)), now) + QStringLiteral("  ·  ") +
+                                     countText(row.count, QStringLiteral("venta"), QStringLiteral("ventas")),
+                                 line, 0, QFont::DemiBold),
+                     1);
+        if (row.amountCents) h->addWidget(reportLabel(formatCLP(*row.amountCents), line, 0, QFont::Bold));
+        return line;
+      }
+      case SalesRow::Kind::sale: {
+        auto* card = new SaleCard(row.sale, showStore, rows);
+        connect(card, &SaleCard::clicked, this, [this, id = row.sale.id] { openSaleDetail(this, deps_, id); });
+        return card;
+      }
+      case SalesRow::Kind::more: {
+        auto* holder = new QWidget(rows);
+        auto* h = new QHBoxLayout(holder);
+        h->setContentsMargins(0, 0, 0, 0);
+        if (loadingMore) {
+          h->addWidget(new BusyIndicator(24, 3, holder), 0, Qt::AlignHCenter);
+        } else {
+          more_ = new QPushButton(QStringLiteral("Cargar más"), holder);
+          more_->setProperty("variant", QStringLiteral("text"));
+          connect(more_, &QPushButton::clicked, this, [this] { list_->loadMore(); });
+          h->addWidget(more_, 0, Qt::AlignHCenter);
+        }
+        return holder;
+      }
+    }
+    return nullptr;
+  };
+}
+
+QString SalesListTab::headerOf(const SalesListState& s) {
+  const int n = static_cast<int>(s.sales.size());
+  return (n < s.total ? countNumber(n) + QStringLiteral(" de ") : QString()) +
+         countText(s.total, QStringLiteral("venta"), QStringLiteral("ventas"));
+}
+
+void SalesListTab::updateResults(const SalesListState& s) {
+  header_ = headerOf(s);
+  headerLabel_->setText(header_);
+  totalLabel_->setText(formatCLP(s.totalCents));
+  strip_->setBusy(false);
+  setFaded(results_, false);
+  const Shown next = shownOf(s);
+  // Only the rows that differ from those on screen are built again: a page of the server
+  // added at the end changes the last day's header and the closing row, and a refresh
+  // that brings the same sales changes nothing.
+  const auto keyOf = [](const Shown& shown, int i) -> const SalesRow* {
+    return i < static_cast<int>(shown.rows.size()) ? &shown.rows.at(i) : nullptr;  // none: the closing note
+  };
+  QList<int> changed;
+  const int common = std::min(shown_.count(), next.count());
+  for (int i = 0; i < common; ++i) {
+    const SalesRow* before = keyOf(shown_, i);
+    const SalesRow* now = keyOf(next, i);
+    bool differs = before != now;  // the closing note against a row, or both the note
+    if (before && now)
+      differs = !sameRow(*before, *now) || (now->kind == SalesRow::Kind::more && shown_.loadingMore != next.loadingMore);
+    if (differs) changed << i;
+  }
+  // A list that grew by a page of the server shows that page too, where it stood.
+  int wanted = results_->shownRows();
+  if (next.count() > shown_.count() && results_->shownRows() >= shown_.count()) wanted = next.count();
+  auto rows = rowFor(next);
+  shown_ = next;
+  results_->updateRows(next.count(), std::move(rows), changed, wanted);
+}
+
 void SalesListTab::render() {
   const SalesListState& s = list_->state();
   if (content_ && s.kind == SalesListState::Kind::loaded && s.reloading && results_) {
     setFaded(results_, true);
-    if (auto* strip = content_->findChild<ProgressStrip*>()) strip->setBusy(true);
+    strip_->setBusy(true);
     return;
   }
-  PagedRowList::Place place;
-  int shownCount = 0;
+  if (content_ && results_ && s.kind == SalesListState::Kind::loaded && !s.sales.isEmpty())
+    return updateResults(s);
   if (content_) {
-    if (auto* sc = content_->findChild<PagedRowList*>()) {
-      place = sc->place();
-      shownCount = sc->rowCount();
-    }
     body_->removeWidget(content_);
     content_->deleteLater();
   }
@@ -381,6 +492,7 @@ void SalesListTab::render() {
   more_ = nullptr;
   header_.clear();
   message_.clear();
+  shown_ = {};
   switch (s.kind) {
     case SalesListState::Kind::loading: content_ = loadingBox(this); break;
     case SalesListState::Kind::failure: {
@@ -402,68 +514,21 @@ void SalesListTab::render() {
       c->setSpacing(0);
       auto* head = new QHBoxLayout;
       head->setContentsMargins(16, 4, 16, 6);
-      const int n = static_cast<int>(s.sales.size());
-      header_ = (n < s.total ? countNumber(n) + QStringLiteral(" de ") : QString()) +
-                countText(s.total, QStringLiteral("venta"), QStringLiteral("ventas"));
-      head->addWidget(mutedLabel(header_, box, 9), 1);
-      head->addWidget(reportLabel(formatCLP(s.totalCents), box, 0, QFont::Bold));
+      header_ = headerOf(s);
+      headerLabel_ = mutedLabel(header_, box, 9);
+      head->addWidget(headerLabel_, 1);
+      totalLabel_ = reportLabel(formatCLP(s.totalCents), box, 0, QFont::Bold);
+      head->addWidget(totalLabel_);
       c->addLayout(head);
-      auto* strip = new ProgressStrip(box);
-      c->addWidget(strip);
-      auto* scroll = new PagedRowList(box);
+      strip_ = new ProgressStrip(box);
+      c->addWidget(strip_);
+      // The server pages the sales; a page of rows holds one of its pages whole (its sales,
+      // a day header each at most, and the row that asks for the next).
+      auto* scroll = new PagedRowList(box, 2 * SalesListNotifier::kPageSize + 2);
       scroll->column()->setContentsMargins(16, 4, 16, 16);
-      const bool showStore = list_->scope().storeId.isEmpty();
-      const QDateTime now = deps_.clock->now();
-      auto salesRows = buildSalesRows(s.hasMore(), s.sales);
-      // The note closes the list once the server has nothing more.
-      const bool withNote = !s.hasMore();
-      const int rowCount = static_cast<int>(salesRows.size()) + (withNote ? 1 : 0);
-      auto rowFor = [this, scroll, salesRows = std::move(salesRows), showStore, now,
-                     loadingMore = s.loadingMore](int i) -> QWidget* {
-        if (i >= static_cast<int>(salesRows.size())) {
-          auto* note = mutedLabel(kUploadNote, scroll->rowsWidget(), 8);
-          note->setAlignment(Qt::AlignHCenter);
-          return note;
-        }
-        const SalesRow& row = salesRows.at(i);
-        QWidget* rows = scroll->rowsWidget();
-        switch (row.kind) {
-          case SalesRow::Kind::day: {
-            auto* line = new QWidget(rows);
-            auto* h = new QHBoxLayout(line);
-            h->setContentsMargins(0, 8, 0, 0);
-            h->addWidget(reportLabel(dayLabel(QDateTime(row.date, QTime(12, 0)), now) + QStringLiteral("  ·  ") +
-                                         countText(row.count, QStringLiteral("venta"), QStringLiteral("ventas")),
-                                     line, 0, QFont::DemiBold),
-                         1);
-            if (row.amountCents) h->addWidget(reportLabel(formatCLP(*row.amountCents), line, 0, QFont::Bold));
-            return line;
-          }
-          case SalesRow::Kind::sale: {
-            auto* card = new SaleCard(row.sale, showStore, rows);
-            connect(card, &SaleCard::clicked, this, [this, id = row.sale.id] { openSaleDetail(this, deps_, id); });
-            return card;
-          }
-          case SalesRow::Kind::more: {
-            auto* holder = new QWidget(rows);
-            auto* h = new QHBoxLayout(holder);
-            h->setContentsMargins(0, 0, 0, 0);
-            if (loadingMore) {
-              h->addWidget(new BusyIndicator(24, 3, holder), 0, Qt::AlignHCenter);
-            } else {
-              more_ = new QPushButton(QStringLiteral("Cargar más"), holder);
-              more_->setProperty("variant", QStringLiteral("text"));
-              connect(more_, &QPushButton::clicked, this, [this] { list_->loadMore(); });
-              h->addWidget(more_, 0, Qt::AlignHCenter);
-            }
-            return holder;
-          }
-        }
-        return nullptr;
-      };
-      // A list that grew by a page of the server shows that page too, where it stood.
-      if (rowCount > shownCount && place.rows >= shownCount && shownCount > 0) place.rows = rowCount;
-      scroll->setRows(rowCount, std::move(rowFor), place);
+      results_ = scroll;
+      shown_ = shownOf(s);
+      scroll->setRows(shown_.count(), rowFor(shown_));
       // Scrolling near the end fetches the next page without a tap, once every row
       // already here is built.
       connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, scroll](int v) {
@@ -472,7 +537,6 @@ void SalesListTab::render() {
           list_->loadMore();
       });
       c->addWidget(scroll, 1);
-      results_ = scroll;
       content_ = box;
       break;
     }

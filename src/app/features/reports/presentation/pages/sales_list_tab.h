@@ -4,12 +4,14 @@
 // windows, a bottom sheet otherwise).
 #include "features/reports/presentation/pages/report_tab_deps.h"
 #include "core/providers/clock.h"
+#include "core/widgets/paged_rows.h"
 #include "features/reports/presentation/providers/sales_list_notifier.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QPushButton>
 
 class QLabel;
-class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -75,14 +77,28 @@ class SalesListTab : public ReportTab {
   QString headerText() const;
   QString messageText() const;
   QPushButton* loadMoreButton() const { return more_; }
-  QWidget* results() const { return results_; }
+  PagedRowList* results() const { return results_; }
 
  private:
   void redraw() override {
     render();
     renderChips();
   }
+  // The rows of the list on screen: the rows of the sales, whether the closing note
+  // follows them, and whether a next page is being fetched.
+  struct Shown {
+    QList<SalesRow> rows;
+    bool withNote = false;
+    bool loadingMore = false;
+    int count() const;
+  };
+  Shown shownOf(const SalesListState& s) const;
+  PagedRowList::RowFor rowFor(const Shown& shown);
+  static QString headerOf(const SalesListState& s);
   void render();
+  // The loaded list answered again or grown: the rows on screen stay, the changed ones
+  // are built again.
+  void updateResults(const SalesListState& s);
   void renderChips();
   ReportTabDeps deps_;
   std::unique_ptr<SalesListNotifier> list_;
@@ -93,8 +109,12 @@ class SalesListTab : public ReportTab {
   QWidget* chipsHolder_ = nullptr;
   QVBoxLayout* body_ = nullptr;
   QWidget* content_ = nullptr;
-  QWidget* results_ = nullptr;
-  QPushButton* more_ = nullptr;
+  QPointer<PagedRowList> results_;
+  QLabel* headerLabel_ = nullptr;
+  QLabel* totalLabel_ = nullptr;
+  ProgressStrip* strip_ = nullptr;
+  Shown shown_;
+  QPointer<QPushButton> more_;
   QString header_;
   QString message_;
   TimerHandle debounce_;

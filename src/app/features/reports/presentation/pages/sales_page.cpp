@@ -8,6 +8,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/overlays.h"
+#include "core/widgets/refresh_action.h"
 #include "core/widgets/small_views.h"
 #include "features/device/data/datasources/store_grpc_datasource.h"
 #include "features/device/presentation/providers/device_providers.h"
@@ -281,12 +282,7 @@ SalesPage::SalesPage(ReportTabDeps deps, AppRouter& router, std::shared_ptr<Stor
                      QWidget* parent)
     : QWidget(parent), deps_(std::move(deps)) {
   picker_ = new SalesStorePicker(deps_.scope, deps_.session, std::move(stores));
-  refresh_ = new QToolButton;
-  refresh_->setToolTip(QStringLiteral("Actualizar"));
-  refresh_->setAutoRaise(true);
-  paintRefresh(AppTheme::of(parent));
-  redrawOnThemeChange(this, [this] { paintRefresh(AppTheme::of(this)); });
-  connect(refresh_, &QToolButton::clicked, this, &SalesPage::refresh);
+  refresh_ = refreshAction(this, [this] { refresh(); });
   auto* spacer = new QWidget;
   spacer->setFixedWidth(8);
 
@@ -333,11 +329,6 @@ void SalesPage::showTab(int index) {
   }
   current_ = makeTab(index);
   body_->addWidget(current_, 1);
-}
-
-void SalesPage::paintRefresh(const AppTheme& theme) {
-  refresh_->setIcon(lineIconPixmap(QStringLiteral(R"(<path d="M20 12a8 8 0 1 1-2.3-5.7M20 4v5h-5" fill="none" stroke="C" stroke-width="2"/>)"),
-                                   theme.colors.onSurface, 22, devicePixelRatioF()));
 }
 
 void SalesPage::refresh() {

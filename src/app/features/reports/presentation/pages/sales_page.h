@@ -114,7 +114,6 @@ class SalesPage : public QWidget {
 
  private:
   ReportTab* makeTab(int index);
-  void paintRefresh(const AppTheme& theme);
 
   ReportTabDeps deps_;
   SalesTabBar* tabs_ = nullptr;

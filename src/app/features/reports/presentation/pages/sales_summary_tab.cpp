@@ -2,6 +2,7 @@
 #include "core/utils/number_text.h"
 #include "core/widgets/layout_clear.h"
 
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
@@ -20,6 +21,9 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 namespace morvia {
 
 namespace {
@@ -33,6 +37,22 @@ QWidget* rule(QWidget* parent) {
   line->setStyleSheet(QStringLiteral("background:%1;").arg(AppTheme::of(parent).colors.outline.name()));
   column->addWidget(line);
   return holder;
+}
+
+// Alerts of one kind told once: the server may repeat a kind, and the band holds one row
+// per kind (four at most) with the counts and amounts of its repeats added up.
+QList<SalesAlertEntity> alertsByKind(const QList<SalesAlertEntity>& alerts) {
+  QList<SalesAlertEntity> out;
+  for (const SalesAlertEntity& alert : alerts) {
+    auto same = std::find_if(out.begin(), out.end(), [&](const SalesAlertEntity& a) { return a.kind == alert.kind; });
+    if (same == out.end()) {
+      out.append(alert);
+      continue;
+    }
+    same->count = static_cast<int>(std::min<int64_t>(int64_t{same->count} + alert.count, std::numeric_limits<int>::max()));
+    same->amountCents = saturatingAdd(same->amountCents, alert.amountCents);
+  }
+  return out;
 }
 
 QLabel* smallCaps(const QString& text, QWidget* parent) {
@@ -177,10 +197,11 @@ void SalesAlertRow::mouseReleaseEvent(QMouseEvent* event) {
   if (rect().contains(event->position().toPoint())) Q_EMIT clicked();
 }
 
-SalesAlertsBand::SalesAlertsBand(const QList<SalesAlertEntity>& alerts, std::function<void(const QString&)> open,
+SalesAlertsBand::SalesAlertsBand(const QList<SalesAlertEntity>& given, std::function<void(const QString&)> open,
                                  QWidget* parent, const std::function<bool(const QString&)>& leadsTo)
     : QFrame(parent) {
   const AppTheme theme = AppTheme::of(parent);
+  const QList<SalesAlertEntity> alerts = alertsByKind(given);
   setObjectName(QStringLiteral("alertsBand"));
   setStyleSheet(QStringLiteral("#alertsBand{background:%1;border:1px solid %2;border-radius:16px;}")
                     .arg(theme.colors.surface.name(), theme.colors.outline.name()));
@@ -262,19 +283,22 @@ void StoresTable::build() {
   clearLayout(column);
   column->setSpacing(0);
   const AppTheme theme = AppTheme::of(this);
-  for (int i = 0; i < stores_.size(); ++i) {
+  const auto divider = [&] {
+    auto* holder = new QWidget(this);
+    holder->setFixedHeight(20);
+    auto* c = new QVBoxLayout(holder);
+    c->setContentsMargins(0, 9, 0, 9);
+    auto* line = new QFrame(holder);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background:%1;").arg(theme.colors.outline.name()));
+    c->addWidget(line);
+    column->addWidget(holder);
+  };
+  // The first stores one by one; a chain larger than the block reads the rest as one line.
+  const int shown = static_cast<int>(std::min<qsizetype>(stores_.size(), kShownStores));
+  for (int i = 0; i < shown; ++i) {
     const auto& s = stores_[i];
-    if (i > 0) {
-      auto* holder = new QWidget(this);
-      holder->setFixedHeight(20);
-      auto* c = new QVBoxLayout(holder);
-      c->setContentsMargins(0, 9, 0, 9);
-      auto* line = new QFrame(holder);
-      line->setFixedHeight(1);
-      line->setStyleSheet(QStringLiteral("background:%1;").arg(theme.colors.outline.name()));
-      c->addWidget(line);
-      column->addWidget(holder);
-    }
+    if (i > 0) divider();
     const QString share = storeShareText(s.totalCents, periodTotalCents_);
     const QString count = countText(s.saleCount, QStringLiteral("venta"), QStringLiteral("ventas"));
     auto* row = new QHBoxLayout;
@@ -303,6 +327,23 @@ void StoresTable::build() {
     b->addWidget(new DeltaBadge(s.deltaPctValue(), true, badgeBox));
     row->addWidget(badgeBox);
     auto* amount = reportLabel(formatCLP(s.totalCents), this, 0, QFont::Bold);
+    amount->setFixedWidth(120);
+    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    amount->setFont(tabularFont(amount->font()));
+    row->addWidget(amount);
+    column->addLayout(row);
+  }
+  if (const qsizetype rest = stores_.size() - shown; rest > 0) {
+    int64_t restCents = 0;
+    for (qsizetype i = shown; i < stores_.size(); ++i) restCents = saturatingAdd(restCents, stores_[i].totalCents);
+    divider();
+    auto* row = new QHBoxLayout;
+    auto* more = mutedLabel(QStringLiteral("y ") +
+                                countText(rest, QStringLiteral("sucursal más"), QStringLiteral("sucursales más")),
+                            this);
+    more->setObjectName(QStringLiteral("storesRest"));
+    row->addWidget(more, 1);
+    auto* amount = reportLabel(formatCLP(restCents), this, 0, QFont::Bold);
     amount->setFixedWidth(120);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount->setFont(tabularFont(amount->font()));

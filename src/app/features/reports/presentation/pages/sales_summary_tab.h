@@ -57,8 +57,8 @@ class SalesAlertRow : public QFrame {
   void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-// The alerts, one row each, opening its route when `leadsTo` says the role may open it
-// (every route without `leadsTo`).
+// The alerts, one row per kind (repeats of a kind added up), opening its route when
+// `leadsTo` says the role may open it (every route without `leadsTo`).
 class SalesAlertsBand : public QFrame {
   Q_OBJECT
  public:
@@ -66,10 +66,12 @@ class SalesAlertsBand : public QFrame {
                   QWidget* parent = nullptr, const std::function<bool(const QString&)>& leadsTo = {});
 };
 
-// Each store's total, share and change.
+// Each store's total, share and change: the first ten stores, and the rest of a larger
+// chain as one line with their count and summed total.
 class StoresTable : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kShownStores = 10;
   StoresTable(const QList<StoreBreakdownEntity>& stores, int64_t periodTotalCents, QWidget* parent = nullptr);
   bool isWide() const { return wide_; }
 

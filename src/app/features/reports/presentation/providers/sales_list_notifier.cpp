@@ -63,7 +63,7 @@ void SalesListNotifier::load() {
         if (generation != generation_) return;
         SalesListState next;
         next.kind = SalesListState::Kind::loaded;
-        next.sales = page.sales;
+        next.sales = page.sales.mid(0, kPageSize);
         next.total = page.total;
         next.totalCents = page.totalCents;
         next.search = search_;
@@ -92,7 +92,7 @@ void SalesListNotifier::loadMore() {
         ++page_;
         if (state().kind != SalesListState::Kind::loaded) return;
         SalesListState next = state();
-        next.sales += page.sales;
+        next.sales += page.sales.mid(0, kPageSize);
         next.loadingMore = false;
         setState(next);
       },

@@ -38,6 +38,9 @@ struct SalesListState {
 
 class SalesListNotifier : public Notifier<SalesListState> {
  public:
+  // Sales asked for per page. A page answered with more keeps its first ones: the list
+  // grows by what was asked for, whatever a server sends.
+  static constexpr int kPageSize = 50;
   // Starts the first load at once.
   SalesListNotifier(std::shared_ptr<ReportGrpcDatasource> reports, std::shared_ptr<SalesScopeNotifier> scope,
                     std::shared_ptr<SessionNotifier> session);

@@ -220,7 +220,29 @@ SalesSeriesChart::SalesSeriesChart(QWidget* parent) : QWidget(parent) {
   setSeries({}, {});
 }
 
-void SalesSeriesChart::setSeries(const QList<SeriesPointEntity>& current, const QList<SeriesPointEntity>& previous) {
+qsizetype seriesPointsPerColumn(qsizetype points, int columns) {
+  return columns > 0 && points > columns ? (points + columns - 1) / columns : 1;
+}
+
+QList<SeriesPointEntity> seriesMerged(const QList<SeriesPointEntity>& points, qsizetype per) {
+  if (per <= 1) return points;
+  // Neighbouring points share a column, so the whole period keeps its shape and its sum.
+  QList<SeriesPointEntity> out;
+  out.reserve((points.size() + per - 1) / per);
+  for (qsizetype first = 0; first < points.size(); first += per) {
+    const qsizetype last = std::min(points.size(), first + per) - 1;
+    SeriesPointEntity merged{points[first].label + QStringLiteral(" – ") + points[last].label, 0};
+    for (qsizetype i = first; i <= last; ++i) merged.totalCents = saturatingAdd(merged.totalCents, points[i].totalCents);
+    out.append(merged);
+  }
+  return out;
+}
+
+void SalesSeriesChart::setSeries(const QList<SeriesPointEntity>& given, const QList<SeriesPointEntity>& givenPrevious) {
+  // The previous period is merged as the current one, so a column compares like with like.
+  const qsizetype per = seriesPointsPerColumn(given.size(), kMaxColumns);
+  const QList<SeriesPointEntity> current = seriesMerged(given, per);
+  const QList<SeriesPointEntity> previous = seriesMerged(givenPrevious.mid(0, per * kMaxColumns), per);
   current_ = current;
   previous_ = previous;
   empty_->setVisible(current_.isEmpty());
@@ -273,7 +295,9 @@ HourProfileChart::HourProfileChart(const QList<HourBucketEntity>& hours, QWidget
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(10);
   grid->setVerticalSpacing(6);
-  for (int i = 0; i < hours.size(); ++i) {
+  // A day has 24 hours: buckets past that many are told as one line with their sum.
+  const int shown = static_cast<int>(std::min<qsizetype>(hours.size(), kShownHours));
+  for (int i = 0; i < shown; ++i) {
     const bool peak = i == peak_;
     QColor accent = theme.colors.primary;
     if (!peak) accent.setAlphaF(0.45);
@@ -289,6 +313,17 @@ HourProfileChart::HourProfileChart(const QList<HourBucketEntity>& hours, QWidget
     grid->addWidget(bar, i, 1);
     grid->addWidget(amount, i, 2);
   }
+  if (const qsizetype rest = hours.size() - shown; rest > 0) {
+    int64_t restCents = 0;
+    for (qsizetype i = shown; i < hours.size(); ++i) restCents = saturatingAdd(restCents, hours[i].totalCents);
+    auto* more = mutedLabel(QStringLiteral("y ") + formatThousands(rest) + QStringLiteral(" más"), this, 9);
+    more->setObjectName(QStringLiteral("hoursRest"));
+    grid->addWidget(more, shown, 0, 1, 2);
+    auto* amount = mutedLabel(formatCLP(restCents), this, 9);
+    amount->setFont(tabularFont(amount->font()));
+    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(amount, shown, 2);
+  }
   grid->setColumnStretch(1, 1);
   column->addLayout(grid);
   auto* caption = mutedLabel(caption_, this, 9);
@@ -297,9 +332,20 @@ HourProfileChart::HourProfileChart(const QList<HourBucketEntity>& hours, QWidget
   column->addWidget(caption);
 }
 
-PaymentMixCard::PaymentMixCard(const QList<PaymentBreakdownEntity>& payments, int64_t cashExpectedCents,
-                               QWidget* parent)
+QList<PaymentBreakdownEntity> paymentsInRows(const QList<PaymentBreakdownEntity>& all, int rows) {
+  if (all.size() <= rows) return all;
+  // The first ones by themselves, the rest summed under "Otros".
+  QList<PaymentBreakdownEntity> out = all.mid(0, rows - 1);
+  PaymentBreakdownEntity others{QStringLiteral("Otros (") + formatThousands(all.size() - out.size()) + QLatin1Char(')'),
+                                0, false};
+  for (qsizetype i = out.size(); i < all.size(); ++i) others.amountCents = saturatingAdd(others.amountCents, all[i].amountCents);
+  out.append(others);
+  return out;
+}
+
+PaymentMixCard::PaymentMixCard(const QList<PaymentBreakdownEntity>& given, int64_t cashExpectedCents, QWidget* parent)
     : QWidget(parent) {
+  const QList<PaymentBreakdownEntity> payments = paymentsInRows(given, kShownPayments);
   const AppTheme theme = AppTheme::of(parent);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

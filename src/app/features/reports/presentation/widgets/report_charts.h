@@ -67,10 +67,19 @@ class SeriesBars : public QWidget {
   int barsHeight_ = 150;
 };
 
-// The sales curve with its top line (detail of the selected column, legend).
+// How many neighbouring points share a column when `points` must fit in `columns`.
+qsizetype seriesPointsPerColumn(qsizetype points, int columns);
+// Every `per` neighbouring points as one, labelled from the first to the last, their
+// totals added.
+QList<SeriesPointEntity> seriesMerged(const QList<SeriesPointEntity>& points, qsizetype per);
+
+// The sales curve with its top line (detail of the selected column, legend). A series
+// longer than a year of days is drawn with neighbouring points merged, so the curve
+// keeps the whole period and its width stays bounded.
 class SalesSeriesChart : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kMaxColumns = 366;
   explicit SalesSeriesChart(QWidget* parent = nullptr);
   void setSeries(const QList<SeriesPointEntity>& current, const QList<SeriesPointEntity>& previous);
   QString topLine() const;
@@ -94,10 +103,12 @@ class SalesSeriesChart : public QWidget {
 };
 
 // One row per hour: its label, a bar against the busiest hour and the amount; the peak
-// in the accent colour and bold; below, the peak's caption.
+// in the accent colour and bold; below, the peak's caption. Past 24 buckets the rest is
+// one line ("y 12 más") with their sum.
 class HourProfileChart : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kShownHours = 24;
   HourProfileChart(const QList<HourBucketEntity>& hours, QWidget* parent = nullptr);
   int peakIndex() const { return peak_; }
   QString caption() const { return caption_; }
@@ -107,10 +118,15 @@ class HourProfileChart : public QWidget {
   QString caption_;
 };
 
+// `all` in at most `rows` rows: the first `rows` - 1 and "Otros (n)" with the rest summed.
+QList<PaymentBreakdownEntity> paymentsInRows(const QList<PaymentBreakdownEntity>& all, int rows);
+
 // The payment mix: the segment bar, a row per payment and the cash expected in the drawer.
+// Past six ways of paying, the first five and "Otros" with the rest summed.
 class PaymentMixCard : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kShownPayments = 6;
   PaymentMixCard(const QList<PaymentBreakdownEntity>& payments, int64_t cashExpectedCents, QWidget* parent = nullptr);
   SegmentBar* bar() const { return bar_; }
   QStringList shareTexts() const { return shares_; }

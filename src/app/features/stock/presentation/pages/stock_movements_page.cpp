@@ -56,7 +56,8 @@ StockMovementsPage::StockMovementsPage(Scope& scope, AppRouter& router, QWidget*
       scope_(scope),
       list_(scope.read(movementsListProvider)),
       types_(scope.read(movementTypesProvider)),
-      debounce_(scope.read(clockProvider).get(), this, kSearchDebounceMs) {
+      clock_(scope.read(clockProvider)),
+      debounce_(clock_.get(), this, kSearchDebounceMs) {
   setObjectName(QStringLiteral("StockMovementsPage"));
   const TerminalStore store = terminalStoreOf(scope);
   storeId_ = store.storeId;
@@ -114,7 +115,7 @@ StockMovementsPage::StockMovementsPage(Scope& scope, AppRouter& router, QWidget*
     column->addWidget(title);
     auto* line = new QHBoxLayout();
     line->setSpacing(12);
-    const QDate today = QDate::currentDate();
+    const QDate today = clock_->now().date();
     auto* from = new QDateEdit(today.addDays(-7), box);
     auto* to = new QDateEdit(today, box);
     for (const auto& [edit, name] : {std::pair{from, "Desde"}, std::pair{to, "Hasta"}}) {

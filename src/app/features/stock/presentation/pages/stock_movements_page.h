@@ -53,6 +53,7 @@ class StockMovementsPage : public QWidget {
   QString type_;
   std::optional<std::pair<QDate, QDate>> range_;
   QMap<QString, QString> units_;
+  std::shared_ptr<Clock> clock_;
   Debouncer debounce_;
   SearchTextField* field_ = nullptr;
   QPushButton* dateChip_ = nullptr;

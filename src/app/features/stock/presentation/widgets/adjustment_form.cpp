@@ -1,5 +1,7 @@
 #include "features/stock/presentation/widgets/adjustment_form.h"
 
+#include "core/widgets/field_frame.h"
+
 #include "core/providers/on_ui.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
@@ -31,10 +33,8 @@ QLabel* errorLabel(const char* name, QWidget* parent) {
   return label;
 }
 
-void showError(QLabel* label, const QString& text) {
-  label->setText(text);
-  label->setVisible(!text.isEmpty());
-}
+// The kit's field message: a refusal also takes the keyboard to its field.
+void showError(QLabel* label, const QString& text) { setFieldError(label, text); }
 
 QLabel* caption(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);

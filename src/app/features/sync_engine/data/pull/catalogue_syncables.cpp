@@ -15,6 +15,7 @@
 #include "database/daos/promotions_dao.h"
 #include "database/daos/reference_daos.h"
 #include "database/daos/services_dao.h"
+#include "database/schema_setup.h"
 #include "database/worker/typed_rows.h"
 #include "features/customers/data/customer_exception.h"
 #include "features/promotions/data/promotion_exception.h"
@@ -403,11 +404,14 @@ std::shared_ptr<Syncable> makeProductsSyncable(const CatalogueSyncDeps& deps) {
     return db->write({QStringLiteral("products"), QStringLiteral("product_pack_items")},
                      [rows = std::move(rows)](db::SqliteConnection& c) {
                        QList<std::pair<QString, QList<db::ProductPackItemsCompanion>>> packs;
+                       // New products reach the search index together, once all are written.
+                       const auto indexBound = db::beginBulkProductIndexing(c);
                        while (std::optional<ProductChunk> chunk = rows.next()) {
                          db::ProductsDao::upsertAll(c, chunk->products);
                          packs.append(std::move(chunk->packs));
                          rows.giveBack(std::move(*chunk));
                        }
+                       db::endBulkProductIndexing(c, indexBound);
                        // Products without components only lose any they had: one statement
                        // for all of them (it cannot break a key). A product that also came
                        // as a pack in this answer keeps its place in the ordered loop.

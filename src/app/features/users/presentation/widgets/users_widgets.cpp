@@ -155,9 +155,11 @@ EntityCard::EntityCard(const Content& content, std::function<void()> onTap, QWid
   texts->setSpacing(2);
   auto* nameRow = new QHBoxLayout;
   nameRow->setSpacing(8);
-  auto* name = toneLabel(content.name, LabelTone::bold, this, QStringLiteral("CardName"));
-  name->setWordWrap(false);
-  name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // One line ending in an ellipsis, whatever the server sent as a name.
+  auto* name = serverLine(content.name, this);
+  name->setObjectName(QStringLiteral("CardName"));
+  applyTextStyle(name, AppTextStyles::productName());
+  name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   if (!content.active)
     setThemedTextColor(name, [](const AppTheme& theme) {
       QColor dimmed = theme.colors.onSurface;

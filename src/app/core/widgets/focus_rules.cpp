@@ -1,0 +1,164 @@
+#include "core/widgets/focus_rules.h"
+
+#include "core/widgets/initial_focus.h"
+#include "core/widgets/modal_overlay.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QFocusEvent>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+
+namespace morvia {
+
+namespace {
+constexpr const char* kFocusHome = "focusHome";
+
+QWidget* homeIn(QWidget* window) {
+  if (!window) return nullptr;
+  if (window->property(kFocusHome).toBool()) return window;
+  for (QWidget* w : window->findChildren<QWidget*>())
+    if (w->property(kFocusHome).toBool() && w->window() == window) return w;
+  return nullptr;
+}
+
+// The control the keyboard may not land on by itself.
+bool neverByItself(const QWidget* w) { return isDismissButton(w) || isDestructiveButton(w); }
+}  // namespace
+
+FocusRules::FocusRules(QObject* parent) : QObject(parent) {
+  connect(qApp, &QApplication::focusChanged, this, &FocusRules::focusChanged);
+}
+
+void FocusRules::install() {
+  if (!qApp || qApp->findChild<FocusRules*>(QString(), Qt::FindDirectChildrenOnly)) return;
+  qApp->installEventFilter(new FocusRules(qApp));
+}
+
+void FocusRules::keepWhereItIs() {
+  if (!qApp) return;
+  if (auto* rules = qApp->findChild<FocusRules*>(QString(), Qt::FindDirectChildrenOnly)) rules->busy_ = nullptr;
+}
+
+void markFocusHome(QWidget* home) {
+  FocusRules::install();
+  home->setProperty(kFocusHome, true);
+}
+
+void scrollIntoView(QWidget* w) {
+  for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+      area->ensureWidgetVisible(w, 8, 8);
+}
+
+void sendKeyboardHome(QWidget* window) {
+  if (!window) return;
+  if (auto* overlay = qobject_cast<ModalOverlay*>(window)) {
+    if (QWidget* first = overlay->firstStop()) first->setFocus(Qt::TabFocusReason);
+    else overlay->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  QWidget* page = homeIn(window);
+  if (!page) page = window;
+  if (auto* stack = qobject_cast<QStackedWidget*>(page); stack && stack->currentWidget()) page = stack->currentWidget();
+  if (!focusFirstField(page)) page->setFocus(Qt::OtherFocusReason);
+}
+
+bool FocusRules::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::EnabledChange && watched == busy_ && busy_->isEnabled()) {
+    QWidget* button = busy_;
+    busy_ = nullptr;
+    QWidget* focused = QApplication::focusWidget();
+    if (button->isVisible() && (focused == waitingAt_ || (!focused && button->window()->isActiveWindow())))
+      button->setFocus(Qt::TabFocusReason);
+    return false;
+  }
+  if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
+  const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+  reason_ = reason;
+  // Scrolled once the window has laid out what just appeared (a dialog opening on a field).
+  if (reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+    QPointer<QWidget> focused = static_cast<QWidget*>(watched);
+    QTimer::singleShot(0, this, [focused] {
+      if (focused && focused->hasFocus()) scrollIntoView(focused);
+    });
+  }
+  return false;
+}
+
+void FocusRules::focusChanged(QWidget* old, QWidget* now) {
+  const int reason = reason_;
+  reason_ = -1;
+  if (!now) {
+    // The control with the keyboard was deleted (or its window lost the keyboard): an
+    // active window left without one gives it to its home.
+    QTimer::singleShot(0, this, [] {
+      QWidget* active = QApplication::activeWindow();
+      if (active && !QApplication::focusWidget() && !QApplication::activePopupWidget()) sendKeyboardHome(active);
+    });
+    return;
+  }
+  // Moved by itself: the window took the keyboard back, or Qt passed it on from a
+  // control that hid or was disabled (as if Tab had been pressed).
+  const bool tabbed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+  const bool byItself = reason == Qt::ActiveWindowFocusReason || (tabbed && old && (!old->isVisible() || !old->isEnabled()));
+  const bool byCode = reason == Qt::OtherFocusReason;
+  if (now != waitingAt_) busy_ = nullptr;  // the keyboard moved on from where it waited
+  if (tabbed && old && old->isVisible() && !old->isEnabled() && old->window() == now->window()) {
+    // A button at work: the keyboard waits in the window's home and comes back to it.
+    QPointer<QWidget> button = old;
+    QTimer::singleShot(0, this, [this, button] {
+      if (!button || button->isEnabled()) return;
+      QWidget* window = button->window();
+      if (QApplication::focusWidget() && QApplication::focusWidget()->window() == window) sendKeyboardHome(window);
+      busy_ = button;
+      waitingAt_ = QApplication::focusWidget();
+    });
+    return;
+  }
+  if (!byItself && !byCode) return;
+  bool wrong = neverByItself(now);
+  if (!wrong && byItself) {
+    QWidget* home = homeIn(now->window());
+    wrong = home && now != home && !home->isAncestorOf(now);
+  }
+  if (!wrong) return;
+  QPointer<QWidget> landed = now;
+  QTimer::singleShot(0, this, [landed] {
+    if (landed && landed->hasFocus()) sendKeyboardHome(landed->window());
+  });
+}
+
+void keyboardToRefusedField(QWidget* field) {
+  if (!field || !field->isVisible() || !field->isEnabled()) return;
+  // The part that takes the keyboard: the field itself, or the first field inside it.
+  QWidget* target = field->focusPolicy() != Qt::NoFocus ? field : firstFieldIn(field);
+  if (!target) {
+    for (QWidget* w : field->findChildren<QWidget*>())
+      if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+        target = w;
+        break;
+      }
+  }
+  if (!target) return;
+  // A save that refuses several fields at once marks them in order: the first keeps it.
+  static bool placedThisTurn = false;
+  if (placedThisTurn) return;
+  QWidget* focused = QApplication::focusWidget();
+  if (focused && focused->window() == target->window() && isTextField(focused) && focused != target &&
+      !target->isAncestorOf(focused))
+    return;
+  placedThisTurn = true;
+  QTimer::singleShot(0, qApp, [] { placedThisTurn = false; });
+  FocusRules::keepWhereItIs();
+  if (focused == target) {
+    scrollIntoView(target);
+    return;
+  }
+  focusFieldInError(target);
+}
+
+}  // namespace morvia

@@ -1,0 +1,352 @@
+// Where the kit puts the keyboard when nobody chose: after the control that had it goes,
+// after a window takes it back, after a refusal; the close and destructive buttons that
+// never take it by themselves; the form that asks before its changes are dropped; the
+// refresh keys wherever the keyboard is in a page.
+#include "core/widgets/button_keys.h"
+#include "core/widgets/discard_guard.h"
+#include "core/widgets/field_frame.h"
+#include "core/widgets/focus_rules.h"
+#include "core/widgets/initial_focus.h"
+#include "core/widgets/overlays.h"
+#include "core/widgets/refresh_action.h"
+#include "ui_test_support.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <functional>
+
+namespace morvia {
+namespace {
+
+// Takes one key before the control it watches (a control that uses the key itself).
+class KeyTaker : public QObject {
+ public:
+  KeyTaker(QObject* parent, int key) : QObject(parent), key_(key) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    return event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == key_;
+  }
+
+ private:
+  int key_;
+};
+
+class FocusRulesTest : public test::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    ButtonKeys::install();
+  }
+  void TearDown() override {
+    for (int guard = 0; guard < 5 && !ModalOverlay::openOverlays().isEmpty(); ++guard) {
+      for (ModalOverlay* o : ModalOverlay::openOverlays()) o->dismiss();
+      test::flushEvents();
+    }
+    UiTest::TearDown();
+  }
+};
+
+// The program's window in small: a title bar with a bell outside the pages, and a page
+// with a bar (its menu button), a field, a button that goes away, a destructive button
+// and a close button.
+struct ShopWindow {
+  QToolButton* bell = nullptr;
+  QStackedWidget* pages = nullptr;
+  QWidget* page = nullptr;
+  QToolButton* menu = nullptr;
+  QLineEdit* field = nullptr;
+  QPushButton* transfer = nullptr;
+  QPushButton* trash = nullptr;
+  QToolButton* close = nullptr;
+
+  explicit ShopWindow(QWidget* window, bool withField = true) {
+    auto* column = new QVBoxLayout(window);
+    bell = new QToolButton(window);
+    bell->setToolTip(QStringLiteral("Avisos"));
+    bell->setFocusPolicy(Qt::StrongFocus);
+    column->addWidget(bell);
+    pages = new QStackedWidget(window);
+    markFocusHome(pages);
+    column->addWidget(pages);
+    page = new QWidget;
+    page->setObjectName(QStringLiteral("Page"));
+    auto* rows = new QVBoxLayout(page);
+    menu = new QToolButton(page);
+    menu->setFocusPolicy(Qt::StrongFocus);
+    rows->addWidget(menu);
+    close = new QToolButton(page);
+    close->setToolTip(QStringLiteral("Cerrar"));
+    close->setFocusPolicy(Qt::StrongFocus);
+    rows->addWidget(close);
+    trash = new QPushButton(QStringLiteral("Eliminar sucursal"), page);
+    markDestructive(trash);
+    rows->addWidget(trash);
+    if (withField) rows->addWidget(field = new QLineEdit(page));
+    transfer = new QPushButton(QStringLiteral("Transferir"), page);
+    rows->addWidget(transfer);
+    pages->addWidget(page);
+    window->activateWindow();
+    test::flushEvents();
+  }
+  // Where the keyboard belongs when it was not chosen.
+  QWidget* home() const { return field ? static_cast<QWidget*>(field) : page; }
+};
+
+TEST_F(FocusRulesTest, TheKeyboardNobodyPlacedLandsInThePageNeverOnTheBarACloseOrADestructiveButton) {
+  struct Case {
+    const char* name;
+    bool withField;
+    // Puts the keyboard somewhere as a user would, then does what moves it by itself.
+    std::function<void(ShopWindow&)> act;
+  };
+  const Case cases[] = {
+      {"the focused button is deleted", true, [](ShopWindow& w) {
+         w.transfer->setFocus(Qt::TabFocusReason);
+         delete w.transfer;
+       }},
+      {"the focused button hides (the bell is next in the chain)", true, [](ShopWindow& w) {
+         w.transfer->setFocus(Qt::TabFocusReason);
+         w.transfer->hide();
+       }},
+      {"the focused button is disabled", true, [](ShopWindow& w) {
+         w.transfer->setFocus(Qt::TabFocusReason);
+         w.transfer->setEnabled(false);
+       }},
+      {"code gives the keyboard to a destructive button", true, [](ShopWindow& w) { w.trash->setFocus(); }},
+      {"code gives the keyboard to a close button", true, [](ShopWindow& w) { w.close->setFocus(); }},
+      {"a page without fields: its button is deleted", false, [](ShopWindow& w) {
+         w.transfer->setFocus(Qt::TabFocusReason);
+         delete w.transfer;
+       }},
+      {"a dialog closes after deleting the button that opened it", true, [](ShopWindow& w) {
+         w.transfer->setFocus(Qt::TabFocusReason);
+         auto* dialog = new AppDialog(w.page, new QPushButton(QStringLiteral("Aceptar")));
+         dialog->present();
+         test::flushEvents();
+         delete w.transfer;
+         dialog->dismiss();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.resize(600, 500);
+    window.show();
+    ShopWindow shop(&window, c.withField);
+    c.act(shop);
+    test::flushEvents();
+    EXPECT_EQ(QApplication::focusWidget(), shop.home())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+  }
+}
+
+TEST_F(FocusRulesTest, WhatTheUserChoseStays) {
+  QWidget window;
+  window.resize(600, 500);
+  window.show();
+  ShopWindow shop(&window);
+  // Tab and a click are the user's: the close, the bell and the trash keep the keyboard.
+  for (QWidget* chosen : {static_cast<QWidget*>(shop.close), static_cast<QWidget*>(shop.bell),
+                          static_cast<QWidget*>(shop.trash), static_cast<QWidget*>(shop.menu)}) {
+    chosen->setFocus(Qt::TabFocusReason);
+    test::flushEvents();
+    EXPECT_EQ(QApplication::focusWidget(), chosen);
+  }
+  QTest::mouseClick(shop.trash, Qt::LeftButton);
+  test::flushEvents();
+  EXPECT_EQ(QApplication::focusWidget(), shop.trash);
+}
+
+TEST_F(FocusRulesTest, AButtonAtWorkLendsTheKeyboardToThePageAndTakesItBack) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "the save is refused on the field" : "the save goes through");
+    QWidget window;
+    window.resize(600, 500);
+    window.show();
+    ShopWindow shop(&window);
+    auto* error = makeFieldError(shop.page);
+    static_cast<QVBoxLayout*>(shop.page->layout())->insertWidget(4, error);
+    shop.transfer->setFocus(Qt::TabFocusReason);
+    test::flushEvents();
+    shop.transfer->setEnabled(false);  // saving
+    test::flushEvents();
+    EXPECT_EQ(QApplication::focusWidget(), shop.field);
+    if (refused) setFieldError(error, QStringLiteral("Sin conexión"));
+    test::flushEvents();
+    shop.transfer->setEnabled(true);
+    test::flushEvents();
+    EXPECT_EQ(QApplication::focusWidget(), refused ? static_cast<QWidget*>(shop.field) : shop.transfer);
+  }
+}
+
+TEST_F(FocusRulesTest, ARefusedFieldTakesTheKeyboardScrolledIntoView) {
+  auto* scroll = new QScrollArea(window.get());
+  scroll->setWidgetResizable(true);
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  auto* rut = new QLineEdit(body);
+  auto* rutError = makeFieldError(body);
+  column->addWidget(makeFieldLabel(QStringLiteral("RUT"), body));
+  column->addWidget(rut);
+  column->addWidget(rutError);
+  column->addSpacing(1500);
+  auto* save = new QPushButton(QStringLiteral("Guardar"), body);
+  column->addWidget(save);
+  scroll->setWidget(body);
+  scroll->setGeometry(0, 0, 400, 400);
+  scroll->show();
+  test::flushEvents();
+  scroll->ensureWidgetVisible(save);
+  save->setFocus(Qt::TabFocusReason);
+  test::flushEvents();
+  ASSERT_TRUE(rut->visibleRegion().isEmpty());
+  // The server refuses the RUT while the keyboard is on Guardar.
+  setFieldError(rutError, QStringLiteral("RUT inválido"));
+  test::flushEvents();
+  EXPECT_EQ(QApplication::focusWidget(), rut);
+  EXPECT_FALSE(rut->visibleRegion().isEmpty());
+  // A message on another field while the user types in one does not take the keyboard.
+  auto* other = new QLineEdit(body);
+  auto* otherError = makeFieldError(body);
+  column->insertWidget(3, other);
+  column->insertWidget(4, otherError);
+  test::flushEvents();
+  setFieldError(otherError, QStringLiteral("Requerido"));
+  test::flushEvents();
+  EXPECT_EQ(QApplication::focusWidget(), rut);
+}
+
+// A form with two fields and its close button, in a dialog over the window.
+struct FormDialog {
+  QLineEdit* name = nullptr;
+  QToolButton* close = nullptr;
+  AppDialog* dialog = nullptr;
+  int closeClicks = 0;
+
+  explicit FormDialog(QWidget* host) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    close = new QToolButton(content);
+    close->setToolTip(QStringLiteral("Cerrar"));
+    close->setFocusPolicy(Qt::StrongFocus);
+    column->addWidget(close);
+    name = new QLineEdit(content);
+    column->addWidget(name);
+    auto* category = new QComboBox(content);
+    category->addItems({QStringLiteral("Arriendo"), QStringLiteral("Impuestos")});
+    column->addWidget(category);
+    column->addWidget(new QPushButton(QStringLiteral("Guardar"), content));
+    dialog = new AppDialog(host, content);
+    QObject::connect(close, &QToolButton::clicked, dialog, [this] {
+      ++closeClicks;
+      dialog->dismiss();
+    });
+    dialog->present();
+    test::flushEvents();
+  }
+};
+
+TEST_F(FocusRulesTest, AChangedFormAsksBeforeItsChangesAreDropped) {
+  struct Case {
+    const char* name;
+    bool typed;
+    std::function<void(FormDialog&)> leave;
+  };
+  const Case cases[] = {
+      {"Escape", true, [](FormDialog& f) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+      {"a click beside the dialog", true, [](FormDialog& f) { QTest::mouseClick(f.dialog, Qt::LeftButton, {}, QPoint(2, 2)); }},
+      {"Return on the close button", true, [](FormDialog& f) {
+         f.close->setFocus(Qt::TabFocusReason);
+         QTest::keyClick(f.close, Qt::Key_Return);
+       }},
+      {"a click on the close button", true, [](FormDialog& f) { QTest::mouseClick(f.close, Qt::LeftButton); }},
+      {"Escape, nothing typed", false, [](FormDialog& f) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+      {"the close button, nothing typed", false, [](FormDialog& f) { QTest::mouseClick(f.close, Qt::LeftButton); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormDialog form(window.get());
+    QPointer<AppDialog> dialog = form.dialog;
+    if (c.typed) QTest::keyClicks(form.name, QStringLiteral("Queso"));
+    c.leave(form);
+    QTest::qWait(0);
+    test::flushEvents();
+    if (!c.typed) {
+      EXPECT_TRUE(!dialog || !dialog->isVisible());
+      continue;
+    }
+    ASSERT_TRUE(dialog && dialog->isVisible()) << "dropped what was typed without asking";
+    ModalOverlay* question = discardQuestion(dialog);
+    ASSERT_NE(question, nullptr);
+    // Return answers the safe way: the form stays with what was typed.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(150);
+    test::flushEvents();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    EXPECT_EQ(form.name->text(), QStringLiteral("Queso"));
+    // Asked again and answered "Descartar": it closes as its close button closes it.
+    c.leave(form);
+    QTest::qWait(0);
+    test::flushEvents();
+    question = discardQuestion(dialog);
+    ASSERT_NE(question, nullptr);
+    auto* discard = question->findChild<QPushButton*>(QStringLiteral("DiscardChangesConfirmButton"));
+    ASSERT_NE(discard, nullptr);
+    discard->click();
+    test::flushEvents();
+    EXPECT_TRUE(!dialog || !dialog->isVisible());
+  }
+}
+
+TEST_F(FocusRulesTest, RefreshKeysWorkWhereverTheKeyboardIsInThePage) {
+  // A module's frame (a menu and the page), the page's refresh bound to the page.
+  auto* frame = new QWidget(window.get());
+  frame->setFocusPolicy(Qt::StrongFocus);
+  auto* row = new QHBoxLayout(frame);
+  auto* menuEntry = new QPushButton(QStringLiteral("Compromisos"), frame);
+  row->addWidget(menuEntry);
+  auto* page = new QWidget(frame);
+  auto* column = new QVBoxLayout(page);
+  auto* search = new QLineEdit(page);
+  column->addWidget(search);
+  auto* card = new QPushButton(QStringLiteral("Arriendo"), page);
+  column->addWidget(card);
+  row->addWidget(page);
+  int refreshed = 0;
+  bindRefreshKeys(page, [&] { ++refreshed; });
+  frame->setGeometry(0, 0, 600, 300);
+  frame->show();
+  window->activateWindow();
+  test::flushEvents();
+  int expected = 0;
+  for (QWidget* at : {static_cast<QWidget*>(frame), static_cast<QWidget*>(search), static_cast<QWidget*>(card)}) {
+    SCOPED_TRACE(at->metaObject()->className());
+    at->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(at, Qt::Key_F5);
+    QTest::keyClick(at, Qt::Key_R, Qt::ControlModifier);
+    expected += 2;
+    EXPECT_EQ(refreshed, expected);
+  }
+  // A control that uses the key itself keeps it.
+  auto* own = new QLineEdit(page);
+  own->installEventFilter(new KeyTaker(own, Qt::Key_F5));
+  column->addWidget(own);
+  test::flushEvents();
+  own->setFocus();
+  QTest::keyClick(own, Qt::Key_F5);
+  EXPECT_EQ(refreshed, expected);
+}
+
+}  // namespace
+}  // namespace morvia
