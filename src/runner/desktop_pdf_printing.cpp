@@ -90,7 +90,9 @@ Future<bool> DesktopPdfPrinting::savePdf(const QByteArray& pdf, const QString& t
   options.suggestedName = suggestedName;
   options.filters = {{QStringLiteral("PDF"), {QStringLiteral("pdf")}}};
   auto location = askSaveLocation(options, parent_ ? parent_() : nullptr);
-  location.then(QtFuture::Launch::Async, [shared, pdf](const QString& path) {
+  // The steps settle `shared` themselves, a failure to ask for the place included, so
+  // nothing waits on the chain.
+  (void)location.then(QtFuture::Launch::Async, [shared, pdf](const QString& path) {
     if (path.isEmpty()) {
       shared->finish(false);
       return;
@@ -102,7 +104,7 @@ Future<bool> DesktopPdfPrinting::savePdf(const QByteArray& pdf, const QString& t
       return;
     }
     shared->finish(true);
-  });
+  }).onFailed([shared] { shared->fail(std::current_exception()); });
   return future;
 }
 
