@@ -310,7 +310,7 @@ TEST_F(ReportPagesTest, ASummaryOfThousandsOfItemsDrawsEachBlockBounded) {
 
   const auto rows = dashboard->findChild<SalesAlertsBand*>()->findChildren<SalesAlertRow*>("alertRow");
   ASSERT_EQ(rows.size(), 2);
-  EXPECT_EQ(rows[0]->toolTip(), "2500 productos con stock no se vendieron en el período");
+  EXPECT_EQ(rows[0]->toolTip(), "2.500 productos con stock no se vendieron en el período");
 
   const auto texts = [&](QWidget* within) {
     QStringList out;
@@ -429,7 +429,7 @@ TEST_F(ReportPagesTest, SalesListGrowsAPageAtATimeAndKeepsTheRowsOnScreen) {
     })) << page;
   }
   flushEvents();
-  EXPECT_EQ(tab->headerText(), "550 de 100000 ventas");
+  EXPECT_EQ(tab->headerText(), "550 de 100.000 ventas");
   EXPECT_EQ(tab->cards().size(), 550);
   EXPECT_EQ(tab->results()->rowCount(), 551) << "the sales and the row of the next page";
   EXPECT_TRUE(first) << "the first row was built once";

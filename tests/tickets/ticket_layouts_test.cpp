@@ -148,7 +148,7 @@ TEST(TicketItemLines, QuantityOfASaleLine) {
       {1.25, QStringLiteral("kg"), std::nullopt, 1, QStringLiteral("1,25kg")},
       {0.35, std::nullopt, std::nullopt, 1, QStringLiteral("350g")},  // kg by default
       {0.5, QStringLiteral("l"), std::nullopt, 1, QStringLiteral("500ml")},
-      {2.5, QStringLiteral("hora"), std::nullopt, 1, QStringLiteral("2.5 hora")},
+      {2.5, QStringLiteral("hora"), std::nullopt, 1, QStringLiteral("2,5 hora")},
       {0, QStringLiteral("kg"), std::nullopt, 4, QStringLiteral("4")},
       {std::nullopt, std::nullopt, std::nullopt, 7, QStringLiteral("7")},
   };
@@ -320,7 +320,7 @@ TEST(FacturaItemLine, QuantityPriceAndNetAmount) {
   const TicketItemLine a = facturaItemLine({QStringLiteral("Harina"), {}, 0.35, QStringLiteral("kg"), 1999.5, 699, 70, false});
   EXPECT_EQ(a, (TicketItemLine{QStringLiteral("Harina"), QString(), QStringLiteral("350g"), 2000, 70, 629}));
   const TicketItemLine b = facturaItemLine({QStringLiteral("Asesoría"), QStringLiteral("S1"), 2.5, {}, 10000, 25000, 0, false});
-  EXPECT_EQ(b.quantityText, QStringLiteral("2.5"));
+  EXPECT_EQ(b.quantityText, QStringLiteral("2,5"));
   const TicketItemLine c = facturaItemLine({QStringLiteral("Hora"), {}, 3, QStringLiteral("hora"), 8000, 24000, 0, false});
   EXPECT_EQ(c.quantityText, QStringLiteral("3 hora"));
 }
