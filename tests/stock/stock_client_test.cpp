@@ -43,7 +43,7 @@ TEST_F(StockClientTest, ListStockAsksTheFirstFiftyAndMapsRowsInOrder) {
   EXPECT_EQ(got.items[1].productId, "p-r1");
 }
 
-TEST_F(StockClientTest, MovementTimesAreLocalAndAMissingTimeIsTheMappingTime) {
+TEST_F(StockClientTest, MovementTimesAreLocalAndAMissingTimeStaysMissing) {
   stock::ListMovementsResponse answer;
   auto* dated = answer.add_movements();
   dated->set_created_at("2026-03-08T12:30:00Z");
@@ -51,7 +51,6 @@ TEST_F(StockClientTest, MovementTimesAreLocalAndAMissingTimeIsTheMappingTime) {
   answer.add_movements();  // no time
   server.reply(stockPath("ListMovements"), answer);
 
-  const QDateTime before = QDateTime::currentDateTime();
   const auto got = await(client->listMovements(
       {.storeId = "st1", .pageSize = 20, .search = "sku", .movementType = "merma", .dateFrom = "2026-03-05", .dateTo = "2026-03-12"}));
   const auto request = lastRequest<stock::ListMovementsRequest>("ListMovements");
@@ -65,7 +64,7 @@ TEST_F(StockClientTest, MovementTimesAreLocalAndAMissingTimeIsTheMappingTime) {
   EXPECT_EQ(got.movements[0].createdAt, QDateTime(QDate(2026, 3, 8), QTime(12, 30), Qt::UTC));
   EXPECT_EQ(got.movements[0].createdAt.timeSpec(), Qt::LocalTime);
   EXPECT_FALSE(got.movements[0].isEntry());
-  EXPECT_GE(got.movements[1].createdAt, before);
+  EXPECT_FALSE(got.movements[1].createdAt.isValid()) << "a row without its time shows none, not this terminal's now";
 }
 
 TEST_F(StockClientTest, AdjustmentSendsAnEmptyLocationAndNoAuthor) {

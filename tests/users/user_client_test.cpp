@@ -221,7 +221,7 @@ TEST_F(UserClientTest, ListsAreAskedOnlyForARoleThatMaySeeThem) {
   };
   const Case cases[] = {
       {{QStringLiteral("pos"), QStringLiteral("sales")}, 0, 0},
-      {{QStringLiteral("users.roles")}, 0, 1},
+      {{QStringLiteral("users"), QStringLiteral("users.roles")}, 0, 1},
       {{QStringLiteral("users")}, 1, 1},
       {{}, 1, 1},  // no module list: unrestricted
   };
