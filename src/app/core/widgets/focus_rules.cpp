@@ -147,10 +147,11 @@ void keyboardToRefusedField(QWidget* field) {
   // A save that refuses several fields at once marks them in order: the first keeps it.
   static bool placedThisTurn = false;
   if (placedThisTurn) return;
-  // The window's own focus widget stands in while the program is not the active one: a
-  // field checked as it is typed must not be selected under the next key.
-  QWidget* focused = QApplication::focusWidget();
-  if (!focused) focused = target->window()->focusWidget();
+  // Where the keyboard is in the field's own window, which is the application's focus
+  // while that window is active and stays so while another is: a field checked as it is
+  // typed must not be selected under the next key.
+  QWidget* focused = target->window()->focusWidget();
+  if (!focused) focused = QApplication::focusWidget();
   if (focused && focused->window() == target->window() && isTextField(focused) && focused != target &&
       !target->isAncestorOf(focused))
     return;
