@@ -12,6 +12,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
@@ -124,14 +125,32 @@ bool PickerField::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PickerField::handOnTyped(const QString& typed) {
-  // The search takes the keyboard as it opens, now or once the event loop has shown it.
-  const auto into = [frame = QPointer<QWidget>(frame_), typed] {
-    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    if (!frame || !edit || edit == frame || frame->isAncestorOf(edit)) return false;
-    edit->insert(typed);
-    return true;
+  // The key goes into the search's field, once the search has given it the keyboard
+  // (the search may open later, once its data is read): now, or on the next focus change
+  // to a text field elsewhere, given up after a moment.
+  const QPointer<QWidget> frame = frame_;
+  const auto takes = [frame](QWidget* w) {
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    return frame && edit && edit != frame && !frame->isAncestorOf(edit) ? edit : nullptr;
   };
-  if (!into()) QMetaObject::invokeMethod(this, [into] { into(); }, Qt::QueuedConnection);
+  const auto put = [typed](QLineEdit* edit) {
+    edit->deselect();
+    edit->insert(typed);
+  };
+  if (QLineEdit* edit = takes(QApplication::focusWidget())) {
+    put(edit);
+    return;
+  }
+  auto* waiting = new QObject(this);
+  connect(qApp, &QApplication::focusChanged, waiting, [waiting, takes, put](QWidget*, QWidget* now) {
+    QLineEdit* edit = takes(now);
+    if (!edit) return;
+    waiting->deleteLater();
+    QObject::disconnect(qApp, nullptr, waiting, nullptr);
+    // After the rest of the opening, which may select the field's text as it focuses it.
+    QMetaObject::invokeMethod(edit, [edit = QPointer<QLineEdit>(edit), put] { if (edit) put(edit); }, Qt::QueuedConnection);
+  });
+  QTimer::singleShot(1000, waiting, [waiting] { waiting->deleteLater(); });
 }
 
 void PickerField::changeEvent(QEvent* event) {
