@@ -1,4 +1,6 @@
 #include "layout_audit_data.h"
+#include "core/providers/preferences_provider.h"
+#include "test_preferences.h"
 
 #include "database/app_database.h"
 #include "database/daos/brands_dao.h"
@@ -481,6 +483,8 @@ void putAuditRows(Scope& scope) {
 }
 
 void enrolAuditTerminal(Scope& scope) {
+  // The enrolment is kept in the terminal's preferences, which the shell's scope does not bind.
+  scope.overrideValue<platform::PreferencesService>(preferencesServiceProvider, std::make_shared<TestPreferences>());
   DeviceInfoEntity record;
   record.id = QStringLiteral("dev-0");
   record.storeId = QStringLiteral("audit-1");
