@@ -279,7 +279,7 @@ TEST_F(CashPagesTest, OpenCountShowsTheDetailWithoutCountedRows) {
   ASSERT_TRUE(waitUntil([&] { return p->detail() && p->detail()->rowTexts().contains("Ventas en efectivo|$25.000"); }));
   EXPECT_EQ(p->detail()->rowTexts(),
             (QStringList{"Fondo inicial|$10.000", "Ventas en efectivo|$25.000", "Efectivo esperado|$35.000",
-                         "Cobrado por medio de pago|", "Efectivo (efectivo)|$25.000", "1 ventas · $25.000 en total|"}));
+                         "Cobrado por medio de pago|", "Efectivo (efectivo)|$25.000", "1 venta · $25.000 en total|"}));
   EXPECT_EQ(p->blindNote(), nullptr);
 }
 

@@ -1003,9 +1003,14 @@ TEST_F(CatalogPagesTest, ServicesListSearchesAndTheFormSendsItsPrice) {
   form->nameField()->insert("Cancha");
   form->setPricingMode("hourly");
   QTest::keyClicks(form->minHoursField(), "1,5,0");
-  // More digits than an amount can hold stay as typed, refused, and nothing is sent.
+  // More digits than an amount can hold stay as typed, with the field's message.
+  form->priceField()->setFocus();
   QTest::keyClicks(form->priceField(), "12345678901234567890");
   EXPECT_EQ(form->priceField()->text(), "12.345.678.901.234.567.890");
+  bool tooLong = false;
+  for (auto* label : form->findChildren<QLabel*>())
+    tooLong = tooLong || (label->text() == QStringLiteral("El monto admite hasta 15 dígitos") && label->isVisibleTo(form));
+  EXPECT_TRUE(tooLong);
   form->submitButton()->click();
   flushEvents();
   bool refused = false;

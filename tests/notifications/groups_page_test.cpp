@@ -65,7 +65,7 @@ TEST_F(GroupsPageTest, NoGroupsShowsTheBannerAndSavingOneNarrowsIt) {
   boxWith(form->eventBoxes(), "eventKey", QStringLiteral("stock_low"))->click();
   boxWith(form->eventBoxes(), "eventKey", QStringLiteral("folios_low"))->click();
   boxWith(form->userBoxes(), "userId", QStringLiteral("u2"))->click();
-  EXPECT_EQ(form->membersSubtitle()->text(), QStringLiteral("1 seleccionados."));
+  EXPECT_EQ(form->membersSubtitle()->text(), QStringLiteral("1 seleccionado."));
   QTest::mouseClick(form->saveButton(), Qt::LeftButton);
   EXPECT_TRUE(form->isSaving());
   ASSERT_TRUE(waitUntil([&] { return editor() == nullptr; }));

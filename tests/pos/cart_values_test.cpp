@@ -100,9 +100,9 @@ TEST(CartValues, LineAmountsAndLabels) {
   const Case cases[] = {
       {cartUnitLine(cartProduct("a", 1000), 12), 12000, "×12"},
       {weighed(cartProduct("b", 200000, false, "kg", "g"), 0.5), 100000, "500 g"},
-      {weighed(cartProduct("b", 200000, false, "kg", "g"), 1.25), 250000, "1.25 kg"},
-      {weighed(cartProduct("c", 200000, false, "kg"), 0.5), 100000, "0.5 kg"},  // no sale unit: the price unit
-      {hourly, 1500000, "1.5 hora"},
+      {weighed(cartProduct("b", 200000, false, "kg", "g"), 1.25), 250000, "1,25 kg"},
+      {weighed(cartProduct("c", 200000, false, "kg"), 0.5), 100000, "0,5 kg"},  // no sale unit: the price unit
+      {hourly, 1500000, "1,5 hora"},
       {[] {
          CartItemEntity two;
          two.service = service("s", 1000000);

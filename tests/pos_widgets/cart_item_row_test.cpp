@@ -79,7 +79,7 @@ TEST(CartItemRowTexts, SubtitleAndTagByLayoutAndLine) {
       {"compact unit line of 3, current", {.line = unitLine(3), .selected = true}, "LE-1", std::nullopt},
       {"compact unit line of 1", {.line = unitLine(1)}, "LE-1", std::nullopt},
       {"compact weighed line", {.line = weighedLine()}, "250 g · $12.990/kg", std::nullopt},
-      {"compact hourly service", {.line = hourlyLine()}, "1.5 hora · $15.000/hora", std::nullopt},
+      {"compact hourly service", {.line = hourlyLine()}, "1,5 hora · $15.000/hora", std::nullopt},
       {"compact fixed service of 2", {.line = [] { auto l = fixedServiceLine(); l.quantity = 2; return l; }()},
        "Servicio · ×2", std::nullopt},
       {"table plain line", {.line = unitLine(3), .table = true}, "LE-1", std::nullopt},

@@ -194,7 +194,7 @@ TEST_F(QuantityDialogsTest, AnEditStartsFromTheLineSelectedAndReadsActualizar) {
   EXPECT_EQ(dialog.confirmButton()->text(), "Actualizar");
   // kg sold by kg: typed in kg; an unknown unit is typed as is.
   WeightInputDialog kilos(cheese(std::nullopt, "kg"), nullptr, 1.25);
-  EXPECT_EQ(kilos.field()->text(), "1.25");
+  EXPECT_EQ(kilos.field()->text(), "1,25");
   ProductEntity boxes = cheese();
   boxes.priceUnit = "caja";
   WeightInputDialog other(boxes, nullptr);

@@ -230,7 +230,7 @@ TEST_F(PricePagesTest, RevertReachesHiddenSelectionWhileTheCounterCountsVisibleR
   QTest::keyClicks(panel->searchField(), "grano");
   clock->advance(300);
   flushEvents();
-  EXPECT_EQ(panel->selectionLabel()->text(), "1 seleccionados");
+  EXPECT_EQ(panel->selectionLabel()->text(), "1 seleccionado");
   panel->removeSelected();
   EXPECT_TRUE(page->notifier().state().value().draft.ownRefs().isEmpty());
   EXPECT_EQ(page->saveButton()->text(), "Guardar (2)");

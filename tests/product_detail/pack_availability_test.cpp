@@ -67,7 +67,7 @@ TEST_F(PackAvailabilityTest, WeighedComponentsCountInTheirStockUnit) {
   ASSERT_EQ(rows.size(), 2);
   EXPECT_TRUE(rows[0]->property("limits").toBool());
   EXPECT_FALSE(rows[1]->property("limits").toBool());
-  EXPECT_EQ(labelText(rows[0], "ComponentSub"), "0.25 por pack  ·  SKU-cheese");
+  EXPECT_EQ(labelText(rows[0], "ComponentSub"), "0,25 por pack  ·  SKU-cheese");
   EXPECT_EQ(labelText(rows[1], "ComponentPacks"), "para 15 packs");
   grabWithOverlays(tab->window()).save(QDir::temp().filePath("morvia_pack_stock_tab.png"));
 }

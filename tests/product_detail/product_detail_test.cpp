@@ -6,7 +6,9 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/picker_fields.h"
 #include "features/catalog/presentation/pages/product_form_page.h"
+#include "features/catalog/presentation/widgets/product_image_area.h"
 #include "features/product_detail/domain/product_detail_rules.h"
 #include "features/product_detail/presentation/pages/product_detail_page.h"
 #include "core/theme/app_theme.h"
@@ -224,14 +226,20 @@ TEST_F(ProductDetailTest, AnUnknownProductGoesBackToTheCatalogue) {
   EXPECT_EQ(router->state().stack.back().location, "/catalog");
 }
 
-TEST_F(ProductDetailTest, PermissionsDecideWhatTheDetailChanges) {
+// What the role allows decides what the detail offers and what it asks the server: a role
+// without the stock section has no stock tab and never asks for the product's stock; one
+// that may not edit products sees the data with nothing that offers a change.
+TEST_F(ProductDetailTest, PermissionsDecideWhatTheDetailChangesAndAsks) {
   stockOf(stockItem("flour", 8, 2, {{"BOD", 5}, {"SAL", 3}}));
   struct Case {
     QStringList modules;
     bool edits, stock;
   };
-  for (const Case& c : {Case{{"catalog", "catalog.stock"}, false, true}, Case{{"catalog", "catalog.products"}, true, false}}) {
+  for (const Case& c : {Case{{"catalog", "catalog.stock"}, false, true}, Case{{"catalog", "catalog.products"}, true, false},
+                       Case{{"sales"}, false, false}}) {
+    SCOPED_TRACE(c.modules.join(QLatin1Char(',')).toStdString());
     allowOnly(c.modules);
+    const auto asked = server.callsTo(kStockPath + "GetStockByProduct").size();
     auto* page = open("flour");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->deleteButton()->isVisibleTo(page), c.edits);
@@ -239,10 +247,24 @@ TEST_F(ProductDetailTest, PermissionsDecideWhatTheDetailChanges) {
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->nameField()->isEnabled(), c.edits);
     EXPECT_EQ(data->submitButton()->isVisibleTo(data), c.edits);
+    EXPECT_EQ(data->imageArea()->placeholderText(),
+              c.edits ? QStringLiteral("Toca para agregar una imagen") : QStringLiteral("Sin imagen"));
+    for (PickerField* picker : {data->brandField(), data->categoryField()}) {
+      picker->setValueText(QStringLiteral("Lácteos del Valle"));
+      EXPECT_EQ(picker->clearButton()->isVisibleTo(data), c.edits) << "\"Quitar\" only where it can be used";
+    }
     expectScrollsByWheelAndBar(data);
-    auto* tab = stockTab(page);
-    EXPECT_EQ(tab->thresholdField()->isEnabled(), c.stock);
-    EXPECT_EQ(tab->transferButton() != nullptr, c.stock);
+    QStringList tabs;
+    for (int i = 0; i < page->tabs()->count(); ++i) tabs << page->tabs()->tabText(i);
+    EXPECT_EQ(tabs.contains("Stock"), c.stock) << tabs.join(',').toStdString();
+    if (c.stock) {
+      auto* tab = stockTab(page);
+      EXPECT_TRUE(tab->thresholdField()->isEnabled());
+      EXPECT_NE(tab->transferButton(), nullptr);
+    } else {
+      flushEvents();
+      EXPECT_EQ(server.callsTo(kStockPath + "GetStockByProduct").size(), asked) << "the role may not read the stock";
+    }
     windows.clear();
   }
 }

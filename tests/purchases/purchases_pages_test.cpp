@@ -273,12 +273,14 @@ TEST_F(PurchasesPagesTest, NewOrderIsCreatedLeavingProductsAndUpdatedAfterwards)
   EXPECT_EQ(editor->moreButton(), nullptr);
   EXPECT_EQ(editor->backButton(), nullptr) << "no way back on the first step";
   ASSERT_TRUE(waitUntil([&] { return editor->supplierBox() != nullptr; }));
-  EXPECT_EQ(editor->supplierBox()->count(), 3) << "the empty choice and the active suppliers";
+  EXPECT_EQ(editor->supplierBox()->count(), 2) << "the active suppliers, no row without a name";
+  EXPECT_EQ(editor->supplierBox()->currentIndex(), -1);
+  EXPECT_EQ(editor->supplierBox()->placeholderText(), "Elegir proveedor");
   QTest::mouseClick(editor->primaryButton(), Qt::LeftButton);
   EXPECT_EQ(editor->step(), 0) << "no supplier chosen";
 
-  editor->supplierBox()->setCurrentIndex(1);
-  Q_EMIT editor->supplierBox()->activated(1);
+  editor->supplierBox()->setCurrentIndex(0);
+  Q_EMIT editor->supplierBox()->activated(0);
   QTest::mouseClick(editor->primaryButton(), Qt::LeftButton);
   EXPECT_EQ(editor->step(), 1);
   EXPECT_TRUE(server.callsTo(kP + "CreatePurchase").empty()) << "step 0 sends nothing";

@@ -17,7 +17,7 @@ ReceptionListPrice netList() { return ReceptionListPrice{"Mayorista", false, 19,
 
 TEST(ReceptionHelpers, TextsAndSeeds) {
   EXPECT_EQ(purchaseQtyText(2.0), "2");
-  EXPECT_EQ(purchaseQtyText(2.5), "2.5");
+  EXPECT_EQ(purchaseQtyText(2.5), "2,5");
   EXPECT_EQ(purchasePriceSeed(0, 250000), "2.500");
   EXPECT_EQ(purchasePriceSeed(0, std::nullopt), "");
   EXPECT_EQ(purchasePriceSeed(50, std::nullopt), "");
@@ -42,7 +42,7 @@ TEST(ReceptionEntry, StartsFromTheOrderOrWhatWasReceived) {
   EXPECT_EQ(first.costText, "500") << "the line's cost when the catalogue has none";
   EXPECT_EQ(first.salePriceText, "900");
   const auto again = ReceptionEntry::fromEntity(line("a", 10, 4.5), 70000, 120000);
-  EXPECT_EQ(again.qtyText, "4.5");
+  EXPECT_EQ(again.qtyText, "4,5");
   EXPECT_EQ(again.alreadyReceived, 4.5);
   EXPECT_EQ(again.costText, "700");
   EXPECT_TRUE(again.listTarget);

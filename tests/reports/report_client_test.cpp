@@ -178,7 +178,7 @@ TEST_F(ReportClientTest, SaleDetailMapping) {
   EXPECT_EQ(server.callsTo(kReportPath + "GetSaleDetail").front().request<report::GetSaleDetailRequest>().id(), "s1");
   const SaleDetailEntity d = got.result();
   EXPECT_EQ(d.summary.documentTitle(), "Boleta N° 10");
-  EXPECT_EQ(d.lines[0].qtyLabel(), "0.25 kg");
+  EXPECT_EQ(d.lines[0].qtyLabel(), "0,25 kg");
   EXPECT_EQ(d.lines[0].discounts[0].amountCents, 300);
   EXPECT_EQ(d.payments[0].reference, "1234");
   EXPECT_EQ(d.taxCents, 319);

@@ -2,6 +2,7 @@
 // fake clock: the dashboard's three layouts, forced fetches that keep figures on screen,
 // the detail as dialog or sheet by width, the sales list's empty and partial states,
 // the ranking, the cash sessions and the page's refresh; screenshots for a look by eye.
+#include "core/permissions/route_permissions.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
@@ -238,6 +239,36 @@ TEST_F(ReportPagesTest, SummaryFailureAndAlertsOpenTheirRoutes) {
   ASSERT_EQ(rows.size(), 2);
   QTest::mouseClick(rows[1], Qt::LeftButton);
   EXPECT_EQ(pushed, QStringList{"/catalog/stock"});
+
+  // A sales-only role may not open the stock: its rows are read, not followed (the router
+  // would lead it home without a word).
+  const ModulePermissions salesOnly = ModulePermissions::fromKeys({QStringLiteral("sales")});
+  AppRouter router(
+      [salesOnly] {
+        RedirectInputs in;
+        in.signedIn = true;
+        in.enrolled = true;
+        in.permissionRedirect = [salesOnly](const QString& pattern, const QString& location) {
+          return permissionRedirect(salesOnly, pattern, location);
+        };
+        return in;
+      },
+      appRoutes(), QStringLiteral("/sales"));
+  deps.leadsTo = [&router](const QString& route) { return router.leadsTo(route); };
+  auto* seller = new SalesSummaryTab(deps);
+  windows.host(seller, 900, 700);
+  ASSERT_TRUE(waitUntil([&] { return seller->dashboard() != nullptr; }));
+  flushEvents();
+  const auto sellerRows = seller->dashboard()->findChild<SalesAlertsBand*>()->findChildren<SalesAlertRow*>("alertRow");
+  ASSERT_EQ(sellerRows.size(), 2);
+  pushed.clear();
+  for (SalesAlertRow* row : sellerRows) {
+    EXPECT_FALSE(row->property("link").toBool());
+    EXPECT_NE(row->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(row, Qt::LeftButton);
+  }
+  EXPECT_TRUE(pushed.isEmpty()) << pushed.join(',').toStdString();
+  EXPECT_TRUE(router.leadsTo(QStringLiteral("/sales/customers")));
 }
 
 // A summary of 5,000 of everything draws what a shop owner reads at a glance: one alert
@@ -279,7 +310,7 @@ TEST_F(ReportPagesTest, ASummaryOfThousandsOfItemsDrawsEachBlockBounded) {
 
   const auto rows = dashboard->findChild<SalesAlertsBand*>()->findChildren<SalesAlertRow*>("alertRow");
   ASSERT_EQ(rows.size(), 2);
-  EXPECT_EQ(rows[0]->toolTip(), "2500 productos con stock no se vendieron en el período");
+  EXPECT_EQ(rows[0]->toolTip(), "2.500 productos con stock no se vendieron en el período");
 
   const auto texts = [&](QWidget* within) {
     QStringList out;
@@ -398,7 +429,7 @@ TEST_F(ReportPagesTest, SalesListGrowsAPageAtATimeAndKeepsTheRowsOnScreen) {
     })) << page;
   }
   flushEvents();
-  EXPECT_EQ(tab->headerText(), "550 de 100000 ventas");
+  EXPECT_EQ(tab->headerText(), "550 de 100.000 ventas");
   EXPECT_EQ(tab->cards().size(), 550);
   EXPECT_EQ(tab->results()->rowCount(), 551) << "the sales and the row of the next page";
   EXPECT_TRUE(first) << "the first row was built once";

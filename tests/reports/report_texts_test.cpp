@@ -22,7 +22,7 @@ TEST(ReportFiguresTest, ChangesAndBadges) {
   // Units compare at hundredths: 1.004 and 1.0 are both 100.
   EXPECT_EQ(deltaBadgeText(unitsDeltaPct(1.004, 1.0)), "▲ 0%");
   EXPECT_EQ(dashboardUnitsText(12.0), "12");
-  EXPECT_EQ(dashboardUnitsText(12.5), "12.5");
+  EXPECT_EQ(dashboardUnitsText(12.5), "12,5");
   EXPECT_EQ(headlineCaption({}, "ayer"), "sin ventas en ayer");
   SalesKpis before;
   before.totalCents = 12000000;
@@ -202,10 +202,10 @@ TEST(ReportFiguresTest, SaleTexts) {
     l.quantity = count;
     return l.qtyLabel();
   };
-  EXPECT_EQ(qty(0.25, "kg", 0), "0.25 kg");
+  EXPECT_EQ(qty(0.25, "kg", 0), "0,25 kg");
   EXPECT_EQ(qty(2.0, "kg", 0), "2 kg");
   EXPECT_EQ(qty(1.0004, "kg", 0), "1 kg");
-  EXPECT_EQ(qty(0.125, "", 0), "0.125");
+  EXPECT_EQ(qty(0.125, "", 0), "0,125");
   EXPECT_EQ(qty(0, "kg", 3), "3");
 }
 

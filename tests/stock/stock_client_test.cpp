@@ -64,8 +64,7 @@ TEST_F(StockClientTest, MovementTimesAreLocalAndAMissingTimeStaysMissing) {
   EXPECT_EQ(got.movements[0].createdAt, QDateTime(QDate(2026, 3, 8), QTime(12, 30), Qt::UTC));
   EXPECT_EQ(got.movements[0].createdAt.timeSpec(), Qt::LocalTime);
   EXPECT_FALSE(got.movements[0].isEntry());
-  // Not this terminal's "now": a row the server sent without its time shows none.
-  EXPECT_FALSE(got.movements[1].createdAt.isValid());
+  EXPECT_FALSE(got.movements[1].createdAt.isValid()) << "a row without its time shows none, not this terminal's now";
 }
 
 TEST_F(StockClientTest, AdjustmentSendsAnEmptyLocationAndNoAuthor) {

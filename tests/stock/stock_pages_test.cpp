@@ -142,7 +142,7 @@ TEST_F(StockPagesTest, SharedViewsReadTheirInputs) {
   EXPECT_FALSE(empty.highlighted());
   EXPECT_TRUE(some.highlighted());
   EXPECT_EQ(some.stockText(), "12 u.");
-  EXPECT_EQ(LocationStockRow({"BOD", "Bodega", 1500}, "g").stockText(), "1.5 kg");
+  EXPECT_EQ(LocationStockRow({"BOD", "Bodega", 1500}, "g").stockText(), "1,5 kg");
 
   const QList<LocationStockEntity> options{{"BOD", "Bodega", 3}, {"VIT", "Vitrina", 0}};
   QString chosen;
@@ -172,7 +172,7 @@ TEST(StockQuantityText, CountedByUnitWithTheThousandsDotWeighedWithItsUnit) {
       {100000, "unit", " u.", "100.000 u."},
       {2147483647, "unit", "", "2.147.483.647"},
       {-2147483648LL, "caja", "", "-2.147.483.648"},
-      {1500, "g", " u.", "1.5 kg"},  // weighed: its unit, never the suffix
+      {1500, "g", " u.", "1,5 kg"},  // weighed: its unit, never the suffix
       {750, "g", "", "750 g"},
       {2000, "l", "", "2000 l"},
   };

@@ -121,7 +121,7 @@ TEST_F(TicketLayouts, BoletaTotalsAreTheDocumentsWholePesos) {
   in.emitter = emitter();
   in.emitter->taxRatePct = 19.5;
   const QString rate19_5 = renderEscPos(boleta.build(in)).plainText();
-  EXPECT_TRUE(rate19_5.contains(QStringLiteral("IVA 19.5%"))) << rate19_5.toStdString();
+  EXPECT_TRUE(rate19_5.contains(QStringLiteral("IVA 19,5%"))) << rate19_5.toStdString();
   in.emitter.reset();
   const QString text = renderEscPos(boleta.build(in)).plainText();
   EXPECT_TRUE(text.contains(lines({QStringLiteral("NETO $840"), QStringLiteral("IVA 19% $160"), QStringLiteral("TOTAL $1.000")})))
@@ -145,10 +145,10 @@ TEST(TicketItemLines, QuantityOfASaleLine) {
     QString text;
   } cases[] = {
       {0.35, QStringLiteral("kg"), std::nullopt, 1, QStringLiteral("350g")},
-      {1.25, QStringLiteral("kg"), std::nullopt, 1, QStringLiteral("1.25kg")},
+      {1.25, QStringLiteral("kg"), std::nullopt, 1, QStringLiteral("1,25kg")},
       {0.35, std::nullopt, std::nullopt, 1, QStringLiteral("350g")},  // kg by default
       {0.5, QStringLiteral("l"), std::nullopt, 1, QStringLiteral("500ml")},
-      {2.5, QStringLiteral("hora"), std::nullopt, 1, QStringLiteral("2.5 hora")},
+      {2.5, QStringLiteral("hora"), std::nullopt, 1, QStringLiteral("2,5 hora")},
       {0, QStringLiteral("kg"), std::nullopt, 4, QStringLiteral("4")},
       {std::nullopt, std::nullopt, std::nullopt, 7, QStringLiteral("7")},
   };
@@ -204,7 +204,7 @@ QString facturaCopy(bool cedible) {
       QStringLiteral("ARROZ GRADO 1 5 KG"),
       QStringLiteral("AR-5                2    5.950            11.900"),
       QStringLiteral("CAFÉ EN GRANO"),
-      QStringLiteral("CG-1           1.25kg   16.000  -2.000    18.000"),
+      QStringLiteral("CG-1           1,25kg   16.000  -2.000    18.000"),
       kRule,
       QStringLiteral("TOTAL NETO              $                 25.126"),
       QStringLiteral("IVA (19%)               $                  4.774"),
@@ -262,7 +262,7 @@ TEST_F(TicketLayouts, PendingFacturaIsOneCopyWithoutTimbre) {
                                QStringLiteral("ARROZ GRADO 1 5 KG"),
                                QStringLiteral("AR-5                2    5.950            11.900"),
                                QStringLiteral("CAFÉ EN GRANO"),
-                               QStringLiteral("CG-1           1.25kg   16.000  -2.000    18.000"),
+                               QStringLiteral("CG-1           1,25kg   16.000  -2.000    18.000"),
                                QStringLiteral("RULE"),
                                QStringLiteral("TOTAL EXENTO            $                 29.900"),
                                QStringLiteral("TOTAL                   $                 29.900"),
@@ -320,7 +320,7 @@ TEST(FacturaItemLine, QuantityPriceAndNetAmount) {
   const TicketItemLine a = facturaItemLine({QStringLiteral("Harina"), {}, 0.35, QStringLiteral("kg"), 1999.5, 699, 70, false});
   EXPECT_EQ(a, (TicketItemLine{QStringLiteral("Harina"), QString(), QStringLiteral("350g"), 2000, 70, 629}));
   const TicketItemLine b = facturaItemLine({QStringLiteral("Asesoría"), QStringLiteral("S1"), 2.5, {}, 10000, 25000, 0, false});
-  EXPECT_EQ(b.quantityText, QStringLiteral("2.5"));
+  EXPECT_EQ(b.quantityText, QStringLiteral("2,5"));
   const TicketItemLine c = facturaItemLine({QStringLiteral("Hora"), {}, 3, QStringLiteral("hora"), 8000, 24000, 0, false});
   EXPECT_EQ(c.quantityText, QStringLiteral("3 hora"));
 }

@@ -3,6 +3,8 @@
 // keyboard lands when an overlay opens, colours that follow a theme switch, snack bars
 // beside the buttons, and Spanish in Qt's own parts.
 #include "core/theme/app_language.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_calendar.h"
 #include "core/theme/app_text_styles.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/button_keys.h"
@@ -18,6 +20,7 @@
 #include <QtTest/qtestspontaneevent.h>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QHBoxLayout>
@@ -266,8 +269,47 @@ TEST_F(KitRulesTest, QtsOwnPartsSpeakSpanish) {
   QDialogButtonBox box(QDialogButtonBox::Cancel);
   EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Cancelar"))
       << "Qt's translations (qt6-translations-l10n) are installed";
+  // The file dialog's type column.
+  EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+            QStringLiteral("Carpeta"));
   QLocale::setDefault(before);
   delete qApp->findChild<QTranslator*>(QStringLiteral("QtSpanish"));
+}
+
+// A date picker's weekends and arrows take the theme's colours, and a switch repaints
+// them: Qt's own pure red and black arrows read badly on the dark dialog.
+TEST_F(KitRulesTest, CalendarsTakeTheThemesColoursAndFollowASwitch) {
+  for (const AppTheme& first : {AppTheme::light(), AppTheme::dark()}) {
+    applyAppTheme(first);
+    auto* calendar = makeAppCalendar(window.get());
+    calendar->show();
+    test::flushEvents();
+    const AppTheme second = first.isDark() ? AppTheme::light() : AppTheme::dark();
+    for (const AppTheme& theme : {first, second}) {
+      if (theme.isDark() != first.isDark()) {
+        applyAppTheme(theme);
+        test::flushEvents();
+      }
+      SCOPED_TRACE(theme.isDark() ? "dark" : "light");
+      EXPECT_EQ(calendar->weekdayTextFormat(Qt::Sunday).foreground().color(), theme.colors.error);
+      EXPECT_EQ(calendar->weekdayTextFormat(Qt::Monday).foreground().color(), theme.colors.onSurface);
+      EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+      auto* next = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
+      ASSERT_NE(next, nullptr);
+      const QImage arrow = next->icon().pixmap(20, 20).toImage();
+      bool inked = false;
+      for (int y = 0; y < arrow.height() && !inked; ++y)
+        for (int x = 0; x < arrow.width() && !inked; ++x)
+          inked = qAlpha(arrow.pixel(x, y)) > 200 &&
+                  std::abs(qRed(arrow.pixel(x, y)) - theme.colors.onSurface.red()) +
+                          std::abs(qGreen(arrow.pixel(x, y)) - theme.colors.onSurface.green()) +
+                          std::abs(qBlue(arrow.pixel(x, y)) - theme.colors.onSurface.blue()) <
+                      24;
+      EXPECT_TRUE(inked) << "the arrow is drawn in the theme's ink";
+    }
+    delete calendar;
+  }
+  applyAppTheme(AppTheme::light());
 }
 
 }  // namespace

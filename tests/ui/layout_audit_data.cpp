@@ -1,16 +1,20 @@
 #include "layout_audit_data.h"
+#include "core/providers/preferences_provider.h"
+#include "test_preferences.h"
 
 #include "database/app_database.h"
 #include "database/daos/brands_dao.h"
 #include "database/daos/products_dao.h"
 #include "database/daos/services_dao.h"
 #include "database/database_providers.h"
+#include "features/device/presentation/providers/device_info_provider.h"
 #include "core/grpc/client_channel.h"
 #include "core/router/route_table.h"
 #include "grpc/grpc_test_server.h"
 #include "proto/category.pb.h"
 #include "proto/commitment.pb.h"
 #include "proto/promotion.pb.h"
+#include "proto/sii.pb.h"
 #include "proto/purchase.pb.h"
 #include "proto/stock.pb.h"
 #include "proto/store.pb.h"
@@ -108,6 +112,83 @@ std::string auditStock() {
     at->set_stock(1250);
   }
   r.set_total(3);
+  return r.SerializeAsString();
+}
+
+// The counters over the list and the strip of locations: every level has products.
+std::string auditStockStats() {
+  stock::StockStatsResponse r;
+  r.set_total(1000011);
+  r.set_in_stock(998000);
+  r.set_low_stock(1500);
+  r.set_out_of_stock(511);
+  const char* const rows[][2] = {{"BOD", "Bodega principal del segundo piso"}, {"EXP", "Exposición"}, {"CAM", "Cámara de frío"}};
+  for (const auto& row : rows) {
+    auto* l = r.add_locations();
+    l->set_location_code(row[0]);
+    l->set_location_name(row[1]);
+    l->set_product_count(12500);
+    l->set_total_stock(1250000);
+  }
+  return r.SerializeAsString();
+}
+
+// One count in each status, so each status chip is painted.
+std::string auditStockCounts() {
+  stock::ListStockCountsResponse r;
+  const char* const statuses[] = {"open", "applied", "cancelled"};
+  int n = 0;
+  for (const char* status : statuses) {
+    auto* c = r.add_counts();
+    c->set_id(n == 0 ? "audit-1" : "count-" + std::to_string(n));
+    c->set_store_id("audit-1");
+    c->set_store_name(kLongStore);
+    c->set_status(status);
+    c->set_scope_all_locations(n != 1);
+    c->set_notes("Conteo de cierre de mes, con la cámara de frío vaciada el día anterior");
+    c->set_created_by_name(kLongPerson);
+    c->set_created_at("2026-03-01T12:30:00Z");
+    if (n == 1) {
+      c->set_applied_by_name(kLongPerson);
+      c->set_applied_at("2026-03-01T18:00:00Z");
+      auto* l = c->add_locations();
+      l->set_id("loc-0");
+      l->set_store_id("audit-1");
+      l->set_name("Bodega principal del segundo piso");
+      l->set_code("BOD");
+      l->set_type("warehouse");
+      l->set_active(true);
+    }
+    c->set_line_count(n == 0 ? 1 : 1250);
+    c->set_product_count(n == 0 ? 1 : 1250);
+    ++n;
+  }
+  r.set_total(n);
+  return r.SerializeAsString();
+}
+
+// A terminal in service with folios and one given up with folios left unused.
+std::string auditTerminals() {
+  sii::ListTerminalLeasesResponse r;
+  for (int i = 0; i < 2; ++i) {
+    auto* t = r.add_terminals();
+    t->set_device_id("dev-" + std::to_string(i));
+    t->set_name(i == 0 ? "Caja principal junto a la entrada" : "Caja 2");
+    t->set_os("Linux");
+    t->set_store_id("audit-1");
+    t->set_store_name(kLongStore);
+    t->set_active(i == 0);
+    t->set_created_at("2026-01-10T09:00:00Z");
+    for (int code : {39, 33}) {
+      auto* b = t->add_blocks();
+      b->set_lease_id("lease-" + std::to_string(i) + "-" + std::to_string(code));
+      b->set_dte_code(code);
+      b->set_lease_start(1000001);
+      b->set_lease_end(1001000);
+      b->set_consumed_count(i == 0 ? 250 : 10);
+      b->set_next_folio(i == 0 ? 1000251 : 1000011);
+    }
+  }
   return r.SerializeAsString();
 }
 
@@ -307,6 +388,9 @@ const std::map<std::string, std::string>& auditReplies() {
       {"/stock.StockService/ListMovementTypes", auditMovementTypes()},
       {"/stock.StockService/ListStock", auditStock()},
       {"/stock.StockService/ListMovements", auditMovements()},
+      {"/stock.StockService/GetStockStats", auditStockStats()},
+      {"/stock.StockService/ListStockCounts", auditStockCounts()},
+      {"/sii.SiiService/ListTerminalLeases", auditTerminals()},
       {"/category.CategoryService/ListCategories", auditCategories()},
       {"/user.UserService/ListUsers", auditUsers()},
       {"/user.UserService/ListRoles", auditRoles()},
@@ -396,6 +480,21 @@ void putAuditRows(Scope& scope) {
       .id = QStringLiteral("audit-1"), .orgId = QStringLiteral("org-1"),
       .name = QStringLiteral("Instalación y mantención de balanzas electrónicas en terreno"),
       .unitPriceCents = qint64(4500000), .active = true, .createdAt = kAuditStored, .updatedAt = kAuditStored}})));
+}
+
+void enrolAuditTerminal(Scope& scope) {
+  // The enrolment is kept in the terminal's preferences, which the shell's scope does not bind.
+  scope.overrideValue<platform::PreferencesService>(preferencesServiceProvider, std::make_shared<TestPreferences>());
+  DeviceInfoEntity record;
+  record.id = QStringLiteral("dev-0");
+  record.storeId = QStringLiteral("audit-1");
+  record.storeName = QString::fromStdString(kLongStore);
+  record.storeAddress = QString::fromStdString(kLongAddress);
+  record.name = QStringLiteral("Caja principal junto a la entrada");
+  record.certFingerprint = QStringLiteral("fp");
+  record.createdAt = QStringLiteral("2026-01-10T09:00:00Z");
+  const auto failure = failureOf(scope.read(deviceInfoProvider)->save(record));
+  ASSERT_FALSE(failure) << failure->detail().toStdString();
 }
 
 void removeAuditRows(Scope& scope) {

@@ -33,6 +33,10 @@ std::shared_ptr<ClientChannel> auditChannel(const GrpcTestServer& server, const 
 void putAuditRows(Scope& scope);
 void removeAuditRows(Scope& scope);
 
+// Enrols the terminal in the sample store, so the pages kept by store (stock, counts,
+// movements) show their data.
+void enrolAuditTerminal(Scope& scope);
+
 // The pages of the audit: every route's location, with sample ids ("audit-1") where the
 // route has one, but the sign-in and enrolment pages (never shown to a signed-in user of
 // an enrolled terminal: the redirect takes them home).

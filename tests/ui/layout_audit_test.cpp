@@ -462,6 +462,7 @@ class LayoutAuditTest : public ShellTest {
     scope.overrideValue(grpcChannelProvider, auditChannel(server, data));
     answersBefore = processServerAnswers()->answered();
     signIn();
+    enrolAuditTerminal(scope);
     putAuditRows(scope);
     bindShellParts();
     router = makeRouter(QStringLiteral("/home"));
@@ -647,23 +648,25 @@ TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSiz
 }
 
 // Every page opened in the light theme and switched to the dark one paints as the same
-// page opened in the dark theme: nothing keeps the colours it took when it was built.
+// page opened in the dark theme: nothing keeps the colours it took when it was built. At
+// both sizes: the module's menu column, with its selected row, shows only on the wide one.
 TEST_F(LayoutAuditTest, EveryPageFollowsAThemeSwitchAsIfOpenedInTheNewTheme) {
-  const Size size{1024, 700};
   QStringList faults;
-  for (const QString& location : pageLocations()) {
-    const QString where = QStringLiteral("light to dark %1x%2 %3").arg(size.width).arg(size.height).arg(location);
-    applyAppTheme(AppTheme::light());
-    QWidget* window = showPage(location, size);
-    applyAppTheme(AppTheme::dark());
-    settle();
-    const PaintedWindow switched = paintedWindow(window);
-    keepAuditShot(window, where + QStringLiteral(" switched"));
-    window = showPage(location, size);
-    const PaintedWindow fresh = paintedWindow(window);
-    keepAuditShot(window, where + QStringLiteral(" fresh"));
-    const QStringList found = themeSwitchFaults(switched, fresh, where);
-    faults << found;
+  for (const Size size : {Size{1024, 700}, Size{1440, 900}}) {
+    for (const QString& location : pageLocations()) {
+      const QString where = QStringLiteral("light to dark %1x%2 %3").arg(size.width).arg(size.height).arg(location);
+      applyAppTheme(AppTheme::light());
+      QWidget* window = showPage(location, size);
+      applyAppTheme(AppTheme::dark());
+      settle();
+      const PaintedWindow switched = paintedWindow(window);
+      keepAuditShot(window, where + QStringLiteral(" switched"));
+      window = showPage(location, size);
+      const PaintedWindow fresh = paintedWindow(window);
+      keepAuditShot(window, where + QStringLiteral(" fresh"));
+      const QStringList found = themeSwitchFaults(switched, fresh, where);
+      faults << found;
+    }
   }
   EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
 }

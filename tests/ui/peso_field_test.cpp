@@ -169,7 +169,7 @@ TEST_F(NotesTest, NetPriceNote) {
   } cases[] = {
       {"1.000", 19, false, "Neto $840  +  IVA 19% $160"},
       {"1.190", 19, false, "Neto $1.000  +  IVA 19% $190"},
-      {"1.000", 19.5, false, "Neto $837  +  IVA 19.5% $163"},
+      {"1.000", 19.5, false, "Neto $837  +  IVA 19,5% $163"},
       {"", 19, false, "El precio incluye IVA 19%"},
       {"1.000", 19, true, "Exento de IVA · neto $1.000"},
       {"", 19, true, "Exento de IVA"},
@@ -192,7 +192,7 @@ TEST_F(NotesTest, MarginNote) {
   } cases[] = {
       {"", "150", "Sin costo no se puede calcular el margen", HintNote::Tone::muted, AppIcon::info},
       {"100", "", "Ingresa el precio de venta para ver el margen", HintNote::Tone::muted, AppIcon::info},
-      {"100", "150", "Margen 33.3%  ·  $50 por unidad", HintNote::Tone::primary, AppIcon::trendingUp},
+      {"100", "150", "Margen 33,3%  ·  $50 por unidad", HintNote::Tone::primary, AppIcon::trendingUp},
       {"150", "150", "Vendes bajo el costo · pierdes $0 por unidad", HintNote::Tone::error, AppIcon::trendingDown},
       {"2.000", "1.500", "Vendes bajo el costo · pierdes $500 por unidad", HintNote::Tone::error, AppIcon::trendingDown},
   };
@@ -212,7 +212,7 @@ TEST_F(NotesTest, PackCompositionNote) {
   } cases[] = {
       {"1.000", 0, ""},
       {"", 3000, "Por separado suman $3.000"},
-      {"2.500", 3000, "Ahorro $500 (16.7%)  ·  por separado $3.000"},
+      {"2.500", 3000, "Ahorro $500 (16,7%)  ·  por separado $3.000"},
       {"3.000", 3000, "El pack cuesta $0 más que sus productos por separado ($3.000)"},
   };
   for (const auto& c : cases) {
@@ -236,8 +236,8 @@ TEST_F(NotesTest, NotesFollowTheFieldsAsTheUserTypes) {
   column->addWidget(pack);
   QTest::keyClicks(cost->lineEdit(), QStringLiteral("600"));
   QTest::keyClicks(price->lineEdit(), QStringLiteral("900"));
-  EXPECT_EQ(margin->text(), QStringLiteral("Margen 33.3%  ·  $300 por unidad"));
-  EXPECT_EQ(pack->text(), QStringLiteral("Ahorro $100 (10.0%)  ·  por separado $1.000"));
+  EXPECT_EQ(margin->text(), QStringLiteral("Margen 33,3%  ·  $300 por unidad"));
+  EXPECT_EQ(pack->text(), QStringLiteral("Ahorro $100 (10,0%)  ·  por separado $1.000"));
   QTest::keyClick(price->lineEdit(), Qt::Key_Backspace);
   EXPECT_EQ(margin->text(), QStringLiteral("Vendes bajo el costo · pierdes $510 por unidad"));
 }

@@ -292,6 +292,34 @@ TEST_F(SheetsTest, PickerFieldsOpenTheirSheetAndReportChoices) {
   EXPECT_TRUE(field.clearButton()->isVisible());
   QTest::mouseClick(field.clearButton(), Qt::LeftButton);
   EXPECT_EQ(clears, 1);
+
+  // A field that cannot be changed offers no "Quitar" and no search.
+  field.setEnabled(false);
+  EXPECT_FALSE(field.clearButton()->isVisible());
+  field.setEnabled(true);
+  EXPECT_TRUE(field.clearButton()->isVisible());
+}
+
+// Typing on the field opens its search with what was typed: "queso" is not lost.
+TEST_F(SheetsTest, TypingOnAPickerFieldSearchesWhatWasTyped) {
+  ProductPickerField field(scope, QStringLiteral("org-1"), window.get());
+  field.resize(400, 80);
+  field.show();
+  field.frame()->setFocus();
+  test::flushEvents();
+  // Each key goes where the keyboard is, as a person's typing does.
+  for (const QChar c : QStringLiteral("queso")) {
+    QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    test::flushEvents();
+  }
+  BottomSheet* sheet = openSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* content = qobject_cast<ProductSearchSheet*>(sheet->content());
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->searchField()->text(), QStringLiteral("queso"));
+  EXPECT_EQ(ModalOverlay::openOverlays().size(), 1) << "one search for every key";
+  sheet->dismiss();
+  test::flushEvents();
 }
 
 // Until the catalogue, the customer register and the settings feature bind their

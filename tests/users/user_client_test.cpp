@@ -33,11 +33,12 @@ class UserClientTest : public ::testing::Test {
     scope.dispose();
     flushEvents();
   }
-  void signIn(const QString& orgId) {
+  void signIn(const QString& orgId, const QStringList& modules = {}, const QString& userId = QStringLiteral("u-1")) {
     AuthSession s;
     s.orgId = orgId;
     s.sessionToken = QStringLiteral("tok");
-    s.userId = QStringLiteral("u-1");
+    s.userId = userId;
+    s.modules = modules;
     scope.read(sessionProvider)->save(s);
   }
   UserRepository& users() { return *scope.read(userRepositoryProvider); }
@@ -196,6 +197,55 @@ TEST_F(UserClientTest, ListsNeedAnOrganisationAndCreatesReloadOnlyOnSuccess) {
   server.reply(kUsers + "CreateUser", created);
   EXPECT_EQ(await(crud->createUser({"Ana", "a@x.cl", "12345678", "r1", {}})), "u7");
   ASSERT_TRUE(waitUntil([&] { return server.callsTo(kUsers + "ListUsers").size() == listed + 1; }));
+}
+
+}  // namespace
+}  // namespace morvia::test
+
+namespace morvia::test {
+namespace {
+
+// The lists live as long as the program and follow every session: a role that may not see
+// users or roles is never answered a refusal at sign-in, because nothing is asked.
+TEST_F(UserClientTest, ListsAreAskedOnlyForARoleThatMaySeeThem) {
+  user::ListUsersResponse list;
+  list.add_users()->set_id("u1");
+  server.reply(kUsers + "ListUsers", list);
+  user::ListRolesResponse roles;
+  roles.add_roles()->set_id("r1");
+  server.reply(kUsers + "ListRoles", roles);
+  struct Case {
+    QStringList modules;
+    size_t users;
+    size_t roles;
+  };
+  const Case cases[] = {
+      {{QStringLiteral("pos"), QStringLiteral("sales")}, 0, 0},
+      {{QStringLiteral("users"), QStringLiteral("users.roles")}, 0, 1},
+      {{QStringLiteral("users")}, 1, 1},
+      {{}, 1, 1},  // no module list: unrestricted
+  };
+  auto usersList = scope.read(userListProvider);
+  auto rolesList = scope.read(roleListProvider);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modules.join(QLatin1Char(',')).toStdString());
+    signIn(QString());  // signed out between the two
+    ASSERT_TRUE(waitUntil([&] { return usersList->state().hasValue() && rolesList->state().hasValue(); }));
+    const size_t usersBefore = server.callsTo(kUsers + "ListUsers").size();
+    const size_t rolesBefore = server.callsTo(kUsers + "ListRoles").size();
+    signIn(QStringLiteral("org-") + QString::number(++n), c.modules);
+    ASSERT_TRUE(waitUntil([&] {
+      return usersList->state().hasValue() && rolesList->state().hasValue() && !usersList->state().isLoading() &&
+             !rolesList->state().isLoading() && server.callsTo(kUsers + "ListUsers").size() == usersBefore + c.users &&
+             server.callsTo(kUsers + "ListRoles").size() == rolesBefore + c.roles;
+    }));
+    flushEvents();
+    EXPECT_EQ(server.callsTo(kUsers + "ListUsers").size(), usersBefore + c.users);
+    EXPECT_EQ(server.callsTo(kUsers + "ListRoles").size(), rolesBefore + c.roles);
+    EXPECT_EQ(usersList->state().value().size(), static_cast<qsizetype>(c.users));
+    EXPECT_EQ(rolesList->state().value().size(), static_cast<qsizetype>(c.roles));
+  }
 }
 
 }  // namespace

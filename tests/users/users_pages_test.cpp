@@ -39,6 +39,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
 namespace morvia::test {
@@ -449,6 +450,21 @@ TEST_F(UsersPagesTest, UserAndRoleAddressesOpenTheirForms) {
   ASSERT_TRUE(waitUntil([&] { return manager->record() != nullptr; }));
   ASSERT_NE(dynamic_cast<RoleFormPage*>(manager->record()), nullptr);
   EXPECT_TRUE(textsOf(manager->record()).contains("Gerente"));
+
+  // Each form shown as a page has its way out: "×" goes back to the page below, or to its
+  // list when the address was opened alone.
+  router->go("/users");
+  auto* again = open("/users/u1");
+  ASSERT_TRUE(waitUntil([&] { return again->record() != nullptr; }));
+  click(find<QToolButton>(again->record(), "FormCloseButton"));
+  EXPECT_EQ(router->location(), "/users");
+  router->go("/users/roles/r2");
+  auto* alone = open("/users/roles/r2");
+  ASSERT_TRUE(waitUntil([&] { return alone->record() != nullptr; }));
+  router->go("/users/roles/r2");  // nothing below it
+  ASSERT_FALSE(router->canPop());
+  click(find<QToolButton>(alone->record(), "FormCloseButton"));
+  EXPECT_EQ(router->location(), "/users/roles");
 }
 
 TEST_F(UsersPagesTest, Screenshots) {

@@ -1,4 +1,5 @@
 #include "core/utils/money.h"
+#include "core/utils/number_text.h"
 
 #include "test_helpers.h"
 
@@ -41,6 +42,8 @@ TEST(WeighUnits, PicksTheEntryUnit) {
   EXPECT_FALSE(isWeighedStockUnit(QString()));
 }
 
+// Every decimal the program shows, with the decimal comma (a quantity typed back into a
+// field reads the same: no thousands grouping).
 TEST(Quantities, ShortText) {
   struct Case {
     double value;
@@ -51,24 +54,25 @@ TEST(Quantities, ShortText) {
       {-2, "-2"},
       {0, "0"},
       {-0.0, "0"},
-      {1.5, "1.5"},
-      {0.25, "0.25"},
+      {1.5, "1,5"},
+      {0.25, "0,25"},
       {2.0004, "2"},
-      {12.3456, "12.346"},
+      {12.3456, "12,346"},
       {999.9996, "1000"},
-      {0.1 + 0.2, "0.3"},
+      {0.1 + 0.2, "0,3"},
       {-0.0004, "0"},  // not "-0"
       // Exact ties round away from zero; printf's "%.3f" gives 1.062 and -1.062.
-      {1.0625, "1.063"},
-      {-1.0625, "-1.063"},
-      {0.0625, "0.063"},
+      {1.0625, "1,063"},
+      {-1.0625, "-1,063"},
+      {0.0625, "0,063"},
       // Not a tie: the double nearest 1.0005 lies just below it.
       {1.0005, "1"},
       {1e15, "1000000000000000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    EXPECT_EQ(formatWeightQty(c.value), QString::fromLatin1(c.expected));
+    EXPECT_EQ(decimalCommaText(c.value), QString::fromLatin1(c.expected));
+    EXPECT_EQ(formatWeightQty(c.value), decimalCommaText(c.value));
   }
 }
 
@@ -83,17 +87,17 @@ TEST(Quantities, StockQuantityWithUnit) {
       {750, "g", "", "750 g"},
       {999, "g", "", "999 g"},
       {1000, "g", "", "1 kg"},
-      {1500, "g", "", "1.5 kg"},
-      {-1500, "g", "", "-1.5 kg"},
-      {1200, "ml", "", "1.2 l"},
-      {2.5, "kg", "", "2.5 kg"},
-      {0.75, "l", "", "0.75 l"},
+      {1500, "g", "", "1,5 kg"},
+      {-1500, "g", "", "-1,5 kg"},
+      {1200, "ml", "", "1,2 l"},
+      {2.5, "kg", "", "2,5 kg"},
+      {0.75, "l", "", "0,75 l"},
       // Already in kg or l: no second division by 1000.
       {1500, "kg", "", "1500 kg"},
       {2000, "l", "", "2000 l"},
       {12, "unit", " u.", "12 u."},
       {12, "unit", "", "12"},
-      {1.25, "caja", " u.", "1.25 u."},
+      {1.25, "caja", " u.", "1,25 u."},
       {1500, "KG", " u.", "1500 u."},
   };
   for (const Case& c : cases) {
@@ -111,11 +115,11 @@ TEST(Quantities, SoldQuantityWithUnit) {
   };
   const Case cases[] = {
       {"kg", "g", 0.25, "250 g"},
-      {"kg", "g", 1.5, "1.5 kg"},
+      {"kg", "g", 1.5, "1,5 kg"},
       {"kg", "g", 1, "1 kg"},
       {"kg", QString(), 0.5, "500 g"},
       {"l", QString(), 0.75, "750 ml"},
-      {"kg", "kg", 0.5, "0.5 kg"},  // factor 1: always the stock unit
+      {"kg", "kg", 0.5, "0,5 kg"},  // factor 1: always the stock unit
       {"g", "kg", 500, "500 g"},
       {"unit", QString(), 3, "3 unit"},
   };
@@ -123,6 +127,27 @@ TEST(Quantities, SoldQuantityWithUnit) {
     SCOPED_TRACE(testing::Message() << c.quantity << ' ' << c.stock.toStdString());
     EXPECT_EQ(formatSoldQty(c.stock, c.entry, c.quantity), QString::fromLatin1(c.expected));
   }
+}
+
+// A count and its noun: the singular for exactly one, the thousands dot from 1.000 on.
+TEST(Quantities, CountWithItsNoun) {
+  struct Case {
+    int64_t count;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, "0 servicios"},
+      {1, "1 servicio"},
+      {2, "2 servicios"},
+      {-1, "-1 servicios"},
+      {1000, "1.000 servicios"},
+      {1000011, "1.000.011 servicios"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    EXPECT_EQ(countText(c.count, QStringLiteral("servicio"), QStringLiteral("servicios")), QString::fromUtf8(c.expected));
+  }
+  EXPECT_EQ(countNumber(10000), QStringLiteral("10.000"));
 }
 
 }  // namespace

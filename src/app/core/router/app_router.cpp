@@ -64,6 +64,14 @@ void AppRouter::refresh() {
   if (auto target = appRedirect(inputs, *top)) navigate(*target, {}, Mode::Go);
 }
 
+bool AppRouter::leadsTo(const QString& location) const {
+  const auto match = matchLocation(routes_, location);
+  if (!match) return false;
+  const RedirectInputs inputs = inputs_ ? inputs_() : RedirectInputs{};
+  const auto target = appRedirect(inputs, *match);
+  return !target || *target == match->location;
+}
+
 void AppRouter::navigate(const QString& requested, const QVariant& extra, Mode mode) {
   QString location = requested;
   QVariant carried = extra;

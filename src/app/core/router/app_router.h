@@ -63,6 +63,9 @@ class AppRouter : public Notifier<RouterState> {
   void back();
   // Re-runs the redirect for the current location (session or enrolment changed).
   void refresh();
+  // Whether `location` would be shown as asked, not redirected (a page the user's role
+  // may not open leads elsewhere): a link to it is offered only then.
+  bool leadsTo(const QString& location) const;
 
   QString location() const;
 

@@ -6,8 +6,9 @@
 namespace morvia {
 
 // Sets the default locale to es_CL and loads Qt's Spanish translations ("qtbase_es",
-// from Qt's translations folder; the Debian package qt6-translations-l10n ships them).
-// Safe to call again; returns whether the translations were found.
+// from Qt's translations folder; the Debian package qt6-translations-l10n ships them),
+// with the file dialog's words those translations lack ("Carpeta") and its dates in the
+// program's locale. Safe to call again; returns whether the translations were found.
 bool installSpanish();
 
 }  // namespace morvia

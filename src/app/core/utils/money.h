@@ -73,13 +73,13 @@ EntryUnit weighEntryUnit(const QString& stockUnit, const QString& entryUnit = QS
 // True when `unit` is one of the weighed units.
 bool isWeighedStockUnit(const QString& unit);
 
-// Short text of a quantity: whole values without a decimal point (3, -2); others with
-// at most three decimals, rounded, trailing zeros dropped (1.5, 0.25, 2.0004 -> 2,
-// 1.0625 -> 1.063).
+// Short text of a quantity, as `decimalCommaText` (core/utils/number_text.h) writes it: whole
+// values without decimals (3, -2); others with the decimal comma and at most three
+// decimals, rounded, trailing zeros dropped (1,5, 0,25, 2.0004 -> 2, 1.0625 -> 1,063).
 QString formatWeightQty(double value);
 
-// A stock quantity with its unit. Weighed units: "750 g", 1500 g -> "1.5 kg",
-// 1200 ml -> "1.2 l", "2.5 kg". Other units: the number followed directly by
+// A stock quantity with its unit. Weighed units: "750 g", 1500 g -> "1,5 kg",
+// 1200 ml -> "1,2 l", "2,5 kg". Other units: the number followed directly by
 // `unitSuffix` (12 with " u." -> "12 u.").
 QString formatStockQty(double quantity, const QString& unit, const QString& unitSuffix = QString());
 

@@ -147,20 +147,19 @@ void keyboardToRefusedField(QWidget* field) {
   // A save that refuses several fields at once marks them in order: the first keeps it.
   static bool placedThisTurn = false;
   if (placedThisTurn) return;
-  // The window's own focus: while it is not the active window (a dialog over it), the
-  // application has none, yet the user is still in that field.
-  QWidget* focused = QApplication::focusWidget();
-  if (!focused || focused->window() != target->window()) focused = target->window()->focusWidget();
+  // Where the keyboard is in the field's own window, which is the application's focus
+  // while that window is active and stays so while another is: a field checked as it is
+  // typed must not be selected under the next key.
+  QWidget* focused = target->window()->focusWidget();
+  if (!focused) focused = QApplication::focusWidget();
   if (focused && focused->window() == target->window() && isTextField(focused) && focused != target &&
       !target->isAncestorOf(focused))
     return;
   placedThisTurn = true;
   QTimer::singleShot(0, qApp, [] { placedThisTurn = false; });
   FocusRules::keepWhereItIs();
-  // Already in the field (its own line edit included): moving it again would select
-  // what is being typed, and the next key would replace it.
-  if (focused == target || (focused && target->isAncestorOf(focused))) {
-    scrollIntoView(focused);
+  if (focused == target) {
+    scrollIntoView(target);
     return;
   }
   focusFieldInError(target);

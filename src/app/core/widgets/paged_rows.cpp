@@ -1,5 +1,7 @@
 #include "core/widgets/paged_rows.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtWidgets/QPushButton>
@@ -66,6 +68,14 @@ PagedRowList::PagedRowList(QWidget* parent, int pageSize) : QScrollArea(parent),
   outer_->addSpacing(16);
   outer_->addStretch();
   setWidget(content);
+  // Rows take the theme's colours when they are built (a level's pill, a status chip):
+  // after a switch they are built again, off screen, and take the place of the old ones
+  // at the same scroll position, as a refresh does.
+  redrawOnThemeChange(this, [this] {
+    if (!rowFor_ || count_ == 0) return;
+    RowFor again = rowFor_;
+    setRows(count_, std::move(again), place());
+  });
 }
 
 void PagedRowList::setRows(int count, RowFor rowFor, bool keepPlace) {

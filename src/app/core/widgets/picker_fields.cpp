@@ -11,7 +11,11 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
@@ -83,8 +87,10 @@ void PickerField::paint() {
   text_->setProperty("muted", empty);
   text_->style()->unpolish(text_);
   text_->style()->polish(text_);
-  searchIcon_->setVisible(empty);
-  clear_->setVisible(!empty);
+  // A field that cannot be changed (a read-only form) offers neither search nor "Quitar".
+  const bool editable = isEnabled();
+  searchIcon_->setVisible(empty && editable);
+  clear_->setVisible(!empty && editable);
 }
 
 bool PickerField::eventFilter(QObject* watched, QEvent* event) {
@@ -96,9 +102,19 @@ bool PickerField::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
     } else if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
+      auto* keyEvent = static_cast<QKeyEvent*>(event);
+      const int key = keyEvent->key();
       if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
         Q_EMIT activated();
+        return true;
+      }
+      // Typing on the field opens its search with what was typed, as a text field would
+      // have taken it.
+      const QString typed = keyEvent->text();
+      const bool plain = !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+      if (plain && !typed.isEmpty() && typed.at(0).isPrint() && isEnabled()) {
+        Q_EMIT activated();
+        handOnTyped(typed);
         return true;
       }
     } else if (event->type() == QEvent::Resize) {
@@ -108,9 +124,40 @@ bool PickerField::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void PickerField::handOnTyped(const QString& typed) {
+  // The key goes into the search's field, once the search has given it the keyboard
+  // (the search may open later, once its data is read): now, or on the next focus change
+  // to a text field elsewhere, given up after a moment.
+  const QPointer<QWidget> frame = frame_;
+  const auto takes = [frame](QWidget* w) {
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    return frame && edit && edit != frame && !frame->isAncestorOf(edit) ? edit : nullptr;
+  };
+  const auto put = [typed](QLineEdit* edit) {
+    edit->deselect();
+    edit->insert(typed);
+  };
+  if (QLineEdit* edit = takes(QApplication::focusWidget())) {
+    put(edit);
+    return;
+  }
+  auto* waiting = new QObject(this);
+  connect(qApp, &QApplication::focusChanged, waiting, [waiting, takes, put](QWidget*, QWidget* now) {
+    QLineEdit* edit = takes(now);
+    if (!edit) return;
+    waiting->deleteLater();
+    QObject::disconnect(qApp, nullptr, waiting, nullptr);
+    // After the rest of the opening, which may select the field's text as it focuses it.
+    QMetaObject::invokeMethod(edit, [edit = QPointer<QLineEdit>(edit), put] { if (edit) put(edit); }, Qt::QueuedConnection);
+  });
+  QTimer::singleShot(1000, waiting, [waiting] { waiting->deleteLater(); });
+}
+
 void PickerField::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) paint();
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+      event->type() == QEvent::EnabledChange)
+    paint();
 }
 
 ProductPickerField::ProductPickerField(Scope& scope, QString orgId, QWidget* parent)

@@ -41,6 +41,8 @@ class PickerField : public QWidget {
 
  private:
   void paint();
+  // Puts keys typed on the field into the search its activation opened.
+  void handOnTyped(const QString& typed);
 
   AppIcon icon_;
   QString placeholder_;

@@ -1,6 +1,7 @@
 #include "core/widgets/price_notes.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/number_text.h"
 #include "core/utils/money.h"
 #include "core/widgets/clp_price_field.h"
 
@@ -14,7 +15,7 @@ namespace morvia {
 
 namespace {
 QString pesos(int64_t value) { return formatCLPFromPesos(value); }
-QString oneDecimal(double value) { return QString::number(value, 'f', 1); }
+QString oneDecimal(double value) { return QString::number(value, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')); }
 }  // namespace
 
 HintNote::HintNote(QWidget* parent) : QWidget(parent) {
@@ -87,10 +88,7 @@ void NetPriceNote::setExempt(bool exempt) {
   refresh();
 }
 
-QString NetPriceNote::ratePct(double rate) {
-  if (std::isfinite(rate) && rate == std::trunc(rate)) return QString::number(static_cast<qint64>(rate));
-  return QString::number(rate, 'g', QLocale::FloatingPointShortest);
-}
+QString NetPriceNote::ratePct(double rate) { return decimalCommaText(rate); }
 
 void NetPriceNote::refresh() {
   const int64_t p = ClpPriceField::rawValue(gross_.data());

@@ -14,20 +14,27 @@ namespace morvia {
 
 namespace {
 
-// A form shown as a page goes back when it closes.
-std::function<void(bool)> popOnClose(Scope& s) {
+// A form shown as a page goes back when it closes: to the page below, or to its list
+// when it was opened by its address alone.
+std::function<void(bool)> popOnClose(Scope& s, QString list) {
   std::weak_ptr<AppRouter> router = s.read(routerProvider);
-  return [router](bool) {
-    if (auto r = router.lock(); r && r->canPop()) r->pop();
+  return [router, list = std::move(list)](bool) {
+    auto r = router.lock();
+    if (!r) return;
+    if (r->canPop()) r->pop();
+    else r->go(list);
   };
 }
+
+const QString kUserListRoute = QStringLiteral("/users");
+const QString kRoleListRoute = QStringLiteral("/users/roles");
 
 // A user or a role by its address: the one the navigation carries, else the one of the
 // server's list with that id; its form once found, which goes back when it closes.
 template <class T>
 QWidget* recordRoute(Scope& s, const RouteMatch& match, RecordRoutePage::Texts texts,
                      std::function<Future<QList<T>>()> list,
-                     std::function<QWidget*(const T& record, QWidget* parent)> form) {
+                     std::function<QWidget*(const T& record, QWidget* parent)> form, const QString& listRoute) {
   const QString id = match.param(QStringLiteral("id"));
   std::optional<T> carried;
   if (match.extra.canConvert<T>() && match.extra.value<T>().id == id) carried = match.extra.value<T>();
@@ -42,7 +49,7 @@ QWidget* recordRoute(Scope& s, const RouteMatch& match, RecordRoutePage::Texts t
         });
       },
       std::move(form));
-  const auto close = popOnClose(s);
+  const auto close = popOnClose(s, listRoute);
   QObject::connect(page, &RecordRoutePage::closeRequested, page, [close] { close(false); });
   return page;
 }
@@ -53,9 +60,9 @@ void registerUsersFeature(Scope&, PageRegistry& pages) {
   pages.add(QStringLiteral("UsersPage"), [](Scope& s, const RouteMatch&) { return new UsersPage(s, *s.read(routerProvider)); });
   pages.add(QStringLiteral("RolesPage"), [](Scope& s, const RouteMatch&) { return new RolesPage(s, *s.read(routerProvider)); });
   pages.add(QStringLiteral("UserFormPage"),
-            [](Scope& s, const RouteMatch&) { return new UserFormPage(s, std::nullopt, popOnClose(s)); });
+            [](Scope& s, const RouteMatch&) { return new UserFormPage(s, std::nullopt, popOnClose(s, kUserListRoute)); });
   pages.add(QStringLiteral("RoleFormPage"),
-            [](Scope& s, const RouteMatch&) { return new RoleFormPage(s, std::nullopt, popOnClose(s)); });
+            [](Scope& s, const RouteMatch&) { return new RoleFormPage(s, std::nullopt, popOnClose(s, kRoleListRoute)); });
   pages.add(QStringLiteral("UserFormPage.edit"), [](Scope& s, const RouteMatch& match) {
     std::shared_ptr<UserRepository> users = s.read(userRepositoryProvider);
     return recordRoute<UserEntity>(
@@ -64,8 +71,9 @@ void registerUsersFeature(Scope&, PageRegistry& pages) {
          QStringLiteral("No se pudo cargar el usuario.")},
         [users] { return users->listUsers(); },
         [&s](const UserEntity& user, QWidget* parent) -> QWidget* {
-          return new UserFormPage(s, user, popOnClose(s), parent);
-        });
+          return new UserFormPage(s, user, popOnClose(s, kUserListRoute), parent);
+        },
+        kUserListRoute);
   });
   pages.add(QStringLiteral("RoleFormPage.edit"), [](Scope& s, const RouteMatch& match) {
     std::shared_ptr<UserRepository> users = s.read(userRepositoryProvider);
@@ -74,8 +82,9 @@ void registerUsersFeature(Scope&, PageRegistry& pages) {
         {QStringLiteral("Rol"), QStringLiteral("Rol no encontrado."), QStringLiteral("No se pudo cargar el rol.")},
         [users] { return users->listRoles(); },
         [&s](const RoleEntity& role, QWidget* parent) -> QWidget* {
-          return new RoleFormPage(s, role, popOnClose(s), parent);
-        });
+          return new RoleFormPage(s, role, popOnClose(s, kRoleListRoute), parent);
+        },
+        kRoleListRoute);
   });
 }
 

@@ -33,6 +33,12 @@ ShellMenuItem::ShellMenuItem(const QString& label, const QString& icon, bool sel
   setFocusPolicy(selected_ ? Qt::NoFocus : Qt::TabFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   background_ = targetBackground();
+  // The painted background is a colour of the theme it was taken in.
+  redrawOnThemeChange(this, [this] {
+    if (animation_) animation_->stop();
+    background_ = targetBackground();
+    update();
+  });
 }
 
 QSize ShellMenuItem::sizeHint() const {

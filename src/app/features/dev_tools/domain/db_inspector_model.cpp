@@ -1,4 +1,5 @@
 #include "features/dev_tools/domain/db_inspector_model.h"
+#include "core/utils/number_text.h"
 
 #include <cmath>
 
@@ -32,8 +33,9 @@ DbColType dbColTypeOf(db::ColumnKind kind) {
 
 QString DbTablePage::headerLine() const {
   if (total > rows.size())
-    return QStringLiteral("Mostrando %1 de %2 filas").arg(rows.size()).arg(total);
-  return QStringLiteral("%1 filas").arg(total);
+    return QStringLiteral("Mostrando ") + countNumber(rows.size()) + QStringLiteral(" de ") +
+           countText(total, QStringLiteral("fila"), QStringLiteral("filas"));
+  return countText(total, QStringLiteral("fila"), QStringLiteral("filas"));
 }
 
 QString quoteIdentifier(const QString& name) {
@@ -185,7 +187,7 @@ QString UnsentRecords::warning() const {
   if (total() == 0) return {};
   QStringList parts;
   const auto add = [&parts](qint64 n, const char* one, const char* many) {
-    if (n > 0) parts << QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? one : many);
+    if (n > 0) parts << countText(n, QString::fromUtf8(one), QString::fromUtf8(many));
   };
   add(sales, "venta", "ventas");
   add(cashSessions, "sesión de caja", "sesiones de caja");

@@ -1,4 +1,5 @@
 #include "features/price_lists/domain/price_list_texts.h"
+#include "core/utils/number_text.h"
 
 #include "core/utils/money.h"
 #include "features/price_lists/domain/price_arithmetic.h"
@@ -16,7 +17,7 @@ const StoreEntity* findStore(const QList<StoreEntity>& stores, const QString& id
 }
 
 QString counted(qsizetype n, const char* one, const char* many) {
-  return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? one : many);
+  return countText(n, QString::fromUtf8(one), QString::fromUtf8(many));
 }
 
 }  // namespace
@@ -44,8 +45,7 @@ QString generalPriceStoresLine(const QList<PriceListEntity>& lists, const QList<
 }
 
 QString ownPricesLine(int entryCount, bool includeTax) {
-  QString line = entryCount == 1 ? QStringLiteral("1 precio propio")
-                                 : QString::number(entryCount) + QStringLiteral(" precios propios");
+  QString line = countText(entryCount, QStringLiteral("precio propio"), QStringLiteral("precios propios"));
   if (!includeTax) line += QStringLiteral(" · en neto");
   return line;
 }
@@ -82,10 +82,10 @@ QList<ConfirmLine> saveConfirmationLines(const PriceListDraft& draft, const QLis
   QList<ConfirmLine> lines;
   const auto changed = draft.changedPrices().size();
   if (changed == 1) lines.append({QStringLiteral("Cambia 1 precio")});
-  if (changed > 1) lines.append({QStringLiteral("Cambian ") + QString::number(changed) + QStringLiteral(" precios")});
+  if (changed > 1) lines.append({QStringLiteral("Cambian ") + countText(changed, QStringLiteral("precio"), QStringLiteral("precios"))});
   const auto removed = draft.effectiveRemoves().size();
   if (removed == 1) lines.append({QStringLiteral("1 producto vuelve al precio general")});
-  if (removed > 1) lines.append({QString::number(removed) + QStringLiteral(" productos vuelven al precio general")});
+  if (removed > 1) lines.append({countNumber(removed) + QStringLiteral(" productos vuelven al precio general")});
   const QStringList names = storeNames(draft.storeIds(), stores, QStringLiteral("Sucursal"));
   if (!names.isEmpty()) {
     lines.append({QStringLiteral("Se aplica en ") + names.join(QStringLiteral(", "))});

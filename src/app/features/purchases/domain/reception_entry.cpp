@@ -1,4 +1,5 @@
 #include "features/purchases/domain/reception_entry.h"
+#include "core/utils/number_text.h"
 
 #include "core/utils/checked_money.h"
 #include "core/utils/money.h"
@@ -42,10 +43,7 @@ std::optional<qint64> ReceptionListPrice::grossCentsOf(qint64 typedCents) const 
   return pesosToCents(grossFromNet(typedCents / 100, taxRate));
 }
 
-QString purchaseQtyText(double qty) {
-  if (std::isfinite(qty) && qty == std::trunc(qty) && std::abs(qty) < 1e15) return QString::number(qint64(qty));
-  return QString::number(qty, 'g', QLocale::FloatingPointShortest);
-}
+QString purchaseQtyText(double qty) { return decimalCommaText(qty); }
 
 QString purchasePriceSeed(qint64 primaryCents, std::optional<qint64> fallbackCents) {
   const qint64 value = primaryCents >= 1 ? primaryCents : fallbackCents.value_or(0);

@@ -1,4 +1,5 @@
 #include "features/reports/domain/report_entities.h"
+#include "core/utils/number_text.h"
 
 #include "core/utils/checked_money.h"
 #include "core/utils/money.h"
@@ -62,14 +63,7 @@ QString SaleListItemEntity::timeLabel() const { return soldAt.toString(QStringLi
 QString SaleDetailLineEntity::qtyLabel() const {
   if (weightQty > 0) {
     if (!isShowableQuantity(weightQty)) return QStringLiteral("—");
-    QString qty;
-    if (weightQty == std::floor(weightQty)) {
-      qty = QString::number(static_cast<qint64>(weightQty));
-    } else {
-      qty = QString::number(weightQty, 'f', 3);
-      while (qty.endsWith(QLatin1Char('0'))) qty.chop(1);
-      if (qty.endsWith(QLatin1Char('.'))) qty.chop(1);
-    }
+    const QString qty = decimalCommaText(weightQty);
     return weightUnit.isEmpty() ? qty : qty + QLatin1Char(' ') + weightUnit;
   }
   return QString::number(quantity);

@@ -1,4 +1,5 @@
 #include "features/reports/domain/report_texts.h"
+#include "core/utils/number_text.h"
 
 #include "core/utils/checked_money.h"
 #include "core/utils/money.h"
@@ -63,8 +64,8 @@ QString marginCaption(const SalesKpis& k, bool wide) {
 
 QString dashboardUnitsText(double units) {
   if (!isShowableQuantity(units)) return QStringLiteral("—");
-  if (units == std::floor(units)) return QString::number(static_cast<qint64>(units));
-  return QString::number(units, 'f', 1);
+  if (units == std::floor(units)) return countNumber(static_cast<qint64>(units));
+  return QString::number(units, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 int peakHourIndex(const QList<HourBucketEntity>& hours) {
@@ -112,7 +113,7 @@ int seriesLabelStride(int n) {
 
 AlertCopy alertCopy(const SalesAlertEntity& a) {
   const int n = a.count;
-  const QString count = QString::number(n);
+  const QString count = countNumber(n);
   const bool none = a.amountCents < 1;
   const QString amount = formatCLP(a.amountCents);
   switch (a.kind) {

@@ -1,4 +1,5 @@
 #include "features/stock/domain/stock_count_rules.h"
+#include "core/utils/number_text.h"
 
 #include "core/utils/money.h"
 
@@ -6,12 +7,6 @@
 #include <cstdlib>
 
 namespace morvia {
-
-namespace {
-QString plural(int64_t n, const QString& one, const QString& many) {
-  return formatThousands(n) + QStringLiteral(" ") + (n == 1 ? one : many);
-}
-}  // namespace
 
 QString countScopeLabel(const StockCountEntity& count) {
   if (count.scopeAllLocations) return QStringLiteral("Toda la sucursal");
@@ -30,7 +25,7 @@ QString countStatusLabel(StockCountStatus status) {
 }
 
 QString countCardSubtitle(const StockCountEntity& count) {
-  return plural(count.productCount, QStringLiteral("producto"), QStringLiteral("productos")) + QStringLiteral(" · ") +
+  return countText(count.productCount, QStringLiteral("producto"), QStringLiteral("productos")) + QStringLiteral(" · ") +
          count.createdByName;
 }
 
@@ -93,16 +88,16 @@ QStringList applyBullets(const StockCountReviewEntity& review) {
                QStringLiteral(" productos contados queda exactamente en lo que contaste.");
   } else {
     out << QStringLiteral("Se ajusta lo contado en ") +
-               plural(count.locations.size(), QStringLiteral("ubicación"), QStringLiteral("ubicaciones")) +
+               countText(count.locations.size(), QStringLiteral("ubicación"), QStringLiteral("ubicaciones")) +
                QStringLiteral("; el resto de la sucursal no se toca.");
   }
   const auto differences = variancesWithDifference(review).size();
   out << (differences > 0 ? QStringLiteral("Se registran ") +
-                                plural(differences, QStringLiteral("movimiento"), QStringLiteral("movimientos")) +
+                                countText(differences, QStringLiteral("movimiento"), QStringLiteral("movimientos")) +
                                 QStringLiteral(" de ajuste, visibles en la pestaña Movimientos.")
                           : QStringLiteral("No hay ninguna diferencia que registrar."));
   if (!review.uncounted.isEmpty())
-    out << plural(review.uncounted.size(), QStringLiteral("producto no contado conserva"),
+    out << countText(review.uncounted.size(), QStringLiteral("producto no contado conserva"),
                   QStringLiteral("productos no contados conservan")) +
                QStringLiteral(" su stock actual.");
   out << QStringLiteral("Después de aplicar, el inventario queda cerrado y no se puede deshacer.");
@@ -116,21 +111,21 @@ DiffHeadline diffHeadlineOf(const StockCountReviewEntity& review) {
   if (h.allMatch) {
     h.title = QStringLiteral("Todo cuadra");
   } else {
-    h.title = plural(differences, QStringLiteral("producto"), QStringLiteral("productos")) + QStringLiteral(" con diferencia");
+    h.title = countText(differences, QStringLiteral("producto"), QStringLiteral("productos")) + QStringLiteral(" con diferencia");
     const bool more = review.diffValueCents >= 0;
     h.value = (more ? QStringLiteral("+") : QStringLiteral("\u2212")) + formatCLP(std::llabs(review.diffValueCents));
     h.words = more ? QStringLiteral("más mercadería de la que el sistema creía")
                    : QStringLiteral("menos mercadería de la que el sistema creía");
   }
   if (review.withoutCost > 0)
-    h.withoutCost = plural(review.withoutCost, QStringLiteral("producto quedó"), QStringLiteral("productos quedaron")) +
+    h.withoutCost = countText(review.withoutCost, QStringLiteral("producto quedó"), QStringLiteral("productos quedaron")) +
                     QStringLiteral(" fuera de esta cifra por no tener costo declarado.");
   return h;
 }
 
 QString matchingLine(int matching) {
   if (matching <= 0) return {};
-  return plural(matching, QStringLiteral("producto cuadra"), QStringLiteral("productos cuadran")) +
+  return countText(matching, QStringLiteral("producto cuadra"), QStringLiteral("productos cuadran")) +
          QStringLiteral(" con lo que decía el sistema.");
 }
 

@@ -1,4 +1,5 @@
 #include "features/users/domain/user_rules.h"
+#include "core/utils/number_text.h"
 
 namespace morvia {
 
@@ -22,8 +23,8 @@ QList<RoleEntity> filterRoles(const QList<RoleEntity>& roles, const QString& que
 }
 
 QString listCountLine(qsizetype matches, qsizetype total, const QString& query, const QString& noun) {
-  if (query.isEmpty()) return QString::number(total) + QLatin1Char(' ') + noun;
-  return QString::number(matches) + QStringLiteral(" de ") + QString::number(total) + QLatin1Char(' ') + noun;
+  if (query.isEmpty()) return countNumber(total) + QLatin1Char(' ') + noun;
+  return countNumber(matches) + QStringLiteral(" de ") + countNumber(total) + QLatin1Char(' ') + noun;
 }
 
 QString userBadgeLetter(const QString& name) { return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(); }

@@ -1,5 +1,6 @@
 #include "features/administration/presentation/pages/stores_page.h"
 #include "core/providers/on_ui.h"
+#include "core/utils/number_text.h"
 
 #include "core/providers/core_providers.h"
 #include "core/providers/future_steps.h"
@@ -94,9 +95,8 @@ class StoreLocationsLine : public QWidget {
     } else {
       QStringList names;
       for (const LocationEntity& l : state.value()) names << l.name;
-      full_ = names.size() == 1 ? QStringLiteral("1 ubicación · ") + names.first()
-                                : QString::number(names.size()) + QStringLiteral(" ubicaciones · ") +
-                                      names.join(QStringLiteral(" · "));
+      full_ = countText(names.size(), QStringLiteral("ubicación"), QStringLiteral("ubicaciones")) +
+              QStringLiteral(" · ") + names.join(QStringLiteral(" · "));
     }
     const AppTheme theme = AppTheme::of(this);
     const QColor color = warning_ ? theme.colors.error : theme.colors.onSurfaceVariant;

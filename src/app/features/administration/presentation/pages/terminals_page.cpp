@@ -1,4 +1,5 @@
 #include "features/administration/presentation/pages/terminals_page.h"
+#include "core/utils/number_text.h"
 
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
@@ -86,16 +87,16 @@ QWidget* documentRow(const TerminalFolioSummary& summary, QWidget* parent) {
 }  // namespace
 
 QString strandedFoliosText(qint64 free) {
-  return formatThousands(free) + (free == 1 ? QStringLiteral(" folio sin usar") : QStringLiteral(" folios sin usar")) +
+  return countText(free, QStringLiteral("folio sin usar"), QStringLiteral("folios sin usar")) +
          QStringLiteral(" en un terminal dado de baja");
 }
 
 QString moreBlocksText(qint64 more) {
-  return more == 1 ? QStringLiteral("+1 bloque más") : QStringLiteral("+") + QString::number(more) + QStringLiteral(" bloques más");
+  return QStringLiteral("+") + countText(more, QStringLiteral("bloque más"), QStringLiteral("bloques más"));
 }
 
 QString exhaustedBlocksText(qint64 count) {
-  return count == 1 ? QStringLiteral("1 bloque agotado") : QString::number(count) + QStringLiteral(" bloques agotados");
+  return countText(count, QStringLiteral("bloque agotado"), QStringLiteral("bloques agotados"));
 }
 
 QString openBlockText(const TerminalFolioBlock& block) {
@@ -106,7 +107,6 @@ QString openBlockText(const TerminalFolioBlock& block) {
 QWidget* makeTerminalCard(const TerminalEntity& terminal, bool showStore, QWidget* parent) {
   auto* card = makeAdminCard(parent);
   card->setObjectName(QStringLiteral("TerminalCard"));
-  const AppTheme theme = AppTheme::of(card);
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(16, 14, 16, 14);
   column->setSpacing(10);
@@ -116,8 +116,14 @@ QWidget* makeTerminalCard(const TerminalEntity& terminal, bool showStore, QWidge
   auto* tile = new QLabel(card);
   tile->setFixedSize(40, 40);
   tile->setAlignment(Qt::AlignCenter);
-  tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(theme.colors.primaryContainer.name()));
-  tile->setPixmap(shellIconPixmap(QStringLiteral("point_of_sale"), theme.colors.onPrimaryContainer, 22, card->devicePixelRatioF()));
+  const auto paintTile = [tile] {
+    const AppTheme now = AppTheme::of(tile);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(now.colors.primaryContainer.name()));
+    tile->setPixmap(
+        shellIconPixmap(QStringLiteral("point_of_sale"), now.colors.onPrimaryContainer, 22, tile->devicePixelRatioF()));
+  };
+  paintTile();
+  redrawOnThemeChange(tile, paintTile);
   heading->addWidget(tile, 0, Qt::AlignTop);
   auto* names = new QVBoxLayout;
   names->setSpacing(2);
@@ -136,10 +142,11 @@ QWidget* makeTerminalCard(const TerminalEntity& terminal, bool showStore, QWidge
   }
   heading->addLayout(names, 1);
   if (!terminal.active) {
-    auto* chip = text(QStringLiteral("DADO DE BAJA"), card,
-                      QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 2px 8px; font-size: 11px; "
-                                     "font-weight: 600;")
-                          .arg(theme.colors.outlineVariant.name(), theme.colors.onSurfaceVariant.name()));
+    auto* chip = text(QStringLiteral("DADO DE BAJA"), card);
+    setThemedTextColor(
+        chip, [](const AppTheme& t) { return t.colors.onSurfaceVariant; },
+        [](const AppTheme& t) { return t.colors.outlineVariant; },
+        QStringLiteral("border-radius: 8px; padding: 2px 8px; font-size: 11px; font-weight: 600;"));
     chip->setObjectName(QStringLiteral("TerminalRetired"));
     heading->addWidget(chip, 0, Qt::AlignTop);
   }

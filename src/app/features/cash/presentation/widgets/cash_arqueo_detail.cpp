@@ -1,4 +1,5 @@
 #include "features/cash/presentation/widgets/cash_arqueo_detail.h"
+#include "core/utils/number_text.h"
 
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
@@ -112,7 +113,7 @@ void CashArqueoDetail::render() {
       addRow(m.isCashEquivalent ? m.label + QStringLiteral(" (efectivo)") : m.label, formatCLP(m.amountCents),
              m.isCashEquivalent ? RowStyle::normal : RowStyle::muted);
     }
-    auto* footer = new QLabel(QString::number(arqueo_.saleCount) + QStringLiteral(" ventas · ") +
+    auto* footer = new QLabel(countText(arqueo_.saleCount, QStringLiteral("venta"), QStringLiteral("ventas")) + QStringLiteral(" · ") +
                                   formatCLP(arqueo_.salesTotalCents) + QStringLiteral(" en total"),
                               frame);
     footer->setProperty("muted", true);

@@ -1,4 +1,5 @@
 #include "features/cash/presentation/widgets/cash_close_confirm.h"
+#include "core/utils/number_text.h"
 
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
@@ -13,8 +14,8 @@
 namespace morvia {
 
 QString cashPendingSaleWarning(int items) {
-  return QStringLiteral("Hay una venta en curso con ") + QString::number(items) + QStringLiteral(" ítem") +
-         (items == 1 ? QString() : QStringLiteral("s")) +
+  return QStringLiteral("Hay una venta en curso con ") +
+         countText(items, QStringLiteral("ítem"), QStringLiteral("ítems")) +
          QStringLiteral(" sin cobrar. Su efectivo no entra en este arqueo: va a la caja que esté abierta cuando la "
                         "cobres.");
 }

@@ -1,4 +1,5 @@
 #include "features/catalog/presentation/pages/catalog_view.h"
+#include "core/utils/number_text.h"
 
 #include <QtCore/QHash>
 
@@ -79,12 +80,12 @@ QString catalogResultsLine(const QList<ProductEntity>& loaded, int total, const 
         break;
       }
     if (!found && !loaded.isEmpty() && loaded.first().category) found = &*loaded.first().category;
-    if (found) return QString::number(shownCount) + QStringLiteral(" en ") + lastPathLevel(found->path);
+    if (found) return countNumber(shownCount) + QStringLiteral(" en ") + lastPathLevel(found->path);
   }
   if (loaded.size() < total)
-    return QString::number(loaded.size()) + QStringLiteral(" de ") + QString::number(total) +
-           QStringLiteral(" productos cargados");
-  return total == 1 ? QStringLiteral("1 producto") : QString::number(total) + QStringLiteral(" productos");
+    return countNumber(loaded.size()) + QStringLiteral(" de ") +
+           countText(total, QStringLiteral("producto cargado"), QStringLiteral("productos cargados"));
+  return countText(total, QStringLiteral("producto"), QStringLiteral("productos"));
 }
 
 CatalogGridGeometry catalogGridGeometry(int width) {

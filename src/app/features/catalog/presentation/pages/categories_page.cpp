@@ -1,4 +1,5 @@
 #include "features/catalog/presentation/pages/categories_page.h"
+#include "core/utils/number_text.h"
 
 #include "core/providers/scope.h"
 #include "core/theme/app_text_styles.h"
@@ -308,7 +309,7 @@ void CategoriesPage::render() {
     body_->showFailure(failure->message);
     return;
   }
-  count_->setText(QString::number(loaded->categories.size()) + QStringLiteral(" categorías"));
+  count_->setText(countText(loaded->categories.size(), QStringLiteral("categoría"), QStringLiteral("categorías")));
   if (loaded->categories.isEmpty()) {
     body_->showEmpty();
     return;

@@ -1,4 +1,5 @@
 #include "features/catalog/presentation/pages/product_form_page.h"
+#include "core/utils/number_text.h"
 
 #include "core/providers/future_steps.h"
 #include "core/providers/on_ui.h"
@@ -464,7 +465,7 @@ void ProductFormPage::refreshVisibility() {
   packNote_->setComponentsSum(subtotal);
   packNote_->setVisible(isPack_);
   if (isPack_ && withoutCost > 0) {
-    missingCosts_->setText(QString::number(withoutCost) + QStringLiteral(" de ") + QString::number(rows_.size()) +
+    missingCosts_->setText(countNumber(withoutCost) + QStringLiteral(" de ") + countNumber(rows_.size()) +
                            (withoutCost == 1 ? QStringLiteral(" producto no tiene") : QStringLiteral(" productos no tienen")) +
                            QStringLiteral(" costo declarado: el costo del pack queda incompleto"));
     missingCosts_->show();
@@ -550,6 +551,7 @@ void ProductFormPage::submit() {
 
 void ProductFormPage::setReadOnly() {
   content_->setEnabled(false);
+  image_->setReadOnly(true);
   submit_->hide();
 }
 

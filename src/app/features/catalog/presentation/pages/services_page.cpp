@@ -1,4 +1,5 @@
 #include "features/catalog/presentation/pages/services_page.h"
+#include "core/utils/number_text.h"
 
 #include "core/providers/future_steps.h"
 #include "core/providers/on_ui.h"
@@ -381,7 +382,7 @@ void ServicesPage::render() {
     body_->showFailure(failure->message);
     return;
   }
-  total_->setText(QString::number(loaded->total) + QStringLiteral(" servicios"));
+  total_->setText(countText(loaded->total, QStringLiteral("servicio"), QStringLiteral("servicios")));
   if (loaded->services.isEmpty()) {
     if (!loaded->search.isEmpty())
       body_->showEmpty(ListStateMessage{{}, {}, QStringLiteral("Sin resultados para esta búsqueda."), {},

@@ -1,4 +1,5 @@
 #include "features/catalog/presentation/widgets/pack_components_section.h"
+#include "core/utils/number_text.h"
 
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
@@ -32,10 +33,7 @@ QLabel* text(const QString& t, const TextStyle& style, const QColor& color, cons
   return l;
 }
 
-QString quantityText(double q) {
-  if (q == std::floor(q)) return QString::number(static_cast<qint64>(q));
-  return QString::number(q, 'g', 15);
-}
+QString quantityText(double q) { return decimalCommaText(q); }
 
 }  // namespace
 

@@ -55,12 +55,14 @@ void limitLines(QLabel* label, int lines, int width) {
   label->setMaximumHeight(lines * fm.lineSpacing() + 2);
 }
 
-// A category path of any depth on one line, cut with an ellipsis (the whole path in its
-// tool tip): two lines would not fit the card and were drawn over the name.
+// A category path of any depth in at most two lines, the second cut with an ellipsis (the
+// whole path in its tool tip); held to those two lines, so it never reaches the name.
 QLabel* categoryPill(const QString& path, QWidget* parent) {
+  constexpr int lines = 2;
   auto* pill = styled(QString(), AppTextStyles::sectionLabel(), onSurfaceVariantTone, "CategoryPill", parent,
-                      new ElidedLabel(path.toUpper(), 1, parent));
+                      new ElidedLabel(path.toUpper(), lines, parent));
   pill->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  pill->setMaximumHeight(lines * pill->fontMetrics().lineSpacing() + 2);
   pill->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   return pill;
 }

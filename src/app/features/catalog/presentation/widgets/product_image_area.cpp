@@ -126,8 +126,19 @@ std::optional<QString> ProductImageArea::path() const { return upload_->state().
 
 bool ProductImageArea::uploading() const { return upload_->state().uploading; }
 
+void ProductImageArea::setReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  box_->setCursor(readOnly ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  box_->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
+  render();
+}
+
+QString ProductImageArea::placeholderText() const {
+  return readOnly_ ? QStringLiteral("Sin imagen") : QStringLiteral("Toca para agregar una imagen");
+}
+
 void ProductImageArea::pick() {
-  if (!isEnabled() || uploading()) return;
+  if (!isEnabled() || readOnly_ || uploading()) return;
   if (const auto file = pickImageFile(this, picker_)) upload_->upload(*file);
 }
 
@@ -144,8 +155,8 @@ void ProductImageArea::render() {
   }
   loadingIndicator_->setVisible(shown_ == Shown::loading);
   uploadIndicator_->setVisible(state.uploading);
-  change_->setVisible(state.path.has_value());
-  remove_->setVisible(state.path.has_value());
+  change_->setVisible(state.path.has_value() && !readOnly_);
+  remove_->setVisible(state.path.has_value() && !readOnly_);
   // Disabling the focused area for the upload sends the keyboard on to the next field;
   // unless the user moves it on from there, it comes back once the upload is over.
   QWidget* focused = window()->focusWidget();
@@ -199,7 +210,7 @@ void ProductImageArea::paintBox(QWidget* box) {
   };
   switch (shown_) {
     case Shown::placeholder:
-      iconAndText(kAddPhoto, QStringLiteral("Toca para agregar una imagen"));
+      iconAndText(kAddPhoto, placeholderText());
       break;
     case Shown::broken:
       iconAndText(kBrokenImage, QStringLiteral("No se pudo cargar la imagen"));

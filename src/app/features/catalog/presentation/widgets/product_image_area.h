@@ -46,8 +46,12 @@ class ProductImageArea : public QWidget {
   bool uploading() const;
   QPushButton* changeButton() const { return change_; }
   QPushButton* removeButton() const { return remove_; }
-  // Picks a file and uploads it (nothing while disabled or uploading).
+  // Picks a file and uploads it (nothing while disabled, read-only or uploading).
   void pick();
+  // Shows the picture without offering to add, change or remove it.
+  void setReadOnly(bool readOnly);
+  // What the area says while it has no picture.
+  QString placeholderText() const;
 
  private:
   class Box;
@@ -68,6 +72,7 @@ class ProductImageArea : public QWidget {
   std::optional<QString> loadedPath_;
   QString lastError_;
   bool refocusAfterUpload_ = false;
+  bool readOnly_ = false;
   QPointer<QWidget> focusDuringUpload_;
   int generation_ = 0;
 };

@@ -1,4 +1,5 @@
 #include "features/commitments/presentation/pages/commitment_editors.h"
+#include "core/utils/number_text.h"
 
 #include "core/providers/core_providers.h"
 #include "core/theme/app_theme.h"
@@ -140,7 +141,7 @@ CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::opti
     notice_->addItem(choice.label, choice.days ? QVariant(*choice.days) : QVariant());
   }
   if (stored.isValid() && notice_->findData(stored) < 0) {
-    notice_->addItem(QString::number(stored.toInt()) + QStringLiteral(" días antes"), stored);
+    notice_->addItem(countText(stored.toInt(), QStringLiteral("día antes"), QStringLiteral("días antes")), stored);
   }
   notice_->setCurrentIndex(stored.isValid() ? notice_->findData(stored) : 0);
   column->addSpacing(4);
@@ -291,13 +292,17 @@ QWidget* formFrame(CommitmentForm* form, bool editing, ModalOverlay** overlayOut
   auto* frame = new QWidget;
   frame->setMaximumHeight(720);
   auto* column = new QVBoxLayout(frame);
-  column->setContentsMargins(8, 8, 8, 0);
+  column->setContentsMargins(12, 12, 12, 0);
   column->setSpacing(0);
   auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(0, 0, 0, 8);
+  bar->setSpacing(8);
   auto* close = new QToolButton(frame);
   close->setObjectName(QStringLiteral("CommitmentFormClose"));
   close->setToolTip(QStringLiteral("Cerrar"));
-  close->setIcon(appIcon(AppIcon::close, AppTheme::of(context).colors.onSurface, 22));
+  const auto paintClose = [close] { close->setIcon(appIcon(AppIcon::close, AppTheme::of(close).colors.onSurface, 22)); };
+  paintClose();
+  redrawOnThemeChange(close, paintClose);
   close->setAutoRaise(true);
   bar->addWidget(close);
   auto* heading = new QLabel(editing ? QStringLiteral("Editar compromiso") : QStringLiteral("Nuevo compromiso"), frame);

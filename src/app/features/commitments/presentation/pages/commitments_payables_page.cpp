@@ -1,4 +1,5 @@
 #include "features/commitments/presentation/pages/commitments_payables_page.h"
+#include "core/utils/number_text.h"
 
 #include "core/providers/on_ui.h"
 #include "core/providers/clock.h"
@@ -30,12 +31,11 @@ const PayableFilter kFilters[] = {PayableFilter::pending, PayableFilter::overdue
 
 QString payablesCountLine(const PayablesState& state) {
   const int total = state.page.total;
-  QString line = QString::number(total) + QLatin1Char(' ') +
-                 (total == 1 ? QStringLiteral("factura") : QStringLiteral("facturas")) + QStringLiteral(" · ") +
+  QString line = countText(total, QStringLiteral("factura"), QStringLiteral("facturas")) + QStringLiteral(" · ") +
                  payableFilterLabel(state.filter).toLower();
   const auto withoutAmount = std::count_if(state.page.payables.begin(), state.page.payables.end(),
                                            [](const PayableEntity& p) { return p.amountCents < 1; });
-  if (withoutAmount >= 1) line += QStringLiteral(" · ") + QString::number(withoutAmount) + QStringLiteral(" sin monto");
+  if (withoutAmount >= 1) line += QStringLiteral(" · ") + countNumber(withoutAmount) + QStringLiteral(" sin monto");
   return line;
 }
 

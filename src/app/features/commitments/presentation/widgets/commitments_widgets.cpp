@@ -1,5 +1,6 @@
 #include "features/commitments/presentation/widgets/commitments_widgets.h"
 
+#include "core/widgets/app_calendar.h"
 #include "core/providers/clock.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
@@ -170,11 +171,8 @@ Future<std::optional<QDate>> pickDay(QWidget* context, const QString& title, QDa
   auto* heading = new QLabel(title, content);
   heading->setProperty("role", QStringLiteral("headerTitle"));
   column->addWidget(heading);
-  auto* calendar = new QCalendarWidget(content);
+  auto* calendar = makeAppCalendar(content);
   calendar->setObjectName(QStringLiteral("CommitmentDayCalendar"));
-  calendar->setFirstDayOfWeek(Qt::Monday);
-  calendar->setLocale(QLocale(QLocale::Spanish, QLocale::Chile));
-  calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   calendar->setDateRange(first, last);
   calendar->setSelectedDate(std::clamp(current, first, last));
   column->addWidget(calendar);

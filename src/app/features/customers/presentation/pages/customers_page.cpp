@@ -1,4 +1,5 @@
 #include "features/customers/presentation/pages/customers_page.h"
+#include "core/utils/number_text.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/paged_rows.h"
@@ -134,7 +135,7 @@ void CustomersPage::render() {
   const CustomerListState& s = list_->state();
   const bool loaded = s.kind == CustomerListState::Kind::loaded;
   count_->setVisible(loaded);
-  if (loaded) count_->setText(s.total == 1 ? QStringLiteral("1 cliente") : QString::number(s.total) + QStringLiteral(" clientes"));
+  if (loaded) count_->setText(countText(s.total, QStringLiteral("cliente"), QStringLiteral("clientes")));
   switch (s.kind) {
     case CustomerListState::Kind::loading: body_->showLoading(); return;
     case CustomerListState::Kind::failure:

@@ -1,4 +1,5 @@
 #include "features/dev_tools/presentation/pages/db_local_tools_page.h"
+#include "core/utils/number_text.h"
 
 #include "core/diagnostics/app_logger.h"
 #include "core/router/app_router.h"
@@ -116,7 +117,8 @@ void DbLocalToolsPage::render() {
     title->setObjectName(QStringLiteral("TableName"));
     applyTextStyle(title, AppTextStyles::productName());
     texts->addWidget(title);
-    auto* counts = new QLabel(QStringLiteral("%1 columnas · %2 filas").arg(table.columns.size()).arg(rows), card);
+    auto* counts = new QLabel(countText(table.columns.size(), QStringLiteral("columna"), QStringLiteral("columnas")) + QStringLiteral(" · ") +
+                                 countText(rows, QStringLiteral("fila"), QStringLiteral("filas")), card);
     counts->setObjectName(QStringLiteral("TableCounts"));
     counts->setProperty("muted", true);
     applyTextStyle(counts, AppTextStyles::productSub());
@@ -182,7 +184,10 @@ void DbLocalToolsPage::clearTable(const QString& table, qint64 listedRows) {
   auto inspector = inspector_;
   confirmClear(
       ask, [inspector, table] { return inspector->clearTable(table); },
-      [table](qint64 deleted) { return QStringLiteral("%1 filas eliminadas de %2").arg(deleted).arg(table); });
+      [table](qint64 deleted) {
+        return countText(deleted, QStringLiteral("fila eliminada"), QStringLiteral("filas eliminadas")) + QStringLiteral(" de ") +
+               table;
+      });
 }
 
 void DbLocalToolsPage::clearAllTables() {
@@ -196,7 +201,10 @@ void DbLocalToolsPage::clearAllTables() {
   auto inspector = inspector_;
   confirmClear(
       ask, [inspector] { return inspector->clearAllTables(); },
-      [](qint64 deleted) { return QStringLiteral("%1 filas eliminadas en total").arg(deleted); });
+      [](qint64 deleted) {
+        return countText(deleted, QStringLiteral("fila eliminada"), QStringLiteral("filas eliminadas")) +
+               QStringLiteral(" en total");
+      });
 }
 
 void DbLocalToolsPage::resetTerminal() {

@@ -1,5 +1,6 @@
 #include "features/dev_tools/presentation/pages/db_table_view_page.h"
 
+#include "core/widgets/plain_text.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
 #include "features/dev_tools/presentation/providers/dev_tools_providers.h"
@@ -9,12 +10,17 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTableWidget>
+
+#include <algorithm>
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
 
 namespace {
-constexpr int kMaxCellWidth = 280;
+// A column is as wide as its longest cell, up to three fifths of the table (never less
+// than this): a description reads whole beside its id, and one long text cannot push
+// every other column off the page. A cut cell shows its whole text in its tool tip.
+constexpr int kLeastCellCap = 280;
 }
 
 DbTableViewPage::DbTableViewPage(Scope& scope, AppRouter& router, const QString& table, QWidget* parent)
@@ -90,14 +96,17 @@ void DbTableViewPage::render() {
   grid_->setHorizontalHeaderLabels(page.columns);
   for (int r = 0; r < page.rows.size(); ++r) {
     for (int c = 0; c < page.columns.size(); ++c) {
-      auto* item = new QTableWidgetItem(cellText(valueIn(page.rows[r], page.columns[c])));
+      const QString text = cellText(valueIn(page.rows[r], page.columns[c]));
+      auto* item = new QTableWidgetItem(text);
       item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+      item->setToolTip(plainToolTip(text));
       grid_->setItem(r, c, item);
     }
   }
   grid_->resizeColumnsToContents();
+  const int cap = std::max(kLeastCellCap, grid_->viewport()->width() * 3 / 5);
   for (int c = 0; c < grid_->columnCount(); ++c)
-    if (grid_->columnWidth(c) > kMaxCellWidth) grid_->setColumnWidth(c, kMaxCellWidth);
+    if (grid_->columnWidth(c) > cap) grid_->setColumnWidth(c, cap);
   body_->showContent();
 }
 

@@ -1,5 +1,6 @@
 #include "features/dte/presentation/pages/config_sii_page.h"
 
+#include "core/widgets/app_calendar.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
 #include "core/session/session_provider.h"
@@ -92,13 +93,10 @@ Future<std::optional<QDate>> pickResolutionDate(QWidget* context, const QDate& i
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, 24, 24, 16);
   column->setSpacing(12);
-  auto* calendar = new QCalendarWidget(content);
+  auto* calendar = makeAppCalendar(content);
   calendar->setObjectName(QStringLiteral("ResolutionDateCalendar"));
   calendar->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
   calendar->setSelectedDate(initial);
-  calendar->setGridVisible(false);
-  calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  calendar->setLocale(QLocale(QLocale::Spanish, QLocale::Chile));
   column->addWidget(calendar);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);

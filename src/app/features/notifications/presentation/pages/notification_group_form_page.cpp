@@ -1,4 +1,5 @@
 #include "features/notifications/presentation/pages/notification_group_form_page.h"
+#include "core/utils/number_text.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
@@ -184,7 +185,7 @@ void NotificationGroupFormPage::buildForm() {
   formColumn_->addWidget(groupSectionHeader(QStringLiteral("Integrantes"), QString(), &membersSubtitle_, form));
   auto updateMembers = [this] {
     membersSubtitle_->setText(users_.isEmpty() ? QStringLiteral("Nadie seleccionado.")
-                                               : QString::number(users_.size()) + QStringLiteral(" seleccionados."));
+                                               : countText(users_.size(), QStringLiteral("seleccionado."), QStringLiteral("seleccionados.")));
   };
   updateMembers();
   for (const auto& user : state.users) {

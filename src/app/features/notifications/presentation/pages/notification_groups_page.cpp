@@ -1,4 +1,5 @@
 #include "features/notifications/presentation/pages/notification_groups_page.h"
+#include "core/utils/number_text.h"
 
 #include "core/providers/on_ui.h"
 #include "core/session/session_provider.h"
@@ -25,7 +26,7 @@ namespace morvia {
 QString NotificationGroupCard::membersLabel(int count) {
   if (count == 0) return QStringLiteral("Sin miembros");
   if (count == 1) return QStringLiteral("1 persona");
-  return count == 1 ? QStringLiteral("1 persona") : QString::number(count) + QStringLiteral(" personas");
+  return countText(count, QStringLiteral("persona"), QStringLiteral("personas"));
 }
 
 NotificationGroupCard::NotificationGroupCard(const NotificationGroup& group, const QString& members,

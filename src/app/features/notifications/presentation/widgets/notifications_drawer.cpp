@@ -1,4 +1,5 @@
 #include "features/notifications/presentation/widgets/notifications_drawer.h"
+#include "core/utils/number_text.h"
 
 #include "core/diagnostics/app_logger.h"
 #include "core/grpc/grpc_error.h"
@@ -287,7 +288,7 @@ void NotificationsDrawer::render() {
   const AppTheme theme = AppTheme::of(this);
   const int unread = state.hasValue() ? state.value().unreadCount : 0;
   unread_->setVisible(unread > 0);
-  unread_->setText(QString::number(unread) + QStringLiteral(" sin leer"));
+  unread_->setText(countNumber(unread) + QStringLiteral(" sin leer"));
   footer_->setVisible(unread > 0);
   if (!state.hasValue()) {
     if (state.isLoading()) {

@@ -1,4 +1,5 @@
 #include "features/pos/presentation/pages/pos_status_chips.h"
+#include "core/utils/number_text.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
@@ -85,7 +86,7 @@ PosSyncChip::PosSyncChip(QWidget* parent)
 
 QString PosSyncChip::textFor(int64_t count) {
   if (count == 1) return QStringLiteral("1 venta por enviar");
-  return QString::number(count) + QStringLiteral(" ventas por enviar");
+  return countText(count, QStringLiteral("venta por enviar"), QStringLiteral("ventas por enviar"));
 }
 
 void PosSyncChip::setPending(int64_t count) {

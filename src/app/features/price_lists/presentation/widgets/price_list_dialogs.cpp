@@ -1,4 +1,5 @@
 #include "features/price_lists/presentation/widgets/price_list_dialogs.h"
+#include "core/utils/number_text.h"
 
 #include "core/widgets/app_icons.h"
 #include "core/widgets/destructive_confirm.h"
@@ -174,8 +175,7 @@ Future<std::optional<QStringList>> showStorePicker(QWidget* context, const std::
 }
 
 Future<std::optional<BulkAdjustment>> showBulkAdjustDialog(QWidget* context, int count, bool includeTax) {
-  const QString title = count == 1 ? QStringLiteral("Ajustar 1 precio")
-                                   : QStringLiteral("Ajustar ") + QString::number(count) + QStringLiteral(" precios");
+  const QString title = QStringLiteral("Ajustar ") + countText(count, QStringLiteral("precio"), QStringLiteral("precios"));
   DialogParts p = dialogFrame(title, 420);
   auto* directionRow = new QHBoxLayout;
   auto* up = new QPushButton(QStringLiteral("↑ Subir"), p.content);

@@ -1,4 +1,5 @@
 #include "features/price_lists/presentation/widgets/price_list_item_panel.h"
+#include "core/utils/number_text.h"
 
 #include "core/providers/clock.h"
 #include "core/providers/on_ui.h"
@@ -291,7 +292,7 @@ void PriceListItemPanel::render() {
   header_->setVisible(wide_);
   header_->setState(allSelected, !rows.isEmpty(), state ? state->draft.includeTax() : true);
   band_->setVisible(selectedVisible > 0);
-  selectedCount_->setText(QString::number(selectedVisible) + QStringLiteral(" seleccionados"));
+  selectedCount_->setText(countText(selectedVisible, QStringLiteral("seleccionado"), QStringLiteral("seleccionados")));
   busy_->setVisible(loading);
 
   QString emptyText;

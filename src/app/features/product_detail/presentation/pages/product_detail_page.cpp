@@ -112,27 +112,30 @@ ProductDetailPage::ProductDetailPage(Scope& scope, AppRouter& router, const Prod
   auto* data = new ProductFormPage(scope, product, false, tabs_);
   if (!permissions_.editProduct) data->setReadOnly();
   tabs_->addTab(data, QStringLiteral("Datos"));
+  // The stock tab asks the server for the product's stock, which a role without the
+  // stock section may not read: for it, the product has no stock tab.
   QWidget* stock = nullptr;
-  if (product.isPack) {
+  if (permissions_.manageStock && product.isPack)
     stock = new PackStockTab(scope, product.id, [&router](const QString& id) { router.push(QStringLiteral("/catalog/") + id); },
                              tabs_);
-  } else {
-    stock = new ProductStockTab(scope, router, {product.id, product.stockUnit, permissions_.manageStock}, tabs_);
+  else if (permissions_.manageStock)
+    stock = new ProductStockTab(scope, router, {product.id, product.stockUnit, true}, tabs_);
+  if (stock) {
+    tabs_->addTab(stock, QStringLiteral("Stock"));
+    // The stock is the server's and changes under the page: F5, Ctrl+R and "Actualizar"
+    // in the bar ask again while it is shown (the data tab is an edit in progress, the
+    // prices tab keeps its own).
+    const auto refreshStock = [this, stock] {
+      if (tabs_->currentWidget() != stock) return;
+      if (auto* product = qobject_cast<ProductStockTab*>(stock)) product->reload();
+      else if (auto* pack = qobject_cast<PackStockTab*>(stock)) pack->refresh();
+    };
+    auto* refresh = refreshAction(this, refreshStock);
+    bar->insertWidget(bar->indexOf(delete_), refresh);
+    refresh->setVisible(false);
+    connect(tabs_, &QTabWidget::currentChanged, refresh,
+            [this, refresh, stock] { refresh->setVisible(tabs_->currentWidget() == stock); });
   }
-  tabs_->addTab(stock, QStringLiteral("Stock"));
-  // The stock is the server's and changes under the page: F5, Ctrl+R and "Actualizar" in
-  // the bar ask again while it is shown (the data tab is an edit in progress, the prices
-  // tab keeps its own).
-  const auto refreshStock = [this, stock] {
-    if (tabs_->currentWidget() != stock) return;
-    if (auto* product = qobject_cast<ProductStockTab*>(stock)) product->reload();
-    else if (auto* pack = qobject_cast<PackStockTab*>(stock)) pack->refresh();
-  };
-  auto* refresh = refreshAction(this, refreshStock);
-  bar->insertWidget(bar->indexOf(delete_), refresh);
-  refresh->setVisible(false);
-  connect(tabs_, &QTabWidget::currentChanged, refresh,
-          [this, refresh, stock] { refresh->setVisible(tabs_->currentWidget() == stock); });
   tabs_->addTab(new ItemPricesTab(scope, router, PriceItemRef::product(product.id), product.unitPriceCents,
                                   priceUnitSuffix(product.priceUnit), tabs_),
                 QStringLiteral("Precios"));

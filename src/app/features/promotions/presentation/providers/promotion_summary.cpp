@@ -1,4 +1,5 @@
 #include "features/promotions/presentation/providers/promotion_summary.h"
+#include "core/utils/number_text.h"
 
 #include "core/utils/money.h"
 
@@ -10,11 +11,7 @@
 
 namespace morvia {
 
-QString trimNumber(double value) {
-  if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
-    return QString::number(static_cast<qint64>(value));
-  return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
+QString trimNumber(double value) { return decimalCommaText(value); }
 
 namespace promotion_summary_detail {
 
@@ -39,7 +36,7 @@ QString rewardText(const PromotionReward& r) {
 }
 
 QString count(qsizetype n) {
-  return n == 1 ? QStringLiteral("1 selección") : QString::number(n) + QStringLiteral(" selecciones");
+  return countText(n, QStringLiteral("selección"), QStringLiteral("selecciones"));
 }
 
 QString names(const QList<PromotionTarget>& targets, const PromotionLabels& labels, const QString& word) {

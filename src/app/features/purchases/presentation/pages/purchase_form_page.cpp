@@ -441,13 +441,9 @@ void PurchaseFormPage::refreshSupplierField() {
   column->addWidget(makeFieldLabel(QStringLiteral("Proveedor *"), host));
   supplierBox_ = new QComboBox(host);
   supplierBox_->setObjectName(QStringLiteral("SupplierBox"));
-  supplierBox_->addItem(QString(), QString());
-  const auto paintTruck = [box = supplierBox_] {
-    box->setItemIcon(0, purchaseIcon(PurchaseIcon::truck, AppTheme::of(box).colors.onSurfaceVariant));
-  };
-  paintTruck();
-  redrawOnThemeChange(supplierBox_, paintTruck);
-  int current = 0;
+  // No supplier chosen yet reads as the placeholder, not as a row of its own.
+  supplierBox_->setPlaceholderText(QStringLiteral("Elegir proveedor"));
+  int current = -1;
   for (const SupplierEntity& candidate : s.value()) {
     const bool chosen = supplier_ && supplier_->id == candidate.id;
     if (!candidate.active && !chosen) continue;

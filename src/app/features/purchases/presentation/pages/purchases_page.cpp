@@ -1,4 +1,5 @@
 #include "features/purchases/presentation/pages/purchases_page.h"
+#include "core/utils/number_text.h"
 
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
@@ -165,7 +166,7 @@ QList<PurchaseCard*> PurchasesPage::cards() const {
 void PurchasesPage::render() {
   const PurchaseListState& s = list_->state();
   const bool loaded = s.kind == PurchaseListState::Kind::loaded;
-  frame_->setLoadedExtras(loaded, loaded ? QString::number(s.total) + QStringLiteral(" órdenes") : QString());
+  frame_->setLoadedExtras(loaded, loaded ? countText(s.total, QStringLiteral("orden"), QStringLiteral("órdenes")) : QString());
   if (loaded) {
     const auto& filters = purchaseStatusFilters();
     for (int i = 0; i < chips_.size(); ++i) chips_[i]->setChecked(filters[i].value == s.status);

@@ -1,4 +1,5 @@
 #include "features/purchases/presentation/pages/suppliers_page.h"
+#include "core/utils/number_text.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/overlays.h"
@@ -99,7 +100,7 @@ QList<SupplierCard*> SuppliersPage::cards() const {
 void SuppliersPage::render() {
   const SupplierListState& s = list_->state();
   const bool loaded = s.kind == SupplierListState::Kind::loaded;
-  frame_->setLoadedExtras(loaded, loaded ? (s.total == 1 ? QStringLiteral("1 proveedor") : QString::number(s.total) + QStringLiteral(" proveedores")) : QString());
+  frame_->setLoadedExtras(loaded, loaded ? countText(s.total, QStringLiteral("proveedor"), QStringLiteral("proveedores")) : QString());
   switch (s.kind) {
     case SupplierListState::Kind::loading: frame_->showLoading(); return;
     case SupplierListState::Kind::failure:

@@ -1,5 +1,6 @@
 #include "features/purchases/presentation/widgets/purchase_dialogs.h"
 
+#include "core/widgets/app_calendar.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/overlays.h"
 
@@ -34,10 +35,9 @@ Future<std::optional<QDate>> pickPurchaseDate(QWidget* context, QDate initial, Q
     title->setProperty("muted", true);
     column->addWidget(title);
   }
-  auto* calendar = new QCalendarWidget(box);
+  auto* calendar = makeAppCalendar(box);
   calendar->setDateRange(first, last);
   calendar->setSelectedDate(initial);
-  calendar->setFirstDayOfWeek(Qt::Monday);
   column->addWidget(calendar);
   auto* row = new QHBoxLayout;
   row->addStretch(1);

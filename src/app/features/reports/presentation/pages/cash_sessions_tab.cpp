@@ -1,4 +1,5 @@
 #include "features/reports/presentation/pages/cash_sessions_tab.h"
+#include "core/utils/number_text.h"
 
 #include "core/widgets/paged_rows.h"
 #include "core/providers/clock.h"
@@ -89,8 +90,7 @@ CashSessionsHeadline::CashSessionsHeadline(const CashSessionTotals& t, QWidget* 
     return l;
   };
   if (t.countedCount > 0) {
-    c->addWidget(text(QString::number(t.countedCount) + QLatin1Char(' ') +
-                      plural(t.countedCount, QStringLiteral("cierre contado"), QStringLiteral("cierres contados")),
+    c->addWidget(text(countText(t.countedCount, QStringLiteral("cierre contado"), QStringLiteral("cierres contados")),
                       9));
     if (balanced) {
       c->addWidget(text(QStringLiteral("Cuadra"), 22, QFont::Bold));
@@ -104,8 +104,7 @@ CashSessionsHeadline::CashSessionsHeadline(const CashSessionTotals& t, QWidget* 
                                     : (amount < 0 ? kMinus : QStringLiteral("+")) + formatCLP(amount < 0 ? -amount : amount);
         col->addWidget(text(figure, 18, QFont::Bold, none ? 0.45 : 1.0));
         col->addWidget(text(none ? QStringLiteral("ningún cierre")
-                                 : QStringLiteral("en ") + QString::number(count) + QLatin1Char(' ') +
-                                       plural(count, QStringLiteral("cierre"), QStringLiteral("cierres")),
+                                 : QStringLiteral("en ") + countText(count, QStringLiteral("cierre"), QStringLiteral("cierres")),
                             8, QFont::Normal, none ? 0.55 : 1.0));
         row->addLayout(col, 1);
       };
@@ -129,11 +128,9 @@ CashSessionsHeadline::CashSessionsHeadline(const CashSessionTotals& t, QWidget* 
     };
     if (t.openCount > 0)
       note(report_icons::openLock(),
-           QString::number(t.openCount) + QLatin1Char(' ') +
-               plural(t.openCount, QStringLiteral("caja sigue abierta"), QStringLiteral("cajas siguen abiertas")));
+           countText(t.openCount, QStringLiteral("caja sigue abierta"), QStringLiteral("cajas siguen abiertas")));
     if (t.uncountedCount > 0)
-      note(report_icons::question(), QString::number(t.uncountedCount) + QLatin1Char(' ') +
-                                         plural(t.uncountedCount, QStringLiteral("se cerró"), QStringLiteral("se cerraron")) +
+      note(report_icons::question(), countText(t.uncountedCount, QStringLiteral("se cerró"), QStringLiteral("se cerraron")) +
                                          QStringLiteral(" sin contar (fuera del acumulado)"));
   }
 }
@@ -185,8 +182,7 @@ CashSessionCard::CashSessionCard(const CashSessionReportEntity& s, const QDateTi
   title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   texts->addWidget(title);
   texts->addWidget(mutedLabel(cashSessionSubtitle(s, now), this, 9));
-  texts->addWidget(mutedLabel(QString::number(s.saleCount) + QLatin1Char(' ') +
-                                  plural(s.saleCount, QStringLiteral("venta"), QStringLiteral("ventas")) +
+  texts->addWidget(mutedLabel(countText(s.saleCount, QStringLiteral("venta"), QStringLiteral("ventas")) +
                                   QStringLiteral(" · ") + formatCLP(s.salesTotalCents),
                               this, 9));
   row->addLayout(texts, 1);

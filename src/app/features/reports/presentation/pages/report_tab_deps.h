@@ -25,6 +25,8 @@ struct ReportTabDeps {
   std::shared_ptr<PaymentKindsNotifier> paymentKinds;  // may be null: only the discount chip
   // Opens a route over the current page ("/catalog/p1", "/catalog/stock").
   std::function<void(const QString&)> push;
+  // Whether the user's role may open a route: rows that lead elsewhere are not links.
+  std::function<bool(const QString&)> leadsTo;
 };
 
 // A report tab: fetches when built and when the scope changes; refresh() fetches again.

@@ -1,4 +1,5 @@
 #include "features/reports/presentation/pages/sales_list_tab.h"
+#include "core/utils/number_text.h"
 
 #include "core/providers/on_ui.h"
 #include "core/utils/date_labels.h"
@@ -92,8 +93,7 @@ SaleCard::SaleCard(const SaleListItemEntity& sale, bool showStore, QWidget* pare
   auto* title = reportLabel(sale.timeLabel() + QStringLiteral("  ") + sale.documentTitle(), this, 0, QFont::DemiBold);
   title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   middle->addWidget(title);
-  QStringList parts{QString::number(sale.itemCount) + QLatin1Char(' ') +
-                    plural(sale.itemCount, QStringLiteral("ítem"), QStringLiteral("ítems"))};
+  QStringList parts{countText(sale.itemCount, QStringLiteral("ítem"), QStringLiteral("ítems"))};
   if (!sale.paymentMethods.isEmpty()) parts << sale.paymentMethods.join(QStringLiteral(" + "));
   if (showStore && !sale.storeName.isEmpty()) parts << sale.storeName;
   if (!sale.cashierName.isEmpty()) parts << sale.cashierName;
@@ -407,8 +407,7 @@ PagedRowList::RowFor SalesListTab::rowFor(const Shown& shown) {
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(0, 8, 0, 0);
         h->addWidget(reportLabel(dayLabel(QDateTime(row.date, QTime(12, 0)), now) + QStringLiteral("  ·  ") +
-                                     QString::number(row.count) + QLatin1Char(' ') +
-                                     plural(row.count, QStringLiteral("venta"), QStringLiteral("ventas")),
+                                     countText(row.count, QStringLiteral("venta"), QStringLiteral("ventas")),
                                  line, 0, QFont::DemiBold),
                      1);
         if (row.amountCents) h->addWidget(reportLabel(formatCLP(*row.amountCents), line, 0, QFont::Bold));
@@ -440,9 +439,8 @@ PagedRowList::RowFor SalesListTab::rowFor(const Shown& shown) {
 
 QString SalesListTab::headerOf(const SalesListState& s) {
   const int n = static_cast<int>(s.sales.size());
-  return n < s.total ? QString::number(n) + QStringLiteral(" de ") + QString::number(s.total) + QStringLiteral(" ventas")
-                     : QString::number(s.total) + QLatin1Char(' ') +
-                           plural(s.total, QStringLiteral("venta"), QStringLiteral("ventas"));
+  return (n < s.total ? countNumber(n) + QStringLiteral(" de ") : QString()) +
+         countText(s.total, QStringLiteral("venta"), QStringLiteral("ventas"));
 }
 
 void SalesListTab::updateResults(const SalesListState& s) {

@@ -269,6 +269,7 @@ ReportTabDeps depsFrom(Scope& scope, AppRouter& router) {
   deps.clock = scope.read(clockProvider);
   deps.paymentKinds = scope.read(paymentKindsProvider);
   deps.push = [&router](const QString& route) { router.push(route); };
+  deps.leadsTo = [&router](const QString& route) { return router.leadsTo(route); };
   return deps;
 }
 

@@ -1,4 +1,5 @@
 #include "features/reports/presentation/pages/sales_summary_tab.h"
+#include "core/utils/number_text.h"
 #include "core/widgets/layout_clear.h"
 
 #include "core/utils/checked_money.h"
@@ -168,7 +169,7 @@ void KpiHeader::build() {
     std::optional<double> delta;
   };
   const Tile tiles[] = {
-      {QString::number(current_.saleCount), plural(current_.saleCount, QStringLiteral("venta"), QStringLiteral("ventas")),
+      {countNumber(current_.saleCount), plural(current_.saleCount, QStringLiteral("venta"), QStringLiteral("ventas")),
        deltaPct(current_.saleCount, previous_.saleCount)},
       {formatCLP(current_.avgTicketCents), QStringLiteral("ticket promedio"),
        deltaPct(static_cast<double>(current_.avgTicketCents), static_cast<double>(previous_.avgTicketCents))},
@@ -197,7 +198,7 @@ void SalesAlertRow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 SalesAlertsBand::SalesAlertsBand(const QList<SalesAlertEntity>& given, std::function<void(const QString&)> open,
-                                 QWidget* parent)
+                                 QWidget* parent, const std::function<bool(const QString&)>& leadsTo)
     : QFrame(parent) {
   const AppTheme theme = AppTheme::of(parent);
   const QList<SalesAlertEntity> alerts = alertsByKind(given);
@@ -215,12 +216,17 @@ SalesAlertsBand::SalesAlertsBand(const QList<SalesAlertEntity>& given, std::func
       column->addWidget(line);
     }
     const AlertCopy copy = alertCopy(alerts[i]);
+    // A row whose page the role may not open is read, not followed.
+    const bool link = !leadsTo || leadsTo(copy.route);
     auto* row = new SalesAlertRow(this);
     row->setObjectName(QStringLiteral("alertRow"));
-    row->setCursor(Qt::PointingHandCursor);
+    row->setProperty("link", link);
     row->setToolTip(copy.title);
-    row->setStyleSheet(QStringLiteral("#alertRow:hover{background:%1;border-radius:10px;}")
-                           .arg(theme.colors.hoverOverlay.name(QColor::HexArgb)));
+    if (link) {
+      row->setCursor(Qt::PointingHandCursor);
+      row->setStyleSheet(QStringLiteral("#alertRow:hover{background:%1;border-radius:10px;}")
+                             .arg(theme.colors.hoverOverlay.name(QColor::HexArgb)));
+    }
     auto* r = new QHBoxLayout(row);
     r->setContentsMargins(8, 10, 8, 10);
     const QColor tone = copy.critical ? theme.colors.error : theme.colors.onSurfaceVariant;
@@ -248,8 +254,10 @@ SalesAlertsBand::SalesAlertsBand(const QList<SalesAlertEntity>& given, std::func
     subtitle->setWordWrap(true);
     texts->addWidget(subtitle);
     r->addLayout(texts, 1);
-    r->addWidget(mutedLabel(QStringLiteral("›"), row, 14));
-    connect(row, &SalesAlertRow::clicked, this, [open, route = copy.route] { open(route); });
+    if (link) {
+      r->addWidget(mutedLabel(QStringLiteral("›"), row, 14));
+      connect(row, &SalesAlertRow::clicked, this, [open, route = copy.route] { open(route); });
+    }
     column->addWidget(row);
   }
 }
@@ -292,8 +300,7 @@ void StoresTable::build() {
     const auto& s = stores_[i];
     if (i > 0) divider();
     const QString share = storeShareText(s.totalCents, periodTotalCents_);
-    const QString count = QString::number(s.saleCount) + QLatin1Char(' ') +
-                          plural(s.saleCount, QStringLiteral("venta"), QStringLiteral("ventas"));
+    const QString count = countText(s.saleCount, QStringLiteral("venta"), QStringLiteral("ventas"));
     auto* row = new QHBoxLayout;
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
@@ -331,8 +338,8 @@ void StoresTable::build() {
     for (qsizetype i = shown; i < stores_.size(); ++i) restCents = saturatingAdd(restCents, stores_[i].totalCents);
     divider();
     auto* row = new QHBoxLayout;
-    auto* more = mutedLabel(QStringLiteral("y ") + formatThousands(rest) + QLatin1Char(' ') +
-                                plural(rest, QStringLiteral("sucursal más"), QStringLiteral("sucursales más")),
+    auto* more = mutedLabel(QStringLiteral("y ") +
+                                countText(rest, QStringLiteral("sucursal más"), QStringLiteral("sucursales más")),
                             this);
     more->setObjectName(QStringLiteral("storesRest"));
     row->addWidget(more, 1);
@@ -441,7 +448,7 @@ void SalesSummaryTab::buildDashboard(const SalesSummaryEntity& s) {
   auto* figures = new ReportSection(QString(), new KpiHeader(s.current, s.previous, period), content);
   QWidget* alerts = nullptr;
   if (!s.alerts.isEmpty()) {
-    alerts = new SalesAlertsBand(s.alerts, deps_.push, content);
+    alerts = new SalesAlertsBand(s.alerts, deps_.push, content, deps_.leadsTo);
   }
   chart_ = new SalesSeriesChart;
   chart_->setSeries(s.series, s.previousSeries);

@@ -57,12 +57,13 @@ class SalesAlertRow : public QFrame {
   void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-// The alerts, one clickable row per kind (repeats of a kind added up), opening its route.
+// The alerts, one row per kind (repeats of a kind added up), opening its route when
+// `leadsTo` says the role may open it (every route without `leadsTo`).
 class SalesAlertsBand : public QFrame {
   Q_OBJECT
  public:
   SalesAlertsBand(const QList<SalesAlertEntity>& alerts, std::function<void(const QString&)> open,
-                  QWidget* parent = nullptr);
+                  QWidget* parent = nullptr, const std::function<bool(const QString&)>& leadsTo = {});
 };
 
 // Each store's total, share and change: the first ten stores, and the rest of a larger

@@ -1,4 +1,5 @@
 #include "features/reports/presentation/pages/top_products_tab.h"
+#include "core/utils/number_text.h"
 
 #include "core/widgets/paged_rows.h"
 #include "core/providers/clock.h"
@@ -260,12 +261,11 @@ void UnsoldProductsSection::render() {
   column_->addWidget(thinLine(this));
   title_ = r.stockValueCents < 1 ? QStringLiteral("Stock detenido sin valorizar")
                                  : formatCLP(r.stockValueCents) + QStringLiteral(" detenidos");
-  headline_ = QString::number(r.total) + QLatin1Char(' ') +
-              plural(r.total, QStringLiteral("producto"), QStringLiteral("productos")) +
+  headline_ = countText(r.total, QStringLiteral("producto"), QStringLiteral("productos")) +
               QStringLiteral(" con stock, sin vender");
   if (r.stockValueCents < 1) headline_ += QStringLiteral(" · ninguno tiene costo declarado");
   else if (r.withoutCost != 0)
-    headline_ += QStringLiteral(" · ") + QString::number(r.withoutCost) + QStringLiteral(" sin costo, fuera del cálculo");
+    headline_ += QStringLiteral(" · ") + countNumber(r.withoutCost) + QStringLiteral(" sin costo, fuera del cálculo");
   auto* header = new ClickRow([this] { toggle(); }, this);
   header->setObjectName(QStringLiteral("unsoldHeader"));
   auto* h = new QHBoxLayout(header);
@@ -294,7 +294,7 @@ void UnsoldProductsSection::render() {
     auto* name = reportLabel(p.name, row, 9, QFont::DemiBold);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts2->addWidget(name);
-    auto* idle = mutedLabel(QString::number(p.stock) + QStringLiteral(" en stock  ·  ") + p.idleLabel(now), row, 8);
+    auto* idle = mutedLabel(countNumber(p.stock) + QStringLiteral(" en stock  ·  ") + p.idleLabel(now), row, 8);
     if (!p.lastSoldAt) paintText(idle, theme.colors.error);
     texts2->addWidget(idle);
     rr->addLayout(texts2, 1);

@@ -42,11 +42,25 @@ QString unitOf(const QMap<QString, QString>& units, const QString& productId) {
   return units.value(productId, QStringLiteral("unit"));
 }
 
+// A row's pill takes the theme's colours as it is built: the list builds its rows again
+// after a theme switch.
 QLabel* pillLabel(const QString& text, const QColor& background, const QColor& foreground, QWidget* parent) {
   auto* label = serverLabel(text, parent);
   label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }")
                            .arg(background.name(), foreground.name()));
   return label;
+}
+
+// A counter card in its level's colours, now and after a theme switch: its border marks
+// the chosen filter, and a ring of the text's colour where the keyboard is.
+void paintCounterCard(QPushButton* card, StockLevel level, bool selected) {
+  const AppTheme theme = AppTheme::of(card);
+  const LevelColors colors = levelColors(level, theme);
+  card->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 12px; border: %3px solid %4;"
+                                     " font-weight: 800; font-size: 16px; padding: 8px; }"
+                                     " QPushButton:focus { border: 2px solid %5; }")
+                          .arg(colors.background.name(), colors.text.name(), selected ? "2" : "0", colors.accent.name(),
+                               theme.colors.onSurface.name()));
 }
 
 }  // namespace
@@ -142,7 +156,6 @@ void StockPage::renderStats(bool keepShown) {
         const int64_t numbers[] = {stats.inStock, stats.lowStock, stats.outOfStock};
         for (int i = 0; i < 3; ++i) {
           const auto& counter = kCounters[i];
-          const LevelColors colors = levelColors(counter.level, this);
           const bool selected = filter_ == QLatin1String(counter.filter);
           auto* card = new QPushButton(dashboard_);
           card->setObjectName(QStringLiteral("StatCard_") + QLatin1String(counter.filter));
@@ -151,10 +164,9 @@ void StockPage::renderStats(bool keepShown) {
           card->setText(formatThousands(numbers[i]) + QLatin1Char('\n') + QString::fromUtf8(counter.label) +
                         (selected ? QStringLiteral("  ✓") : QString()));
           card->setMinimumHeight(72);
-          card->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 12px; border: %3px solid %4;"
-                                             " font-weight: 800; font-size: 16px; padding: 8px; }")
-                                  .arg(colors.background.name(), colors.text.name(), selected ? "2" : "0",
-                                       colors.accent.name()));
+          card->setAutoDefault(false);
+          paintCounterCard(card, counter.level, selected);
+          redrawOnThemeChange(card, [card, level = counter.level, selected] { paintCounterCard(card, level, selected); });
           connect(card, &QPushButton::clicked, this, [this, f = QString::fromLatin1(counter.filter)] { onStockFilterChanged(f); });
           cards->addWidget(card, 1);
         }

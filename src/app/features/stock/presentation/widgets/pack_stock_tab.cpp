@@ -1,4 +1,5 @@
 #include "features/stock/presentation/widgets/pack_stock_tab.h"
+#include "core/utils/number_text.h"
 
 #include "core/widgets/server_text.h"
 #include "core/providers/scope.h"
@@ -100,10 +101,7 @@ QString packsText(int64_t packs) {
   return formatThousands(packs) + (packs == 1 ? QStringLiteral(" pack") : QStringLiteral(" packs"));
 }
 
-QString qtyPerPackText(double quantity) {
-  if (std::isfinite(quantity) && quantity == std::floor(quantity)) return QString::number(quantity, 'f', 0);
-  return QString::number(quantity, 'g', 15);
-}
+QString qtyPerPackText(double quantity) { return decimalCommaText(quantity); }
 
 StockPlaceholder::StockPlaceholder(const QString& iconSvg, const QString& title, const QString& text, QWidget* parent)
     : QWidget(parent), title_(title), text_(text) {

@@ -36,14 +36,11 @@ QString iconBody(const QString& type) {
   return QString::fromLatin1(kPin);
 }
 
-bool isDark(const QWidget* context) { return AppTheme::of(context).colors.surface.lightness() < 128; }
-
-QLabel* pill(const QString& text, const QColor& background, const QColor& foreground, QWidget* parent) {
+QLabel* pill(const QString& text, std::function<QColor(const AppTheme&)> background,
+            std::function<QColor(const AppTheme&)> foreground, QWidget* parent) {
   auto* label = new QLabel(text, parent);
-  applyTextStyle(label, AppTextStyles::labelSmall().withWeight(700).withColor(foreground));
-  label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }")
-                           .arg(background.name(QColor::HexArgb), foreground.name(QColor::HexArgb)));
-  return label;
+  applyTextStyle(label, AppTextStyles::labelSmall().withWeight(700));
+  return paintPill(label, std::move(background), std::move(foreground));
 }
 
 }  // namespace
@@ -52,8 +49,10 @@ QPixmap locationTypeIcon(const QString& type, const QColor& color, int size, qre
   return lineIconPixmap(iconBody(type), color, size, devicePixelRatio, 1.8);
 }
 
-LevelColors levelColors(StockLevel level, const QWidget* context) {
-  const bool dark = isDark(context);
+LevelColors levelColors(StockLevel level, const QWidget* context) { return levelColors(level, AppTheme::of(context)); }
+
+LevelColors levelColors(StockLevel level, const AppTheme& theme) {
+  const bool dark = theme.isDark();
   switch (level) {
     case StockLevel::ok:
       return dark ? LevelColors{QColor(0xFF0C2B20), QColor(0xFF6FD3A8), QColor(0xFF6FD3A8)}
@@ -64,34 +63,46 @@ LevelColors levelColors(StockLevel level, const QWidget* context) {
     case StockLevel::critical:
       break;
   }
-  const auto& c = AppTheme::of(context).colors;
+  const auto& c = theme.colors;
   return {c.errorContainer, c.onErrorContainer, c.error};
 }
 
+QLabel* paintPill(QLabel* label, std::function<QColor(const AppTheme&)> background,
+                  std::function<QColor(const AppTheme&)> text) {
+  setThemedTextColor(label, std::move(text), std::move(background), QStringLiteral("border-radius: 8px; padding: 2px 8px;"));
+  return label;
+}
+
 QString stockQtyText(int64_t quantity, const QString& unit, const QString& unitSuffix) {
-  // A weighed quantity keeps its decimal point ("1.5 kg"): a thousands dot beside it
-  // would read as one.
+  // A weighed quantity with its decimal comma ("1,5 kg"); a count grouped ("1.250 u.").
   if (isWeighedStockUnit(unit)) return formatStockQty(static_cast<double>(quantity), unit);
   return formatThousands(quantity) + unitSuffix;
 }
 
 StoreScopeBar::StoreScopeBar(const QString& prefix, const QString& storeName, QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("StoreScopeBar"));
-  const auto c = AppTheme::of(this).colors;
-  setStyleSheet(QStringLiteral("#StoreScopeBar { background: %1; }").arg(c.scaffoldBackground.darker(104).name()));
   const QString name = storeName.isEmpty() ? QStringLiteral("esta tienda") : serverText(storeName);
   text_ = prefix + name;
   auto* line = new QHBoxLayout(this);
   line->setContentsMargins(16, 8, 16, 8);
   auto* icon = new QLabel(this);
-  icon->setPixmap(locationTypeIcon(QStringLiteral("floor"), c.onSurfaceVariant, 16, devicePixelRatioF()));
   line->addWidget(icon);
   auto* label = new QLabel(this);
+  label->setObjectName(QStringLiteral("StoreScopeText"));
   label->setTextFormat(Qt::RichText);
-  label->setText(QStringLiteral("<span style='color:%1'>%2</span><b>%3</b>")
-                     .arg(c.onSurfaceVariant.name(), prefix.toHtmlEscaped(), name.toHtmlEscaped()));
   label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   line->addWidget(label, 1);
+  // The strip, its icon and the muted prefix take the theme's colours; the store name
+  // takes the label's own text colour.
+  const auto paint = [this, icon, label, prefix, name] {
+    const auto c = AppTheme::of(this).colors;
+    setStyleSheet(QStringLiteral("#StoreScopeBar { background: %1; }").arg(c.scaffoldBackground.darker(104).name()));
+    icon->setPixmap(locationTypeIcon(QStringLiteral("floor"), c.onSurfaceVariant, 16, devicePixelRatioF()));
+    label->setText(QStringLiteral("<span style='color:%1'>%2</span><b>%3</b>")
+                       .arg(c.onSurfaceVariant.name(), prefix.toHtmlEscaped(), name.toHtmlEscaped()));
+  };
+  paint();
+  redrawOnThemeChange(this, paint);
 }
 
 QString StoreScopeBar::text() const { return text_; }
@@ -135,7 +146,6 @@ StockSectionCard::StockSectionCard(const QString& title, QWidget* content, QWidg
 LocationStockRow::LocationStockRow(const LocationStockEntity& location, const QString& unit, QWidget* parent)
     : QFrame(parent), highlighted_(location.stock != 0), stockText_(stockQtyText(location.stock, unit)) {
   setObjectName(QStringLiteral("LocationStockRow"));
-  const auto c = AppTheme::of(this).colors;
   auto* line = new QHBoxLayout(this);
   line->setContentsMargins(10, 6, 10, 6);
   auto* names = new QVBoxLayout();
@@ -143,11 +153,15 @@ LocationStockRow::LocationStockRow(const LocationStockEntity& location, const QS
   applyTextStyle(name, AppTextStyles::productSub().withWeight(600));
   names->addWidget(name);
   auto* code = new QLabel(location.locationCode, this);
-  applyTextStyle(code, AppTextStyles::productSub().withColor(c.onSurfaceVariant));
+  code->setProperty("muted", true);
+  applyTextStyle(code, AppTextStyles::productSub());
   names->addWidget(code);
   line->addLayout(names, 1);
-  line->addWidget(highlighted_ ? pill(stockText_, c.primaryContainer, c.onPrimaryContainer, this)
-                               : pill(stockText_, c.outlineVariant, c.onSurface, this));
+  const bool highlighted = highlighted_;
+  line->addWidget(pill(
+      stockText_,
+      [highlighted](const AppTheme& t) { return highlighted ? t.colors.primaryContainer : t.colors.outlineVariant; },
+      [highlighted](const AppTheme& t) { return highlighted ? t.colors.onPrimaryContainer : t.colors.onSurface; }, this));
 }
 
 LocationStockDropdown::LocationStockDropdown(const QString& label, const QString& unit,

@@ -33,11 +33,16 @@ struct LevelColors {
   QColor text;
   QColor accent;
 };
+LevelColors levelColors(StockLevel level, const AppTheme& theme);
 LevelColors levelColors(StockLevel level, const QWidget* context);
+
+// Makes `label` a rounded pill in colours the theme gives, now and after every switch.
+QLabel* paintPill(QLabel* label, std::function<QColor(const AppTheme&)> background,
+                  std::function<QColor(const AppTheme&)> text);
 
 // A quantity in the product's stock unit, as every stock screen shows it: counted by unit,
 // grouped with the thousands dot and followed by `unitSuffix` ("100.000 u."); weighed,
-// with its unit ("1.5 kg", "750 g").
+// with its unit ("1,5 kg", "750 g").
 QString stockQtyText(int64_t quantity, const QString& unit, const QString& unitSuffix = QStringLiteral(" u."));
 
 // "<prefix><store name in bold>" on a low strip ("esta tienda" without a name).

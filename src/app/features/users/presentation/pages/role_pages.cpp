@@ -80,7 +80,10 @@ RoleFormPage::RoleFormPage(Scope& scope, const std::optional<RoleEntity>& role, 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  const FormBar bar = addFormBar(outer, role_ ? QStringLiteral("Editar rol") : QStringLiteral("Nuevo rol"), this);
+  const FormBar bar = addFormBar(outer, role_ ? QStringLiteral("Editar rol") : QStringLiteral("Nuevo rol"), this,
+                                 [this] {
+                                   if (onClose_) onClose_(false);
+                                 });
   barSave_ = bar.save;
   barSpinner_ = bar.spinner;
   connect(barSave_, &QPushButton::clicked, this, &RoleFormPage::save);

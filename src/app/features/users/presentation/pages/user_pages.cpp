@@ -90,7 +90,10 @@ UserFormPage::UserFormPage(Scope& scope, const std::optional<UserEntity>& user, 
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
 
-  const FormBar bar = addFormBar(outer, edit ? QStringLiteral("Editar usuario") : QStringLiteral("Nuevo usuario"), this);
+  const FormBar bar = addFormBar(outer, edit ? QStringLiteral("Editar usuario") : QStringLiteral("Nuevo usuario"), this,
+                                 [this] {
+                                   if (onClose_) onClose_(false);
+                                 });
   barSave_ = bar.save;
   barSpinner_ = bar.spinner;
   connect(barSave_, &QPushButton::clicked, this, &UserFormPage::save);

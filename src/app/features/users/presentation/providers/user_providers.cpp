@@ -1,7 +1,9 @@
 #include "features/users/presentation/providers/user_providers.h"
 
 #include "core/providers/future_steps.h"
+#include "core/permissions/module_permissions.h"
 #include "core/session/api_clients.h"
+#include "platform/ready_future.h"
 #include "features/users/data/user_grpc_datasource.h"
 
 namespace morvia {
@@ -44,17 +46,41 @@ const Provider<UserRepository> userRepositoryProvider{
     [](Scope& s) -> std::shared_ptr<UserRepository> { return s.read(userGrpcDatasourceProvider); },
     "userRepositoryProvider"};
 
+namespace {
+
+// Whether the signed-in user's role lets them see a list: the lists live as long as the
+// process and follow every new session, and the server refuses them to other roles.
+bool sessionAllows(const std::weak_ptr<SessionNotifier>& session, std::initializer_list<const char*> keys) {
+  const auto notifier = session.lock();
+  const auto current = notifier ? notifier->session() : std::nullopt;
+  const ModulePermissions permissions = ModulePermissions::fromKeys(current ? current->modules : QStringList());
+  for (const char* key : keys)
+    if (permissions.allows(QString::fromLatin1(key))) return true;
+  return false;
+}
+
+}  // namespace
+
 const Provider<UserListNotifier> userListProvider{
     [](Scope& s) {
       std::shared_ptr<UserRepository> repository = s.read(userRepositoryProvider);
-      return std::make_shared<UserListNotifier>(s.read(sessionProvider), [repository] { return repository->listUsers(); });
+      std::shared_ptr<SessionNotifier> session = s.read(sessionProvider);
+      return std::make_shared<UserListNotifier>(session, [repository, weak = std::weak_ptr(session)] {
+        if (!sessionAllows(weak, {"users.people"})) return readyFuture(QList<UserEntity>{});
+        return repository->listUsers();
+      });
     },
     "userListProvider"};
 
+// The roles are also what the user form offers.
 const Provider<RoleListNotifier> roleListProvider{
     [](Scope& s) {
       std::shared_ptr<UserRepository> repository = s.read(userRepositoryProvider);
-      return std::make_shared<RoleListNotifier>(s.read(sessionProvider), [repository] { return repository->listRoles(); });
+      std::shared_ptr<SessionNotifier> session = s.read(sessionProvider);
+      return std::make_shared<RoleListNotifier>(session, [repository, weak = std::weak_ptr(session)] {
+        if (!sessionAllows(weak, {"users.people", "users.roles"})) return readyFuture(QList<RoleEntity>{});
+        return repository->listRoles();
+      });
     },
     "roleListProvider"};
 

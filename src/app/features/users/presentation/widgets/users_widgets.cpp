@@ -21,6 +21,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
@@ -232,9 +233,24 @@ LabelledField addLabelledField(QVBoxLayout* column, const QString& caption, cons
   return f;
 }
 
-FormBar addFormBar(QVBoxLayout* outer, const QString& title, QWidget* parent) {
+FormBar addFormBar(QVBoxLayout* outer, const QString& title, QWidget* parent, std::function<void()> onClose) {
   auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(24, 16, 16, 8);
+  bar->setContentsMargins(12, 16, 16, 8);
+  // The way out, in a dialog as on a page of its own (an address opened directly).
+  auto* close = new QToolButton(parent);
+  close->setObjectName(QStringLiteral("FormCloseButton"));
+  close->setToolTip(QStringLiteral("Cerrar"));
+  close->setAccessibleName(QStringLiteral("Cerrar"));
+  close->setAutoRaise(true);
+  close->setCursor(Qt::PointingHandCursor);
+  close->setIconSize(QSize(22, 22));
+  const auto paintClose = [close] { close->setIcon(appIcon(AppIcon::close, AppTheme::of(close).colors.onSurface, 22)); };
+  paintClose();
+  redrawOnThemeChange(close, paintClose);
+  QObject::connect(close, &QToolButton::clicked, parent, [onClose = std::move(onClose)] {
+    if (onClose) onClose();
+  });
+  bar->addWidget(close);
   auto* heading = toneLabel(title, LabelTone::normal, parent, QStringLiteral("FormTitle"));
   heading->setProperty("role", QStringLiteral("headerTitle"));
   bar->addWidget(heading, 1);

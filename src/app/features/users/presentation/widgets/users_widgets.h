@@ -113,7 +113,8 @@ struct FormBar {
   QPushButton* save = nullptr;
   QWidget* spinner = nullptr;
 };
-FormBar addFormBar(QVBoxLayout* outer, const QString& title, QWidget* parent);
+// The form's bar: "×" (runs `onClose`), the title, and "Guardar" with its spinner.
+FormBar addFormBar(QVBoxLayout* outer, const QString& title, QWidget* parent, std::function<void()> onClose);
 void setBarSaving(const FormBar& bar, bool saving);
 
 // Puts the given widgets (nulls skipped) one after the other in the Tab order: parts of

@@ -1,0 +1,52 @@
+#include "core/utils/number_text.h"
+
+#include "core/utils/money.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace morvia {
+
+namespace {
+
+// `value` with exactly three decimals and a decimal point, rounded half away from zero
+// on the exact value of the double. printf rounds exact ties to even (1.0625 ->
+// "1.062"), so ties are detected and rounded here; every other value printf rounds
+// correctly.
+QString fixedThreeDecimals(double value) {
+  const double scaled = value * 1000.0;
+  const double error = std::fma(value, 1000.0, -scaled);  // 0 when `scaled` is exact
+  if (error == 0 && std::fabs(scaled - std::trunc(scaled)) == 0.5) {
+    const int64_t units = std::llround(scaled);  // exact tie: |scaled| < 2^52
+    const uint64_t magnitude = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+    return QStringLiteral("%1%2.%3")
+        .arg(units < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 1000)
+        .arg(static_cast<uint>(magnitude % 1000), 3, 10, QLatin1Char('0'));
+  }
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.3f", value);
+  return QString::fromLatin1(buffer);
+}
+
+}  // namespace
+
+QString countText(int64_t count, const QString& one, const QString& many) {
+  return formatThousands(count) + QLatin1Char(' ') + (count == 1 ? one : many);
+}
+
+QString countNumber(int64_t count) { return formatThousands(count); }
+
+QString decimalCommaText(double value) {
+  if (!std::isfinite(value)) return QString::number(value);
+  if (value == std::trunc(value)) return QString::number(value == 0 ? 0.0 : value, 'f', 0);
+  QString text = fixedThreeDecimals(value);
+  while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+  if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  // A small negative value rounds to zero: show "0", not "-0".
+  if (text == QLatin1String("-0")) text = QStringLiteral("0");
+  text.replace(QLatin1Char('.'), QLatin1Char(','));
+  return text;
+}
+
+}  // namespace morvia
