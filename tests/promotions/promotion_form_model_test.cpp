@@ -152,7 +152,7 @@ TEST(PromotionFormModelTest, FillsFromAnEditedPromotion) {
 
   const PromotionFormState s = promotionFormStateFrom(item);
   EXPECT_FALSE(s.active);
-  EXPECT_EQ(s.pctText, "12.5");
+  EXPECT_EQ(s.pctText, "12,5");
   EXPECT_EQ(s.amountText, "12.345") << "cents are cut, not rounded";
   EXPECT_EQ(s.comboText, "9.990");
   EXPECT_EQ(s.buyText, "3");

@@ -46,7 +46,7 @@ TEST(PromotionSummaryTest, RewardTexts) {
     PromotionReward reward;
     const char* text;
   } cases[] = {
-      {percent(12.5, 500000), "12.5% de descuento (tope $5.000)"},
+      {percent(12.5, 500000), "12,5% de descuento (tope $5.000)"},
       {percent(10, 0), "10% de descuento"},
       {percent(10, 99), "10% de descuento (tope $1)"},
       {fixedSale, "$0 de descuento"},
@@ -78,7 +78,7 @@ TEST(PromotionSummaryTest, RuleTexts) {
       {summaryRule(PromotionRuleType::dayOfWeek), ""},
       {time, "18:00–09:00"},
       {sub, "sobre $20.000"},
-      {qty, "desde 2.5 unidades"},
+      {qty, "desde 2,5 unidades"},
       {tags, "vip o mayorista"},
       {summaryRule(PromotionRuleType::customer), "clientes específicos"},
       {summaryRule(PromotionRuleType::store), "sucursales específicas"},
@@ -155,8 +155,8 @@ TEST(PromotionSummaryTest, WholeSummaries) {
 
 TEST(PromotionSummaryTest, TrimmedNumbers) {
   EXPECT_EQ(trimNumber(10.0), "10");
-  EXPECT_EQ(trimNumber(12.5), "12.5");
-  EXPECT_EQ(trimNumber(0.1), "0.1");
+  EXPECT_EQ(trimNumber(12.5), "12,5");
+  EXPECT_EQ(trimNumber(0.1), "0,1");
   EXPECT_EQ(trimNumber(0), "0");
 }
 

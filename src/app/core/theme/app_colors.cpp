@@ -54,7 +54,7 @@ ColorScheme ColorScheme::light() {
   s.primary = rgb(0x0E7A57);
   s.onPrimary = rgb(0xFFFFFF);
   s.primaryContainer = rgb(0xDCEFE5);
-  s.onPrimaryContainer = rgb(0x0E7A57);
+  s.onPrimaryContainer = rgb(0x0C7352);  // 4.9:1 on its container; the primary reads 4.45:1
   s.surface = rgb(0xFFFFFF);
   s.onSurface = rgb(0x201E1D);
   s.onSurfaceVariant = rgb(0x6F6968);
@@ -90,7 +90,7 @@ ColorScheme ColorScheme::dark() {
 }
 
 ToneColors AppColors::good(Brightness brightness) {
-  return brightness == Brightness::dark ? ToneColors{rgb(0x5FC79E), rgb(0x0C2B20)} : ToneColors{rgb(0x0E7A57), rgb(0xDCEFE5)};
+  return brightness == Brightness::dark ? ToneColors{rgb(0x5FC79E), rgb(0x0C2B20)} : ToneColors{rgb(0x0C7352), rgb(0xDCEFE5)};
 }
 
 ToneColors AppColors::warning(Brightness brightness) {

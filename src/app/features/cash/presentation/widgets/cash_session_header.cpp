@@ -1,6 +1,7 @@
 #include "features/cash/presentation/widgets/cash_session_header.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/server_text.h"
 #include "features/cash/domain/cash_texts.h"
 #include "features/cash/presentation/widgets/cash_icons.h"
 
@@ -31,16 +32,13 @@ CashSessionHeader::CashSessionHeader(const QString& storeName, const QString& te
 
   auto* column = new QVBoxLayout;
   column->setSpacing(2);
-  place_ = new QLabel(this);
-  place_->setTextFormat(Qt::PlainText);
+  // The store and terminal names come from the server: one line that ends in an
+  // ellipsis when the header is narrow, whole in its tool tip.
+  place_ = serverLine(storeName + QStringLiteral(" · ") + terminalName, this);
   QFont strong = place_->font();
   strong.setBold(true);
   place_->setFont(strong);
-  const QString place = storeName + QStringLiteral(" · ") + terminalName;
-  place_->setText(place);
-  place_->setToolTip(place);
   place_->setMinimumWidth(40);
-  place_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* top = new QHBoxLayout;
   top->addWidget(place_, 1);
   if (trailing) top->addWidget(trailing, 0, Qt::AlignRight | Qt::AlignVCenter);

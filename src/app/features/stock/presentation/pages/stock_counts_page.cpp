@@ -151,8 +151,9 @@ QWidget* StockCountsPage::cardFor(const StockCountEntity& count) {
                       AppTextStyles::headerTitle().withColor(tint), card);
   icon->setFixedSize(40, 40);
   icon->setAlignment(Qt::AlignCenter);
+  // A light wash of the status colour: at 14 % its text read under 4.5:1 in the light theme.
   QColor square = tint;
-  square.setAlphaF(0.14);
+  square.setAlphaF(0.10);
   icon->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(square.name(QColor::HexArgb)));
   line->addWidget(icon);
   auto* texts = new QVBoxLayout;
