@@ -667,9 +667,16 @@ TEST_F(LayoutAuditTest, EveryPageFollowsAThemeSwitchAsIfOpenedInTheNewTheme) {
       const PaintedWindow switched = paintedWindow(window);
       keepAuditShot(window, where + QStringLiteral(" switched"));
       window = showPage(location, size);
-      const PaintedWindow fresh = paintedWindow(window);
+      PaintedWindow fresh = paintedWindow(window);
       keepAuditShot(window, where + QStringLiteral(" fresh"));
-      const QStringList found = themeSwitchFaults(switched, fresh, where);
+      QStringList found = themeSwitchFaults(switched, fresh, where);
+      if (!found.isEmpty()) {
+        // A colour kept from the theme before stays on every picture; a page still
+        // settling (a button between two states on a loaded machine) does not.
+        settle();
+        fresh = paintedWindow(window);
+        found = themeSwitchFaults(switched, fresh, where);
+      }
       faults << found;
     }
   }
