@@ -444,6 +444,11 @@ TEST_F(PosPageTest, TheScreenFollowsAThemeSwitch) {
   ASSERT_TRUE(waitUntil([&] { return p.summary()->chargeButton()->styleSheet() != lightStyle; }));
   EXPECT_TRUE(p.summary()->chargeButton()->styleSheet().contains(AppTheme::dark().colors.outlineVariant.name()));
   EXPECT_NE(p.actionsButton()->icon().pixmap(22, 22).toImage(), lightIcon);
+  // Nothing to charge: the dark button's text is not the white of an enabled one.
+  ASSERT_FALSE(p.summary()->chargeButton()->isEnabled());
+  const QLabel* chargeText = p.summary()->chargeButton()->findChild<QLabel*>();
+  ASSERT_NE(chargeText, nullptr);
+  EXPECT_TRUE(chargeText->styleSheet().contains(AppTheme::dark().colors.surface.name())) << chargeText->styleSheet().toStdString();
   applyAppTheme(AppTheme::light());
 }
 

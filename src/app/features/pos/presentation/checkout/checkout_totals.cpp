@@ -263,20 +263,19 @@ CheckoutSummary::CheckoutSummary(Scope& scope, std::function<void()> openCheckou
   charge_->setMinimumHeight(60);
   charge_->setCursor(Qt::PointingHandCursor);
   charge_->setAccessibleName(QStringLiteral("Cobrar"));
-  restyleCharge();
   auto* inner = new QHBoxLayout(charge_);
   inner->setContentsMargins(20, 0, 20, 0);
   inner->setSpacing(12);
   inner->addStretch(1);
-  auto* text = new QLabel(QStringLiteral("Cobrar"), charge_);
+  chargeText_ = new QLabel(QStringLiteral("Cobrar"), charge_);
   TextStyle chargeStyle = AppTextStyles::button().withSize(20).withColor(QColor(Qt::white));
-  applyTextStyle(text, chargeStyle);
-  text->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
-  text->setAttribute(Qt::WA_TransparentForMouseEvents);
-  inner->addWidget(text);
-  auto* cap = new PosKeyCap(QStringLiteral("Enter"), QColor(Qt::white), charge_);
-  cap->setAttribute(Qt::WA_TransparentForMouseEvents);
-  inner->addWidget(cap);
+  applyTextStyle(chargeText_, chargeStyle);
+  chargeText_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  inner->addWidget(chargeText_);
+  chargeCap_ = new PosKeyCap(QStringLiteral("Enter"), QColor(Qt::white), charge_);
+  chargeCap_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  inner->addWidget(chargeCap_);
+  restyleCharge();
   inner->addStretch(1);
   connect(charge_, &QPushButton::clicked, this, [openCheckout = std::move(openCheckout)] {
     if (openCheckout) openCheckout();
@@ -300,12 +299,20 @@ void CheckoutSummary::restyleCharge() {
       "#CheckoutSummaryCharge:disabled { background: %1; }"
       "#CheckoutSummaryCharge:focus { border: 2px solid %2; }")
                              .arg(theme.colors.outlineVariant.name(), theme.colors.accent.name()));
+  paintChargeText();
+}
+
+void CheckoutSummary::paintChargeText() {
+  const QColor colour = charge_->isEnabled() ? QColor(Qt::white) : AppTheme::of(this).colors.surface;
+  chargeText_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name()));
+  chargeCap_->setColor(colour);
 }
 
 void CheckoutSummary::render() {
   const PosState& sale = sale_->state();
   plate_->setSale(sale);
   charge_->setEnabled(!sale.isEmpty() && !sale.isSubmitting);
+  paintChargeText();
 }
 
 // ---- sale completed sheet

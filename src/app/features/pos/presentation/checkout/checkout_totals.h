@@ -19,6 +19,7 @@ class QPushButton;
 namespace morvia {
 
 class CheckoutNotifier;
+class PosKeyCap;
 class PosNotifier;
 
 // The total of a sale with its discounts, tax split and, once payments are committed,
@@ -63,10 +64,15 @@ class CheckoutSummary : public QWidget {
 
  private:
   void render();
+  // The button's text and key cap: white on the brand colour; while there is nothing to
+  // charge, the page's surface colour, so the dark theme's grey button reads as disabled too.
+  void paintChargeText();
 
   std::shared_ptr<PosNotifier> sale_;
   CheckoutTotalPlate* plate_ = nullptr;
   QPushButton* charge_ = nullptr;
+  QLabel* chargeText_ = nullptr;
+  PosKeyCap* chargeCap_ = nullptr;
 };
 
 // The print and tax-document notes of the sheet, in order.
