@@ -68,6 +68,27 @@ class CartPanelTest : public test::PosWidgetsTest {
   QList<int64_t> voided;
 };
 
+// An empty cart squeezed by what the screen shows above it (a pending document at
+// 1024x700) drops its icon rather than drawing its texts over it; given room, the icon
+// comes back.
+TEST_F(CartPanelTest, AnEmptyCartWithoutRoomForItsIconShowsOnlyItsTexts) {
+  QLabel* icon = panel->findChild<QLabel*>(QStringLiteral("PosCartEmptyIcon"));
+  ASSERT_NE(icon, nullptr);
+  QLabel* title = nullptr;
+  for (QLabel* label : panel->findChildren<QLabel*>())
+    if (label->text() == QStringLiteral("Carrito vacío")) title = label;
+  ASSERT_NE(title, nullptr);
+  for (const auto& [height, iconShown] : {std::pair{600, true}, std::pair{120, false}, std::pair{700, true}}) {
+    window->resize(420, height);
+    window->show();
+    flushEvents();
+    EXPECT_EQ(icon->isVisible(), iconShown) << "at " << height;
+    if (icon->isVisible()) {
+      EXPECT_LE(icon->geometry().bottom(), title->geometry().top()) << "the title runs over the icon at " << height;
+    }
+  }
+}
+
 TEST_F(CartPanelTest, ANewLineOrAnIncreaseTakesTheCursorAndFlashesFor900Ms) {
   addUnits("a", 100000);
   addUnits("b", 200000);

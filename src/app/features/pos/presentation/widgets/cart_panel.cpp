@@ -31,6 +31,39 @@ namespace morvia {
 
 namespace {
 
+// Shows the empty cart's icon only while its page is tall enough for the icon and the
+// texts under it (the selling screen's list of pending documents can take that room at
+// 1024x700); squeezed, the layout would draw the texts over the icon.
+class IconWhileRoom : public QObject {
+ public:
+  IconWhileRoom(QWidget* page, QWidget* icon) : QObject(page), page_(page), icon_(icon) {
+    page->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == page_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+      const bool room = page_->height() >= roomNeeded();
+      if (room != icon_->isVisibleTo(page_)) icon_->setVisible(room);
+    }
+    return false;
+  }
+
+ private:
+  int roomNeeded() const {
+    const QLayout* layout = page_->layout();
+    int need = layout->contentsMargins().top() + layout->contentsMargins().bottom();
+    for (int i = 0; i < layout->count(); ++i) {
+      QLayoutItem* item = layout->itemAt(i);
+      if (QWidget* w = item->widget()) need += w == icon_ ? w->height() : w->sizeHint().height();
+      else if (item->spacerItem() && item->expandingDirections() == Qt::Orientations()) need += item->sizeHint().height();
+    }
+    return need + (layout->count() - 1) * std::max(0, layout->spacing());
+  }
+
+  QWidget* page_;
+  QWidget* icon_;
+};
+
 QFrame* cartDivider(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setProperty("divider", true);
@@ -128,6 +161,7 @@ CartPanel::CartPanel(Scope& scope, CartPanelOptions options, QWidget* parent)
   emptyColumn->addSpacing(4);
   emptyColumn->addWidget(emptyText);
   emptyColumn->addStretch();
+  new IconWhileRoom(empty_, emptyIcon);
   body_->addWidget(empty_);
 
   lines_ = new QWidget(body_);
