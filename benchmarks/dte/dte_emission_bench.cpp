@@ -1,9 +1,11 @@
-// A sale's boleta from the charge to the issued row: a folio taken in its transaction,
-// the sale's 10 lines read, the signing material opened, the document signed by the
-// library built here, the issued row written and the XML copy saved (on a worker
-// thread; every step is awaited on the event loop, as the program waits). Beside it,
+// A sale's boleta from the charge to the issued row: the sale's 10 lines read, the
+// signing material opened, the next folio peeked, the document signed by the library
+// built here, the XML copy saved (on a worker thread), then the folio taken and the
+// row issued in one commit (every step is awaited on the event loop, as the program
+// waits). Beside it,
 // the bare signing call of the same request through the same binding. The database is
-// a real file in a temporary folder.
+// a real file in a temporary folder. Beside the time, the durable commits each boleta
+// makes (the sale's own closing is not part of it here).
 #include "bench_wait.h"
 #include "core/diagnostics/app_logger.h"
 #include "core/grpc/grpc_providers.h"
@@ -27,6 +29,9 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <atomic>
 
 #include <stdexcept>
 
@@ -117,19 +122,37 @@ World& world() {
   return *w;
 }
 
+// The commits of the file's connection. The file is in WAL with synchronous FULL, so
+// every commit is a durable one (one sync of the log).
+std::atomic<qint64> commits{0};
+int countCommit(void*) {
+  ++commits;
+  return 0;
+}
+
 void BM_ChargeToIssuedBoleta10Lines(benchmark::State& state) {
   World& w = world();
   auto db = w.scope.read(db::appDatabaseProvider);
+  awaitOnLoop(db->read([](db::SqliteConnection& c) { sqlite3_commit_hook(c.handle(), &countCommit, nullptr); }));
+  qint64 emissionCommits = 0;
+  qint64 boletas = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const QString sale = w.addSale();
+    const qint64 before = commits;
     state.ResumeTiming();
     awaitOnLoop(w.service->emitForSale(sale));
     state.PauseTiming();
+    emissionCommits += commits - before;
+    ++boletas;
     const auto row = awaitOnLoop(db->siiDteLocalDao().get(sale));
     if (!row || row->status != QLatin1String("issued")) state.SkipWithError("the boleta was not issued");
     state.ResumeTiming();
   }
+  awaitOnLoop(db->read([](db::SqliteConnection& c) { sqlite3_commit_hook(c.handle(), nullptr, nullptr); }));
+  // Beside its floor: one durable commit is the least that issues a boleta.
+  state.counters["durable_commits"] = boletas > 0 ? static_cast<double>(emissionCommits) / boletas : 0;
+  state.counters["floor_commits"] = 1;
 }
 
 void BM_BareSigningCall10Lines(benchmark::State& state) {

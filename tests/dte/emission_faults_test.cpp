@@ -17,6 +17,10 @@
 #include <QtCore/QTimer>
 
 #include <pthread.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <functional>
 
 namespace morvia::test {
 namespace {
@@ -98,6 +102,110 @@ TEST_F(EmissionFaultsTest, AnAttemptCutShortSignsWithTheFolioItHeld) {
   EXPECT_EQ(column(QStringLiteral("sale-1"), QStringLiteral("status")), QStringLiteral("issued"));
   EXPECT_EQ(column(QStringLiteral("sale-1"), QStringLiteral("folio")), QStringLiteral("1"));
   EXPECT_EQ(nextFolio(QStringLiteral("l1")), 2) << "no second folio for the same boleta";
+}
+
+// Counts the commits of the file's connection; the `refuseAt`-th one is turned into a
+// rollback after `beforeRefusing` ran (the program dying in the middle of that commit).
+struct CommitWatch {
+  std::atomic<int> commits{0};
+  int refuseAt = 0;
+  std::function<void()> beforeRefusing;
+  static int onCommit(void* self) {
+    auto* watch = static_cast<CommitWatch*>(self);
+    if (++watch->commits != watch->refuseAt) return 0;
+    if (watch->beforeRefusing) watch->beforeRefusing();
+    return 1;
+  }
+};
+
+class OneCommitTest : public EmissionFaultsTest {
+ protected:
+  void watch(CommitWatch* w) {
+    ASSERT_FALSE(settle(database().read([w](db::SqliteConnection& c) {
+                   sqlite3_commit_hook(c.handle(), w ? &CommitWatch::onCommit : nullptr, w);
+                 })).failure);
+  }
+  void TearDown() override {
+    watch(nullptr);
+    EmissionFaultsTest::TearDown();
+  }
+  QString folder() { return dir.filePath(QStringLiteral("Documents/out/dte")); }
+  QString copyText(qint64 folio) {
+    QFile copy(folder() + QLatin1Char('/') + copiesOf(folio).value(0));
+    return copy.open(QIODevice::ReadOnly) ? QString::fromLatin1(copy.readAll()) : QString();
+  }
+};
+
+TEST_F(OneCommitTest, TheFolioTheIssuedRowAndTheCopyComeTogetherInOneDurableCommit) {
+  addLease(QStringLiteral("l1"), 39, 1, 100);
+  addSale(QStringLiteral("sale-1"), 3);
+  addSale(QStringLiteral("sale-2"), 1);
+  CommitWatch commits;
+  watch(&commits);
+  for (const QString& sale : {QStringLiteral("sale-1"), QStringLiteral("sale-2")}) {
+    SCOPED_TRACE(sale.toStdString());
+    const int before = commits.commits;
+    ASSERT_TRUE(emitFor(sale).issued) << column(sale, QStringLiteral("last_error")).toStdString();
+    EXPECT_EQ(commits.commits - before, 1) << "one commit issues the boleta";
+  }
+  EXPECT_EQ(nextFolio(QStringLiteral("l1")), 3);
+  for (const auto& [sale, folio] : {std::pair(QStringLiteral("sale-1"), 1), std::pair(QStringLiteral("sale-2"), 2)}) {
+    EXPECT_EQ(column(sale, QStringLiteral("status || ' ' || folio || ' ' || xml_saved")),
+              QStringLiteral("issued %1 1").arg(folio));
+    ASSERT_EQ(copiesOf(folio).size(), 1);
+    EXPECT_EQ(copyText(folio), column(sale, QStringLiteral("dte_xml"))) << "the copy is the signed document";
+  }
+}
+
+TEST_F(OneCommitTest, ADeathBeforeTheCommitBurnsNoFolioAndItsCopyGoesAtTheNextStart) {
+  addLease(QStringLiteral("l1"), 39, 1, 100);
+  addSale(QStringLiteral("sale-1"), 2);
+  // A copy of a document of an earlier file (a folio outside the leases kept here) is
+  // no stray of this file.
+  ASSERT_TRUE(QDir().mkpath(folder()));
+  QFile earlier(folder() + QStringLiteral("/39_500_1700000000.xml"));
+  ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+  earlier.write("<DTE/>");
+  earlier.close();
+
+  // The issuing commit fails after the copy was written; what the disk held then is
+  // kept aside, as the program would have left it had it died in that commit.
+  const QString dead = dir.filePath(QStringLiteral("as-left"));
+  CommitWatch commits;
+  commits.refuseAt = 1;
+  commits.beforeRefusing = [&] {
+    QDir().mkpath(dead);
+    for (const QString& name : QDir(folder()).entryList({QStringLiteral("39_1_*.xml")}, QDir::Files))
+      QFile::copy(folder() + QLatin1Char('/') + name, dead + QLatin1Char('/') + name);
+  };
+  watch(&commits);
+  EXPECT_FALSE(emitFor(QStringLiteral("sale-1")).issued);
+  watch(nullptr);
+  ASSERT_EQ(QDir(dead).entryList(QDir::Files).size(), 1) << "the copy was on disk before the commit";
+  EXPECT_EQ(column(QStringLiteral("sale-1"), QStringLiteral("status")), QStringLiteral("pending"));
+  EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM sii_dte_local WHERE status = 'issued'")), 0);
+  EXPECT_EQ(nextFolio(QStringLiteral("l1")), 1) << "no folio burned";
+  EXPECT_TRUE(copiesOf(1).isEmpty()) << "the copy of a failed commit is removed at once";
+
+  // The program died instead: its copy is still there at the next start. The row waits
+  // for the cashier, so that the run does nothing but look at the copies.
+  const QString name = QDir(dead).entryList(QDir::Files).front();
+  ASSERT_TRUE(QFile::copy(dead + QLatin1Char('/') + name, folder() + QLatin1Char('/') + name));
+  exec(QStringLiteral("UPDATE sii_dte_local SET refusals = 4"));
+  boletas_ = std::make_shared<BoletaEmissionServiceImpl>(context());  // the restarted program
+  runOutbox();
+  EXPECT_TRUE(copiesOf(1).isEmpty()) << "a copy whose commit never happened is removed";
+  EXPECT_EQ(copiesOf(500).size(), 1);
+
+  // The cashier's retry signs with the same folio, with one copy of the new document.
+  ASSERT_TRUE(emitFor(QStringLiteral("sale-1")).issued);
+  EXPECT_EQ(column(QStringLiteral("sale-1"), QStringLiteral("folio || ' ' || xml_saved")), QStringLiteral("1 1"));
+  EXPECT_EQ(nextFolio(QStringLiteral("l1")), 2);
+  ASSERT_EQ(copiesOf(1).size(), 1);
+  EXPECT_EQ(copyText(1), column(QStringLiteral("sale-1"), QStringLiteral("dte_xml")));
+  // An issued boleta's copy stays through the next start.
+  runOutbox();
+  EXPECT_EQ(copiesOf(1).size(), 1);
 }
 
 TEST_F(EmissionFaultsTest, NamesOutsideLatin1AreSignedAsTheTicketPrintsThem) {

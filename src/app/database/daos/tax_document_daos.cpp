@@ -90,7 +90,36 @@ void refuseOn(SqliteConnection& c, const DocumentTable& t, const QString& key, c
             refusals, error, key);
 }
 
+// The folio a pending document holds while its lease is still kept.
+std::optional<AssignedFolio> heldOn(SqliteConnection& c, const DocumentTable& t, const QString& key, qint64 dteCode,
+                                    const QString& environment) {
+  Statement held =
+      c.prepare(onRow(t, "SELECT folio FROM %1 WHERE %2 = ? AND status = 'pending' AND folio IS NOT NULL"));
+  held.bind(1, key);
+  if (!held.step()) return std::nullopt;
+  const qint64 folio = held.int64(0);
+  if (const auto caf = SiiFolioDao::cafFor(c, dteCode, environment, folio)) return AssignedFolio{folio, *caf};
+  return std::nullopt;
+}
+
+// Takes `folio` for the document in the caller's transaction: it is already held by the
+// document, or it is still the pool's next one. False when it went elsewhere.
+bool takeOn(SqliteConnection& c, const DocumentTable& t, const QString& key, qint64 folio, qint64 dteCode,
+            const QString& environment) {
+  if (const auto held = heldOn(c, t, key, dteCode, environment)) return held->folio == folio;
+  const auto lease = SiiFolioDao::activeLease(c, dteCode, environment);
+  if (!lease || lease->nextNum != folio) return false;
+  SiiFolioDao::assignNextFolio(c, dteCode, environment);
+  c.execute(onRow(t, "UPDATE %1 SET folio = ? WHERE %2 = ?"), folio, key);
+  return true;
+}
+
+constexpr qint64 kBoletaCode = 39;
+
 }  // namespace
+
+FolioNoLongerFree::FolioNoLongerFree(qint64 folio)
+    : DatabaseError(SQLITE_CONSTRAINT, QStringLiteral("El folio %1 ya fue asignado a otro documento.").arg(folio)) {}
 
 // ---------------------------------------------------------------- SiiFolioDao
 
@@ -227,6 +256,47 @@ void SiiDteLocalDao::recordRefusal(SqliteConnection& c, const QString& saleId, c
   refuseOn(c, kBoletaRows, saleId, error);
 }
 
+std::optional<AssignedFolio> SiiDteLocalDao::nextFolio(SqliteConnection& c, const QString& saleId, qint64 dteCode,
+                                                       const QString& environment) {
+  if (auto held = heldOn(c, kBoletaRows, saleId, dteCode, environment)) return held;
+  const auto lease = SiiFolioDao::activeLease(c, dteCode, environment);
+  if (!lease) return std::nullopt;
+  return AssignedFolio{lease->nextNum, lease->cafB64};
+}
+
+void SiiDteLocalDao::issueSigned(SqliteConnection& c, const QString& saleId, const QString& environment,
+                                 qint64 folio, const QString& dteXml, qint64 internalCode, bool xmlSaved,
+                                 const QDateTime& now) {
+  insertPending(c, saleId, now);
+  if (!takeOn(c, kBoletaRows, saleId, folio, kBoletaCode, environment)) throw FolioNoLongerFree(folio);
+  markIssued(c, kBoletaCode, dteXml, folio, internalCode, saleId, false, now);
+  if (xmlSaved) c.execute(QStringLiteral("UPDATE sii_dte_local SET xml_saved = 1 WHERE sale_local_id = ?"), saleId);
+}
+
+void SiiDteLocalDao::recordRefusal(SqliteConnection& c, const QString& saleId, const QString& environment,
+                                   qint64 folio, const QString& error, const QDateTime& now) {
+  insertPending(c, saleId, now);
+  // A folio that went elsewhere meanwhile is not this row's to give up.
+  takeOn(c, kBoletaRows, saleId, folio, kBoletaCode, environment);
+  refuseOn(c, kBoletaRows, saleId, error);
+}
+
+QSet<qint64> SiiDteLocalDao::strayCopyFolios(SqliteConnection& c, const QSet<qint64>& onDisk) {
+  // A copy of a folio handed out and issued elsewhere (an earlier file of this terminal,
+  // say) is a document's copy: kept. Only a folio never handed out, or one a pending row
+  // still holds, can have a copy whose commit never happened.
+  QSet<qint64> stray;
+  for (const qint64 folio : onDisk) {
+    Statement st = c.prepare(QStringLiteral(
+        "SELECT NOT EXISTS (SELECT 1 FROM sii_dte_local WHERE status = 'issued' AND dte_code = 39 AND folio = ?1) AND "
+        "(EXISTS (SELECT 1 FROM sii_folio_leases WHERE dte_code = 39 AND lease_start <= ?1 AND lease_end >= ?1 AND "
+        "next_num <= ?1) OR EXISTS (SELECT 1 FROM sii_dte_local WHERE status = 'pending' AND folio = ?1))"));
+    st.bind(1, folio);
+    if (st.step() && st.int64(0) != 0) stray.insert(folio);
+  }
+  return stray;
+}
+
 void SiiDteLocalDao::markReported(SqliteConnection& c, const QString& saleId) {
   c.execute(QStringLiteral("UPDATE sii_dte_local SET reported = 1 WHERE sale_local_id = ?"), saleId);
 }
@@ -288,6 +358,31 @@ Future<std::optional<AssignedFolio>> SiiDteLocalDao::reserveFolio(const QString&
 
 Future<void> SiiDteLocalDao::recordRefusal(const QString& saleId, const QString& error) {
   return db_.write(kDte, [=](SqliteConnection& c) { SiiDteLocalDao::recordRefusal(c, saleId, error); });
+}
+
+Future<std::optional<AssignedFolio>> SiiDteLocalDao::nextFolio(const QString& saleId, qint64 dteCode,
+                                                                const QString& environment) {
+  return db_.read([=](SqliteConnection& c) { return SiiDteLocalDao::nextFolio(c, saleId, dteCode, environment); });
+}
+
+Future<void> SiiDteLocalDao::issueSigned(const QString& saleId, const QString& environment, qint64 folio,
+                                          const QString& dteXml, qint64 internalCode, bool xmlSaved) {
+  const QDateTime now = db_.now();
+  return db_.write(kDte + kLeases, [=](SqliteConnection& c) {
+    SiiDteLocalDao::issueSigned(c, saleId, environment, folio, dteXml, internalCode, xmlSaved, now);
+  });
+}
+
+Future<void> SiiDteLocalDao::recordRefusal(const QString& saleId, const QString& environment, qint64 folio,
+                                            const QString& error) {
+  const QDateTime now = db_.now();
+  return db_.write(kDte + kLeases, [=](SqliteConnection& c) {
+    SiiDteLocalDao::recordRefusal(c, saleId, environment, folio, error, now);
+  });
+}
+
+Future<QSet<qint64>> SiiDteLocalDao::strayCopyFolios(const QSet<qint64>& onDisk) {
+  return db_.read([=](SqliteConnection& c) { return SiiDteLocalDao::strayCopyFolios(c, onDisk); });
 }
 
 Future<void> SiiDteLocalDao::markXmlSaved(const QStringList& saleIds) {

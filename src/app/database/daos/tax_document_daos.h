@@ -9,6 +9,7 @@
 
 #include <QtCore/QFuture>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 
 #include <optional>
 
@@ -103,6 +104,25 @@ class SiiDteLocalDao {
                                                       const QString& environment);
   // The signer refused the row's folio with `error`.
   [[nodiscard]] Future<void> recordRefusal(const QString& saleId, const QString& error);
+  // The folio a boleta of the sale would be signed with, taking nothing: the folio the
+  // pending row holds while its lease is kept, else the next one of the pool; none when
+  // the pool is empty. Nothing is burned by signing with it and dying before issueSigned.
+  [[nodiscard]] Future<std::optional<AssignedFolio>> nextFolio(const QString& saleId, qint64 dteCode,
+                                                               const QString& environment);
+  // The one durable commit of a signed boleta: takes `folio` (the one the row holds, or
+  // the pool's next, which it must still be), writes the row issued and records whether
+  // its XML copy is already on disk. Throws FolioNoLongerFree when the folio went to
+  // another document meanwhile: nothing is written then.
+  [[nodiscard]] Future<void> issueSigned(const QString& saleId, const QString& environment, qint64 folio,
+                                         const QString& dteXml, qint64 internalCode, bool xmlSaved);
+  // The signer refused `folio`: taken as issueSigned takes it (so the next attempt signs
+  // with another) and the refusal counted, in one transaction.
+  [[nodiscard]] Future<void> recordRefusal(const QString& saleId, const QString& environment, qint64 folio,
+                                           const QString& error);
+  // Of the folios of boleta copies found on disk, those no issued row carries and that
+  // were never handed out (or are only held by a pending row): copies whose commit never
+  // happened.
+  [[nodiscard]] Future<QSet<qint64>> strayCopyFolios(const QSet<qint64>& onDisk);
   // The rows' XML copies are on disk (one transaction).
   [[nodiscard]] Future<void> markXmlSaved(const QStringList& saleIds);
   // Issued rows whose XML copy on disk is not known to be written.
@@ -119,9 +139,22 @@ class SiiDteLocalDao {
   static std::optional<AssignedFolio> reserveFolio(SqliteConnection& c, const QString& saleId, qint64 dteCode,
                                                    const QString& environment, const QDateTime& now);
   static void recordRefusal(SqliteConnection& c, const QString& saleId, const QString& error);
+  static std::optional<AssignedFolio> nextFolio(SqliteConnection& c, const QString& saleId, qint64 dteCode,
+                                                const QString& environment);
+  static void issueSigned(SqliteConnection& c, const QString& saleId, const QString& environment, qint64 folio,
+                          const QString& dteXml, qint64 internalCode, bool xmlSaved, const QDateTime& now);
+  static void recordRefusal(SqliteConnection& c, const QString& saleId, const QString& environment, qint64 folio,
+                            const QString& error, const QDateTime& now);
+  static QSet<qint64> strayCopyFolios(SqliteConnection& c, const QSet<qint64>& onDisk);
 
  private:
   AppDatabase& db_;
+};
+
+// The folio a document was signed with was handed to another one before its commit.
+class FolioNoLongerFree : public DatabaseError {
+ public:
+  explicit FolioNoLongerFree(qint64 folio);
 };
 
 // The values a factura issued on the terminal is written with.

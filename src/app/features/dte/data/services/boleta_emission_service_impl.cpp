@@ -38,11 +38,13 @@ QString copiesFolder(const QString& base) {
   return documents + QStringLiteral("/out/dte");
 }
 
-// Writes the copy of a signed boleta, once per folio: a copy already on disk (left by
-// a run killed before it was marked, or by a restore running beside the signing) is
-// kept and its path returned. The copies hold customers' sales: folders 0700, files
-// 0600. Throws on failure. Runs on a worker thread.
-QString writeCopy(const QString& base, qint64 folio, const QString& xml, qint64 seconds) {
+// Writes the copy of a signed boleta, once per folio. A copy of an issued row already
+// on disk (left by a run killed before it was marked) is kept and its path returned;
+// a fresh signing (`fresh`) replaces whatever copy of its folio is there, since that
+// folio was never taken and such a copy is one whose commit never happened. The copies
+// hold customers' sales: folders 0700, files 0600. Throws on failure. Runs on a worker
+// thread.
+QString writeCopy(const QString& base, qint64 folio, const QString& xml, qint64 seconds, bool fresh) {
   static QMutex oneWriterAtATime;
   const QMutexLocker lock(&oneWriterAtATime);
   const QString folder = copiesFolder(base);
@@ -52,7 +54,11 @@ QString writeCopy(const QString& base, qint64 folio, const QString& xml, qint64 
   makePrivateFolder(folder);
   const QStringList existing =
       QDir(folder).entryList({QStringLiteral("39_%1_*.xml").arg(folio)}, QDir::Files, QDir::Name);
-  if (!existing.isEmpty()) return QDir(folder).filePath(existing.first());
+  if (fresh) {
+    for (const QString& name : existing) QFile::remove(QDir(folder).filePath(name));
+  } else if (!existing.isEmpty()) {
+    return QDir(folder).filePath(existing.first());
+  }
   const QString path = folder + QStringLiteral("/39_%1_%2.xml").arg(folio).arg(seconds);
   // The signed bytes are those of the encoding the document declares: a copy in any
   // other encoding would no longer verify once it holds a letter such as "ñ".
@@ -73,6 +79,14 @@ QSet<qint64> foliosOnDisk(const QString& base) {
     if (ok) folios.insert(folio);
   }
   return folios;
+}
+
+// Removes the copies of these folios; runs on a worker thread.
+void removeCopies(const QString& base, const QSet<qint64>& folios) {
+  const QDir folder(copiesFolder(base));
+  for (const qint64 folio : folios)
+    for (const QString& name : folder.entryList({QStringLiteral("39_%1_*.xml").arg(folio)}, QDir::Files))
+      QFile::remove(folder.filePath(name));
 }
 
 }  // namespace
@@ -135,7 +149,20 @@ Future<void> BoletaEmissionServiceImpl::recordConfigProblem(const QString& saleI
   return thenOnUi(cause, this, [this, saleId](const QString& text) { return record(saleId, text); });
 }
 
+Future<void> BoletaEmissionServiceImpl::oneAtATime(std::function<Future<void>()> step) {
+  // Steps that peek a folio, write its copy and commit, or clean copies, never overlap:
+  // two signings would otherwise peek the same folio and name the same copy.
+  auto previous = recoverOnUi(queue_, this, [](const Failure&) {});
+  auto run = thenOnUi(previous, this, [step = std::move(step)] { return step(); });
+  queue_ = run;
+  return run;
+}
+
 Future<void> BoletaEmissionServiceImpl::attempt(const QString& saleId) {
+  return oneAtATime([this, saleId] { return attemptNow(saleId); });
+}
+
+Future<void> BoletaEmissionServiceImpl::attemptNow(const QString& saleId) {
   const auto org = c_.orgId();
   if (!org) return record(saleId, QStringLiteral("Sin organización en sesión."));
   return thenOnUi(c_.database->siiDteLocalDao().get(saleId), this,
@@ -182,39 +209,67 @@ Future<void> BoletaEmissionServiceImpl::withMaterial(const QString& saleId, cons
         request.boleta.fchEmis = c_.clock->now().date().toString(QStringLiteral("yyyy-MM-dd"));
         for (const db::LocalSaleItem& item : items) request.boleta.detalle.push_back(toDetalle(item));
         const QString environment = DteContext::environmentOf(c_.terminal());
-        return thenOnUi(c_.database->siiDteLocalDao().reserveFolio(saleId, kBoleta, environment), this,
+        return thenOnUi(c_.database->siiDteLocalDao().nextFolio(saleId, kBoleta, environment), this,
                         [=, this](const std::optional<db::AssignedFolio>& folio) mutable -> Future<void> {
                           if (!folio)
                             return record(saleId, QStringLiteral("Sin folios disponibles offline para DTE 39."));
                           request.cafB64 = folio->cafB64;
                           request.boleta.folio = folio->folio;
-                          return sign(saleId, request);
+                          return sign(saleId, environment, request);
                         });
       });
 }
 
-Future<void> BoletaEmissionServiceImpl::sign(const QString& saleId, FirmarBoletaRequest request) {
-  // The folio is held by the row from here on; a failure keeps it there for the next attempt.
+Future<void> BoletaEmissionServiceImpl::sign(const QString& saleId, const QString& environment,
+                                              FirmarBoletaRequest request) {
+  // The folio is only peeked: nothing is taken until the one commit that issues the row,
+  // so an attempt cut short signs the next time with the same folio.
   const qint64 folio = request.boleta.folio;
   auto signing = thenOnUi(
       c_.signer->signInBackground(request), this, [=, this](const BoletaSignResult& answer) -> Future<void> {
         if (!answer.succeeded())
           return c_.database->siiDteLocalDao().recordRefusal(
-              saleId, answer.error.value_or(QStringLiteral("Error desconocido al firmar.")));
-        const QString xml = *answer.dteXml;
-        return thenOnUi(c_.database->siiDteLocalDao().markIssued(kBoleta, xml, folio, generateInternalCode(), saleId),
-                        this, [=, this] { return saveXmlToDisk(saleId, folio, xml); });
+              saleId, environment, folio, answer.error.value_or(QStringLiteral("Error desconocido al firmar.")));
+        return issue(saleId, environment, folio, *answer.dteXml);
       });
   return recoverOnUi(signing, this, [=, this](const Failure& f) {
     return record(saleId, QStringLiteral("Excepción al firmar: ") + f.message());
   });
 }
 
+Future<void> BoletaEmissionServiceImpl::issue(const QString& saleId, const QString& environment, qint64 folio,
+                                               const QString& xml) {
+  const QString base = c_.documentsFolder;  // empty: looked up on the worker thread
+  const qint64 seconds = c_.clock->now().toSecsSinceEpoch();
+  const qint64 internalCode = generateInternalCode();
+  // The copy first, then one durable commit that takes the folio, issues the row and
+  // records the copy as saved. A copy whose commit fails is removed here; one whose
+  // commit never happened (the program died) is removed by the next outbox run.
+  QFuture<QString> written =
+      QtConcurrent::run([base, folio, xml, seconds] { return writeCopy(base, folio, xml, seconds, true); });
+  return thenOnUi(
+      written, this,
+      [=, this](const QString& path) {
+        AppLogger::info(kBoletaTag, QStringLiteral("### DTE XML guardado en: ") + path);
+        auto committed = c_.database->siiDteLocalDao().issueSigned(saleId, environment, folio, xml, internalCode, true);
+        return recoverOnUi(committed, this, [path](const Failure& f) {
+          QFile::remove(path);
+          throw f;
+        });
+      },
+      [=, this](const Failure& f) {
+        // Without a copy the boleta is still issued; the next outbox run writes the copy.
+        AppLogger::error(QStringLiteral("saveXmlToDisk"), QStringLiteral("### Error guardando DTE XML: ") + f.message());
+        return c_.database->siiDteLocalDao().issueSigned(saleId, environment, folio, xml, internalCode, false);
+      });
+}
+
 Future<void> BoletaEmissionServiceImpl::saveXmlToDisk(const QString& saleId, qint64 folio, const QString& xml) {
   const QString base = c_.documentsFolder;  // empty: looked up on the worker thread
   const qint64 seconds = c_.clock->now().toSecsSinceEpoch();
   QFuture<void> written = QtConcurrent::run([base, folio, xml, seconds] {
-    AppLogger::info(kBoletaTag, QStringLiteral("### DTE XML guardado en: ") + writeCopy(base, folio, xml, seconds));
+    AppLogger::info(kBoletaTag,
+                    QStringLiteral("### DTE XML guardado en: ") + writeCopy(base, folio, xml, seconds, false));
   });
   // Marked once the file is there: a copy lost with the program is written again by the
   // next outbox run.
@@ -222,6 +277,19 @@ Future<void> BoletaEmissionServiceImpl::saveXmlToDisk(const QString& saleId, qin
       thenOnUi(written, this, [this, saleId] { return c_.database->siiDteLocalDao().markXmlSaved({saleId}); });
   return recoverOnUi(marked, this, [](const Failure& f) {
     AppLogger::error(QStringLiteral("saveXmlToDisk"), QStringLiteral("### Error guardando DTE XML: ") + f.message());
+  });
+}
+
+Future<void> BoletaEmissionServiceImpl::discardStrayCopies() {
+  const QString base = c_.documentsFolder;
+  auto onDisk = QtConcurrent::run([base] { return foliosOnDisk(base); });
+  return thenOnUi(onDisk, this, [this, base](const QSet<qint64>& present) -> Future<void> {
+    if (present.isEmpty()) return readyFuture();
+    return thenOnUi(c_.database->siiDteLocalDao().strayCopyFolios(present), this, [base](const QSet<qint64>& stray) {
+      if (stray.isEmpty()) return;
+      removeCopies(base, stray);
+      AppLogger::info(kBoletaTag, QStringLiteral("### copias DTE sin emitir descartadas: %1").arg(stray.size()));
+    });
   });
 }
 
@@ -251,7 +319,8 @@ Future<void> BoletaEmissionServiceImpl::restoreCopies() {
 }
 
 Future<void> BoletaEmissionServiceImpl::processPending() {
-  auto pending = c_.database->siiDteLocalDao().pending();
+  auto cleaned = oneAtATime([this] { return discardStrayCopies(); });
+  auto pending = thenOnUi(cleaned, this, [this] { return c_.database->siiDteLocalDao().pending(); });
   auto signed_ = thenOnUi(pending, this, [this](const QList<db::SiiDteLocalData>& rows) {
     // One after the other; an attempt that fails outright stops the run.
     Future<void> chain = readyFuture();

@@ -4,9 +4,10 @@
 // failure leaves the row pending with its reason, for the outbox to retry; issued rows
 // are reported to the server in one batch.
 //
-// The folio is taken and recorded on the row in one transaction, and held there until a
-// document is signed with it, so an attempt cut short (the program killed, say) signs
-// the next time with the same folio. A signer refusal gives the folio up and is counted:
+// The folio is peeked, the document signed with it and its copy written, then one
+// durable commit takes the folio, issues the row and records the copy as saved; an
+// attempt cut short (the program killed, say) took nothing and signs the next time with
+// the same folio, and the copy it left is removed by the next outbox run. A signer refusal gives the folio up and is counted:
 // a row refused for the same reason four times in a row (its first attempt and three
 // automatic retries) waits for a retry by hand (emitForSale).
 #include "database/tables/schema.h"
@@ -14,9 +15,12 @@
 #include "features/dte/data/signer/signer_requests.h"
 #include "features/dte/domain/dte_services.h"
 #include "platform/future.h"
+#include "platform/ready_future.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
+
+#include <functional>
 
 namespace morvia {
 
@@ -53,11 +57,18 @@ class BoletaEmissionServiceImpl : public QObject, public BoletaEmissionService {
   [[nodiscard]] Future<void> recordConfigProblem(const QString& saleId,
                                                   const std::optional<db::SiiEmisorConfigData>& emisor);
   [[nodiscard]] Future<void> withMaterial(const QString& saleId, const db::SiiEmisorConfigData& emisor, const SigningMaterial& material);
-  [[nodiscard]] Future<void> sign(const QString& saleId, FirmarBoletaRequest request);
+  [[nodiscard]] Future<void> sign(const QString& saleId, const QString& environment, FirmarBoletaRequest request);
+  [[nodiscard]] Future<void> issue(const QString& saleId, const QString& environment, qint64 folio,
+                                   const QString& xml);
+  [[nodiscard]] Future<void> attemptNow(const QString& saleId);
+  [[nodiscard]] Future<void> oneAtATime(std::function<Future<void>()> step);
+  // Copies on disk whose commit never happened are removed.
+  [[nodiscard]] Future<void> discardStrayCopies();
   [[nodiscard]] Future<void> saveXmlToDisk(const QString& saleId, qint64 folio, const QString& xml);
   [[nodiscard]] Future<void> restoreCopies();
 
   DteContext c_;
+  Future<void> queue_ = readyFuture();
 };
 
 }  // namespace morvia
