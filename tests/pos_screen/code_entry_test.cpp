@@ -138,7 +138,7 @@ TEST_F(CodeEntryTest, LocalBarcodeComesBeforeSkuAndTheFieldIsReset) {
 TEST_F(CodeEntryTest, APriceListThatCannotBeReadIsSaidAndNothingIsSold) {
   makeEntry();
   exec("DROP TABLE price_list_items");
-  for (const QString code : {QStringLiteral("7801234567890"), QStringLiteral("2000123007502")}) {
+  for (const QString& code : {QStringLiteral("7801234567890"), QStringLiteral("2000123007502")}) {
     host.messages.clear();
     host.text = code;
     entry->runReported(entry->onSubmitted(code), QStringLiteral("[Prueba] código ingresado"));

@@ -264,14 +264,14 @@ TEST_F(FocusRulesTest, AChangedFormAsksBeforeItsChangesAreDropped) {
     std::function<void(FormDialog&)> leave;
   };
   const Case cases[] = {
-      {"Escape", true, [](FormDialog& f) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+      {"Escape", true, [](FormDialog&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
       {"a click beside the dialog", true, [](FormDialog& f) { QTest::mouseClick(f.dialog, Qt::LeftButton, {}, QPoint(2, 2)); }},
       {"Return on the close button", true, [](FormDialog& f) {
          f.close->setFocus(Qt::TabFocusReason);
          QTest::keyClick(f.close, Qt::Key_Return);
        }},
       {"a click on the close button", true, [](FormDialog& f) { QTest::mouseClick(f.close, Qt::LeftButton); }},
-      {"Escape, nothing typed", false, [](FormDialog& f) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+      {"Escape, nothing typed", false, [](FormDialog&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
       {"the close button, nothing typed", false, [](FormDialog& f) { QTest::mouseClick(f.close, Qt::LeftButton); }},
   };
   for (const Case& c : cases) {
