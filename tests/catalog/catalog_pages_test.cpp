@@ -1420,7 +1420,7 @@ TEST_F(CatalogPagesTest, Screenshots) {
     for (const QSize size : {QSize(1024, 700), QSize(1440, 900)}) {
       for (const auto mode : {CatalogViewMode::grid, CatalogViewMode::list}) {
         auto* page = new CatalogPage(scope, *router);
-        auto* shell = new ModuleShell(scope, *router, QStringLiteral("Productos"), productsModuleSections(),
+        auto* shell = new ModuleShell(scope, *router, QStringLiteral("Productos"), moduleSections(QStringLiteral("catalog")),
                                       QStringLiteral("/catalog"), page);
         QWidget* window = windows.host(shell, size.width(), size.height());
         waitUntil([&] { return page->body()->currentIndex() == 2; });
@@ -1455,7 +1455,7 @@ TEST_F(CatalogPagesTest, Screenshots) {
         flushEvents();
       }
       auto* services = new ServicesPage(scope, *router);
-      QWidget* window = windows.host(new ModuleShell(scope, *router, QStringLiteral("Productos"), productsModuleSections(),
+      QWidget* window = windows.host(new ModuleShell(scope, *router, QStringLiteral("Productos"), moduleSections(QStringLiteral("catalog")),
                                                      QStringLiteral("/catalog/services"), services),
                                      size.width(), size.height());
       waitUntil([&] { return services->body()->shown() != ListStateView::Shown::loading; });
