@@ -9,6 +9,7 @@
 #include "core/router/route_table.h"
 #include "core/session/session_local_datasource.h"
 #include "core/session/session_provider.h"
+#include "core/widgets/list_state_view.h"
 #include "core/widgets/search_text_field.h"
 #include "database/app_database.h"
 #include "database/daos/products_dao.h"
@@ -118,7 +119,7 @@ struct ShownPage {
   }
   const CatalogLoaded* loaded() const { return std::get_if<CatalogLoaded>(&notifier->state()); }
   bool shown(const QString& text) const {
-    return loaded() && loaded()->search == text && page->body()->currentIndex() != 0;
+    return loaded() && loaded()->search == text && page->body()->shown() != ListStateView::Shown::loading;
   }
 };
 
@@ -158,7 +159,10 @@ void BM_CatalogPage_LoadMoreTenTurns(benchmark::State& state) {
     state.PauseTiming();
     bar->setValue(0);
     shown.notifier->search(kOrg, QString());
-    spinUntil([&] { return shown.loaded() && shown.loaded()->page == 1 && shown.page->body()->currentIndex() != 0; });
+    spinUntil([&] {
+      return shown.loaded() && shown.loaded()->page == 1 &&
+             shown.page->body()->shown() != ListStateView::Shown::loading;
+    });
     state.ResumeTiming();
   }
   state.counters["max_ui_block_ms"] = worst.wallMs;

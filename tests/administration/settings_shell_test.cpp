@@ -46,7 +46,7 @@ class SettingsShellTest : public AdministrationFixture {
   }
   ModuleShell* shellAt(const QString& route, SettingsTab tab, int width) {
     auto* page = new SettingsModuleScaffold(*router, tab, new QWidget);
-    auto* shell = new ModuleShell(scope, *router, QStringLiteral("Configuración"), settingsPermissionSections(), route, page);
+    auto* shell = new ModuleShell(scope, *router, QStringLiteral("Configuración"), moduleSections(QStringLiteral("settings")), route, page);
     host(shell, width, 800);
     flushEvents();
     return shell;
@@ -192,7 +192,7 @@ TEST_F(SettingsShellTest, EveryTabShowsInTheFrameTitledByItsTab) {
     applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
     for (const QSize size : {QSize(1024, 700), QSize(1440, 900)}) {
       for (const Tab& t : tabs) {
-        auto* shell = new ModuleShell(scope, *router, QStringLiteral("Configuración"), settingsPermissionSections(), t.route,
+        auto* shell = new ModuleShell(scope, *router, QStringLiteral("Configuración"), moduleSections(QStringLiteral("settings")), t.route,
                                       t.page());
         host(shell, size.width(), size.height());
         // The picture shows the page as loaded: no spinner and no locations line still asking.

@@ -364,7 +364,7 @@ TEST_F(CatalogPagesTest, SearchChipsAndSortWorkTogether) {
 
   // A search whose results hold none of the chosen category keeps the choice.
   type(page, "pan");
-  EXPECT_EQ(page->body()->currentIndex(), 1);
+  EXPECT_EQ(page->body()->shown(), ListStateView::Shown::empty);
   EXPECT_EQ(page->messageText()->text(), "Sin productos en esta categoría.");
   EXPECT_EQ(page->selectedCategory(), QString("c-j"));
   QTest::mouseClick(page->messageButton(), Qt::LeftButton);
@@ -1420,10 +1420,10 @@ TEST_F(CatalogPagesTest, Screenshots) {
     for (const QSize size : {QSize(1024, 700), QSize(1440, 900)}) {
       for (const auto mode : {CatalogViewMode::grid, CatalogViewMode::list}) {
         auto* page = new CatalogPage(scope, *router);
-        auto* shell = new ModuleShell(scope, *router, QStringLiteral("Productos"), productsModuleSections(),
+        auto* shell = new ModuleShell(scope, *router, QStringLiteral("Productos"), moduleSections(QStringLiteral("catalog")),
                                       QStringLiteral("/catalog"), page);
         QWidget* window = windows.host(shell, size.width(), size.height());
-        waitUntil([&] { return page->body()->currentIndex() == 2; });
+        waitUntil([&] { return page->body()->shown() == ListStateView::Shown::loaded; });
         page->setViewMode(mode);
         flushEvents();
         const QString name = QStringLiteral("/catalog-%1-%2x%3-%4.png")
@@ -1455,7 +1455,7 @@ TEST_F(CatalogPagesTest, Screenshots) {
         flushEvents();
       }
       auto* services = new ServicesPage(scope, *router);
-      QWidget* window = windows.host(new ModuleShell(scope, *router, QStringLiteral("Productos"), productsModuleSections(),
+      QWidget* window = windows.host(new ModuleShell(scope, *router, QStringLiteral("Productos"), moduleSections(QStringLiteral("catalog")),
                                                      QStringLiteral("/catalog/services"), services),
                                      size.width(), size.height());
       waitUntil([&] { return services->body()->shown() != ListStateView::Shown::loading; });

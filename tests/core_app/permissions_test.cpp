@@ -1,9 +1,12 @@
+#include "core/permissions/app_map.h"
 #include "core/permissions/module_catalog.h"
 #include "core/permissions/module_permissions.h"
 #include "core/permissions/route_permissions.h"
 #include "test_helpers.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace morvia {
 namespace {
@@ -37,7 +40,7 @@ TEST(ModulePermissionsTest, SectionsFollowTheModuleAndTheNamedSections) {
 }
 
 TEST(ModulePermissionsTest, FilterSectionsNeverLeavesAModuleEmpty) {
-  const auto sections = productsModuleSections();
+  const auto sections = moduleSections(QStringLiteral("catalog"));
   const auto stockOnly = perms({QStringLiteral("catalog"), QStringLiteral("catalog.stock")}).filterSections(sections);
   ASSERT_EQ(stockOnly.size(), 1);
   EXPECT_EQ(stockOnly.first().route, QStringLiteral("/catalog/stock"));
@@ -67,6 +70,84 @@ TEST(ModuleCatalogTest, KnownKeysListEachModuleBeforeItsSections) {
     for (const ModuleSection& s : m.sections) EXPECT_EQ(permissionForRoute(s.route), s.permissionKey) << s.route.toStdString();
   EXPECT_FALSE(moduleDefFor(QStringLiteral("Catalog")).has_value());
   EXPECT_TRUE(moduleDefFor(QStringLiteral("pos"))->sections.isEmpty());
+}
+
+// Modules and sections come from several features, listed in whatever order the build
+// gathers them: the menu follows the declared order, never the features' order.
+TEST(ModuleCatalogTest, ModulesAndSectionsOfSeveralFeaturesKeepTheirMenuOrder) {
+  const FeatureMap products{
+      {sectionRoute("/catalog", "CatalogPage", "Productos", "catalog", "Catálogo", "catalog.products")},
+      {moduleDecl("catalog", "Productos", 20)},
+      {sectionDecl("catalog", 10, moduleSection("Catálogo", "inventory_2", "/catalog", "catalog.products", "")),
+       sectionDecl("catalog", 20, moduleSection("Servicios", "design_services", "/catalog/services", "catalog.services", ""))},
+      {homeCard("catalog", "inventory_2", "Productos", "", "/catalog", HomeGroup::Operations, 20)},
+  };
+  const FeatureMap stock{
+      {sectionRoute("/catalog/stock", "StockPage", "Productos", "catalog", "Stock", "catalog.stock")},
+      {},
+      {sectionDecl("catalog", 40, moduleSection("Stock", "warehouse", "/catalog/stock", "catalog.stock", "")),
+       sectionDecl("catalog", 15, moduleSection("Precios", "sell", "/catalog/prices", "catalog.prices", ""))},
+      {},
+  };
+  const FeatureMap sale{
+      {pageRoute("/pos", "PosEntryPage", "Punto de Venta", "pos")},
+      {moduleDecl("pos", "Punto de Venta", 10)},
+      {},
+      {homeCard("pos", "point_of_sale", "Punto de Venta", "", "/pos", HomeGroup::Operations, 10)},
+  };
+  const FeatureMap settings{
+      {},
+      {moduleDecl("settings", "Configuración", 70)},
+      {sectionDecl("settings", 20, moduleSection("SII", "receipt_long", "/settings/sii", "settings.sii", ""), "Documentos"),
+       sectionDecl("settings", 10, moduleSection("Compañía", "business", "/settings", "settings.company", ""), "General")},
+      {homeCard("dev", "developer_mode", "Dev Tools", "", "/dev", HomeGroup::Administration, 1000, CardLanding::Route, true),
+       homeCard("settings", "settings", "Configuración", "", "/settings", HomeGroup::Administration, 70)},
+  };
+  QList<const FeatureMap*> order{&products, &stock, &sale, &settings};
+  std::sort(order.begin(), order.end());
+  int permutations = 0;
+  do {
+    QList<FeatureMap> parts;
+    for (const FeatureMap* part : order) parts.append(*part);
+    const AppMap map = gatherAppMap(parts);
+    QStringList modules, sections, cards;
+    for (const ModuleDef& m : map.modules) {
+      modules.append(m.key);
+      for (const ModuleSection& s : m.sections) sections.append(s.route);
+    }
+    for (const HomeCardDecl& c : map.cards) cards.append(c.key);
+    EXPECT_EQ(modules, (QStringList{"pos", "catalog", "settings"}));
+    EXPECT_EQ(sections, (QStringList{"/catalog", "/catalog/prices", "/catalog/services", "/catalog/stock", "/settings",
+                                     "/settings/sii"}));
+    EXPECT_EQ(map.modules.value(2).sections.value(1).group, QStringLiteral("Documentos"));
+    EXPECT_EQ(cards, (QStringList{"pos", "catalog", "settings", "dev"}));
+    EXPECT_EQ(map.permissionOf.value("/catalog/stock"), QStringLiteral("catalog.stock"));
+    ++permutations;
+  } while (std::next_permutation(order.begin(), order.end()));
+  EXPECT_EQ(permutations, 24);
+}
+
+// The program's own map: the modules in their menu order, each with its sections from
+// every feature that adds one, in order.
+TEST(ModuleCatalogTest, TheProgramsModulesListTheirSectionsInMenuOrder) {
+  QStringList modules;
+  for (const ModuleDef& m : appModules()) modules.append(m.key);
+  EXPECT_EQ(modules, (QStringList{"pos", "catalog", "sales", "purchases", "commitments", "users", "settings"}));
+  const auto routesOf = [](const QString& module) {
+    QStringList routes;
+    for (const ModuleSection& s : moduleSections(module)) routes.append(s.route);
+    return routes;
+  };
+  EXPECT_EQ(routesOf("catalog"), (QStringList{"/catalog", "/catalog/services", "/catalog/prices", "/catalog/stock",
+                                              "/catalog/counts", "/catalog/movements"}));
+  EXPECT_EQ(routesOf("sales"), (QStringList{"/sales", "/sales/customers", "/sales/promotions"}));
+  EXPECT_EQ(routesOf("settings"),
+            (QStringList{"/settings", "/settings/preferences", "/settings/stores", "/settings/terminals",
+                         "/settings/notifications", "/settings/sii", "/settings/payment-kinds", "/settings/peripherals"}));
+  QStringList groups;
+  for (const ModuleSection& s : moduleSections("settings"))
+    if (!groups.contains(s.group.value_or(QString()))) groups.append(s.group.value_or(QString()));
+  EXPECT_EQ(groups, (QStringList{"General", "Documentos electrónicos", "Punto de venta"}));
 }
 
 struct RedirectCase {

@@ -444,7 +444,7 @@ TEST_F(PricePagesTest, Screenshots) {
     applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
     for (const QSize size : {QSize(1024, 700), QSize(1440, 900)}) {
       const QString suffix = QStringLiteral("-%1x%2-%3.png").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light");
-      auto* overview = new ModuleShell(scope, *router, QStringLiteral("Productos"), productsModuleSections(),
+      auto* overview = new ModuleShell(scope, *router, QStringLiteral("Productos"), moduleSections(QStringLiteral("catalog")),
                                        QStringLiteral("/catalog/prices"), new PriceListsPage(scope, *router));
       QWidget* window = host(overview, size.width(), size.height());
       waitUntil([&] { return overview->findChild<PriceListsPage*>()->body()->shown() == ListStateView::Shown::loaded; });

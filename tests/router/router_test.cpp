@@ -1,7 +1,11 @@
+#include "core/permissions/app_map.h"
+#include "core/permissions/route_permissions.h"
 #include "core/router/app_router.h"
 #include "test_helpers.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace morvia;
 
@@ -38,6 +42,88 @@ TEST(RouteTable, FixedPathsWinOverParametersDeclaredAfterThem) {
   }
   EXPECT_EQ(at("/catalog/counts/c-1").param("countId"), "c-1");
   EXPECT_FALSE(matchLocation(appRoutes(), "/nowhere").has_value());
+}
+
+TEST(RouteTable, RoutesOfSeveralFeaturesGiveOneTableInAnyOrder) {
+  const auto route = [](const char* pattern, const char* pageId) {
+    return RouteDef{QString::fromLatin1(pattern), QString::fromLatin1(pageId)};
+  };
+  // Three features' routes that overlap: a parameter beside fixed names, at the last
+  // segment and at a middle one.
+  const QList<RouteDef> detail{route("/catalog/:id", "Detail"), route("/catalog/:id/history", "DetailHistory")};
+  const QList<RouteDef> catalog{route("/catalog/new", "Form"), route("/catalog", "List")};
+  const QList<RouteDef> stock{route("/catalog/stock/history", "StockHistory"), route("/catalog/counts/:countId", "Count")};
+  const auto byFirstPattern = [](const QList<RouteDef>& a, const QList<RouteDef>& b) {
+    return a.first().pattern < b.first().pattern;
+  };
+  const auto patternsOf = [](const QList<RouteDef>& routes) {
+    QStringList patterns;
+    for (const RouteDef& r : routes) patterns.append(r.pattern + QLatin1Char(' ') + r.pageId);
+    return patterns;
+  };
+  QList<QList<RouteDef>> parts{detail, catalog, stock};
+  std::sort(parts.begin(), parts.end(), byFirstPattern);
+  const QStringList first = patternsOf(gatherRoutes(parts));
+  ASSERT_EQ(first.size(), 6);
+  const struct {
+    const char* location;
+    const char* page;
+  } cases[] = {
+      {"/catalog/new", "Form"},
+      {"/catalog/p-1", "Detail"},
+      {"/catalog", "List"},
+      {"/catalog/stock/history", "StockHistory"},
+      {"/catalog/p-1/history", "DetailHistory"},
+      {"/catalog/counts/c-1", "Count"},
+  };
+  int orders = 0;
+  do {
+    const QList<RouteDef> table = gatherRoutes(parts);
+    EXPECT_EQ(patternsOf(table), first);
+    // Also matched as given, unsorted: the fixed segment wins whatever comes first.
+    QList<RouteDef> gathered;
+    for (const auto& part : parts) gathered.append(part);
+    const QList<RouteDef>& unsorted = gathered;
+    for (const QList<RouteDef>* routes : {&table, &unsorted}) {
+      for (const auto& c : cases) {
+        const auto m = matchLocation(*routes, QString::fromLatin1(c.location));
+        ASSERT_TRUE(m.has_value()) << c.location;
+        EXPECT_EQ(m->route->pageId, QString::fromLatin1(c.page)) << c.location;
+      }
+    }
+    ++orders;
+  } while (std::next_permutation(parts.begin(), parts.end(), byFirstPattern));
+  EXPECT_EQ(orders, 6);
+}
+
+TEST(RouteTable, EveryRouteCarriesTheKeyThatGuardsIt) {
+  const struct {
+    const char* pattern;
+    const char* permission;  // "" for an open route
+  } cases[] = {
+      {"/login", ""},
+      {"/home", ""},
+      {"/dev/db", ""},
+      {"/dev/sii-cert", "settings.sii"},
+      {"/cash/history", "pos"},
+      {"/categories", "catalog"},
+      {"/catalog/:id", ""},
+      {"/catalog/new", "catalog.products"},
+      {"/catalog/counts/:countId", "catalog.counts"},
+      {"/catalog/prices/:id", "catalog.prices"},
+      {"/sales/promotions", "sales.promotions"},
+      {"/purchases/suppliers/:id", "purchases.suppliers"},
+      {"/users/roles/new", "users.roles"},
+      {"/settings/notifications", "settings.notifications"},
+      {"/settings/payment-kinds", "settings.payment_kinds"},
+  };
+  for (const auto& c : cases) {
+    const auto m = matchLocation(appRoutes(), QString::fromLatin1(c.pattern));
+    ASSERT_TRUE(m.has_value()) << c.pattern;
+    EXPECT_EQ(m->route->pattern, QString::fromLatin1(c.pattern));
+    EXPECT_EQ(permissionForRoute(m->route->pattern).value_or(QString()), QString::fromLatin1(c.permission)) << c.pattern;
+  }
+  EXPECT_EQ(appRoutes().size(), 54);
 }
 
 TEST(RouteTable, StockFilterComesFromTheQueryUnchanged) {

@@ -28,7 +28,7 @@ class AppShellTest : public ShellTest {
     column->addWidget(pageBar);
     column->addStretch(1);
     if (bar) *bar = pageBar;
-    return new ModuleShell(scope, router, QStringLiteral("Productos"), productsModuleSections(), current, page);
+    return new ModuleShell(scope, router, QStringLiteral("Productos"), moduleSections(QStringLiteral("catalog")), current, page);
   }
 
   static QStringList labels(const AppShellMenu* menu) {

@@ -339,7 +339,7 @@ TEST_F(HomeTest, Screenshots) {
     shellColumn->setContentsMargins(0, 0, 0, 0);
     shellColumn->setSpacing(0);
     shellColumn->addWidget(new WindowTitleBar(scope));
-    shellColumn->addWidget(new ModuleShell(scope, *router, QStringLiteral("Productos"), productsModuleSections(),
+    shellColumn->addWidget(new ModuleShell(scope, *router, QStringLiteral("Productos"), moduleSections(QStringLiteral("catalog")),
                                            QStringLiteral("/catalog/stock"), page),
                            1);
     QWidget* shellWindow = host(shellFrame, width, 700);

@@ -6,13 +6,16 @@
 #include "core/router/route_table.h"
 #include "core/session/api_clients.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/page_skeleton.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/picker_fields.h"
 #include "core/widgets/server_text.h"
 #include "core/widgets/snack_bar.h"
 #include "domain/catalog_entities.h"
 #include "features/stock/data/stock_grpc_datasource.h"
+#include "features/stock/presentation/pages/stock_counts_page.h"
 #include "features/stock/presentation/pages/stock_movements_page.h"
 #include "features/stock/presentation/pages/stock_page.h"
 #include "features/stock/presentation/widgets/adjustment_form.h"
@@ -28,6 +31,7 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateEdit>
@@ -268,6 +272,40 @@ class StockMovementsTest : public StockOverviewTest {
     return server.callsTo(kMovements).back().request<stock::ListMovementsRequest>();
   }
 };
+
+// The three list pages are the kit's page frame in both their states: without a store
+// (the bar alone over the notice) and with one (the bar's actions over the store's
+// line and the list, whose own states the list body shows).
+TEST_F(StockMovementsTest, EachListPageIsTheKitsPageFrameWithOrWithoutAStore) {
+  struct Case {
+    const char* title;
+    std::function<QWidget*()> make;
+    QStringList actions;  // the bar's buttons with a store, by name
+  };
+  const QList<Case> cases{
+      {"Stock", [&] { return new StockPage(scope, *router, QString()); }, {"RefreshButton"}},
+      {"Movimientos", [&] { return new StockMovementsPage(scope, *router); }, {"RefreshButton", "NewAdjustmentButton"}},
+      {"Inventarios", [&] { return new StockCountsPage(scope, *router); }, {"RefreshButton"}},
+  };
+  for (const bool enrolled : {false, true}) {
+    if (enrolled) enrol();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.title) + (enrolled ? " with a store" : " without a store"));
+      QWidget* page = windows.host(c.make(), 1024, 700);
+      flushEvents();
+      const auto frames = page->findChildren<PageSkeleton*>();
+      ASSERT_EQ(frames.size(), 1);
+      PageSkeleton* frame = frames.first();
+      EXPECT_EQ(frame->pageBar()->titleLabel()->text(), QString::fromUtf8(c.title));
+      EXPECT_EQ(bool(frame->findChild<QWidget*>("NoStoreNotice")), !enrolled);
+      EXPECT_EQ(bool(frame->findChild<QWidget*>("StoreScopeBar")), enrolled);
+      EXPECT_FALSE(frame->pageBar()->isAncestorOf(frame->body()));
+      for (const QString& action : c.actions)
+        EXPECT_EQ(bool(frame->pageBar()->findChild<QAbstractButton*>(action)), enrolled) << action.toStdString();
+      windows.clear();
+    }
+  }
+}
 
 TEST_F(StockMovementsTest, FiltersAreSentAsTheServerReadsThem) {
   enrol();

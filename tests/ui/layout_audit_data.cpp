@@ -22,6 +22,7 @@
 #include "proto/user.pb.h"
 #include "test_helpers.h"
 
+#include <QtCore/QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -512,7 +513,8 @@ QStringList auditPageLocations() {
   QStringList out;
   for (const RouteDef& route : appRoutes()) {
     QString location = route.pattern;
-    location.replace(QStringLiteral(":id"), QStringLiteral("audit-1")).replace(QStringLiteral(":countId"), QStringLiteral("audit-1"));
+    // Every parameter, whatever its name, takes the sample rows' id.
+    location.replace(QRegularExpression(QStringLiteral(":[A-Za-z]+")), QStringLiteral("audit-1"));
     if (location == QLatin1String("/login") || location == QLatin1String("/device-setup")) continue;
     out << location;
   }

@@ -550,7 +550,8 @@ QStringList pageLocations() {
   QStringList out;
   for (const RouteDef& route : appRoutes()) {
     QString location = route.pattern;
-    location.replace(QStringLiteral(":id"), QStringLiteral("audit-1")).replace(QStringLiteral(":countId"), QStringLiteral("audit-1"));
+    // Every parameter, whatever its name, takes the sample rows' id.
+    location.replace(QRegularExpression(QStringLiteral(":[A-Za-z]+")), QStringLiteral("audit-1"));
     // The sign-in and enrolment pages are never shown to a signed-in user of an enrolled
     // terminal: the redirect takes them home.
     if (location == QLatin1String("/login") || location == QLatin1String("/device-setup")) continue;

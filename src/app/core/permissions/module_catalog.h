@@ -28,18 +28,14 @@ struct ModuleDef {
   bool operator==(const ModuleDef&) const = default;
 };
 
-// The section lists of the modules, each a new list in display order. The module
-// pages and the settings tabs use the same lists, so the guards and the menus agree.
-QList<ModuleSection> productsModuleSections();
-QList<ModuleSection> salesModuleSections();
-QList<ModuleSection> purchasesModuleSections();
-QList<ModuleSection> commitmentsModuleSections();
-QList<ModuleSection> usersModuleSections();
-QList<ModuleSection> settingsPermissionSections();
-
-// Every module in menu order; built anew on each call.
+// Every module in menu order, with its sections in menu order: the modules and sections
+// the features declare, gathered into the app map (core/permissions/app_map.h). The
+// module pages, the settings tabs, the home and the guards all read these lists, so
+// they agree.
 QList<ModuleDef> appModules();
 std::optional<ModuleDef> moduleDefFor(const QString& moduleKey);
+// The sections of a module in menu order; none for an unknown module.
+QList<ModuleSection> moduleSections(const QString& moduleKey);
 // Every module key followed by its section keys, in catalogue order (for the role editor).
 QStringList allKnownPermissionKeys();
 

@@ -1,86 +1,17 @@
 #include "core/permissions/route_permissions.h"
 
+#include "core/permissions/app_map.h"
 #include "core/permissions/module_catalog.h"
-
-#include <QtCore/QHash>
 
 namespace morvia {
 
 namespace {
 const QString kHome = QStringLiteral("/home");
-
-// Pattern -> key; an empty key marks an open route. The product detail stays open
-// while the rest of the catalogue is guarded, and "/categories" needs only the module.
-const QHash<QString, QString>& routeKeys() {
-  static const QHash<QString, QString> table = [] {
-    QHash<QString, QString> t;
-    const char* rows[][2] = {
-        {"/login", ""},
-        {"/device-setup", ""},
-        {"/home", ""},
-        {"/dev", ""},
-        {"/dev/updates", ""},
-        {"/dev/logs", ""},
-        {"/dev/db", ""},
-        {"/dev/db/table", ""},
-        // Switching the terminal to certification makes every later sale's document
-        // worthless, so it takes the same right as the tax-authority settings.
-        {"/dev/sii-cert", "settings.sii"},
-        {"/pos", "pos"},
-        {"/cash/open", "pos"},
-        {"/cash/close", "pos"},
-        {"/cash/history", "pos"},
-        {"/catalog", "catalog.products"},
-        {"/catalog/new", "catalog.products"},
-        {"/categories", "catalog"},
-        {"/catalog/services", "catalog.services"},
-        {"/catalog/services/new", "catalog.services"},
-        {"/catalog/services/:id", "catalog.services"},
-        {"/catalog/prices", "catalog.prices"},
-        {"/catalog/prices/new", "catalog.prices"},
-        {"/catalog/prices/:id", "catalog.prices"},
-        {"/catalog/stock", "catalog.stock"},
-        {"/catalog/movements", "catalog.movements"},
-        {"/catalog/counts", "catalog.counts"},
-        {"/catalog/counts/:countId", "catalog.counts"},
-        {"/catalog/:id", ""},
-        {"/sales", "sales.reports"},
-        {"/sales/customers", "sales.customers"},
-        {"/sales/customers/new", "sales.customers"},
-        {"/sales/customers/:id", "sales.customers"},
-        {"/sales/promotions", "sales.promotions"},
-        {"/purchases", "purchases.orders"},
-        {"/purchases/new", "purchases.orders"},
-        {"/purchases/:id", "purchases.orders"},
-        {"/purchases/suppliers", "purchases.suppliers"},
-        {"/purchases/suppliers/new", "purchases.suppliers"},
-        {"/purchases/suppliers/:id", "purchases.suppliers"},
-        {"/commitments", "commitments.calendar"},
-        {"/commitments/payables", "commitments.payables"},
-        {"/users", "users.people"},
-        {"/users/new", "users.people"},
-        {"/users/:id", "users.people"},
-        {"/users/roles", "users.roles"},
-        {"/users/roles/new", "users.roles"},
-        {"/users/roles/:id", "users.roles"},
-        {"/settings", "settings.company"},
-        {"/settings/preferences", "settings.preferences"},
-        {"/settings/stores", "settings.stores"},
-        {"/settings/terminals", "settings.terminals"},
-        {"/settings/sii", "settings.sii"},
-        {"/settings/payment-kinds", "settings.payment_kinds"},
-        {"/settings/peripherals", "settings.peripherals"},
-        {"/settings/notifications", "settings.notifications"},
-    };
-    for (const auto& row : rows) t.insert(QString::fromUtf8(row[0]), QString::fromUtf8(row[1]));
-    return t;
-  }();
-  return table;
-}
 }  // namespace
 
 std::optional<QString> permissionForRoute(const QString& pattern) {
-  const QString key = routeKeys().value(pattern);
+  // Each route carries its key, declared by its feature beside the route itself.
+  const QString key = appMap().permissionOf.value(pattern);
   if (key.isEmpty()) return std::nullopt;
   return key;
 }

@@ -42,8 +42,8 @@ struct RouteMatch {
   }
 };
 
-// Every location of the application, in matching order: the first match wins, so
-// "/catalog/new" is declared before "/catalog/:id".
+// Every location of the application, sorted by pattern: the routes the features declare
+// in their maps, gathered by core/permissions/app_map.cpp (which defines this).
 const QList<RouteDef>& appRoutes();
 
 // A location reduced to one spelling: the path percent-decoded, with a leading slash,
@@ -55,7 +55,7 @@ struct NormalisedLocation {
 NormalisedLocation normaliseLocation(const QString& location);
 
 // Resolves a location ("/catalog/stock?filter=bajo"), normalised first, against `routes`;
-// nothing when no pattern matches.
+// nothing when none matches. A fixed segment wins over a parameter, whatever the order.
 std::optional<RouteMatch> matchLocation(const QList<RouteDef>& routes, const QString& location,
                                         const QVariant& extra = {});
 

@@ -1,6 +1,6 @@
 #include "features/root/root_registration.h"
 
-#include "features/root/presentation/providers/router_provider.h"
+#include "features/root/presentation/providers/app_router_factory.h"
 
 namespace morvia {
 

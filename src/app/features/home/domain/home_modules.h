@@ -1,6 +1,7 @@
 #pragma once
 // The module cards of the home: which the user's permissions show, in which group, and
 // where each card leads.
+#include "core/permissions/app_map.h"
 #include "core/permissions/module_catalog.h"
 #include "core/permissions/module_permissions.h"
 
@@ -15,7 +16,7 @@ struct HomeModuleDef {
   QString title;
   QString subtitle;
   QString route;
-  QList<ModuleSection> sections;  // the kept sections; empty for "pos", "settings", "dev"
+  QList<ModuleSection> sections;  // the kept sections of cards that list them; empty for the others
   bool opensFirstSection = false;
   bool operator==(const HomeModuleDef&) const = default;
 };
@@ -25,19 +26,10 @@ struct HomeModuleGroups {
   QList<HomeModuleDef> administration;  // "ADMINISTRACIÓN"
 };
 
-// Each module's section list passed through the user's permissions.
-QList<ModuleSection> productsSectionsForHome(const ModulePermissions& permissions);
-QList<ModuleSection> salesSectionsForHome(const ModulePermissions& permissions);
-QList<ModuleSection> purchasesSectionsForHome(const ModulePermissions& permissions);
-QList<ModuleSection> commitmentsSectionsForHome(const ModulePermissions& permissions);
-QList<ModuleSection> usersSectionsForHome(const ModulePermissions& permissions);
-
-// The first settings section the user keeps, or "/settings" when they keep none.
-QString settingsLandingRoute(const ModulePermissions& permissions);
-
-// The cards the user may open, rebuilt from the permissions on every call. "Dev Tools"
-// ends the administration group once the developer tools are unlocked, whatever the
-// permissions.
+// The cards the user may open, rebuilt from the permissions on every call, from the
+// cards the features declare (their <feature>_map.h). A card that needs the developer
+// tools ("Dev Tools", which ends the administration group) shows once they are unlocked,
+// whatever the permissions.
 HomeModuleGroups homeModuleGroups(const ModulePermissions& permissions, bool devToolsUnlocked);
 
 // The route of a card without sections.

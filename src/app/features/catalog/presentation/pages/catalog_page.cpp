@@ -8,6 +8,7 @@
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/list_state_view.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/small_views.h"
 #include "domain/lookup_sources.h"
@@ -26,7 +27,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -53,6 +53,13 @@ QToolButton* toolButton(const QString& name, QWidget* parent) {
   b->setCursor(Qt::PointingHandCursor);
   b->setAutoRaise(true);
   return b;
+}
+
+// The empty view of a category without products: a funnel struck through.
+QPixmap filterOffIcon(const AppTheme& theme, int size, qreal devicePixelRatio) {
+  return lineIconPixmap(QStringLiteral("<path d='M4 5h16l-6 7.5V19l-4-2v-4.5z' stroke='C' fill='none' "
+                                       "stroke-linejoin='round'/><path d='M3 3l18 18' stroke='C'/>"),
+                        theme.colors.onSurfaceVariant, size, devicePixelRatio);
 }
 
 }  // namespace
@@ -195,36 +202,6 @@ CatalogPage::CatalogPage(Scope& scope, AppRouter& router, OpenNew openNew, QWidg
   results_->setContentsMargins(16, 0, 16, 8);
   column->addWidget(results_);
 
-  body_ = new QStackedWidget(bodyHost);
-  addLoadingPage(body_);
-
-  auto* messageView = new QWidget(body_);
-  messageView->setObjectName(QStringLiteral("CatalogMessage"));
-  auto* messageColumn = new QVBoxLayout(messageView);
-  messageColumn->addStretch(1);
-  messageIcon_ = new QLabel(messageView);
-  messageIcon_->setObjectName(QStringLiteral("MessageIcon"));
-  messageIcon_->setAlignment(Qt::AlignCenter);
-  applyTextStyle(messageIcon_, AppTextStyles::pageTitle().withSize(40));
-  setThemedTextColor(messageIcon_, mutedTone);
-  messageColumn->addWidget(messageIcon_, 0, Qt::AlignHCenter);
-  messageText_ = new QLabel(messageView);
-  messageText_->setObjectName(QStringLiteral("MessageText"));
-  messageText_->setAlignment(Qt::AlignCenter);
-  messageText_->setWordWrap(true);
-  applyTextStyle(messageText_, AppTextStyles::bodyMedium());
-  messageColumn->addWidget(messageText_, 0, Qt::AlignHCenter);
-  messageButton_ = new QPushButton(messageView);
-  messageButton_->setObjectName(QStringLiteral("MessageButton"));
-  messageButton_->setProperty("variant", QStringLiteral("outlined"));
-  messageButton_->setAutoDefault(false);
-  connect(messageButton_, &QPushButton::clicked, this, [this] {
-    if (messageAction_) messageAction_();
-  });
-  messageColumn->addWidget(messageButton_, 0, Qt::AlignHCenter);
-  messageColumn->addStretch(1);
-  body_->addWidget(messageView);
-
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("CatalogContent"));
   auto* contentColumn = new QVBoxLayout(content);
@@ -242,7 +219,7 @@ CatalogPage::CatalogPage(Scope& scope, AppRouter& router, OpenNew openNew, QWidg
   moreIndicator_->setObjectName(QStringLiteral("LoadingMore"));
   contentColumn->addWidget(moreIndicator_, 0, Qt::AlignHCenter);
   contentColumn->addStretch(1);
-  scroll_ = new QScrollArea(body_);
+  scroll_ = new QScrollArea;
   scroll_->setObjectName(QStringLiteral("CatalogScroll"));
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
@@ -250,7 +227,9 @@ CatalogPage::CatalogPage(Scope& scope, AppRouter& router, OpenNew openNew, QWidg
   connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &CatalogPage::maybeLoadMore);
   connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, grid_, &CatalogGrid::revealShown);
   connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, grid_, &CatalogGrid::revealShown);
-  body_->addWidget(scroll_);
+  // The kit's list states around the products: the ring of the first load, a failure
+  // with "Reintentar", and the empty views with their own way out.
+  body_ = new ListStateView(scroll_, QString(), [this] { retry(); }, bodyHost);
   column->addWidget(body_, 1);
 
   const ListPrimaryAction primary{QStringLiteral("Nuevo producto"), [this] { openNewProduct(); }};
@@ -369,14 +348,12 @@ void CatalogPage::openCategories() {
   afterReturn(depth);
 }
 
-void CatalogPage::showMessage(const QString& icon, const QString& text, const QString& button,
-                              std::function<void()> action) {
-  messageIcon_->setText(icon);
-  messageText_->setText(text);
-  messageButton_->setText(button);
-  messageButton_->setVisible(!button.isEmpty());
-  messageAction_ = std::move(action);
-  body_->setCurrentIndex(message);
+QLabel* CatalogPage::messageText() const {
+  return body_->shown() == ListStateView::Shown::failure ? body_->failureText() : body_->emptyLabel();
+}
+
+QPushButton* CatalogPage::messageButton() const {
+  return body_->shown() == ListStateView::Shown::failure ? body_->retryButton() : body_->emptyAction();
 }
 
 void CatalogPage::renderChips() {
@@ -423,26 +400,29 @@ void CatalogPage::render() {
   const auto* loaded = std::get_if<CatalogLoaded>(&state);
   results_->setVisible(loaded != nullptr);
   if (std::holds_alternative<CatalogLoading>(state)) {
-    body_->setCurrentIndex(loading);
+    body_->showLoading();
     return;
   }
   if (const auto* failure = std::get_if<CatalogFailure>(&state)) {
-    showMessage(QStringLiteral("⚠"), failure->message, QStringLiteral("Reintentar"), [this] { retry(); });
+    body_->showFailure(
+        ListStateMessage{stateIcon(iconPixmap, AppIcon::warning, StateIconTone::error), {}, failure->message, {}, {}, {}});
     return;
   }
   const QList<ProductEntity> shown = catalogShown(loaded->products, category_, sort_);
   results_->setText(catalogResultsLine(loaded->products, loaded->total, category_, static_cast<int>(shown.size())));
   if (loaded->products.isEmpty()) {
     if (!loaded->search.isEmpty())
-      showMessage(QStringLiteral("⌕"), QStringLiteral("Sin resultados para esta búsqueda."),
-                  QStringLiteral("Limpiar búsqueda"), [this] { search_->clearSearch(); });
+      body_->showEmpty(ListStateMessage{stateIcon(iconPixmap, AppIcon::search), {},
+                                        QStringLiteral("Sin resultados para esta búsqueda."), {},
+                                        QStringLiteral("Limpiar búsqueda"), [this] { search_->clearSearch(); }});
     else
-      showMessage(QStringLiteral("▢"), QStringLiteral("Aún no hay productos.\nCrea el primero."), QString(), {});
+      body_->showEmpty(ListStateMessage{stateIcon(iconPixmap, AppIcon::inventory), {},
+                                        QStringLiteral("Aún no hay productos.\nCrea el primero."), {}, {}, {}});
     return;
   }
   if (shown.isEmpty()) {
-    showMessage(QStringLiteral("⊘"), QStringLiteral("Sin productos en esta categoría."), QStringLiteral("Quitar filtro"),
-                [this] { clearCategory(); });
+    body_->showEmpty(ListStateMessage{filterOffIcon, {}, QStringLiteral("Sin productos en esta categoría."), {},
+                                      QStringLiteral("Quitar filtro"), [this] { clearCategory(); }});
     return;
   }
 
@@ -484,7 +464,7 @@ void CatalogPage::render() {
   list_->setVisible(!grid);
   moreIndicator_->setVisible(loaded->loadingMore);
   scroll_->widget()->setUpdatesEnabled(true);
-  body_->setCurrentIndex(content);
+  body_->showLoaded();
   scroll_->verticalScrollBar()->setValue(keepScroll);
 }
 

@@ -14,13 +14,13 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
 namespace morvia {
 
 class AppRouter;
+class ListStateView;
 class CatalogNotifier;
 class ProductImageSource;
 class ProductsReplicaVersion;
@@ -71,7 +71,7 @@ class CatalogPage : public QWidget {
   CatalogPage(Scope& scope, AppRouter& router, OpenNew openNew = {}, QWidget* parent = nullptr);
 
   SearchTextField* searchField() const { return search_; }
-  QStackedWidget* body() const { return body_; }
+  ListStateView* body() const { return body_; }
   QScrollArea* scrollArea() const { return scroll_; }
   CatalogGrid* grid() const { return grid_; }
   QWidget* list() const { return list_; }
@@ -79,8 +79,9 @@ class CatalogPage : public QWidget {
   QWidget* chipRow() const { return chips_; }
   QToolButton* viewToggle() const { return viewToggle_; }
   QToolButton* sortButton() const { return sortButton_; }
-  QLabel* messageText() const { return messageText_; }
-  QPushButton* messageButton() const { return messageButton_; }
+  // The text and the button of the failure or empty view on screen.
+  QLabel* messageText() const;
+  QPushButton* messageButton() const;
 
   CatalogViewMode viewMode() const { return mode_; }
   CatalogSort sort() const { return sort_; }
@@ -101,12 +102,10 @@ class CatalogPage : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  enum Body { loading, message, content };
   QString orgId() const;
   void render();
   void renderChips();
   void paintViewToggle();
-  void showMessage(const QString& icon, const QString& text, const QString& button, std::function<void()> action);
   void afterReturn(int depth);
   void maybeLoadMore();
 
@@ -124,11 +123,7 @@ class CatalogPage : public QWidget {
   QWidget* chips_ = nullptr;
   QVBoxLayout* chipsHolder_ = nullptr;
   QLabel* results_ = nullptr;
-  QStackedWidget* body_ = nullptr;
-  QLabel* messageIcon_ = nullptr;
-  QLabel* messageText_ = nullptr;
-  QPushButton* messageButton_ = nullptr;
-  std::function<void()> messageAction_;
+  ListStateView* body_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   CatalogGrid* grid_ = nullptr;
   QWidget* list_ = nullptr;

@@ -11,6 +11,7 @@
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/overlays.h"
+#include "core/widgets/page_skeleton.h"
 #include "core/widgets/search_sheets.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
@@ -160,19 +161,23 @@ void StockCountPage::render() {
   apply_ = nullptr;
   reviewBody_ = nullptr;
   const auto& state = notifier_->state();
+  // Every state of the page is the kit's page frame: the count loading, its failure,
+  // the counting view (with its own empty list) and the review.
   if (state.isLoading() && !state.hasValue()) {
-    column_->addWidget(new AppShellPageBar(router_, QStringLiteral("Inventario"), {}));
-    column_->addWidget(new BusyIndicator(40, 4, this), 1, Qt::AlignCenter);
+    auto* waiting = new QWidget;
+    auto* waitingColumn = new QVBoxLayout(waiting);
+    waitingColumn->setContentsMargins(0, 0, 0, 0);
+    waitingColumn->addWidget(new BusyIndicator(40, 4, waiting), 1, Qt::AlignCenter);
+    column_->addWidget(new PageSkeleton(router_, QStringLiteral("Inventario"), waiting, {}, 0, this), 1);
     return;
   }
   if (state.hasError() && !state.hasValue()) {
-    auto* bar = new AppShellPageBar(router_, QStringLiteral("Inventario"), {});
-    bar->setOnBack([this] { leave(); });
-    column_->addWidget(bar);
     auto* failed = styledLabel(state.error().message(), AppTextStyles::bodyMedium(), this, "CountFailed");
     failed->setAlignment(Qt::AlignCenter);
     failed->setWordWrap(true);
-    column_->addWidget(failed, 1);
+    auto* frame = new PageSkeleton(router_, QStringLiteral("Inventario"), failed, {}, 0, this);
+    frame->pageBar()->setOnBack([this] { leave(); });
+    column_->addWidget(frame, 1);
     return;
   }
   const auto& value = state.value();
@@ -210,12 +215,12 @@ void StockCountPage::showReview(bool shown) {
 QWidget* StockCountPage::counting(const StockCountState& state) {
   const auto c = AppTheme::of(this).colors;
   const auto& count = state.count;
-  auto* view = new QWidget(this);
+  auto* view = new QWidget;
   auto* column = new QVBoxLayout(view);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* menuButton = new QToolButton(view);
+  auto* menuButton = new QToolButton(this);
   menuButton->setObjectName(QStringLiteral("CountMenu"));
   menuButton->setText(QStringLiteral("⋮"));
   menuButton->setAutoRaise(true);
@@ -224,9 +229,8 @@ QWidget* StockCountPage::counting(const StockCountState& state) {
   auto* menu = new QMenu(menuButton);
   menu->addAction(QStringLiteral("Cancelar inventario"), this, &StockCountPage::confirmCancel);
   menuButton->setMenu(menu);
-  auto* bar = new AppShellPageBar(router_, QStringLiteral("Contando"), {menuButton});
-  bar->setOnBack([this] { leave(); });
-  column->addWidget(bar);
+  auto* frame = new PageSkeleton(router_, QStringLiteral("Contando"), view, {menuButton}, 0, this);
+  frame->pageBar()->setOnBack([this] { leave(); });
 
   // What applying this count will touch.
   auto* banner = new QFrame(view);
@@ -366,7 +370,7 @@ QWidget* StockCountPage::counting(const StockCountState& state) {
   bottom->setContentsMargins(16, 8, 16, 16);
   bottom->addWidget(toReview, 1);
   column->addLayout(bottom);
-  return view;
+  return frame;
 }
 
 void StockCountPage::resolveCode(const QString& raw) {
@@ -455,18 +459,19 @@ void StockCountPage::confirmCancel() {
 }
 
 QWidget* StockCountPage::review(const StockCountEntity& count, bool readOnly) {
-  auto* view = new QWidget(this);
+  auto* view = new QWidget;
   auto* column = new QVBoxLayout(view);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new AppShellPageBar(router_, readOnly ? QStringLiteral("Inventario") : QStringLiteral("Revisar diferencias"), {});
+  auto* frame = new PageSkeleton(router_, readOnly ? QStringLiteral("Inventario") : QStringLiteral("Revisar diferencias"),
+                                 view, {}, 0, this);
+  AppShellPageBar* bar = frame->pageBar();
   if (readOnly) {
     bar->setOnBack([this] { leave(); });
   } else {
     bar->setOnBack([this] { showReview(false); });
     if (bar->leadingButton()) bar->leadingButton()->setToolTip(QStringLiteral("Volver a contar"));
   }
-  column->addWidget(bar);
   QWidget* scroll = nullptr;
   reviewBody_ = scrollingColumn(view, &scroll);
   column->addWidget(scroll, 1);
@@ -480,14 +485,14 @@ QWidget* StockCountPage::review(const StockCountEntity& count, bool readOnly) {
     bottom->addWidget(apply_, 1);
     column->addLayout(bottom);
   }
-  view->setProperty("readOnly", readOnly);
-  view->setObjectName(QStringLiteral("CountReview"));
+  frame->setProperty("readOnly", readOnly);
+  frame->setObjectName(QStringLiteral("CountReview"));
   if (review_) disconnect(review_.get(), nullptr, this, nullptr);
   review_ = scope_.read(stockCountReviewProvider, countId_);
   connect(review_.get(), &NotifierBase::changed, this, &StockCountPage::renderReview);
   QMetaObject::invokeMethod(this, [this] { renderReview(); }, Qt::QueuedConnection);
   Q_UNUSED(count);
-  return view;
+  return frame;
 }
 
 void StockCountPage::renderReview() {

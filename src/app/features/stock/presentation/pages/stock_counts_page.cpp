@@ -1,5 +1,6 @@
 #include "features/stock/presentation/pages/stock_counts_page.h"
 
+#include "core/widgets/page_skeleton.h"
 #include "core/widgets/refresh_action.h"
 #include "core/providers/future_steps.h"
 #include "core/providers/on_ui.h"
@@ -8,7 +9,6 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/date_labels.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
@@ -51,30 +51,34 @@ StockCountsPage::StockCountsPage(Scope& scope, AppRouter& router, QWidget* paren
   setObjectName(QStringLiteral("StockCountsPage"));
   const auto store = terminalStoreOf(scope);
   storeId_ = store.storeId;
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
   if (storeId_.isEmpty()) {
-    column->addWidget(new AppShellPageBar(router, QStringLiteral("Inventarios"), {}));
-    column->addWidget(new NoStoreNotice(QStringLiteral("El inventario se cuenta por sucursal, así que hace falta saber en "
-                                                       "cuál está este terminal."),
-                                        this),
-                      1);
+    outer->addWidget(new PageSkeleton(router, QStringLiteral("Inventarios"),
+                                      new NoStoreNotice(QStringLiteral("El inventario se cuenta por sucursal, así que hace "
+                                                                       "falta saber en cuál está este terminal."))),
+                     1);
     return;
   }
   ListPrimaryAction action{QStringLiteral("Nuevo inventario"), [this] { runPrimary(); }, AppIcon::add};
   const auto barActions = action.appBarActions(this);
-  column->addWidget(new AppShellPageBar(router, QStringLiteral("Inventarios"),
-                                        QList<QWidget*>{refreshAction(this, [this] { refresh(); })} + barActions));
   for (auto* w : barActions) {
     if (auto* b = qobject_cast<QPushButton*>(w)) primaryButtons_.append(b);
   }
-  primaryButtons_.append(action.fab(this));
-  column->addWidget(new StoreScopeBar(QStringLiteral("Inventarios en "), store.storeName, this));
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(new StoreScopeBar(QStringLiteral("Inventarios en "), store.storeName, content));
+  // The list's own states: loading, its failure, the empty text, the counts.
   body_ = new StockListBody(QStringLiteral("Todavía no se ha contado nada\nUn inventario recorre las ubicaciones de la "
                                            "sucursal, anota lo que hay, y deja el stock diciendo eso."),
-                            [this] { refresh(); }, this);
+                            [this] { refresh(); }, content);
   column->addWidget(body_, 1);
+  outer->addWidget(new PageSkeleton(router, QStringLiteral("Inventarios"), content,
+                                    QList<QWidget*>{refreshAction(this, [this] { refresh(); })} + barActions),
+                   1);
+  primaryButtons_.append(action.fab(this));
   redrawOnThemeChange(this, [this] { render(); });
   watch();
 }

@@ -6,10 +6,10 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/elided_text.h"
 #include "core/widgets/overlays.h"
+#include "core/widgets/page_skeleton.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/server_text.h"
 #include "core/widgets/search_text_field.h"
@@ -62,15 +62,13 @@ StockMovementsPage::StockMovementsPage(Scope& scope, AppRouter& router, QWidget*
   const TerminalStore store = terminalStoreOf(scope);
   storeId_ = store.storeId;
   orgId_ = store.orgId;
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
   if (storeId_.isEmpty()) {
-    column->addWidget(new AppShellPageBar(router, QStringLiteral("Movimientos"), {}));
-    column->addWidget(new NoStoreNotice(QStringLiteral("Los movimientos se llevan por tienda. Registra este dispositivo "
-                                                       "para ver el historial."),
-                                        this),
-                      1);
+    outer->addWidget(new PageSkeleton(router, QStringLiteral("Movimientos"),
+                                      new NoStoreNotice(QStringLiteral("Los movimientos se llevan por tienda. Registra "
+                                                                       "este dispositivo para ver el historial."))),
+                     1);
     return;
   }
   auto* add = new QPushButton(QStringLiteral("Ingresar ajuste"), this);
@@ -79,10 +77,11 @@ StockMovementsPage::StockMovementsPage(Scope& scope, AppRouter& router, QWidget*
   add->setIcon(appIcon(AppIcon::add, AppTheme::of(this).colors.onPrimary, 20));
   add->setAutoDefault(false);
   connect(add, &QPushButton::clicked, this, &StockMovementsPage::openAdjustment);
-  column->addWidget(new AppShellPageBar(
-      router, QStringLiteral("Movimientos"),
-      {refreshAction(this, [this] { runUnawaited(list_->reload(), this, QStringLiteral("movements list"), {}); }), add}));
-  column->addWidget(new StoreScopeBar(QStringLiteral("Movimientos en "), store.storeName, this));
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(new StoreScopeBar(QStringLiteral("Movimientos en "), store.storeName, content));
 
   auto* filters = new QVBoxLayout();
   filters->setContentsMargins(16, 10, 16, 6);
@@ -174,8 +173,14 @@ StockMovementsPage::StockMovementsPage(Scope& scope, AppRouter& router, QWidget*
   filters->addLayout(chips);
   column->addLayout(filters);
 
-  body_ = new StockListBody(QStringLiteral("Sin movimientos"), [this] { load(); }, this);
+  // The list's own states: loading, its failure, "Sin movimientos", the rows.
+  body_ = new StockListBody(QStringLiteral("Sin movimientos"), [this] { load(); }, content);
   column->addWidget(body_, 1);
+  outer->addWidget(
+      new PageSkeleton(
+          router, QStringLiteral("Movimientos"), content,
+          {refreshAction(this, [this] { runUnawaited(list_->reload(), this, QStringLiteral("movements list"), {}); }), add}),
+      1);
 
   connect(list_.get(), &NotifierBase::changed, this, &StockMovementsPage::renderList);
   connect(types_.get(), &NotifierBase::changed, this, &StockMovementsPage::renderChips);

@@ -6,8 +6,8 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/page_skeleton.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/server_text.h"
 #include "core/utils/money.h"
@@ -76,23 +76,25 @@ StockPage::StockPage(Scope& scope, AppRouter& router, QString filter, QWidget* p
   const TerminalStore store = terminalStoreOf(scope);
   storeId_ = store.storeId;
   orgId_ = store.orgId;
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
   if (storeId_.isEmpty()) {
-    column->addWidget(new AppShellPageBar(router, QStringLiteral("Stock"), {}));
-    column->addWidget(
-        new NoStoreNotice(QStringLiteral("El stock se lleva por tienda. Registra este dispositivo para ver el consolidado."), this),
+    outer->addWidget(new PageSkeleton(
+        router, QStringLiteral("Stock"),
+        new NoStoreNotice(QStringLiteral("El stock se lleva por tienda. Registra este dispositivo para ver el consolidado."))),
         1);
     return;
   }
-  column->addWidget(new AppShellPageBar(router, QStringLiteral("Stock"), {refreshAction(this, [this] { refresh(); })}));
-  column->addWidget(new StoreScopeBar(QStringLiteral("Stock en "), store.storeName, this));
-  dashboard_ = new QWidget(this);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(new StoreScopeBar(QStringLiteral("Stock en "), store.storeName, content));
+  dashboard_ = new QWidget(content);
   dashboardColumn_ = new QVBoxLayout(dashboard_);
   dashboardColumn_->setContentsMargins(16, 12, 16, 0);
   column->addWidget(dashboard_);
-  field_ = new SearchTextField(QStringLiteral("Buscar producto…"), false, this);
+  field_ = new SearchTextField(QStringLiteral("Buscar producto…"), false, content);
   auto* fieldBox = new QHBoxLayout();
   fieldBox->setContentsMargins(16, 10, 16, 6);
   fieldBox->addWidget(field_);
@@ -109,8 +111,11 @@ StockPage::StockPage(Scope& scope, AppRouter& router, QString filter, QWidget* p
     load();
   });
 
-  body_ = new StockListBody(QStringLiteral("Sin resultados"), [this] { load(); }, this);
+  // The list's own states: loading, its failure, "Sin resultados", the rows.
+  body_ = new StockListBody(QStringLiteral("Sin resultados"), [this] { load(); }, content);
   column->addWidget(body_, 1);
+  outer->addWidget(
+      new PageSkeleton(router, QStringLiteral("Stock"), content, {refreshAction(this, [this] { refresh(); })}), 1);
 
   connect(list_.get(), &NotifierBase::changed, this, &StockPage::renderList);
   readStockUnits(scope, this, [this](QMap<QString, QString> units) {

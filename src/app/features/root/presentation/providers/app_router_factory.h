@@ -6,9 +6,10 @@
 
 namespace morvia {
 
-// The router for the life of the process: it starts at "/login" and re-runs its
-// redirect whenever the session or the terminal's enrolment changes. The root feature
-// binds routerProvider to it.
+// Builds the router for the life of the process over every feature's routes (the app
+// map): it starts at "/login" and re-runs its redirect whenever the session, the
+// terminal's enrolment or the developer tools' unlock changes. The root feature binds
+// routerProvider (core/router/router_provider.h) to it.
 std::shared_ptr<AppRouter> makeAppRouter(Scope& scope);
 
 }  // namespace morvia

@@ -1,4 +1,4 @@
-#include "features/root/presentation/providers/router_provider.h"
+#include "features/root/presentation/providers/app_router_factory.h"
 
 #include "core/permissions/route_permissions.h"
 #include "features/home/presentation/providers/dev_tools_unlocked_provider.h"
