@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/discard_guard.h"
 #include "core/widgets/form_row.h"
+#include "core/widgets/initial_focus.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/search_text_field.h"
@@ -489,6 +490,33 @@ TEST_F(PurchasesPagesTest, TheEditorsCloseAsksBeforeDroppingAChosenSupplier) {
   question->dismiss();  // as "Cancelar": the editor stays
   flushEvents();
   ASSERT_TRUE(editor && editor->isVisible());
+}
+
+// "Recibir" on a pending order, pressed by keyboard: the reception opens while it loads
+// the order, and once its fields arrive the keyboard is in the first of them, never on
+// its close button nor left on the dialog itself.
+TEST_F(PurchasesPagesTest, TheReceptionOpensInItsFirstField) {
+  purchase::ListPurchasesResponse answer;
+  *answer.add_purchases() = purchaseDetail("pending").summary();
+  answer.set_total(1);
+  server.reply(kP + "ListPurchases", answer);
+  replyDetail("pending");
+  auto* page = new PurchasesPage(scope, *router);
+  windows.host(page, 1024, 700);
+  QApplication::setActiveWindow(page->window());
+  ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 1 && page->cards()[0]->receiveButton(); }));
+  QPushButton* receive = page->cards()[0]->receiveButton();
+  receive->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(receive, Qt::Key_Space);
+  PurchaseReceptionPage* reception = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (ModalOverlay* o : ModalOverlay::openOverlays())
+      if (!reception) reception = o->findChild<PurchaseReceptionPage*>();
+    return reception && reception->view() == PurchaseReceptionPage::View::loaded && reception->locationBox();
+  }));
+  ASSERT_TRUE(waitUntil([&] { return firstFieldIn(reception) && QApplication::focusWidget() == firstFieldIn(reception); }))
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nowhere");
+  EXPECT_FALSE(isDismissButton(QApplication::focusWidget()));
 }
 
 TEST_F(PurchasesPagesTest, ACardOpensItsOrderInEitherTheme) {

@@ -25,6 +25,8 @@ QList<QPointer<ModalOverlay>>& registry() {
 }
 constexpr int kScrimAlpha = 82;  // black at 32 %
 constexpr const char* kHeldHeight = "overlayHeldHeight";
+// Whether the keyboard was offered a field of the content yet.
+constexpr const char* kFieldOffered = "overlayFieldOffered";
 
 // What holds the content in the panel: the content at its full height, scrolling
 // vertically when the window is shorter than the content needs, instead of squeezing its
@@ -222,7 +224,16 @@ void ModalOverlay::scheduleRelayout() {
       this,
       [this] {
         relayoutPending_ = false;
-        if (isVisible()) relayout();
+        if (!isVisible()) return;
+        relayout();
+        // A form that arrives after the overlay opened (loaded from the server) takes the
+        // keyboard once, in its first field, as if it had been there at the start: until
+        // then the keyboard waited on the overlay or on a button.
+        if (!property(kFieldOffered).toBool() && isActiveWindow())
+          if (QWidget* field = firstFieldIn(content_, this)) {
+            setProperty(kFieldOffered, true);
+            if (!isTextField(focusWidget())) field->setFocus(Qt::TabFocusReason);
+          }
       },
       Qt::QueuedConnection);
 }
@@ -241,7 +252,12 @@ void ModalOverlay::present() {
   watchForDiscard(this);
   open();
   activateWindow();
-  if (QWidget* first = firstStop()) first->setFocus(Qt::TabFocusReason);
+  QWidget* first = firstStop();
+  // A content with a field now, or one that chose its own first stop, keeps its choice;
+  // one still loading gets its first field when it comes (see scheduleRelayout).
+  const bool chosen = first && content_ && first == content_->focusWidget();
+  setProperty(kFieldOffered, !content_ || chosen || firstFieldIn(content_, this) != nullptr);
+  if (first) first->setFocus(Qt::TabFocusReason);
 }
 
 QWidget* ModalOverlay::firstStop() const {
