@@ -4,6 +4,8 @@
 // screen after a failed fetch, a refused write, and the terminal's own store that
 // cannot be deleted.
 #include "administration_fixture.h"
+#include "core/widgets/button_keys.h"
+#include "core/widgets/initial_focus.h"
 #include "core/widgets/overlays.h"
 #include "features/administration/presentation/pages/stores_page.h"
 #include "features/device/presentation/providers/device_info_provider.h"
@@ -13,6 +15,7 @@
 #include "features/users/presentation/pages/user_pages.h"
 #include "proto/stock.pb.h"
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -226,6 +229,46 @@ TEST_F(StoresPageTest, TheTerminalsOwnStoreCannotBeDeletedAndABlankNameIsRequire
   flushEvents();
   EXPECT_EQ(form->field(StoreFormPage::name).error->text(), "Campo requerido");
   EXPECT_TRUE(server.callsTo(kUpdateStore).empty());
+}
+
+// Configuración → Sucursales → a store → "Agregar ubicación", a name and Return: the
+// editor goes with the field that had the keyboard, and the keyboard lands in the store's
+// form, never on "Eliminar sucursal" at its top nor on its close button.
+TEST_F(StoresPageTest, AfterSavingALocationTheKeyboardIsNotOnADestructiveButton) {
+  ButtonKeys::install();  // as the program runs: the focus rules come with it
+  stock::LocationResponse created;
+  created.mutable_location()->set_id("loc-2");
+  created.mutable_location()->set_store_id("st-1");
+  created.mutable_location()->set_name("Vitrina");
+  created.mutable_location()->set_active(true);
+  server.reply("/stock.StockService/CreateLocation", created);
+  StoresPage* page = openPage();
+  QApplication::setActiveWindow(page->window());
+  ASSERT_FALSE(page->cards().isEmpty());
+  QFrame* card = page->cards()[0];
+  QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+  StoreFormPage* form = openForm();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->deleteButton()) << "the store's form has its destructive button";
+  auto* add = form->findChild<QPushButton*>(QStringLiteral("AddLocationButton"));
+  ASSERT_TRUE(add);
+  ASSERT_TRUE(waitUntil([&] { return !form->findChildren<QWidget*>(QStringLiteral("LocationRow")).isEmpty(); }));
+  QTest::mouseClick(add, Qt::LeftButton);
+  QLineEdit* name = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    name = form->findChild<QLineEdit*>(QStringLiteral("LocationNameField"));
+    return name && name->hasFocus();
+  }));
+  QTest::keyClicks(name, QStringLiteral("Vitrina"));
+  QTest::keyClick(name, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return !server.callsTo("/stock.StockService/CreateLocation").empty(); }));
+  ASSERT_TRUE(waitUntil([&] { return form->findChild<QLineEdit*>(QStringLiteral("LocationNameField")) == nullptr; }));
+  flushEvents();
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_TRUE(focused) << "the keyboard went nowhere";
+  EXPECT_EQ(focused->window(), form->window()) << "the keyboard left the store's form";
+  EXPECT_FALSE(isDestructiveButton(focused)) << focused->objectName().toStdString();
+  EXPECT_FALSE(isDismissButton(focused)) << focused->objectName().toStdString();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "cash_fixture.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/widgets/button_keys.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/pill_segmented_control.h"
@@ -448,6 +449,7 @@ TEST_F(CashPagesTest, TheDrawerOpensAndClosesByKeyboard) {
 // At 1024x700 the counted denominations push "Cerrar caja" below the fold: Enter on the
 // last count moves the keyboard there and scrolls it into view.
 TEST_F(CashPagesTest, EnterOnTheLastCountShowsTheCloseButton) {
+  ButtonKeys::install();  // as the program runs: the kit scrolls what takes the keyboard into view
   enrol();
   signIn();
   addPaymentKind("cash", "Efectivo", true);

@@ -6,6 +6,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/clp_price_field.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
@@ -46,6 +47,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -1202,6 +1204,35 @@ TEST_F(CatalogPagesTest, AShorterWindowKeepsTheFieldWithTheKeyboardInSight) {
   const QRect field(form->costField()->mapTo(scroll->viewport(), QPoint(0, 0)), form->costField()->size());
   EXPECT_TRUE(shown.contains(field)) << "field at " << field.y() << ".." << field.bottom() << " of "
                                      << shown.height();
+}
+
+// "Nuevo producto" pressed on the list, a name typed where the keyboard landed, then
+// Escape: the form asks before dropping what was typed, and the question's safe answer
+// keeps the form with the name.
+TEST_F(CatalogPagesTest, EscapeOnANewProductWithTypedTextAsks) {
+  auto* page = openPage(1024, 700);
+  QAbstractButton* create = nullptr;
+  for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+    if (b->isVisible() && (b->text() == "Nuevo producto" || b->toolTip() == "Nuevo producto")) create = b;
+  ASSERT_NE(create, nullptr);
+  QTest::mouseClick(create, Qt::LeftButton);
+  ProductFormPage* form = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (form = overlayContent<ProductFormPage>("ProductFormDialog")) != nullptr; }));
+  QPointer<ModalOverlay> dialog = qobject_cast<ModalOverlay*>(form->window());
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() && form->isAncestorOf(QApplication::focusWidget()); }));
+  auto* name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(name, nullptr) << "the form opened with the keyboard off its first field";
+  QTest::keyClicks(name, QStringLiteral("Queso mantecoso"));
+  QTest::keyClick(name, Qt::Key_Escape);
+  flushEvents();
+  ASSERT_TRUE(dialog && dialog->isVisible()) << "Escape dropped what was typed without asking";
+  ModalOverlay* question = discardQuestion(dialog);
+  ASSERT_NE(question, nullptr);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "Cancelar", the default
+  ASSERT_TRUE(waitUntil([&] { return dialog && discardQuestion(dialog) == nullptr; }));
+  ASSERT_TRUE(dialog && dialog->isVisible());
+  EXPECT_EQ(name->text(), QStringLiteral("Queso mantecoso"));
 }
 
 TEST_F(CatalogPagesTest, TheFormsPictureTakesTheKeyboardInItsPlace) {

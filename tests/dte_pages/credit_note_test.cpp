@@ -54,6 +54,10 @@ TEST(CreditNoteDraft, LineConversionsAndChecks) {
   EXPECT_EQ(returnQuantityError(QStringLiteral("3"), 2), QStringLiteral("Máx. 2"));
   EXPECT_EQ(returnQuantityError(QStringLiteral("2,5"), 2), QStringLiteral("Máx. 2"));
   EXPECT_EQ(returnQuantityError(QStringLiteral("2"), 1.5), QStringLiteral("Máx. 1,5"));
+  // What is left after returns summed in doubles is written as the screens write a
+  // quantity: three decimals at most, no trailing zeros.
+  EXPECT_EQ(returnQuantityError(QStringLiteral("3"), 2.0000001), QStringLiteral("Máx. 2"));
+  EXPECT_EQ(returnQuantityError(QStringLiteral("3"), 1.2500004), QStringLiteral("Máx. 1,25"));
   EXPECT_EQ(returnQuantityError(QStringLiteral("1,5"), 2), std::nullopt);
   EXPECT_EQ(returnQuantityError(QStringLiteral("-1"), 2), QStringLiteral("Inválido"));
   EXPECT_EQ(returnQuantityError(QStringLiteral("dos"), 2), QStringLiteral("Inválido"));

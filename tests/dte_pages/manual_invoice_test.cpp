@@ -264,6 +264,7 @@ TEST_F(ManualInvoiceModalTest, PickingAndClearingTheCustomer) {
 // by keyboard (Tab reaches it first, as it stands first); the chosen customer fills the
 // form, and a closed search gives the keyboard back to the form.
 TEST_F(ManualInvoiceModalTest, TheCustomerSearchOpensOverTheFormAt1024x700) {
+  ButtonKeys::install();  // as the program runs: the kit scrolls what takes the keyboard into view
   auto source = std::make_shared<FakeCustomerSource>();
   scope.overrideValue<CustomerPickerSource>(customerPickerSourceProvider, source);
   auto* modal = open({1024, 700});
@@ -295,8 +296,14 @@ TEST_F(ManualInvoiceModalTest, TheCustomerSearchOpensOverTheFormAt1024x700) {
   ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().size() == 1; }));
   EXPECT_TRUE(waitUntil([&] { return modal->field(QStringLiteral("RUT *"))->text() == QStringLiteral("76.543.210-3"); }));
   EXPECT_TRUE(waitUntil([&] { return form->isActiveWindow(); })) << "the form did not get the keyboard back";
-  // The receptor is filled: the keyboard waits in the first line's name.
-  EXPECT_EQ(form->focusWidget(), modal->lineRows().first()->nameField()->edit());
+  // The receptor is filled: the keyboard waits in the first line's name, scrolled into view.
+  QLineEdit* name = modal->lineRows().first()->nameField()->edit();
+  EXPECT_EQ(form->focusWidget(), name);
+  flushEvents();
+  QWidget* viewport = modal->scrollArea()->viewport();
+  const QRect nameShown(name->mapTo(viewport, QPoint(0, 0)), name->size());
+  EXPECT_TRUE(viewport->rect().contains(nameShown)) << "the line's name at y " << nameShown.y() << " of "
+                                                    << viewport->height();
 
   modal->customerField()->clearButton()->click();
   modal->field(QStringLiteral("RUT *"))->setFocus();

@@ -8,7 +8,9 @@
 #include "core/router/view/page_registry.h"
 #include "core/session/api_clients.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/form_row.h"
+#include "core/widgets/initial_focus.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/search_text_field.h"
@@ -32,6 +34,7 @@
 #include "terminal/terminal_scope_fixture.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -457,6 +460,63 @@ TEST_F(PurchasesPagesTest, PartialReceptionWithAnInvoiceConfirmsAndSendsOneUpdat
   EXPECT_EQ(sent.items(0).qty_received(), 6);
   EXPECT_EQ(sent.items(0).location_id(), "loc-1");
   EXPECT_EQ(sent.items(1).qty_received(), 2.5);
+}
+
+// From the orders list: a supplier chosen by keyboard in a new order is a change, so the
+// editor's × asks before dropping it, and the question's "Cancelar" keeps the editor.
+TEST_F(PurchasesPagesTest, TheEditorsCloseAsksBeforeDroppingAChosenSupplier) {
+  purchase::ListPurchasesResponse answer;
+  *answer.add_purchases() = purchaseDetail("pending").summary();
+  answer.set_total(1);
+  server.reply(kP + "ListPurchases", answer);
+  replyDetail("pending");
+  auto* page = new PurchasesPage(scope, *router);
+  windows.host(page, 1024, 700);
+  QApplication::setActiveWindow(page->window());
+  ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 1 && page->cards()[0]->receiveButton(); }));
+
+  page->openFormFor(std::nullopt);
+  ASSERT_TRUE(waitUntil([&] { return page->openForm() && page->openForm()->supplierBox(); }));
+  QPointer<ModalOverlay> editor = ModalOverlay::openOverlays().last();
+  QComboBox* suppliers = page->openForm()->supplierBox();
+  suppliers->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(suppliers, Qt::Key_Down);
+  ASSERT_EQ(suppliers->currentIndex(), 0);
+  closeWithItsBar(page->openForm());
+  flushEvents();
+  ASSERT_TRUE(editor && editor->isVisible()) << "the chosen supplier was dropped without asking";
+  ModalOverlay* question = discardQuestion(editor);
+  ASSERT_NE(question, nullptr);
+  question->dismiss();  // as "Cancelar": the editor stays
+  flushEvents();
+  ASSERT_TRUE(editor && editor->isVisible());
+}
+
+// "Recibir" on a pending order, pressed by keyboard: the reception opens while it loads
+// the order, and once its fields arrive the keyboard is in the first of them, never on
+// its close button nor left on the dialog itself.
+TEST_F(PurchasesPagesTest, TheReceptionOpensInItsFirstField) {
+  purchase::ListPurchasesResponse answer;
+  *answer.add_purchases() = purchaseDetail("pending").summary();
+  answer.set_total(1);
+  server.reply(kP + "ListPurchases", answer);
+  replyDetail("pending");
+  auto* page = new PurchasesPage(scope, *router);
+  windows.host(page, 1024, 700);
+  QApplication::setActiveWindow(page->window());
+  ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 1 && page->cards()[0]->receiveButton(); }));
+  QPushButton* receive = page->cards()[0]->receiveButton();
+  receive->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(receive, Qt::Key_Space);
+  PurchaseReceptionPage* reception = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (ModalOverlay* o : ModalOverlay::openOverlays())
+      if (!reception) reception = o->findChild<PurchaseReceptionPage*>();
+    return reception && reception->view() == PurchaseReceptionPage::View::loaded && reception->locationBox();
+  }));
+  ASSERT_TRUE(waitUntil([&] { return firstFieldIn(reception) && QApplication::focusWidget() == firstFieldIn(reception); }))
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nowhere");
+  EXPECT_FALSE(isDismissButton(QApplication::focusWidget()));
 }
 
 TEST_F(PurchasesPagesTest, ACardOpensItsOrderInEitherTheme) {

@@ -339,16 +339,7 @@ class Audit {
 // Faults found and not mended yet, each by the page and the widget (a piece of the
 // fault's line). Mending one takes its line out; the test fails on a listed fault that
 // no longer shows, as on any new one.
-const QStringList kNotMendedYet{
-    // The role form is held at a set height and its last switch sits a pixel under its
-    // own scroll area's edge, with room for the whole form in the window.
-    QStringLiteral("/users/roles after \"Nuevo rol|\": QWidget/ModuleAccessCard/ModuleSwitch"),
-    // The adjustment sheet with a store's locations is taller than a bottom sheet may grow
-    // at 1024x700: its notes box scrolls inside the sheet's scroll and its save button sits
-    // under the sheet's edge until scrolled to.
-    QStringLiteral("/catalog/movements after \"Ingresar ajuste|\": qt_scrollarea_viewport/AdjustmentForm/AdjustmentSave"),
-    QStringLiteral("/catalog/movements after \"Ingresar ajuste|\": qt_scrollarea_viewport/AdjustmentForm/AdjustmentNotes"),
-};
+const QStringList kNotMendedYet{};
 
 // With MORVIA_AUDIT_SHOTS set to a folder, a picture of every page and dialog read goes
 // there, named after where it was read (to look at, by hand).

@@ -146,6 +146,9 @@ TEST(Quantities, CountWithItsNoun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     EXPECT_EQ(countText(c.count, QStringLiteral("servicio"), QStringLiteral("servicios")), QString::fromUtf8(c.expected));
+    // The noun alone, as a caption under a count shown large, agrees with it.
+    EXPECT_EQ(countNoun(c.count, QStringLiteral("servicio"), QStringLiteral("servicios")),
+              QString::fromUtf8(c.expected).section(QLatin1Char(' '), 1));
   }
   EXPECT_EQ(countNumber(10000), QStringLiteral("10.000"));
 }

@@ -32,10 +32,12 @@ QString fixedThreeDecimals(double value) {
 }  // namespace
 
 QString countText(int64_t count, const QString& one, const QString& many) {
-  return formatThousands(count) + QLatin1Char(' ') + (count == 1 ? one : many);
+  return countNumber(count) + QLatin1Char(' ') + countNoun(count, one, many);
 }
 
 QString countNumber(int64_t count) { return formatThousands(count); }
+
+QString countNoun(int64_t count, const QString& one, const QString& many) { return count == 1 ? one : many; }
 
 QString decimalCommaText(double value) {
   if (!std::isfinite(value)) return QString::number(value);

@@ -17,6 +17,10 @@ QString countText(int64_t count, const QString& one, const QString& many);
 // `count` grouped, without a noun: 10000 -> "10.000" (a count beside words of its own).
 QString countNumber(int64_t count);
 
+// The noun countText puts after `count`, alone: (1, "venta", "ventas") -> "venta", else
+// "ventas" (a count shown large, its noun in a caption under it).
+QString countNoun(int64_t count, const QString& one, const QString& many);
+
 // A decimal number with the decimal comma and at most three decimals, rounded half away
 // from zero, trailing zeros dropped: 0.25 -> "0,25", 3.5 -> "3,5", 2.0004 -> "2",
 // 1.0625 -> "1,063", -2 -> "-2". No thousands grouping: the text may go back into a field,

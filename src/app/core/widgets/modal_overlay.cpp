@@ -2,6 +2,7 @@
 
 #include "core/widgets/discard_guard.h"
 #include "core/widgets/initial_focus.h"
+#include "core/widgets/overlay_sizing.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -23,11 +24,27 @@ QList<QPointer<ModalOverlay>>& registry() {
   return overlays;
 }
 constexpr int kScrimAlpha = 82;  // black at 32 %
+constexpr const char* kHeldHeight = "overlayHeldHeight";
+// Whether the keyboard was offered a field of the content yet.
+constexpr const char* kFieldOffered = "overlayFieldOffered";
 
 // What holds the content in the panel: the content at its full height, scrolling
 // vertically when the window is shorter than the content needs, instead of squeezing its
 // rows over each other. It never scrolls sideways, and it asks for what the content
 // asks (a plain scroll area caps its wish at 24 lines, which cut tall forms short).
+// The content's own scroll areas, those not inside another of its scroll areas.
+QList<QScrollArea*> innerScrolls(QWidget* content) {
+  QList<QScrollArea*> found;
+  if (!content) return found;
+  for (QScrollArea* area : content->findChildren<QScrollArea*>()) {
+    bool nested = false;
+    for (QWidget* p = area->parentWidget(); p && p != content && !nested; p = p->parentWidget())
+      nested = qobject_cast<QAbstractScrollArea*>(p) != nullptr;
+    if (!nested) found << area;
+  }
+  return found;
+}
+
 class OverlayScroll : public QScrollArea {
  public:
   explicit OverlayScroll(QWidget* parent) : QScrollArea(parent) {
@@ -131,6 +148,14 @@ void ModalOverlay::setContent(QWidget* content) {
   }
   content_ = content;
   if (!content) return;
+  // A set height suits one window only: taller windows would leave the form scrolling
+  // inside itself with room to spare, shorter ones would scroll it once more in the
+  // panel. The panel takes it as the least it asks and grows to the window.
+  if (content->minimumHeight() > 0 && content->minimumHeight() == content->maximumHeight()) {
+    content->setProperty(kHeldHeight, content->minimumHeight());
+    content->setMinimumHeight(0);
+    content->setMaximumHeight(QWIDGETSIZE_MAX);
+  }
   auto* scroll = new OverlayScroll(panel_);
   scroll->clipToCorners(cornerRadius_, roundBottom_);
   scroll->hold(content);
@@ -139,6 +164,57 @@ void ModalOverlay::setContent(QWidget* content) {
   // its height: the panel is placed again rather than clipping it.
   if (content_) content_->installEventFilter(this);
   panel_->installEventFilter(this);
+  // So does a row of a form held at a set height, in the form's own scroll, which keeps
+  // that news to itself.
+  if (overlayHeldHeight(*this) > 0)
+    for (QScrollArea* inner : innerScrolls(content_))
+      if (inner->widget()) inner->widget()->installEventFilter(this);
+}
+
+int overlayContentHeight(const ModalOverlay& overlay, int width) {
+  QWidget* content = overlay.content();
+  if (!content) return 0;
+  int height = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+  // A form held at a set height scrolls inside itself. Laid out, it shows how much its
+  // own scroll areas lack: what each one's rows need at the width they have, over the
+  // height they got; that lack does not depend on the height the form got, so the panel
+  // does not swing between two heights. (A list in its own scroll keeps its height: it
+  // is meant to scroll.)
+  const int held = overlayHeldHeight(overlay);
+  if (held > 0 && content->isVisible()) {
+    int lack = 0;
+    for (QScrollArea* inner : innerScrolls(content)) {
+      QWidget* rows = inner->widget();
+      if (!inner->isVisible() || !rows || inner->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) continue;
+      const int wide = inner->viewport()->width();
+      const int needs = std::max(rows->hasHeightForWidth() ? rows->heightForWidth(wide) : rows->sizeHint().height(),
+                                 rows->minimumSizeHint().height());
+      lack = std::max(lack, needs - inner->viewport()->height());
+    }
+    if (lack > 0) height = std::max(height, content->height() + lack);
+  }
+  // A content is never squeezed under its own minimum (a page that scrolls inside itself
+  // at a set height would scroll once more inside the panel: two scroll bars), nor grown
+  // past its maximum.
+  const int least = content->minimumHeight() > 0 ? content->minimumHeight() : content->minimumSizeHint().height();
+  height = std::clamp(height, std::min(least, content->maximumHeight()), content->maximumHeight());
+  return std::max(height, held);
+}
+
+int overlayPanelExtras(const ModalOverlay& overlay) {
+  QWidget* content = overlay.content();
+  int extras = 0;
+  QLayout* layout = overlay.panel()->layout();
+  for (int i = 0; i < layout->count(); ++i) {
+    QWidget* w = layout->itemAt(i)->widget();
+    if (!w || w->isHidden() || (content && w->isAncestorOf(content))) continue;
+    extras += w->sizeHint().height() + std::max(0, layout->spacing());
+  }
+  return extras;
+}
+
+int overlayHeldHeight(const ModalOverlay& overlay) {
+  return overlay.content() ? overlay.content()->property(kHeldHeight).toInt() : 0;
 }
 
 void ModalOverlay::scheduleRelayout() {
@@ -148,7 +224,16 @@ void ModalOverlay::scheduleRelayout() {
       this,
       [this] {
         relayoutPending_ = false;
-        if (isVisible()) relayout();
+        if (!isVisible()) return;
+        relayout();
+        // A form that arrives after the overlay opened (loaded from the server) takes the
+        // keyboard once, in its first field, as if it had been there at the start: until
+        // then the keyboard waited on the overlay or on a button.
+        if (!property(kFieldOffered).toBool() && isActiveWindow())
+          if (QWidget* field = firstFieldIn(content_, this)) {
+            setProperty(kFieldOffered, true);
+            if (!isTextField(focusWidget())) field->setFocus(Qt::TabFocusReason);
+          }
       },
       Qt::QueuedConnection);
 }
@@ -167,7 +252,12 @@ void ModalOverlay::present() {
   watchForDiscard(this);
   open();
   activateWindow();
-  if (QWidget* first = firstStop()) first->setFocus(Qt::TabFocusReason);
+  QWidget* first = firstStop();
+  // A content with a field now, or one that chose its own first stop, keeps its choice;
+  // one still loading gets its first field when it comes (see scheduleRelayout).
+  const bool chosen = first && content_ && first == content_->focusWidget();
+  setProperty(kFieldOffered, !content_ || chosen || firstFieldIn(content_, this) != nullptr);
+  if (first) first->setFocus(Qt::TabFocusReason);
 }
 
 QWidget* ModalOverlay::firstStop() const {
@@ -222,9 +312,11 @@ void ModalOverlay::relayout() {
   if (!scroll) return;
   const QMargins around = panel_->layout()->contentsMargins();
   const int width = geometry.width() - around.left() - around.right();
-  const int room = geometry.height() - around.top() - around.bottom();
-  int needs = content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
-  needs = std::max(needs, content_->minimumHeight() > 0 ? content_->minimumHeight() : content_->minimumSizeHint().height());
+  // The room the scroll gets: the panel less its margins and what else it holds (a
+  // sheet's drag handle), or the content's end would sit under the panel's edge with no
+  // scroll bar to reach it.
+  const int room = geometry.height() - around.top() - around.bottom() - overlayPanelExtras(*this);
+  const int needs = overlayContentHeight(*this, width);
   scroll->setVerticalScrollBarPolicy(needs <= room ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
@@ -263,7 +355,10 @@ void ModalOverlay::keyPressEvent(QKeyEvent* event) {
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
   if (watched == host_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible()) followHost();
-  if ((watched == content_ || watched == panel_) && event->type() == QEvent::LayoutRequest) scheduleRelayout();
+  if (event->type() == QEvent::LayoutRequest) {
+    const bool inContent = content_ && watched->isWidgetType() && content_->isAncestorOf(static_cast<QWidget*>(watched));
+    if (watched == content_ || watched == panel_ || inContent) scheduleRelayout();
+  }
   return QDialog::eventFilter(watched, event);
 }
 

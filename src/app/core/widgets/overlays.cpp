@@ -1,6 +1,7 @@
 #include "core/widgets/overlays.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/overlay_sizing.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -30,15 +31,9 @@ AppDialog::AppDialog(QWidget* context, QWidget* content, int maxWidth) : ModalOv
 
 QRect AppDialog::panelGeometry(const QRect& area) const {
   const int width = std::max(0, std::min(maxWidth_, area.width() - 80));
-  int height = content() ? content()->sizeHint().height() : 0;
-  if (content() && content()->hasHeightForWidth()) height = content()->heightForWidth(width);
-  // A content is never squeezed under its own minimum (a page that scrolls inside itself
-  // at a set height would scroll once more inside the panel: two scroll bars), nor grown
-  // past its maximum, so neither is its panel; the panel's own margins come on top.
-  if (content()) {
-    const int least = content()->minimumHeight() > 0 ? content()->minimumHeight() : content()->minimumSizeHint().height();
-    height = std::clamp(height, std::min(least, content()->maximumHeight()), content()->maximumHeight());
-  }
+  // As tall as the content asks (a form with its own scroll: as tall as its rows), the
+  // panel's own margins on top, within the window.
+  int height = overlayContentHeight(*this, width);
   if (const QLayout* layout = panel()->layout()) {
     const QMargins m = layout->contentsMargins();
     height += m.top() + m.bottom();
@@ -111,13 +106,26 @@ void BottomSheet::setFraction(double fraction) {
 
 QRect BottomSheet::panelGeometry(const QRect& area) const {
   const int width = std::min(kMaxWidth, area.width());
+  const QMargins around = panel()->layout()->contentsMargins();
+  // What the content needs not to scroll in the sheet, with the handle and the margins.
+  const auto needs = [&](bool squeezed) {
+    int held = 0;
+    if (QWidget* c = content()) {
+      held = squeezed ? (c->minimumHeight() > 0 ? c->minimumHeight() : c->minimumSizeHint().height())
+                      : overlayContentHeight(*this, width - around.left() - around.right());
+      held = std::max(held, overlayHeldHeight(*this));
+    }
+    return held + overlayPanelExtras(*this) + around.top() + around.bottom();
+  };
   int height = 0;
   if (extent_) {
+    // Dragged or not, a sheet is never shorter than its content can be squeezed to (a
+    // form's rows do not squeeze): it grows to the window, up to its greatest height,
+    // rather than hide its last rows and its button in its scroll.
     height = static_cast<int>(std::lround(area.height() * fraction_));
+    height = std::max(height, std::min(needs(true), static_cast<int>(std::lround(area.height() * extent_->max))));
   } else {
-    height = panel()->sizeHint().height();
-    if (panel()->hasHeightForWidth()) height = panel()->heightForWidth(width);
-    height = std::min(height, static_cast<int>(area.height() * 0.95));
+    height = std::min(needs(false), static_cast<int>(area.height() * 0.95));
   }
   return QRect(area.x() + (area.width() - width) / 2, area.bottom() + 1 - height, width, height);
 }

@@ -52,7 +52,9 @@ class SheetDragHandle : public QWidget {
 // A sheet rising from the bottom edge, at most 640 wide, top corners rounded 24.
 // With an extent it starts at `initial` of the window height, can be dragged by its
 // handle between `min` and `max` (a drag well below `min` dismisses it) and does not
-// grow further; without one it takes its content's height, at most 95 % of the window.
+// grow further, except that it is never shorter than its content squeezed as far as it
+// goes (a form's rows), up to `max`; without one it takes its content's height, at most
+// 95 % of the window.
 class BottomSheet : public ModalOverlay {
   Q_OBJECT
  public:

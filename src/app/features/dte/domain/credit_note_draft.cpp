@@ -2,6 +2,7 @@
 
 #include "core/utils/checked_money.h"
 #include "core/utils/money.h"
+#include "core/utils/number_text.h"
 #include "core/utils/peso_input.h"
 #include "core/utils/rut.h"
 #include "features/dte/domain/factura_preview_figures.h"
@@ -89,12 +90,6 @@ QString creditNoteFoundKind(qint64 code) {
   }
 }
 
-QString decimalText(double value) {
-  if (!std::isfinite(value) || std::fabs(value) >= 1e15) return QString::number(value, 'g', 15);
-  if (value == std::trunc(value)) return QString::number(static_cast<qint64>(value));
-  return QString::number(value, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
 std::optional<QString> referenceDateOf(const QString& issuedAt) {
   const QString text = issuedAt.trimmed();
   QDateTime when = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -110,7 +105,7 @@ std::optional<QString> returnQuantityError(const QString& text, double left) {
   if (text.trimmed().isEmpty()) return std::nullopt;
   const std::optional<double> value = returnQuantityOf(text);
   if (!value || !std::isfinite(*value) || *value < 0) return QStringLiteral("Inválido");
-  if (*value > left + kQuantityTolerance) return QStringLiteral("Máx. ") + decimalText(std::max(0.0, left));
+  if (*value > left + kQuantityTolerance) return QStringLiteral("Máx. ") + decimalCommaText(std::max(0.0, left));
   return std::nullopt;
 }
 

@@ -39,8 +39,6 @@ bool foundPricesIncludeIva(const DteLookupResult& found);
 // "Factura Afecta" (33), "Factura Exenta" (34), "Boleta Electrónica" (39),
 // "Boleta Exenta Electrónica" (41), else "DTE <code>".
 QString creditNoteFoundKind(qint64 code);
-// "2", "1,5": a quantity as the screens write it (a decimal comma only when fractional).
-QString decimalText(double value);
 // The calendar date of an emission time as written in it ("yyyy-MM-dd"), none when the
 // text is not a date and time.
 std::optional<QString> referenceDateOf(const QString& issuedAt);

@@ -35,8 +35,6 @@ QString deltaBadgeText(std::optional<double> delta) {
          QLatin1Char('%');
 }
 
-QString plural(qint64 count, const QString& one, const QString& many) { return count == 1 ? one : many; }
-
 QString headlineCaption(const SalesKpis& previous, const QString& compareLabel) {
   if (previous.totalCents < 1) return QStringLiteral("sin ventas en ") + compareLabel;
   return QStringLiteral("vs. ") + compareLabel + QStringLiteral(" · ") + formatCLP(previous.totalCents);

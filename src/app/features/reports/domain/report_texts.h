@@ -18,9 +18,6 @@ std::optional<double> unitsDeltaPct(double now, double before);
 QString deltaBadgeText(std::optional<double> delta);
 int roundAway(double value);
 
-// "venta" for one, "ventas" otherwise (and the like).
-QString plural(qint64 count, const QString& one, const QString& many);
-
 // The caption under the period total: "vs. ayer · $120.000" or "sin ventas en ayer".
 QString headlineCaption(const SalesKpis& previous, const QString& compareLabel);
 // The margin change, when both periods have a margin base and a margin.

@@ -15,34 +15,19 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 
 namespace morvia {
 
-namespace {
-
-// The keyboard moves on, and whatever scrolls around the next part shows it (at
-// 1024x700 "Cerrar caja" sits below the fold): Tab scrolls to it, Enter must too.
-void cashMoveFocusTo(QWidget* next) {
-  next->setFocus(Qt::TabFocusReason);
-  for (QWidget* w = next->parentWidget(); w; w = w->parentWidget()) {
-    if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
-      scroll->ensureWidgetVisible(next);
-      break;
-    }
-  }
-}
-
-}  // namespace
-
+// Enter moves on as Tab does, so the kit scrolls the next part into view as it does for
+// Tab (at 1024x700 "Cerrar caja" sits below the fold).
 void CashAmountInput::setEnterTarget(QWidget* target) {
-  connect(total_->lineEdit(), &QLineEdit::returnPressed, target, [target] { cashMoveFocusTo(target); });
+  connect(total_->lineEdit(), &QLineEdit::returnPressed, target, [target] { target->setFocus(Qt::TabFocusReason); });
   for (qsizetype i = 0; i < counts_.size(); ++i) {
     QWidget* next = i + 1 < counts_.size() ? static_cast<QWidget*>(counts_[i + 1]) : target;
-    connect(counts_[i], &QLineEdit::returnPressed, next, [next] { cashMoveFocusTo(next); });
+    connect(counts_[i], &QLineEdit::returnPressed, next, [next] { next->setFocus(Qt::TabFocusReason); });
   }
 }
 

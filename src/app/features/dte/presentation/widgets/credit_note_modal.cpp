@@ -3,6 +3,7 @@
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/utils/number_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
@@ -429,7 +430,7 @@ void CreditNoteModal::buildDetail() {
       const FacturaDetalle converted = toFacturaDetalle(*found_, row);
       grid->addWidget(ncText(line.nombre + (converted.exento ? QStringLiteral(" (exento)") : QString()),
                              AppTextStyles::bodyMedium(), parent), row, 0);
-      grid->addWidget(makeSiiLabel(decimalText(line.cantidad), AppTextStyles::bodyMedium().tabular(), parent), row, 1,
+      grid->addWidget(makeSiiLabel(decimalCommaText(line.cantidad), AppTextStyles::bodyMedium().tabular(), parent), row, 1,
                       Qt::AlignRight);
       grid->addWidget(makeSiiLabel(QStringLiteral("$") + formatThousands(converted.montoPesos()),
                                    AppTextStyles::bodyMedium().tabular(), parent),
@@ -450,9 +451,9 @@ void CreditNoteModal::buildDetail() {
       h->setContentsMargins(0, 0, 0, 0);
       auto* names = new QVBoxLayout;
       names->addWidget(ncText(line.nombre, AppTextStyles::productName(), row));
-      QString original = QStringLiteral("Original: ") + decimalText(line.cantidad);
+      QString original = QStringLiteral("Original: ") + decimalCommaText(line.cantidad);
       if (i < prior_.returned.size() && prior_.returned[i] > 0)
-        original += QStringLiteral(" · Ya devuelto: ") + decimalText(prior_.returned[i]);
+        original += QStringLiteral(" · Ya devuelto: ") + decimalCommaText(prior_.returned[i]);
       names->addWidget(makeSiiLabel(original, AppTextStyles::productSub(), row, true));
       h->addLayout(names, 1);
       auto* qty = new SiiTextField(QStringLiteral("A devolver"), row);

@@ -4,6 +4,7 @@
 
 #include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
+#include "core/widgets/focus_rules.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/rut.h"
 #include "core/widgets/app_icons.h"
@@ -336,11 +337,13 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
 
   connect(customer_, &CustomerPickerField::customerChosen, this, [this](const CustomerEntity& customer) {
     onCustomerSelected(customer);
-    // The customer fills the receptor: the cashier types the detail next.
+    // The customer fills the receptor: the cashier types the detail next. The form is
+    // not the active window yet (the search closes over it), so the keyboard's arrival
+    // is not seen by the kit: the field is scrolled into view here, the kit's way.
     for (ManualInvoiceLineRow* row : lines_) {
       if (!row->nameField()->text().trimmed().isEmpty()) continue;
       row->nameField()->edit()->setFocus(Qt::OtherFocusReason);
-      scroll_->ensureWidgetVisible(row->nameField(), 0, 48);
+      scrollIntoView(row->nameField());
       break;
     }
   });

@@ -169,7 +169,7 @@ void KpiHeader::build() {
     std::optional<double> delta;
   };
   const Tile tiles[] = {
-      {countNumber(current_.saleCount), plural(current_.saleCount, QStringLiteral("venta"), QStringLiteral("ventas")),
+      {countNumber(current_.saleCount), countNoun(current_.saleCount, QStringLiteral("venta"), QStringLiteral("ventas")),
        deltaPct(current_.saleCount, previous_.saleCount)},
       {formatCLP(current_.avgTicketCents), QStringLiteral("ticket promedio"),
        deltaPct(static_cast<double>(current_.avgTicketCents), static_cast<double>(previous_.avgTicketCents))},
