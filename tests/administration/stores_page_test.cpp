@@ -19,6 +19,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <gtest/gtest.h>
 
 namespace morvia::test {
@@ -269,6 +270,26 @@ TEST_F(StoresPageTest, AfterSavingALocationTheKeyboardIsNotOnADestructiveButton)
   EXPECT_EQ(focused->window(), form->window()) << "the keyboard left the store's form";
   EXPECT_FALSE(isDestructiveButton(focused)) << focused->objectName().toStdString();
   EXPECT_FALSE(isDismissButton(focused)) << focused->objectName().toStdString();
+}
+
+// A store's form opens as tall as it needs when the window has room: at 1440x900 the
+// store without locations shows "Agregar ubicación" whole, not cut by the form's scroll.
+TEST_F(StoresPageTest, TheStoreFormShowsItsLastButtonWholeWhenTheWindowHasRoom) {
+  StoresPage* page = openPage();
+  ASSERT_EQ(page->notifier()->loaded()->stores.size(), 2u);
+  page->openForm(page->notifier()->loaded()->stores[1]);
+  StoreFormPage* form = openForm();
+  ASSERT_NE(form, nullptr);
+  auto* add = form->findChild<QPushButton*>(QStringLiteral("AddLocationButton"));
+  ASSERT_TRUE(add);
+  ASSERT_TRUE(waitUntil([&] { return add->isVisible(); }));
+  flushEvents();
+  QScrollArea* scroll = nullptr;
+  for (QWidget* w = add->parentWidget(); w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
+  ASSERT_TRUE(scroll);
+  const QRect shown(add->mapTo(scroll->viewport(), QPoint(0, 0)), add->size());
+  EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+      << "the button at " << shown.y() << ".." << shown.bottom() << " in a view " << scroll->viewport()->height() << " high";
 }
 
 }  // namespace

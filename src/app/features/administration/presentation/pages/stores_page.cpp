@@ -8,6 +8,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/shell_icons.h"
 #include "core/widgets/destructive_confirm.h"
+#include "core/widgets/form_scroll_area.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
@@ -212,7 +213,7 @@ StoreFormPage::StoreFormPage(Scope& scope, std::shared_ptr<StoreWrites> writes, 
   }
   outer->addLayout(titleRow);
 
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = new FormScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* body = new QWidget;

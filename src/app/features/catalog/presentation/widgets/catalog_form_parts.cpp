@@ -6,6 +6,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/field_frame.h"
+#include "core/widgets/form_scroll_area.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/initial_focus.h"
 
@@ -20,38 +21,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
-
-namespace {
-
-// Asks for the whole form's height rather than QScrollArea's few dozen lines, so a form
-// dialog opens as tall as its form (within the form's maximum and the window) and
-// scrolls only what does not fit.
-class FormScrollArea : public QScrollArea {
- public:
-  using QScrollArea::QScrollArea;
-  QSize sizeHint() const override {
-    const QSize base = QScrollArea::sizeHint();
-    if (!widget()) return base;
-    const int frame = 2 * frameWidth();
-    return {base.width(), widget()->sizeHint().height() + frame};
-  }
-
- protected:
-  // A smaller window must not leave the field being typed in out of sight; the column is
-  // laid out anew first, so the field is looked for once that is done.
-  void resizeEvent(QResizeEvent* event) override {
-    QScrollArea::resizeEvent(event);
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          QWidget* focused = window()->focusWidget();
-          if (focused && widget() && widget()->isAncestorOf(focused)) ensureWidgetVisible(focused);
-        },
-        Qt::QueuedConnection);
-  }
-};
-
-}  // namespace
 
 CatalogTextField makeFormTextField(const QString& label, const QString& supporting, const char* name, QWidget* parent) {
   CatalogTextField f;

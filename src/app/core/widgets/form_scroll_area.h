@@ -1,0 +1,19 @@
+#pragma once
+// The scroll area of a form shown in a dialog or a sheet: it asks for the whole height of
+// its rows (a plain QScrollArea asks for at most 24 lines, so a dialog with room in the
+// window still cut its last rows and buttons), and a window made smaller keeps the field
+// being typed in within sight.
+#include <QtWidgets/QScrollArea>
+
+namespace morvia {
+
+class FormScrollArea : public QScrollArea {
+ public:
+  explicit FormScrollArea(QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+};
+
+}  // namespace morvia
