@@ -52,13 +52,7 @@ constexpr qint64 kMostGrowthBytes = qint64(512) * 1024 * 1024;
 // Pages that still build a widget or make a call per entry, each by its location: their
 // faults are printed, not failed on. Mending one takes it off the list.
 const QStringList kNotMendedYet{
-    QStringLiteral("/categories"),           // a row per category
-    QStringLiteral("/catalog/audit-1"),      // the product's detail
-    QStringLiteral("/settings/stores"),      // a call per store
-    QStringLiteral("/settings/terminals"),   // a row per terminal and store
-    QStringLiteral("/settings/payment-kinds"),
-    QStringLiteral("/settings/notifications"),
-    QStringLiteral("/users/new"),            // a check box per store
+    QStringLiteral("/settings/stores"),  // a card and a call per store
 };
 
 // Texts of the answers. Where the data layer caps what the server sends and the kit's
