@@ -8,6 +8,7 @@
 // of the thread's own processor time between two of its firings is the longest the
 // window could not answer. Processor time of the thread, not the clock on the wall, so a
 // busy machine does not make a page look slow.
+#include "core/grpc/client_channel.h"
 #include "core/grpc/grpc_providers.h"
 #include "core/grpc/server_answers.h"
 #include "core/router/router_provider.h"
@@ -28,6 +29,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
+#include <atomic>
 #include <ctime>
 #include <iostream>
 
@@ -50,13 +52,7 @@ constexpr qint64 kMostGrowthBytes = qint64(512) * 1024 * 1024;
 // Pages that still build a widget or make a call per entry, each by its location: their
 // faults are printed, not failed on. Mending one takes it off the list.
 const QStringList kNotMendedYet{
-    QStringLiteral("/categories"),           // a row per category
-    QStringLiteral("/catalog/audit-1"),      // the product's detail
-    QStringLiteral("/settings/stores"),      // a call per store
-    QStringLiteral("/settings/terminals"),   // a row per terminal and store
-    QStringLiteral("/settings/payment-kinds"),
-    QStringLiteral("/settings/notifications"),
-    QStringLiteral("/users/new"),            // a check box per store
+    QStringLiteral("/settings/stores"),  // a card and a call per store
 };
 
 // Texts of the answers. Where the data layer caps what the server sends and the kit's
@@ -112,6 +108,28 @@ class UiWatchdog {
   qint64 longestNs_ = 0;
 };
 
+// The test server's channel, counting the calls dispatched on it: a call is counted on the
+// thread that makes it, before anything is sent, so a call still on its way to the server
+// is never missed (the server's own count lags the sending by a network turn).
+class CountingChannel final : public ClientChannel {
+ public:
+  explicit CountingChannel(std::shared_ptr<ClientChannel> inner) : inner_(std::move(inner)) {}
+  std::shared_ptr<grpc::Channel> channelForCall() override {
+    auto channel = inner_->channelForCall();
+    if (channel) ++dispatched_;
+    return channel;
+  }
+  void shutdown() override { inner_->shutdown(); }
+  std::optional<std::chrono::milliseconds> defaultUnaryTimeout() const override {
+    return inner_->defaultUnaryTimeout();
+  }
+  qint64 dispatched() const { return dispatched_.load(); }
+
+ private:
+  std::shared_ptr<ClientChannel> inner_;
+  std::atomic<qint64> dispatched_{0};
+};
+
 int widgetsAlive() { return static_cast<int>(QApplication::allWidgets().size()); }
 
 // The labels of `window` that show a server text whole: more lines than a view gives one.
@@ -138,7 +156,8 @@ class HostilePassTest : public ShellTest {
     const int items = qEnvironmentVariableIsSet("MORVIA_HOSTILE_ITEMS") ? qEnvironmentVariableIntValue("MORVIA_HOSTILE_ITEMS")
                                                                          : kItems;
     answerHostileLists(server, {items, kLongTextBytes});
-    scope.overrideValue(grpcChannelProvider, server.channel());
+    channel = std::make_shared<CountingChannel>(server.channel());
+    scope.overrideValue(grpcChannelProvider, std::shared_ptr<ClientChannel>(channel));
     answersBefore = processServerAnswers()->answered();
     signIn();
     putAuditRows(scope);
@@ -155,16 +174,22 @@ class HostilePassTest : public ShellTest {
     ShellTest::TearDown();
   }
 
-  // Waits until every call the server received has been answered on this side and what
-  // the answers start has run (an answer may start another call).
-  void settle() {
-    flushEvents();
-    for (int guard = 0; guard < 20; ++guard) {
-      const auto received = static_cast<qint64>(server.calls().size());
-      waitUntil([&] { return processServerAnswers()->answered() - answersBefore >= received; }, 60000);
-      flushEvents();
-      if (static_cast<qint64>(server.calls().size()) == received) return;
+  // Waits until every call dispatched so far has been answered on this side and what the
+  // answers start has run: the maps on the pool's threads, the page taking the entries
+  // in (an answer may start another call, waited for in turn). True once a whole round
+  // starts no call; false when the calls are not all answered within a generous bound
+  // (a call the server did not answer, or a page that keeps calling).
+  bool settle() {
+    for (int round = 0; round < 50; ++round) {
+      letGo();
+      const qint64 dispatched = channel->dispatched();
+      const bool answered = waitUntil(
+          [&] { return processServerAnswers()->answered() - answersBefore >= dispatched; }, 60000);
+      letGo();
+      if (!answered) return false;
+      if (channel->dispatched() == dispatched) return true;
     }
+    return false;
   }
 
   // Everything a left page handed to other threads or to later turns is done.
@@ -176,6 +201,7 @@ class HostilePassTest : public ShellTest {
   }
 
   GrpcTestServer server{GrpcTestServer::Security::Plaintext};
+  std::shared_ptr<CountingChannel> channel;
   qint64 answersBefore = 0;
   std::shared_ptr<AppRouter> router;
   PageRegistry pages;
@@ -200,9 +226,14 @@ TEST_F(HostilePassTest, EveryPageOpensBoundedAgainstAServerThatAnswersEveryListW
     router->go(location);
     auto* view = new RouterView(*router, pages.builderFor(scope));
     QWidget* window = host(view, 1440, 900);
-    settle();
+    bool settled = settle();
     clock->advance(1000);  // debounces and first loads
-    settle();
+    settled = settle() && settled;
+    if (!settled)
+      found << QStringLiteral("%1: its calls were not all answered (%2 dispatched, %3 answered)")
+                   .arg(location)
+                   .arg(channel->dispatched())
+                   .arg(processServerAnswers()->answered() - answersBefore);
     const double blockedMs = watchdog.stopMs();
     const int widgets = static_cast<int>(window->findChildren<QWidget*>().size());
     const qint64 resident = residentBytes();

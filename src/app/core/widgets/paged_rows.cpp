@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtWidgets/QPushButton>
@@ -204,6 +205,38 @@ void PagedRowList::loadMore() {
   updateMore();
   buildSome(kRowsPerTurn);
   scheduleBuild();
+}
+
+void PagedRowList::growWithRows() {
+  if (growsWithRows_) return;
+  growsWithRows_ = true;
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  widget()->installEventFilter(this);
+  fitHeight();
+}
+
+bool PagedRowList::eventFilter(QObject* watched, QEvent* event) {
+  // The rows' layout asks again as rows come, go or wrap anew: the height follows once
+  // that turn's rows are in, not once per row.
+  if (growsWithRows_ && watched == widget() && !fitQueued_ &&
+      (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) {
+    fitQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { fitHeight(); }, Qt::QueuedConnection);
+  }
+  return QScrollArea::eventFilter(watched, event);
+}
+
+void PagedRowList::fitHeight() {
+  fitQueued_ = false;
+  if (!growsWithRows_) return;
+  QWidget* content = widget();
+  const int width = viewport()->width();
+  int height = content->hasHeightForWidth() && width > 0 ? content->heightForWidth(width) : content->sizeHint().height();
+  height = std::max(height, content->minimumSizeHint().height());
+  const int frame = 2 * frameWidth();
+  if (this->height() != height + frame) setFixedHeight(height + frame);
 }
 
 void PagedRowList::finishBuilding() {

@@ -75,6 +75,13 @@ class PagedRowList : public QScrollArea {
   QWidget* rowsWidget() const { return building_ ? building_ : content_; }
   // Builds every row still due now instead of over the next turns.
   void finishBuilding();
+  // A list inside a form that scrolls as a whole (a check box per store): the list has no
+  // scroll bar of its own and is as tall as the rows it shows and its "Cargar más", so
+  // the form's one scroll bar reaches every row; it stays bounded by the page of rows.
+  void growWithRows();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildSome(int rows);
@@ -87,6 +94,8 @@ class PagedRowList : public QScrollArea {
   // `rows` takes the place of the rows on screen, which are deleted.
   void showRowsWidget(QWidget* rows);
   void releaseRowFor();
+  // The height of the rows shown and the button, when the list grows with them.
+  void fitHeight();
   // The block of `rows` that takes the next row: the last one, or a new one when it is full.
   QWidget* openBlock(QWidget* rows);
 
@@ -96,6 +105,8 @@ class PagedRowList : public QScrollArea {
   int built_ = 0;
   int generation_ = 0;
   int restoreScroll_ = -1;
+  bool growsWithRows_ = false;
+  bool fitQueued_ = false;
   RowFor rowFor_;
   QVBoxLayout* outer_ = nullptr;
   QWidget* content_ = nullptr;

@@ -3,6 +3,7 @@
 #include "core/grpc/clients/sii_service_client.h"
 #include "core/grpc/mapped_call.h"
 #include "core/session/api_clients.h"
+#include "core/utils/wire_text.h"
 #include "features/dte/data/datasources/sii_exception.h"
 
 namespace morvia {
@@ -11,12 +12,12 @@ namespace {
 
 TerminalEntity terminalOf(const sii::TerminalLeaseItem& item) {
   TerminalEntity t;
-  t.name = QString::fromStdString(item.name());
-  t.os = QString::fromStdString(item.os());
-  t.storeId = QString::fromStdString(item.store_id());
-  t.storeName = QString::fromStdString(item.store_name());
+  t.name = cappedFromWire(item.name());
+  t.os = cappedFromWire(item.os());
+  t.storeId = cappedFromWire(item.store_id());
+  t.storeName = cappedFromWire(item.store_name());
   t.active = item.active();
-  const QDateTime created = QDateTime::fromString(QString::fromStdString(item.created_at()), Qt::ISODateWithMs);
+  const QDateTime created = QDateTime::fromString(cappedFromWire(item.created_at()), Qt::ISODateWithMs);
   if (created.isValid()) t.createdAt = created.toLocalTime();
   for (const auto& b : item.blocks())
     t.blocks.append(TerminalFolioBlock{b.dte_code(), b.lease_start(), b.lease_end(), b.consumed_count(), b.next_folio()});

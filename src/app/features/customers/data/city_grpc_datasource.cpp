@@ -3,6 +3,7 @@
 #include "core/grpc/clients/city_service_client.h"
 #include "core/grpc/mapped_call.h"
 #include "core/session/api_clients.h"
+#include "core/utils/wire_text.h"
 
 namespace morvia {
 
@@ -11,7 +12,7 @@ Future<QList<CityEntity>> CityGrpcDatasource::listCities() const {
                     [](const city::ListCitiesResponse& answer) {
                       QList<CityEntity> out;
                       for (const auto& item : answer.cities())
-                        out.append({QString::fromStdString(item.code()), QString::fromStdString(item.name())});
+                        out.append({cappedFromWire(item.code()), cappedFromWire(item.name())});
                       return out;
                     });
 }

@@ -8,12 +8,13 @@
 #include "core/utils/server_time.h"
 
 #include <algorithm>
+#include "core/utils/wire_text.h"
 
 namespace morvia {
 
 namespace {
 
-QString notifText(const std::string& s) { return QString::fromStdString(s); }
+QString notifText(const std::string& s) { return cappedFromWire(s); }
 
 // At most `chars` characters of a server text, without decoding more of it than needed
 // (a character takes at most four bytes).

@@ -3,6 +3,7 @@
 #include "core/grpc/clients/payment_kind_service_client.h"
 #include "core/grpc/mapped_call.h"
 #include "core/session/api_clients.h"
+#include "core/utils/wire_text.h"
 
 namespace morvia {
 
@@ -20,9 +21,9 @@ Future<QList<PaymentKindEntity>> PaymentKindGrpcDatasource::listPaymentKinds(boo
                 QList<PaymentKindEntity> kinds;
         for (const auto& item : answer.payment_kinds()) {
           PaymentKindEntity kind;
-          kind.code = QString::fromStdString(item.code());
-          kind.label = QString::fromStdString(item.label());
-          kind.description = QString::fromStdString(item.description());
+          kind.code = cappedFromWire(item.code());
+          kind.label = cappedFromWire(item.label());
+          kind.description = cappedFromWire(item.description(), kServerNoteLimit);
           kind.requiresReference = item.requires_reference();
           kind.requiresChange = item.requires_change();
           kind.allowsPartial = item.allows_partial();
@@ -37,7 +38,7 @@ Future<QStringList> PaymentKindGrpcDatasource::listOrgPaymentKinds() const {
   return mappedCall(clients_->make<PaymentKindServiceClient>()
       .listOrgPaymentKinds(paymentkind::ListOrgPaymentKindsRequest()), rethrowAs<PaymentKindException>(kPaymentKindTexts), [](const paymentkind::ListOrgPaymentKindsResponse& answer) {
                 QStringList codes;
-        for (const auto& code : answer.codes()) codes.append(QString::fromStdString(code));
+        for (const auto& code : answer.codes()) codes.append(cappedFromWire(code));
         return codes;
       });
 }

@@ -4,6 +4,7 @@
 #include "core/grpc/clients/parameters_service_client.h"
 #include "core/grpc/mapped_call.h"
 #include "core/session/api_clients.h"
+#include "core/utils/wire_text.h"
 
 namespace morvia {
 
@@ -40,7 +41,7 @@ Future<QList<ActecoEntity>> ActecoGrpcDatasource::listActeco() const {
                     [](const acteco::ListActecoResponse& answer) {
                       QList<ActecoEntity> out;
                       for (const auto& item : answer.items())
-                        out.append({QString::fromStdString(item.codigo()), QString::fromStdString(item.descripcion())});
+                        out.append({cappedFromWire(item.codigo()), cappedFromWire(item.descripcion())});
                       return out;
                     });
 }

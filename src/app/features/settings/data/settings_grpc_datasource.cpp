@@ -5,12 +5,13 @@
 #include "core/grpc/mapped_call.h"
 #include "core/session/api_clients.h"
 #include "features/settings/data/settings_exception.h"
+#include "core/utils/wire_text.h"
 
 namespace morvia {
 
 namespace {
 
-QString settingsText(const std::string& s) { return QString::fromStdString(s); }
+QString settingsText(const std::string& s) { return cappedFromWire(s); }
 
 template <class Answer>
 OrgEntity orgEntityOfAnswer(const Answer& answer) {

@@ -4,6 +4,8 @@
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/destructive_confirm.h"
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "features/administration/presentation/providers/org_payment_kinds_notifier.h"
@@ -40,9 +42,7 @@ class PaymentKindRow : public QWidget {
     box_->setObjectName(kind.code);
     box_->setAccessibleName(kind.label);
     row->addWidget(box_);
-    auto* label = new QLabel(kind.label, this);
-    label->setTextFormat(Qt::PlainText);
-    row->addWidget(label, 1);
+    row->addWidget(serverLine(kind.label, this), 1);
     auto* icon = new QLabel(this);
     icon->setPixmap(paymentKindIconPixmap(kind.code, AppTheme::of(this).colors.onSurfaceVariant, 20, devicePixelRatioF()));
     row->addWidget(icon);
@@ -75,10 +75,10 @@ PaymentKindsSettingsPage::PaymentKindsSettingsPage(Scope& scope, AppRouter& rout
   column->setContentsMargins(24, 20, 24, 20);
   column->setSpacing(12);
   column->addWidget(new SectionLabel(QStringLiteral("MEDIOS DE PAGO ACTIVOS"), false, card));
-  checklist_ = new QWidget(card);
-  checklistColumn_ = new QVBoxLayout(checklist_);
-  checklistColumn_->setContentsMargins(0, 0, 0, 0);
-  checklistColumn_->setSpacing(0);
+  checklist_ = new PagedRowList(card);
+  checklist_->growWithRows();
+  checklist_->column()->setContentsMargins(0, 0, 0, 0);
+  checklist_->column()->setSpacing(0);
   auto* row = new SettingRow(QStringLiteral("Medios de pago"), checklist_, card);
   row->layout()->setAlignment(row->label(), Qt::AlignTop);
   column->addWidget(row);
@@ -108,21 +108,24 @@ void PaymentKindsSettingsPage::rebuildChecklist() {
   if (built_ && codes == builtCodes_) return;
   built_ = true;
   builtCodes_ = codes;
-  while (QLayoutItem* item = checklistColumn_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
   empty_ = nullptr;
   if (loaded->catalogue.isEmpty()) {
-    empty_ = new QLabel(QStringLiteral("No hay medios de pago en el catálogo"), checklist_);
-    empty_->setProperty("muted", true);
-    checklistColumn_->addWidget(empty_);
+    checklist_->setRows(1, [this](int) {
+      empty_ = new QLabel(QStringLiteral("No hay medios de pago en el catálogo"), checklist_->rowsWidget());
+      empty_->setProperty("muted", true);
+      return empty_;
+    });
+    checklist_->finishBuilding();
     return;
   }
-  for (const PaymentKindEntity& kind : loaded->catalogue) {
-    const QString code = kind.code;
-    checklistColumn_->addWidget(new PaymentKindRow(kind, [this, code] { notifier_->toggle(code); }, checklist_));
-  }
+  checklist_->setRows(int(loaded->catalogue.size()), [this, kinds = loaded->catalogue](int index) {
+    const QString code = kinds[index].code;
+    auto* row = new PaymentKindRow(kinds[index], [this, code] { notifier_->toggle(code); }, checklist_->rowsWidget());
+    // A row built after the last render takes the state from the notifier.
+    if (const OrgPaymentKindsLoaded* now = notifier_->loaded()) row->box()->setChecked(now->selectedCodes.contains(code));
+    return row;
+  });
+  checklist_->finishBuilding();
 }
 
 void PaymentKindsSettingsPage::render() {

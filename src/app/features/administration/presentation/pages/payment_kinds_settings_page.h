@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace morvia {
 
+class PagedRowList;
+
 class AppRouter;
 class Clock;
 class OrgPaymentKindsNotifier;
@@ -44,8 +46,8 @@ class PaymentKindsSettingsPage : public QWidget {
   AdminPageStack faces_;  // loading, error and the content faces
   SettingsErrorView* error_ = nullptr;
   QWidget* content_ = nullptr;
-  QWidget* checklist_ = nullptr;
-  QVBoxLayout* checklistColumn_ = nullptr;
+  // A row per kind, a page of them at a time.
+  PagedRowList* checklist_ = nullptr;
   QLabel* empty_ = nullptr;
   SettingsSaveButton* save_ = nullptr;
   QStringList builtCodes_;

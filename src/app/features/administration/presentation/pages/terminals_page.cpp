@@ -5,6 +5,9 @@
 #include "core/utils/money.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_shell/shell_icons.h"
+#include "core/widgets/elided_text.h"
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/small_views.h"
 #include "features/administration/presentation/providers/terminals_provider.h"
 #include "features/administration/presentation/widgets/admin_form_parts.h"
@@ -127,7 +130,8 @@ QWidget* makeTerminalCard(const TerminalEntity& terminal, bool showStore, QWidge
   heading->addWidget(tile, 0, Qt::AlignTop);
   auto* names = new QVBoxLayout;
   names->setSpacing(2);
-  auto* name = text(terminal.name, card, QStringLiteral("font-size: 15px; font-weight: 600;"));
+  auto* name = serverLine(terminal.name, card);
+  name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
   name->setObjectName(QStringLiteral("TerminalName"));
   names->addWidget(name);
   QStringList parts;
@@ -135,7 +139,8 @@ QWidget* makeTerminalCard(const TerminalEntity& terminal, bool showStore, QWidge
   if (!terminal.os.isEmpty()) parts << terminal.os;
   if (terminal.createdAt) parts << QStringLiteral("Registrado ") + formatDateDmy(terminal.createdAt->date());
   if (!parts.isEmpty()) {
-    auto* line = text(parts.join(QStringLiteral(" · ")), card, QStringLiteral("font-size: 12px;"));
+    auto* line = serverLine(parts.join(QStringLiteral(" · ")), card);
+    line->setStyleSheet(QStringLiteral("font-size: 12px;"));
     line->setObjectName(QStringLiteral("TerminalDetails"));
     line->setProperty("muted", true);
     names->addWidget(line);
@@ -183,7 +188,7 @@ namespace {
 
 // Pulling the list down past its top (the wheel, or dragging) asks for a refresh, also
 // when the list is shorter than the page.
-class PullToRefreshArea : public QScrollArea {
+class PullToRefreshArea : public PagedRowList {
  public:
   explicit PullToRefreshArea(std::function<void()> refresh) : refresh_(std::move(refresh)) {}
 
@@ -194,7 +199,7 @@ class PullToRefreshArea : public QScrollArea {
       event->accept();
       return;
     }
-    QScrollArea::wheelEvent(event);
+    PagedRowList::wheelEvent(event);
   }
 
  private:
@@ -215,15 +220,11 @@ TerminalsPage::TerminalsPage(Scope& scope, AppRouter& router, QWidget* parent)
   emptyColumn->addWidget(empty_);
   faces_.stack->addWidget(emptyPage_);
   auto* area = new PullToRefreshArea([this] { refresh(); });
-  area->setWidgetResizable(true);
-  area->setFrameShape(QFrame::NoFrame);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* canvas = new QWidget;
-  canvas->setObjectName(QStringLiteral("AppScaffold"));
-  list_ = new QVBoxLayout(canvas);
-  list_->setContentsMargins(16, 16, 16, 16);
-  list_->setSpacing(10);
-  area->setWidget(canvas);
+  area->widget()->setObjectName(QStringLiteral("AppScaffold"));
+  area->column()->setContentsMargins(16, 16, 16, 16);
+  area->column()->setSpacing(10);
+  list_ = area;
   listPage_ = area;
   faces_.stack->addWidget(listPage_);
 
@@ -260,17 +261,30 @@ void TerminalsPage::render() {
     faces_.stack->setCurrentWidget(emptyPage_);
     return;
   }
-  while (QLayoutItem* item = list_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  // One row per store heading and per terminal, a page of them at a time.
+  struct Row {
+    QString heading;
+    int terminal = -1;
+  };
   const QList<TerminalStoreGroup> groups = groupTerminalsByStore(terminals);
   const bool labelled = groups.size() > 1;
+  auto shown = std::make_shared<QList<TerminalEntity>>();
+  auto rows = std::make_shared<QList<Row>>();
   for (const TerminalStoreGroup& group : groups) {
-    if (labelled) list_->addWidget(new SectionLabel(group.storeName.toUpper(), true));
-    for (const TerminalEntity& terminal : group.terminals) list_->addWidget(makeTerminalCard(terminal, !labelled));
+    if (labelled) rows->append(Row{group.storeName.toUpper(), -1});
+    for (const TerminalEntity& terminal : group.terminals) {
+      rows->append(Row{QString(), int(shown->size())});
+      shown->append(terminal);
+    }
   }
-  list_->addStretch(1);
+  list_->setRows(int(rows->size()), [this, rows, shown, labelled](int index) -> QWidget* {
+    const Row& row = (*rows)[index];
+    if (row.terminal < 0) {
+      return new SectionLabel(oneLineText(serverText(row.heading)), true, list_->rowsWidget());
+    }
+    return makeTerminalCard((*shown)[row.terminal], !labelled, list_->rowsWidget());
+  });
+  list_->finishBuilding();
   faces_.stack->setCurrentWidget(listPage_);
 }
 

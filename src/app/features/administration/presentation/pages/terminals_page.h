@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace morvia {
 
+class PagedRowList;
+
 class AppRouter;
 class SettingsErrorView;
 template <class T>
@@ -51,7 +53,7 @@ class TerminalsPage : public QWidget {
   QWidget* emptyPage_ = nullptr;
   QLabel* empty_ = nullptr;
   QWidget* listPage_ = nullptr;
-  QVBoxLayout* list_ = nullptr;
+  PagedRowList* list_ = nullptr;
 };
 
 }  // namespace morvia

@@ -8,6 +8,8 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/page_skeleton.h"
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
@@ -218,16 +220,11 @@ CategoriesPage::CategoriesPage(Scope& scope, AppRouter* router, QWidget* parent)
   selHostRow->addWidget(selectionBar_);
   column->addWidget(selHost);
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  tree_ = new QWidget;
-  tree_->setObjectName(QStringLiteral("CategoryTree"));
-  rows_ = new QVBoxLayout(tree_);
-  rows_->setContentsMargins(8, 0, 8, 88);
-  rows_->setSpacing(2);
-  scroll->setWidget(tree_);
-  body_ = new ListStateView(scroll, QStringLiteral("▭\nAún no hay categorías.\nCrea la primera."),
+  tree_ = new PagedRowList;
+  tree_->widget()->setObjectName(QStringLiteral("CategoryTree"));
+  tree_->column()->setContentsMargins(8, 0, 8, 88);
+  tree_->column()->setSpacing(2);
+  body_ = new ListStateView(tree_, QStringLiteral("▭\nAún no hay categorías.\nCrea la primera."),
                             [this] { notifier_->load(); }, this);
   column->addWidget(body_, 1);
 
@@ -286,6 +283,8 @@ void CategoriesPage::openForm(std::optional<CategoryEntity> category) {
   });
 }
 
+QWidget* CategoriesPage::tree() const { return tree_; }
+
 void CategoriesPage::render() {
   const auto& state = notifier_->state();
   const auto* loaded = std::get_if<CategoriesLoaded>(&state);
@@ -314,74 +313,90 @@ void CategoriesPage::render() {
     body_->showEmpty();
     return;
   }
-  clearLayout(rows_);
+  // The rows of the open branches in order, each built when its page is reached: a tree of
+  // thousands of categories costs a page of rows.
+  struct Shown {
+    const CategoryNode* node = nullptr;
+    int depth = 0;
+  };
+  auto roots = std::make_shared<const QList<CategoryNode>>(loaded->roots);
+  auto rows = std::make_shared<QList<Shown>>();
   std::function<void(const QList<CategoryNode>&, int)> addRows = [&](const QList<CategoryNode>& nodes, int depth) {
     for (const auto& node : nodes) {
-      const CategoryEntity& c = node.category;
-      const bool isSelected = loaded->selectedId == c.id;
-      const QString id = c.id;
-      auto* row = new TappableCard([this, id] { notifier_->select(id); }, tree_);
-      row->setObjectName(QStringLiteral("CategoryRow"));
-      row->setProperty("categoryId", id);
-      row->setProperty("card", false);
-      row->setProperty("selected", isSelected);
-      if (isSelected) {
-        const auto paintSelected = [row] {
-          row->setStyleSheet(QStringLiteral("TappableCard { background: %1; border-radius: 10px; }")
-                                 .arg(AppTheme::of(row).colors.secondaryContainer.name()));
-        };
-        paintSelected();
-        redrawOnThemeChange(row, paintSelected);
-      }
-      auto* line = new QHBoxLayout(row);
-      line->setContentsMargins(16 + 28 * depth - 8, 4, 4, 4);
-      line->setSpacing(8);
-      if (!node.children.isEmpty()) {
-        auto* expand = new QToolButton(row);
-        expand->setObjectName(QStringLiteral("ExpandButton"));
-        expand->setText(expanded_.contains(id) ? QStringLiteral("⌄") : QStringLiteral("›"));
-        connect(expand, &QToolButton::clicked, this, [this, id] { toggleExpanded(id); });
-        line->addWidget(expand);
-      } else {
-        auto* dot = plain(QStringLiteral("•"), AppTextStyles::productSub(), categoryMutedTone, QStringLiteral("LeafDot"), row);
-        dot->setFixedWidth(22);
-        dot->setAlignment(Qt::AlignCenter);
-        line->addWidget(dot);
-      }
-      line->addWidget(plain(node.children.isEmpty() ? QStringLiteral("🏷") : QStringLiteral("📁"),
-                            AppTextStyles::bodyMedium(), isSelected ? categoryPrimaryTone : categoryMutedTone,
-                            QStringLiteral("CategoryIcon"), row));
-      auto* texts = new QVBoxLayout;
-      texts->setSpacing(0);
-      auto* nameRow = new QHBoxLayout;
-      auto* name = plain(c.name, AppTextStyles::bodyMedium().withWeight(isSelected ? 600 : 500),
-                         c.active ? categoryInkTone : categoryMutedTone, QStringLiteral("CategoryName"), row);
-      name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-      nameRow->addWidget(name, 1);
-      if (!c.active)
-        nameRow->addWidget(plain(QStringLiteral("INACTIVA"), AppTextStyles::sectionLabel(), categoryErrorTone,
-                                 QStringLiteral("InactiveBadge"), row));
-      texts->addLayout(nameRow);
-      if (c.description && !c.description->isEmpty()) {
-        auto* d = plain(*c.description, AppTextStyles::productSub(), categoryMutedTone,
-                        QStringLiteral("CategoryDescription"), row);
-        d->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        texts->addWidget(d);
-      }
-      line->addLayout(texts, 1);
-      auto* edit = new QToolButton(row);
-      edit->setObjectName(QStringLiteral("EditCategory"));
-      edit->setText(QStringLiteral("✎"));
-      edit->setToolTip(QStringLiteral("Editar"));
-      const CategoryEntity copy = c;
-      connect(edit, &QToolButton::clicked, this, [this, copy] { openForm(copy); });
-      line->addWidget(edit);
-      rows_->addWidget(row);
-      if (expanded_.contains(id)) addRows(node.children, depth + 1);
+      rows->append(Shown{&node, depth});
+      if (expanded_.contains(node.category.id)) addRows(node.children, depth + 1);
     }
   };
-  addRows(loaded->roots, 0);
-  rows_->addStretch(1);
+  addRows(*roots, 0);
+  tree_->setRows(int(rows->size()), [this, roots, rows, selectedId = loaded->selectedId](int index) -> QWidget* {
+    const Shown& shown = (*rows)[index];
+    const CategoryNode& node = *shown.node;
+    const int depth = shown.depth;
+    const CategoryEntity& c = node.category;
+    const bool isSelected = selectedId == c.id;
+    const QString id = c.id;
+    auto* row = new TappableCard([this, id] { notifier_->select(id); }, tree_->rowsWidget());
+    row->setObjectName(QStringLiteral("CategoryRow"));
+    row->setProperty("categoryId", id);
+    row->setProperty("card", false);
+    row->setProperty("selected", isSelected);
+    if (isSelected) {
+      const auto paintSelected = [row] {
+        row->setStyleSheet(QStringLiteral("TappableCard { background: %1; border-radius: 10px; }")
+                               .arg(AppTheme::of(row).colors.secondaryContainer.name()));
+      };
+      paintSelected();
+      redrawOnThemeChange(row, paintSelected);
+    }
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(16 + 28 * depth - 8, 4, 4, 4);
+    line->setSpacing(8);
+    if (!node.children.isEmpty()) {
+      auto* expand = new QToolButton(row);
+      expand->setObjectName(QStringLiteral("ExpandButton"));
+      expand->setText(expanded_.contains(id) ? QStringLiteral("⌄") : QStringLiteral("›"));
+      connect(expand, &QToolButton::clicked, this, [this, id] { toggleExpanded(id); });
+      line->addWidget(expand);
+    } else {
+      auto* dot = plain(QStringLiteral("•"), AppTextStyles::productSub(), categoryMutedTone, QStringLiteral("LeafDot"), row);
+      dot->setFixedWidth(22);
+      dot->setAlignment(Qt::AlignCenter);
+      line->addWidget(dot);
+    }
+    line->addWidget(plain(node.children.isEmpty() ? QStringLiteral("🏷") : QStringLiteral("📁"),
+                          AppTextStyles::bodyMedium(), isSelected ? categoryPrimaryTone : categoryMutedTone,
+                          QStringLiteral("CategoryIcon"), row));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* nameRow = new QHBoxLayout;
+    auto* name = plain(c.name, AppTextStyles::bodyMedium().withWeight(isSelected ? 600 : 500),
+                       c.active ? categoryInkTone : categoryMutedTone, QStringLiteral("CategoryName"), row);
+    setServerText(name, c.name);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    nameRow->addWidget(name, 1);
+    if (!c.active)
+      nameRow->addWidget(plain(QStringLiteral("INACTIVA"), AppTextStyles::sectionLabel(), categoryErrorTone,
+                               QStringLiteral("InactiveBadge"), row));
+    texts->addLayout(nameRow);
+    if (c.description && !c.description->isEmpty()) {
+      auto* d = plain(*c.description, AppTextStyles::productSub(), categoryMutedTone,
+                      QStringLiteral("CategoryDescription"), row);
+      setServerText(d, *c.description);
+      d->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+      texts->addWidget(d);
+    }
+    line->addLayout(texts, 1);
+    auto* edit = new QToolButton(row);
+    edit->setObjectName(QStringLiteral("EditCategory"));
+    edit->setText(QStringLiteral("✎"));
+    edit->setToolTip(QStringLiteral("Editar"));
+    const CategoryEntity copy = c;
+    connect(edit, &QToolButton::clicked, this, [this, copy] { openForm(copy); });
+    line->addWidget(edit);
+    return row;
+  }, tree_->place());
+  // The first page at once, as the tree built whole had it.
+  tree_->finishBuilding();
   body_->showLoaded();
 }
 

@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace morvia {
 
+class PagedRowList;
+
 class AppRouter;
 class CategoriesNotifier;
 class CategoryFormNotifier;
@@ -80,7 +82,7 @@ class CategoriesPage : public QWidget {
   QLabel* countLine() const { return count_; }
   QLabel* selectionLine() const { return selection_; }
   QPushButton* newButton() const { return new_; }
-  QWidget* tree() const { return tree_; }
+  QWidget* tree() const;
   void toggleExpanded(const QString& id);
   void openForm(std::optional<CategoryEntity> category);
 
@@ -98,8 +100,8 @@ class CategoriesPage : public QWidget {
   QWidget* selectionBar_ = nullptr;
   QLabel* selection_ = nullptr;
   ListStateView* body_ = nullptr;
-  QWidget* tree_ = nullptr;
-  QVBoxLayout* rows_ = nullptr;
+  // The open branches' rows, a page at a time.
+  PagedRowList* tree_ = nullptr;
   QPushButton* new_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "core/grpc/clients/store_service_client.h"
 #include "core/grpc/mapped_call.h"
 #include "features/device/domain/entities/device_exception.h"
+#include "core/utils/wire_text.h"
 
 namespace morvia {
 
@@ -12,9 +13,9 @@ Future<QList<StoreEntity>> StoreGrpcDatasource::getStoresByOrg() const {
       .getStoresByOrg(store::GetStoresByOrgRequest()), rethrowAs<StoreException>(), [](const store::GetStoresByOrgResponse& answer) {
                 QList<StoreEntity> stores;
         for (const auto& item : answer.stores()) {
-          stores.append(StoreEntity{QString::fromStdString(item.id()), QString::fromStdString(item.name()),
-                                    QString::fromStdString(item.address()), QString(), QString(),
-                                    QString::fromStdString(item.price_list_id())});
+          stores.append(StoreEntity{cappedFromWire(item.id()), cappedFromWire(item.name()),
+                                    cappedFromWire(item.address()), QString(), QString(),
+                                    cappedFromWire(item.price_list_id())});
         }
         return stores;
       });

@@ -5,6 +5,8 @@
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/small_views.h"
 #include "features/notifications/presentation/pages/notification_group_form_page.h"
 #include "features/notifications/presentation/providers/notification_groups_notifier.h"
@@ -41,17 +43,16 @@ NotificationGroupCard::NotificationGroupCard(const NotificationGroup& group, con
   row->setSpacing(12);
   auto* column = new QVBoxLayout;
   column->setSpacing(3);
-  auto* name = new QLabel(group.name, this);
-  name->setTextFormat(Qt::PlainText);
+  auto* name = serverLine(group.name, this);
   name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700;"));
   column->addWidget(name);
   members_ = new QLabel(members, this);
   members_->setStyleSheet(QStringLiteral("font-size: 13px;"));
   column->addWidget(members_);
-  events_ = new QLabel(events, this);
-  events_->setTextFormat(Qt::PlainText);
+  events_ = new QLabel(this);
   events_->setProperty("muted", true);
   events_->setWordWrap(true);
+  setServerText(events_, events, kServerNoteLimit);
   events_->setStyleSheet(QStringLiteral("font-size: 13px;"));
   column->addWidget(events_);
   row->addLayout(column, 1);
@@ -90,15 +91,10 @@ NotificationGroupsPage::NotificationGroupsPage(Scope& scope, AppRouter& router, 
   errorHolder_->layout()->setContentsMargins(0, 0, 0, 0);
   body_->addWidget(errorHolder_);
 
-  list_ = new QScrollArea;
-  list_->setWidgetResizable(true);
-  list_->setFrameShape(QFrame::NoFrame);
+  list_ = new PagedRowList;
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* canvas = new QWidget;
-  canvas->setObjectName(QStringLiteral("AppScaffold"));
-  listColumn_ = new QVBoxLayout(canvas);
-  listColumn_->setSpacing(10);
-  list_->setWidget(canvas);
+  list_->widget()->setObjectName(QStringLiteral("AppScaffold"));
+  list_->column()->setSpacing(10);
   body_->addWidget(list_);
 
   scaffold_ = new SettingsModuleScaffold(router, SettingsTab::notificaciones, body_, {}, this);
@@ -111,7 +107,8 @@ NotificationGroupsPage::NotificationGroupsPage(Scope& scope, AppRouter& router, 
 }
 
 QList<NotificationGroupCard*> NotificationGroupsPage::cards() const {
-  return list_->widget()->findChildren<NotificationGroupCard*>(QString(), Qt::FindDirectChildrenOnly);
+  // Rows sit in blocks of the list: the search goes down to them, in the order built.
+  return list_->widget()->findChildren<NotificationGroupCard*>();
 }
 
 QString NotificationGroupsPage::bannerText() const { return banner_ ? banner_->text() : QString(); }
@@ -155,60 +152,67 @@ void NotificationGroupsPage::render() {
   }
   shown_ = Shown::list;
   const NotificationGroupsState& s = state.value();
-  const AppTheme theme = AppTheme::of(this);
   banner_ = nullptr;
   empty_ = nullptr;
-  while (QLayoutItem* item = listColumn_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  listColumn_->setContentsMargins(16, 16, 16, ListPrimaryAction::listBottomPadding(this));
-  QWidget* canvas = list_->widget();
+  list_->column()->setContentsMargins(16, 16, 16, ListPrimaryAction::listBottomPadding(this));
+  // The rows: the banner when some kinds reach nobody, then the groups (or the empty
+  // text), built a page at a time whatever the server sends.
+  QList<std::function<QWidget*()>> rows;
   const auto unassigned = s.unassignedEvents();
   if (!unassigned.isEmpty()) {
-    auto* box = new QFrame(canvas);
-    box->setObjectName(QStringLiteral("UnassignedBanner"));
-    box->setStyleSheet(QStringLiteral("QFrame#UnassignedBanner { background-color: %1; border-radius: 16px; }"
-                                      "QFrame#UnassignedBanner QLabel { color: %2; background: transparent; }")
-                           .arg(theme.colors.tertiaryContainer.name(), theme.colors.onTertiaryContainer.name()));
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
-    auto* icon = new QLabel(box);
-    icon->setPixmap(notifIconPixmap(NotifIcon::bellOff, theme.colors.onTertiaryContainer, 22, devicePixelRatioF()));
-    row->addWidget(icon, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* heading = new QLabel(QStringLiteral("Estos avisos no le llegan a nadie"), box);
-    heading->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    texts->addWidget(heading);
     QStringList labels;
     for (const auto& e : unassigned) labels.append(e.label);
-    banner_ = new QLabel(labels.join(QStringLiteral(" · ")), box);
-    banner_->setTextFormat(Qt::PlainText);
-    banner_->setWordWrap(true);
-    texts->addWidget(banner_);
-    row->addLayout(texts, 1);
-    listColumn_->addWidget(box);
+    rows.append([this, text = labels.join(QStringLiteral(" · "))] {
+      const AppTheme theme = AppTheme::of(this);
+      auto* box = new QFrame(list_->rowsWidget());
+      box->setObjectName(QStringLiteral("UnassignedBanner"));
+      box->setStyleSheet(QStringLiteral("QFrame#UnassignedBanner { background-color: %1; border-radius: 16px; }"
+                                        "QFrame#UnassignedBanner QLabel { color: %2; background: transparent; }")
+                             .arg(theme.colors.tertiaryContainer.name(), theme.colors.onTertiaryContainer.name()));
+      auto* row = new QHBoxLayout(box);
+      row->setContentsMargins(16, 12, 16, 12);
+      row->setSpacing(12);
+      auto* icon = new QLabel(box);
+      icon->setPixmap(notifIconPixmap(NotifIcon::bellOff, theme.colors.onTertiaryContainer, 22, devicePixelRatioF()));
+      row->addWidget(icon, 0, Qt::AlignTop);
+      auto* texts = new QVBoxLayout;
+      texts->setSpacing(2);
+      auto* heading = new QLabel(QStringLiteral("Estos avisos no le llegan a nadie"), box);
+      heading->setStyleSheet(QStringLiteral("font-weight: 700;"));
+      texts->addWidget(heading);
+      banner_ = new QLabel(box);
+      banner_->setWordWrap(true);
+      setServerText(banner_, text, kServerNoteLimit);
+      texts->addWidget(banner_);
+      row->addLayout(texts, 1);
+      return box;
+    });
   }
   if (s.groups.isEmpty()) {
-    empty_ = new QLabel(QStringLiteral("Todavía no hay grupos. Crea uno para decidir quién recibe cada aviso."), canvas);
-    empty_->setProperty("muted", true);
-    empty_->setAlignment(Qt::AlignCenter);
-    empty_->setWordWrap(true);
-    empty_->setContentsMargins(24, 48, 24, 24);
-    listColumn_->addWidget(empty_);
+    rows.append([this] {
+      empty_ = new QLabel(QStringLiteral("Todavía no hay grupos. Crea uno para decidir quién recibe cada aviso."),
+                          list_->rowsWidget());
+      empty_->setProperty("muted", true);
+      empty_->setAlignment(Qt::AlignCenter);
+      empty_->setWordWrap(true);
+      empty_->setContentsMargins(24, 48, 24, 24);
+      return empty_;
+    });
   }
-  for (const auto& group : s.groups) {
+  const int head = int(rows.size());
+  list_->setRows(head + int(s.groups.size()), [this, rows, head, s](int index) -> QWidget* {
+    if (index < head) return rows[index]();
+    const NotificationGroup& group = s.groups[index - head];
     QStringList labels;
     for (const auto& key : group.events) labels.append(s.eventLabel(key));
     const QString events = labels.isEmpty() ? QStringLiteral("Sin avisos asignados") : labels.join(QStringLiteral(" · "));
     auto* card = new NotificationGroupCard(group, NotificationGroupCard::membersLabel(int(group.userIds.size())), events,
-                                           canvas);
+                                           list_->rowsWidget());
     connect(card, &NotificationGroupCard::activated, this, [this, group] { openEditor(group); });
-    listColumn_->addWidget(card);
-  }
-  listColumn_->addStretch(1);
+    return card;
+  });
+  // The first rows are there at once, as a list built whole had them.
+  list_->finishBuilding();
   body_->setCurrentIndex(2);
 }
 

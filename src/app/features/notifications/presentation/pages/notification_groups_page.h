@@ -13,7 +13,6 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -21,6 +20,7 @@ namespace morvia {
 
 class AppRouter;
 class NotificationGroupsNotifier;
+class PagedRowList;
 class SettingsErrorView;
 class SettingsModuleScaffold;
 
@@ -75,8 +75,8 @@ class NotificationGroupsPage : public QWidget {
   QStackedWidget* body_ = nullptr;
   QWidget* errorHolder_ = nullptr;
   SettingsErrorView* error_ = nullptr;
-  QScrollArea* list_ = nullptr;
-  QVBoxLayout* listColumn_ = nullptr;
+  // The banner, the groups a page at a time, or the empty text.
+  PagedRowList* list_ = nullptr;
   QLabel* banner_ = nullptr;
   QLabel* empty_ = nullptr;
   QPointer<QPushButton> fab_;

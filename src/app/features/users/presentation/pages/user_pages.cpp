@@ -7,7 +7,10 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
+#include "core/widgets/elided_text.h"
 #include "core/widgets/overlays.h"
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "features/device/presentation/providers/org_stores_provider.h"
@@ -230,10 +233,24 @@ void UserFormPage::renderStores() {
   rows->setContentsMargins(16, 10, 16, 10);
   if (state.value().isEmpty())
     rows->addWidget(toneLabel(QStringLiteral("No hay tiendas disponibles"), LabelTone::muted, frame));
-  for (const StoreEntity& s : state.value()) {
+  // A page of stores at a time, in the form's own scroll: an organisation of thousands of
+  // stores costs the form a page of check boxes.
+  auto* list = new PagedRowList(frame);
+  list->growWithRows();
+  list->setAutoFillBackground(false);
+  list->viewport()->setAutoFillBackground(false);
+  list->widget()->setAutoFillBackground(false);
+  list->column()->setContentsMargins(0, 0, 0, 0);
+  list->column()->setSpacing(4);
+  list->setRows(int(state.value().size()), [this, list, stores = state.value()](int index) -> QWidget* {
+    const StoreEntity& s = stores[index];
+    auto* row = new QWidget(list->rowsWidget());
+    auto* lines = new QVBoxLayout(row);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
     // The address wraps under the name: in the check box's own text a long one set the
     // form's minimum width and the dialog scrolled sideways.
-    auto* box = new QCheckBox(s.name, frame);
+    auto* box = new QCheckBox(oneLineText(s.name), row);
     box->setObjectName(QStringLiteral("StoreChoice"));
     box->setProperty("storeId", s.id);
     box->setChecked(chosenStores_.contains(s.id));
@@ -243,13 +260,17 @@ void UserFormPage::renderStores() {
       if (!on) copy.removeAll(id);
       chosenStores_ = copy;
     });
-    rows->addWidget(box);
+    lines->addWidget(box);
     if (!s.address.isEmpty()) {
-      QLabel* address = toneLabel(s.address, LabelTone::muted, frame);
+      QLabel* address = toneLabel(QString(), LabelTone::muted, row);
+      setServerText(address, s.address);
       address->setContentsMargins(28, 0, 0, 0);
-      rows->addWidget(address);
+      lines->addWidget(address);
     }
-  }
+    return row;
+  });
+  list->finishBuilding();
+  rows->addWidget(list);
   storesColumn_->addWidget(frame);
   fixTabOrder();
 }
