@@ -51,8 +51,6 @@ sync::SyncEvent changed(const std::string& entity, int64_t version) {
   return e;
 }
 
-}  // namespace
-
 TEST_F(ClientTest, TypedRequestsAndResponsesCrossTheWire) {
   server.onUnary<auth::SignInRequest, auth::SignInResponse>(kSignIn, [](const auth::SignInRequest& r, const ReceivedCall&) {
     auth::SignInResponse response;
@@ -265,3 +263,5 @@ TEST(MethodTable, EveryPathIsUnique) {
   const std::vector<std::string> paths{MORVIA_API_ALL(MORVIA_TEST_PATH)};
   EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()).size(), paths.size());
 }
+
+}  // namespace

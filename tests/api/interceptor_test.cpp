@@ -48,8 +48,6 @@ class InterceptorTest : public ::testing::Test {
   Subscription subscription;
 };
 
-}  // namespace
-
 TEST_F(InterceptorTest, EveryCallCarriesTheApiKeyAndTheStoredSessionsToken) {
   server.reply(kStores, store::GetStoresByOrgResponse());
   ASSERT_FALSE(outcomeOf(stores().getStoresByOrg({})).failure);
@@ -153,3 +151,5 @@ TEST_F(InterceptorTest, AnUnreadableSessionFailsTheCallBeforeAnythingIsSent) {
   EXPECT_EQ(got.failure->code(), 13);
   EXPECT_TRUE(server.calls().empty());
 }
+
+}  // namespace

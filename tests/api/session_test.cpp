@@ -32,8 +32,6 @@ class SessionTest : public ::testing::Test {
   TestPreferences preferences;
 };
 
-}  // namespace
-
 TEST_F(SessionTest, LoadNeedsTheOrganisationANonEmptyTokenAndTheUser) {
   struct Case {
     const char* what;
@@ -151,3 +149,5 @@ TEST_F(SessionTest, AnUnavailableStoreIsAnErrorNotASignedOutUser) {
   SessionNotifier notifier(ds);
   EXPECT_TRUE(notifier.state().hasError());
 }
+
+}  // namespace

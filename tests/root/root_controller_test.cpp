@@ -86,8 +86,6 @@ struct Fixture : ::testing::Test {
   QStringList log, signedOut;
 };
 
-}  // namespace
-
 TEST_F(Fixture, ServicesFollowTheOrganisationInOrder) {
   auto controller = makeController();
   session->save(sessionFor("org-a", "t1"));
@@ -135,3 +133,5 @@ TEST_F(Fixture, BootMarkerReachesOkOnlyWhenEverythingHasLoaded) {
   device.poke();
   EXPECT_EQ(test::await(AppLogger::readAll()).count("arranque completo"), 1);
 }
+
+}  // namespace

@@ -63,8 +63,6 @@ int pdfPageCount(const QByteArray& pdf) {
   return count;
 }
 
-}  // namespace
-
 TEST(FileDialogFilters, LabelsAndBothLetterCases) {
   const QStringList filters = runner::fileDialogNameFilters(
       {{"Certificados", {"pfx", ".p12"}}, {"", {"xml"}}});
@@ -284,3 +282,5 @@ TEST_F(DialogTest, ThePrintDialogAcceptedPrintsEveryPage) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(pdfPageCount(file.readAll()), 2);
 }
+
+}  // namespace

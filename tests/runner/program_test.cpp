@@ -99,8 +99,6 @@ class ProgramTest : public ::testing::Test {
   QTemporaryDir dir;
 };
 
-}  // namespace
-
 TEST_F(ProgramTest, KeepsTheWindowHiddenUntilAppShowsItAndExitsZeroWhenItCloses) {
   const ProgramRun r = run(install("bin", true), "show-close");
   ASSERT_TRUE(r.finished) << "the program did not end when its window closed";
@@ -207,3 +205,5 @@ TEST_F(ProgramTest, AnAppThatCannotStartEndsTheProgramWithItsStatus) {
   EXPECT_TRUE(r.err.contains("App no pudo iniciar (estado 7)")) << r.err.toStdString();
   EXPECT_EQ(report().value("started"), "fail");
 }
+
+}  // namespace

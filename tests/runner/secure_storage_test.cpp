@@ -29,8 +29,6 @@ class SecureStorageTest : public ::testing::Test {
   }();
 };
 
-}  // namespace
-
 TEST_F(SecureStorageTest, WritesReadsAndRemoves) {
   auto storage = make();
   EXPECT_EQ(test::await(storage->write("morvia_device_key_v1", "c2VjcmV0")).status, Status::Ok);
@@ -135,3 +133,5 @@ TEST(RealKeychain, WithoutAKeyringOnTheBusItIsUnavailableWithinASecond) {
   EXPECT_LT(elapsed, 1500) << "answered by the keychain's error, not by the 5 s limit: " << out.toStdString();
   EXPECT_LT(clock.elapsed(), 15000);
 }
+
+}  // namespace

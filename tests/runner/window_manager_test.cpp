@@ -19,8 +19,6 @@ class WindowManagerTest : public ::testing::Test {
   DesktopWindowManager manager{&window};
 };
 
-}  // namespace
-
 TEST_F(WindowManagerTest, TheWindowStartsHiddenAndStaysHiddenWhenOrderedInDirectly) {
   EXPECT_FALSE(window.isVisible());
   EXPECT_TRUE(window.launchHold());
@@ -116,3 +114,5 @@ TEST(WindowManagerWithoutWindow, EveryCallIsHarmless) {
   EXPECT_FALSE(manager.isMaximized());
   EXPECT_FALSE(manager.isFullScreen());
 }
+
+}  // namespace

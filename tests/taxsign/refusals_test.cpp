@@ -30,8 +30,6 @@ Json boletaLineNamed(const std::string& name) {
 
 class Refusals : public ::testing::TestWithParam<Refusal> {};
 
-}  // namespace
-
 TEST_P(Refusals, AnswerOkFalseWithAClearText) {
   const Refusal& r = GetParam();
   const auto& lib = TaxsignLibrary::instance();
@@ -128,3 +126,5 @@ TEST(KeptMaterial, ServesNeitherAnotherPasswordNorTheRangeOfAReplacedCaf) {
   EXPECT_NE(lib.call(lib.firmarBoleta, oldFolioOnNext).value("error", "").find("fuera del rango del CAF (201 a 300)"),
             std::string::npos);
 }
+
+}  // namespace

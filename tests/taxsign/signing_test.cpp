@@ -55,8 +55,6 @@ struct TypeCase {
 
 class EveryType : public ::testing::TestWithParam<TypeCase> {};
 
-}  // namespace
-
 TEST_P(EveryType, SignsAndStandardToolsAgree) {
   const TypeCase c = GetParam();
   const bool boleta = c.tipoDte == 39 || c.tipoDte == 41;
@@ -247,3 +245,5 @@ TEST(Library, ExportsExactlyTheFiveEntryPoints) {
   EXPECT_EQ(symbols, QStringList({QStringLiteral("FirmarBoleta"), QStringLiteral("FirmarFactura"), QStringLiteral("FreeCString"),
                                   QStringLiteral("GenerarTimbre"), QStringLiteral("ImprimirFactura")}));
 }
+
+}  // namespace
