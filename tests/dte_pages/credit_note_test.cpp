@@ -1,6 +1,7 @@
 // The credit note: conversions of the found lines, the draft of each operation, and the
 // three steps of the modal with a lookup the test answers.
 #include "core/widgets/button_keys.h"
+#include "core/widgets/form_row.h"
 #include "dte_pages_fixture.h"
 #include "features/dte/domain/credit_note_draft.h"
 #include "features/dte/presentation/widgets/credit_note_modal.h"
@@ -178,13 +179,13 @@ TEST_F(CreditNoteModalTest, ABoletaWithoutCustomerNeedsARutAndReturnsAreChecked)
   ASSERT_EQ(modal->returnFields().size(), 2);
   QTest::keyClicks(modal->returnFields()[0], QStringLiteral("5"));
   modal->rightButton()->click();
-  EXPECT_EQ(modal->field(QStringLiteral("RUT *"))->errorLabel()->text(), QStringLiteral("El RUT es obligatorio"));
-  EXPECT_EQ(qobject_cast<SiiTextField*>(modal->returnFields()[0]->parentWidget())->errorLabel()->text(),
+  EXPECT_EQ(modal->field(QStringLiteral("RUT *"))->errorText(), QStringLiteral("El RUT es obligatorio"));
+  EXPECT_EQ(modal->returnRows()[0]->errorText(),
             QStringLiteral("Máx. 4"));
   EXPECT_FALSE(result.isFinished());
 
   modal->returnFields()[0]->clear();
-  QTest::keyClicks(modal->field(QStringLiteral("RUT *"))->edit(), QStringLiteral("12.345.678-5"));
+  QTest::keyClicks(modal->field(QStringLiteral("RUT *"))->lineEdit(), QStringLiteral("12.345.678-5"));
   modal->rightButton()->click();
   EXPECT_EQ(modal->detailError()->text(), QStringLiteral("Ingresa al menos una cantidad a devolver."));
 
@@ -301,7 +302,7 @@ TEST_F(CreditNoteModalTest, APartlyReturnedDocumentIsReturnedByTheKeyboardUpToWh
   EXPECT_EQ(texts(), (QStringList{QStringLiteral("Original: 4 · Ya devuelto: 1,5"), QStringLiteral("Original: 1")}));
 
   // Tab from the last receptor field: both quantities, then "Atrás" and "Continuar".
-  modal->field(QStringLiteral("Comuna"))->edit()->setFocus();
+  modal->field(QStringLiteral("Comuna"))->lineEdit()->setFocus();
   QList<QWidget*> chain;
   for (int i = 0; i < 4; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -312,7 +313,7 @@ TEST_F(CreditNoteModalTest, APartlyReturnedDocumentIsReturnedByTheKeyboardUpToWh
 
   QTest::keyClicks(modal->returnFields()[0], QStringLiteral("3"));
   modal->rightButton()->click();
-  EXPECT_EQ(qobject_cast<SiiTextField*>(modal->returnFields()[0]->parentWidget())->errorLabel()->text(),
+  EXPECT_EQ(modal->returnRows()[0]->errorText(),
             QStringLiteral("Máx. 2,5"));
   modal->returnFields()[0]->clear();
   QTest::keyClicks(modal->returnFields()[0], QStringLiteral("2,5"));

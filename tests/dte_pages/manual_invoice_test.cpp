@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/button_keys.h"
 #include "core/widgets/clp_price_field.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/picker_fields.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/search_sheets.h"
@@ -131,11 +132,11 @@ CustomerEntity aromos(const char* cityCode = "13101") {
 // Types into a line row: name, quantity (replacing the "1"), price and percent.
 void typeLine(ManualInvoiceLineRow* row, const QString& name, const QString& quantity, const QString& price,
               const QString& percent = {}) {
-  row->nameField()->edit()->insert(name);  // key clicks take ASCII only
-  row->quantityField()->edit()->clear();
-  QTest::keyClicks(row->quantityField()->edit(), quantity);
+  row->nameField()->lineEdit()->insert(name);  // key clicks take ASCII only
+  row->quantityField()->lineEdit()->clear();
+  QTest::keyClicks(row->quantityField()->lineEdit(), quantity);
   QTest::keyClicks(row->priceField()->lineEdit(), price);
-  QTest::keyClicks(row->discountField()->edit(), percent);
+  QTest::keyClicks(row->discountField()->lineEdit(), percent);
 }
 
 class ManualInvoiceModalTest : public DtePagesFixture {
@@ -156,7 +157,7 @@ class ManualInvoiceModalTest : public DtePagesFixture {
     if (modal) waitUntil([modal] { return modal->cityProgress()->isHidden(); });
     return modal;
   }
-  static QString errorOf(SiiTextField* field) { return field->errorLabel()->isVisibleTo(field) ? field->errorLabel()->text() : QString(); }
+  static QString errorOf(FormTextField* field) { return field->errorText(); }
 
   QWidget* window = nullptr;
   QFuture<std::optional<FacturaDraft>> result;
@@ -211,7 +212,7 @@ TEST_F(ManualInvoiceModalTest, TheKeyboardLandsInViewAndTicksTheExemptBox) {
     add->setFocus(Qt::TabFocusReason);
     QTest::keyClick(add, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return modal->lineRows().size() == i + 2; }));
-    QLineEdit* name = modal->lineRows().last()->nameField()->edit();
+    QLineEdit* name = modal->lineRows().last()->nameField()->lineEdit();
     ASSERT_TRUE(waitUntil([&] { return name->hasFocus(); }));
     flushEvents();
     const QRect shown(name->mapTo(viewport, QPoint(0, 0)), name->size());
@@ -297,7 +298,7 @@ TEST_F(ManualInvoiceModalTest, TheCustomerSearchOpensOverTheFormAt1024x700) {
   EXPECT_TRUE(waitUntil([&] { return modal->field(QStringLiteral("RUT *"))->text() == QStringLiteral("76.543.210-3"); }));
   EXPECT_TRUE(waitUntil([&] { return form->isActiveWindow(); })) << "the form did not get the keyboard back";
   // The receptor is filled: the keyboard waits in the first line's name, scrolled into view.
-  QLineEdit* name = modal->lineRows().first()->nameField()->edit();
+  QLineEdit* name = modal->lineRows().first()->nameField()->lineEdit();
   EXPECT_EQ(form->focusWidget(), name);
   flushEvents();
   QWidget* viewport = modal->scrollArea()->viewport();
@@ -321,8 +322,8 @@ TEST_F(ManualInvoiceModalTest, TheDraftCarriesWhatWasTyped) {
   auto* modal = open();
   ASSERT_TRUE(modal);
   modal->onCustomerSelected(aromos());
-  modal->field(QStringLiteral("Razón social *"))->edit()->setText(QStringLiteral("  Los Aromos Ltda. "));
-  modal->field(QStringLiteral("RUT *"))->edit()->setText(QStringLiteral(" 76.543.210-k "));
+  modal->field(QStringLiteral("Razón social *"))->lineEdit()->setText(QStringLiteral("  Los Aromos Ltda. "));
+  modal->field(QStringLiteral("RUT *"))->lineEdit()->setText(QStringLiteral(" 76.543.210-k "));
   typeLine(modal->lineRows()[0], QStringLiteral(" Martillo "), QStringLiteral("1.5"), QStringLiteral("1500"),
            QStringLiteral("-5"));
   EXPECT_EQ(modal->lineRows()[0]->priceField()->lineEdit()->text(), QStringLiteral("1.500"));
@@ -334,8 +335,8 @@ TEST_F(ManualInvoiceModalTest, TheDraftCarriesWhatWasTyped) {
   modal->addReference();
   ManualInvoiceReferenceRow* ref = modal->referenceRows()[1];
   ref->typeBox()->setCurrentIndex(ref->typeBox()->findData(QStringLiteral("801")));
-  QTest::keyClicks(ref->folioField()->edit(), QStringLiteral("4512"));
-  QTest::keyClicks(ref->reasonField()->edit(), QStringLiteral("Orden de compra"));
+  QTest::keyClicks(ref->folioField()->lineEdit(), QStringLiteral("4512"));
+  QTest::keyClicks(ref->reasonField()->lineEdit(), QStringLiteral("Orden de compra"));
   const QDate today = clock->now().date();
   EXPECT_EQ(ref->dateEdit()->date(), today) << "a new reference row starts at today";
   EXPECT_EQ(ref->dateEdit()->maximumDate(), today) << "a referenced document is not from the future";
@@ -390,7 +391,7 @@ TEST_F(ManualInvoiceModalTest, RowsRenumberAndTheLastLineStays) {
   modal->addReference();
   flushEvents();
   EXPECT_EQ(headings(), (QStringList{"Línea 1x", "Línea 2x", "Línea 3x", "Referencia 1x", "Referencia 2x"}));
-  QTest::keyClicks(modal->lineRows()[2]->nameField()->edit(), QStringLiteral("tercera"));
+  QTest::keyClicks(modal->lineRows()[2]->nameField()->lineEdit(), QStringLiteral("tercera"));
   modal->lineRows()[0]->removeButton()->click();
   modal->referenceRows()[0]->removeButton()->click();
   EXPECT_EQ(headings(), (QStringList{"Línea 1x", "Línea 2x", "Referencia 1x"}));

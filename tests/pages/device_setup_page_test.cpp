@@ -159,7 +159,7 @@ TEST_F(DeviceSetupPageTest, TheFormKeepsEveryFieldWholeAtBothSizesAndThemes) {
       }
     // The error line stands below the field's outline, not over it.
     auto* frame = page->nameField()->findChild<FieldFrame*>();
-    auto* error = page->nameField()->findChildren<QLabel*>().last();
+    QLabel* error = page->nameField()->errorLabel();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(error->text(), "Ingresa un nombre");
     EXPECT_GE(error->geometry().top(), frame->geometry().bottom());

@@ -6,7 +6,7 @@
 #include "features/promotions/presentation/pages/promotion_form_page.h"
 #include "features/promotions/presentation/providers/promotion_list_notifier.h"
 #include "features/promotions/presentation/widgets/promotion_preview_note.h"
-#include "features/promotions/presentation/widgets/promotion_text_field.h"
+#include "core/widgets/form_row.h"
 #include "features/promotions/presentation/widgets/searchable_list_sheet.h"
 #include "platform/future.h"
 #include "platform/ready_future.h"

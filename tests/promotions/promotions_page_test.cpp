@@ -4,7 +4,7 @@
 #include "features/promotions/presentation/pages/promotion_form_page.h"
 #include "features/promotions/presentation/pages/promotions_page.h"
 #include "features/promotions/presentation/providers/promotion_list_notifier.h"
-#include "features/promotions/presentation/widgets/promotion_text_field.h"
+#include "core/widgets/form_row.h"
 #include "promotions_pages_fixture.h"
 
 #include <QtCore/QPointer>

@@ -58,7 +58,10 @@ void FormRow::setHelp(const QString& help) {
   help_->setVisible(!help.isEmpty());
 }
 
-void FormRow::setError(const QString& message) { setFieldError(error_, message); }
+void FormRow::setError(const QString& message) {
+  if (auto* frame = qobject_cast<FieldFrame*>(field_)) frame->setError(!message.isEmpty());
+  setFieldError(error_, message);
+}
 
 QString FormRow::errorText() const { return error_->text(); }
 
@@ -83,6 +86,15 @@ FormTextField::FormTextField(const QString& label, const QString& hint, int line
     frame_->row()->addWidget(edit_);
     setField(frame_);
   }
+  // Read out by screen readers in place of the label above, which is not its buddy.
+  input()->setAccessibleName(label);
+}
+
+void FormTextField::setSuffix(const QString& suffix) {
+  if (!frame_ || suffix.isEmpty()) return;
+  auto* tail = new QLabel(suffix, frame_);
+  tail->setProperty("muted", true);
+  frame_->row()->addWidget(tail);
 }
 
 QWidget* FormTextField::input() const { return box_ ? static_cast<QWidget*>(box_) : edit_; }
@@ -96,10 +108,10 @@ void FormTextField::setText(const QString& text) {
     edit_->setText(text);
 }
 
-bool FormTextField::validate() {
-  const std::optional<QString> message = check_ ? check_(text()) : std::nullopt;
+bool FormTextField::validate() { return showError(check_ ? check_(text()) : std::nullopt); }
+
+bool FormTextField::showError(const std::optional<QString>& message) {
   setError(message.value_or(QString()));
-  if (frame_) frame_->setError(message.has_value());
   return !message;
 }
 

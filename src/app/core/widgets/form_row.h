@@ -2,7 +2,8 @@
 // One row of a form: the field's label (above it, small and muted; or beside it, in a
 // column 120 px wide), the field, a help line and the field's message under it (each
 // hidden while empty). `FormTextField` is the row of a text field, one line or a box of
-// several, with the check that fills its message.
+// several, with the check that fills its message; a one-line field may carry a muted
+// suffix ("%") and, through its frame, the parts a feature adds (an icon, a button).
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -29,9 +30,11 @@ class FormRow : public QWidget {
   QWidget* field() const { return field_; }
   void setLabel(const QString& label);
   void setHelp(const QString& help);
-  // The field's message; empty hides it.
+  // The field's message; empty hides it. A field in an outline (`FieldFrame`) is
+  // outlined in the error colour while there is one.
   void setError(const QString& message);
   QString errorText() const;
+  QLabel* errorLabel() const { return error_; }
 
  protected:
   // For a row whose field is built after the row (`FormTextField`).
@@ -58,11 +61,18 @@ class FormTextField : public FormRow {
   QLineEdit* lineEdit() const { return edit_; }
   QPlainTextEdit* textBox() const { return box_; }
   QWidget* input() const;
+  // The outline of the one-line input (none for a box), whose row takes extra parts.
+  FieldFrame* frame() const { return frame_; }
+  // A muted text after the input, inside its outline (one line only).
+  void setSuffix(const QString& suffix);
   QString text() const;
   void setText(const QString& text);
   void setCheck(Check check) { check_ = std::move(check); }
   // Runs the check and shows or clears its message; true when there is none.
   bool validate();
+  // Shows `message` under the field and outlines it in the error colour; none clears
+  // both. True when there is none.
+  bool showError(const std::optional<QString>& message);
 
  private:
   FieldFrame* frame_ = nullptr;

@@ -128,11 +128,20 @@ QWidget* LoginPage::buildSignInForm() {
 
   user_ = new AuthFormField(QStringLiteral("Usuario"), form);
   user_->setLeadingIcon(iconPixmap(AppIcon::person, mutedColour(this), 20));
+  user_->setCheck([](const QString& t) -> std::optional<QString> {
+    if (t.trimmed().isEmpty()) return QStringLiteral("Ingresa tu usuario");
+    return std::nullopt;
+  });
   connect(user_->lineEdit(), &QLineEdit::returnPressed, this, [this] { password_->lineEdit()->setFocus(); });
   column->addWidget(user_);
 
   password_ = new AuthFormField(QStringLiteral("Contraseña"), form);
   password_->setLeadingIcon(formIconPixmap(FormIcon::lock, mutedColour(this)));
+  // Spaces count: the password is sent exactly as typed.
+  password_->setCheck([](const QString& t) -> std::optional<QString> {
+    if (t.isEmpty()) return QStringLiteral("Ingresa tu contraseña");
+    return std::nullopt;
+  });
   password_->addEyeButton({QStringLiteral("Mostrar contraseña"), QStringLiteral("Ocultar contraseña")},
                           [this] { toggleObscure(); });
   connect(password_->lineEdit(), &QLineEdit::returnPressed, this, [this] { submitSignIn(); });
@@ -167,7 +176,11 @@ QWidget* LoginPage::buildForcedForm() {
 
   newPassword_ = new AuthFormField(QStringLiteral("Contraseña nueva"), form);
   newPassword_->setLeadingIcon(formIconPixmap(FormIcon::lock, mutedColour(this)));
-  newPassword_->setNote(QStringLiteral("Mínimo 8 caracteres"));
+  newPassword_->setHelp(QStringLiteral("Mínimo 8 caracteres"));
+  newPassword_->setCheck([](const QString& t) -> std::optional<QString> {
+    if (t.size() < 8) return QStringLiteral("Usa al menos 8 caracteres");
+    return std::nullopt;
+  });
   newPassword_->addEyeButton({QStringLiteral("Mostrar contraseña"), QStringLiteral("Ocultar contraseña")},
                              [this] { toggleObscure(); });
   connect(newPassword_->lineEdit(), &QLineEdit::returnPressed, this, [this] { repeat_->lineEdit()->setFocus(); });
@@ -175,6 +188,10 @@ QWidget* LoginPage::buildForcedForm() {
 
   repeat_ = new AuthFormField(QStringLiteral("Repite la contraseña"), form);
   repeat_->setLeadingIcon(formIconPixmap(FormIcon::lock, mutedColour(this)));
+  repeat_->setCheck([this](const QString& t) -> std::optional<QString> {
+    if (t != newPassword_->text()) return QStringLiteral("Las contraseñas no coinciden");
+    return std::nullopt;
+  });
   connect(repeat_->lineEdit(), &QLineEdit::returnPressed, this, [this] { submitForced(); });
   column->addWidget(repeat_);
 
@@ -231,13 +248,8 @@ void LoginPage::onAuthChanged() {
 
 void LoginPage::submitSignIn() {
   if (loading_) return;
-  bool valid = user_->validate([](const QString& t) {
-    return t.trimmed().isEmpty() ? QStringLiteral("Ingresa tu usuario") : QString();
-  });
-  // Spaces count: the password is sent exactly as typed.
-  valid = password_->validate([](const QString& t) {
-    return t.isEmpty() ? QStringLiteral("Ingresa tu contraseña") : QString();
-  }) && valid;
+  bool valid = user_->validate();
+  valid = password_->validate() && valid;
   if (!valid) return;
   setError(QString());
   onNotifierAnswer(auth_->signIn(user_->text().trimmed(), password_->text()), this, [](const auto&...) {});
@@ -245,13 +257,9 @@ void LoginPage::submitSignIn() {
 
 void LoginPage::submitForced() {
   if (loading_) return;
-  bool valid = newPassword_->validate([](const QString& t) {
-    return t.size() >= 8 ? QString() : QStringLiteral("Usa al menos 8 caracteres");
-  });
+  bool valid = newPassword_->validate();
+  valid = repeat_->validate() && valid;
   const QString typed = newPassword_->text();
-  valid = repeat_->validate([typed](const QString& t) {
-    return t == typed ? QString() : QStringLiteral("Las contraseñas no coinciden");
-  }) && valid;
   if (!valid) return;
   setError(QString());
   QPointer<LoginPage> self(this);
@@ -265,8 +273,8 @@ void LoginPage::submitForced() {
 void LoginPage::leaveForcedChange(bool clearPassword) {
   newPassword_->lineEdit()->clear();
   repeat_->lineEdit()->clear();
-  newPassword_->clearError();
-  repeat_->clearError();
+  newPassword_->setError(QString());
+  repeat_->setError(QString());
   if (clearPassword) password_->lineEdit()->clear();
   forcing_ = false;
   error_.clear();
@@ -320,7 +328,7 @@ void LoginPage::render() {
     QWidget* focused = QApplication::focusWidget();
     if (focused && isAncestorOf(focused)) focusBeforeLoading_ = focused;
   }
-  for (AuthFormField* f : {user_, password_, newPassword_, repeat_}) f->setInputEnabled(!loading_);
+  for (AuthFormField* f : {user_, password_, newPassword_, repeat_}) f->lineEdit()->setEnabled(!loading_);
   forgot_->setEnabled(!loading_);
   back_->setEnabled(!loading_);
   for (QPushButton* button : {signIn_, save_}) {

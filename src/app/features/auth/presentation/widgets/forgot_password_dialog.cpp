@@ -29,9 +29,10 @@ QPointer<ForgotPasswordDialog> g_current;
 
 const QString kGenericError = QStringLiteral("No se pudo completar la operación. Inténtalo de nuevo.");
 
-QString emailRule(const QString& text) {
+std::optional<QString> emailRule(const QString& text) {
   const QString t = text.trimmed();
-  return t.contains(QLatin1Char('@')) && t.size() > 3 ? QString() : QStringLiteral("Escribe un correo válido");
+  if (t.contains(QLatin1Char('@')) && t.size() > 3) return std::nullopt;
+  return QStringLiteral("Escribe un correo válido");
 }
 
 }  // namespace
@@ -84,6 +85,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(std::shared_ptr<AuthRepository> repos
   emailColumn->addWidget(intro);
   email_ = new AuthFormField(QStringLiteral("Correo"), stepEmail);
   email_->setLeadingIcon(formIconPixmap(FormIcon::mail, AppTheme::of(this).colors.onSurfaceVariant));
+  email_->setCheck(&emailRule);
   email_->lineEdit()->setText(initialEmail);
   email_->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   connect(email_->lineEdit(), &QLineEdit::returnPressed, this, [this] { sendCode(); });
@@ -104,12 +106,24 @@ ForgotPasswordDialog::ForgotPasswordDialog(std::shared_ptr<AuthRepository> repos
   code_->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
   code_->lineEdit()->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), code_->lineEdit()));
+  code_->setCheck([](const QString& t) -> std::optional<QString> {
+    if (t.trimmed().size() != 6) return QStringLiteral("Escribe los 6 dígitos del código");
+    return std::nullopt;
+  });
   resetColumn->addWidget(code_);
   newPassword_ = new AuthFormField(QStringLiteral("Contraseña nueva"), stepReset);
-  newPassword_->setNote(QStringLiteral("Mínimo 8 caracteres"));
+  newPassword_->setHelp(QStringLiteral("Mínimo 8 caracteres"));
+  newPassword_->setCheck([](const QString& t) -> std::optional<QString> {
+    if (t.size() < 8) return QStringLiteral("Usa al menos 8 caracteres");
+    return std::nullopt;
+  });
   newPassword_->addEyeButton({QStringLiteral("Mostrar"), QStringLiteral("Ocultar")}, [this] { toggleObscure(); });
   resetColumn->addWidget(newPassword_);
   repeat_ = new AuthFormField(QStringLiteral("Repite la contraseña"), stepReset);
+  repeat_->setCheck([this](const QString& t) -> std::optional<QString> {
+    if (t != newPassword_->text()) return QStringLiteral("Las contraseñas no coinciden");
+    return std::nullopt;
+  });
   connect(repeat_->lineEdit(), &QLineEdit::returnPressed, this, [this] { submit(); });
   resetColumn->addWidget(repeat_);
   resend_ = new QPushButton(stepReset);
@@ -177,7 +191,7 @@ void ForgotPasswordDialog::attach(ModalOverlay* overlay) {
 void ForgotPasswordDialog::sendCode() {
   if (busy_ || (codeSent_ && secondsLeft_ > 0)) return;
   // In step 2 the e-mail form is not shown, so a resend does not validate it.
-  if (!codeSent_ && !email_->validate(emailRule)) return;
+  if (!codeSent_ && !email_->validate()) return;
   setBusy(true);
   setError(QString());
   QPointer<ForgotPasswordDialog> self(this);
@@ -188,7 +202,7 @@ void ForgotPasswordDialog::sendCode() {
         self->codeSent_ = true;
         self->codeValiditySeconds_ = issued.expiresIn.count();
         self->code_->lineEdit()->clear();
-        self->code_->clearError();
+        self->code_->setError(QString());
         self->startCountdown(static_cast<int>(issued.resendIn.count()));
         self->setBusy(false);
         self->code_->lineEdit()->setFocus();
@@ -201,16 +215,10 @@ void ForgotPasswordDialog::sendCode() {
 
 void ForgotPasswordDialog::submit() {
   if (busy_) return;
-  bool valid = code_->validate([](const QString& t) {
-    return t.trimmed().size() == 6 ? QString() : QStringLiteral("Escribe los 6 dígitos del código");
-  });
-  valid = newPassword_->validate([](const QString& t) {
-    return t.size() >= 8 ? QString() : QStringLiteral("Usa al menos 8 caracteres");
-  }) && valid;
+  bool valid = code_->validate();
+  valid = newPassword_->validate() && valid;
+  valid = repeat_->validate() && valid;
   const QString typed = newPassword_->text();
-  valid = repeat_->validate([typed](const QString& t) {
-    return t == typed ? QString() : QStringLiteral("Las contraseñas no coinciden");
-  }) && valid;
   if (!valid) return;
   setBusy(true);
   setError(QString());
@@ -285,7 +293,7 @@ void ForgotPasswordDialog::render() {
   sentText_->setText(QStringLiteral("Si ") + email +
                      QStringLiteral(" tiene una cuenta, enviamos un código. Vence en ") +
                      QString::number(codeValiditySeconds_ / 60) + QStringLiteral(" minutos."));
-  for (AuthFormField* f : {email_, code_, newPassword_, repeat_}) f->setInputEnabled(!busy_);
+  for (AuthFormField* f : {email_, code_, newPassword_, repeat_}) f->lineEdit()->setEnabled(!busy_);
   resend_->setText(secondsLeft_ > 0 ? QStringLiteral("Reenviar código en %1s").arg(secondsLeft_)
                                     : QStringLiteral("Reenviar código"));
   resend_->setEnabled(secondsLeft_ == 0 && !busy_);

@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/page_skeleton.h"
 #include "core/widgets/paged_rows.h"
@@ -80,14 +81,14 @@ CategoryFormPage::CategoryFormPage(Scope& scope, std::optional<CategoryEntity> c
     column->addWidget(info);
   }
   auto name = makeFormTextField(QStringLiteral("Nombre *"), {}, "CategoryName", content);
-  name_ = name.edit;
-  nameError_ = name.error;
-  column->addWidget(name.box);
+  name_ = name->lineEdit();
+  nameRow_ = name;
+  column->addWidget(name);
   auto slug = makeFormTextField(QStringLiteral("Slug *"), QStringLiteral("Identificador legible (se genera automáticamente)"),
                                 "CategorySlug", content);
-  slug_ = slug.edit;
-  slugError_ = slug.error;
-  column->addWidget(slug.box);
+  slug_ = slug->lineEdit();
+  slugRow_ = slug;
+  column->addWidget(slug);
   column->addWidget(makeFieldLabel(QStringLiteral("Descripción"), content));
   description_ = new QPlainTextEdit(content);
   description_->setObjectName(QStringLiteral("CategoryDescription"));
@@ -95,10 +96,10 @@ CategoryFormPage::CategoryFormPage(Scope& scope, std::optional<CategoryEntity> c
   column->addWidget(description_);
   auto order = makeFormTextField(QStringLiteral("Orden"), QStringLiteral("Menor número = aparece primero"),
                                  "CategoryOrder", content);
-  order_ = order.edit;
-  orderError_ = order.error;
+  order_ = order->lineEdit();
+  orderRow_ = order;
   order_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), order_));
-  column->addWidget(order.box);
+  column->addWidget(order);
   if (category_) {
     active_ = makeFormSwitch(QStringLiteral("Categoría activa"),
                              QStringLiteral("Las categorías inactivas no aparecen en el listado"), "CategoryActive",
@@ -138,11 +139,11 @@ CategoryFormPage::~CategoryFormPage() {
 void CategoryFormPage::submit() {
   const QString name = name_->text().trimmed();
   const QString slug = slug_->text().trimmed();
-  setFieldError(nameError_, name.isEmpty() ? QStringLiteral("El nombre es obligatorio") : QString());
-  setFieldError(slugError_, slug.isEmpty() ? QStringLiteral("El slug es obligatorio") : QString());
+  nameRow_->setError(name.isEmpty() ? QStringLiteral("El nombre es obligatorio") : QString());
+  slugRow_->setError(slug.isEmpty() ? QStringLiteral("El slug es obligatorio") : QString());
   const auto order = categoryOrderFromText(order_->text());
   const auto* refused = std::get_if<CategoryOrderRefused>(&order);
-  setFieldError(orderError_, refused ? refused->message : QString());
+  orderRow_->setError(refused ? refused->message : QString());
   if (name.isEmpty() || slug.isEmpty() || refused) return;
   CategoryFields fields;
   fields.name = name;

@@ -25,6 +25,7 @@ class AppRouter;
 class CategoriesNotifier;
 class CategoryFormNotifier;
 class ListStateView;
+class FormRow;
 class Scope;
 
 class CategoryFormPage : public QWidget {
@@ -57,12 +58,12 @@ class CategoryFormPage : public QWidget {
   bool slugByHand_ = false;
   bool fillingSlug_ = false;
   QLineEdit* name_ = nullptr;
-  QLabel* nameError_ = nullptr;
+  FormRow* nameRow_ = nullptr;
   QLineEdit* slug_ = nullptr;
-  QLabel* slugError_ = nullptr;
+  FormRow* slugRow_ = nullptr;
   QPlainTextEdit* description_ = nullptr;
   QLineEdit* order_ = nullptr;
-  QLabel* orderError_ = nullptr;
+  FormRow* orderRow_ = nullptr;
   QCheckBox* active_ = nullptr;
   QPushButton* submit_ = nullptr;
   QToolButton* delete_ = nullptr;

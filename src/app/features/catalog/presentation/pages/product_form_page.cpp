@@ -11,6 +11,7 @@
 #include "core/utils/money.h"
 #include "core/utils/peso_input.h"
 #include "core/widgets/clp_price_field.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/number_field.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/field_frame.h"
@@ -109,9 +110,9 @@ ProductFormPage::ProductFormPage(Scope& scope, std::optional<ProductEntity> prod
   QVBoxLayout* column = form.column;
 
   auto name = makeFormTextField(QStringLiteral("Nombre *"), {}, "ProductName", content);
-  name_ = name.edit;
-  nameError_ = name.error;
-  column->addWidget(name.box);
+  name_ = name->lineEdit();
+  nameRow_ = name;
+  column->addWidget(name);
 
   std::optional<QString> imagePath;
   if (product_ && product_->imagePath && !product_->imagePath->isEmpty()) imagePath = product_->imagePath;
@@ -123,13 +124,13 @@ ProductFormPage::ProductFormPage(Scope& scope, std::optional<ProductEntity> prod
 
   auto* ids = new QHBoxLayout;
   auto sku = makeFormTextField(QStringLiteral("SKU *"), {}, "ProductSku", content);
-  sku_ = sku.edit;
-  skuError_ = sku.error;
-  ids->addWidget(sku.box, 1);
+  sku_ = sku->lineEdit();
+  skuRow_ = sku;
+  ids->addWidget(sku, 1);
   auto barcode = makeFormTextField(QStringLiteral("Código de barras"), {}, "ProductBarcode", content);
-  barcode_ = barcode.edit;
+  barcode_ = barcode->lineEdit();
   barcode_->setInputMethodHints(Qt::ImhDigitsOnly);
-  ids->addWidget(barcode.box, 1);
+  ids->addWidget(barcode, 1);
   column->addLayout(ids);
 
   brand_ = new PickerField(QStringLiteral("Marca"), AppIcon::verified, QStringLiteral("Sin marca"), content);
@@ -185,16 +186,16 @@ ProductFormPage::ProductFormPage(Scope& scope, std::optional<ProductEntity> prod
   unitColumn->addWidget(muted(QStringLiteral("En qué se pesa en caja"), "SaleUnitHelp", weighedBox_));
   unitRow->addLayout(unitColumn, 1);
   auto minQty = makeFormTextField(QStringLiteral("Venta mínima"), {}, "MinSaleQty", weighedBox_);
-  minQty_ = minQty.edit;
-  minQtyError_ = minQty.error;
+  minQty_ = minQty->lineEdit();
+  minQtyRow_ = minQty;
   minQtyNumber_ = new NumberField(minQty_, NumberField::Kind::Quantity);
-  unitRow->addWidget(minQty.box, 1);
+  unitRow->addWidget(minQty, 1);
   weighed->addLayout(unitRow);
   auto plu = makeFormTextField(QStringLiteral("Código de balanza (PLU)"),
                                QStringLiteral("El que tiene el producto en la balanza. Opcional"), "ScalePlu", weighedBox_);
-  plu_ = plu.edit;
+  plu_ = plu->lineEdit();
   plu_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), plu_));
-  weighed->addWidget(plu.box);
+  weighed->addWidget(plu);
   simple->addWidget(weighedBox_);
   column->addWidget(simpleBox_);
 
@@ -478,8 +479,8 @@ std::optional<ProductEntity> ProductFormPage::collect() {
   bool ok = true;
   const QString name = name_->text().trimmed();
   const QString sku = sku_->text().trimmed();
-  setFieldError(nameError_, name.isEmpty() ? QStringLiteral("El nombre es obligatorio") : QString());
-  setFieldError(skuError_, sku.isEmpty() ? QStringLiteral("El SKU es obligatorio") : QString());
+  nameRow_->setError(name.isEmpty() ? QStringLiteral("El nombre es obligatorio") : QString());
+  skuRow_->setError(sku.isEmpty() ? QStringLiteral("El SKU es obligatorio") : QString());
   ok = ok && !name.isEmpty() && !sku.isEmpty();
   // Amounts go through the one peso reader: what it cannot read (a sign, a letter, more
   // than fifteen digits) is refused here, its message under the field, instead of
@@ -500,7 +501,7 @@ std::optional<ProductEntity> ProductFormPage::collect() {
     minQty = minQtyNumber_->value();
     if (!minQty || *minQty <= 0) minError = QStringLiteral("Valor inválido");
   }
-  setFieldError(minQtyError_, minError);
+  minQtyRow_->setError(minError);
   ok = ok && minError.isEmpty();
   if (!ok) return std::nullopt;
   if (isPack_) {

@@ -31,6 +31,7 @@ class PickerField;
 class ProductImageArea;
 class PillSegmentedControl;
 class ProductFormNotifier;
+class FormRow;
 class Scope;
 
 class ProductFormPage : public QWidget {
@@ -110,10 +111,10 @@ class ProductFormPage : public QWidget {
   QString categoryLabel_;
 
   QLineEdit* name_ = nullptr;
-  QLabel* nameError_ = nullptr;
+  FormRow* nameRow_ = nullptr;
   ProductImageArea* image_ = nullptr;
   QLineEdit* sku_ = nullptr;
-  QLabel* skuError_ = nullptr;
+  FormRow* skuRow_ = nullptr;
   QLineEdit* barcode_ = nullptr;
   PickerField* brand_ = nullptr;
   PickerField* category_ = nullptr;
@@ -126,7 +127,7 @@ class ProductFormPage : public QWidget {
   QComboBox* saleUnit_ = nullptr;
   QLineEdit* minQty_ = nullptr;
   NumberField* minQtyNumber_ = nullptr;
-  QLabel* minQtyError_ = nullptr;
+  FormRow* minQtyRow_ = nullptr;
   QLineEdit* plu_ = nullptr;
   QCheckBox* exempt_ = nullptr;
   QLabel* exemptSubtitle_ = nullptr;

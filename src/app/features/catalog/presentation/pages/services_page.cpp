@@ -12,6 +12,7 @@
 #include "core/utils/peso_input.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/number_field.h"
@@ -77,9 +78,9 @@ ServiceFormPage::ServiceFormPage(Scope& scope, std::optional<ServiceEntity> serv
   QWidget* content = form.content;
   QVBoxLayout* column = form.column;
   auto name = makeFormTextField(QStringLiteral("Nombre *"), {}, "ServiceName", content);
-  name_ = name.edit;
-  nameError_ = name.error;
-  column->addWidget(name.box);
+  name_ = name->lineEdit();
+  nameRow_ = name;
+  column->addWidget(name);
   column->addWidget(makeFieldLabel(QStringLiteral("Descripción"), content));
   description_ = new QPlainTextEdit(content);
   description_->setObjectName(QStringLiteral("ServiceDescription"));
@@ -97,9 +98,9 @@ ServiceFormPage::ServiceFormPage(Scope& scope, std::optional<ServiceEntity> serv
   connect(modeControl_, &PillSegmentedControl::changed, this, [this](const QVariant& v) { setPricingMode(v.toString()); });
   column->addWidget(modeControl_, 0, Qt::AlignLeft);
   auto minHours = makeFormTextField(QStringLiteral("Mínimo de horas cobradas"), {}, "MinHours", content);
-  minHoursBox_ = minHours.box;
-  minHours_ = minHours.edit;
-  minHoursError_ = minHours.error;
+  minHoursBox_ = minHours;
+  minHours_ = minHours->lineEdit();
+  minHoursRow_ = minHours;
   minHoursNumber_ = new NumberField(minHours_, NumberField::Kind::Decimal);
   minHours_->setPlaceholderText(QStringLiteral("Vacío = sin mínimo"));
   column->addWidget(minHoursBox_);
@@ -192,7 +193,7 @@ void ServiceFormPage::openCategoryPicker() {
 
 void ServiceFormPage::submit() {
   const QString name = name_->text().trimmed();
-  setFieldError(nameError_, name.isEmpty() ? QStringLiteral("El nombre es obligatorio") : QString());
+  nameRow_->setError(name.isEmpty() ? QStringLiteral("El nombre es obligatorio") : QString());
   const QString priceText = price_->lineEdit()->text().trimmed();
   // What the peso reader cannot read keeps its message under the field.
   const std::optional<int64_t> grossCents = parsePesosAsCents(priceText);
@@ -204,7 +205,7 @@ void ServiceFormPage::submit() {
   const std::optional<double> minHours = hourly ? minHoursNumber_->value() : std::nullopt;
   QString minHoursError = hourly ? minHoursNumber_->errorText() : QString();
   if (minHours && *minHours <= 0) minHoursError = QStringLiteral("Valor inválido");
-  setFieldError(minHoursError_, minHoursError);
+  minHoursRow_->setError(minHoursError);
   if (name.isEmpty() || !grossCents || !minHoursError.isEmpty()) return;
   const int64_t gross = *grossCents / 100;
   ServiceFields fields;

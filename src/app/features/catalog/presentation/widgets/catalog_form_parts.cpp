@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/form_scroll_area.h"
 #include "core/widgets/overlays.h"
@@ -22,27 +23,12 @@
 
 namespace morvia {
 
-CatalogTextField makeFormTextField(const QString& label, const QString& supporting, const char* name, QWidget* parent) {
-  CatalogTextField f;
-  f.box = new QWidget(parent);
-  auto* column = new QVBoxLayout(f.box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
-  column->addWidget(makeFieldLabel(label, f.box));
-  f.edit = new QLineEdit(f.box);
-  f.edit->setObjectName(QString::fromLatin1(name));
-  column->addWidget(f.edit);
-  if (!supporting.isEmpty()) {
-    auto* help = new QLabel(supporting, f.box);
-    help->setObjectName(QStringLiteral("SupportingText"));
-    applyTextStyle(help, AppTextStyles::productSub());
-    setThemedTextColor(help, [](const AppTheme& theme) { return theme.colors.onSurfaceVariant; });
-    column->addWidget(help);
-  }
-  f.error = makeFieldError(f.box);
-  f.error->setObjectName(QString::fromLatin1(name) + QStringLiteral("Error"));
-  column->addWidget(f.error);
-  return f;
+FormTextField* makeFormTextField(const QString& label, const QString& supporting, const char* name, QWidget* parent) {
+  auto* field = new FormTextField(label, {}, 1, parent);
+  field->lineEdit()->setObjectName(QString::fromLatin1(name));
+  field->errorLabel()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Error"));
+  field->setHelp(supporting);
+  return field;
 }
 
 QCheckBox* makeFormSwitch(const QString& title, const QString& subtitle, const char* name, QVBoxLayout* into,

@@ -22,14 +22,10 @@ class QWidget;
 namespace morvia {
 
 class AppDialog;
+class FormTextField;
 
-struct CatalogTextField {
-  QWidget* box = nullptr;
-  QLineEdit* edit = nullptr;
-  QLabel* error = nullptr;
-};
-// `name` is the object name of the line edit.
-CatalogTextField makeFormTextField(const QString& label, const QString& supporting, const char* name, QWidget* parent);
+// `name` is the object name of the line edit, and with "Error" after it of its message.
+FormTextField* makeFormTextField(const QString& label, const QString& supporting, const char* name, QWidget* parent);
 
 // A check box with its title and a muted subtitle below.
 QCheckBox* makeFormSwitch(const QString& title, const QString& subtitle, const char* name, QVBoxLayout* into,

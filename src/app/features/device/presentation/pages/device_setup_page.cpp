@@ -104,6 +104,10 @@ DeviceSetupPage::DeviceSetupPage(Scope& scope, std::function<void(const QString&
   formColumn->addWidget(sub);
   name_ = new AuthFormField(QStringLiteral("Nombre del dispositivo"), form);
   name_->setLeadingIcon(formIconPixmap(FormIcon::pointOfSale, AppTheme::of(this).colors.onSurfaceVariant));
+  name_->setCheck([](const QString& t) -> std::optional<QString> {
+    if (t.trimmed().isEmpty()) return QStringLiteral("Ingresa un nombre");
+    return std::nullopt;
+  });
   name_->lineEdit()->setPlaceholderText(QStringLiteral("Ej: Caja 1"));
   name_->lineEdit()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhPreferUppercase);
   formColumn->addWidget(name_);
@@ -164,9 +168,7 @@ void DeviceSetupPage::loadStores() {
 
 void DeviceSetupPage::submit() {
   if (notifier_->state().kind == DeviceSetupState::Kind::Registering) return;
-  const bool nameValid = name_->validate([](const QString& t) {
-    return t.trimmed().isEmpty() ? QStringLiteral("Ingresa un nombre") : QString();
-  });
+  const bool nameValid = name_->validate();
   setFieldError(storeError_, chosen_ ? QString() : QStringLiteral("Selecciona una tienda"));
   if (!nameValid || !chosen_) return;
   // Never fails: the outcome, a failure too, is the state.
@@ -228,7 +230,7 @@ void DeviceSetupPage::render() {
   errorText_->setText(state.kind == Kind::Failure ? state.message : QString());
   if (state.stores) fillStores(*state.stores);
   const bool registering = state.kind == Kind::Registering;
-  name_->setInputEnabled(!registering);
+  name_->lineEdit()->setEnabled(!registering);
   stores_->setEnabled(!registering);
   register_->setEnabled(!registering);
   register_->setText(registering ? QString() : QStringLiteral("Registrar dispositivo"));

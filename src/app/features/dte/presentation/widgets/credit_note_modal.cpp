@@ -6,6 +6,7 @@
 #include "core/utils/number_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/field_frame.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
 #include "database/database_providers.h"
@@ -179,7 +180,7 @@ CreditNoteModal::CreditNoteModal(Scope& scope, QString orgId, QWidget* parent)
   hint->setObjectName(QStringLiteral("CreditNoteBoletaHint"));
   d->addWidget(hint);
   for (const char* label : kNcFieldLabels) {
-    auto* f = new SiiTextField(QString::fromUtf8(label), detail_);
+    auto* f = new FormTextField(QString::fromUtf8(label), {}, 1, detail_);
     fields_ << f;
     d->addWidget(f);
   }
@@ -242,9 +243,9 @@ QPushButton* CreditNoteModal::operationCard(NcOperationType type) const {
   return nullptr;
 }
 
-SiiTextField* CreditNoteModal::field(const QString& label) const {
-  for (SiiTextField* f : fields_)
-    if (f->edit()->accessibleName() == label) return f;
+FormTextField* CreditNoteModal::field(const QString& label) const {
+  for (FormTextField* f : fields_)
+    if (f->lineEdit()->accessibleName() == label) return f;
   return nullptr;
 }
 
@@ -268,7 +269,7 @@ void CreditNoteModal::focusStep() {
   } else {
     target = nullptr;
     for (int i = 0; i < 2 && !target; ++i)
-      if (fields_[i]->text().trimmed().isEmpty()) target = fields_[i]->edit();
+      if (fields_[i]->text().trimmed().isEmpty()) target = fields_[i]->lineEdit();
     if (!target && operation_ == NcOperationType::devolucion && !returnFields_.isEmpty()) target = returnFields_.first();
     if (!target && operation_ == NcOperationType::correccion) target = corrected_;
     if (!target) target = right_;
@@ -413,6 +414,7 @@ void CreditNoteModal::selectOperation(NcOperationType type) {
 void CreditNoteModal::buildDetail() {
   clearSiiLayout(detailLayout_);
   returnFields_.clear();
+  returnRows_.clear();
   setSiiErrorLine(detailError_, std::nullopt);
   detail_->findChild<QLabel*>(QStringLiteral("CreditNoteBoletaHint"))
       ->setVisible(found_ && found_->receptorRut.isEmpty());
@@ -456,21 +458,22 @@ void CreditNoteModal::buildDetail() {
         original += QStringLiteral(" · Ya devuelto: ") + decimalCommaText(prior_.returned[i]);
       names->addWidget(makeSiiLabel(original, AppTextStyles::productSub(), row, true));
       h->addLayout(names, 1);
-      auto* qty = new SiiTextField(QStringLiteral("A devolver"), row);
+      auto* qty = new FormTextField(QStringLiteral("A devolver"), {}, 1, row);
       qty->setFixedWidth(140);
-      qty->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+      qty->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
       qty->setText(i < returnTexts_.size() ? returnTexts_[i] : QString());
-      connect(qty->edit(), &QLineEdit::textChanged, this, [this, i](const QString& text) {
+      connect(qty->lineEdit(), &QLineEdit::textChanged, this, [this, i](const QString& text) {
         if (i < returnTexts_.size()) returnTexts_[i] = text;
       });
-      returnFields_ << qty->edit();
+      returnFields_ << qty->lineEdit();
+      returnRows_ << qty;
       h->addWidget(qty);
       detailLayout_->addWidget(row);
     }
   }
   // Rows made now would follow the footer in the Tab chain: the detail comes first,
   // then "Atrás" and "Continuar".
-  QWidget* previous = operation_ == NcOperationType::correccion ? static_cast<QWidget*>(corrected_) : fields_.last()->edit();
+  QWidget* previous = operation_ == NcOperationType::correccion ? static_cast<QWidget*>(corrected_) : fields_.last()->lineEdit();
   for (QLineEdit* field : returnFields_) {
     QWidget::setTabOrder(previous, field);
     previous = field;
@@ -491,8 +494,7 @@ void CreditNoteModal::confirmDetail() {
                                      : std::nullopt);
   if (*operation_ == NcOperationType::devolucion) {
     for (int i = 0; i < returnFields_.size(); ++i) {
-      auto* field = qobject_cast<SiiTextField*>(returnFields_[i]->parentWidget());
-      if (field) valid &= field->showError(returnQuantityError(returnFields_[i]->text(), quantityLeft(*found_, prior_, i)));
+      valid &= returnRows_[i]->showError(returnQuantityError(returnFields_[i]->text(), quantityLeft(*found_, prior_, i)));
     }
   }
   if (*operation_ == NcOperationType::correccion) {

@@ -22,7 +22,7 @@ class QVBoxLayout;
 namespace morvia {
 
 class SiiBusyButton;
-class SiiTextField;
+class FormTextField;
 
 // Finds an issued document by its internal code (none when the server does not know it),
 // and the credit notes this terminal holds, to subtract what they already took from it
@@ -46,8 +46,10 @@ class CreditNoteModal : public QWidget {
   QPushButton* leftButton() const { return left_; }
   QPushButton* rightButton() const { return right_; }
   QPushButton* operationCard(NcOperationType type) const;
-  SiiTextField* field(const QString& label) const;
+  FormTextField* field(const QString& label) const;
   QList<QLineEdit*> returnFields() const;
+  // The rows holding those inputs, with their messages.
+  const QList<FormTextField*>& returnRows() const { return returnRows_; }
   QLabel* detailError() const { return detailError_; }
   QLabel* operationError() const { return operationError_; }
   QPlainTextEdit* correctedField() const { return corrected_; }
@@ -99,8 +101,9 @@ class CreditNoteModal : public QWidget {
   QLabel* operationError_ = nullptr;
   QWidget* detail_ = nullptr;
   QVBoxLayout* detailLayout_ = nullptr;
-  QList<SiiTextField*> fields_;
+  QList<FormTextField*> fields_;
   QList<QLineEdit*> returnFields_;
+  QList<FormTextField*> returnRows_;
   QPlainTextEdit* corrected_ = nullptr;
   QLabel* correctedError_ = nullptr;
   QLabel* detailError_ = nullptr;

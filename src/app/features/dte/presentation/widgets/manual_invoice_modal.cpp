@@ -10,6 +10,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/field_frame.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/picker_fields.h"
 #include "core/widgets/pill_segmented_control.h"
@@ -95,13 +96,13 @@ ManualInvoiceLineRow::ManualInvoiceLineRow(QWidget* parent) : QFrame(parent) {
   remove_ = manualInvoiceRemoveIcon(QStringLiteral("Eliminar línea"), this);
   markDestructive(remove_);
   column->addLayout(manualInvoiceHeading(heading_, remove_));
-  name_ = new SiiTextField(QStringLiteral("Nombre *"), this);
+  name_ = new FormTextField(QStringLiteral("Nombre *"), {}, 1, this);
   column->addWidget(name_);
 
   auto* figures = new QHBoxLayout;
   figures->setSpacing(12);
-  quantity_ = new SiiTextField(QStringLiteral("Cantidad *"), this);
-  quantity_->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  quantity_ = new FormTextField(QStringLiteral("Cantidad *"), {}, 1, this);
+  quantity_->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   quantity_->setText(QStringLiteral("1"));
   figures->addWidget(quantity_, 2, Qt::AlignTop);
   ClpPriceField::Options price;
@@ -110,8 +111,8 @@ ManualInvoiceLineRow::ManualInvoiceLineRow(QWidget* parent) : QFrame(parent) {
   price_ = new ClpPriceField(price, this);
   price_->lineEdit()->setAccessibleName(QStringLiteral("Precio unit. *"));
   figures->addWidget(price_, 3, Qt::AlignTop);
-  discount_ = new SiiTextField(QStringLiteral("% Dcto."), this);
-  discount_->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
+  discount_ = new FormTextField(QStringLiteral("% Dcto."), {}, 1, this);
+  discount_->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
   figures->addWidget(discount_, 2, Qt::AlignTop);
   column->addLayout(figures);
   exempt_ = new QCheckBox(QStringLiteral("Exento de IVA"), this);
@@ -165,8 +166,8 @@ ManualInvoiceReferenceRow::ManualInvoiceReferenceRow(QDate today, QWidget* paren
   typeColumn->addWidget(type_);
   typeColumn->addStretch(1);
   top->addLayout(typeColumn, 3);
-  folio_ = new SiiTextField(QStringLiteral("Folio"), this);
-  folio_->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
+  folio_ = new FormTextField(QStringLiteral("Folio"), {}, 1, this);
+  folio_->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
   top->addWidget(folio_, 1, Qt::AlignTop);
   auto* dateColumn = new QVBoxLayout;
   dateColumn->setSpacing(4);
@@ -176,12 +177,12 @@ ManualInvoiceReferenceRow::ManualInvoiceReferenceRow(QDate today, QWidget* paren
   date_->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
   date_->setCalendarPopup(true);
   date_->setDateRange(QDate(2000, 1, 1), today);
-  date_->setMinimumHeight(folio_->edit()->sizeHint().height());
+  date_->setMinimumHeight(folio_->frame()->sizeHint().height());
   dateColumn->addWidget(date_);
   dateColumn->addStretch(1);
   top->addLayout(dateColumn, 1);
   column->addLayout(top);
-  reason_ = new SiiTextField(QStringLiteral("Razón"), this);
+  reason_ = new FormTextField(QStringLiteral("Razón"), {}, 1, this);
   column->addWidget(reason_);
   connect(remove_, &QPushButton::clicked, this, &ManualInvoiceReferenceRow::removeRequested);
 }
@@ -229,7 +230,7 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
   customerError_ = makeSiiErrorLine(body);
   customerError_->setObjectName(QStringLiteral("ManualInvoiceCustomerError"));
   column->addWidget(customerError_);
-  for (const char* label : kManualInvoiceFieldLabels) fields_ << new SiiTextField(QString::fromUtf8(label), body);
+  for (const char* label : kManualInvoiceFieldLabels) fields_ << new FormTextField(QString::fromUtf8(label), {}, 1, body);
   auto* ids = new QHBoxLayout;
   ids->setSpacing(12);
   ids->addWidget(fields_[kRutField], 2, Qt::AlignTop);
@@ -342,7 +343,7 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
     // is not seen by the kit: the field is scrolled into view here, the kit's way.
     for (ManualInvoiceLineRow* row : lines_) {
       if (!row->nameField()->text().trimmed().isEmpty()) continue;
-      row->nameField()->edit()->setFocus(Qt::OtherFocusReason);
+      row->nameField()->lineEdit()->setFocus(Qt::OtherFocusReason);
       scrollIntoView(row->nameField());
       break;
     }
@@ -385,9 +386,9 @@ QSize ManualInvoiceModal::sizeHint() const {
   return hint;
 }
 
-SiiTextField* ManualInvoiceModal::field(const QString& label) const {
-  for (SiiTextField* f : fields_)
-    if (f->edit()->accessibleName() == label) return f;
+FormTextField* ManualInvoiceModal::field(const QString& label) const {
+  for (FormTextField* f : fields_)
+    if (f->lineEdit()->accessibleName() == label) return f;
   return nullptr;
 }
 
@@ -427,7 +428,7 @@ void ManualInvoiceModal::onCustomerSelected(const CustomerEntity& customer) {
 void ManualInvoiceModal::onCustomerCleared() {
   selected_.reset();
   customer_->setCustomer(std::nullopt);
-  for (SiiTextField* f : fields_) f->setText(QString());
+  for (FormTextField* f : fields_) f->setText(QString());
   cityCode_.reset();
   showCities();
   showCustomerError();
@@ -439,7 +440,7 @@ void ManualInvoiceModal::addLine() {
   linesLayout_->addWidget(row);
   connect(row, &ManualInvoiceLineRow::removeRequested, this, [this, row] { removeLine(row); });
   renumber();
-  if (lines_.size() > 1) row->nameField()->edit()->setFocus();
+  if (lines_.size() > 1) row->nameField()->lineEdit()->setFocus();
 }
 
 void ManualInvoiceModal::removeLine(ManualInvoiceLineRow* row) {

@@ -27,7 +27,7 @@ namespace morvia {
 class ClpPriceField;
 class CustomerPickerField;
 class PillSegmentedControl;
-class SiiTextField;
+class FormTextField;
 class WaitingFacturasPanel;
 
 // One line of the detail: a panel headed "Línea N".
@@ -44,10 +44,10 @@ class ManualInvoiceLineRow : public QFrame {
 
   QLabel* heading() const { return heading_; }
   QPushButton* removeButton() const { return remove_; }
-  SiiTextField* nameField() const { return name_; }
-  SiiTextField* quantityField() const { return quantity_; }
+  FormTextField* nameField() const { return name_; }
+  FormTextField* quantityField() const { return quantity_; }
   ClpPriceField* priceField() const { return price_; }
-  SiiTextField* discountField() const { return discount_; }
+  FormTextField* discountField() const { return discount_; }
   QCheckBox* exemptBox() const { return exempt_; }
 
  Q_SIGNALS:
@@ -56,10 +56,10 @@ class ManualInvoiceLineRow : public QFrame {
  private:
   QLabel* heading_ = nullptr;
   QPushButton* remove_ = nullptr;
-  SiiTextField* name_ = nullptr;
-  SiiTextField* quantity_ = nullptr;
+  FormTextField* name_ = nullptr;
+  FormTextField* quantity_ = nullptr;
   ClpPriceField* price_ = nullptr;
-  SiiTextField* discount_ = nullptr;
+  FormTextField* discount_ = nullptr;
   QCheckBox* exempt_ = nullptr;
 };
 
@@ -77,8 +77,8 @@ class ManualInvoiceReferenceRow : public QFrame {
   QLabel* heading() const { return heading_; }
   QPushButton* removeButton() const { return remove_; }
   QComboBox* typeBox() const { return type_; }
-  SiiTextField* folioField() const { return folio_; }
-  SiiTextField* reasonField() const { return reason_; }
+  FormTextField* folioField() const { return folio_; }
+  FormTextField* reasonField() const { return reason_; }
   QDateEdit* dateEdit() const { return date_; }
 
  Q_SIGNALS:
@@ -88,8 +88,8 @@ class ManualInvoiceReferenceRow : public QFrame {
   QLabel* heading_ = nullptr;
   QPushButton* remove_ = nullptr;
   QComboBox* type_ = nullptr;
-  SiiTextField* folio_ = nullptr;
-  SiiTextField* reason_ = nullptr;
+  FormTextField* folio_ = nullptr;
+  FormTextField* reason_ = nullptr;
   QDateEdit* date_ = nullptr;
 };
 
@@ -112,7 +112,7 @@ class ManualInvoiceModal : public QWidget {
   CustomerPickerField* customerField() const { return customer_; }
   QLabel* customerError() const { return customerError_; }
   // "RUT *", "Razón social *", "Giro *", "Comuna" or "Dirección".
-  SiiTextField* field(const QString& label) const;
+  FormTextField* field(const QString& label) const;
   QComboBox* cityBox() const { return city_; }
   QProgressBar* cityProgress() const { return cityProgress_; }
   QScrollArea* scrollArea() const { return scroll_; }
@@ -156,7 +156,7 @@ class ManualInvoiceModal : public QWidget {
   QPushButton* close_ = nullptr;
   CustomerPickerField* customer_ = nullptr;
   QLabel* customerError_ = nullptr;
-  QList<SiiTextField*> fields_;
+  QList<FormTextField*> fields_;
   QWidget* cityBlock_ = nullptr;
   QComboBox* city_ = nullptr;
   QProgressBar* cityProgress_ = nullptr;

@@ -3,13 +3,10 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
-#include "core/widgets/field_frame.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QLineEdit>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
@@ -117,35 +114,6 @@ void SiiBusyButton::setBusy(bool busy) {
     setText(text_);
     setIcon(icon_);
   }
-}
-
-}  // namespace morvia
-
-namespace morvia {
-
-SiiTextField::SiiTextField(const QString& label, QWidget* parent, const QString& hint) : QWidget(parent) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
-  column->addWidget(makeFieldLabel(label, this));
-  edit_ = new QLineEdit(this);
-  edit_->setPlaceholderText(hint);
-  edit_->setAccessibleName(label);
-  column->addWidget(edit_);
-  error_ = makeSiiErrorLine(this);
-  column->addWidget(error_);
-}
-
-QString SiiTextField::text() const { return edit_->text(); }
-
-void SiiTextField::setText(const QString& text) { edit_->setText(text); }
-
-bool SiiTextField::showError(const std::optional<QString>& message) {
-  setSiiErrorLine(error_, message);
-  edit_->setProperty("error", message.has_value());
-  edit_->style()->unpolish(edit_);
-  edit_->style()->polish(edit_);
-  return !message;
 }
 
 }  // namespace morvia

@@ -12,7 +12,6 @@
 
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QVBoxLayout;
 
 namespace morvia {
@@ -50,27 +49,6 @@ class SiiBusyButton : public QPushButton {
   QIcon icon_;
   BusyIndicator* spinner_ = nullptr;
   bool busy_ = false;
-};
-
-}  // namespace morvia
-
-namespace morvia {
-
-// A labelled text field with its error line below, for the tax-document forms.
-class SiiTextField : public QWidget {
-  Q_OBJECT
- public:
-  SiiTextField(const QString& label, QWidget* parent = nullptr, const QString& hint = {});
-  QLineEdit* edit() const { return edit_; }
-  QLabel* errorLabel() const { return error_; }
-  QString text() const;
-  void setText(const QString& text);
-  // Shows the message under the field (none clears it); true when there is none.
-  bool showError(const std::optional<QString>& message);
-
- private:
-  QLineEdit* edit_ = nullptr;
-  QLabel* error_ = nullptr;
 };
 
 }  // namespace morvia

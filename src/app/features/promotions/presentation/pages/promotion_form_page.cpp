@@ -7,6 +7,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/number_field.h"
 #include "core/widgets/clp_price_field.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/search_sheets.h"
@@ -20,7 +21,6 @@
 #include "features/catalog/presentation/providers/category_notifiers.h"
 #include "features/promotions/presentation/providers/promotion_list_notifier.h"
 #include "features/promotions/presentation/widgets/promotion_preview_note.h"
-#include "features/promotions/presentation/widgets/promotion_text_field.h"
 #include "features/settings/presentation/providers/org_selling_settings_provider.h"
 #include "platform/ready_future.h"
 
@@ -108,10 +108,10 @@ PromotionFormPage::PromotionFormPage(PromotionFormDeps deps, std::optional<Promo
   centre->addWidget(content, 100);
   centre->addStretch(1);
 
-  name_ = new PromotionTextField(QStringLiteral("Nombre"), QStringLiteral("Es lo que se imprime en el ticket del cliente"),
-                                 {}, content);
-  name_->setValidator(&validatePromotionName);
-  description_ = new PromotionTextField(QStringLiteral("Descripción (opcional)"), {}, {}, content);
+  name_ = new FormTextField(QStringLiteral("Nombre"), {}, 1, content);
+  name_->setHelp(QStringLiteral("Es lo que se imprime en el ticket del cliente"));
+  name_->setCheck(&validatePromotionName);
+  description_ = new FormTextField(QStringLiteral("Descripción (opcional)"), {}, 1, content);
   column->addWidget(name_);
   column->addWidget(description_);
   column->addWidget(sectionTitle(QStringLiteral("Qué descuenta"), content));
@@ -216,10 +216,11 @@ QWidget* PromotionFormPage::buildRewardCard() {
   preview_ = new PromotionPreviewNote(frame);
   column->addWidget(preview_);
 
-  percent_ = new PromotionTextField(QStringLiteral("Porcentaje"), {}, QStringLiteral("%"), frame);
+  percent_ = new FormTextField(QStringLiteral("Porcentaje"), {}, 1, frame);
+  percent_->setSuffix(QStringLiteral("%"));
   // Typing follows the kit's decimal rule; the field's own "%" stays in its frame.
   new NumberField(percent_->lineEdit(), NumberField::Kind::Decimal, QString(), QStringLiteral("Entre 0 y 100"));
-  percent_->setValidator(&validatePercentage);
+  percent_->setCheck(&validatePercentage);
   column->addWidget(percent_);
 
   amountBox_ = new QWidget(frame);
@@ -244,9 +245,9 @@ QWidget* PromotionFormPage::buildRewardCard() {
   auto* freeColumn = new QVBoxLayout(freeBox_);
   freeColumn->setContentsMargins(0, 0, 0, 0);
   auto* freeRow = new QHBoxLayout;
-  buy_ = new PromotionTextField(QStringLiteral("Lleva"), {}, {}, freeBox_);
-  pay_ = new PromotionTextField(QStringLiteral("Paga"), {}, {}, freeBox_);
-  pay_->setValidator([this](const QString& paga) { return validatePaga(buy_->text(), paga); });
+  buy_ = new FormTextField(QStringLiteral("Lleva"), {}, 1, freeBox_);
+  pay_ = new FormTextField(QStringLiteral("Paga"), {}, 1, freeBox_);
+  pay_->setCheck([this](const QString& paga) { return validatePaga(buy_->text(), paga); });
   freeRow->addWidget(buy_, 1, Qt::AlignTop);
   freeRow->addWidget(pay_, 1, Qt::AlignTop);
   freeColumn->addLayout(freeRow);
@@ -315,8 +316,8 @@ QWidget* PromotionFormPage::buildConditionsCard() {
   column->addWidget(switchRow(&segmentsSwitch_, QStringLiteral("Solo para un segmento de clientes"),
                               QStringLiteral("El cliente se identifica por RUT al cobrar"), nullptr, frame));
   segmentsSwitch_->setIcon(promoIcon(PromoIcon::label, AppTheme::of(this).colors.onSurfaceVariant, 18));
-  segments_ = new PromotionTextField(QStringLiteral("Segmentos"), QStringLiteral("Separados por coma: vip, mayorista"), {},
-                                     frame);
+  segments_ = new FormTextField(QStringLiteral("Segmentos"), {}, 1, frame);
+  segments_->setHelp(QStringLiteral("Separados por coma: vip, mayorista"));
   column->addWidget(segments_);
 
   auto toggled = [this](bool PromotionFormState::*flag) {
@@ -512,7 +513,7 @@ void PromotionFormPage::submit() {
 
 void PromotionFormPage::revealFirstError() {
   revealed_ = nullptr;
-  for (PromotionTextField* field : {name_, percent_, pay_}) {
+  for (FormTextField* field : {name_, percent_, pay_}) {
     if (field->isHidden() || field->errorText().isEmpty()) continue;
     revealed_ = field;
     break;

@@ -37,7 +37,7 @@ class ListServices;
 class PromotionListNotifier;
 class PromotionPreviewNote;
 class PromotionRepository;
-class PromotionTextField;
+class FormTextField;
 class SessionNotifier;
 namespace db {
 class AppDatabase;
@@ -80,11 +80,11 @@ class PromotionFormPage : public QWidget {
   void chooseReward(PromotionRewardType type);
 
   // Parts the tests drive and read.
-  PromotionTextField* nameField() const { return name_; }
-  PromotionTextField* descriptionField() const { return description_; }
-  PromotionTextField* percentField() const { return percent_; }
-  PromotionTextField* buyField() const { return buy_; }
-  PromotionTextField* payField() const { return pay_; }
+  FormTextField* nameField() const { return name_; }
+  FormTextField* descriptionField() const { return description_; }
+  FormTextField* percentField() const { return percent_; }
+  FormTextField* buyField() const { return buy_; }
+  FormTextField* payField() const { return pay_; }
   ClpPriceField* amountField() const { return amount_; }
   QPushButton* saveButton() const { return save_; }
   QToolButton* backButton() const { return back_; }
@@ -145,17 +145,17 @@ class PromotionFormPage : public QWidget {
 
   QToolButton* back_ = nullptr;
   QScrollArea* scroll_ = nullptr;
-  PromotionTextField* name_ = nullptr;
-  PromotionTextField* description_ = nullptr;
+  FormTextField* name_ = nullptr;
+  FormTextField* description_ = nullptr;
   PillSegmentedControl* rewardSelector_ = nullptr;
   PromotionPreviewNote* preview_ = nullptr;
-  PromotionTextField* percent_ = nullptr;
+  FormTextField* percent_ = nullptr;
   QWidget* amountBox_ = nullptr;
   ClpPriceField* amount_ = nullptr;
   QComboBox* per_ = nullptr;
   QWidget* freeBox_ = nullptr;
-  PromotionTextField* buy_ = nullptr;
-  PromotionTextField* pay_ = nullptr;
+  FormTextField* buy_ = nullptr;
+  FormTextField* pay_ = nullptr;
   QWidget* comboBox_ = nullptr;
   ClpPriceField* combo_ = nullptr;
   QList<QPushButton*> dayChips_;
@@ -167,7 +167,7 @@ class PromotionFormPage : public QWidget {
   QCheckBox* minSwitch_ = nullptr;
   ClpPriceField* minAmount_ = nullptr;
   QCheckBox* segmentsSwitch_ = nullptr;
-  PromotionTextField* segments_ = nullptr;
+  FormTextField* segments_ = nullptr;
   QWidget* scopeBox_ = nullptr;
   QCheckBox* wholePurchase_ = nullptr;
   QCheckBox* exclusive_ = nullptr;
