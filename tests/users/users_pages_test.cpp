@@ -223,6 +223,12 @@ TEST_F(UsersPagesTest, TheUserFormChecksAndSendsWhatWasTyped) {
   Q_EMIT roleField->activated(1);
   auto stores = edit->findChildren<QCheckBox*>(QStringLiteral("StoreChoice"));
   ASSERT_EQ(stores.size(), 2);
+  // Tab from the role reaches the first store: the list that holds the stores is no Tab
+  // stop of its own.
+  QApplication::setActiveWindow(edit->window());
+  roleField->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(roleField, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), stores[0]);
   click(stores[1]);
   click(find<QCheckBox>(edit, "ActiveSwitch"));
   click(edit->saveButton());

@@ -213,6 +213,9 @@ void PagedRowList::growWithRows() {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // Nothing to scroll, so no Tab stop of its own: Tab goes from the form's field before
+  // straight to the first row.
+  setFocusPolicy(Qt::NoFocus);
   widget()->installEventFilter(this);
   fitHeight();
 }
