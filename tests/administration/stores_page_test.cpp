@@ -290,6 +290,9 @@ TEST_F(StoresPageTest, TheStoreFormShowsItsLastButtonWholeWhenTheWindowHasRoom) 
   const QRect shown(add->mapTo(scroll->viewport(), QPoint(0, 0)), add->size());
   EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
       << "the button at " << shown.y() << ".." << shown.bottom() << " in a view " << scroll->viewport()->height() << " high";
+  // The form shows the dialog's colour, not the window's (a darker box in the dark theme).
+  EXPECT_FALSE(scroll->viewport()->autoFillBackground());
+  EXPECT_FALSE(scroll->widget()->autoFillBackground());
 }
 
 }  // namespace

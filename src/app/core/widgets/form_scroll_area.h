@@ -1,7 +1,8 @@
 #pragma once
 // The scroll area of a form shown in a dialog or a sheet: it asks for the whole height of
 // its rows (a plain QScrollArea asks for at most 24 lines, so a dialog with room in the
-// window still cut its last rows and buttons), and a window made smaller keeps the field
+// window still cut its last rows and buttons), shows the colour of what holds it (not the
+// window's, a darker box in a dark dialog), and a window made smaller keeps the field
 // being typed in within sight.
 #include <QtWidgets/QScrollArea>
 
@@ -14,6 +15,7 @@ class FormScrollArea : public QScrollArea {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace morvia
