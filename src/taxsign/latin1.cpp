@@ -31,7 +31,7 @@ long decodeOne(std::string_view s, std::size_t& i) {
 }
 
 std::string codePointText(long cp) {
-  char buf[16];
+  char buf[24];  // "U+" and up to 16 hex digits: no truncation whatever the long holds
   std::snprintf(buf, sizeof buf, "U+%04lX", cp);
   return buf;
 }
