@@ -192,6 +192,12 @@ TEST(PriceListTexts, ItemViews) {
   EXPECT_EQ(listPricesNoteText({prices[0], {"L2", "Mayorista", {}, 100000}}),
             "Precio general. Con precio propio: Aeropuerto $1.190 · Mayorista $1.000. Esas listas no cambian con este "
             "precio.");
+  // Past five lists the note names five and counts the rest.
+  QList<ItemListPriceEntity> many;
+  for (int i = 1; i <= 1002; ++i) many.append({QString::number(i), QStringLiteral("L%1").arg(i), {}, 100});
+  EXPECT_EQ(listPricesNoteText(many),
+            "Precio general. Con precio propio: L1 $1 · L2 $1 · L3 $1 · L4 $1 · L5 $1 y 997 listas más. Esas listas no "
+            "cambian con este precio.");
 }
 
 }  // namespace

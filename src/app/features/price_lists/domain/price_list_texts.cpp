@@ -6,6 +6,8 @@
 
 #include <QtCore/QSet>
 
+#include <algorithm>
+
 namespace morvia {
 
 namespace {
@@ -153,10 +155,16 @@ QString listTileDiff(const ItemListPriceEntity& price, int64_t generalCents) {
 
 QString listPricesNoteText(const QList<ItemListPriceEntity>& prices) {
   if (prices.isEmpty()) return {};
+  // A few lists by name: the note sits under a field, whatever the number of lists.
+  constexpr qsizetype kNamed = 5;
   QStringList entries;
-  for (const auto& p : prices) entries.append(p.priceListName + QLatin1Char(' ') + formatCLP(p.unitPriceCents));
-  return QStringLiteral("Precio general. Con precio propio: ") + entries.join(QStringLiteral(" · ")) +
-         QStringLiteral(". ") +
+  for (qsizetype i = 0; i < std::min(prices.size(), kNamed); ++i)
+    entries.append(prices[i].priceListName + QLatin1Char(' ') + formatCLP(prices[i].unitPriceCents));
+  QString named = entries.join(QStringLiteral(" · "));
+  if (prices.size() > kNamed)
+    named += QStringLiteral(" y ") + countText(prices.size() - kNamed, QStringLiteral("lista"), QStringLiteral("listas")) +
+             QStringLiteral(" más");
+  return QStringLiteral("Precio general. Con precio propio: ") + named + QStringLiteral(". ") +
          (prices.size() == 1 ? QStringLiteral("Esa lista no cambia") : QStringLiteral("Esas listas no cambian")) +
          QStringLiteral(" con este precio.");
 }

@@ -10,6 +10,8 @@
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/form_scroll_area.h"
 #include "core/widgets/overlays.h"
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/initial_focus.h"
@@ -344,11 +346,20 @@ StoresPage::StoresPage(Scope& scope, AppRouter& router, QWidget* parent)
   orgId_ = session ? session->orgId : QString();
 
   faces_ = makeAdminPageStack();
-  AdminScrollPage page = makeAdminScrollPage();
-  listPage_ = page.scroll;
-  list_ = page.column;
-  list_->setSpacing(10);
-  faces_.stack->addWidget(listPage_);
+  emptyPage_ = new QWidget;
+  auto* emptyColumn = new QVBoxLayout(emptyPage_);
+  empty_ = new QLabel(QStringLiteral("No hay sucursales registradas"), emptyPage_);
+  empty_->setObjectName(QStringLiteral("StoresEmpty"));
+  empty_->setProperty("muted", true);
+  empty_->setAlignment(Qt::AlignCenter);
+  emptyColumn->addWidget(empty_);
+  faces_.stack->addWidget(emptyPage_);
+  list_ = new PagedRowList;
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->widget()->setObjectName(QStringLiteral("AppScaffold"));
+  list_->column()->setContentsMargins(16, 16, 16, 16);
+  list_->column()->setSpacing(10);
+  faces_.stack->addWidget(list_);
 
   scaffold_ = frameAdminPage(this, router, SettingsTab::sucursales, faces_.stack);
 
@@ -364,9 +375,8 @@ StoresPage::~StoresPage() = default;
 
 QList<QFrame*> StoresPage::cards() const {
   QList<QFrame*> out;
-  for (int i = 0; i < list_->count(); ++i)
-    if (auto* card = qobject_cast<QFrame*>(list_->itemAt(i)->widget()); card && card->property("card").toBool())
-      out.append(card);
+  for (QFrame* card : list_->rowsWidget()->findChildren<QFrame*>(QStringLiteral("StoreCard")))
+    if (card->property("card").toBool()) out.append(card);
   return out;
 }
 
@@ -404,12 +414,12 @@ void StoresPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (hasAction_) {
     placeAction(true);
-    list_->setContentsMargins(16, 16, 16, ListPrimaryAction::listBottomPadding(this));
+    list_->column()->setContentsMargins(16, 16, 16, ListPrimaryAction::listBottomPadding(this));
   }
 }
 
 QFrame* StoresPage::storeCard(const StoreEntity& store) {
-  auto* card = new StoreCard([this, store] { openForm(store); }, nullptr);
+  auto* card = new StoreCard([this, store] { openForm(store); }, list_->rowsWidget());
   card->setObjectName(QStringLiteral("StoreCard"));
   card->setAccessibleName(store.name);
   auto* row = new QHBoxLayout(card);
@@ -429,16 +439,14 @@ QFrame* StoresPage::storeCard(const StoreEntity& store) {
   row->addWidget(tile, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto* name = new QLabel(store.name, card);
+  auto* name = serverLine(store.name, card);
   name->setObjectName(QStringLiteral("StoreName"));
-  name->setTextFormat(Qt::PlainText);
   name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
   texts->addWidget(name);
   const QString place = storeAddressLine(store);
   if (!place.isEmpty()) {
-    auto* line = new QLabel(place, card);
+    auto* line = serverLine(place, card);
     line->setObjectName(QStringLiteral("StoreAddress"));
-    line->setTextFormat(Qt::PlainText);
     line->setProperty("muted", true);
     texts->addWidget(line);
   }
@@ -475,30 +483,24 @@ void StoresPage::render() {
   }
   const SettingsLoaded& loaded = std::get<SettingsLoaded>(state);
   placeAction(true);
-  list_->setContentsMargins(16, 16, 16, ListPrimaryAction::listBottomPadding(this));
-  faces_.stack->setCurrentWidget(listPage_);
+  list_->column()->setContentsMargins(16, 16, 16, ListPrimaryAction::listBottomPadding(this));
   if (loaded.saveError && !loaded.isSaving)
     SnackBar::show(this, *loaded.saveError, SnackBarKind::error, std::nullopt, clock_.get());
-  if (shownOnce_ && shown_ == loaded.stores) return;
-  shownOnce_ = true;
-  shown_ = loaded.stores;
-  while (QLayoutItem* item = list_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
-  empty_ = nullptr;
-  if (loaded.stores.isEmpty()) {
-    empty_ = new QLabel(QStringLiteral("No hay sucursales registradas"));
-    empty_->setObjectName(QStringLiteral("StoresEmpty"));
-    empty_->setProperty("muted", true);
-    empty_->setAlignment(Qt::AlignCenter);
-    list_->addStretch(1);
-    list_->addWidget(empty_);
-    list_->addStretch(1);
+  if (shownOnce_ && shown_ == loaded.stores) {
+    faces_.stack->setCurrentWidget(shown_.isEmpty() ? emptyPage_ : static_cast<QWidget*>(list_));
     return;
   }
-  for (const StoreEntity& store : loaded.stores) list_->addWidget(storeCard(store));
-  list_->addStretch(1);
+  const bool again = shownOnce_;
+  shownOnce_ = true;
+  shown_ = loaded.stores;
+  if (loaded.stores.isEmpty()) {
+    faces_.stack->setCurrentWidget(emptyPage_);
+    return;
+  }
+  list_->setRows(
+      int(shown_.size()), [this, stores = shown_](int index) -> QWidget* { return storeCard(stores.at(index)); }, again);
+  list_->finishBuilding();
+  faces_.stack->setCurrentWidget(list_);
 }
 
 }  // namespace morvia

@@ -24,6 +24,7 @@ namespace morvia {
 
 class AppRouter;
 class Clock;
+class PagedRowList;
 class SettingsModuleScaffold;
 class SettingsNotifier;
 class SettingsErrorView;
@@ -91,7 +92,7 @@ class StoresPage : public QWidget {
   ~StoresPage() override;
 
   SettingsNotifier* notifier() const { return notifier_.get(); }
-  // The store cards, in list order.
+  // The store cards built so far, in list order.
   QList<QFrame*> cards() const;
   QLabel* emptyLabel() const { return empty_; }
   SettingsErrorView* errorView() const { return error_; }
@@ -113,8 +114,9 @@ class StoresPage : public QWidget {
   SettingsModuleScaffold* scaffold_ = nullptr;
   AdminPageStack faces_;  // loading, error and the content faces
   SettingsErrorView* error_ = nullptr;
-  QWidget* listPage_ = nullptr;
-  QVBoxLayout* list_ = nullptr;
+  // A page of store cards at a time: each card reads its store's locations.
+  PagedRowList* list_ = nullptr;
+  QWidget* emptyPage_ = nullptr;
   QLabel* empty_ = nullptr;
   QPushButton* fab_ = nullptr;
   bool hasAction_ = false;

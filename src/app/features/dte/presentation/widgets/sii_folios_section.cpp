@@ -3,6 +3,7 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/paged_rows.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "features/dte/domain/sii_folio_figures.h"
@@ -132,17 +133,42 @@ void SiiFoliosSection::render() {
     empty->setObjectName(QStringLiteral("SiiFoliosEmpty"));
     body_->column()->addWidget(empty);
   } else {
-    std::map<qint64, QList<SiiFolioEntity>> groups;
-    for (const SiiFolioEntity& f : loaded->folios) groups[f.dteCode].append(f);
-    bool first = true;
-    for (auto& [code, ranges] : groups) {
+    auto groups = std::make_shared<std::map<qint64, QList<SiiFolioEntity>>>();
+    for (const SiiFolioEntity& f : loaded->folios) (*groups)[f.dteCode].append(f);
+    // A row per document type's header and per range, a page of them at a time.
+    struct Row {
+      qint64 code = 0;
+      int range = -1;  // the header where none
+      bool divided = false;
+    };
+    auto rows = std::make_shared<QList<Row>>();
+    for (auto& [code, ranges] : *groups) {
       std::stable_sort(ranges.begin(), ranges.end(),
                        [](const SiiFolioEntity& a, const SiiFolioEntity& b) { return a.startNum < b.startNum; });
-      if (!first) body_->column()->addWidget(folioDivider(body_));
-      first = false;
-      body_->column()->addWidget(folioGroupHeader(code, ranges, body_));
-      for (const SiiFolioEntity& f : ranges) body_->column()->addWidget(folioRangeRow(f, body_));
+      rows->append(Row{code, -1, !rows->isEmpty()});
+      for (int i = 0; i < ranges.size(); ++i) rows->append(Row{code, i, false});
     }
+    auto* list = new PagedRowList(body_);
+    list->setObjectName(QStringLiteral("SiiFolioRows"));
+    list->growWithRows();
+    list->column()->setContentsMargins(0, 0, 0, 0);
+    list->column()->setSpacing(body_->column()->spacing());
+    list->setRows(int(rows->size()), [list, groups, rows](int index) -> QWidget* {
+      const Row& row = rows->at(index);
+      const QList<SiiFolioEntity>& ranges = groups->at(row.code);
+      QWidget* into = list->rowsWidget();
+      if (row.range >= 0) return folioRangeRow(ranges.at(row.range), into);
+      if (!row.divided) return folioGroupHeader(row.code, ranges, into);
+      auto* box = new QWidget(into);
+      auto* column = new QVBoxLayout(box);
+      column->setContentsMargins(0, 0, 0, 0);
+      column->setSpacing(list->column()->spacing());
+      column->addWidget(folioDivider(box));
+      column->addWidget(folioGroupHeader(row.code, ranges, box));
+      return box;
+    });
+    list->finishBuilding();
+    body_->column()->addWidget(list);
   }
   if (loaded->actionError) {
     auto* error = makeSiiErrorLine(body_);

@@ -5,6 +5,8 @@
 #include "core/utils/money.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/server_text.h"
 #include "features/price_lists/domain/price_list_exception.h"
 #include "features/price_lists/domain/price_list_texts.h"
 #include "features/price_lists/presentation/widgets/price_widgets_support.h"
@@ -17,6 +19,7 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace morvia {
@@ -111,15 +114,12 @@ ItemPricesTab::ItemPricesTab(Scope& scope, AppRouter& router, const PriceItemRef
   failedColumn->addWidget(retry, 0, Qt::AlignHCenter);
   failedColumn->addStretch(1);
   body_->addWidget(failedPage);
-  content_ = new QWidget;
-  column_ = new QVBoxLayout(content_);
-  column_->setContentsMargins(16, 12, 16, 16);
-  column_->setSpacing(10);
-  auto* scroll = new QScrollArea(body_);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(content_);
-  body_->addWidget(scroll);
+  // The general price and a page of lists at a time: a product may be in any number of lists.
+  rows_ = new PagedRowList(body_);
+  rows_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  rows_->column()->setContentsMargins(16, 12, 16, 16);
+  rows_->column()->setSpacing(10);
+  body_->addWidget(rows_);
   column->addWidget(body_);
   // A value kept from an earlier view may predate edits of the lists: fetch it again.
   if (!prices_->state().isLoading()) prices_->reload();
@@ -128,6 +128,13 @@ ItemPricesTab::ItemPricesTab(Scope& scope, AppRouter& router, const PriceItemRef
   connect(permissions_.get(), &NotifierBase::changed, this, &ItemPricesTab::render);
   render();
   stores_->ensureLoaded();
+}
+
+QList<QWidget*> ItemPricesTab::listTiles() const {
+  QList<QWidget*> out;
+  for (const QPointer<QWidget>& tile : tiles_)
+    if (tile) out.append(tile);
+  return out;
 }
 
 void ItemPricesTab::changeEvent(QEvent* event) {
@@ -148,42 +155,44 @@ void ItemPricesTab::render() {
     body_->setCurrentIndex(0);
     return;
   }
-  while (auto* item = column_->takeAt(0)) {
-    if (auto* w = item->widget()) w->deleteLater();
-    delete item;
-  }
   tiles_.clear();
   const auto& s = stores_->state();
-  const QList<StoreEntity> stores = s.hasValue() && !s.hasError() ? s.value() : QList<StoreEntity>{};
-  const QList<ItemListPriceEntity>& prices = value.value();
-  column_->addWidget(new PriceTile(QStringLiteral("Precio general"), formatCLP(generalCents_) + unitSuffix_,
-                                   generalTileSubtitle(stores, prices), QString(), nullptr, content_));
+  auto stores = std::make_shared<const QList<StoreEntity>>(s.hasValue() && !s.hasError() ? s.value()
+                                                                                         : QList<StoreEntity>{});
+  auto prices = std::make_shared<const QList<ItemListPriceEntity>>(value.value());
   const bool canOpen = permissions_->state().allows(QStringLiteral("catalog.prices"));
-  for (const auto& price : prices) {
+  // Row 0 is the general price; then a tile per list, or the note that there is none.
+  const int count = 1 + std::max<int>(1, int(prices->size()));
+  const bool again = body_->currentIndex() == 2;
+  rows_->setRows(count, [this, stores, prices, canOpen](int index) -> QWidget* {
+    QWidget* into = rows_->rowsWidget();
+    if (index == 0)
+      return new PriceTile(QStringLiteral("Precio general"), formatCLP(generalCents_) + unitSuffix_,
+                           generalTileSubtitle(*stores, *prices), QString(), nullptr, into);
+    if (prices->isEmpty()) {
+      auto* none = priceLabel(QStringLiteral("Ninguna lista de precios le pone un precio distinto: todas las sucursales "
+                                             "cobran el precio general."),
+                              AppTextStyles::bodyMedium(), into);
+      none->setObjectName(QStringLiteral("NoListPrices"));
+      none->setWordWrap(true);
+      none->setAlignment(Qt::AlignCenter);
+      setPriceTone(none, PriceTone::muted);
+      return none;
+    }
+    const ItemListPriceEntity& price = prices->at(index - 1);
     std::function<void()> tap;
     if (canOpen) {
-      const QString id = price.priceListId;
-      tap = [this, id] {
+      tap = [this, id = price.priceListId] {
         if (router_.canPop()) router_.pop();
         router_.push(QStringLiteral("/catalog/prices/") + id);
       };
     }
     auto* tile = new PriceTile(price.priceListName, formatCLP(price.unitPriceCents) + unitSuffix_,
-                               listTileSubtitle(price, stores), listTileDiff(price, generalCents_), tap, content_);
+                               listTileSubtitle(price, *stores), listTileDiff(price, generalCents_), tap, into);
     tiles_.append(tile);
-    column_->addWidget(tile);
-  }
-  if (prices.isEmpty()) {
-    auto* none = priceLabel(QStringLiteral("Ninguna lista de precios le pone un precio distinto: todas las sucursales "
-                                           "cobran el precio general."),
-                            AppTextStyles::bodyMedium(), content_);
-    none->setObjectName(QStringLiteral("NoListPrices"));
-    none->setWordWrap(true);
-    none->setAlignment(Qt::AlignCenter);
-    setPriceTone(none, PriceTone::muted);
-    column_->addWidget(none);
-  }
-  column_->addStretch(1);
+    return tile;
+  }, again);
+  rows_->finishBuilding();
   body_->setCurrentIndex(2);
 }
 
@@ -217,7 +226,7 @@ void ListPricesNote::render() {
     hide();
     return;
   }
-  text_->setText(listPricesNoteText(value.value()));
+  setServerText(text_, listPricesNoteText(value.value()), kServerNoteLimit);
   setPriceTone(text_, PriceTone::muted);
   icon_->setPixmap(iconPixmap(AppIcon::info, priceToneColor(this, PriceTone::muted), 14, devicePixelRatioF()));
   show();

@@ -4,6 +4,7 @@
 // form's price field that names the lists that keep a price of their own.
 #include "features/price_lists/presentation/providers/price_list_providers.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -15,6 +16,7 @@ class QVBoxLayout;
 namespace morvia {
 
 class AppRouter;
+class PagedRowList;
 class ModulePermissionsNotifier;
 class Scope;
 
@@ -26,7 +28,7 @@ class ItemPricesTab : public QWidget {
 
   QStackedWidget* body() const { return body_; }
   // The list tiles shown, in order (for the tests).
-  QList<QWidget*> listTiles() const { return tiles_; }
+  QList<QWidget*> listTiles() const;
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -43,9 +45,9 @@ class ItemPricesTab : public QWidget {
   std::shared_ptr<ModulePermissionsNotifier> permissions_;
   QStackedWidget* body_ = nullptr;
   QLabel* failed_ = nullptr;
-  QWidget* content_ = nullptr;
-  QVBoxLayout* column_ = nullptr;
-  QList<QWidget*> tiles_;
+  PagedRowList* rows_ = nullptr;
+  // The list tiles built so far.
+  QList<QPointer<QWidget>> tiles_;
 };
 
 class ListPricesNote : public QWidget {

@@ -6,13 +6,17 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/paged_rows.h"
 #include "core/widgets/snack_bar.h"
 #include "features/product_detail/domain/product_detail_rules.h"
 #include "features/product_detail/presentation/providers/product_stock_notifier.h"
 #include "features/stock/presentation/widgets/pack_stock_tab.h"
 #include "features/stock/presentation/widgets/stock_views.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QRegularExpressionValidator>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -24,11 +28,22 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace morvia {
 
 namespace {
+
+// The tab's controls that hold the keyboard across a rebuild, by name.
+constexpr QLatin1String kKeyboardParts[] = {QLatin1String("ThresholdField"),   QLatin1String("SaveThreshold"),
+                                            QLatin1String("OriginPicker"),     QLatin1String("DestinationPicker"),
+                                            QLatin1String("TransferQuantity"), QLatin1String("TransferButton")};
+
+bool isKeyboardPart(const QString& name) {
+  return std::any_of(std::begin(kKeyboardParts), std::end(kKeyboardParts),
+                     [&name](QLatin1String part) { return name == part; });
+}
 
 // A digits-only field with its unit after it.
 QLineEdit* numberField(const QString& text, const QString& suffix, QWidget* parent, QHBoxLayout* into) {
@@ -114,6 +129,10 @@ void ProductStockTab::render() {
   // Every redraw of the loaded stock (a refresh, a choice in the transfer) keeps the
   // reader's place.
   const int place = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
+  // A busy button lends the keyboard out of the tab: an answer gives it back to the
+  // control that sent the request.
+  QString keyboardAt = focusedPart();
+  if (keyboardAt.isEmpty()) keyboardAt = sentFrom_;
   clearLayout(column_);
   scroll_ = nullptr;
   threshold_ = quantity_ = nullptr;
@@ -172,10 +191,16 @@ void ProductStockTab::render() {
   list->addWidget(thresholdCard(item));
   if (!item.locationStocks.isEmpty()) {
     if (options_.manageStock) list->addWidget(transferCard(item));
-    auto* rows = new QWidget(inner);
-    auto* rowsColumn = new QVBoxLayout(rows);
-    rowsColumn->setContentsMargins(0, 0, 0, 0);
-    for (const auto& l : item.locationStocks) rowsColumn->addWidget(new LocationStockRow(l, options_.stockUnit, rows));
+    // A page of locations at a time, inside the tab's one scroll.
+    auto* rows = new PagedRowList(inner);
+    rows->setObjectName(QStringLiteral("LocationRows"));
+    rows->growWithRows();
+    rows->column()->setContentsMargins(0, 0, 0, 0);
+    auto locations = std::make_shared<const QList<LocationStockEntity>>(item.locationStocks);
+    rows->setRows(int(locations->size()), [rows, locations, unit = options_.stockUnit](int index) -> QWidget* {
+      return new LocationStockRow(locations->at(index), unit, rows->rowsWidget());
+    });
+    rows->finishBuilding();
     list->addWidget(new StockSectionCard(QStringLiteral("Ubicaciones"), rows, inner));
   }
   auto* history = new QWidget(inner);
@@ -189,6 +214,49 @@ void ProductStockTab::render() {
   if (!movements_) watchMovements();
   else renderMovements();
   syncButtons();
+  giveKeyboardBack(keyboardAt);
+}
+
+void ProductStockTab::refuse(const QString& field) {
+  // The message shows under `field`; the keyboard goes there when it was in the tab.
+  const bool inTab = !focusedPart().isEmpty() || !sentFrom_.isEmpty();
+  render();
+  sentFrom_.clear();
+  if (inTab) giveKeyboardBack(field);
+}
+
+QString ProductStockTab::focusedPart() const {
+  QWidget* focused = QApplication::focusWidget();
+  if (!focused || !isAncestorOf(focused)) return {};
+  for (QWidget* w = focused; w && w != this; w = w->parentWidget())
+    if (isKeyboardPart(w->objectName())) return w->objectName();
+  return {};
+}
+
+void ProductStockTab::giveKeyboardBack(const QString& part) {
+  if (part.isEmpty()) return;
+  // The control of that name in the new build, or the one before it that still takes
+  // the keyboard (after a transfer its button is off until a new origin is chosen).
+  QStringList tries{part};
+  if (part == QLatin1String("SaveThreshold")) tries << QStringLiteral("ThresholdField");
+  if (part.startsWith(QLatin1String("Transfer")) || part == QLatin1String("DestinationPicker"))
+    tries << QStringLiteral("OriginPicker");
+  tries << QStringLiteral("ThresholdField");
+  QPointer<QWidget> target;
+  for (const QString& name : tries) {
+    auto* w = findChild<QWidget*>(name);
+    if (!w) continue;
+    if (w->focusPolicy() == Qt::NoFocus) w = w->findChild<QComboBox*>();
+    if (w && w->isEnabled()) {
+      target = w;
+      break;
+    }
+  }
+  // The new controls show on the next turn; the keyboard follows them there.
+  if (target)
+    QTimer::singleShot(0, target, [target] {
+      if (target && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QWidget* ProductStockTab::headline(const StockItemEntity& item) {
@@ -312,21 +380,24 @@ void ProductStockTab::saveThreshold() {
   const auto entry = readThreshold(thresholdText_, notifier_->state().item.lowStockThreshold);
   if (entry.error) {
     thresholdError_ = *entry.error;
-    return render();
+    return refuse(QStringLiteral("ThresholdField"));
   }
   if (!entry.send) return;
   saving_ = true;
   thresholdError_.clear();
+  sentFrom_ = focusedPart();
   render();
   onUi(notifier_->updateThreshold(*entry.send), this, [this](const std::optional<QString>& message) {
     saving_ = false;
     thresholdError_ = message.value_or(QString());
+    if (message) return refuse(QStringLiteral("ThresholdField"));
     render();
-    if (!message) SnackBar::show(this, QStringLiteral("Umbral actualizado."));
+    sentFrom_.clear();
+    SnackBar::show(this, QStringLiteral("Umbral actualizado."));
   }, [this](const Failure& failure) {
     saving_ = false;
     thresholdError_ = failure.message();
-    render();
+    refuse(QStringLiteral("ThresholdField"));
   });
 }
 
@@ -336,27 +407,30 @@ void ProductStockTab::sendTransfer() {
   const auto entry = readTransfer(origin_, destination_, quantityText_, notifier_->state().item.locationStocks);
   if (entry.error) {
     transferError_ = *entry.error;
-    return render();
+    return refuse(QStringLiteral("TransferQuantity"));
   }
   transferring_ = true;
   transferError_.clear();
+  sentFrom_ = focusedPart();
   syncButtons();
   onUi(notifier_->transfer(*origin_, entry.quantity, *destination_), this, [this](const std::optional<QString>& message) {
     transferring_ = false;
     transferError_ = message.value_or(QString());
-    if (!message) {
-      origin_.reset();
-      destination_.reset();
-      quantityText_.clear();
-      scope_.invalidate(productMovementsProvider, options_.productId);
-      watchMovements();
-    }
+    if (message) return refuse(QStringLiteral("TransferQuantity"));
+    origin_.reset();
+    destination_.reset();
+    quantityText_.clear();
+    scope_.invalidate(productMovementsProvider, options_.productId);
+    watchMovements();
+    // The transfer's button is off until a new origin is chosen: the keyboard waits in
+    // the origin's list.
     render();
-    if (!message) SnackBar::show(this, QStringLiteral("Transferencia realizada."));
+    sentFrom_.clear();
+    SnackBar::show(this, QStringLiteral("Transferencia realizada."));
   }, [this](const Failure& failure) {
     transferring_ = false;
     transferError_ = failure.message();
-    render();
+    refuse(QStringLiteral("TransferQuantity"));
   });
 }
 
@@ -398,29 +472,43 @@ void ProductStockTab::renderMovements() {
                                     AppTextStyles::productSub().withColor(c.onSurfaceVariant), host, "NoMovements"));
     return;
   }
-  for (const auto& m : movements) {
-    const QColor color = movementColor(m.isEntry(), this);
-    auto* row = new QWidget(host);
-    row->setObjectName(QStringLiteral("MovementRow"));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 4, 0, 4);
-    line->addWidget(styledLabel(m.isEntry() ? QStringLiteral("↓") : QStringLiteral("↑"),
-                           AppTextStyles::headerTitle().withColor(color), row));
-    auto* texts = new QVBoxLayout;
-    texts->addWidget(styledLabel(m.typeLabel, AppTextStyles::productSub().withWeight(600), row));
-    texts->addWidget(styledLabel(movementDateText(m.createdAt), AppTextStyles::productSub().withColor(c.onSurfaceVariant), row));
-    line->addLayout(texts, 1);
-    auto* figures = new QVBoxLayout;
-    const QString sign = m.isEntry() ? QStringLiteral("+") : QStringLiteral("\u2212");
-    figures->addWidget(styledLabel(sign + stockQtyText(m.quantity, options_.stockUnit),
-                              AppTextStyles::productName().withWeight(700).withColor(color), row, "MovementQuantity"),
-                       0, Qt::AlignRight);
-    figures->addWidget(styledLabel(QStringLiteral("queda ") + stockQtyText(m.stockAfter, options_.stockUnit),
-                              AppTextStyles::productSub().withColor(c.onSurfaceVariant), row),
-                       0, Qt::AlignRight);
-    line->addLayout(figures);
-    movementRows_->addWidget(row);
-  }
+  // A page of movements at a time, inside the tab's one scroll.
+  auto* rows = new PagedRowList(host);
+  rows->setObjectName(QStringLiteral("MovementRows"));
+  rows->growWithRows();
+  rows->column()->setContentsMargins(0, 0, 0, 0);
+  rows->column()->setSpacing(0);
+  auto shown = std::make_shared<const QList<StockMovementEntity>>(movements);
+  rows->setRows(int(shown->size()), [this, rows, shown](int index) -> QWidget* {
+    return movementRow(shown->at(index), rows->rowsWidget());
+  });
+  rows->finishBuilding();
+  movementRows_->addWidget(rows);
+}
+
+QWidget* ProductStockTab::movementRow(const StockMovementEntity& m, QWidget* parent) const {
+  const auto c = AppTheme::of(this).colors;
+  const QColor color = movementColor(m.isEntry(), this);
+  auto* row = new QWidget(parent);
+  row->setObjectName(QStringLiteral("MovementRow"));
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 4, 0, 4);
+  line->addWidget(styledLabel(m.isEntry() ? QStringLiteral("↓") : QStringLiteral("↑"),
+                              AppTextStyles::headerTitle().withColor(color), row));
+  auto* texts = new QVBoxLayout;
+  texts->addWidget(styledLabel(m.typeLabel, AppTextStyles::productSub().withWeight(600), row));
+  texts->addWidget(styledLabel(movementDateText(m.createdAt), AppTextStyles::productSub().withColor(c.onSurfaceVariant), row));
+  line->addLayout(texts, 1);
+  auto* figures = new QVBoxLayout;
+  const QString sign = m.isEntry() ? QStringLiteral("+") : QStringLiteral("\u2212");
+  figures->addWidget(styledLabel(sign + stockQtyText(m.quantity, options_.stockUnit),
+                                 AppTextStyles::productName().withWeight(700).withColor(color), row, "MovementQuantity"),
+                     0, Qt::AlignRight);
+  figures->addWidget(styledLabel(QStringLiteral("queda ") + stockQtyText(m.stockAfter, options_.stockUnit),
+                                 AppTextStyles::productSub().withColor(c.onSurfaceVariant), row),
+                     0, Qt::AlignRight);
+  line->addLayout(figures);
+  return row;
 }
 
 }  // namespace morvia

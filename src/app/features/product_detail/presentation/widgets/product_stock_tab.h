@@ -48,6 +48,13 @@ class ProductStockTab : public QWidget {
  private:
   void render();
   void renderMovements();
+  QWidget* movementRow(const StockMovementEntity& movement, QWidget* parent) const;
+  // The named control of the tab that has the keyboard, and giving it back to that
+  // control once the tab is built again (a rebuild deletes every control).
+  QString focusedPart() const;
+  void giveKeyboardBack(const QString& part);
+  // Shows the tab again with a refusal under `field`.
+  void refuse(const QString& field);
   void watchMovements();
   QWidget* headline(const StockItemEntity& item);
   QWidget* thresholdCard(const StockItemEntity& item);
@@ -79,6 +86,8 @@ class ProductStockTab : public QWidget {
   QString quantityText_;
   QString transferError_;
   bool transferring_ = false;
+  // The control that sent the request being answered (threshold or transfer).
+  QString sentFrom_;
 
   QLineEdit* threshold_ = nullptr;
   QLineEdit* quantity_ = nullptr;
