@@ -310,11 +310,16 @@ TEST_F(ProductDetailTest, TransferChecksTheOriginThenSendsOnceAndReloadsTheHisto
   tab->chooseDestination("SAL");
   EXPECT_EQ(text(tab, "TransferMax"), "Máx: 5 u.");
   QTest::keyClicks(tab->quantityField(), "7");
-  QTest::mouseClick(tab->transferButton(), Qt::LeftButton);
+  // By the keyboard: the refusal sends it to the quantity, the rebuilt tab keeps it there.
+  tab->transferButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(tab->transferButton(), Qt::Key_Space);
   EXPECT_EQ(text(tab, "TransferError"), "El origen solo tiene 5 u. disponibles");
+  flushEvents();
+  EXPECT_EQ(QApplication::focusWidget(), tab->quantityField());
   tab->quantityField()->clear();
   QTest::keyClicks(tab->quantityField(), "3");
-  QTest::mouseClick(tab->transferButton(), Qt::LeftButton);
+  tab->transferButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(tab->transferButton(), Qt::Key_Space);
   QTest::mouseClick(tab->transferButton(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return server.callsTo(kStockPath + "TransferLocationStock").size() == 1; }));
   flushEvents();
@@ -337,6 +342,9 @@ TEST_F(ProductDetailTest, TransferChecksTheOriginThenSendsOnceAndReloadsTheHisto
   for (auto* row : tab->findChildren<LocationStockRow*>()) rows << row->stockText();
   EXPECT_EQ(rows, (QStringList{"2 u.", "3 u."}));
   flushEvents();
+  // The pressed button is off until a new origin: the keyboard waits in the origin's
+  // list, not on the page's back button.
+  EXPECT_EQ(QApplication::focusWidget(), tab->findChild<QWidget*>("OriginPicker")->findChild<QComboBox*>());
   grabWithOverlays(tab->window()).save(QDir::temp().filePath("morvia_product_stock_tab.png"));
 }
 

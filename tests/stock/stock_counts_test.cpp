@@ -30,6 +30,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 
 #include <map>
 #include <mutex>
@@ -414,6 +415,7 @@ TEST_F(StockCountsTest, CountTwoProductsByScanningReviewAndApply) {
     std::lock_guard lock(counts.mutex);
     return counts.heldApply != nullptr;
   }));
+
   EXPECT_FALSE(page->applyButton()->isEnabled());
   QTest::mouseClick(page->applyButton(), Qt::LeftButton);
   {
@@ -423,6 +425,11 @@ TEST_F(StockCountsTest, CountTwoProductsByScanningReviewAndApply) {
   ASSERT_TRUE(waitUntil([&] { return page->findChild<QLabel*>("AppliedLine") != nullptr; }));
   EXPECT_EQ(server.callsTo(countPath("ApplyStockCount")).size(), 1u);
   EXPECT_EQ(page->applyButton(), nullptr);  // read-only: no apply
+  flushEvents();
+  // The pressed button is gone: the keyboard is in the result, which it scrolls (the
+  // window's own focus: closing the question leaves no window active offscreen).
+  EXPECT_TRUE(qobject_cast<QScrollArea*>(page->window()->focusWidget()) &&
+              page->isAncestorOf(page->window()->focusWidget()));
   EXPECT_EQ(SnackBar::current(page)->text(), "Inventario aplicado al stock");
 
   // Back at the list, the shortcut offers a new count again.

@@ -607,6 +607,15 @@ void StockCountPage::renderReview() {
     reviewBody_->addWidget(section);
   }
   reviewBody_->addStretch();
+  if (keyboardToResult_ && !apply_) {
+    // The result scrolls by the keyboard and Escape leaves it, as on any page.
+    keyboardToResult_ = false;
+    for (QWidget* p = host; p && p != this; p = p->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(p)) {
+        area->setFocus(Qt::OtherFocusReason);
+        break;
+      }
+  }
 }
 
 void StockCountPage::confirmApply() {
@@ -625,6 +634,7 @@ void StockCountPage::confirmApply() {
     }
     const QString storeId = self->notifier_->state().hasValue() ? self->notifier_->state().value().count.storeId : QString();
     self->reviewShown_ = false;
+    self->keyboardToResult_ = true;
     self->scope_.invalidate(stockCountReviewProvider, self->countId_);
     self->scope_.invalidate(stockCountProvider, self->countId_);
     invalidateStoreCounts(self->scope_, storeId);

@@ -59,6 +59,8 @@ class StockCountPage : public QWidget {
   bool reviewShown_ = false;
   std::optional<QString> locationId_;
   bool applying_ = false;
+  // Applied: the keyboard goes to the read-only result once it shows (the pressed button is gone).
+  bool keyboardToResult_ = false;
   bool cancelling_ = false;
   QVBoxLayout* column_ = nullptr;
   QLineEdit* code_ = nullptr;
