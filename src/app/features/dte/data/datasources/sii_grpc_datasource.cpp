@@ -2,6 +2,7 @@
 
 #include "core/grpc/clients/sii_service_client.h"
 #include "core/grpc/mapped_call.h"
+#include "core/utils/wire_text.h"
 
 namespace morvia {
 
@@ -13,8 +14,8 @@ SiiCertEntity toCertEntity(const sii::SiiCertItem& c) {
   SiiCertEntity e;
   e.id = q(c.id());
   e.orgId = q(c.org_id());
-  e.holderName = q(c.holder_name());
-  e.holderRut = q(c.holder_rut());
+  e.holderName = cappedFromWire(c.holder_name());
+  e.holderRut = cappedFromWire(c.holder_rut());
   e.validFrom = SiiGrpcDatasource::parseDate(q(c.valid_from()));
   e.validUntil = SiiGrpcDatasource::parseDate(q(c.valid_until()));
   e.active = c.active();

@@ -1,6 +1,7 @@
 #include "features/dte/presentation/pages/config_sii_page.h"
 
 #include "core/widgets/app_calendar.h"
+#include "core/widgets/server_text.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
 #include "core/session/session_provider.h"
@@ -172,9 +173,13 @@ SiiTaxesCard::SiiTaxesCard(Scope& scope, QString orgId, QWidget* parent)
   taxRate_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   branch_ = addRow(QStringLiteral("SII Sucursal"), QStringLiteral("Opcional"), nullptr);
   auto* calendarIcon = new QLabel;
-  calendarIcon->setPixmap(siiIconPixmap(SiiIcon::calendar, AppTheme::of(this).colors.onSurfaceVariant, 20,
-                                        devicePixelRatioF()));
   date_ = addRow(QStringLiteral("Fecha Resolución"), QStringLiteral("Opcional"), calendarIcon);
+  const auto paintCalendar = [calendarIcon] {
+    calendarIcon->setPixmap(siiIconPixmap(SiiIcon::calendar, AppTheme::of(calendarIcon).colors.onSurfaceVariant, 20,
+                                          calendarIcon->devicePixelRatioF()));
+  };
+  paintCalendar();
+  redrawOnThemeChange(calendarIcon, paintCalendar);
   date_->setReadOnly(true);
   date_->setCursor(Qt::PointingHandCursor);
   date_->installEventFilter(this);
@@ -346,7 +351,8 @@ void SiiCertificateCard::render() {
     auto* label = makeSiiLabel(rows[i].first, AppTextStyles::bodyMedium(), body_, true);
     label->setFixedWidth(140);
     grid->addWidget(label, i, 0);
-    auto* value = makeSiiLabel(rows[i].second, AppTextStyles::productName(), body_);
+    auto* value = makeSiiLabel(QString(), AppTextStyles::productName(), body_);
+    setServerText(value, rows[i].second);
     value->setObjectName(QStringLiteral("SiiCertValue%1").arg(i));
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     grid->addWidget(value, i, 1);

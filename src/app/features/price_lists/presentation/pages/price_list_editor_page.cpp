@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/initial_focus.h"
@@ -185,8 +186,8 @@ void PriceListEditorPage::render() {
   const PriceListEditorState* state = loaded ? &value.value() : nullptr;
   const bool isNew = state ? !state->draft.id().has_value() : id_.isEmpty();
 
-  title_->setText(isNew ? QStringLiteral("Nueva lista de precios")
-                        : state ? state->draft.loadedName() : QStringLiteral("Lista de precios"));
+  setServerText(title_, isNew ? QStringLiteral("Nueva lista de precios")
+                               : state ? state->draft.loadedName() : QStringLiteral("Lista de precios"));
   setPriceTone(title_, PriceTone::normal);
   summary_->setVisible(state != nullptr);
   delete_->setVisible(state && !isNew);
@@ -240,7 +241,8 @@ void PriceListEditorPage::renderHeader(const PriceListEditorState& state) {
     auto* chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(12, 2, 4, 2);
     chipRow->setSpacing(4);
-    auto* label = priceLabel(names[i], AppTextStyles::productName(), chip);
+    auto* label = priceLabel(QString(), AppTextStyles::productName(), chip);
+    setServerText(label, names[i]);
     label->setObjectName(QStringLiteral("StoreChipName"));
     chipRow->addWidget(label);
     auto* remove = new QToolButton(chip);
