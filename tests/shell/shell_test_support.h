@@ -9,6 +9,7 @@
 #include "core/providers/platform_providers.h"
 #include "core/providers/preferences_provider.h"
 #include "core/router/app_router.h"
+#include "core/security/secure_storage_provider.h"
 #include "core/router/view/page_registry.h"
 #include "core/theme/app_theme.h"
 #include "database/database_providers.h"
@@ -17,6 +18,7 @@
 #include "features/notifications/notifications_registration.h"
 #include "features/root/root_registration.h"
 #include "core/session/session_provider.h"
+#include "fake_secure_storage.h"
 #include "test_preferences.h"
 #include "platform/connectivity_service.h"
 #include "platform/package_info_service.h"
@@ -149,6 +151,9 @@ class ShellTest : public ::testing::Test {
   // footer's developer-tools password dialog.
   void bindShellParts() {
     scope.overrideValue<platform::PreferencesService>(preferencesServiceProvider, preferences);
+    // The keychain the program binds at start-up (the selling screen and the certificate's
+    // page read it as they are built).
+    scope.overrideValue<platform::SecureStorageService>(secureStorageServiceProvider, std::make_shared<FakeSecureStorage>());
     PageRegistry pages;
     registerHomeFeature(scope, pages);
     registerRootFeature(scope, pages);

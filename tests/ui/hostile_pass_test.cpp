@@ -51,18 +51,14 @@ constexpr qint64 kMostGrowthBytes = qint64(512) * 1024 * 1024;
 
 // Pages that still build a widget or make a call per entry, each by its location: their
 // faults are printed, not failed on. Mending one takes it off the list.
-const QStringList kNotMendedYet{
-    QStringLiteral("/settings/stores"),  // a card and a call per store
-    QStringLiteral("/catalog/audit-1"),   // the product's stock and price-list tabs, a row per entry
-};
+const QStringList kNotMendedYet{};
 
-// Texts of the answers. Where the data layer caps what the server sends and the kit's
-// labels cut it to their lines, the texts are a megabyte long and every label must show
-// a few lines at most; until then they are a few kilobytes (still with new lines, markup
-// and the override), so the pass measures the pages' lists and not the cost of laying out
-// a megabyte.
-constexpr bool kServerTextsCapped = false;
-constexpr int kLongTextBytes = kServerTextsCapped ? 1024 * 1024 : 4096;
+// Texts of the answers: every list at its length with texts of a few kilobytes (still
+// with new lines, markup and the override), and a few entries whose texts are a megabyte
+// long (a thousand of those would be a gigabyte answer, which the channel refuses).
+constexpr int kLongTextBytes = 4096;
+constexpr int kHugeTextEntries = 3;
+constexpr int kHugeTextBytes = 1024 * 1024;
 // A label that shows more lines than this shows a server text whole.
 constexpr int kMostLabelLines = 12;
 
@@ -133,30 +129,44 @@ class CountingChannel final : public ClientChannel {
 
 int widgetsAlive() { return static_cast<int>(QApplication::allWidgets().size()); }
 
+// A label's name, with those of the named widgets it sits in (most of its rows are
+// unnamed labels).
+QString nameWithin(const QWidget* w) {
+  QStringList names;
+  for (; w && names.size() < 3; w = w->parentWidget())
+    if (!w->objectName().isEmpty()) names.prepend(w->objectName());
+  return names.isEmpty() ? QStringLiteral("QLabel") : names.join(QLatin1Char('/'));
+}
+
 // The labels of `window` that show a server text whole: more lines than a view gives one.
 QStringList labelsShownWhole(QWidget* window) {
   QStringList out;
   for (QLabel* label : window->findChildren<QLabel*>()) {
     if (!label->isVisible()) continue;
-    const int lines = label->height() / std::max(1, label->fontMetrics().lineSpacing());
+    // The lines its text asks for at its width (a label may be given more room than that).
+    const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+    const int lines = std::min(label->height(), needed) / std::max(1, label->fontMetrics().lineSpacing());
     if (lines > kMostLabelLines || label->text().size() > 20000)
       out << QStringLiteral("%1 (%2 lines, %3 characters)")
-                 .arg(label->objectName().isEmpty() ? QString::fromLatin1(label->metaObject()->className())
-                                                    : label->objectName())
+                 .arg(nameWithin(label))
                  .arg(lines)
                  .arg(label->text().size());
   }
   return out;
 }
 
-class HostilePassTest : public ShellTest {
+// What the server sends in every list of a pass.
+HostileShape longLists() {
+  return {qEnvironmentVariableIsSet("MORVIA_HOSTILE_ITEMS") ? qEnvironmentVariableIntValue("MORVIA_HOSTILE_ITEMS") : kItems,
+          kLongTextBytes};
+}
+
+class HostilePassTest : public ShellTest, public ::testing::WithParamInterface<HostileShape (*)()> {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
     ButtonKeys::install();
-    const int items = qEnvironmentVariableIsSet("MORVIA_HOSTILE_ITEMS") ? qEnvironmentVariableIntValue("MORVIA_HOSTILE_ITEMS")
-                                                                         : kItems;
-    answerHostileLists(server, {items, kLongTextBytes});
+    answerHostileLists(server, GetParam()());
     channel = std::make_shared<CountingChannel>(server.channel());
     scope.overrideValue(grpcChannelProvider, std::shared_ptr<ClientChannel>(channel));
     answersBefore = processServerAnswers()->answered();
@@ -208,7 +218,7 @@ class HostilePassTest : public ShellTest {
   PageRegistry pages;
 };
 
-TEST_F(HostilePassTest, EveryPageOpensBoundedAgainstAServerThatAnswersEveryListWithTooMuch) {
+TEST_P(HostilePassTest, EveryPageOpensBoundedAgainstAServerThatAnswersEveryListWithTooMuch) {
   QElapsedTimer took;
   took.start();
   letGo();
@@ -250,8 +260,9 @@ TEST_F(HostilePassTest, EveryPageOpensBoundedAgainstAServerThatAnswersEveryListW
       found << QStringLiteral("%1: holds %2 widgets (a page of rows needs far fewer)").arg(location).arg(widgets);
     if (resident - residentBefore > kMostGrowthBytes)
       found << QStringLiteral("%1: opening it took %2 MB").arg(location).arg((resident - residentBefore) >> 20);
-    if (kServerTextsCapped)
-      for (const QString& label : labelsShownWhole(window))
+    if (auto* failed = window->findChild<QLabel*>(QStringLiteral("VisibleErrorText")))
+      found << QStringLiteral("%1: the page could not be built: %2").arg(location, failed->text().simplified().left(300));
+    for (const QString& label : labelsShownWhole(window))
         found << QStringLiteral("%1: a server text shown whole: %2").arg(location, label);
     for (ModalOverlay* o : ModalOverlay::openOverlays()) o->dismiss();
     windows.clear();
@@ -267,6 +278,12 @@ TEST_F(HostilePassTest, EveryPageOpensBoundedAgainstAServerThatAnswersEveryListW
             << slowestPage.toStdString() << "); at most " << mostWidgets << " widgets, " << (mostResident >> 20)
             << " MB; " << took.elapsed() << " ms\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HostilePassTest,
+                         ::testing::Values(&longLists, +[] { return HostileShape{kHugeTextEntries, kHugeTextBytes}; }),
+                         [](const ::testing::TestParamInfo<HostileShape (*)()>& info) {
+                           return info.index == 0 ? std::string("LongLists") : std::string("MegabyteTexts");
+                         });
 
 }  // namespace
 }  // namespace morvia::test

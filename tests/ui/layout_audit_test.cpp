@@ -159,6 +159,9 @@ class Audit {
   explicit Audit(QString where) : where_(std::move(where)) {}
 
   void window(QWidget* top, bool isDialog) {
+    // A page that threw while it was built shows the error panel in its place.
+    if (auto* failed = top->findChild<QLabel*>(QStringLiteral("VisibleErrorText")); failed && failed->isVisible())
+      fault(failed, QStringLiteral("could not be built: ") + failed->text().simplified().left(200));
     const QImage picture = top->grab().toImage();
     for (QWidget* w : top->findChildren<QWidget*>()) {
       if (!w->isVisible() || w->isWindow() || w->window() != top) continue;
