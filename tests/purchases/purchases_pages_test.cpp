@@ -123,6 +123,21 @@ class PurchasesPagesTest : public TerminalScopeFixture {
     server.reply(kP + "GetPurchase", answer);
   }
 
+  // The orders list holding one pending order, shown in the active window with its card
+  // ready to receive; null when it did not come.
+  PurchasesPage* listOfOnePendingOrder() {
+    purchase::ListPurchasesResponse answer;
+    *answer.add_purchases() = purchaseDetail("pending").summary();
+    answer.set_total(1);
+    server.reply(kP + "ListPurchases", answer);
+    replyDetail("pending");
+    auto* page = new PurchasesPage(scope, *router);
+    windows.host(page, 1024, 700);
+    QApplication::setActiveWindow(page->window());
+    const bool ready = waitUntil([&] { return page->cards().size() == 1 && page->cards()[0]->receiveButton(); });
+    return ready ? page : nullptr;
+  }
+
   static PurchaseSummaryEntity summary(const QString& status) {
     PurchaseSummaryEntity s;
     s.id = "po-1";
@@ -465,15 +480,8 @@ TEST_F(PurchasesPagesTest, PartialReceptionWithAnInvoiceConfirmsAndSendsOneUpdat
 // From the orders list: a supplier chosen by keyboard in a new order is a change, so the
 // editor's × asks before dropping it, and the question's "Cancelar" keeps the editor.
 TEST_F(PurchasesPagesTest, TheEditorsCloseAsksBeforeDroppingAChosenSupplier) {
-  purchase::ListPurchasesResponse answer;
-  *answer.add_purchases() = purchaseDetail("pending").summary();
-  answer.set_total(1);
-  server.reply(kP + "ListPurchases", answer);
-  replyDetail("pending");
-  auto* page = new PurchasesPage(scope, *router);
-  windows.host(page, 1024, 700);
-  QApplication::setActiveWindow(page->window());
-  ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 1 && page->cards()[0]->receiveButton(); }));
+  PurchasesPage* page = listOfOnePendingOrder();
+  ASSERT_NE(page, nullptr);
 
   page->openFormFor(std::nullopt);
   ASSERT_TRUE(waitUntil([&] { return page->openForm() && page->openForm()->supplierBox(); }));
@@ -496,15 +504,8 @@ TEST_F(PurchasesPagesTest, TheEditorsCloseAsksBeforeDroppingAChosenSupplier) {
 // the order, and once its fields arrive the keyboard is in the first of them, never on
 // its close button nor left on the dialog itself.
 TEST_F(PurchasesPagesTest, TheReceptionOpensInItsFirstField) {
-  purchase::ListPurchasesResponse answer;
-  *answer.add_purchases() = purchaseDetail("pending").summary();
-  answer.set_total(1);
-  server.reply(kP + "ListPurchases", answer);
-  replyDetail("pending");
-  auto* page = new PurchasesPage(scope, *router);
-  windows.host(page, 1024, 700);
-  QApplication::setActiveWindow(page->window());
-  ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 1 && page->cards()[0]->receiveButton(); }));
+  PurchasesPage* page = listOfOnePendingOrder();
+  ASSERT_NE(page, nullptr);
   QPushButton* receive = page->cards()[0]->receiveButton();
   receive->setFocus(Qt::TabFocusReason);
   QTest::keyClick(receive, Qt::Key_Space);
