@@ -64,6 +64,7 @@ TEST_F(BellDrawerTest, TooltipsAndTheShakeCurve) {
   EXPECT_EQ(NotificationBell::tooltipFor(0), QStringLiteral("Notificaciones"));
   EXPECT_EQ(NotificationBell::tooltipFor(1), QStringLiteral("1 aviso"));
   EXPECT_EQ(NotificationBell::tooltipFor(3), QStringLiteral("3 avisos"));
+  EXPECT_EQ(NotificationBell::tooltipFor(1200), QStringLiteral("1.200 avisos"));
   EXPECT_EQ(NotificationBell::tooltipFor(120), QStringLiteral("120 avisos"));
   for (double x = -7; x <= 14; x += 0.05) EXPECT_NEAR(NotificationBell::fastSin(x), std::sin(x), 0.002) << x;
   EXPECT_DOUBLE_EQ(NotificationBell::shakeAngle(0), 0);

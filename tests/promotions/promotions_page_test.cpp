@@ -68,7 +68,7 @@ TEST_F(PromotionsPageTest, ManyPromotionsShowAPageOfCardsAndAReloadKeepsThePages
   replyList(many);
   open();
   ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 50; }));
-  EXPECT_EQ(page->countLabel()->text(), "2000 promociones");
+  EXPECT_EQ(page->countLabel()->text(), "2.000 promociones");
   auto* more = page->findChild<QPushButton*>(QStringLiteral("LoadMoreButton"));
   ASSERT_TRUE(more);
   ASSERT_TRUE(waitUntil([&] { return more->isVisible(); }));

@@ -1,4 +1,5 @@
 #include "features/commitments/domain/calendar_logic.h"
+#include "core/utils/number_text.h"
 
 #include "core/utils/date_labels.h"
 
@@ -94,8 +95,7 @@ MonthSummary monthSummary(const QList<CalendarEntryEntity>& entries, QDate month
   const QString label = monthLabel(month, today).toUpper();
   const int overdue = overdueCount(entries, month);
   if (overdue >= 1) {
-    return {QString::number(overdue) + (overdue == 1 ? QStringLiteral(" VENCIDO EN ") : QStringLiteral(" VENCIDOS EN ")) +
-                label,
+    return {countText(overdue, QStringLiteral("VENCIDO EN"), QStringLiteral("VENCIDOS EN")) + QLatin1Char(' ') + label,
             true};
   }
   const auto inMonth = entriesInMonth(entries, month).size();

@@ -1,4 +1,5 @@
 #include "features/users/domain/role_access.h"
+#include "core/utils/number_text.h"
 
 #include "core/permissions/module_permissions.h"
 
@@ -113,9 +114,8 @@ QString roleAccessSummary(const RoleEntity& role) {
     if (p.module.contains(QLatin1Char('.'))) ++pages;
   }
   if (modules.isEmpty()) return QStringLiteral("Todos los módulos");
-  QString summary = QString::number(modules.size()) + (modules.size() == 1 ? QStringLiteral(" módulo") : QStringLiteral(" módulos"));
-  if (pages > 0)
-    summary += QStringLiteral(" · ") + QString::number(pages) + (pages == 1 ? QStringLiteral(" página") : QStringLiteral(" páginas"));
+  QString summary = countText(modules.size(), QStringLiteral("módulo"), QStringLiteral("módulos"));
+  if (pages > 0) summary += QStringLiteral(" · ") + countText(pages, QStringLiteral("página"), QStringLiteral("páginas"));
   return summary;
 }
 

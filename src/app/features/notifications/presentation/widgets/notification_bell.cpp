@@ -1,4 +1,5 @@
 #include "features/notifications/presentation/widgets/notification_bell.h"
+#include "core/utils/number_text.h"
 
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
@@ -58,7 +59,7 @@ double NotificationBell::shakeAngle(double t) {
 
 QString NotificationBell::tooltipFor(int unreadCount) {
   if (unreadCount < 1) return QStringLiteral("Notificaciones");
-  return QString::number(unreadCount) + (unreadCount == 1 ? QStringLiteral(" aviso") : QStringLiteral(" avisos"));
+  return countText(unreadCount, QStringLiteral("aviso"), QStringLiteral("avisos"));
 }
 
 void NotificationBell::render() {

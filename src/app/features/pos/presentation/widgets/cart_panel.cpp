@@ -1,4 +1,5 @@
 #include "features/pos/presentation/widgets/cart_panel.h"
+#include "core/utils/number_text.h"
 
 #include "core/providers/core_providers.h"
 #include "core/providers/future_steps.h"
@@ -244,14 +245,12 @@ void CartPanel::restyle() {
 }
 
 QString CartPanel::countText(int64_t itemCount) {
-  return QStringLiteral("· ") + QString::number(itemCount) +
-         (itemCount == 1 ? QStringLiteral(" producto") : QStringLiteral(" productos"));
+  return QStringLiteral("· ") + morvia::countText(itemCount, QStringLiteral("producto"), QStringLiteral("productos"));
 }
 
 QString CartPanel::footerText(int lineCount, int64_t itemCount) {
-  return QString::number(lineCount) + (lineCount == 1 ? QStringLiteral(" línea") : QStringLiteral(" líneas")) +
-         QStringLiteral(" · ") + QString::number(itemCount) +
-         (itemCount == 1 ? QStringLiteral(" unidad") : QStringLiteral(" unidades"));
+  return morvia::countText(lineCount, QStringLiteral("línea"), QStringLiteral("líneas")) + QStringLiteral(" · ") +
+         morvia::countText(itemCount, QStringLiteral("unidad"), QStringLiteral("unidades"));
 }
 
 std::optional<QString> CartPanel::promoLabel(const PosState& state, int index) {

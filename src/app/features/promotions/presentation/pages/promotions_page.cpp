@@ -1,4 +1,5 @@
 #include "features/promotions/presentation/pages/promotions_page.h"
+#include "core/utils/number_text.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
@@ -199,7 +200,7 @@ void PromotionsPage::render() {
   if (loaded) {
     inactiveChip_->setChecked(!s.onlyActive);
     const auto n = s.promotions.size();
-    count_->setText(QString::number(n) + (n == 1 ? QStringLiteral(" promoción") : QStringLiteral(" promociones")));
+    count_->setText(countText(n, QStringLiteral("promoción"), QStringLiteral("promociones")));
   }
   switch (s.kind) {
     case PromotionListState::Kind::loading: body_->showLoading(); return;

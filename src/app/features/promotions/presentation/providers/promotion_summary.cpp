@@ -77,7 +77,7 @@ QString scopeText(const QList<PromotionTarget>& targets, const PromotionLabels& 
     }
     if (everyNamed) text = groupNames.join(QStringLiteral(" + "));
     else if (groups.size() == 1) text = count(includes.size());
-    else text = QString::number(groups.size()) + QStringLiteral(" grupos de productos");
+    else text = countText(groups.size(), QStringLiteral("grupo de productos"), QStringLiteral("grupos de productos"));
   }
   if (!excludes.isEmpty()) {
     QString excluded = names(excludes, labels, QStringLiteral("y"));

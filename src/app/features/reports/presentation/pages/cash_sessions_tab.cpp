@@ -238,7 +238,7 @@ ModalOverlay* showCashSessionDetail(QWidget* context, const CashSessionReportEnt
     row->addWidget(a);
     c->addLayout(row);
   };
-  money(QStringLiteral("Ventas"), QString::number(s.saleCount) + QStringLiteral(" · ") + formatCLP(s.salesTotalCents),
+  money(QStringLiteral("Ventas"), countNumber(s.saleCount) + QStringLiteral(" · ") + formatCLP(s.salesTotalCents),
         false);
   if (s.isOpen) {
     c->addWidget(boxedNote(QStringLiteral("La caja sigue abierta, así que todavía no hay arqueo.") +
