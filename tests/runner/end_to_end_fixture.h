@@ -75,6 +75,8 @@ const QString kOrgName = QStringLiteral("Panadería La Espiga");
 constexpr int kInicioY = 114;
 // The selling screen's back button, at the left of its bar under the window's title bar.
 constexpr QPoint kPosBack(28, 70);
+// "Inicio" in a module's menu column at 1440x900.
+constexpr QPoint kHomeMenu(90, 114);
 // The home's "Configuración" and "Usuarios" cards in a 1440 wide window.
 constexpr QPoint kSettingsCard(580, 619);
 constexpr QPoint kUsersCard(300, 619);

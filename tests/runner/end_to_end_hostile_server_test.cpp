@@ -7,6 +7,9 @@
 
 #include "end_to_end_fixture.h"
 
+#include "proto/pricelist.pb.h"
+#include "proto/promotion.pb.h"
+#include "proto/report.pb.h"
 #include "proto/stock.pb.h"
 
 #include <limits>
@@ -23,6 +26,17 @@ constexpr QPoint kMovementsMenu(90, 399);
 // Somewhere over the list of the stock page at 1440x900.
 constexpr QPoint kOverStockList(720, 600);
 constexpr int kLevels = 100000;
+const char* const kListPriceLists = "/pricelist.PriceListService/ListPriceLists";
+const char* const kListPromotions = "/promotion.PromotionService/ListPromotions";
+const char* const kSalesSummary = "/report.ReportService/GetSalesSummary";
+// "Precios" in the products module's menu column of a 1440x900 window.
+constexpr QPoint kPricesMenu(80, 261);
+// The home's "Ventas" card in a 1440 wide window, and "Promociones" in its menu column.
+constexpr QPoint kSalesCard(860, 264);
+constexpr QPoint kPromotionsMenu(98, 261);
+// Entries of each list of the second walk, and of each block of the sales summary.
+constexpr int kEntries = 100000;
+constexpr int kSummaryEntries = 5000;
 
 class HostileServerEndToEnd : public EndToEnd {
  protected:
@@ -85,6 +99,70 @@ class HostileServerEndToEnd : public EndToEnd {
     writeRoutes(routes(true));
   }
 
+  // 100,000 price lists and promotions, and a sales summary with 5,000 entries in each of
+  // its blocks (series, hours, payments, top products, stores, alerts).
+  void serveLongLists() {
+    pricelist::ListPriceListsResponse lists;
+    lists.mutable_price_lists()->Reserve(kEntries);
+    for (int i = 0; i < kEntries; ++i) {
+      auto* list = lists.add_price_lists();
+      list->set_id("pl-" + std::to_string(i));
+      list->set_org_id("org-1");
+      list->set_name("Lista " + std::to_string(i));
+      list->set_active(true);
+      list->add_store_ids("s-1");
+      list->set_entry_count(i % 100);
+      list->set_updated_at("2026-12-15T09:20:00Z");
+    }
+    promotion::ListPromotionsResponse promotions;
+    promotions.mutable_promotions()->Reserve(kEntries);
+    for (int i = 0; i < kEntries; ++i) {
+      auto* p = promotions.add_promotions();
+      p->set_id("pr-" + std::to_string(i));
+      p->set_org_id("org-1");
+      p->set_name("Promoción " + std::to_string(i));
+      p->set_priority(i % 10);
+      p->set_active(true);
+      p->set_valid_from("2026-01-01");
+      p->set_valid_to("2026-12-31");
+      p->set_updated_at("2026-12-15T09:20:00Z");
+    }
+    promotions.set_total(kEntries);
+    report::SalesSummaryResponse summary;
+    summary.mutable_current()->set_total_cents(123456700);
+    summary.mutable_current()->set_sale_count(kSummaryEntries);
+    summary.set_granularity("day");
+    for (int i = 0; i < kSummaryEntries; ++i) {
+      auto* point = summary.add_series();
+      point->set_bucket("2026-12-" + std::to_string(1 + i % 28));
+      point->set_label(std::to_string(i));
+      point->set_total_cents(1000 * i);
+      point->set_sale_count(i);
+      auto* hour = summary.add_hours();
+      hour->set_hour(i % 24);
+      hour->set_total_cents(100 * i);
+      auto* payment = summary.add_payments();
+      payment->set_method("m-" + std::to_string(i));
+      payment->set_label("Medio " + std::to_string(i));
+      payment->set_amount_cents(100 * i);
+      auto* top = summary.add_top_products();
+      top->set_product_id("p-" + std::to_string(i));
+      top->set_name("Producto " + std::to_string(i));
+      top->set_units(i);
+      top->set_total_cents(100 * i);
+      auto* store = summary.add_stores();
+      store->set_store_id("s-" + std::to_string(i));
+      store->set_store_name("Sucursal " + std::to_string(i));
+      store->set_total_cents(100 * i);
+      auto* alert = summary.add_alerts();
+      alert->set_kind(i % 2 ? "low_stock" : "voided");
+      alert->set_count(i);
+    }
+    extraRoutes = route(kListPriceLists, 0, {}, &lists) + route(kListPromotions, 0, {}, &promotions) +
+                  route(kSalesSummary, 0, {}, &summary);
+    writeRoutes(routes(true));
+  }
+
   // The program still runs and its window still answers the display.
   void expectAlive(const char* step) {
     EXPECT_EQ(app.state(), QProcess::Running) << "the program ended at " << step;
@@ -136,6 +214,58 @@ TEST_F(HostileServerEndToEnd, HundredThousandLevelsAMegabyteNameAndANineteenDigi
 
   resize(1024, 700);
   shot(QStringLiteral("movements-hostile-1024x700"));
+  expectAlive("the end of the walk");
+}
+
+// The lists that built a card per entry: each page is asked for and drawn within the
+// walk's usual waits, and F5 on it is answered.
+TEST_F(HostileServerEndToEnd, HundredThousandPriceListsAndPromotionsAndAFullSummaryFreezeNothing) {
+  startServer();
+  serveLongLists();
+  QImage home;
+  openHome(home);
+  if (HasFatalFailure()) return;
+
+  click(productsCard(home));
+  const QImage catalogue = shotChanged(QStringLiteral("catalogue"), home);
+  click(kPricesMenu);
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kListPriceLists) >= 1; }, 20000))
+      << "the price lists were not asked for; calls:\n" << calledPaths();
+  const QImage prices = shotChanged(QStringLiteral("price-lists-1440x900"), catalogue);
+  expectAlive("the price lists");
+  xdotool({QStringLiteral("mousemove"), QString::number(kOverStockList.x()), QString::number(kOverStockList.y()),
+           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("15"), QStringLiteral("5")});
+  shotChanged(QStringLiteral("price-lists-scrolled"), prices);
+  resize(1024, 700);
+  shot(QStringLiteral("price-lists-1024x700"));
+  resize(1440, 900);
+  expectAlive("the price lists' scroll");
+
+  click(kHomeMenu);
+  const QImage again = shotChanged(QStringLiteral("home-again"));
+  click(kSalesCard);
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kSalesSummary) >= 1; }, 20000))
+      << "the sales summary was not asked for; calls:\n" << calledPaths();
+  const QImage summary = shotChanged(QStringLiteral("sales-summary-1440x900"), again);
+  expectAlive("the sales summary");
+  const int asked = callsTo(kSalesSummary);
+  key(QStringLiteral("F5"));
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kSalesSummary) > asked; }, 20000))
+      << "F5 did not refresh the summary within the walk's wait";
+  xdotool({QStringLiteral("mousemove"), QString::number(kOverStockList.x()), QString::number(kOverStockList.y()),
+           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("10"), QStringLiteral("5")});
+  const QImage scrolled = shotChanged(QStringLiteral("sales-summary-scrolled"), summary);
+  expectAlive("the summary's scroll");
+
+  click(kPromotionsMenu);
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kListPromotions) >= 1; }, 20000))
+      << "the promotions were not asked for; calls:\n" << calledPaths();
+  const QImage promotions = shotChanged(QStringLiteral("promotions-1440x900"), scrolled);
+  xdotool({QStringLiteral("mousemove"), QString::number(kOverStockList.x()), QString::number(kOverStockList.y()),
+           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("15"), QStringLiteral("5")});
+  shotChanged(QStringLiteral("promotions-scrolled"), promotions);
+  resize(1024, 700);
+  shot(QStringLiteral("promotions-1024x700"));
   expectAlive("the end of the walk");
 }
 

@@ -23,11 +23,11 @@ const char* const kCreatePurchase = "/purchase.PurchaseService/CreatePurchase";
 const char* const kUpdatePurchase = "/purchase.PurchaseService/UpdatePurchase";
 const char* const kListPayables = "/commitment.CommitmentService/ListPayables";
 
-// In a module at 1440x900: "Inicio" and the two sections in the menu column (the page
-// bar's primary action, "Nuevo proveedor" or "Nueva orden", is the fixture's kNewInBar).
-constexpr QPoint kHomeMenu(90, 114);
 // The supplier form's name field, in its dialog over a 1440x900 window.
 constexpr QPoint kSupplierName(719, 162);
+// In a module at 1440x900, the two sections in the menu column ("Inicio" is the
+// fixture's kHomeMenu; the page bar's primary action, "Nuevo proveedor" or "Nueva orden",
+// its kNewInBar).
 constexpr QPoint kFirstMenu(90, 169);
 constexpr QPoint kSecondMenu(90, 215);
 // The order editor in its dialog over a 1440x900 window: the supplier box, the product
