@@ -34,6 +34,10 @@ constexpr QPoint kPricesMenu(80, 261);
 // The home's "Ventas" card in a 1440 wide window, and "Promociones" in its menu column.
 constexpr QPoint kSalesCard(860, 264);
 constexpr QPoint kPromotionsMenu(98, 261);
+constexpr QPoint kCustomersMenu(82, 215);
+// The home's "Compromisos" card in a 1440 wide window.
+constexpr QPoint kCommitmentsCard(300, 412);
+const char* const kCalendarEntries = "/commitment.CommitmentService/ListCalendarEntries";
 // Entries of each list of the second walk, and of each block of the sales summary.
 constexpr int kEntries = 100000;
 constexpr int kSummaryEntries = 5000;
@@ -218,7 +222,8 @@ TEST_F(HostileServerEndToEnd, HundredThousandLevelsAMegabyteNameAndANineteenDigi
 }
 
 // The lists that built a card per entry: each page is asked for and drawn within the
-// walk's usual waits, and F5 on it is answered.
+// walk's usual waits. Then the refresh keys right after a page was opened from the menu
+// or the home (F5 on the customers, Ctrl+R on the commitments' calendar).
 TEST_F(HostileServerEndToEnd, HundredThousandPriceListsAndPromotionsAndAFullSummaryFreezeNothing) {
   startServer();
   serveLongLists();
@@ -266,6 +271,28 @@ TEST_F(HostileServerEndToEnd, HundredThousandPriceListsAndPromotionsAndAFullSumm
   shotChanged(QStringLiteral("promotions-scrolled"), promotions);
   resize(1024, 700);
   shot(QStringLiteral("promotions-1024x700"));
+  resize(1440, 900);
+  expectAlive("the promotions");
+
+  // F5 right after a page was opened from the menu, the keyboard where the click left it.
+  click(kCustomersMenu);
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kListCustomers) >= 1; }, 20000))
+      << "the customers were not asked for; calls:\n" << calledPaths();
+  const QImage customers = shotChanged(QStringLiteral("customers"));
+  const int customersAsked = callsTo(kListCustomers);
+  key(QStringLiteral("F5"));
+  EXPECT_TRUE(waitUntil([&] { return callsTo(kListCustomers) > customersAsked; }, 20000))
+      << "F5 did not refresh the customers";
+  click(kHomeMenu);
+  const QImage homeAgain = shotChanged(QStringLiteral("home-last"), customers);
+  click(kCommitmentsCard);
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kCalendarEntries) >= 1; }, 20000))
+      << "the calendar was not asked for; calls:\n" << calledPaths();
+  shotChanged(QStringLiteral("commitments"), homeAgain);
+  const int calendarAsked = callsTo(kCalendarEntries);
+  key(QStringLiteral("ctrl+r"));
+  EXPECT_TRUE(waitUntil([&] { return callsTo(kCalendarEntries) > calendarAsked; }, 20000))
+      << "Ctrl+R did not refresh the commitments' calendar";
   expectAlive("the end of the walk");
 }
 
