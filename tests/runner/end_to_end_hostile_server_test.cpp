@@ -167,6 +167,20 @@ class HostileServerEndToEnd : public EndToEnd {
     writeRoutes(routes(true));
   }
 
+  // Clicks `at` and waits until the page it opens asked for `path`; its picture once drawn.
+  QImage open(QPoint at, const char* path, const QString& name, const QImage& before) {
+    click(at);
+    EXPECT_TRUE(waitUntil([&] { return callsTo(path) >= 1; }, 20000))
+        << path << " was not asked for; calls:\n" << calledPaths();
+    return shotChanged(name, before);
+  }
+
+  // The wheel turned down `notches` times over the page's list.
+  void wheelDown(int notches) {
+    xdotool({QStringLiteral("mousemove"), QString::number(kOverStockList.x()), QString::number(kOverStockList.y()),
+             QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(notches), QStringLiteral("5")});
+  }
+
   // The program still runs and its window still answers the display.
   void expectAlive(const char* step) {
     EXPECT_EQ(app.state(), QProcess::Running) << "the program ended at " << step;
@@ -193,8 +207,7 @@ TEST_F(HostileServerEndToEnd, HundredThousandLevelsAMegabyteNameAndANineteenDigi
   expectAlive("the stock page");
 
   // Scrolling: the wheel, then the keyboard's page keys.
-  xdotool({QStringLiteral("mousemove"), QString::number(kOverStockList.x()), QString::number(kOverStockList.y()),
-           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("15"), QStringLiteral("5")});
+  wheelDown(15);
   shotChanged(QStringLiteral("stock-scrolled"), stock);
   expectAlive("the scroll");
 
@@ -233,13 +246,9 @@ TEST_F(HostileServerEndToEnd, HundredThousandPriceListsAndPromotionsAndAFullSumm
 
   click(productsCard(home));
   const QImage catalogue = shotChanged(QStringLiteral("catalogue"), home);
-  click(kPricesMenu);
-  ASSERT_TRUE(waitUntil([&] { return callsTo(kListPriceLists) >= 1; }, 20000))
-      << "the price lists were not asked for; calls:\n" << calledPaths();
-  const QImage prices = shotChanged(QStringLiteral("price-lists-1440x900"), catalogue);
+  const QImage prices = open(kPricesMenu, kListPriceLists, QStringLiteral("price-lists-1440x900"), catalogue);
   expectAlive("the price lists");
-  xdotool({QStringLiteral("mousemove"), QString::number(kOverStockList.x()), QString::number(kOverStockList.y()),
-           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("15"), QStringLiteral("5")});
+  wheelDown(15);
   shotChanged(QStringLiteral("price-lists-scrolled"), prices);
   resize(1024, 700);
   shot(QStringLiteral("price-lists-1024x700"));
@@ -248,26 +257,18 @@ TEST_F(HostileServerEndToEnd, HundredThousandPriceListsAndPromotionsAndAFullSumm
 
   click(kHomeMenu);
   const QImage again = shotChanged(QStringLiteral("home-again"));
-  click(kSalesCard);
-  ASSERT_TRUE(waitUntil([&] { return callsTo(kSalesSummary) >= 1; }, 20000))
-      << "the sales summary was not asked for; calls:\n" << calledPaths();
-  const QImage summary = shotChanged(QStringLiteral("sales-summary-1440x900"), again);
+  const QImage summary = open(kSalesCard, kSalesSummary, QStringLiteral("sales-summary-1440x900"), again);
   expectAlive("the sales summary");
   const int asked = callsTo(kSalesSummary);
   key(QStringLiteral("F5"));
   ASSERT_TRUE(waitUntil([&] { return callsTo(kSalesSummary) > asked; }, 20000))
       << "F5 did not refresh the summary within the walk's wait";
-  xdotool({QStringLiteral("mousemove"), QString::number(kOverStockList.x()), QString::number(kOverStockList.y()),
-           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("10"), QStringLiteral("5")});
+  wheelDown(10);
   const QImage scrolled = shotChanged(QStringLiteral("sales-summary-scrolled"), summary);
   expectAlive("the summary's scroll");
 
-  click(kPromotionsMenu);
-  ASSERT_TRUE(waitUntil([&] { return callsTo(kListPromotions) >= 1; }, 20000))
-      << "the promotions were not asked for; calls:\n" << calledPaths();
-  const QImage promotions = shotChanged(QStringLiteral("promotions-1440x900"), scrolled);
-  xdotool({QStringLiteral("mousemove"), QString::number(kOverStockList.x()), QString::number(kOverStockList.y()),
-           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("15"), QStringLiteral("5")});
+  const QImage promotions = open(kPromotionsMenu, kListPromotions, QStringLiteral("promotions-1440x900"), scrolled);
+  wheelDown(15);
   shotChanged(QStringLiteral("promotions-scrolled"), promotions);
   resize(1024, 700);
   shot(QStringLiteral("promotions-1024x700"));
@@ -275,20 +276,14 @@ TEST_F(HostileServerEndToEnd, HundredThousandPriceListsAndPromotionsAndAFullSumm
   expectAlive("the promotions");
 
   // F5 right after a page was opened from the menu, the keyboard where the click left it.
-  click(kCustomersMenu);
-  ASSERT_TRUE(waitUntil([&] { return callsTo(kListCustomers) >= 1; }, 20000))
-      << "the customers were not asked for; calls:\n" << calledPaths();
-  const QImage customers = shotChanged(QStringLiteral("customers"));
+  const QImage customers = open(kCustomersMenu, kListCustomers, QStringLiteral("customers"), lastShot);
   const int customersAsked = callsTo(kListCustomers);
   key(QStringLiteral("F5"));
   EXPECT_TRUE(waitUntil([&] { return callsTo(kListCustomers) > customersAsked; }, 20000))
       << "F5 did not refresh the customers";
   click(kHomeMenu);
   const QImage homeAgain = shotChanged(QStringLiteral("home-last"), customers);
-  click(kCommitmentsCard);
-  ASSERT_TRUE(waitUntil([&] { return callsTo(kCalendarEntries) >= 1; }, 20000))
-      << "the calendar was not asked for; calls:\n" << calledPaths();
-  shotChanged(QStringLiteral("commitments"), homeAgain);
+  open(kCommitmentsCard, kCalendarEntries, QStringLiteral("commitments"), homeAgain);
   const int calendarAsked = callsTo(kCalendarEntries);
   key(QStringLiteral("ctrl+r"));
   EXPECT_TRUE(waitUntil([&] { return callsTo(kCalendarEntries) > calendarAsked; }, 20000))
