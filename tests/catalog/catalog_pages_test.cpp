@@ -336,6 +336,27 @@ TEST(CatalogViewRules, NameSortIsLowerCaseByCodeAndPriceSortsBothWays) {
             (QStringList{"agua", "zapallo", "Bebida", "Ébano"}));
 }
 
+// Products of equal name or price (the same item in several sizes) come out in the
+// order they were loaded, at every display: a new page then adds tiles after those shown.
+// Forty of them, so that the sort is past the lengths an insertion sort handles.
+TEST(CatalogViewRules, EqualNamesAndPricesKeepTheLoadedOrder) {
+  QList<ProductEntity> loaded;
+  for (int i = 0; i < 40; ++i) {
+    ProductEntity p;
+    p.id = QStringLiteral("p%1").arg(i, 2, 10, QChar('0'));
+    p.name = i % 2 ? QStringLiteral("Leche Entera") : QStringLiteral("leche entera");
+    p.unitPriceCents = 990;
+    loaded << p;
+  }
+  QStringList loadedIds;
+  for (const auto& p : loaded) loadedIds << p.id;
+  for (const auto sort : {CatalogSort::nameAsc, CatalogSort::priceAsc, CatalogSort::priceDesc}) {
+    QStringList ids;
+    for (const auto& p : catalogShown(loaded, std::nullopt, sort)) ids << p.id;
+    EXPECT_EQ(ids, loadedIds) << catalogSortLabel(sort).toStdString();
+  }
+}
+
 TEST(CatalogViewRules, TheResultsLineCountsInSpanish) {
   const QList<ProductEntity> one(1), fifty(50);
   const struct {
