@@ -642,6 +642,40 @@ TEST_F(CatalogPagesTest, CardsShowPackBarcodeAndCategory) {
   EXPECT_TRUE(router->state().current()->location.startsWith("/catalog/"));
 }
 
+// A card's texts take their colours from the theme when it is made and again after a
+// switch, in the grid and in the list (cards stay on screen across one). The page's
+// window is themed on its own, so the application's theme stays as the other tests have it.
+TEST_F(CatalogPagesTest, CardTextsTakeTheThemesColoursAndFollowASwitch) {
+  putProducts({inCategory(productRow("a", "Jugo naranja", 900), "c-j", "Bebidas / Jugos")});
+  auto* page = openPage();
+  applyThemeTo(page->window(), AppTheme::light());
+  flushEvents();
+  const auto textColour = [](QWidget* card, const char* name) {
+    return card->findChild<QLabel*>(QString::fromLatin1(name))->palette().color(QPalette::WindowText);
+  };
+  const auto expectColours = [&](QWidget* card, const AppTheme& theme, const char* where) {
+    EXPECT_EQ(textColour(card, "ProductName"), theme.colors.onSurface) << where;
+    EXPECT_EQ(textColour(card, "ProductPrice"), theme.colors.primary) << where;
+    EXPECT_EQ(textColour(card, "CategoryPill"), theme.colors.onSurfaceVariant) << where;
+  };
+  QWidget* tile = page->grid()->tileAt(0);
+  ASSERT_NE(tile, nullptr);
+  expectColours(tile, AppTheme::light(), "tile, light");
+  EXPECT_EQ(textColour(tile, "ProductBrand"), AppTheme::light().colors.onSurfaceVariant);
+  applyThemeTo(page->window(), AppTheme::dark());
+  flushEvents();
+  expectColours(tile, AppTheme::dark(), "tile, after the switch to dark");
+
+  page->setViewMode(CatalogViewMode::list);
+  auto* row = page->list()->findChild<CatalogProductCard*>();
+  ASSERT_NE(row, nullptr);
+  expectColours(row, AppTheme::dark(), "row, made in dark");
+  EXPECT_EQ(textColour(row, "ProductSub"), AppTheme::dark().colors.onSurfaceVariant);
+  applyThemeTo(page->window(), AppTheme::light());
+  flushEvents();
+  expectColours(row, AppTheme::light(), "row, after the switch to light");
+}
+
 TEST_F(CatalogPagesTest, CategoriesPageChoosesAParentAndTheFormFillsTheSlug) {
   auto bebidas = categoryItem("c1", "Bebidas");
   auto jugos = categoryItem("c2", "Jugos", "c1");
