@@ -481,6 +481,36 @@ TEST_F(CatalogPagesTest, GridTilesAreMadeAsTheirRowsComeIntoView) {
   EXPECT_EQ(shownNames(page), all) << "every tile made, in reading order";
 }
 
+// A scroll makes the tiles of the rows it brings on screen at once, so none is seen
+// blank, and those of the row beyond them in the next turn of the event loop.
+TEST_F(CatalogPagesTest, ScrolledToRowsHaveTheirTilesAtOnceAndTheNextRowATurnLater) {
+  QList<db::ProductsCompanion> rows;
+  for (int i = 0; i < 50; ++i)
+    rows << productRow(QStringLiteral("p%1").arg(i, 2, 10, QChar('0')), QStringLiteral("Producto %1").arg(i, 2, 10, QChar('0')));
+  putProducts(rows);
+  auto* page = openPage(1280, 700);
+  auto* grid = page->grid();
+  auto* viewport = page->scrollArea()->viewport();
+  const auto g = catalogGridGeometry(grid->width());
+  const auto tilesWithin = [&](int from, int to) {  // the tiles whose rows reach into [from, to)
+    QList<int> indexes;
+    for (int i = 0; i < grid->tileCount(); ++i)
+      if (g.tileRect(i).bottom() >= from && g.tileRect(i).top() < to) indexes << i;
+    return indexes;
+  };
+  auto* bar = page->scrollArea()->verticalScrollBar();
+  bar->setValue(bar->maximum() / 2);
+  const int top = grid->mapFrom(viewport, QPoint(0, 0)).y();
+  const int bottom = top + viewport->height();
+  for (int i : tilesWithin(top, bottom)) EXPECT_NE(grid->tileAt(i), nullptr) << "tile " << i << " on screen";
+  EXPECT_TRUE(grid->hasTilesDue());
+  flushEvents();
+  EXPECT_FALSE(grid->hasTilesDue());
+  const int step = qRound(g.tileHeight) + CatalogGridGeometry::kSpacing;
+  for (int i : tilesWithin(bottom, bottom + step)) EXPECT_NE(grid->tileAt(i), nullptr) << "tile " << i << " below";
+  EXPECT_EQ(grid->tileAt(49), nullptr) << "the last row is still far below";
+}
+
 // On the page the tiles take the places the geometry gives: the row's last tile ends 16
 // from the grid's right edge.
 TEST_F(CatalogPagesTest, GridTilesFillTheirRow) {
