@@ -118,8 +118,10 @@ struct ShownPage {
     database->close();
   }
   const CatalogLoaded* loaded() const { return std::get_if<CatalogLoaded>(&notifier->state()); }
+  // The results of `text` on screen, with the tiles of the rows shown and next to them.
   bool shown(const QString& text) const {
-    return loaded() && loaded()->search == text && page->body()->shown() != ListStateView::Shown::loading;
+    return loaded() && loaded()->search == text && page->body()->shown() != ListStateView::Shown::loading &&
+           !page->grid()->hasTilesDue();
   }
 };
 
@@ -151,8 +153,9 @@ void BM_CatalogPage_LoadMoreTenTurns(benchmark::State& state) {
     for (int turn = 1; turn <= 10; ++turn) {
       const int page = shown.loaded()->page + 1;
       bar->setValue(bar->maximum());
-      const UiStall stall =
-          longestBlockUntil([&] { return shown.loaded()->page == page && !shown.loaded()->loadingMore; });
+      const UiStall stall = longestBlockUntil([&] {
+        return shown.loaded()->page == page && !shown.loaded()->loadingMore && !shown.page->grid()->hasTilesDue();
+      });
       worst.wallMs = std::max(worst.wallMs, stall.wallMs);
       worst.busyMs = std::max(worst.busyMs, stall.busyMs);
     }

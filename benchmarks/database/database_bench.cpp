@@ -129,7 +129,9 @@ CApiRows capiRows(const QList<ProductsCompanion>& rows) {
     if (out.sql.empty()) {
       std::string names, marks, sets;
       for (const auto& e : columns) {
-        const std::string n = "\"" + std::string(e.name) + "\"";
+        // Appended piece by piece: GCC 12's -Wrestrict misreads "\"" + std::string(...).
+        std::string n;
+        n.append(1, '"').append(e.name).append(1, '"');
         names += (names.empty() ? "" : ", ") + n;
         marks += marks.empty() ? "?" : ", ?";
         if (e.name != "id") sets += (sets.empty() ? "" : ", ") + n + " = excluded." + n;

@@ -3,7 +3,9 @@
 // the other lists get. Each row is a stock tile as the overview builds it (name, SKU,
 // two pills, three location chips). What counts is the longest single turn of the UI
 // thread, from the state change until the first page is built, and for "Cargar más":
-// the time each benchmark reports is that longest turn.
+// the time each benchmark reports is that longest turn on the wall clock, and "busy_ms"
+// the processor time the UI thread spent in its longest turn (mean of the iterations),
+// which other work on a loaded machine does not inflate.
 //
 // `loadMore` presses "Cargar más" twenty times on one list, which grows to more than a
 // thousand rows: a press should cost its own page of rows, not the rows above it.
@@ -121,38 +123,47 @@ struct BodyWindow {
 };
 
 // Runs the event loop until the rows due are built and the rows that went are deleted,
-// returning the longest single turn in milliseconds.
-double longestTurnUntilBuilt(StockListBody* body) {
-  double longest = 0;
+// returning the longest single turn in milliseconds: on the wall clock, and in processor
+// time of the UI thread (which other work on a loaded machine does not inflate).
+UiStall longestTurnUntilBuilt(StockListBody* body) {
+  UiStall longest;
   QElapsedTimer turn;
-  for (int guard = 0; guard < 100000 && body->rows()->builtRows() < body->rows()->shownRows(); ++guard) {
+  const auto timed = [&](auto&& step) {
+    const double cpu = morvia::bench::uiThreadCpuMs();
     turn.start();
-    QCoreApplication::processEvents();
-    longest = std::max(longest, turn.nsecsElapsed() / 1e6);
-  }
+    step();
+    longest.wallMs = std::max(longest.wallMs, turn.nsecsElapsed() / 1e6);
+    longest.busyMs = std::max(longest.busyMs, morvia::bench::uiThreadCpuMs() - cpu);
+  };
+  for (int guard = 0; guard < 100000 && body->rows()->builtRows() < body->rows()->shownRows(); ++guard)
+    timed([] { QCoreApplication::processEvents(); });
   // The rows that went are deleted in turns of their own.
   for (int i = 0; i < 3; ++i) {
-    turn.start();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+    timed([] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    });
   }
   return longest;
 }
 
 // Times one thing the user meets (`act`: an answer arrives, "Cargar más" is pressed) and
 // the turns that follow it until its rows are built: the iteration's time is the longest
-// of them.
+// of them. "busy_ms" is the mean over the iterations of the longest turn's processor time.
 template <class Act>
-void timeTurns(benchmark::State& state, StockListBody* body, Act act) {
+void timeTurns(benchmark::State& state, StockListBody* body, Act act, double& busySum) {
   QElapsedTimer first;
+  const double firstCpu = morvia::bench::uiThreadCpuMs();
   first.start();
   act();
   const double firstTurn = first.nsecsElapsed() / 1e6;
-  const double laterTurns = longestTurnUntilBuilt(body);
-  state.SetIterationTime(std::max(firstTurn, laterTurns) / 1e3);
+  const double firstBusy = morvia::bench::uiThreadCpuMs() - firstCpu;
+  const UiStall laterTurns = longestTurnUntilBuilt(body);
+  state.SetIterationTime(std::max(firstTurn, laterTurns.wallMs) / 1e3);
   state.counters["first_turn_ms"] = firstTurn;
-  state.counters["later_turn_ms"] = laterTurns;
+  state.counters["later_turn_ms"] = laterTurns.wallMs;
+  busySum += std::max(firstBusy, laterTurns.busyMs);
+  state.counters["busy_ms"] = benchmark::Counter(busySum, benchmark::Counter::kAvgIterations);
 }
 
 void showList(benchmark::State& state) {
@@ -160,10 +171,11 @@ void showList(benchmark::State& state) {
   const QList<StockItemEntity> items = stockLevels(static_cast<int>(state.range(0)));
   BodyWindow window;
   StockListBody* body = window.body;
+  double busySum = 0;
   for (auto _ : state) {
     body->show(AsyncValue<QList<StockItemEntity>>::loading(), stockTile);
     QCoreApplication::processEvents();
-    timeTurns(state, body, [&] { body->show(AsyncValue<QList<StockItemEntity>>::data(items), stockTile); });
+    timeTurns(state, body, [&] { body->show(AsyncValue<QList<StockItemEntity>>::data(items), stockTile); }, busySum);
     state.counters["built"] = body->rows()->builtRows();
   }
 }
@@ -176,6 +188,7 @@ void loadMore(benchmark::State& state) {
   body->show(AsyncValue<QList<StockItemEntity>>::data(items), stockTile);
   // The first page settled on screen before the first press is timed.
   longestTurnUntilBuilt(body);
+  double busySum = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (!body->rows()->hasMore()) {
@@ -184,7 +197,7 @@ void loadMore(benchmark::State& state) {
       longestTurnUntilBuilt(body);
     }
     state.ResumeTiming();
-    timeTurns(state, body, [&] { body->rows()->loadMore(); });
+    timeTurns(state, body, [&] { body->rows()->loadMore(); }, busySum);
     state.counters["shown"] = body->rows()->shownRows();
   }
 }
@@ -196,13 +209,15 @@ void refreshList(benchmark::State& state) {
   StockListBody* body = window.body;
   body->show(AsyncValue<QList<StockItemEntity>>::data(items), stockTile);
   body->rows()->finishBuilding();
+  double busySum = 0;
   for (auto _ : state) {
     // The same rows again, as a new answer: equal items, another copy.
     state.PauseTiming();
     QList<StockItemEntity> again = items;
     again.detach();
     state.ResumeTiming();
-    timeTurns(state, body, [&] { body->show(AsyncValue<QList<StockItemEntity>>::data(std::move(again)), stockTile); });
+    timeTurns(
+        state, body, [&] { body->show(AsyncValue<QList<StockItemEntity>>::data(std::move(again)), stockTile); }, busySum);
   }
 }
 

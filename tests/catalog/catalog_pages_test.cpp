@@ -336,6 +336,27 @@ TEST(CatalogViewRules, NameSortIsLowerCaseByCodeAndPriceSortsBothWays) {
             (QStringList{"agua", "zapallo", "Bebida", "Ébano"}));
 }
 
+// Products of equal name or price (the same item in several sizes) come out in the
+// order they were loaded, at every display: a new page then adds tiles after those shown.
+// Forty of them, so that the sort is past the lengths an insertion sort handles.
+TEST(CatalogViewRules, EqualNamesAndPricesKeepTheLoadedOrder) {
+  QList<ProductEntity> loaded;
+  for (int i = 0; i < 40; ++i) {
+    ProductEntity p;
+    p.id = QStringLiteral("p%1").arg(i, 2, 10, QChar('0'));
+    p.name = i % 2 ? QStringLiteral("Leche Entera") : QStringLiteral("leche entera");
+    p.unitPriceCents = 990;
+    loaded << p;
+  }
+  QStringList loadedIds;
+  for (const auto& p : loaded) loadedIds << p.id;
+  for (const auto sort : {CatalogSort::nameAsc, CatalogSort::priceAsc, CatalogSort::priceDesc}) {
+    QStringList ids;
+    for (const auto& p : catalogShown(loaded, std::nullopt, sort)) ids << p.id;
+    EXPECT_EQ(ids, loadedIds) << catalogSortLabel(sort).toStdString();
+  }
+}
+
 TEST(CatalogViewRules, TheResultsLineCountsInSpanish) {
   const QList<ProductEntity> one(1), fifty(50);
   const struct {
@@ -458,6 +479,36 @@ TEST_F(CatalogPagesTest, GridTilesAreMadeAsTheirRowsComeIntoView) {
   bar->setValue(bar->maximum());
   flushEvents();
   EXPECT_EQ(shownNames(page), all) << "every tile made, in reading order";
+}
+
+// A scroll makes the tiles of the rows it brings on screen at once, so none is seen
+// blank, and those of the row beyond them in the next turn of the event loop.
+TEST_F(CatalogPagesTest, ScrolledToRowsHaveTheirTilesAtOnceAndTheNextRowATurnLater) {
+  QList<db::ProductsCompanion> rows;
+  for (int i = 0; i < 50; ++i)
+    rows << productRow(QStringLiteral("p%1").arg(i, 2, 10, QChar('0')), QStringLiteral("Producto %1").arg(i, 2, 10, QChar('0')));
+  putProducts(rows);
+  auto* page = openPage(1280, 700);
+  auto* grid = page->grid();
+  auto* viewport = page->scrollArea()->viewport();
+  const auto g = catalogGridGeometry(grid->width());
+  const auto tilesWithin = [&](int from, int to) {  // the tiles whose rows reach into [from, to)
+    QList<int> indexes;
+    for (int i = 0; i < grid->tileCount(); ++i)
+      if (g.tileRect(i).bottom() >= from && g.tileRect(i).top() < to) indexes << i;
+    return indexes;
+  };
+  auto* bar = page->scrollArea()->verticalScrollBar();
+  bar->setValue(bar->maximum() / 2);
+  const int top = grid->mapFrom(viewport, QPoint(0, 0)).y();
+  const int bottom = top + viewport->height();
+  for (int i : tilesWithin(top, bottom)) EXPECT_NE(grid->tileAt(i), nullptr) << "tile " << i << " on screen";
+  EXPECT_TRUE(grid->hasTilesDue());
+  flushEvents();
+  EXPECT_FALSE(grid->hasTilesDue());
+  const int step = qRound(g.tileHeight) + CatalogGridGeometry::kSpacing;
+  for (int i : tilesWithin(bottom, bottom + step)) EXPECT_NE(grid->tileAt(i), nullptr) << "tile " << i << " below";
+  EXPECT_EQ(grid->tileAt(49), nullptr) << "the last row is still far below";
 }
 
 // On the page the tiles take the places the geometry gives: the row's last tile ends 16
@@ -619,6 +670,40 @@ TEST_F(CatalogPagesTest, CardsShowPackBarcodeAndCategory) {
   // Tapping a card opens the product.
   QTest::mouseClick(rows.first(), Qt::LeftButton);
   EXPECT_TRUE(router->state().current()->location.startsWith("/catalog/"));
+}
+
+// A card's texts take their colours from the theme when it is made and again after a
+// switch, in the grid and in the list (cards stay on screen across one). The page's
+// window is themed on its own, so the application's theme stays as the other tests have it.
+TEST_F(CatalogPagesTest, CardTextsTakeTheThemesColoursAndFollowASwitch) {
+  putProducts({inCategory(productRow("a", "Jugo naranja", 900), "c-j", "Bebidas / Jugos")});
+  auto* page = openPage();
+  applyThemeTo(page->window(), AppTheme::light());
+  flushEvents();
+  const auto textColour = [](QWidget* card, const char* name) {
+    return card->findChild<QLabel*>(QString::fromLatin1(name))->palette().color(QPalette::WindowText);
+  };
+  const auto expectColours = [&](QWidget* card, const AppTheme& theme, const char* where) {
+    EXPECT_EQ(textColour(card, "ProductName"), theme.colors.onSurface) << where;
+    EXPECT_EQ(textColour(card, "ProductPrice"), theme.colors.primary) << where;
+    EXPECT_EQ(textColour(card, "CategoryPill"), theme.colors.onSurfaceVariant) << where;
+  };
+  QWidget* tile = page->grid()->tileAt(0);
+  ASSERT_NE(tile, nullptr);
+  expectColours(tile, AppTheme::light(), "tile, light");
+  EXPECT_EQ(textColour(tile, "ProductBrand"), AppTheme::light().colors.onSurfaceVariant);
+  applyThemeTo(page->window(), AppTheme::dark());
+  flushEvents();
+  expectColours(tile, AppTheme::dark(), "tile, after the switch to dark");
+
+  page->setViewMode(CatalogViewMode::list);
+  auto* row = page->list()->findChild<CatalogProductCard*>();
+  ASSERT_NE(row, nullptr);
+  expectColours(row, AppTheme::dark(), "row, made in dark");
+  EXPECT_EQ(textColour(row, "ProductSub"), AppTheme::dark().colors.onSurfaceVariant);
+  applyThemeTo(page->window(), AppTheme::light());
+  flushEvents();
+  expectColours(row, AppTheme::light(), "row, after the switch to light");
 }
 
 TEST_F(CatalogPagesTest, CategoriesPageChoosesAParentAndTheFormFillsTheSlug) {

@@ -269,7 +269,12 @@ void PagedRowList::buildSome(int rows) {
   for (; built_ < end; ++built_) {
     building_ = openBlock(into);
     QWidget* row = rowFor_ ? rowFor_(built_) : nullptr;
-    if (row) building_->layout()->addWidget(row);
+    if (row) {
+      building_->layout()->addWidget(row);
+      // A refresh's rows wait hidden until all are built: each is styled in its own turn,
+      // so that showing them all is not also styling them all in one turn.
+      if (pending_) row->ensurePolished();
+    }
     builtWidgets_.append(row);
   }
   building_ = nullptr;

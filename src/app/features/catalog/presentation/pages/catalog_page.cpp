@@ -113,8 +113,7 @@ void CatalogGrid::placeTile(int i) {
   tile->move(at.topLeft());
 }
 
-void CatalogGrid::revealShown() {
-  if (!make_ || tiles_.isEmpty()) return;
+std::pair<int, int> CatalogGrid::shownRows() const {
   // The shown part in the grid's own coordinates: the viewport of the scroll area it is
   // in, or all of it outside one.
   int top = 0;
@@ -127,8 +126,43 @@ void CatalogGrid::revealShown() {
     }
   }
   const double rowStep = geometry_.tileHeight + CatalogGridGeometry::kSpacing;
-  const int firstRow = std::max(0, static_cast<int>(top / rowStep) - 1);
-  const int lastRow = std::max(0, static_cast<int>(bottom / rowStep) + 1);
+  return {std::max(0, static_cast<int>(top / rowStep)), std::max(0, static_cast<int>(bottom / rowStep))};
+}
+
+void CatalogGrid::revealShown() {
+  if (!make_ || tiles_.isEmpty()) return;
+  // The rows on screen now; the row above them and the row below in a turn of their own,
+  // so that a page of results costs its turn only the tiles a user sees.
+  const auto [first, last] = shownRows();
+  makeRows(first, last);
+  if (!marginsQueued_ && !madeRows(std::max(0, first - 1), last + 1)) {
+    marginsQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          marginsQueued_ = false;
+          if (!make_ || tiles_.isEmpty()) return;
+          const auto [first, last] = shownRows();
+          makeRows(std::max(0, first - 1), last + 1);
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+bool CatalogGrid::madeRows(int firstRow, int lastRow) const {
+  const int end = std::min(static_cast<int>(tiles_.size()), (lastRow + 1) * geometry_.columns);
+  for (int i = firstRow * geometry_.columns; i < end; ++i)
+    if (!tiles_[i]) return false;
+  return true;
+}
+
+bool CatalogGrid::hasTilesDue() const {
+  if (!make_ || tiles_.isEmpty()) return false;
+  const auto [first, last] = shownRows();
+  return !madeRows(std::max(0, first - 1), last + 1);
+}
+
+void CatalogGrid::makeRows(int firstRow, int lastRow) {
   const int end = std::min(static_cast<int>(tiles_.size()), (lastRow + 1) * geometry_.columns);
   for (int i = firstRow * geometry_.columns; i < end; ++i) {
     if (tiles_[i]) continue;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -31,7 +32,8 @@ class SessionNotifier;
 // The grid of product tiles; its columns and tile size follow its width. Its height
 // is that of every tile, but a tile is made only when its row comes within a row of
 // the part of the grid its scroll area shows: a page of results costs the UI thread the
-// tiles on screen, and the others as they are scrolled to.
+// tiles on screen (the rows next to them a turn later), and the others as they are
+// scrolled to.
 class CatalogGrid : public QWidget {
   Q_OBJECT
  public:
@@ -41,8 +43,11 @@ class CatalogGrid : public QWidget {
   // first `keep` tiles already made stay as they are: they show the same items (a turn
   // of "load more" only adds tiles).
   void setTiles(int count, MakeTile make, int keep = 0);
-  // Makes the tiles that came near the shown part (after a scroll or a resize).
+  // Makes the tiles of the rows shown (after a scroll or a resize) at once, and those of
+  // the row above and the row below them in the next turn of the event loop.
   void revealShown();
+  // Whether tiles of the rows shown or next to them are still to be made.
+  bool hasTilesDue() const;
   int columns() const { return geometry_.columns; }
   int tileCount() const { return static_cast<int>(tiles_.size()); }
   // The tile at `index`, or null while it is not made.
@@ -57,9 +62,14 @@ class CatalogGrid : public QWidget {
  private:
   void place();
   void placeTile(int index);
+  // The first and last rows the scroll area shows.
+  std::pair<int, int> shownRows() const;
+  void makeRows(int firstRow, int lastRow);
+  bool madeRows(int firstRow, int lastRow) const;
   QList<QWidget*> tiles_;  // null until made
   MakeTile make_;
   CatalogGridGeometry geometry_;
+  bool marginsQueued_ = false;
 };
 
 class CatalogPage : public QWidget {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace morvia {
 
@@ -23,29 +24,37 @@ QList<ProductEntity> catalogShown(const QList<ProductEntity>& loaded, const std:
   shown.reserve(loaded.size());
   for (const auto& p : loaded)
     if (!categoryId || (p.category && p.category->id == *categoryId)) shown.append(p);
+  // Equal names or prices keep the order they were loaded in, so that the same products
+  // come out in the same order at every display (a turn of "load more" then keeps the
+  // tiles above the new page).
+  QList<qsizetype> order(shown.size());
+  std::iota(order.begin(), order.end(), qsizetype(0));
   switch (sort) {
     case CatalogSort::nameAsc: {
-      QList<std::pair<QString, qsizetype>> keys;
+      QList<QString> keys;
       keys.reserve(shown.size());
-      for (qsizetype i = 0; i < shown.size(); ++i) keys.append({shown[i].name.toLower(), i});
-      std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
-        return QString::compare(a.first, b.first, Qt::CaseSensitive) < 0;
+      for (const auto& p : shown) keys.append(p.name.toLower());
+      std::sort(order.begin(), order.end(), [&keys = std::as_const(keys)](qsizetype a, qsizetype b) {
+        const int byName = QString::compare(keys[a], keys[b], Qt::CaseSensitive);
+        return byName != 0 ? byName < 0 : a < b;
       });
-      QList<ProductEntity> sorted;
-      sorted.reserve(shown.size());
-      for (const auto& k : keys) sorted.append(std::move(shown[k.second]));
-      return sorted;
+      break;
     }
     case CatalogSort::priceAsc:
-      std::sort(shown.begin(), shown.end(),
-                [](const ProductEntity& a, const ProductEntity& b) { return a.unitPriceCents < b.unitPriceCents; });
+    case CatalogSort::priceDesc: {
+      const bool ascending = sort == CatalogSort::priceAsc;
+      std::sort(order.begin(), order.end(), [&shown = std::as_const(shown), ascending](qsizetype a, qsizetype b) {
+        const qint64 pa = shown[a].unitPriceCents, pb = shown[b].unitPriceCents;
+        if (pa != pb) return ascending ? pa < pb : pa > pb;
+        return a < b;
+      });
       break;
-    case CatalogSort::priceDesc:
-      std::sort(shown.begin(), shown.end(),
-                [](const ProductEntity& a, const ProductEntity& b) { return a.unitPriceCents > b.unitPriceCents; });
-      break;
+    }
   }
-  return shown;
+  QList<ProductEntity> sorted;
+  sorted.reserve(shown.size());
+  for (const qsizetype i : order) sorted.append(std::move(shown[i]));
+  return sorted;
 }
 
 QString lastPathLevel(const QString& path) { return path.split(QStringLiteral(" / ")).last(); }

@@ -21,16 +21,47 @@ QColor onSurfaceTone(const AppTheme& t) { return t.colors.onSurface; }
 QColor onSurfaceVariantTone(const AppTheme& t) { return t.colors.onSurfaceVariant; }
 QColor primaryTone(const AppTheme& t) { return t.colors.primary; }
 
-// A label in a theme colour that follows theme switches (cards outlive a switch).
-QLabel* styled(const QString& text, const TextStyle& style, ThemeTone tone, const char* name, QWidget* parent,
-               QLabel* label = nullptr) {
-  auto* l = label ? label : new QLabel(text, parent);
-  l->setObjectName(QString::fromLatin1(name));
-  l->setTextFormat(Qt::PlainText);
-  applyTextStyle(l, style);
-  setThemedTextColor(l, tone);
-  return l;
+// Paints a label's text in a colour through its palette (what the theme's own text styles
+// do), keeping its background transparent as a label's is.
+void paintText(QLabel* label, const QColor& colour) {
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, colour);
+  p.setColor(QPalette::Text, colour);
+  label->setPalette(p);
 }
+
+// The texts of a card in their theme colours. A grid turn makes dozens of cards, so the
+// card reads the theme once for all its labels and colours them through their palettes:
+// a style sheet of each label's own would make Qt build and polish a style per label.
+// One follower of the card's repaints them all after a theme switch (cards outlive one).
+struct CardTexts {
+  QList<std::pair<QLabel*, ThemeTone>> labels;  // children of the card
+  std::optional<AppTheme> theme;  // read once while the card is built
+
+  const AppTheme& themeFor(const QWidget* card) {
+    if (!theme) theme = AppTheme::of(card);
+    return *theme;
+  }
+  // A label with `style`'s font, in `tone` of the card's theme.
+  QLabel* styled(QWidget* card, const QString& text, const TextStyle& style, ThemeTone tone, const char* name,
+                 QLabel* label = nullptr) {
+    auto* l = label ? label : new QLabel(text, card);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(style.font());
+    paintText(l, tone(themeFor(card)));
+    labels.append({l, tone});
+    return l;
+  }
+  // From now on, the labels follow theme switches; the card is built.
+  static void follow(QWidget* card, std::shared_ptr<CardTexts> texts) {
+    texts->theme.reset();
+    redrawOnThemeChange(card, [card, texts] {
+      const AppTheme theme = AppTheme::of(card);
+      for (const auto& [label, tone] : texts->labels) paintText(label, tone(theme));
+    });
+  }
+};
 
 // Text on at most `lines` lines, the last one cut with an ellipsis.
 void limitLines(QLabel* label, int lines, int width) {
@@ -57,10 +88,10 @@ void limitLines(QLabel* label, int lines, int width) {
 
 // A category path of any depth in at most two lines, the second cut with an ellipsis (the
 // whole path in its tool tip); held to those two lines, so it never reaches the name.
-QLabel* categoryPill(const QString& path, QWidget* parent) {
+QLabel* categoryPill(const QString& path, QWidget* parent, CardTexts& texts) {
   constexpr int lines = 2;
-  auto* pill = styled(QString(), AppTextStyles::sectionLabel(), onSurfaceVariantTone, "CategoryPill", parent,
-                      new ElidedLabel(path.toUpper(), lines, parent));
+  auto* pill = texts.styled(parent, QString(), AppTextStyles::sectionLabel(), onSurfaceVariantTone, "CategoryPill",
+                            new ElidedLabel(path.toUpper(), lines, parent));
   pill->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   pill->setMaximumHeight(lines * pill->fontMetrics().lineSpacing() + 2);
   pill->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -105,6 +136,7 @@ CatalogProductCard::CatalogProductCard(const ProductEntity& product, const std::
     : TappableCard(std::move(onTap), parent) {
   setObjectName(QStringLiteral("ProductCard"));
   setFixedHeight(kHeight);
+  auto texts = std::make_shared<CardTexts>();
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 16, 0);
   row->setSpacing(12);
@@ -116,17 +148,14 @@ CatalogProductCard::CatalogProductCard(const ProductEntity& product, const std::
   image_ = new ProductImage(picture, std::move(images), this);
   row->addWidget(image_);
 
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  texts->addStretch(1);
+  auto* column = new QVBoxLayout;
+  column->setSpacing(2);
+  column->addStretch(1);
   auto* nameRow = new QHBoxLayout;
   nameRow->setSpacing(8);
-  auto* name = new OneLineLabel(product.name, this);
+  auto* name = texts->styled(this, QString(), AppTextStyles::productName(), onSurfaceTone, "ProductName",
+                             new OneLineLabel(product.name, this));
   name->setToolTip(product.name);
-  name->setObjectName(QStringLiteral("ProductName"));
-  name->setTextFormat(Qt::PlainText);
-  applyTextStyle(name, AppTextStyles::productName());
-  setThemedTextColor(name, onSurfaceTone);
   nameRow->addWidget(name, 0);
   if (product.isPack) {
     auto* pack = new QLabel(QStringLiteral("PACK"), this);
@@ -139,19 +168,21 @@ CatalogProductCard::CatalogProductCard(const ProductEntity& product, const std::
     nameRow->addWidget(pack, 0, Qt::AlignVCenter);
   }
   nameRow->addStretch(1);
-  texts->addLayout(nameRow);
+  column->addLayout(nameRow);
   QString sub = QStringLiteral("SKU: ") + product.sku;
   if (product.barcode) sub += QStringLiteral("  ·  ") + *product.barcode;
-  auto* subLabel = styled(sub, AppTextStyles::productSub(), onSurfaceVariantTone, "ProductSub", this);
+  auto* subLabel = texts->styled(this, sub, AppTextStyles::productSub(), onSurfaceVariantTone, "ProductSub");
   subLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  texts->addWidget(subLabel);
-  if (categoryPath) texts->addWidget(categoryPill(*categoryPath, this));
-  texts->addStretch(1);
-  row->addLayout(texts, 1);
+  column->addWidget(subLabel);
+  if (categoryPath) column->addWidget(categoryPill(*categoryPath, this, *texts));
+  column->addStretch(1);
+  row->addLayout(column, 1);
 
-  row->addWidget(styled(formatCLP(product.unitPriceCents), AppTextStyles::price(), primaryTone, "ProductPrice", this));
   row->addWidget(
-      styled(QStringLiteral("›"), AppTextStyles::headerTitle().withSize(22), onSurfaceVariantTone, "Chevron", this));
+      texts->styled(this, formatCLP(product.unitPriceCents), AppTextStyles::price(), primaryTone, "ProductPrice"));
+  row->addWidget(texts->styled(this, QStringLiteral("›"), AppTextStyles::headerTitle().withSize(22),
+                               onSurfaceVariantTone, "Chevron"));
+  CardTexts::follow(this, std::move(texts));
 }
 
 ProductGridCard::ProductGridCard(const ProductEntity& product, const std::optional<QString>& categoryPath,
@@ -159,6 +190,7 @@ ProductGridCard::ProductGridCard(const ProductEntity& product, const std::option
                                  QWidget* parent)
     : TappableCard(std::move(onTap), parent) {
   setObjectName(QStringLiteral("ProductGridCard"));
+  auto cardTexts = std::make_shared<CardTexts>();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 8);
   column->setSpacing(2);
@@ -172,35 +204,41 @@ ProductGridCard::ProductGridCard(const ProductEntity& product, const std::option
   texts->setContentsMargins(8, 6, 8, 0);
   texts->setSpacing(2);
   // A long brand takes two lines at most, the second cut with an ellipsis.
-  auto* brand = styled(QString(), AppTextStyles::productBrand().withSize(12), onSurfaceVariantTone, "ProductBrand", this,
-                       new ElidedLabel(product.brand.value_or(QString()).toUpper(), 2, this));
+  auto* brand = cardTexts->styled(this, QString(), AppTextStyles::productBrand().withSize(12), onSurfaceVariantTone,
+                                  "ProductBrand", new ElidedLabel(product.brand.value_or(QString()).toUpper(), 2, this));
   brand->setMaximumHeight(2 * brand->fontMetrics().lineSpacing() + 2);
   texts->addWidget(brand);
-  auto* name = styled(product.name, AppTextStyles::productName().withSize(12), onSurfaceTone, "ProductName", this);
+  auto* name = cardTexts->styled(this, product.name, AppTextStyles::productName().withSize(12), onSurfaceTone,
+                                 "ProductName");
   name->setWordWrap(true);
   name->setToolTip(product.name);
+  name_ = name;
   name->setMaximumHeight(2 * name->fontMetrics().lineSpacing() + 2);
   texts->addWidget(name);
-  if (categoryPath) texts->addWidget(categoryPill(*categoryPath, this));
+  if (categoryPath) texts->addWidget(categoryPill(*categoryPath, this, *cardTexts));
   texts->addStretch(1);
-  auto* price = styled(formatCLP(product.unitPriceCents), AppTextStyles::price().withSize(14), primaryTone,
-                       "ProductPrice", this);
+  auto* price = cardTexts->styled(this, formatCLP(product.unitPriceCents), AppTextStyles::price().withSize(14),
+                                  primaryTone, "ProductPrice");
   price->setToolTip(price->text());
+  price_ = price;
   texts->addWidget(price);
   column->addLayout(texts, 1);
+  CardTexts::follow(this, std::move(cardTexts));
 }
 
 void ProductGridCard::setTileSize(int width, int height) {
+  // The grid places its tiles again at every page it shows; the texts are fitted once
+  // per size, as fitting them lays them out.
+  if (tileSize_ == QSize(width, height)) return;
+  tileSize_ = QSize(width, height);
   setFixedSize(width, height);
   image_->setFixedSize(width, width);
   // The price shrinks rather than wrap or cut.
-  if (auto* price = findChild<QLabel*>(QStringLiteral("ProductPrice"))) {
-    QFont f = AppTextStyles::price().withSize(14).font();
-    const int room = std::max(1, width - 16);
-    while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(price->toolTip()) > room) f.setPixelSize(f.pixelSize() - 1);
-    price->setFont(f);
-  }
-  for (auto* l : findChildren<QLabel*>(QStringLiteral("ProductName"))) limitLines(l, 2, width - 16);
+  QFont f = AppTextStyles::price().withSize(14).font();
+  const int room = std::max(1, width - 16);
+  while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(price_->toolTip()) > room) f.setPixelSize(f.pixelSize() - 1);
+  price_->setFont(f);
+  limitLines(name_, 2, width - 16);
 }
 
 }  // namespace morvia

@@ -54,6 +54,9 @@ class ProductGridCard : public TappableCard {
 
  private:
   ProductImage* image_ = nullptr;
+  QLabel* name_ = nullptr;
+  QLabel* price_ = nullptr;
+  QSize tileSize_;  // the size the texts were fitted to
 };
 
 }  // namespace morvia
