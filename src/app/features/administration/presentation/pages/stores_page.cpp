@@ -35,6 +35,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace morvia {
 
 namespace {
@@ -96,9 +98,12 @@ class StoreLocationsLine : public QWidget {
       warning_ = true;
       full_ = QStringLiteral("Sin ubicaciones · no puede recibir mercadería");
     } else {
+      // The line shows one row of names: the first few are more than it can hold.
+      constexpr qsizetype kNamed = 12;
+      const QList<LocationEntity>& locations = state.value();
       QStringList names;
-      for (const LocationEntity& l : state.value()) names << l.name;
-      full_ = countText(names.size(), QStringLiteral("ubicación"), QStringLiteral("ubicaciones")) +
+      for (qsizetype i = 0; i < std::min(locations.size(), kNamed); ++i) names << serverText(locations[i].name, 80);
+      full_ = countText(locations.size(), QStringLiteral("ubicación"), QStringLiteral("ubicaciones")) +
               QStringLiteral(" · ") + names.join(QStringLiteral(" · "));
     }
     const AppTheme theme = AppTheme::of(this);
