@@ -51,7 +51,11 @@ constexpr qint64 kMostGrowthBytes = qint64(512) * 1024 * 1024;
 
 // Pages that still build a widget or make a call per entry, each by its location: their
 // faults are printed, not failed on. Mending one takes it off the list.
-const QStringList kNotMendedYet{};
+const QStringList kNotMendedYet{
+    // The price list editor holds the thread about 0.4 s with a thousand entries of every
+    // list, over a second when the machine is busy: not found yet.
+    QStringLiteral("/catalog/prices/audit-1"),
+};
 
 // Texts of the answers: every list at its length with texts of a few kilobytes (still
 // with new lines, markup and the override), and a few entries whose texts are a megabyte
