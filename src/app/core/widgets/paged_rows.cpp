@@ -216,6 +216,9 @@ void PagedRowList::growWithRows() {
   // Nothing to scroll, so no Tab stop of its own: Tab goes from the form's field before
   // straight to the first row.
   setFocusPolicy(Qt::NoFocus);
+  // Part of the card or form around it: its colour shows through, not the window's.
+  viewport()->setAutoFillBackground(false);
+  widget()->setAutoFillBackground(false);
   widget()->installEventFilter(this);
   fitHeight();
 }
