@@ -143,6 +143,28 @@ TEST_F(DbTest, InvoiceRowsKeepTheirFirstPendingStateAndTheirReportedFlag) {
   EXPECT_TRUE(failureOf(dao.getBySaleLocalId("s1"))) << "two invoices for one sale";
 }
 
+// The counter's attempt and the outbox's can meet on one factura: whichever commits
+// second finds the document issued, takes no folio and overwrites nothing.
+TEST_F(FolioTest, AnIssuedInvoiceTakesNoSecondFolioAndKeepsItsDocument) {
+  restored("l33", 1, 10, 1, "production", 33);
+  auto& invoices = db().manualInvoicesDao();
+  const ManualInvoiceData f{.dteCode = 33, .environment = "production", .id = "f1", .orgId = "o1",
+                            .receptorRazonSocial = "Cliente SpA", .receptorRut = "76086428-5",
+                            .saleLocalId = QString("s1")};
+  const InvoiceFolio first = get(invoices.reserveFolio(f));
+  ASSERT_TRUE(first.toSign);
+  EXPECT_EQ(first.toSign->folio, 1);
+  EXPECT_EQ(get(invoices.reserveFolio(f)).toSign, first.toSign) << "pending: holds its folio";
+  EXPECT_EQ(get(invoices.markIssued(f, "<first/>", 1, 7)), (IssuedInvoice{1, "<first/>"}));
+
+  const InvoiceFolio late = get(invoices.reserveFolio(f));
+  EXPECT_FALSE(late.toSign);
+  EXPECT_EQ(late.issued, (IssuedInvoice{1, "<first/>"}));
+  EXPECT_EQ(get(invoices.markIssued(f, "<second/>", 1, 8)), (IssuedInvoice{1, "<first/>"}));
+  EXPECT_EQ(leases(), QStringList{"l33|2|1"}) << "one folio handed out";
+  EXPECT_EQ(get(invoices.get("f1"))->dteXml, "<first/>");
+}
+
 TEST_F(DbTest, EmitterSettingsWatchesAndTaxIdCheck) {
   auto& dao = db().siiEmisorConfigDao();
   Collector<QString> sells(dao.watchSells("o1"), &context_);

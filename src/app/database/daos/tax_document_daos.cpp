@@ -421,6 +421,15 @@ ManualInvoicesLocalCompanion invoiceColumns(const ManualInvoiceData& d) {
                                                .createdAt = d.createdAt});
 }
 
+// The document of an invoice already issued, if it is.
+std::optional<IssuedInvoice> issuedInvoice(SqliteConnection& c, const QString& id) {
+  Statement st = c.prepare(QStringLiteral(
+      "SELECT folio, dte_xml FROM manual_invoices_local WHERE id = ? AND status = 'issued' AND folio IS NOT NULL"));
+  st.bind(1, id);
+  if (!st.step()) return std::nullopt;
+  return IssuedInvoice{st.int64(0), st.isNull(1) ? QString() : st.text(1)};
+}
+
 }  // namespace
 
 void ManualInvoicesDao::insertPending(SqliteConnection& c, const ManualInvoiceData& invoice) {
@@ -429,8 +438,12 @@ void ManualInvoicesDao::insertPending(SqliteConnection& c, const ManualInvoiceDa
   insertRow(c, tables::manualInvoicesLocal(), row, OnConflict::Ignore);
 }
 
-void ManualInvoicesDao::markIssued(SqliteConnection& c, const ManualInvoiceData& invoice, const QString& dteXml,
-                                   qint64 folio, qint64 internalCode, const QDateTime& now) {
+IssuedInvoice ManualInvoicesDao::markIssued(SqliteConnection& c, const ManualInvoiceData& invoice,
+                                            const QString& dteXml, qint64 folio, qint64 internalCode,
+                                            const QDateTime& now) {
+  // Two attempts at one document (the counter's and the outbox's) can both sign: the
+  // first to commit is the document, the other's signature is dropped.
+  if (auto kept = issuedInvoice(c, invoice.id)) return *kept;
   ManualInvoicesLocalCompanion row = invoiceColumns(invoice);
   row.folio = folio;
   row.dteXml = dteXml;
@@ -440,15 +453,19 @@ void ManualInvoicesDao::markIssued(SqliteConnection& c, const ManualInvoiceData&
   row.issuedAt = now;
   row.refusals = 0;
   upsertRow(c, tables::manualInvoicesLocal(), row, {"id"});
+  return {folio, dteXml};
 }
 
 void ManualInvoicesDao::setError(SqliteConnection& c, const QString& id, const QString& error) {
   c.execute(QStringLiteral("UPDATE manual_invoices_local SET last_error = ?, refusals = 0 WHERE id = ?"), error, id);
 }
 
-std::optional<AssignedFolio> ManualInvoicesDao::reserveFolio(SqliteConnection& c, const ManualInvoiceData& invoice) {
+InvoiceFolio ManualInvoicesDao::reserveFolio(SqliteConnection& c, const ManualInvoiceData& invoice) {
+  // Issued by another attempt since this one read it pending: a second folio would be
+  // burned and the first document overwritten.
+  if (auto issued = issuedInvoice(c, invoice.id)) return {std::nullopt, std::move(issued)};
   insertPending(c, invoice);
-  return reserveOn(c, kInvoiceRows, invoice.id, invoice.dteCode, invoice.environment);
+  return {reserveOn(c, kInvoiceRows, invoice.id, invoice.dteCode, invoice.environment), std::nullopt};
 }
 
 void ManualInvoicesDao::recordRefusal(SqliteConnection& c, const QString& id, const QString& error) {
@@ -526,11 +543,11 @@ Future<void> ManualInvoicesDao::insertPending(const ManualInvoiceData& invoice) 
   return db_.write(kInvoices, [=](SqliteConnection& c) { ManualInvoicesDao::insertPending(c, invoice); });
 }
 
-Future<void> ManualInvoicesDao::markIssued(const ManualInvoiceData& invoice, const QString& dteXml, qint64 folio,
-                                            qint64 internalCode) {
+Future<IssuedInvoice> ManualInvoicesDao::markIssued(const ManualInvoiceData& invoice, const QString& dteXml,
+                                                     qint64 folio, qint64 internalCode) {
   const QDateTime now = db_.now();
   return db_.write(kInvoices, [=](SqliteConnection& c) {
-    ManualInvoicesDao::markIssued(c, invoice, dteXml, folio, internalCode, now);
+    return ManualInvoicesDao::markIssued(c, invoice, dteXml, folio, internalCode, now);
   });
 }
 
@@ -554,7 +571,7 @@ Future<QList<ManualInvoicesLocalData>> ManualInvoicesDao::unreported() {
   return db_.read([](SqliteConnection& c) { return ManualInvoicesDao::unreported(c); });
 }
 
-Future<std::optional<AssignedFolio>> ManualInvoicesDao::reserveFolio(const ManualInvoiceData& invoice) {
+Future<InvoiceFolio> ManualInvoicesDao::reserveFolio(const ManualInvoiceData& invoice) {
   return db_.write(kInvoices + kLeases,
                    [=](SqliteConnection& c) { return ManualInvoicesDao::reserveFolio(c, invoice); });
 }

@@ -178,6 +178,21 @@ struct ManualInvoiceData {
   std::optional<QDateTime> createdAt{};  // when the document was first written
 };
 
+// A factura or credit note as issued: its folio and its signed XML.
+struct IssuedInvoice {
+  qint64 folio = 0;
+  QString dteXml;
+  friend bool operator==(const IssuedInvoice&, const IssuedInvoice&) = default;
+};
+
+// What an attempt to sign an invoice finds: the folio to sign with (none when the pool
+// is empty), or the document another attempt issued meanwhile, in which case nothing
+// was taken.
+struct InvoiceFolio {
+  std::optional<AssignedFolio> toSign;
+  std::optional<IssuedInvoice> issued;
+};
+
 // Facturas and credit notes issued on the terminal. Folios of the local pool are held
 // and given up as for boletas (SiiDteLocalDao).
 class ManualInvoicesDao {
@@ -186,9 +201,10 @@ class ManualInvoicesDao {
 
   // Pending, without folio; an existing invoice with that id is left as it is.
   [[nodiscard]] Future<void> insertPending(const ManualInvoiceData& invoice);
-  // Insert or overwrite as issued; `reported` keeps its value on an existing row.
-  [[nodiscard]] Future<void> markIssued(const ManualInvoiceData& invoice, const QString& dteXml, qint64 folio,
-                           qint64 internalCode);
+  // Insert or overwrite as issued; `reported` keeps its value on an existing row. A row
+  // already issued keeps its document: the one kept is returned.
+  [[nodiscard]] Future<IssuedInvoice> markIssued(const ManualInvoiceData& invoice, const QString& dteXml,
+                                                 qint64 folio, qint64 internalCode);
   [[nodiscard]] Future<void> setError(const QString& id, const QString& error);
   [[nodiscard]] Future<void> markReported(const QString& id);
   // Fails when more than one invoice carries the sale id.
@@ -201,11 +217,12 @@ class ManualInvoicesDao {
   Stream<QList<ManualInvoicesLocalData>> watchPendingWithoutSale();
   // In one transaction: the folio the pending invoice holds, or the next folio of the
   // pool recorded on it (written pending first when missing); none when the pool is empty.
-  [[nodiscard]] Future<std::optional<AssignedFolio>> reserveFolio(const ManualInvoiceData& invoice);
+  // An invoice already issued takes nothing and gives its document.
+  [[nodiscard]] Future<InvoiceFolio> reserveFolio(const ManualInvoiceData& invoice);
 
   static void insertPending(SqliteConnection& c, const ManualInvoiceData& invoice);
-  static void markIssued(SqliteConnection& c, const ManualInvoiceData& invoice, const QString& dteXml, qint64 folio,
-                         qint64 internalCode, const QDateTime& now);
+  static IssuedInvoice markIssued(SqliteConnection& c, const ManualInvoiceData& invoice, const QString& dteXml,
+                                  qint64 folio, qint64 internalCode, const QDateTime& now);
   static void setError(SqliteConnection& c, const QString& id, const QString& error);
   static void markReported(SqliteConnection& c, const QString& id);
   static std::optional<ManualInvoicesLocalData> getBySaleLocalId(SqliteConnection& c, const QString& saleId);
@@ -213,7 +230,7 @@ class ManualInvoicesDao {
   static QList<ManualInvoicesLocalData> unreported(SqliteConnection& c);
   // The credit notes (61) held here, issued or waiting, oldest first.
   static QList<ManualInvoicesLocalData> creditNotes(SqliteConnection& c);
-  static std::optional<AssignedFolio> reserveFolio(SqliteConnection& c, const ManualInvoiceData& invoice);
+  static InvoiceFolio reserveFolio(SqliteConnection& c, const ManualInvoiceData& invoice);
   static void recordRefusal(SqliteConnection& c, const QString& id, const QString& error);
   // Deletes the invoice while it is pending, giving its folio back to the pool when it
   // was the last one handed out (never signed, so never seen outside this terminal); the

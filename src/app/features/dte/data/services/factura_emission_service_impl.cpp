@@ -355,8 +355,11 @@ Future<FacturaEmissionResult> FacturaEmissionServiceImpl::fromPool(std::shared_p
   // The folio is taken and recorded on the invoice in one transaction.
   return thenOnUi(
       c_.database->manualInvoicesDao().reserveFolio(a->row), this,
-      [=, this](const std::optional<db::AssignedFolio>& folio) -> Future<FacturaEmissionResult> {
-        if (folio) return sign(a, emisor, material, folio->folio, folio->cafB64);
+      [=, this](const db::InvoiceFolio& reserved) -> Future<FacturaEmissionResult> {
+        // Issued by another attempt (the outbox's and the counter's can meet): that is
+        // the document, reported by the attempt that issued it.
+        if (reserved.issued) return readyFuture(facturaIssued(reserved.issued->folio, reserved.issued->dteXml));
+        if (const auto& folio = reserved.toSign) return sign(a, emisor, material, folio->folio, folio->cafB64);
         const QString none = QStringLiteral("Sin folios disponibles offline para DTE %1.").arg(code);
         if (leased || !a->leaseWhenEmpty) return markPending(a, none);
         // The cashier is waiting with the customer: ask the server for folios, as the
@@ -444,7 +447,10 @@ Future<FacturaEmissionResult> FacturaEmissionServiceImpl::issued(std::shared_ptr
   if (dropped(*a)) return readyFuture(facturaNotIssued(withdrawnFacturaMessage(static_cast<int>(a->row.dteCode))));
   const qint64 internalCode = generateInternalCode();
   return thenOnUi(c_.database->manualInvoicesDao().markIssued(a->row, xml, folio, internalCode), this,
-                  [=, this]() -> Future<FacturaEmissionResult> {
+                  [=, this](const db::IssuedInvoice& kept) -> Future<FacturaEmissionResult> {
+                    // Another attempt issued it first: its document stands, and it reports it.
+                    if (kept.folio != folio || kept.dteXml != xml)
+                      return readyFuture(facturaIssued(kept.folio, kept.dteXml));
                     auto done = facturaIssued(folio, xml);
                     if (!a->reportNow) return readyFuture(done);
                     auto reported = thenOnUi(
