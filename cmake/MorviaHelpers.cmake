@@ -244,17 +244,22 @@ function(morvia_write_feature_maps out)
   file(CONFIGURE OUTPUT ${out} CONTENT "${text}" @ONLY)
 endfunction()
 
-# morvia_add_test_suite(<name> [GUI] [NO_UNITY] SOURCES ... LIBS ... [CASES ...])
+# morvia_add_test_suite(<name> [GUI] [NO_UNITY] [OWN_PCH] SOURCES ... LIBS ... [CASES ...])
 # One test executable per area; GUI suites get a QApplication on the offscreen platform.
 # NO_UNITY keeps a suite out of the unity build where its files cannot share one
-# translation unit (fixtures of one name, namespace-wide using directives).
+# translation unit (fixtures of one name, namespace-wide using directives). A suite reuses
+# the precompiled header of morvia_pch_tests unless OWN_PCH says it declares its own.
 # CASES (GoogleTest filters) makes each filter a test of its own, so ctest can run long
 # cases beside each other; whatever no filter names runs as <name>.rest.
 function(morvia_add_test_suite name)
-  cmake_parse_arguments(T "GUI;NO_UNITY" "" "SOURCES;LIBS;CASES" ${ARGN})
+  cmake_parse_arguments(T "GUI;NO_UNITY;OWN_PCH" "" "SOURCES;LIBS;CASES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_NO_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  endif()
+  if(NOT T_OWN_PCH)
+    target_precompile_headers(${name} REUSE_FROM morvia_pch_tests)
+    target_compile_options(${name} PRIVATE -pthread)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} morvia_test_support GTest::gtest GTest::gmock)
   if(T_GUI)
