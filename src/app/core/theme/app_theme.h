@@ -39,7 +39,12 @@ struct AppTheme {
 
   static AppTheme light();
   static AppTheme dark();
-  static AppTheme of(Brightness b) { return b == Brightness::dark ? dark() : light(); }
+  // Both themes are made once: they are constants, and pages read them for every row.
+  static AppTheme of(Brightness b) {
+    static const AppTheme kLight = light();
+    static const AppTheme kDark = dark();
+    return b == Brightness::dark ? kDark : kLight;
+  }
 
   // The theme in force for a widget: the one given to its subtree with applyThemeTo,
   // else the one applied to the application (before any, the palette's lightness).
