@@ -46,16 +46,15 @@ constexpr int kItems = 1000;
 constexpr int kMostWidgets = 3000;
 // The longest the user-interface thread may be busy without answering.
 constexpr double kLongestBlockMs = 1000;
+// The window every page opens in.
+constexpr int kWindowWidth = 1440;
+constexpr int kWindowHeight = 900;
 // What opening a page may add to what the process holds.
 constexpr qint64 kMostGrowthBytes = qint64(512) * 1024 * 1024;
 
 // Pages that still build a widget or make a call per entry, each by its location: their
 // faults are printed, not failed on. Mending one takes it off the list.
-const QStringList kNotMendedYet{
-    // The price list editor holds the thread about 0.4 s with a thousand entries of every
-    // list, over a second when the machine is busy: not found yet.
-    QStringLiteral("/catalog/prices/audit-1"),
-};
+const QStringList kNotMendedYet{};
 
 // Texts of the answers: every list at its length with texts of a few kilobytes (still
 // with new lines, markup and the override), and a few entries whose texts are a megabyte
@@ -240,7 +239,7 @@ TEST_P(HostilePassTest, EveryPageOpensBoundedAgainstAServerThatAnswersEveryListW
     watchdog.start();
     router->go(location);
     auto* view = new RouterView(*router, pages.builderFor(scope));
-    QWidget* window = host(view, 1440, 900);
+    QWidget* window = host(view, kWindowWidth, kWindowHeight);
     bool settled = settle();
     clock->advance(1000);  // debounces and first loads
     settled = settle() && settled;
@@ -260,6 +259,9 @@ TEST_P(HostilePassTest, EveryPageOpensBoundedAgainstAServerThatAnswersEveryListW
     mostResident = std::max(mostResident, resident);
     if (blockedMs > kLongestBlockMs)
       found << QStringLiteral("%1: the window did not answer for %2 ms").arg(location).arg(blockedMs, 0, 'f', 0);
+    // A long server text on one line must not make the page wider than the window it got.
+    if (const int wide = std::max(window->width(), window->minimumSizeHint().width()); wide > kWindowWidth)
+      found << QStringLiteral("%1: asks for a window %2 px wide").arg(location).arg(wide);
     if (widgets > kMostWidgets)
       found << QStringLiteral("%1: holds %2 widgets (a page of rows needs far fewer)").arg(location).arg(widgets);
     if (resident - residentBefore > kMostGrowthBytes)

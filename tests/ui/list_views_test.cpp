@@ -8,6 +8,7 @@
 #include "ui_test_support.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -111,6 +112,28 @@ TEST_F(ListViewsTest, ServerTextKeepsToItsLines) {
   }
   auto* line = serverLine(QStringLiteral("Uno\nDos"), window.get());
   EXPECT_EQ(line->text(), QStringLiteral("Uno Dos")) << "a line never breaks";
+}
+
+// A one-line label with a long server text in a row: the row asks for no more than a long
+// name's width (the price list editor's title made its window 30,000 px wide), the text
+// is cut to the width the row gives it, and a short text beside it is never cut.
+TEST_F(ListViewsTest, AOneLineServerTextNeverWidensItsRow) {
+  auto* row = new QHBoxLayout(window.get());
+  auto* longName = new QLabel;
+  setServerText(longName, QString(3000, QLatin1Char('m')));
+  auto* shortName = new QLabel;
+  setServerText(shortName, QStringLiteral("1 producto con diferencia"));
+  row->addWidget(longName, 1);
+  row->addWidget(shortName);
+  const int shortWidth = shortName->fontMetrics().horizontalAdvance(shortName->text());
+  EXPECT_LT(window->minimumSizeHint().width(), 40 * longName->fontMetrics().averageCharWidth() + shortWidth);
+  window->resize(600, 80);
+  window->show();
+  test::flushEvents();
+  EXPECT_TRUE(longName->text().endsWith(QChar(0x2026)));
+  EXPECT_LE(longName->fontMetrics().horizontalAdvance(longName->text()), longName->width());
+  EXPECT_FALSE(longName->toolTip().isEmpty()) << "the whole text stays in the tool tip";
+  EXPECT_EQ(shortName->text(), QStringLiteral("1 producto con diferencia"));
 }
 
 TEST_F(ListViewsTest, PagedRowsBuildAPageAtATimeOutOfAHundredThousand) {

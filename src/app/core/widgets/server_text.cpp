@@ -4,7 +4,10 @@
 #include "core/widgets/plain_text.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QLabel>
+
+#include <algorithm>
 
 namespace morvia {
 
@@ -38,7 +41,7 @@ class ServerTextFit final : public QObject {
   bool eventFilter(QObject*, QEvent* event) override {
     switch (event->type()) {
       case QEvent::Resize:
-        if (label_->width() != fittedWidth_) fit();
+        if (label_->width() != fittedWidth_) fit(true);
         break;
       case QEvent::FontChange:
       case QEvent::StyleChange:
@@ -51,12 +54,13 @@ class ServerTextFit final : public QObject {
   }
 
  private:
-  void fit() {
+  // `laidOut`: the label has the width the layout gave its current text.
+  void fit(bool laidOut = false) {
     if (label_->text() != shown_) whole_ = label_->text();  // set by its owner since
     QString shown;
     const int width = label_->contentsRect().width();
     if (!label_->wordWrap()) {
-      shown = oneLineText(whole_);
+      shown = oneLine(width, laidOut);
     } else if (width <= 0) {
       shown = whole_.left(qsizetype(maxLines_) * 200);  // a first guess until the width is known
     } else {
@@ -75,12 +79,35 @@ class ServerTextFit final : public QObject {
     }
   }
 
+  // One line asks for no more room than a long name: a longer text would make the row,
+  // and with it the window, as wide as the whole text. Such a text is cut with an
+  // ellipsis to the width the layout gives it (a new text is first shown whole, so that
+  // the layout sees what it asks for); a short one is never cut.
+  QString oneLine(int width, bool laidOut) {
+    const QString line = oneLineText(whole_);
+    const QFontMetrics metrics(label_->font());
+    const int natural = metrics.horizontalAdvance(line);
+    const int least = std::min(natural, metrics.averageCharWidth() * kOneLineLeastChars);
+    if (ownsMinimum_ || label_->minimumWidth() == 0) {
+      ownsMinimum_ = natural > least;
+      const QMargins m = label_->contentsMargins();
+      const int chrome = m.left() + m.right() + 2 * label_->margin() + 2 * label_->frameWidth() + 2;
+      label_->setMinimumWidth(ownsMinimum_ ? least + chrome : 0);
+    }
+    if (!ownsMinimum_ || !laidOut || width <= 0 || natural <= width) return line;
+    fittedWidth_ = label_->width();
+    return metrics.elidedText(line, Qt::ElideRight, width);
+  }
+
+  static constexpr int kOneLineLeastChars = 32;
+
   QLabel* label_;
   QString whole_;
   QString shown_;
   bool tipIsOurs_ = false;
   int maxLines_ = kServerNameLines;
   int fittedWidth_ = -1;
+  bool ownsMinimum_ = false;
 };
 
 }  // namespace

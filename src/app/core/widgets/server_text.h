@@ -19,7 +19,8 @@ QString serverText(const QString& text, int limit = kServerNameLimit);
 
 // Puts server text into `label` as plain text, kept to its lines: a word-wrapped label
 // shows at most two lines of a name or six of a note (`limit` above kServerNameLimit),
-// cut with an ellipsis and whole in its tool tip; a label that does not wrap, one line.
+// cut with an ellipsis and whole in its tool tip; a label that does not wrap, one line,
+// which asks for no more width than a long name and is cut to the width it is given.
 void setServerText(QLabel* label, const QString& text, int limit = kServerNameLimit);
 
 // A label showing server text as plain text (word wrap as the caller sets it).

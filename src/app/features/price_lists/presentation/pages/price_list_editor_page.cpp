@@ -4,6 +4,7 @@
 #include "core/providers/on_ui.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/server_text.h"
@@ -29,6 +30,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace morvia {
 
 namespace {
@@ -39,6 +42,10 @@ std::shared_ptr<PriceListEditorNotifier> freshEditor(Scope& scope, const QString
   scope.invalidate(priceListEditorProvider, id);
   return scope.read(priceListEditorProvider, id);
 }
+
+// The chips fit one row of a shop's stores; a list the server says applies in more is
+// named by its count past these (the picker shows every one).
+constexpr qsizetype kStoreChips = 8;
 
 QString messageOf(const Failure& failure, const QString& otherwise) {
   return failure.is<PriceListException>() ? failure.message() : otherwise;
@@ -232,7 +239,8 @@ void PriceListEditorPage::renderHeader(const PriceListEditorState& state) {
   }
   const QList<StoreEntity> orgStores = stores();
   const QStringList names = storeNames(draft.storeIds(), orgStores, QStringLiteral("Sucursal eliminada"));
-  for (qsizetype i = 0; i < draft.storeIds().size(); ++i) {
+  const qsizetype shown = std::min(draft.storeIds().size(), kStoreChips);
+  for (qsizetype i = 0; i < shown; ++i) {
     auto* chip = new QFrame(chips_);
     chip->setObjectName(QStringLiteral("StoreChip"));
     chip->setProperty("card", true);
@@ -259,6 +267,13 @@ void PriceListEditorPage::renderHeader(const PriceListEditorState& state) {
     });
     chipRow->addWidget(remove);
     chipsRow_->addWidget(chip);
+  }
+  if (const qsizetype more = draft.storeIds().size() - shown; more > 0) {
+    auto* rest = priceLabel(QStringLiteral("y ") + formatThousands(more) + QStringLiteral(" más"),
+                            AppTextStyles::productSub(), chips_);
+    rest->setObjectName(QStringLiteral("MoreStoresLabel"));
+    setPriceTone(rest, PriceTone::muted);
+    chipsRow_->addWidget(rest);
   }
   auto* add = new QPushButton(QStringLiteral("+ Sucursal"), chips_);
   add->setObjectName(QStringLiteral("AddStoreChip"));
