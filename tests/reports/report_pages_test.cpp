@@ -337,6 +337,17 @@ TEST_F(ReportPagesTest, ASummaryOfThousandsOfItemsDrawsEachBlockBounded) {
   EXPECT_LE(bars->columnCount(), SalesSeriesChart::kMaxColumns);
   QTest::mouseClick(bars, Qt::LeftButton, {}, bars->columnRect(0).center());
   EXPECT_TRUE(tab->chart()->topLine().startsWith("0 – 13 · ")) << tab->chart()->topLine().toStdString();
+
+  // Resized again and again (as a window manager does), the curve keeps its height: its
+  // scroll area once grew by a scroll bar's height on every resize, into a tall blank card.
+  QWidget* window = tab->window();
+  const int chartHeight = tab->chart()->height();
+  for (const int width : {1290, 1300, 1290, 1300, 1290, 1300}) {
+    window->resize(width, 900);
+    flushEvents();
+  }
+  EXPECT_EQ(tab->chart()->height(), chartHeight);
+  EXPECT_EQ(bars->height(), bars->sizeHint().height());
 }
 
 TEST_F(ReportPagesTest, SaleDetailOpensAsDialogOrSheetByWidth) {

@@ -67,6 +67,9 @@ bool SegmentBar::event(QEvent* event) {
 }
 
 SeriesBars::SeriesBars(QWidget* parent) : QWidget(parent) {
+  // Its height is its own from the start: in the chart's scroll area it would otherwise
+  // take the viewport's height, which the chart sizes from it.
+  setFixedHeight(barsHeight_ + 22);
   setMouseTracking(true);
   setCursor(Qt::PointingHandCursor);
 }
@@ -277,7 +280,9 @@ void SalesSeriesChart::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const int w = width();
   bars_->setBarsHeight(w < 480 ? 120 : (w < 900 ? 150 : 180));
-  scroll_->setFixedHeight(bars_->height() + (SeriesBars::kMinColumn * bars_->columnCount() > w ? 14 : 0));
+  // From the bars' own height, never their current one: that follows the scroll area, and
+  // each resize grew the chart by the scroll bar's height (a tall blank card in a window).
+  scroll_->setFixedHeight(bars_->sizeHint().height() + (SeriesBars::kMinColumn * bars_->columnCount() > w ? 14 : 0));
 }
 
 HourProfileChart::HourProfileChart(const QList<HourBucketEntity>& hours, QWidget* parent) : QWidget(parent) {
