@@ -128,8 +128,11 @@ TEST(UserRulesTest, SearchAndCountLines) {
   EXPECT_EQ(filterUsers(users, "x.cl").size(), 2);
   const QList<RoleEntity> roles{{"r1", "Caja", "Vende y cobra", true, {}}, {"r2", "Gerente", "", true, {}}};
   EXPECT_EQ(filterRoles(roles, "COBRA").size(), 1);
-  EXPECT_EQ(listCountLine(1, 2, "cobra", "roles"), "1 de 2 roles");
-  EXPECT_EQ(listCountLine(2, 2, "", "usuarios"), "2 usuarios");
+  EXPECT_EQ(listCountLine(1, 2, "cobra", "rol", "roles"), "1 de 2 roles");
+  EXPECT_EQ(listCountLine(2, 2, "", "usuario", "usuarios"), "2 usuarios");
+  EXPECT_EQ(listCountLine(1, 1, "", "usuario", "usuarios"), "1 usuario");
+  EXPECT_EQ(listCountLine(1, 1, "ana", "rol", "roles"), "1 de 1 rol");
+  EXPECT_EQ(listCountLine(0, 1000, "x", "usuario", "usuarios"), "0 de 1.000 usuarios");
   EXPECT_EQ(userBadgeLetter(""), "?");
   EXPECT_EQ(userBadgeLetter("ñandú"), "Ñ");
 }

@@ -22,9 +22,10 @@ QList<RoleEntity> filterRoles(const QList<RoleEntity>& roles, const QString& que
   return found;
 }
 
-QString listCountLine(qsizetype matches, qsizetype total, const QString& query, const QString& noun) {
-  if (query.isEmpty()) return countNumber(total) + QLatin1Char(' ') + noun;
-  return countNumber(matches) + QStringLiteral(" de ") + countNumber(total) + QLatin1Char(' ') + noun;
+QString listCountLine(qsizetype matches, qsizetype total, const QString& query, const QString& one,
+                      const QString& many) {
+  if (query.isEmpty()) return countText(total, one, many);
+  return countNumber(matches) + QStringLiteral(" de ") + countText(total, one, many);
 }
 
 QString userBadgeLetter(const QString& name) { return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(); }

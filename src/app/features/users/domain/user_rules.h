@@ -11,8 +11,10 @@ namespace morvia {
 QList<UserEntity> filterUsers(const QList<UserEntity>& users, const QString& query);
 // Roles whose name or description holds the query, ignoring case, in their order.
 QList<RoleEntity> filterRoles(const QList<RoleEntity>& roles, const QString& query);
-// "<total> <noun>" with an empty query, else "<matches> de <total> <noun>".
-QString listCountLine(qsizetype matches, qsizetype total, const QString& query, const QString& noun);
+// "<total> <noun>" with an empty query, else "<matches> de <total> <noun>"; the noun is
+// `one` for a total of 1 ("1 usuario"), else `many`.
+QString listCountLine(qsizetype matches, qsizetype total, const QString& query, const QString& one,
+                      const QString& many);
 // The badge letter: the name's first character in upper case, "?" without a name.
 QString userBadgeLetter(const QString& name);
 

@@ -28,7 +28,7 @@ namespace morvia {
 RolesPage::RolesPage(Scope& scope, AppRouter& router, QWidget* parent)
     : QWidget(parent), scope_(scope), roles_(scope.read(roleListProvider)) {
   setObjectName(QStringLiteral("RolesPage"));
-  list_ = new SearchableList({QStringLiteral("Buscar por nombre o descripción…"), QStringLiteral("roles"),
+  list_ = new SearchableList({QStringLiteral("Buscar por nombre o descripción…"), QStringLiteral("rol"), QStringLiteral("roles"),
                               QStringLiteral("Aún no hay roles.\nCrea el primero.")});
   const ListPrimaryAction primary{QStringLiteral("Nuevo rol"), [this] { openRoleForm(); }, AppIcon::add};
   auto* column = new QVBoxLayout(this);

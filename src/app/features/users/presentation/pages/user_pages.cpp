@@ -34,7 +34,8 @@ namespace morvia {
 UsersPage::UsersPage(Scope& scope, AppRouter& router, QWidget* parent)
     : QWidget(parent), scope_(scope), users_(scope.read(userListProvider)) {
   setObjectName(QStringLiteral("UsersPage"));
-  list_ = new SearchableList({QStringLiteral("Buscar por nombre, email o rol…"), QStringLiteral("usuarios"),
+  list_ = new SearchableList({QStringLiteral("Buscar por nombre, email o rol…"), QStringLiteral("usuario"),
+                              QStringLiteral("usuarios"),
                               QStringLiteral("Aún no hay usuarios.\nCrea el primero.")});
   const ListPrimaryAction primary{QStringLiteral("Nuevo usuario"), [this] { openUserForm(); }, AppIcon::person};
   auto* column = new QVBoxLayout(this);

@@ -87,7 +87,7 @@ void SearchableList::showError(const Failure& failure) {
 }
 
 void SearchableList::showItems(qsizetype total, qsizetype matching, std::function<QWidget*(int)> cardFor) {
-  count_->setText(listCountLine(matching, total, query_, texts_.noun));
+  count_->setText(listCountLine(matching, total, query_, texts_.one, texts_.many));
   count_->show();
   // The same query shown again (a refresh, a save) keeps the list's place.
   const bool samePlace = states_->shown() == ListStateView::Shown::loaded && shownQuery_ == query_;

@@ -39,7 +39,8 @@ class SearchableList : public QWidget {
  public:
   struct Texts {
     QString hint;       // the search field's hint
-    QString noun;       // of the count line: "usuarios", "roles"
+    QString one;        // the count line's noun for one item: "usuario", "rol"
+    QString many;       // and for any other count: "usuarios", "roles"
     QString emptyText;  // with no items at all
   };
   SearchableList(Texts texts, QWidget* parent = nullptr);
