@@ -104,6 +104,8 @@ TEST(ReportFiguresTest, HostileServerNumbersNeitherWrapNorShowGarbage) {
     EXPECT_FALSE(unitsDeltaPct(units, 10).has_value()) << units;
   }
   EXPECT_EQ(soldUnitsText(12, true), "12 vendidas");
+  EXPECT_EQ(soldUnitsText(1, true), "1 vendida");
+  EXPECT_EQ(soldUnitsText(12000, true), "12.000 vendidas");
   // Ratios of extreme amounts stay within the int range.
   EXPECT_EQ(storeShareText(max, 1), QString::number(std::numeric_limits<int>::max()) + "% del total");
   EXPECT_EQ(roundAway(std::nan("")), 0);

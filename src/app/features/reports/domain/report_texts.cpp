@@ -149,9 +149,10 @@ QString storeShareText(int64_t storeCents, int64_t periodCents) {
 
 QString soldUnitsText(double units, bool withSuffix) {
   if (!isShowableQuantity(units)) return QStringLiteral("—");
-  QString text = units == std::floor(units) ? QString::number(static_cast<qint64>(units))
+  QString text = units == std::floor(units) ? formatThousands(static_cast<qint64>(units))
                                             : QString::number(units, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
-  return withSuffix ? text + QStringLiteral(" vendidas") : text;
+  if (!withSuffix) return text;
+  return text + (units == 1 ? QStringLiteral(" vendida") : QStringLiteral(" vendidas"));
 }
 
 std::optional<QString> rankShareText(int64_t totalCents, int64_t periodTotalCents) {

@@ -153,7 +153,7 @@ ProductRankRow::ProductRankRow(int rank, const TopProductEntity& p, ProductSort 
       break;
     case ProductSort::units: {
       main = soldUnitsText(p.units, false);
-      caption = QStringLiteral("vendidas");
+      caption = p.units == 1 ? QStringLiteral("vendida") : QStringLiteral("vendidas");
       QStringList parts{formatCLP(p.totalCents)};
       if (share) parts << *share + QLatin1Char('%');
       parts << marginText(p);
