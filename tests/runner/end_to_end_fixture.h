@@ -18,6 +18,7 @@
 #include "proto/sii.pb.h"
 #include "proto/store.pb.h"
 #include "proto/user.pb.h"
+#include "helpers/x_display_grab.h"
 #include "taxsign_material.h"
 
 #include <QtCore/QDir>
@@ -501,6 +502,7 @@ class EndToEnd : public ::testing::Test {
     const int number = out.trimmed().toInt(&ok);
     ASSERT_TRUE(ok) << "Xvfb named no display: " << out.toStdString();
     display = QStringLiteral(":%1").arg(number);
+    ASSERT_TRUE(screen.connect(display)) << "cannot read display " << display.toStdString();
   }
 
   void startProgram() {
@@ -554,15 +556,7 @@ class EndToEnd : public ::testing::Test {
     xdotool({QStringLiteral("windowfocus"), focused.isEmpty() ? window : focused});
   }
 
-  QImage grab() const {
-    const QString file = dir.filePath(QStringLiteral("grab.png"));
-    QFile::remove(file);
-    QProcess p;
-    p.setProcessEnvironment(displayEnvironment());
-    p.start(QStringLiteral(MORVIA_SCREEN_GRAB_PATH), {file});
-    p.waitForFinished(10000);
-    return QImage(file).copy(QRect(QPoint(0, 0), size));
-  }
+  QImage grab() const { return screen.grab(size); }
 
   // Waits until nothing moves on screen any more (at most `ms`), then saves the step.
   QImage shot(const QString& name, int ms = 6000) {
@@ -805,6 +799,7 @@ class EndToEnd : public ::testing::Test {
         << "the home did not ask for the organisation";
   }
 
+  mutable XDisplayGrab screen;
   QTemporaryDir dir;
   QString xvfbPath, xdotoolPath, shots, routesPath, callsPath, display, window;
   QByteArray port;
