@@ -256,6 +256,49 @@ TEST_F(SheetsTest, EnterInTheSearchFieldPicksTheHighlightedRow) {
   ASSERT_TRUE(test::waitUntil([&] { return none.isFinished(); }));
 }
 
+TEST_F(SheetsTest, EnterBeforeTheTypedTextsRowsPicksFromThemNeverFromTheListBefore) {
+  // "pan" typed fast and Enter, while the first list (Leche first) is still shown: the
+  // search runs at once and its first row is picked when it answers; the same when the
+  // search was already running.
+  for (const int pauseBeforeEnterMs : {0, 350}) {
+    QFuture<std::optional<ProductEntity>> chosen = openProductPicker(window.get(), scope, QStringLiteral("org-1"));
+    BottomSheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* content = qobject_cast<ProductSearchSheet*>(sheet->content());
+    ASSERT_NE(content, nullptr);
+    products->pending.last().resolve({product("p1", "Leche"), product("p2", "Pan")});
+    settle();
+    const int calls = products->pending.count();
+    type(content, QStringLiteral("pan"), 20);
+    clock->advance(pauseBeforeEnterMs);
+    QTest::keyClick(content->searchField(), Qt::Key_Return);
+    ASSERT_EQ(products->pending.count(), calls + 1) << pauseBeforeEnterMs;
+    EXPECT_EQ(products->pending.last().args.at(1), QStringLiteral("pan"));
+    test::flushEvents();
+    EXPECT_FALSE(chosen.isFinished()) << "picked from the list shown before";
+    products->pending.last().resolve({product("p2", "Pan"), product("p4", "Pan integral")});
+    ASSERT_TRUE(test::waitUntil([&] { return chosen.isFinished(); })) << pauseBeforeEnterMs;
+    ASSERT_TRUE(chosen.result().has_value());
+    EXPECT_EQ(chosen.result()->id, QStringLiteral("p2"));
+    EXPECT_EQ(clock->pendingTimers(), 0);
+  }
+
+  // Typed away and back to the text whose rows are shown: Enter picks at once.
+  ProductSearchSheet again(products, clock, QStringLiteral("org-1"), {}, false, window.get());
+  QVariant picked;
+  QObject::connect(&again, &SearchSheetBase::chosen, [&](const QVariant& v) { picked = v; });
+  type(&again, QStringLiteral("pan"), 350);
+  products->pending.last().resolve({product("p2", "Pan")});
+  settle();
+  const int calls = products->pending.count();
+  type(&again, QStringLiteral("x"), 0);
+  QTest::keyClick(again.searchField(), Qt::Key_Backspace);
+  QTest::keyClick(again.searchField(), Qt::Key_Return);
+  EXPECT_EQ(products->pending.count(), calls);
+  ASSERT_TRUE(picked.isValid());
+  EXPECT_EQ(picked.value<ProductEntity>().id, QStringLiteral("p2"));
+}
+
 TEST_F(SheetsTest, PickerFieldsOpenTheirSheetAndReportChoices) {
   ProductPickerField field(scope, QStringLiteral("org-1"), window.get());
   field.resize(400, 80);

@@ -13,6 +13,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace morvia {
 
@@ -140,10 +141,22 @@ void SearchSheetBase::chooseRow(int index) {
 }
 
 bool SearchSheetBase::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == field_ && event->type() == QEvent::KeyPress && area_->currentWidget() == list_ && list_->count() > 0) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
+  if (watched != field_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (enter && run_ && (typedSinceSearch_ || isLoading())) {
+    choosePending_ = true;
+    if (typedSinceSearch_) searchNow();
+    // The typed text was already the one searched: its rows stand.
+    if (choosePending_ && !isLoading() && area_->currentWidget() == list_ && list_->count() > 0) {
+      choosePending_ = false;
+      chooseRow(std::max(0, list_->currentRow()));
+    }
+    return true;
+  }
+  if (area_->currentWidget() == list_ && list_->count() > 0) {
     const int row = list_->currentRow();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (enter) {
       chooseRow(row < 0 ? 0 : row);
       return true;
     }
@@ -155,6 +168,22 @@ bool SearchSheetBase::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void SearchSheetBase::searchAsTyped(Clock* clock, int delayMs, std::function<void(const QString&)> run) {
+  debounce_ = std::make_unique<Debouncer>(clock, this, delayMs);
+  run_ = std::move(run);
+  connect(field_, &SearchTextField::changed, this, [this] {
+    typedSinceSearch_ = true;
+    debounce_->schedule([this] { searchNow(); });
+  });
+  connect(field_, &SearchTextField::cleared, this, [this] { searchNow(); });
+}
+
+void SearchSheetBase::searchNow() {
+  debounce_->cancel();
+  typedSinceSearch_ = false;
+  run_(field_->text().trimmed());
+}
+
 QString SearchSheetBase::avatarLetter(const QString& name) {
   if (name.isEmpty()) return QStringLiteral("?");
   const int length = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
@@ -164,6 +193,7 @@ QString SearchSheetBase::avatarLetter(const QString& name) {
 void SearchSheetBase::showLoading() { area_->setCurrentIndex(0); }
 
 void SearchSheetBase::showMessage(const QString& text) {
+  choosePending_ = false;
   message_->setText(text);
   area_->setCurrentWidget(message_);
 }
@@ -179,6 +209,7 @@ void SearchSheetBase::showRows(const QList<Row>& rows) {
   }
   if (!rows.isEmpty()) list_->setCurrentRow(0);  // what Enter in the search field picks
   area_->setCurrentWidget(list_);
+  if (std::exchange(choosePending_, false) && !typedSinceSearch_ && !rows.isEmpty()) chooseRow(0);
 }
 
 }  // namespace morvia

@@ -2,12 +2,16 @@
 // The body shared by the search sheets: an optional title, the search field and the
 // result area (a progress indicator, a centred text, or the list of rows). A row is
 // chosen by a click or by Enter, and the sheet then emits `chosen` with its value.
+// Enter typed before the rows of the typed text have come (the pause after typing, or
+// the search still running) waits for them and picks their first row: a fast "pan" and
+// Enter never picks a row of the list shown before.
 #include "core/providers/clock.h"
 
 #include <QtCore/QVariant>
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QListWidget;
@@ -16,6 +20,24 @@ class QStackedWidget;
 namespace morvia {
 
 class SearchTextField;
+
+// Debounces one action: each `schedule` cancels the pending one.
+class Debouncer {
+ public:
+  Debouncer(Clock* clock, QObject* context, int delayMs) : clock_(clock), context_(context), delayMs_(delayMs) {}
+  ~Debouncer() { cancel(); }
+  void schedule(std::function<void()> action) {
+    cancel();
+    pending_ = clock_->after(delayMs_, context_, std::move(action));
+  }
+  void cancel() { pending_.cancel(); }
+
+ private:
+  Clock* clock_;
+  QObject* context_;
+  int delayMs_;
+  TimerHandle pending_;
+};
 
 class SearchSheetBase : public QWidget {
   Q_OBJECT
@@ -51,8 +73,17 @@ class SearchSheetBase : public QWidget {
   void showLoading();
   void showMessage(const QString& text);
   void showRows(const QList<Row>& rows);
+  // Searches as the user types: `run` gets the trimmed text once typing pauses for
+  // `delayMs`, and at once when the field is cleared or Enter is pressed before the pause.
+  void searchAsTyped(Clock* clock, int delayMs, std::function<void(const QString&)> run);
 
  private:
+  void searchNow();
+
+  std::unique_ptr<Debouncer> debounce_;
+  std::function<void(const QString&)> run_;
+  bool typedSinceSearch_ = false;
+  bool choosePending_ = false;
   SearchTextField* field_ = nullptr;
   QStackedWidget* area_ = nullptr;
   QLabel* message_ = nullptr;
@@ -60,22 +91,5 @@ class SearchSheetBase : public QWidget {
   bool chosen_ = false;
 };
 
-// Debounces one action: each `schedule` cancels the pending one.
-class Debouncer {
- public:
-  Debouncer(Clock* clock, QObject* context, int delayMs) : clock_(clock), context_(context), delayMs_(delayMs) {}
-  ~Debouncer() { cancel(); }
-  void schedule(std::function<void()> action) {
-    cancel();
-    pending_ = clock_->after(delayMs_, context_, std::move(action));
-  }
-  void cancel() { pending_.cancel(); }
-
- private:
-  Clock* clock_;
-  QObject* context_;
-  int delayMs_;
-  TimerHandle pending_;
-};
 
 }  // namespace morvia

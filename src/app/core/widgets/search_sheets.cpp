@@ -41,14 +41,8 @@ ProductSearchSheet::ProductSearchSheet(std::shared_ptr<ProductPickerSource> sour
       clock_(std::move(clock)),
       orgId_(std::move(orgId)),
       excludeIds_(std::move(excludeIds)),
-      excludePacks_(excludePacks),
-      debounce_(clock_.get(), this, kDebounceMs) {
-  connect(searchField(), &SearchTextField::changed, this,
-          [this] { debounce_.schedule([this] { setQuery(searchField()->text().trimmed()); }); });
-  connect(searchField(), &SearchTextField::cleared, this, [this] {
-    debounce_.cancel();
-    setQuery(QString());
-  });
+      excludePacks_(excludePacks) {
+  searchAsTyped(clock_.get(), kDebounceMs, [this](const QString& query) { setQuery(query); });
   setQuery(QString());
 }
 
@@ -87,14 +81,8 @@ CustomerSearchSheet::CustomerSearchSheet(std::shared_ptr<CustomerPickerSource> s
     : SearchSheetBase(QStringLiteral("Buscar cliente"), QStringLiteral("Nombre o RUT…"), parent),
       source_(std::move(source)),
       clock_(std::move(clock)),
-      orgId_(std::move(orgId)),
-      debounce_(clock_.get(), this, kDebounceMs) {
-  connect(searchField(), &SearchTextField::changed, this,
-          [this] { debounce_.schedule([this] { setQuery(searchField()->text().trimmed()); }); });
-  connect(searchField(), &SearchTextField::cleared, this, [this] {
-    debounce_.cancel();
-    setQuery(QString());
-  });
+      orgId_(std::move(orgId)) {
+  searchAsTyped(clock_.get(), kDebounceMs, [this](const QString& query) { setQuery(query); });
   setQuery(QString());
 }
 

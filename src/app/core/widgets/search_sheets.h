@@ -37,7 +37,6 @@ class ProductSearchSheet : public SearchSheetBase {
   QString orgId_;
   QSet<QString> excludeIds_;
   bool excludePacks_;
-  Debouncer debounce_;
   QString query_;
   int generation_ = 0;
 };
@@ -59,7 +58,6 @@ class CustomerSearchSheet : public SearchSheetBase {
   std::shared_ptr<CustomerPickerSource> source_;
   std::shared_ptr<Clock> clock_;
   QString orgId_;
-  Debouncer debounce_;
   QString query_;
   int generation_ = 0;
 };
