@@ -86,6 +86,12 @@ constexpr QPoint kUsersCard(300, 619);
 constexpr QPoint kPeopleMenu(90, 169);
 constexpr QPoint kRolesMenu(90, 215);
 constexpr QPoint kNewInBar(1320, 72);
+// "Stock" and "Movimientos" in the products module's menu column of a 1440x900 window.
+const char* const kListStock = "/stock.StockService/ListStock";
+const char* const kStockStats = "/stock.StockService/GetStockStats";
+const char* const kMovements = "/stock.StockService/ListMovements";
+constexpr QPoint kStockMenu(90, 307);
+constexpr QPoint kMovementsMenu(90, 399);
 // The role editor's "Guardar" in its bar, in the dialog over a 1440x900 window.
 constexpr QPoint kRoleBarSave(943, 106);
 // The page bar's menu button of a module in a 1024 wide window.

@@ -17,12 +17,6 @@
 namespace morvia::test {
 namespace {
 
-const char* const kListStock = "/stock.StockService/ListStock";
-const char* const kStockStats = "/stock.StockService/GetStockStats";
-const char* const kMovements = "/stock.StockService/ListMovements";
-// "Stock" and "Movimientos" in the products module's menu column of a 1440x900 window.
-constexpr QPoint kStockMenu(90, 307);
-constexpr QPoint kMovementsMenu(90, 399);
 // Somewhere over the list of the stock page at 1440x900.
 constexpr QPoint kOverStockList(720, 600);
 constexpr int kLevels = 100000;

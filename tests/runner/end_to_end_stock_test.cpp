@@ -185,7 +185,35 @@ class StockEndToEnd : public EndToEnd {
     list->set_name("Mayorista");
     list->set_active(true);
 
-    extraRoutes = route(kLocations, 0, {}, &locations) + route(kCreateCount, 0, {}, &countAnswer) +
+    // The store's levels: the bread low at its threshold's edge, the milk out.
+    stock::ListStockResponse levels;
+    for (const auto& [id, name, qty] : {std::tuple{"p-pan", "Pan amasado", state.applied ? 40 : 46},
+                                        std::tuple{"p-leche", "Leche entera 1 L", 0}}) {
+      auto* item = levels.add_items();
+      item->set_id(std::string("stk-") + id);
+      item->set_store_id("s-1");
+      item->set_product_id(id);
+      item->set_product_name(name);
+      item->set_product_sku(std::string("SKU-") + id);
+      item->set_stock(qty);
+      item->set_low_stock_threshold(10);
+    }
+    levels.set_total(2);
+    stock::StockStatsResponse stats;
+    stats.set_in_stock(1);
+    stats.set_out_of_stock(1);
+    stats.set_total(2);
+    stats.set_total_units(state.applied ? 40 : 46);
+    for (const auto& [code, name, qty] : {std::tuple{"BOD", "Bodega", 30}, std::tuple{"SAL", "Sala de ventas", 10}}) {
+      auto* at = stats.add_locations();
+      at->set_location_code(code);
+      at->set_location_name(name);
+      at->set_product_count(1);
+      at->set_total_stock(qty);
+    }
+
+    extraRoutes = route(kListStock, 0, {}, &levels) + route(kStockStats, 0, {}, &stats) +
+                  route(kLocations, 0, {}, &locations) + route(kCreateCount, 0, {}, &countAnswer) +
                   route(kGetCount, 0, {}, &countAnswer) + route(kCountLines, 0, {}, &lines) +
                   route(kSaveLine, 0, {}, &saved) + route(kReview, 0, {}, &review) +
                   route(kApply, 0, {}, &countAnswer) + route(kListCounts, 0, {}, &counts) +
@@ -309,6 +337,29 @@ TEST_F(StockEndToEnd, ACountOfTwoScannedProductsIsReviewedAndAppliedAndAProducts
   shotChanged(QStringLiteral("detail-prices-dark-1440x900"));
   click(kStockTab);
   shotChanged(QStringLiteral("detail-stock-dark-1440x900"));
+
+  // The stock pages through theme switches: the store band, the side menu's selected row
+  // and the cards follow each switch. The account sheet is closed by Escape, and a Return
+  // after it opens nothing (the keyboard is not left on the bell).
+  click(kPageBack);
+  shotChanged(QStringLiteral("catalogue-dark"));
+  click(kStockMenu);
+  shotChanged(QStringLiteral("stock-dark-1440x900"));
+  theme(false);
+  const QImage stockLight = shotChanged(QStringLiteral("stock-light-1440x900"));
+  key(QStringLiteral("Return"));
+  EXPECT_EQ(difference(stockLight, shot(QStringLiteral("stock-light-after-return"), 1500)), 0.0)
+      << "Return after closing the account sheet opened something";
+  click(kMovementsMenu);
+  shotChanged(QStringLiteral("movements-light-1440x900"));
+  theme(true);
+  shotChanged(QStringLiteral("movements-dark-1440x900"));
+  click(kCountsMenu);
+  shotChanged(QStringLiteral("counts-dark-1440x900"));
+  resize(1024, 700);
+  shot(QStringLiteral("counts-dark-1024x700"));
+  click(kNarrowMenuButton);
+  shotChanged(QStringLiteral("menu-dark-1024x700"));
 }
 
 }  // namespace

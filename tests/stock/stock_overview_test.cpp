@@ -373,6 +373,9 @@ TEST_F(StockMovementsTest, AHostileMovementIsCappedElidedAndItsFiguresFit) {
     EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
     EXPECT_LE(label->text().size(), kServerNameLimit + 1) << label->objectName().toStdString();
   }
+  QStringList texts;
+  for (auto* label : tile->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains("Ingreso")) << "no separator left hanging where the store's name is missing";
   auto* badge = page->findChild<QLabel*>("MovementBadge");
   EXPECT_EQ(badge->text(), "+\n2.147.483.647");
   EXPECT_GE(badge->width(), badge->sizeHint().width()) << "every digit shows";

@@ -287,7 +287,10 @@ QWidget* StockMovementsPage::tileFor(const StockMovementEntity& m) {
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   middle->addWidget(name);
   middle->addWidget(small(m.productSku, tile));
-  middle->addWidget(small(serverText(m.typeLabel) + QStringLiteral(" · ") + serverText(m.storeName), tile));
+  // A server may leave the store's name out: no separator hangs at the end then.
+  QStringList kind{serverText(m.typeLabel), serverText(m.storeName)};
+  kind.removeAll(QString());
+  middle->addWidget(small(kind.join(QStringLiteral(" · ")), tile));
   if (!m.notes.isEmpty()) {
     // Two lines at most, cut with an ellipsis at the tile's width.
     auto* notes = new ElidedLabel(serverText(m.notes, kServerNoteLimit), 2, tile);
