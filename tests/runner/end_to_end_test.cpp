@@ -15,6 +15,9 @@
 namespace morvia::test {
 namespace {
 
+// The seller's only home card, "Ventas", at 1440x900.
+constexpr QPoint kSellerSalesCard(300, 264);
+
 TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   startServer();
   startDisplay();
@@ -270,6 +273,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   // the owner's had the point of sale's green card and every other module.
   asSeller = true;
   writeRoutes(routes(true, true));
+  const int usersAsked = callsTo(kListUsers), rolesAsked = callsTo(kListRoles), stockAsked = callsTo(kListStock);
   type(QStringLiteral("luis@laespiga.cl"));
   key(QStringLiteral("Return"));
   type(QStringLiteral("clave-luis-1"));
@@ -278,6 +282,24 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   const QImage sellerHome = shotChanged(QStringLiteral("home-seller-dark"), signedOut);
   EXPECT_GT(difference(ownerHome, sellerHome), 0.02) << "the seller sees the owner's home";
   EXPECT_FALSE(blockOf(sellerHome, qRgb(0x0E, 0x7A, 0x57)).isValid()) << "the point of sale is offered to the seller";
+
+  // The seller's "Ventas": its menu lists what the role opens, at both sizes and in both
+  // themes, and nothing the role does not allow is asked of the server on the way (the
+  // users and roles an owner's sign-in reads, the stock).
+  click(kSellerSalesCard);
+  const QImage sales = shotChanged(QStringLiteral("seller-sales-dark-1440x900"), sellerHome);
+  EXPECT_GT(difference(sellerHome, sales), 0.02) << "Ventas did not open";
+  key(QStringLiteral("F5"));
+  shot(QStringLiteral("seller-sales-refreshed"));
+  resize(1024, 700);
+  shot(QStringLiteral("seller-sales-dark-1024x700"));
+  theme(false);
+  shotChanged(QStringLiteral("seller-sales-light-1024x700"));
+  resize(1440, 900);
+  shot(QStringLiteral("seller-sales-light-1440x900"));
+  EXPECT_EQ(callsTo(kListUsers), usersAsked) << calledPaths();
+  EXPECT_EQ(callsTo(kListRoles), rolesAsked) << calledPaths();
+  EXPECT_EQ(callsTo(kListStock), stockAsked) << calledPaths();
 }
 
 }  // namespace
