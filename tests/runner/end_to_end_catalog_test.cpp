@@ -142,9 +142,29 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   // The catalogue, then "Nuevo producto" in its bar.
   click(productsCard(home));
   const QImage catalogue = shotChanged(QStringLiteral("catalogue-grid-1440x900"), home);
+  // A name typed and Escape asks before dropping it; Return keeps the form (the question
+  // opens on "Cancelar"), and Escape then Tab and Return discard it.
+  click(kNewInBar);
+  const QImage draft = shotChanged(QStringLiteral("form-draft"), catalogue);
+  type(QStringLiteral("Borrador"));
+  const QImage typed = shot(QStringLiteral("form-draft-typed"), 1500);
+  key(QStringLiteral("Escape"));
+  shotChanged(QStringLiteral("form-draft-discard-question"), typed);
+  key(QStringLiteral("Return"));
+  const QImage kept = shotChanged(QStringLiteral("form-draft-kept"));
+  EXPECT_LT(difference(typed, kept), 0.01) << "Return on the question did not keep the form";
+  key(QStringLiteral("Escape"));
+  shotChanged(QStringLiteral("form-draft-discard-question-again"), kept);
+  keys({QStringLiteral("Tab"), QStringLiteral("Return")});
+  const QImage dropped = shotChanged(QStringLiteral("form-draft-discarded"));
+  EXPECT_LT(difference(catalogue, dropped), 0.01) << "the draft was not discarded";
+  EXPECT_GT(difference(draft, dropped), 0.05);
+  EXPECT_EQ(callsTo(kCreateProduct), 0);
+
   click(kNewInBar);
   const QImage form = shotChanged(QStringLiteral("form-new"), catalogue);
   EXPECT_GT(difference(catalogue, form), 0.05) << "the product form did not open";
+  EXPECT_LT(difference(draft, form), 0.01) << "the new form keeps the discarded draft";
 
   // The cheese, by keyboard: the name has the keyboard; Tab walks the form in its order,
   // first to the picture (its ring shows), then the SKU.
