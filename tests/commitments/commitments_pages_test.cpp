@@ -17,6 +17,7 @@
 #include "proto/purchase.pb.h"
 #include "screens/screen_capture.h"
 #include "screens/test_windows.h"
+#include "core/widgets/paged_rows.h"
 #include "terminal/terminal_scope_fixture.h"
 
 #include <QtCore/QDir>
@@ -167,6 +168,33 @@ TEST_F(CommitmentsPagesTest, TheCalendarFollowsAThemeSwitchWithoutReopening) {
             AppTheme::dark().colors.scaffoldBackground);
   ASSERT_EQ(view->cards().size(), 1) << "the day's entries are shown again";
   applyAppTheme(AppTheme::light());
+}
+
+// A server that puts thousands of entries on one day: the day shows a page of cards and
+// "Cargar más", in the split and the stacked layouts and through a theme switch.
+TEST_F(CommitmentsPagesTest, ADayOfThousandsOfEntriesShowsAPageOfThem) {
+  QList<commitment::CalendarEntry> entries;
+  for (int i = 0; i < 5000; ++i)
+    entries << entryWith("commitment", "2026-03-18", "Arriendo " + std::to_string(i), "c" + std::to_string(i), 100);
+  answerCalendar(entries);
+  for (const int width : {1400, 700}) {
+    CalendarMonthView* view = openCalendar(width)->monthView();
+    EXPECT_EQ(view->dayHeaderLabel()->text(), "HOY  ·  5.000") << width;
+    EXPECT_EQ(view->summaryLabel()->text(), "5.000 COMPROMISOS EN MARZO") << width;
+    auto* rows = view->findChild<PagedRowList*>(QStringLiteral("DayEntries"));
+    ASSERT_TRUE(rows) << width;
+    EXPECT_EQ(view->cards().size(), PagedRowList::kPageSize) << width;
+    ASSERT_TRUE(rows->moreButton()->isVisibleTo(view)) << width;
+    QTest::mouseClick(rows->moreButton(), Qt::LeftButton);
+    rows->finishBuilding();
+    EXPECT_EQ(view->cards().size(), 2 * PagedRowList::kPageSize) << width;
+    applyAppTheme(AppTheme::dark());
+    flushEvents();
+    EXPECT_LE(view->cards().size(), 2 * PagedRowList::kPageSize) << "a theme switch builds a page again, not the day";
+    applyAppTheme(AppTheme::light());
+    windows.clear();
+    flushEvents();
+  }
 }
 
 TEST_F(CommitmentsPagesTest, MovingBetweenMonthsAndSelectingDays) {

@@ -196,6 +196,10 @@ TEST(ReportFiguresTest, SaleTexts) {
   EXPECT_EQ(boleta.documentTitle(), "Boleta N° 1523");
   boleta.dteCode = 0;
   EXPECT_EQ(boleta.documentTitle(), "Sin documento");
+  boleta.customerName = "Ana Pérez";
+  EXPECT_EQ(boleta.customerLine(), "Ana Pérez") << "no separator left hanging without a RUT";
+  boleta.customerRut = "12.345.678-5";
+  EXPECT_EQ(boleta.customerLine(), "Ana Pérez  ·  12.345.678-5");
 
   const auto qty = [](double weight, QString unit, int count) {
     SaleDetailLineEntity l;

@@ -25,6 +25,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -87,6 +88,12 @@ constexpr QPoint kPeopleMenu(90, 169);
 constexpr QPoint kRolesMenu(90, 215);
 constexpr QPoint kNewInBar(1320, 72);
 // "Stock" and "Movimientos" in the products module's menu column of a 1440x900 window.
+const char* const kListSuppliers = "/supplier.SupplierService/ListSuppliers";
+const char* const kListPurchases = "/purchase.PurchaseService/ListPurchases";
+// In a module at 1440x900, the two sections in the menu column after "Inicio" (kHomeMenu;
+// the page bar's primary action, "Nuevo proveedor" or "Nueva orden", is kNewInBar).
+constexpr QPoint kFirstMenu(90, 169);
+constexpr QPoint kSecondMenu(90, 215);
 const char* const kListStock = "/stock.StockService/ListStock";
 const char* const kStockStats = "/stock.StockService/GetStockStats";
 const char* const kMovements = "/stock.StockService/ListMovements";
@@ -609,6 +616,42 @@ class EndToEnd : public ::testing::Test {
   void scan(const QString& code) {
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("8"), code});
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+  }
+
+  // The home's cards sit in rows of four cells the size of the point-of-sale card; the
+  // cell at `index` in the order they are shown.
+  QPoint homeCell(const QImage& home, int index) {
+    const QRect pos = blockOf(home, qRgb(0x0E, 0x7A, 0x57));
+    EXPECT_TRUE(pos.isValid()) << "no point-of-sale card on the home";
+    return pos.center() + QPoint((index % 4) * (pos.width() + 16), (index / 4) * (pos.height() + 16));
+  }
+
+  // The program's resident memory in MiB (the Morvia process among the launch's
+  // descendants), or -1 when it cannot be read.
+  qint64 programMemoryMiB() const {
+    QHash<qint64, qint64> parentOf;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+      bool ok = false;
+      const qint64 pid = entry.toLongLong(&ok);
+      if (!ok) continue;
+      QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+      if (!stat.open(QIODevice::ReadOnly)) continue;
+      const QByteArray line = stat.readAll();
+      const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+      parentOf.insert(pid, fields.value(1).toLongLong());
+    }
+    const QString program = QFileInfo(QStringLiteral(MORVIA_PROGRAM_PATH)).canonicalFilePath();
+    for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
+      qint64 up = it.key();
+      while (up > 1 && up != app.processId()) up = parentOf.value(up, 0);
+      if (up != app.processId()) continue;
+      if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(it.key())).canonicalFilePath() != program) continue;
+      QFile status(QStringLiteral("/proc/%1/status").arg(it.key()));
+      if (!status.open(QIODevice::ReadOnly)) return -1;
+      for (const QByteArray& row : status.readAll().split('\n'))
+        if (row.startsWith("VmRSS:")) return row.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    }
+    return -1;
   }
 
   // The home's green point-of-sale card.

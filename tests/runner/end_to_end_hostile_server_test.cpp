@@ -7,11 +7,17 @@
 
 #include "end_to_end_fixture.h"
 
+#include "proto/commitment.pb.h"
 #include "proto/pricelist.pb.h"
 #include "proto/promotion.pb.h"
 #include "proto/report.pb.h"
 #include "proto/stock.pb.h"
+#include "proto/supplier.pb.h"
+#include "proto/purchase.pb.h"
 
+#include <QtCore/QDate>
+
+#include <cstdio>
 #include <limits>
 
 namespace morvia::test {
@@ -32,6 +38,9 @@ constexpr QPoint kCustomersMenu(82, 215);
 // The home's "Compromisos" card in a 1440 wide window.
 constexpr QPoint kCommitmentsCard(300, 412);
 const char* const kCalendarEntries = "/commitment.CommitmentService/ListCalendarEntries";
+const char* const kListSales = "/report.ReportService/ListSales";
+// The reports' "Ventas" tab in a 1440x900 window.
+constexpr QPoint kSalesTab(687, 171);
 // Entries of each list of the second walk, and of each block of the sales summary.
 constexpr int kEntries = 100000;
 constexpr int kSummaryEntries = 5000;
@@ -161,6 +170,98 @@ class HostileServerEndToEnd : public EndToEnd {
     writeRoutes(routes(true));
   }
 
+  // Every other list the server feeds, at 100,000 entries each, the first of them named
+  // by a megabyte of text with markup, a line break and a right-to-left mark: users,
+  // roles, suppliers, orders, customers, the sales list and the commitments' calendar.
+  void serveEveryOtherList() {
+    const std::string huge = "<b>Nombre</b>\n\u202Eodagirt\u202C " + std::string(1024 * 1024, 'x');
+    auto name = [&](int i, const std::string& stem) { return i == 0 ? huge : stem + " " + std::to_string(i); };
+    user::ListUsersResponse users;
+    user::ListRolesResponse roles;
+    supplier::ListSuppliersResponse suppliers;
+    purchase::ListPurchasesResponse purchases;
+    customer::ListCustomersResponse customers;
+    report::ListSalesResponse sales;
+    commitment::ListCalendarEntriesResponse calendar;
+    for (int i = 0; i < kEntries; ++i) {
+      const std::string id = std::to_string(i);
+      auto* u = users.add_users();
+      u->set_id("u-" + id);
+      u->set_name(name(i, "Usuario"));
+      u->set_email("u" + id + "@laespiga.cl");
+      u->set_role_id("r-" + id);
+      u->set_role_name(name(i, "Rol"));
+      u->set_active(true);
+      auto* r = roles.add_roles();
+      r->set_id("r-" + id);
+      r->set_name(name(i, "Rol"));
+      r->set_description(name(i, "Descripción"));
+      r->set_active(true);
+      auto* sup = suppliers.add_suppliers();
+      sup->set_id("sup-" + id);
+      sup->set_org_id("org-1");
+      sup->set_name(name(i, "Proveedor"));
+      sup->set_tax_id("76543210-3");
+      sup->set_active(true);
+      auto* order = purchases.add_purchases();
+      order->set_id("po-" + id);
+      order->set_org_id("org-1");
+      order->set_store_id("s-1");
+      order->set_store_name("Casa Matriz");
+      order->set_supplier_id("sup-" + id);
+      order->set_supplier_name(name(i, "Proveedor"));
+      order->set_purchase_number("OC-" + id);
+      order->set_status("draft");
+      order->set_total_cents(100 * i);
+      order->set_ordered_at("2026-12-15T09:20:00Z");
+      auto* c = customers.add_customers();
+      c->set_id("c-" + id);
+      c->set_org_id("org-1");
+      c->set_client_type("person");
+      c->set_rut("11111111-1");
+      c->set_name(name(i, "Cliente"));
+      c->set_active(true);
+      auto* sale = sales.add_sales();
+      sale->set_id("v-" + id);
+      sale->set_sold_at("2026-12-15T09:20:00Z");
+      sale->set_dte_code(39);
+      sale->set_folio(i + 1);
+      sale->set_total_cents(100 * i);
+      sale->set_item_count(1);
+      sale->set_cashier_name(name(i, "Cajero"));
+      sale->set_store_name("Casa Matriz");
+      sale->set_customer_name(name(i, "Cliente"));
+      auto* entry = calendar.add_entries();
+      entry->set_kind("commitment");
+      entry->set_date(QDate::currentDate().toString(QStringLiteral("yyyy-MM-")).toStdString() + (i % 28 < 9 ? "0" : "") +
+                      std::to_string(1 + i % 28));
+      entry->set_title(name(i, "Arriendo"));
+      entry->set_subtitle(name(i, "Local"));
+      entry->set_amount_cents(100 * i);
+      entry->set_status("pending");
+      entry->set_source_id("cm-" + id);
+      entry->set_occurrence_date(entry->date());
+    }
+    suppliers.set_total(kEntries);
+    purchases.set_total(kEntries);
+    customers.set_total(kEntries);
+    sales.set_total(kEntries);
+    sales.set_page_size(50);
+    extraRoutes = route(kListUsers, 0, {}, &users) + route(kListRoles, 0, {}, &roles) +
+                  route(kListSuppliers, 0, {}, &suppliers) + route(kListPurchases, 0, {}, &purchases) +
+                  route(kListCustomers, 0, {}, &customers) + route(kListSales, 0, {}, &sales) +
+                  route(kCalendarEntries, 0, {}, &calendar);
+    writeRoutes(routes(true));
+  }
+
+  // The program stays under a gigabyte at `step`; the figure is printed for the record.
+  void expectBounded(const char* step) {
+    const qint64 mib = programMemoryMiB();
+    std::printf("memory at %s: %lld MiB\n", step, static_cast<long long>(mib));
+    EXPECT_GT(mib, 0) << "the program's memory could not be read at " << step;
+    EXPECT_LT(mib, 1024) << "past a gigabyte at " << step;
+  }
+
   // Clicks `at` and waits until the page it opens asked for `path`; its picture once drawn.
   QImage open(QPoint at, const char* path, const QString& name, const QImage& before) {
     click(at);
@@ -283,6 +384,52 @@ TEST_F(HostileServerEndToEnd, HundredThousandPriceListsAndPromotionsAndAFullSumm
   EXPECT_TRUE(waitUntil([&] { return callsTo(kCalendarEntries) > calendarAsked; }, 20000))
       << "Ctrl+R did not refresh the commitments' calendar";
   expectAlive("the end of the walk");
+}
+
+// Every other list at 100,000 entries with a megabyte name among them: each page is
+// asked for, drawn, scrolled by the wheel and narrowed within the walk's usual waits, the
+// program stays under a gigabyte, and the megabyte names are cut to their lines.
+TEST_F(HostileServerEndToEnd, HundredThousandUsersSuppliersOrdersCustomersSalesAndCommitmentsFreezeNothing) {
+  startServer();
+  serveEveryOtherList();
+  QImage home;
+  openHome(home);
+  if (HasFatalFailure()) return;
+  expectBounded("the home");
+
+  // Each page, then the wheel, then the narrow window and back.
+  auto walk = [&](QPoint at, const char* path, const QString& name) {
+    const QImage page = open(at, path, name + QStringLiteral("-1440x900"), lastShot);
+    wheelDown(15);
+    shotChanged(name + QStringLiteral("-scrolled"), page);
+    resize(1024, 700);
+    shot(name + QStringLiteral("-1024x700"));
+    resize(1440, 900);
+    shot(name + QStringLiteral("-again"));
+    expectAlive(path);
+    expectBounded(path);
+  };
+  auto backHome = [&] {
+    click(kHomeMenu);
+    shotChanged(QStringLiteral("home"));
+  };
+
+  lastShot = home;
+  walk(kUsersCard, kListUsers, QStringLiteral("users"));
+  walk(kSecondMenu, kListRoles, QStringLiteral("roles"));
+  backHome();
+  walk(homeCell(home, 3), kListPurchases, QStringLiteral("orders"));
+  walk(kSecondMenu, kListSuppliers, QStringLiteral("suppliers"));
+  backHome();
+  walk(kSalesCard, kSalesSummary, QStringLiteral("summary"));
+  walk(kSalesTab, kListSales, QStringLiteral("sales-list"));
+  walk(kCustomersMenu, kListCustomers, QStringLiteral("customers"));
+  backHome();
+  walk(kCommitmentsCard, kCalendarEntries, QStringLiteral("commitments"));
+  theme(true);
+  shotChanged(QStringLiteral("commitments-dark"));
+  expectAlive("the end of the walk");
+  expectBounded("the end of the walk");
 }
 
 }  // namespace

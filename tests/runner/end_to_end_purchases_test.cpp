@@ -15,9 +15,7 @@
 namespace morvia::test {
 namespace {
 
-const char* const kListSuppliers = "/supplier.SupplierService/ListSuppliers";
 const char* const kCreateSupplier = "/supplier.SupplierService/CreateSupplier";
-const char* const kListPurchases = "/purchase.PurchaseService/ListPurchases";
 const char* const kGetPurchase = "/purchase.PurchaseService/GetPurchase";
 const char* const kCreatePurchase = "/purchase.PurchaseService/CreatePurchase";
 const char* const kUpdatePurchase = "/purchase.PurchaseService/UpdatePurchase";
@@ -25,11 +23,6 @@ const char* const kListPayables = "/commitment.CommitmentService/ListPayables";
 
 // The supplier form's name field, in its dialog over a 1440x900 window.
 constexpr QPoint kSupplierName(719, 162);
-// In a module at 1440x900, the two sections in the menu column ("Inicio" is the
-// fixture's kHomeMenu; the page bar's primary action, "Nuevo proveedor" or "Nueva orden",
-// its kNewInBar).
-constexpr QPoint kFirstMenu(90, 169);
-constexpr QPoint kSecondMenu(90, 215);
 // The order editor in its dialog over a 1440x900 window: the supplier box, the product
 // field and the quantity beside it, the bottom bar's primary button ("Continuar",
 // "Guardar orden").
@@ -50,14 +43,6 @@ constexpr QPoint kInvoiceDue(837, 459);
 constexpr QPoint kFirstReceived(491, 633);
 constexpr QPoint kConfirmReception(909, 819);
 constexpr QPoint kConfirmYes(872, 549);
-
-// The home's cards sit in rows of four cells the size of the point-of-sale card; the
-// cell at `index` in the order they are shown.
-QPoint homeCell(const QImage& home, int index) {
-  const QRect pos = blockOf(home, qRgb(0x0E, 0x7A, 0x57));
-  EXPECT_TRUE(pos.isValid()) << "no point-of-sale card on the home";
-  return pos.center() + QPoint((index % 4) * (pos.width() + 16), (index / 4) * (pos.height() + 16));
-}
 
 // How far the purchase has gone on the server.
 enum class Stage { nothing, supplier, ordered, received };

@@ -41,4 +41,9 @@ QString cappedFromWire(const std::string& utf8, int limit) {
   return cappedPlainText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(bytes)), limit);
 }
 
+QString joinPresent(QStringList parts, const QString& separator) {
+  parts.removeAll(QString());
+  return parts.join(separator);
+}
+
 }  // namespace morvia

@@ -6,6 +6,7 @@
 // program's own text around it. Views still show it as plain text
 // (core/widgets/server_text.h), elided to their lines.
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <string>
 
@@ -24,5 +25,9 @@ QString cappedFromWire(const std::string& utf8, int limit = kServerNameLimit);
 
 // The same for a text already decoded.
 QString cappedPlainText(const QString& text, int limit = kServerNameLimit);
+
+// The parts that are not empty, joined by `separator` ("Casa Matriz · Caja 1"): a server
+// that leaves one of them out leaves no separator hanging at an end.
+QString joinPresent(QStringList parts, const QString& separator);
 
 }  // namespace morvia

@@ -100,8 +100,8 @@ MonthSummary monthSummary(const QList<CalendarEntryEntity>& entries, QDate month
   }
   const auto inMonth = entriesInMonth(entries, month).size();
   if (inMonth >= 1) {
-    return {QString::number(inMonth) +
-                (inMonth == 1 ? QStringLiteral(" COMPROMISO EN ") : QStringLiteral(" COMPROMISOS EN ")) + label,
+    return {countText(static_cast<int64_t>(inMonth), QStringLiteral("COMPROMISO EN"), QStringLiteral("COMPROMISOS EN")) +
+                QLatin1Char(' ') + label,
             false};
   }
   return {QStringLiteral("NADA AGENDADO EN ") + label, false};
@@ -116,7 +116,7 @@ QString dayHeaderText(QDate day, int count, QDate today) {
     default: label = longDayLabel(day); break;
   }
   label = label.toUpper();
-  if (count >= 1) label += QStringLiteral("  ·  ") + QString::number(count);
+  if (count >= 1) label += QStringLiteral("  ·  ") + countNumber(count);
   return label;
 }
 

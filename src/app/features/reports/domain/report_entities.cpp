@@ -1,4 +1,6 @@
 #include "features/reports/domain/report_entities.h"
+
+#include "core/utils/wire_text.h"
 #include "core/utils/number_text.h"
 
 #include "core/utils/checked_money.h"
@@ -56,6 +58,10 @@ QString SaleListItemEntity::docLabel() const {
 QString SaleListItemEntity::documentTitle() const {
   if (dteCode >= 1 && folio >= 1) return docLabel() + QStringLiteral(" N° ") + QString::number(folio);
   return docLabel();
+}
+
+QString SaleListItemEntity::customerLine() const {
+  return joinPresent({customerName, customerRut}, QStringLiteral("  ·  "));
 }
 
 QString SaleListItemEntity::timeLabel() const { return soldAt.toString(QStringLiteral("HH:mm")); }

@@ -113,6 +113,9 @@ struct SaleListItemEntity {
   // docLabel with " N° " and the folio when the sale has both a document type and a folio.
   QString documentTitle() const;
   bool hasCustomer() const { return !customerName.isEmpty(); }
+  // The customer's name and RUT ("Ana Pérez  ·  12.345.678-5"); the name alone when the
+  // server sent no RUT.
+  QString customerLine() const;
   // "HH:mm" of the local sale time.
   QString timeLabel() const;
   // The local calendar day of the sale.

@@ -1,5 +1,6 @@
 #include "features/cash/presentation/widgets/cash_session_header.h"
 
+#include "core/utils/wire_text.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/server_text.h"
 #include "features/cash/domain/cash_texts.h"
@@ -34,7 +35,7 @@ CashSessionHeader::CashSessionHeader(const QString& storeName, const QString& te
   column->setSpacing(2);
   // The store and terminal names come from the server: one line that ends in an
   // ellipsis when the header is narrow, whole in its tool tip.
-  place_ = serverLine(storeName + QStringLiteral(" · ") + terminalName, this);
+  place_ = serverLine(joinPresent({storeName, terminalName}, QStringLiteral(" · ")), this);
   QFont strong = place_->font();
   strong.setBold(true);
   place_->setFont(strong);

@@ -75,7 +75,7 @@ QList<CatalogChip> catalogChips(const QList<ProductEntity>& loaded) {
   }
   QList<CatalogChip> chips;
   for (const auto& [id, path] : order)
-    chips.append({id, lastPathLevel(path) + QStringLiteral(" · ") + QString::number(counts.value(id))});
+    chips.append({id, lastPathLevel(path) + QStringLiteral(" · ") + countNumber(counts.value(id))});
   return chips;
 }
 

@@ -8,7 +8,9 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/date_labels.h"
 #include "core/utils/money.h"
+#include "core/utils/number_text.h"
 #include "core/widgets/elided_text.h"
+#include "core/widgets/paged_rows.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "features/commitments/data/commitment_grpc_datasource.h"
@@ -32,6 +34,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace morvia {
 
@@ -160,7 +163,7 @@ void MonthGrid::paintEvent(QPaintEvent*) {
     if (dots.dots.isEmpty()) continue;
     const double stripTop = circle.bottom() + 2;
     const int count = static_cast<int>(dots.dots.size());
-    const QString overflow = dots.overflow > 0 ? QStringLiteral("+") + QString::number(dots.overflow) : QString();
+    const QString overflow = dots.overflow > 0 ? QStringLiteral("+") + countNumber(dots.overflow) : QString();
     QFont tiny = font();
     tiny.setPixelSize(9);
     const double overflowWidth = overflow.isEmpty() ? 0 : QFontMetricsF(tiny).horizontalAdvance(overflow) + 3;
@@ -457,11 +460,21 @@ void CalendarMonthView::fill() {
       dayList_->addWidget(emptyText_);
     }
   } else {
-    for (const auto& entry : dayEntries) {
-      auto* card = new CalendarEntryCard(entry, today_, listParent);
+    // A page of the day's entries at a time, inside the view's scroll: a server may put
+    // thousands on one day.
+    auto* rows = new PagedRowList(listParent);
+    rows->setObjectName(QStringLiteral("DayEntries"));
+    rows->growWithRows();
+    rows->column()->setContentsMargins(0, 0, 0, 0);
+    rows->column()->setSpacing(8);
+    auto shown = std::make_shared<const QList<CalendarEntryEntity>>(dayEntries);
+    rows->setRows(int(shown->size()), [this, rows, shown, today = today_](int index) -> QWidget* {
+      auto* card = new CalendarEntryCard(shown->at(index), today, rows->rowsWidget());
       connect(card, &CalendarEntryCard::opened, this, &CalendarMonthView::entryOpened);
-      dayList_->addWidget(card);
-    }
+      return card;
+    });
+    rows->finishBuilding();
+    dayList_->addWidget(rows);
   }
   dayList_->addStretch(1);
 }

@@ -1,4 +1,5 @@
 #include "features/purchases/presentation/pages/purchases_page.h"
+#include "core/utils/wire_text.h"
 #include "core/utils/number_text.h"
 
 #include "core/providers/on_ui.h"
@@ -115,9 +116,9 @@ PurchaseCard::PurchaseCard(const PurchaseSummaryEntity& purchase, QWidget* paren
 
 QString PurchaseCard::detailText() const {
   const auto& p = purchase_;
-  return p.storeName + QStringLiteral("  ·  ") + QString::number(p.itemCount) + QLatin1Char(' ') +
-         (p.itemCount == 1 ? QStringLiteral("producto") : QStringLiteral("productos")) + QStringLiteral("  ·  ") +
-         p.orderedAt.at.toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+  return joinPresent({p.storeName, countText(p.itemCount, QStringLiteral("producto"), QStringLiteral("productos")),
+                      p.orderedAt.at.toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy"))},
+                     QStringLiteral("  ·  "));
 }
 
 QString PurchaseCard::totalText() const { return formatCLP(purchase_.totalCents); }

@@ -103,7 +103,7 @@ SaleCard::SaleCard(const SaleListItemEntity& sale, bool showStore, QWidget* pare
   middle->addWidget(second);
   if (sale.hasCustomer())
     middle->addWidget(iconRow(iconPixmap(AppIcon::person, t.colors.onSurfaceVariant, 14, devicePixelRatioF()),
-                              mutedLabel(sale.customerName + kSep + sale.customerRut, this, 9), this));
+                              mutedLabel(sale.customerLine(), this, 9), this));
   if (sale.manualDiscountCents > 0) {
     auto* flag = reportLabel(QStringLiteral("Descuento manual"), this, 9);
     tint(flag, t.colors.error);
@@ -203,7 +203,7 @@ void SaleDetailSheet::show(const SaleDetailEntity& d) {
   meta << (s.cashierName.isEmpty() ? QStringLiteral("cajero no registrado") : s.cashierName);
   c->addWidget(mutedLabel(meta.join(kSep), body, 9));
   if (s.hasCustomer()) {
-    auto* customer = reportLabel(s.customerName + kSep + s.customerRut, body);
+    auto* customer = reportLabel(s.customerLine(), body);
     customer->setWordWrap(true);
     customer->setMaximumHeight(customer->fontMetrics().lineSpacing() * 2 + 2);
     c->addWidget(iconRow(iconPixmap(AppIcon::person, t.colors.onSurfaceVariant, 16, devicePixelRatioF()), customer, body));

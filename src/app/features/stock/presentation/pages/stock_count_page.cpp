@@ -1,5 +1,6 @@
 #include "features/stock/presentation/pages/stock_count_page.h"
 
+#include "core/utils/wire_text.h"
 #include "core/providers/future_steps.h"
 #include "core/providers/on_ui.h"
 #include "core/providers/scope.h"
@@ -328,8 +329,8 @@ QWidget* StockCountPage::counting(const StockCountState& state) {
     rowLine->setContentsMargins(0, 8, 0, 8);
     auto* texts = new QVBoxLayout;
     texts->addWidget(styledLabel(line.productName, AppTextStyles::productName(), row, "LineName"));
-    texts->addWidget(styledLabel(line.productSku + QStringLiteral(" · ") + line.locationName + QStringLiteral(" · ") +
-                                line.countedAt.toString(QStringLiteral("HH:mm")),
+    texts->addWidget(styledLabel(joinPresent({line.productSku, line.locationName, line.countedAt.toString(QStringLiteral("HH:mm"))},
+                                            QStringLiteral(" · ")),
                             AppTextStyles::productSub().withColor(c.onSurfaceVariant), row));
     rowLine->addLayout(texts, 1);
     rowLine->addWidget(styledLabel(qtyText(line.countedQty, unit), AppTextStyles::productName().withWeight(700), row,

@@ -1,5 +1,7 @@
 #include "features/stock/presentation/pages/stock_movements_page.h"
 
+#include "core/utils/wire_text.h"
+
 #include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
 #include "core/router/app_router.h"
@@ -287,10 +289,7 @@ QWidget* StockMovementsPage::tileFor(const StockMovementEntity& m) {
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   middle->addWidget(name);
   middle->addWidget(small(m.productSku, tile));
-  // A server may leave the store's name out: no separator hangs at the end then.
-  QStringList kind{serverText(m.typeLabel), serverText(m.storeName)};
-  kind.removeAll(QString());
-  middle->addWidget(small(kind.join(QStringLiteral(" · ")), tile));
+  middle->addWidget(small(joinPresent({serverText(m.typeLabel), serverText(m.storeName)}, QStringLiteral(" · ")), tile));
   if (!m.notes.isEmpty()) {
     // Two lines at most, cut with an ellipsis at the tile's width.
     auto* notes = new ElidedLabel(serverText(m.notes, kServerNoteLimit), 2, tile);
