@@ -185,8 +185,21 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   type(QStringLiteral("456"));
   // The exemption, then pinned to the counter's quick grid.
   keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("Tab")});
+  // Amounts a peso field refuses, each with its message under the field: a sign, an
+  // exponent, a decimal comma, digits past what a price holds. What is refused never
+  // enters the field, and the product goes out with the price and cost typed after them.
+  for (const QString& refused : {QStringLiteral("-1"), QStringLiteral("1e9"), QStringLiteral("1,5"),
+                                 QStringLiteral("12345678901234567")}) {
+    type(refused);
+    shot(QStringLiteral("form-price-refused-") + QString(refused).replace(QLatin1Char(','), QLatin1Char('_')), 1500);
+    key(QStringLiteral("ctrl+a"));
+    key(QStringLiteral("BackSpace"));
+  }
   type(QStringLiteral("12990"));
   key(QStringLiteral("Tab"));
+  type(QStringLiteral("1.5"));
+  shot(QStringLiteral("form-cost-refused"), 1500);
+  key(QStringLiteral("ctrl+a"));
   type(QStringLiteral("8000"));
   shot(QStringLiteral("form-cheese-filled"), 1500);
   serveCreated(cheese());

@@ -605,7 +605,8 @@ class EndToEnd : public ::testing::Test {
     for (const QString& k : sequence) key(k);
   }
   void type(const QString& text) {
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+    // "--" ends xdotool's options: a text that starts with "-" ("-1") is typed, not read as one.
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("--"), text});
   }
   void click(QPoint at) {
     xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
