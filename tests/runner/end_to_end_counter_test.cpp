@@ -19,7 +19,6 @@
 
 #include <QtCore/QRegularExpression>
 
-#include <sqlite3.h>
 
 namespace morvia::test {
 namespace {
@@ -115,22 +114,6 @@ class CounterEndToEnd : public EndToEnd {
     return lease;
   }
 
-  // One integer the program's database answers to `sql`, read from its file; -1 when it
-  // cannot be read.
-  int databaseCount(const char* sql) const {
-    const QByteArray path = dir.filePath(QStringLiteral("home/Documents/pelmar_db.sqlite")).toUtf8();
-    sqlite3* db = nullptr;
-    int n = -1;
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_busy_timeout(db, 5000);
-      sqlite3_stmt* statement = nullptr;
-      if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-        n = sqlite3_column_int(statement, 0);
-      sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return n;
-  }
 
   // F10, then the selling screen's menu entry `downs` steps down (disabled entries are
   // passed over), then Enter.

@@ -32,6 +32,7 @@
 #include <QtCore/QThread>
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -518,6 +519,13 @@ class EndToEnd : public ::testing::Test {
     ASSERT_TRUE(screen.connect(display)) << "cannot read display " << display.toStdString();
   }
 
+  // The program the walks start: the one built beside them, or another build of it named
+  // by MORVIA_E2E_PROGRAM (a Release build, to measure it by hand).
+  static QString programPath() {
+    const QString other = qEnvironmentVariable("MORVIA_E2E_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(MORVIA_PROGRAM_PATH) : other;
+  }
+
   void startProgram() {
     const QString home = dir.filePath(QStringLiteral("home"));
     for (const char* sub : {"home", "config", "data", "cache"}) ASSERT_TRUE(QDir().mkpath(dir.filePath(sub)));
@@ -545,7 +553,7 @@ class EndToEnd : public ::testing::Test {
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.setStandardOutputFile(dir.filePath(QStringLiteral("program.out")));
     // As scripts/run starts it once built.
-    app.start(QStringLiteral("bash"), {QStringLiteral(MORVIA_LAUNCH_SCRIPT), QStringLiteral(MORVIA_PROGRAM_PATH)});
+    app.start(QStringLiteral("bash"), {QStringLiteral(MORVIA_LAUNCH_SCRIPT), programPath()});
     ASSERT_TRUE(app.waitForStarted(10000));
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -613,6 +621,12 @@ class EndToEnd : public ::testing::Test {
              QStringLiteral("1")});
   }
 
+  // The wheel turned down `notches` times with the pointer at `at`.
+  void wheelDownOver(QPoint at, int notches) {
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+             QStringLiteral("--repeat"), QString::number(notches), QStringLiteral("5")});
+  }
+
   // A barcode scanner: the digits in one quick burst, then Enter.
   void scan(const QString& code) {
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("8"), code});
@@ -641,7 +655,7 @@ class EndToEnd : public ::testing::Test {
       const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
       parentOf.insert(pid, fields.value(1).toLongLong());
     }
-    const QString program = QFileInfo(QStringLiteral(MORVIA_PROGRAM_PATH)).canonicalFilePath();
+    const QString program = QFileInfo(programPath()).canonicalFilePath();
     for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
       qint64 up = it.key();
       while (up > 1 && up != app.processId()) up = parentOf.value(up, 0);
@@ -653,6 +667,23 @@ class EndToEnd : public ::testing::Test {
         if (row.startsWith("VmRSS:")) return row.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
     }
     return -1;
+  }
+
+  // One integer the program's database answers to `sql`, read from its file; -1 when it
+  // cannot be read.
+  int databaseCount(const char* sql) const {
+    const QByteArray path = dir.filePath(QStringLiteral("home/Documents/pelmar_db.sqlite")).toUtf8();
+    sqlite3* db = nullptr;
+    int n = -1;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 5000);
+      sqlite3_stmt* statement = nullptr;
+      if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        n = sqlite3_column_int(statement, 0);
+      sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return n;
   }
 
   // The home's green point-of-sale card.

@@ -271,10 +271,7 @@ class HostileServerEndToEnd : public EndToEnd {
   }
 
   // The wheel turned down `notches` times over the page's list.
-  void wheelDown(int notches) {
-    xdotool({QStringLiteral("mousemove"), QString::number(kOverStockList.x()), QString::number(kOverStockList.y()),
-             QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(notches), QStringLiteral("5")});
-  }
+  void wheelDown(int notches) { wheelDownOver(kOverStockList, notches); }
 
   // The program still runs and its window still answers the display.
   void expectAlive(const char* step) {

@@ -9,7 +9,8 @@
 // The routes file is read again for every call, so a test may change the answers while
 // the server runs. One route per line, fields separated by tabs: the path, the status
 // code, the status message (may be empty), then each response as base64 of its
-// encoding. "<path>\thold" never answers. Lines starting with "#" are comments. A path
+// encoding, or as "@" and the name of a file that holds it (an answer of hundreds of
+// megabytes, which every call would otherwise read through). "<path>\thold" never answers. Lines starting with "#" are comments. A path
 // without a route gets status 12.
 //
 // With --calls, each call is appended to FILE as one line: the path, a tab, base64 of
@@ -54,8 +55,15 @@ std::optional<Route> findRoute(const QString& file, const std::string& path) {
     }
     route.code = fields.value(1).toInt();
     route.message = fields.value(2).toStdString();
-    for (qsizetype i = 3; i < fields.size(); ++i)
-      route.responses.push_back(QByteArray::fromBase64(fields[i]).toStdString());
+    for (qsizetype i = 3; i < fields.size(); ++i) {
+      if (fields[i].startsWith('@')) {
+        QFile held(QString::fromLocal8Bit(fields[i].mid(1)));
+        if (!held.open(QIODevice::ReadOnly)) return std::nullopt;
+        route.responses.push_back(held.readAll().toStdString());
+      } else {
+        route.responses.push_back(QByteArray::fromBase64(fields[i]).toStdString());
+      }
+    }
     return route;
   }
   return std::nullopt;
