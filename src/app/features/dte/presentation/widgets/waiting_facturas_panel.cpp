@@ -1,11 +1,14 @@
 #include "features/dte/presentation/widgets/waiting_facturas_panel.h"
 
+#include "core/utils/number_text.h"
+
 #include "core/diagnostics/app_logger.h"
 #include "core/providers/clock.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/future_steps.h"
 #include "core/providers/on_ui.h"
 #include "core/utils/money.h"
+#include "core/utils/number_text.h"
 #include "core/widgets/initial_focus.h"
 #include "core/widgets/snack_bar.h"
 #include "features/dte/domain/factura_preview_figures.h"
@@ -117,8 +120,8 @@ void WaitingFacturasPanel::render() {
   clearSiiLayout(list_);
   setVisible(!waiting.isEmpty());
   if (waiting.isEmpty()) return;
-  title_->setText(waiting.size() == 1 ? QStringLiteral("1 documento pendiente de emisión")
-                                      : QStringLiteral("%1 documentos pendientes de emisión").arg(waiting.size()));
+  title_->setText(countText(waiting.size(), QStringLiteral("documento pendiente de emisión"),
+                            QStringLiteral("documentos pendientes de emisión")));
   const QDateTime now = clock_->now();
   int rowHeight = 0;
   for (const WaitingFactura& w : waiting) {
