@@ -4,12 +4,14 @@
 // worker's: the repository's read (the page, the count, the brand names, the pack
 // components, then the entities) beside the same rows read by one raw statement that
 // joins the brand. "RoundTrip" is the repository's read through the worker and back to
-// the event loop.
+// the event loop. A typed search's first page, and its further pages with the search's
+// order kept or walked afresh, beside the bare statement of its matches.
 #include "bench_catalogue.h"
 #include "database/app_database.h"
 #include "database/daos/brands_dao.h"
 #include "database/daos/products_dao.h"
 #include "database/extensions/table_refs.h"
+#include "database/extensions/word_search.h"
 #include "database/schema_setup.h"
 #include "features/catalog/data/catalog_repositories_impl.h"
 
@@ -111,6 +113,66 @@ void BM_SearchPage_Repository_Bare(benchmark::State& state) {
   }
 }
 
+// A "load more" turn of a three-letter search ("lec", about 24,000 matches): pages 2 to
+// 11 in turn, with the search's order kept from its first page as the repository keeps
+// it, beside the same pages walked afresh (no order kept) and the bare statement of the
+// matches' keys.
+void BM_SearchLoadMore_KeptOrder_Bare(benchmark::State& state) {
+  SqliteConnection c(brandedCatalogueFile());
+  const QString text = QStringLiteral("lec");
+  db::SearchOrder kept;
+  ProductRepositoryImpl::listProducts(c, kOrg, text, 1, 50, {}, &kept);
+  int turn = 0;
+  for (auto _ : state) {
+    ProductListing page = ProductRepositoryImpl::listProducts(c, kOrg, text, 2 + turn++ % 10, 50, {}, &kept);
+    benchmark::DoNotOptimize(page);
+  }
+}
+
+void BM_SearchLoadMore_Afresh_Bare(benchmark::State& state) {
+  SqliteConnection c(brandedCatalogueFile());
+  const QString text = QStringLiteral("lec");
+  int turn = 0;
+  for (auto _ : state) {
+    ProductListing page = ProductRepositoryImpl::listProducts(c, kOrg, text, 2 + turn++ % 10, 50);
+    benchmark::DoNotOptimize(page);
+  }
+}
+
+// The floor of a search's page: the matches' rowids and names straight from the trigram
+// index, with no order, count or rows.
+void BM_SearchStatement_Bare(benchmark::State& state) {
+  SqliteConnection c(brandedCatalogueFile());
+  const QString match = db::WordSearch(QStringLiteral("lec")).trigramMatch();
+  std::size_t found = 0;
+  for (auto _ : state) {
+    auto st = c.prepare(QStringLiteral("SELECT p.rowid, p.name FROM products_fts f CROSS JOIN products p "
+                                       "ON p.rowid = f.rowid WHERE products_fts MATCH ? AND p.org_id = ?"));
+    st.bindAll(match, kOrg);
+    found = 0;
+    while (st.step()) ++found;
+  }
+  state.counters["rows"] = static_cast<double>(found);
+}
+
+// The first page of the three-letter search through the worker and back, as the
+// catalogue page asks for it (a new search: its order walked).
+void BM_SearchPage_Repository_RoundTrip(benchmark::State& state) {
+  app();
+  auto database = std::make_shared<db::AppDatabase>(brandedCatalogueFile());
+  const QString text = QStringLiteral("lec");
+  for (auto _ : state) {
+    ProductRepositoryImpl repository(nullptr, database);
+    ProductListing page = roundTrip(repository.listProducts(kOrg, text, 1, 50));
+    benchmark::DoNotOptimize(page);
+  }
+  database->close();
+}
+
+BENCHMARK(BM_SearchLoadMore_KeptOrder_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchLoadMore_Afresh_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchStatement_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchPage_Repository_RoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPage_Repository_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchPage_Repository_Bare)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPage_OneStatement_Bare)->Unit(benchmark::kMillisecond);

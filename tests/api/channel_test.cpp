@@ -73,8 +73,11 @@ TEST(ChannelSettings, ComeFromTheSettingsTable) {
   EXPECT_TRUE(main.keepAlivePings) << "a connection that died silently is noticed";
   EXPECT_EQ(main.unaryTimeoutMs, 20000) << "the built-in limit of a unary call";
   EXPECT_EQ(main.maxReceiveBytes, 64 * 1024 * 1024);
+  EXPECT_EQ(main.catalogueTimeoutMs, 20000 + 512 * 1000)
+      << "the catalogue pull: the general limit plus 512 MiB at 1 MiB/s";
   env.set("MORVIA_GRPC_CALL_TIMEOUT_MS", "7500");
   EXPECT_EQ(mainChannelSettings().unaryTimeoutMs, 7500);
+  EXPECT_EQ(mainChannelSettings().catalogueTimeoutMs, 7500 + 512 * 1000);
   env.set("MORVIA_GRPC_CALL_TIMEOUT_MS", "-3");
   EXPECT_EQ(mainChannelSettings().unaryTimeoutMs, 20000) << "a nonsense value keeps the built-in limit";
 

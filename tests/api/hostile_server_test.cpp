@@ -125,6 +125,42 @@ TEST(HostileServer, OnlyTheCatalogueAnswerMayExceedTheGeneralLimit) {
   EXPECT_EQ(outcomeOf(StoreServiceClient(channel).getStoresByOrg({})).code(), grpc_status::kResourceExhausted);
 }
 
+// The catalogue's one answer takes minutes on a slow line: its pull has a limit of its
+// own, far beyond the general one, and only that limit ends it; every other call keeps
+// the general limit.
+TEST(HostileServer, TheCataloguePullEndsAtItsOwnLimitNotAtTheGeneralOne) {
+  GrpcTestServer server;
+  server.hold(kCatalogue);
+  server.hold(kStores);
+  ChannelSettings settings = server.channelSettings();
+  settings.unaryTimeoutMs = 200;
+  settings.catalogueTimeoutMs = 60000;  // far beyond the test's patience
+  auto channel = createChannel(settings, nullptr);
+  auto pull = ProductServiceClient(channel).getProductsSync({});
+  EXPECT_EQ(outcomeOf(StoreServiceClient(channel).getStoresByOrg({})).code(), grpc_status::kDeadlineExceeded);
+  std::shared_ptr<ServerCall> held;
+  ASSERT_TRUE(waitUntil([&] {
+    for (const auto& call : server.openCalls())
+      if (call->received().path == kCatalogue) held = call;
+    return held != nullptr;
+  }));
+  EXPECT_FALSE(held->isCancelled()) << "the general limit has passed, the catalogue's has not";
+  EXPECT_FALSE(pull.isFinished());
+  product::ListProductsResponse answer;
+  answer.add_products()->set_name("Leche Entera 1L");
+  held->write(answer);
+  held->finish();
+  const auto pulled = outcomeOf(pull);
+  ASSERT_TRUE(pulled.value) << (pulled.failure ? pulled.failure->message().toStdString() : "");
+  EXPECT_EQ(pulled.value->products(0).name(), "Leche Entera 1L");
+
+  settings.unaryTimeoutMs = 60000;
+  settings.catalogueTimeoutMs = 200;
+  const auto late = outcomeOf(ProductServiceClient(createChannel(settings, nullptr)).getProductsSync({}));
+  EXPECT_EQ(late.code(), grpc_status::kDeadlineExceeded);
+  EXPECT_EQ(late.failure->message(), QStringLiteral("La solicitud tardó demasiado. Intenta de nuevo."));
+}
+
 TEST(HostileServer, ALongStatusMessageKeepsItsCodeAndIsShownClipped) {
   GrpcTestServer server;
   const std::string longText = "Stock insuficiente: " + std::string(20000, 'z');

@@ -95,6 +95,34 @@ TEST_F(ProductRepositoryTest, APageIsFourQueriesWhateverItHolds) {
   EXPECT_EQ(pack.packItems, (QList<PackComponentEntity>{{"p001", 2}, {"p002", 0.5}}));
 }
 
+// A further page of a search with words reads its rows without walking the matches
+// again, and a change of the products between two pages is seen by the next one.
+TEST_F(ProductRepositoryTest, FurtherPagesOfASearchWalkTheMatchesOnceUntilTheProductsChange) {
+  putCatalogue(160);
+  StatementCounter statements(database());
+  const ProductListing page1 = await(repository().listProducts("o1", "producto", 1, 50));
+  const int walked = statements.take();
+  EXPECT_EQ(page1.total, 160);
+  EXPECT_EQ(page1.products.front().id, "p000");
+
+  const ProductListing page2 = await(repository().listProducts("o1", "producto", 2, 50));
+  EXPECT_LT(statements.take(), walked) << "the kept order, not a second walk";
+  EXPECT_EQ(page2.total, 160);
+  ASSERT_EQ(page2.products.size(), 50);
+  EXPECT_EQ(page2.products.front().id, "p050");
+  EXPECT_EQ(page2.products.back().id, "p099");
+
+  putProducts({productRow("a1", "Producto 000 antes")});
+  statements.take();
+  const ProductListing page3 = await(repository().listProducts("o1", "producto", 3, 50));
+  EXPECT_EQ(statements.take(), walked) << "walked again after the change";
+  EXPECT_EQ(page3.total, 161);
+  EXPECT_EQ(page3.products.front().id, "p099") << "the new product moved the rest one place on";
+  const ProductListing last = await(repository().listProducts("o1", "producto", 4, 50));
+  EXPECT_EQ(last.products.size(), 11);
+  EXPECT_EQ(await(repository().listProducts("o1", "producto", 5, 50)).products.size(), 0) << "past the end";
+}
+
 TEST_F(ProductRepositoryTest, WithoutPageSizeEveryMatchComesWithItsCount) {
   const ProductListing none = await(repository().listProducts("o1", "", 1, 0));
   EXPECT_TRUE(none.products.isEmpty());

@@ -422,6 +422,71 @@ TEST_F(ProductsDaoTest, TrigramIndexGivesExactlyTheRowsAndOrderOfTheLikeConditio
   EXPECT_EQ(indexed.plain[1].size(), 20) << "the comparison is not over empty results";
 }
 
+// Pages of a search with words, taken one after another with the search's order kept
+// between them, are the slices of the whole ordered search, with its count: ties of equal
+// names (kept in table order), empty names, many matches, a page past the end, a jump
+// ahead and one page larger than the whole.
+TEST_F(ProductsDaoTest, KeptOrderGivesThePagesAndCountOfTheWholeSearch) {
+  const QStringList names = {"Leche Entera", "leche entera", "Leche", "", "Café Leche", "Crème Leche", "Té",
+                             "Leche Entera", "Azúcar", "Queso"};
+  QList<ProductsCompanion> rows;
+  for (int i = 0; i < 700; ++i) {
+    P p{.id = QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')),
+        .name = names[i % names.size()] + (i % 4 == 0 ? QString() : QStringLiteral(" %1").arg(i % 6)),
+        .org = i % 17 == 0 ? QStringLiteral("o2") : QStringLiteral("o1"),
+        .active = i % 19 != 0};
+    if (i % 3 == 0) p.path = QStringLiteral("Lácteos / Leches");
+    rows << product(p);
+  }
+  get(dao().upsertAll(rows));
+  const QStringList queries = {"leche", "le", "e", "leche entera", "entera 2", "creme", "zzz", "lacteos"};
+  get(db().read([&](SqliteConnection& c) {
+    SearchOrder kept;
+    for (const QString& q : queries) {
+      const QStringList whole = ids(ProductsDao::search(c, QStringLiteral("o1"), q));
+      const std::string label = q.toStdString();
+      for (const qint64 limit : {7, 50}) {
+        for (qint64 offset = 0; offset <= whole.size() + limit; offset += limit) {
+          const SearchPage page = ProductsDao::searchPage(c, QStringLiteral("o1"), q, limit, offset, &kept);
+          EXPECT_EQ(ids(page.rows), whole.mid(offset, limit)) << label << " " << offset;
+          EXPECT_EQ(ids(page.rows), ids(ProductsDao::searchPaged(c, QStringLiteral("o1"), q, limit, offset))) << label;
+          EXPECT_EQ(page.total, whole.size()) << label;
+        }
+      }
+      const SearchPage ahead = ProductsDao::searchPage(c, QStringLiteral("o1"), q, 5, whole.size() / 2, &kept);
+      EXPECT_EQ(ids(ahead.rows), whole.mid(whole.size() / 2, 5)) << label;
+      const SearchPage all = ProductsDao::searchPage(c, QStringLiteral("o1"), q, 1000, 0, &kept);
+      EXPECT_EQ(ids(all.rows), whole) << label;
+    }
+    EXPECT_GT(ProductsDao::search(c, QStringLiteral("o1"), QStringLiteral("e")).size(), 500)
+        << "the comparison covers many matches";
+    return true;
+  }));
+}
+
+// The kept order is walked again once the catalogue changes: a write on the worker, or a
+// commit by another connection to the file.
+TEST_F(ProductsDaoTest, KeptOrderIsWalkedAgainAfterTheProductsChange) {
+  put({{.id = "a", .name = "Leche B"}, {.id = "b", .name = "Leche C"}, {.id = "c", .name = "Leche D"}});
+  auto kept = std::make_shared<SearchOrder>();
+  auto pageOf = [&](qint64 offset) {
+    return get(db().read([kept, offset](SqliteConnection& c) {
+      return ProductsDao::searchPage(c, QStringLiteral("o1"), QStringLiteral("leche"), 2, offset, kept.get());
+    }));
+  };
+  EXPECT_EQ(ids(pageOf(0).rows), (QStringList{"a", "b"}));
+  put({{.id = "z", .name = "Leche A"}});
+  const SearchPage afterWrite = pageOf(2);
+  EXPECT_EQ(ids(afterWrite.rows), (QStringList{"b", "c"})) << "the new first product moves the rest on";
+  EXPECT_EQ(afterWrite.total, 4);
+  EXPECT_EQ(ids(pageOf(0).rows), (QStringList{"z", "a"}));
+
+  RawFile(path()).exec(QStringLiteral("DELETE FROM products WHERE id = 'a'"));
+  const SearchPage afterOther = pageOf(0);
+  EXPECT_EQ(ids(afterOther.rows), (QStringList{"z", "b"}));
+  EXPECT_EQ(afterOther.total, 3);
+}
+
 // Triggers keep the index in step with inserts, renames, deletes and replacements, and
 // an opening rebuilds it for a file that lacks it.
 TEST_F(ProductsDaoTest, TrigramIndexFollowsEveryWriteOfTheProducts) {

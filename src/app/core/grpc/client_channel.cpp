@@ -29,6 +29,11 @@ void RenewingChannel::shutdown() {
   current_.reset();
 }
 
+std::optional<std::chrono::milliseconds> RenewingChannel::unaryTimeoutFor(const std::string& methodPath) const {
+  if (const auto own = methodTimeouts_.find(methodPath); own != methodTimeouts_.end()) return own->second;
+  return unaryTimeout_;
+}
+
 int RenewingChannel::channelsMade() const {
   std::lock_guard lock(mutex_);
   return made_;

@@ -3,9 +3,11 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace grpc {
 class Channel;
@@ -26,6 +28,10 @@ class ClientChannel {
   virtual void shutdown() = 0;
   // The limit of a unary call whose options set none; none means no limit.
   virtual std::optional<std::chrono::milliseconds> defaultUnaryTimeout() const { return std::nullopt; }
+  // The same for one method ("/package.Service/Method"): its own limit where it has one.
+  virtual std::optional<std::chrono::milliseconds> unaryTimeoutFor(const std::string&) const {
+    return defaultUnaryTimeout();
+  }
 };
 
 // Holds one gRPC channel and replaces it with a fresh one (a connection of its own) when
@@ -44,13 +50,19 @@ class RenewingChannel final : public ClientChannel {
   // How many channels this holder has made so far.
   int channelsMade() const;
   std::optional<std::chrono::milliseconds> defaultUnaryTimeout() const override { return unaryTimeout_; }
+  std::optional<std::chrono::milliseconds> unaryTimeoutFor(const std::string& methodPath) const override;
   void setDefaultUnaryTimeout(std::optional<std::chrono::milliseconds> timeout) { unaryTimeout_ = timeout; }
+  // A limit of its own for one method; set before the first call.
+  void setMethodTimeout(const std::string& methodPath, std::chrono::milliseconds timeout) {
+    methodTimeouts_[methodPath] = timeout;
+  }
 
  private:
   Factory factory_;
   std::shared_ptr<Clock> clock_;
   std::optional<qint64> maxAgeMs_;
   std::optional<std::chrono::milliseconds> unaryTimeout_;
+  std::map<std::string, std::chrono::milliseconds> methodTimeouts_;
   mutable std::mutex mutex_;
   std::shared_ptr<grpc::Channel> current_;
   qint64 createdAtMs_ = 0;

@@ -227,7 +227,7 @@ PreparedCall prepare(ClientChannel& channel, const MethodDescriptor& method,
 
 Future<MessagePtr> invokeUnary(ClientChannel& channel, const MethodDescriptor& method,
                                 const google::protobuf::MessageLite& request, const CallOptions& options) {
-  PreparedCall call = prepare(channel, method, request, options, channel.defaultUnaryTimeout());
+  PreparedCall call = prepare(channel, method, request, options, channel.unaryTimeoutFor(method.path));
   if (call.failure) return failedFuture<MessagePtr>(errorFor(*call.failure, method.path));
   auto promise = std::make_shared<QPromise<MessagePtr>>();
   promise->start();

@@ -16,9 +16,10 @@ namespace morvia {
 
 namespace {
 
-// The largest answer of the catalogue pull (`GetProductsSync`), the whole catalogue in
-// one answer: 1,000,000 products are about 223 MB.
-constexpr int kMaxCatalogueBytes = 512 * 1024 * 1024;
+// The catalogue pull (`GetProductsSync`): the whole catalogue in one answer, with its own
+// size and time limits.
+constexpr auto kCataloguePath = "/product.ProductService/GetProductsSync";
+constexpr int kMaxCatalogueBytes = ChannelSettings::kMaxCatalogueBytes;
 
 // The bounds of gRPC's own wait between attempts to connect.
 constexpr int kReconnectMinMs = 1000;
@@ -102,6 +103,7 @@ ChannelSettings mainChannelSettings() {
   bool ok = false;
   const qint64 timeoutMs = AppSettings::value(Setting::GrpcCallTimeoutMs).toLongLong(&ok);
   s.unaryTimeoutMs = ok && timeoutMs > 0 ? timeoutMs : ChannelSettings::kDefaultUnaryTimeoutMs;
+  s.catalogueTimeoutMs = ChannelSettings::catalogueTimeoutFor(s.unaryTimeoutMs);
   s.keepAlivePings = true;
   return s;
 }
@@ -143,6 +145,8 @@ std::shared_ptr<ClientChannel> createChannel(const ChannelSettings& settings, st
   }
   auto channel = std::make_shared<RenewingChannel>(std::move(factory), std::move(clock), settings.maxConnectionAgeMs);
   if (settings.unaryTimeoutMs > 0) channel->setDefaultUnaryTimeout(std::chrono::milliseconds(settings.unaryTimeoutMs));
+  if (settings.catalogueTimeoutMs > 0)
+    channel->setMethodTimeout(kCataloguePath, std::chrono::milliseconds(settings.catalogueTimeoutMs));
   return channel;
 }
 

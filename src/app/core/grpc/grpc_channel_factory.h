@@ -20,11 +20,25 @@ struct ChannelSettings {
   bool keepAlivePings = false;  // every 30 s, 10 s to answer, also without calls
   // The limit of a unary call that sets none of its own; 0 means none. Streams have none.
   qint64 unaryTimeoutMs = kDefaultUnaryTimeoutMs;
+  // The limit of the catalogue pull (`GetProductsSync`), whose one answer is the whole
+  // catalogue: 1,000,000 products are about 223 MB, more than 20 s of transfer on a
+  // plain line. 0 means none.
+  qint64 catalogueTimeoutMs = catalogueTimeoutFor(kDefaultUnaryTimeoutMs);
   // The largest answer accepted: a full pull of 100,000 products is about 37 MB.
   int maxReceiveBytes = kMaxReceiveBytes;
 
   static constexpr qint64 kDefaultUnaryTimeoutMs = 20000;
   static constexpr int kMaxReceiveBytes = 64 * 1024 * 1024;
+  // The largest catalogue answer accepted (the catalogue pull's own limit).
+  static constexpr int kMaxCatalogueBytes = 512 * 1024 * 1024;
+  // The slowest line the catalogue pull allows for: 1 MiB/s, about 8 Mbit/s.
+  static constexpr qint64 kSlowLineBytesPerSecond = 1024 * 1024;
+  // The catalogue pull's limit: the general one, plus the largest answer's transfer on
+  // the slowest line (about nine minutes in all). A connection that dies meanwhile is
+  // noticed by the keep-alive pings, not by this limit.
+  static constexpr qint64 catalogueTimeoutFor(qint64 unaryTimeoutMs) {
+    return unaryTimeoutMs + kMaxCatalogueBytes / kSlowLineBytesPerSecond * 1000;
+  }
   // Room for the headers and trailers of an answer: a long status message must arrive
   // whole, or gRPC replaces its status with 8 (resource exhausted).
   static constexpr int kMaxMetadataBytes = 64 * 1024;

@@ -152,9 +152,68 @@ QList<Product> runSearchAll(SqliteConnection& c, const QString& orgId, const Wor
   return out;
 }
 
+// The rows of `rowids`, in that order, by one statement.
+QList<Product> rowsInOrder(SqliteConnection& c, const std::vector<qint64>& rowids) {
+  QHash<qint64, std::size_t> at;
+  QString list = QStringLiteral("[");
+  for (std::size_t k = 0; k < rowids.size(); ++k) {
+    at.insert(rowids[k], k);
+    if (k > 0) list += QLatin1Char(',');
+    list += QString::number(rowids[k]);
+  }
+  list += QLatin1Char(']');
+  Statement rows = c.prepare(QStringLiteral("SELECT rowid AS page_rowid, * FROM products WHERE rowid") +
+                             QLatin1String(inIdList));
+  rows.bind(1, list);
+  StatementRowReader reader(rows.handle());
+  std::vector<std::optional<Product>> placed(rowids.size());
+  while (rows.step()) placed[at.value(rows.int64(0))] = tables::products().map(reader);
+  QList<Product> out;
+  out.reserve(static_cast<qsizetype>(rowids.size()));
+  for (auto& row : placed)
+    if (row) out.push_back(std::move(*row));
+  return out;
+}
+
 std::optional<QString> presentText(const Value<QString>& v) { return v.isPresent() ? v.value() : std::nullopt; }
 
 }  // namespace
+
+// ---------------------------------------------------------------- kept search order
+
+void SearchOrder::walk(SqliteConnection& c, const QString& orgId, const WordSearch& words) {
+  const QString holdsAll = words.nameHoldsAllSql(QStringLiteral("products."));
+  const SearchQuery q = searchQuery(c, words, QStringLiteral("products.rowid, products.name, ") + holdsAll);
+  Statement st = c.prepare(q.from + words.filterSql(q.table));
+  // The selected flag's patterns come first in the text, so they take the first numbers.
+  bindSearch(st, q, orgId, words, words.bindOrder(st, 1));
+  sqlite3_stmt* h = st.handle();
+  while (st.step()) {
+    const OrderKey key = keyAt(h, 0, 1, 2);
+    keys_.push_back({key.rowid, names_.size(), static_cast<std::uint32_t>(key.nameBytes),
+                     static_cast<std::uint8_t>(key.holdsAll), key.nameNull});
+    names_.append(key.name, key.nameBytes);
+  }
+}
+
+void SearchOrder::orderUpTo(std::size_t end) {
+  if (end <= ordered_) return;
+  const char* names = names_.data();
+  const auto before = [names](const Key& a, const Key& b) {
+    const auto order = [names](const Key& k) {
+      return OrderKey{k.holdsAll, k.nameNull, names + k.nameAt, k.nameBytes, k.rowid};
+    };
+    return comesBefore(order(a), order(b));
+  };
+  // The keys not yet ordered are split at `end` (those before it come before every one
+  // after it), and only the part up to `end` is sorted: a page costs the matches' count,
+  // not a sort of them all.
+  const auto from = keys_.begin() + static_cast<std::ptrdiff_t>(ordered_);
+  const auto to = keys_.begin() + static_cast<std::ptrdiff_t>(end);
+  std::nth_element(from, to, keys_.end(), before);
+  std::sort(from, to, before);
+  ordered_ = end;
+}
 
 // ---------------------------------------------------------------- cores
 
@@ -169,12 +228,13 @@ QList<Product> ProductsDao::searchPaged(SqliteConnection& c, const QString& orgI
   return runSearchPage(c, orgId, WordSearch(query), limit, offset);
 }
 
-// With words, the walk reads only each match's order keys and keeps the best
-// `offset + limit` of them; the page's rows are read whole afterwards. SQLite's
-// ORDER BY ... LIMIT would build every match's whole row for its sorter, and a count
-// would walk the matches a second time.
+// With words, the walk reads only each match's order keys; the page's rows are read
+// whole afterwards, by rowid. SQLite's ORDER BY ... LIMIT would build every match's whole
+// row for its sorter, and a count would walk the matches a second time. With `kept`, the
+// keys stay after the walk: a further page of the same search, the catalogue unchanged,
+// orders a little more of them and reads its rows, without walking the matches again.
 SearchPage ProductsDao::searchPage(SqliteConnection& c, const QString& orgId, const QString& query, qint64 limit,
-                                   qint64 offset) {
+                                   qint64 offset, SearchOrder* kept) {
   const WordSearch words(query);
   if (!words.hasWords()) {
     // Without words the name index holds the rows in their order: the page is read alone,
@@ -184,54 +244,30 @@ SearchPage ProductsDao::searchPage(SqliteConnection& c, const QString& orgId, co
     if (limit > 0 && offset < page.total) page.rows = runSearchPage(c, orgId, words, limit, std::max<qint64>(offset, 0));
     return page;
   }
-  const QString p = QStringLiteral("products.");
-  const QString holdsAll = words.nameHoldsAllSql(p);
-  const SearchQuery q = searchQuery(c, words,
-                                    QStringLiteral("products.rowid, products.name") +
-                                        (holdsAll.isEmpty() ? QString() : QStringLiteral(", ") + holdsAll));
-  Statement st = c.prepare(q.from + words.filterSql(q.table));
-  // The selected flag's patterns come first in the text, so they take the first numbers.
-  bindSearch(st, q, orgId, words, holdsAll.isEmpty() ? 1 : words.bindOrder(st, 1));
-
-  const std::size_t keep = static_cast<std::size_t>(std::max<qint64>(offset, 0) + std::max<qint64>(limit, 0));
-  const auto heapOrder = [](const KeptKey& a, const KeptKey& b) { return comesBefore(a.key, b.key); };
-  std::vector<KeptKey> best;  // a heap whose front is the last of the kept keys
-  best.reserve(std::min<std::size_t>(keep, 4096));
+  SearchOrder fresh;
+  SearchOrder& order = kept ? *kept : fresh;
+  std::lock_guard lock(order.mutex_);
+  const SearchOrder::Version version{c.handle(), c.totalChanges(), selectInt(c, QStringLiteral("PRAGMA data_version")),
+                                     orgId, words.patterns};
+  if (!order.walked_ || !(order.version_ == version)) {
+    order.walked_ = false;
+    order.keys_ = {};  // a large earlier search gives its memory back
+    order.names_ = {};
+    order.ordered_ = 0;
+    order.walk(c, orgId, words);
+    order.version_ = version;
+    order.walked_ = true;
+  }
   SearchPage page;
-  sqlite3_stmt* h = st.handle();
-  while (st.step()) {
-    ++page.total;
-    if (keep == 0) continue;
-    const OrderKey key = keyAt(h, 0, 1, holdsAll.isEmpty() ? -1 : 2);
-    if (best.size() < keep) {
-      best.emplace_back(key);
-      std::push_heap(best.begin(), best.end(), heapOrder);
-    } else if (comesBefore(key, best.front().key)) {
-      std::pop_heap(best.begin(), best.end(), heapOrder);
-      best.back() = KeptKey(key);
-      std::push_heap(best.begin(), best.end(), heapOrder);
-    }
-  }
-  std::sort_heap(best.begin(), best.end(), heapOrder);
-  const std::size_t first = std::min(best.size(), static_cast<std::size_t>(std::max<qint64>(offset, 0)));
-  if (first == best.size()) return page;
-  // The page's rows by one statement, put in their order by rowid.
-  QHash<qint64, qsizetype> at;
-  QString rowids = QStringLiteral("[");
-  for (std::size_t k = first; k < best.size(); ++k) {
-    at.insert(best[k].key.rowid, static_cast<qsizetype>(k - first));
-    if (k > first) rowids += QLatin1Char(',');
-    rowids += QString::number(best[k].key.rowid);
-  }
-  rowids += QLatin1Char(']');
-  Statement rows = c.prepare(QStringLiteral("SELECT rowid AS page_rowid, * FROM products WHERE rowid") +
-                             QLatin1String(inIdList));
-  rows.bind(1, rowids);
-  StatementRowReader reader(rows.handle());
-  std::vector<std::optional<Product>> placed(best.size() - first);
-  while (rows.step()) placed[static_cast<std::size_t>(at.value(rows.int64(0)))] = tables::products().map(reader);
-  for (auto& row : placed)
-    if (row) page.rows.push_back(std::move(*row));
+  page.total = static_cast<qint64>(order.keys_.size());
+  const std::size_t first = static_cast<std::size_t>(std::clamp<qint64>(offset, 0, page.total));
+  const std::size_t end = static_cast<std::size_t>(std::clamp<qint64>(std::max<qint64>(offset, 0) + std::max<qint64>(limit, 0), 0, page.total));
+  if (first == end) return page;
+  order.orderUpTo(end);
+  std::vector<qint64> rowids;
+  rowids.reserve(end - first);
+  for (std::size_t k = first; k < end; ++k) rowids.push_back(order.keys_[k].rowid);
+  page.rows = rowsInOrder(c, rowids);
   return page;
 }
 

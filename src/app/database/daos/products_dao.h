@@ -12,7 +12,11 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <cstdint>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace morvia::db {
 
@@ -30,6 +34,49 @@ struct SearchPage {
   QList<Product> rows;
   qint64 total = 0;
   friend bool operator==(const SearchPage&, const SearchPage&) = default;
+};
+
+// The order of the last word search paged with it (ProductsDao::searchPage), kept so
+// that a further page of the same search reads only its own rows instead of walking
+// every match again. It holds while the catalogue is as it was when walked: nothing
+// written on the connection and nothing committed by another connection since; another
+// search, organisation or connection walks again. One search at a time; it may be
+// shared between threads.
+class SearchOrder {
+ public:
+  SearchOrder() = default;
+  SearchOrder(const SearchOrder&) = delete;
+  SearchOrder& operator=(const SearchOrder&) = delete;
+
+ private:
+  friend class ProductsDao;
+  struct Key {
+    qint64 rowid = 0;
+    std::size_t nameAt = 0;  // into names_
+    std::uint32_t nameBytes = 0;
+    std::uint8_t holdsAll = 0;  // 2: the name holds every word, 1: it does not, 0: unknown (NULL)
+    bool nameNull = false;
+  };
+  // What the kept order is of: the connection, its count of changed rows, the file's
+  // version (commits of other connections) and the search.
+  struct Version {
+    const void* connection = nullptr;
+    std::int64_t changes = 0;
+    std::int64_t dataVersion = 0;
+    QString orgId;
+    QStringList patterns;
+    friend bool operator==(const Version&, const Version&) = default;
+  };
+  void walk(SqliteConnection& c, const QString& orgId, const WordSearch& words);
+  // Puts the first `end` keys in their order (the others stay after them, unordered).
+  void orderUpTo(std::size_t end);
+
+  std::mutex mutex_;
+  bool walked_ = false;
+  Version version_;
+  std::vector<Key> keys_;    // every match
+  std::string names_;        // their names, one after the other
+  std::size_t ordered_ = 0;  // keys_[0, ordered_) are in order and come before every later key
 };
 
 // Each operation has an asynchronous face for callers and a static core that runs on
@@ -73,9 +120,10 @@ class ProductsDao {
                                     qint64 offset);
   static qint64 searchCount(SqliteConnection& c, const QString& orgId, const QString& query);
   // searchPaged and searchCount together, from one walk of the matching rows; `limit`
-  // above 0.
+  // above 0. With `kept`, a page of the search `kept` last walked (the catalogue
+  // unchanged) reads only its own rows.
   static SearchPage searchPage(SqliteConnection& c, const QString& orgId, const QString& query, qint64 limit,
-                               qint64 offset);
+                               qint64 offset, SearchOrder* kept = nullptr);
   static QList<Product> listByOrg(SqliteConnection& c, const QString& orgId);
   static QList<Product> pinnedByOrg(SqliteConnection& c, const QString& orgId);
   static std::optional<Product> findById(SqliteConnection& c, const QString& id);

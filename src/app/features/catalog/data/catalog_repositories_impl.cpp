@@ -54,20 +54,22 @@ class StopWhenStale {
 
 ProductRepositoryImpl::ProductRepositoryImpl(std::shared_ptr<ProductGrpcDatasource> remote,
                                              std::shared_ptr<db::AppDatabase> database)
-    : remote_(std::move(remote)), database_(std::move(database)) {}
+    : remote_(std::move(remote)), database_(std::move(database)), searchOrder_(std::make_shared<db::SearchOrder>()) {}
 
 Future<ProductListing> ProductRepositoryImpl::listProducts(const QString& orgId, const QString& search, int page,
                                                            int pageSize, ReadTicket ticket) {
-  return database_->read([orgId, search, page, pageSize, ticket = std::move(ticket)](db::SqliteConnection& c) {
-    return listProducts(c, orgId, search, page, pageSize, ticket);
-  });
+  return database_->read(
+      [orgId, search, page, pageSize, ticket = std::move(ticket), order = searchOrder_](db::SqliteConnection& c) {
+        return listProducts(c, orgId, search, page, pageSize, ticket, order.get());
+      });
 }
 
 ProductListing ProductRepositoryImpl::listProducts(db::SqliteConnection& c, const QString& orgId, const QString& search,
-                                                   int page, int pageSize, const ReadTicket& ticket) {
+                                                   int page, int pageSize, const ReadTicket& ticket,
+                                                   db::SearchOrder* order) {
   StopWhenStale stop(c, ticket);
   try {
-    return readListing(c, orgId, search, page, pageSize);
+    return readListing(c, orgId, search, page, pageSize, order);
   } catch (const SupersededRead&) {
     throw;
   } catch (...) {
@@ -77,11 +79,11 @@ ProductListing ProductRepositoryImpl::listProducts(db::SqliteConnection& c, cons
 }
 
 ProductListing ProductRepositoryImpl::readListing(db::SqliteConnection& c, const QString& orgId, const QString& search,
-                                                  int page, int pageSize) {
+                                                  int page, int pageSize, db::SearchOrder* order) {
   ProductListing listing;
   if (pageSize > 0) {
     const qint64 offset = qint64(pageSize) * (std::max(page, 1) - 1);
-    const db::SearchPage found = db::ProductsDao::searchPage(c, orgId, search, pageSize, offset);
+    const db::SearchPage found = db::ProductsDao::searchPage(c, orgId, search, pageSize, offset, order);
     listing.total = static_cast<int>(found.total);
     listing.products = productsFromRows(c, found.rows);
     listing.pageSize = pageSize;

@@ -15,6 +15,7 @@ namespace morvia {
 namespace db {
 class AppDatabase;
 class SqliteConnection;
+class SearchOrder;
 }  // namespace db
 class ProductGrpcDatasource;
 class BrandGrpcDatasource;
@@ -25,12 +26,15 @@ class ProductRepositoryImpl final : public ProductRepository {
   ProductRepositoryImpl(std::shared_ptr<ProductGrpcDatasource> remote, std::shared_ptr<db::AppDatabase> database);
 
   // One database job: the page, the count (paged reads only), the names of the page's
-  // brands and the components of its packs; never a query per product.
+  // brands and the components of its packs; never a query per product. A further page
+  // of the last search with words reads only its own rows while the catalogue is
+  // unchanged (the search's order is kept on the worker).
   Future<ProductListing> listProducts(const QString& orgId, const QString& search, int page, int pageSize,
                                        ReadTicket ticket = {}) override;
-  // The same on the worker's connection.
+  // The same on the worker's connection; with `order`, the order kept from one page to
+  // the next.
   static ProductListing listProducts(db::SqliteConnection& c, const QString& orgId, const QString& search, int page,
-                                     int pageSize, const ReadTicket& ticket = {});
+                                     int pageSize, const ReadTicket& ticket = {}, db::SearchOrder* order = nullptr);
   Future<ProductEntity> getProduct(const QString& id) override;
   Future<ProductEntity> createProduct(const ProductEntity& fields) override;
   Future<ProductEntity> updateProduct(const ProductEntity& product) override;
@@ -39,11 +43,12 @@ class ProductRepositoryImpl final : public ProductRepository {
 
  private:
   static ProductListing readListing(db::SqliteConnection& c, const QString& orgId, const QString& search, int page,
-                                    int pageSize);
+                                    int pageSize, db::SearchOrder* order);
   Future<ProductEntity> keepLocally(QFuture<ProductEntity> saved);
 
   std::shared_ptr<ProductGrpcDatasource> remote_;
   std::shared_ptr<db::AppDatabase> database_;
+  std::shared_ptr<db::SearchOrder> searchOrder_;
   QObject context_;  // continuations run on the UI thread while the repository lives
 };
 
