@@ -5,6 +5,7 @@
 #include "core/permissions/module_catalog.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/discard_guard.h"
 #include "core/widgets/app_shell/module_shell.h"
@@ -142,7 +143,9 @@ class CatalogPagesTest : public CatalogFixture {
     QStringList names;
     QWidget* holder = page->viewMode() == CatalogViewMode::grid ? static_cast<QWidget*>(page->grid()) : page->list();
     QList<QWidget*> cards;
-    for (auto* c : holder->findChildren<TappableCard*>()) cards << c;
+    // Tiles of earlier results wait hidden to be shown again.
+    for (auto* c : holder->findChildren<TappableCard*>())
+      if (c->isVisibleTo(holder)) cards << c;
     std::sort(cards.begin(), cards.end(), [](QWidget* a, QWidget* b) {
       return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
     });
@@ -413,6 +416,52 @@ TEST_F(CatalogPagesTest, SearchChipsAndSortWorkTogether) {
   EXPECT_EQ(shownNames(page), (QStringList{"Pan molde", "Jugo piña", "Jugo naranja", "Jugo manzana", "Bolsa"}));
 }
 
+// A search shows its products in the tiles of the previous results, in the answer's
+// order: each tile takes the new product's texts, category and tap; tiles left over
+// wait hidden and come back for a longer answer.
+TEST_F(CatalogPagesTest, ASearchShowsItsProductsInTheTilesOfThePreviousOnes) {
+  QList<db::ProductsCompanion> rows;
+  for (int i = 0; i < 12; ++i)
+    rows << inCategory(productRow(QStringLiteral("j%1").arg(i, 2, 10, QChar('0')),
+                                  QStringLiteral("Jugo %1").arg(i, 2, 10, QChar('0')), 900 + i),
+                       "c-j", "Bebidas / Jugos");
+  rows << productRow("p1", "Pan amasado", 150000) << productRow("p2", "Pan molde", 1500);
+  putProducts(rows);
+  auto* page = openPage();
+  auto* grid = page->grid();
+  ASSERT_EQ(grid->tileCount(), 14);
+  const QPointer<QWidget> first = grid->tileAt(0);
+  ASSERT_TRUE(first);
+  const int made = static_cast<int>(grid->findChildren<ProductGridCard*>().size());
+
+  type(page, "pan");
+  ASSERT_EQ(grid->tileCount(), 2);
+  EXPECT_EQ(shownNames(page), (QStringList{"Pan amasado", "Pan molde"}));
+  EXPECT_EQ(grid->tileAt(0), first.data()) << "the first tile shows the first result";
+  EXPECT_EQ(grid->findChildren<ProductGridCard*>().size(), made) << "no tile made anew";
+  auto* tile = grid->tileAt(0);
+  EXPECT_EQ(tile->findChild<QLabel*>("ProductName")->toolTip(), "Pan amasado");
+  EXPECT_EQ(tile->findChild<QLabel*>("ProductPrice")->text(), formatCLP(150000));
+  EXPECT_FALSE(tile->findChild<QLabel*>("CategoryPill")->isVisibleTo(tile)) << "a product without a category";
+  QTest::mouseClick(grid->tileAt(1), Qt::LeftButton);
+  EXPECT_EQ(router->state().current()->location, "/catalog/p2");
+  router->pop();
+  flushEvents();
+
+  page->searchField()->clearSearch();
+  type(page, "jugo");
+  QStringList expected;
+  for (int i = 0; i < 12; ++i) expected << QStringLiteral("Jugo %1").arg(i, 2, 10, QChar('0'));
+  EXPECT_EQ(shownNames(page), expected);
+  EXPECT_EQ(grid->tileAt(0)->findChild<QLabel*>("CategoryPill")->text(), "BEBIDAS / JUGOS");
+  EXPECT_TRUE(grid->tileAt(0)->findChild<QLabel*>("CategoryPill")->isVisibleTo(grid->tileAt(0)));
+  page->searchField()->clearSearch();
+  waitForSearch(QString());
+  EXPECT_EQ(shownNames(page).size(), 14);
+  EXPECT_EQ(shownNames(page).front(), "Jugo 00");
+  EXPECT_EQ(grid->findChildren<ProductGridCard*>().size(), made);
+}
+
 TEST_F(CatalogPagesTest, PagesOfFiftyLoadNearTheEndOfTheScroll) {
   QList<db::ProductsCompanion> rows;
   for (int i = 0; i < 51; ++i) rows << productRow(QStringLiteral("p%1").arg(i, 2, 10, QChar('0')),
@@ -444,13 +493,11 @@ TEST_F(CatalogPagesTest, PagesOfFiftyLoadNearTheEndOfTheScroll) {
   EXPECT_FALSE(std::get<CatalogLoaded>(notifier()->state()).hasMore);
   EXPECT_EQ(page->grid()->tileAt(0), firstTile.data());
 
-  // A changed product gets a tile of its own.
+  // A changed product's tile shows it anew.
   execOn({QStringLiteral("products")}, QStringLiteral("UPDATE products SET name = 'Producto 00 nuevo' WHERE id = 'p00'"));
   page->refreshWithCurrentSearch();
-  ASSERT_TRUE(waitUntil([&] { return !firstTile; }));
   bar->setValue(0);
-  flushEvents();
-  EXPECT_EQ(shownNames(page).value(0), QStringLiteral("Producto 00 nuevo"));
+  ASSERT_TRUE(waitUntil([&] { return shownNames(page).value(0) == QStringLiteral("Producto 00 nuevo"); }));
 }
 
 // A page of results makes the tiles of the rows on screen (and the row after them);

@@ -8,6 +8,7 @@
 #include "ui_test_support.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -223,11 +224,15 @@ TEST_F(ListViewsTest, PagedRowsKeepTheirPlaceWhenTheSameListIsShownAgain) {
   auto* column = new QVBoxLayout(window.get());
   auto* list = new PagedRowList;
   column->addWidget(list);
-  auto rowFor = [](int i) -> QWidget* {
-    auto* row = new QLabel(QStringLiteral("Fila %1").arg(i));
-    row->setFixedHeight(40);
-    return row;
+  const auto rowsOf = [](const QString& suffix) {
+    return [suffix](int i) -> QWidget* {
+      auto* row = new QLabel(QStringLiteral("Fila %1").arg(i) + suffix);
+      row->setFixedHeight(40);
+      row->setFocusPolicy(Qt::StrongFocus);
+      return row;
+    };
   };
+  const auto rowFor = rowsOf(QString());
   list->setRows(500, rowFor);
   list->finishBuilding();
   QTest::mouseClick(list->moreButton(), Qt::LeftButton);
@@ -235,20 +240,70 @@ TEST_F(ListViewsTest, PagedRowsKeepTheirPlaceWhenTheSameListIsShownAgain) {
   test::flushEvents();
   list->verticalScrollBar()->setValue(2500);
   ASSERT_EQ(list->verticalScrollBar()->value(), 2500);
+  // The rows on screen, top to bottom.
+  const auto shownTexts = [&] {
+    QList<QLabel*> rows;
+    for (auto* row : list->rowsWidget()->findChildren<QLabel*>())
+      if (row->isVisibleTo(list)) rows << row;
+    std::sort(rows.begin(), rows.end(), [&](QLabel* a, QLabel* b) {
+      return a->mapTo(list->rowsWidget(), QPoint()).y() < b->mapTo(list->rowsWidget(), QPoint()).y();
+    });
+    QStringList texts;
+    for (auto* row : rows) texts << row->text();
+    return texts;
+  };
+  QLabel* focused = nullptr;
+  for (auto* row : list->rowsWidget()->findChildren<QLabel*>())
+    if (row->text() == QStringLiteral("Fila 55")) focused = row;  // on screen
+  ASSERT_NE(focused, nullptr);
+  window->activateWindow();
+  focused->setFocus();
+  ASSERT_TRUE(test::waitUntil([&] { return focused->hasFocus(); }));
+  test::flushEvents();
+  ASSERT_EQ(list->verticalScrollBar()->value(), 2500);
 
+  // A refresh replaces the rows in place over a few turns: every turn shows the whole
+  // place, each row either its old or its new self, in order, at the kept position.
   QWidget* shownBefore = list->rowsWidget();
-  list->setRows(500, rowFor, /*keepPlace=*/true);
+  list->setRows(500, rowsOf(QStringLiteral(" nueva")), /*keepPlace=*/true);
   EXPECT_EQ(list->shownRows(), 2 * PagedRowList::kPageSize);
   EXPECT_LT(list->builtRows(), 2 * PagedRowList::kPageSize) << "the new rows are built over the next turns";
-  EXPECT_EQ(list->rowsWidget(), shownBefore) << "the rows on screen stay meanwhile";
-  EXPECT_EQ(list->verticalScrollBar()->value(), 2500);
-  ASSERT_TRUE(test::waitUntil([&] { return list->builtRows() == 2 * PagedRowList::kPageSize; }));
+  int turns = 0;
+  while (list->builtRows() < 2 * PagedRowList::kPageSize && turns < 1000) {
+    const QStringList texts = shownTexts();
+    ASSERT_EQ(texts.size(), 2 * PagedRowList::kPageSize) << "turn " << turns;
+    for (int i = 0; i < texts.size(); ++i)
+      ASSERT_TRUE(texts[i] == QStringLiteral("Fila %1").arg(i) || texts[i] == QStringLiteral("Fila %1 nueva").arg(i))
+          << "turn " << turns << ": " << texts[i].toStdString();
+    EXPECT_EQ(list->verticalScrollBar()->value(), 2500) << "turn " << turns;
+    QCoreApplication::processEvents();
+    ++turns;
+  }
+  EXPECT_GT(turns, 5) << "shown in parts, not in one turn";
   test::flushEvents();
-  EXPECT_NE(list->rowsWidget(), shownBefore);
-  EXPECT_EQ(list->rowsWidget()->findChildren<QLabel*>().size(), 2 * PagedRowList::kPageSize);
+  EXPECT_EQ(list->rowsWidget(), shownBefore);
+  QStringList expected;
+  for (int i = 0; i < 2 * PagedRowList::kPageSize; ++i) expected << QStringLiteral("Fila %1 nueva").arg(i);
+  EXPECT_EQ(shownTexts(), expected);
+  EXPECT_EQ(list->rowsWidget()->findChildren<QLabel*>().size(), 2 * PagedRowList::kPageSize) << "the old rows are freed";
   EXPECT_EQ(list->verticalScrollBar()->value(), 2500);
-  EXPECT_EQ(list->findChild<QLabel*>()->text(), QStringLiteral("Fila 0"));
-  EXPECT_TRUE(list->findChild<QLabel*>()->isVisibleTo(list)) << "the first row found is one on screen";
+  auto* focusedNow = qobject_cast<QLabel*>(QApplication::focusWidget());
+  ASSERT_NE(focusedNow, nullptr);
+  EXPECT_EQ(focusedNow->text(), QStringLiteral("Fila 55 nueva")) << "the keyboard stays on its row";
+  EXPECT_TRUE(list->moreButton()->isVisible());
+
+  // A refresh of a shorter list ends at its end, a longer one adds what the place wants.
+  list->setRows(80, rowFor, /*keepPlace=*/true);
+  list->finishBuilding();
+  test::flushEvents();
+  EXPECT_EQ(shownTexts().size(), 80);
+  EXPECT_EQ(shownTexts().back(), QStringLiteral("Fila 79"));
+  EXPECT_FALSE(list->moreButton()->isVisible());
+  list->setRows(500, rowFor, /*keepPlace=*/true);
+  list->finishBuilding();
+  test::flushEvents();
+  EXPECT_EQ(shownTexts().size(), 2 * PagedRowList::kPageSize);
+  EXPECT_EQ(shownTexts().back(), QStringLiteral("Fila 99"));
 
   // A refresh that a newer list overtakes before it is shown leaves only the newer one.
   list->setRows(500, rowFor, /*keepPlace=*/true);

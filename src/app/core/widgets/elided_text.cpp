@@ -90,6 +90,15 @@ ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
   setText(text.left(maxLines * 200));  // a first guess until the width is known
 }
 
+void ElidedLabel::setFullText(const QString& text) {
+  if (text == full_) return;
+  full_ = text;
+  setToolTip(plainToolTip(text));
+  fittedWidth_ = -1;
+  if (contentsRect().width() > 0) fit();
+  else setText(text.left(maxLines_ * 200));
+}
+
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);
   if (event->size().width() != fittedWidth_) fit();

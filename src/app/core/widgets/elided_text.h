@@ -29,6 +29,8 @@ QString oneLineText(const QString& text);
 class ElidedLabel : public QLabel {
  public:
   ElidedLabel(const QString& text, int maxLines, QWidget* parent = nullptr);
+  // Another whole text, fitted at the current width.
+  void setFullText(const QString& text);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

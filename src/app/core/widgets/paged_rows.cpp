@@ -5,6 +5,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
@@ -107,11 +108,24 @@ void PagedRowList::showRowsWidget(QWidget* rows) {
   content_ = rows;
   column_ = column;
   rows->show();
-  // Deleted in a turn of its own (one of its rows may be the sender being handled, and
-  // deleting 50 rows costs as much as showing them); until then it sits hidden after the
-  // new rows, so a search of the list's children meets the new ones first.
+  // Deleted a block per turn, from a turn of its own on (one of its rows may be the sender
+  // being handled, and deleting 50 rows costs as much as showing them); until then it
+  // sits hidden after the new rows, so a search of the list's children meets the new ones
+  // first.
   old->raise();
-  old->deleteLater();
+  deleteInParts(old);
+}
+
+void PagedRowList::deleteInParts(QWidget* rows) {
+  QTimer::singleShot(0, rows, [this, rows] {
+    const auto blocks = rows->findChildren<QWidget*>(QStringLiteral("PagedRowBlock"), Qt::FindDirectChildrenOnly);
+    if (blocks.isEmpty()) {
+      rows->deleteLater();
+      return;
+    }
+    delete blocks.last();
+    deleteInParts(rows);
+  });
 }
 
 void PagedRowList::releaseRowFor() {
@@ -126,24 +140,22 @@ void PagedRowList::setRows(int count, RowFor rowFor, Place place) {
   restoreScroll_ = keepPlace ? place.scroll : -1;
   ++generation_;
   releaseRowFor();
-  if (pending_) {  // a refresh not shown yet gives way to this one
-    delete pending_;
-    pending_ = nullptr;
-  }
   count_ = std::max(0, count);
   rowFor_ = std::move(rowFor);
   built_ = 0;
-  builtWidgets_.clear();
   // Whole pages, so "Cargar más" keeps adding pages of the same size.
   const int pages = std::max(1, (place.rows + pageSize_ - 1) / pageSize_);
   target_ = std::min(count_, pages * pageSize_);
-  if (keepPlace && column_->count() > 0 && target_ > 0) {
-    // A refresh: the rows on screen stay until the new ones are all built.
-    pending_ = newRowsWidget();
+  if (keepPlace && !builtWidgets_.isEmpty() && column_->count() > 0 && target_ > 0) {
+    // A refresh: the rows on screen stay and each is replaced by its new one in place, a
+    // few per turn (those of a refresh not finished yet too); rows past the new end go.
+    dropRowsFrom(target_);
+    updateMore();
     buildSome(kRowsPerTurn);
     scheduleBuild();
     return;
   }
+  builtWidgets_.clear();
   // An empty container stays: a page may hold it from before its first rows.
   if (column_->count() > 0) showRowsWidget(newRowsWidget());
   if (!keepPlace) verticalScrollBar()->setValue(0);
@@ -155,28 +167,32 @@ void PagedRowList::setRows(int count, RowFor rowFor, Place place) {
   scheduleBuild();
 }
 
-void PagedRowList::updateRows(int count, RowFor rowFor, const QList<int>& changed, int rows) {
-  if (pending_ || built_ == 0) return setRows(count, std::move(rowFor), Place{rows, verticalScrollBar()->value()});
-  ++generation_;
-  restoreScroll_ = -1;
-  releaseRowFor();
-  rowFor_ = std::move(rowFor);
-  count_ = std::max(0, count);
-  // Rows past the new end go, with the blocks they leave empty.
-  while (built_ > count_) {
-    --built_;
+void PagedRowList::dropRowsFrom(int index) {
+  while (builtWidgets_.size() > index) {
     if (QPointer<QWidget> row = builtWidgets_.takeLast()) {
       row->parentWidget()->layout()->removeWidget(row);
       row->hide();
       row->deleteLater();  // it may be the sender being handled
     }
   }
+  // The blocks left empty go too.
   auto* blocks = static_cast<QVBoxLayout*>(content_->layout());
   while (blocks->count() > 0) {
     QWidget* last = blocks->itemAt(blocks->count() - 1)->widget();
     if (last->layout()->count() > 0) break;
     delete last;
   }
+}
+
+void PagedRowList::updateRows(int count, RowFor rowFor, const QList<int>& changed, int rows) {
+  if (refreshing() || built_ == 0) return setRows(count, std::move(rowFor), Place{rows, verticalScrollBar()->value()});
+  ++generation_;
+  restoreScroll_ = -1;
+  releaseRowFor();
+  rowFor_ = std::move(rowFor);
+  count_ = std::max(0, count);
+  built_ = std::min(built_, count_);
+  dropRowsFrom(built_);
   for (int index : changed)
     if (index >= 0 && index < built_) rebuildRow(index);
   const int pages = std::max(1, (std::max(rows, built_) + pageSize_ - 1) / pageSize_);
@@ -188,19 +204,58 @@ void PagedRowList::updateRows(int count, RowFor rowFor, const QList<int>& change
 
 void PagedRowList::rebuildRow(int index) {
   QWidget* old = builtWidgets_.value(index);
-  if (!old) return;
-  building_ = old->parentWidget();
+  // The block the new row joins and its place there: the old row's, or after the nearest
+  // row above it (a row function may have given no row at this index).
+  QWidget* block = nullptr;
+  int at = 0;
+  if (old) {
+    block = old->parentWidget();
+    at = block->layout()->indexOf(old);
+  } else {
+    for (int above = index - 1; above >= 0 && !block; --above) {
+      if (QWidget* row = builtWidgets_.value(above)) {
+        block = row->parentWidget();
+        at = block->layout()->indexOf(row) + 1;
+      }
+    }
+    if (!block) block = openFirstBlock();
+  }
+  building_ = block;
   QWidget* row = rowFor_ ? rowFor_(index) : nullptr;
   building_ = nullptr;
-  if (row) delete old->parentWidget()->layout()->replaceWidget(old, row);
-  else old->parentWidget()->layout()->removeWidget(old);
   builtWidgets_[index] = row;
+  QWidget* focused = QApplication::focusWidget();
+  const bool hadFocus = old && focused && (focused == old || old->isAncestorOf(focused));
+  if (row) {
+    if (old) delete block->layout()->replaceWidget(old, row);
+    else static_cast<QBoxLayout*>(block->layout())->insertWidget(at, row);
+    // Shown in the same turn the old row goes, so the place never stands empty.
+    row->show();
+    // The keyboard stays on the row it was on.
+    if (hadFocus) focusRow(row);
+  } else if (old) {
+    block->layout()->removeWidget(old);
+  }
+  if (!old) return;
   old->hide();
   old->deleteLater();
 }
 
+void PagedRowList::focusRow(QWidget* row) {
+  QWidget* target = row;
+  if (!(row->focusPolicy() & Qt::TabFocus)) {
+    for (QWidget* child : row->findChildren<QWidget*>()) {
+      if (child->focusPolicy() & Qt::TabFocus) {
+        target = child;
+        break;
+      }
+    }
+  }
+  target->setFocus(Qt::OtherFocusReason);
+}
+
 void PagedRowList::loadMore() {
-  if (!hasMore() || pending_) return;
+  if (!hasMore() || refreshing()) return;
   target_ = std::min(count_, target_ + pageSize_);
   updateMore();
   buildSome(kRowsPerTurn);
@@ -266,27 +321,27 @@ QWidget* PagedRowList::openBlock(QWidget* rows) {
   return block;
 }
 
+QWidget* PagedRowList::openFirstBlock() {
+  auto* column = static_cast<QVBoxLayout*>(content_->layout());
+  if (column->count() > 0) return column->itemAt(0)->widget();
+  return openBlock(content_);
+}
+
 void PagedRowList::buildSome(int rows) {
   const int end = std::min(target_, built_ + std::max(0, rows));
-  QWidget* into = pending_ ? pending_ : content_;
   for (; built_ < end; ++built_) {
-    building_ = openBlock(into);
-    QWidget* row = rowFor_ ? rowFor_(built_) : nullptr;
-    if (row) {
-      building_->layout()->addWidget(row);
-      // A refresh's rows wait hidden until all are built: each is styled in its own turn,
-      // so that showing them all is not also styling them all in one turn.
-      if (pending_) row->ensurePolished();
+    // A refresh replaces the rows it reaches on screen, then adds those past them.
+    if (built_ < builtWidgets_.size()) {
+      rebuildRow(built_);
+      continue;
     }
+    building_ = openBlock(content_);
+    QWidget* row = rowFor_ ? rowFor_(built_) : nullptr;
+    if (row) building_->layout()->addWidget(row);
     builtWidgets_.append(row);
   }
   building_ = nullptr;
   if (built_ < target_) return;
-  if (pending_) {
-    QWidget* rows = pending_;
-    pending_ = nullptr;
-    showRowsWidget(rows);
-  }
   if (restoreScroll_ >= 0) {
     const int value = restoreScroll_;
     restoreScroll_ = -1;
@@ -315,7 +370,7 @@ void PagedRowList::scheduleBuild() {
 
 void PagedRowList::updateMore() {
   // Offered once the current page is built, while rows remain.
-  more_->setVisible(!pending_ && built_ >= target_ && hasMore());
+  more_->setVisible(built_ >= target_ && hasMore());
 }
 
 }  // namespace morvia

@@ -5,11 +5,12 @@
 // the event loop, the first ones at once, so no turn holds the UI thread for long, and
 // into blocks of a few rows each, so a turn costs what its new rows cost however many
 // rows are already shown. A
-// refresh builds its rows off screen the same way while the previous ones stay, then
-// shows them in one step at the kept place. Rows that go are deleted with their
-// container (never taken out of it one by one: each move restyles the row), and what
-// the rows were built from is released on a pool thread (a list of 100,000 items costs
-// a frame to free).
+// refresh replaces the rows on screen in place, a few per turn, each old row staying
+// until its new one takes its place (showing a whole page of new rows in one turn held
+// the UI thread for a frame or more), so the place and the focused row are kept. A new
+// list's rows replace the old ones with their container (never taken out of it one by
+// one: each move restyles the row), and what the rows were built from is released on a
+// pool thread (a list of 100,000 items costs a frame to free).
 #include <QtCore/QPointer>
 #include <QtWidgets/QScrollArea>
 
@@ -44,7 +45,8 @@ class PagedRowList : public QScrollArea {
 
   // Shows the first page of `count` rows, each built by `rowFor` when it is reached.
   // With `keepPlace` (a refresh of the same list) as many rows as were shown before are
-  // built again and the scroll position is kept.
+  // built again, each in place of its old one over the next turns, and the scroll
+  // position is kept.
   void setRows(int count, RowFor rowFor, bool keepPlace = false);
   // Shows at least `place.rows` rows (whole pages) and scrolls to `place.scroll`: a list
   // rebuilt in a new view returns to where the old one stood.
@@ -87,17 +89,26 @@ class PagedRowList : public QScrollArea {
   void buildSome(int rows);
   void scheduleBuild();
   void updateMore();
-  // The row at `index` built again in its place.
+  // The row at `index` built again in its place, shown in the turn the old one goes; the
+  // keyboard focus on the old row moves to the new one.
   void rebuildRow(int index);
+  void focusRow(QWidget* row);
+  // Rows from `index` on go, with the blocks they leave empty.
+  void dropRowsFrom(int index);
+  // Whether a refresh is still replacing the rows on screen.
+  bool refreshing() const { return built_ < builtWidgets_.size(); }
   // A new, empty container of rows laid out as the one on screen.
   QWidget* newRowsWidget();
   // `rows` takes the place of the rows on screen, which are deleted.
   void showRowsWidget(QWidget* rows);
+  // Deletes a container of rows that is off screen, a block per turn.
+  void deleteInParts(QWidget* rows);
   void releaseRowFor();
   // The height of the rows shown and the button, when the list grows with them.
   void fitHeight();
   // The block of `rows` that takes the next row: the last one, or a new one when it is full.
   QWidget* openBlock(QWidget* rows);
+  QWidget* openFirstBlock();
 
   int pageSize_;
   int count_ = 0;
@@ -111,12 +122,11 @@ class PagedRowList : public QScrollArea {
   QVBoxLayout* outer_ = nullptr;
   QWidget* content_ = nullptr;
   QVBoxLayout* column_ = nullptr;
-  // The rows of a refresh being built off screen, and the container a row joins while
-  // it is built.
-  QWidget* pending_ = nullptr;
+  // The container a row joins while it is built.
   QWidget* building_ = nullptr;
   QPushButton* more_ = nullptr;
-  // The rows built so far by index (none where the row function gave none).
+  // The rows on screen by index (none where the row function gave none): the first
+  // `built_` are the current list's, any after them a refreshed list's old rows.
   QList<QPointer<QWidget>> builtWidgets_;
 };
 

@@ -101,6 +101,17 @@ void ProductImage::requestPicture() {
       });
 }
 
+void ProductImage::setImagePath(const QString& path) {
+  if (path == options_.imagePath) return;
+  options_.imagePath = path;
+  ++generation_;  // a picture still loading for the previous path is dropped
+  picture_ = QImage();
+  requested_.reset();
+  load_ = Load::none;
+  if (isVisible() || options_.size) requestPicture();
+  update();
+}
+
 void ProductImage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (!options_.size) requestPicture();

@@ -40,6 +40,9 @@ class ProductImage : public QWidget {
   // The bucket asked of the source, if any.
   std::optional<int> requestedBucket() const { return requested_; }
   const Options& options() const { return options_; }
+  // Another product's picture in the same frame (a tile shown again for another item):
+  // the fallback until it loads.
+  void setImagePath(const QString& path);
 
   QSize sizeHint() const override;
 

@@ -31,6 +31,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace morvia {
 
@@ -75,12 +76,19 @@ CatalogGrid::CatalogGrid(QWidget* parent) : QWidget(parent) {
 
 void CatalogGrid::setTiles(int count, MakeTile make, int keep) {
   keep = std::clamp(keep, 0, std::min(count, static_cast<int>(tiles_.size())));
+  // The tiles of the old items wait to show new ones, the nearest to the top first.
+  QList<QWidget*> spare;
   for (int i = keep; i < tiles_.size(); ++i)
-    if (tiles_[i]) discard(tiles_[i]);
+    if (tiles_[i]) spare.append(tiles_[i]);
+  spare.append(spare_);
+  spare_ = std::move(spare);
   tiles_.resize(count);
   std::fill(tiles_.begin() + keep, tiles_.end(), nullptr);
   make_ = std::move(make);
   place();
+  // Those not shown again this turn wait hidden; past a screenful or two they go.
+  while (spare_.size() > kMaxSpareTiles) discard(spare_.takeLast());
+  for (QWidget* tile : std::as_const(spare_)) tile->hide();
   updateGeometry();
 }
 
@@ -166,8 +174,10 @@ void CatalogGrid::makeRows(int firstRow, int lastRow) {
   const int end = std::min(static_cast<int>(tiles_.size()), (lastRow + 1) * geometry_.columns);
   for (int i = firstRow * geometry_.columns; i < end; ++i) {
     if (tiles_[i]) continue;
-    QWidget* tile = make_(i);
-    tile->setParent(this);
+    QWidget* reuse = spare_.isEmpty() ? nullptr : spare_.takeFirst();
+    QWidget* tile = make_(i, reuse);
+    if (reuse && tile != reuse) discard(reuse);
+    if (tile->parentWidget() != this) tile->setParent(this);
     tiles_[i] = tile;
     placeTile(i);
     tile->show();
@@ -477,8 +487,12 @@ void CatalogPage::render() {
     clearLayout(listColumn_);
     grid_->setTiles(
         static_cast<int>(shown.size()),
-        [this, shown, tapOf, pathOf](int i) -> QWidget* {
+        [this, shown, tapOf, pathOf](int i, QWidget* reuse) -> QWidget* {
           const ProductEntity& p = shown.at(i);
+          if (auto* card = qobject_cast<ProductGridCard*>(reuse)) {
+            card->showProduct(p, pathOf(p), tapOf(p));
+            return card;
+          }
           return new ProductGridCard(p, pathOf(p), tapOf(p), images_, grid_);
         },
         static_cast<int>(same));

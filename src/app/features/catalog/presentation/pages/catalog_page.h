@@ -33,15 +33,21 @@ class SessionNotifier;
 // is that of every tile, but a tile is made only when its row comes within a row of
 // the part of the grid its scroll area shows: a page of results costs the UI thread the
 // tiles on screen (the rows next to them a turn later), and the others as they are
-// scrolled to.
+// scrolled to. The tiles of the previous results are shown again for the new ones
+// rather than made anew: a search replaces most tiles, and giving a tile other texts
+// costs a fraction of making and styling one.
 class CatalogGrid : public QWidget {
   Q_OBJECT
  public:
-  using MakeTile = std::function<QWidget*(int index)>;
+  // The tile of item `index`: `reuse` (a tile of earlier results, or null) shown again
+  // for it, or a new one (with this grid as parent).
+  using MakeTile = std::function<QWidget*(int index, QWidget* reuse)>;
+  // Tiles of earlier results kept hidden for the next ones, at most.
+  static constexpr int kMaxSpareTiles = 64;
   explicit CatalogGrid(QWidget* parent = nullptr);
-  // Replaces the tiles with `count` tiles made by `make` (with this grid as parent). The
-  // first `keep` tiles already made stay as they are: they show the same items (a turn
-  // of "load more" only adds tiles).
+  // Replaces the tiles with `count` tiles made by `make`. The first `keep` tiles already
+  // made stay as they are: they show the same items (a turn of "load more" only adds
+  // tiles); the others are handed to `make` again as their rows come into view.
   void setTiles(int count, MakeTile make, int keep = 0);
   // Makes the tiles of the rows shown (after a scroll or a resize) at once, and those of
   // the row above and the row below them in the next turn of the event loop.
@@ -67,6 +73,8 @@ class CatalogGrid : public QWidget {
   void makeRows(int firstRow, int lastRow);
   bool madeRows(int firstRow, int lastRow) const;
   QList<QWidget*> tiles_;  // null until made
+  // Tiles of earlier results not shown again yet, in their old order.
+  QList<QWidget*> spare_;
   MakeTile make_;
   CatalogGridGeometry geometry_;
   bool marginsQueued_ = false;

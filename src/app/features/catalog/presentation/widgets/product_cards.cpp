@@ -88,10 +88,10 @@ void limitLines(QLabel* label, int lines, int width) {
 
 // A category path of any depth in at most two lines, the second cut with an ellipsis (the
 // whole path in its tool tip); held to those two lines, so it never reaches the name.
-QLabel* categoryPill(const QString& path, QWidget* parent, CardTexts& texts) {
+ElidedLabel* categoryPill(const QString& path, QWidget* parent, CardTexts& texts) {
   constexpr int lines = 2;
-  auto* pill = texts.styled(parent, QString(), AppTextStyles::sectionLabel(), onSurfaceVariantTone, "CategoryPill",
-                            new ElidedLabel(path.toUpper(), lines, parent));
+  auto* pill = new ElidedLabel(path.toUpper(), lines, parent);
+  texts.styled(parent, QString(), AppTextStyles::sectionLabel(), onSurfaceVariantTone, "CategoryPill", pill);
   pill->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   pill->setMaximumHeight(lines * pill->fontMetrics().lineSpacing() + 2);
   pill->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -204,10 +204,11 @@ ProductGridCard::ProductGridCard(const ProductEntity& product, const std::option
   texts->setContentsMargins(8, 6, 8, 0);
   texts->setSpacing(2);
   // A long brand takes two lines at most, the second cut with an ellipsis.
-  auto* brand = cardTexts->styled(this, QString(), AppTextStyles::productBrand().withSize(12), onSurfaceVariantTone,
-                                  "ProductBrand", new ElidedLabel(product.brand.value_or(QString()).toUpper(), 2, this));
-  brand->setMaximumHeight(2 * brand->fontMetrics().lineSpacing() + 2);
-  texts->addWidget(brand);
+  brand_ = new ElidedLabel(product.brand.value_or(QString()).toUpper(), 2, this);
+  cardTexts->styled(this, QString(), AppTextStyles::productBrand().withSize(12), onSurfaceVariantTone, "ProductBrand",
+                    brand_);
+  brand_->setMaximumHeight(2 * brand_->fontMetrics().lineSpacing() + 2);
+  texts->addWidget(brand_);
   auto* name = cardTexts->styled(this, product.name, AppTextStyles::productName().withSize(12), onSurfaceTone,
                                  "ProductName");
   name->setWordWrap(true);
@@ -215,7 +216,10 @@ ProductGridCard::ProductGridCard(const ProductEntity& product, const std::option
   name_ = name;
   name->setMaximumHeight(2 * name->fontMetrics().lineSpacing() + 2);
   texts->addWidget(name);
-  if (categoryPath) texts->addWidget(categoryPill(*categoryPath, this, *cardTexts));
+  // Made for every tile, hidden without a category, so the tile can show any product.
+  category_ = categoryPill(categoryPath.value_or(QString()), this, *cardTexts);
+  category_->setVisible(categoryPath.has_value());
+  texts->addWidget(category_);
   texts->addStretch(1);
   auto* price = cardTexts->styled(this, formatCLP(product.unitPriceCents), AppTextStyles::price().withSize(14),
                                   primaryTone, "ProductPrice");
@@ -226,6 +230,20 @@ ProductGridCard::ProductGridCard(const ProductEntity& product, const std::option
   CardTexts::follow(this, std::move(cardTexts));
 }
 
+void ProductGridCard::showProduct(const ProductEntity& product, const std::optional<QString>& categoryPath,
+                                  std::function<void()> onTap) {
+  setOnTap(std::move(onTap));
+  image_->setImagePath(product.imagePath.value_or(QString()));
+  brand_->setFullText(product.brand.value_or(QString()).toUpper());
+  name_->setToolTip(product.name);
+  name_->setText(product.name);
+  if (categoryPath) category_->setFullText(categoryPath->toUpper());
+  category_->setVisible(categoryPath.has_value());
+  price_->setText(formatCLP(product.unitPriceCents));
+  price_->setToolTip(price_->text());
+  if (tileSize_.isValid()) fitTexts();
+}
+
 void ProductGridCard::setTileSize(int width, int height) {
   // The grid places its tiles again at every page it shows; the texts are fitted once
   // per size, as fitting them lays them out.
@@ -233,7 +251,12 @@ void ProductGridCard::setTileSize(int width, int height) {
   tileSize_ = QSize(width, height);
   setFixedSize(width, height);
   image_->setFixedSize(width, width);
+  fitTexts();
+}
+
+void ProductGridCard::fitTexts() {
   // The price shrinks rather than wrap or cut.
+  const int width = tileSize_.width();
   QFont f = AppTextStyles::price().withSize(14).font();
   const int room = std::max(1, width - 16);
   while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(price_->toolTip()) > room) f.setPixelSize(f.pixelSize() - 1);

@@ -14,6 +14,7 @@ class QLabel;
 
 namespace morvia {
 
+class ElidedLabel;
 class ProductImage;
 class ProductImageSource;
 
@@ -21,6 +22,7 @@ class TappableCard : public QFrame {
   Q_OBJECT
  public:
   TappableCard(std::function<void()> onTap, QWidget* parent);
+  void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -48,13 +50,19 @@ class ProductGridCard : public TappableCard {
  public:
   ProductGridCard(const ProductEntity& product, const std::optional<QString>& categoryPath, std::function<void()> onTap,
                   std::shared_ptr<ProductImageSource> images = nullptr, QWidget* parent = nullptr);
+  // The tile shows another product: its texts, picture and tap change, its widgets stay
+  // (a search shows new products in the tiles of the previous ones).
+  void showProduct(const ProductEntity& product, const std::optional<QString>& categoryPath, std::function<void()> onTap);
   ProductImage* image() const { return image_; }
   // The picture stays square as the tile's width changes.
   void setTileSize(int width, int height);
 
  private:
+  void fitTexts();
   ProductImage* image_ = nullptr;
+  ElidedLabel* brand_ = nullptr;
   QLabel* name_ = nullptr;
+  ElidedLabel* category_ = nullptr;  // hidden for a product without a category
   QLabel* price_ = nullptr;
   QSize tileSize_;  // the size the texts were fitted to
 };
