@@ -1,11 +1,12 @@
-// A sale's boleta from the charge to the issued row: the sale's 10 lines read, the
-// signing material opened, the next folio peeked, the document signed by the library
-// built here, the XML copy saved (on a worker thread), then the folio taken and the
-// row issued in one commit (every step is awaited on the event loop, as the program
-// waits). Beside it,
-// the bare signing call of the same request through the same binding. The database is
-// a real file in a temporary folder. Beside the time, the durable commits each boleta
-// makes (the sale's own closing is not part of it here).
+// A sale's boleta from the charge to the issued row: the sale's closing committed (its
+// 10 lines, payment and pending document), then the sale's lines read, the signing
+// material opened, the next folio peeked, the document signed by the library built here,
+// the XML copy saved (on a worker thread), the folio taken and the row issued in one
+// commit, and the log synced if that commit did not (every step is awaited on the event
+// loop, as the program waits). Beside it, the bare signing call of the same request
+// through the same binding. The database is a real file in a temporary folder. Beside
+// the time, the commits and the durable ones (syncs of the write-ahead log, counted by a
+// file layer in front of SQLite's) each boleta makes from the closing to issued.
 #include "bench_wait.h"
 #include "core/diagnostics/app_logger.h"
 #include "core/grpc/grpc_providers.h"
@@ -14,12 +15,14 @@
 #include "core/session/session_local_datasource.h"
 #include "core/session/session_provider.h"
 #include "database/app_database.h"
+#include "database/dao/sync_counter.h"
 #include "database/daos/tax_document_daos.h"
 #include "database/database_providers.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/dte/data/services/boleta_emission_service_impl.h"
 #include "features/dte/data/services/dte_documents_folder.h"
 #include "features/dte/data/signer/sii_dte_signer.h"
+#include "features/pos/data/active_sale_local_datasource.h"
 #include "platform/future.h"
 #include "platform/ready_future.h"
 #include "runner/process_time_zone.h"
@@ -101,11 +104,12 @@ struct World {
     AppLogger::drain();
   }
 
+  // An active sale of 10 lines, as the counter leaves it when "Cobrar" is pressed.
   QString addSale() {
     const QString id = QStringLiteral("sale-%1").arg(++sales);
     awaitOnLoop(scope.read(db::appDatabaseProvider)->write({}, [id](db::SqliteConnection& c) {
       c.execute(QStringLiteral("INSERT INTO local_sales (id, store_id, device_id, status, created_at, updated_at) "
-                               "VALUES (?, 'store-1', 'device-1', 'completed', 0, 0)"),
+                               "VALUES (?, 'store-1', 'device-1', 'active', 0, 0)"),
                 id);
       for (int i = 0; i < 10; ++i)
         c.execute(QStringLiteral("INSERT INTO local_sale_items (id, sale_id, product_id, product_name, product_sku, "
@@ -122,8 +126,7 @@ World& world() {
   return *w;
 }
 
-// The commits of the file's connection. The file is in WAL with synchronous FULL, so
-// every commit is a durable one (one sync of the log).
+// The commits of the file's connection; the syncs of its log are counted by the file layer.
 std::atomic<qint64> commits{0};
 int countCommit(void*) {
   ++commits;
@@ -133,26 +136,42 @@ int countCommit(void*) {
 void BM_ChargeToIssuedBoleta10Lines(benchmark::State& state) {
   World& w = world();
   auto db = w.scope.read(db::appDatabaseProvider);
+  ActiveSaleLocalDatasource sales(db);
   awaitOnLoop(db->read([](db::SqliteConnection& c) { sqlite3_commit_hook(c.handle(), &countCommit, nullptr); }));
-  qint64 emissionCommits = 0;
+  qint64 saleCommits = 0;
+  qint64 saleSyncs = 0;
+  qint64 checkpointSyncs = 0;
   qint64 boletas = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const QString sale = w.addSale();
+    SaleClosing closing;
+    closing.saleId = w.addSale();
+    closing.docType = SaleDocType::boletaAfecta;
+    closing.payments = {PaymentEntity{QStringLiteral("cash"), 2580000, 0, std::nullopt}};
+    closing.pendingBoleta = true;
+    closing.syncWithDocument = true;  // the program's choice for a boleta
     const qint64 before = commits;
+    const db::test::SyncCounts syncsBefore = db::test::syncsSoFar();
     state.ResumeTiming();
-    awaitOnLoop(w.service->emitForSale(sale));
+    awaitOnLoop(sales.closeSale(closing));
+    awaitOnLoop(w.service->emitForSale(closing.saleId));
+    awaitOnLoop(db->syncLog());  // before the ticket, as the sale notifier does
     state.PauseTiming();
-    emissionCommits += commits - before;
+    saleCommits += commits - before;
+    saleSyncs += db::test::syncsSoFar().log - syncsBefore.log;
+    checkpointSyncs += db::test::syncsSoFar().database - syncsBefore.database;
     ++boletas;
-    const auto row = awaitOnLoop(db->siiDteLocalDao().get(sale));
+    const auto row = awaitOnLoop(db->siiDteLocalDao().get(closing.saleId));
     if (!row || row->status != QLatin1String("issued")) state.SkipWithError("the boleta was not issued");
     state.ResumeTiming();
   }
   awaitOnLoop(db->read([](db::SqliteConnection& c) { sqlite3_commit_hook(c.handle(), nullptr, nullptr); }));
-  // Beside its floor: one durable commit is the least that issues a boleta.
-  state.counters["durable_commits"] = boletas > 0 ? static_cast<double>(emissionCommits) / boletas : 0;
+  // Beside its floor: one durable commit is the least that issues a boleta. A checkpoint
+  // (every thousand pages of log) adds a sync of the log and one of the database file.
+  state.counters["commits"] = boletas > 0 ? static_cast<double>(saleCommits) / boletas : 0;
+  state.counters["durable_commits"] = boletas > 0 ? static_cast<double>(saleSyncs) / boletas : 0;
   state.counters["floor_commits"] = 1;
+  state.counters["checkpoint_syncs"] = boletas > 0 ? static_cast<double>(checkpointSyncs) / boletas : 0;
 }
 
 void BM_BareSigningCall10Lines(benchmark::State& state) {
@@ -186,6 +205,7 @@ BENCHMARK(BM_BareSigningCall10Lines)->Unit(benchmark::kMillisecond)->Repetitions
 int main(int argc, char** argv) {
   runner::readTimeZoneOnce();
   QCoreApplication app(argc, argv);
+  db::test::countSyncs();  // before the file opens
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

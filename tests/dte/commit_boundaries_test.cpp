@@ -1,13 +1,16 @@
 // Selling and issuing with the program stopped at every commit: a round kills a run of
 // three or four sales at its k-th commit (that commit and everything after it never happen: no later commit,
 // no XML copy), then opens the file again as a restarted program would and runs the
-// tax-document outbox once. Whatever k, every completed sale that needs a document has
-// it, every folio handed out is on exactly one document, every document is issued and
-// every boleta has its XML copy.
+// tax-document outbox once; the same again with the power cut at that commit, which also
+// loses the commits not yet synced (a boleta sale's closing until its boleta's commit).
+// Whatever k, every completed sale that needs a document has it, every folio handed out
+// is on exactly one document, every document is issued and every boleta has its XML
+// copy. Beside them, what a sale with a boleta costs in syncs of the log.
 #include "dte_fixture.h"
 
 #include "core/providers/core_providers.h"
 #include "database/app_database.h"
+#include "database/dao/sync_counter.h"
 #include "features/cash/domain/cash_session_actions.h"
 #include "features/dte/data/services/boleta_emission_service_impl.h"
 #include "features/dte/data/services/dte_outbox_service_impl.h"
@@ -21,29 +24,52 @@
 #include "taxsign_material.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 #include <iostream>
+#include <vector>
 
 namespace morvia::test {
 namespace {
 
 // Counts the commits of one connection and turns the k-th and every later one into a
-// rollback: the program died before it.
+// rollback: the program died before it. `atDeath` runs once, as it dies.
 struct Kill {
   int at = 0;
   std::atomic<int> commits{0};
+  std::function<void()> atDeath;
   static int onCommit(void* self) {
     auto* kill = static_cast<Kill*>(self);
-    return ++kill->commits >= kill->at ? 1 : 0;
+    const int n = ++kill->commits;
+    if (n == kill->at && kill->atDeath) kill->atDeath();
+    return n >= kill->at ? 1 : 0;
   }
   bool happened() const { return commits >= at; }
 };
 
+// What a power cut leaves of a file in WAL: the database file and its log as far as it
+// was last synced, copied to `to`. Commits whose sync was left for later are gone.
+void copyAsAfterAPowerCut(const QString& from, const QString& to) {
+  EXPECT_TRUE(QFile::copy(from, to));
+  const QString log = QFileInfo(from).canonicalFilePath() + QStringLiteral("-wal");
+  const qint64 synced = db::test::syncedLength(log);
+  ASSERT_GT(synced, 0) << "the seeded rows were synced to " << log.toStdString();
+  QFile in(log);
+  QFile out(to + QStringLiteral("-wal"));
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+  out.write(in.read(synced));
+}
+
 struct NoPrinter final : BoletaPrintService, FacturaThermalPrintService {
-  Future<PrintOutcome> printForSale(const QString&) override { return readyFuture(PrintOutcome::printed); }
+  std::function<void()> onPrint;
+  Future<PrintOutcome> printForSale(const QString&) override {
+    if (onPrint) onPrint();
+    return readyFuture(PrintOutcome::printed);
+  }
   Future<PrintOutcome> reprintLast() override { return readyFuture(PrintOutcome::printed); }
   Future<std::optional<QString>> lastCompletedSaleId() override { return readyFuture(std::optional<QString>()); }
 };
@@ -60,6 +86,7 @@ struct FoliosReady final : FolioOrchestrator {
 class CommitBoundariesTest : public SigningTerminalFixture {
  protected:
   void SetUp() override {
+    db::test::countSyncs();  // before the files open
     SigningTerminalFixture::SetUp();
     emitter_ = queryOne(QStringLiteral("SELECT cert_material_enc FROM sii_emisor_config"));
   }
@@ -102,6 +129,7 @@ class CommitBoundariesTest : public SigningTerminalFixture {
     auto boletas = std::make_shared<BoletaEmissionServiceImpl>(c);
     auto facturas = std::make_shared<FacturaEmissionServiceImpl>(c);
     auto printer = std::make_shared<NoPrinter>();
+    printer->onPrint = [this] { unsyncedAtPrint_.push_back(db::test::syncsSoFar().unsyncedLogWrites); };
     PosDependencies deps;
     deps.database = file;
     deps.sales = std::make_shared<ActiveSaleLocalDatasource>(file);
@@ -135,8 +163,10 @@ class CommitBoundariesTest : public SigningTerminalFixture {
         if (settle(pos.addProduct(p)).failure) return;
       }
       const PaymentEntity cash{QStringLiteral("cash"), pos.state().totalCents(), 0, std::nullopt};
+      const qint64 syncs = db::test::syncsSoFar().log;
       auto done = settle(pos.submit(doc == SaleDocType::factura ? std::optional(customer) : std::nullopt, doc, {cash}));
       if (done.failure) return;
+      chargeSyncs_.push_back(db::test::syncsSoFar().log - syncs);
     }
   }
 
@@ -161,9 +191,12 @@ class CommitBoundariesTest : public SigningTerminalFixture {
   struct Round {
     bool killed = false;
     qsizetype completed = 0;
+    qsizetype lostToTheCut = 0;  // sales completed in the dying program, active after the cut
   };
-  // One round: sells until the k-th commit, restarts, checks what the restart left.
-  Round killAt(const QString& name, int k, const QList<SaleDocType>& sales) {
+  // One round: sells until the k-th commit, restarts, checks what the restart left. With
+  // `powerCut` the machine lost its power there: the restart finds the file as far as its
+  // log was synced.
+  Round killAt(const QString& name, int k, const QList<SaleDocType>& sales, bool powerCut) {
     const QString path = dir.filePath(name + QStringLiteral(".sqlite"));
     // While the program dies no copy reaches the disk: a path under a plain file.
     QFile plain(dir.filePath(QStringLiteral("plain-file")));
@@ -172,8 +205,10 @@ class CommitBoundariesTest : public SigningTerminalFixture {
     const QString unwritable = dir.filePath(QStringLiteral("plain-file/Documents"));
     const QString documents = dir.filePath(name + QStringLiteral("/Documents"));
 
+    const QString cut = dir.filePath(name + QStringLiteral("-cut.sqlite"));
     Kill kill;
     kill.at = k;
+    if (powerCut) kill.atDeath = [path, cut] { copyAsAfterAPowerCut(path, cut); };
     {
       auto file = open(path);
       seed(*file);
@@ -184,7 +219,7 @@ class CommitBoundariesTest : public SigningTerminalFixture {
       sell(file, unwritable, sales);
     }
 
-    auto file = open(path);
+    auto file = open(powerCut && kill.happened() ? cut : path);
     restart(file, documents);
     // Every completed sale that needs a document has it.
     EXPECT_EQ(one(*file, QStringLiteral("SELECT COUNT(*) FROM local_sales s WHERE status = 'completed' AND doc_type = "
@@ -217,12 +252,59 @@ class CommitBoundariesTest : public SigningTerminalFixture {
                 1)
           << "folio " << folio;
     EXPECT_EQ(one(*file, QStringLiteral("SELECT COUNT(*) FROM sii_dte_local WHERE xml_saved = 0")), QStringLiteral("0"));
-    return {kill.happened(),
-            one(*file, QStringLiteral("SELECT COUNT(*) FROM local_sales WHERE status = 'completed'")).toLongLong()};
+    // A sale not completed is still in its cart.
+    EXPECT_EQ(one(*file, QStringLiteral("SELECT COUNT(*) FROM local_sales s WHERE status <> 'completed' AND (status <> "
+                                        "'active' OR NOT EXISTS (SELECT 1 FROM local_sale_items i WHERE i.sale_id = "
+                                        "s.id))")),
+              QStringLiteral("0"));
+    const QString completed = QStringLiteral("SELECT COUNT(*) FROM local_sales WHERE status = 'completed'");
+    Round round{kill.happened(), one(*file, completed).toLongLong()};
+    if (powerCut && round.killed) round.lostToTheCut = one(*open(path), completed).toLongLong() - round.completed;
+    return round;
   }
 
   QString emitter_;
+  // Per charge of `sell`: the syncs of the log from "Cobrar" to the result, and the
+  // writes to the log not yet synced when the ticket printed.
+  std::vector<qint64> chargeSyncs_;
+  std::vector<qint64> unsyncedAtPrint_;
 };
+
+TEST_F(CommitBoundariesTest, ASaleWithABoletaCostsOneSyncOfTheLogWhateverItsEmissionDid) {
+  const QString otherRange = cafB64(39, 500, 600);  // the signer refuses folio 1 under it
+  struct Case {
+    const char* name;
+    std::function<void(db::SqliteConnection&)> lease;
+    const char* boletas;
+  };
+  const Case cases[] = {
+      {"issued", nullptr, "issued,issued"},
+      {"no folios",
+       [](db::SqliteConnection& c) { c.execute(QStringLiteral("DELETE FROM sii_folio_leases WHERE id = 'l39'")); },
+       "pending,pending"},
+      {"signer refusal",
+       [otherRange](db::SqliteConnection& c) {
+         c.execute(QStringLiteral("UPDATE sii_folio_leases SET caf_b64 = ? WHERE id = 'l39'"), otherRange);
+       },
+       "pending,pending"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    chargeSyncs_.clear();
+    unsyncedAtPrint_.clear();
+    const QString name = QString::fromLatin1(c.name);
+    auto file = open(dir.filePath(name + QStringLiteral(".sqlite")));
+    seed(*file);
+    if (c.lease) {
+      ASSERT_FALSE(settle(file->write({}, c.lease)).failure);
+    }
+    sell(file, dir.filePath(name + QStringLiteral("/Documents")), {SaleDocType::boletaAfecta, SaleDocType::boletaAfecta});
+    EXPECT_EQ(chargeSyncs_, (std::vector<qint64>{1, 1}));
+    EXPECT_EQ(unsyncedAtPrint_, (std::vector<qint64>{0, 0})) << "each sale is on disk before its ticket prints";
+    EXPECT_EQ(one(*file, QStringLiteral("SELECT group_concat(status, ',') FROM sii_dte_local")), QString::fromLatin1(c.boletas));
+    EXPECT_EQ(one(*file, QStringLiteral("SELECT COUNT(*) FROM local_sales WHERE status = 'completed'")), QStringLiteral("2"));
+  }
+}
 
 TEST_F(CommitBoundariesTest, EveryCommitOfSellAndEmitCanBeTheLast) {
   using D = SaleDocType;
@@ -231,20 +313,27 @@ TEST_F(CommitBoundariesTest, EveryCommitOfSellAndEmitCanBeTheLast) {
                                 {D::boletaAfecta, D::boletaAfecta, D::boletaManual, D::factura},
                                 {D::factura, D::boletaAfecta, D::boletaAfecta}};
   int rounds = 0;
-  for (qsizetype run = 0; run < runs.size(); ++run) {
-    for (int k = 1;; ++k) {
-      SCOPED_TRACE(testing::Message() << "run " << run << ", killed at commit " << k);
-      ++rounds;
-      const Round round = killAt(QStringLiteral("run-%1-round-%2").arg(run).arg(k), k, runs[run]);
-      if (!round.killed) {
-        EXPECT_EQ(round.completed, runs[run].size()) << "the run that no kill reached";
-        break;
+  qsizetype lostToCuts = 0;
+  for (const bool powerCut : {false, true}) {
+    for (qsizetype run = 0; run < runs.size(); ++run) {
+      for (int k = 1;; ++k) {
+        SCOPED_TRACE(testing::Message() << "run " << run << ", killed at commit " << k
+                                        << (powerCut ? " by a power cut" : ""));
+        ++rounds;
+        const Round round = killAt(QStringLiteral("%1run-%2-round-%3").arg(powerCut ? "cut-" : "").arg(run).arg(k), k,
+                                   runs[run], powerCut);
+        lostToCuts += round.lostToTheCut;
+        if (!round.killed) {
+          EXPECT_EQ(round.completed, runs[run].size()) << "the run that no kill reached";
+          break;
+        }
+        ASSERT_LT(k, 100) << "the run never ends";
       }
-      ASSERT_LT(k, 100) << "the run never ends";
     }
   }
   std::cout << "[ rounds ] " << rounds << " runs of sales, each killed at another commit\n";
-  EXPECT_GE(rounds, 50);
+  EXPECT_GE(rounds, 100);
+  EXPECT_GT(lostToCuts, 0) << "a cut at a boleta's commit takes its sale's closing back to the cart";
 }
 
 }  // namespace

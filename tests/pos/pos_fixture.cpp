@@ -37,6 +37,7 @@ std::optional<db::ManualInvoiceData> RecordingFacturaEmission::pendingRow(const 
 
 Future<PrintOutcome> RecordingPrinter::printForSale(const QString& saleId) {
   boletas << saleId;
+  if (onPrint) onPrint();
   return readyFuture(answer);
 }
 Future<PrintOutcome> RecordingPrinter::reprintLast() { return readyFuture(answer); }
@@ -46,6 +47,7 @@ Future<std::optional<QString>> RecordingPrinter::lastCompletedSaleId() {
 
 Future<PrintOutcome> RecordingFacturaPrinter::printForSale(const QString& saleId) {
   target->facturas << saleId;
+  if (target->onPrint) target->onPrint();
   return readyFuture(target->answer);
 }
 

@@ -37,6 +37,7 @@ struct RecordingPrinter : BoletaPrintService {
   QStringList boletas;
   QStringList facturas;
   PrintOutcome answer = PrintOutcome::printed;
+  std::function<void()> onPrint;  // as the ticket prints, before the answer
   Future<PrintOutcome> printForSale(const QString& saleId) override;
   Future<PrintOutcome> reprintLast() override;
   Future<std::optional<QString>> lastCompletedSaleId() override;

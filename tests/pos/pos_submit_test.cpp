@@ -2,9 +2,11 @@
 // starts, the result it answers, and what a failure on the way leaves behind.
 #include "pos_fixture.h"
 
+#include "database/dao/sync_counter.h"
 #include "database/daos/reference_daos.h"
 #include "database/daos/local_sales_dao.h"
 #include "database/daos/tax_document_daos.h"
+#include "platform/ready_future.h"
 
 namespace morvia {
 namespace {
@@ -31,6 +33,7 @@ CustomerEntity customer(const char* id, QStringList tags = {}) {
 class PosSubmitTest : public test::PosTest {
  protected:
   void SetUp() override {
+    db::test::countSyncs();  // before the file opens
     PosTest::SetUp();
     makeNotifier();
   }
@@ -254,6 +257,67 @@ TEST_F(PosSubmitTest, ASaleWhoseBoletaWasAlreadyIssuedIsNeverEmittedAgain) {
   const auto result = get(pos().submit(std::nullopt, SaleDocType::boletaAfecta, {{"cash", 1000, 0, std::nullopt}}));
   EXPECT_TRUE(result.dteIssued);
   EXPECT_TRUE(boletaEmission_->calls.isEmpty()) << "no second folio for one sale";
+}
+
+TEST_F(PosSubmitTest, ASaleCostsOneSyncOfTheLogAndIsDurableBeforeItsTicketWhateverItsDocumentDid) {
+  struct Case {
+    const char* name;
+    SaleDocType docType;
+    std::function<void(const QString& saleId)> arrange;
+    bool emitted;
+  };
+  const auto noWrite = [this](const QString&) {
+    boletaEmission_->onEmit = nullptr;
+    boletaEmission_->answer = {false, QStringLiteral("Sin folios disponibles offline para DTE 39.")};
+  };
+  const Case cases[] = {
+      {"boleta issued", SaleDocType::boletaAfecta, [this](const QString&) { issueBoletas(); }, true},
+      {"boleta left pending without a write", SaleDocType::boletaAfecta, noWrite, true},
+      {"boleta emission failing", SaleDocType::boletaAfecta,
+       [this](const QString&) {
+         boletaEmission_->onEmit = [](const QString&) { return failedFuture<void>(Failure(QStringLiteral("io"))); };
+       },
+       true},
+      {"boleta issued by an earlier attempt", SaleDocType::boletaAfecta,
+       [this](const QString& saleId) { get(db().siiDteLocalDao().markIssued(39, "<DTE/>", 55, 7, saleId)); }, false},
+      {"factura", SaleDocType::factura, noWrite, false},
+      {"boleta manual", SaleDocType::boletaManual, noWrite, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    boletaEmission_->calls.clear();
+    get(pos().addProduct(product("p1", 1000)));
+    const QString saleId = *pos().state().activeSaleId;
+    c.arrange(saleId);
+    // The emission sees the closing committed, its sync left for the boleta's own commit.
+    std::optional<db::test::SyncCounts> atEmission;
+    const auto emit = boletaEmission_->onEmit;
+    const qint64 start = db::test::syncsSoFar().log;
+    if (emit)
+      boletaEmission_->onEmit = [&, emit](const QString& id) {
+        atEmission = db::test::syncsSoFar();
+        return emit(id);
+      };
+    std::optional<db::test::SyncCounts> atPrint;
+    printer_->onPrint = [&] { atPrint = db::test::syncsSoFar(); };
+
+    const auto result = get(pos().submit(c.docType == SaleDocType::factura ? std::optional(customer("cu1")) : std::nullopt,
+                                         c.docType, {{"cash", 1000, 0, std::nullopt}}));
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(boletaEmission_->calls.size(), c.emitted ? 1 : 0);
+    if (atEmission) {
+      EXPECT_EQ(atEmission->log, start) << "the closing did not sync on its own";
+      EXPECT_GT(atEmission->unsyncedLogWrites, 0);
+    }
+    ASSERT_TRUE(atPrint);
+    EXPECT_EQ(atPrint->log - start, 1) << "one sync from the charge to the ticket";
+    EXPECT_EQ(atPrint->unsyncedLogWrites, 0) << "the closing is on disk before the ticket prints";
+    EXPECT_EQ(db::test::syncsSoFar().log - start, 1) << "and none after it";
+    EXPECT_EQ(RawFile(path()).one(QStringLiteral("SELECT status FROM local_sales WHERE id = '%1'").arg(saleId)),
+              "completed");
+    boletaEmission_->onEmit = nullptr;
+    printer_->onPrint = nullptr;
+  }
 }
 
 TEST_F(PosSubmitTest, PrintingProblemsAndAnOfflineTerminalNeverFailTheSale) {

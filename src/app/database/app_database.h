@@ -65,6 +65,17 @@ class AppDatabase : public QObject, public AppDatabaseBase {
   [[nodiscard]] auto write(TableSet tables, F fn) {
     return executor_->write(std::move(tables), std::move(fn));
   }
+  // A write whose COMMIT leaves the sync of the log to the next synced commit or to
+  // syncLog(): for a commit another follows at once, so that the two cost one sync (a
+  // sale's closing and its boleta). What it wrote is told to nobody before syncLog()
+  // (its tables are published only then); a crash before may lose it whole, never a part.
+  template <class F>
+  [[nodiscard]] auto writeUnsynced(TableSet tables, F fn) {
+    return executor_->writeUnsynced(std::move(tables), std::move(fn));
+  }
+  // Every commit so far made durable: one sync of the log if one left it for later and no
+  // synced commit came after it, nothing otherwise.
+  [[nodiscard]] Future<void> syncLog() { return executor_->syncLog(); }
   // A watched query over `tables`: its result at once, then again after every
   // committed write that touched one of them.
   template <class T>

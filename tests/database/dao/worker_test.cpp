@@ -2,6 +2,7 @@
 // scratch tables of a real file.
 #include "db_fixture.h"
 #include "database/worker/query_executor.h"
+#include "sync_counter.h"
 #include "platform/future.h"
 
 #include <QtCore/QEventLoop>
@@ -126,6 +127,52 @@ TEST_F(WorkerTest, WriteThatChangesNoRowPublishesNothing) {
   }));
   morvia::test::flushEvents();
   EXPECT_TRUE(published_.empty());
+}
+
+TEST_F(WorkerTest, AnUnsyncedWriteIsMadeDurableByTheNextSyncAndPublishedOnlyThen) {
+  db::test::countSyncs();  // before the file opens
+  get(insert(QStringLiteral("a")));
+  morvia::test::flushEvents();
+  published_.clear();
+  const auto unsynced = [this](const QString& v, const TableSet& tables = {QStringLiteral("items")}) {
+    return executor_->writeUnsynced(tables, [v](SqliteConnection& c) {
+      c.execute(QStringLiteral("INSERT INTO items (v) VALUES (?)"), v);
+    });
+  };
+  const auto log = [] { return db::test::syncsSoFar(); };
+  const qint64 start = log().log;
+
+  get(unsynced(QStringLiteral("b")));
+  morvia::test::flushEvents();
+  EXPECT_EQ(log().log, start) << "its commit left the sync for later";
+  EXPECT_GT(log().unsyncedLogWrites, 0);
+  EXPECT_TRUE(published_.empty()) << "nothing is told before it is durable";
+  EXPECT_EQ(count(), 2) << "though it is committed";
+
+  // A failing unsynced write rolls back and leaves the commits after it synced.
+  EXPECT_TRUE(failureOf(executor_->writeUnsynced({QStringLiteral("items")}, [](SqliteConnection& c) {
+    c.execute(QStringLiteral("INSERT INTO items (v) VALUES ('x')"));
+    c.execute(QStringLiteral("INSERT INTO items (v) VALUES (NULL)"));  // NOT NULL
+  })));
+  get(insert(QStringLiteral("c"), {QStringLiteral("other")}));
+  morvia::test::flushEvents();
+  EXPECT_EQ(log().log, start + 1) << "one sync for both commits";
+  EXPECT_EQ(log().unsyncedLogWrites, 0);
+  ASSERT_EQ(published_.size(), 1u);
+  EXPECT_EQ(published_[0], (TableSet{QStringLiteral("items"), QStringLiteral("other")}));
+  get(executor_->syncLog());
+  EXPECT_EQ(log().log, start + 1) << "nothing was left to sync";
+
+  // With no synced commit after it, syncLog syncs once and publishes it.
+  published_.clear();
+  get(unsynced(QStringLiteral("d")));
+  get(executor_->syncLog());
+  morvia::test::flushEvents();
+  EXPECT_EQ(log().log, start + 2);
+  EXPECT_EQ(log().unsyncedLogWrites, 0);
+  EXPECT_EQ(published_, (std::vector<QSet<QString>>{TableSet{QStringLiteral("items")}}));
+  get(executor_->syncLog());
+  EXPECT_EQ(log().log, start + 2);
 }
 
 TEST_F(WorkerTest, WatchEmitsAtOnceThenAfterEveryWriteToItsOwnTables) {

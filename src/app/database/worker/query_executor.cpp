@@ -24,7 +24,37 @@ void QueryExecutor::close() {
   worker_.stop();
 }
 
-void QueryExecutor::inTransaction(SqliteConnection& c, const TableSet& tables, const std::function<void()>& body) {
+namespace {
+// Leaves COMMIT's sync off for one write and puts it back however the write ends. SQLite
+// refuses the change inside a transaction: a sync that could not be put back (a rollback
+// that failed) is put back before the next synced write, or that write fails.
+class CommitSyncOff {
+ public:
+  CommitSyncOff(SqliteConnection& c, bool off) : c_(off ? &c : nullptr) {
+    if (off) c.setCommitSync(false);
+    else if (!c.commitSyncs()) c.setCommitSync(true);
+  }
+  ~CommitSyncOff() {
+    if (!c_) return;
+    try {
+      c_->setCommitSync(true);
+    } catch (...) {
+      // Left for the next synced write, above.
+    }
+  }
+  CommitSyncOff(const CommitSyncOff&) = delete;
+  CommitSyncOff& operator=(const CommitSyncOff&) = delete;
+
+ private:
+  SqliteConnection* c_;
+};
+}  // namespace
+
+void QueryExecutor::inTransaction(SqliteConnection& c, const TableSet& tables, const std::function<void()>& body,
+                                  bool sync) {
+  // Without a log there is no later sync that would cover this commit: it syncs as usual.
+  const bool deferred = !sync && c.isWal();
+  const CommitSyncOff syncOff(c, deferred);
   c.takeTouched();
   c.exec(QStringLiteral("BEGIN IMMEDIATE"));
   const std::int64_t before = c.totalChanges();
@@ -44,8 +74,24 @@ void QueryExecutor::inTransaction(SqliteConnection& c, const TableSet& tables, c
   }
   TableSet changed = tables;
   changed.unite(c.takeTouched());
-  if (c.totalChanges() == before || changed.isEmpty()) return;
-  toHome([this, changed] { dispatch(changed); });
+  if (c.totalChanges() == before) return;
+  if (deferred) {
+    c.leftUnsynced(changed);
+    return;
+  }
+  // A changed row is a page written to the log, which this COMMIT synced: the commits
+  // that left their sync for later are durable with it.
+  changed.unite(c.logSynced());
+  publish(changed);
+}
+
+void QueryExecutor::publish(const TableSet& tables) {
+  if (tables.isEmpty()) return;
+  toHome([this, tables] { dispatch(tables); });
+}
+
+Future<void> QueryExecutor::syncLog() {
+  return read([this](SqliteConnection& c) { publish(c.syncLog()); });
 }
 
 void QueryExecutor::dispatch(const TableSet& tables) {

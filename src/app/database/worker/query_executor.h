@@ -96,12 +96,19 @@ class QueryExecutor : public QObject {
   // the publication.
   template <class F>
   [[nodiscard]] auto write(TableSet tables, F fn) -> Future<std::invoke_result_t<F&, SqliteConnection&>> {
-    using R = std::invoke_result_t<F&, SqliteConnection&>;
-    return post<R>([this, tables = std::move(tables), fn = std::move(fn)](SqliteConnection* c,
-                                                                          std::exception_ptr error) mutable {
-      return detail::run<R>(fn, c, error, [&](auto&& body) { inTransaction(*c, tables, body); });
-    });
+    return transaction(std::move(tables), std::move(fn), true);
   }
+  // The same, but COMMIT leaves the sync of the log to the next synced commit or to
+  // syncLog(), so that a commit another follows at once costs no sync of its own. Until
+  // then a crash may lose it (whole, never a part), so its tables are published only once
+  // it is durable, and what it wrote is told to nobody before that (syncLog first).
+  template <class F>
+  [[nodiscard]] auto writeUnsynced(TableSet tables, F fn) -> Future<std::invoke_result_t<F&, SqliteConnection&>> {
+    return transaction(std::move(tables), std::move(fn), false);
+  }
+  // Makes every commit so far durable: one sync of the log when a commit left its sync
+  // for later and no synced commit came after it; nothing otherwise.
+  [[nodiscard]] Future<void> syncLog();
 
   // A stream of the query's result: the first result as soon as it is read, then the
   // result again after every published change of one of `tables`, also when it equals
@@ -170,10 +177,20 @@ class QueryExecutor : public QObject {
     else inbox_.post(std::move(work));
   }
 
+  template <class F>
+  auto transaction(TableSet tables, F fn, bool sync) -> Future<std::invoke_result_t<F&, SqliteConnection&>> {
+    using R = std::invoke_result_t<F&, SqliteConnection&>;
+    return post<R>([this, sync, tables = std::move(tables), fn = std::move(fn)](SqliteConnection* c,
+                                                                                std::exception_ptr error) mutable {
+      return detail::run<R>(fn, c, error, [&](auto&& body) { inTransaction(*c, tables, body, sync); });
+    });
+  }
   template <class T>
   Stream<T> startWatch(TableSet tables, std::function<T(SqliteConnection&)> query, bool distinct);
   // Runs on the worker.
-  void inTransaction(SqliteConnection& c, const TableSet& tables, const std::function<void()>& body);
+  void inTransaction(SqliteConnection& c, const TableSet& tables, const std::function<void()>& body, bool sync);
+  // Publishes tables on this object's thread, when there are any.
+  void publish(const TableSet& tables);
   // Runs on this object's thread.
   void dispatch(const TableSet& tables);
 

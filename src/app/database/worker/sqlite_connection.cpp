@@ -157,6 +157,10 @@ SqliteConnection::SqliteConnection(const QString& path) : path_(path) {
   if (onDisk) {
     sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    sqlite3_stmt* mode = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK && sqlite3_step(mode) == SQLITE_ROW)
+      wal_ = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0))) == "wal";
+    sqlite3_finalize(mode);
   }
 }
 
@@ -261,6 +265,33 @@ std::int64_t SqliteConnection::totalChanges() const { return sqlite3_total_chang
 std::int64_t SqliteConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
 
 bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+void SqliteConnection::setCommitSync(bool on) {
+  exec(on ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
+  commitSync_ = on;
+}
+
+void SqliteConnection::leftUnsynced(const QSet<QString>& tables) {
+  unsynced_ = true;
+  unsyncedTables_.unite(tables);
+}
+
+QSet<QString> SqliteConnection::logSynced() {
+  unsynced_ = false;
+  return std::exchange(unsyncedTables_, {});
+}
+
+QSet<QString> SqliteConnection::syncLog() {
+  if (!unsynced_) return {};
+  // The log's own file, as SQLite holds it open: its sync is the one a synced COMMIT does.
+  sqlite3_file* log = nullptr;
+  const int found = sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
+  if (found == SQLITE_OK && log && log->pMethods) {
+    const int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+    if (rc != SQLITE_OK) throw DatabaseError(rc, QString::fromUtf8(sqlite3_errstr(rc)), QStringLiteral("sync of the log"));
+  }
+  return logSynced();
+}
 
 int SqliteConnection::userVersion() {
   Statement st = prepare(QStringLiteral("PRAGMA user_version"));

@@ -198,6 +198,23 @@ class SqliteConnection {
   void markChanged(const QString& table) { touched_.insert(table); }
   QSet<QString> takeTouched() { return std::exchange(touched_, {}); }
 
+  // Whether the file keeps a write-ahead log (files on disk do; memory ones do not).
+  bool isWal() const { return wal_; }
+  // Whether COMMIT syncs the log (synchronous FULL, the default) or leaves the sync to a
+  // later synced commit or syncLog (synchronous NORMAL). One sync of the log makes every
+  // commit written to it before durable.
+  void setCommitSync(bool on);
+  bool commitSyncs() const { return commitSync_; }
+  // A commit that left its sync for later, with the tables it changed: they are handed
+  // back by the next syncLog or logSynced, once that commit is durable.
+  void leftUnsynced(const QSet<QString>& tables);
+  // A synced commit that wrote to the log made the earlier ones durable too: the tables
+  // held back for them.
+  QSet<QString> logSynced();
+  // Syncs the log when a commit left its sync for later (one sync); nothing otherwise.
+  // The tables held back for those commits. Throws DatabaseError when the sync fails.
+  QSet<QString> syncLog();
+
   [[noreturn]] void fail(int rc, const QString& sql = {}) const;
 
  private:
@@ -218,6 +235,10 @@ class SqliteConnection {
   std::unordered_map<std::string_view, Lru::iterator> cache_;
   std::unordered_map<sqlite3_stmt*, Lru::iterator> entryOf_;
   QSet<QString> touched_;
+  bool wal_ = false;
+  bool commitSync_ = true;
+  bool unsynced_ = false;
+  QSet<QString> unsyncedTables_;
 };
 
 }  // namespace morvia::db

@@ -253,7 +253,7 @@ Future<void> ActiveSaleLocalDatasource::closeSale(const SaleClosing& closing) {
   const QDateTime now = database_->now();
   // The rows are made on the worker: a long sale under many promotions makes thousands
   // of them, time the screen's thread would otherwise take from its frames.
-  return database_->write(kClosing, [closing, now](db::SqliteConnection& c) {
+  auto rows = [closing, now](db::SqliteConnection& c) {
     // The applied promotions as rows: the promotion rows first, then their line rows.
     QList<db::LocalSalePromotionsCompanion> promotions;
     QList<db::LocalSalePromotionItemsCompanion> lines;
@@ -300,7 +300,9 @@ Future<void> ActiveSaleLocalDatasource::closeSale(const SaleClosing& closing) {
     // A repeated completion keeps the factura row written the first time.
     if (closing.pendingInvoice && !db::ManualInvoicesDao::getBySaleLocalId(c, saleId))
       db::ManualInvoicesDao::insertPending(c, *closing.pendingInvoice);
-  });
+  };
+  if (closing.syncWithDocument) return database_->writeUnsynced(kClosing, std::move(rows));
+  return database_->write(kClosing, std::move(rows));
 }
 
 Future<std::optional<UnshownSale>> ActiveSaleLocalDatasource::lastUnshownSale() {

@@ -71,6 +71,11 @@ struct SaleClosing {
   // The pending document: the sale's boleta row, or its factura row.
   bool pendingBoleta = false;
   std::optional<db::ManualInvoiceData> pendingInvoice;
+  // The commit leaves the sync of the log to the boleta's issuing commit, which follows at
+  // once and makes both durable with one sync; the caller syncs the log itself
+  // (AppDatabase::syncLog) before the sale is printed or shown completed, whatever the
+  // emission did.
+  bool syncWithDocument = false;
 };
 
 // The last completed sale, when the cashier never saw it completed (the program stopped
@@ -111,7 +116,8 @@ class ActiveSaleLocalDatasource {
   [[nodiscard]] Future<void> savePayments(const QString& saleId, const QList<PaymentEntity>& payments);
   [[nodiscard]] Future<void> voidSale(const QString& saleId);
   // Cash session, customer, applied promotions, status "completed" with its sale time,
-  // document type and payments, in one transaction.
+  // document type and payments, in one transaction (synced at its commit unless
+  // `syncWithDocument`).
   [[nodiscard]] Future<void> closeSale(const SaleClosing& closing);
   // See UnshownSale; none when the last completed sale was shown (or there is none).
   [[nodiscard]] Future<std::optional<UnshownSale>> lastUnshownSale();

@@ -1,5 +1,6 @@
 // Completing a sale: the closing rows in one commit, then the tax document, the ticket
-// and the background upload, and a fresh cart for the next customer.
+// and the background upload, and a fresh cart for the next customer. A boleta's closing
+// and its issuing commit share one sync of the log.
 #include "core/providers/future_steps.h"
 #include "database/app_database.h"
 #include "database/daos/reference_daos.h"
@@ -114,6 +115,7 @@ Future<SubmitResult> PosNotifier::runSubmit(std::optional<CustomerEntity> custom
     closing.items = final.cart.items;
     closing.taxRatePct = state().taxRatePct;
     closing.pendingBoleta = docType == SaleDocType::boletaAfecta;
+    closing.syncWithDocument = closing.pendingBoleta;
     if (final.factura) closing.pendingInvoice = deps_.facturaEmission->pendingRow(*final.factura, saleId);
     return thenOnUi(deps_.sales->closeSale(closing), this, [factura = final.factura] { return factura; });
   });
@@ -126,7 +128,15 @@ Future<SubmitResult> PosNotifier::runSubmit(std::optional<CustomerEntity> custom
       return std::optional<QString>();
     });
   });
-  auto printed = thenOnUi(documented, this, [this, saleId, docType](const std::optional<QString>& refusal) {
+  // A boleta's closing left its sync to the boleta's commit. Whatever the emission did
+  // (issued, refused, no folio, failed), the closing is durable before the ticket prints
+  // or the cashier sees the sale completed: nothing more when the boleta's commit synced
+  // it, one sync of the log otherwise. A failed sync fails the charge with the cart kept:
+  // charging again repeats the closing.
+  auto durable = thenOnUi(documented, this, [this](const std::optional<QString>& refusal) {
+    return thenOnUi(deps_.database->syncLog(), this, [refusal] { return refusal; });
+  });
+  auto printed = thenOnUi(durable, this, [this, saleId, docType](const std::optional<QString>& refusal) {
     auto outcome = attempt([&] {
       return docType == SaleDocType::factura ? deps_.facturaPrint->printForSale(saleId)
                                              : deps_.boletaPrint->printForSale(saleId);
@@ -157,8 +167,8 @@ Future<SubmitResult> PosNotifier::runSubmit(std::optional<CustomerEntity> custom
                           dte.issued ? std::nullopt : refusal, dte.pendingReason};
     });
   });
-  // Any failure before the closing commit leaves the sale active with its cart; the
-  // screen may charge again, so the flag must not stay set.
+  // Any failure before the closing commit (or of the sync that makes it durable) leaves
+  // the sale active in the cart; the screen may charge again, so the flag must not stay set.
   return recoverOnUi(finished, this, [this](const Failure& failure) -> SubmitResult {
     publish({.isSubmitting = false});
     throw failure;
