@@ -366,10 +366,12 @@ TEST_F(PricePagesTest, ThousandsOfListsShowAPageOfCardsAndAReloadKeepsThePagesSh
   page->content()->moreButton()->click();
   ASSERT_TRUE(waitUntil([&] { return page->content()->builtRows() == 2 * PagedRowList::kPageSize; }));
 
-  const QPointer<QFrame> before = page->content()->findChild<QFrame*>(QStringLiteral("PriceListCard"));
+  const auto shownCards = page->content()->findChildren<QFrame*>(QStringLiteral("PriceListCard"));
+  const QPointer<QFrame> first = shownCards.front(), last = shownCards.back();
   page->open("M0000");
   router->pop();
-  ASSERT_TRUE(waitUntil([&] { return !before; }));
+  // The cards are built again in place, from the top, as many as were shown.
+  ASSERT_TRUE(waitUntil([&] { return !first && !last; }));
   flushEvents();
   EXPECT_EQ(cards(), 2 * PagedRowList::kPageSize - 1);
 }

@@ -75,14 +75,14 @@ TEST_F(PromotionsPageTest, ManyPromotionsShowAPageOfCardsAndAReloadKeepsThePages
   more->click();
   ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 100; }));
 
-  const QPointer<PromotionCard> before = page->cards().front();
+  const QPointer<PromotionCard> first = page->cards().front(), last = page->cards().back();
   many[0] = promotionItem("p-0", "Promo cero");
   replyList(many);
   page->openFormFor(std::nullopt);
   ASSERT_TRUE(page->openForm());
   Q_EMIT page->openForm()->closeRequested();
-  // The answer's cards take the place of the old ones in one step, as many as were shown.
-  ASSERT_TRUE(waitUntil([&] { return !before; }));
+  // The answer's cards take the place of the old ones, from the top, as many as were shown.
+  ASSERT_TRUE(waitUntil([&] { return !first && !last; }));
   EXPECT_EQ(page->cards().size(), 100);
   EXPECT_EQ(page->cards().front()->nameText(), "Promo cero");
 }
