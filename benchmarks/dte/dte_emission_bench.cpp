@@ -167,7 +167,8 @@ void BM_ChargeToIssuedBoleta10Lines(benchmark::State& state) {
   }
   awaitOnLoop(db->read([](db::SqliteConnection& c) { sqlite3_commit_hook(c.handle(), nullptr, nullptr); }));
   // Beside its floor: one durable commit is the least that issues a boleta. A checkpoint
-  // (every thousand pages of log) adds a sync of the log and one of the database file.
+  // (every thousand pages of log) adds syncs of the log and of the database file (the
+  // latter counted as checkpoint_syncs).
   state.counters["commits"] = boletas > 0 ? static_cast<double>(saleCommits) / boletas : 0;
   state.counters["durable_commits"] = boletas > 0 ? static_cast<double>(saleSyncs) / boletas : 0;
   state.counters["floor_commits"] = 1;
