@@ -470,8 +470,10 @@ void CatalogPage::render() {
     return;
   }
 
+  // No painting happens inside this turn, so the content's updates are left on: turning
+  // them back on asks every widget under it for a repaint, a cost that grew with each
+  // page of tiles loaded.
   const int keepScroll = scroll_->verticalScrollBar()->value();
-  scroll_->widget()->setUpdatesEnabled(false);
   const bool grid = mode_ == CatalogViewMode::grid;
   // The tiles or cards of the unchanged start are kept: a turn of "load more" only adds.
   qsizetype same = 0;
@@ -511,7 +513,6 @@ void CatalogPage::render() {
   grid_->setVisible(grid);
   list_->setVisible(!grid);
   moreIndicator_->setVisible(loaded->loadingMore);
-  scroll_->widget()->setUpdatesEnabled(true);
   body_->showLoaded();
   scroll_->verticalScrollBar()->setValue(keepScroll);
 }
