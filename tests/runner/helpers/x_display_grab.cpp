@@ -18,15 +18,20 @@ struct XDisplayGrab::Connection {
 XDisplayGrab::XDisplayGrab() = default;
 XDisplayGrab::~XDisplayGrab() = default;
 
-bool XDisplayGrab::connect(const QString& display) {
-  auto c = std::make_unique<Connection>();
+bool connectToScreen(const QString& display, xcb_connection_t*& xcb, uint32_t& root) {
   int screenNumber = 0;
-  c->xcb = xcb_connect(display.toLocal8Bit().constData(), &screenNumber);
-  if (!c->xcb || xcb_connection_has_error(c->xcb)) return false;
-  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c->xcb));
+  xcb = xcb_connect(display.toLocal8Bit().constData(), &screenNumber);
+  if (!xcb || xcb_connection_has_error(xcb)) return false;
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(xcb));
   for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
   if (!it.rem) return false;
-  c->root = it.data->root;
+  root = it.data->root;
+  return true;
+}
+
+bool XDisplayGrab::connect(const QString& display) {
+  auto c = std::make_unique<Connection>();
+  if (!connectToScreen(display, c->xcb, c->root)) return false;
   connection_ = std::move(c);
   return true;
 }

@@ -7,9 +7,17 @@
 #include <QtCore/QString>
 #include <QtGui/QImage>
 
+#include <cstdint>
 #include <memory>
 
+struct xcb_connection_t;
+
 namespace morvia::test {
+
+// A connection to the X display `display` (":N") and the root window of its screen, for
+// the walks' helpers that talk to the display themselves; false when it cannot be made
+// (`xcb` is then null, or holds a connection in error for the caller to close).
+bool connectToScreen(const QString& display, xcb_connection_t*& xcb, uint32_t& root);
 
 class XDisplayGrab {
  public:

@@ -1,5 +1,7 @@
 #include "x_ui_ping.h"
 
+#include "x_display_grab.h"
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -153,13 +155,7 @@ bool XUiPing::start(const QString& display, const QString& window) {
   const uint32_t id = window.toUInt(&ok);
   if (!ok) return false;
   auto s = std::make_unique<State>();
-  int screenNumber = 0;
-  s->xcb = xcb_connect(display.toLocal8Bit().constData(), &screenNumber);
-  if (!s->xcb || xcb_connection_has_error(s->xcb)) return false;
-  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(s->xcb));
-  for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
-  if (!it.rem) return false;
-  s->root = it.data->root;
+  if (!connectToScreen(display, s->xcb, s->root)) return false;
   s->window = id;
   s->protocols = atomNamed(s->xcb, "WM_PROTOCOLS");
   s->ping = atomNamed(s->xcb, "_NET_WM_PING");
