@@ -474,13 +474,13 @@ TEST_F(CatalogPagesTest, PagesOfFiftyLoadNearTheEndOfTheScroll) {
   bar->setValue(bar->maximum() - 300);
   flushEvents();
   EXPECT_EQ(std::get<CatalogLoaded>(notifier()->state()).page, 1);
-  const QPointer<QWidget> firstTile = page->grid()->tileAt(0);
-  ASSERT_TRUE(firstTile);
   bar->setValue(bar->maximum());
+  const QPointer<QWidget> lastTile = page->grid()->tileAt(49);  // on screen at the end
+  ASSERT_TRUE(lastTile);
   ASSERT_TRUE(waitUntil([&] { return std::get<CatalogLoaded>(notifier()->state()).page == 2; }));
   flushEvents();
   EXPECT_EQ(page->resultsLine()->text(), "51 productos");
-  EXPECT_EQ(page->grid()->tileAt(0), firstTile.data()) << "a turn of \"load more\" only adds tiles";
+  EXPECT_EQ(page->grid()->tileAt(49), lastTile.data()) << "a turn of \"load more\" only adds tiles";
 
   // Exactly fifty: one page and no second one asked for.
   execOn({QStringLiteral("products")}, QStringLiteral("DELETE FROM products WHERE id = 'p50'"));
@@ -491,7 +491,7 @@ TEST_F(CatalogPagesTest, PagesOfFiftyLoadNearTheEndOfTheScroll) {
   flushEvents();
   EXPECT_EQ(page->resultsLine()->text(), "50 productos");
   EXPECT_FALSE(std::get<CatalogLoaded>(notifier()->state()).hasMore);
-  EXPECT_EQ(page->grid()->tileAt(0), firstTile.data());
+  EXPECT_EQ(page->grid()->tileAt(49), lastTile.data());
 
   // A changed product's tile shows it anew.
   execOn({QStringLiteral("products")}, QStringLiteral("UPDATE products SET name = 'Producto 00 nuevo' WHERE id = 'p00'"));
@@ -518,14 +518,56 @@ TEST_F(CatalogPagesTest, GridTilesAreMadeAsTheirRowsComeIntoView) {
   const QStringList first = shownNames(page);
   EXPECT_EQ(first, all.mid(0, first.size()));
 
+  // Each screen shows its own products in reading order; together, every product.
   auto* bar = page->scrollArea()->verticalScrollBar();
+  QStringList seen;
+  const auto look = [&] {
+    flushEvents();
+    for (const QString& name : shownNames(page))
+      if (!seen.contains(name)) seen << name;
+  };
   for (int value = 0; value < bar->maximum(); value += page->scrollArea()->viewport()->height()) {
     bar->setValue(value);
-    flushEvents();
+    look();
   }
   bar->setValue(bar->maximum());
+  look();
+  EXPECT_EQ(seen, all) << "every product shown, in reading order";
+}
+
+// A grid scrolled through many pages keeps a few screens of tiles, not one per product
+// passed: leaving the page, or a turn of "load more", then costs the same at the first
+// page and at the hundredth. Scrolled back, the tiles show their own products again.
+TEST_F(CatalogPagesTest, AGridScrolledThroughManyPagesKeepsAFewScreensOfTiles) {
+  QList<db::ProductsCompanion> rows;
+  QStringList all;
+  for (int i = 0; i < 400; ++i) {
+    all << QStringLiteral("Producto %1").arg(i, 3, 10, QChar('0'));
+    rows << productRow(QStringLiteral("p%1").arg(i, 3, 10, QChar('0')), all.back());
+  }
+  putProducts(rows);
+  auto* page = openPage(1280, 700);
+  auto* grid = page->grid();
+  auto* bar = page->scrollArea()->verticalScrollBar();
+  const auto liveTiles = [&] { return static_cast<int>(grid->findChildren<TappableCard*>().size()); };
+  int most = 0;
+  while (std::get<CatalogLoaded>(notifier()->state()).hasMore || bar->value() < bar->maximum()) {
+    bar->setValue(std::min(bar->maximum(), bar->value() + page->scrollArea()->viewport()->height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return !std::get<CatalogLoaded>(notifier()->state()).loadingMore; }));
+    flushEvents();
+    most = std::max(most, liveTiles());
+  }
+  ASSERT_EQ(grid->tileCount(), 400);
+  EXPECT_LT(most, 150) << "tiles alive at most while 400 products were scrolled through";
+  EXPECT_EQ(shownNames(page).constLast(), all.constLast());
+
+  bar->setValue(0);
   flushEvents();
-  EXPECT_EQ(shownNames(page), all) << "every tile made, in reading order";
+  const QStringList top = shownNames(page);
+  ASSERT_FALSE(top.isEmpty());
+  EXPECT_EQ(top, all.mid(0, top.size())) << "the first rows show the first products again";
+  QTest::mouseClick(grid->tileAt(1), Qt::LeftButton);
+  EXPECT_EQ(router->state().current()->location, "/catalog/p001");
 }
 
 // A scroll makes the tiles of the rows it brings on screen at once, so none is seen

@@ -137,9 +137,12 @@ TEST_F(MillionProductsEndToEnd, ACatalogueOfMillionsPulledSearchedAndScrolled) {
     before = shotChanged(QStringLiteral("catalogue-more-%1").arg(turn), before);
     reading(QStringLiteral("catalogue \"load more\" turn %1").arg(turn).toLatin1().constData());
   }
-  key(QStringLiteral("ctrl+Home"));
-  shot(QStringLiteral("catalogue-after-ten-turns"));
-  reading("catalogue back to the top");
+  // Back up to the first rows, whose tiles show their products again.
+  xdotool({QStringLiteral("mousemove"), QString::number(kOverTiles.x()), QString::number(kOverTiles.y()),
+           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("700"), QStringLiteral("--delay"),
+           QStringLiteral("2"), QStringLiteral("4")});
+  shotChanged(QStringLiteral("catalogue-back-at-the-top"), before);
+  reading("catalogue scrolled back to the top");
 
   // The whole catalogue again, then the counter's search by two words.
   click(kHomeMenu);

@@ -21,6 +21,7 @@
 #include "features/catalog/presentation/widgets/products_module_scaffold.h"
 
 #include <QtGui/QShortcut>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -142,6 +143,7 @@ void CatalogGrid::revealShown() {
   // The rows on screen now; the row above them and the row below in a turn of their own,
   // so that a page of results costs its turn only the tiles a user sees.
   const auto [first, last] = shownRows();
+  releaseFarRows(first, last);
   makeRows(first, last);
   if (!marginsQueued_ && !madeRows(std::max(0, first - 1), last + 1)) {
     marginsQueued_ = true;
@@ -155,6 +157,26 @@ void CatalogGrid::revealShown() {
         },
         Qt::QueuedConnection);
   }
+}
+
+void CatalogGrid::releaseFarRows(int firstRow, int lastRow) {
+  // Tiles more than a screen away from the rows shown go back to the spares, to show
+  // the products scrolled to next: a grid scrolled through many pages holds a few
+  // screens of tiles, so leaving the page, or a turn of "load more", does not cost a tile
+  // for every product passed. The tile with the keyboard stays.
+  const int span = lastRow - firstRow + 1;
+  const int from = std::max(0, firstRow - span) * geometry_.columns;
+  const int to = (lastRow + span + 1) * geometry_.columns;
+  QWidget* focused = QApplication::focusWidget();
+  for (int i = 0; i < tiles_.size(); ++i) {
+    QWidget* tile = tiles_[i];
+    if (!tile || (i >= from && i < to)) continue;
+    if (focused && (tile == focused || tile->isAncestorOf(focused))) continue;
+    tiles_[i] = nullptr;
+    tile->hide();
+    spare_.append(tile);
+  }
+  while (spare_.size() > kMaxSpareTiles) discard(spare_.takeLast());
 }
 
 bool CatalogGrid::madeRows(int firstRow, int lastRow) const {

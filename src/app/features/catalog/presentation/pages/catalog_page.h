@@ -33,7 +33,7 @@ class SessionNotifier;
 // is that of every tile, but a tile is made only when its row comes within a row of
 // the part of the grid its scroll area shows: a page of results costs the UI thread the
 // tiles on screen (the rows next to them a turn later), and the others as they are
-// scrolled to. The tiles of the previous results are shown again for the new ones
+// scrolled to. Tiles scrolled more than a screen away are taken back to show others. The tiles of the previous results are shown again for the new ones
 // rather than made anew: a search replaces most tiles, and giving a tile other texts
 // costs a fraction of making and styling one.
 class CatalogGrid : public QWidget {
@@ -71,6 +71,8 @@ class CatalogGrid : public QWidget {
   // The first and last rows the scroll area shows.
   std::pair<int, int> shownRows() const;
   void makeRows(int firstRow, int lastRow);
+  // Puts the tiles far from the rows shown among the spares.
+  void releaseFarRows(int firstRow, int lastRow);
   bool madeRows(int firstRow, int lastRow) const;
   QList<QWidget*> tiles_;  // null until made
   // Tiles of earlier results not shown again yet, in their old order.
