@@ -128,10 +128,12 @@ class PushTest : public NotificationsFixture {
   // so it may land before or after the steps that follow it) and checked to come after
   // the token was asked for.
   QStringList stepsAroundRegistration() {
+    // The server counts a call before its handler records the step, on its own thread.
+    EXPECT_TRUE(waitUntil([&] { return steps().contains(QStringLiteral("server RegisterPushToken")); }));
     QStringList lines = steps();
     const auto registered = lines.lastIndexOf(QStringLiteral("server RegisterPushToken"));
     EXPECT_GT(registered, lines.lastIndexOf(QStringLiteral("token")));
-    lines.removeAt(registered);
+    if (registered >= 0) lines.removeAt(registered);
     return lines;
   }
 

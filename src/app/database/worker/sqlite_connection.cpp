@@ -161,6 +161,9 @@ SqliteConnection::SqliteConnection(const QString& path) : path_(path) {
     if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK && sqlite3_step(mode) == SQLITE_ROW)
       wal_ = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0))) == "wal";
     sqlite3_finalize(mode);
+    // Reads map the file instead of copying each page through a read call: a search that
+    // finds thousands of products among a million reads as many scattered pages.
+    sqlite3_exec(db_, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
   }
 }
 
