@@ -143,6 +143,11 @@ TEST_F(MillionProductsEndToEnd, ACatalogueOfMillionsPulledSearchedAndScrolled) {
            QStringLiteral("2"), QStringLiteral("4")});
   shotChanged(QStringLiteral("catalogue-back-at-the-top"), before);
   reading("catalogue scrolled back to the top");
+  resize(1024, 700);
+  wheelDownOver(QPoint(600, 450), 30);
+  shot(QStringLiteral("catalogue-1024x700-scrolled"));
+  reading("catalogue narrowed and scrolled");
+  resize(1440, 900);
 
   // The whole catalogue again, then the counter's search by two words.
   click(kHomeMenu);
