@@ -15,6 +15,7 @@
 #include "helpers/x_ui_ping.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace morvia::test {
 namespace {
@@ -81,10 +82,14 @@ class MillionProductsEndToEnd : public EndToEnd {
     writeRoutes(routes(true));
   }
 
-  // The longest block since the last reading, printed for the step just walked.
+  // The longest block since the last reading, printed for the step just walked, with the
+  // monotonic time the step ended (a profiler's samples of the step lie before it).
   void reading(const char* step) {
     const XUiPing::Reading r = ping.take();
-    std::printf("[walk] %-44s longest block %7.1f ms (%d answers)\n", step, r.longestMs, r.answers);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("[walk] %-44s longest block %7.1f ms (%d answers) at %ld.%06ld\n", step, r.longestMs, r.answers,
+                static_cast<long>(now.tv_sec), now.tv_nsec / 1000);
     std::fflush(stdout);
     answers += r.answers;
   }
