@@ -1,9 +1,11 @@
 #include "core/providers/scope.h"
 #include "core/router/view/router_view.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/visible_error.h"
 #include "test_helpers.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -278,4 +280,44 @@ TEST(RouterView, AHiddenFocusedControlLeavesTheKeyboardInThePage) {
       EXPECT_EQ(focused, view->currentPage());
     }
   }
+}
+
+// A fade page shows through a cover of the colour behind it that thins with the fade,
+// and as itself, with nothing over it, once the fade is over.
+TEST(RouterView, AFadePageShowsThroughACoverThatThinsWithTheFade) {
+  Scope scope;
+  RedirectInputs inputs{false, false, true, true, {}};
+  AppRouter router([&] { return inputs; }, appRoutes(), "/home");
+  PageRegistry registry;
+  const auto black = [] {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    page->setPalette(palette);
+    return page;
+  };
+  registry.add("HomePage", [&](Scope&, const RouteMatch&) { return new QWidget; });
+  registry.add("CategoriesPage", [&](Scope&, const RouteMatch&) { return black(); });
+  RouterView view(router, registry.builderFor(scope));
+  view.resize(200, 100);
+  view.show();
+  router.go("/categories");  // the whole stack replaced: it still fades in
+  QWidget* page = view.currentPage();
+  auto* cover = page->findChild<QWidget*>(QStringLiteral("PageFadeCover"));
+  ASSERT_NE(cover, nullptr);
+  auto* fade = cover->findChild<QVariantAnimation*>();
+  ASSERT_NE(fade, nullptr);
+  EXPECT_EQ(cover->geometry(), page->rect());
+  const QColor behind = AppTheme::of(page).colors.scaffoldBackground;
+  const auto shown = [&] { return view.grab().toImage().pixelColor(100, 50); };
+  EXPECT_EQ(shown(), behind) << "nothing of the page as the fade starts";
+  fade->setCurrentTime(AppRouter::kFadeInMs / 2);
+  EXPECT_NEAR(shown().red(), behind.red() / 2, 3) << "halfway";
+  EXPECT_NEAR(shown().blue(), behind.blue() / 2, 3) << "halfway";
+  QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(100, 50));  // the cover takes no click
+  fade->setCurrentTime(AppRouter::kFadeInMs);
+  test::flushEvents();
+  EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("PageFadeCover")), nullptr);
+  EXPECT_EQ(shown(), QColor(Qt::black));
 }

@@ -74,8 +74,9 @@ TEST_F(AppShellTest, RoutesWithoutTheirPageShowTheirTitleInTheFrameAndAWayBack) 
   EXPECT_EQ(view->currentPage(), frame);
   EXPECT_NE(frame->shell()->child(), before);
   EXPECT_EQ(titleOf(frame->shell()->child()), QStringLiteral("Proveedores"));
-  EXPECT_NE(qobject_cast<QGraphicsOpacityEffect*>(frame->shell()->child()->graphicsEffect()), nullptr);
-  EXPECT_EQ(frame->graphicsEffect(), nullptr);
+  auto* cover = frame->shell()->child()->findChild<QWidget*>(QStringLiteral("PageFadeCover"), Qt::FindDirectChildrenOnly);
+  ASSERT_NE(cover, nullptr);
+  EXPECT_EQ(cover->geometry(), frame->shell()->child()->rect()) << "only the page inside fades";
   EXPECT_EQ(frame->shell()->currentRoute(), QStringLiteral("/purchases/suppliers"));
   frame->shell()->openMenu();
   flushEvents();

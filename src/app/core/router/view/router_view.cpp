@@ -1,17 +1,21 @@
 #include "core/router/view/router_view.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/focus_rules.h"
 #include "core/widgets/initial_focus.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QTimer>
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
-#include <QtCore/QPropertyAnimation>
-#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace morvia {
 
@@ -53,17 +57,63 @@ bool sameFrame(const RouteMatch& a, const RouteMatch& b) {
 }
 }  // namespace
 
+namespace {
+
+// Fades a page in by covering it with the colour behind it, less at each frame. Qt's
+// opacity effect would render the whole page into a new offscreen picture for every
+// frame, and again for every change inside the page while it fades (tiles and rows
+// arriving), which on a page of many widgets costs more than a frame; under the cover
+// a change paints only its own place.
+class PageFadeCover final : public QWidget {
+ public:
+  explicit PageFadeCover(QWidget* page) : QWidget(page) {
+    setObjectName(QStringLiteral("PageFadeCover"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(page->rect());
+    page->installEventFilter(this);
+    raise();
+    show();
+  }
+
+  void setPageOpacity(qreal opacity) {
+    opacity_ = opacity;
+    update();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != parent()) return false;
+    if (event->type() == QEvent::Resize) {
+      setGeometry(parentWidget()->rect());
+    } else if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child() != this) {
+      // A part the page adds while it fades goes under the cover with the rest.
+      QMetaObject::invokeMethod(this, [this] { raise(); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    QColor behind = AppTheme::of(this).colors.scaffoldBackground;
+    behind.setAlphaF(std::clamp(1.0 - opacity_, 0.0, 1.0));
+    QPainter(this).fillRect(rect(), behind);
+  }
+
+ private:
+  qreal opacity_ = 0.0;
+};
+
+}  // namespace
+
 void RouterView::fadeIn(QWidget* page) {
-  auto* effect = new QGraphicsOpacityEffect(page);
-  page->setGraphicsEffect(effect);
-  auto* animation = new QPropertyAnimation(effect, "opacity", page);
+  auto* cover = new PageFadeCover(page);
+  auto* animation = new QVariantAnimation(cover);
   animation->setDuration(AppRouter::kFadeInMs);
   animation->setStartValue(0.0);
   animation->setEndValue(1.0);
-  QPointer<QWidget> guard(page);
-  connect(animation, &QPropertyAnimation::finished, page, [guard] {
-    if (guard) guard->setGraphicsEffect(nullptr);  // painting without an effect is cheaper
-  });
+  connect(animation, &QVariantAnimation::valueChanged, cover,
+          [cover](const QVariant& value) { cover->setPageOpacity(value.toReal()); });
+  connect(animation, &QVariantAnimation::finished, cover, &QObject::deleteLater);
   animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -79,6 +129,9 @@ void RouterView::render() {
     setCurrentWidget(error_);
     return;
   }
+  // The page shown until now: a page that replaces the whole stack becomes the current
+  // one as it is added to the emptied stack, and still fades in.
+  const QWidget* before = currentWidget();
   // Keep the common prefix of the old and new stacks; rebuild the rest.
   qsizetype keep = 0;
   while (keep < shown_.size() && keep < state.stack.size() && shown_[keep] == state.stack[keep] && pages_[keep]) ++keep;
@@ -119,7 +172,7 @@ void RouterView::render() {
   }
   if (pages_.isEmpty() || !pages_.last()) return;
   QWidget* top = pages_.last();
-  const bool fade = currentWidget() != top && shown_.last().route && shown_.last().route->kind == PageKind::Fade;
+  const bool fade = before != top && shown_.last().route && shown_.last().route->kind == PageKind::Fade;
   setCurrentWidget(top);
   if (innerFade) {
     innerFade->show();

@@ -5,9 +5,6 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QStackedWidget>
 
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
-
 namespace morvia {
 
 // Shows the router's current page. Pages are rebuilt only when the location changes;

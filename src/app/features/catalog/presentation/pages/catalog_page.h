@@ -50,7 +50,8 @@ class CatalogGrid : public QWidget {
   // tiles); the others are handed to `make` again as their rows come into view.
   void setTiles(int count, MakeTile make, int keep = 0);
   // Makes the tiles of the rows shown (after a scroll or a resize) at once, and those of
-  // the row above and the row below them in the next turn of the event loop.
+  // the row above and the row below them in the next turn of the event loop; a grid
+  // without tiles yet makes a row of them per turn.
   void revealShown();
   // Whether tiles of the rows shown or next to them are still to be made.
   bool hasTilesDue() const;
@@ -70,7 +71,11 @@ class CatalogGrid : public QWidget {
   void placeTile(int index);
   // The first and last rows the scroll area shows.
   std::pair<int, int> shownRows() const;
-  void makeRows(int firstRow, int lastRow);
+  // Makes the missing tiles of the rows, at most `newTiles` of them new (tiles shown
+  // again do not count), and takes those made from `newTiles`.
+  void makeRows(int firstRow, int lastRow, int& newTiles);
+  // Makes the tiles still due in the next turn, and so on until none is.
+  void queueRest();
   // Puts the tiles far from the rows shown among the spares.
   void releaseFarRows(int firstRow, int lastRow);
   bool madeRows(int firstRow, int lastRow) const;
@@ -79,7 +84,8 @@ class CatalogGrid : public QWidget {
   QList<QWidget*> spare_;
   MakeTile make_;
   CatalogGridGeometry geometry_;
-  bool marginsQueued_ = false;
+  bool restQueued_ = false;
+  bool filling_ = false;  // the first screen of tiles is being made, a row per turn
 };
 
 class CatalogPage : public QWidget {

@@ -198,10 +198,18 @@ PosPage::PosPage(Scope& scope, AppRouter& router, QWidget* parent)
   // The layout follows the body's width, so its parts never hold the window wider.
   body_->setMinimumWidth(1);
   body_->installEventFilter(this);
-  connect(selling_.get(), &NotifierBase::changed, this, [this] { relayout(); });
+  connect(selling_.get(), &NotifierBase::changed, this, [this] {
+    if (laidOut_) relayout();
+  });
+  // The parts are laid out when the body first gets its width (as the page is shown,
+  // before it paints): laying them out now, at a width the page never has, would build
+  // the narrow layout only to move every part again, and each move of a styled part
+  // restyles all of it.
+  for (QWidget* part : {static_cast<QWidget*>(inputBar_), static_cast<QWidget*>(catalog_),
+                        static_cast<QWidget*>(cart_), summaryBox_})
+    part->hide();
 
   bindShortcuts();
-  relayout();
   setFocusProxy(codeField());
   // The bar's icons and the summary's button are painted in the theme's colours: a theme
   // switch repaints them while the screen stays open.
@@ -374,7 +382,7 @@ void PosPage::relayout() {
   for (QWidget* kept : {static_cast<QWidget*>(inputBar_), static_cast<QWidget*>(catalog_),
                         static_cast<QWidget*>(cart_), summaryBox_}) {
     kept->hide();
-    kept->setParent(body_);
+    if (frame_ && frame_->isAncestorOf(kept)) kept->setParent(body_);
   }
   if (embedded_ && mode != PosBodyMode::marketWide) {
     embedded_->hide();
