@@ -3,6 +3,7 @@
 // the cart, and the entry page.
 #include "core/router/route_table.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/drop_shadow.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/search_text_field.h"
@@ -30,6 +31,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -96,6 +98,37 @@ TEST_F(PosPageTest, TheLayoutFollowsTheWindowAndTheOrganisationsChoice) {
   EXPECT_FALSE(p.embeddedCheckout());
   addBySku("SKU2");
   EXPECT_EQ(pos().state().items.size(), 1);
+}
+
+DropShadow* shadowOf(const QWidget* target) {
+  for (DropShadow* shadow : target->parentWidget()->findChildren<DropShadow*>(QString(), Qt::FindDirectChildrenOnly))
+    if (shadow->target() == target) return shadow;
+  return nullptr;
+}
+
+// The cards' shadows are widgets of their own beside them: a graphics effect would draw
+// the cart (and the selected category) again through an offscreen blur on every change
+// of a line or of the totals.
+TEST_F(PosPageTest, ShadowsAreDrawnBesideTheCardsNotThroughAGraphicsEffect) {
+  seedMany(3);
+  for (const char* layout : {"cafe", "market"}) {
+    sellingSettings("products", layout);
+    auto& p = open(QSize(1200, 700));
+    ASSERT_TRUE(waitUntil([&] { return p.bodyMode() != PosBodyMode::narrow && (p.checkoutCard() || p.cartCard()); }));
+    for (const QWidget* w : p.findChildren<QWidget*>())
+      EXPECT_EQ(qobject_cast<QGraphicsDropShadowEffect*>(w->graphicsEffect()), nullptr) << w->metaObject()->className();
+    for (const QWidget* card : {static_cast<const QWidget*>(p.cartCard()), static_cast<const QWidget*>(p.checkoutCard())}) {
+      if (!card) continue;
+      const DropShadow* shadow = shadowOf(card);
+      ASSERT_NE(shadow, nullptr) << layout;
+      EXPECT_TRUE(shadow->isVisible());
+      EXPECT_TRUE(shadow->geometry().contains(card->geometry()));
+    }
+    for (const CategoryPill* pill : p.catalogPanel()->categoryBar()->findChildren<CategoryPill*>())
+      EXPECT_EQ(shadowOf(pill) != nullptr, pill->isSelected()) << pill->text().toStdString();
+    window.reset();
+    flushEvents();
+  }
 }
 
 TEST_F(PosPageTest, TheCategoryBarLinesUpWithTheCodeField) {
@@ -433,11 +466,15 @@ TEST_F(PosPageTest, TheKeyboardComesBackToTheCodeFieldAfterTheInvoiceDialogs) {
   p.actionsMenu()->close();
 }
 
-// A theme switch repaints the bar's icons and the summary's button while the screen
-// stays open.
+// A theme switch repaints the bar's icons, the summary's button and the cart card's
+// shadow while the screen stays open.
 TEST_F(PosPageTest, TheScreenFollowsAThemeSwitch) {
   applyAppTheme(AppTheme::light());
   PosPage& p = open();
+  ASSERT_TRUE(p.cartCard());
+  DropShadow* cardShadow = shadowOf(p.cartCard());
+  ASSERT_NE(cardShadow, nullptr);
+  EXPECT_EQ(cardShadow->shadow(), AppShadows::soft(Brightness::light).value(0));
   const QImage lightIcon = p.actionsButton()->icon().pixmap(22, 22).toImage();
   const QString lightStyle = p.summary()->chargeButton()->styleSheet();
   applyAppTheme(AppTheme::dark());
@@ -449,6 +486,7 @@ TEST_F(PosPageTest, TheScreenFollowsAThemeSwitch) {
   const QLabel* chargeText = p.summary()->chargeButton()->findChild<QLabel*>();
   ASSERT_NE(chargeText, nullptr);
   EXPECT_TRUE(chargeText->styleSheet().contains(AppTheme::dark().colors.surface.name())) << chargeText->styleSheet().toStdString();
+  EXPECT_EQ(cardShadow->shadow(), AppShadows::soft(Brightness::dark).value(0));
   applyAppTheme(AppTheme::light());
 }
 

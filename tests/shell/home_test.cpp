@@ -4,6 +4,7 @@
 #include "core/widgets/app_shell/app_shell.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/app_shell/module_shell.h"
+#include "core/widgets/drop_shadow.h"
 #include "core/widgets/window_title_bar.h"
 #include "core/providers/preferences_provider.h"
 #include "core/router/router_provider.h"
@@ -298,6 +299,34 @@ TEST_F(HomeTest, DefaultInputsFollowTheTerminalsEnrolmentRecord) {
   ASSERT_TRUE(waitUntil([&] { return page->shown() == HomePage::Shown::dashboard; }));
   EXPECT_EQ(page->findChild<ActiveStoreLabel*>()->line(), QStringLiteral("Sucursal Norte"));
   EXPECT_EQ(page->organisationName(), QStringLiteral("Morvia"));  // no organisation record bound
+}
+
+// Under the mouse a card rises with a deeper, darker shadow and settles back when the
+// mouse leaves; a theme switch gives the shadow the other theme's strength. (A card not
+// on screen takes its new height at once, without the animation.)
+TEST_F(HomeTest, ACardsShadowRisesUnderTheMouseAndFollowsTheTheme) {
+  applyAppTheme(AppTheme::light());
+  QWidget holder;
+  auto* card = new ModuleCard(QStringLiteral("pos"), QStringLiteral("Punto de Venta"), QString(), false, &holder);
+  const DropShadow* shadow = holder.findChild<DropShadow*>();
+  ASSERT_NE(shadow, nullptr);
+  ASSERT_EQ(shadow->target(), card);
+  const BoxShadow rest = AppShadows::soft(Brightness::light).value(0);
+  EXPECT_EQ(shadow->shadow(), rest);
+
+  QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+  QCoreApplication::sendEvent(card, &enter);
+  EXPECT_EQ(shadow->shadow().offset, QPointF(0, 12));
+  EXPECT_EQ(shadow->shadow().blurRadius, 34);
+  EXPECT_NEAR(shadow->shadow().color.alphaF(), rest.color.alphaF() * 2.2, 0.01);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(card, &leave);
+  EXPECT_EQ(shadow->shadow(), rest);
+
+  applyAppTheme(AppTheme::dark());
+  flushEvents();
+  EXPECT_EQ(shadow->shadow(), AppShadows::soft(Brightness::dark).value(0));
+  applyAppTheme(AppTheme::light());
 }
 
 // Offscreen pictures of the frame for a look by eye: the home under the title bar, and

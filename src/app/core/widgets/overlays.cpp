@@ -1,11 +1,11 @@
 #include "core/widgets/overlays.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/drop_shadow.h"
 #include "core/widgets/overlay_sizing.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QLayout>
 
 #include <algorithm>
@@ -20,12 +20,9 @@ constexpr double kDismissOverDrag = 0.1;
 
 AppDialog::AppDialog(QWidget* context, QWidget* content, int maxWidth) : ModalOverlay(context), maxWidth_(maxWidth) {
   panel()->setObjectName(QStringLiteral("AppDialogFrame"));
-  auto* shadow = new QGraphicsDropShadowEffect(panel());
-  shadow->setColor(AppTheme::of(context).shadowColor());
-  shadow->setOffset(0, 4);
-  shadow->setBlurRadius(16);
-  panel()->setGraphicsEffect(shadow);
-  setCornerRadius(24, true);  // as the frame's style draws them
+  setCornerRadius(AppRadius::xl, true);  // as the frame's style draws them
+  new DropShadow(panel(), AppRadius::xl,
+                 [](const AppTheme& theme) { return BoxShadow{theme.shadowColor(), QPointF(0, 4), 16, 0}; });
   setContent(content);
 }
 

@@ -1,10 +1,10 @@
 #include "core/widgets/snack_bar.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/drop_shadow.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -67,11 +67,7 @@ SnackBar::SnackBar(QWidget* window, const QString& text, SnackBarKind kind, std:
     });
     layout->addWidget(actionButton_, 0, Qt::AlignVCenter);
   }
-  auto* shadow = new QGraphicsDropShadowEffect(this);
-  shadow->setColor(QColor(0, 0, 0, 50));
-  shadow->setOffset(0, 2);
-  shadow->setBlurRadius(8);
-  setGraphicsEffect(shadow);
+  new DropShadow(this, AppRadius::lg, [](const AppTheme&) { return BoxShadow{QColor(0, 0, 0, 50), QPointF(0, 2), 8, 0}; });
   window->installEventFilter(this);
 }
 

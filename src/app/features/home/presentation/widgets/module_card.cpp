@@ -2,11 +2,11 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/shell_icons.h"
+#include "core/widgets/drop_shadow.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtWidgets/QGraphicsDropShadowEffect>
 
 #include <algorithm>
 #include <cmath>
@@ -33,21 +33,20 @@ ModuleCard::ModuleCard(const QString& icon, const QString& title, const QString&
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(kHeight);
-  shadow_ = new QGraphicsDropShadowEffect(this);
-  setGraphicsEffect(shadow_);
-  animateLift(false);
+  shadow_ = new DropShadow(this, AppRadius::pill, [this](const AppTheme& theme) {
+    // The soft shadow at rest; deeper and darker under the mouse.
+    BoxShadow shadow = AppShadows::soft(theme.brightness).value(0);
+    shadow.color.setAlphaF(std::min(1.0f, shadow.color.alphaF() * static_cast<float>(lerp(1.0, 2.2, lift_))));
+    shadow.offset.setY(lerp(shadow.offset.y(), 12, lift_));
+    shadow.blurRadius = lerp(shadow.blurRadius, 34, lift_);
+    return shadow;
+  });
 }
 
 void ModuleCard::animateLift(bool up) {
   const auto apply = [this](qreal t) {
     lift_ = t;
-    // The soft shadow at rest; deeper and darker under the mouse.
-    const BoxShadow soft = AppShadows::soft(AppTheme::of(this).brightness).value(0);
-    QColor color = soft.color;
-    color.setAlphaF(std::min(1.0, color.alphaF() * lerp(1.0, 2.2, t)));
-    shadow_->setColor(color);
-    shadow_->setOffset(0, lerp(soft.offset.y(), 12, t));
-    shadow_->setBlurRadius(lerp(soft.blurRadius, 34, t));
+    if (shadow_) shadow_->refresh();
     update();
   };
   const qreal target = up ? 1.0 : 0.0;

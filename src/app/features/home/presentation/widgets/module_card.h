@@ -1,12 +1,14 @@
 #pragma once
 // A module card of the home and the grid that lays the cards out.
+#include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
-class QGraphicsDropShadowEffect;
 class QVariantAnimation;
 
 namespace morvia {
+
+class DropShadow;
 
 // Icon, title, subtitle and a forward arrow. The highlighted card (the point of sale)
 // is filled with the brand green with white text; the others stand on the surface with
@@ -44,7 +46,7 @@ class ModuleCard : public QAbstractButton {
   bool highlighted_;
   bool hovered_ = false;
   qreal lift_ = 0;  // 0 at rest, 1 hovered
-  QGraphicsDropShadowEffect* shadow_ = nullptr;
+  QPointer<DropShadow> shadow_;
   QVariantAnimation* animation_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/drop_shadow.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/snack_bar.h"
@@ -43,7 +44,6 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -87,14 +87,9 @@ QFrame* posCard(QWidget* parent) {
   auto* card = new QFrame(parent);
   card->setProperty("card", true);
   card->setObjectName(QStringLiteral("PosCard"));
-  const auto shadows = AppShadows::soft(AppTheme::of(parent).brightness);
-  if (!shadows.isEmpty()) {
-    auto* effect = new QGraphicsDropShadowEffect(card);
-    effect->setColor(shadows.front().color);
-    effect->setOffset(shadows.front().offset);
-    effect->setBlurRadius(shadows.front().blurRadius);
-    card->setGraphicsEffect(effect);
-  }
+  // A shadow beside the card rather than a graphics effect on it: an effect would blur
+  // the whole cart again on every change of a line or of the totals.
+  new DropShadow(card, AppRadius::xl, [](const AppTheme& theme) { return AppShadows::soft(theme.brightness).value(0); });
   return card;
 }
 

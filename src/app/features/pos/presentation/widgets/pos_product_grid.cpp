@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/widgets/drop_shadow.h"
 #include "core/widgets/elided_text.h"
 #include "core/widgets/product_image.h"
 #include "database/daos/products_dao.h"
@@ -11,7 +12,6 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QWheelEvent>
-#include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
@@ -308,13 +308,10 @@ CategoryPill::CategoryPill(const QString& label, std::optional<int64_t> count, b
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  if (selected_) {
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(6);
-    shadow->setOffset(0, 1);
-    shadow->setColor(QColor(0, 0, 0, AppTheme::of(this).isDark() ? 90 : 30));
-    setGraphicsEffect(shadow);
-  }
+  if (selected_)
+    new DropShadow(this, AppRadius::full, [](const AppTheme& theme) {
+      return BoxShadow{QColor(0, 0, 0, theme.isDark() ? 90 : 30), QPointF(0, 1), 6, 0};
+    });
 }
 
 QSize CategoryPill::sizeHint() const {
