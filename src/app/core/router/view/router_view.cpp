@@ -129,8 +129,9 @@ void RouterView::render() {
     setCurrentWidget(error_);
     return;
   }
-  // The page shown until now: a page that replaces the whole stack becomes the current
-  // one as it is added to the emptied stack, and still fades in.
+  // The page shown until now (none for the view's first page, which does not fade): a
+  // page that replaces the whole stack becomes the current one as it is added to the
+  // emptied stack, and still fades in.
   const QWidget* before = currentWidget();
   // Keep the common prefix of the old and new stacks; rebuild the rest.
   qsizetype keep = 0;
@@ -172,7 +173,7 @@ void RouterView::render() {
   }
   if (pages_.isEmpty() || !pages_.last()) return;
   QWidget* top = pages_.last();
-  const bool fade = before != top && shown_.last().route && shown_.last().route->kind == PageKind::Fade;
+  const bool fade = before && before != top && shown_.last().route && shown_.last().route->kind == PageKind::Fade;
   setCurrentWidget(top);
   if (innerFade) {
     innerFade->show();
