@@ -148,6 +148,29 @@ TEST_F(PosPageTest, TheCategoryBarLinesUpWithTheCodeField) {
   }
 }
 
+// With nothing to show, the grid's note wraps within the code field's column rather
+// than running past it (a label's contents margins did not survive the style sheet).
+TEST_F(PosPageTest, TheEmptyGridsNoteStaysWithinTheCodeFieldsColumn) {
+  for (const QSize size : {QSize(760, 700), QSize(1024, 700), QSize(1440, 900)}) {
+    auto& p = open(size);
+    QLabel* note = p.catalogPanel()->emptyLabel();
+    ASSERT_TRUE(note->isVisible()) << size.width();
+    const QImage ink = note->grab().toImage();
+    const QRgb paper = ink.pixel(0, 0);
+    int left = ink.width(), right = -1;
+    for (int y = 0; y < ink.height(); ++y)
+      for (int x = 0; x < ink.width(); ++x)
+        if (ink.pixel(x, y) != paper) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_GE(right, left) << "the note is drawn";
+    const int field = p.codeField()->mapTo(&p, QPoint()).x();
+    const int at = note->mapTo(&p, QPoint()).x();
+    EXPECT_GE(at + left, field) << size.width();
+    EXPECT_LE(at + right, field + p.codeField()->width()) << size.width();
+    window.reset();
+    flushEvents();
+  }
+}
+
 TEST_F(PosPageTest, ACategoryShowsItsProductsAndKeepsThemWhenChosenAgain) {
   seedMany(14);
   auto& p = open(QSize(1440, 900));

@@ -456,7 +456,7 @@ void CalendarMonthView::fill() {
       emptyText_ = new QLabel(QStringLiteral("Nada agendado el ") + longDayLabel(selected_) + QLatin1Char('.'), listParent);
       emptyText_->setProperty("muted", true);
       emptyText_->setAlignment(Qt::AlignCenter);
-      emptyText_->setContentsMargins(0, 24, 0, 24);
+      emptyText_->setMargin(24);
       dayList_->addWidget(emptyText_);
     }
   } else {

@@ -195,7 +195,7 @@ void NotificationGroupsPage::render() {
       empty_->setProperty("muted", true);
       empty_->setAlignment(Qt::AlignCenter);
       empty_->setWordWrap(true);
-      empty_->setContentsMargins(24, 48, 24, 24);
+      empty_->setMargin(24);
       return empty_;
     });
   }

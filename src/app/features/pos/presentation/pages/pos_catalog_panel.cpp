@@ -43,7 +43,8 @@ PosCatalogPanel::PosCatalogPanel(Scope& scope, std::function<void(const ProductE
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setWordWrap(true);
   empty_->setProperty("muted", true);
-  empty_->setContentsMargins(24, 24, 24, 24);
+  // A label's own margin: its contents margins are the frame's again at every style change.
+  empty_->setMargin(24);
   stack->addWidget(grid_);
   stack->addWidget(empty_);
   column_->addWidget(strip_);

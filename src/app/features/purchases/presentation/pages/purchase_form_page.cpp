@@ -538,7 +538,7 @@ QWidget* PurchaseFormPage::buildProductsStep() {
     auto* empty = new QLabel(QStringLiteral("Aún no se han agregado productos."), box);
     empty->setProperty("muted", true);
     empty->setAlignment(Qt::AlignCenter);
-    empty->setContentsMargins(0, 24, 0, 24);
+    empty->setMargin(24);
     column->addWidget(empty);
   }
   for (int i = 0; i < lines_.size(); ++i) {
