@@ -600,41 +600,6 @@ TEST_F(CatalogPagesTest, ScrolledToRowsHaveTheirTilesAtOnceAndTheNextRowATurnLat
   EXPECT_EQ(grid->tileAt(49), nullptr) << "the last row is still far below";
 }
 
-// A grid without tiles (the page's first results) makes a row of new tiles per turn, so
-// the screenful it needs does not hold the window still for one long turn; once it has
-// tiles, new results show their rows at once in them.
-TEST_F(CatalogPagesTest, AGridWithoutTilesFillsItsScreenARowPerTurn) {
-  QScrollArea area;
-  area.setWidgetResizable(true);
-  auto* grid = new CatalogGrid;
-  area.setWidget(grid);
-  area.resize(1280, 700);
-  area.show();
-  flushEvents();
-  int made = 0;
-  const auto make = [&](int, QWidget* reuse) {
-    if (reuse) return reuse;
-    ++made;
-    return new QWidget;
-  };
-  grid->setTiles(60, make);
-  grid->revealShown();  // as a resize or a scroll in the same turn does
-  QList<int> newPerTurn{made};
-  EXPECT_EQ(grid->tileAt(grid->columns()), nullptr) << "the second row waits for the next turn";
-  for (int turn = 0; turn < 30 && grid->hasTilesDue(); ++turn) {
-    const int before = made;
-    QCoreApplication::sendPostedEvents(grid, QEvent::MetaCall);
-    newPerTurn << made - before;
-  }
-  EXPECT_FALSE(grid->hasTilesDue());
-  EXPECT_GT(newPerTurn.size(), 2);
-  for (int count : newPerTurn) EXPECT_LE(count, grid->columns()) << "new tiles in one turn";
-  EXPECT_EQ(grid->tileAt(59), nullptr) << "the last rows are far below the screen";
-
-  grid->setTiles(60, make);
-  EXPECT_NE(grid->tileAt(grid->columns()), nullptr) << "new results fill the tiles they had at once";
-}
-
 // On the page the tiles take the places the geometry gives: the row's last tile ends 16
 // from the grid's right edge.
 TEST_F(CatalogPagesTest, GridTilesFillTheirRow) {

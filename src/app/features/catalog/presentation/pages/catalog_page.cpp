@@ -32,7 +32,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace morvia {
@@ -141,42 +140,23 @@ std::pair<int, int> CatalogGrid::shownRows() const {
 
 void CatalogGrid::revealShown() {
   if (!make_ || tiles_.isEmpty()) return;
+  // The rows on screen now; the row above them and the row below in a turn of their own,
+  // so that a page of results costs its turn only the tiles a user sees.
   const auto [first, last] = shownRows();
   releaseFarRows(first, last);
-  // A grid with no tile yet (the page's first results) fills its screen a row per turn:
-  // a screen of new tiles in one turn would hold the page still as it fades in. After
-  // that, a scroll or a new search shows its rows at once (their tiles mostly shown again),
-  // and the row above and the row below follow in a turn of their own.
-  if (!filling_ && spare_.isEmpty() && std::none_of(tiles_.cbegin(), tiles_.cend(), [](QWidget* t) { return t; }))
-    filling_ = true;
-  // While it fills, a turn makes one row however often it is revealed (set, resized,
-  // scrolled): the first reveal makes it, the queued turns the next ones.
-  if (!filling_ || !restQueued_) {
-    int newTiles = filling_ ? geometry_.columns : std::numeric_limits<int>::max();
-    makeRows(first, last, newTiles);
+  makeRows(first, last);
+  if (!marginsQueued_ && !madeRows(std::max(0, first - 1), last + 1)) {
+    marginsQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          marginsQueued_ = false;
+          if (!make_ || tiles_.isEmpty()) return;
+          const auto [first, last] = shownRows();
+          makeRows(std::max(0, first - 1), last + 1);
+        },
+        Qt::QueuedConnection);
   }
-  queueRest();
-}
-
-void CatalogGrid::queueRest() {
-  if (restQueued_) return;
-  if (!hasTilesDue()) {
-    filling_ = false;
-    return;
-  }
-  restQueued_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        restQueued_ = false;
-        if (!make_ || tiles_.isEmpty()) return;
-        const auto [first, last] = shownRows();
-        int newTiles = filling_ ? geometry_.columns : std::numeric_limits<int>::max();
-        makeRows(first, last, newTiles);
-        makeRows(std::max(0, first - 1), last + 1, newTiles);
-        queueRest();
-      },
-      Qt::QueuedConnection);
 }
 
 void CatalogGrid::releaseFarRows(int firstRow, int lastRow) {
@@ -212,14 +192,10 @@ bool CatalogGrid::hasTilesDue() const {
   return !madeRows(std::max(0, first - 1), last + 1);
 }
 
-void CatalogGrid::makeRows(int firstRow, int lastRow, int& newTiles) {
+void CatalogGrid::makeRows(int firstRow, int lastRow) {
   const int end = std::min(static_cast<int>(tiles_.size()), (lastRow + 1) * geometry_.columns);
   for (int i = firstRow * geometry_.columns; i < end; ++i) {
     if (tiles_[i]) continue;
-    if (spare_.isEmpty()) {
-      if (newTiles <= 0) return;
-      --newTiles;
-    }
     QWidget* reuse = spare_.isEmpty() ? nullptr : spare_.takeFirst();
     QWidget* tile = make_(i, reuse);
     if (reuse && tile != reuse) discard(reuse);

@@ -50,8 +50,7 @@ class CatalogGrid : public QWidget {
   // tiles); the others are handed to `make` again as their rows come into view.
   void setTiles(int count, MakeTile make, int keep = 0);
   // Makes the tiles of the rows shown (after a scroll or a resize) at once, and those of
-  // the row above and the row below them in the next turn of the event loop; a grid
-  // without tiles yet makes a row of them per turn.
+  // the row above and the row below them in the next turn of the event loop.
   void revealShown();
   // Whether tiles of the rows shown or next to them are still to be made.
   bool hasTilesDue() const;
@@ -71,11 +70,7 @@ class CatalogGrid : public QWidget {
   void placeTile(int index);
   // The first and last rows the scroll area shows.
   std::pair<int, int> shownRows() const;
-  // Makes the missing tiles of the rows, at most `newTiles` of them new (tiles shown
-  // again do not count), and takes those made from `newTiles`.
-  void makeRows(int firstRow, int lastRow, int& newTiles);
-  // Makes the tiles still due in the next turn, and so on until none is.
-  void queueRest();
+  void makeRows(int firstRow, int lastRow);
   // Puts the tiles far from the rows shown among the spares.
   void releaseFarRows(int firstRow, int lastRow);
   bool madeRows(int firstRow, int lastRow) const;
@@ -84,8 +79,7 @@ class CatalogGrid : public QWidget {
   QList<QWidget*> spare_;
   MakeTile make_;
   CatalogGridGeometry geometry_;
-  bool restQueued_ = false;
-  bool filling_ = false;  // the first screen of tiles is being made, a row per turn
+  bool marginsQueued_ = false;
 };
 
 class CatalogPage : public QWidget {
