@@ -55,15 +55,12 @@ bool sameFrame(const RouteMatch& a, const RouteMatch& b) {
   return a.route && b.route && a.route->frame != RouteFrame::None && a.route->frame == b.route->frame &&
          a.route->moduleKey == b.route->moduleKey;
 }
-}  // namespace
-
-namespace {
 
 // Fades a page in by covering it with the colour behind it, less at each frame. Qt's
 // opacity effect would render the whole page into a new offscreen picture for every
 // frame, and again for every change inside the page while it fades (tiles and rows
 // arriving), which on a page of many widgets costs more than a frame; under the cover
-// a change paints only its own place.
+// each frame paints the page where it is, and a change only its own place.
 class PageFadeCover final : public QWidget {
  public:
   explicit PageFadeCover(QWidget* page) : QWidget(page) {
