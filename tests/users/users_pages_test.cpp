@@ -19,7 +19,6 @@
 #include "features/users/presentation/pages/role_pages.h"
 #include "features/users/presentation/providers/user_providers.h"
 #include "features/users/presentation/pages/user_pages.h"
-#include "features/users/presentation/providers/user_providers.h"
 #include "features/users/presentation/widgets/account_sheet.h"
 #include "features/users/presentation/widgets/users_widgets.h"
 #include "features/users/users_registration.h"
@@ -423,6 +422,8 @@ TEST_F(UsersPagesTest, UserAndRoleAddressesOpenTheirForms) {
   ASSERT_NE(dynamic_cast<UserFormPage*>(ana->record()), nullptr);
   EXPECT_TRUE(textsOf(ana->record()).contains("Ana Pérez"));
 
+  // The form reads the users' list too, in a call of its own: it lands before the count.
+  ASSERT_TRUE(waitUntil([&] { return scope.read(userListProvider)->state().hasValue(); }));
   const auto listCalls = server.callsTo(kUserService + "ListUsers").size();
   UserEntity carried;
   carried.id = "u7";
