@@ -323,7 +323,8 @@ TEST_F(CommitmentsPagesTest, CommitmentFormEditsMarksAndDeletes) {
   flushEvents();
   EXPECT_EQ(form->amountField()->lineEdit()->text(), "450.123");
   EXPECT_EQ(form->categoryBox()->currentText(), "Arriendo");
-  EXPECT_EQ(form->noticeBox()->itemText(0), "Lo habitual del negocio (1 semana antes)");
+  EXPECT_TRUE(waitUntil([&] { return form->noticeBox()->itemText(0) == "Lo habitual del negocio (1 semana antes)"; }))
+      << form->noticeBox()->itemText(0).toStdString();
   EXPECT_EQ(form->noticeBox()->currentIndex(), 0);
   EXPECT_EQ(form->doneButton()->text(), "Marcar como pendiente");
   EXPECT_EQ(form->doneLine()->text(), "Marcado como pagado el 16 de marzo de 2026.");
@@ -437,7 +438,9 @@ TEST_F(CommitmentsPagesTest, NewCommitmentSavesWholePesosAndTheChosenNotice) {
   auto* form = openEditor<CommitmentForm>();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->doneButton(), nullptr);
-  EXPECT_EQ(form->noticeBox()->itemText(0), "Lo habitual del negocio (3 días antes)");
+  // The business's days come from the local settings in a read of their own, which may end after the form opens
+  EXPECT_TRUE(waitUntil([&] { return form->noticeBox()->itemText(0) == "Lo habitual del negocio (3 días antes)"; }))
+      << form->noticeBox()->itemText(0).toStdString();
   EXPECT_EQ(form->dueDateButton()->text(), "18 de marzo de 2026");
   QTest::keyClicks(form->titleEdit(), "Contribuciones");
   QTest::keyClicks(form->amountField()->lineEdit(), "12000");

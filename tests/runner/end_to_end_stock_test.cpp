@@ -348,7 +348,9 @@ TEST_F(StockEndToEnd, ACountOfTwoScannedProductsIsReviewedAndAppliedAndAProducts
   theme(false);
   const QImage stockLight = shotChanged(QStringLiteral("stock-light-1440x900"));
   key(QStringLiteral("Return"));
-  EXPECT_EQ(difference(stockLight, shot(QStringLiteral("stock-light-after-return"), 1500)), 0.0)
+  // The search field's caret may blink between the two pictures (a few dozen pixels);
+  // anything opened would change far more.
+  EXPECT_LT(difference(stockLight, shot(QStringLiteral("stock-light-after-return"), 1500)), 0.0005)
       << "Return after closing the account sheet opened something";
   click(kMovementsMenu);
   shotChanged(QStringLiteral("movements-light-1440x900"));
