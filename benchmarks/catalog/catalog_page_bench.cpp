@@ -1,14 +1,16 @@
 // The catalogue page over 100,000 products of one organisation (every product with a
-// category): three letters typed into the search field, one by one as a user types
-// them, until the page shows the grid of the last one's results; ten turns of "load
-// more". Offscreen widgets on a real database file, through the database worker and the
-// event loop. "max_ui_block_ms" is the longest the event loop went without turning
+// category): the page opened until its first screen of tiles shows; three letters typed
+// into the search field, one by one as a user types them, until the page shows the grid
+// of the last one's results; ten turns of "load more". Offscreen widgets with the
+// program's fonts and style sheet, on a real database file, through the database worker
+// and the event loop. "max_ui_block_ms" is the longest the event loop went without turning
 // (ui_watchdog.h), beside that of an idle minimal Qt program in the same run.
 #include "bench_catalogue.h"
 #include "core/router/app_router.h"
 #include "core/router/route_table.h"
 #include "core/session/session_local_datasource.h"
 #include "core/session/session_provider.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/search_text_field.h"
 #include "database/app_database.h"
@@ -24,6 +26,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -32,6 +35,8 @@
 #include <QtWidgets/QStackedWidget>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 using namespace morvia;
 using namespace morvia::bench;
@@ -44,7 +49,10 @@ QApplication& widgetsApp() {
   static char* argv[] = {name, nullptr};
   static QApplication* instance = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
+    auto* app = new QApplication(argc, argv);
+    // The program's style sheet: every widget made is polished against it.
+    applyAppTheme(AppTheme::light());
+    return app;
   }();
   return *instance;
 }
@@ -84,7 +92,8 @@ struct ShownPage {
   std::shared_ptr<CatalogNotifier> notifier;
   CatalogPage* page = nullptr;
 
-  ShownPage() {
+  // `open`: whether the page is opened and its first page shown here (else by openPage()).
+  explicit ShownPage(bool open = true) {
     widgetsApp();
     auto prefs = std::make_shared<test::TestPreferences>();
     scope.overrideFactory(sessionLocalDatasourceProvider, Provider<SessionLocalDatasource>::Factory([prefs](Scope&) {
@@ -107,10 +116,14 @@ struct ShownPage {
         },
         appRoutes(), QStringLiteral("/catalog"));
     notifier = scope.read(catalogNotifierProvider);
+    if (!open) return;
+    openPage();
+    spinUntil([&] { return shown(QString()); });
+  }
+  void openPage() {
     page = new CatalogPage(scope, *router);
     page->resize(1280, 800);
     page->show();
-    spinUntil([&] { return shown(QString()); });
   }
   ~ShownPage() {
     delete page;
@@ -137,6 +150,26 @@ void BM_CatalogPage_TypeThreeLetters(benchmark::State& state) {
     state.PauseTiming();
     shown.page->searchField()->clearSearch();
     spinUntil([&] { return shown.shown(QString()); });
+    state.ResumeTiming();
+  }
+  state.counters["max_ui_block_ms"] = worst.wallMs;
+  state.counters["max_ui_busy_ms"] = worst.busyMs;
+}
+
+// The page opened as the menu opens it, until its first screen of tiles is shown: built,
+// shown and laid out in the turn of the click, the tiles made when the first page comes.
+void BM_CatalogPage_Open(benchmark::State& state) {
+  UiStall worst;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto shown = std::make_unique<ShownPage>(false);
+    state.ResumeTiming();
+    QTimer::singleShot(0, [&] { shown->openPage(); });
+    const UiStall stall = longestBlockUntil([&] { return shown->page && shown->shown(QString()); });
+    worst.wallMs = std::max(worst.wallMs, stall.wallMs);
+    worst.busyMs = std::max(worst.busyMs, stall.busyMs);
+    state.PauseTiming();
+    shown.reset();
     state.ResumeTiming();
   }
   state.counters["max_ui_block_ms"] = worst.wallMs;
@@ -193,5 +226,6 @@ void BM_Floor_MinimalQtIdle(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_CatalogPage_TypeThreeLetters)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CatalogPage_Open)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CatalogPage_LoadMoreTenTurns)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Floor_MinimalQtIdle)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);

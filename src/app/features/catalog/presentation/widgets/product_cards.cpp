@@ -63,29 +63,6 @@ struct CardTexts {
   }
 };
 
-// Text on at most `lines` lines, the last one cut with an ellipsis.
-void limitLines(QLabel* label, int lines, int width) {
-  label->setWordWrap(lines > 1);
-  const QFontMetrics fm(label->font());
-  if (lines <= 1 || width <= 0) {
-    label->setText(fm.elidedText(label->toolTip(), Qt::ElideRight, std::max(width, 1)));
-    return;
-  }
-  const QString full = label->toolTip();
-  const QRect need = fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, full);
-  if (need.height() <= lines * fm.lineSpacing()) {
-    label->setText(full);
-  } else {
-    QString cut = full;
-    while (!cut.isEmpty() &&
-           fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, cut + QStringLiteral("…")).height() >
-               lines * fm.lineSpacing())
-      cut.chop(1);
-    label->setText(cut + QStringLiteral("…"));
-  }
-  label->setMaximumHeight(lines * fm.lineSpacing() + 2);
-}
-
 // A category path of any depth in at most two lines, the second cut with an ellipsis (the
 // whole path in its tool tip); held to those two lines, so it never reaches the name.
 ElidedLabel* categoryPill(const QString& path, QWidget* parent, CardTexts& texts) {
@@ -261,7 +238,9 @@ void ProductGridCard::fitTexts() {
   const int room = std::max(1, width - 16);
   while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(price_->toolTip()) > room) f.setPixelSize(f.pixelSize() - 1);
   price_->setFont(f);
-  limitLines(name_, 2, width - 16);
+  // The whole name in at most two lines, the second cut with an ellipsis, laid out once
+  // (a grid turn fits the names of dozens of tiles).
+  name_->setText(fitLines(name_->toolTip(), name_->font(), std::max(width - 16, 1), 2));
 }
 
 }  // namespace morvia
