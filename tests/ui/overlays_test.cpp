@@ -3,6 +3,7 @@
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/window_compositing.h"
 #include "ui_test_support.h"
 
 #include <QtCore/QDir>
@@ -87,6 +88,46 @@ TEST_F(OverlaysTest, ContentThatPaintsItsOwnBackgroundKeepsTheRoundedCorners) {
     c.overlay->dismiss();
     test::flushEvents();
   }
+}
+
+TEST_F(OverlaysTest, WithoutACompositingManagerTheScrimDimsAPictureOfTheHostNotBlack) {
+  const QColor page(200, 120, 40);
+  window->setAutoFillBackground(true);
+  QPalette palette = window->palette();
+  palette.setColor(QPalette::Window, page);
+  window->setPalette(palette);
+  const auto dimmed = [](int c) { return c * (255 - 82) / 255; };
+  const auto near = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+  };
+  const QColor expected(dimmed(page.red()), dimmed(page.green()), dimmed(page.blue()));
+  struct Restore {
+    ~Restore() { overrideDesktopComposesWindows(std::nullopt); }
+  } restore;
+
+  // A compositing manager shows the host through the scrim: the window itself is translucent.
+  overrideDesktopComposesWindows(true);
+  auto* composed = new AppDialog(window.get(), content(), 560);
+  composed->present();
+  test::flushEvents();
+  EXPECT_LT(composed->grab().toImage().pixelColor(5, 5).alpha(), 255);
+  composed->dismiss();
+  test::flushEvents();
+
+  // Without one, the overlay paints the host itself, dimmed, and again after a resize.
+  overrideDesktopComposesWindows(false);
+  auto* dialog = new AppDialog(window.get(), content(), 560);
+  dialog->present();
+  test::flushEvents();
+  QImage shot = dialog->grab().toImage();
+  EXPECT_TRUE(near(shot.pixelColor(5, 5), expected)) << shot.pixelColor(5, 5).name().toStdString();
+  window->resize(1400, 900);
+  ASSERT_TRUE(test::waitUntil([&] { return dialog->size() == QSize(1400, 900); }));
+  test::flushEvents();
+  shot = dialog->grab().toImage();
+  EXPECT_TRUE(near(shot.pixelColor(1390, 890), expected)) << shot.pixelColor(1390, 890).name().toStdString();
+  dialog->dismiss();
+  test::flushEvents();
 }
 
 TEST_F(OverlaysTest, EscapeAndTheScrimDismissUnlessTheOverlayMustStay) {

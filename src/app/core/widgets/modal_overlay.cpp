@@ -3,6 +3,7 @@
 #include "core/widgets/discard_guard.h"
 #include "core/widgets/initial_focus.h"
 #include "core/widgets/overlay_sizing.h"
+#include "core/widgets/window_compositing.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -248,6 +249,7 @@ void ModalOverlay::finishWith(const QVariant& value) {
 void ModalOverlay::dismiss() { done(QDialog::Rejected); }
 
 void ModalOverlay::present() {
+  takeBackdrop();
   followHost();
   watchForDiscard(this);
   open();
@@ -290,10 +292,18 @@ QList<ModalOverlay*> ModalOverlay::openOverlays() {
   return result;
 }
 
+void ModalOverlay::takeBackdrop() {
+  backdrop_ = host_ && host_->isVisible() && !desktopComposesWindows() ? host_->grab() : QPixmap();
+  update();
+}
+
 void ModalOverlay::followHost() {
   QRect area;
   if (host_) {
     area = QRect(host_->mapToGlobal(QPoint(0, 0)), host_->size());
+    // The host lays itself out for its new size in a turn of its own.
+    if (!backdrop_.isNull() && backdrop_.deviceIndependentSize().toSize() != host_->size())
+      QMetaObject::invokeMethod(this, &ModalOverlay::takeBackdrop, Qt::QueuedConnection);
   } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
     area = screen->availableGeometry();
   }
@@ -322,6 +332,7 @@ void ModalOverlay::relayout() {
 
 void ModalOverlay::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (!backdrop_.isNull()) painter.drawPixmap(0, 0, backdrop_);
   painter.fillRect(rect(), QColor(0, 0, 0, kScrimAlpha));
 }
 
@@ -355,6 +366,10 @@ void ModalOverlay::keyPressEvent(QKeyEvent* event) {
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
   if (watched == host_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible()) followHost();
+  // The picture of the host was taken while its field still had the keyboard: taken again
+  // once the host has handed it over, it shows no caret of its own.
+  if (watched == host_ && event->type() == QEvent::WindowDeactivate && !backdrop_.isNull())
+    QMetaObject::invokeMethod(this, &ModalOverlay::takeBackdrop, Qt::QueuedConnection);
   if (event->type() == QEvent::LayoutRequest) {
     const bool inContent = content_ && watched->isWidgetType() && content_->isAncestorOf(static_cast<QWidget*>(watched));
     if (watched == content_ || watched == panel_ || inContent) scheduleRelayout();

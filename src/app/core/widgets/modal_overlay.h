@@ -12,6 +12,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QPromise>
 #include <QtCore/QVariant>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFrame>
 
@@ -76,8 +77,13 @@ class ModalOverlay : public QDialog {
  private:
   void followHost();
   void scheduleRelayout();
+  // Without a compositing manager the scrim's window hides the host under black: the
+  // overlay then paints a picture of the host under its scrim, taken as it opens and
+  // again when the host hands over the keyboard or changes size.
+  void takeBackdrop();
 
   QPointer<QWidget> host_;
+  QPixmap backdrop_;
   QFrame* panel_ = nullptr;
   QWidget* content_ = nullptr;
   bool dismissible_ = true;
