@@ -293,6 +293,7 @@ QList<ModalOverlay*> ModalOverlay::openOverlays() {
 }
 
 void ModalOverlay::takeBackdrop() {
+  if (finished_) return;
   backdrop_ = host_ && host_->isVisible() && !desktopComposesWindows() ? host_->grab() : QPixmap();
   update();
 }
