@@ -5,6 +5,7 @@
 #include "core/widgets/overlay_sizing.h"
 #include "core/widgets/window_compositing.h"
 
+#include <QtGui/QBackingStore>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -44,6 +45,20 @@ QList<QScrollArea*> innerScrolls(QWidget* content) {
     if (!nested) found << area;
   }
   return found;
+}
+
+// A window as it shows now: its last frame, copied from its backing store (rendering a
+// window of a few hundred widgets anew costs a frame or more), or rendered anew where the
+// store keeps no picture of the window's size.
+QPixmap pictureOf(QWidget* window) {
+  QBackingStore* store = window->backingStore();
+  QPaintDevice* device = store ? store->paintDevice() : nullptr;
+  if (device && device->devType() == QInternal::Image) {
+    const QImage& frame = *static_cast<const QImage*>(device);
+    if (!frame.isNull() && frame.deviceIndependentSize().toSize() == window->size())
+      return QPixmap::fromImage(frame.copy());
+  }
+  return window->grab();
 }
 
 class OverlayScroll : public QScrollArea {
@@ -294,7 +309,7 @@ QList<ModalOverlay*> ModalOverlay::openOverlays() {
 
 void ModalOverlay::takeBackdrop() {
   if (finished_) return;
-  backdrop_ = host_ && host_->isVisible() && !desktopComposesWindows() ? host_->grab() : QPixmap();
+  backdrop_ = host_ && host_->isVisible() && !desktopComposesWindows() ? pictureOf(host_) : QPixmap();
   update();
 }
 
@@ -370,7 +385,14 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
   // The picture of the host was taken while its field still had the keyboard: taken again
   // once the host has handed it over, it shows no caret of its own.
   if (watched == host_ && event->type() == QEvent::WindowDeactivate && !backdrop_.isNull())
-    QMetaObject::invokeMethod(this, &ModalOverlay::takeBackdrop, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          // The field has hidden its caret by now; its repaint is still to come.
+          if (QWidget* field = host_ ? host_->focusWidget() : nullptr) field->repaint();
+          takeBackdrop();
+        },
+        Qt::QueuedConnection);
   if (event->type() == QEvent::LayoutRequest) {
     const bool inContent = content_ && watched->isWidgetType() && content_->isAncestorOf(static_cast<QWidget*>(watched));
     if (watched == content_ || watched == panel_ || inContent) scheduleRelayout();
