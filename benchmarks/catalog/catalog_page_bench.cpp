@@ -184,6 +184,9 @@ void BM_CatalogPage_LoadMoreTenTurns(benchmark::State& state) {
   UiStall worst;
   for (auto _ : state) {
     for (int turn = 1; turn <= 10; ++turn) {
+      // The rows of the last page lengthen the scroll range in a layout turn of their own:
+      // scrolled before it, the bar would already stand at its end and load nothing.
+      spinUntil([&] { return bar->maximum() > bar->value(); });
       const int page = shown.loaded()->page + 1;
       bar->setValue(bar->maximum());
       const UiStall stall = longestBlockUntil([&] {
