@@ -47,18 +47,14 @@ QList<QScrollArea*> innerScrolls(QWidget* content) {
   return found;
 }
 
-// A window as it shows now: its last frame, copied from its backing store (rendering a
-// window of a few hundred widgets anew costs a frame or more), or rendered anew where the
-// store keeps no picture of the window's size.
-QPixmap pictureOf(QWidget* window) {
+// A window's last frame, as its backing store keeps it (none where the store keeps no
+// picture of its own).
+const QImage* lastFrameOf(QWidget* window) {
   QBackingStore* store = window->backingStore();
   QPaintDevice* device = store ? store->paintDevice() : nullptr;
-  if (device && device->devType() == QInternal::Image) {
-    const QImage& frame = *static_cast<const QImage*>(device);
-    if (!frame.isNull() && frame.deviceIndependentSize().toSize() == window->size())
-      return QPixmap::fromImage(frame.copy());
-  }
-  return window->grab();
+  if (!device || device->devType() != QInternal::Image) return nullptr;
+  const auto* frame = static_cast<const QImage*>(device);
+  return frame->isNull() ? nullptr : frame;
 }
 
 class OverlayScroll : public QScrollArea {
@@ -264,7 +260,7 @@ void ModalOverlay::finishWith(const QVariant& value) {
 void ModalOverlay::dismiss() { done(QDialog::Rejected); }
 
 void ModalOverlay::present() {
-  takeBackdrop();
+  showHostBelow();
   followHost();
   watchForDiscard(this);
   open();
@@ -307,9 +303,13 @@ QList<ModalOverlay*> ModalOverlay::openOverlays() {
   return result;
 }
 
-void ModalOverlay::takeBackdrop() {
+void ModalOverlay::showHostBelow() {
   if (finished_) return;
-  backdrop_ = host_ && host_->isVisible() && !desktopComposesWindows() ? pictureOf(host_) : QPixmap();
+  paintsHost_ = host_ && host_->isVisible() && !desktopComposesWindows();
+  // The host's own last frame is painted as it stands at each paint: copied, a window-sized
+  // picture costs as much as drawing the window anew. A rendered picture only where the
+  // host's store keeps none.
+  hostPicture_ = paintsHost_ && !lastFrameOf(host_) ? host_->grab() : QPixmap();
   update();
 }
 
@@ -318,8 +318,7 @@ void ModalOverlay::followHost() {
   if (host_) {
     area = QRect(host_->mapToGlobal(QPoint(0, 0)), host_->size());
     // The host lays itself out for its new size in a turn of its own.
-    if (!backdrop_.isNull() && backdrop_.deviceIndependentSize().toSize() != host_->size())
-      QMetaObject::invokeMethod(this, &ModalOverlay::takeBackdrop, Qt::QueuedConnection);
+    if (paintsHost_) QMetaObject::invokeMethod(this, &ModalOverlay::showHostBelow, Qt::QueuedConnection);
   } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
     area = screen->availableGeometry();
   }
@@ -348,7 +347,10 @@ void ModalOverlay::relayout() {
 
 void ModalOverlay::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (!backdrop_.isNull()) painter.drawPixmap(0, 0, backdrop_);
+  if (paintsHost_ && host_) {
+    if (const QImage* frame = lastFrameOf(host_)) painter.drawImage(QPointF(0, 0), *frame);
+    else painter.drawPixmap(0, 0, hostPicture_);
+  }
   painter.fillRect(rect(), QColor(0, 0, 0, kScrimAlpha));
 }
 
@@ -382,15 +384,14 @@ void ModalOverlay::keyPressEvent(QKeyEvent* event) {
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
   if (watched == host_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible()) followHost();
-  // The picture of the host was taken while its field still had the keyboard: taken again
-  // once the host has handed it over, it shows no caret of its own.
-  if (watched == host_ && event->type() == QEvent::WindowDeactivate && !backdrop_.isNull())
+  // The host's field gives up the keyboard as the overlay takes it: its frame then shows
+  // no caret, once the field has painted itself again.
+  if (watched == host_ && event->type() == QEvent::WindowDeactivate && paintsHost_)
     QMetaObject::invokeMethod(
         this,
         [this] {
-          // The field has hidden its caret by now; its repaint is still to come.
           if (QWidget* field = host_ ? host_->focusWidget() : nullptr) field->repaint();
-          takeBackdrop();
+          update();
         },
         Qt::QueuedConnection);
   if (event->type() == QEvent::LayoutRequest) {

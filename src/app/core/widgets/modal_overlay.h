@@ -78,12 +78,12 @@ class ModalOverlay : public QDialog {
   void followHost();
   void scheduleRelayout();
   // Without a compositing manager the scrim's window hides the host under black: the
-  // overlay then paints a picture of the host under its scrim, taken as it opens and
-  // again when the host hands over the keyboard or changes size.
-  void takeBackdrop();
+  // overlay then paints the host's last frame under its scrim.
+  void showHostBelow();
 
   QPointer<QWidget> host_;
-  QPixmap backdrop_;
+  bool paintsHost_ = false;
+  QPixmap hostPicture_;  // the host drawn anew, where its store keeps no frame
   QFrame* panel_ = nullptr;
   QWidget* content_ = nullptr;
   bool dismissible_ = true;
