@@ -318,7 +318,14 @@ void ModalOverlay::followHost() {
   if (host_) {
     area = QRect(host_->mapToGlobal(QPoint(0, 0)), host_->size());
     // The host lays itself out for its new size in a turn of its own.
-    if (paintsHost_) QMetaObject::invokeMethod(this, &ModalOverlay::showHostBelow, Qt::QueuedConnection);
+    if (paintsHost_)
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            if (!hostPicture_.isNull() && host_) hostPicture_ = host_->grab();
+            update();
+          },
+          Qt::QueuedConnection);
   } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
     area = screen->availableGeometry();
   }

@@ -30,19 +30,24 @@ int displayScreen() {
 }
 
 // An X server composes while a compositing manager owns the screen's "_NET_WM_CM_S<n>"
-// selection (the desktops' common convention); asked each time, as one can start or stop.
+// selection (the desktops' common convention); asked at each dialog, as one can start or
+// stop.
 bool xServerComposes() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
   if (!connection) return true;
-  const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(displayScreen());
-  const ReplyPtr<xcb_intern_atom_reply_t> atom(
-      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()),
-                            nullptr),
-      &std::free);
-  if (!atom) return true;
+  // The selection's name never changes its atom on a connection: one round trip per ask.
+  static const xcb_atom_t selection = [connection] {
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(displayScreen());
+    const ReplyPtr<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(connection,
+                              xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr),
+        &std::free);
+    return atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+  }();
+  if (selection == XCB_ATOM_NONE) return true;
   const ReplyPtr<xcb_get_selection_owner_reply_t> owner(
-      xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr), &std::free);
+      xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr), &std::free);
   return owner && owner->owner != XCB_NONE;
 }
 
