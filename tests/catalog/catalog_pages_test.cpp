@@ -149,7 +149,10 @@ class CatalogPagesTest : public CatalogFixture {
     std::sort(cards.begin(), cards.end(), [](QWidget* a, QWidget* b) {
       return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
     });
-    for (auto* c : cards) names << c->findChild<QLabel*>(QStringLiteral("ProductName"))->toolTip();
+    for (auto* c : cards) {
+      if (auto* tile = qobject_cast<ProductGridCard*>(c)) names << tile->text(ProductGridCard::Part::name).whole;
+      else names << c->findChild<QLabel*>(QStringLiteral("ProductName"))->toolTip();
+    }
     return names;
   }
   QStringList chipLabels(CatalogPage* page) {
@@ -439,10 +442,11 @@ TEST_F(CatalogPagesTest, ASearchShowsItsProductsInTheTilesOfThePreviousOnes) {
   EXPECT_EQ(shownNames(page), (QStringList{"Pan amasado", "Pan molde"}));
   EXPECT_EQ(grid->tileAt(0), first.data()) << "the first tile shows the first result";
   EXPECT_EQ(grid->findChildren<ProductGridCard*>().size(), made) << "no tile made anew";
-  auto* tile = grid->tileAt(0);
-  EXPECT_EQ(tile->findChild<QLabel*>("ProductName")->toolTip(), "Pan amasado");
-  EXPECT_EQ(tile->findChild<QLabel*>("ProductPrice")->text(), formatCLP(150000));
-  EXPECT_FALSE(tile->findChild<QLabel*>("CategoryPill")->isVisibleTo(tile)) << "a product without a category";
+  auto* tile = qobject_cast<ProductGridCard*>(grid->tileAt(0));
+  ASSERT_TRUE(tile);
+  EXPECT_EQ(tile->text(ProductGridCard::Part::name).shown, "Pan amasado");
+  EXPECT_EQ(tile->text(ProductGridCard::Part::price).shown, formatCLP(150000));
+  EXPECT_EQ(tile->text(ProductGridCard::Part::category).shown, "") << "a product without a category";
   QTest::mouseClick(grid->tileAt(1), Qt::LeftButton);
   EXPECT_EQ(router->state().current()->location, "/catalog/p2");
   router->pop();
@@ -453,8 +457,8 @@ TEST_F(CatalogPagesTest, ASearchShowsItsProductsInTheTilesOfThePreviousOnes) {
   QStringList expected;
   for (int i = 0; i < 12; ++i) expected << QStringLiteral("Jugo %1").arg(i, 2, 10, QChar('0'));
   EXPECT_EQ(shownNames(page), expected);
-  EXPECT_EQ(grid->tileAt(0)->findChild<QLabel*>("CategoryPill")->text(), "BEBIDAS / JUGOS");
-  EXPECT_TRUE(grid->tileAt(0)->findChild<QLabel*>("CategoryPill")->isVisibleTo(grid->tileAt(0)));
+  EXPECT_EQ(qobject_cast<ProductGridCard*>(grid->tileAt(0))->text(ProductGridCard::Part::category).shown,
+            "BEBIDAS / JUGOS");
   page->searchField()->clearSearch();
   waitForSearch(QString());
   EXPECT_EQ(shownNames(page).size(), 14);
@@ -734,8 +738,8 @@ TEST_F(CatalogPagesTest, CardsShowPackBarcodeAndCategory) {
   auto* page = openPage();
   auto* tile = page->grid()->findChildren<ProductGridCard*>().first();
   EXPECT_EQ(tile->findChild<QLabel*>("PackLabel"), nullptr);
-  EXPECT_EQ(tile->findChild<QLabel*>("CategoryPill")->text(), "BEBIDAS / JUGOS");
-  EXPECT_EQ(tile->findChild<QLabel*>("ProductBrand")->text(), "");
+  EXPECT_EQ(tile->text(ProductGridCard::Part::category).shown, "BEBIDAS / JUGOS");
+  EXPECT_EQ(tile->text(ProductGridCard::Part::brand).shown, "");
   page->setViewMode(CatalogViewMode::list);
   const auto rows = page->list()->findChildren<CatalogProductCard*>();
   ASSERT_EQ(rows.size(), 2);
@@ -761,6 +765,43 @@ TEST_F(CatalogPagesTest, CardsShowPackBarcodeAndCategory) {
   EXPECT_TRUE(router->state().current()->location.startsWith("/catalog/"));
 }
 
+// A tile paints its texts itself, so no label shows where one is cut: whatever the
+// product's texts, at the narrowest and the widest tiles, each text is at most two lines
+// that fit its box, the boxes lie under the picture, apart, inside the tile, and what is
+// cut keeps its whole for the tool tip.
+TEST(ProductGridCardTexts, EveryTextFitsItsBoxInsideTheTile) {
+  ProductEntity product;
+  product.id = QStringLiteral("x");
+  product.name = QStringLiteral("Queso mantecoso laminado ") + QString(60, QLatin1Char('M')) + QStringLiteral(" extra");
+  product.brand = QStringLiteral("Cooperativa agrícola y lechera de la región de Los Lagos limitada");
+  product.unitPriceCents = 99999999999900;
+  const QString path = QStringLiteral("Lácteos / Quesos / Mantecosos / Laminados / Granel");
+  for (const double width : {catalogGridGeometry(600).tileWidth, catalogGridGeometry(599).tileWidth,
+                          catalogGridGeometry(2560).tileWidth}) {
+    ProductGridCard tile(product, path, [] {});
+    const QSize size(static_cast<int>(width), static_cast<int>(width) + 146);
+    tile.setTileSize(size.width(), size.height());
+    const QString where = QStringLiteral("tile %1 px wide").arg(size.width());
+    int below = size.width();  // the picture's foot
+    for (const auto part : {ProductGridCard::Part::brand, ProductGridCard::Part::name,
+                            ProductGridCard::Part::category, ProductGridCard::Part::price}) {
+      const auto& text = tile.text(part);
+      ASSERT_FALSE(text.shown.isEmpty()) << where.toStdString() << " part " << int(part);
+      const QStringList lines = text.shown.split(QLatin1Char('\n'));
+      const QFontMetrics metrics(text.font);
+      EXPECT_LE(lines.size(), 2) << where.toStdString();
+      for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), text.box.width()) << line.toStdString();
+      EXPECT_GE(text.box.height(), (lines.size() - 1) * metrics.lineSpacing() + metrics.height()) << where.toStdString();
+      EXPECT_GE(text.box.top(), below) << where.toStdString() << " part " << int(part);
+      EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(text.box)) << where.toStdString();
+      below = text.box.bottom() + 1;
+    }
+    EXPECT_TRUE(tile.text(ProductGridCard::Part::name).shown.endsWith(QStringLiteral("…")));
+    EXPECT_EQ(tile.text(ProductGridCard::Part::name).whole, product.name);
+    EXPECT_EQ(tile.text(ProductGridCard::Part::price).shown, formatCLP(product.unitPriceCents)) << "never cut";
+  }
+}
+
 // A card's texts take their colours from the theme when it is made and again after a
 // switch, in the grid and in the list (cards stay on screen across one). The page's
 // window is themed on its own, so the application's theme stays as the other tests have it.
@@ -777,13 +818,26 @@ TEST_F(CatalogPagesTest, CardTextsTakeTheThemesColoursAndFollowASwitch) {
     EXPECT_EQ(textColour(card, "ProductPrice"), theme.colors.primary) << where;
     EXPECT_EQ(textColour(card, "CategoryPill"), theme.colors.onSurfaceVariant) << where;
   };
-  QWidget* tile = page->grid()->tileAt(0);
+  // The tile paints its texts: each text's box holds pixels of its colour.
+  const auto expectPainted = [](ProductGridCard* tile, const AppTheme& theme, const char* where) {
+    const QImage picture = tile->grab().toImage();
+    const auto painted = [&](ProductGridCard::Part part, const QColor& colour) {
+      const QRect box = tile->text(part).box;
+      for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+          if (picture.pixelColor(x, y).rgb() == colour.rgb()) return true;
+      return false;
+    };
+    EXPECT_TRUE(painted(ProductGridCard::Part::name, theme.colors.onSurface)) << where;
+    EXPECT_TRUE(painted(ProductGridCard::Part::price, theme.colors.primary)) << where;
+    EXPECT_TRUE(painted(ProductGridCard::Part::category, theme.colors.onSurfaceVariant)) << where;
+  };
+  auto* tile = qobject_cast<ProductGridCard*>(page->grid()->tileAt(0));
   ASSERT_NE(tile, nullptr);
-  expectColours(tile, AppTheme::light(), "tile, light");
-  EXPECT_EQ(textColour(tile, "ProductBrand"), AppTheme::light().colors.onSurfaceVariant);
+  expectPainted(tile, AppTheme::light(), "tile, light");
   applyThemeTo(page->window(), AppTheme::dark());
   flushEvents();
-  expectColours(tile, AppTheme::dark(), "tile, after the switch to dark");
+  expectPainted(tile, AppTheme::dark(), "tile, after the switch to dark");
 
   page->setViewMode(CatalogViewMode::list);
   auto* row = page->list()->findChild<CatalogProductCard*>();

@@ -138,8 +138,15 @@ std::pair<int, int> CatalogGrid::shownRows() const {
   return {std::max(0, static_cast<int>(top / rowStep)), std::max(0, static_cast<int>(bottom / rowStep))};
 }
 
+void CatalogGrid::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  revealShown();
+}
+
 void CatalogGrid::revealShown() {
-  if (!make_ || tiles_.isEmpty()) return;
+  // A hidden grid (its page's first answer comes before the page is on screen) has no
+  // width or shown rows of its own yet: its tiles are made when it shows.
+  if (!make_ || tiles_.isEmpty() || !isVisible()) return;
   // The rows on screen now; the row above them and the row below in a turn of their own,
   // so that a page of results costs its turn only the tiles a user sees.
   const auto [first, last] = shownRows();
@@ -151,7 +158,7 @@ void CatalogGrid::revealShown() {
         this,
         [this] {
           marginsQueued_ = false;
-          if (!make_ || tiles_.isEmpty()) return;
+          if (!make_ || tiles_.isEmpty() || !isVisible()) return;
           const auto [first, last] = shownRows();
           makeRows(std::max(0, first - 1), last + 1);
         },

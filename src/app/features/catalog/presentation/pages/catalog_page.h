@@ -64,6 +64,7 @@ class CatalogGrid : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void place();

@@ -4,10 +4,13 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/widgets/elided_text.h"
+#include "core/widgets/plain_text.h"
 #include "core/widgets/product_image.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -162,62 +165,51 @@ CatalogProductCard::CatalogProductCard(const ProductEntity& product, const std::
   CardTexts::follow(this, std::move(texts));
 }
 
+namespace {
+
+// The tile's texts under its picture: inset from its sides, a little apart, the price
+// at the foot.
+constexpr int kTextInset = 8;
+constexpr int kTextTop = 8;  // below the picture
+constexpr int kTextGap = 2;
+constexpr int kTextFoot = 8;
+constexpr int kMostLines = 2;  // of the brand, the name and the category each
+constexpr int kPriceSize = 14;
+
+QString upper(const std::optional<QString>& text) { return text ? text->toUpper() : QString(); }
+
+}  // namespace
+
 ProductGridCard::ProductGridCard(const ProductEntity& product, const std::optional<QString>& categoryPath,
                                  std::function<void()> onTap, std::shared_ptr<ProductImageSource> images,
                                  QWidget* parent)
     : TappableCard(std::move(onTap), parent) {
   setObjectName(QStringLiteral("ProductGridCard"));
-  auto cardTexts = std::make_shared<CardTexts>();
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 8);
-  column->setSpacing(2);
   ProductImage::Options picture;
   picture.imagePath = product.imagePath.value_or(QString());
   picture.borderRadius = CornerRadii::all(0);
   picture.iconSize = 36;
   image_ = new ProductImage(picture, std::move(images), this);
-  column->addWidget(image_);
-  auto* texts = new QVBoxLayout;
-  texts->setContentsMargins(8, 6, 8, 0);
-  texts->setSpacing(2);
-  // A long brand takes two lines at most, the second cut with an ellipsis.
-  brand_ = new ElidedLabel(product.brand.value_or(QString()).toUpper(), 2, this);
-  cardTexts->styled(this, QString(), AppTextStyles::productBrand().withSize(12), onSurfaceVariantTone, "ProductBrand",
-                    brand_);
-  brand_->setMaximumHeight(2 * brand_->fontMetrics().lineSpacing() + 2);
-  texts->addWidget(brand_);
-  auto* name = cardTexts->styled(this, product.name, AppTextStyles::productName().withSize(12), onSurfaceTone,
-                                 "ProductName");
-  name->setWordWrap(true);
-  name->setToolTip(product.name);
-  name_ = name;
-  name->setMaximumHeight(2 * name->fontMetrics().lineSpacing() + 2);
-  texts->addWidget(name);
-  // Made for every tile, hidden without a category, so the tile can show any product.
-  category_ = categoryPill(categoryPath.value_or(QString()), this, *cardTexts);
-  category_->setVisible(categoryPath.has_value());
-  texts->addWidget(category_);
-  texts->addStretch(1);
-  auto* price = cardTexts->styled(this, formatCLP(product.unitPriceCents), AppTextStyles::price().withSize(14),
-                                  primaryTone, "ProductPrice");
-  price->setToolTip(price->text());
-  price_ = price;
-  texts->addWidget(price);
-  column->addLayout(texts, 1);
-  CardTexts::follow(this, std::move(cardTexts));
+  textOf(Part::brand).font = AppTextStyles::productBrand().withSize(12).font();
+  textOf(Part::name).font = AppTextStyles::productName().withSize(12).font();
+  textOf(Part::category).font = AppTextStyles::sectionLabel().font();
+  setTexts(product, categoryPath);
 }
 
 void ProductGridCard::showProduct(const ProductEntity& product, const std::optional<QString>& categoryPath,
                                   std::function<void()> onTap) {
   setOnTap(std::move(onTap));
   image_->setImagePath(product.imagePath.value_or(QString()));
-  brand_->setFullText(product.brand.value_or(QString()).toUpper());
-  name_->setToolTip(product.name);
-  name_->setText(product.name);
-  if (categoryPath) category_->setFullText(categoryPath->toUpper());
-  category_->setVisible(categoryPath.has_value());
-  price_->setText(formatCLP(product.unitPriceCents));
-  price_->setToolTip(price_->text());
+  setTexts(product, categoryPath);
+}
+
+void ProductGridCard::setTexts(const ProductEntity& product, const std::optional<QString>& categoryPath) {
+  textOf(Part::brand).whole = upper(product.brand);
+  textOf(Part::name).whole = product.name;
+  textOf(Part::category).whole = upper(categoryPath);
+  textOf(Part::price).whole = formatCLP(product.unitPriceCents);
+  setAccessibleName(product.name);
+  setAccessibleDescription(textOf(Part::price).whole);
   if (tileSize_.isValid()) fitTexts();
 }
 
@@ -227,20 +219,75 @@ void ProductGridCard::setTileSize(int width, int height) {
   if (tileSize_ == QSize(width, height)) return;
   tileSize_ = QSize(width, height);
   setFixedSize(width, height);
-  image_->setFixedSize(width, width);
+  image_->setGeometry(0, 0, width, width);
   fitTexts();
 }
 
 void ProductGridCard::fitTexts() {
-  // The price shrinks rather than wrap or cut.
-  const int width = tileSize_.width();
-  QFont f = AppTextStyles::price().withSize(14).font();
-  const int room = std::max(1, width - 16);
-  while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(price_->toolTip()) > room) f.setPixelSize(f.pixelSize() - 1);
-  price_->setFont(f);
-  // The whole name in at most two lines, the second cut with an ellipsis, laid out once
-  // (a grid turn fits the names of dozens of tiles).
-  name_->setText(fitLines(name_->toolTip(), name_->font(), std::max(width - 16, 1), 2));
+  const int width = std::max(1, tileSize_.width() - 2 * kTextInset);
+  // The price shrinks rather than wrap or cut, and sits at the foot.
+  Text& price = textOf(Part::price);
+  price.font = AppTextStyles::price().withSize(kPriceSize).font();
+  while (price.font.pixelSize() > 8 && QFontMetrics(price.font).horizontalAdvance(price.whole) > width)
+    price.font.setPixelSize(price.font.pixelSize() - 1);
+  price.shown = price.whole;
+  const int priceHeight = QFontMetrics(price.font).height();
+  price.box = QRect(kTextInset, tileSize_.height() - kTextFoot - priceHeight, width, priceHeight);
+  // The brand, the name and the category from the top, each in at most two lines cut
+  // with an ellipsis (the whole in its tool tip), as many of their lines as the room
+  // above the price holds.
+  int top = tileSize_.width() + kTextTop;
+  for (Part part : {Part::brand, Part::name, Part::category}) {
+    Text& text = textOf(part);
+    const int lineHeight = QFontMetrics(text.font).lineSpacing();
+    const int lines = std::min(kMostLines, (price.box.top() - kTextGap - top) / lineHeight);
+    text.shown = lines > 0 ? elideLines(text.whole, text.font, width, lines) : QString();
+    if (text.shown.isEmpty()) {
+      text.box = QRect();
+      continue;
+    }
+    text.box = QRect(kTextInset, top, width, static_cast<int>(text.shown.count(QLatin1Char('\n')) + 1) * lineHeight);
+    top = text.box.bottom() + 1 + kTextGap;
+  }
+  update();
+}
+
+QColor ProductGridCard::colour(Part part) const {
+  const AppTheme theme = AppTheme::of(this);
+  switch (part) {
+    case Part::name: return theme.colors.onSurface;
+    case Part::price: return theme.colors.primary;
+    case Part::brand:
+    case Part::category: break;
+  }
+  return theme.colors.onSurfaceVariant;
+}
+
+void ProductGridCard::paintEvent(QPaintEvent* event) {
+  TappableCard::paintEvent(event);
+  QPainter painter(this);
+  for (Part part : {Part::brand, Part::name, Part::category, Part::price}) {
+    const Text& text = this->text(part);
+    if (text.shown.isEmpty() || !event->rect().intersects(text.box)) continue;
+    painter.setFont(text.font);
+    painter.setPen(colour(part));
+    painter.drawText(text.box, Qt::AlignLeft | Qt::AlignTop, text.shown);
+  }
+}
+
+bool ProductGridCard::event(QEvent* event) {
+  // Each text's whole in a tool tip of its own, shown over that text.
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    for (Part part : {Part::brand, Part::name, Part::category, Part::price}) {
+      const Text& text = this->text(part);
+      if (!text.shown.isEmpty() && text.box.contains(help->pos())) {
+        QToolTip::showText(help->globalPos(), plainToolTip(text.whole), this, text.box);
+        return true;
+      }
+    }
+  }
+  return TappableCard::event(event);
 }
 
 }  // namespace morvia

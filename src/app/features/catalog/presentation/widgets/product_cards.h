@@ -4,7 +4,10 @@
 // (`ProductGridCard`). Both are wholly clickable and run the tap action they are given.
 #include "domain/catalog_entities.h"
 
+#include <QtGui/QFont>
 #include <QtWidgets/QFrame>
+
+#include <array>
 
 #include <functional>
 #include <memory>
@@ -14,7 +17,6 @@ class QLabel;
 
 namespace morvia {
 
-class ElidedLabel;
 class ProductImage;
 class ProductImageSource;
 
@@ -45,6 +47,9 @@ class CatalogProductCard : public TappableCard {
   ProductImage* image_ = nullptr;
 };
 
+// The grid tile paints its texts itself under its picture: a screen of tiles is made in
+// one turn, and a label each for the brand, name, category and price (each built, styled
+// and laid out) cost that turn three times what the tile's own painting does.
 class ProductGridCard : public TappableCard {
   Q_OBJECT
  public:
@@ -57,13 +62,29 @@ class ProductGridCard : public TappableCard {
   // The picture stays square as the tile's width changes.
   void setTileSize(int width, int height);
 
+  enum class Part { brand, name, category, price };
+  // A text of the tile: the whole of it (its tool tip), the lines painted (empty when it
+  // shows none), where, and in which font.
+  struct Text {
+    QString whole;
+    QString shown;
+    QFont font;
+    QRect box;
+  };
+  const Text& text(Part part) const { return texts_[static_cast<int>(part)]; }
+  // The colour `part` is painted in, from the theme the tile is shown in.
+  QColor colour(Part part) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
+
  private:
+  void setTexts(const ProductEntity& product, const std::optional<QString>& categoryPath);
   void fitTexts();
+  Text& textOf(Part part) { return texts_[static_cast<int>(part)]; }
   ProductImage* image_ = nullptr;
-  ElidedLabel* brand_ = nullptr;
-  QLabel* name_ = nullptr;
-  ElidedLabel* category_ = nullptr;  // hidden for a product without a category
-  QLabel* price_ = nullptr;
+  std::array<Text, 4> texts_;
   QSize tileSize_;  // the size the texts were fitted to
 };
 
