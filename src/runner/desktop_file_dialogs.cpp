@@ -1,5 +1,6 @@
 #include "runner/desktop_file_dialogs.h"
 
+#include "platform/background_pool.h"
 #include "platform/future.h"
 #include "runner/ready_future.h"
 
@@ -104,7 +105,7 @@ Future<QList<PickedFile>> DesktopFilePicker::pickFiles(const OpenFileOptions& op
       return;
     }
     // Only this task touches the promise from here on.
-    (void)QtConcurrent::run([shared, paths, withContent] {
+    (void)QtConcurrent::run(backgroundPool(), [shared, paths, withContent] {
       QList<PickedFile> files;
       for (const QString& path : paths) {
         const QFileInfo info(path);

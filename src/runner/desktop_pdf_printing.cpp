@@ -1,5 +1,6 @@
 #include "runner/desktop_pdf_printing.h"
 
+#include "platform/background_pool.h"
 #include "platform/future.h"
 #include "runner/ready_future.h"
 
@@ -92,7 +93,7 @@ Future<bool> DesktopPdfPrinting::savePdf(const QByteArray& pdf, const QString& t
   auto location = askSaveLocation(options, parent_ ? parent_() : nullptr);
   // The steps settle `shared` themselves, a failure to ask for the place included, so
   // nothing waits on the chain.
-  (void)location.then(QtFuture::Launch::Async, [shared, pdf](const QString& path) {
+  (void)location.then(backgroundPool(), [shared, pdf](const QString& path) {
     if (path.isEmpty()) {
       shared->finish(false);
       return;

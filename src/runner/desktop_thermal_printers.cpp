@@ -1,5 +1,6 @@
 #include "runner/desktop_thermal_printers.h"
 
+#include "platform/background_pool.h"
 #include "platform/future.h"
 #include "platform/ready_future.h"
 
@@ -51,7 +52,7 @@ Future<bool> DesktopThermalPrinters::checkBluetoothPermissions() { return readyF
 
 Future<QList<ThermalPrinter>> DesktopThermalPrinters::listPrinters(ThermalPrinterType type) {
   if (type != ThermalPrinterType::Usb) return readyFuture(QList<ThermalPrinter>());
-  return QtConcurrent::run([deviceFolder = deviceFolder_, classFolder = classFolder_] {
+  return QtConcurrent::run(backgroundPool(), [deviceFolder = deviceFolder_, classFolder = classFolder_] {
     QStringList names = QDir(deviceFolder).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
     names.erase(std::remove_if(names.begin(), names.end(), [](const QString& n) { return !lpDeviceName().match(n).hasMatch(); }),
                 names.end());
@@ -82,7 +83,7 @@ Future<void> DesktopThermalPrinters::printBytes(const ThermalPrinter& printer, c
   if (target.absolutePath() != QDir(deviceFolder_).absolutePath() || !lpDeviceName().match(target.fileName()).hasMatch())
     return failedFuture<void>(std::make_exception_ptr(
         std::runtime_error(QStringLiteral("dirección no válida: %1").arg(printer.address).toStdString())));
-  return QtConcurrent::run([path = target.absoluteFilePath(), bytes] {
+  return QtConcurrent::run(backgroundPool(), [path = target.absoluteFilePath(), bytes] {
     QFile device(path);
     if (!device.exists()) usbFailure(QStringLiteral("la impresora %1 no está conectada").arg(path));
     if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered | QIODevice::ExistingOnly))

@@ -5,7 +5,11 @@
 #include "platform/ready_future.h"
 #include "test_helpers.h"
 
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace morvia;
 
@@ -109,11 +113,19 @@ TEST(CallFailureText, AFeaturesWordingKeepsTheCallsKindWhereverItTravels) {
 }
 
 TEST(MappedCall, MapsTheAnswerOrLetsTheFeatureWordAFailedCall) {
-  // The answer through the map, on the thread the call finished on unless asked otherwise.
+  // The answer through the map, on the thread the call finished on unless asked otherwise;
+  // asked, on the program's pool, never on Qt's global one (its painting waits on that).
   EXPECT_EQ(test::await(mappedCall(readyFuture(20), rethrowAs<WordedFailure>(), [](int v) { return v + 1; })), 21);
-  EXPECT_EQ(test::await(mappedCall(readyFuture(20), rethrowAs<WordedFailure>(), [](int v) { return v * 2; },
-                                   QtFuture::Launch::Async)),
+  std::atomic<bool> onOurPool = false;
+  EXPECT_EQ(test::await(mappedCall(
+                readyFuture(20), rethrowAs<WordedFailure>(),
+                [&](int v) {
+                  onOurPool = backgroundPool()->contains(QThread::currentThread());
+                  return v * 2;
+                },
+                backgroundPool())),
             40);
+  EXPECT_TRUE(onOurPool);
 
   // A rethrow may turn one kind of failed call into an answer (a terminal without
   // signing material is told "none"), and words the rest.

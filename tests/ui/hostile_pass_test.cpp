@@ -20,6 +20,7 @@
 #include "grpc/grpc_test_server.h"
 #include "hostile_answers.h"
 #include "layout_audit_data.h"
+#include "platform/background_pool.h"
 #include "shell_test_support.h"
 
 #include <QtCore/QElapsedTimer>
@@ -210,6 +211,7 @@ class HostilePassTest : public ShellTest, public ::testing::WithParamInterface<H
   static void letGo() {
     for (int i = 0; i < 3; ++i) {
       flushEvents();
+      backgroundPool()->waitForDone();
       QThreadPool::globalInstance()->waitForDone();
     }
   }

@@ -2,6 +2,7 @@
 // The one way a data source turns a call into its answer: wait for the call, hand a
 // failed call to the feature's rethrow, give the answer to the feature's map.
 #include "core/grpc/grpc_error.h"
+#include "platform/background_pool.h"
 #include "platform/future.h"
 
 #include <QtCore/QFuture>
@@ -42,13 +43,13 @@ decltype(auto) answerIn(QFuture<Resp>& done, Map& map) {
 // holds one) stands for the answer, or, for an answer of nothing, a bool (true: the
 // failure counts as the answer). A rethrow that returns lets the call's own failure
 // through, and so does every failure that is not a failed call. The map and the rethrow
-// run on the thread the call finishes on (gRPC's); a map too heavy for it asks for
-// QtFuture::Launch::Async, a pool thread.
+// run on the thread the call finishes on (gRPC's); a map too heavy for it runs on `pool`
+// (backgroundPool()).
 template <class Resp, class Rethrow, class Map>
-[[nodiscard]] auto mappedCall(QFuture<Resp> call, Rethrow rethrow, Map map,
-                              QtFuture::Launch launch = QtFuture::Launch::Sync) -> Future<std::invoke_result_t<Map&, const Resp&>> {
+[[nodiscard]] auto mappedCall(QFuture<Resp> call, Rethrow rethrow, Map map, QThreadPool* pool = nullptr)
+    -> Future<std::invoke_result_t<Map&, const Resp&>> {
   using Out = std::invoke_result_t<Map&, const Resp&>;
-  return call.then(launch, [rethrow = std::move(rethrow), map = std::move(map)](QFuture<Resp> done) mutable -> Out {
+  auto step = [rethrow = std::move(rethrow), map = std::move(map)](QFuture<Resp> done) mutable -> Out {
     try {
       done.waitForFinished();
     } catch (const Failure& failure) {
@@ -63,7 +64,9 @@ template <class Resp, class Rethrow, class Map>
       throw;
     }
     return mapped_call::answerIn(done, map);
-  });
+  };
+  if (pool) return call.then(pool, std::move(step));
+  return call.then(QtFuture::Launch::Sync, std::move(step));
 }
 
 // The count of a listing answer that holds `rows` items and says its list has

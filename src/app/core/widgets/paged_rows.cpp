@@ -1,6 +1,7 @@
 #include "core/widgets/paged_rows.h"
 
 #include "core/theme/app_theme.h"
+#include "platform/background_pool.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QThreadPool>
@@ -131,7 +132,7 @@ void PagedRowList::deleteInParts(QWidget* rows) {
 void PagedRowList::releaseRowFor() {
   if (!rowFor_) return;
   // What the rows were built from (often the whole answer) is freed on a pool thread.
-  QThreadPool::globalInstance()->start([held = std::move(rowFor_)]() mutable { held = nullptr; });
+  backgroundPool()->start([held = std::move(rowFor_)]() mutable { held = nullptr; });
   rowFor_ = nullptr;
 }
 

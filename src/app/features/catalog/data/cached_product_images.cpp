@@ -3,6 +3,7 @@
 #include "core/providers/future_steps.h"
 #include "features/catalog/data/image_disk_cache.h"
 #include "features/catalog/data/media_storage.h"
+#include "platform/background_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtGui/QImage>
@@ -16,7 +17,7 @@ CachedProductImages::CachedProductImages(std::shared_ptr<MediaStorageService> me
 Future<QImage> CachedProductImages::load(const QString& path, int bucket) {
   QFuture<QByteArray> bytes = cache_->bytesFor(media_->imageUrl(path, bucket, bucket));
   return thenOnUi(bytes, this, [](QByteArray data) {
-    return QtConcurrent::run([data] { return QImage::fromData(data); });
+    return QtConcurrent::run(backgroundPool(), [data] { return QImage::fromData(data); });
   });
 }
 

@@ -4,6 +4,7 @@
 #include "core/providers/failure.h"
 #include "core/providers/future_steps.h"
 #include "domain/lookup_sources.h"
+#include "platform/background_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QFile>
@@ -70,7 +71,7 @@ QString MediaStorageService::imageUrl(const QString& path, int width, int height
 
 Future<QString> MediaStorageService::upload(const QString& filePath, const QString& folder) {
   // The file is read off the UI thread; the request goes out from here.
-  QFuture<QByteArray> bytes = QtConcurrent::run([filePath] { return readWhole(filePath); });
+  QFuture<QByteArray> bytes = QtConcurrent::run(backgroundPool(), [filePath] { return readWhole(filePath); });
   return thenOnUi(bytes, this, [this, filePath, folder](QByteArray content) {
     auto promise = std::make_shared<QPromise<QString>>();
     promise->start();

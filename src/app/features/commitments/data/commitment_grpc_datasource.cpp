@@ -7,6 +7,7 @@
 #include "core/utils/server_time.h"
 #include "core/utils/wire_text.h"
 #include "features/commitments/domain/commitment_exception.h"
+#include "platform/background_pool.h"
 
 namespace morvia {
 
@@ -111,7 +112,7 @@ Future<QList<CalendarEntryEntity>> CommitmentGrpcDatasource::listCalendarEntries
                     if (auto entry = calendarEntryFromMessage(e)) entries.append(*entry);
                   }
                   return entries;
-                }, QtFuture::Launch::Async);
+                }, backgroundPool());
 }
 
 Future<CommitmentPage> CommitmentGrpcDatasource::listCommitments() {
@@ -121,7 +122,7 @@ Future<CommitmentPage> CommitmentGrpcDatasource::listCommitments() {
                   for (const auto& item : answer.commitments()) page.commitments.append(commitmentFromMessage(item));
                   page.total = listedCount(answer.total(), page.commitments.size());
                   return page;
-                }, QtFuture::Launch::Async);
+                }, backgroundPool());
 }
 
 Future<CommitmentEntity> CommitmentGrpcDatasource::createCommitment(const CommitmentInput& input) {
@@ -164,7 +165,7 @@ Future<PayablePage> CommitmentGrpcDatasource::listPayables(const QString& status
                   page.total = listedCount(answer.total(), page.payables.size());
                   page.totalCents = answer.total_cents();
                   return page;
-                }, QtFuture::Launch::Async);
+                }, backgroundPool());
 }
 
 const Provider<CommitmentGrpcDatasource> commitmentGrpcDatasourceProvider{

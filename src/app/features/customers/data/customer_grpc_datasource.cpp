@@ -7,6 +7,7 @@
 #include "core/utils/server_time.h"
 #include "core/utils/wire_text.h"
 #include "features/customers/data/customer_exception.h"
+#include "platform/background_pool.h"
 
 namespace morvia {
 
@@ -81,7 +82,7 @@ Future<CustomerPage> CustomerGrpcDatasource::listCustomers(int pageSize, const Q
                       auto customers = customersOf(answer);
                       const auto total = listedCount(answer.total(), customers.size());
                       return CustomerPage{std::move(customers), total};
-                    }, QtFuture::Launch::Async);
+                    }, backgroundPool());
 }
 
 Future<CustomerEntity> CustomerGrpcDatasource::createCustomer(const CustomerFields& fields) const {

@@ -7,6 +7,7 @@
 #include "core/utils/server_time.h"
 #include "core/utils/wire_text.h"
 #include "features/purchases/domain/purchase_exception.h"
+#include "platform/background_pool.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -103,7 +104,7 @@ Future<PurchaseListResult> PurchaseGrpcDatasource::listPurchases(const QString& 
                   for (const auto& s : answer.purchases()) result.purchases.append(summaryOf(s));
                   result.total = listedCount(answer.total(), result.purchases.size());
                   return result;
-                }, QtFuture::Launch::Async);
+                }, backgroundPool());
 }
 
 Future<PurchaseDetailEntity> PurchaseGrpcDatasource::getPurchase(const QString& id) const {

@@ -5,6 +5,7 @@
 #include "core/grpc/requests/purchase_requests.h"
 #include "core/session/api_clients.h"
 #include "core/utils/wire_text.h"
+#include "platform/background_pool.h"
 
 namespace morvia {
 
@@ -44,7 +45,7 @@ Future<SupplierListResult> SupplierGrpcDatasource::listSuppliers(int pageSize, c
                   for (const auto& s : answer.suppliers()) result.suppliers.append(supplierOf(s));
                   result.total = listedCount(answer.total(), result.suppliers.size());
                   return result;
-                }, QtFuture::Launch::Async);
+                }, backgroundPool());
 }
 
 Future<SupplierEntity> SupplierGrpcDatasource::createSupplier(const SupplierFields& fields) const {

@@ -7,6 +7,7 @@
 #include "core/utils/server_time.h"
 #include "core/utils/wire_text.h"
 #include "features/reports/data/report_exception.h"
+#include "platform/background_pool.h"
 
 namespace morvia {
 
@@ -112,7 +113,7 @@ Future<SalesListPage> ReportGrpcDatasource::listSales(const SalesPeriod& period,
     auto sales = mapAll(a.sales(), &saleFromProto);
     const auto total = listedCount(a.total(), sales.size());
     return SalesListPage{std::move(sales), total, a.total_cents()};
-  }, QtFuture::Launch::Async);
+  }, backgroundPool());
 }
 
 Future<SaleDetailEntity> ReportGrpcDatasource::getSaleDetail(const QString& id) const {
@@ -153,7 +154,7 @@ Future<ProductSalesReport> ReportGrpcDatasource::listProductSales(const SalesPer
                 [](const report::ListProductSalesResponse& a) {
                   return ProductSalesReport{a.period_total_cents(), mapAll(a.products(), &topProductFromProto),
                                             listedCount(a.total(), a.products_size()), a.without_cost()};
-                }, QtFuture::Launch::Async);
+                }, backgroundPool());
 }
 
 Future<UnsoldProductsReport> ReportGrpcDatasource::listUnsoldProducts(const SalesPeriod& period,
@@ -170,7 +171,7 @@ Future<UnsoldProductsReport> ReportGrpcDatasource::listUnsoldProducts(const Sale
                                                      }),
                                               a.stock_value_cents(), listedCount(a.total(), a.products_size()),
                                               a.without_cost()};
-                }, QtFuture::Launch::Async);
+                }, backgroundPool());
 }
 
 Future<CashSessionsReport> ReportGrpcDatasource::listCashSessions(const SalesPeriod& period,
@@ -202,7 +203,7 @@ Future<CashSessionsReport> ReportGrpcDatasource::listCashSessions(const SalesPer
                     a.short_total_cents(), a.over_count(),       a.over_total_cents(), a.open_count(),
                     a.uncounted_count()};
         return r;
-      }, QtFuture::Launch::Async);
+      }, backgroundPool());
 }
 
 const Provider<ReportGrpcDatasource> reportGrpcDatasourceProvider{

@@ -24,7 +24,7 @@ QDateTime serverTimeOf(const std::string& s) { return fromServerTime(fromWire(s)
 // A list answer is mapped on a pool thread: the server may send far more items than a
 // page shows, and mapping 100,000 of them holds the thread that runs it for a tenth of a
 // second.
-constexpr QtFuture::Launch kListMapping = QtFuture::Launch::Async;
+QThreadPool* listMapping() { return backgroundPool(); }
 
 template <class Out, class Repeated, class Map>
 QList<Out> listOf(const Repeated& items, Map map) {
@@ -135,7 +135,7 @@ Future<StockItemListing> StockGrpcDatasource::listStock(const QString& storeId, 
   return mappedCall(clients_->make<StockServiceClient>().listStock(request), throwStockFailure, [](const stock::ListStockResponse& answer) {
     return StockItemListing{listOf<StockItemEntity>(answer.items(), stockItemFromMessage),
                             listedCount(answer.total(), answer.items_size())};
-  }, kListMapping);
+  }, listMapping());
 }
 
 Future<StockStatsEntity> StockGrpcDatasource::getStockStats(const QString& storeId) {
@@ -196,7 +196,7 @@ Future<StockMovementListing> StockGrpcDatasource::listMovements(const MovementQu
   return mappedCall(clients_->make<StockServiceClient>().listMovements(request), throwStockFailure, [](const stock::ListMovementsResponse& a) {
     return StockMovementListing{listOf<StockMovementEntity>(a.movements(), stockMovementFromMessage),
                                 listedCount(a.total(), a.movements_size())};
-  }, kListMapping);
+  }, listMapping());
 }
 
 Future<QList<MovementTypeEntity>> StockGrpcDatasource::listMovementTypes() {
@@ -268,7 +268,7 @@ Future<StockCountListing> StockGrpcDatasource::listStockCounts(const QString& st
   return mappedCall(clients_->make<StockServiceClient>().listStockCounts(request), throwStockFailure, [](const stock::ListStockCountsResponse& a) {
     return StockCountListing{listOf<StockCountEntity>(a.counts(), stockCountFromMessage),
                              listedCount(a.total(), a.counts_size())};
-  }, kListMapping);
+  }, listMapping());
 }
 
 Future<StockCountEntity> StockGrpcDatasource::getStockCount(const QString& id) {
@@ -292,7 +292,7 @@ Future<QList<StockCountLineEntity>> StockGrpcDatasource::listStockCountLines(con
   return mappedCall(clients_->make<StockServiceClient>().listStockCountLines(request), throwStockFailure,
                 [](const stock::ListStockCountLinesResponse& a) {
                   return listOf<StockCountLineEntity>(a.lines(), stockCountLineFromMessage);
-                }, kListMapping);
+                }, listMapping());
 }
 
 Future<StockCountLineEntity> StockGrpcDatasource::saveStockCountLine(const QString& countId, const QString& productId,

@@ -1,6 +1,7 @@
 #include "features/tickets/presentation/ticket_preview.h"
 
 #include "core/providers/on_ui.h"
+#include "platform/background_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtGui/QFontMetricsF>
@@ -46,7 +47,7 @@ void TicketPreview::setBytes(const QByteArray& bytes) {
   if (!imagesReady_) {
     QList<TicketImage> pending = render_.images;
     onUi(
-        QtConcurrent::run([pending] {
+        QtConcurrent::run(backgroundPool(), [pending] {
           QList<QImage> decoded;
           decoded.reserve(pending.size());
           for (const TicketImage& image : pending) decoded.append(toImage(image));

@@ -8,6 +8,7 @@
 #include "features/updates/data/package_download.h"
 #include "features/updates/data/release_feed_guard.h"
 #include "features/updates/domain/release_version.h"
+#include "platform/background_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
@@ -124,7 +125,7 @@ Future<void> FeedUpdater::initialize(const QString& channel, const QString& base
   baseUrl_ = baseUrl;
   initialized_ = true;
   const QString packages = options_.packagesFolder;
-  return QtConcurrent::run([packages] {
+  return QtConcurrent::run(backgroundPool(), [packages] {
     if (!makePrivateFolder(packages))
       throw Failure(QStringLiteral("no se pudo crear la carpeta de paquetes"), 0, packages);
   });
@@ -232,7 +233,7 @@ Future<void> FeedUpdater::applyUpdatesAndRestart(const UpdateInfo& update) {
   const QString sha = update.sha256;
   const QString installFolder = options_.installFolder;
   onUi(
-      QtConcurrent::run([package, sha, installFolder] { installPackage(package, sha, installFolder); }), this,
+      QtConcurrent::run(backgroundPool(), [package, sha, installFolder] { installPackage(package, sha, installFolder); }), this,
       [this, promise] {
         if (!options_.launch || !options_.launch(options_.program, options_.restartArguments)) {
           promise->setException(std::make_exception_ptr(

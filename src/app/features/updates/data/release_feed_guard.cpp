@@ -6,6 +6,7 @@
 #include "features/updates/data/http_get.h"
 #include "features/updates/data/updater.h"
 #include "platform/app_settings.h"
+#include "platform/background_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QFile>
@@ -146,7 +147,7 @@ bool ReleaseFeedGuard::isPlainFileName(const QString& name) {
 
 Future<std::optional<QString>> ReleaseFeedGuard::locatePackage(const QString& fileName) const {
   const QStringList folders = config_.packageFolders;
-  return QtConcurrent::run([folders, fileName]() -> std::optional<QString> {
+  return QtConcurrent::run(backgroundPool(), [folders, fileName]() -> std::optional<QString> {
     if (!isPlainFileName(fileName)) return std::nullopt;
     for (const QString& folder : folders) {
       if (folder.isEmpty()) continue;
@@ -158,7 +159,7 @@ Future<std::optional<QString>> ReleaseFeedGuard::locatePackage(const QString& fi
 }
 
 Future<QString> ReleaseFeedGuard::sha256OfFile(const QString& path) {
-  return QtConcurrent::run([path]() -> QString {
+  return QtConcurrent::run(backgroundPool(), [path]() -> QString {
     const auto digest = crypto::sha256HexOfFile(path);
     if (!digest) throw Failure(QStringLiteral("no se pudo leer ") + path);
     return *digest;

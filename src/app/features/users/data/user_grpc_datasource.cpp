@@ -5,6 +5,7 @@
 #include "core/session/api_clients.h"
 #include "core/utils/wire_text.h"
 #include "features/users/domain/user_exception.h"
+#include "platform/background_pool.h"
 
 namespace morvia {
 
@@ -40,7 +41,7 @@ Future<QList<UserEntity>> UserGrpcDatasource::listUsers() const {
     QList<UserEntity> users;
     for (const auto& u : answer.users()) users.append(toUserEntity(u));
     return users;
-  }, QtFuture::Launch::Async);
+  }, backgroundPool());
 }
 
 Future<QString> UserGrpcDatasource::createUser(const NewUser& user) const {
@@ -94,7 +95,7 @@ Future<QList<RoleEntity>> UserGrpcDatasource::listRoles() const {
     QList<RoleEntity> roles;
     for (const auto& r : answer.roles()) roles.append(toRoleEntity(r));
     return roles;
-  }, QtFuture::Launch::Async);
+  }, backgroundPool());
 }
 
 Future<QString> UserGrpcDatasource::createRole(const RoleEntity& role) const {

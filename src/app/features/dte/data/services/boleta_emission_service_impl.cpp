@@ -13,6 +13,7 @@
 #include "features/dte/data/datasources/sii_grpc_datasource.h"
 #include "features/dte/data/services/terminal_signing_check.h"
 #include "features/dte/data/signer/sii_dte_signer.h"
+#include "platform/background_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDir>
@@ -246,7 +247,7 @@ Future<void> BoletaEmissionServiceImpl::issue(const QString& saleId, const QStri
   // records the copy as saved. A copy whose commit fails is removed here; one whose
   // commit never happened (the program died) is removed by the next outbox run.
   QFuture<QString> written =
-      QtConcurrent::run([base, folio, xml, seconds] { return writeCopy(base, folio, xml, seconds, true); });
+      QtConcurrent::run(backgroundPool(), [base, folio, xml, seconds] { return writeCopy(base, folio, xml, seconds, true); });
   return thenOnUi(
       written, this,
       [=, this](const QString& path) {
@@ -267,7 +268,7 @@ Future<void> BoletaEmissionServiceImpl::issue(const QString& saleId, const QStri
 Future<void> BoletaEmissionServiceImpl::saveXmlToDisk(const QString& saleId, qint64 folio, const QString& xml) {
   const QString base = c_.documentsFolder;  // empty: looked up on the worker thread
   const qint64 seconds = c_.clock->now().toSecsSinceEpoch();
-  QFuture<void> written = QtConcurrent::run([base, folio, xml, seconds] {
+  QFuture<void> written = QtConcurrent::run(backgroundPool(), [base, folio, xml, seconds] {
     AppLogger::info(kBoletaTag,
                     QStringLiteral("### DTE XML guardado en: ") + writeCopy(base, folio, xml, seconds, false));
   });
@@ -282,7 +283,7 @@ Future<void> BoletaEmissionServiceImpl::saveXmlToDisk(const QString& saleId, qin
 
 Future<void> BoletaEmissionServiceImpl::discardStrayCopies() {
   const QString base = c_.documentsFolder;
-  auto onDisk = QtConcurrent::run([base] { return foliosOnDisk(base); });
+  auto onDisk = QtConcurrent::run(backgroundPool(), [base] { return foliosOnDisk(base); });
   return thenOnUi(onDisk, this, [this, base](const QSet<qint64>& present) -> Future<void> {
     if (present.isEmpty()) return readyFuture();
     return thenOnUi(c_.database->siiDteLocalDao().strayCopyFolios(present), this, [base](const QSet<qint64>& stray) {
@@ -297,7 +298,7 @@ Future<void> BoletaEmissionServiceImpl::restoreCopies() {
   return thenOnUi(c_.database->siiDteLocalDao().unsavedCopies(), this, [this](const QList<db::SiiDteLocalData>& rows) {
     if (rows.isEmpty()) return readyFuture();
     const QString base = c_.documentsFolder;
-    auto onDisk = QtConcurrent::run([base] { return foliosOnDisk(base); });
+    auto onDisk = QtConcurrent::run(backgroundPool(), [base] { return foliosOnDisk(base); });
     return thenOnUi(onDisk, this, [this, rows](const QSet<qint64>& present) {
       // Copies already on disk are only marked; the missing ones are written again.
       QStringList found;

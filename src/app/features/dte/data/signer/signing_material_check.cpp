@@ -1,4 +1,5 @@
 #include "features/dte/data/signer/signing_material_check.h"
+#include "platform/background_pool.h"
 #include "platform/future.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -82,7 +83,7 @@ std::optional<QString> signingMaterialProblem(const QString& pfxB64, const QStri
 
 Future<std::optional<QString>> checkSigningMaterial(const QString& pfxB64, const QString& password,
                                                      const QDateTime& now) {
-  return QtConcurrent::run([pfxB64, password, now] { return signingMaterialProblem(pfxB64, password, now); });
+  return QtConcurrent::run(backgroundPool(), [pfxB64, password, now] { return signingMaterialProblem(pfxB64, password, now); });
 }
 
 }  // namespace morvia

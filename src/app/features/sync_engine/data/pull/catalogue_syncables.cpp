@@ -23,6 +23,7 @@
 #include "features/catalog/domain/catalog_exceptions.h"
 #include "features/sync_engine/data/pull/row_feed.h"
 #include "features/sync_engine/data/pull/watermark_pull.h"
+#include "platform/background_pool.h"
 #include "platform/future.h"
 #include "platform/preferences_service.h"
 
@@ -64,7 +65,7 @@ Future<PulledBatch<RowFeedReader<Chunk>>> pullStreamed(QFuture<Response> call, s
   auto promise = std::make_shared<QPromise<Batch>>();
   promise->start();
   QFuture<Batch> batchFuture = promise->future();
-  call.then(QtFuture::Launch::Async, [promise, chunksWaiting, count = std::move(count), convert = std::move(convert),
+  call.then(backgroundPool(), [promise, chunksWaiting, count = std::move(count), convert = std::move(convert),
                                       mapFailure = std::move(mapFailure)](QFuture<Response> done) {
     try {
       try {
@@ -376,7 +377,7 @@ std::shared_ptr<Syncable> makeBrandsSyncable(const CatalogueSyncDeps& deps) {
     return mappedCall(
         clients->make<BrandServiceClient>().getBrandsSync(request),
         &throwBrandFailure,
-        [clock](const brand::ListBrandsResponse& answer) { return brandsBatch(answer, clock->now()); }, QtFuture::Launch::Async);
+        [clock](const brand::ListBrandsResponse& answer) { return brandsBatch(answer, clock->now()); }, backgroundPool());
   };
   steps.write = [db = deps.database](BrandRows rows) { return pullWritten<BrandRows>(db->brandsDao().upsertAll(rows)); };
   steps.isOwnFailure = [](const Failure& f) { return f.is<BrandException>(); };
@@ -451,7 +452,7 @@ std::shared_ptr<Syncable> makeServicesSyncable(const CatalogueSyncDeps& deps) {
     return mappedCall(
         clients->make<ServiceCatalogServiceClient>().getServicesSync(request),
         &throwServiceFailure,
-        [clock](const servicecatalog::ListServicesResponse& answer) { return servicesBatch(answer, clock->now()); }, QtFuture::Launch::Async);
+        [clock](const servicecatalog::ListServicesResponse& answer) { return servicesBatch(answer, clock->now()); }, backgroundPool());
   };
   steps.write = [db = deps.database](ServiceRows rows) {
     return pullWritten<ServiceRows>(db->servicesDao().upsertAll(rows));
@@ -471,7 +472,7 @@ std::shared_ptr<Syncable> makeCustomersSyncable(const CatalogueSyncDeps& deps) {
     return mappedCall(
         clients->make<CustomerServiceClient>().getCustomersSync(request),
         &throwCustomerFailureFor,
-        [clock](const customer::ListCustomersResponse& answer) { return customersBatch(answer, clock->now()); }, QtFuture::Launch::Async);
+        [clock](const customer::ListCustomersResponse& answer) { return customersBatch(answer, clock->now()); }, backgroundPool());
   };
   steps.write = [db = deps.database](CustomerRows rows) {
     return pullWritten<CustomerRows>(db->customersDao().upsertAll(rows));
@@ -491,7 +492,7 @@ std::shared_ptr<Syncable> makePromotionsSyncable(const CatalogueSyncDeps& deps) 
     return mappedCall(
         clients->make<PromotionServiceClient>().getPromotionsSync(request),
         &throwPromotionFailureFor,
-        [clock](const promotion::ListPromotionsResponse& answer) { return promotionsBatch(answer, clock->now()); }, QtFuture::Launch::Async);
+        [clock](const promotion::ListPromotionsResponse& answer) { return promotionsBatch(answer, clock->now()); }, backgroundPool());
   };
   steps.write = [db = deps.database](PromotionRows rows) {
     return db->write({QStringLiteral("promotions"), QStringLiteral("promotion_rules"), QStringLiteral("promotion_targets")},

@@ -10,6 +10,7 @@
 #include "features/device/data/datasources/device_info_local_datasource.h"
 #include "features/price_lists/data/price_list_grpc_datasource.h"
 #include "features/price_lists/domain/price_list_exception.h"
+#include "platform/background_pool.h"
 #include "platform/preferences_service.h"
 #include "platform/ready_future.h"
 
@@ -40,7 +41,7 @@ PriceListFetch priceListFetchFor(std::shared_ptr<const ApiClients> clients, cons
     request.set_last_updated_at(watermark.toStdString());
     // Converted on a pool thread: a large list is too much work for the UI thread.
     return mappedCall(clients->make<PriceListServiceClient>().getPriceListSync(request), &throwPriceListFailure,
-                      &priceListAnswerOf, QtFuture::Launch::Async);
+                      &priceListAnswerOf, backgroundPool());
   };
 }
 

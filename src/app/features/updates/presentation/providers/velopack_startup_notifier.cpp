@@ -8,6 +8,7 @@
 
 #include "features/updates/data/http_get.h"
 #include "features/updates/domain/release_version.h"
+#include "platform/background_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDebug>
@@ -97,7 +98,7 @@ void VelopackStartupNotifier::run() {
 
 void VelopackStartupNotifier::offered(const UpdateInfo& update) {
   onUi(
-      QtConcurrent::run(readAppliedVersion, appliedVersionFile()), this,
+      QtConcurrent::run(backgroundPool(), readAppliedVersion, appliedVersionFile()), this,
       [this, update](const QString& applied) {
         if (done()) return;
         if (!applied.isEmpty() && compareReleaseVersions(update.version, applied) <= 0) {
@@ -169,7 +170,7 @@ void VelopackStartupNotifier::install(const UpdateInfo& update) {
   // Remembered before anything is unpacked: a restart that comes back still below this
   // version must not apply it again.
   onUi(
-      QtConcurrent::run(writeAppliedVersion, appliedVersionFile(), update.version), this,
+      QtConcurrent::run(backgroundPool(), writeAppliedVersion, appliedVersionFile(), update.version), this,
       [this, update](bool kept) {
         if (done()) return;
         if (!kept) {
