@@ -468,11 +468,15 @@ TEST_F(CatalogPagesTest, ASearchShowsItsProductsInTheTilesOfThePreviousOnes) {
 
 TEST_F(CatalogPagesTest, PagesOfFiftyLoadNearTheEndOfTheScroll) {
   QList<db::ProductsCompanion> rows;
-  for (int i = 0; i < 51; ++i) rows << productRow(QStringLiteral("p%1").arg(i, 2, 10, QChar('0')),
-                                                  QStringLiteral("Producto %1").arg(i, 2, 10, QChar('0')));
+  for (int i = 0; i < 51; ++i)
+    rows << inCategory(productRow(QStringLiteral("p%1").arg(i, 2, 10, QChar('0')),
+                                  QStringLiteral("Producto %1").arg(i, 2, 10, QChar('0'))),
+                       "c-j", "Bebidas / Jugos");
   putProducts(rows);
   auto* page = openPage(1280, 700);
   EXPECT_EQ(page->resultsLine()->text(), "50 de 51 productos cargados");
+  EXPECT_EQ(chipLabels(page), QStringList{"Jugos · 50"});
+  const QPointer<QWidget> chipRow = page->chipRow();
   auto* bar = page->scrollArea()->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 200);
   bar->setValue(bar->maximum() - 300);
@@ -485,6 +489,8 @@ TEST_F(CatalogPagesTest, PagesOfFiftyLoadNearTheEndOfTheScroll) {
   flushEvents();
   EXPECT_EQ(page->resultsLine()->text(), "51 productos");
   EXPECT_EQ(page->grid()->tileAt(49), lastTile.data()) << "a turn of \"load more\" only adds tiles";
+  EXPECT_EQ(chipLabels(page), QStringList{"Jugos · 51"});
+  EXPECT_EQ(page->chipRow(), chipRow.data()) << "the chips of the same categories take their counts in place";
 
   // Exactly fifty: one page and no second one asked for.
   execOn({QStringLiteral("products")}, QStringLiteral("DELETE FROM products WHERE id = 'p50'"));

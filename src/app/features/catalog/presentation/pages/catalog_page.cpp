@@ -430,18 +430,36 @@ QPushButton* CatalogPage::messageButton() const {
 }
 
 void CatalogPage::renderChips() {
-  clearLayout(chipsHolder_);
   const auto* loaded = std::get_if<CatalogLoaded>(&notifier_->state());
+  const QList<CatalogChip> shown = loaded ? catalogChips(loaded->products) : QList<CatalogChip>();
+  QStringList ids;
+  for (const auto& chip : shown) ids << chip.categoryId;
+  // The same categories (a turn of "load more", a search within them): the chips take
+  // their new counts and selection in place; building the row anew cost each turn more
+  // than its tiles.
+  if (chips_ && loaded && ids == chipIds_) {
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+      chipButtons_[i]->setText(shown[i].label);
+      chipButtons_[i]->setChecked(category_ == shown[i].categoryId);
+    }
+    return;
+  }
+  clearLayout(chipsHolder_);
+  chips_ = nullptr;
+  chipIds_.clear();
+  chipButtons_.clear();
   if (!loaded) return;
   QList<QWidget*> chips;
-  for (const auto& chip : catalogChips(loaded->products)) {
+  for (const auto& chip : shown) {
     auto* b = makeFilterChip(chip.label, category_ == chip.categoryId);
     b->setObjectName(QStringLiteral("CategoryChip"));
     b->setProperty("categoryId", chip.categoryId);
     const QString id = chip.categoryId;
     connect(b, &QPushButton::clicked, this, [this, id] { tapCategory(id); });
     chips << b;
+    chipButtons_ << b;
   }
+  chipIds_ = ids;
   if (chips.isEmpty()) {
     auto* none = new QLabel(QStringLiteral("Sin categorías"));
     none->setObjectName(QStringLiteral("NoCategories"));

@@ -142,6 +142,9 @@ class CatalogPage : public QWidget {
   QToolButton* viewToggle_ = nullptr;
   QToolButton* sortButton_ = nullptr;
   QWidget* chips_ = nullptr;
+  // The category chips on screen (in chips_) and their categories, in order.
+  QList<QPushButton*> chipButtons_;
+  QStringList chipIds_;
   QVBoxLayout* chipsHolder_ = nullptr;
   QLabel* results_ = nullptr;
   ListStateView* body_ = nullptr;
