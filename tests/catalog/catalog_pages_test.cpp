@@ -11,6 +11,7 @@
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/plain_text.h"
 #include "core/widgets/product_image.h"
 #include "core/widgets/search_sheets.h"
 #include "core/widgets/search_text_field.h"
@@ -49,6 +50,7 @@
 #include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -806,6 +808,16 @@ TEST(ProductGridCardTexts, EveryTextFitsItsBoxInsideTheTile) {
     EXPECT_EQ(tile.text(ProductGridCard::Part::name).whole, product.name);
     EXPECT_EQ(tile.text(ProductGridCard::Part::price).shown, formatCLP(product.unitPriceCents)) << "never cut";
   }
+  // Over a cut text, its whole shows in a tool tip, as text (never read as markup).
+  product.name = QStringLiteral("<b>Queso</b> ") + QString(80, QLatin1Char('x'));
+  ProductGridCard tile(product, path, [] {});
+  tile.setTileSize(140, 286);
+  tile.show();
+  const QPoint over = tile.text(ProductGridCard::Part::name).box.center();
+  QHelpEvent help(QEvent::ToolTip, over, tile.mapToGlobal(over));
+  QApplication::sendEvent(&tile, &help);
+  EXPECT_EQ(QToolTip::text(), plainToolTip(product.name));
+  QToolTip::hideText();
 }
 
 // A card's texts take their colours from the theme when it is made and again after a
