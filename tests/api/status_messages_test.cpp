@@ -3,8 +3,10 @@
 #include "core/grpc/grpc_error.h"
 #include "core/grpc/mapped_call.h"
 #include "platform/ready_future.h"
+#include "proto/brand.pb.h"
 #include "test_helpers.h"
 
+#include <QtCore/QPromise>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
 #include <gtest/gtest.h>
@@ -126,6 +128,21 @@ TEST(MappedCall, MapsTheAnswerOrLetsTheFeatureWordAFailedCall) {
                 backgroundPool())),
             40);
   EXPECT_TRUE(onOurPool);
+
+  // A server's answer is freed once mapped, before the mapped value is handed on (freed
+  // later, a large one shared the UI thread's next turn); the call finishes once.
+  QPromise<brand::ListBrandsResponse> promise;
+  QFuture<brand::ListBrandsResponse> answered = promise.future();
+  auto mapped = mappedCall(
+      answered, rethrowAs<WordedFailure>(), [](const brand::ListBrandsResponse& a) { return a.brands_size(); },
+      backgroundPool());
+  promise.start();
+  brand::ListBrandsResponse answer;
+  for (int i = 0; i < 1000; ++i) answer.add_brands()->set_id("b" + std::to_string(i));
+  promise.addResult(answer);
+  promise.finish();
+  EXPECT_EQ(test::await(std::move(mapped)), 1000);
+  EXPECT_EQ(answered.result().brands_size(), 0) << "the answer was freed when mapped";
 
   // A rethrow may turn one kind of failed call into an answer (a terminal without
   // signing material is told "none"), and words the rest.

@@ -6,6 +6,8 @@
 #include "platform/future.h"
 
 #include <QtCore/QFuture>
+#include <QtCore/QScopeGuard>
+#include <google/protobuf/message_lite.h>
 
 #include <algorithm>
 #include <optional>
@@ -27,12 +29,22 @@ inline void keepCallFailure(const Failure&) {}
 
 namespace mapped_call {
 
-// The answer given to `map` where it lies: a large answer (a whole catalogue) costs as
-// much to copy as to parse.
+// The answer given to `map` where it lies (a large answer, a whole catalogue, costs as
+// much to copy as to parse), and a server's answer freed before the mapped value is
+// handed on: freed after, a 100,000-item answer shared the turn of the UI thread that
+// shows its first page (two cores, two threads' work). The call's future is read once,
+// here, so the answer is emptied in place: Qt's takeResult would mark the call
+// unfinished again, and it would finish a second time.
 template <class Resp, class Map>
-decltype(auto) answerIn(QFuture<Resp>& done, Map& map) {
+auto answerIn(QFuture<Resp>& done, Map& map) {
   if (done.resultCount() == 0) return map(done.result());
-  return map(*done.constBegin());
+  auto& answer = const_cast<Resp&>(*done.constBegin());
+  if constexpr (std::is_base_of_v<google::protobuf::MessageLite, Resp>) {
+    const auto emptied = qScopeGuard([&answer] { Resp().Swap(&answer); });
+    return map(answer);
+  } else {
+    return map(answer);
+  }
 }
 
 }  // namespace mapped_call
