@@ -6,8 +6,8 @@
 namespace morvia::platform {
 
 // The key-value preference store (session, device backup, theme, printer, sync marks).
-// Writes are small and synchronous; they are the one accepted exception to the rule
-// that the UI thread does no file I/O.
+// A change is read back at once; the desktop store writes it to its file off the UI
+// thread, and sync() and flush() wait until it is there.
 class MORVIA_PLATFORM_EXPORT PreferencesService : public PlatformService {
   Q_OBJECT
  public:
@@ -22,7 +22,7 @@ class MORVIA_PLATFORM_EXPORT PreferencesService : public PlatformService {
   // Removes every key of this program's own store (nothing outside it) and tells
   // whether that reached storage.
   virtual bool clear() = 0;
-  // Writes pending changes to disk.
+  // Writes pending changes to disk and waits until they are there.
   virtual void sync() = 0;
   // Writes pending changes and tells whether every change so far reached storage;
   // callers that must persist (the session, the device backup, the theme) check it.

@@ -167,23 +167,35 @@ TEST(Preferences, ExistingLooseModesAreTightenedAndValuesKept) {
   EXPECT_EQ(fileModeOf(dir.filePath("Org")), 0700);
 }
 
-TEST(Preferences, ValuesAreWrittenAtOnceAndReadBackByANewStore) {
+// A change is read back at once and reaches the file behind the caller's back, in order:
+// sync() waits for it, and so does the end of the store.
+TEST(Preferences, ChangesAreReadAtOnceAndReachTheFileInOrder) {
   QTemporaryDir dir;
   const QString path = dir.filePath("Org/App.conf");
   {
     runner::DesktopPreferences preferences(path);
     preferences.setValue("session_org_id", "org-1");
-    preferences.setValue("sync_version_products_org-1", 12);
-    preferences.setValue("session_store_ids", QStringList({"s1", "s2"}));
     preferences.setValue("session_org_key", "legacy");
     preferences.remove("session_org_key");
-    EXPECT_TRUE(QFile(path).size() > 0) << "written without waiting for destruction";
+    EXPECT_EQ(preferences.string("session_org_id"), "org-1");
+    EXPECT_FALSE(preferences.contains("session_org_key"));
+    preferences.sync();
+    EXPECT_EQ(runner::DesktopPreferences(path).string("session_org_id"), "org-1") << "on disk after sync()";
+
+    for (int version = 1; version <= 200; ++version) preferences.setValue("sync_version_products_org-1", version);
+    preferences.setValue("sync/products", 1);
+    preferences.setValue("sync/brands", 2);
+    preferences.remove("sync");
+    EXPECT_EQ(preferences.value("sync_version_products_org-1").toInt(), 200);
+    EXPECT_FALSE(preferences.contains("sync/products")) << "a group goes with its keys";
+    preferences.setValue("session_store_ids", QStringList({"s1", "s2"}));
   }
   runner::DesktopPreferences again(path);
+  EXPECT_EQ(again.value("sync_version_products_org-1").toInt(), 200) << "the last of a burst is the one kept";
+  EXPECT_FALSE(again.contains("sync/brands"));
   EXPECT_TRUE(again.contains("session_org_id"));
   EXPECT_FALSE(again.contains("session_org_key"));
   EXPECT_EQ(again.string("session_org_id"), "org-1");
-  EXPECT_EQ(again.value("sync_version_products_org-1").toInt(), 12);
   EXPECT_EQ(again.value("session_store_ids").toStringList(), QStringList({"s1", "s2"}));
   EXPECT_EQ(again.value("missing", "fallback").toString(), "fallback");
   QStringList keys = again.keys();
