@@ -244,15 +244,17 @@ function(morvia_write_feature_maps out)
   file(CONFIGURE OUTPUT ${out} CONTENT "${text}" @ONLY)
 endfunction()
 
-# morvia_add_test_suite(<name> [GUI] [NO_UNITY] [OWN_PCH] SOURCES ... LIBS ... [CASES ...])
+# morvia_add_test_suite(<name> [GUI] [NO_UNITY] [OWN_PCH] [LONG] SOURCES ... LIBS ... [CASES ...])
 # One test executable per area; GUI suites get a QApplication on the offscreen platform.
 # NO_UNITY keeps a suite out of the unity build where its files cannot share one
 # translation unit (fixtures of one name, namespace-wide using directives). A suite reuses
 # the precompiled header of morvia_pch_tests unless OWN_PCH says it declares its own.
 # CASES (GoogleTest filters) makes each filter a test of its own, so ctest can run long
-# cases beside each other; whatever no filter names runs as <name>.rest.
+# cases beside each other; whatever no filter names runs as <name>.rest. Those cases and a
+# LONG suite start first: a clean run has no timings of its own to order them by, and one
+# started last ran alone for a minute and a half on two cores.
 function(morvia_add_test_suite name)
-  cmake_parse_arguments(T "GUI;NO_UNITY;OWN_PCH" "" "SOURCES;LIBS;CASES" ${ARGN})
+  cmake_parse_arguments(T "GUI;NO_UNITY;OWN_PCH;LONG" "" "SOURCES;LIBS;CASES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_NO_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
@@ -283,6 +285,9 @@ function(morvia_add_test_suite name)
     list(APPEND tests ${name}.rest)
   else()
     add_test(NAME ${name} COMMAND ${name})
+    if(T_LONG)
+      set_tests_properties(${name} PROPERTIES COST 1000)
+    endif()
   endif()
   set_tests_properties(${tests} PROPERTIES
     TIMEOUT 900
