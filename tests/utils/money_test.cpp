@@ -19,20 +19,20 @@ TEST(MoneyText, FormatsGroupedPesos) {
   };
   const Case cases[] = {
       {0, "0", "$0"},
-      // Cents round to the nearest peso, halves away from zero, as a document rounds;
-      // a truncation would show $8.950 for a sale of $8.950,99.
+      // Cents are cut toward zero, as a document cuts a line's price: a field seeded
+      // with an amount shows the same pesos as the list beside it.
       {49, "49", "$0"},
       {-49, "-49", "$0"},  // no "-0"
-      {50, "50", "$1"},
-      {-99, "-99", "$-1"},
-      {99, "99", "$1"},
-      {-150, "-150", "$-2"},
+      {50, "50", "$0"},
+      {-99, "-99", "$0"},
+      {99, "99", "$0"},
+      {-150, "-150", "$-1"},
       {149, "149", "$1"},
-      {999, "999", "$10"},
+      {999, "999", "$9"},
       {1000, "1.000", "$10"},
       {100000, "100.000", "$1.000"},
-      {123456, "123.456", "$1.235"},
-      {1234567, "1.234.567", "$12.346"},
+      {123456, "123.456", "$1.234"},
+      {1234567, "1.234.567", "$12.345"},
       {-1234, "-1.234", "$-12"},
       {-150000, "-150.000", "$-1.500"},
       {std::numeric_limits<int64_t>::max(), "9.223.372.036.854.775.807", "$92.233.720.368.547.758"},
@@ -67,17 +67,17 @@ TEST(DocumentTaxSplit, SplitsWholePesosAsTheDocumentDoes) {
       {"net 50 at 1 %", splitNetPesos(50, 0, 1), {50, 0, 1}},
       // The widest amount a cent figure holds: no overflow on the way.
       {"gross huge", splitGrossPesos(kHuge, 0, 19), {77507328040796435, 0, 14726392327751323}},
-      // Cents are rounded to pesos first: 8950,50 taxable and 0,49 exempt.
-      {"from cents", documentTaxSplit(895050, 49, 19.0), {7522, 0, 1429}},
+      // Cents are cut to pesos first: 8951,50 taxable and 0,49 exempt.
+      {"from cents", documentTaxSplit(895150, 49, 19.0), {7522, 0, 1429}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.split, c.expected);
     EXPECT_EQ(c.split.total(), c.expected.neto + c.expected.exento + c.expected.iva);
   }
-  EXPECT_EQ(centsToPesos(150), 2);
-  EXPECT_EQ(centsToPesos(-150), -2);
-  EXPECT_EQ(centsToPesos(149), 1);
+  EXPECT_EQ(centsToPesos(150), 1);
+  EXPECT_EQ(centsToPesos(-150), -1);
+  EXPECT_EQ(centsToPesos(199), 1);
 }
 
 TEST(MoneyText, GroupsDigitRunsAsGiven) {

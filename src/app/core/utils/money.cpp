@@ -56,7 +56,7 @@ QString formatThousands(int64_t value) {
 
 QString formatCLPFromPesos(int64_t pesos) { return QLatin1Char('$') + formatThousands(pesos); }
 
-int64_t centsToPesos(int64_t cents) { return roundedQuotient(cents, 100); }
+int64_t centsToPesos(int64_t cents) { return cents / 100; }
 
 QString formatCLP(int64_t cents) { return formatCLPFromPesos(centsToPesos(cents)); }
 

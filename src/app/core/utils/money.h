@@ -13,11 +13,14 @@ namespace morvia {
 
 // ---- Money texts ----------------------------------------------------------------
 
-// "$" and the whole pesos of `cents` (rounded), grouped with dots:
-// 123456 -> "$1.235", 49 -> "$0", 50 -> "$1", -150 -> "$-2".
+// "$" and the whole pesos of `cents` (`centsToPesos`), grouped with dots:
+// 123456 -> "$1.234", 99 -> "$0", -150 -> "$-1".
 QString formatCLP(int64_t cents);
 
-// The whole pesos of `cents`, rounded: 149 -> 1, 150 -> 2, -150 -> -2.
+// The whole pesos of `cents`, cut toward zero: 149 -> 1, 150 -> 1, -150 -> -1. The one
+// way an amount in cents becomes pesos, for what is shown, what a peso field is seeded
+// with and what a document states. A sale's lines are whole pesos by this rule, so its
+// totals never carry cents to cut.
 int64_t centsToPesos(int64_t cents);
 
 // "$" and the grouped whole pesos: 1500 -> "$1.500", -1500 -> "$-1.500".
@@ -46,7 +49,7 @@ struct TaxSplit {
 TaxSplit splitGrossPrice(int64_t gross, double rate, bool isExempt = false);
 
 // The split a document states for taxable and exempt amounts with IVA included, given
-// in cents: both are rounded to whole pesos first, then split by `splitGrossPesos`.
+// in cents: both are cut to whole pesos first (`centsToPesos`), then split by `splitGrossPesos`.
 // The result is in whole pesos. A rate that is not positive or not finite gives no IVA.
 DocumentTaxSplit documentTaxSplit(int64_t taxableCents, int64_t exemptCents, double ratePct);
 

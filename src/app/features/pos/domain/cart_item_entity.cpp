@@ -1,19 +1,19 @@
 #include "features/pos/domain/cart_item_entity.h"
 
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 #include "features/pos/domain/sale_quantity.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace morvia {
 
 int64_t weightedGrossCents(int64_t unitPriceCents, double quantity) {
   if (!std::isfinite(quantity) || !(quantity > 0)) return 0;
-  const auto pesos = static_cast<double>(unitPriceCents / 100);
+  const auto pesos = static_cast<double>(centsToPesos(unitPriceCents));
   // Held within a line's limit: the conversion of a larger double would be undefined.
-  const double limit = static_cast<double>(kMaxLineGrossCents / 100);
+  const double limit = static_cast<double>(centsToPesos(kMaxLineGrossCents));
   return static_cast<int64_t>(std::clamp(std::trunc(pesos * quantity), -limit, limit)) * 100;
 }
 
@@ -31,19 +31,19 @@ bool CartItemEntity::isTaxExempt() const { return product && product->isTaxExemp
 
 int64_t CartItemEntity::grossCents() const {
   if (weightQty) return weightedGrossCents(unitPriceCents(), *weightQty);
-  int64_t gross = 0;
-  if (__builtin_mul_overflow(unitPriceCents(), quantity, &gross))
-    gross = (unitPriceCents() < 0) != (quantity < 0) ? std::numeric_limits<int64_t>::min()
-                                                     : std::numeric_limits<int64_t>::max();
-  return std::clamp(gross, -kMaxLineGrossCents, kMaxLineGrossCents);
+  // The unit price in whole pesos, as the document states it, times the quantity.
+  const int64_t price = centsToPesos(unitPriceCents()) * 100;
+  return std::clamp(saturatingMultiply(price, quantity), -kMaxLineGrossCents, kMaxLineGrossCents);
 }
 
-int64_t CartItemEntity::subtotalCents() const {
-  // Both discounts are bounded like the gross, so neither sum can overflow.
+int64_t CartItemEntity::discountCents() const {
+  // Both discounts are bounded like the gross, so their sum cannot overflow.
   const int64_t discounts = std::clamp(manualDiscountCents, -kMaxLineGrossCents, kMaxLineGrossCents) +
                             std::clamp(promoDiscountCents, -kMaxLineGrossCents, kMaxLineGrossCents);
-  return std::max<int64_t>(0, grossCents() - discounts);
+  return centsToPesos(discounts) * 100;
 }
+
+int64_t CartItemEntity::subtotalCents() const { return std::max<int64_t>(0, grossCents() - discountCents()); }
 
 QString CartItemEntity::quantityLabel() const {
   if (!weightQty) return QStringLiteral("×%1").arg(quantity);

@@ -10,6 +10,11 @@
 
 namespace morvia {
 
+// A line's amounts are whole pesos, stated as its tax document states them, so that the
+// screen, the payments, the ticket, the signed document, the upload and the drawer all
+// read one figure: the unit price cut to whole pesos times the quantity, less both
+// discounts cut to whole pesos. The sale's total is the sum of its lines.
+//
 // The gross of a weighed or hourly line: the unit price cut to whole pesos, times the
 // quantity, cut again to whole pesos. 129 999 cents/kg x 0.755 kg -> 98 000 cents;
 // a unit price below 100 cents gives 0. A quantity that is not a number above 0 gives 0;
@@ -40,9 +45,12 @@ struct CartItemEntity {
   QString itemId() const;
   // Exempt only for a product flagged so; services are taxable.
   bool isTaxExempt() const;
-  // Held within a line's limit (kMaxLineGrossCents), which the cart refuses to pass.
+  // The unit price in whole pesos times the quantity (whole pesos, in cents); held
+  // within a line's limit (kMaxLineGrossCents), which the cart refuses to pass.
   int64_t grossCents() const;
-  // Gross less both discounts, never below 0.
+  // Both discounts together, cut to whole pesos (in cents).
+  int64_t discountCents() const;
+  // The line's amount: gross less the discounts, never below 0; whole pesos, in cents.
   int64_t subtotalCents() const;
   // "×3" for units; "500 g", "1.25 kg" or "1.5 hora" for weighed and hourly lines.
   QString quantityLabel() const;
