@@ -271,16 +271,19 @@ TEST_F(CashPagesTest, BlindCountShowsOnlyTheSaleCountAndTheHeaderShowsTheTimeOpe
 TEST_F(CashPagesTest, OpenCountShowsTheDetailWithoutCountedRows) {
   enrol();
   addPaymentKind("cash", "Efectivo", true);
+  addPaymentKind("voucher", "Vale", true);
   await(database().write({QStringLiteral("parameters")}, [](db::SqliteConnection& c) {
     c.exec(QStringLiteral("INSERT OR REPLACE INTO parameters (id, blind_cash_count) VALUES (1, 0)"));
   }));
   const auto s = openSession(1'000'000);
-  addSale("a", s.id, 2'500'000, {"cash:2500000"});
+  addSale("a", s.id, 3'000'000, {"cash:2500000", "voucher:500000"});
   auto* p = show(new CashClosePage(scope, [&] { ++left; }));
-  ASSERT_TRUE(waitUntil([&] { return p->detail() && p->detail()->rowTexts().contains("Ventas en efectivo|$25.000"); }));
+  ASSERT_TRUE(waitUntil([&] { return p->detail() && p->detail()->rowTexts().contains("Ventas en efectivo|$30.000"); }));
+  // A cash kind named "Efectivo" is not said twice.
   EXPECT_EQ(p->detail()->rowTexts(),
-            (QStringList{"Fondo inicial|$10.000", "Ventas en efectivo|$25.000", "Efectivo esperado|$35.000",
-                         "Cobrado por medio de pago|", "Efectivo (efectivo)|$25.000", "1 venta · $25.000 en total|"}));
+            (QStringList{"Fondo inicial|$10.000", "Ventas en efectivo|$30.000", "Efectivo esperado|$40.000",
+                         "Cobrado por medio de pago|", "Efectivo|$25.000", "Vale (efectivo)|$5.000",
+                         "1 venta · $30.000 en total|"}));
   EXPECT_EQ(p->blindNote(), nullptr);
 }
 

@@ -103,24 +103,26 @@ TEST_F(CheckoutDialogTest, DefaultEntryFocusesChargeAndEnterChargesTheWholeTotal
   EXPECT_EQ(result.result()->saleId, QStringLiteral("s1"));
 }
 
-TEST_F(CheckoutDialogTest, F2WithCentsPrefillsTruncatedPesosThatSettleTheSale) {
+TEST_F(CheckoutDialogTest, APriceWithCentsIsChargedAsTheWholePesosShown) {
+  // A server's price of $12.345,50: the line, and so the sale, is $12.345, which the
+  // cash field, "Exacto" and the payment all hold.
   addToCart(1234550);
   CheckoutDialog* view = openModal();
   QTest::keyClick(view->chargeButton(), Qt::Key_F2);
   settle();
   EXPECT_EQ(view->amountEdit()->text(), QStringLiteral("12.345"));
   EXPECT_TRUE(view->amountEdit()->hasFocus()) << "cash takes the amount received";
-  // "Exacto" stands for the pesos rounded up and is not shown as chosen yet.
   auto* bills = view->findChild<Denominations*>();
   ASSERT_TRUE(bills && bills->isVisible());
+  // "Exacto" is the amount the field holds.
   EXPECT_EQ(bills->chips()[0]->text(), QStringLiteral("Exacto"));
-  EXPECT_FALSE(bills->chips()[0]->isChecked());
-  EXPECT_EQ(Denominations::exactPesos(1234550), 12346);
+  EXPECT_TRUE(bills->chips()[0]->isChecked());
+  EXPECT_EQ(bills->chips()[0]->property("pesos").toLongLong(), 12345);
 
   QTest::keyClick(view->amountEdit(), Qt::Key_Return);
   settle();
   ASSERT_EQ(charges.calls.size(), 1);
-  EXPECT_EQ(checkout().state().committed[0].appliedCents, 1234550);
+  EXPECT_EQ(checkout().state().committed[0].appliedCents, 1234500);
   EXPECT_EQ(checkout().state().committed[0].changeCents, 0);
 }
 

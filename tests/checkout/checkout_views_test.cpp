@@ -60,7 +60,7 @@ TEST_F(CheckoutViewsTest, BillsOfferedForTheRemainingAmount) {
     int64_t exact;
   };
   for (const Case& c : {Case{1000000, {10000, 20000}, 10000}, Case{100000, {1000, 2000, 5000, 10000, 20000}, 1000},
-                        Case{2000100, {}, 20001}, Case{1234550, {20000}, 12346}, Case{1, {1000, 2000, 5000, 10000, 20000}, 1}}) {
+                        Case{2000100, {}, 20001}, Case{1234500, {20000}, 12345}, Case{100, {1000, 2000, 5000, 10000, 20000}, 1}}) {
     EXPECT_EQ(Denominations::billsFor(c.remaining), c.bills) << c.remaining;
     EXPECT_EQ(Denominations::exactPesos(c.remaining), c.exact) << c.remaining;
   }
@@ -163,7 +163,7 @@ TEST_F(CheckoutViewsTest, SaleCompletedSheetNotesAndKeys) {
 
   SubmitResult r;
   r.ok = true;
-  r.changeCents = 765450;
+  r.changeCents = 765500;
   r.printOutcome = PrintOutcome::failed;
   for (int key : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
     auto closed = showSaleCompletedSheet(window.get(), r, true);

@@ -327,12 +327,12 @@ TEST_F(SaleClosingTest, StoresEveryClosingRowWithItsTypesInOrder) {
   };
   EXPECT_EQ(dump("local_sales", ""),
             (QStringList{
-       "integer:OPENED|text:'cu1'|text:'d1'|integer:2124|text:'boleta_afecta'|text:SALE|integer:0|null:NULL|null:NULL|text:'cs1'|integer:CLOSED|text:'completed'|text:'st1'|text:'pending'|integer:240300|integer:1506476|integer:1500|integer:1264700|integer:CLOSED"}));
+       "integer:OPENED|text:'cu1'|text:'d1'|integer:2124|text:'boleta_afecta'|text:SALE|integer:0|null:NULL|null:NULL|text:'cs1'|integer:CLOSED|text:'completed'|text:'st1'|text:'pending'|integer:240300|integer:1506600|integer:1500|integer:1264800|integer:CLOSED"}));
   EXPECT_EQ(dump("local_sale_items", ""),
             (QStringList{
-       "integer:CLOSED|text:LINE-A|integer:0|integer:1750|integer:0|null:NULL|text:'p1'|text:'Producto p1'|text:'SKU-p1'|integer:1250|integer:3|text:SALE|null:NULL|null:NULL|null:NULL|integer:1000|null:NULL|null:NULL",
+       "integer:CLOSED|text:LINE-A|integer:0|integer:1800|integer:0|null:NULL|text:'p1'|text:'Producto p1'|text:'SKU-p1'|integer:1250|integer:3|text:SALE|null:NULL|null:NULL|null:NULL|integer:1000|null:NULL|null:NULL",
        "integer:CLOSED|text:LINE-B|integer:1|integer:1500|integer:100|text:'dañado'|text:'p2'|text:'Producto p2'|text:'SKU-p2'|integer:400|integer:1|text:SALE|null:NULL|null:NULL|null:NULL|integer:2000|null:NULL|null:NULL",
-       "integer:CLOSED|text:LINE-C|integer:0|integer:3226|integer:0|null:NULL|text:'p3'|text:'Producto p3'|text:'SKU-p3'|integer:374|integer:1|text:SALE|text:'g'|null:NULL|null:NULL|integer:4990|real:0.75|text:'kg'",
+       "integer:CLOSED|text:LINE-C|integer:0|integer:3300|integer:0|null:NULL|text:'p3'|text:'Producto p3'|text:'SKU-p3'|integer:374|integer:1|text:SALE|text:'g'|null:NULL|null:NULL|integer:4990|real:0.75|text:'kg'",
        "integer:OPENED|text:LINE-D|integer:0|integer:1500000|integer:0|null:NULL|text:''|text:''|text:''|integer:0|integer:1|text:SALE|null:NULL|text:'svc'|text:'Arriendo cancha'|integer:1000000|real:1.5|text:'hora'"}));
   EXPECT_EQ(dump("local_sale_promotions", "id"),
             (QStringList{

@@ -124,6 +124,33 @@ TEST(CartValues, LineAmountsAndLabels) {
   EXPECT_EQ(copy.subtotalCents(), 1500);
 }
 
+// A line is whole pesos as its tax document states it: the unit price cut to pesos
+// times the quantity, less the discounts cut to pesos.
+TEST(CartValues, LinesWithCentsAreWholePesosAsTheDocumentStatesThem) {
+  struct Case {
+    const char* name;
+    CartItemEntity item;
+    int64_t promoCents;
+    int64_t gross;
+    int64_t subtotal;
+  };
+  const Case cases[] = {
+      {"$890,50", cartUnitLine(cartProduct("a", 89050), 1), 0, 89000, 89000},
+      {"three at $890,50", cartUnitLine(cartProduct("a", 89050), 3), 0, 267000, 267000},
+      {"$450,50 less $45,05", cartUnitLine(cartProduct("a", 45050), 1), 4505, 45000, 40500},
+      {"0,137 kg at $8.990,99 less $123,10", weighed(cartProduct("w", 899099, false, "kg"), 0.137), 12310, 123100,
+       110800},
+      {"$0,99", cartUnitLine(cartProduct("a", 99), 5), 0, 0, 0},
+  };
+  for (Case c : cases) {
+    SCOPED_TRACE(c.name);
+    c.item.promoDiscountCents = c.promoCents;
+    EXPECT_EQ(c.item.grossCents(), c.gross);
+    EXPECT_EQ(c.item.subtotalCents(), c.subtotal);
+    EXPECT_EQ(c.item.subtotalCents() % 100, 0);
+  }
+}
+
 TEST(CartValues, TaxSplit) {
   struct Case {
     int64_t taxable;

@@ -128,11 +128,15 @@ TEST_F(PrintServicesTest, NothingToPrintAndTheLastCompletedSale) {
   EXPECT_FALSE(*settle(service->lastCompletedSaleId()).value);
   EXPECT_EQ(printer.connections, 0) << "nothing was sent";
 
+  // The last boleta, not a later factura: a factura's sale printed as a boleta would
+  // hand the customer a second, different document of the same sale.
   addSale("older", "boleta_afecta", 1, 1765713600);
   addSale("newer", "factura", 1, 1765717200);
-  EXPECT_EQ(*settle(service->lastCompletedSaleId()).value, QString("newer"));
+  EXPECT_EQ(*settle(service->lastCompletedSaleId()).value, QString("older"));
+  addSale("manual", "boleta_manual", 1, 1765720800);
+  EXPECT_EQ(*settle(service->lastCompletedSaleId()).value, QString("manual"));
   EXPECT_EQ(settle(service->reprintLast()).value, PrintOutcome::printed);
-  EXPECT_TRUE(printedText(printer).contains("COMPROBANTE NO FISCAL")) << "a factura sale reprints through the boleta layout";
+  EXPECT_TRUE(printedText(printer).contains("BOLETA MANUAL"));
 }
 
 TEST_F(PrintServicesTest, ATransportFailureIsFailedForASaleAndAnErrorForTheReprint) {

@@ -60,6 +60,13 @@ std::optional<LocalSale> LocalSalesDao::lastCompletedSale(SqliteConnection& c) {
                                     "ORDER BY sold_at DESC, created_at DESC LIMIT 1"));
 }
 
+std::optional<LocalSale> LocalSalesDao::lastCompletedBoleta(SqliteConnection& c) {
+  return selectFirst(c, tables::localSales(),
+                     QStringLiteral("SELECT * FROM local_sales WHERE status = 'completed' "
+                                    "AND doc_type IN ('boleta_afecta', 'boleta_manual') "
+                                    "ORDER BY sold_at DESC, created_at DESC LIMIT 1"));
+}
+
 void LocalSalesDao::markOutcomeShown(SqliteConnection& c, const QString& saleId) {
   c.execute(QStringLiteral("UPDATE local_sales SET outcome_shown = 1 WHERE id = ? AND outcome_shown = 0"), saleId);
 }

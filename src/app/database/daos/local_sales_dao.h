@@ -76,6 +76,8 @@ class LocalSalesDao {
   static QList<LocalSaleItem> getItemsForSale(SqliteConnection& c, const QString& saleId);
   static std::optional<LocalSale> getById(SqliteConnection& c, const QString& saleId);
   static std::optional<LocalSale> lastCompletedSale(SqliteConnection& c);
+  // The last completed sale closed with a boleta (electronic or manual), not a factura.
+  static std::optional<LocalSale> lastCompletedBoleta(SqliteConnection& c);
   // The cashier has seen the sale completed.
   static void markOutcomeShown(SqliteConnection& c, const QString& saleId);
   static QList<LocalSaleWithItems> findPendingSales(SqliteConnection& c);

@@ -1,5 +1,6 @@
 #include "features/pos/domain/scale_label.h"
 
+#include "core/utils/money.h"
 #include "features/pos/domain/cart_item_entity.h"
 
 #include <cmath>
@@ -44,7 +45,7 @@ std::optional<double> scaleLabelQty(const ScaleLabel& label, const ProductEntity
     return static_cast<double>(label.value) / factor;
   }
 
-  const int64_t pesos = product.unitPriceCents / 100;
+  const int64_t pesos = centsToPesos(product.unitPriceCents);
   if (pesos <= 0) return std::nullopt;
   // The estimated quantity in base units, halves away from zero.
   const int64_t d = std::llround(static_cast<double>(label.value) * factor / static_cast<double>(pesos));

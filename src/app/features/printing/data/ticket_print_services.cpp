@@ -201,7 +201,8 @@ Future<PrintOutcome> BoletaPrintServiceImpl::reprintLast() {
 
 Future<std::optional<QString>> BoletaPrintServiceImpl::lastCompletedSaleId() {
   return c_.database->read([](db::SqliteConnection& c) -> std::optional<QString> {
-    const auto sale = db::LocalSalesDao::lastCompletedSale(c);
+    // A factura has its own ticket: "Reimprimir última boleta" reprints the last boleta.
+    const auto sale = db::LocalSalesDao::lastCompletedBoleta(c);
     if (!sale) return std::nullopt;
     return sale->id;
   });

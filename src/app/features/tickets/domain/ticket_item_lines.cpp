@@ -43,9 +43,9 @@ TicketItemLine boletaItemLine(const db::LocalSaleItem& item) {
   return TicketItemLine{db::itemName(item),
                         item.productSku,
                         quantity,
-                        item.unitPriceCents / 100,
-                        (item.manualDiscountCents + item.promoDiscountCents) / 100,
-                        item.lineTotalCents / 100};
+                        centsToPesos(item.unitPriceCents),
+                        centsToPesos(item.manualDiscountCents + item.promoDiscountCents),
+                        centsToPesos(item.lineTotalCents)};
 }
 
 }  // namespace morvia

@@ -52,7 +52,7 @@ std::optional<int64_t> cashCountsTotal(const QList<CashCountReading>& rows) {
   for (const CashCountReading& row : rows) {
     if (!row.cents) return std::nullopt;
     const auto sum = checkedAdd(cents, *row.cents);
-    if (!sum || *sum / 100 > kMaxPesos) return std::nullopt;
+    if (!sum || centsToPesos(*sum) > kMaxPesos) return std::nullopt;
     cents = *sum;
   }
   return cents;

@@ -3,6 +3,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/utils/search_text.h"
 #include "features/cash/domain/cash_texts.h"
 #include "features/cash/presentation/widgets/cash_icons.h"
 
@@ -110,7 +111,10 @@ void CashArqueoDetail::render() {
     rows_.append(section->text() + QLatin1Char('|'));
     rows->addWidget(section);
     for (const auto& m : arqueo_.methods) {
-      addRow(m.isCashEquivalent ? m.label + QStringLiteral(" (efectivo)") : m.label, formatCLP(m.amountCents),
+      // A kind that counts as cash says so, unless its name already does ("Efectivo").
+      const bool saysCash = foldSearch(m.label).contains(QLatin1String("efectivo"));
+      const QString label = m.isCashEquivalent && !saysCash ? m.label + QStringLiteral(" (efectivo)") : m.label;
+      addRow(label, formatCLP(m.amountCents),
              m.isCashEquivalent ? RowStyle::normal : RowStyle::muted);
     }
     auto* footer = new QLabel(countText(arqueo_.saleCount, QStringLiteral("venta"), QStringLiteral("ventas")) + QStringLiteral(" · ") +

@@ -6,6 +6,7 @@
 #include "core/security/signing_material_vault.h"
 #include "core/utils/codes.h"
 #include "core/utils/latin1_text.h"
+#include "core/utils/money.h"
 #include "database/app_database.h"
 #include "database/daos/local_sales_dao.h"
 #include "database/daos/tax_document_daos.h"
@@ -106,14 +107,14 @@ BoletaDetalle BoletaEmissionServiceImpl::toDetalle(const db::LocalSaleItem& item
   const bool service = item.serviceId && !item.serviceId->isEmpty();
   d.nombre = toLatin1Text(service ? item.serviceName.value_or(QString()) : item.productName);
   d.cantidad = weighed ? DteNumber::ofReal(*item.weightQty) : DteNumber::ofInteger(item.quantity);
-  d.precio = item.unitPriceCents / 100;
+  d.precio = centsToPesos(item.unitPriceCents);
   if (weighed) {
     const bool unit = item.weightUnit && !item.weightUnit->isEmpty();
     d.unidadMedida = unit ? toLatin1Text(*item.weightUnit) : QStringLiteral("KG");
   } else {
     d.unidadMedida = QStringLiteral("UN");
   }
-  d.descuentoMonto = (item.manualDiscountCents + item.promoDiscountCents) / 100;
+  d.descuentoMonto = centsToPesos(item.manualDiscountCents + item.promoDiscountCents);
   d.indExe = item.isTaxExempt ? 1 : 0;
   return d;
 }

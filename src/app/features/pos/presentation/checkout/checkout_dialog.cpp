@@ -514,7 +514,7 @@ void CheckoutDialog::selectKind(const PaymentKindEntity& kind) {
   partial_ = false;
   error_.reset();
   render();  // the amount field takes its label before its text
-  parts_->amount->lineEdit()->setText(ClpPriceField::display(remaining / 100));
+  parts_->amount->lineEdit()->setText(ClpPriceField::display(centsToPesos(remaining)));
   render();
   if (kind.requiresChange) {
     focusLater(parts_->amount->lineEdit());
@@ -548,7 +548,7 @@ void CheckoutDialog::coverRest() {
   partial_ = false;
   const int64_t remaining = shownSale().totalCents() - checkout_->state().appliedCents();
   render();
-  parts_->amount->lineEdit()->setText(ClpPriceField::display(remaining / 100));
+  parts_->amount->lineEdit()->setText(ClpPriceField::display(centsToPesos(remaining)));
   render();
   focusLater(charge_);
 }
@@ -781,7 +781,7 @@ void CheckoutDialog::render() {
   p.hint->setVisible(!kind);
   const bool billsShown = kind && kind->requiresChange;
   p.bills->setVisible(billsShown);
-  if (billsShown) p.bills->setValues(remaining, entered / 100);
+  if (billsShown) p.bills->setValues(remaining, centsToPesos(entered));
   p.bills->setEnabled(!locked);
   const int64_t pendingChange =
       kind && kind->requiresChange && entered - remaining > kCheckoutTolerance ? entered - remaining : 0;

@@ -293,8 +293,7 @@ Denominations::Denominations(QWidget* parent) : QWidget(parent) {
 }
 
 int64_t Denominations::exactPesos(int64_t remainingCents) {
-  if (remainingCents <= 0) return 0;
-  return (remainingCents + 99) / 100;
+  return remainingCents <= 0 ? 0 : centsToPesos(remainingCents);
 }
 
 QList<int64_t> Denominations::billsFor(int64_t remainingCents) {

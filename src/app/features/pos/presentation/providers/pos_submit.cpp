@@ -2,6 +2,7 @@
 // and the background upload, and a fresh cart for the next customer. A boleta's closing
 // and its issuing commit share one sync of the log.
 #include "core/providers/future_steps.h"
+#include "core/utils/money.h"
 #include "database/app_database.h"
 #include "database/daos/reference_daos.h"
 #include "database/daos/tax_document_daos.h"
@@ -43,8 +44,8 @@ QList<FacturaDetalle> PosNotifier::buildFacturaDetalle(const QList<CartItemEntit
     } else {
       d.cantidad = static_cast<qint64>(item.quantity);
     }
-    d.precio = item.unitPriceCents() / 100;
-    const int64_t discount = (item.manualDiscountCents + item.promoDiscountCents) / 100;
+    d.precio = centsToPesos(item.unitPriceCents());
+    const int64_t discount = centsToPesos(item.discountCents());
     if (discount >= 1) d.descuentoMonto = discount;
     d.unidadMedida = saleLineWeightUnit(item);
     if (item.product) d.codigo = item.product->sku;

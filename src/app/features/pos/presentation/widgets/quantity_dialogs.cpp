@@ -1,6 +1,7 @@
 #include "features/pos/presentation/widgets/quantity_dialogs.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
 #include "core/widgets/elided_text.h"
 #include "core/widgets/overlays.h"
 #include "features/pos/domain/cart_item_entity.h"
@@ -80,8 +81,8 @@ std::optional<double> parseTypedQuantity(const QString& text) {
 std::optional<QString> typedLineProblem(int64_t unitPriceCents, double value, double factor, const QString& unit) {
   if (!(value > 0)) return std::nullopt;
   double maximum = kMaxWeighedQuantity;
-  const double pesos = std::fabs(static_cast<double>(unitPriceCents / 100));
-  if (pesos > 0) maximum = std::min(maximum, std::floor(static_cast<double>(kMaxLineGrossCents / 100) / pesos));
+  const double pesos = std::fabs(static_cast<double>(centsToPesos(unitPriceCents)));
+  if (pesos > 0) maximum = std::min(maximum, std::floor(static_cast<double>(centsToPesos(kMaxLineGrossCents)) / pesos));
   if (value > maximum || !quantityFits(unitPriceCents, value))
     return QStringLiteral("La cantidad máxima por línea es ") + formatWeightQty(maximum * factor) + QLatin1Char(' ') +
            unit;
@@ -92,7 +93,7 @@ std::optional<QString> typedLineProblem(int64_t unitPriceCents, double value, do
 
 bool quantityFits(int64_t unitPriceCents, double quantity) {
   if (!std::isfinite(quantity) || quantity < 0 || quantity > kMaxTypedQuantity) return false;
-  const double pesos = std::fabs(static_cast<double>(unitPriceCents / 100));
+  const double pesos = std::fabs(static_cast<double>(centsToPesos(unitPriceCents)));
   return pesos * quantity * 100 < kMaxExactCents;
 }
 
