@@ -1279,6 +1279,129 @@ TEST_F(CatalogPagesTest, ServicesListSearchesAndTheFormSendsItsPrice) {
   EXPECT_EQ(hourly.unit_price_cents(), 1000000);
 }
 
+// A stored price and cost with cents: each field shows the figure the lists show
+// ($890 for 89050 cents), a form saved untouched sends the stored cents back (the net
+// too), the same figure typed again is still the stored amount, a new figure is sent
+// as typed, and a refused one sends nothing. The old form saved 89000 for an untouched
+// 89050.
+TEST_F(CatalogPagesTest, StoredAmountsWithCentsShowTheListFigureAndComeBackUntouched) {
+  struct Case {
+    const char* label;
+    const char* price;  // nullptr: left as seeded
+    const char* cost;
+    qint64 sentPrice;  // -1: nothing sent
+    qint64 sentNet;
+    qint64 sentCost;
+  };
+  const Case cases[] = {
+      {"untouched", nullptr, nullptr, 89050, 74832, 33350},
+      {"the same figures typed again", "890", "333", 89050, 74832, 33350},
+      {"a new price", "900", nullptr, 90000, 75600, 33350},
+      {"a new cost", nullptr, "340", 89050, 74832, 34000},
+      {"a refused price", "-1", nullptr, -1, 0, 0},
+      {"a refused cost", nullptr, "1,5", -1, 0, 0},
+  };
+  ProductEntity stored;
+  stored.id = "p1";
+  stored.orgId = "o1";
+  stored.name = "Queso";
+  stored.sku = "Q-1";
+  stored.unitPriceCents = 89050;
+  stored.netPriceCents = 74832;
+  stored.costCents = 33350;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const size_t before = server.callsTo(kProductPath + "UpdateProduct").size();
+    product::ProductResponse saved;
+    *saved.mutable_product() = productItem("p1", "Queso");
+    server.reply(kProductPath + "UpdateProduct", saved);
+    auto* form = new ProductFormPage(scope, stored, false);
+    windows.host(form, 700, 900);
+    EXPECT_EQ("$" + form->priceField()->text(), formatCLP(stored.unitPriceCents));
+    EXPECT_EQ(form->priceField()->text(), "890");
+    EXPECT_EQ(form->costField()->text(), "333");
+    for (const auto& [edit, text] : {std::pair{form->priceField(), c.price}, std::pair{form->costField(), c.cost}}) {
+      if (!text) continue;
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClick(edit, Qt::Key_Backspace);
+      QTest::keyClicks(edit, text);
+    }
+    form->submitButton()->click();
+    if (c.sentPrice < 0) {
+      flushEvents();
+      EXPECT_EQ(server.callsTo(kProductPath + "UpdateProduct").size(), before);
+    } else {
+      ASSERT_TRUE(waitUntil([&] { return server.callsTo(kProductPath + "UpdateProduct").size() > before; }));
+      const auto sent =
+          server.callsTo(kProductPath + "UpdateProduct").back().request<product::UpdateProductRequest>();
+      EXPECT_EQ(sent.unit_price_cents(), c.sentPrice);
+      EXPECT_EQ(sent.net_price_cents(), c.sentNet);
+      EXPECT_EQ(sent.cost_cents(), c.sentCost);
+    }
+    flushEvents();
+    delete form;
+    flushEvents();
+  }
+}
+
+// The same for a service's price.
+TEST_F(CatalogPagesTest, AServicesPriceWithCentsComesBackUntouched) {
+  struct Case {
+    const char* label;
+    const char* price;
+    qint64 sentPrice;  // -1: nothing sent
+    qint64 sentNet;
+  };
+  const Case cases[] = {
+      {"untouched", nullptr, 1190050, 1000042},
+      {"the same figure typed again", "11.900", 1190050, 1000042},
+      {"a new price", "12.000", 1200000, 1008400},
+      {"a refused price", "1e9", -1, 0},
+  };
+  ServiceEntity stored;
+  stored.id = "s1";
+  stored.orgId = "o1";
+  stored.name = "Lavado";
+  stored.pricingMode = "fixed";
+  stored.unitPriceCents = 1190050;
+  stored.netPriceCents = 1000042;
+  stored.active = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const size_t before = server.callsTo(kServicePath + "UpdateService").size();
+    servicecatalog::ServiceResponse saved;
+    saved.mutable_service()->set_id("s1");
+    saved.mutable_service()->set_name("Lavado");
+    saved.mutable_service()->set_org_id("o1");
+    saved.mutable_service()->set_active(true);
+    server.reply(kServicePath + "UpdateService", saved);
+    auto* form = new ServiceFormPage(scope, stored);
+    windows.host(form, 700, 900);
+    EXPECT_EQ("$" + form->priceField()->text(), formatCLP(stored.unitPriceCents));
+    if (c.price) {
+      form->priceField()->setFocus();
+      form->priceField()->selectAll();
+      QTest::keyClick(form->priceField(), Qt::Key_Backspace);
+      QTest::keyClicks(form->priceField(), c.price);
+    }
+    form->submitButton()->click();
+    if (c.sentPrice < 0) {
+      flushEvents();
+      EXPECT_EQ(server.callsTo(kServicePath + "UpdateService").size(), before);
+    } else {
+      ASSERT_TRUE(waitUntil([&] { return server.callsTo(kServicePath + "UpdateService").size() > before; }));
+      const auto sent =
+          server.callsTo(kServicePath + "UpdateService").back().request<servicecatalog::UpdateServiceRequest>();
+      EXPECT_EQ(sent.unit_price_cents(), c.sentPrice);
+      EXPECT_EQ(sent.net_price_cents(), c.sentNet);
+    }
+    flushEvents();
+    delete form;
+    flushEvents();
+  }
+}
+
 TEST_F(CatalogPagesTest, TheFormsPictureIsUploadedAndSavedWithTheProduct) {
   PictureServices pictures;
   usePictureServices(pictures);

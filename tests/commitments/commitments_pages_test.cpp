@@ -6,6 +6,7 @@
 #include "core/router/route_table.h"
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
@@ -372,6 +373,66 @@ TEST_F(CommitmentsPagesTest, CommitmentFormEditsMarksAndDeletes) {
   const auto resolve = server.callsTo(kCommitmentPath + "ResolveOccurrence").back().request<commitment::ResolveOccurrenceRequest>();
   EXPECT_EQ(resolve.status(), "pending");
   EXPECT_EQ(resolve.occurrence_date(), "2026-03-18");
+}
+
+// A commitment amount with cents: the field shows the figure the calendar card shows,
+// an untouched amount (or the same figure typed again) is sent as stored, a new figure
+// as typed, and one that is not an amount is refused under the field with nothing sent.
+TEST_F(CommitmentsPagesTest, AnAmountWithCentsIsSentAsStoredUntouched) {
+  struct Case {
+    const char* label;
+    const char* typed;  // nullptr: untouched
+    int64_t sent;       // -1: nothing sent
+  };
+  const Case cases[] = {
+      {"untouched", nullptr, 89050},
+      {"the same figure typed again", "890", 89050},
+      {"a new figure", "900", 90000},
+      {"a refused figure", "-1", -1},
+  };
+  commitment::ListCommitmentsResponse list;
+  auto* c = list.add_commitments();
+  c->set_id("c1");
+  c->set_title("Gas");
+  c->set_due_date("2026-03-18");
+  c->set_amount_cents(89050);
+  c->set_notify_days_before(-1);
+  server.reply(kCommitmentPath + "ListCommitments", list);
+  answerCalendar({entryWith("commitment", "2026-03-18", "Gas", "c1", 89050)});
+  commitment::CommitmentResponse stored;
+  *stored.mutable_commitment() = *c;
+  server.reply(kCommitmentPath + "UpdateCommitment", stored);
+  auto* page = openCalendar(1400);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    const size_t before = server.callsTo(kCommitmentPath + "UpdateCommitment").size();
+    page->openEntry(page->monthView()->cards().at(0)->entry());
+    auto* form = openEditor<CommitmentForm>();
+    ASSERT_NE(form, nullptr);
+    flushEvents();
+    EXPECT_EQ("$" + form->amountField()->lineEdit()->text(), formatCLP(89050));
+    if (k.typed) {
+      QLineEdit* edit = form->amountField()->lineEdit();
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClick(edit, Qt::Key_Backspace);
+      QTest::keyClicks(edit, k.typed);
+    }
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    if (k.sent < 0) {
+      flushEvents();
+      EXPECT_EQ(form->amountField()->errorText(), "El monto va sin signo");
+      EXPECT_EQ(server.callsTo(kCommitmentPath + "UpdateCommitment").size(), before);
+      for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
+    } else {
+      ASSERT_TRUE(waitUntil([&] { return server.callsTo(kCommitmentPath + "UpdateCommitment").size() > before; }));
+      const auto update =
+          server.callsTo(kCommitmentPath + "UpdateCommitment").back().request<commitment::UpdateCommitmentRequest>();
+      EXPECT_EQ(update.amount_cents(), k.sent);
+    }
+    ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().isEmpty(); }));
+    flushEvents();
+  }
 }
 
 // A monthly commitment whose February occurrence was paid: its March entry, six days

@@ -170,5 +170,36 @@ TEST(PriceRowFigures, DerivedFiguresOfARow) {
   EXPECT_EQ(PriceRowFigures::of(row, 500, true).diffText(), "");
 }
 
+// A general price and a cost with cents: the general price shows as the catalogue shows
+// it ($450 for 45050 cents), and the difference and the margin are taken on the cents,
+// so a list price stored equal to the general price reads "=" (on the cut $450 it read
+// "−0,1%") and the margin is not that of $450 against $333.
+TEST(PriceRowFigures, DifferenceAndMarginAreTakenOnTheStoredCents) {
+  PriceRowItem row;
+  row.generalPriceCents = 45050;
+  row.costCents = 33350;
+  row.taxRate = 19;
+  EXPECT_EQ(generalPriceText(row), "$450");
+  const struct {
+    const char* label;
+    int64_t ownCents;
+    const char* diff;
+    const char* margin;
+  } cases[] = {
+      {"stored equal to the general price", 45050, "=", "Margen 26,0%"},
+      {"typed 450, below the general $450,50", 45000, "\u22120,1%", "Margen 25,9%"},
+      {"typed 500", 50000, "+11%", "Margen 33,3%"},
+      {"typed 400", 40000, "−11%", "Margen 16,6%"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto f = PriceRowFigures::ofCents(row, c.ownCents, true);
+    EXPECT_EQ(f.generalPesos, 450);
+    EXPECT_EQ(f.diffText(), QString::fromUtf8(c.diff));
+    EXPECT_EQ(f.marginText(), QString::fromUtf8(c.margin));
+  }
+  EXPECT_EQ(generalPesosInListTerms(row, true), 450) << "the adjustment base is the figure shown";
+}
+
 }  // namespace
 }  // namespace morvia

@@ -34,6 +34,14 @@ TEST(PriceListDraft, SavedAndCurrentPrices) {
   EXPECT_EQ(d.remove({kCoffee}).currentPesos(kCoffee), std::nullopt);
   EXPECT_FALSE(d.isDirty());
   EXPECT_FALSE(d.headerChanged());
+  // In cents: a saved price as stored, a typed one in whole pesos.
+  EXPECT_EQ(d.currentCents(kTea), 99990);
+  EXPECT_EQ(d.withIncludeTax(false).currentCents(kTea), 84000);
+  EXPECT_EQ(d.setPrice(kTea, 1000).currentCents(kTea), 100000);
+  EXPECT_EQ(d.remove({kTea}).currentCents(kTea), std::nullopt);
+  EXPECT_EQ(d.currentCents(kBread), std::nullopt);
+  // The seeded figure committed again is no change: nothing of the stored cents is sent.
+  EXPECT_TRUE(d.setPrice(kTea, 999).changedPrices().isEmpty());
 }
 
 TEST(PriceListDraft, ChangeTrackingTable) {
@@ -186,6 +194,10 @@ TEST(PriceListTexts, ItemViews) {
   EXPECT_EQ(listTileSubtitle({"L3", "X", {}, 0}, stores()), "Sin sucursales: no se aplica");
   EXPECT_EQ(listTileDiff(prices[0], 119000), "=");
   EXPECT_EQ(listTileDiff(prices[0], 0), "");
+  // Taken on the cents: equal amounts read "=", a list price cut below a general price
+  // with cents reads below it.
+  EXPECT_EQ(listTileDiff({"L3", "X", {}, 45050}, 45050), "=");
+  EXPECT_EQ(listTileDiff({"L3", "X", {}, 45000}, 45050), "\u22120,1%");
   EXPECT_EQ(listPricesNoteText({}), "");
   EXPECT_EQ(listPricesNoteText(prices),
             "Precio general. Con precio propio: Aeropuerto $1.190. Esa lista no cambia con este precio.");

@@ -170,7 +170,7 @@ TEST_F(PromotionClientTest, AnEditKeepsDatesCapAndConditionsTheFormCannotShow) {
   *answer.mutable_promotion() = stored;
   server.reply(kUpdatePromotion, answer);
   replyList({stored});
-  const auto saved = outcomeOf(list()->save(false, false, buildPromotion(state, item), {item.validFrom, item.validTo}));
+  const auto saved = outcomeOf(list()->save(false, false, *buildPromotion(state, item), {item.validFrom, item.validTo}));
   ASSERT_TRUE(saved.value);
   EXPECT_EQ(*saved.value, std::nullopt);
 

@@ -36,11 +36,11 @@ TEST(PromotionFormModelTest, PercentageValidation) {
   }
   PromotionFormState s;
   s.pctText = QStringLiteral("12,5");
-  EXPECT_EQ(buildReward(s).pct, 12.5);
+  EXPECT_EQ(buildReward(s)->pct, 12.5);
   s.pctText = QStringLiteral("abc");
-  EXPECT_EQ(buildReward(s).pct, 0);
+  EXPECT_EQ(buildReward(s)->pct, 0);
   s.pctText = QStringLiteral("1234567890123456789");
-  EXPECT_EQ(buildReward(s).pct, 0);
+  EXPECT_EQ(buildReward(s)->pct, 0);
 }
 
 TEST(PromotionFormModelTest, PagaValidation) {
@@ -77,7 +77,7 @@ TEST(PromotionFormModelTest, BuildsTheRewardAndRulesFromTheInputs) {
   s.segmentsOn = true;
   s.segmentsText = QStringLiteral(" VIP , Mayorista ,,");
   s.priority = -2;
-  const PromotionEntity p = buildPromotion(s, std::nullopt);
+  const PromotionEntity p = *buildPromotion(s, std::nullopt);
   EXPECT_EQ(p.id, "");
   EXPECT_EQ(p.name, "Happy hour");
   EXPECT_EQ(p.reward.amountCents, 150000);
@@ -95,9 +95,98 @@ TEST(PromotionFormModelTest, BuildsTheRewardAndRulesFromTheInputs) {
   EXPECT_EQ(p.rules[3].tags, (QStringList{"vip", "mayorista"}));
 
   s.segmentsText = QStringLiteral(",");
-  EXPECT_EQ(buildRules(s).last().tags, QStringList()) << "a lone comma still gives the rule, with no tags";
+  EXPECT_EQ(buildRules(s)->last().tags, QStringList()) << "a lone comma still gives the rule, with no tags";
   s.segmentsText = QStringLiteral("  ");
-  EXPECT_EQ(buildRules(s).size(), 3) << "blank segments give no rule";
+  EXPECT_EQ(buildRules(s)->size(), 3) << "blank segments give no rule";
+}
+
+// An edited promotion's amounts with cents: each field shows the figure the summary
+// shows, an untouched field (or the same figure typed again) saves the stored cents,
+// a new figure is saved as typed.
+TEST(PromotionFormModelTest, StoredAmountsWithCentsComeBackUntouched) {
+  PromotionSyncItem item;
+  item.promotion.reward.type = PromotionRewardType::fixedAmount;
+  item.promotion.reward.amountCents = 99950;
+  item.promotion.reward.bundlePriceCents = 1299990;
+  PromotionRule minimum;
+  minimum.type = PromotionRuleType::minSubtotal;
+  minimum.minSubtotalCents = 500050;
+  item.promotion.rules = {minimum};
+  const PromotionFormState seeded = promotionFormStateFrom(item);
+  EXPECT_EQ(seeded.amountText, "999");
+  EXPECT_EQ(seeded.comboText, "12.999");
+  EXPECT_EQ(seeded.minText, "5.000");
+
+  struct Case {
+    const char* label;
+    PromotionRewardType type;
+    const char* amount;  // nullptr: as seeded
+    const char* combo;
+    const char* minimum;
+    qint64 amountCents;
+    qint64 comboCents;
+    qint64 minCents;
+  };
+  const Case cases[] = {
+      {"untouched", PromotionRewardType::fixedAmount, nullptr, nullptr, nullptr, 99950, 1299990, 500050},
+      {"the same figures typed", PromotionRewardType::fixedAmount, "999", "12999", "5.000", 99950, 1299990, 500050},
+      {"new figures", PromotionRewardType::bundlePrice, "1.000", "13.000", "6000", 100000, 1300000, 600000},
+      {"an empty minimum is none", PromotionRewardType::fixedAmount, nullptr, nullptr, "", 99950, 1299990, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PromotionFormState s = seeded;
+    s.rewardType = c.type;
+    if (c.amount) s.amountText = QString::fromUtf8(c.amount);
+    if (c.combo) s.comboText = QString::fromUtf8(c.combo);
+    if (c.minimum) s.minText = QString::fromUtf8(c.minimum);
+    const auto p = buildPromotion(s, item);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->reward.amountCents, c.amountCents);
+    EXPECT_EQ(p->reward.bundlePriceCents, c.comboCents);
+    ASSERT_EQ(p->rules.size(), 1);
+    EXPECT_EQ(p->rules[0].minSubtotalCents, c.minCents);
+  }
+}
+
+// An amount the promotion depends on that does not read, or a discount or combo of
+// $0, gives no promotion to save (the page then sends nothing); the preview still shows
+// one. The old form sent such an amount as 0.
+TEST(PromotionFormModelTest, ARefusedAmountInEffectGivesNoPromotionToSave) {
+  const char* refused[] = {"-1", "1e9", "1,5", "12345678901234567", "12345678901234567890", "", "0"};
+  for (const char* text : refused) {
+    SCOPED_TRACE(text);
+    PromotionFormState s;
+    s.name = QStringLiteral("Monto");
+    s.rewardType = PromotionRewardType::fixedAmount;
+    s.amountText = QString::fromUtf8(text);
+    EXPECT_FALSE(buildPromotion(s, std::nullopt));
+    EXPECT_EQ(previewPromotion(s, std::nullopt).reward.type, PromotionRewardType::fixedAmount);
+    EXPECT_TRUE(validatePositiveAmount(s.amountText) || !readPesos(s.amountText).problem.isEmpty())
+        << "the field names why";
+
+    s.rewardType = PromotionRewardType::bundlePrice;
+    s.comboText = s.amountText;
+    EXPECT_FALSE(buildPromotion(s, std::nullopt));
+
+    // Not in effect: the percentage reward does not read them.
+    s.rewardType = PromotionRewardType::percentage;
+    s.pctText = QStringLiteral("10");
+    ASSERT_TRUE(buildPromotion(s, std::nullopt));
+    EXPECT_EQ(buildPromotion(s, std::nullopt)->reward.amountCents, readPesos(s.amountText).pesos.value_or(0) * 100);
+  }
+  // The minimum purchase, when on, refuses what does not read; empty is no minimum.
+  PromotionFormState s;
+  s.pctText = QStringLiteral("10");
+  s.minOn = true;
+  for (const char* text : {"-1", "1e9", "1,5", "12345678901234567"}) {
+    s.minText = QString::fromUtf8(text);
+    EXPECT_FALSE(buildPromotion(s, std::nullopt)) << text;
+  }
+  s.minOn = false;
+  EXPECT_TRUE(buildPromotion(s, std::nullopt)) << "a minimum switched off is not read";
+  EXPECT_EQ(validatePositiveAmount(QStringLiteral("1.500")), std::nullopt);
+  EXPECT_EQ(validatePositiveAmount(QStringLiteral("-1")), std::nullopt) << "the reader's message comes first";
 }
 
 TEST(PromotionFormModelTest, TargetsRenumberGroupsByPlaceAndEndWithExclusions) {
@@ -188,7 +277,8 @@ TEST(PromotionFormModelTest, ChoosingTheComboPreparesItsParts) {
   ASSERT_EQ(s.groups.size(), 2);
   EXPECT_EQ(s.groups[0].minQty, 1);
   EXPECT_EQ(s.groups[1].minQty, 1);
-  EXPECT_EQ(buildPromotion(s, std::nullopt).reward.bundlePriceCents, 0);
+  EXPECT_FALSE(buildPromotion(s, std::nullopt)) << "a combo without its price is not saved";
+  EXPECT_EQ(previewPromotion(s, std::nullopt).reward.bundlePriceCents, 0);
   chooseRewardType(s, PromotionRewardType::percentage);
   EXPECT_EQ(s.groups.size(), 2) << "leaving the combo changes nothing in the scope";
 }

@@ -215,6 +215,76 @@ TEST_F(PromotionFormPageTest, AnEditShowsItsStateAndSendsANegativePriority) {
   EXPECT_EQ(form->preview()->summaryText(), "combo a $0");
 }
 
+// "Monto a descontar" and the other amounts the promotion depends on: what they refuse
+// stays in red with its message and "Guardar" sends nothing (it used to send the
+// promotion with no amount).
+TEST_F(PromotionFormPageTest, ARefusedAmountStaysInRedAndNothingIsSent) {
+  struct Case {
+    QString typed;
+    QString message;
+  };
+  const Case cases[] = {
+      {QStringLiteral("-1"), QStringLiteral("El monto va sin signo")},
+      {QStringLiteral("1e9"), QStringLiteral("Escribe solo dígitos")},
+      {QStringLiteral("1,5"), QStringLiteral("Solo pesos enteros, sin decimales")},
+      {QStringLiteral("12345678901234567"), QStringLiteral("El monto admite hasta 15 dígitos")},
+      {QStringLiteral("12345678901234567890"), QStringLiteral("El monto admite hasta 15 dígitos")},
+      {QString(), QStringLiteral("Mayor que 0")},
+      {QStringLiteral("0"), QStringLiteral("Mayor que 0")},
+  };
+  for (const PromotionRewardType reward : {PromotionRewardType::fixedAmount, PromotionRewardType::bundlePrice}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.typed.toStdString());
+      open();
+      type(form->nameField()->lineEdit(), "Descuento");
+      form->chooseReward(reward);
+      ClpPriceField* field = reward == PromotionRewardType::fixedAmount ? form->amountField() : form->comboField();
+      type(field->lineEdit(), c.typed);
+      QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+      flushEvents();
+      EXPECT_EQ(field->errorText(), c.message);
+      EXPECT_EQ(form->revealedField(), field);
+      EXPECT_FALSE(form->isSaving());
+      EXPECT_TRUE(server.callsTo(kCreatePromotion).empty());
+    }
+  }
+  // The minimum purchase when its switch is on.
+  open();
+  type(form->nameField()->lineEdit(), "Sobre un monto");
+  type(form->percentField()->lineEdit(), "10");
+  form->minAmountSwitch()->click();
+  flushEvents();
+  type(form->minAmountField()->lineEdit(), "-1");
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  flushEvents();
+  EXPECT_EQ(form->minAmountField()->errorText(), "El monto va sin signo");
+  EXPECT_TRUE(server.callsTo(kCreatePromotion).empty());
+}
+
+// An edited promotion whose amount has cents opens with the figure its summary shows
+// and, saved untouched, sends the stored cents back; a typed figure goes as typed.
+TEST_F(PromotionFormPageTest, AnEditedAmountWithCentsComesBackUntouched) {
+  promotion::PromotionItem stored = promotionItem("p-7", "Mil menos");
+  stored.mutable_reward()->set_type("fixed_amount");
+  stored.mutable_reward()->set_amount_cents(99950);
+  const PromotionSyncItem item = promotionItemToSyncItem(stored);
+  promotion::PromotionResponse answer;
+  *answer.mutable_promotion() = stored;
+  for (const char* typed : {static_cast<const char*>(nullptr), "1000"}) {
+    SCOPED_TRACE(typed ? typed : "untouched");
+    closed = false;
+    server.reply(kUpdatePromotion, answer);
+    open(item);
+    EXPECT_EQ(form->amountField()->lineEdit()->text(), "999");
+    EXPECT_TRUE(form->preview()->summaryText().startsWith("$999 de descuento")) << form->preview()->summaryText().toStdString();
+    if (typed) type(form->amountField()->lineEdit(), typed);
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return closed; }));
+    const auto request = server.callsTo(kUpdatePromotion).back().request<promotion::UpdatePromotionRequest>();
+    EXPECT_EQ(request.reward().amount_cents(), typed ? 100000 : 99950);
+  }
+}
+
 TEST(SearchableListSheetTest, FindsPartsOfLabelsWhateverTheirCaseButNotTheirAccents) {
   const QList<SheetItem> items{{"1", "Bebidas / Jugos"}, {"2", "Lácteos"}, {"3", "Panadería"}};
   auto labels = [&](const char* query) {

@@ -48,10 +48,11 @@ TEST(PromotionSummaryTest, RewardTexts) {
   } cases[] = {
       {percent(12.5, 500000), "12,5% de descuento (tope $5.000)"},
       {percent(10, 0), "10% de descuento"},
-      {percent(10, 99), "10% de descuento (tope $1)"},
+      // Cents are cut, as every list and field shows them.
+      {percent(10, 99), "10% de descuento (tope $0)"},
       {fixedSale, "$0 de descuento"},
-      {fixedLine, "$1.501 por producto distinto"},
-      {fixedUnit, "$1.501 por unidad"},
+      {fixedLine, "$1.500 por producto distinto"},
+      {fixedUnit, "$1.500 por unidad"},
       {free, "3x2"},
       {bundle, "combo a $9.990"},
   };

@@ -26,6 +26,7 @@
 #include "features/purchases/presentation/widgets/purchases_list_frame.h"
 #include "features/purchases/purchases_registration.h"
 #include "grpc/grpc_test_server.h"
+#include "proto/product.pb.h"
 #include "proto/stock.pb.h"
 #include "proto/store.pb.h"
 #include "purchase_messages.h"
@@ -440,9 +441,10 @@ TEST_F(PurchasesPagesTest, PartialReceptionWithAnInvoiceConfirmsAndSendsOneUpdat
   page->setLocation("loc-1");
   page->quantityEdits()[0]->setText("6");
   page->setDueDate(QDate(2026, 3, 5));
-  EXPECT_EQ(page->suggestedInvoiceCents(), 510000) << "the typed whole-peso cost times what arrived";
+  EXPECT_EQ(page->suggestedInvoiceCents(), 510300) << "the line's cost as stored times what arrived";
+  EXPECT_EQ(page->suggestionButton()->text(), "Usar el costo recibido: $5.103");
   QTest::mouseClick(page->suggestionButton(), Qt::LeftButton);
-  EXPECT_EQ(page->amountEdit()->text(), "5.100");
+  EXPECT_EQ(page->amountEdit()->text(), "5.103") << "the figure on the button";
   shot(page, "morvia_purchases_reception.png");
 
   QTest::mouseClick(page->confirmButton(), Qt::LeftButton);
@@ -459,7 +461,7 @@ TEST_F(PurchasesPagesTest, PartialReceptionWithAnInvoiceConfirmsAndSendsOneUpdat
   EXPECT_EQ(lines, (QStringList{"Ingresa 2 productos a «Bodega».",
                                 "Actualiza en el catálogo el precio de venta de 1 producto.",
                                 "Actualiza en el catálogo el costo de 1 producto.",
-                                "Registra un compromiso de pago de $5.100 para el 5 de marzo.",
+                                "Registra un compromiso de pago de $5.103 para el 5 de marzo.",
                                 "Faltan cantidades en 1 producto. La orden queda parcial y podrás registrar el resto después.",
                                 "El stock ingresado no se puede deshacer desde aquí."}));
   shot(page, "morvia_purchases_reception_confirm.png");
@@ -469,12 +471,118 @@ TEST_F(PurchasesPagesTest, PartialReceptionWithAnInvoiceConfirmsAndSendsOneUpdat
   const auto sent = last<purchase::UpdatePurchaseRequest>(kP + "UpdatePurchase");
   EXPECT_EQ(sent.status(), "received");
   EXPECT_EQ(sent.invoice_due_date(), "2026-03-05");
-  EXPECT_EQ(sent.invoice_amount_cents(), 510000);
+  EXPECT_EQ(sent.invoice_amount_cents(), 510300);
   EXPECT_EQ(sent.reference(), "F-551");
   ASSERT_EQ(sent.items_size(), 2);
   EXPECT_EQ(sent.items(0).qty_received(), 6);
+  EXPECT_EQ(sent.items(0).cost_cents(), 85050) << "the untouched cost as stored, not cut to 85000";
   EXPECT_EQ(sent.items(0).location_id(), "loc-1");
   EXPECT_EQ(sent.items(1).qty_received(), 2.5);
+}
+
+// A reception of a product whose catalogue cost and price carry cents (33350 and 45050):
+// the fields show the figures the catalogue shows, the untouched row is not marked as
+// changed and sends the stored cents back, the suggestion writes the figure on its
+// button, and an invoice amount or a line cost that is not an amount stops "Confirmar"
+// with its words (the old page sent the order with no invoice amount, and the line with
+// its old cost). The margin is written with the decimal comma.
+TEST_F(PurchasesPagesTest, AReceptionSeedsFromStoredCentsAndSendsThemBackUntouched) {
+  replyDetail("pending");
+  server.onUnary<product::GetProductRequest, product::ProductResponse>(
+      "/product.ProductService/GetProduct", [](const product::GetProductRequest& request, const ReceivedCall&) {
+        product::ProductResponse answer;
+        auto* p = answer.mutable_product();
+        p->set_id(request.id());
+        p->set_org_id("org-1");
+        p->set_name(request.id());
+        p->set_active(true);
+        if (request.id() == "p-1") {
+          p->set_cost_cents(33350);
+          p->set_unit_price_cents(45050);
+          p->set_tax_rate_pct(19);
+        }
+        return answer;
+      });
+  server.reply(kP + "UpdatePurchase", purchaseResponse("partial"));
+  auto* host = windows.host(nullptr, 1024, 900);
+  auto answer = openPurchaseReception(scope, host, summary("pending"), nullptr);
+  PurchaseReceptionPage* page = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (ModalOverlay* o : ModalOverlay::openOverlays()) {
+      if (!page) page = o->findChild<PurchaseReceptionPage*>();
+    }
+    return page && page->view() == PurchaseReceptionPage::View::loaded && page->locationBox();
+  }));
+  ASSERT_EQ(page->costEdits().size(), 2);
+  EXPECT_EQ(page->costEdits()[0]->text(), "333");
+  EXPECT_EQ(page->priceEdits()[0]->text(), "450");
+  EXPECT_EQ(page->amountEdit()->text(), "1.190");
+  EXPECT_FALSE(page->entries()[0].costChanged()) << "nothing typed is no change";
+  EXPECT_FALSE(page->entries()[0].salePriceChanged());
+  const auto rowNotes = [&] {
+    QStringList texts;
+    for (auto* l : page->findChildren<QLabel*>()) {
+      if (l->text().contains("<span")) texts << l->text();
+    }
+    return texts.join('\n');
+  };
+  EXPECT_TRUE(rowNotes().contains("Margen 26,0%")) << rowNotes().toStdString();
+  EXPECT_FALSE(rowNotes().contains("Actualiza en el catálogo")) << rowNotes().toStdString();
+
+  page->setLocation("loc-1");
+  page->quantityEdits()[0]->setText("6");
+  EXPECT_EQ(page->suggestedInvoiceCents(), 200100);
+  EXPECT_EQ(page->suggestionButton()->text(), "Usar el costo recibido: $2.001");
+  QTest::mouseClick(page->suggestionButton(), Qt::LeftButton);
+  EXPECT_EQ(page->amountEdit()->text(), "2.001") << "the figure on the button";
+
+  // What is not an amount stops the confirmation, in the invoice and in a line's cost.
+  const struct {
+    QLineEdit* edit;
+    const char* typed;
+    const char* words;
+  } refusals[] = {
+      {page->amountEdit(), "-1", "Monto factura: El monto va sin signo"},
+      {page->costEdits()[0], "-1", "Harina 1 kg · Costo: El monto va sin signo"},
+      {page->costEdits()[0], "1234567890123456", "Harina 1 kg · Costo: El monto admite hasta 15 dígitos"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.typed);
+    const QString before = r.edit->text();
+    r.edit->setFocus();
+    r.edit->selectAll();
+    QTest::keyClick(r.edit, Qt::Key_Backspace);
+    QTest::keyClicks(r.edit, r.typed);
+    QTest::mouseClick(page->confirmButton(), Qt::LeftButton);
+    flushEvents();
+    EXPECT_EQ(snack(page), QString::fromUtf8(r.words));
+    bool dialog = false;
+    for (ModalOverlay* o : ModalOverlay::openOverlays()) dialog = dialog || o->findChild<QWidget*>("ConfirmReceptionDialog");
+    EXPECT_FALSE(dialog);
+    EXPECT_TRUE(server.callsTo(kP + "UpdatePurchase").empty());
+    r.edit->setText(before);
+  }
+  // The same figure typed again is still the stored cost.
+  page->costEdits()[0]->setText("333");
+
+  QTest::mouseClick(page->confirmButton(), Qt::LeftButton);
+  QWidget* dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (ModalOverlay* o : ModalOverlay::openOverlays()) {
+      if (auto* d = o->findChild<QWidget*>("ConfirmReceptionDialog")) dialog = d;
+    }
+    return dialog != nullptr;
+  }));
+  for (auto* l : dialog->findChildren<QLabel*>("ConfirmationLine")) {
+    EXPECT_FALSE(l->text().contains("Actualiza en el catálogo")) << l->text().toStdString();
+  }
+  QTest::mouseClick(dialog->findChild<QPushButton*>("ConfirmYes"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return answer.isFinished(); }));
+  const auto sent = last<purchase::UpdatePurchaseRequest>(kP + "UpdatePurchase");
+  EXPECT_EQ(sent.invoice_amount_cents(), 200100);
+  ASSERT_EQ(sent.items_size(), 2);
+  EXPECT_EQ(sent.items(0).cost_cents(), 33350);
+  EXPECT_EQ(sent.items(0).suggested_price_cents(), 45050);
 }
 
 // From the orders list: a supplier chosen by keyboard in a new order is a change, so the

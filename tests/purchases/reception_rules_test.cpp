@@ -80,6 +80,63 @@ TEST(ReceptionEntry, PricesCostsAndMargins) {
   EXPECT_EQ(e.wireSuggestedPriceCents(), 125000);
 }
 
+// Catalogue amounts with cents: each field shows the figure the catalogue shows, an
+// untouched row (or the same figures typed again) is no change and sends the stored
+// cents, a new figure is sent as typed, and a text that is not an amount is named and
+// stops the confirmation instead of counting as no change.
+TEST(ReceptionEntry, SeedsFromStoredCentsAndGivesThemBackUntouched) {
+  struct Case {
+    const char* label;
+    const char* cost;  // nullptr: as seeded
+    const char* price;
+    const char* list;
+    bool changed;
+    std::optional<qint64> sentCost;
+    std::optional<qint64> sentPrice;
+    qint64 sentList;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"untouched", nullptr, nullptr, nullptr, false, 33350, 45050, 0, nullptr},
+      {"the same figures typed", "333", "450", nullptr, false, 33350, 45050, 0, nullptr},
+      {"new figures", "340", "460", nullptr, true, 34000, 46000, 0, nullptr},
+      {"a refused cost", "-1", nullptr, nullptr, false, std::nullopt, 45050, 0, "Costo: El monto va sin signo"},
+      {"a refused price", nullptr, "1,5", nullptr, false, 33350, std::nullopt, 0, "Precio: Solo pesos enteros, sin decimales"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto e = ReceptionEntry::forFirstReception(line("a", 2, 0, 30000, 40000), 33350, 45050);
+    EXPECT_EQ(e.costText, "333");
+    EXPECT_EQ(e.salePriceText, "450");
+    if (c.cost) e.costText = c.cost;
+    if (c.price) e.salePriceText = c.price;
+    EXPECT_EQ(e.costChanged() || e.salePriceChanged(), c.changed);
+    EXPECT_EQ(e.amountProblem().value_or(QString()), QString::fromUtf8(c.problem ? c.problem : ""));
+    const auto sent = receptionItems({line("a", 2, 0, 30000, 40000)}, {e}, "loc-1");
+    EXPECT_EQ(sent[0].costCents, c.sentCost ? c.sentCost : std::optional<qint64>(30000));
+    EXPECT_EQ(sent[0].suggestedPriceCents, c.sentPrice ? c.sentPrice : std::optional<qint64>(40000));
+    if (c.problem) {
+      EXPECT_EQ(receptionBlocker(QString("loc"), {e}), "Producto a · " + QString::fromUtf8(c.problem));
+    } else {
+      EXPECT_EQ(receptionBlocker(QString("loc"), {e}), std::nullopt);
+    }
+  }
+
+  // A list price with cents: shown cut, kept untouched, a typed one sent as typed.
+  auto listed = ReceptionEntry::forFirstReception(line("b", 1), 0, 0);
+  listed.attachListPrice(ReceptionListPrice{"Mayorista", true, 19, 45050, 37857});
+  EXPECT_EQ(listed.listPriceText, "450");
+  EXPECT_FALSE(listed.listPriceChanged());
+  EXPECT_EQ(listed.wireListPriceCents(), 45050);
+  listed.listPriceText = "450";
+  EXPECT_FALSE(listed.listPriceChanged());
+  listed.listPriceText = "455";
+  EXPECT_TRUE(listed.listPriceChanged());
+  EXPECT_EQ(listed.wireListPriceCents(), 45500);
+  listed.listPriceText = "-5";
+  EXPECT_EQ(listed.amountProblem(), "Precio: El monto va sin signo");
+}
+
 TEST(ReceptionRules, SuggestedAmountRoundsEachLine) {
   auto a = ReceptionEntry::forFirstReception(line("a", 1), 0, 0);
   a.costText = "333";
@@ -147,7 +204,7 @@ TEST(ReceptionRules, ItemsSentByTheReceptionAndByTheEditor) {
   ASSERT_EQ(sent.size(), 2);
   EXPECT_EQ(sent[0].qtyReceived, 7);
   EXPECT_EQ(sent[0].costCents, 85050) << "nothing typed: the stored cost";
-  EXPECT_EQ(sent[0].suggestedPriceCents, 129900) << "the typed whole pesos";
+  EXPECT_EQ(sent[0].suggestedPriceCents, 129999) << "the untouched price as stored, not cut to 129900";
   EXPECT_EQ(sent[0].listPriceCents, 0);
   EXPECT_EQ(sent[0].locationId, "loc-1");
   EXPECT_EQ(sent[1].qtyReceived, 0) << "no entry: the line's own";

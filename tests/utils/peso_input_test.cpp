@@ -135,6 +135,29 @@ TEST(PesoInput, ParsePesosRefusesWhatItCannotRead) {
   }
 }
 
+// A field seeded from stored cents shows the cut whole pesos and reads back the stored
+// cents while its text states them; anything else reads as typed.
+TEST(PesoInput, ASeededFieldGivesBackItsStoredCentsUntouched) {
+  const SeededPesos price(89050);
+  EXPECT_EQ(price.text(), "890");
+  const struct {
+    const char* text;
+    std::optional<int64_t> cents;
+  } cases[] = {{"890", 89050}, {" 890 ", 89050}, {"891", 89100}, {"89050", 8905000}, {"", std::nullopt},
+               {"-890", std::nullopt}, {"1.500", 150000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(price.cents(QString::fromUtf8(c.text)), c.cents);
+    EXPECT_EQ(price.keeps(QString::fromUtf8(c.text)), c.cents == 89050);
+  }
+  EXPECT_EQ(SeededPesos(1234567).text(), "12.345");
+  EXPECT_EQ(SeededPesos(50).text(), "");
+  EXPECT_EQ(SeededPesos(50).cents(""), 50) << "an empty text stands for a stored amount below one peso";
+  EXPECT_EQ(SeededPesos().text(), "");
+  EXPECT_EQ(SeededPesos().cents(""), std::nullopt) << "nothing stored: an empty text states no amount";
+  EXPECT_EQ(SeededPesos().cents("890"), 89000);
+}
+
 TEST(DecimalText, TakesTheChileanCommaAndTheDotAlike) {
   struct Case {
     const char* text;

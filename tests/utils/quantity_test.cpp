@@ -76,6 +76,20 @@ TEST(Quantities, ShortText) {
   }
 }
 
+// Percentages and margins: always one decimal, the decimal comma, halves away from zero
+// on the decimal as written.
+TEST(Quantities, PercentagesHaveOneDecimalAndTheComma) {
+  const struct {
+    double value;
+    const char* expected;
+  } cases[] = {{20, "20,0"}, {32.84, "32,8"}, {23.45, "23,5"}, {-2.25, "-2,3"}, {0.04, "0,0"}, {-0.04, "0,0"},
+               {99.96, "100,0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(oneDecimalCommaText(c.value), QString::fromLatin1(c.expected));
+  }
+}
+
 TEST(Quantities, StockQuantityWithUnit) {
   struct Case {
     double quantity;

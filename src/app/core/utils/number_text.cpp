@@ -51,4 +51,20 @@ QString decimalCommaText(double value) {
   return text;
 }
 
+QString oneDecimalCommaText(double value) {
+  if (!std::isfinite(value)) return QString::number(value);
+  // Halves away from zero on the decimal as written: 23.45 is 234.49999... tenths in
+  // binary, which still counts as a half.
+  const double scaled = value * 10;
+  double tenths = std::round(scaled);
+  const double whole = std::trunc(scaled);
+  if (std::fabs(std::fabs(scaled - whole) - 0.5) < 1e-9) tenths = whole + (scaled < 0 ? -1 : 1);
+  const bool negative = tenths < 0;
+  const double magnitude = std::fabs(tenths);
+  const auto units = static_cast<qint64>(std::floor(magnitude / 10));
+  const auto decimal = static_cast<qint64>(magnitude - static_cast<double>(units) * 10);
+  return (negative ? QStringLiteral("-") : QString()) + QString::number(units) + QLatin1Char(',') +
+         QString::number(decimal);
+}
+
 }  // namespace morvia

@@ -27,4 +27,9 @@ QString countNoun(int64_t count, const QString& one, const QString& many);
 // where a dot reads as a decimal mark too.
 QString decimalCommaText(double value);
 
+// A percentage or a margin: exactly one decimal, rounded half away from zero on the
+// decimal as written, with the decimal comma: 20 -> "20,0", 32.84 -> "32,8",
+// 23.45 -> "23,5", -2.25 -> "-2,3".
+QString oneDecimalCommaText(double value);
+
 }  // namespace morvia

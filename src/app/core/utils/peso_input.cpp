@@ -97,6 +97,21 @@ std::optional<int64_t> parsePesosAsCents(const QString& text) {
   return pesos ? pesosToCents(*pesos) : std::nullopt;
 }
 
+QString SeededPesos::text() const { return stored_ ? pesoDisplayText(centsToPesos(*stored_)) : QString(); }
+
+bool SeededPesos::keeps(const QString& text) const {
+  if (!stored_) return false;
+  const int64_t storedPesos = centsToPesos(*stored_);
+  if (text.trimmed().isEmpty()) return storedPesos == 0;
+  const auto pesos = parsePesos(text);
+  return pesos && *pesos == storedPesos;
+}
+
+std::optional<int64_t> SeededPesos::cents(const QString& text) const {
+  if (keeps(text)) return stored_;
+  return parsePesosAsCents(text);
+}
+
 int64_t pesoRawValue(const QString& text) { return parsePesos(text).value_or(0); }
 
 std::optional<double> parseDecimalText(const QString& text, int maxDecimals) {

@@ -51,6 +51,32 @@ std::optional<int64_t> parsePesos(const QString& text);
 // `parsePesos` in cents: nothing when the text is not an amount.
 std::optional<int64_t> parsePesosAsCents(const QString& text);
 
+// A peso field seeded from an amount stored in cents. The field shows the stored
+// amount's whole pesos (`centsToPesos`, the figure every list shows), and reading it
+// back gives the stored cents while the text still states those pesos: a form saved
+// untouched writes back what it read, cents included, and only a figure someone typed
+// is saved as typed. A default one has nothing stored and reads typed amounts only.
+class SeededPesos {
+ public:
+  SeededPesos() = default;
+  explicit SeededPesos(int64_t storedCents) : stored_(storedCents) {}
+
+  std::optional<int64_t> stored() const { return stored_; }
+  // The text the field starts with: empty when nothing is stored or below one peso.
+  QString text() const;
+  // The cents `text` stands for: the stored cents when it states the stored whole pesos
+  // (an empty text stands for a stored amount below one peso), else the typed pesos in
+  // cents; nothing for a text that states no amount, an empty one included.
+  std::optional<int64_t> cents(const QString& text) const;
+  // True when `text` stands for the stored amount.
+  bool keeps(const QString& text) const;
+
+  friend bool operator==(const SeededPesos&, const SeededPesos&) = default;
+
+ private:
+  std::optional<int64_t> stored_;
+};
+
 // The whole pesos in a peso field's text for the hint notes, which redraw on every
 // keystroke: `parsePesos`, or 0 when the text is not an amount (empty text included).
 int64_t pesoRawValue(const QString& text);

@@ -15,7 +15,7 @@ namespace morvia {
 
 namespace {
 QString pesos(int64_t value) { return formatCLPFromPesos(value); }
-QString oneDecimal(double value) { return QString::number(value, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')); }
+QString oneDecimal(double value) { return oneDecimalCommaText(value); }
 }  // namespace
 
 HintNote::HintNote(QWidget* parent) : QWidget(parent) {

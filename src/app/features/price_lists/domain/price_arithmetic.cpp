@@ -1,6 +1,7 @@
 #include "features/price_lists/domain/price_arithmetic.h"
 
 #include "core/utils/money.h"
+#include "core/utils/number_text.h"
 #include "core/utils/peso_input.h"
 
 #include <QtCore/QRegularExpression>
@@ -34,18 +35,18 @@ int64_t roundPrice(int64_t pesos, PriceRounding rounding) {
   switch (rounding) {
     case PriceRounding::none: break;
     case PriceRounding::tens: result = roundPesos(p / 10) * 10; break;
-    case PriceRounding::hundreds: result = roundPesos(p / 100) * 100; break;
-    case PriceRounding::ninety: result = roundPesos(p / 100) * 100 - 10; break;
+    case PriceRounding::hundreds: result = roundPesos(p / 100.0) * 100; break;
+    case PriceRounding::ninety: result = roundPesos(p / 100.0) * 100 - 10; break;
   }
   return result > 0 ? result : 1;
 }
 
 int64_t adjustPrice(int64_t pesos, PriceRounding rounding, double percent) {
-  return roundPrice(roundPesos(static_cast<double>(pesos) * (percent / 100 + 1)), rounding);
+  return roundPrice(roundPesos(static_cast<double>(pesos) * (percent / 100.0 + 1)), rounding);
 }
 
 int64_t generalPesosInListTerms(const PriceRowItem& row, bool includeTax) {
-  const int64_t gross = row.generalPriceCents / 100;
+  const int64_t gross = centsToPesos(row.generalPriceCents);
   return includeTax ? gross : splitGrossPrice(gross, row.taxRate).net;
 }
 
@@ -72,20 +73,7 @@ std::optional<int64_t> readTypedPesos(const QString& text) {
   return pesos;
 }
 
-QString oneDecimalText(double value) {
-  // Halves away from zero on the decimal as written: 23.45 is 234.49999... tenths in
-  // binary, which still counts as a half.
-  const double scaled = value * 10;
-  double tenths = std::round(scaled);
-  const double whole = std::trunc(scaled);
-  if (std::fabs(std::fabs(scaled - whole) - 0.5) < 1e-9) tenths = whole + (scaled < 0 ? -1 : 1);
-  const bool negative = tenths < 0;
-  const double magnitude = std::fabs(tenths);
-  const auto units = static_cast<qint64>(std::floor(magnitude / 10));
-  const auto decimal = static_cast<qint64>(magnitude - static_cast<double>(units) * 10);
-  return (negative ? QStringLiteral("-") : QString()) + QString::number(units) + QLatin1Char(',') +
-         QString::number(decimal);
-}
+QString oneDecimalText(double value) { return oneDecimalCommaText(value); }
 
 QString formatDiffPct(std::optional<double> percent) {
   if (!percent || std::isnan(*percent)) return {};

@@ -1,5 +1,8 @@
 #include "features/price_lists/domain/price_list_draft.h"
 
+#include "core/utils/checked_money.h"
+#include "core/utils/money.h"
+
 #include <QtCore/QSet>
 
 namespace morvia {
@@ -30,7 +33,15 @@ const PriceListEntryEntity* PriceListDraft::savedEntry(const PriceItemRef& ref) 
 std::optional<int64_t> PriceListDraft::savedPesos(const PriceItemRef& ref) const {
   const auto* entry = savedEntry(ref);
   if (!entry) return std::nullopt;
-  return (includeTax_ ? entry->unitPriceCents : entry->netPriceCents) / 100;
+  return centsToPesos(includeTax_ ? entry->unitPriceCents : entry->netPriceCents);
+}
+
+std::optional<int64_t> PriceListDraft::currentCents(const PriceItemRef& ref) const {
+  if (isRemoved(ref)) return std::nullopt;
+  if (auto edit = editOf(ref)) return saturatingMultiply(*edit, 100);  // typed whole pesos
+  const auto* entry = savedEntry(ref);
+  if (!entry) return std::nullopt;
+  return includeTax_ ? entry->unitPriceCents : entry->netPriceCents;
 }
 
 std::optional<int64_t> PriceListDraft::editOf(const PriceItemRef& ref) const {

@@ -36,6 +36,8 @@ class PriceListDraft {
   std::optional<int64_t> editOf(const PriceItemRef& ref) const;
   bool isRemoved(const PriceItemRef& ref) const { return removes_.contains(ref); }
   std::optional<int64_t> currentPesos(const PriceItemRef& ref) const;
+  // The same price in cents: a saved one as stored, a typed one in whole pesos.
+  std::optional<int64_t> currentCents(const PriceItemRef& ref) const;
 
   PriceListDraft withName(const QString& name) const;
   PriceListDraft withStores(const QStringList& storeIds) const;

@@ -147,10 +147,8 @@ QString listTileSubtitle(const ItemListPriceEntity& price, const QList<StoreEnti
 }
 
 QString listTileDiff(const ItemListPriceEntity& price, int64_t generalCents) {
-  const int64_t general = generalCents / 100;
-  if (general <= 0) return {};
-  const int64_t pesos = price.unitPriceCents / 100;
-  return formatDiffPct(static_cast<double>(pesos - general) / static_cast<double>(general) * 100);
+  if (generalCents <= 0) return {};
+  return formatDiffPct(static_cast<double>(price.unitPriceCents - generalCents) / static_cast<double>(generalCents) * 100);
 }
 
 QString listPricesNoteText(const QList<ItemListPriceEntity>& prices) {

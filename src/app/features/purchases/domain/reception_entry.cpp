@@ -11,13 +11,12 @@ namespace morvia {
 
 namespace {
 
-std::optional<qint64> typedCents(const QString& text) {
-  const auto pesos = parsePesos(text);
-  if (!pesos || *pesos < 1) return std::nullopt;
-  return pesosToCents(*pesos);
+// The cents a field stands for, when at least one.
+std::optional<qint64> fieldCents(const SeededPesos& seed, const QString& text) {
+  const auto cents = seed.cents(text);
+  if (!cents || *cents < 1) return std::nullopt;
+  return cents;
 }
-
-QString pesoSeedOfCents(qint64 cents) { return cents < 100 ? QString() : pesoDisplayText(cents / 100); }
 
 ReceptionEntry entryOf(const PurchaseItemEntity& line, qint64 cost, qint64 sale, double alreadyReceived,
                        double startQty) {
@@ -31,8 +30,10 @@ ReceptionEntry entryOf(const PurchaseItemEntity& line, qint64 cost, qint64 sale,
   e.currentSalePriceCents = sale;
   e.alreadyReceived = alreadyReceived;
   e.qtyText = purchaseQtyText(startQty);
-  e.salePriceText = purchasePriceSeed(sale, line.suggestedPriceCents);
-  e.costText = purchasePriceSeed(cost, line.costCents);
+  e.salePriceSeed = purchasePriceSeedOf(sale, line.suggestedPriceCents);
+  e.costSeed = purchasePriceSeedOf(cost, line.costCents);
+  e.salePriceText = e.salePriceSeed.text();
+  e.costText = e.costSeed.text();
   return e;
 }
 
@@ -40,15 +41,19 @@ ReceptionEntry entryOf(const PurchaseItemEntity& line, qint64 cost, qint64 sale,
 
 std::optional<qint64> ReceptionListPrice::grossCentsOf(qint64 typedCents) const {
   if (pricesIncludeTax) return typedCents;
-  return pesosToCents(grossFromNet(typedCents / 100, taxRate));
+  return pesosToCents(grossFromNet(centsToPesos(typedCents), taxRate));
 }
 
 QString purchaseQtyText(double qty) { return decimalCommaText(qty); }
 
+SeededPesos purchasePriceSeedOf(qint64 primaryCents, std::optional<qint64> fallbackCents) {
+  if (primaryCents >= 1) return SeededPesos(primaryCents);
+  if (fallbackCents && *fallbackCents >= 1) return SeededPesos(*fallbackCents);
+  return {};
+}
+
 QString purchasePriceSeed(qint64 primaryCents, std::optional<qint64> fallbackCents) {
-  const qint64 value = primaryCents >= 1 ? primaryCents : fallbackCents.value_or(0);
-  if (value < 1) return {};
-  return pesoDisplayText(value / 100);
+  return purchasePriceSeedOf(primaryCents, fallbackCents).text();
 }
 
 double readPurchaseQty(const QString& text) {
@@ -69,14 +74,27 @@ ReceptionEntry ReceptionEntry::forFirstReception(const PurchaseItemEntity& line,
 
 void ReceptionEntry::attachListPrice(const ReceptionListPrice& price) {
   listPrice = price;
-  listPriceText = pesoSeedOfCents(price.storedCents());
+  listPriceSeed = price.storedCents() >= 1 ? SeededPesos(price.storedCents()) : SeededPesos();
+  listPriceText = listPriceSeed.text();
 }
 
-std::optional<qint64> ReceptionEntry::costCents() const { return typedCents(costText); }
-std::optional<qint64> ReceptionEntry::suggestedPriceCents() const { return typedCents(salePriceText); }
+std::optional<QString> ReceptionEntry::amountProblem() const {
+  const auto problem = [](const QString& field, const QString& text) -> std::optional<QString> {
+    const QString words = readPesos(text).problem;
+    if (words.isEmpty()) return std::nullopt;
+    return field + QStringLiteral(": ") + words;
+  };
+  if (const auto cost = problem(QStringLiteral("Costo"), costText)) return cost;
+  if (toList()) return problem(listPrice->pricesIncludeTax ? QStringLiteral("Precio") : QStringLiteral("Neto"),
+                               listPriceText.value_or(QString()));
+  return problem(QStringLiteral("Precio"), salePriceText);
+}
+
+std::optional<qint64> ReceptionEntry::costCents() const { return fieldCents(costSeed, costText); }
+std::optional<qint64> ReceptionEntry::suggestedPriceCents() const { return fieldCents(salePriceSeed, salePriceText); }
 std::optional<qint64> ReceptionEntry::listTypedCents() const {
   if (!listPriceText) return std::nullopt;
-  return typedCents(*listPriceText);
+  return fieldCents(listPriceSeed, *listPriceText);
 }
 
 double ReceptionEntry::pending() const {
@@ -136,7 +154,10 @@ std::optional<qint64> ReceptionEntry::wireSuggestedPriceCents() const {
 
 qint64 ReceptionEntry::wireListPriceCents() const {
   if (!toList()) return 0;
-  return listTypedCents().value_or(0);
+  // 0 asks for no list price of its own: an empty field. A text that is not an amount
+  // never gets here (`amountProblem` stops the confirmation).
+  const auto typed = listTypedCents();
+  return typed ? *typed : 0;
 }
 
 QString ReceptionEntry::fmt(double qty) const {

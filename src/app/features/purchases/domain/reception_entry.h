@@ -1,8 +1,11 @@
 #pragma once
 // One editable line of a goods reception: what was ordered and already received, the
 // texts the user types (cumulative received quantity, cost, sale price, list price) and
-// what they mean for the catalogue and the store's price list. Reading the texts never
-// fails: unreadable values count as 0 or none.
+// what they mean for the catalogue and the store's price list. A price or cost field
+// seeded from a stored amount gives that amount back, cents included, while its text
+// still states its whole pesos; a text that is not an amount counts as none here and
+// stops the confirmation (`amountProblem`).
+#include "core/utils/peso_input.h"
 #include "features/purchases/domain/purchase_entities.h"
 
 #include <QtCore/QString>
@@ -28,8 +31,10 @@ struct ReceptionListPrice {
 
 // A quantity as text: whole values as integers ("3"), others as the shortest decimal ("2.5").
 QString purchaseQtyText(double qty);
-// The seed of a peso field: `primary` when at least 1 cent, else `fallback`; the dotted
-// whole pesos, or empty below 1 cent.
+// The stored amount a peso field starts from: `primary` when at least 1 cent, else
+// `fallback`; nothing stored below 1 cent.
+SeededPesos purchasePriceSeedOf(qint64 primaryCents, std::optional<qint64> fallbackCents);
+// Its text: the whole pesos (`centsToPesos`) grouped, or empty.
 QString purchasePriceSeed(qint64 primaryCents, std::optional<qint64> fallbackCents);
 // A typed quantity: trimmed, "," read as ".", empty or unreadable as 0.
 double readPurchaseQty(const QString& text);
@@ -49,6 +54,10 @@ struct ReceptionEntry {
   std::optional<ReceptionListPrice> listPrice;
   std::optional<QString> listPriceText;
   bool listTarget = true;
+  // The amounts the fields were seeded with.
+  SeededPesos salePriceSeed;
+  SeededPesos costSeed;
+  SeededPesos listPriceSeed;
 
   // For an order that has moved stock: the quantity starts at what was received so far.
   static ReceptionEntry fromEntity(const PurchaseItemEntity& line, qint64 currentCostCents = 0,
@@ -59,6 +68,9 @@ struct ReceptionEntry {
   void attachListPrice(const ReceptionListPrice& price);
 
   double qtyReceived() const { return readPurchaseQty(qtyText); }
+  // The reader's message for a cost or price text that is not an amount ("Costo: El
+  // monto va sin signo"), or none.
+  std::optional<QString> amountProblem() const;
   std::optional<qint64> costCents() const;
   std::optional<qint64> suggestedPriceCents() const;
   std::optional<qint64> listTypedCents() const;

@@ -251,10 +251,12 @@ ProductFormPage::ProductFormPage(Scope& scope, std::optional<ProductEntity> prod
     name_->setText(p.name);
     sku_->setText(p.sku);
     barcode_->setText(p.barcode.value_or(QString()));
-    price_->lineEdit()->setText(ClpPriceField::display(p.unitPriceCents / 100));
+    priceSeed_ = SeededPesos(p.unitPriceCents);
+    price_->lineEdit()->setText(priceSeed_.text());
     if (p.costCents >= 1) {
+      costSeed_ = SeededPesos(p.costCents);
       fillingCost_ = true;
-      cost_->lineEdit()->setText(ClpPriceField::display(p.costCents / 100));
+      cost_->lineEdit()->setText(costSeed_.text());
       fillingCost_ = false;
       costByHand_ = true;
     }
@@ -486,12 +488,13 @@ std::optional<ProductEntity> ProductFormPage::collect() {
   // than fifteen digits) is refused here, its message under the field, instead of
   // wrapping on the way to cents.
   const QString priceText = price_->lineEdit()->text().trimmed();
-  const std::optional<int64_t> priceCents = parsePesosAsCents(priceText);
+  const std::optional<int64_t> priceCents = priceText.isEmpty() ? std::nullopt : priceSeed_.cents(priceText);
   price_->validate();
   setFieldError(priceError_, priceText.isEmpty() ? QStringLiteral("El precio de venta es obligatorio") : QString());
   ok = ok && priceCents.has_value();
   const QString costText = cost_->lineEdit()->text().trimmed();
-  const std::optional<int64_t> costCents = costText.isEmpty() ? std::optional<int64_t>(0) : parsePesosAsCents(costText);
+  std::optional<int64_t> costCents = costSeed_.cents(costText);
+  if (!costCents && costText.isEmpty()) costCents = 0;  // no cost declared
   cost_->validate();
   ok = ok && costCents.has_value();
   const bool weighed = !isPack_ && saleType_ != QLatin1String("unit");
@@ -517,10 +520,13 @@ std::optional<ProductEntity> ProductFormPage::collect() {
   const QString barcode = barcode_->text().trimmed();
   p.barcode = barcode.isEmpty() ? std::nullopt : std::optional<QString>(barcode);
   const bool exempt = exempt_->isChecked();
-  const int64_t gross = *priceCents / 100;
-  const TaxSplit split = splitGrossPrice(gross, taxRate_, exempt);
   p.unitPriceCents = *priceCents;
-  p.netPriceCents = *pesosToCents(split.net);  // net <= gross: fits as the gross did
+  // A price kept as stored keeps its stored net too while the exemption stays; a typed
+  // price is whole pesos and its net is split in whole pesos.
+  if (!(product_ && *priceCents == product_->unitPriceCents && exempt == product_->isTaxExempt)) {
+    const TaxSplit split = splitGrossPrice(centsToPesos(*priceCents), taxRate_, exempt);
+    p.netPriceCents = *pesosToCents(split.net);  // net <= gross: fits as the gross did
+  }
   p.costCents = *costCents;
   p.isTaxExempt = exempt;
   p.saleType = isPack_ ? QStringLiteral("unit") : saleType_;

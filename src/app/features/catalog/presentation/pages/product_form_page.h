@@ -4,6 +4,7 @@
 // cost and the active flag. As the catalogue's create dialog it has its own title bar,
 // shows failures itself and asks to be closed once saved or deleted.
 #include "domain/catalog_entities.h"
+#include "core/utils/peso_input.h"
 #include "features/catalog/presentation/widgets/pack_components_section.h"
 
 #include <QtWidgets/QWidget>
@@ -103,6 +104,9 @@ class ProductFormPage : public QWidget {
   double taxRate_ = 19;
   bool costByHand_ = false;
   bool fillingCost_ = false;
+  // The edited product's price and cost as stored: an untouched field saves them back.
+  SeededPesos priceSeed_;
+  SeededPesos costSeed_;
   bool showPackErrors_ = false;
   QList<PackRow> rows_;
   std::optional<QString> brandId_;

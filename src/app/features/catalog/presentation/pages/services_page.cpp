@@ -132,7 +132,8 @@ ServiceFormPage::ServiceFormPage(Scope& scope, std::optional<ServiceEntity> serv
   if (service_) {
     name_->setText(service_->name);
     description_->setPlainText(service_->description.value_or(QString()));
-    price_->lineEdit()->setText(ClpPriceField::display(service_->unitPriceCents / 100));
+    priceSeed_ = SeededPesos(service_->unitPriceCents);
+    price_->lineEdit()->setText(priceSeed_.text());
     if (service_->minDurationHours) {
       const double h = *service_->minDurationHours;
       minHoursNumber_->setValue(h);
@@ -196,7 +197,7 @@ void ServiceFormPage::submit() {
   nameRow_->setError(name.isEmpty() ? QStringLiteral("El nombre es obligatorio") : QString());
   const QString priceText = price_->lineEdit()->text().trimmed();
   // What the peso reader cannot read keeps its message under the field.
-  const std::optional<int64_t> grossCents = parsePesosAsCents(priceText);
+  const std::optional<int64_t> grossCents = priceText.isEmpty() ? std::nullopt : priceSeed_.cents(priceText);
   price_->validate();
   const QString priceError = priceText.isEmpty() ? QStringLiteral("El precio de venta es obligatorio") : QString();
   setFieldError(priceError_, priceError);
@@ -207,7 +208,6 @@ void ServiceFormPage::submit() {
   if (minHours && *minHours <= 0) minHoursError = QStringLiteral("Valor inválido");
   minHoursRow_->setError(minHoursError);
   if (name.isEmpty() || !grossCents || !minHoursError.isEmpty()) return;
-  const int64_t gross = *grossCents / 100;
   ServiceFields fields;
   fields.name = name;
   const QString description = description_->toPlainText().trimmed();
@@ -216,7 +216,10 @@ void ServiceFormPage::submit() {
   fields.pricingMode = mode_;
   fields.minDurationHours = minHours;
   fields.unitPriceCents = *grossCents;
-  fields.netPriceCents = *pesosToCents(splitGrossPrice(gross, taxRate_).net);  // net <= gross: fits as the gross did
+  // A price kept as stored keeps its stored net; a typed one is split in whole pesos.
+  fields.netPriceCents = service_ && *grossCents == service_->unitPriceCents
+                             ? service_->netPriceCents
+                             : *pesosToCents(splitGrossPrice(centsToPesos(*grossCents), taxRate_).net);
   fields.active = active_ ? active_->isChecked() : true;
   notifier_->save(service_ ? std::optional<QString>(service_->id) : std::nullopt, fields);
 }

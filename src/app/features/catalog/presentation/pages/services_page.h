@@ -2,6 +2,7 @@
 // The services section: the organisation's active services searched as the user types,
 // the form (in a dialog, or as the page of "/catalog/services/new") that creates, edits
 // and deletes them, and a notice while the point of sale sells products only.
+#include "core/utils/peso_input.h"
 #include "domain/catalog_entities.h"
 #include "features/settings/domain/org_selling_settings.h"
 
@@ -65,6 +66,7 @@ class ServiceFormPage : public QWidget {
   Scope& scope_;
   std::shared_ptr<ServiceFormNotifier> notifier_;
   std::optional<ServiceEntity> service_;
+  SeededPesos priceSeed_;  // the edited service's price as stored
   QString mode_ = QStringLiteral("fixed");
   std::optional<QString> categoryId_;
   double taxRate_ = 19;

@@ -113,7 +113,7 @@ CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::opti
   });
 
   amount_ = new ClpPriceField(ClpPriceField::Options{.label = QStringLiteral("Monto (opcional)")}, this);
-  if (commitment && commitment->amountCents >= 1) amount_->setValue(commitment->amountCents / 100);
+  if (commitment && commitment->amountCents >= 1) amount_->setValue(centsToPesos(commitment->amountCents));
   initialAmountText_ = amount_->lineEdit()->text();
   column->addSpacing(4);
   column->addWidget(amount_);

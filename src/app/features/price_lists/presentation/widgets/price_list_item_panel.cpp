@@ -331,6 +331,7 @@ void PriceListItemPanel::renderRows(const QList<PriceRowItem>& rows) {
     PriceListRowData data;
     data.item = item;
     data.ownPesos = state ? state->draft.currentPesos(item.ref) : std::nullopt;
+    data.ownCents = state ? state->draft.currentCents(item.ref) : std::nullopt;
     data.unsaved = changed.contains(item.ref) || removed.contains(item.ref);
     data.includeTax = state ? state->draft.includeTax() : true;
     data.selected = selection_.contains(item.ref);

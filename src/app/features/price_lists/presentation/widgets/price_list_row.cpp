@@ -150,7 +150,10 @@ void PriceListRow::render() {
     check_->setChecked(d.selected);
   }
   std::optional<PriceRowFigures> f;
-  if (d.ownPesos) f = PriceRowFigures::of(d.item, *d.ownPesos, d.includeTax);
+  if (d.ownPesos) {
+    f = d.ownCents ? PriceRowFigures::ofCents(d.item, *d.ownCents, d.includeTax)
+                   : PriceRowFigures::of(d.item, *d.ownPesos, d.includeTax);
+  }
   if (d.wide) {
     general_->setText(generalPriceText(d.item));
     setPriceTone(general_, PriceTone::muted);

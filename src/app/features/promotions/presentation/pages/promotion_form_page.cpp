@@ -226,7 +226,9 @@ QWidget* PromotionFormPage::buildRewardCard() {
   amountBox_ = new QWidget(frame);
   auto* amountColumn = new QVBoxLayout(amountBox_);
   amountColumn->setContentsMargins(0, 0, 0, 0);
-  amount_ = new ClpPriceField(ClpPriceField::Options{QStringLiteral("Monto a descontar")}, amountBox_);
+  amount_ = new ClpPriceField(
+      ClpPriceField::Options{.label = QStringLiteral("Monto a descontar"), .validator = &validatePositiveAmount},
+      amountBox_);
   per_ = new QComboBox(amountBox_);
   per_->addItem(QStringLiteral("Una vez por venta"), static_cast<int>(FixedAmountScope::sale));
   per_->addItem(QStringLiteral("Por cada producto distinto"), static_cast<int>(FixedAmountScope::line));
@@ -259,7 +261,9 @@ QWidget* PromotionFormPage::buildRewardCard() {
   comboBox_ = new QWidget(frame);
   auto* comboColumn = new QVBoxLayout(comboBox_);
   comboColumn->setContentsMargins(0, 0, 0, 0);
-  combo_ = new ClpPriceField(ClpPriceField::Options{QStringLiteral("Precio del combo completo")}, comboBox_);
+  combo_ = new ClpPriceField(
+      ClpPriceField::Options{.label = QStringLiteral("Precio del combo completo"), .validator = &validatePositiveAmount},
+      comboBox_);
   comboColumn->addWidget(combo_);
   comboColumn->addWidget(muted(QStringLiteral("Se arma con un grupo por cada parte del combo. Si el combo sale más caro "
                                               "que sus partes, no se aplica."),
@@ -418,7 +422,7 @@ PromotionFormState PromotionFormPage::formState() const {
   return state_;
 }
 
-PromotionEntity PromotionFormPage::build() const { return buildPromotion(formState(), item_); }
+std::optional<PromotionEntity> PromotionFormPage::build() const { return buildPromotion(formState(), item_); }
 
 void PromotionFormPage::chooseReward(PromotionRewardType type) {
   syncTexts();
@@ -436,7 +440,7 @@ void PromotionFormPage::render() {
   freeBox_->setVisible(s.rewardType == PromotionRewardType::freeItems);
   comboBox_->setVisible(s.rewardType == PromotionRewardType::bundlePrice);
   per_->setCurrentIndex(per_->findData(static_cast<int>(s.per)));
-  preview_->setPromotion(buildPromotion(s, item_), resolvedLabels(s, categories_->state()));
+  preview_->setPromotion(previewPromotion(s, item_), resolvedLabels(s, categories_->state()));
 
   for (int i = 0; i < dayChips_.size(); ++i) dayChips_[i]->setChecked(s.weekdays.contains(i + 1));
   const QSignalBlocker blockTime(timeSwitch_);
@@ -479,7 +483,13 @@ void PromotionFormPage::submit() {
   bool valid = name_->validate();
   if (state_.rewardType == PromotionRewardType::percentage) valid = percent_->validate() && valid;
   if (state_.rewardType == PromotionRewardType::freeItems) valid = pay_->validate() && valid;
-  if (!valid) {
+  // An amount the promotion depends on that does not read stops the save with its
+  // message: it is never sent as $0.
+  if (state_.rewardType == PromotionRewardType::fixedAmount) valid = amount_->validate() && valid;
+  if (state_.rewardType == PromotionRewardType::bundlePrice) valid = combo_->validate() && valid;
+  if (state_.minOn) valid = minAmount_->validate() && valid;
+  const std::optional<PromotionEntity> promotion = buildPromotion(state_, item_);
+  if (!valid || !promotion) {
     revealFirstError();
     return;
   }
@@ -493,7 +503,7 @@ void PromotionFormPage::submit() {
   render();
   const PromotionValidity validity = item_ ? PromotionValidity{item_->validFrom, item_->validTo} : PromotionValidity{};
   onUi(
-      list_->save(state_.active, isNew(), buildPromotion(state_, item_), validity), this,
+      list_->save(state_.active, isNew(), *promotion, validity), this,
       [this](const std::optional<QString>& message) {
         if (!message) {
           Q_EMIT closeRequested();
@@ -513,8 +523,15 @@ void PromotionFormPage::submit() {
 
 void PromotionFormPage::revealFirstError() {
   revealed_ = nullptr;
-  for (FormTextField* field : {name_, percent_, pay_}) {
-    if (field->isHidden() || field->errorText().isEmpty()) continue;
+  // In the order they stand on the page.
+  const auto failing = [](QWidget* field, const QString& error) {
+    return field->isVisibleTo(field->window()) && !error.isEmpty();
+  };
+  const std::pair<QWidget*, QString> fields[] = {
+      {name_, name_->errorText()},     {percent_, percent_->errorText()}, {amount_, amount_->errorText()},
+      {pay_, pay_->errorText()},       {combo_, combo_->errorText()},     {minAmount_, minAmount_->errorText()}};
+  for (const auto& [field, error] : fields) {
+    if (!failing(field, error)) continue;
     revealed_ = field;
     break;
   }

@@ -72,8 +72,8 @@ class PromotionFormPage : public QWidget {
   bool isNew() const { return !item_.has_value(); }
   // The state with the texts of the fields as they are now.
   PromotionFormState formState() const;
-  // The promotion of the current state.
-  PromotionEntity build() const;
+  // The promotion of the current state; nothing while an amount in effect does not read.
+  std::optional<PromotionEntity> build() const;
   // "Guardar": validates, checks the scope, saves.
   void submit();
   // What a choice in the reward selector does.
@@ -86,6 +86,9 @@ class PromotionFormPage : public QWidget {
   FormTextField* buyField() const { return buy_; }
   FormTextField* payField() const { return pay_; }
   ClpPriceField* amountField() const { return amount_; }
+  ClpPriceField* comboField() const { return combo_; }
+  ClpPriceField* minAmountField() const { return minAmount_; }
+  QCheckBox* minAmountSwitch() const { return minSwitch_; }
   QPushButton* saveButton() const { return save_; }
   QToolButton* backButton() const { return back_; }
   QScrollArea* scrollArea() const { return scroll_; }

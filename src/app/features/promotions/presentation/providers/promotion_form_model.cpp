@@ -52,8 +52,10 @@ PromotionFormState promotionFormStateFrom(const PromotionSyncItem& item) {
   s.rewardType = p.reward.type;
   s.per = p.reward.per;
   s.pctText = trimNumber(p.reward.pct);
-  s.amountText = pesoDisplayText(p.reward.amountCents / 100);
-  s.comboText = pesoDisplayText(p.reward.bundlePriceCents / 100);
+  s.amountSeed = SeededPesos(p.reward.amountCents);
+  s.comboSeed = SeededPesos(p.reward.bundlePriceCents);
+  s.amountText = s.amountSeed.text();
+  s.comboText = s.comboSeed.text();
   if (p.reward.buy > 0) s.buyText = QString::number(p.reward.buy);
   if (p.reward.pay > 0) s.payText = QString::number(p.reward.pay);
 
@@ -69,7 +71,8 @@ PromotionFormState promotionFormStateFrom(const PromotionSyncItem& item) {
         break;
       case PromotionRuleType::minSubtotal:
         s.minOn = true;
-        s.minText = pesoDisplayText(rule.minSubtotalCents / 100);
+        s.minSeed = SeededPesos(rule.minSubtotalCents);
+        s.minText = s.minSeed.text();
         break;
       case PromotionRuleType::customerTag:
         s.segmentsOn = true;
@@ -130,20 +133,61 @@ void chooseRewardType(PromotionFormState& state, PromotionRewardType type) {
     if (group.minQty <= 0) group.minQty = 1;
 }
 
-PromotionReward buildReward(const PromotionFormState& s) {
+std::optional<QString> validatePositiveAmount(const QString& text) {
+  const PesoReading reading = readPesos(text);
+  if (!reading.problem.isEmpty()) return std::nullopt;
+  if (!reading.pesos || *reading.pesos < 1) return QStringLiteral("Mayor que 0");
+  return std::nullopt;
+}
+
+namespace {
+
+// How the form reads one money field into cents: for a save, or for the preview.
+enum class AmountUse { save, preview };
+
+// An amount the promotion depends on. For a save it must read (and, when `positive`,
+// be above $0, as `validatePositiveAmount` asks on screen); the preview shows a text
+// that is not an amount as $0.
+std::optional<int64_t> amountInEffect(const SeededPesos& seed, const QString& text, bool positive, AmountUse use) {
+  const auto cents = seed.cents(text);
+  if (use == AmountUse::preview) return cents ? *cents : pesoRawValue(text) * 100;
+  if (positive && validatePositiveAmount(text)) return std::nullopt;
+  return cents;
+}
+
+// An amount the chosen reward does not use: sent as it reads, or as stored (nothing
+// stored is 0) when its text is not an amount, since nobody sees it to mend it.
+int64_t amountAside(const SeededPesos& seed, const QString& text) {
+  if (const auto cents = seed.cents(text)) return *cents;
+  return seed.stored() ? *seed.stored() : 0;
+}
+
+std::optional<PromotionReward> rewardOf(const PromotionFormState& s, AmountUse use) {
   PromotionReward r;
   r.type = s.rewardType;
   r.pct = parsePercentageText(s.pctText).value_or(0);  // the form saves only a valid one
   r.maxDiscountCents = 0;
-  r.amountCents = parsePesosAsCents(s.amountText).value_or(0);
   r.per = s.per;
   r.buy = parseInt(s.buyText);
   r.pay = parseInt(s.payText);
-  r.bundlePriceCents = parsePesosAsCents(s.comboText).value_or(0);
+  if (s.rewardType == PromotionRewardType::fixedAmount) {
+    const auto amount = amountInEffect(s.amountSeed, s.amountText, true, use);
+    if (!amount) return std::nullopt;
+    r.amountCents = *amount;
+  } else {
+    r.amountCents = amountAside(s.amountSeed, s.amountText);
+  }
+  if (s.rewardType == PromotionRewardType::bundlePrice) {
+    const auto price = amountInEffect(s.comboSeed, s.comboText, true, use);
+    if (!price) return std::nullopt;
+    r.bundlePriceCents = *price;
+  } else {
+    r.bundlePriceCents = amountAside(s.comboSeed, s.comboText);
+  }
   return r;
 }
 
-QList<PromotionRule> buildRules(const PromotionFormState& s) {
+std::optional<QList<PromotionRule>> rulesOf(const PromotionFormState& s, AmountUse use) {
   QList<PromotionRule> rules;
   if (!s.weekdays.isEmpty()) {
     PromotionRule rule;
@@ -162,7 +206,12 @@ QList<PromotionRule> buildRules(const PromotionFormState& s) {
   if (s.minOn) {
     PromotionRule rule;
     rule.type = PromotionRuleType::minSubtotal;
-    rule.minSubtotalCents = parsePesosAsCents(s.minText).value_or(0);
+    // An empty minimum is no minimum: $0.
+    const auto minimum = s.minText.trimmed().isEmpty() && !s.minSeed.keeps(s.minText)
+                             ? std::optional<int64_t>(0)
+                             : amountInEffect(s.minSeed, s.minText, false, use);
+    if (!minimum) return std::nullopt;
+    rule.minSubtotalCents = *minimum;
     rules.append(rule);
   }
   if (s.segmentsOn && !s.segmentsText.trimmed().isEmpty()) {
@@ -175,6 +224,46 @@ QList<PromotionRule> buildRules(const PromotionFormState& s) {
     rules.append(rule);
   }
   return rules;
+}
+
+std::optional<PromotionEntity> promotionOf(const PromotionFormState& s, const std::optional<PromotionSyncItem>& editing,
+                                           AmountUse use) {
+  auto reward = rewardOf(s, use);
+  auto rules = rulesOf(s, use);
+  if (!reward || !rules) return std::nullopt;
+  PromotionEntity p;
+  p.id = editing ? editing->promotion.id : QString();
+  p.name = s.name.trimmed();
+  p.description = s.description.trimmed();
+  p.reward = *reward;
+  p.rules = *rules;
+  p.targets = buildTargets(s);
+  p.priority = s.priority;
+  p.exclusive = s.exclusive;
+  if (editing) {
+    p.reward.maxDiscountCents = editing->promotion.reward.maxDiscountCents;
+    for (const auto& rule : editing->promotion.rules) {
+      if (rule.type == PromotionRuleType::minQuantity || rule.type == PromotionRuleType::customer ||
+          rule.type == PromotionRuleType::store)
+        p.rules.append(rule);
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+std::optional<PromotionReward> buildReward(const PromotionFormState& s) { return rewardOf(s, AmountUse::save); }
+
+std::optional<QList<PromotionRule>> buildRules(const PromotionFormState& s) { return rulesOf(s, AmountUse::save); }
+
+std::optional<PromotionEntity> buildPromotion(const PromotionFormState& s,
+                                              const std::optional<PromotionSyncItem>& editing) {
+  return promotionOf(s, editing, AmountUse::save);
+}
+
+PromotionEntity previewPromotion(const PromotionFormState& s, const std::optional<PromotionSyncItem>& editing) {
+  return *promotionOf(s, editing, AmountUse::preview);  // the preview reads every text
 }
 
 QList<PromotionTarget> buildTargets(const PromotionFormState& s) {
@@ -193,27 +282,6 @@ QList<PromotionTarget> buildTargets(const PromotionFormState& s) {
   for (const auto& entry : s.exclusions)
     targets.append(PromotionTarget{entry.kind, entry.id, 0, PromotionTargetMode::exclude, {}, 0});
   return targets;
-}
-
-PromotionEntity buildPromotion(const PromotionFormState& s, const std::optional<PromotionSyncItem>& editing) {
-  PromotionEntity p;
-  p.id = editing ? editing->promotion.id : QString();
-  p.name = s.name.trimmed();
-  p.description = s.description.trimmed();
-  p.reward = buildReward(s);
-  p.rules = buildRules(s);
-  p.targets = buildTargets(s);
-  p.priority = s.priority;
-  p.exclusive = s.exclusive;
-  if (editing) {
-    p.reward.maxDiscountCents = editing->promotion.reward.maxDiscountCents;
-    for (const auto& rule : editing->promotion.rules) {
-      if (rule.type == PromotionRuleType::minQuantity || rule.type == PromotionRuleType::customer ||
-          rule.type == PromotionRuleType::store)
-        p.rules.append(rule);
-    }
-  }
-  return p;
 }
 
 QSet<QString> chosenIds(const PromotionFormState& s) {

@@ -2,6 +2,7 @@
 // The promotion form's state and everything it decides without widgets: filling from
 // an edited promotion, the validators, the promotion it builds, the labels of picked
 // items, and the exceptions that swallow an inclusion (walking category parents).
+#include "core/utils/peso_input.h"
 #include "features/catalog/presentation/providers/catalog_states.h"
 #include "features/promotions/data/promotion_grpc_datasource.h"
 #include "features/promotions/presentation/providers/promotion_summary.h"
@@ -47,6 +48,11 @@ struct PromotionFormState {
   PromotionRewardType rewardType = PromotionRewardType::percentage;
   QString pctText;
   QString amountText;  // whole pesos, as the peso field shows them
+  // The edited promotion's amounts as stored: a text still stating their whole pesos
+  // saves them back, cents included.
+  SeededPesos amountSeed;
+  SeededPesos comboSeed;
+  SeededPesos minSeed;
   FixedAmountScope per = FixedAmountScope::sale;
   QString buyText = QStringLiteral("3");
   QString payText = QStringLiteral("2");
@@ -80,12 +86,25 @@ std::optional<QString> validatePaga(const QString& llevaText, const QString& pag
 // Sets the reward type; choosing the combo prepares the scope for its parts.
 void chooseRewardType(PromotionFormState& state, PromotionRewardType type);
 
-// The promotion of the current state. An edit keeps what the form cannot show: the
-// discount cap and the rules of kinds without an input (minimum quantity, customers,
-// stores) of `editing`, which would be erased on the server otherwise.
-PromotionEntity buildPromotion(const PromotionFormState& state, const std::optional<PromotionSyncItem>& editing);
-PromotionReward buildReward(const PromotionFormState& state);
-QList<PromotionRule> buildRules(const PromotionFormState& state);
+// The message under a money field whose amount must be above $0 (the fixed amount and
+// the combo price): "Mayor que 0" for an empty text or 0; none otherwise (a text that is
+// not an amount is the peso reader's to name).
+std::optional<QString> validatePositiveAmount(const QString& text);
+
+// The promotion to save from the current state, or nothing while an amount in effect
+// does not read: the fixed amount or the combo price of the chosen reward (each above
+// $0), or the minimum purchase when its switch is on (empty is 0). An amount not in
+// effect is sent as it reads, or as stored when its text is not an amount. An edit keeps
+// what the form cannot show: the discount cap and the rules of kinds without an input
+// (minimum quantity, customers, stores) of `editing`, which would be erased on the
+// server otherwise.
+std::optional<PromotionEntity> buildPromotion(const PromotionFormState& state,
+                                              const std::optional<PromotionSyncItem>& editing);
+std::optional<PromotionReward> buildReward(const PromotionFormState& state);
+std::optional<QList<PromotionRule>> buildRules(const PromotionFormState& state);
+// The promotion the live preview describes while typing: the same, with a text that is
+// not an amount shown as $0 (the field says why under it, and a save waits for it).
+PromotionEntity previewPromotion(const PromotionFormState& state, const std::optional<PromotionSyncItem>& editing);
 QList<PromotionTarget> buildTargets(const PromotionFormState& state);
 
 // The loaded categories (none while loading or after a failure).

@@ -4,7 +4,9 @@
 #include "core/providers/future_steps.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/checked_money.h"
 #include "core/utils/money.h"
+#include "core/utils/number_text.h"
 #include "core/utils/peso_input.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/clp_price_field.h"
@@ -206,8 +208,9 @@ void PurchaseReceptionPage::load() {
             }
             referenceText_ = detail.summary.reference.value_or(QString());
             dueDate_ = detail.summary.invoiceDueDate;
-            amountText_ = detail.summary.invoiceAmountCents > 0 ? pesoDisplayText(detail.summary.invoiceAmountCents / 100)
-                                                                : QString();
+            invoiceSeed_ = detail.summary.invoiceAmountCents > 0 ? SeededPesos(detail.summary.invoiceAmountCents)
+                                                                 : SeededPesos();
+            amountText_ = invoiceSeed_.text();
             view_ = View::loaded;
             rebuild();
           };
@@ -376,7 +379,7 @@ void PurchaseReceptionPage::buildLoaded() {
   suggestion_ = new QPushButton(box);
   suggestion_->setObjectName(QStringLiteral("UseSuggestedAmount"));
   suggestion_->setProperty("variant", QStringLiteral("text"));
-  connect(suggestion_, &QPushButton::clicked, this, [this] { amount_->setText(pesoDisplayText(suggestedInvoiceCents() / 100)); });
+  connect(suggestion_, &QPushButton::clicked, this, [this] { amount_->setText(pesoDisplayText(suggestedInvoicePesos())); });
   column->addWidget(suggestion_, 0, Qt::AlignLeft);
 
   if (listPriceFailed_) {
@@ -467,7 +470,7 @@ void PurchaseReceptionPage::buildLoaded() {
     auto* cost = new QLineEdit(e.costText, row);
     cost->setObjectName(QStringLiteral("ReceivedCost"));
     cost->setAlignment(Qt::AlignCenter);
-    cost->setValidator(new ClpPriceFormatter(std::nullopt, cost));
+    cost->setValidator(new ClpPriceFormatter(kMaxPesoDigits, cost));
     connect(cost, &QLineEdit::textChanged, this, [this, i](const QString& t) {
       entries_[i].costText = t;
       renderRow(i);
@@ -479,9 +482,9 @@ void PurchaseReceptionPage::buildLoaded() {
     auto* price = new QLineEdit(list ? e.listPriceText.value_or(QString()) : e.salePriceText, row);
     price->setObjectName(QStringLiteral("ReceivedPrice"));
     price->setAlignment(Qt::AlignCenter);
-    price->setValidator(new ClpPriceFormatter(std::nullopt, price));
-    price->setPlaceholderText(list ? pesoDisplayText(e.listPrice->storedCents() / 100)
-                                   : pesoDisplayText(e.currentSalePriceCents / 100));
+    price->setValidator(new ClpPriceFormatter(kMaxPesoDigits, price));
+    price->setPlaceholderText(list ? pesoDisplayText(centsToPesos(e.listPrice->storedCents()))
+                                   : pesoDisplayText(centsToPesos(e.currentSalePriceCents)));
     price->setEnabled(!listPriceFailed_);
     connect(price, &QLineEdit::textChanged, this, [this, i](const QString& t) {
       ReceptionEntry& entry = entries_[i];
@@ -534,12 +537,15 @@ void PurchaseReceptionPage::renderRow(int index) {
     chips->addWidget(p);
   }
   QStringList notes;
+  if (const auto problem = e.amountProblem()) {
+    notes << QStringLiteral("<span style='color:%1'>%2</span>").arg(theme.colors.error.name(), problem->toHtmlEscaped());
+  }
   if (e.sellsBelowCost()) {
     notes << QStringLiteral("<span style='color:%1'>Costo igual o mayor al precio de venta: se vendería a pérdida</span>")
                  .arg(theme.colors.error.name());
   } else if (const auto margin = e.marginPct()) {
     notes << QStringLiteral("<span style='color:%1'>Margen %2%&nbsp; · &nbsp;%3 por unidad</span>")
-                 .arg(theme.colors.primary.name(), QString::number(*margin, 'f', 1),
+                 .arg(theme.colors.primary.name(), oneDecimalCommaText(*margin),
                       formatCLP(*e.salePriceCents() - *e.costCents()));
   }
   if (e.listPriceChanged()) {
@@ -547,7 +553,9 @@ void PurchaseReceptionPage::renderRow(int index) {
                        .arg(e.listPrice->listName,
                             e.listPrice->pricesIncludeTax ? QStringLiteral("precio") : QStringLiteral("neto"));
     if (e.listPrice->storedCents() >= 100) text += QStringLiteral(" (antes %1)").arg(formatCLP(e.listPrice->storedCents()));
-    if (!e.listPrice->pricesIncludeTax) text += QStringLiteral(" · con IVA %1").arg(formatCLP(e.salePriceCents().value_or(0)));
+    if (const auto gross = e.salePriceCents(); gross && !e.listPrice->pricesIncludeTax) {
+      text += QStringLiteral(" · con IVA %1").arg(formatCLP(*gross));
+    }
     notes << text.toHtmlEscaped();
   }
   if (e.salePriceChanged() || e.costChanged()) {
@@ -566,11 +574,14 @@ void PurchaseReceptionPage::renderRow(int index) {
   rowNotes_[index]->setVisible(!notes.isEmpty());
 }
 
+qint64 PurchaseReceptionPage::suggestedInvoicePesos() const { return centsToPesos(suggestedInvoiceCents()); }
+
 void PurchaseReceptionPage::renderSuggestion() {
   if (!suggestion_) return;
-  const qint64 cents = suggestedInvoiceCents();
-  suggestion_->setText(QStringLiteral("Usar el costo recibido: ") + formatCLP(cents));
-  suggestion_->setVisible(cents > 0);
+  // The button writes the figure it shows: both are these whole pesos.
+  const qint64 pesos = suggestedInvoicePesos();
+  suggestion_->setText(QStringLiteral("Usar el costo recibido: ") + formatCLPFromPesos(pesos));
+  suggestion_->setVisible(pesos > 0);
 }
 
 void PurchaseReceptionPage::renderLocations() {
@@ -702,8 +713,15 @@ void PurchaseReceptionPage::submit() {
     SnackBar::show(this, *blocker);
     return;
   }
-  // The field takes at most fifteen digits, so the amount always has its cents.
-  const qint64 amountCents = parsePesosAsCents(amountText_).value_or(0);
+  // An empty field declares no amount; a text that is not an amount stops here, its
+  // message under the field, instead of going out as no amount.
+  std::optional<qint64> invoiceCents = invoiceSeed_.cents(amountText_);
+  if (!invoiceCents && amountText_.trimmed().isEmpty()) invoiceCents = 0;
+  if (!invoiceCents) {
+    SnackBar::show(this, QStringLiteral("Monto factura: ") + readPesos(amountText_).problem, SnackBarKind::error);
+    return;
+  }
+  const qint64 amountCents = *invoiceCents;
   const ReceptionSummary summary = summarizeReception(entries_, locationName(), dueDate_, amountCents);
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("ConfirmReceptionBody"));

@@ -54,6 +54,8 @@ class PurchaseReceptionPage : public QWidget {
   void setDueDate(const std::optional<QDate>& date);
   void submit();
   qint64 suggestedInvoiceCents() const { return morvia::suggestedInvoiceCents(entries_); }
+  // The whole pesos the suggestion button shows and writes.
+  qint64 suggestedInvoicePesos() const;
 
   QSize sizeHint() const override { return {640, 820}; }
 
@@ -84,6 +86,7 @@ class PurchaseReceptionPage : public QWidget {
   std::optional<QDate> dueDate_;
   QString referenceText_;
   QString amountText_;
+  SeededPesos invoiceSeed_;  // the invoice amount the order holds
   int loadGeneration_ = 0;
 
   QVBoxLayout* body_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/utils/number_text.h"
 #include "features/purchases/presentation/widgets/purchase_form_widgets.h"
 #include "features/purchases/presentation/widgets/purchase_icons.h"
 #include "features/purchases/presentation/widgets/purchases_list_frame.h"
@@ -168,7 +169,7 @@ PurchaseStepConfirm::PurchaseStepConfirm(const PurchaseSummaryView& v, QWidget* 
       } else {
         const auto margin = e.marginPct();
         values->addWidget(labelValue(QStringLiteral("Margen"),
-                                     margin ? QString::number(*margin, 'f', 1) + QLatin1Char('%') : QStringLiteral("—"),
+                                     margin ? oneDecimalCommaText(*margin) + QLatin1Char('%') : QStringLiteral("—"),
                                      false, list));
       }
       listColumn->addLayout(values);

@@ -1,0 +1,3 @@
+// The one place cents become pesos.
+#include <cstdint>
+int64_t centsToPesos(int64_t cents) { return cents / 100; }
