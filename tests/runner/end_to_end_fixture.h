@@ -363,14 +363,15 @@ class EndToEnd : public ::testing::Test {
       item->mutable_category()->set_name("Panadería");
       item->set_updated_at("2026-12-14T19:00:00Z");
     }
-    // Cheese sold by weight, its PLU typed with leading zeros as the scale has it.
+    // Cheese sold by weight, its PLU typed with leading zeros as the scale has it; its
+    // price carries cents ($8.990,50 the kilo), as a server's price may.
     auto* cheese = catalogue.add_products();
     cheese->set_id("p-queso");
     cheese->set_org_id("org-1");
     cheese->set_sku("SKU-p-queso");
     cheese->set_name("Queso mantecoso");
-    cheese->set_unit_price_cents(899000);
-    cheese->set_net_price_cents(899000 * 100 / 119);
+    cheese->set_unit_price_cents(899050);
+    cheese->set_net_price_cents(899050 * 100 / 119);
     cheese->set_tax_rate_pct(19);
     cheese->set_sale_type("weight");
     cheese->set_price_unit("kg");
@@ -736,9 +737,12 @@ class EndToEnd : public ::testing::Test {
   }
 
   // Opens the drawer from the selling screen's F10 menu, scans the bread and a scale
-  // label of half a kilo of cheese, charges in cash, closes the drawer from the menu and
-  // leaves its count: keys only, a screenshot at every step.
-  void shiftByKeyboard(const QString& tag) {
+  // label of half a kilo of cheese (priced with cents), charges in cash, closes the drawer
+  // from the menu counting exactly what it holds and leaves its count: keys only, a
+  // screenshot at every step. The sale is one figure in whole pesos from the upload to the
+  // drawer: `salePesos` (the bread and half of $8.990, $6.385, with whatever the cart held
+  // before), and the count shows no difference.
+  void shiftByKeyboard(const QString& tag, int64_t salePesos = 6385) {
     const auto step = [&](const QString& name) { return shotChanged(QStringLiteral("shift-%1-%2").arg(tag, name)); };
     const auto drawerFromMenu = [&](const QString& name) {
       key(QStringLiteral("F10"));
@@ -769,6 +773,10 @@ class EndToEnd : public ::testing::Test {
     type(QStringLiteral("20000"));
     key(QStringLiteral("Return"));
     EXPECT_TRUE(waitUntil([&] { return callsTo(kCreateSale) > sales; }, 20000)) << tag.toStdString() << ": no sale";
+    sale::CreateSaleRequest sold;
+    EXPECT_TRUE(sold.ParseFromString(requestsTo(kCreateSale).value(sales).toStdString()));
+    EXPECT_EQ(sold.total_cents(), salePesos * 100) << tag.toStdString();
+    EXPECT_EQ(sold.total_net_cents() + sold.tax_cents() + sold.total_exempt_cents(), sold.total_cents());
     step(QStringLiteral("charged"));
     key(QStringLiteral("Return"));  // the change sheet
     step(QStringLiteral("ticket-preview"));
@@ -780,7 +788,7 @@ class EndToEnd : public ::testing::Test {
 
     drawerFromMenu(QStringLiteral("close"));
     step(QStringLiteral("close-page"));
-    type(QStringLiteral("25000"));
+    type(QString::number(20000 + salePesos));  // the float and the sale, to the peso
     key(QStringLiteral("Return"));  // on to "Cerrar caja"
     step(QStringLiteral("close-count"));
     key(QStringLiteral("Return"));
@@ -790,6 +798,12 @@ class EndToEnd : public ::testing::Test {
     key(QStringLiteral("Return"));  // "Listo"
     const QImage back = step(QStringLiteral("back-at-the-counter"));
     EXPECT_LT(difference(after, back), 0.05) << tag.toStdString() << ": not back at the counter";
+    // The close as the drawer stored it for its upload.
+    const char* const last = " FROM local_shifts WHERE closed_at IS NOT NULL ORDER BY closed_at DESC LIMIT 1";
+    const int drawer = static_cast<int>((20000 + salePesos) * 100);
+    for (const auto& [column, cents] : {std::pair{"expected_cash_cents", drawer}, std::pair{"counted_cash_cents", drawer},
+                                        std::pair{"difference_cents", 0}})
+      EXPECT_EQ(databaseCount((std::string("SELECT ") + column + last).c_str()), cents) << tag.toStdString() << " " << column;
   }
 
   // The boleta with this folio: reported to the server as issued for `totalCents`, and

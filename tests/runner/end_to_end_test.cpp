@@ -187,7 +187,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   // cart and one more.
   click(posCard(wideHome));
   shotChanged(QStringLiteral("pos-dark-before-shift-1440x900"));
-  shiftByKeyboard(QStringLiteral("dark-1440x900"));
+  shiftByKeyboard(QStringLiteral("dark-1440x900"), 6385 + 1890);  // the bread left in the cart
   scan(QString::fromLatin1(kBreadBarcode));
   EXPECT_LT(meanLightness(shotChanged(QStringLiteral("pos-dark-1440x900"))), 0.3);
   key(QStringLiteral("Return"));
