@@ -192,6 +192,11 @@ TEST(PriceListTexts, ItemViews) {
   EXPECT_EQ(generalTileSubtitle({}, prices), "Ninguna sucursal lo cobra: todas tienen precio propio");
   EXPECT_EQ(listTileSubtitle(prices[0], stores()), "Centro, Sucursal");
   EXPECT_EQ(listTileSubtitle({"L3", "X", {}, 0}, stores()), "Sin sucursales: no se aplica");
+  // A shop of many stores: a few names and the rest counted, however many there are.
+  QList<StoreEntity> manyStores;
+  for (int i = 0; i < 100000; ++i)
+    manyStores.append(StoreEntity{.id = QString::number(i), .name = QStringLiteral("Local %1").arg(i)});
+  EXPECT_EQ(generalTileSubtitle(manyStores, {}), "Local 0, Local 1, Local 2 y 99.997 más");
   EXPECT_EQ(listTileDiff(prices[0], 119000), "=");
   EXPECT_EQ(listTileDiff(prices[0], 0), "");
   // Taken on the cents: equal amounts read "=", a list price cut below a general price

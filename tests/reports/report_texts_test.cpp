@@ -106,8 +106,11 @@ TEST(ReportFiguresTest, HostileServerNumbersNeitherWrapNorShowGarbage) {
   EXPECT_EQ(soldUnitsText(12, true), "12 vendidas");
   EXPECT_EQ(soldUnitsText(1, true), "1 vendida");
   EXPECT_EQ(soldUnitsText(12000, true), "12.000 vendidas");
-  // Ratios of extreme amounts stay within the int range.
-  EXPECT_EQ(storeShareText(max, 1), QString::number(std::numeric_limits<int>::max()) + "% del total");
+  // A store above the period's total, or below nothing, is an error of the data.
+  EXPECT_EQ(storeShareText(max, 1), "no cuadra con el total");
+  EXPECT_EQ(storeShareText(100000, 10000), "no cuadra con el total");
+  EXPECT_EQ(storeShareText(-1, 10000), "no cuadra con el total");
+  EXPECT_EQ(storeShareText(10000, 10000), "100% del total");
   EXPECT_EQ(roundAway(std::nan("")), 0);
   EXPECT_TRUE(StoreBreakdownEntity({"A", min, 1, max}).deltaPctValue().value() < 0);
   SaleDetailLineEntity line;

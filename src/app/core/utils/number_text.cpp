@@ -37,6 +37,12 @@ QString countText(int64_t count, const QString& one, const QString& many) {
 
 QString countNumber(int64_t count) { return formatThousands(count); }
 
+QString fewNames(const QStringList& names, int shown) {
+  if (names.size() <= shown) return names.join(QStringLiteral(", "));
+  return names.mid(0, shown).join(QStringLiteral(", ")) + QStringLiteral(" y ") + countNumber(names.size() - shown) +
+         QStringLiteral(" más");
+}
+
 QString countNoun(int64_t count, const QString& one, const QString& many) { return count == 1 ? one : many; }
 
 QString decimalCommaText(double value) {

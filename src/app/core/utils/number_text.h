@@ -4,6 +4,7 @@
 // "1.000.011 productos"); a decimal with the Chilean decimal comma ("0,25", "1,5 kg").
 // One way each, so that a screen, a ticket and a message read a number alike.
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <cstdint>
 
@@ -16,6 +17,11 @@ QString countText(int64_t count, const QString& one, const QString& many);
 
 // `count` grouped, without a noun: 10000 -> "10.000" (a count beside words of its own).
 QString countNumber(int64_t count);
+
+// A few names of a list that may be long, joined by ", ", the rest counted:
+// ("Centro", "Norte") -> "Centro, Norte"; five names with `shown` 3 ->
+// "Centro, Norte, Sur y 2 más". A join of server names never grows with their number.
+QString fewNames(const QStringList& names, int shown = 3);
 
 // The noun countText puts after `count`, alone: (1, "venta", "ventas") -> "venta", else
 // "ventas" (a count shown large, its noun in a caption under it).

@@ -138,12 +138,12 @@ QString generalTileSubtitle(const QList<StoreEntity>& stores, const QList<ItemLi
   QStringList names;
   for (const auto& s : storesChargingGeneral(stores, prices)) names.append(s.name);
   if (names.isEmpty()) return QStringLiteral("Ninguna sucursal lo cobra: todas tienen precio propio");
-  return names.join(QStringLiteral(", "));
+  return fewNames(names);
 }
 
 QString listTileSubtitle(const ItemListPriceEntity& price, const QList<StoreEntity>& stores) {
   if (price.storeIds.isEmpty()) return QStringLiteral("Sin sucursales: no se aplica");
-  return storeNames(price.storeIds, stores, QStringLiteral("Sucursal")).join(QStringLiteral(", "));
+  return fewNames(storeNames(price.storeIds, stores, QStringLiteral("Sucursal")));
 }
 
 QString listTileDiff(const ItemListPriceEntity& price, int64_t generalCents) {

@@ -143,6 +143,9 @@ AlertCopy alertCopy(const SalesAlertEntity& a) {
 
 QString storeShareText(int64_t storeCents, int64_t periodCents) {
   if (periodCents < 1) return {};
+  // A store cannot sell more than the whole period nor less than nothing: such figures
+  // are an error of the server's data, said as such, never a share of 1000 %.
+  if (storeCents < 0 || storeCents > periodCents) return QStringLiteral("no cuadra con el total");
   return QString::number(roundAway(static_cast<double>(storeCents) / static_cast<double>(periodCents) * 100.0)) +
          QStringLiteral("% del total");
 }

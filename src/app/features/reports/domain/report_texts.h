@@ -51,7 +51,8 @@ struct AlertCopy {
 };
 AlertCopy alertCopy(const SalesAlertEntity& alert);
 
-// "40% del total"; empty when the period total is below 1.
+// "40% del total"; empty when the period total is below 1; "no cuadra con el total" when
+// the store's figure is below 0 or above the period's.
 QString storeShareText(int64_t storeCents, int64_t periodCents);
 
 // Ranking texts: "2,5 vendidas", "12,3" (share, no sign), "margen $1.000" / "pierde $500" / "sin costo".

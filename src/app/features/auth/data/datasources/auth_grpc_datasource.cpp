@@ -3,6 +3,7 @@
 #include "core/session/api_clients.h"
 #include "core/grpc/clients/auth_service_client.h"
 #include "core/grpc/mapped_call.h"
+#include "core/utils/wire_text.h"
 #include "features/auth/domain/entities/auth_exception.h"
 
 #include <exception>
@@ -79,9 +80,9 @@ Future<AuthSession> AuthGrpcDatasource::signIn(const QString& username, const QS
                   session.orgId = QString::fromStdString(answer.org_id());
                   session.sessionToken = QString::fromStdString(answer.session_token());
                   session.userId = QString::fromStdString(answer.user_id());
-                  session.name = QString::fromStdString(answer.name());
-                  session.email = QString::fromStdString(answer.email());
-                  session.role = QString::fromStdString(answer.role());
+                  session.name = cappedFromWire(answer.name());
+                  session.email = cappedFromWire(answer.email());
+                  session.role = cappedFromWire(answer.role());
                   for (const auto& id : answer.store_ids()) session.storeIds.append(QString::fromStdString(id));
                   for (const auto& key : answer.modules()) session.modules.append(QString::fromStdString(key));
                   return session;

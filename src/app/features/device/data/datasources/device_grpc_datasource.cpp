@@ -3,6 +3,7 @@
 #include "core/session/api_clients.h"
 #include "core/grpc/clients/device_service_client.h"
 #include "core/grpc/mapped_call.h"
+#include "core/utils/wire_text.h"
 #include "features/device/domain/entities/device_exception.h"
 
 namespace morvia {
@@ -51,7 +52,7 @@ Future<DeviceInfoEntity> DeviceGrpcDatasource::registerDevice(const QString& cer
                   DeviceInfoEntity entity;
                   entity.id = QString::fromStdString(answer.id());
                   entity.storeId = QString::fromStdString(answer.store_id());
-                  entity.name = QString::fromStdString(answer.name());
+                  entity.name = cappedFromWire(answer.name());
                   entity.certFingerprint = QString::fromStdString(answer.cert_fingerprint());
                   entity.active = answer.active();
                   entity.createdAt = QString::fromStdString(answer.created_at());

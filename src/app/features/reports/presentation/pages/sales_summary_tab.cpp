@@ -327,9 +327,11 @@ void StoresTable::build() {
     b->addWidget(new DeltaBadge(s.deltaPctValue(), true, badgeBox));
     row->addWidget(badgeBox);
     auto* amount = reportLabel(formatCLP(s.totalCents), this, 0, QFont::Bold);
-    amount->setFixedWidth(120);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount->setFont(tabularFont(amount->font()));
+    // A column of at least 120 px that grows for an amount that needs more: a fixed width
+    // cut the "$" off a large total.
+    amount->setMinimumWidth(std::max(120, amount->sizeHint().width()));
     row->addWidget(amount);
     column->addLayout(row);
   }
@@ -344,9 +346,11 @@ void StoresTable::build() {
     more->setObjectName(QStringLiteral("storesRest"));
     row->addWidget(more, 1);
     auto* amount = reportLabel(formatCLP(restCents), this, 0, QFont::Bold);
-    amount->setFixedWidth(120);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount->setFont(tabularFont(amount->font()));
+    // A column of at least 120 px that grows for an amount that needs more: a fixed width
+    // cut the "$" off a large total.
+    amount->setMinimumWidth(std::max(120, amount->sizeHint().width()));
     row->addWidget(amount);
     column->addLayout(row);
   }

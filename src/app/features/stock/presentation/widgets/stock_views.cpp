@@ -149,10 +149,11 @@ LocationStockRow::LocationStockRow(const LocationStockEntity& location, const QS
   auto* line = new QHBoxLayout(this);
   line->setContentsMargins(10, 6, 10, 6);
   auto* names = new QVBoxLayout();
-  auto* name = new QLabel(location.locationName, this);
+  // Names and codes from the server: plain text, one line each, cut to the row's width.
+  auto* name = serverLine(location.locationName, this);
   applyTextStyle(name, AppTextStyles::productSub().withWeight(600));
   names->addWidget(name);
-  auto* code = new QLabel(location.locationCode, this);
+  auto* code = serverLine(location.locationCode, this);
   code->setProperty("muted", true);
   applyTextStyle(code, AppTextStyles::productSub());
   names->addWidget(code);

@@ -9,6 +9,7 @@
 #include "core/providers/clock.h"
 #include "core/session/api_clients.h"
 #include "core/utils/comma_list.h"
+#include "core/utils/wire_text.h"
 #include "database/app_database.h"
 #include "database/daos/brands_dao.h"
 #include "database/daos/products_dao.h"
@@ -31,14 +32,15 @@ namespace morvia {
 
 namespace {
 
-QString pullText(const std::string& s) { return QString::fromStdString(s); }
+// Every text of a pulled row is capped where it is mapped, as every answer's is.
+QString pullText(const std::string& s) { return cappedFromWire(s); }
 std::optional<QString> pullTextOrNull(const std::string& s) {
   if (s.empty()) return std::nullopt;
-  return QString::fromStdString(s);
+  return cappedFromWire(s);
 }
 // `fallback` is a shared constant, so a default costs no allocation per row.
 QString pullTextOr(const std::string& s, const QString& fallback) {
-  return s.empty() ? fallback : QString::fromStdString(s);
+  return s.empty() ? fallback : cappedFromWire(s);
 }
 const QString& pullUnitText() {
   static const QString unit = QStringLiteral("unit");
