@@ -25,6 +25,7 @@
 #include "features/pos/data/active_sale_local_datasource.h"
 #include "platform/future.h"
 #include "platform/ready_future.h"
+#include "runner/process_memory.h"
 #include "runner/process_time_zone.h"
 #include "taxsign_material.h"
 #include "test_preferences.h"
@@ -205,6 +206,7 @@ BENCHMARK(BM_BareSigningCall10Lines)->Unit(benchmark::kMillisecond)->Repetitions
 
 int main(int argc, char** argv) {
   runner::readTimeZoneOnce();
+  runner::keepFreedMemoryForReuse();
   QCoreApplication app(argc, argv);
   db::test::countSyncs();  // before the file opens
   benchmark::Initialize(&argc, argv);

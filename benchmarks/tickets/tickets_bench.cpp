@@ -3,6 +3,7 @@
 // each half alone.
 #include "features/tickets/domain/boleta_ticket_builder.h"
 #include "features/tickets/domain/escpos_interpreter.h"
+#include "runner/process_memory.h"
 #include "runner/process_time_zone.h"
 #include "ticket_fixtures.h"
 
@@ -60,6 +61,7 @@ BENCHMARK(BM_InterpretStampedBoleta30)->Unit(benchmark::kMicrosecond)->Repetitio
 // The Code 128's digits are drawn with a font, which needs the GUI application.
 int main(int argc, char** argv) {
   morvia::runner::readTimeZoneOnce();
+  morvia::runner::keepFreedMemoryForReuse();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

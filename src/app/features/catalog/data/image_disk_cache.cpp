@@ -49,16 +49,16 @@ ImageDiskCache::ImageDiskCache(ImageCacheSettings settings, const QString& paren
       folder_(parentFolder + u'/' + settings_.key),
       clock_(std::move(clock)),
       network_(new QNetworkAccessManager(this)) {
-  disk_.setMaxThreadCount(1);
+  diskPool_.setMaxThreadCount(1);
 }
 
-ImageDiskCache::~ImageDiskCache() { disk_.waitForDone(); }
+ImageDiskCache::~ImageDiskCache() { diskPool_.waitForDone(); }
 
 Future<void> ImageDiskCache::ready() {
   if (loadStarted_) return loaded_;
   loadStarted_ = true;
   using Index = QHash<QString, Entry>;
-  QFuture<Index> read = QtConcurrent::run(&disk_, [folder = folder_, key = settings_.key] {
+  QFuture<Index> read = QtConcurrent::run(&diskPool_, [folder = folder_, key = settings_.key] {
     QDir().mkpath(folder);
     Index index;
     QFile file(indexPathIn(folder, key));
@@ -105,7 +105,7 @@ void ImageDiskCache::serve(const QString& url, const std::shared_ptr<QPromise<QB
     it->lastUsedMs = now;
     saveIndex();
     onUi(
-        QtConcurrent::run(&disk_, readFile, folder_ + u'/' + it->file), this,
+        QtConcurrent::run(&diskPool_, readFile, folder_ + u'/' + it->file), this,
         [promise](QByteArray bytes) {
           promise->addResult(std::move(bytes));
           promise->finish();
@@ -164,7 +164,7 @@ void ImageDiskCache::startDownloads() {
 void ImageDiskCache::stored(const QString& url, const QByteArray& bytes) {
   const QString file = fileNameFor(url);
   onUi(
-      QtConcurrent::run(&disk_, writeFile, folder_ + u'/' + file, bytes), this,
+      QtConcurrent::run(&diskPool_, writeFile, folder_ + u'/' + file, bytes), this,
       [this, url, file] {
         const qint64 now = clock_->nowMs();
         index_.insert(url, Entry{file, now, now});
@@ -197,7 +197,7 @@ void ImageDiskCache::evictOverLimit() {
   }
   if (gone.isEmpty()) return;
   // Cannot fail (QFile::remove answers with a flag); a leftover file is overwritten later.
-  (void)QtConcurrent::run(&disk_, [gone] {
+  (void)QtConcurrent::run(&diskPool_, [gone] {
     for (const QString& path : gone) QFile::remove(path);
   });
 }
@@ -212,7 +212,7 @@ void ImageDiskCache::saveIndex() {
   const QByteArray bytes = QJsonDocument(entries).toJson(QJsonDocument::Compact);
   // Cannot fail: a failed write is logged inside and keeps the previous index (at worst
   // some images are fetched again).
-  (void)QtConcurrent::run(&disk_, [path = indexPathIn(folder_, settings_.key), bytes] {
+  (void)QtConcurrent::run(&diskPool_, [path = indexPathIn(folder_, settings_.key), bytes] {
     try {
       writeFile(path, bytes);
     } catch (const Failure& failure) {

@@ -73,7 +73,7 @@ class ImageDiskCache : public QObject {
   QString folder_;
   std::shared_ptr<Clock> clock_;
   QNetworkAccessManager* network_;
-  QThreadPool disk_;  // one thread: file work in call order
+  QThreadPool diskPool_;  // one thread: file work in call order
   QFuture<void> loaded_;
   bool loadStarted_ = false;
   QHash<QString, Entry> index_;

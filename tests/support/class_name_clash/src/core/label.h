@@ -8,4 +8,7 @@ class ElidedLabel : public QLabel {
 struct Outer {
   struct Parts {};
 };
+struct alignas(64) CacheLine {
+  char bytes[64];
+};
 }  // namespace morvia

@@ -11,6 +11,10 @@ struct Other {
   struct Parts;
 };
 struct Other::Parts {};
+// Declared with its alignment before its name: the same class name all the same.
+struct alignas(alignof(long)) CacheLine {
+  long words[8];
+};
 namespace {
 struct Outer {};
 }  // namespace

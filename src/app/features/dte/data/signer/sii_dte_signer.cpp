@@ -34,12 +34,12 @@ QStringList SiiDteSigner::defaultCandidates() {
 }
 
 SiiDteSigner::SiiDteSigner(QStringList candidates)
-    : candidates_(std::move(candidates)), thread_(std::make_unique<QThreadPool>()) {
-  thread_->setMaxThreadCount(1);
+    : candidates_(std::move(candidates)), signingPool_(std::make_unique<QThreadPool>()) {
+  signingPool_->setMaxThreadCount(1);
 }
 
 // The library stays loaded until the process ends: one signer serves the whole process.
-SiiDteSigner::~SiiDteSigner() { thread_.reset(); }
+SiiDteSigner::~SiiDteSigner() { signingPool_.reset(); }
 
 void SiiDteSigner::ensureOpen() {
   std::lock_guard lock(library_);
@@ -123,11 +123,11 @@ BoletaSignResult SiiDteSigner::signFactura(const FirmarFacturaRequest& request) 
 }
 
 Future<BoletaSignResult> SiiDteSigner::signInBackground(const FirmarBoletaRequest& request) {
-  return QtConcurrent::run(thread_.get(), [this, request] { return sign(request); });
+  return QtConcurrent::run(signingPool_.get(), [this, request] { return sign(request); });
 }
 
 Future<BoletaSignResult> SiiDteSigner::signFacturaInBackground(const FirmarFacturaRequest& request) {
-  return QtConcurrent::run(thread_.get(), [this, request] { return signFactura(request); });
+  return QtConcurrent::run(signingPool_.get(), [this, request] { return signFactura(request); });
 }
 
 GenerarTimbreResult SiiDteSigner::generarTimbre(const QString& dteXml, int columns) {

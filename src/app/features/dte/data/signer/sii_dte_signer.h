@@ -85,7 +85,7 @@ class SiiDteSigner {
   std::recursive_mutex library_;
   // The signer's one thread; destroyed first, so a signing still running ends before
   // anything it uses.
-  std::unique_ptr<QThreadPool> thread_;
+  std::unique_ptr<QThreadPool> signingPool_;
 };
 
 // The process's one signer; the library is opened on the first call.
