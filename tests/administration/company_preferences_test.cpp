@@ -2,6 +2,7 @@
 // save sends, the typed values a failed save keeps, the required fields, the message
 // of a successful save, and a folios-per-block size outside the offered four.
 #include "administration_fixture.h"
+#include "core/widgets/button_keys.h"
 #include "core/widgets/picker_fields.h"
 #include "features/administration/presentation/pages/my_company_page.h"
 #include "features/administration/presentation/pages/preferences_page.h"
@@ -10,7 +11,9 @@
 #include "features/settings/presentation/providers/settings_notifier.h"
 #include "features/settings/presentation/widgets/settings_save_button.h"
 #include "proto/parameters.pb.h"
+#include "rut_cases.h"
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -63,7 +66,7 @@ TEST_F(CompanyPageTest, AFailedSaveKeepsWhatWasTypedAndTheNextSaveSendsItTrimmed
   pressSave(page);
   const auto org = server.callsTo(kUpdateOrganization).back().request<organization::UpdateOrganizationRequest>();
   EXPECT_EQ(org.name(), "Almacén Norte");
-  EXPECT_EQ(org.tax_id(), "76.123.456-k");
+  EXPECT_EQ(org.tax_id(), "76.354.771-k");
   const organization::OrgSettingsData sent = settingsSent().back();
   EXPECT_EQ(sent.ciudad_origen(), "Temuco");
   EXPECT_EQ(sent.acteco_code(), "") << "a cleared activity is sent empty";
@@ -93,6 +96,83 @@ TEST_F(CompanyPageTest, ABlankNameOrRutIsRequiredAndNothingIsSent) {
   EXPECT_TRUE(page->field(MyCompanyPage::razonSocial).error->text().isEmpty()) << "the others may stay empty";
   EXPECT_TRUE(server.callsTo(kUpdateOrganization).empty());
   EXPECT_TRUE(server.callsTo(kUpdateOrgSettings).empty());
+}
+
+// The RUT's check digit is checked with the required fields, before the first call: a
+// wrong one is refused under the field, with the keyboard in it, and nothing is sent.
+TEST_F(CompanyPageTest, TheRutCheckDigitIsCheckedBeforeTheFirstCall) {
+  serveOrganisation();
+  MyCompanyPage* page = openPage();
+  EXPECT_EQ(page->field(MyCompanyPage::rut).edit->placeholderText(), "76.543.210-3");
+  for (const RutCase& c : kRutCases) {
+    SCOPED_TRACE(c.typed);
+    const size_t orgCalls = server.callsTo(kUpdateOrganization).size();
+    const size_t settingsCalls = server.callsTo(kUpdateOrgSettings).size();
+    type(page->field(MyCompanyPage::rut).edit, rutCaseText(c));
+    page->saveButton()->setFocus();
+    pressSave(page);
+    if (c.valid) {
+      ASSERT_EQ(server.callsTo(kUpdateOrganization).size(), orgCalls + 1);
+      EXPECT_EQ(server.callsTo(kUpdateOrganization).back().request<organization::UpdateOrganizationRequest>().tax_id(),
+                c.typed);
+      EXPECT_TRUE(page->field(MyCompanyPage::rut).error->isHidden());
+    } else {
+      EXPECT_EQ(page->field(MyCompanyPage::rut).error->text(), kWrongRutDigitMessage);
+      EXPECT_EQ(QApplication::focusWidget(), page->field(MyCompanyPage::rut).edit);
+      EXPECT_EQ(server.callsTo(kUpdateOrganization).size(), orgCalls);
+      EXPECT_EQ(server.callsTo(kUpdateOrgSettings).size(), settingsCalls);
+    }
+  }
+}
+
+// The organisation goes first; when the server refuses it, nothing is stored, the RUT
+// it names is marked and takes the keyboard. When it takes the organisation and refuses
+// the settings, the message says what was stored and what was not, the field named takes
+// the keyboard, and the home is told of the new name.
+TEST_F(CompanyPageTest, ASaveRefusedAtEitherCallSaysWhatWasStoredAndMarksTheFieldToMend) {
+  // The program's focus rules: while "Guardar" works the keyboard waits in the page's
+  // first field, and comes back to the button when it is enabled again.
+  ButtonKeys::install();
+  serveOrganisation();
+  MyCompanyPage* page = openPage();
+  type(page->field(MyCompanyPage::name).edit, QStringLiteral("Almacén Norte"));
+  type(page->field(MyCompanyPage::rut).edit, QStringLiteral("76.543.210-3"));
+  type(page->field(MyCompanyPage::email).edit, QStringLiteral("caja@norte.cl"));
+
+  server.fail(kUpdateOrganization, grpc::StatusCode::INVALID_ARGUMENT, "RUT inválido");
+  page->saveButton()->setFocus();
+  pressSave(page);
+  EXPECT_EQ(snackText(), "RUT inválido");
+  EXPECT_TRUE(snackIsError());
+  EXPECT_EQ(page->field(MyCompanyPage::rut).error->text(), "RUT inválido");
+  EXPECT_EQ(QApplication::focusWidget(), page->field(MyCompanyPage::rut).edit) << "not on Guardar";
+  EXPECT_TRUE(server.callsTo(kUpdateOrgSettings).empty()) << "nothing is half saved";
+
+  serveOrganisation();
+  server.fail(kUpdateOrgSettings, grpc::StatusCode::INVALID_ARGUMENT, "Email no permitido");
+  page->saveButton()->setFocus();
+  pressSave(page);
+  ASSERT_EQ(server.callsTo(kUpdateOrgSettings).size(), 1u);
+  EXPECT_EQ(snackText(),
+            "Se guardaron el nombre, el RUT y el logo de la empresa; no se guardaron los demás datos: Email no permitido");
+  EXPECT_TRUE(snackIsError());
+  EXPECT_TRUE(page->field(MyCompanyPage::rut).error->isHidden()) << "the RUT was stored";
+  EXPECT_EQ(page->field(MyCompanyPage::email).error->text(), "Email no permitido");
+  EXPECT_EQ(QApplication::focusWidget(), page->field(MyCompanyPage::email).edit);
+  EXPECT_EQ(page->field(MyCompanyPage::email).edit->text(), "caja@norte.cl") << "what was typed stays";
+  EXPECT_EQ(page->notifier()->loaded()->org.name, "Almacén Norte");
+  EXPECT_EQ(queryOne("SELECT rut_emisor || '|' || email FROM sii_emisor_config WHERE org_id = 'org-1'"),
+            "76543210-3|caja@almacensur.cl")
+      << "the local row holds what the server holds";
+
+  // Saved again, only the settings go, and the page says it is saved.
+  serveOrganisation();
+  pressSave(page);
+  EXPECT_EQ(server.callsTo(kUpdateOrganization).size(), 2u);
+  ASSERT_EQ(server.callsTo(kUpdateOrgSettings).size(), 2u);
+  EXPECT_EQ(settingsSent().back().email(), "caja@norte.cl");
+  EXPECT_EQ(snackText(), "Configuración guardada");
+  EXPECT_TRUE(page->field(MyCompanyPage::email).error->isHidden());
 }
 
 class PreferencesPageTest : public AdministrationFixture {

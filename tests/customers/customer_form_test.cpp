@@ -7,7 +7,9 @@
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/record_route_page.h"
 #include "core/widgets/snack_bar.h"
+#include "core/utils/rut.h"
 #include "customers_fixture.h"
+#include "rut_cases.h"
 #include "database/daos/reference_daos.h"
 #include "features/customers/presentation/pages/customer_form_page.h"
 #include "features/customers/presentation/providers/customer_form_notifier.h"
@@ -120,7 +122,7 @@ TEST_F(CustomerFormTest, EmailPatternAndWhatTheTextsBecome) {
     EXPECT_EQ(form->emailField()->errorText(), e.valid ? QString() : QStringLiteral("Email inválido"));
   }
 
-  type(form->rutField(), QStringLiteral(" 12.345.678-k "));
+  type(form->rutField(), QStringLiteral(" 10.000.013-k "));
   type(form->nameField(), QStringLiteral("  Ana Pérez "));
   type(form->emailField(), QStringLiteral("   "));
   type(form->phoneField(), QStringLiteral(" +56 9 1234 5678 "));
@@ -128,7 +130,7 @@ TEST_F(CustomerFormTest, EmailPatternAndWhatTheTextsBecome) {
   type(form->communeField(), QStringLiteral("  "));
   save(form);
   const auto sent = lastCreate();
-  EXPECT_EQ(sent.rut(), "12345678-K") << "normalised; the check character is not verified";
+  EXPECT_EQ(sent.rut(), "10000013-K") << "normalised";
   EXPECT_EQ(sent.name(), "Ana Pérez");
   EXPECT_EQ(sent.email(), "");
   EXPECT_EQ(sent.phone(), "+56 9 1234 5678");
@@ -139,12 +141,29 @@ TEST_F(CustomerFormTest, EmailPatternAndWhatTheTextsBecome) {
   ASSERT_TRUE(waitUntil([&] { return closed == 1; })) << "a standalone form closes after a save";
 }
 
-TEST_F(CustomerFormTest, ShortRutsAreSentAsTyped) {
-  auto* form = openForm();
-  type(form->rutField(), QStringLiteral("5"));
-  type(form->nameField(), QStringLiteral("Uno"));
-  save(form);
-  EXPECT_EQ(lastCreate().rut(), "5");
+// A RUT whose check character does not fit its body is refused under the field with the
+// keyboard in it, and nothing is sent; a valid one is sent normalised.
+TEST_F(CustomerFormTest, TheRutCheckDigitIsCheckedBeforeAnythingIsSent) {
+  for (const RutCase& c : kRutCases) {
+    SCOPED_TRACE(c.typed);
+    const size_t sentBefore = server.callsTo(kCreateCustomer).size();
+    auto* form = openForm();
+    EXPECT_EQ(form->rutField()->lineEdit()->placeholderText(), QStringLiteral("Ej: 76.543.210-3"));
+    type(form->rutField(), rutCaseText(c));
+    type(form->nameField(), QStringLiteral("Ana"));
+    save(form);
+    if (c.valid) {
+      ASSERT_TRUE(waitUntil([&] { return server.callsTo(kCreateCustomer).size() == sentBefore + 1; }));
+      EXPECT_EQ(QString::fromStdString(lastCreate().rut()), normalizeRut(rutCaseText(c)));
+      EXPECT_TRUE(form->rutField()->errorText().isEmpty());
+    } else {
+      EXPECT_EQ(form->rutField()->errorText(), kWrongRutDigitMessage);
+      EXPECT_EQ(QApplication::focusWidget(), form->rutField()->lineEdit()) << "the keyboard goes to the RUT";
+      flushEvents();
+      EXPECT_EQ(server.callsTo(kCreateCustomer).size(), sentBefore);
+    }
+    windows.clear();
+  }
 }
 
 TEST_F(CustomerFormTest, EditingStartsFromTheCustomerAndSendsTheActiveSwitch) {

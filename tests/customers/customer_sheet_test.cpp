@@ -2,7 +2,9 @@
 // lookup and sheet: a RUT only the server knows, a RUT nobody knows, a mistyped RUT.
 #include "core/widgets/customer_sale_field.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/utils/rut.h"
 #include "customers_fixture.h"
+#include "rut_cases.h"
 #include "database/daos/reference_daos.h"
 #include "features/customers/presentation/pages/customer_form_page.h"
 #include "features/customers/presentation/widgets/customer_create_sheet.h"
@@ -108,6 +110,44 @@ TEST_F(SaleFieldWithRegisterTest, AMistypedRutIsToldWithoutAskingTheServer) {
   EXPECT_EQ(field->errorText(), QString::fromUtf8(CustomerSaleField::kInvalidCheckDigitMessage));
   EXPECT_TRUE(server.calls().empty());
   EXPECT_TRUE(ModalOverlay::openOverlays().isEmpty()) << "no customer is created with a mistyped RUT";
+}
+
+// At the point of sale: a RUT with a wrong digit is told under the field and asks
+// nothing; a valid unknown one opens the creation sheet, whose form checks the RUT again
+// when the cashier types over it there.
+TEST_F(SaleFieldWithRegisterTest, EveryRutIsCheckedForItsDigitBeforeACustomerIsCreated) {
+  replyList({});
+  EXPECT_EQ(field->rutInput()->placeholderText(), QStringLiteral("Ej: 12.345.678-5"));
+  for (const RutCase& c : kRutCases) {
+    SCOPED_TRACE(c.typed);
+    const size_t callsBefore = server.calls().size();
+    const size_t createdBefore = server.callsTo(kCreateCustomer).size();
+    lookUp(rutCaseText(c));
+    if (!c.valid) {
+      ASSERT_TRUE(waitUntil([&] { return !field->isLoading(); }));
+      flushEvents();
+      EXPECT_EQ(field->errorText(), kWrongRutDigitMessage);
+      EXPECT_EQ(server.calls().size(), callsBefore);
+      EXPECT_TRUE(ModalOverlay::openOverlays().isEmpty()) << "no customer is created with a mistyped RUT";
+      continue;
+    }
+    CustomerCreateSheetView* view = openSheet();
+    ASSERT_NE(view, nullptr);
+    CustomerFormPage* form = view->form();
+    EXPECT_EQ(form->rutField()->text(), normalizeRut(rutCaseText(c)));
+    form->rutField()->setText(QStringLiteral("76.123.456-1"));
+    QTest::keyClicks(form->nameField()->input(), QStringLiteral("Ana"));
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    flushEvents();
+    EXPECT_EQ(form->rutField()->errorText(), kWrongRutDigitMessage);
+    EXPECT_EQ(server.callsTo(kCreateCustomer).size(), createdBefore) << "the sheet sends nothing";
+    form->rutField()->setText(rutCaseText(c));
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return field->customer().has_value(); }));
+    EXPECT_EQ(server.callsTo(kCreateCustomer).back().request<customer::CreateCustomerRequest>().rut(),
+              normalizeRut(rutCaseText(c)).toStdString());
+    field->setCustomer(std::nullopt);
+  }
 }
 
 TEST_F(SaleFieldWithRegisterTest, AServerOnlyCustomerIsChosenAndAnUnknownOneCreated) {

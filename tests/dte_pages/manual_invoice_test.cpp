@@ -13,6 +13,9 @@
 #include "database/database_providers.h"
 #include "dte_fixture.h"
 #include "dte_pages_fixture.h"
+#include "rut_cases.h"
+#include "core/utils/rut.h"
+#include "core/widgets/modal_overlay.h"
 #include "core/session/session_provider.h"
 #include "features/customers/data/city_list.h"
 #include "features/device/presentation/providers/device_info_provider.h"
@@ -92,7 +95,7 @@ TEST(ManualInvoiceDraft, FormChecks) {
     const char* message;  // nullptr when accepted
   } cases[] = {
       {manualRutError, "  ", "El RUT es obligatorio"},
-      {manualRutError, "1-9", nullptr},  // the check digit is not verified
+      {manualRutError, "1-9", nullptr},  // the modal adds the check of the digit
       {manualRazonSocialError, "", "La razón social es obligatoria"},
       {manualGiroError, " \t", "El giro es obligatorio para facturar"},
       {manualGiroError, "Comercio", nullptr},
@@ -318,12 +321,42 @@ TEST_F(ManualInvoiceModalTest, TheCustomerSearchOpensOverTheFormAt1024x700) {
   EXPECT_TRUE(waitUntil([&] { return form->isActiveWindow(); })) << "the form did not get the keyboard back";
 }
 
+// The receiver's RUT, as the picked customer left it or as typed over it, is checked for
+// its digit on "Continuar": a wrong one stays in the modal under the field, with the
+// keyboard in it, and no draft goes on to be signed.
+TEST_F(ManualInvoiceModalTest, TheReceiverRutIsCheckedForItsDigit) {
+  for (const RutCase& c : kRutCases) {
+    SCOPED_TRACE(c.typed);
+    auto* modal = open();
+    ASSERT_TRUE(modal);
+    modal->onCustomerSelected(aromos());
+    FormTextField* rut = modal->field(QStringLiteral("RUT *"));
+    rut->lineEdit()->setText(rutCaseText(c));
+    typeLine(modal->lineRows()[0], QStringLiteral("Martillo"), QStringLiteral("1"), QStringLiteral("1500"));
+    modal->continueButton()->setFocus();
+    modal->continueButton()->click();
+    if (c.valid) {
+      ASSERT_TRUE(waitUntil([&] { return result.isFinished(); }));
+      ASSERT_TRUE(result.result());
+      EXPECT_EQ(result.result()->rut, normalizeRut(rutCaseText(c)));
+    } else {
+      flushEvents();
+      EXPECT_EQ(errorOf(rut), kWrongRutDigitMessage);
+      EXPECT_EQ(QApplication::focusWidget(), rut->lineEdit());
+      EXPECT_FALSE(result.isFinished()) << "no draft leaves the modal";
+      for (ModalOverlay* overlay : ModalOverlay::openOverlays()) overlay->dismiss();
+      ASSERT_TRUE(waitUntil([&] { return result.isFinished(); }));
+    }
+    windows.clear();
+  }
+}
+
 TEST_F(ManualInvoiceModalTest, TheDraftCarriesWhatWasTyped) {
   auto* modal = open();
   ASSERT_TRUE(modal);
   modal->onCustomerSelected(aromos());
   modal->field(QStringLiteral("Razón social *"))->lineEdit()->setText(QStringLiteral("  Los Aromos Ltda. "));
-  modal->field(QStringLiteral("RUT *"))->lineEdit()->setText(QStringLiteral(" 76.543.210-k "));
+  modal->field(QStringLiteral("RUT *"))->lineEdit()->setText(QStringLiteral(" 76.354.771-k "));
   typeLine(modal->lineRows()[0], QStringLiteral(" Martillo "), QStringLiteral("1.5"), QStringLiteral("1500"),
            QStringLiteral("-5"));
   EXPECT_EQ(modal->lineRows()[0]->priceField()->lineEdit()->text(), QStringLiteral("1.500"));
@@ -350,7 +383,7 @@ TEST_F(ManualInvoiceModalTest, TheDraftCarriesWhatWasTyped) {
   ASSERT_TRUE(waitUntil([&] { return result.isFinished(); }));
   ASSERT_TRUE(result.result());
   const FacturaDraft draft = *result.result();
-  EXPECT_EQ(draft.rut, QStringLiteral("76543210-K"));
+  EXPECT_EQ(draft.rut, QStringLiteral("76354771-K"));
   EXPECT_EQ(draft.razonSocial, QStringLiteral("Los Aromos Ltda."));
   EXPECT_EQ(draft.giro, QStringLiteral("Venta de artículos de ferretería"));
   EXPECT_EQ(draft.comuna, QStringLiteral("Ñuñoa"));

@@ -30,6 +30,7 @@
 #include "proto/stock.pb.h"
 #include "proto/store.pb.h"
 #include "purchase_messages.h"
+#include "rut_cases.h"
 #include "screens/screen_capture.h"
 #include "screens/test_windows.h"
 #include "terminal/terminal_scope_fixture.h"
@@ -223,13 +224,50 @@ TEST_F(PurchasesPagesTest, SuppliersListSearchAndForm) {
   server.reply(kS + "CreateSupplier", created);
   form->nameField()->setText("  Frutas Ana ");
   form->emailField()->setText("   ");
-  form->taxIdField()->setText(" 76543210-9 ");
+  form->taxIdField()->setText(" 76543210-3 ");
   QTest::mouseClick(form->submitButton(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return !page->openForm(); }));
   const auto sent = last<supplier::CreateSupplierRequest>(kS + "CreateSupplier");
   EXPECT_EQ(sent.name(), "Frutas Ana");
   EXPECT_EQ(sent.email(), "");
-  EXPECT_EQ(sent.tax_id(), "76543210-9");
+  EXPECT_EQ(sent.tax_id(), "76543210-3");
+}
+
+// A RUT whose check character does not fit its body is refused under the field, with the
+// keyboard in it, and nothing is sent; a valid one is sent as typed. A blank RUT is allowed.
+TEST_F(PurchasesPagesTest, TheSupplierFormChecksTheRutDigitBeforeSending) {
+  supplier::SupplierResponse created;
+  *created.mutable_supplier() = supplierItem("sup-3", "Frutas Ana");
+  server.reply(kS + "CreateSupplier", created);
+  auto* page = new SuppliersPage(scope, *router);
+  windows.host(page, 1024, 700);
+  ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 3; }));
+  std::vector<RutCase> cases(std::begin(kRutCases), std::end(kRutCases));
+  cases.push_back({"", true});
+  for (const RutCase& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const size_t sentBefore = server.callsTo(kS + "CreateSupplier").size();
+    page->openFormFor(std::nullopt);
+    SupplierFormPage* form = page->openForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->taxIdField()->lineEdit()->placeholderText(), "Ej: 76.543.210-3");
+    form->nameField()->setText("Frutas Ana");
+    form->taxIdField()->setText(rutCaseText(c));
+    form->submitButton()->setFocus();
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    if (c.valid) {
+      ASSERT_TRUE(waitUntil([&] { return !page->openForm(); }));
+      ASSERT_EQ(server.callsTo(kS + "CreateSupplier").size(), sentBefore + 1);
+      EXPECT_EQ(last<supplier::CreateSupplierRequest>(kS + "CreateSupplier").tax_id(), c.typed);
+    } else {
+      flushEvents();
+      EXPECT_EQ(form->taxIdField()->errorText(), kWrongRutDigitMessage);
+      EXPECT_EQ(QApplication::focusWidget(), form->taxIdField()->lineEdit());
+      EXPECT_EQ(server.callsTo(kS + "CreateSupplier").size(), sentBefore);
+      for (ModalOverlay* overlay : ModalOverlay::openOverlays()) overlay->dismiss();
+      ASSERT_TRUE(waitUntil([&] { return !page->openForm(); }));
+    }
+  }
 }
 
 TEST_F(PurchasesPagesTest, OrdersListCardsAndFilter) {

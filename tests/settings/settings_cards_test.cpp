@@ -80,13 +80,13 @@ TEST_F(SettingsCardsTest, TheScaleChoiceStaysPickedWhileSavingAndAfterAFailedSav
   choose(card->encodingChoice(), ScaleEncoding::price);
   EXPECT_EQ(card->shownEncoding(), ScaleEncoding::price);
   server.hold(kUpdateOrgSettings);
-  server.hold(kUpdateOrganization);
   QTest::mouseClick(card->saveButton(), Qt::LeftButton);
   EXPECT_TRUE(card->saveButton()->isBusy());
   EXPECT_FALSE(card->saveButton()->isEnabled());
   EXPECT_EQ(shown(card->encodingChoice()), ScaleEncoding::price) << "the pick stays while saving";
 
-  ASSERT_TRUE(waitUntil([&] { return server.openCalls().size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return server.openCalls().size() == 1; }));
+  EXPECT_TRUE(server.callsTo(kUpdateOrganization).empty()) << "the organisation, unchanged here, is not sent";
   EXPECT_EQ(settingsSent().front().scale_encoding(), "price");
   EXPECT_EQ(settingsSent().front().razon_social(), "Almacén Sur SpA") << "the other settings go unchanged";
   answerHeldUpdates();
@@ -206,18 +206,20 @@ TEST_F(SettingsCardsTest, TypedTaxFieldsSurviveTheSaveAndItsFailure) {
   type(card->taxRateField(), QStringLiteral("10"));
   type(card->branchField(), QStringLiteral("99"));
   server.hold(kUpdateOrgSettings);
-  server.hold(kUpdateOrganization);
   QTest::keyClick(card->taxRateField(), Qt::Key_Return);
   EXPECT_TRUE(card->saveButton()->isBusy());
   EXPECT_EQ(card->taxRateField()->text(), "10") << "what was typed stays while saving";
   EXPECT_EQ(card->branchField()->text(), "99");
-  ASSERT_TRUE(waitUntil([&] { return server.openCalls().size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return server.openCalls().size() == 1; }));
   answerHeldUpdates();
   ASSERT_TRUE(waitUntil([&] { return !card->saveButton()->isBusy(); }));
   EXPECT_EQ(card->taxRateField()->text(), "10.00") << "the stored value, once stored";
 
   serveOrganisation();
-  server.fail(kUpdateOrganization, grpc::StatusCode::PERMISSION_DENIED, "Sin permiso");
+  // The organisation, which this page does not edit, is not sent: a refusal of it cannot
+  // hold up the taxes.
+  server.fail(kUpdateOrganization, grpc::StatusCode::PERMISSION_DENIED, "Sin permiso para la empresa");
+  server.fail(kUpdateOrgSettings, grpc::StatusCode::PERMISSION_DENIED, "Sin permiso");
   type(card->taxRateField(), QStringLiteral("12,5"));
   type(card->numberField(), QStringLiteral("81"));
   card->saveButton()->click();
@@ -226,6 +228,7 @@ TEST_F(SettingsCardsTest, TypedTaxFieldsSurviveTheSaveAndItsFailure) {
   EXPECT_EQ(card->numberField()->text(), "81");
   EXPECT_EQ(snackText(), "Sin permiso");
   EXPECT_TRUE(snackIsError());
+  EXPECT_TRUE(server.callsTo(kUpdateOrganization).empty());
 }
 
 TEST_F(SettingsCardsTest, TheResolutionDateIsPickedFromTheCalendarAndAnUnreadableOneSavesEmpty) {

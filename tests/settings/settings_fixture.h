@@ -67,7 +67,7 @@ class SettingsFixture : public AuthFixture {
     organization::GetOrganizationResponse org;
     org.set_id("org-1");
     org.set_name("Almacén Sur");
-    org.set_tax_id("76.123.456-k");
+    org.set_tax_id("76.354.771-k");
     org.set_country_code("CL");
     server.reply(test_routes::kOrganization, org);
     organization::GetOrgSettingsResponse answer;

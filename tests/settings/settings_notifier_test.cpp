@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace morvia::test {
 namespace {
 
@@ -75,7 +77,7 @@ TEST_F(SettingsNotifierTest, ALoadPublishesTheServersValuesAndMirrorsOnlyTheSett
   await(notifier()->load(QStringLiteral("ignored")));
 
   const SettingsLoaded& loaded = loadedOrFail();
-  EXPECT_EQ(loaded.org, (OrgEntity{"org-1", "Almacén Sur", "76.123.456-k", ""}));
+  EXPECT_EQ(loaded.org, (OrgEntity{"org-1", "Almacén Sur", "76.354.771-k", ""}));
   EXPECT_EQ(loaded.settings.orgId, "org-1");
   EXPECT_EQ(loaded.settings.taxRatePct, 10);
   EXPECT_EQ(loaded.settings.scaleEncoding, ScaleEncoding::price) << "only \"weight\" exactly means weight";
@@ -92,7 +94,7 @@ TEST_F(SettingsNotifierTest, ALoadPublishesTheServersValuesAndMirrorsOnlyTheSett
   EXPECT_EQ(row(QStringLiteral("rut_emisor || '|' || razon_social || '|' || giro_emis || '|' || acteco_code || '|' || "
                                "dir_origen || '|' || cmna_origen || '|' || ciudad_origen || '|' || cdg_sii_sucur || '|' || "
                                "fono || '|' || email")),
-            "76123456-K|Almacén Sur SpA|Venta al por menor|471100|Av. Matta 120|Santiago|Santiago|81234|"
+            "76354771-K|Almacén Sur SpA|Venta al por menor|471100|Av. Matta 120|Santiago|Santiago|81234|"
             "+56 2 2345 6789|caja@almacensur.cl");
   // No recognised "sells": the local column keeps its value; the tax rate and the
   // resolution arrive only through the configuration pull; the certificate is untouched.
@@ -183,12 +185,68 @@ TEST_F(SettingsNotifierTest, ASaveSendsEveryFieldAndPublishesWhatTheServerStored
       << "the tax rate and the resolution wait for the configuration pull";
   EXPECT_EQ(row(QStringLiteral("updated_at")).toLongLong(), clock->now().toSecsSinceEpoch());
 
-  // A save that changes nothing still sends both updates and rewrites the row's time.
+  // A save that changes nothing still sends the settings and rewrites the row's time; the
+  // organisation, as the server holds it, is not sent again.
   clock->setNow(QDateTime(QDate(2026, 3, 4), QTime(8, 0)));
   await(notifier()->save(loadedOrFail().org, loadedOrFail().settings));
-  EXPECT_EQ(server.callsTo(kUpdateOrganization).size(), 2u);
+  EXPECT_EQ(server.callsTo(kUpdateOrganization).size(), 1u);
   EXPECT_EQ(settingsSent().size(), 2u);
   EXPECT_EQ(row(QStringLiteral("updated_at")).toLongLong(), clock->now().toSecsSinceEpoch());
+}
+
+// The organisation goes first, and the settings only once it is stored: a refusal of the
+// organisation leaves nothing half saved; a refusal of the settings after it says what
+// was stored, and the state and the local row hold the stored organisation.
+TEST_F(SettingsNotifierTest, TheOrganisationIsStoredFirstAndAHalfSaveSaysWhatWasStored) {
+  serveOrganisation();
+  await(notifier()->load(QStringLiteral("org-1")));
+  const SettingsLoaded before = loadedOrFail();
+  OrgEntity org = before.org;
+  org.taxId = QStringLiteral("76.543.210-3");
+  OrgSettingsEntity settings = before.settings;
+  settings.razonSocial = QStringLiteral("Almacén Norte SpA");
+
+  server.fail(kUpdateOrganization, grpc::StatusCode::INVALID_ARGUMENT, "RUT inválido");
+  await(notifier()->save(org, settings));
+  const SettingsLoaded refusedFirst = loadedOrFail();
+  EXPECT_EQ(refusedFirst.saveError, QStringLiteral("RUT inválido"));
+  EXPECT_EQ(refusedFirst.refusedPart, SettingsSavePart::organization);
+  EXPECT_FALSE(refusedFirst.partlySaved);
+  EXPECT_EQ(refusedFirst.org, before.org);
+  EXPECT_TRUE(settingsSent().empty()) << "the settings wait for the organisation";
+
+  serveOrganisation();
+  server.fail(kUpdateOrgSettings, grpc::StatusCode::INVALID_ARGUMENT, "Razón social inválida");
+  await(notifier()->save(org, settings));
+  const SettingsLoaded half = loadedOrFail();
+  EXPECT_EQ(half.saveError, SettingsNotifier::partlySavedMessage(QStringLiteral("Razón social inválida")));
+  EXPECT_EQ(half.saveError,
+            QStringLiteral("Se guardaron el nombre, el RUT y el logo de la empresa; no se guardaron los demás datos: "
+                           "Razón social inválida"));
+  EXPECT_EQ(half.refusedPart, SettingsSavePart::settings);
+  EXPECT_EQ(half.refusal, QStringLiteral("Razón social inválida"));
+  EXPECT_TRUE(half.partlySaved);
+  EXPECT_FALSE(half.saved);
+  EXPECT_EQ(half.org.taxId, QStringLiteral("76.543.210-3")) << "the server holds it";
+  EXPECT_EQ(half.settings, before.settings);
+  const auto calls = server.calls();
+  const auto orgCall = std::find_if(calls.rbegin(), calls.rend(), [](const auto& c) { return c.path == kUpdateOrganization; });
+  const auto settingsCall = std::find_if(calls.rbegin(), calls.rend(), [](const auto& c) { return c.path == kUpdateOrgSettings; });
+  ASSERT_TRUE(orgCall != calls.rend() && settingsCall != calls.rend());
+  EXPECT_GT(orgCall - calls.rbegin(), settingsCall - calls.rbegin()) << "the organisation was sent first";
+  EXPECT_EQ(row(QStringLiteral("rut_emisor || '|' || razon_social")), "76543210-3|Almacén Sur SpA")
+      << "the local row holds what the server holds";
+
+  // Sent again, only the half that was not stored goes.
+  serveOrganisation();
+  const size_t orgCalls = server.callsTo(kUpdateOrganization).size();
+  QFuture<void> again = notifier()->save(org, settings);
+  EXPECT_FALSE(loadedOrFail().refusedPart) << "cleared as the next save starts";
+  EXPECT_FALSE(loadedOrFail().partlySaved);
+  await(again);
+  EXPECT_TRUE(loadedOrFail().saved);
+  EXPECT_EQ(server.callsTo(kUpdateOrganization).size(), orgCalls);
+  EXPECT_EQ(row(QStringLiteral("rut_emisor || '|' || razon_social")), "76543210-3|Almacén Norte SpA");
 }
 
 TEST_F(SettingsNotifierTest, AFailedSaveKeepsTheLoadedValuesAndTheNextSaveClearsItsError) {
@@ -202,6 +260,8 @@ TEST_F(SettingsNotifierTest, AFailedSaveKeepsTheLoadedValuesAndTheNextSaveClears
   await(notifier()->save(before.org, changed));
   const SettingsLoaded& failed = loadedOrFail();
   EXPECT_EQ(failed.saveError, QStringLiteral("No se pudo conectar con el servidor."));
+  EXPECT_EQ(failed.refusedPart, SettingsSavePart::settings) << "the organisation, unchanged, was not sent";
+  EXPECT_FALSE(failed.partlySaved);
   EXPECT_FALSE(failed.saved);
   EXPECT_FALSE(failed.isSaving);
   EXPECT_EQ(failed.settings, before.settings);

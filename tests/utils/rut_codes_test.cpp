@@ -53,6 +53,22 @@ TEST(Rut, ChecksTheCheckCharacter) {
   for (const auto& [text, valid] : cases) EXPECT_EQ(isValidRut(QString::fromUtf8(text)), valid) << text;
 }
 
+TEST(Rut, AFieldIsRefusedWithTheMessageThatNamesWhatIsWrong) {
+  const QString wrongDigit = QStringLiteral("El RUT no es válido: revisa el dígito verificador.");
+  const QString notARut = QStringLiteral("El RUT no es válido: escríbelo como 12.345.678-5.");
+  const std::pair<const char*, std::optional<QString>> cases[] = {
+      {"12.345.678-5", std::nullopt}, {"76.543.210-3", std::nullopt}, {" 10.000.013-k ", std::nullopt},
+      {"", std::nullopt},             {"  ", std::nullopt},  // blank: the form's own rule decides
+      {"12.345.678-0", wrongDigit},   {"76.123.456-1", wrongDigit},  {"76.543.210-9", wrongDigit},
+      {"12345678", wrongDigit},       // the last digit is taken as the check character
+      {"12.3A5.678-5", notARut},      {"012.345.678-5", notARut},    {"1234567890-1", notARut},
+      {"12.345.678-X", notARut},      {"5", notARut},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(rutCheckError(QString::fromUtf8(text)), expected) << text;
+  EXPECT_TRUE(isValidRut(QString::fromLatin1(kPersonRutExample)));
+  EXPECT_TRUE(isValidRut(QString::fromLatin1(kCompanyRutExample)));
+}
+
 TEST(InternalCode, SixteenDigitsEveryDigitReachable) {
   std::set<int> firstDigits;
   std::set<int> digitsAt[16];

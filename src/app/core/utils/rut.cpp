@@ -34,6 +34,33 @@ QString normalizeRut(const QString& text) {
   return clean.left(clean.size() - 1) + QLatin1Char('-') + clean.right(1);
 }
 
+namespace {
+
+// A body of one to nine digits without a leading zero, then one check character ("0" to
+// "9" or "K"); the check character is not compared with the body here.
+bool looksLikeRut(const QString& normalized) {
+  QString clean = normalized;
+  clean.remove(QLatin1Char('-'));
+  const qsizetype bodyLength = clean.size() - 1;
+  if (bodyLength < 1 || bodyLength > 9 || clean.at(0) == QLatin1Char('0')) return false;
+  for (qsizetype i = 0; i < bodyLength; ++i)
+    if (clean.at(i) < QLatin1Char('0') || clean.at(i) > QLatin1Char('9')) return false;
+  const QChar check = clean.back();
+  return (check >= QLatin1Char('0') && check <= QLatin1Char('9')) || check == QLatin1Char('K');
+}
+
+}  // namespace
+
+std::optional<QString> rutCheckError(const QString& text) {
+  const QString normalized = normalizeRut(text);
+  if (normalized.isEmpty()) return std::nullopt;
+  if (!looksLikeRut(normalized))
+    return QStringLiteral("El RUT no es válido: escríbelo como ") + QLatin1String(kPersonRutExample) +
+           QLatin1Char('.');
+  if (!isValidRut(normalized)) return QStringLiteral("El RUT no es válido: revisa el dígito verificador.");
+  return std::nullopt;
+}
+
 bool isValidRut(const QString& text) {
   QString clean = normalizeRut(text);
   clean.remove(QLatin1Char('-'));

@@ -151,7 +151,7 @@ CustomerSaleField::CustomerSaleField(const CustomerSaleFieldSources& sources, QS
   inputRow->setSpacing(8);
   rut_ = new QLineEdit(inputBox_);
   rut_->setProperty("dense", true);
-  rut_->setPlaceholderText(QStringLiteral("Ej: 12.345.678-9"));
+  rut_->setPlaceholderText(QStringLiteral("Ej: ") + QLatin1String(kPersonRutExample));
   rut_->setAccessibleName(QStringLiteral("RUT"));
   lookup_ = makeFilledIconButton(QIcon(), QStringLiteral("Buscar"), inputBox_);
   busy_ = new BusyIndicator(18, 2, inputBox_);

@@ -1,5 +1,7 @@
 #include "features/purchases/domain/supplier_entity.h"
 
+#include "core/utils/rut.h"
+
 #include <QtCore/QStringList>
 
 namespace morvia {
@@ -22,6 +24,8 @@ std::optional<QString> supplierEmailError(const QString& email) {
   }
   return invalid;
 }
+
+std::optional<QString> supplierTaxIdError(const QString& taxId) { return rutCheckError(taxId); }
 
 SupplierFields supplierFieldsOf(const QString& name, const QString& taxId, const QString& contact, const QString& email,
                                 const QString& phone, const QString& address) {

@@ -56,6 +56,9 @@ std::optional<QString> supplierNameError(const QString& name);
 // "Email inválido" unless blank or one "@" with text before it and, after it, a "." that
 // is neither its first nor its last character.
 std::optional<QString> supplierEmailError(const QString& email);
+// None for a blank RUT (a supplier may have none) or a valid one; otherwise the message
+// of a RUT whose check character does not fit its body, or that is no RUT at all.
+std::optional<QString> supplierTaxIdError(const QString& taxId);
 // The form's texts as sent: trimmed, none when blank.
 SupplierFields supplierFieldsOf(const QString& name, const QString& taxId, const QString& contact, const QString& email,
                                 const QString& phone, const QString& address);

@@ -4,7 +4,10 @@
 #include "core/providers/core_providers.h"
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/rut.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/focus_rules.h"
+#include "core/widgets/initial_focus.h"
 #include "core/widgets/picker_fields.h"
 #include "core/widgets/product_image.h"
 #include "core/widgets/small_views.h"
@@ -19,6 +22,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -31,8 +35,23 @@
 namespace morvia {
 
 namespace {
+
 constexpr int kAvatarSize = 96;
+
+// One "@" with text before it and a dot with text on both sides after it; blank passes.
+std::optional<QString> emailError(const QString& text) {
+  const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+  if (text.isEmpty() || pattern.match(text).hasMatch()) return std::nullopt;
+  return QStringLiteral("Email inválido");
 }
+
+bool mentions(const QString& text, std::initializer_list<const char*> words) {
+  for (const char* word : words)
+    if (text.contains(QString::fromUtf8(word), Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+}  // namespace
 
 MyCompanyPage::MyCompanyPage(Scope& scope, AppRouter& router, QWidget* parent)
     : QWidget(parent),
@@ -78,7 +97,7 @@ MyCompanyPage::MyCompanyPage(Scope& scope, AppRouter& router, QWidget* parent)
   column->addWidget(new SectionLabel(QStringLiteral("IDENTIDAD"), false, form));
   rows_[name] = addAdminTextRow(form, column, QStringLiteral("Nombre"), QStringLiteral("Mi empresa"));
   rows_[razonSocial] = addAdminTextRow(form, column, QStringLiteral("Razón Social"), QStringLiteral("Mi Empresa SpA"));
-  rows_[rut] = addAdminTextRow(form, column, QStringLiteral("RUT"), QStringLiteral("12.345.678-9"));
+  rows_[rut] = addAdminTextRow(form, column, QStringLiteral("RUT"), QString::fromLatin1(kCompanyRutExample));
   acteco_ = new ActecoPickerField(scope, form);
   column->addWidget(new SettingRow(QStringLiteral("Giro"), acteco_, form));
   connect(acteco_, &ActecoPickerField::actecoChosen, this, [this](const QString& code, const QString& description) {
@@ -148,8 +167,14 @@ void MyCompanyPage::renderAvatar() {
 void MyCompanyPage::render() {
   const SettingsLoaded* loaded = stateView_->show(notifier_->state());
   if (!loaded) return;
-  if (loaded->saved) currentOrg_->invalidate();  // the home shows the new name and logo
+  // The home shows the new name and logo, also when only the organisation was stored.
+  if (loaded->saved || loaded->partlySaved) currentOrg_->invalidate();
   renderAvatar();
+  if (loaded->isSaving) refusalShown_ = false;
+  if (loaded->refusedPart && !refusalShown_) {
+    refusalShown_ = true;
+    markRefusedField(*loaded);
+  }
   // The loaded values replace the fields only when they came from the server (a load, a
   // successful save), so a save that starts or fails keeps what the user typed.
   if (shownRevision_ == notifier_->valuesRevision()) return;
@@ -171,12 +196,46 @@ void MyCompanyPage::render() {
   acteco_->setText(actecoDesc_.value_or(QString()));
 }
 
+// The server's refusal names what it refused: that field shows the message and takes the
+// keyboard. A refusal that names no field (the server unreachable) leaves the keyboard
+// on "Guardar", to try again.
+void MyCompanyPage::markRefusedField(const SettingsLoaded& loaded) {
+  const QString& refusal = loaded.refusal;
+  std::optional<Field> field;
+  if (*loaded.refusedPart == SettingsSavePart::organization) {
+    if (mentions(refusal, {"RUT"})) field = rut;
+    else if (mentions(refusal, {"nombre"})) field = name;
+  } else if (mentions(refusal, {"razón social", "razon social"})) {
+    field = razonSocial;
+  } else if (mentions(refusal, {"email", "correo"})) {
+    field = email;
+  } else if (mentions(refusal, {"fono", "teléfono", "telefono"})) {
+    field = phone;
+  } else if (mentions(refusal, {"comuna"})) {
+    field = commune;
+  } else if (mentions(refusal, {"ciudad"})) {
+    field = city;
+  } else if (mentions(refusal, {"dirección", "direccion"})) {
+    field = address;
+  }
+  if (!field) return;
+  rows_[*field].showError(refusal);
+  // The keyboard waited elsewhere while "Guardar" worked (a field of its own, which the
+  // kit's refusal leaves alone): it goes to the field to mend, and stays there.
+  FocusRules::keepWhereItIs();
+  focusFieldInError(rows_[*field].edit);
+}
+
 void MyCompanyPage::save() {
   const SettingsLoaded* loaded = notifier_->loaded();
   if (!loaded || loaded->isSaving) return;
+  // Everything that can be checked here is checked before the first call, so the server
+  // is not left holding half a save for a mistake the page could see.
   const bool nameOk = rows_[name].requireText();
-  const bool rutOk = rows_[rut].requireText();
-  if (!nameOk || !rutOk) return;
+  const bool rutOk = rows_[rut].requireText() && rows_[rut].showError(rutCheckError(rows_[rut].trimmed()));
+  const bool emailOk = rows_[email].showError(emailError(rows_[email].trimmed()));
+  for (Field f : {razonSocial, address, city, commune, phone}) rows_[f].showError(std::nullopt);
+  if (!nameOk || !rutOk || !emailOk) return;
   OrgEntity org = loaded->org;
   if (upload_->state().path) org.avatarPath = *upload_->state().path;
   org.name = rows_[name].trimmed();

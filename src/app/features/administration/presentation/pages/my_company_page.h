@@ -24,6 +24,7 @@ class SettingsModuleScaffold;
 class SettingsNotifier;
 class SettingsSaveButton;
 class SettingsStateView;
+struct SettingsLoaded;
 
 class MyCompanyPage : public QWidget {
   Q_OBJECT
@@ -48,6 +49,7 @@ class MyCompanyPage : public QWidget {
  private:
   void render();
   void renderAvatar();
+  void markRefusedField(const SettingsLoaded& loaded);
   void save();
   void pickAvatar();
 
@@ -69,6 +71,7 @@ class MyCompanyPage : public QWidget {
   QWidget* avatarSpinner_ = nullptr;
   QString avatarShown_;
   int shownRevision_ = -1;
+  bool refusalShown_ = false;  // the last refusal has marked its field
 };
 
 }  // namespace morvia

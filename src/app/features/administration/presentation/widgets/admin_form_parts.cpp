@@ -68,10 +68,13 @@ SettingsSaveButton* addAdminSaveBar(QVBoxLayout* column, QWidget* card) {
 QString AdminTextRow::trimmed() const { return edit->text().trimmed(); }
 
 bool AdminTextRow::requireText() {
-  const bool ok = !trimmed().isEmpty();
-  frame->setError(!ok);
-  setFieldError(error, ok ? QString() : QStringLiteral("Campo requerido"));
-  return ok;
+  return showError(trimmed().isEmpty() ? std::optional<QString>(QStringLiteral("Campo requerido")) : std::nullopt);
+}
+
+bool AdminTextRow::showError(const std::optional<QString>& message) {
+  frame->setError(message.has_value());
+  setFieldError(error, message.value_or(QString()));
+  return !message;
 }
 
 void AdminTextRow::setTextIfDiffers(const QString& text) {

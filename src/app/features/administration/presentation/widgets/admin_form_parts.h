@@ -9,6 +9,7 @@
 #include <QtWidgets/QFrame>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -57,6 +58,9 @@ struct AdminTextRow {
   QString trimmed() const;
   // Shows "Campo requerido" while the text is blank; true when it is not.
   bool requireText();
+  // Shows `message` under the field and outlines it in the error colour (the keyboard
+  // goes to it); none clears both. True when there is none.
+  bool showError(const std::optional<QString>& message);
   // Sets the text only when it differs, so the cursor of an unchanged field stays.
   void setTextIfDiffers(const QString& text);
 };

@@ -4,6 +4,7 @@
 #include "core/providers/future_steps.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/rut.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/field_frame.h"
@@ -152,7 +153,7 @@ QWidget* CustomerFormPage::buildFields() {
           [this](const QVariant& value) { setClientType(value.toString()); });
   column->addWidget(type_, 0, Qt::AlignLeft);
 
-  rut_ = new FormTextField(QStringLiteral("RUT *"), QStringLiteral("Ej: 76.543.210-9"), 1, box);
+  rut_ = new FormTextField(QStringLiteral("RUT *"), QStringLiteral("Ej: ") + QLatin1String(kCompanyRutExample), 1, box);
   rut_->setCheck(&customer_form::rutError);
   column->addWidget(rut_);
   name_ = new FormTextField(QStringLiteral("Nombre *"), {}, 1, box);

@@ -20,7 +20,10 @@ std::optional<QString> trimmedOrNone(const QString& text) {
 
 }  // namespace
 
-std::optional<QString> rutError(const QString& text) { return requiredText(text, "El RUT es obligatorio"); }
+std::optional<QString> rutError(const QString& text) {
+  if (auto missing = requiredText(text, "El RUT es obligatorio")) return missing;
+  return rutCheckError(text);
+}
 std::optional<QString> nameError(const QString& text) { return requiredText(text, "Este campo es obligatorio"); }
 std::optional<QString> giroError(const QString& text) {
   return requiredText(text, "El giro es obligatorio para empresas");

@@ -25,6 +25,8 @@ struct Input {
   QString twitter;
 };
 
+// Required, and a RUT whose check character fits its body: a factura to any other is
+// refused by the tax authority.
 std::optional<QString> rutError(const QString& text);
 std::optional<QString> nameError(const QString& text);
 // Only asked of companies.
@@ -36,7 +38,7 @@ std::optional<QString> emailError(const QString& text);
 // promotion rules name segments in lower case, and " VIP" must reach them as "vip".
 QStringList parseTags(const QString& text);
 
-// What the form sends: the RUT normalised (its check character is not verified), the
+// What the form sends: the RUT normalised (the form has checked it), the
 // texts trimmed and absent when blank, the giro only for a company.
 CustomerFields fieldsFrom(const Input& input);
 

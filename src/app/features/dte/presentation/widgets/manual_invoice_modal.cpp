@@ -45,6 +45,13 @@ constexpr double kManualInvoiceHeightShare = 0.9;
 const char* const kManualInvoiceFieldLabels[] = {"RUT *", "Razón social *", "Giro *", "Comuna", "Dirección"};
 enum ManualInvoiceFieldIndex { kRutField, kRazonField, kGiroField, kComunaField, kDireccionField };
 
+// Required, and a RUT whose check character fits its body: the tax authority refuses a
+// factura to any other, after a folio has been spent on it.
+std::optional<QString> receptorRutError(const QString& text) {
+  if (auto missing = manualRutError(text)) return missing;
+  return rutCheckError(text);
+}
+
 QPushButton* manualInvoiceButton(const QString& text, const char* variant, QWidget* parent) {
   auto* b = new QPushButton(text, parent);
   b->setProperty("variant", variant);
@@ -420,7 +427,7 @@ void ManualInvoiceModal::onCustomerSelected(const CustomerEntity& customer) {
   showCustomerError();
   // The fields the customer filled are checked again: a refused Continuar left their
   // "obligatorio" messages, which no longer hold.
-  fields_[kRutField]->showError(manualRutError(fields_[kRutField]->text()));
+  fields_[kRutField]->showError(receptorRutError(fields_[kRutField]->text()));
   fields_[kRazonField]->showError(manualRazonSocialError(fields_[kRazonField]->text()));
   fields_[kGiroField]->showError(manualGiroError(fields_[kGiroField]->text()));
 }
@@ -536,7 +543,7 @@ void ManualInvoiceModal::keyPressEvent(QKeyEvent* event) {
 void ManualInvoiceModal::confirm() {
   attempted_ = true;
   showCustomerError();
-  bool valid = fields_[kRutField]->showError(manualRutError(fields_[kRutField]->text()));
+  bool valid = fields_[kRutField]->showError(receptorRutError(fields_[kRutField]->text()));
   valid &= fields_[kRazonField]->showError(manualRazonSocialError(fields_[kRazonField]->text()));
   valid &= fields_[kGiroField]->showError(manualGiroError(fields_[kGiroField]->text()));
   for (ManualInvoiceLineRow* row : lines_) valid &= row->validate();

@@ -2,6 +2,7 @@
 
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/rut.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/form_row.h"
 #include "core/widgets/initial_focus.h"
@@ -48,7 +49,8 @@ SupplierFormPage::SupplierFormPage(std::shared_ptr<SupplierFormNotifier> notifie
   column->setSpacing(12);
   name_ = new FormTextField(QStringLiteral("Nombre *"), {}, 1, box);
   name_->setCheck(&supplierNameError);
-  taxId_ = new FormTextField(QStringLiteral("RUT"), QStringLiteral("Ej: 76.543.210-9"), 1, box);
+  taxId_ = new FormTextField(QStringLiteral("RUT"), QStringLiteral("Ej: ") + QLatin1String(kCompanyRutExample), 1, box);
+  taxId_->setCheck(&supplierTaxIdError);
   contact_ = new FormTextField(QStringLiteral("Persona de contacto"), {}, 1, box);
   email_ = new FormTextField(QStringLiteral("Email"), {}, 1, box);
   email_->setCheck(&supplierEmailError);
@@ -110,8 +112,9 @@ SupplierFormPage::SupplierFormPage(std::shared_ptr<SupplierFormNotifier> notifie
 
 void SupplierFormPage::submit() {
   const bool nameOk = name_->validate();
+  const bool taxIdOk = taxId_->validate();
   const bool emailOk = email_->validate();
-  if (!nameOk || !emailOk) return;
+  if (!nameOk || !taxIdOk || !emailOk) return;
   // The fields are disabled while saving, which takes the keyboard from them.
   typingIn_ = QApplication::focusWidget();
   notifier_->save(supplier_ ? std::optional<QString>(supplier_->id) : std::nullopt,

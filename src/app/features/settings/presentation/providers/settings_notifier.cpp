@@ -63,6 +63,9 @@ void SettingsNotifier::startSaving() {
   saving.isSaving = true;
   saving.saved = false;
   saving.saveError.reset();
+  saving.refusedPart.reset();
+  saving.refusal.clear();
+  saving.partlySaved = false;
   setState(saving);
 }
 
@@ -122,33 +125,63 @@ Future<bool> SettingsNotifier::deleteStore(const QString& id) {
       QStringLiteral("Error inesperado al eliminar la sucursal."));
 }
 
+QString SettingsNotifier::partlySavedMessage(const QString& refusal) {
+  return QStringLiteral("Se guardaron el nombre, el RUT y el logo de la empresa; no se guardaron los demás datos: ") +
+         refusal;
+}
+
 Future<void> SettingsNotifier::save(const OrgEntity& org, const OrgSettingsEntity& settings) {
-  if (!loaded()) return readyFuture();
+  const SettingsLoaded* before = loaded();
+  if (!before) return readyFuture();
+  const bool sendOrg = org != before->org;
+  // A save that changes nothing still sends the settings, so the local row is written.
+  const bool sendSettings = settings != before->settings || !sendOrg;
+  const OrgSettingsEntity loadedSettings = before->settings;
   startSaving();
-  auto both = settingsAllOnUi(this, attempt([&] { return updateOrganization_.call(org); }),
-                              attempt([&] { return updateOrgSettings_.call(settings); }));
+  // What the server has stored so far in this save.
+  auto storedOrg = std::make_shared<std::optional<OrgEntity>>();
+  Future<OrgEntity> orgStep =
+      sendOrg ? Future<OrgEntity>(attempt([&] { return updateOrganization_.call(org); })) : readyFuture(org);
+  auto settingsStep = thenOnUi(
+      orgStep, this, [this, sendOrg, sendSettings, storedOrg, settings](OrgEntity answer) -> Future<OrgSettingsEntity> {
+        if (sendOrg) *storedOrg = answer;
+        if (!sendSettings) return readyFuture(settings);
+        return attempt([&] { return updateOrgSettings_.call(settings); });
+      });
   return thenOnUi(
-      both, this,
-      [this](std::tuple<OrgEntity, OrgSettingsEntity> stored) -> Future<void> {
-        auto& [storedOrg, storedSettings] = stored;
+      settingsStep, this,
+      [this, storedOrg, org](OrgSettingsEntity storedSettings) -> Future<void> {
+        const OrgEntity newOrg = storedOrg->value_or(org);
         if (const SettingsLoaded* now = loaded()) {
           SettingsLoaded done = *now;
           done.isSaving = false;
-          done.org = storedOrg;
+          done.org = newOrg;
           done.settings = storedSettings;
           done.saved = true;
           ++valuesRevision_;
           setState(done);
         }
-        return mirrorEmisorLocal(storedOrg, storedSettings);
+        return mirrorEmisorLocal(newOrg, storedSettings);
       },
-      [this](const Failure& failure) {
+      [this, sendOrg, storedOrg, loadedSettings](const Failure& failure) -> Future<void> {
         const SettingsLoaded* now = loaded();
-        if (!now) return;
+        if (!now) return readyFuture();
         SettingsLoaded failed = *now;
         failed.isSaving = false;
-        failed.saveError = settingsFailureText(failure, QStringLiteral("Error inesperado al guardar."));
+        failed.refusal = settingsFailureText(failure, QStringLiteral("Error inesperado al guardar."));
+        const bool orgRefused = sendOrg && !*storedOrg;
+        failed.refusedPart = orgRefused ? SettingsSavePart::organization : SettingsSavePart::settings;
+        failed.partlySaved = storedOrg->has_value();
+        failed.saveError = failed.partlySaved ? partlySavedMessage(failed.refusal) : failed.refusal;
+        if (!*storedOrg) {
+          setState(failed);
+          return readyFuture();
+        }
+        // The server holds the new organisation with the settings it had: so do the state
+        // (the fields keep what was typed) and the local row.
+        failed.org = **storedOrg;
         setState(failed);
+        return mirrorEmisorLocal(**storedOrg, loadedSettings);
       });
 }
 

@@ -39,6 +39,9 @@ struct SettingsFailure {
   friend bool operator==(const SettingsFailure&, const SettingsFailure&) = default;
 };
 
+// The two calls of a save: the organisation (name, RUT, logo), then its settings.
+enum class SettingsSavePart { organization, settings };
+
 struct SettingsLoaded {
   OrgEntity org;
   OrgSettingsEntity settings;
@@ -46,6 +49,14 @@ struct SettingsLoaded {
   bool isSaving = false;
   std::optional<QString> saveError;  // the message of the last failed save
   bool saved = false;                // a save succeeded; cleared when the next one starts
+  // The call the last failed save stopped at, and the server's own message (what the
+  // page matches to the field to mend). Cleared when the next save starts.
+  std::optional<SettingsSavePart> refusedPart;
+  QString refusal;
+  // The organisation's call of the last failed save went through before its settings
+  // were refused: the organisation is stored (`org` holds what the server kept), the
+  // settings are not.
+  bool partlySaved = false;
   friend bool operator==(const SettingsLoaded&, const SettingsLoaded&) = default;
 };
 
@@ -63,9 +74,17 @@ class SettingsNotifier : public Notifier<SettingsState> {
   // Never fails: the outcome is in the state. The organisation id is not sent (the
   // server answers for the session's organisation).
   Future<void> load(const QString& orgId);
-  // Stores both on the server at once; only while loaded. Never fails: success or the
-  // save error is in the state, and the stored values are mirrored.
+  // Stores both on the server; only while loaded. Never fails: success or the save error
+  // is in the state, and what the server stored is mirrored. The organisation goes
+  // first, and only when it differs from the loaded one: its call is the likelier to be
+  // refused (the server checks the RUT), so a refusal there leaves nothing half saved,
+  // and a page that does not edit it (taxes, peripherals) is never held up by it. The
+  // settings follow; when they are refused after the organisation went through, the
+  // save error says what was stored and what was not.
   Future<void> save(const OrgEntity& org, const OrgSettingsEntity& settings);
+
+  // The save error when the organisation was stored and its settings were refused.
+  static QString partlySavedMessage(const QString& refusal);
 
   // The store writes, only while loaded (otherwise they answer false and send
   // nothing). Each answers true when the server took the change and then updates the
