@@ -653,8 +653,8 @@ TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSiz
 
 // The selling screen with manual facturas left pending and a cart that shows every line
 // of its totals (a discount, an exempt line, the tax and the total): the list of pending
-// documents never squeezes the totals or the charge button. At 1024x700 it folds to one
-// line whose "Ver" opens the list; the home says they are pending too.
+// documents never squeezes the totals or the charge button, in either theme. At 1024x700
+// it folds to one line whose "Ver" opens the list; the home says they are pending too.
 TEST_F(LayoutAuditTest, PendingFacturasLeaveTheSellingScreensTotalsWholeAtBothSizes) {
   db::AppDatabase& database = *scope.read(db::appDatabaseProvider);
   const auto pending = [&](int count) {
@@ -692,46 +692,52 @@ TEST_F(LayoutAuditTest, PendingFacturasLeaveTheSellingScreensTotalsWholeAtBothSi
   };
 
   QStringList faults;
-  for (const int count : {1, 2}) {
-    pending(count);
-    for (const Size size : {Size{1024, 700}, Size{1440, 900}}) {
-      const QString where = QStringLiteral("%1 pending %2x%3 /pos").arg(count).arg(size.width).arg(size.height);
-      QWidget* window = showPage(QStringLiteral("/pos"), size);
-      fillCart();
-      settle();
-      auto* waiting = window->findChild<WaitingFacturasPanel*>();
-      ASSERT_TRUE(waiting) << where.toStdString();
-      ASSERT_TRUE(waitUntil([&] { return waiting->isVisible() && waiting->rows().size() == count; })) << where.toStdString();
-      settle();
-      Audit page(where);
-      page.window(window, false);
-      keepAuditShot(window, where);
-      faults << page.faults();
-      if (size.height == 700) {
-        EXPECT_TRUE(waiting->isFolded()) << where.toStdString();
-        // The folded line opens the whole list over the screen.
-        press(waiting->openListButton());
-        ASSERT_EQ(ModalOverlay::openOverlays().size(), 1) << where.toStdString();
-        auto* listed = ModalOverlay::openOverlays().last()->findChild<WaitingFacturasPanel*>();
-        ASSERT_TRUE(listed);
-        EXPECT_EQ(listed->rows().size(), count);
-        Audit dialog(where + QStringLiteral(" after \"Ver\""));
-        for (ModalOverlay* o : ModalOverlay::openOverlays()) dialog.window(o, true);
-        faults << dialog.faults();
-        closeOverlays();
+  for (const AppTheme& theme : {AppTheme::light(), AppTheme::dark()}) {
+    applyAppTheme(theme);
+    const QString shade = theme.isDark() ? QStringLiteral("dark") : QStringLiteral("light");
+    for (const int count : {1, 2}) {
+      pending(count);
+      for (const Size size : {Size{1024, 700}, Size{1440, 900}}) {
+        const QString where =
+            QStringLiteral("%1 %2 pending %3x%4 /pos").arg(shade).arg(count).arg(size.width).arg(size.height);
+        QWidget* window = showPage(QStringLiteral("/pos"), size);
+        fillCart();
+        settle();
+        auto* waiting = window->findChild<WaitingFacturasPanel*>();
+        ASSERT_TRUE(waiting) << where.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return waiting->isVisible() && waiting->rows().size() == count; })) << where.toStdString();
+        settle();
+        Audit page(where);
+        page.window(window, false);
+        keepAuditShot(window, where);
+        faults << page.faults();
+        if (size.height == 700) {
+          EXPECT_TRUE(waiting->isFolded()) << where.toStdString();
+          // The folded line opens the whole list over the screen.
+          press(waiting->openListButton());
+          ASSERT_EQ(ModalOverlay::openOverlays().size(), 1) << where.toStdString();
+          auto* listed = ModalOverlay::openOverlays().last()->findChild<WaitingFacturasPanel*>();
+          ASSERT_TRUE(listed);
+          EXPECT_EQ(listed->rows().size(), count);
+          Audit dialog(where + QStringLiteral(" after \"Ver\""));
+          for (ModalOverlay* o : ModalOverlay::openOverlays()) dialog.window(o, true);
+          faults << dialog.faults();
+          closeOverlays();
+        }
       }
+      QWidget* home = showPage(QStringLiteral("/home"), {1024, 700});
+      auto* notice = home->findChild<QLabel*>(QStringLiteral("HomePendingDocumentsText"));
+      ASSERT_TRUE(notice);
+      EXPECT_TRUE(notice->isVisible());
+      EXPECT_TRUE(notice->text().startsWith(count == 1 ? QStringLiteral("1 documento pendiente de emisión")
+                                                       : QStringLiteral("2 documentos pendientes de emisión")))
+          << notice->text().toStdString();
+      Audit homeAudit(QStringLiteral("%1 %2 pending 1024x700 /home").arg(shade).arg(count));
+      homeAudit.window(home, false);
+      faults << homeAudit.faults();
     }
-    QWidget* home = showPage(QStringLiteral("/home"), {1024, 700});
-    auto* notice = home->findChild<QLabel*>(QStringLiteral("HomePendingDocumentsText"));
-    ASSERT_TRUE(notice);
-    EXPECT_TRUE(notice->isVisible());
-    EXPECT_TRUE(notice->text().startsWith(count == 1 ? QStringLiteral("1 documento pendiente de emisión")
-                                                     : QStringLiteral("2 documentos pendientes de emisión")))
-        << notice->text().toStdString();
-    Audit homeAudit(QStringLiteral("%1 pending 1024x700 /home").arg(count));
-    homeAudit.window(home, false);
-    faults << homeAudit.faults();
   }
+  applyAppTheme(AppTheme::light());
   pending(0);
   EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
 }
