@@ -796,6 +796,9 @@ TEST_F(ManualInvoiceEmissionTest, TheKeyboardAndTheViewStayWhereTheUserWasAfterA
   ASSERT_TRUE(waitUntil([&] { return waiting->isVisible() && waiting->rows().size() == 2; }));
   flushEvents();
   QScrollBar* view = modal->scrollArea()->verticalScrollBar();
+  ASSERT_GT(view->maximum(), 40);
+  view->setValue(40);  // scrolled a little: the rows' buttons still show
+  flushEvents();
   const int at = view->value();
 
   QTest::mouseClick(waiting->rowButton(ids[0], QStringLiteral("Reintentar")), Qt::LeftButton);
