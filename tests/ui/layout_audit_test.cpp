@@ -721,6 +721,7 @@ TEST_F(LayoutAuditTest, PendingFacturasLeaveTheSellingScreensTotalsWholeAtBothSi
           EXPECT_EQ(listed->rows().size(), count);
           Audit dialog(where + QStringLiteral(" after \"Ver\""));
           for (ModalOverlay* o : ModalOverlay::openOverlays()) dialog.window(o, true);
+          keepAuditShot(window, where + QStringLiteral(" after Ver"));
           faults << dialog.faults();
           closeOverlays();
         }
@@ -734,6 +735,7 @@ TEST_F(LayoutAuditTest, PendingFacturasLeaveTheSellingScreensTotalsWholeAtBothSi
           << notice->text().toStdString();
       Audit homeAudit(QStringLiteral("%1 %2 pending 1024x700 /home").arg(shade).arg(count));
       homeAudit.window(home, false);
+      keepAuditShot(home, QStringLiteral("%1 %2 pending 1024x700 /home").arg(shade).arg(count));
       faults << homeAudit.faults();
     }
   }

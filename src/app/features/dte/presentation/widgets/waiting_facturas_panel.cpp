@@ -138,14 +138,11 @@ void WaitingFacturasPanel::openList() {
   outer->setSpacing(0);
   QPushButton* close = addSiiModalHeader(outer, QStringLiteral("Documentos pendientes de emisión"),
                                          QStringLiteral("WaitingFacturasListClose"), content);
-  auto* scroll = makeSiiModalScroll(QStringLiteral("WaitingFacturasListScroll"), content);
-  auto* body = new QWidget;
-  auto* column = new QVBoxLayout(body);
+  // A list taller than the window scrolls inside the overlay, as every dialog does.
+  auto* column = new QVBoxLayout;
   column->setContentsMargins(24, 8, 24, 24);
-  column->addWidget(new WaitingFacturasPanel(scope_, WaitingFacturasPlace::form, body));
-  column->addStretch(1);
-  holdInSiiModalScroll(scroll, body);
-  outer->addWidget(scroll, 1);
+  column->addWidget(new WaitingFacturasPanel(scope_, WaitingFacturasPlace::form, content));
+  outer->addLayout(column);
   auto* dialog = new AppDialog(this, content, 640);
   dialog->setObjectName(QStringLiteral("WaitingFacturasDialog"));
   connect(close, &QPushButton::clicked, dialog, [dialog] { dialog->dismiss(); });
