@@ -1,11 +1,12 @@
 #pragma once
 // How text typed or scanned at the counter becomes an item in the cart. A submitted code
 // is tried, in order, as a local barcode, a local SKU and a scale label (only when the
-// terminal belongs to a store; a local read that fails stops there and is said); then, unless the organisation sells services only (the
-// search window opens at once) or there is no organisation (the code is dropped), the
-// server is asked for at most 5 products and the one whose SKU or barcode is exactly the
-// code is added; anything else opens the search window with the code. A typed text that
-// is not a bare number opens the search window 400 ms after the last keystroke.
+// terminal belongs to a store; a local read that fails stops there and is said); then,
+// unless the organisation sells services only (the search window opens at once) or there
+// is no organisation (the code is dropped), the server is asked for at most 5 products
+// and the one whose SKU or barcode is exactly the code is added; anything else opens the
+// search window with the code. A typed text that is not a bare number opens the search
+// window 400 ms after the last keystroke.
 #include "core/providers/failure.h"
 #include "domain/catalog_entities.h"
 #include "features/pos/presentation/providers/pos_screen_host.h"
