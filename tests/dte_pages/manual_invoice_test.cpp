@@ -754,18 +754,21 @@ TEST_F(ManualInvoiceEmissionTest, ADoubleClickOnAPendingFacturaActsOnOneRow) {
     EXPECT_EQ(invoiceRows(), label == QLatin1String("Retirar") ? 1 : 2);
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM manual_invoices_local WHERE status = 'pending'")), 1);
     EXPECT_EQ(waiting->rows().size(), 1);
+    const auto nextFolio = [&] { return number(QStringLiteral("SELECT next_num FROM sii_folio_leases WHERE id = 'f1'")); };
     if (label == QLatin1String("Reintentar")) {
-      EXPECT_EQ(server.callsTo("/invoice.InvoiceService/CreateInvoice").size(), issuedBefore + 1);
-      // Two presses while the retry runs: one retry.
+      EXPECT_EQ(nextFolio(), 2) << "one folio taken";
+      // Two presses while the retry runs: one retry, one more folio, one more report.
       QPushButton* again = waiting->rowButton(ids[1], label);
       ASSERT_TRUE(again);
       again->click();
       EXPECT_TRUE(waiting->running(ids[1]));
       again->click();
-      ASSERT_TRUE(waitUntil([&] { return waiting->rows().isEmpty(); }));
+      ASSERT_TRUE(waitUntil([&] { return waiting->rows().isEmpty() && !waiting->running(ids[1]); }));
+      EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM manual_invoices_local WHERE status = 'issued'")), 2);
+      EXPECT_EQ(nextFolio(), 3);
+      ASSERT_TRUE(waitUntil([&] { return server.callsTo("/invoice.InvoiceService/CreateInvoice").size() >= issuedBefore + 2; }));
       flushEvents();
       EXPECT_EQ(server.callsTo("/invoice.InvoiceService/CreateInvoice").size(), issuedBefore + 2);
-      EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM manual_invoices_local WHERE status = 'issued'")), 2);
     }
   }
 }
