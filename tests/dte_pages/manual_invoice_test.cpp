@@ -39,6 +39,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
 
 namespace morvia::test {
 namespace {
@@ -740,6 +741,116 @@ TEST_F(ManualInvoiceEmissionTest, WithdrawingAPendingFacturaLeavesNothingAndBurn
   ASSERT_FALSE(settle(scope.read(dteOutboxServiceProvider)->signPending()).failure);
   EXPECT_EQ(invoiceRows(), 0);
   EXPECT_TRUE(server.callsTo("/invoice.InvoiceService/CreateInvoice").empty());
+}
+
+// A double click on a pending factura's "Reintentar" (or "Retirar") acts on one row: the
+// first press issues its row, the row goes, the next row's button moves under the
+// pointer, and the second press of the double click, which Qt gives to that button, does
+// nothing. A press while the row's retry runs does nothing either.
+TEST_F(ManualInvoiceEmissionTest, ADoubleClickOnAPendingFacturaActsOnOneRow) {
+  const FacturaDraft draft = readyWithATable();
+  for (const QString& label : {QStringLiteral("Reintentar"), QStringLiteral("Retirar")}) {
+    SCOPED_TRACE(label.toStdString());
+    exec(QStringLiteral("DELETE FROM manual_invoices_local"));
+    exec(QStringLiteral("DELETE FROM sii_folio_leases"));
+    QStringList ids;
+    for (int i = 0; i < 2; ++i) {
+      const auto sent = settle(scope.read(facturaEmissionServiceProvider)->emitHeld(draft, std::nullopt));
+      ASSERT_TRUE(sent.value && sent.value->rowId);
+      ids << *sent.value->rowId;
+    }
+    addLease(QStringLiteral("f1"), 33, 1, 50);
+    const auto issuedBefore = server.callsTo("/invoice.InvoiceService/CreateInvoice").size();
+
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* waiting = new WaitingFacturasPanel(scope, WaitingFacturasPlace::sellingScreen, &window);
+    column->addWidget(waiting);
+    column->addStretch(1);
+    window.resize(1024, 900);  // tall enough for the list to show its rows
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return waiting->rows().size() == 2; }));
+    ASSERT_FALSE(waiting->isFolded());
+    flushEvents();
+    QPushButton* first = waiting->rowButton(ids[0], label);
+    ASSERT_TRUE(first);
+    const QPoint spot = first->mapTo(&window, first->rect().center());
+    QTest::mouseClick(first, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return waiting->rows().size() == 1; }));
+    flushEvents();
+    QWidget* under = window.childAt(spot);
+    ASSERT_EQ(under, waiting->rowButton(ids[1], label)) << "the next row's button moved under the pointer";
+    QTest::mouseDClick(under, Qt::LeftButton, {}, under->mapFrom(&window, spot));
+    QTest::mouseRelease(under, Qt::LeftButton, {}, under->mapFrom(&window, spot));
+    EXPECT_FALSE(waiting->running(ids[1])) << "the second press started nothing";
+    flushEvents();
+    EXPECT_EQ(invoiceRows(), label == QLatin1String("Retirar") ? 1 : 2);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM manual_invoices_local WHERE status = 'pending'")), 1);
+    EXPECT_EQ(waiting->rows().size(), 1);
+    const auto nextFolio = [&] { return number(QStringLiteral("SELECT next_num FROM sii_folio_leases WHERE id = 'f1'")); };
+    if (label == QLatin1String("Reintentar")) {
+      EXPECT_EQ(nextFolio(), 2) << "one folio taken";
+      // Two presses while the retry runs: one retry, one more folio, one more report.
+      QPushButton* again = waiting->rowButton(ids[1], label);
+      ASSERT_TRUE(again);
+      again->click();
+      EXPECT_TRUE(waiting->running(ids[1]));
+      again->click();
+      ASSERT_TRUE(waitUntil([&] { return waiting->rows().isEmpty() && !waiting->running(ids[1]); }));
+      EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM manual_invoices_local WHERE status = 'issued'")), 2);
+      EXPECT_EQ(nextFolio(), 3);
+      ASSERT_TRUE(waitUntil([&] { return server.callsTo("/invoice.InvoiceService/CreateInvoice").size() >= issuedBefore + 2; }));
+      flushEvents();
+      EXPECT_EQ(server.callsTo("/invoice.InvoiceService/CreateInvoice").size(), issuedBefore + 2);
+    }
+  }
+}
+
+// "Reintentar" and "Retirar" in the manual invoice leave the keyboard where the user was:
+// on the same button of the row now in place of the one that went, and, once none is left,
+// on the form that follows the list; the view does not move.
+TEST_F(ManualInvoiceEmissionTest, TheKeyboardAndTheViewStayWhereTheUserWasAfterARetryOrAWithdrawal) {
+  ButtonKeys::install();  // as the program runs: the focus rules come with it
+  const FacturaDraft draft = readyWithATable();
+  QStringList ids;
+  for (int i = 0; i < 2; ++i) {
+    const auto sent = settle(scope.read(facturaEmissionServiceProvider)->emitHeld(draft, std::nullopt));
+    ASSERT_TRUE(sent.value && sent.value->rowId);
+    ids << *sent.value->rowId;
+  }
+  addLease(QStringLiteral("f1"), 33, 1, 50);
+
+  QWidget window;
+  window.resize(1024, 700);
+  window.show();
+  window.activateWindow();
+  auto drafted = showManualInvoiceModal(&window, scope, kOrg);
+  ASSERT_TRUE(waitUntil([] { return !ModalOverlay::openOverlays().isEmpty(); }));
+  auto* modal = ModalOverlay::openOverlays().last()->findChild<ManualInvoiceModal*>();
+  ASSERT_TRUE(modal);
+  WaitingFacturasPanel* waiting = modal->waitingPanel();
+  ASSERT_TRUE(waitUntil([&] { return waiting->isVisible() && waiting->rows().size() == 2; }));
+  flushEvents();
+  QScrollBar* view = modal->scrollArea()->verticalScrollBar();
+  ASSERT_GT(view->maximum(), 40);
+  view->setValue(40);  // scrolled a little: the rows' buttons still show
+  flushEvents();
+  const int at = view->value();
+
+  QTest::mouseClick(waiting->rowButton(ids[0], QStringLiteral("Reintentar")), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return waiting->rows().size() == 1; }));
+  flushEvents();
+  EXPECT_EQ(QApplication::focusWidget(), waiting->rowButton(ids[1], QStringLiteral("Reintentar")));
+  EXPECT_EQ(view->value(), at);
+
+  QTest::mouseClick(waiting->rowButton(ids[1], QStringLiteral("Retirar")), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return waiting->rows().isEmpty(); }));
+  flushEvents();
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_TRUE(focused);
+  EXPECT_TRUE(focused == modal->customerField() || modal->customerField()->isAncestorOf(focused))
+      << focused->metaObject()->className() << " " << focused->objectName().toStdString();
+  EXPECT_EQ(view->value(), at);
 }
 
 // A new terminal, online, with no factura folios: "Enviar" asks the server for a block and

@@ -249,6 +249,73 @@ TEST_F(PosSubmitTest, ASignerRefusalReachesTheCashierWhoMayRetry) {
   EXPECT_EQ(pending.documentNote(), QString("El documento tributario quedó pendiente de emisión."));
 }
 
+// The sale's document read back after the sale fails: the cashier is told its state is
+// unknown, never that it was left pending or not issued.
+TEST_F(PosSubmitTest, ADocumentWhoseStateCannotBeReadIsNeverShownAsNotIssued) {
+  issueBoletas();
+  get(pos().addProduct(product("p1", 1000)));
+  RawFile file(path());
+  printer_->onPrint = [&file] { file.exec("ALTER TABLE sii_dte_local RENAME TO sii_dte_local_away"); };
+  const auto result = get(pos().submit(std::nullopt, SaleDocType::boletaAfecta, {{"cash", 1000, 0, std::nullopt}}));
+  file.exec("ALTER TABLE sii_dte_local_away RENAME TO sii_dte_local");
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.documentNote(), QString()) << "neither \"pendiente\" nor \"no emitido\": it is not known";
+  EXPECT_FALSE(result.isClean() && !result.message);
+  EXPECT_EQ(result.message, QString("No se pudo leer si su documento tributario se emitió: revise la última venta antes "
+                                    "de volver a emitirlo."));
+  EXPECT_EQ(file.one("SELECT status FROM sii_dte_local"), "issued") << "it was issued all along";
+
+  // A refusal the signer gave is known whatever the read: it stays the cashier's note.
+  boletaEmission_->onEmit = nullptr;
+  boletaEmission_->answer = {false, QStringLiteral("El folio 5 está fuera del rango del CAF (1 a 4)"), true};
+  printer_->onPrint = [&file] { file.exec("ALTER TABLE sii_dte_local RENAME TO sii_dte_local_away"); };
+  get(pos().addProduct(product("p1", 1000)));
+  const auto refused = get(pos().submit(std::nullopt, SaleDocType::boletaAfecta, {{"cash", 1000, 0, std::nullopt}}));
+  file.exec("ALTER TABLE sii_dte_local_away RENAME TO sii_dte_local");
+  EXPECT_EQ(refused.documentNote(), QString("Documento no emitido: El folio 5 está fuera del rango del CAF (1 a 4)"));
+  EXPECT_FALSE(refused.message);
+}
+
+// Promotions that cannot be read never let a cart change or a charge go on without them:
+// the cart stays as the screen showed it, with its discount, the sale stays active, and
+// the same step succeeds once they read again.
+TEST_F(PosSubmitTest, PromotionsThatCannotBeReadStopTheChangeAndTheChargeUntilTheyRead) {
+  issueBoletas();
+  percentagePromotion("ten", 10, "p1");
+  clock().setNow(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+  get(pos().addProduct(product("p1", 10000)));
+  const auto shown = pos().state();
+  ASSERT_EQ(shown.items[0].promoDiscountCents, 1000);
+
+  RawFile file(path());
+  file.exec("ALTER TABLE promotion_targets RENAME TO promotion_targets_away");
+  clock().setNow(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));  // a new day: the promotions are read again
+  const auto added = failureOf(pos().addProduct(product("p2", 5000)));
+  ASSERT_TRUE(added);
+  EXPECT_TRUE(added->is<PromotionsUnreadable>());
+  EXPECT_EQ(added->message(), QString("No se pudieron leer las promociones de este terminal: la venta no cambió ni se "
+                                      "cobró sin ellas. Vuelva a intentarlo."));
+  EXPECT_EQ(pos().state().items, shown.items) << "the cart the screen shows, with its discount";
+  EXPECT_EQ(file.rows("SELECT product_id, promo_discount_cents FROM local_sale_items"), (QStringList{"p1|1000"}));
+
+  const auto charged = failureOf(pos().submit(std::nullopt, SaleDocType::boletaAfecta, {{"cash", 9000, 0, std::nullopt}}));
+  ASSERT_TRUE(charged);
+  EXPECT_TRUE(charged->is<PromotionsUnreadable>());
+  EXPECT_FALSE(pos().state().isSubmitting);
+  EXPECT_EQ(pos().state().activeSaleId, shown.activeSaleId);
+  EXPECT_EQ(file.one("SELECT status, total_cents, discount_cents FROM local_sales"), "active|9000|1000")
+      << "never charged without the promotion";
+  EXPECT_TRUE(boletaEmission_->calls.isEmpty());
+  EXPECT_TRUE(printer_->boletas.isEmpty());
+
+  // The cashier tries again once they read.
+  file.exec("ALTER TABLE promotion_targets_away RENAME TO promotion_targets");
+  clock().setNow(QDateTime(QDate(2026, 3, 3), QTime(10, 0)));
+  const auto result = get(pos().submit(std::nullopt, SaleDocType::boletaAfecta, {{"cash", 9000, 0, std::nullopt}}));
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(file.one("SELECT status, total_cents, discount_cents FROM local_sales"), "completed|9000|1000");
+}
+
 TEST_F(PosSubmitTest, ASaleWhoseBoletaWasAlreadyIssuedIsNeverEmittedAgain) {
   issueBoletas();
   get(pos().addProduct(product("p1", 1000)));

@@ -255,6 +255,13 @@ TEST_F(ChargingTest, AfterTheSaleTheCashierSeesOneOfFourOutcomes) {
     r.dtePendingReason = keychainUnreachableMessage();
     return r;
   };
+  // The sale's document could not be read back: its state is not known.
+  const QString unread = QStringLiteral("No se pudo leer si su documento tributario se emitió: revise la última venta "
+                                        "antes de volver a emitirlo.");
+  auto unknown = [&unread](SubmitResult r) {
+    r.message = unread;
+    return r;
+  };
   const Case cases[] = {
       {"exact, printed, documented", result(PrintOutcome::printed, 0, true, true),
        QStringLiteral("Venta registrada correctamente."), PosMessageTone::success, std::nullopt, std::nullopt,
@@ -274,6 +281,11 @@ TEST_F(ChargingTest, AfterTheSaleTheCashierSeesOneOfFourOutcomes) {
        QStringLiteral("Venta registrada. El documento tributario quedó pendiente de emisión. ") +
            keychainUnreachableMessage(),
        PosMessageTone::warning, std::nullopt, std::nullopt, std::nullopt},
+      {"document unknown", unknown(result(PrintOutcome::printed, 0, false, false)),
+       QStringLiteral("Venta registrada. ") + unread, PosMessageTone::warning, std::nullopt, std::nullopt,
+       std::nullopt},
+      {"change, document unknown", unknown(result(PrintOutcome::printed, 50000, false, false)),
+       QStringLiteral("Venta registrada. ") + unread, PosMessageTone::warning, std::nullopt, true, std::nullopt},
       {"no printer, no sale id", result(PrintOutcome::noPrinter, 0, true, false, false),
        QStringLiteral("Venta registrada. No se imprimió: el terminal no tiene impresora configurada. El documento "
                       "tributario quedó pendiente de emisión."),

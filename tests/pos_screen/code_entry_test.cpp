@@ -149,6 +149,51 @@ TEST_F(CodeEntryTest, APriceListThatCannotBeReadIsSaidAndNothingIsSold) {
   EXPECT_TRUE(server.calls().empty());
 }
 
+// A product the server found whose list price cannot be read is said on the counter:
+// no search window opens in silence, and nothing is sold at the catalogue's price.
+TEST_F(CodeEntryTest, AServerHitWhosePriceListCannotBeReadIsSaid) {
+  makeEntry();
+  server.reply(kCodeListProducts, codeEntryRemote({{"ABC-9", ""}}));
+  exec("DROP TABLE price_list_items");
+  host.text = "ABC-9";
+  entry->runReported(entry->onSubmitted("ABC-9"), QStringLiteral("[Prueba] código ingresado"));
+  ASSERT_TRUE(test::waitUntil([&] { return !host.messages.isEmpty() || !host.searches.isEmpty(); }));
+  EXPECT_TRUE(host.searches.isEmpty());
+  EXPECT_EQ(host.lastMessage(), "No se pudo leer la lista de precios de este terminal.");
+  EXPECT_EQ(server.callsTo(kCodeListProducts).size(), 1u);
+  EXPECT_TRUE(pos().state().items.isEmpty());
+}
+
+// A catalogue that cannot be read is said as such, for a barcode as for a scale label:
+// never "ningún producto con el PLU", never a trip to the server or the search window as
+// for a code it lacks. The code stays in the field for another Enter.
+TEST_F(CodeEntryTest, AnUnreadableCatalogueIsSaidNotTakenForAnUnknownCode) {
+  sellingSettings("products", QString(), QStringLiteral("76.123.456-7"));
+  exec("UPDATE sii_emisor_config SET scale_encoding = 'weight'");
+  makeEntry();
+  ASSERT_TRUE(test::waitUntil([&] { return scope.read(orgSellingSettingsProvider)->state().scaleEncoding == ScaleEncoding::weight; }));
+  exec("ALTER TABLE products RENAME TO products_away");
+  for (const QString& code : {QStringLiteral("2000123007502"), QStringLiteral("7801234567890")}) {
+    host.messages.clear();
+    host.text = code;
+    entry->runReported(entry->onSubmitted(code), QStringLiteral("[Prueba] código ingresado"));
+    ASSERT_TRUE(test::waitUntil([&] { return !host.messages.isEmpty() || !host.searches.isEmpty(); })) << code.toStdString();
+    EXPECT_EQ(host.lastMessage(), "No se pudo leer el catálogo de este terminal: el código no se buscó. Vuelva a "
+                                  "intentarlo; si se repite, reinicie el programa.")
+        << code.toStdString();
+    EXPECT_EQ(host.messages.back().tone, PosMessageTone::error);
+    EXPECT_EQ(host.text, code) << "kept for another try";
+  }
+  EXPECT_TRUE(host.searches.isEmpty());
+  EXPECT_TRUE(server.calls().empty());
+
+  // Readable again, the same code sells.
+  exec("ALTER TABLE products_away RENAME TO products");
+  submit("2000123007502");
+  ASSERT_TRUE(test::waitUntil([&] { return pos().state().items.size() == 1; }));
+  EXPECT_EQ(cartIds(), QStringList{"p-queso"});
+}
+
 TEST_F(CodeEntryTest, ScaleLabelsAddTheWeighedProductOrExplainWhyNot) {
   sellingSettings("products", QString(), QStringLiteral("76.123.456-7"));
   exec("UPDATE sii_emisor_config SET scale_encoding = 'weight'");

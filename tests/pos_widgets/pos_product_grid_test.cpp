@@ -1,5 +1,6 @@
 // The quick product grid: its metrics by width, the tiles' badge, border and pin, the
 // category bar's selection and its sideways wheel, and the strip.
+#include "core/theme/app_text_styles.h"
 #include "database/daos/products_dao.h"
 #include "features/pos/presentation/widgets/pos_product_grid.h"
 #include "pos_widgets_fixture.h"
@@ -86,6 +87,13 @@ TEST_F(PosProductGridTest, CategoryBarSelectsByNameAndNoneMeansBestSellers) {
   EXPECT_FALSE(bar.pills()[0]->isSelected());
   EXPECT_TRUE(bar.pills()[1]->isSelected());
   EXPECT_EQ(bar.pills()[1]->count(), 12);
+  // A large count prints grouped, as every other count on the screen.
+  bar.setCategories({{125001, "Bebidas"}}, std::nullopt);
+  EXPECT_EQ(bar.pills()[1]->countText(), "125.001");
+  EXPECT_GE(bar.pills()[1]->sizeHint().width(),
+            QFontMetrics(AppTextStyles::bodyMedium().withWeight(500).font()).horizontalAdvance("Bebidas") +
+                QFontMetrics(AppTextStyles::labelSmall().tabular().font()).horizontalAdvance("125.001"));
+  bar.setCategories({{12, "Lácteos"}, {3, "Panadería"}}, QString("Lácteos"));
   bar.pills()[1]->click();  // the selected pill again: the same value
   bar.pills()[0]->click();
   EXPECT_EQ(chosen, (QList<std::optional<QString>>{QString("Lácteos"), std::nullopt}));

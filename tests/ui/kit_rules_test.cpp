@@ -9,11 +9,13 @@
 #include "core/widgets/icon_button.h"
 #include "core/widgets/button_keys.h"
 #include "core/widgets/initial_focus.h"
+#include "core/widgets/once_per_intent.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/snack_bar.h"
 #include "ui_test_support.h"
 
 #include <QtCore/QLocale>
+#include <QtCore/QPromise>
 #include <QtCore/QTranslator>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
@@ -259,6 +261,60 @@ TEST_F(KitRulesTest, ASnackBarRisesAboveTheButtonsItWouldCover) {
   EXPECT_FALSE(bar->geometry().intersects(save->geometry())) << "covers \"Guardar\"";
   EXPECT_LE(bar->geometry().bottom(), save->geometry().top());
   bar->dismiss();
+}
+
+// A button that issues, withdraws, deletes or charges acts once per intent: the second
+// press of a double click (Qt gives it to the widget under the pointer as a double click,
+// whichever button moved there) does nothing, a single click after it does; a destructive
+// button is marked so too; `onIntent` ignores presses while the previous one's work runs,
+// and stays enabled meanwhile.
+TEST_F(KitRulesTest, AnIssuingOrDeletingButtonActsOncePerIntent) {
+  QWidget window;
+  auto* row = new QHBoxLayout(&window);
+  auto* issue = new QPushButton(QStringLiteral("Reintentar"), &window);
+  auto* remove = new QPushButton(QStringLiteral("Eliminar"), &window);
+  auto* plain = new QPushButton(QStringLiteral("Agregar"), &window);
+  auto* charge = new QPushButton(QStringLiteral("Cobrar"), &window);
+  for (QPushButton* b : {issue, remove, plain, charge}) row->addWidget(b);
+  markOncePerIntent(issue);
+  markDestructive(remove);
+  window.show();
+  QMap<QPushButton*, int> clicks;
+  for (QPushButton* b : {issue, remove, plain})
+    QObject::connect(b, &QPushButton::clicked, b, [&clicks, b] { ++clicks[b]; });
+  const auto doubleClick = [](QPushButton* b) {
+    QTest::mouseClick(b, Qt::LeftButton);
+    QTest::mouseDClick(b, Qt::LeftButton);
+    QTest::mouseRelease(b, Qt::LeftButton);
+  };
+  for (QPushButton* b : {issue, remove, plain}) doubleClick(b);
+  EXPECT_EQ(clicks[issue], 1);
+  EXPECT_EQ(clicks[remove], 1);
+  EXPECT_EQ(clicks[plain], 2) << "a button that is not marked keeps Qt's behaviour";
+  EXPECT_TRUE(isOncePerIntent(remove));
+  QTest::mouseClick(issue, Qt::LeftButton);
+  EXPECT_EQ(clicks[issue], 2) << "the next intent acts";
+
+  auto running = std::make_shared<QPromise<void>>();
+  int started = 0;
+  onIntent(charge, [&] {
+    ++started;
+    running = std::make_shared<QPromise<void>>();
+    running->start();
+    return running->future();
+  });
+  QTest::mouseClick(charge, Qt::LeftButton);
+  QTest::mouseClick(charge, Qt::LeftButton);
+  QTest::keyClick(charge, Qt::Key_Space);
+  EXPECT_EQ(started, 1);
+  EXPECT_TRUE(intentRunning(charge));
+  EXPECT_TRUE(charge->isEnabled());
+  running->finish();
+  ASSERT_TRUE(test::waitUntil([&] { return !intentRunning(charge); }));
+  QTest::mouseClick(charge, Qt::LeftButton);
+  EXPECT_EQ(started, 2);
+  running->finish();
+  test::flushEvents();
 }
 
 TEST_F(KitRulesTest, QtsOwnPartsSpeakSpanish) {

@@ -39,6 +39,10 @@
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/page_skeleton.h"
 #include "core/widgets/snack_bar.h"
+#include "database/app_database.h"
+#include "database/database_providers.h"
+#include "features/dte/presentation/widgets/waiting_facturas_panel.h"
+#include "features/pos/presentation/providers/pos_notifier.h"
 #include "feature_list.h"
 #include "grpc/grpc_test_server.h"
 #include "layout_audit_data.h"
@@ -645,6 +649,99 @@ TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSiz
   }
   EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
   std::cout << "layout audit: " << openers.size() << " pages open dialogs; " << took.elapsed() << " ms\n";
+}
+
+// The selling screen with manual facturas left pending and a cart that shows every line
+// of its totals (a discount, an exempt line, the tax and the total): the list of pending
+// documents never squeezes the totals or the charge button, in either theme. At 1024x700
+// it folds to one line whose "Ver" opens the list; the home says they are pending too.
+TEST_F(LayoutAuditTest, PendingFacturasLeaveTheSellingScreensTotalsWholeAtBothSizes) {
+  db::AppDatabase& database = *scope.read(db::appDatabaseProvider);
+  const auto pending = [&](int count) {
+    const auto failure = failureOf(database.write({QStringLiteral("manual_invoices_local")}, [count](db::SqliteConnection& c) {
+      c.exec(QStringLiteral("DELETE FROM manual_invoices_local"));
+      for (int i = 1; i <= count; ++i)
+        c.exec(QStringLiteral("INSERT INTO manual_invoices_local (id, org_id, dte_code, receptor_rut, receptor_razon_social, "
+                              "detalle_json, status, last_error) VALUES ('manual-%1', 'org-1', 33, '77654321-7', "
+                              "'Comercial Andes del Pacífico y la Cordillera Ltda.', "
+                              "'[{\"nombre\":\"Mesa\",\"cantidad\":1,\"precio\":15000}]', 'pending', "
+                              "'Sin folios disponibles offline para DTE 33.')")
+                   .arg(i));
+    }));
+    ASSERT_FALSE(failure) << failure->detail().toStdString();
+  };
+  // A cart whose totals show every line: an exempt product with a discount and a taxed one.
+  const auto fillCart = [&] {
+    PosNotifier& sale = *scope.read(posNotifierProvider);
+    ASSERT_TRUE(waitUntil([&] { return !sale.terminalId().isEmpty(); }));
+    if (!sale.state().isEmpty()) return;
+    CartItemEntity exempt;
+    exempt.product = ProductEntity{.id = QStringLiteral("p-3"), .orgId = QStringLiteral("org-1"),
+                                   .name = QStringLiteral("Pan amasado"), .sku = QStringLiteral("PAN"),
+                                   .unitPriceCents = 250000, .isTaxExempt = true};
+    exempt.quantity = 2;
+    exempt.manualDiscountCents = 50000;
+    ASSERT_FALSE(failureOf(sale.restoreItem(0, exempt)));
+    CartItemEntity taxed;
+    taxed.product = ProductEntity{.id = QStringLiteral("audit-1"), .orgId = QStringLiteral("org-1"),
+                                  .name = QStringLiteral("Queso"), .sku = QStringLiteral("QUESO"), .unitPriceCents = 1290000};
+    ASSERT_FALSE(failureOf(sale.restoreItem(1, taxed)));
+    settle();
+    clock->advance(2000);  // the new lines' flash fades
+    settle();
+  };
+
+  QStringList faults;
+  for (const AppTheme& theme : {AppTheme::light(), AppTheme::dark()}) {
+    applyAppTheme(theme);
+    const QString shade = theme.isDark() ? QStringLiteral("dark") : QStringLiteral("light");
+    for (const int count : {1, 2}) {
+      pending(count);
+      for (const Size size : {Size{1024, 700}, Size{1440, 900}}) {
+        const QString where =
+            QStringLiteral("%1 %2 pending %3x%4 /pos").arg(shade).arg(count).arg(size.width).arg(size.height);
+        QWidget* window = showPage(QStringLiteral("/pos"), size);
+        fillCart();
+        settle();
+        auto* waiting = window->findChild<WaitingFacturasPanel*>();
+        ASSERT_TRUE(waiting) << where.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return waiting->isVisible() && waiting->rows().size() == count; })) << where.toStdString();
+        settle();
+        Audit page(where);
+        page.window(window, false);
+        keepAuditShot(window, where);
+        faults << page.faults();
+        if (size.height == 700) {
+          EXPECT_TRUE(waiting->isFolded()) << where.toStdString();
+          // The folded line opens the whole list over the screen.
+          press(waiting->openListButton());
+          ASSERT_EQ(ModalOverlay::openOverlays().size(), 1) << where.toStdString();
+          auto* listed = ModalOverlay::openOverlays().last()->findChild<WaitingFacturasPanel*>();
+          ASSERT_TRUE(listed);
+          EXPECT_EQ(listed->rows().size(), count);
+          Audit dialog(where + QStringLiteral(" after \"Ver\""));
+          for (ModalOverlay* o : ModalOverlay::openOverlays()) dialog.window(o, true);
+          keepAuditShot(window, where + QStringLiteral(" after Ver"));
+          faults << dialog.faults();
+          closeOverlays();
+        }
+      }
+      QWidget* home = showPage(QStringLiteral("/home"), {1024, 700});
+      auto* notice = home->findChild<QLabel*>(QStringLiteral("HomePendingDocumentsText"));
+      ASSERT_TRUE(notice);
+      EXPECT_TRUE(notice->isVisible());
+      EXPECT_TRUE(notice->text().startsWith(count == 1 ? QStringLiteral("1 documento pendiente de emisión")
+                                                       : QStringLiteral("2 documentos pendientes de emisión")))
+          << notice->text().toStdString();
+      Audit homeAudit(QStringLiteral("%1 %2 pending 1024x700 /home").arg(shade).arg(count));
+      homeAudit.window(home, false);
+      keepAuditShot(home, QStringLiteral("%1 %2 pending 1024x700 /home").arg(shade).arg(count));
+      faults << homeAudit.faults();
+    }
+  }
+  applyAppTheme(AppTheme::light());
+  pending(0);
+  EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 // Every page opened in the light theme and switched to the dark one paints as the same

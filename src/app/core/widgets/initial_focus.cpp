@@ -1,6 +1,7 @@
 #include "core/widgets/initial_focus.h"
 
 #include "core/widgets/focus_rules.h"
+#include "core/widgets/once_per_intent.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractSpinBox>
@@ -55,6 +56,7 @@ QString buttonWords(const QAbstractButton* b) {
 void markDestructive(QAbstractButton* button) {
   if (!button) return;
   button->setProperty("destructive", true);
+  markOncePerIntent(button);
   if (auto* push = qobject_cast<QPushButton*>(button)) {
     push->setDefault(false);
     push->setAutoDefault(false);

@@ -22,8 +22,9 @@ bool isTextField(const QWidget* w);
 // ("Eliminar", "Vaciar tabla", "Reset completo del terminal", "Cerrar sesión",
 // "Desactivar", "Anular venta", "Descartar", "Quitar ..."): it is never a dialog's default
 // (not even when Return is pressed on another button) and never takes the keyboard when
-// the dialog opens. Every page marks its own such buttons with this; the label says
-// nothing to the kit.
+// the dialog opens, and it acts once per intent (once_per_intent.h: the second press of a
+// double click does nothing). Every page marks its own such buttons with this; the label
+// says nothing to the kit.
 void markDestructive(QAbstractButton* button);
 // Whether markDestructive marked it (the property destructive = true).
 bool isDestructiveButton(const QWidget* w);

@@ -9,6 +9,7 @@
 #include "core/widgets/form_row.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
+#include "core/widgets/once_per_intent.h"
 #include "database/database_providers.h"
 #include "features/dte/data/datasources/sii_exception.h"
 #include "features/dte/data/services/held_credit_notes.h"
@@ -218,6 +219,9 @@ CreditNoteModal::CreditNoteModal(Scope& scope, QString orgId, QWidget* parent)
   left_->setObjectName(QStringLiteral("CreditNoteLeft"));
   right_ = ncButton(QStringLiteral("Continuar"), "filled", this);
   right_->setObjectName(QStringLiteral("CreditNoteRight"));
+  // Each step puts its own action here, the last one issuing the note: a double click
+  // takes one step.
+  markOncePerIntent(right_);
   footer->addStretch(1);
   footer->addWidget(left_);
   footer->addWidget(right_);

@@ -11,6 +11,7 @@
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/once_per_intent.h"
 #include "features/dte/domain/dte_services.h"
 #include "features/dte/domain/factura_preview_figures.h"
 #include "features/dte/presentation/widgets/factura_print_providers.h"
@@ -249,6 +250,7 @@ void FacturaPreviewModal::renderFooter() {
       connect(cancel, &QPushButton::clicked, this, &FacturaPreviewModal::closeRequested);
       const QString main = status_ == Status::idle ? QStringLiteral("Enviar") : QStringLiteral("Reintentar");
       auto* send = add(previewButton(main, "filled", this), main);
+      markOncePerIntent(send);
       connect(send, &QPushButton::clicked, this, &FacturaPreviewModal::send);
       send->setFocus(Qt::OtherFocusReason);
       break;

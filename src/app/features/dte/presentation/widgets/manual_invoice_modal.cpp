@@ -16,6 +16,7 @@
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/initial_focus.h"
+#include "core/widgets/once_per_intent.h"
 #include "features/customers/data/city_list.h"
 #include "features/dte/domain/entities/sii_document_type.h"
 #include "features/dte/presentation/widgets/sii_widgets_support.h"
@@ -333,6 +334,8 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
   cancel_->setObjectName(QStringLiteral("ManualInvoiceCancel"));
   continue_ = manualInvoiceButton(QStringLiteral("Continuar"), "filled", this);
   continue_->setObjectName(QStringLiteral("ManualInvoiceContinue"));
+  // The preview that follows opens with "Enviar" where this was: a double click sends nothing.
+  markOncePerIntent(continue_);
   footer->addWidget(cancel_);
   footer->addWidget(continue_);
   outer->addLayout(footer);

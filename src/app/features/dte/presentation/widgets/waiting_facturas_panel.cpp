@@ -1,7 +1,5 @@
 #include "features/dte/presentation/widgets/waiting_facturas_panel.h"
 
-#include "core/utils/number_text.h"
-
 #include "core/diagnostics/app_logger.h"
 #include "core/providers/clock.h"
 #include "core/providers/core_providers.h"
@@ -10,6 +8,8 @@
 #include "core/utils/money.h"
 #include "core/utils/number_text.h"
 #include "core/widgets/initial_focus.h"
+#include "core/widgets/once_per_intent.h"
+#include "core/widgets/overlays.h"
 #include "core/widgets/snack_bar.h"
 #include "features/dte/domain/factura_preview_figures.h"
 #include "features/dte/presentation/providers/waiting_facturas_notifier.h"
@@ -64,6 +64,7 @@ QString facturaWithdrawalText(int tipoDte, const FacturaWithdrawal& withdrawal) 
 
 WaitingFacturasPanel::WaitingFacturasPanel(Scope& scope, WaitingFacturasPlace place, QWidget* parent)
     : QFrame(parent),
+      scope_(scope),
       waiting_(scope.read(waitingFacturasProvider)),
       emission_(scope.read(facturaEmissionServiceProvider)),
       clock_(scope.read(clockProvider)),
@@ -73,21 +74,33 @@ WaitingFacturasPanel::WaitingFacturasPanel(Scope& scope, WaitingFacturasPlace pl
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 12, 16, 12);
   column->setSpacing(8);
+  auto* head = new QHBoxLayout;
+  head->setContentsMargins(0, 0, 0, 0);
+  head->setSpacing(8);
   title_ = makeSiiLabel(QString(), AppTextStyles::productName(), this);
   title_->setObjectName(QStringLiteral("WaitingFacturasTitle"));
   title_->setWordWrap(true);
-  column->addWidget(title_);
-  auto* rowsBox = new QWidget;
-  list_ = new QVBoxLayout(rowsBox);
+  head->addWidget(title_, 1, Qt::AlignVCenter);
+  open_ = waitingButton(QStringLiteral("Ver"), "outlined", place_, this);
+  open_->setObjectName(QStringLiteral("WaitingFacturasOpen"));
+  open_->setAccessibleName(QStringLiteral("Ver documentos pendientes"));
+  open_->hide();
+  connect(open_, &QPushButton::clicked, this, &WaitingFacturasPanel::openList);
+  head->addWidget(open_, 0, Qt::AlignVCenter);
+  column->addLayout(head);
+  rowsBox_ = new QWidget;
+  list_ = new QVBoxLayout(rowsBox_);
   list_->setContentsMargins(0, 0, 0, 0);
   list_->setSpacing(8);
   if (place_ == WaitingFacturasPlace::sellingScreen) {
     scroll_ = makeSiiModalScroll(QStringLiteral("WaitingFacturasScroll"), this);
-    holdInSiiModalScroll(scroll_, rowsBox);
+    holdInSiiModalScroll(scroll_, rowsBox_);
     column->addWidget(scroll_);
+    // The screen's height decides whether the list shows or folds to its line.
+    if (parent) parent->installEventFilter(this);
   } else {
-    rowsBox->setParent(this);
-    column->addWidget(rowsBox);
+    rowsBox_->setParent(this);
+    column->addWidget(rowsBox_);
   }
   connect(waiting_.get(), &NotifierBase::changed, this, [this] { render(); });
   // The ages move on while the list stays open.
@@ -95,7 +108,48 @@ WaitingFacturasPanel::WaitingFacturasPanel(Scope& scope, WaitingFacturasPlace pl
   ages_->setInterval(kWaitingAgeRefreshMs);
   connect(ages_, &QTimer::timeout, this, [this] { render(); });
   ages_->start();
+  fold();
   render();
+}
+
+bool WaitingFacturasPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) fold();
+  return QFrame::eventFilter(watched, event);
+}
+
+void WaitingFacturasPanel::fold() {
+  const bool folded =
+      place_ == WaitingFacturasPlace::sellingScreen && parentWidget() && parentWidget()->height() < kFoldBelowHeight;
+  if (folded == folded_ && open_->isVisible() == folded) return;
+  folded_ = folded;
+  title_->setWordWrap(!folded_);
+  if (scroll_) scroll_->setVisible(!folded_);
+  open_->setVisible(folded_);
+  layout()->setContentsMargins(16, folded_ ? 6 : 12, 16, folded_ ? 6 : 12);
+}
+
+void WaitingFacturasPanel::openList() {
+  // The whole list over the screen, as the manual invoice shows it; it closes by itself
+  // once nothing is left pending.
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("WaitingFacturasList"));
+  auto* outer = new QVBoxLayout(content);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  QPushButton* close = addSiiModalHeader(outer, QStringLiteral("Documentos pendientes de emisión"),
+                                         QStringLiteral("WaitingFacturasListClose"), content);
+  // A list taller than the window scrolls inside the overlay, as every dialog does.
+  auto* column = new QVBoxLayout;
+  column->setContentsMargins(24, 8, 24, 24);
+  column->addWidget(new WaitingFacturasPanel(scope_, WaitingFacturasPlace::form, content));
+  outer->addLayout(column);
+  auto* dialog = new AppDialog(this, content, 640);
+  dialog->setObjectName(QStringLiteral("WaitingFacturasDialog"));
+  connect(close, &QPushButton::clicked, dialog, [dialog] { dialog->dismiss(); });
+  connect(waiting_.get(), &NotifierBase::changed, dialog, [dialog, waiting = waiting_.get()] {
+    if (waiting->state().isEmpty()) dialog->dismiss();
+  });
+  dialog->present();
 }
 
 QList<QWidget*> WaitingFacturasPanel::rows() const {
@@ -114,9 +168,59 @@ QPushButton* WaitingFacturasPanel::rowButton(const QString& rowId, const QString
   return nullptr;
 }
 
+namespace {
+
+// The first control inside `item` that Tab stops at.
+QWidget* firstStopIn(QLayoutItem* item) {
+  if (QWidget* w = item->widget()) {
+    if (!w->isVisible() || !w->isEnabled()) return nullptr;
+    if (w->focusPolicy() & Qt::TabFocus) return w;
+    for (QWidget* child : w->findChildren<QWidget*>())
+      if (child->isVisible() && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus) && !child->focusProxy())
+        return child;
+    return nullptr;
+  }
+  if (QLayout* inner = item->layout())
+    for (int i = 0; i < inner->count(); ++i)
+      if (QWidget* found = firstStopIn(inner->itemAt(i))) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+QWidget* WaitingFacturasPanel::controlAfter() const {
+  QLayout* holder = parentWidget() ? parentWidget()->layout() : nullptr;
+  const int at = holder ? holder->indexOf(const_cast<WaitingFacturasPanel*>(this)) : -1;
+  if (at < 0) return nullptr;
+  for (int i = at + 1; i < holder->count(); ++i)
+    if (QWidget* found = firstStopIn(holder->itemAt(i))) return found;
+  return nullptr;
+}
+
 void WaitingFacturasPanel::render() {
   const QList<WaitingFactura>& waiting = waiting_->state();
-  const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+  // Where the keyboard is in the list: its row and button, found again once the rows are
+  // made anew. Meanwhile it waits on the panel: a deleted button would send it to the
+  // window's first field, and the view after it.
+  QWidget* focused = QApplication::focusWidget();
+  const bool hadFocus = focused && isAncestorOf(focused);
+  QString focusRow;
+  int focusIndex = 0;
+  const QString focusLabel = hadFocus ? focused->property("label").toString() : QString();
+  if (hadFocus) {
+    const QList<QWidget*> before = rows();
+    for (int i = 0; i < before.size(); ++i)
+      if (before[i]->isAncestorOf(focused)) {
+        focusRow = before[i]->property("rowId").toString();
+        focusIndex = i;
+      }
+    if (waiting.isEmpty()) {
+      // Nothing left: the keyboard goes on to what follows the list, where the user is.
+      if (QWidget* next = controlAfter()) next->setFocus(Qt::OtherFocusReason);
+    } else {
+      setFocus(Qt::MouseFocusReason);
+    }
+  }
   clearSiiLayout(list_);
   setVisible(!waiting.isEmpty());
   if (waiting.isEmpty()) return;
@@ -146,14 +250,14 @@ void WaitingFacturasPanel::render() {
       texts->addWidget(why);
     }
     line->addLayout(texts, 1);
-    const bool busy = busy_.contains(w.id);
+    // A running row's buttons stay enabled, so the keyboard can stay on them: their
+    // presses do nothing until it ends (retry and withdraw look at busy_).
     auto* again = waitingButton(QStringLiteral("Reintentar"), "outlined", place_, row);
-    again->setEnabled(!busy);
+    markOncePerIntent(again);
     connect(again, &QPushButton::clicked, this, [this, id = w.id] { retry(id); });
     line->addWidget(again, 0, Qt::AlignVCenter);
     auto* drop = waitingButton(QStringLiteral("Retirar"), "text", place_, row);
     markDestructive(drop);
-    drop->setEnabled(!busy);
     connect(drop, &QPushButton::clicked, this, [this, id = w.id] { withdraw(id); });
     line->addWidget(drop, 0, Qt::AlignVCenter);
     list_->addWidget(row);
@@ -161,9 +265,18 @@ void WaitingFacturasPanel::render() {
   }
   if (scroll_)
     scroll_->setFixedHeight(std::min<int>(static_cast<int>(waiting.size()), kWaitingRowsShown) * (rowHeight + 8));
-  // A row redrawn under the keyboard gives it to the panel's first button, not to nobody.
-  if (hadFocus)
-    if (QPushButton* first = findChild<QPushButton*>(); first && first->isEnabled()) first->setFocus(Qt::OtherFocusReason);
+  if (!hadFocus) return;
+  // The same button of the same row; when that row is gone, the same button of the row
+  // now in its place; else the panel's first button.
+  QPushButton* target = rowButton(focusRow, focusLabel);
+  if (!target && !focusLabel.isEmpty()) {
+    const QList<QWidget*> now = rows();
+    const QWidget* row = now.value(std::min(focusIndex, static_cast<int>(now.size()) - 1));
+    if (row) target = rowButton(row->property("rowId").toString(), focusLabel);
+  }
+  if (!target) target = findChild<QPushButton*>();
+  // As the click that brought it there: nothing scrolls.
+  if (target) target->setFocus(Qt::MouseFocusReason);
 }
 
 int WaitingFacturasPanel::tipoOf(const QString& rowId) const {
@@ -176,12 +289,10 @@ void WaitingFacturasPanel::retry(const QString& rowId) {
   if (busy_.contains(rowId)) return;
   const int tipo = tipoOf(rowId);
   busy_.insert(rowId);
-  render();
   onUi(
       attempt([&] { return emission_->retryWaiting(rowId); }), this,
       [this, rowId, tipo](const FacturaEmissionResult& r) {
         busy_.remove(rowId);
-        render();
         if (r.success)
           SnackBar::show(this,
                          facturaPreviewDocLabel(tipo) + QStringLiteral(" folio ") + QString::number(r.folio.value_or(0)) +
@@ -192,7 +303,6 @@ void WaitingFacturasPanel::retry(const QString& rowId) {
       },
       [this, rowId](const Failure& failure) {
         busy_.remove(rowId);
-        render();
         AppLogger::error(QStringLiteral("WaitingFacturasPanel"), failure.message(), failure.detail());
         SnackBar::show(this, failure.message(), SnackBarKind::error, std::nullopt, clock_.get());
       });
@@ -202,18 +312,15 @@ void WaitingFacturasPanel::withdraw(const QString& rowId) {
   if (busy_.contains(rowId)) return;
   const int tipo = tipoOf(rowId);
   busy_.insert(rowId);
-  render();
   onUi(
       attempt([&] { return emission_->withdraw(rowId); }), this,
       [this, rowId, tipo](const FacturaWithdrawal& w) {
         busy_.remove(rowId);
-        render();
         SnackBar::show(this, facturaWithdrawalText(tipo, w),
                        w.withdrawn ? SnackBarKind::neutral : SnackBarKind::warning, std::nullopt, clock_.get());
       },
       [this, rowId](const Failure& failure) {
         busy_.remove(rowId);
-        render();
         AppLogger::error(QStringLiteral("WaitingFacturasPanel"), failure.message(), failure.detail());
         SnackBar::show(this, QStringLiteral("No se pudo retirar el documento pendiente: ") + failure.message(),
                        SnackBarKind::error, std::nullopt, clock_.get());

@@ -15,6 +15,7 @@
 #include "features/home/presentation/widgets/active_store_label.h"
 #include "features/home/presentation/widgets/dashboard_skeleton.h"
 #include "features/home/presentation/widgets/module_card.h"
+#include "features/home/presentation/widgets/pending_documents_notice.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -106,6 +107,12 @@ HomePage::HomePage(Scope& scope, AppRouter& router, QWidget* parent)
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
+  // Documents left pending (by an earlier run too) are said where the day begins; the
+  // selling screen is where they are retried.
+  std::function<void()> toSellingScreen;
+  if (router_.leadsTo(QStringLiteral("/pos"))) toSellingScreen = [this] { router_.push(QStringLiteral("/pos")); };
+  pendingDocuments_ = new PendingDocumentsNotice(scope, std::move(toSellingScreen), this);
+  column_->addWidget(pendingDocuments_);
   footer_ = new AppFooter(scope, this);
   column_->addWidget(footer_);
   for (NotifierBase* source : {static_cast<NotifierBase*>(dashboard_.get()), static_cast<NotifierBase*>(permissions_.get()),
@@ -140,7 +147,7 @@ void HomePage::render() {
     case Shown::error: content_ = buildError(); break;
     case Shown::dashboard: content_ = buildDashboard(state.value()); break;
   }
-  column_->insertWidget(0, content_, 1);
+  column_->insertWidget(column_->indexOf(footer_), content_, 1);
   takeInitialFocus(false);
 }
 

@@ -2,6 +2,7 @@
 // The home (route "/home"): a greeting, the organisation and the terminal's store, and
 // one card per module the user may open, under "OPERACIONES" and "ADMINISTRACIÓN". A
 // pulsing skeleton while loading, an error strip with "Reintentar" when loading failed.
+// Above it all, while tax documents the cashier sent are pending, a strip that says so.
 #include "core/providers/clock.h"
 #include "core/providers/scope.h"
 #include "features/home/domain/home_modules.h"
@@ -22,6 +23,7 @@ class ProductImageSource;
 class HomeDashboardNotifier;
 class ModuleCard;
 class ModulePermissionsNotifier;
+class PendingDocumentsNotice;
 struct HomeDashboardData;
 
 class HomePage : public QWidget {
@@ -40,6 +42,8 @@ class HomePage : public QWidget {
   QString organisationName() const { return orgName_; }
   QPushButton* retryButton() const { return retry_; }
   AppFooter* footer() const { return footer_; }
+  // The strip that says how many documents are pending (hidden while none is).
+  PendingDocumentsNotice* pendingDocuments() const { return pendingDocuments_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -64,6 +68,7 @@ class HomePage : public QWidget {
   QVBoxLayout* column_ = nullptr;
   QWidget* content_ = nullptr;
   AppFooter* footer_ = nullptr;
+  PendingDocumentsNotice* pendingDocuments_ = nullptr;
   Shown shown_ = Shown::skeleton;
   QList<ModuleCard*> operationCards_;
   QList<ModuleCard*> administrationCards_;

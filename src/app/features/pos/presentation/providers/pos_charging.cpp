@@ -258,9 +258,12 @@ void PosCharging::afterSale(const SubmitResult& result) {
   if (deps_.selectedCategory) deps_.selectedCategory->select(std::nullopt);
 
   const bool printProblem = isPrintProblem(result);
+  // A completed sale's own note (its document's state could not be read) stays on the
+  // counter's line after whatever else the sale shows.
+  const QString note = result.message.value_or(QString());
   if (result.changeCents < 1) {
     if (printProblem) {
-      openTicketPreview(*result.saleId, result.printOutcome, result.documentNote());
+      openTicketPreview(*result.saleId, result.printOutcome, note.isEmpty() ? result.documentNote() : note);
     } else {
       showSaleOutcome(result);
       codeEntry_.resetInput();
@@ -269,9 +272,13 @@ void PosCharging::afterSale(const SubmitResult& result) {
   }
   onAnswer(
       host_.showSaleCompletedSheet(result, !printProblem), this,
-      [this, result, printProblem] {
-        if (printProblem) openTicketPreview(*result.saleId, result.printOutcome);
+      [this, result, printProblem, note] {
+        if (printProblem) openTicketPreview(*result.saleId, result.printOutcome, note);
         else codeEntry_.resetInput();
+        if (!note.isEmpty())
+          host_.showMessage(PosMessage{.text = QStringLiteral("Venta registrada. ") + note,
+                                       .tone = PosMessageTone::warning,
+                                       .durationMs = kChargeWarningMs});
       });
 }
 
@@ -304,7 +311,7 @@ Future<void> PosCharging::announceUnshownSale() {
 }
 
 void PosCharging::showSaleOutcome(const SubmitResult& result) {
-  if (result.isClean()) {
+  if (result.isClean() && !result.message) {
     host_.showMessage(PosMessage{.text = QStringLiteral("Venta registrada correctamente."),
                                  .tone = PosMessageTone::success,
                                  .durationMs = kChargeMessageMs});
@@ -315,6 +322,7 @@ void PosCharging::showSaleOutcome(const SubmitResult& result) {
     notes << QStringLiteral("No se imprimió: el terminal no tiene impresora configurada.");
   if (result.printOutcome == PrintOutcome::failed) notes << QStringLiteral("No se pudo imprimir el documento.");
   if (const QString note = result.documentNote(); !note.isEmpty()) notes << note;
+  if (result.message) notes << *result.message;
   std::optional<PosMessageAction> action;
   if (result.printOutcome == PrintOutcome::failed)
     action = PosMessageAction{QStringLiteral("Reimprimir"), [this] {

@@ -27,12 +27,25 @@ bool isBareNumberForCodeEntry(const QString& text) {
 
 constexpr int kScaleMessageMs = 4000;
 
+// A local lookup's failure as the counter tells it: a price list in its own words, any
+// other read as the catalogue that could not be read.
+std::optional<ProductEntity> unreadableCatalogue(const Failure& failure) {
+  if (failure.is<PriceListUnreadable>() || failure.is<LocalCatalogueUnreadable>()) throw failure;
+  throw LocalCatalogueUnreadable(failure.message() + QLatin1Char(' ') + failure.detail());
+}
+
 }  // namespace
 
+LocalCatalogueUnreadable::LocalCatalogueUnreadable(QString detail)
+    : Failure(QStringLiteral("No se pudo leer el catálogo de este terminal: el código no se buscó. Vuelva a "
+                             "intentarlo; si se repite, reinicie el programa."),
+              0, std::move(detail)) {}
+
 PosMessage cartFailureMessage(const Failure& failure) {
-  const QString text = failure.is<SaleQuantityTooLarge>() || failure.is<PriceListUnreadable>()
-                           ? failure.message()
-                           : QStringLiteral("No se pudo actualizar la venta: ") + failure.message();
+  // These say in their own words what happened and what to do.
+  const bool ownWords = failure.is<SaleQuantityTooLarge>() || failure.is<PriceListUnreadable>() ||
+                        failure.is<LocalCatalogueUnreadable>() || failure.is<PromotionsUnreadable>();
+  const QString text = ownWords ? failure.message() : QStringLiteral("No se pudo actualizar la venta: ") + failure.message();
   return PosMessage{.text = text, .tone = PosMessageTone::error};
 }
 
@@ -89,17 +102,14 @@ Future<void> PosCodeEntry::onSubmitted(const QString& text) {
   }
   if (storeId().isEmpty()) return afterLocalMiss(code);
 
-  // A failed local read counts as not found: the code still gets its later chances. A
-  // price list that cannot be read is said instead: the item is not sold at another price.
-  auto notFound = [](const Failure& failure) {
-    if (failure.is<PriceListUnreadable>()) throw failure;
-    return std::optional<ProductEntity>();
-  };
+  // A local read that failed is said, never taken for a code the catalogue lacks: the
+  // code stays in the field for another try. A price list that cannot be read is said
+  // in its own words: the item is not sold at another price.
   auto bySku = thenOnUi(
-      recoverOnUi(deps_.catalog->findByBarcode(code), this, notFound), this,
-      [this, code, notFound](std::optional<ProductEntity> found) -> Future<std::optional<ProductEntity>> {
+      recoverOnUi(deps_.catalog->findByBarcode(code), this, unreadableCatalogue), this,
+      [this, code](std::optional<ProductEntity> found) -> Future<std::optional<ProductEntity>> {
         if (found) return readyFuture(std::move(found));
-        return recoverOnUi(deps_.catalog->findBySku(code), this, notFound);
+        return recoverOnUi(deps_.catalog->findBySku(code), this, unreadableCatalogue);
       });
   return thenOnUi(bySku, this, [this, code](std::optional<ProductEntity> found) -> Future<void> {
     if (found) return addProduct(*found);
@@ -120,7 +130,12 @@ Future<void> PosCodeEntry::afterLocalMiss(const QString& code) {
 }
 
 Future<void> PosCodeEntry::remoteLookup(const QString& code) {
-  auto toSearch = [this, code](const Failure&) { openSearchModal(code); };
+  // The server out of reach leaves the search window, which looks again with the typed
+  // words; a product it found whose list price cannot be read is said, not sought again.
+  auto toSearch = [this, code](const Failure& failure) {
+    if (failure.is<PriceListUnreadable>()) throw failure;
+    openSearchModal(code);
+  };
   auto priced = thenOnUi(attempt([&] { return deps_.remote->lookupProducts(code); }), this,
                          [this](QList<ProductEntity> products) { return deps_.prices->products(products); });
   return thenOnUi(
@@ -139,10 +154,7 @@ Future<void> PosCodeEntry::remoteLookup(const QString& code) {
 Future<bool> PosCodeEntry::addFromScaleLabel(const QString& code) {
   const auto label = parseScaleLabel(code);
   if (!label) return readyFuture(false);
-  auto product = recoverOnUi(deps_.catalog->findByScalePlu(label->plu), this, [](const Failure& failure) {
-    if (failure.is<PriceListUnreadable>()) throw failure;
-    return std::optional<ProductEntity>();
-  });
+  auto product = recoverOnUi(deps_.catalog->findByScalePlu(label->plu), this, unreadableCatalogue);
   return thenOnUi(product, this, [this, label = *label](std::optional<ProductEntity> found) -> Future<bool> {
     const auto encoding = deps_.selling ? deps_.selling->state().scaleEncoding : ScaleEncoding::price;
     const auto qty = found && found->isWeighable() ? scaleLabelQty(label, *found, encoding) : std::nullopt;

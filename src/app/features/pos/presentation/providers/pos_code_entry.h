@@ -1,11 +1,12 @@
 #pragma once
 // How text typed or scanned at the counter becomes an item in the cart. A submitted code
 // is tried, in order, as a local barcode, a local SKU and a scale label (only when the
-// terminal belongs to a store); then, unless the organisation sells services only (the
-// search window opens at once) or there is no organisation (the code is dropped), the
-// server is asked for at most 5 products and the one whose SKU or barcode is exactly the
-// code is added; anything else opens the search window with the code. A typed text that
-// is not a bare number opens the search window 400 ms after the last keystroke.
+// terminal belongs to a store; a local read that fails stops there and is said); then,
+// unless the organisation sells services only (the search window opens at once) or there
+// is no organisation (the code is dropped), the server is asked for at most 5 products
+// and the one whose SKU or barcode is exactly the code is added; anything else opens the
+// search window with the code. A typed text that is not a bare number opens the search
+// window 400 ms after the last keystroke.
 #include "core/providers/failure.h"
 #include "domain/catalog_entities.h"
 #include "features/pos/presentation/providers/pos_screen_host.h"
@@ -45,8 +46,16 @@ struct PosCodeEntryDeps {
 
 PosCodeEntryDeps posCodeEntryDeps(Scope& scope);
 
-// The counter's message for a cart change that failed: a quantity over the limit says so
-// itself; any other failure "No se pudo actualizar la venta: " and its message.
+// The terminal's own catalogue could not be read: the code was not looked for, and is
+// never taken for one the catalogue lacks (a scale label's "ningún producto con el PLU").
+class LocalCatalogueUnreadable : public Failure {
+ public:
+  explicit LocalCatalogueUnreadable(QString detail);
+};
+
+// The counter's message for a cart change that failed: a quantity over the limit, a price
+// list, the catalogue or the promotions that could not be read say so themselves; any
+// other failure "No se pudo actualizar la venta: " and its message.
 PosMessage cartFailureMessage(const Failure& failure);
 
 // Lives with the screen (a child of it): every answer that arrives after the screen has

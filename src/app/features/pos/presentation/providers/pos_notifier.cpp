@@ -29,6 +29,11 @@ void PosNotifier::debugLine(const QString& prefix, const Failure& failure) {
   qDebug().noquote() << line;
 }
 
+PromotionsUnreadable::PromotionsUnreadable(QString detail)
+    : Failure(QStringLiteral("No se pudieron leer las promociones de este terminal: la venta no cambió ni se cobró "
+                             "sin ellas. Vuelva a intentarlo."),
+              0, std::move(detail)) {}
+
 PosNotifier::PosNotifier(PosDependencies deps) : deps_(std::move(deps)) {}
 
 PosNotifier::~PosNotifier() = default;
@@ -314,9 +319,10 @@ Future<void> PosNotifier::setCustomer(const std::optional<CustomerEntity>& custo
 
 Future<PromotionOutcome> PosNotifier::evaluatePromotions(const QList<CartItemEntity>& items) {
   if (items.isEmpty()) return readyFuture(PromotionOutcome{});
-  const auto fallback = [](const Failure& f) {
-    debugLine(QStringLiteral("[POS] no se pudieron aplicar promociones: "), f);
-    return PromotionOutcome{};
+  // Never a cart, nor a charge, without the promotions: the change or the charge fails
+  // with the cart as it was, and the cashier tries again.
+  const auto fallback = [](const Failure& f) -> PromotionOutcome {
+    throw PromotionsUnreadable(f.message() + QLatin1Char(' ') + f.detail());
   };
   return recoverOnUi(
       attempt([&]() -> Future<PromotionOutcome> {

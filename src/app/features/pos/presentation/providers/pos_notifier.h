@@ -1,7 +1,8 @@
 #pragma once
 // The state of the selling screen and every change of its cart: each operation writes
 // the sale's rows first and publishes the new state only after the write succeeded,
-// then applies the organisation's promotions to the whole cart and stores the totals.
+// then applies the organisation's promotions to the whole cart and stores the totals
+// (promotions that cannot be read fail the change: PromotionsUnreadable).
 // Operations run strictly one at a time, in the order they were started (a queue, not
 // a lock), so two fast scans can neither lose a line nor create two sale rows.
 #include "core/providers/failure.h"
@@ -38,6 +39,14 @@ struct FacturaEmissionInput;
 namespace db {
 class AppDatabase;
 }
+
+// The promotions in force could not be read: the cart change, or the charge, that needed
+// them fails and leaves the sale as it was, so that no sale is charged without the
+// promotions its cart showed.
+class PromotionsUnreadable : public Failure {
+ public:
+  explicit PromotionsUnreadable(QString detail);
+};
 
 // What the notifier works with, taken when the provider builds it.
 struct PosDependencies {

@@ -154,18 +154,34 @@ Future<SubmitResult> PosNotifier::runSubmit(std::optional<CustomerEntity> custom
     const std::optional<QString> refusal = step.second;
     afterSaleNetworkTasks(documentCode(docType, facturaTipo));
     const bool expected = docType != SaleDocType::boletaManual;
-    QFuture<DteOutcome> issued =
-        expected ? recoverOnUi(dteOutcome(saleId, docType), this, [](const Failure&) { return DteOutcome{}; })
-                 : readyFuture(DteOutcome{});
-    return thenOnUi(issued, this, [this, saleId, expected, printOutcome, payments, refusal](const DteOutcome& dte) {
+    // A document whose state cannot be read is neither issued nor pending: the cashier is
+    // told that it is unknown (a refusal, when the signer gave one, is known all the same).
+    QFuture<std::optional<DteOutcome>> issued =
+        expected ? recoverOnUi(dteOutcome(saleId, docType).then(QtFuture::Launch::Sync,
+                                                                [](const DteOutcome& d) { return std::optional(d); }),
+                               this,
+                               [](const Failure& f) {
+                                 AppLogger::warn(QStringLiteral("PosNotifier"),
+                                                 QStringLiteral("no se pudo leer el documento de la venta: ") +
+                                                     f.message() + QLatin1Char(' ') + f.detail());
+                                 return std::optional<DteOutcome>();
+                               })
+                 : readyFuture(std::optional(DteOutcome{}));
+    return thenOnUi(issued, this, [this, saleId, expected, printOutcome, payments, refusal](const std::optional<DteOutcome>& dte) {
       PosState fresh;
       fresh.taxRatePct = state().taxRatePct;
       fresh.lastSaleId = saleId;
       setState(fresh);
       int64_t change = 0;
       for (const auto& p : payments) change += p.changeCents;
-      return SubmitResult{true,   saleId, printOutcome, dte.issued, expected, change, std::nullopt,
-                          dte.issued ? std::nullopt : refusal, dte.pendingReason};
+      const bool unknown = !dte && !refusal;
+      const std::optional<QString> note =
+          unknown ? std::optional(QStringLiteral("No se pudo leer si su documento tributario se emitió: revise la "
+                                                 "última venta antes de volver a emitirlo."))
+                  : std::nullopt;
+      const bool dteIssued = dte && dte->issued;
+      return SubmitResult{true,  saleId, printOutcome, dteIssued, expected && !unknown, change, note,
+                          dteIssued ? std::nullopt : refusal, dte ? dte->pendingReason : QString()};
     });
   });
   // Any failure before the closing commit (or of the sync that makes it durable) leaves

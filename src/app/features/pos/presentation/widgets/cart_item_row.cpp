@@ -4,6 +4,7 @@
 #include "core/theme/pill_segmented_theme.h"
 #include "core/utils/money.h"
 #include "core/widgets/elided_text.h"
+#include "core/widgets/initial_focus.h"
 #include "features/pos/presentation/widgets/pos_icons.h"
 #include "features/pos/presentation/widgets/quantity_dialogs.h"
 
@@ -290,6 +291,8 @@ void CartItemRow::build() {
     remove->setMinimumSize(kRowTarget, kRowTarget);
     remove->setCursor(Qt::PointingHandCursor);
     remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(c.error.name()));
+    // The next line moves up under the pointer: a double click removes one.
+    markDestructive(remove);
     connect(remove, &QPushButton::clicked, this, [this] {
       if (actions_.onRemove) actions_.onRemove();
     });

@@ -5,6 +5,7 @@
 #include "core/providers/future_steps.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/initial_focus.h"
 #include "features/pos/domain/pos_shortcuts.h"
 #include "features/pos/presentation/providers/pos_code_entry.h"
 #include "features/pos/presentation/providers/pos_notifier.h"
@@ -132,6 +133,7 @@ CartPanel::CartPanel(Scope& scope, CartPanelOptions options, QWidget* parent)
   void_->setFocusPolicy(Qt::NoFocus);
   void_->setCursor(Qt::PointingHandCursor);
   void_->setToolTip(QStringLiteral("Anular venta (Ctrl+Supr)"));
+  markDestructive(void_);
   connect(void_, &QPushButton::clicked, this, [this] {
     if (options_.onVoidSale) options_.onVoidSale(pos_->state().itemCount());
   });

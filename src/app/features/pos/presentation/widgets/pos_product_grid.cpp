@@ -314,10 +314,12 @@ CategoryPill::CategoryPill(const QString& label, std::optional<int64_t> count, b
     });
 }
 
+QString CategoryPill::countText() const { return count_ ? formatThousands(*count_) : QString(); }
+
 QSize CategoryPill::sizeHint() const {
   const QFont font = AppTextStyles::bodyMedium().withWeight(selected_ ? 700 : 500).font();
   int width = QFontMetrics(font).horizontalAdvance(label_) + 28;
-  if (count_) width += 6 + QFontMetrics(AppTextStyles::labelSmall().tabular().font()).horizontalAdvance(QString::number(*count_));
+  if (count_) width += 6 + QFontMetrics(AppTextStyles::labelSmall().tabular().font()).horizontalAdvance(countText());
   return {width, 36};
 }
 
@@ -348,7 +350,7 @@ void CategoryPill::paintEvent(QPaintEvent*) {
     countColor.setAlphaF(0.7);
     p.setFont(AppTextStyles::labelSmall().tabular().font());
     p.setPen(countColor);
-    p.drawText(QRect(x, 1, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, QString::number(*count_));
+    p.drawText(QRect(x, 1, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, countText());
   }
 }
 

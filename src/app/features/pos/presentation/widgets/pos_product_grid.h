@@ -100,6 +100,8 @@ class CategoryPill : public QAbstractButton {
   CategoryPill(const QString& label, std::optional<int64_t> count, bool selected, QWidget* parent = nullptr);
   const QString& label() const { return label_; }
   std::optional<int64_t> count() const { return count_; }
+  // The count as the pill prints it, grouped ("125.001"); empty without one.
+  QString countText() const;
   bool isSelected() const { return selected_; }
   QSize sizeHint() const override;
 
