@@ -160,6 +160,12 @@ TEST_F(CheckoutViewsTest, SaleCompletedSheetNotesAndKeys) {
     r.dteIssued = c.issued;
     EXPECT_EQ(saleCompletedWarnings(r, c.showPrint), c.notes);
   }
+  // A completed sale whose document could not be read says so on the sheet too.
+  SubmitResult unread;
+  unread.ok = true;
+  unread.printOutcome = PrintOutcome::printed;
+  unread.message = QStringLiteral("No se pudo leer si su documento tributario se emitió.");
+  EXPECT_EQ(saleCompletedWarnings(unread, true), QStringList{*unread.message});
 
   SubmitResult r;
   r.ok = true;

@@ -185,6 +185,13 @@ TEST_F(CreditNoteModalTest, ABoletaWithoutCustomerNeedsARutAndReturnsAreChecked)
   EXPECT_FALSE(result.isFinished());
 
   modal->returnFields()[0]->clear();
+  // A RUT whose check digit does not fit is refused before anything is issued.
+  QTest::keyClicks(modal->field(QStringLiteral("RUT *"))->lineEdit(), QStringLiteral("12.345.678-0"));
+  modal->rightButton()->click();
+  EXPECT_EQ(modal->field(QStringLiteral("RUT *"))->errorText(),
+            QStringLiteral("El RUT no es válido: revisa el dígito verificador."));
+  EXPECT_FALSE(result.isFinished());
+  modal->field(QStringLiteral("RUT *"))->lineEdit()->clear();
   QTest::keyClicks(modal->field(QStringLiteral("RUT *"))->lineEdit(), QStringLiteral("12.345.678-5"));
   modal->rightButton()->click();
   EXPECT_EQ(modal->detailError()->text(), QStringLiteral("Ingresa al menos una cantidad a devolver."));

@@ -242,6 +242,26 @@ TEST_F(BellDrawerTest, TappingNoticesMarksThemReadAndOpensTheirRoutes) {
   EXPECT_FALSE(bell->showsBadge());
 }
 
+// A notice whose destination the role may not open is a plain row: no chevron, and a tap
+// marks it read without going anywhere (the router would only land on the home).
+TEST_F(BellDrawerTest, ANoticeLeadingOutsideTheRoleIsAPlainRow) {
+  deniedRoutes->append(QStringLiteral("/users/roles/r-1"));
+  replyInbox({noticeItem("role", "info", "Rol actualizado", "/users/roles/r-1")}, 1, "info");
+  notification::MarkReadResponse answer;
+  server.reply(kMarkRead, answer);
+  const auto opened = signedInDrawer();
+  NotificationsDrawer* drawer = opened.second;
+  ASSERT_NE(drawer, nullptr);
+  ASSERT_EQ(drawer->tiles().size(), 1);
+  EXPECT_FALSE(drawer->tiles()[0]->showsChevron());
+  drawer->tiles()[0]->setFocus();
+  QTest::keyClick(drawer->tiles()[0], Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMarkRead).size() == 1; }));
+  flushEvents();
+  EXPECT_TRUE(panel()->isOpen());
+  EXPECT_TRUE(openedRoutes->isEmpty());
+}
+
 TEST_F(BellDrawerTest, ANoticeTheServerWouldNotMarkReadSaysSoAndStaysUnread) {
   replyInbox({noticeItem("plain", "warning", "Stock bajo")}, 1, "warning");
   server.fail(kMarkRead, grpc::StatusCode::UNAVAILABLE, "caído");

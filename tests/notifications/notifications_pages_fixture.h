@@ -22,9 +22,11 @@ class NotificationsPagesFixture : public NotificationsFixture {
     NotificationsFixture::SetUp();
     applyAppTheme(AppTheme::light());
     auto opened = openedRoutes;
+    auto denied = deniedRoutes;
     scope.overrideValue(notificationRouteOpenerProvider,
-                        std::make_shared<NotificationRouteOpener>(
-                            NotificationRouteOpener{[opened](const QString& route) { opened->append(route); }}));
+                        std::make_shared<NotificationRouteOpener>(NotificationRouteOpener{
+                            [opened](const QString& route) { opened->append(route); },
+                            [denied](const QString& route) { return !denied->contains(route); }}));
   }
   void TearDown() override {
     for (ModalOverlay* overlay : ModalOverlay::openOverlays()) overlay->dismiss();
@@ -49,6 +51,8 @@ class NotificationsPagesFixture : public NotificationsFixture {
 
   AppRouter router{[] { return RedirectInputs{}; }};
   std::shared_ptr<QStringList> openedRoutes = std::make_shared<QStringList>();
+  // Routes the signed-in role may not open, as the router would answer.
+  std::shared_ptr<QStringList> deniedRoutes = std::make_shared<QStringList>();
   TestWindows windows;
 };
 

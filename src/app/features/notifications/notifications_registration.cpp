@@ -44,9 +44,14 @@ std::shared_ptr<WindowBarParts> makeWindowBarParts(Scope& s) {
 // Routes of notices and push messages go onto the root router.
 std::shared_ptr<NotificationRouteOpener> makeRouteOpener(Scope& s) {
   std::weak_ptr<AppRouter> router = s.read(routerProvider);
-  return std::make_shared<NotificationRouteOpener>(NotificationRouteOpener{[router](const QString& route) {
-    if (auto r = router.lock()) r->push(route);
-  }});
+  return std::make_shared<NotificationRouteOpener>(NotificationRouteOpener{
+      [router](const QString& route) {
+        if (auto r = router.lock()) r->push(route);
+      },
+      [router](const QString& route) {
+        auto r = router.lock();
+        return r && r->leadsTo(route);
+      }});
 }
 
 // A change of the organisation's notices on the change stream reloads the inbox, which

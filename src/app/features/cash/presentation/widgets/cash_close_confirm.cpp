@@ -3,6 +3,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/widgets/once_per_intent.h"
 #include "core/widgets/overlays.h"
 
 #include <QtCore/QTimer>
@@ -61,6 +62,7 @@ CashCloseConfirm::CashCloseConfirm(int64_t countedCents, int pendingItems, std::
   back_ = new QPushButton(QStringLiteral("Volver a contar"), this);
   back_->setProperty("variant", "text");
   confirm_ = new QPushButton(QStringLiteral("Cerrar caja"), this);
+  markOncePerIntent(confirm_);
   confirm_->setProperty("variant", "filled");
   buttons->addWidget(back_);
   buttons->addWidget(confirm_);

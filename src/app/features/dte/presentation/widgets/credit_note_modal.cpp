@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/utils/number_text.h"
+#include "core/utils/rut.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/form_row.h"
@@ -490,9 +491,11 @@ void CreditNoteModal::confirmDetail() {
   if (!found_ || !operation_) return;
   setSiiErrorLine(detailError_, std::nullopt);
   bool valid = true;
+  // Required, and a RUT whose check character fits its body: the tax authority refuses a
+  // credit note to any other, after a folio has been leased for it.
   valid &= fields_[0]->showError(fields_[0]->text().trimmed().isEmpty()
                                      ? std::optional<QString>(QStringLiteral("El RUT es obligatorio"))
-                                     : std::nullopt);
+                                     : rutCheckError(fields_[0]->text()));
   valid &= fields_[1]->showError(fields_[1]->text().trimmed().isEmpty()
                                      ? std::optional<QString>(QStringLiteral("La razón social es obligatoria"))
                                      : std::nullopt);

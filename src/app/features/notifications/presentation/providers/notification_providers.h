@@ -19,6 +19,9 @@ class PushNotificationService;
 // bound by the window layer to the root router. Unbound, the route is dropped.
 struct NotificationRouteOpener {
   std::function<void(const QString& route)> open;
+  // Whether the route would be shown as asked, not redirected elsewhere because the
+  // user's role may not open it; unbound, every route is.
+  std::function<bool(const QString& route)> leadsTo;
 };
 extern const Provider<NotificationRouteOpener> notificationRouteOpenerProvider;
 

@@ -67,8 +67,11 @@ QLabel* notifMuted(const QString& text, int pixelSize, QWidget* parent) {
 }  // namespace
 
 NotificationsPanel::NotificationsPanel(std::shared_ptr<NotificationInboxNotifier> inbox,
-                                       std::function<void(const QString&)> openRoute)
-    : inbox_(std::move(inbox)), openRoute_(std::move(openRoute)) {}
+                                       std::function<void(const QString&)> openRoute,
+                                       std::function<bool(const QString&)> canOpen)
+    : inbox_(std::move(inbox)), openRoute_(std::move(openRoute)), canOpen_(std::move(canOpen)) {}
+
+bool NotificationsPanel::canOpenRoute(const QString& route) const { return !canOpen_ || canOpen_(route); }
 
 NotificationsPanel::~NotificationsPanel() { close(); }
 
@@ -109,9 +112,15 @@ NotificationsDrawer* NotificationsPanel::drawer() const {
 const Provider<NotificationsPanel> notificationsPanelProvider{
     [](Scope& s) {
       std::weak_ptr<NotificationRouteOpener> opener = s.read(notificationRouteOpenerProvider);
-      return std::make_shared<NotificationsPanel>(s.read(notificationInboxProvider), [opener](const QString& route) {
-        if (auto o = opener.lock(); o && o->open) o->open(route);
-      });
+      return std::make_shared<NotificationsPanel>(
+          s.read(notificationInboxProvider),
+          [opener](const QString& route) {
+            if (auto o = opener.lock(); o && o->open) o->open(route);
+          },
+          [opener](const QString& route) {
+            auto o = opener.lock();
+            return !o || !o->leadsTo || o->leadsTo(route);
+          });
     },
     "notificationsPanelProvider"};
 
@@ -128,7 +137,7 @@ void closeNotificationsPanel(NotificationsPanel& panel, QWidget* context) {
   }
 }
 
-NotificationTile::NotificationTile(const AppNotification& notice, QWidget* parent)
+NotificationTile::NotificationTile(const AppNotification& notice, QWidget* parent, bool opens)
     : ActivatableFrame(parent), notice_(notice) {
   setObjectName(QStringLiteral("NotificationTile"));
   setAccessibleName(notice.title);
@@ -158,7 +167,7 @@ NotificationTile::NotificationTile(const AppNotification& notice, QWidget* paren
     column->addWidget(resolved_);
   }
   row->addLayout(column, 1);
-  if (notice.route) {
+  if (notice.route && opens) {
     chevron_ = new QLabel(this);
     chevron_->setPixmap(notifIconPixmap(NotifIcon::chevron, theme.colors.onSurfaceVariant, 18, devicePixelRatioF()));
     row->addWidget(chevron_, 0, Qt::AlignVCenter);
@@ -330,7 +339,8 @@ void NotificationsDrawer::render() {
     delete item;
   }
   for (const auto& notice : inbox.items) {
-    auto* tile = new NotificationTile(notice, list_->widget());
+    const bool opens = notice.route && panel_ && panel_->canOpenRoute(*notice.route);
+    auto* tile = new NotificationTile(notice, list_->widget(), opens);
     connect(tile, &NotificationTile::activated, this, [this, notice] { activate(notice); });
     listColumn_->addWidget(tile);
     if (notice.id == focusedId) tile->setFocus();
@@ -342,7 +352,9 @@ void NotificationsDrawer::render() {
 void NotificationsDrawer::activate(const AppNotification& notice) {
   QPointer<NotificationsDrawer> self = this;
   QPointer<NotificationsPanel> panel = panel_;
-  const auto route = notice.route;
+  // A destination the user's role may not open is not gone to: the router would only
+  // send them to the home without a word.
+  const auto route = notice.route && panel_ && panel_->canOpenRoute(*notice.route) ? notice.route : std::nullopt;
   onUi(
       inbox_->markRead(notice.id), this,
       [self, panel, route] {

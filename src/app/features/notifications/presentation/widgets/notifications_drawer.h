@@ -42,7 +42,9 @@ class NotificationsPanel : public QObject {
  public:
   static constexpr int kMaxWidth = 420;
 
-  NotificationsPanel(std::shared_ptr<NotificationInboxNotifier> inbox, std::function<void(const QString&)> openRoute);
+  // `canOpen` says whether a notice's route is one the user may open (none: every route).
+  NotificationsPanel(std::shared_ptr<NotificationInboxNotifier> inbox, std::function<void(const QString&)> openRoute,
+                     std::function<bool(const QString&)> canOpen = {});
   ~NotificationsPanel() override;
 
   void setRootFrame(QWidget* root) { root_ = root; }
@@ -53,6 +55,9 @@ class NotificationsPanel : public QObject {
   void close();
   // Pushes a notice's route on the root navigator.
   void openRoute(const QString& route) const;
+  // Whether the user may open the route: a notice whose destination the role does not
+  // open is a plain row, with no chevron, that only marks it read.
+  bool canOpenRoute(const QString& route) const;
   ModalOverlay* overlay() const;
   class NotificationsDrawer* drawer() const;
 
@@ -65,6 +70,7 @@ class NotificationsPanel : public QObject {
  private:
   std::shared_ptr<NotificationInboxNotifier> inbox_;
   std::function<void(const QString&)> openRoute_;
+  std::function<bool(const QString&)> canOpen_;
   QPointer<QWidget> root_;
   QPointer<ModalOverlay> overlay_;
 };
@@ -79,7 +85,8 @@ void closeNotificationsPanel(NotificationsPanel& panel, QWidget* context);
 class NotificationTile : public ActivatableFrame {
   Q_OBJECT
  public:
-  NotificationTile(const AppNotification& notice, QWidget* parent = nullptr);
+  // `opens`: its route, if any, is one the user may open (the chevron shows only then).
+  NotificationTile(const AppNotification& notice, QWidget* parent = nullptr, bool opens = true);
   const AppNotification& notice() const { return notice_; }
   // At most this many lines of the title and of the body are shown.
   static constexpr int kTitleLines = 2;

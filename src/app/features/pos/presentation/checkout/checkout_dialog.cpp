@@ -9,6 +9,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/customer_sale_field.h"
+#include "core/widgets/once_per_intent.h"
 #include "core/widgets/overlays.h"
 #include "features/payments/presentation/providers/payment_kinds_provider.h"
 #include "features/pos/domain/checkout/checkout_notifier.h"
@@ -305,6 +306,8 @@ CheckoutDialog::CheckoutDialog(const CheckoutDialogDeps& deps, Options options, 
   applyTextStyle(p.error, AppTextStyles::bodyMedium().withColor(theme.colors.error).withWeight(600));
   footer->addWidget(p.error);
   charge_ = new QPushButton(this);
+  // A double click charges once: its second press would land on whatever replaced it.
+  markOncePerIntent(charge_);
   charge_->setProperty("variant", QStringLiteral("filled"));
   charge_->setProperty("brand", true);
   charge_->setMinimumHeight(60);

@@ -325,6 +325,8 @@ QStringList saleCompletedWarnings(const SubmitResult& result, bool showPrintWarn
     if (result.printOutcome == PrintOutcome::failed) warnings << QStringLiteral("No se pudo imprimir el documento.");
   }
   if (const QString note = result.documentNote(); !note.isEmpty()) warnings << note;
+  // A completed sale's own note (its document's state could not be read) is the cashier's too.
+  if (result.ok && result.message && !result.message->isEmpty()) warnings << *result.message;
   return warnings;
 }
 
