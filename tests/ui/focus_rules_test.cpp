@@ -330,7 +330,10 @@ TEST_F(FocusRulesTest, RefreshKeysWorkWhereverTheKeyboardIsInThePage) {
   window->activateWindow();
   test::flushEvents();
   int expected = 0;
-  for (QWidget* at : {static_cast<QWidget*>(frame), static_cast<QWidget*>(search), static_cast<QWidget*>(card)}) {
+  // The frame, the page's field and button, and the module's menu entry beside the page
+  // (where Tab goes after the page's last stop).
+  for (QWidget* at : {static_cast<QWidget*>(frame), static_cast<QWidget*>(search), static_cast<QWidget*>(card),
+                      static_cast<QWidget*>(menuEntry)}) {
     SCOPED_TRACE(at->metaObject()->className());
     at->setFocus(Qt::TabFocusReason);
     QTest::keyClick(at, Qt::Key_F5);
