@@ -2,6 +2,10 @@
 // after a window takes it back, after a refusal; the close and destructive buttons that
 // never take it by themselves; the form that asks before its changes are dropped; the
 // refresh keys wherever the keyboard is in a page.
+#include "core/router/app_router.h"
+#include "core/router/route_table.h"
+#include "core/widgets/app_shell/app_shell.h"
+#include "core/widgets/app_shell/app_shell_menu.h"
 #include "core/widgets/button_keys.h"
 #include "core/widgets/discard_guard.h"
 #include "core/widgets/field_frame.h"
@@ -425,6 +429,44 @@ TEST_F(FocusRulesTest, AnEditedPageAsksBeforeEveryWayOutDropsWhatWasTyped) {
     delete edit.holder;
     test::flushEvents();
   }
+}
+
+TEST_F(FocusRulesTest, AMenuEntryBesideAnEditedPageAsksBeforeLeavingIt) {
+  AppRouter router(
+      [] {
+        RedirectInputs in;
+        in.signedIn = true;
+        in.enrolled = true;
+        in.permissionRedirect = [](const QString&, const QString&) { return std::optional<QString>(); };
+        return in;
+      },
+      {RouteDef{QStringLiteral("/home"), QStringLiteral("Home")}, RouteDef{QStringLiteral("/a"), QStringLiteral("A")},
+       RouteDef{QStringLiteral("/b"), QStringLiteral("B")}},
+      QStringLiteral("/a"));
+  // A module's frame: its menu beside the page being edited.
+  auto* frame = new QWidget(window.get());
+  auto* row = new QHBoxLayout(frame);
+  auto* menu = new AppShellMenu(router,
+                                {AppShellDestination{QStringLiteral("Uno"), QStringLiteral("tune"), QStringLiteral("/a"), {}},
+                                 AppShellDestination{QStringLiteral("Dos"), QStringLiteral("tune"), QStringLiteral("/b"), {}}},
+                                QStringLiteral("/a"), QStringLiteral("Módulo"));
+  row->addWidget(menu);
+  EditPage edit(frame);
+  row->addWidget(edit.holder);
+  frame->setGeometry(0, 0, 900, 400);
+  frame->show();
+  test::flushEvents();
+  watchPageForDiscard(edit.page);
+  edit.name->setFocus(Qt::TabFocusReason);
+  edit.name->end(false);
+  QTest::keyClicks(edit.name, QStringLiteral(" integral"));
+  QTest::mouseClick(menu->item(QStringLiteral("Dos")), Qt::LeftButton);
+  test::flushEvents();
+  EXPECT_EQ(router.location(), QStringLiteral("/a")) << "left by the menu without asking";
+  ASSERT_EQ(ModalOverlay::openOverlays().size(), 1);
+  ModalOverlay::openOverlays().first()->findChild<QPushButton*>(QStringLiteral("DiscardChangesConfirmButton"))->click();
+  test::flushEvents();
+  EXPECT_EQ(router.location(), QStringLiteral("/b"));
 }
 
 TEST_F(FocusRulesTest, APageWhoseModelKeepsItsChangesCountsTheValueStillInItsField) {

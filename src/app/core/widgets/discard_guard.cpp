@@ -158,6 +158,7 @@ class PageDiscardGuard : public QObject {
     if (modelChanged_) return modelChanged_();
     return start_ && form_ && *start_ != values();
   }
+  QWidget* page() const { return page_; }
 
   // Leaves by `leave` once the page holds no changes or the user chose "Descartar". A
   // field that hands its value over as it loses the keyboard does so first.
@@ -308,6 +309,16 @@ bool pageHasUnsavedChanges(const QWidget* page) {
 void leaveAfterAsking(QWidget* page, std::function<void()> leave) {
   if (PageDiscardGuard* guard = pageGuardOf(page)) guard->leaveThen(std::move(leave));
   else leave();
+}
+
+void leaveShownPageAfterAsking(QWidget* within, std::function<void()> leave) {
+  QWidget* window = within ? within->window() : nullptr;
+  for (QObject* child : window ? window->findChildren<QObject*>() : QList<QObject*>())
+    if (auto* guard = dynamic_cast<PageDiscardGuard*>(child); guard && guard->page()->isVisible()) {
+      guard->leaveThen(std::move(leave));
+      return;
+    }
+  leave();
 }
 
 Future<bool> confirmDiscardChanges(QWidget* context) {

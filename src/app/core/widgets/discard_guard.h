@@ -11,8 +11,8 @@
 //   the scrim (when that closes it), and a click, Return or Space on its close (×) or
 //   "Cancelar" button drops it.
 // - A page that edits (watchPageForDiscard) asks before Escape, Backspace or Alt+Left
-//   that nothing in the page took, and before a click, Return or Space on its back (←),
-//   close (×) or "Cancelar" button, leaves it. A page whose model knows its changes
+//   that nothing in the page took, a click, Return or Space on its back (←), close (×)
+//   or "Cancelar" button, or an entry of the module's menu beside it, leaves it. A page whose model knows its changes
 //   passes that instead of the fields' values; a field of such a page that hands its
 //   value to the model when it loses the keyboard (a price typed and not yet left) does
 //   so before the question, so what it holds counts.
@@ -57,6 +57,10 @@ bool pageHasUnsavedChanges(const QWidget* page);
 // Runs `leave` for a way out the page offers itself (its own Escape): at once when the
 // page holds no changes, else after "Descartar" in the question.
 void leaveAfterAsking(QWidget* page, std::function<void()> leave);
+
+// Runs `leave` for a way out beside the page (an entry of the module's menu): at once
+// when no page watched in `within`'s window holds changes, else after "Descartar".
+void leaveShownPageAfterAsking(QWidget* within, std::function<void()> leave);
 
 // The question itself, over `context`'s window: true for "Descartar".
 Future<bool> confirmDiscardChanges(QWidget* context);
