@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/clp_price_field.h"
+#include "core/widgets/initial_focus.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/modal_overlay.h"
@@ -41,6 +42,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace morvia::test {
 namespace {
@@ -291,15 +294,74 @@ TEST_F(PricePagesTest, DiscardGuardAsksOnlyWithUnsavedChanges) {
   router->push("/catalog/prices/L1");
   page->notifier().setName("Otro nombre");
   page->requestLeave();
-  ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("ConfirmDiscardChanges") != nullptr; }));
-  button(overlay<ModalOverlay>("ConfirmDiscardChanges")->content(), "Seguir editando")->click();
+  ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("DiscardChangesConfirm") != nullptr; }));
+  // The kit's one question: "Cancelar" keeps the page, "Descartar" in the error colour, as everywhere.
+  auto* keeps = qobject_cast<QPushButton*>(overlay<ModalOverlay>("DiscardChangesConfirm")->focusWidget());
+  ASSERT_NE(keeps, nullptr);
+  EXPECT_EQ(keeps->text(), "Cancelar");
+  button(overlay<ModalOverlay>("DiscardChangesConfirm")->content(), "Cancelar")->click();
   flushEvents();
   flushEvents();
   EXPECT_EQ(router->location(), "/catalog/prices/L1");
   page->requestLeave();
-  ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("ConfirmDiscardChanges") != nullptr; }));
-  button(overlay<ModalOverlay>("ConfirmDiscardChanges")->content(), "Descartar")->click();
+  ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("DiscardChangesConfirm") != nullptr; }));
+  button(overlay<ModalOverlay>("DiscardChangesConfirm")->content(), "Descartar")->click();
   ASSERT_TRUE(waitUntil([&] { return router->location() == "/catalog/prices"; }));
+}
+
+TEST_F(PricePagesTest, APriceStillInItsFieldIsNotLostByEscapeOrBack) {
+  struct Case {
+    const char* name;
+    std::function<void(PriceListEditorPage*, QLineEdit*)> leave;
+  };
+  const Case cases[] = {
+      {"Escape in the price field", [](PriceListEditorPage*, QLineEdit* edit) { QTest::keyClick(edit, Qt::Key_Escape); }},
+      {"a click on ←", [](PriceListEditorPage* page, QLineEdit*) {
+         QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("BackButton")), Qt::LeftButton);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    router->go("/catalog/prices");
+    router->push("/catalog/prices/L1");
+    auto* page = openEditor("L1");
+    auto* panel = page->itemPanel();
+    panel->setMode(PriceListItemPanel::Mode::all);
+    ASSERT_TRUE(waitUntil([&] { return panel->rowFor(kBread) != nullptr; }));
+    auto* edit = panel->rowFor(kBread)->priceField()->lineEdit();
+    edit->setFocus();
+    flushEvents();
+    edit->selectAll();
+    QTest::keyClicks(edit, "1400");  // typed, the keyboard still in the field
+    c.leave(page, edit);
+    ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("DiscardChangesConfirm") != nullptr; }));
+    EXPECT_EQ(router->location(), "/catalog/prices/L1");
+    EXPECT_TRUE(page->notifier().state().value().draft.isDirty()) << "the typed price reached the draft";
+    button(overlay<ModalOverlay>("DiscardChangesConfirm")->content(), "Cancelar")->click();
+    ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("DiscardChangesConfirm") == nullptr; }));
+    flushEvents();
+    EXPECT_EQ(router->location(), "/catalog/prices/L1");
+    windows.clear();
+    flushEvents();
+  }
+}
+
+TEST_F(PricePagesTest, DeletingTheListIsNamedWithATrashIconNeverTheClose) {
+  router->push("/catalog/prices/L1");
+  auto* page = openEditor("L1");
+  QPushButton* remove = page->deleteButton();
+  EXPECT_EQ(remove->text(), "Eliminar lista");
+  EXPECT_FALSE(remove->icon().isNull());
+  EXPECT_TRUE(isDestructiveButton(remove));
+  // A refused save (no name) puts the keyboard in the name, never on the delete button.
+  page->nameField()->clear();
+  page->notifier().setName("");
+  page->saveButton()->setEnabled(true);
+  page->saveButton()->setFocus(Qt::TabFocusReason);
+  page->save();
+  ASSERT_TRUE(waitUntil([&] { return SnackBar::current(page) != nullptr; }));
+  flushEvents();
+  EXPECT_EQ(QApplication::focusWidget(), page->nameField());
 }
 
 TEST_F(PricePagesTest, DeletingAsksFirstAndOnlyTheConfirmButtonDeletes) {

@@ -4,6 +4,8 @@
 #include "core/permissions/module_permissions.h"
 #include "core/session/session_provider.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/discard_guard.h"
+#include "core/widgets/modal_overlay.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/picker_fields.h"
@@ -22,6 +24,7 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -32,6 +35,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
 
 namespace morvia::test {
 namespace {
@@ -330,22 +334,113 @@ TEST_F(ProductDetailTest, TransferChecksTheOriginThenSendsOnceAndReloadsTheHisto
   EXPECT_EQ(request.to_location_code(), "SAL");
   EXPECT_EQ(request.quantity(), 3);
 
+  // The transfer's answer still carries the split from before it (as a server may); the
+  // tab asks for the stock again and shows the server's split without F5.
+  const size_t readsBefore = server.callsTo(kStockPath + "GetStockByProduct").size();
+  stockOf(stockItem("flour", 5, 0, {{"BOD", 2}, {"SAL", 3}}));
   stock::StockItemResponse moved;
-  *moved.mutable_item() = stockItem("flour", 5, 0, {{"BOD", 2}, {"SAL", 3}});
+  *moved.mutable_item() = stockItem("flour", 5, 0, {{"BOD", 5}, {"SAL", 0}});
   server.openCalls().front()->write(moved);
   server.openCalls().front()->finish();
   ASSERT_TRUE(waitUntil([&] { return server.callsTo(kStockPath + "ListMovements").size() == 2; }));
   ASSERT_TRUE(waitUntil([&] { return SnackBar::current(tab) != nullptr; }));
   EXPECT_EQ(SnackBar::current(tab)->text(), "Transferencia realizada.");
   EXPECT_TRUE(tab->quantityField()->text().isEmpty());
-  QStringList rows;
-  for (auto* row : tab->findChildren<LocationStockRow*>()) rows << row->stockText();
-  EXPECT_EQ(rows, (QStringList{"2 u.", "3 u."}));
+  const auto split = [tab] {
+    QStringList rows;
+    for (auto* row : tab->findChildren<LocationStockRow*>()) rows << row->stockText();
+    return rows;
+  };
+  ASSERT_TRUE(waitUntil([&] { return split() == QStringList{"2 u.", "3 u."}; })) << split().join(", ").toStdString();
+  EXPECT_EQ(server.callsTo(kStockPath + "GetStockByProduct").size(), readsBefore + 1);
   flushEvents();
   // The pressed button is off until a new origin: the keyboard waits in the origin's
   // list, not on the page's back button.
   EXPECT_EQ(QApplication::focusWidget(), tab->findChild<QWidget*>("OriginPicker")->findChild<QComboBox*>());
   grabWithOverlays(tab->window()).save(QDir::temp().filePath("morvia_product_stock_tab.png"));
+}
+
+// What holds a page: Escape that reaches it goes back, as the router's view does.
+class EscapeGoesBack : public QWidget {
+ public:
+  explicit EscapeGoesBack(AppRouter& router) : router_(router) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() != Qt::Key_Escape) return QWidget::keyPressEvent(event);
+    event->accept();
+    leaveProductDetail(router_);
+  }
+
+ private:
+  AppRouter& router_;
+};
+
+// A changed product is never left behind without the question: a name typed, a pack
+// component removed, then Escape or ←.
+TEST_F(ProductDetailTest, AChangedProductIsNotLeftWithoutTheQuestion) {
+  struct Case {
+    const char* name;
+    const char* id;
+    bool removeComponent;
+    bool byEscape;
+  };
+  const Case cases[] = {{"a name typed, Escape", "flour", false, true},
+                        {"a name typed, ←", "flour", false, false},
+                        {"a pack component removed, Escape", "pack", true, true},
+                        {"a pack component removed, ←", "pack", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString location = QStringLiteral("/catalog/") + c.id;
+    router->go("/catalog");
+    router->push(location);
+    // In what holds pages in the program (the router's view), Escape nothing took goes back.
+    auto* holder = new EscapeGoesBack(*router);
+    auto* holderColumn = new QVBoxLayout(holder);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    loader = new ProductDetailLoader(scope, *router, c.id, holder);
+    holderColumn->addWidget(loader);
+    windows.host(holder, 900, 800);
+    // The page shown (one built from an earlier answer may still wait to be deleted).
+    ProductDetailPage* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      for (auto* shown : loader->findChildren<ProductDetailPage*>())
+        if (shown->isVisible()) page = shown;
+      return page != nullptr;
+    }));
+    auto* data = page->findChild<ProductFormPage*>();
+    ASSERT_TRUE(waitUntil([&] { return !data->nameField()->text().isEmpty(); }));
+    // The page opened with the keyboard in its first field, as the router's view gives it.
+    data->nameField()->setFocus(Qt::OtherFocusReason);
+    if (c.removeComponent) {
+      ASSERT_TRUE(waitUntil([&] { return data->findChild<QToolButton*>("PackRemove") != nullptr; }));
+      QTest::mouseClick(data->findChild<QToolButton*>("PackRemove"), Qt::LeftButton);
+      flushEvents();
+      ASSERT_TRUE(data->packRows().isEmpty());
+    } else {
+      data->nameField()->end(false);
+      QTest::keyClicks(data->nameField(), " integral");
+    }
+    if (c.byEscape) {
+      // Where the keyboard is after the change: in the page, or on what holds it.
+      QWidget* at = QApplication::focusWidget();
+      ASSERT_TRUE(at && (page->isAncestorOf(at) || at->isAncestorOf(page))) << (at ? at->metaObject()->className() : "nowhere");
+      QTest::keyClick(at, Qt::Key_Escape);
+    } else {
+      EXPECT_TRUE(pageHasUnsavedChanges(page)) << data->nameField()->text().toStdString();
+      QTest::mouseClick(page->findChild<QToolButton*>("BackButton"), Qt::LeftButton);
+    }
+    flushEvents();
+    ModalOverlay* question = nullptr;
+    for (ModalOverlay* o : ModalOverlay::openOverlays())
+      if (o->objectName() == QLatin1String("DiscardChangesConfirm")) question = o;
+    ASSERT_NE(question, nullptr) << "left without asking";
+    EXPECT_EQ(router->location(), location);
+    question->findChild<QPushButton*>("DiscardChangesConfirmButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return router->location() == "/catalog"; }));
+    windows.clear();
+    flushEvents();
+  }
 }
 
 // The stock is the server's: F5, Ctrl+R and the bar's "Actualizar" ask for it again while

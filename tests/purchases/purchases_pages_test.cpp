@@ -12,6 +12,7 @@
 #include "core/widgets/form_row.h"
 #include "core/widgets/initial_focus.h"
 #include "core/widgets/list_state_view.h"
+#include "core/widgets/picker_fields.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/snack_bar.h"
@@ -40,6 +41,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <functional>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -664,6 +666,91 @@ TEST_F(PurchasesPagesTest, TheReceptionOpensInItsFirstField) {
   ASSERT_TRUE(waitUntil([&] { return firstFieldIn(reception) && QApplication::focusWidget() == firstFieldIn(reception); }))
       << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nowhere");
   EXPECT_FALSE(isDismissButton(QApplication::focusWidget()));
+}
+
+// "Recibir OC": Escape always answers (it closes, or asks once something was typed), a
+// typed invoice number is never dropped by Escape, × or "Cancelar" without the question,
+// and only a stray click beside the dialog is ignored.
+TEST_F(PurchasesPagesTest, TheReceptionAsksBeforeATypedInvoiceNumberGoes) {
+  struct Case {
+    const char* name;
+    bool typed;
+    std::function<void(PurchaseReceptionPage*)> leave;
+  };
+  const Case cases[] = {
+      {"Escape, nothing typed", false, [](PurchaseReceptionPage* r) { QTest::keyClick(r->referenceEdit(), Qt::Key_Escape); }},
+      {"Escape", true, [](PurchaseReceptionPage* r) { QTest::keyClick(r->referenceEdit(), Qt::Key_Escape); }},
+      {"Cancelar", true, [](PurchaseReceptionPage* r) { QTest::mouseClick(r->cancelButton(), Qt::LeftButton); }},
+      {"×", true, [](PurchaseReceptionPage* r) { closeWithItsBar(r); }},
+  };
+  PurchasesPage* page = listOfOnePendingOrder();
+  ASSERT_NE(page, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTest::mouseClick(page->cards()[0]->receiveButton(), Qt::LeftButton);
+    PurchaseReceptionPage* reception = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      for (ModalOverlay* o : ModalOverlay::openOverlays())
+        if (!reception) reception = o->findChild<PurchaseReceptionPage*>();
+      return reception && reception->view() == PurchaseReceptionPage::View::loaded && reception->locationBox();
+    }));
+    QPointer<ModalOverlay> dialog = ModalOverlay::openOverlays().last();
+    // A click on the scrim beside the panel keeps it, typed or not.
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+    flushEvents();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    reception->referenceEdit()->setFocus(Qt::TabFocusReason);
+    if (c.typed) QTest::keyClicks(reception->referenceEdit(), "F-9001");
+    c.leave(reception);
+    flushEvents();
+    if (!c.typed) {
+      ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); })) << "Escape did nothing";
+      continue;
+    }
+    ASSERT_TRUE(dialog && dialog->isVisible()) << "the invoice number was dropped without asking";
+    ModalOverlay* question = discardQuestion(dialog);
+    ASSERT_NE(question, nullptr);
+    question->findChild<QPushButton*>("DiscardChangesConfirmButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    EXPECT_TRUE(server.callsTo(kP + "UpdatePurchase").empty());
+  }
+}
+
+// "Nueva orden" opens on its supplier every time (the list already at hand from the
+// second opening on), and after "Agregar" the keyboard is in the next line's product
+// field, where what is typed next searches a product.
+TEST_F(PurchasesPagesTest, ANewOrderOpensOnItsSupplierAndANewLineTakesTheKeyboard) {
+  PurchasesPage* page = listOfOnePendingOrder();
+  ASSERT_NE(page, nullptr);
+  for (int opening = 1; opening <= 2; ++opening) {
+    SCOPED_TRACE(opening);
+    page->openFormFor(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return page->openForm() && page->openForm()->supplierBox(); }));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->openForm()->supplierBox(); }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nowhere");
+    if (opening == 2) break;
+    ModalOverlay::openOverlays().last()->dismiss();
+    flushEvents();
+  }
+  PurchaseFormPage* editor = page->openForm();
+  editor->supplierBox()->setCurrentIndex(0);
+  Q_EMIT editor->supplierBox()->activated(0);
+  QTest::mouseClick(editor->primaryButton(), Qt::LeftButton);
+  ASSERT_EQ(editor->step(), 1);
+  ProductEntity flour;
+  flour.id = "p-1";
+  flour.name = "Harina";
+  flour.sku = "HAR";
+  editor->setPendingProduct(flour);
+  editor->quantityEdit()->setText("2");
+  editor->addButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(editor->addButton(), Qt::Key_Space);
+  ASSERT_EQ(editor->lines().size(), 1);
+  ASSERT_TRUE(waitUntil([&] {
+    QWidget* focused = QApplication::focusWidget();
+    auto* picker = editor->findChild<ProductPickerField*>();
+    return focused && picker && (focused == picker || picker->isAncestorOf(focused));
+  })) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nowhere");
 }
 
 TEST_F(PurchasesPagesTest, ACardOpensItsOrderInEitherTheme) {

@@ -479,6 +479,36 @@ TEST_F(StockMovementsTest, AdjustmentValidatesAndSendsOnce) {
   EXPECT_EQ(request.store_id(), "st1");
 }
 
+// By the keyboard on "Guardar ajuste", the same refusal twice puts the keyboard in the
+// field in error both times, and a message goes once its field is mended.
+TEST_F(StockMovementsTest, AdjustmentRefusalsLandInTheirFieldEveryTimeAndGoWhenMended) {
+  enrol();
+  auto* form = new AdjustmentForm(scope, "org-1", "st1", {});
+  windows.host(form, 600, 700);
+  auto* type = form->findChild<QComboBox*>("AdjustmentType");
+  ASSERT_TRUE(waitUntil([&] { return type->count() > 0 && form->findChild<QComboBox*>("AdjustmentLocation")->count() > 0; }));
+  ProductEntity flour;
+  flour.id = "p1";
+  flour.name = "Harina";
+  form->setProduct(flour);
+  form->findChild<QLineEdit*>("AdjustmentQuantity")->setText("2");
+  auto* save = form->findChild<QPushButton*>("AdjustmentSave");
+  auto* typeError = form->findChild<QLabel*>("TypeError");
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    save->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(save, Qt::Key_Space);
+    flushEvents();
+    EXPECT_EQ(typeError->text(), "Selecciona un tipo");
+    EXPECT_EQ(QApplication::focusWidget(), type) << "the keyboard stayed on the button";
+  }
+  QTest::keyClick(type, Qt::Key_Down);
+  flushEvents();
+  ASSERT_GE(type->currentIndex(), 0);
+  EXPECT_TRUE(typeError->isHidden()) << "the message stays after a type is chosen";
+  EXPECT_TRUE(server.callsTo(kAdjust).empty());
+}
+
 TEST_F(StockMovementsTest, AdjustmentWithALocationAndARefusal) {
   enrol();
   server.fail(kAdjust, grpc::StatusCode::FAILED_PRECONDITION, "Stock insuficiente");

@@ -2,10 +2,15 @@
 // after a window takes it back, after a refusal; the close and destructive buttons that
 // never take it by themselves; the form that asks before its changes are dropped; the
 // refresh keys wherever the keyboard is in a page.
+#include "core/router/app_router.h"
+#include "core/router/route_table.h"
+#include "core/widgets/app_shell/app_shell.h"
+#include "core/widgets/app_shell/app_shell_menu.h"
 #include "core/widgets/button_keys.h"
 #include "core/widgets/discard_guard.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/focus_rules.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/initial_focus.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/refresh_action.h"
@@ -309,6 +314,263 @@ TEST_F(FocusRulesTest, AChangedFormAsksBeforeItsChangesAreDropped) {
   }
 }
 
+// What holds a page (the router's view): Escape, Backspace and Alt+Left that reach it
+// mean back.
+class PageHolder : public QWidget {
+ public:
+  using QWidget::QWidget;
+  int backs = 0;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape) {
+      ++backs;
+      event->accept();
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+};
+
+// An editing page in its holder: a bar with ←, two fields and "Cancelar".
+struct EditPage {
+  PageHolder* holder = nullptr;
+  QWidget* page = nullptr;
+  QToolButton* back = nullptr;
+  QLineEdit* name = nullptr;
+  QLineEdit* price = nullptr;
+  QPushButton* cancel = nullptr;
+  int left = 0;
+
+  explicit EditPage(QWidget* window) {
+    holder = new PageHolder(window);
+    holder->setFocusPolicy(Qt::StrongFocus);
+    auto* holderColumn = new QVBoxLayout(holder);
+    page = new QWidget(holder);
+    holderColumn->addWidget(page);
+    auto* column = new QVBoxLayout(page);
+    back = new QToolButton(page);
+    back->setObjectName(QStringLiteral("BackButton"));
+    back->setText(QStringLiteral("←"));
+    back->setFocusPolicy(Qt::StrongFocus);
+    column->addWidget(back);
+    name = new QLineEdit(QStringLiteral("Harina"), page);
+    column->addWidget(name);
+    price = new QLineEdit(QStringLiteral("1200"), page);
+    column->addWidget(price);
+    cancel = new QPushButton(QStringLiteral("Cancelar"), page);
+    column->addWidget(cancel);
+    QObject::connect(back, &QToolButton::clicked, page, [this] { ++left; });
+    QObject::connect(cancel, &QPushButton::clicked, page, [this] { ++left; });
+    holder->setGeometry(0, 0, 500, 300);
+    holder->show();
+    window->activateWindow();
+    test::flushEvents();
+  }
+  int leaves() const { return left + holder->backs; }
+};
+
+TEST_F(FocusRulesTest, AnEditedPageAsksBeforeEveryWayOutDropsWhatWasTyped) {
+  struct Case {
+    const char* name;
+    bool typed;
+    std::function<void(EditPage&)> leave;
+  };
+  const Case cases[] = {
+      {"Escape in the field", true, [](EditPage& p) { QTest::keyClick(p.name, Qt::Key_Escape); }},
+      {"a click on ←", true, [](EditPage& p) { QTest::mouseClick(p.back, Qt::LeftButton); }},
+      {"Return on ←", true, [](EditPage& p) {
+         p.back->setFocus(Qt::TabFocusReason);
+         QTest::keyClick(p.back, Qt::Key_Return);
+       }},
+      {"a click on Cancelar", true, [](EditPage& p) { QTest::mouseClick(p.cancel, Qt::LeftButton); }},
+      {"Escape, nothing typed", false, [](EditPage& p) { QTest::keyClick(p.name, Qt::Key_Escape); }},
+      {"←, nothing typed", false, [](EditPage& p) { QTest::mouseClick(p.back, Qt::LeftButton); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditPage edit(window.get());
+    watchPageForDiscard(edit.page);
+    edit.name->setFocus(Qt::TabFocusReason);
+    edit.name->end(false);
+    if (c.typed) QTest::keyClicks(edit.name, QStringLiteral(" integral"));
+    c.leave(edit);
+    test::flushEvents();
+    if (!c.typed) {
+      EXPECT_EQ(edit.leaves(), 1) << "nothing to lose: it leaves at once";
+      EXPECT_TRUE(ModalOverlay::openOverlays().isEmpty());
+      delete edit.holder;
+      continue;
+    }
+    EXPECT_EQ(edit.leaves(), 0) << "left without asking";
+    ASSERT_EQ(ModalOverlay::openOverlays().size(), 1);
+    ModalOverlay* question = ModalOverlay::openOverlays().first();
+    EXPECT_EQ(question->objectName(), QStringLiteral("DiscardChangesConfirm"));
+    auto* keeps = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_NE(keeps, nullptr);
+    EXPECT_EQ(keeps->text(), QStringLiteral("Cancelar"));
+    // Return keeps the page, what was typed, and the keyboard in its field.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(150);
+    test::flushEvents();
+    EXPECT_EQ(edit.leaves(), 0);
+    EXPECT_EQ(edit.name->text(), QStringLiteral("Harina integral"));
+    EXPECT_TRUE(ModalOverlay::openOverlays().isEmpty());
+    // Asked again and answered "Descartar": it leaves as that way out always does, once.
+    c.leave(edit);
+    test::flushEvents();
+    ASSERT_EQ(ModalOverlay::openOverlays().size(), 1);
+    auto* discard = ModalOverlay::openOverlays().first()->findChild<QPushButton*>(QStringLiteral("DiscardChangesConfirmButton"));
+    ASSERT_NE(discard, nullptr);
+    discard->click();
+    test::flushEvents();
+    EXPECT_EQ(edit.leaves(), 1);
+    EXPECT_TRUE(ModalOverlay::openOverlays().isEmpty());
+    delete edit.holder;
+    test::flushEvents();
+  }
+}
+
+TEST_F(FocusRulesTest, AMenuEntryBesideAnEditedPageAsksBeforeLeavingIt) {
+  AppRouter router(
+      [] {
+        RedirectInputs in;
+        in.signedIn = true;
+        in.enrolled = true;
+        in.permissionRedirect = [](const QString&, const QString&) { return std::optional<QString>(); };
+        return in;
+      },
+      {RouteDef{QStringLiteral("/home"), QStringLiteral("Home")}, RouteDef{QStringLiteral("/a"), QStringLiteral("A")},
+       RouteDef{QStringLiteral("/b"), QStringLiteral("B")}},
+      QStringLiteral("/a"));
+  // A module's frame: its menu beside the page being edited.
+  auto* frame = new QWidget(window.get());
+  auto* row = new QHBoxLayout(frame);
+  auto* menu = new AppShellMenu(router,
+                                {AppShellDestination{QStringLiteral("Uno"), QStringLiteral("tune"), QStringLiteral("/a"), {}},
+                                 AppShellDestination{QStringLiteral("Dos"), QStringLiteral("tune"), QStringLiteral("/b"), {}}},
+                                QStringLiteral("/a"), QStringLiteral("Módulo"));
+  row->addWidget(menu);
+  EditPage edit(frame);
+  row->addWidget(edit.holder);
+  frame->setGeometry(0, 0, 900, 400);
+  frame->show();
+  test::flushEvents();
+  watchPageForDiscard(edit.page);
+  edit.name->setFocus(Qt::TabFocusReason);
+  edit.name->end(false);
+  QTest::keyClicks(edit.name, QStringLiteral(" integral"));
+  QTest::mouseClick(menu->item(QStringLiteral("Dos")), Qt::LeftButton);
+  test::flushEvents();
+  EXPECT_EQ(router.location(), QStringLiteral("/a")) << "left by the menu without asking";
+  ASSERT_EQ(ModalOverlay::openOverlays().size(), 1);
+  ModalOverlay::openOverlays().first()->findChild<QPushButton*>(QStringLiteral("DiscardChangesConfirmButton"))->click();
+  test::flushEvents();
+  EXPECT_EQ(router.location(), QStringLiteral("/b"));
+}
+
+TEST_F(FocusRulesTest, APageWhoseModelKeepsItsChangesCountsTheValueStillInItsField) {
+  // A price list's way: the typed price reaches the draft when its field loses the
+  // keyboard, so Escape with the keyboard still in it must hand it over first.
+  EditPage edit(window.get());
+  bool draftDirty = false;
+  QObject::connect(edit.price, &QLineEdit::editingFinished, edit.page, [&] { draftDirty = edit.price->text() != "1200"; });
+  watchPageForDiscard(edit.page, {.changed = [&] { return draftDirty; }});
+  edit.price->setFocus(Qt::TabFocusReason);
+  edit.price->selectAll();
+  QTest::keyClicks(edit.price, QStringLiteral("1500"));
+  QTest::keyClick(edit.price, Qt::Key_Escape);
+  test::flushEvents();
+  EXPECT_TRUE(draftDirty);
+  EXPECT_EQ(edit.leaves(), 0);
+  ASSERT_EQ(ModalOverlay::openOverlays().size(), 1);
+  EXPECT_TRUE(pageHasUnsavedChanges(edit.page));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // Escape on the question keeps the page
+  QTest::qWait(150);
+  test::flushEvents();
+  EXPECT_EQ(QApplication::focusWidget(), edit.price) << "back in the field the user was typing in";
+  // The page's own way out (its keyPressEvent's Escape) asks the same.
+  int ownLeaves = 0;
+  leaveAfterAsking(edit.page, [&] { ++ownLeaves; });
+  test::flushEvents();
+  ASSERT_EQ(ModalOverlay::openOverlays().size(), 1);
+  ModalOverlay::openOverlays().first()->findChild<QPushButton*>(QStringLiteral("DiscardChangesConfirmButton"))->click();
+  test::flushEvents();
+  EXPECT_EQ(ownLeaves, 1);
+}
+
+TEST_F(FocusRulesTest, EveryRefusalPutsTheKeyboardInItsFieldAndMendingTakesTheMessageAway) {
+  // A form the way the kit's forms are made: a field with its message under it, a list
+  // with its own, a labelled field row, and Guardar below.
+  auto* form = new QWidget(window.get());
+  auto* column = new QVBoxLayout(form);
+  auto* quantity = new QLineEdit(form);
+  auto* quantityError = makeFieldError(form);
+  column->addWidget(quantity);
+  column->addWidget(quantityError);
+  auto* type = new QComboBox(form);
+  type->addItems({QStringLiteral("Merma"), QStringLiteral("Ingreso")});
+  type->setCurrentIndex(-1);
+  auto* typeError = makeFieldError(form);
+  column->addWidget(type);
+  column->addWidget(typeError);
+  auto* row = new FormTextField(QStringLiteral("Nombre"), QString(), 1, form);
+  column->addWidget(row);
+  auto* save = new QPushButton(QStringLiteral("Guardar"), form);
+  column->addWidget(save);
+  form->setGeometry(0, 0, 400, 400);
+  form->show();
+  window->activateWindow();
+  test::flushEvents();
+
+  struct Case {
+    const char* name;
+    QWidget* field;
+    std::function<void()> refuse;
+  };
+  const Case cases[] = {
+      {"a message under a field", quantity, [&] { setFieldError(quantityError, QStringLiteral("Ingresa una cantidad válida")); }},
+      {"a message under a list", type, [&] { setFieldError(typeError, QStringLiteral("Selecciona un tipo")); }},
+      {"a form row's message", row->input(), [&] { row->setError(QStringLiteral("Requerido")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The same refusal twice, by the keyboard on Guardar: the keyboard is in the field both times.
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      save->setFocus(Qt::TabFocusReason);
+      test::flushEvents();
+      c.refuse();
+      test::flushEvents();
+      EXPECT_EQ(QApplication::focusWidget(), c.field);
+    }
+  }
+  // Mended, each message goes (a red frame too); what is not mended keeps its own.
+  QTest::keyClicks(quantity, QStringLiteral("3"));
+  test::flushEvents();
+  EXPECT_TRUE(quantityError->isHidden());
+  EXPECT_FALSE(typeError->isHidden());
+  type->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(type, Qt::Key_Down);
+  test::flushEvents();
+  EXPECT_GE(type->currentIndex(), 0);
+  EXPECT_TRUE(typeError->isHidden());
+  QTest::keyClicks(row->input(), QStringLiteral("Harina"));
+  test::flushEvents();
+  EXPECT_TRUE(row->errorLabel()->isHidden());
+  bool redFrame = false;
+  for (FieldFrame* frame : row->findChildren<FieldFrame*>()) redFrame |= frame->property("error").toBool();
+  EXPECT_FALSE(redFrame);
+  // A field checked as it is typed keeps the message its check sets again.
+  QObject::connect(quantity, &QLineEdit::textEdited, form, [&](const QString& text) {
+    setFieldError(quantityError, text.contains(QLatin1Char('x')) ? QStringLiteral("Solo números") : QString());
+  });
+  QTest::keyClicks(quantity, QStringLiteral("x"));
+  test::flushEvents();
+  EXPECT_FALSE(quantityError->isHidden());
+  EXPECT_EQ(quantityError->text(), QStringLiteral("Solo números"));
+}
+
 TEST_F(FocusRulesTest, RefreshKeysWorkWhereverTheKeyboardIsInThePage) {
   // A module's frame (a menu and the page), the page's refresh bound to the page.
   auto* frame = new QWidget(window.get());
@@ -330,7 +592,10 @@ TEST_F(FocusRulesTest, RefreshKeysWorkWhereverTheKeyboardIsInThePage) {
   window->activateWindow();
   test::flushEvents();
   int expected = 0;
-  for (QWidget* at : {static_cast<QWidget*>(frame), static_cast<QWidget*>(search), static_cast<QWidget*>(card)}) {
+  // The frame, the page's field and button, and the module's menu entry beside the page
+  // (where Tab goes after the page's last stop).
+  for (QWidget* at : {static_cast<QWidget*>(frame), static_cast<QWidget*>(search), static_cast<QWidget*>(card),
+                      static_cast<QWidget*>(menuEntry)}) {
     SCOPED_TRACE(at->metaObject()->className());
     at->setFocus(Qt::TabFocusReason);
     QTest::keyClick(at, Qt::Key_F5);

@@ -29,15 +29,22 @@
 #include "core/grpc/server_answers.h"
 #include "core/router/router_provider.h"
 #include "core/router/view/router_view.h"
+#include "core/widgets/app_icons.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/button_keys.h"
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/discard_guard.h"
+#include "core/widgets/field_frame.h"
 #include "core/widgets/elided_text.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/initial_focus.h"
+#include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/page_skeleton.h"
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/refresh_action.h"
+#include "core/widgets/search_text_field.h"
 #include "core/widgets/snack_bar.h"
 #include "database/app_database.h"
 #include "database/database_providers.h"
@@ -57,13 +64,20 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 
 #include <cmath>
+#include <functional>
+#include <tuple>
+#include <utility>
 #include <optional>
 #include <iostream>
 
@@ -156,6 +170,42 @@ std::optional<QString> buttonCut(const QAbstractButton* button, const QWidget* t
   if (shown == QRegion(whole) || scrollable) return std::nullopt;
   const QRect seen = shown.boundingRect();
   return QStringLiteral("cut: %1x%2 of its %3x%4 px show").arg(seen.width()).arg(seen.height()).arg(whole.width()).arg(whole.height());
+}
+
+// A button that deletes says so: "Eliminar ..." or "Borrar ..." in its text, tip or name.
+bool deletes(const QAbstractButton* button) {
+  for (QString words : {button->text(), button->toolTip(), button->accessibleName()}) {
+    words = words.remove(QLatin1Char('&')).trimmed();
+    if (words.startsWith(QStringLiteral("Eliminar")) || words.startsWith(QStringLiteral("Borrar"))) return true;
+  }
+  return false;
+}
+
+// Whether the button shows the close (×) mark: as its text, or as an icon whose drawing
+// covers the kit's close icon's (compared as shapes, whatever their colour).
+bool showsCloseIcon(const QAbstractButton* button) {
+  const QString text = button->text().trimmed();
+  if (text == QStringLiteral("×") || text == QStringLiteral("✕") || text == QStringLiteral("✖")) return true;
+  if (button->icon().isNull()) return false;
+  constexpr int kSide = 24;
+  const auto shape = [](const QPixmap& pixmap) {
+    const QImage image =
+        pixmap.toImage().convertToFormat(QImage::Format_ARGB32).scaled(kSide, kSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QList<bool> drawn(kSide * kSide);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) drawn[y * kSide + x] = qAlpha(image.pixel(x, y)) > 96;
+    return drawn;
+  };
+  const QSize size = button->iconSize().isValid() ? button->iconSize() : QSize(kSide, kSide);
+  const QList<bool> shown = shape(button->icon().pixmap(size));
+  const QList<bool> close = shape(iconPixmap(AppIcon::close, Qt::black, size.width()));
+  int both = 0;
+  int either = 0;
+  for (int i = 0; i < shown.size(); ++i) {
+    both += shown[i] && close[i];
+    either += shown[i] || close[i];
+  }
+  return either > 0 && both * 10 >= either * 6;
 }
 
 class Audit {
@@ -263,6 +313,8 @@ class Audit {
       fault(button, QStringLiteral("squeezed: %1x%2 px").arg(button->width()).arg(button->height()));
     static const char* const kDestroying[] = {"Eliminar", "Borrar", "Vaciar", "Reset", "Cerrar sesión",
                                               "Desactivar", "Anular", "Descartar"};
+    if (showsCloseIcon(button) && deletes(button))
+      fault(button, QStringLiteral("deletes behind the close (×) icon: a shop owner reads it as close"));
     if (isDestructiveButton(button)) return;
     for (const QString& words : {button->text(), button->toolTip(), button->accessibleName()})
       for (const char* word : kDestroying)
@@ -346,7 +398,35 @@ class Audit {
 // Faults found and not mended yet, each by the page and the widget (a piece of the
 // fault's line). Mending one takes its line out; the test fails on a listed fault that
 // no longer shows, as on any new one.
-const QStringList kNotMendedYet{};
+const QStringList kNotMendedYet{
+    // Forms opened by their address that drop what was typed on Escape (their pages call
+    // watchPageForDiscard to ask, as the product's detail and the price list do).
+    QStringLiteral("/cash/close: Escape drops"),
+    QStringLiteral("/cash/open: Escape drops"),
+    QStringLiteral("/catalog/new: Escape drops"),
+    QStringLiteral("/catalog/services/new: Escape drops"),
+    QStringLiteral("/purchases/suppliers/audit-1: Escape drops"),
+    QStringLiteral("/purchases/suppliers/new: Escape drops"),
+    QStringLiteral("/sales/customers/new: Escape drops"),
+    QStringLiteral("/settings: Escape drops"),
+    QStringLiteral("/settings/peripherals: Escape drops"),
+    QStringLiteral("/settings/sii: Escape drops"),
+    QStringLiteral("/users/audit-1: Escape drops"),
+    QStringLiteral("/users/new: Escape drops"),
+    QStringLiteral("/users/roles/audit-1: Escape drops"),
+    QStringLiteral("/users/roles/new: Escape drops"),
+    // The user and role forms show their messages outside the kit's field messages, which
+    // put the keyboard in the refused field.
+    QStringLiteral("/users after \"Nuevo usuario|\": refusal"),
+    QStringLiteral("/users/new: refusal"),
+    QStringLiteral("/users/roles after \"Nuevo rol|\": refusal"),
+    QStringLiteral("/users/roles/new: refusal"),
+    // Settings lists without a refresh.
+    QStringLiteral("/settings/notifications: a list page without refresh"),
+    QStringLiteral("/settings/payment-kinds: a list page without refresh"),
+    QStringLiteral("/settings/stores: a list page without refresh"),
+    QStringLiteral("/settings/terminals: a list page without refresh"),
+};
 
 // With MORVIA_AUDIT_SHOTS set to a folder, a picture of every page and dialog read goes
 // there, named after where it was read (to look at, by hand).
@@ -536,6 +616,168 @@ class LayoutAuditTest : public ShellTest {
     data = next;
   }
 
+  // ---- what the user typed, refusals, refresh ----
+
+  // The fields the discard guard counts: text the user types, but a search or a secret.
+  static QList<QWidget*> typedFields(QWidget* form) {
+    QList<QWidget*> out;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+      if (!w->isVisible() || !w->isEnabled()) continue;
+      if (qobject_cast<SearchTextField*>(w) || qobject_cast<SearchTextField*>(w->parentWidget())) continue;
+      if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        if (edit->echoMode() == QLineEdit::Normal && !edit->isReadOnly() && !qobject_cast<QComboBox*>(w->parentWidget()) &&
+            !qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+          out << w;
+      } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w); plain && !plain->isReadOnly()) {
+        out << w;
+      }
+    }
+    return out;
+  }
+
+  static ModalOverlay* discardQuestionOpen() {
+    for (ModalOverlay* o : ModalOverlay::openOverlays())
+      if (o->objectName() == QLatin1String("DiscardChangesConfirm")) return o;
+    return nullptr;
+  }
+
+  // A message in the error colour shows in the form (a field's line, a red frame).
+  static bool showsRefusal(QWidget* form) {
+    for (QLabel* label : form->findChildren<QLabel*>())
+      if (label->isVisible() && label->property("role") == QVariant(QStringLiteral("error")) && !label->text().isEmpty())
+        return true;
+    for (FieldFrame* frame : form->findChildren<FieldFrame*>())
+      if (frame->isVisible() && frame->property("error").toBool()) return true;
+    return false;
+  }
+
+  static QPushButton* saveButtonIn(QWidget* form) {
+    for (QPushButton* b : form->findChildren<QPushButton*>()) {
+      const QString text = b->text().remove(QLatin1Char('&')).trimmed();
+      if (b->isVisible() && b->isEnabled() && !isDestructiveButton(b) &&
+          (text.startsWith(QStringLiteral("Guardar")) || text.startsWith(QStringLiteral("Crear"))))
+        return b;
+    }
+    return nullptr;
+  }
+
+  // Where leaving a form that holds typed text ended.
+  enum class Leaving { asked, stayed, dropped };
+
+  // After a way out was taken: the question open (answered "Cancelar" here, after checking
+  // that the keyboard waits on it), the form still there, or the form gone.
+  Leaving afterLeaving(const QPointer<QWidget>& form, const QPointer<ModalOverlay>& dialog, const QString& location,
+                       QStringList& faults, const QString& where) {
+    settle();
+    if (ModalOverlay* question = discardQuestionOpen()) {
+      QAbstractButton* keep = nullptr;
+      for (QAbstractButton* b : question->findChildren<QAbstractButton*>())
+        if (b->text() == QLatin1String("Cancelar")) keep = b;
+      if (QApplication::focusWidget() != keep)
+        faults << where + QStringLiteral(": \"Descartar cambios\" opens with the keyboard off \"Cancelar\"");
+      if (keep) keep->click();
+      else question->dismiss();
+      settle();
+      return Leaving::asked;
+    }
+    const bool open = dialog ? ModalOverlay::openOverlays().contains(dialog.data()) : router->location() == location;
+    return form && form->isVisible() && open ? Leaving::stayed : Leaving::dropped;
+  }
+
+  // Saves the form as it opened twice, by the keyboard on its save button: each refusal
+  // puts the keyboard in a field, whole in view, never on the button. Then types into its
+  // first field and leaves by Escape, then by ← (a page) or × (a dialog): each asks before
+  // what was typed goes; Escape on a dialog closes it or asks.
+  // Opens the page or the dialog again: the form, and the dialog that holds it (none
+  // for a page).
+  using Opener = std::function<std::pair<QWidget*, ModalOverlay*>()>;
+
+  void checkForm(const Opener& open, const QString& location, const QString& where, QStringList& faults) {
+    auto [form, overlay] = open();
+    if (!form || typedFields(form).isEmpty()) return;
+    // One value to enter in a dialog is a question: Escape cancels it.
+    if (overlay && typedFields(form).size() < 2) return;
+    QPointer<QWidget> guarded = form;
+    QPointer<ModalOverlay> dialog = overlay;
+    const qsizetype overlays = ModalOverlay::openOverlays().size();
+    for (int round = 1; round <= 2; ++round) {
+      QPointer<QPushButton> save = saveButtonIn(form);
+      if (!save) break;
+      save->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(save, Qt::Key_Space);
+      settle();
+      if (ModalOverlay::openOverlays().size() > overlays) break;  // it asks to confirm: nothing to refuse
+      if (!guarded || !guarded->isVisible() || discardQuestionOpen() || !showsRefusal(form)) break;
+      QWidget* focused = QApplication::focusWidget();
+      const bool inField = focused && form->isAncestorOf(focused) && !qobject_cast<QAbstractButton*>(focused) &&
+                           focused->visibleRegion().boundingRect().size() == focused->size();
+      if (!inField)
+        faults << where + QStringLiteral(": refusal %1 of the empty form leaves the keyboard on %2, not in the field in error")
+                              .arg(round)
+                              .arg(focused ? nameOf(focused) : QStringLiteral("nothing"));
+    }
+    // Saved (the form went) or asked to confirm: the typing starts from a fresh opening.
+    if (!guarded || !guarded->isVisible() || (overlay && !dialog) || ModalOverlay::openOverlays().size() > overlays) {
+      closeOverlays();
+      std::tie(form, overlay) = open();
+      if (!form) return;
+      guarded = form;
+      dialog = overlay;
+    }
+    QWidget* field = nullptr;
+    for (QWidget* candidate : typedFields(form)) {
+      if (candidate->visibleRegion().isEmpty()) continue;
+      candidate->setFocus(Qt::TabFocusReason);
+      const auto text = [candidate] {
+        auto* edit = qobject_cast<QLineEdit*>(candidate);
+        return edit ? edit->text() : qobject_cast<QPlainTextEdit*>(candidate)->toPlainText();
+      };
+      const QString before = text();
+      QTest::keyClicks(candidate, QStringLiteral("7"));
+      if (text() == before) QTest::keyClicks(candidate, QStringLiteral("a"));
+      if (text() != before) {
+        field = candidate;
+        break;
+      }
+    }
+    if (!field || ModalOverlay::openOverlays().size() > overlays) return;
+    const QString what = QStringLiteral(" (typed into %1)").arg(nameOf(field));
+    QTest::keyClick(field, Qt::Key_Escape);
+    const Leaving escaped = afterLeaving(guarded, dialog, location, faults, where);
+    if (escaped == Leaving::dropped) {
+      faults << where + QStringLiteral(": Escape drops what was typed without asking") + what;
+      return;
+    }
+    if (overlay && escaped == Leaving::stayed) faults << where + QStringLiteral(": Escape neither closes nor asks") + what;
+    QAbstractButton* out = nullptr;
+    for (QAbstractButton* b : form->findChildren<QAbstractButton*>()) {
+      if (!b->isVisible() || !b->isEnabled()) continue;
+      const bool back = b->objectName().endsWith(QStringLiteral("BackButton")) || b->text().trimmed() == QStringLiteral("←") ||
+                        b->toolTip() == QStringLiteral("Volver");
+      if (overlay ? isDismissButton(b) : back) {
+        out = b;
+        break;
+      }
+    }
+    if (!out) return;
+    QTest::mouseClick(out, Qt::LeftButton);
+    if (afterLeaving(guarded, dialog, location, faults, where) == Leaving::dropped)
+      faults << where + QStringLiteral(": %1 drops what was typed without asking").arg(overlay ? QStringLiteral("×") : QStringLiteral("←")) +
+                    what;
+  }
+
+  // A list page refreshes in place: F5, Ctrl+R and the ⟳ of its bar. A list page shows
+  // the kit's list or its states; a form that shows its loading with them is no list.
+  static void checkRefresh(QWidget* page, const QString& where, QStringList& faults) {
+    bool list = false;
+    for (QWidget* w : page->findChildren<QWidget*>())
+      if ((qobject_cast<ListStateView*>(w) || qobject_cast<PagedRowList*>(w)) && w->isVisible()) list = true;
+    if (!list || typedFields(page).size() >= 2) return;
+    for (RefreshButton* b : page->window()->findChildren<RefreshButton*>())
+      if (b->isVisible()) return;
+    faults << where + QStringLiteral(": a list page without refresh (F5, Ctrl+R, ⟳)");
+  }
+
   GrpcTestServer server{GrpcTestServer::Security::Plaintext};
   qint64 answersBefore = 0;
   std::atomic<AuditData> data{AuditData::loaded};
@@ -594,6 +836,43 @@ TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSiz
     closeOverlays();
   }
 
+  // Once per page and dialog, light, narrow, with data: what the user typed is never
+  // dropped without the question, a refusal puts the keyboard in its field every time,
+  // and a list page refreshes.
+  QStringList faults;
+  for (const QString& location : pageLocations()) {
+    const QString where = QStringLiteral("light 1024x700 ") + location;
+    const auto page = [&]() -> std::pair<QWidget*, ModalOverlay*> {
+      auto* view = showPage(location, {1024, 700})->findChild<RouterView*>();
+      if (!view || !view->currentPage()) return {nullptr, nullptr};
+      // A page still reading its record from the local database (the product's detail)
+      // shows its form a few turns later.
+      const auto loading = [view] {
+        for (BusyIndicator* busy : view->currentPage()->findChildren<BusyIndicator*>())
+          if (busy->isVisible()) return true;
+        return false;
+      };
+      for (int turn = 0; turn < 100 && loading(); ++turn) QTest::qWait(10);
+      return {view->currentPage(), nullptr};
+    };
+    if (QWidget* shown = page().first) checkRefresh(shown, where, faults);
+    checkForm(page, location, where, faults);
+    for (const QString& key : openers.value(location)) {
+      const auto dialog = [&]() -> std::pair<QWidget*, ModalOverlay*> {
+        closeOverlays();
+        QAbstractButton* button = findButton(showPage(location, {1024, 700}), key);
+        if (!button) return {nullptr, nullptr};
+        press(button);
+        const QList<ModalOverlay*> open = ModalOverlay::openOverlays();
+        if (open.isEmpty() || !open.last()->content()) return {nullptr, nullptr};
+        return {open.last()->content(), open.last()};
+      };
+      checkForm(dialog, location,
+                where + QStringLiteral(" after \"") + key.section(QLatin1Char('|'), 1, 2).left(40) + QStringLiteral("\""), faults);
+    }
+    closeOverlays();
+  }
+
   // Every page and dialog with data at both sizes in both themes; the pages alone with
   // nothing to show and with failing calls at the narrow size, where text runs out of room.
   struct Pass {
@@ -604,7 +883,6 @@ TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSiz
                          {{1440, 900}, AuditData::loaded},
                          {{1024, 700}, AuditData::empty},
                          {{1024, 700}, AuditData::failing}};
-  QStringList faults;
   for (const AppTheme& theme : {AppTheme::light(), AppTheme::dark()}) {
     applyAppTheme(theme);
     for (const Pass& pass : passes) {

@@ -422,12 +422,20 @@ TEST_F(ListViewsTest, RefreshRunsFromF5CtrlRAndTheBarButton) {
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(refreshes, 3);
 
-  // Keys outside the page are not its business.
-  auto* other = new QLineEdit(window.get());
-  other->show();
+  // Beside the page in its window (a module's side menu, the title bar), the keys refresh
+  // the page shown there; in another window they are not its business.
+  auto* beside = new QLineEdit(window.get());
+  beside->show();
+  beside->setFocus();
+  QTest::keyClick(beside, Qt::Key_F5);
+  EXPECT_EQ(refreshes, 4);
+  QWidget otherWindow;
+  auto* other = new QLineEdit(&otherWindow);
+  otherWindow.show();
+  otherWindow.activateWindow();
   other->setFocus();
   QTest::keyClick(other, Qt::Key_F5);
-  EXPECT_EQ(refreshes, 3);
+  EXPECT_EQ(refreshes, 4);
 }
 
 }  // namespace

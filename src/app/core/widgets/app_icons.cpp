@@ -43,6 +43,7 @@ const char* body(AppIcon icon) {
       return R"(<path d="M4 7H13M19 7H20M4 17H7M13 17H20"/><circle cx="16" cy="7" r="2.5"/><circle cx="10" cy="17" r="2.5"/>)";
     case AppIcon::verified:
       return R"(<path d="M12 3l2.4 1.8 3 .2.9 2.9 2.2 2-1 2.8 1 2.8-2.2 2-.9 2.9-3 .2L12 21l-2.4-1.8-3-.2-.9-2.9-2.2-2 1-2.8-1-2.8 2.2-2 .9-2.9 3-.2Z"/><path d="M8.5 12l2.4 2.4 4.6-4.8"/>)";
+    case AppIcon::trash: return R"(<path d="M4 7h16M9 7V4h6v3M6 7l1 13h10l1-13M10 11v6M14 11v6"/>)";
     case AppIcon::science:
       return R"(<path d="M9.5 3.5h5M10.5 3.5v6L5 19a1 1 0 0 0 .9 1.5h12.2A1 1 0 0 0 19 19l-5.5-9.5v-6M7.5 15h9"/>)";
   }

@@ -31,6 +31,7 @@ enum class AppIcon {
   tune,
   verified,
   science,
+  trash,  // what deletes: never the close (×) icon
 };
 
 // The icon at `size` logical pixels in `color`, sharp at the device pixel ratio.

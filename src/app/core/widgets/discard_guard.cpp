@@ -8,6 +8,7 @@
 #include "core/widgets/search_text_field.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractButton>
@@ -23,24 +24,75 @@ namespace morvia {
 
 namespace {
 
+// What the user can change in `content`: its fields' values joined, or nothing for a
+// content that is no form (fewer than two fields, or marked asksBeforeDiscard = false).
+QString formValues(const QWidget* content) {
+  if (!content || content->property("asksBeforeDiscard") == QVariant(false)) return {};
+  QStringList values;
+  for (QWidget* w : content->findChildren<QWidget*>()) {
+    if (qobject_cast<SearchTextField*>(w) || qobject_cast<SearchTextField*>(w->parentWidget())) continue;
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      if (edit->echoMode() == QLineEdit::Normal && !edit->isReadOnly()) values << edit->text();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+      if (!plain->isReadOnly()) values << plain->toPlainText();
+    } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+      if (!rich->isReadOnly()) values << rich->toPlainText();
+    } else if (auto* box = qobject_cast<QComboBox*>(w)) {
+      values << QString::number(box->currentIndex());
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->isCheckable()) {
+      values << QString::number(button->isChecked());
+    } else if (auto* picker = qobject_cast<PickerField*>(w)) {
+      values << picker->valueText();
+    }
+  }
+  if (values.size() < 2) return {};
+  return values.join(QChar(0x1F));
+}
+
+// "Cancelar" drops what it stands under as surely as the close button does.
+bool isCancelButton(const QAbstractButton* button) {
+  return button->text().remove(QLatin1Char('&')).trimmed() == QStringLiteral("Cancelar");
+}
+
+// The way back out of a page: its ← button.
+bool isBackButton(const QAbstractButton* button) {
+  return button->objectName().endsWith(QStringLiteral("BackButton")) || button->text().trimmed() == QStringLiteral("←") ||
+         button->toolTip() == QStringLiteral("Volver");
+}
+
+// A press of a button: a left click, or Return, Enter or Space on it.
+bool pressesButton(QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+  }
+  return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+}
+
+// Escape, Backspace and Alt+Left: what the router's view reads as back.
+bool isBackKey(const QKeyEvent* key) {
+  const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+  return ((key->key() == Qt::Key_Escape || key->key() == Qt::Key_Backspace) && held == Qt::NoModifier) ||
+         (key->key() == Qt::Key_Left && held == Qt::AltModifier);
+}
+
+bool isUserInput(const QEvent* event) {
+  const QEvent::Type type = event->type();
+  return type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+}
+
 // Watches one overlay: a child of it, so it goes with it (and its filter with it).
 class DiscardGuard : public QObject {
  public:
   explicit DiscardGuard(ModalOverlay* overlay) : QObject(overlay), overlay_(overlay) { qApp->installEventFilter(this); }
 
-  bool changed() const { return start_ && *start_ != formValues(); }
+  bool changed() const { return start_ && *start_ != formValues(overlay_->content()); }
   ModalOverlay* question() const { return asking_; }
 
   void ask(std::function<void()> discard) {
     if (asking_) return;
-    DestructiveConfirm confirm;
-    confirm.title = QStringLiteral("Descartar cambios");
-    confirm.text = QStringLiteral("Hay cambios sin guardar. ¿Cerrar sin guardarlos?");
-    confirm.confirmText = QStringLiteral("Descartar");
-    confirm.dialogName = QStringLiteral("DiscardChangesConfirm");
-    confirm.confirmName = QStringLiteral("DiscardChangesConfirmButton");
     const QList<ModalOverlay*> before = ModalOverlay::openOverlays();
-    QFuture<bool> answer = confirmDestructive(overlay_, confirm);
+    QFuture<bool> answer = confirmDiscardChanges(overlay_);
     for (ModalOverlay* o : ModalOverlay::openOverlays())
       if (!before.contains(o)) asking_ = o;
     onAnswer(answer, this, [this, discard = std::move(discard)](bool yes) {
@@ -51,51 +103,21 @@ class DiscardGuard : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) return false;
+    if (!isUserInput(event)) return false;
     if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != overlay_) return false;
-    if (!start_) start_ = formValues();
+    if (!start_) start_ = formValues(overlay_->content());
     return holdsCloseButton(watched, event);
   }
 
  private:
-  QString formValues() const {
-    QWidget* content = overlay_->content();
-    if (!content || content->property("asksBeforeDiscard") == QVariant(false)) return {};
-    QStringList values;
-    for (QWidget* w : content->findChildren<QWidget*>()) {
-      if (qobject_cast<SearchTextField*>(w) || qobject_cast<SearchTextField*>(w->parentWidget())) continue;
-      if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        if (edit->echoMode() == QLineEdit::Normal && !edit->isReadOnly()) values << edit->text();
-      } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
-        if (!plain->isReadOnly()) values << plain->toPlainText();
-      } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
-        if (!rich->isReadOnly()) values << rich->toPlainText();
-      } else if (auto* box = qobject_cast<QComboBox*>(w)) {
-        values << QString::number(box->currentIndex());
-      } else if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->isCheckable()) {
-        values << QString::number(button->isChecked());
-      } else if (auto* picker = qobject_cast<PickerField*>(w)) {
-        values << picker->valueText();
-      }
-    }
-    if (values.size() < 2) return {};
-    return values.join(QChar(0x1F));
-  }
-
-  // A click, Return or Space on the content's close button while the form has changes.
+  // A click, Return or Space on the content's close or "Cancelar" button while the form
+  // has changes.
   bool holdsCloseButton(QObject* watched, QEvent* event) {
     auto* button = qobject_cast<QAbstractButton*>(watched);
     QWidget* content = overlay_->content();
-    if (!button || closing_ || !content || !content->isAncestorOf(button) || !isDismissButton(button)) return false;
-    bool pressing = false;
-    if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      pressing = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-    } else {
-      pressing = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
-    }
-    if (!pressing || !changed()) return false;
+    if (!button || closing_ || !content || !content->isAncestorOf(button)) return false;
+    if (!isDismissButton(button) && !isCancelButton(button)) return false;
+    if (!pressesButton(event) || !changed()) return false;
     QPointer<QAbstractButton> close = button;
     ask([this, close] {
       if (!close) return;
@@ -117,6 +139,133 @@ DiscardGuard* guardOf(const ModalOverlay* overlay) {
   if (!overlay) return nullptr;
   for (QObject* child : overlay->children())
     if (auto* guard = dynamic_cast<DiscardGuard*>(child)) return guard;
+  return nullptr;
+}
+
+// Watches one page: a child of it, so it goes with it (and its filter with it).
+class PageDiscardGuard : public QObject {
+ public:
+  PageDiscardGuard(QWidget* page, PageEdits edits)
+      : QObject(page),
+        page_(page),
+        form_(edits.form ? edits.form : page),
+        state_(std::move(edits.state)),
+        modelChanged_(std::move(edits.changed)) {
+    qApp->installEventFilter(this);
+  }
+
+  bool changed() const {
+    if (modelChanged_) return modelChanged_();
+    return start_ && form_ && *start_ != values();
+  }
+  QWidget* page() const { return page_; }
+
+  // Leaves by `leave` once the page holds no changes or the user chose "Descartar". A
+  // field that hands its value over as it loses the keyboard does so first.
+  void leaveThen(std::function<void()> leave) {
+    if (asking_) return;
+    // A way out the guard already asked about, passed on to the button that leaves.
+    if (passing_) {
+      leave();
+      return;
+    }
+    QPointer<QWidget> field = QApplication::focusWidget();
+    if (!field || !page_->isAncestorOf(field) || !isTextField(field)) field = nullptr;
+    if (field && modelChanged_) {
+      field->clearFocus();
+      QTimer::singleShot(0, this, [this, field, leave = std::move(leave)]() mutable { decide(std::move(leave), field); });
+      return;
+    }
+    decide(std::move(leave), field);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (passing_ || asking_ || !isUserInput(event) || !watched->isWidgetType() || !page_->isVisible()) return false;
+    // A page shown in a dialog is the dialog's form: the dialog's own guard asks.
+    if (qobject_cast<ModalOverlay*>(page_->window())) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (!start_ && form_ && (widget == form_ || form_->isAncestorOf(widget))) start_ = values();
+    // A back key nothing in the page took, on its way to what holds the page.
+    if (event->type() == QEvent::KeyPress && widget != page_ && widget->isAncestorOf(page_)) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      // The keyboard in the page, or on what holds it (the page's removed control gave it
+      // there): back from here leaves the page.
+      QWidget* focused = QApplication::focusWidget();
+      if (!isBackKey(key) || !focused || (focused != page_ && !page_->isAncestorOf(focused) && !focused->isAncestorOf(page_)))
+        return false;
+      if (!mayHoldChanges()) return false;
+      QPointer<QWidget> receiver = widget;
+      const int code = key->key();
+      const Qt::KeyboardModifiers modifiers = key->modifiers();
+      leaveThen([this, receiver, code, modifiers] {
+        if (!receiver) return;
+        QKeyEvent copy(QEvent::KeyPress, code, modifiers);
+        passing_ = true;
+        QApplication::sendEvent(receiver, &copy);
+        passing_ = false;
+      });
+      return true;
+    }
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (!button || !page_->isAncestorOf(button) || !pressesButton(event)) return false;
+    if (!isBackButton(button) && !isDismissButton(button) && !isCancelButton(button)) return false;
+    if (!mayHoldChanges()) return false;
+    QPointer<QAbstractButton> pressed = button;
+    leaveThen([this, pressed] {
+      if (!pressed) return;
+      // The button leaves as it always does (its page may do more than go back).
+      passing_ = true;
+      pressed->click();
+      passing_ = false;
+    });
+    return true;
+  }
+
+ private:
+  // Whether the way out must wait: the page holds changes, or a field still holds a value
+  // its model has not taken yet.
+  bool mayHoldChanges() const {
+    if (changed()) return true;
+    QWidget* focused = QApplication::focusWidget();
+    return modelChanged_ && focused && page_->isAncestorOf(focused) && isTextField(focused);
+  }
+
+  void decide(std::function<void()> leave, QPointer<QWidget> field) {
+    if (!changed()) {
+      leave();
+      return;
+    }
+    asking_ = true;
+    onAnswer(confirmDiscardChanges(page_), this, [this, field, leave = std::move(leave)](bool yes) {
+      asking_ = false;
+      if (yes) {
+        leave();
+        return;
+      }
+      // Back where the user was typing, once the question has given the window back.
+      if (field)
+        QTimer::singleShot(0, field.data(), [field] {
+          if (field && field->isVisible()) field->setFocus(Qt::OtherFocusReason);
+        });
+    });
+  }
+
+  QString values() const { return formValues(form_) + QChar(0x1E) + (state_ ? state_() : QString()); }
+
+  QWidget* page_;
+  QPointer<QWidget> form_;
+  std::function<QString()> state_;
+  std::function<bool()> modelChanged_;
+  std::optional<QString> start_;
+  bool asking_ = false;
+  bool passing_ = false;
+};
+
+PageDiscardGuard* pageGuardOf(const QWidget* page) {
+  if (!page) return nullptr;
+  for (QObject* child : page->children())
+    if (auto* guard = dynamic_cast<PageDiscardGuard*>(child)) return guard;
   return nullptr;
 }
 
@@ -146,6 +295,40 @@ void requestDismiss(ModalOverlay* overlay) {
 ModalOverlay* discardQuestion(const ModalOverlay* overlay) {
   const DiscardGuard* guard = guardOf(overlay);
   return guard ? guard->question() : nullptr;
+}
+
+void watchPageForDiscard(QWidget* page, PageEdits edits) {
+  if (page && !pageGuardOf(page)) new PageDiscardGuard(page, std::move(edits));
+}
+
+bool pageHasUnsavedChanges(const QWidget* page) {
+  const PageDiscardGuard* guard = pageGuardOf(page);
+  return guard && guard->changed();
+}
+
+void leaveAfterAsking(QWidget* page, std::function<void()> leave) {
+  if (PageDiscardGuard* guard = pageGuardOf(page)) guard->leaveThen(std::move(leave));
+  else leave();
+}
+
+void leaveShownPageAfterAsking(QWidget* within, std::function<void()> leave) {
+  QWidget* window = within ? within->window() : nullptr;
+  for (QObject* child : window ? window->findChildren<QObject*>() : QList<QObject*>())
+    if (auto* guard = dynamic_cast<PageDiscardGuard*>(child); guard && guard->page()->isVisible()) {
+      guard->leaveThen(std::move(leave));
+      return;
+    }
+  leave();
+}
+
+Future<bool> confirmDiscardChanges(QWidget* context) {
+  DestructiveConfirm confirm;
+  confirm.title = QStringLiteral("Descartar cambios");
+  confirm.text = QStringLiteral("Hay cambios sin guardar. ¿Cerrar sin guardarlos?");
+  confirm.confirmText = QStringLiteral("Descartar");
+  confirm.dialogName = QStringLiteral("DiscardChangesConfirm");
+  confirm.confirmName = QStringLiteral("DiscardChangesConfirmButton");
+  return confirmDestructive(context, confirm);
 }
 
 }  // namespace morvia

@@ -1,13 +1,29 @@
 #pragma once
-// A form the user has changed is never dropped without asking: Escape, a click on the
-// scrim, and a click, Return or Space on the overlay's close (×) button ask "Descartar
-// cambios" first ("Cancelar", the default, keeps the form). What counts is what the
-// user typed or chose (text, choices, checks, picked values) since the first key or
-// click in the overlay (a record that arrives after it opened is the starting point), in
-// a content with two fields or more (one value to enter is a question: Escape cancels it);
-// search fields and secret fields do not count, and a content that is no form sets the
-// property asksBeforeDiscard = false. ModalOverlay::present() watches every overlay.
+// A form the user has changed is never dropped without asking "Descartar cambios" first
+// ("Cancelar", the default, keeps the form). What counts is what the user typed or chose
+// (text, choices, checks, picked values) since the first key or click in the form (a
+// record that arrives after it opened is the starting point), in a content with two
+// fields or more (one value to enter is a question: Escape cancels it); search fields and
+// secret fields do not count, and a content that is no form sets the property
+// asksBeforeDiscard = false.
+//
+// - An overlay (ModalOverlay::present() watches every one) asks before Escape, a click on
+//   the scrim (when that closes it), and a click, Return or Space on its close (×) or
+//   "Cancelar" button drops it.
+// - A page that edits (watchPageForDiscard) asks before Escape, Backspace or Alt+Left
+//   that nothing in the page took, a click, Return or Space on its back (←), close (×)
+//   or "Cancelar" button, or an entry of the module's menu beside it, leaves it. A page whose model knows its changes
+//   passes that instead of the fields' values; a field of such a page that hands its
+//   value to the model when it loses the keyboard (a price typed and not yet left) does
+//   so before the question, so what it holds counts.
+#include "platform/future.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+
 class QObject;
+class QWidget;
 
 namespace morvia {
 
@@ -22,5 +38,31 @@ bool hasUnsavedChanges(const ModalOverlay* overlay);
 void requestDismiss(ModalOverlay* overlay);
 // The "Descartar cambios" question while it is open over the overlay, else null.
 ModalOverlay* discardQuestion(const ModalOverlay* overlay);
+
+// What counts as the user's changes on a page.
+struct PageEdits {
+  // The part of the page whose fields count (the page itself when null).
+  QWidget* form = nullptr;
+  // What else the user changes there that no field holds (a pack's components), as text
+  // compared with what it was at the first key or click.
+  std::function<QString()> state;
+  // The page's model says whether it holds changes, in place of the fields' values.
+  std::function<bool()> changed;
+};
+
+// Watches a page that edits (once; the watch goes with the page).
+void watchPageForDiscard(QWidget* page, PageEdits edits = {});
+// Whether the watched page holds changes the user would lose by leaving it.
+bool pageHasUnsavedChanges(const QWidget* page);
+// Runs `leave` for a way out the page offers itself (its own Escape): at once when the
+// page holds no changes, else after "Descartar" in the question.
+void leaveAfterAsking(QWidget* page, std::function<void()> leave);
+
+// Runs `leave` for a way out beside the page (an entry of the module's menu): at once
+// when no page watched in `within`'s window holds changes, else after "Descartar".
+void leaveShownPageAfterAsking(QWidget* within, std::function<void()> leave);
+
+// The question itself, over `context`'s window: true for "Descartar".
+Future<bool> confirmDiscardChanges(QWidget* context);
 
 }  // namespace morvia

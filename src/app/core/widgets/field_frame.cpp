@@ -4,12 +4,17 @@
 #include "core/widgets/focus_rules.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QFocusEvent>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QStyle>
 
 namespace morvia {
@@ -39,11 +44,12 @@ void FieldFrame::setDense(bool dense) {
 }
 
 void FieldFrame::setError(bool error) {
+  // A refusal repeated with the field already red still puts the keyboard in it.
+  if (error) keyboardToRefusedField(this);
   if (error_ == error) return;
   error_ = error;
   setProperty("error", error);
   repolish();
-  if (error) keyboardToRefusedField(this);
 }
 
 QLineEdit* FieldFrame::embeddedLineEdit(QWidget* parent) {
@@ -139,14 +145,71 @@ QWidget* fieldAbove(QLayout* layout, const QWidget* errorLabel) {
   }
   return nullptr;
 }
+
+// Takes a field's message away once the user mends the field (types, chooses, checks),
+// unless what handled the change set a message again (a field checked as it is typed).
+// A child of the message, made again for each message shown.
+class MendWatch final : public QObject {
+ public:
+  MendWatch(QLabel* message, QWidget* field)
+      : QObject(message), message_(message), field_(field), shown_(message->property("errorStamp").toInt()) {
+    setObjectName(QStringLiteral("FieldMendWatch"));
+    const auto changed = [this] { fieldChanged(); };
+    QList<QWidget*> parts = field->findChildren<QWidget*>();
+    parts.prepend(field);
+    for (QWidget* part : parts) {
+      if (auto* edit = qobject_cast<QLineEdit*>(part)) connect(edit, &QLineEdit::textEdited, this, changed);
+      else if (auto* plain = qobject_cast<QPlainTextEdit*>(part)) connect(plain, &QPlainTextEdit::textChanged, this, changed);
+      else if (auto* box = qobject_cast<QComboBox*>(part)) connect(box, &QComboBox::activated, this, changed);
+      else if (auto* check = qobject_cast<QAbstractButton*>(part); check && check->isCheckable())
+        connect(check, &QAbstractButton::toggled, this, changed);
+    }
+  }
+
+  static void dropWatches(QLabel* message, bool now) {
+    for (QObject* child : message->children())
+      if (auto* watch = dynamic_cast<MendWatch*>(child)) {
+        if (now) delete watch;
+        else watch->deleteLater();
+      }
+  }
+
+  static void stamp(QLabel* message) { message->setProperty("errorStamp", message->property("errorStamp").toInt() + 1); }
+
+ private:
+  void fieldChanged() {
+    const int before = shown_;
+    QPointer<QLabel> message = message_;
+    QPointer<QWidget> field = field_;
+    // After the field's own handlers: one of them may have said something new.
+    QTimer::singleShot(0, message, [message, field, before] {
+      if (!message || message->property("errorStamp").toInt() != before || message->isHidden()) return;
+      message->clear();
+      message->hide();
+      if (auto* frame = qobject_cast<FieldFrame*>(field.data())) frame->setError(false);
+      // The watch goes with the message it watched for.
+      dropWatches(message, false);
+    });
+  }
+
+  QLabel* message_;
+  QPointer<QWidget> field_;
+  int shown_;  // the message's stamp when it was shown
+};
+
 }  // namespace
 
 void setFieldError(QLabel* errorLabel, const QString& text) {
-  const bool appears = !text.isEmpty() && (errorLabel->isHidden() || errorLabel->text() != text);
+  MendWatch::stamp(errorLabel);
+  MendWatch::dropWatches(errorLabel, true);
   errorLabel->setText(text);
   errorLabel->setVisible(!text.isEmpty());
-  if (appears && errorLabel->parentWidget())
-    keyboardToRefusedField(fieldAbove(errorLabel->parentWidget()->layout(), errorLabel));
+  if (text.isEmpty() || !errorLabel->parentWidget()) return;
+  // Every refusal, the same message again too, puts the keyboard in the field in error.
+  QWidget* field = fieldAbove(errorLabel->parentWidget()->layout(), errorLabel);
+  if (!field) return;
+  new MendWatch(errorLabel, field);
+  keyboardToRefusedField(field);
 }
 
 }  // namespace morvia

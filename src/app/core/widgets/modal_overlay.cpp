@@ -362,8 +362,8 @@ void ModalOverlay::paintEvent(QPaintEvent*) {
 }
 
 void ModalOverlay::mousePressEvent(QMouseEvent* event) {
-  if (!panel_->geometry().contains(event->position().toPoint()) && dismissible_) {
-    morvia::requestDismiss(this);
+  if (!panel_->geometry().contains(event->position().toPoint())) {
+    if (dismissible_ && scrimDismisses_) morvia::requestDismiss(this);
     return;
   }
   QDialog::mousePressEvent(event);

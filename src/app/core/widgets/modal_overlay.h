@@ -35,6 +35,9 @@ class ModalOverlay : public QDialog {
 
   void setDismissible(bool dismissible) { dismissible_ = dismissible; }
   bool isDismissible() const { return dismissible_; }
+  // A click on the scrim closes a dismissible overlay unless this is off (a form a stray
+  // click beside it must not drop); Escape still closes it, or asks first.
+  void setScrimDismisses(bool dismisses) { scrimDismisses_ = dismisses; }
 
   // Closes the overlay with a value; later calls do nothing.
   void finishWith(const QVariant& value);
@@ -87,6 +90,7 @@ class ModalOverlay : public QDialog {
   QFrame* panel_ = nullptr;
   QWidget* content_ = nullptr;
   bool dismissible_ = true;
+  bool scrimDismisses_ = true;
   bool finished_ = false;
   QVariant value_;
   bool hasValue_ = false;

@@ -51,7 +51,8 @@ class RefreshKeys : public QObject {
 
 // The page's refresh for the keyboard at `focus`: the one bound to the focused control or
 // a widget around it; else, for the keyboard on what holds pages (a module's frame, the
-// router's view, a page that has not put it in a field yet), the shown page's inside it.
+// router's view, a page that has not put it in a field yet), the shown page's inside it;
+// else, for the keyboard beside the page (the side menu), the page shown in its window.
 // (The helpers have no meta-object of their own: they are found by their C++ type.)
 const RefreshKeys* refreshFor(QWidget* focus) {
   for (QWidget* w = focus; w; w = w->parentWidget())
@@ -61,6 +62,12 @@ const RefreshKeys* refreshFor(QWidget* focus) {
   for (QObject* child : focus->findChildren<QObject*>())
     if (auto* keys = dynamic_cast<const RefreshKeys*>(child); keys && static_cast<QWidget*>(keys->parent())->isVisible())
       return keys;
+  // The keyboard beside the page (a module's side menu, the title bar): the page shown in
+  // the same window.
+  if (QWidget* window = focus->window(); window != focus)
+    for (QObject* child : window->findChildren<QObject*>())
+      if (auto* keys = dynamic_cast<const RefreshKeys*>(child); keys && static_cast<QWidget*>(keys->parent())->isVisible())
+        return keys;
   return nullptr;
 }
 

@@ -3,8 +3,10 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/shell_icons.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/small_views.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
@@ -199,9 +201,14 @@ void AppShellMenu::addItem(QLayout* layout, const QString& label, const QString&
   layout->addWidget(row);
   if (selected) return;
   connect(row, &ShellMenuItem::clicked, this, [this, route] {
-    // The drawer closes first; then the location is replaced, not pushed.
-    if (onNavigate_) onNavigate_();
-    router_.go(route);
+    // A page with changes beside the menu asks before it is left; then the drawer closes
+    // and the location is replaced, not pushed.
+    QPointer<AppShellMenu> self(this);
+    leaveShownPageAfterAsking(this, [self, route] {
+      if (!self) return;
+      if (self->onNavigate_) self->onNavigate_();
+      self->router_.go(route);
+    });
   });
 }
 

@@ -7,6 +7,8 @@
 #include "core/utils/money.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/discard_guard.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/server_text.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
@@ -88,13 +90,13 @@ PriceListEditorPage::PriceListEditorPage(Scope& scope, AppRouter& router, const 
   titles->addWidget(title_);
   titles->addWidget(summary_);
   barRow->addLayout(titles, 1);
-  delete_ = new QToolButton(bar);
+  // Deleting the list is named as such, with the trash icon: a red × in the bar's corner
+  // read as closing the editor.
+  delete_ = new QPushButton(QStringLiteral("Eliminar lista"), bar);
   delete_->setObjectName(QStringLiteral("DeleteListButton"));
-  delete_->setToolTip(QStringLiteral("Eliminar lista"));
+  delete_->setProperty("variant", "text");
   markDestructive(delete_);
-  delete_->setAutoRaise(true);
-  delete_->setFixedSize(40, 40);
-  connect(delete_, &QToolButton::clicked, this, &PriceListEditorPage::deleteList);
+  connect(delete_, &QPushButton::clicked, this, &PriceListEditorPage::deleteList);
   barRow->addWidget(delete_);
   save_ = new QPushButton(QStringLiteral("Guardar"), bar);
   save_->setObjectName(QStringLiteral("SaveListButton"));
@@ -166,6 +168,9 @@ PriceListEditorPage::PriceListEditorPage(Scope& scope, AppRouter& router, const 
 
   connect(notifier_.get(), &NotifierBase::changed, this, &PriceListEditorPage::render);
   connect(stores_.get(), &NotifierBase::changed, this, &PriceListEditorPage::render);
+  // The draft knows what is unsaved; a price still in its field joins it before the
+  // question, so ←, Escape and leaving by any button ask alike.
+  watchPageForDiscard(this, {.changed = [this] { return hasUnsavedDraft(); }});
   render();
   // The summary, the store chips and the delete icon take their colours in render.
   redrawOnThemeChange(this, [this] { render(); });
@@ -199,7 +204,8 @@ void PriceListEditorPage::render() {
   summary_->setVisible(state != nullptr);
   delete_->setVisible(state && !isNew);
   delete_->setEnabled(!saving_);
-  delete_->setIcon(appIcon(AppIcon::close, priceToneColor(this, PriceTone::error), 20));
+  delete_->setIcon(appIcon(AppIcon::trash, priceToneColor(this, PriceTone::error), 18));
+  delete_->setStyleSheet(QStringLiteral("color: %1;").arg(priceToneColor(this, PriceTone::error).name()));
   const int pending = state ? pendingCount(state->draft) : 0;
   save_->setText(saving_ ? QString()
                          : pending >= 1 ? QStringLiteral("Guardar (") + QString::number(pending) + QLatin1Char(')')
@@ -322,18 +328,13 @@ void PriceListEditorPage::leave() {
   }
 }
 
-void PriceListEditorPage::requestLeave() {
+bool PriceListEditorPage::hasUnsavedDraft() const {
   const auto& v = notifier_->state();
-  const bool dirty = v.kind() == PriceListEditorValue::Kind::Data && v.value().draft.isDirty();
-  if (!dirty || deleted_) {
-    leave();
-    return;
-  }
-  onAnswer(
-      confirmDiscardChanges(this), this,
-      [this](bool discard) {
-        if (discard) leave();
-      });
+  return !deleted_ && v.kind() == PriceListEditorValue::Kind::Data && v.value().draft.isDirty();
+}
+
+void PriceListEditorPage::requestLeave() {
+  leaveAfterAsking(this, [this] { leave(); });
 }
 
 void PriceListEditorPage::pickStores() {
@@ -359,6 +360,8 @@ void PriceListEditorPage::save() {
         const QString name = draft.name().trimmed();
         if (name.isEmpty()) {
           snack(QStringLiteral("Ponle un nombre a la lista."));
+          // The keyboard goes where the refusal is mended, never onto the bar's buttons.
+          keyboardToRefusedField(name_);
           return;
         }
         onAnswer(

@@ -32,7 +32,8 @@ class PriceListEditorPage : public QWidget {
   PriceListEditorPage(Scope& scope, AppRouter& router, const QString& id, QWidget* parent = nullptr);
   ~PriceListEditorPage() override;
 
-  // The back action: leaves at once unless the draft is dirty, then asks first.
+  // The back action: leaves at once unless the draft (or a price still in its field) has
+  // unsaved changes, then asks "Descartar cambios" first.
   void requestLeave();
   // The save and delete actions of the bar.
   void save();
@@ -43,7 +44,7 @@ class PriceListEditorPage : public QWidget {
   QLabel* titleLabel() const { return title_; }
   QLabel* summaryLabel() const { return summary_; }
   QPushButton* saveButton() const { return save_; }
-  QToolButton* deleteButton() const { return delete_; }
+  QPushButton* deleteButton() const { return delete_; }
   QLineEdit* nameField() const { return name_; }
   QCheckBox* taxBox() const { return tax_; }
   bool isSaving() const { return saving_; }
@@ -57,6 +58,7 @@ class PriceListEditorPage : public QWidget {
   void renderHeader(const PriceListEditorState& state);
   void pickStores();
   void leave();
+  bool hasUnsavedDraft() const;
   void snack(const QString& text);
   QHash<QString, QString> listNames() const;
   QList<StoreEntity> stores() const;
@@ -72,7 +74,7 @@ class PriceListEditorPage : public QWidget {
 
   QLabel* title_ = nullptr;
   QLabel* summary_ = nullptr;
-  QToolButton* delete_ = nullptr;
+  QPushButton* delete_ = nullptr;
   QPushButton* save_ = nullptr;
   QWidget* saveRing_ = nullptr;
   QStackedWidget* body_ = nullptr;

@@ -6,6 +6,7 @@
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/page_skeleton.h"
 #include "core/widgets/paged_rows.h"
+#include "core/widgets/refresh_action.h"
 #include "core/widgets/elided_text.h"
 #include "core/widgets/server_text.h"
 #include "core/widgets/small_views.h"
@@ -127,7 +128,11 @@ PriceListsPage::PriceListsPage(Scope& scope, AppRouter& router, QWidget* parent)
   cards_->column()->setSpacing(12);
   // No list is not an empty page: the general price card stays, with a hint under it.
   body_ = new ListStateView(new DesktopConstrained(cards_), QString(), [this] { retry(); });
-  column->addWidget(new PageSkeleton(router, QStringLiteral("Precios"), body_, {barAction_}, 0, this), 1);
+  // F5, Ctrl+R and the bar's refresh ask the server again: another terminal may have
+  // changed a list.
+  column->addWidget(
+      new PageSkeleton(router, QStringLiteral("Precios"), body_, {refreshAction(this, [this] { retry(); }), barAction_}, 0, this),
+      1);
 
   connect(lists_.get(), &NotifierBase::changed, this, &PriceListsPage::render);
   connect(stores_.get(), &NotifierBase::changed, this, &PriceListsPage::render);

@@ -104,18 +104,6 @@ Future<bool> confirmDeletePriceList(QWidget* context, const PriceListEntity& lis
                                       .confirmName = QStringLiteral("ConfirmDeletePriceListYes")});
 }
 
-Future<bool> confirmDiscardChanges(QWidget* context) {
-  DialogParts p = dialogFrame(QStringLiteral("Descartar cambios"), 420);
-  auto* text = priceLabel(QStringLiteral("Hay precios sin guardar. ¿Salir sin guardarlos?"), AppTextStyles::bodyMedium(),
-                          p.content);
-  text->setWordWrap(true);
-  p.column->addWidget(text);
-  QPushButton* discard = dialogButton(QStringLiteral("Descartar"), true, p.content);
-  markDestructive(discard);
-  return askYesNo(context, p, 420, dialogButton(QStringLiteral("Seguir editando"), false, p.content), discard,
-                  "ConfirmDiscardChanges");
-}
-
 Future<std::optional<QStringList>> showStorePicker(QWidget* context, const std::optional<QString>& listId,
                                                     const QHash<QString, QString>& listNames,
                                                     const QStringList& storeIds, const QList<StoreEntity>& stores) {

@@ -28,6 +28,5 @@ Future<std::optional<BulkAdjustment>> showBulkAdjustDialog(QWidget* context, int
 
 Future<bool> confirmSavePriceList(QWidget* context, const QString& trimmedName, const QList<ConfirmLine>& lines);
 Future<bool> confirmDeletePriceList(QWidget* context, const PriceListEntity& list);
-Future<bool> confirmDiscardChanges(QWidget* context);
 
 }  // namespace morvia

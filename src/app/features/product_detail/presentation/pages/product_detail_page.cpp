@@ -11,6 +11,7 @@
 #include "core/widgets/app_shell/shell_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/initial_focus.h"
@@ -89,16 +90,20 @@ ProductDetailPage::ProductDetailPage(Scope& scope, AppRouter& router, const Prod
   auto* bar = titleBar(product.name, router, this, column);
   delete_ = new QToolButton(this);
   delete_->setObjectName(QStringLiteral("DeleteProductButton"));
-  delete_->setToolTip(QStringLiteral("Eliminar"));
+  // Named, beside its trash icon: what deletes never reads as a mere icon in the bar.
+  delete_->setText(QStringLiteral("Eliminar"));
+  delete_->setToolTip(QStringLiteral("Eliminar producto"));
   delete_->setAccessibleName(QStringLiteral("Eliminar"));
+  delete_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   markDestructive(delete_);
   delete_->setAutoRaise(true);
-  delete_->setFixedSize(40, 40);
+  delete_->setFixedHeight(40);
   delete_->setIconSize(QSize(22, 22));
   const auto paintDelete = [this] {
     delete_->setIcon(QIcon(lineIconPixmap(QStringLiteral("<path d='M4 7h16M9 7V4h6v3M6 7l1 13h10l1-13M10 11v6M14 11v6' "
                                                          "stroke='C' fill='none' stroke-linejoin='round'/>"),
                                           AppTheme::of(this).colors.error, 22, devicePixelRatioF())));
+    delete_->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 0 8px; }").arg(AppTheme::of(this).colors.error.name()));
   };
   paintDelete();
   redrawOnThemeChange(this, paintDelete);
@@ -112,6 +117,16 @@ ProductDetailPage::ProductDetailPage(Scope& scope, AppRouter& router, const Prod
   auto* data = new ProductFormPage(scope, product, false, tabs_);
   if (!permissions_.editProduct) data->setReadOnly();
   tabs_->addTab(data, QStringLiteral("Datos"));
+  // What the user changed in "Datos" (a pack component removed too) is never left behind
+  // by ←, Escape or a button that leaves without the question. The stock tab's fields
+  // (threshold, transfer) each act on their own button and keep no draft.
+  if (permissions_.editProduct)
+    watchPageForDiscard(this, {.form = data, .state = [data] {
+                                 QStringList rows;
+                                 for (const PackRow& row : data->packRows())
+                                   rows << row.product.id + QLatin1Char('=') + QString::number(row.quantity);
+                                 return rows.join(QLatin1Char(';'));
+                               }});
   // The stock tab asks the server for the product's stock, which a role without the
   // stock section may not read: for it, the product has no stock tab.
   QWidget* stock = nullptr;

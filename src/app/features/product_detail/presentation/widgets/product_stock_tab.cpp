@@ -420,8 +420,9 @@ void ProductStockTab::sendTransfer() {
     origin_.reset();
     destination_.reset();
     quantityText_.clear();
-    scope_.invalidate(productMovementsProvider, options_.productId);
-    watchMovements();
+    // The transfer's answer is the item as it was moved; the split per location shown is
+    // asked again, with the history, so it is the server's own (no F5 needed).
+    reload();
     // The transfer's button is off until a new origin is chosen: the keyboard waits in
     // the origin's list.
     render();

@@ -3,6 +3,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
+#include "core/widgets/refresh_action.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/paged_rows.h"
@@ -162,6 +163,8 @@ PromotionsPage::PromotionsPage(Scope& scope, AppRouter& router, QWidget* parent)
   body_ = new ListStateView(listArea_, QString(), [this] { list_->load(); }, content);
   column->addWidget(body_, 1);
 
+  // F5 and Ctrl+R ask the server again, as the bar's refresh does.
+  bindRefreshKeys(this, [this] { list_->load(); });
   outer_->addWidget(new QWidget(this));  // the page bar's place, filled by placePrimaryAction
   outer_->addWidget(new DesktopConstrained(content, DesktopConstrained::kMaxWidth, this), 1);
   placePrimaryAction();
@@ -175,7 +178,8 @@ void PromotionsPage::placePrimaryAction() {
   if (desktop_ == desktop) return;
   desktop_ = desktop;
   const ListPrimaryAction action{QStringLiteral("Nueva promoción"), [this] { openFormFor(std::nullopt); }};
-  bar_ = action.placePageBar(*router_, QStringLiteral("Promociones"), outer_, fab_, this);
+  bar_ = action.placePageBar(*router_, QStringLiteral("Promociones"), outer_, fab_, this,
+                             {new RefreshButton([this] { list_->load(); }, this)});
   if (listArea_) render();
 }
 

@@ -8,11 +8,13 @@
 #include "core/utils/money.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/picker_fields.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/initial_focus.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/purchases/domain/reception_rules.h"
@@ -23,6 +25,7 @@
 #include "features/purchases/presentation/widgets/purchase_summary.h"
 #include "features/purchases/presentation/widgets/purchases_list_frame.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtGui/QRegularExpressionValidator>
@@ -66,6 +69,8 @@ QPushButton* barPushButton(const QString& text, const QString& variant, Purchase
 PurchaseFormPage::PurchaseFormPage(Scope& scope, std::optional<PurchaseSummaryEntity> purchase, QWidget* parent)
     : QWidget(parent), scope_(scope), purchase_(std::move(purchase)) {
   setObjectName(QStringLiteral("PurchaseFormPage"));
+  // Opened by its address, the order is a page: leaving it asks as its dialog does.
+  watchPageForDiscard(this);
   notifier_ = (*scope.read(purchaseFormNotifierProvider))();
   const auto session = scope.read(sessionProvider)->session();
   orgId_ = session ? session->orgId : QString();
@@ -462,12 +467,29 @@ void PurchaseFormPage::refreshSupplierField() {
   column->addWidget(supplierError_);
   // A new order starts at its supplier, the first thing it needs; the list arrives after
   // the form opened on its first text field (Notas), which then has nothing typed yet.
-  if (!supplier_) {
-    QWidget* focused = QApplication::focusWidget();
-    const bool untouched = !focused || !isAncestorOf(focused) ||
-                           (focused->objectName() == QLatin1String("NotesField") && notesText_.isEmpty());
-    if (untouched) supplierBox_->setFocus(Qt::TabFocusReason);
-  }
+  // A list already at hand (every opening after the first) is drawn before the form
+  // shows: the form's showing takes the keyboard to it (showEvent).
+  if (isVisible()) focusSupplierIfUntouched();
+}
+
+void PurchaseFormPage::focusSupplierIfUntouched() {
+  if (supplier_ || !supplierBox_) return;
+  QWidget* focused = QApplication::focusWidget();
+  const bool untouched = !focused || !isAncestorOf(focused) ||
+                         (focused->objectName() == QLatin1String("NotesField") && notesText_.isEmpty());
+  if (untouched) supplierBox_->setFocus(Qt::TabFocusReason);
+}
+
+void PurchaseFormPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // After whatever opened the form gave the keyboard to its first text field (a dialog
+  // as it shows, the router's view a turn after it).
+  QPointer<PurchaseFormPage> self(this);
+  QTimer::singleShot(0, this, [self] {
+    QTimer::singleShot(0, self.data(), [self] {
+      if (self) self->focusSupplierIfUntouched();
+    });
+  });
 }
 
 void PurchaseFormPage::chooseSupplier(const SupplierEntity& supplier) {
@@ -782,6 +804,19 @@ void PurchaseFormPage::addPendingItem() {
   pendingProduct_.reset();
   quantityText_ = QStringLiteral("1");
   rebuild();
+  // The next line starts in its product field: what is typed next searches a product.
+  QPointer<QWidget> picker = productPicker_;
+  if (picker)
+    QTimer::singleShot(0, picker.data(), [picker] {
+      if (!picker || !picker->isVisible()) return;
+      QWidget* stop = picker->focusPolicy() != Qt::NoFocus ? picker.data() : nullptr;
+      for (QWidget* w : picker->findChildren<QWidget*>())
+        if (!stop && w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) stop = w;
+      if (stop) {
+        stop->setFocus(Qt::OtherFocusReason);
+        scrollIntoView(stop);
+      }
+    });
 }
 
 void PurchaseFormPage::removeLine(int index) {

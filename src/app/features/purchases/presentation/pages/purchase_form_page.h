@@ -87,7 +87,13 @@ class PurchaseFormPage : public QWidget {
  Q_SIGNALS:
   void closeRequested();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  // A new order starts at its supplier unless the user has begun elsewhere.
+  void focusSupplierIfUntouched();
+
   void installBarActions();
   void loadDetail();
   void saveCurrentState(const std::optional<QString>& statusOverride = std::nullopt);

@@ -789,7 +789,9 @@ Future<bool> openPurchaseReception(Scope& scope, QWidget* context, const Purchas
   auto* page = new PurchaseReceptionPage(scope, purchase, std::move(notifier));
   applyThemeTo(page, AppTheme::dialogPage(context));
   auto* dialog = new AppDialog(context, page, 640);
-  dialog->setDismissible(false);
+  // A stray click beside it keeps the reception; Escape, × and "Cancelar" close it, and
+  // ask first once something was typed (the invoice number, a quantity).
+  dialog->setScrimDismisses(false);
   QObject::connect(page, &PurchaseReceptionPage::finished, dialog, [dialog](bool saved) { dialog->finishWith(saved); });
   return presentForResult<bool>(dialog).then(QtFuture::Launch::Sync,
                                              [](const std::optional<bool>& saved) { return saved.value_or(false); });
