@@ -1,6 +1,7 @@
 // The credit note: conversions of the found lines, the draft of each operation, and the
 // three steps of the modal with a lookup the test answers.
 #include "core/widgets/button_keys.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/form_row.h"
 #include "dte_pages_fixture.h"
 #include "features/dte/domain/credit_note_draft.h"
@@ -330,6 +331,44 @@ TEST_F(CreditNoteModalTest, APartlyReturnedDocumentIsReturnedByTheKeyboardUpToWh
   ASSERT_EQ(result.result()->detalle.size(), 1);
   EXPECT_EQ(result.result()->detalle[0].cantidad.value(), 2.5);
   EXPECT_EQ(*result.result()->detalle[0].descuentoMonto, 1000 - 375);  // the discount's rest
+}
+
+// A document looked up and an operation refused for it are nothing typed: Escape closes
+// the dialog without asking about changes.
+TEST_F(CreditNoteModalTest, EscapeAfterARefusedOperationAsksNothing) {
+  ButtonKeys::install();
+  const DteLookupResult factura = foundDocument();
+  FacturaReferencia reference;
+  reference.tpoDocRef = QStringLiteral("33");
+  reference.folioRef = factura.folio;
+  reference.codRef = 3;
+  FacturaDetalle returned = toFacturaDetalle(factura, 0, 1.5);
+  auto calls = &lookups;
+  scope.overrideValue(dteLookupProvider,
+                      std::make_shared<DteLookup>(DteLookup{
+                          [calls](qint64 code) { return calls->add({QString::number(code)}); },
+                          [returned, reference] {
+                            return readyFuture(QList<HeldCreditNote>{{{returned}, {QStringLiteral("p1")}, {reference}, true}});
+                          }}));
+  auto* modal = open();
+  ASSERT_TRUE(modal);
+  QTest::keyClicks(modal->codeField(), QStringLiteral("4000000000000040"));
+  QTest::keyClick(modal->codeField(), Qt::Key_Return);
+  ASSERT_EQ(lookups.count(), 1);
+  lookups.last().resolve(factura);
+  ASSERT_TRUE(waitUntil([&] { return modal->found().has_value(); }));
+  QTest::keyClick(modal->rightButton(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return modal->step() == 1; }));
+  QPushButton* annul = modal->operationCard(NcOperationType::anulacion);
+  QTest::mouseClick(annul, Qt::LeftButton);
+  ASSERT_FALSE(modal->operationError()->text().isEmpty()) << "the annulment was not refused";
+  ModalOverlay* overlay = ModalOverlay::openOverlays().value(0);
+  ASSERT_TRUE(overlay);
+  QTest::keyClick(annul, Qt::Key_Escape);
+  flushEvents();
+  EXPECT_EQ(discardQuestion(overlay), nullptr) << "asked about changes nobody typed";
+  ASSERT_TRUE(waitUntil([&] { return result.isFinished(); }));
+  EXPECT_FALSE(result.result().has_value());
 }
 
 TEST_F(CreditNoteModalTest, SearchFailuresAndSearchingAnother) {

@@ -31,6 +31,9 @@ QString formValues(const QWidget* content) {
   QStringList values;
   for (QWidget* w : content->findChildren<QWidget*>()) {
     if (qobject_cast<SearchTextField*>(w) || qobject_cast<SearchTextField*>(w->parentWidget())) continue;
+    // A lookup or a step's choice that holds nothing of the form (notAnEdit = true).
+    if (w->property("notAnEdit").toBool() || (w->parentWidget() && w->parentWidget()->property("notAnEdit").toBool()))
+      continue;
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
       if (edit->echoMode() == QLineEdit::Normal && !edit->isReadOnly()) values << edit->text();
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
@@ -88,6 +91,10 @@ class DiscardGuard : public QObject {
 
   bool changed() const { return start_ && *start_ != formValues(overlay_->content()); }
   ModalOverlay* question() const { return asking_; }
+  // What the fields hold now is the starting point (a record filled them).
+  void restart() {
+    if (start_) start_ = formValues(overlay_->content());
+  }
 
   void ask(std::function<void()> discard) {
     if (asking_) return;
@@ -295,6 +302,11 @@ void requestDismiss(ModalOverlay* overlay) {
 ModalOverlay* discardQuestion(const ModalOverlay* overlay) {
   const DiscardGuard* guard = guardOf(overlay);
   return guard ? guard->question() : nullptr;
+}
+
+void discardStartsHere(QWidget* inForm) {
+  if (!inForm) return;
+  if (DiscardGuard* guard = guardOf(qobject_cast<ModalOverlay*>(inForm->window()))) guard->restart();
 }
 
 void watchPageForDiscard(QWidget* page, PageEdits edits) {

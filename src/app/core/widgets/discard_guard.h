@@ -4,8 +4,9 @@
 // (text, choices, checks, picked values) since the first key or click in the form (a
 // record that arrives after it opened is the starting point), in a content with two
 // fields or more (one value to enter is a question: Escape cancels it); search fields and
-// secret fields do not count, and a content that is no form sets the property
-// asksBeforeDiscard = false.
+// secret fields do not count, nor a field or choice marked notAnEdit = true (a document
+// looked up by its code, the kind of operation a wizard's step offers), and a content that
+// is no form sets the property asksBeforeDiscard = false.
 //
 // - An overlay (ModalOverlay::present() watches every one) asks before Escape, a click on
 //   the scrim (when that closes it), and a click, Return or Space on its close (×) or
@@ -38,6 +39,9 @@ bool hasUnsavedChanges(const ModalOverlay* overlay);
 void requestDismiss(ModalOverlay* overlay);
 // The "Descartar cambios" question while it is open over the overlay, else null.
 ModalOverlay* discardQuestion(const ModalOverlay* overlay);
+// A record the user looked up has just filled the dialog that holds `inForm`: what its
+// fields hold now is the starting point, not a change of the user's.
+void discardStartsHere(QWidget* inForm);
 
 // What counts as the user's changes on a page.
 struct PageEdits {

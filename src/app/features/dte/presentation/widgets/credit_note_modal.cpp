@@ -6,6 +6,7 @@
 #include "core/utils/number_text.h"
 #include "core/utils/rut.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/form_row.h"
 #include "core/widgets/overlays.h"
@@ -95,6 +96,8 @@ CreditNoteModal::CreditNoteModal(Scope& scope, QString orgId, QWidget* parent)
   code_->setMaxLength(16);
   code_->setInputMethodHints(Qt::ImhDigitsOnly);
   code_->setAccessibleName(QStringLiteral("Código interno (16 dígitos)"));
+  // A lookup, not something typed into the note: leaving after it asks nothing.
+  code_->setProperty("notAnEdit", true);
   codeRow->addWidget(code_, 1);
   search_ = new SiiBusyButton(QStringLiteral("Buscar"), QString(), "filled", search);
   search_->setObjectName(QStringLiteral("CreditNoteSearch"));
@@ -134,6 +137,7 @@ CreditNoteModal::CreditNoteModal(Scope& scope, QString orgId, QWidget* parent)
     auto* card = new QPushButton(operations);
     card->setCheckable(true);
     card->setAutoDefault(false);
+    card->setProperty("notAnEdit", true);
     card->setObjectName(QStringLiteral("CreditNoteOperation"));
     card->setProperty("operation", static_cast<int>(info.type));
     // Enter on a card chooses it and goes on to the detail (the dialog's own Enter); a
@@ -384,6 +388,8 @@ void CreditNoteModal::takeFound(const DteLookupResult& result, PriorCredits prio
   for (int i = 0; i < fields_.size(); ++i) fields_[i]->setText(values[i]);
   ciudad_ = result.receptorCiudad;
   refresh();
+  // The document's own receptor is no change of the cashier's.
+  discardStartsHere(this);
   right_->setFocus(Qt::OtherFocusReason);  // on to the next step
 }
 
