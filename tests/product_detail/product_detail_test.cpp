@@ -46,11 +46,13 @@ TEST(ProductDetailRulesTest, PermissionsSplitDataFromStock) {
     ProductDetailPermissions expected;
   };
   const Case cases[] = {
-      {{}, {true, true}},
-      {{"catalog", "catalog.products"}, {true, false}},
-      {{"catalog", "catalog.stock", "catalog.prices"}, {false, true}},
-      {{"sales"}, {false, false}},
-      {{"catalog"}, {true, true}},
+      {{}, {true, true, true}},
+      {{"catalog", "catalog.products"}, {true, false, false}},
+      {{"catalog", "catalog.stock", "catalog.prices"}, {false, true, true}},
+      // Stock only: neither the data nor the list prices.
+      {{"catalog", "catalog.stock"}, {false, true, false}},
+      {{"sales"}, {false, false, false}},
+      {{"catalog"}, {true, true, true}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(productDetailPermissions(ModulePermissions::fromKeys(c.keys)), c.expected) << c.keys.join(",").toStdString();

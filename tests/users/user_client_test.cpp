@@ -178,6 +178,10 @@ TEST_F(UserClientTest, ListsNeedAnOrganisationAndCreatesReloadOnlyOnSuccess) {
   signIn(QString());
   auto usersList = scope.read(userListProvider);
   auto rolesList = scope.read(roleListProvider);
+  // A page shows them (a list nobody shows waits for one after a sign-in).
+  QObject page;
+  QObject::connect(usersList.get(), &NotifierBase::changed, &page, [] {});
+  QObject::connect(rolesList.get(), &NotifierBase::changed, &page, [] {});
   ASSERT_TRUE(waitUntil([&] { return usersList->state().hasValue() && rolesList->state().hasValue(); }));
   EXPECT_TRUE(usersList->state().value().isEmpty());
   EXPECT_TRUE(server.calls().empty());
@@ -227,6 +231,9 @@ TEST_F(UserClientTest, ListsAreAskedOnlyForARoleThatMaySeeThem) {
   };
   auto usersList = scope.read(userListProvider);
   auto rolesList = scope.read(roleListProvider);
+  QObject page;  // the lists are shown
+  QObject::connect(usersList.get(), &NotifierBase::changed, &page, [] {});
+  QObject::connect(rolesList.get(), &NotifierBase::changed, &page, [] {});
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.modules.join(QLatin1Char(',')).toStdString());

@@ -6,7 +6,8 @@
 namespace morvia {
 
 ProductDetailPermissions productDetailPermissions(const ModulePermissions& permissions) {
-  return {permissions.allows(QStringLiteral("catalog.products")), permissions.allows(QStringLiteral("catalog.stock"))};
+  return {permissions.allows(QStringLiteral("catalog.products")), permissions.allows(QStringLiteral("catalog.stock")),
+          permissions.allows(QStringLiteral("catalog.prices"))};
 }
 
 QString priceUnitSuffix(const QString& priceUnit) {

@@ -14,11 +14,12 @@ namespace morvia {
 class ModulePermissions;
 
 // The detail opens for anyone who reaches its route (reports link to it); its data tab
-// edits and deletes only with "catalog.products", and thresholds and transfers need
-// "catalog.stock".
+// edits and deletes only with "catalog.products", thresholds and transfers need
+// "catalog.stock", and the prices tab (the price lists) "catalog.prices".
 struct ProductDetailPermissions {
   bool editProduct = false;
   bool manageStock = false;
+  bool seePrices = false;
   bool operator==(const ProductDetailPermissions&) const = default;
 };
 ProductDetailPermissions productDetailPermissions(const ModulePermissions& permissions);

@@ -3,11 +3,18 @@
 // failure; an empty value without an organisation, and fetched again when the
 // organisation changes, on reload, or when a reader finds the last fetch failed (a
 // failure is never kept for later readers). Only the newest fetch is ever published.
+//
+// A sign-out drops the value. At the next sign-in a value that no page shows (one of
+// the many a scope keeps, such as the list prices of every product opened before) is
+// not fetched: it waits, loading, until something watches it again, so a user's role
+// is asked only for what that user opens.
 #include "core/providers/latest_load_notifier.h"
 #include "core/session/session_provider.h"
 #include "platform/future.h"
 
 #include <QtCore/QFuture>
+#include <QtCore/QMetaMethod>
+#include <QtCore/QTimer>
 
 #include <functional>
 #include <memory>
@@ -37,10 +44,23 @@ class LoadedValueNotifier : public LatestLoadNotifier<T> {
   // For a reader that is about to show the value: fetches again when the last fetch
   // failed; a value or a fetch under way is kept as it is.
   void ensureLoaded() {
-    if (this->state().hasError()) reload();
+    if (this->state().hasError() || stale_) {
+      stale_ = false;
+      reload();
+    }
+  }
+
+ protected:
+  // A page that starts watching a value left waiting since the last sign-in fetches it.
+  void connectNotify(const QMetaMethod& signal) override {
+    LatestLoadNotifier<T>::connectNotify(signal);
+    if (!stale_ || signal != QMetaMethod::fromSignal(&NotifierBase::changed)) return;
+    stale_ = false;
+    QTimer::singleShot(0, this, [this] { reload(); });
   }
 
  private:
+  bool watched() const { return this->isSignalConnected(QMetaMethod::fromSignal(&NotifierBase::changed)); }
   QString orgId() const {
     const auto s = session_ ? session_->session() : std::nullopt;
     return s ? s->orgId : QString();
@@ -48,8 +68,15 @@ class LoadedValueNotifier : public LatestLoadNotifier<T> {
   void follow() {
     const QString org = orgId();
     if (started_ && org == org_) return;
+    const bool first = !started_;
     started_ = true;
     org_ = org;
+    if (!first && !org.isEmpty() && !watched()) {
+      stale_ = true;
+      this->settle(AsyncValue<T>::loading());
+      return;
+    }
+    stale_ = false;
     reload();
   }
 
@@ -57,6 +84,7 @@ class LoadedValueNotifier : public LatestLoadNotifier<T> {
   Fetch fetch_;
   QString org_;
   bool started_ = false;
+  bool stale_ = false;  // waiting since a sign-in for something to watch it
 };
 
 }  // namespace morvia

@@ -151,9 +151,12 @@ ProductDetailPage::ProductDetailPage(Scope& scope, AppRouter& router, const Prod
     connect(tabs_, &QTabWidget::currentChanged, refresh,
             [this, refresh, stock] { refresh->setVisible(tabs_->currentWidget() == stock); });
   }
-  tabs_->addTab(new ItemPricesTab(scope, router, PriceItemRef::product(product.id), product.unitPriceCents,
-                                  priceUnitSuffix(product.priceUnit), tabs_),
-                QStringLiteral("Precios"));
+  // The list prices belong to the price lists: a role without them neither sees the tab
+  // nor has the server asked for them.
+  if (permissions_.seePrices)
+    tabs_->addTab(new ItemPricesTab(scope, router, PriceItemRef::product(product.id), product.unitPriceCents,
+                                    priceUnitSuffix(product.priceUnit), tabs_),
+                  QStringLiteral("Precios"));
   column->addWidget(tabs_, 1);
 
   connect(form_.get(), &NotifierBase::changed, this, &ProductDetailPage::onFormState);
