@@ -17,6 +17,7 @@
 #include "features/price_lists/presentation/widgets/item_prices_tab.h"
 #include "features/product_detail/presentation/widgets/product_stock_tab.h"
 #include "proto/pricelist.pb.h"
+#include "features/stock/presentation/widgets/adjustment_form.h"
 #include "features/stock/presentation/widgets/stock_views.h"
 #include "product_detail_fixture.h"
 #include "screens/screen_capture.h"
@@ -219,6 +220,72 @@ TEST_F(ProductDetailTest, TabsInOrderAndAProductOnlyTheServerKnows) {
   EXPECT_TRUE(tab->findChildren<QWidget*>("OriginPicker").isEmpty());  // no locations: no transfer
   ASSERT_TRUE(waitUntil([&] { return !tab->findChildren<QWidget*>("MovementRow").isEmpty(); }));
   EXPECT_EQ(text(tab->findChild<QWidget*>("MovementRow"), "MovementQuantity"), "+4 u.");
+}
+
+// A transfer in the product's history moved stock between two of its locations: it shows
+// with no sign and in the muted colour, from where to where, never as an exit in red.
+TEST_F(ProductDetailTest, ATransferInTheHistoryShowsItsRouteWithoutASign) {
+  stock::ListMovementsResponse movements;
+  auto* m = movements.add_movements();
+  m->set_type_code("transfer");
+  m->set_type_label("Transferencia");
+  m->set_direction(-1);
+  m->set_quantity(5);
+  m->set_stock_after(8);
+  m->set_notes("BOD → SAL");
+  m->set_created_at("2026-03-04T18:05:00");
+  server.reply(kStockPath + "ListMovements", movements);
+  stockOf(stockItem("flour", 8, 2, {{"BOD", 3}, {"SAL", 5}}));
+  auto* tab = stockTab(open("flour"));
+  ASSERT_TRUE(waitUntil([&] { return !tab->findChildren<QWidget*>("MovementRow").isEmpty(); }));
+  auto* row = tab->findChild<QWidget*>("MovementRow");
+  EXPECT_EQ(text(row, "MovementQuantity"), "5 u.");
+  EXPECT_EQ(text(row, "MovementRoute"), "BOD → SAL");
+  EXPECT_EQ(row->findChild<QLabel*>("MovementQuantity")->palette().color(QPalette::WindowText),
+            AppTheme::of(tab).colors.onSurfaceVariant);
+}
+
+// "Ingresar ajuste" on a product the store holds no stock of opens the adjustment sheet
+// over the tab with the product chosen; a saved adjustment shows the stock it created.
+TEST_F(ProductDetailTest, AProductWithoutStockOpensTheAdjustmentSheetWithItChosen) {
+  stock::ListMovementTypesResponse types;
+  auto* in = types.add_types();
+  in->set_code("ingreso");
+  in->set_label("Ingreso");
+  in->set_direction(1);
+  server.reply(kStockPath + "ListMovementTypes", types);
+  server.reply(kStockPath + "ListLocations", stock::ListLocationsResponse());
+  server.reply(kStockPath + "CreateAdjustment", stock::CreateAdjustmentResponse());
+  auto* page = open("flour");
+  ASSERT_TRUE(page);
+  page->tabs()->setCurrentIndex(1);
+  auto* tab = page->findChild<ProductStockTab*>();
+  QPushButton* adjust = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (adjust = tab->findChild<QPushButton*>("PlaceholderButton")) != nullptr; }));
+  EXPECT_EQ(adjust->text(), "Ingresar ajuste");
+  const auto stackBefore = router->state().stack.size();
+  const QString placeBefore = router->state().stack.back().location;
+  QTest::mouseClick(adjust, Qt::LeftButton);
+  AdjustmentForm* form = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (ModalOverlay* o : ModalOverlay::openOverlays())
+      if (!form) form = o->findChild<AdjustmentForm*>();
+    return form != nullptr;
+  }));
+  EXPECT_EQ(router->state().stack.size(), stackBefore) << "the sheet opens in place";
+  EXPECT_EQ(router->state().stack.back().location, placeBefore);
+  auto* type = form->findChild<QComboBox*>("AdjustmentType");
+  ASSERT_TRUE(waitUntil([&] { return type->count() > 0; }));
+  type->setCurrentIndex(type->findData("ingreso"));
+  form->findChild<QLineEdit*>("AdjustmentQuantity")->setText("6");
+  stockOf(stockItem("flour", 6, 0));
+  QTest::mouseClick(form->findChild<QPushButton*>("AdjustmentSave"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kStockPath + "CreateAdjustment").size() == 1; }));
+  const auto sent = server.callsTo(kStockPath + "CreateAdjustment")[0].request<stock::CreateAdjustmentRequest>();
+  EXPECT_EQ(sent.product_id(), "flour");
+  EXPECT_EQ(sent.store_id(), "st1");
+  EXPECT_EQ(sent.quantity(), 6);
+  ASSERT_TRUE(waitUntil([&] { return tab->findChild<QWidget*>("StockHeadline") != nullptr; }));
 }
 
 TEST_F(ProductDetailTest, AnUnknownProductGoesBackToTheCatalogue) {

@@ -520,6 +520,44 @@ TEST_F(PurchasesPagesTest, PartialReceptionWithAnInvoiceConfirmsAndSendsOneUpdat
   EXPECT_EQ(sent.items(1).qty_received(), 2.5);
 }
 
+// A partial order's quantity field is the total received so far: it says so, and what
+// arrives now and what stays pending read under it while it is typed. Typing the pending
+// 6 into a line that already had 4 reads as 2 arriving and 4 still pending; leaving it
+// reads as no change.
+TEST_F(PurchasesPagesTest, TheReceptionsQuantityIsTheTotalReceivedWithWhatArrivesAndWhatIsPending) {
+  replyDetail("partial");
+  auto* host = windows.host(nullptr, 1024, 900);
+  auto answer = openPurchaseReception(scope, host, summary("partial"), nullptr);
+  PurchaseReceptionPage* page = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (ModalOverlay* o : ModalOverlay::openOverlays()) {
+      if (!page) page = o->findChild<PurchaseReceptionPage*>();
+    }
+    return page && page->view() == PurchaseReceptionPage::View::loaded;
+  }));
+  ASSERT_EQ(page->quantityEdits().size(), 2);
+  QLineEdit* quantity = page->quantityEdits()[0];
+  EXPECT_EQ(quantity->text(), "4");
+  QStringList captions;
+  for (auto* l : page->findChildren<QLabel*>()) {
+    if (l->text().startsWith("Recibido") || l->text().startsWith("Total recibido")) captions << l->text();
+  }
+  EXPECT_EQ(captions, (QStringList{"Total recibido", "Total recibido (kg)"}));
+  const auto now = [&](int row) { return page->findChildren<QLabel*>("ReceivedNow").at(row)->text(); };
+  ASSERT_EQ(page->findChildren<QLabel*>("ReceivedNow").size(), 2);
+  EXPECT_EQ(now(0), "Sin cambios · Pendiente: 6");
+  quantity->setText("6");
+  EXPECT_EQ(now(0), "Llega ahora: 2 · Pendiente: 4");
+  quantity->setText("3");
+  EXPECT_EQ(now(0), "Se descuentan: 1 · Pendiente: 7");
+  quantity->setText("10");
+  EXPECT_EQ(now(0), "Llega ahora: 6");
+  page->quantityEdits()[1]->setText("1,5");
+  EXPECT_EQ(now(1), "Llega ahora: 1,5 kg · Pendiente: 1 kg");
+  shot(page, "morvia_purchases_reception_total_received.png");
+  EXPECT_FALSE(answer.isFinished());
+}
+
 // A reception of a product whose catalogue cost and price carry cents (33350 and 45050):
 // the fields show the figures the catalogue shows, the untouched row is not marked as
 // changed and sends the stored cents back, the suggestion writes the figure on its

@@ -48,6 +48,34 @@ TEST(ReceptionEntry, StartsFromTheOrderOrWhatWasReceived) {
   EXPECT_TRUE(again.listTarget);
 }
 
+// The quantity field holds the total received, this reception included: the line under
+// it turns that total into what arrives now and what stays pending, so typing the pending
+// quantity into it reads as the correction it would be.
+TEST(ReceptionEntry, TheTotalReceivedReadsAsWhatArrivesNowAndWhatIsPending) {
+  struct Case {
+    double ordered, already;
+    QString typed;
+    std::optional<QString> unit;
+    QString expected;
+  };
+  const Case cases[] = {
+      {24, 12, "12", {}, "Sin cambios · Pendiente: 12"},
+      {24, 12, "24", {}, "Llega ahora: 12"},
+      {24, 12, "20", {}, "Llega ahora: 8 · Pendiente: 4"},
+      {24, 12, "10", {}, "Se descuentan: 2 · Pendiente: 14"},
+      {24, 12, "", {}, "Se descuentan: 12 · Pendiente: 24"},
+      {24, 0, "30", {}, "Llega ahora: 30"},
+      {2.5, 0, "1,5", QString("kg"), "Llega ahora: 1,5 kg · Pendiente: 1 kg"},
+  };
+  for (const auto& c : cases) {
+    auto item = line("a", c.ordered, c.already);
+    item.weightUnit = c.unit;
+    auto entry = ReceptionEntry::fromEntity(item);
+    entry.qtyText = c.typed;
+    EXPECT_EQ(entry.receivedNowText(), c.expected) << c.ordered << " " << c.already << " " << c.typed.toStdString();
+  }
+}
+
 TEST(ReceptionEntry, PricesCostsAndMargins) {
   auto e = ReceptionEntry::forFirstReception(line("a", 10), 50000, 100000);
   e.costText = "1.000";

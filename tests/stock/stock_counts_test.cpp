@@ -31,6 +31,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QToolButton>
 
 #include <map>
 #include <mutex>
@@ -184,6 +185,12 @@ class CountServer {
           stock::StockCountLineResponse answer;
           *answer.mutable_line() = line;
           return answer;
+        });
+    server.onUnary<stock::DeleteStockCountLineRequest, stock::DeleteStockCountLineResponse>(
+        countPath("DeleteStockCountLine"), [this](const stock::DeleteStockCountLineRequest& r, const ReceivedCall&) {
+          std::lock_guard lock(mutex);
+          std::erase_if(lines, [&](const auto& entry) { return entry.second.id() == r.line_id(); });
+          return stock::DeleteStockCountLineResponse();
         });
     server.onUnary<stock::GetStockCountReviewRequest, stock::StockCountReviewResponse>(
         countPath("GetStockCountReview"), [this](const stock::GetStockCountReviewRequest&, const ReceivedCall&) {
@@ -439,6 +446,60 @@ TEST_F(StockCountsTest, CountTwoProductsByScanningReviewAndApply) {
   EXPECT_EQ(list->findChild<QLabel*>("CountStatus")->text(), "Aplicado");
   flushEvents();
   grabWithOverlays(list->window()).save(QDir::temp().filePath("morvia_stock_counts.png"));
+}
+
+// A counted line is work done on the floor: its × asks first, "Cancelar" keeps it and
+// sends nothing, and only "Quitar" takes it out of the count.
+TEST_F(StockCountsTest, ACountedLineGoesOnlyOnceTheRemovalIsConfirmed) {
+  {
+    std::lock_guard lock(counts.mutex);
+    counts.count = stock::StockCount();
+    counts.count->set_id("c1");
+    counts.count->set_store_id("st1");
+    counts.count->set_status("open");
+    counts.count->set_created_at("2026-03-05T09:00:00");
+    auto* bodega = counts.count->add_locations();
+    bodega->set_id("l1");
+    bodega->set_name("Bodega");
+  }
+  auto* page = new StockCountPage(scope, *router, "c1");
+  windows.host(page, 1024, 700);
+  ASSERT_TRUE(waitUntil([&] { return page->codeField() != nullptr; }));
+  scan(page, "ARR-1");
+  typeQty("7");
+  ASSERT_TRUE(waitUntil([&] { return page->findChildren<QWidget*>("CountLine").size() == 1; }));
+  const auto question = [] {
+    ModalOverlay* found = nullptr;
+    waitUntil([&] {
+      for (auto* overlay : ModalOverlay::openOverlays())
+        if (overlay->objectName() == "RemoveLineConfirm") found = overlay;
+      return found != nullptr;
+    });
+    return found;
+  };
+  QTest::mouseClick(page->findChild<QToolButton*>("RemoveLine"), Qt::LeftButton);
+  ModalOverlay* ask = question();
+  ASSERT_TRUE(ask);
+  EXPECT_EQ(ask->findChild<QLabel*>("DialogText")->text(), "¿Quitar Harina en Bodega (7) del conteo?");
+  QPushButton* keep = nullptr;
+  for (auto* b : ask->findChildren<QPushButton*>())
+    if (b->text() == "Cancelar") keep = b;
+  ASSERT_TRUE(keep);
+  QTest::mouseClick(keep, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().isEmpty(); }));
+  flushEvents();
+  EXPECT_TRUE(server.callsTo(countPath("DeleteStockCountLine")).empty());
+  EXPECT_EQ(page->findChildren<QWidget*>("CountLine").size(), 1);
+
+  QTest::mouseClick(page->findChild<QToolButton*>("RemoveLine"), Qt::LeftButton);
+  ask = question();
+  ASSERT_TRUE(ask);
+  QTest::mouseClick(ask->findChild<QPushButton*>("RemoveLineConfirmButton"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return page->findChildren<QWidget*>("CountLine").isEmpty(); }));
+  const auto removed = server.callsTo(countPath("DeleteStockCountLine"));
+  ASSERT_EQ(removed.size(), 1u);
+  EXPECT_EQ(removed[0].request<stock::DeleteStockCountLineRequest>().count_id(), "c1");
+  EXPECT_EQ(removed[0].request<stock::DeleteStockCountLineRequest>().line_id(), "line-flour");
 }
 
 TEST_F(StockCountsTest, ATerminalWithoutStoreMakesNoCall) {

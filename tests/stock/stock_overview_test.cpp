@@ -215,7 +215,9 @@ TEST_F(StockOverviewTest, AHostileAnswerIsShownAPageAtATimeAsPlainTextAndRefresh
   EXPECT_EQ(rows->verticalScrollBar()->value(), 1200);
 }
 
-TEST_F(StockOverviewTest, CountersAndLocationTotalsReadWithTheThousandsDot) {
+// A location holds pieces, grams and millilitres at once: its card counts the products
+// it holds and never shows the server's sum of those quantities as units.
+TEST_F(StockOverviewTest, CountersReadWithTheThousandsDotAndALocationCountsItsProducts) {
   stock::StockStatsResponse stats;
   stats.set_in_stock(100000);
   stats.set_low_stock(3);
@@ -225,6 +227,11 @@ TEST_F(StockOverviewTest, CountersAndLocationTotalsReadWithTheThousandsDot) {
   at->set_location_name("Bodega");
   at->set_total_stock(2500000);
   at->set_product_count(1200);
+  auto* cold = stats.add_locations();
+  cold->set_location_code("FRI");
+  cold->set_location_name("Frío");
+  cold->set_total_stock(2561);  // 11 pieces and 2.550 g: no quantity at all
+  cold->set_product_count(1);
   server.reply("/stock.StockService/GetStockStats", stats);
   enrol();
   auto* page = open("");
@@ -232,9 +239,9 @@ TEST_F(StockOverviewTest, CountersAndLocationTotalsReadWithTheThousandsDot) {
   EXPECT_TRUE(page->findChild<QPushButton*>("StatCard_in_stock")->text().startsWith("100.000\n"));
   EXPECT_TRUE(page->findChild<QPushButton*>("StatCard_low_stock")->text().startsWith("3\n"));
   EXPECT_TRUE(page->findChild<QPushButton*>("StatCard_out_of_stock")->text().startsWith("2.147.483.647\n"));
-  QStringList texts;
-  for (auto* label : page->findChildren<QLabel*>()) texts << label->text();
-  EXPECT_TRUE(texts.join('|').contains("2.500.000 u. · 1.200 prod.")) << texts.join('|').toStdString();
+  QStringList cards;
+  for (auto* label : page->findChildren<QLabel*>("LocationStatCard")) cards << label->text();
+  EXPECT_EQ(cards, (QStringList{"Bodega  [BOD] 1.200 productos", "Frío  [FRI] 1 producto"}));
 }
 
 const std::string kMovements = "/stock.StockService/ListMovements";
@@ -272,6 +279,53 @@ class StockMovementsTest : public StockOverviewTest {
     return server.callsTo(kMovements).back().request<stock::ListMovementsRequest>();
   }
 };
+
+// A transfer between two locations of the store is neither an entry nor an exit: its
+// tile has no sign and neither the entry's nor the exit's colour, and it says from where
+// to where (the notes name the two), or that it was between locations when they do not.
+TEST_F(StockMovementsTest, ATransferShowsWhereFromAndWhereToInANeutralColour) {
+  stock::ListMovementsResponse movements;
+  const auto add = [&](const char* code, const char* label, int direction, const char* notes) {
+    auto* m = movements.add_movements();
+    m->set_product_id("p1");
+    m->set_product_name("Harina");
+    m->set_type_code(code);
+    m->set_type_label(label);
+    m->set_direction(direction);
+    m->set_quantity(5);
+    m->set_stock_before(9);
+    m->set_stock_after(9);
+    m->set_notes(notes);
+    m->set_created_at("2026-03-08T12:30:00Z");
+  };
+  add("transfer", "Transferencia", -1, "BOD → SAL");
+  add("traslado", "Traslado", 0, "reordenando la sala");
+  add("merma", "Merma", -1, "");
+  server.reply(kMovements, movements);
+  enrol();
+  auto* page = new StockMovementsPage(scope, *router);
+  windows.host(page, 1024, 700);
+  ASSERT_TRUE(waitUntil([&] { return page->findChildren<QFrame*>("MovementTile").size() == 3; }));
+  const auto tiles = page->findChildren<QFrame*>("MovementTile");
+  const QColor error = AppTheme::of(page).colors.error;
+  struct Case {
+    bool transfer;
+    QString badge, route;
+  };
+  const Case cases[] = {{true, "⇄\n5", "BOD → SAL"}, {true, "⇄\n5", "Entre ubicaciones"}, {false, "-\n5", ""}};
+  for (int i = 0; i < 3; ++i) {
+    const Case& c = cases[i];
+    auto* badge = tiles[i]->findChild<QLabel*>("MovementBadge");
+    EXPECT_EQ(badge->text(), c.badge) << i;
+    EXPECT_EQ(tiles[i]->property("transfer").toBool(), c.transfer) << i;
+    EXPECT_EQ(badge->styleSheet().contains(error.name()), !c.transfer) << i;
+    auto* route = tiles[i]->findChild<QLabel*>("MovementRoute");
+    EXPECT_EQ(route ? route->text() : QString(), c.route) << i;
+  }
+  // The notes that named the route are not repeated; other notes stay.
+  EXPECT_EQ(tiles[0]->findChild<QWidget*>("MovementNotes"), nullptr);
+  EXPECT_NE(tiles[1]->findChild<QWidget*>("MovementNotes"), nullptr);
+}
 
 // The three list pages are the kit's page frame in both their states: without a store
 // (the bar alone over the notice) and with one (the bar's actions over the store's

@@ -2,6 +2,7 @@
 // gets, the order after a drag, and the exception and text of each refusal.
 #include "core/grpc/grpc_error.h"
 #include "features/stock/domain/pack_availability.h"
+#include "features/stock/domain/stock_entities.h"
 #include "features/stock/domain/stock_exception.h"
 #include "features/stock/domain/store_locations.h"
 #include "test_helpers.h"
@@ -155,6 +156,38 @@ TEST(StockErrorMapTest, EachStatusGivesItsTypeAndText) {
     EXPECT_EQ(f.message(), c.text) << c.code;
     EXPECT_TRUE(c.kind(f)) << c.code;
     EXPECT_TRUE(f.is<StockException>());
+  }
+}
+
+
+// A transfer is known by its type, code or label, whatever its direction; its route is
+// read from the notes with either arrow, and a route with a side missing is no route.
+TEST(TransferMovementTest, KnownByItsTypeWithItsRouteFromTheNotes) {
+  struct Case {
+    QString code, label, notes;
+    bool transfer;
+    QString route;
+  };
+  const Case cases[] = {
+      {"transfer", "Transferencia", "BOD → SAL", true, "BOD → SAL"},
+      {"TRANSFER_OUT", "", " BOD->SAL ", true, "BOD → SAL"},
+      {"loc_move", "Traslado", "Bodega -> Sala fría", true, "Bodega → Sala fría"},
+      {"transfer", "", "", true, "Entre ubicaciones"},
+      {"transfer", "", "→ SAL", true, "Entre ubicaciones"},
+      {"merma", "Merma", "BOD → SAL", false, "Entre ubicaciones"},
+      {"ingreso", "Ingreso", "", false, "Entre ubicaciones"},
+  };
+  for (const auto& c : cases) {
+    StockMovementEntity m;
+    m.typeCode = c.code;
+    m.typeLabel = c.label;
+    m.notes = c.notes;
+    m.direction = -1;
+    EXPECT_EQ(isTransferMovement(m), c.transfer) << c.code.toStdString();
+    EXPECT_EQ(transferRouteOf(m).has_value(), c.transfer && c.route != "Entre ubicaciones") << c.code.toStdString();
+    if (c.transfer) {
+      EXPECT_EQ(transferRouteText(m), c.route) << c.code.toStdString();
+    }
   }
 }
 

@@ -160,6 +160,15 @@ qint64 ReceptionEntry::wireListPriceCents() const {
   return typed ? *typed : 0;
 }
 
+QString ReceptionEntry::receivedNowText() const {
+  const double now = qtyReceived() - alreadyReceived;
+  QString text = now > 0   ? QStringLiteral("Llega ahora: ") + fmt(now)
+                 : now < 0 ? QStringLiteral("Se descuentan: ") + fmt(-now)
+                           : QStringLiteral("Sin cambios");
+  if (pending() > 0) text += QStringLiteral(" · Pendiente: ") + fmt(pending());
+  return text;
+}
+
 QString ReceptionEntry::fmt(double qty) const {
   if (!weightUnit) return purchaseQtyText(qty);
   return formatStockQty(qty, *weightUnit);

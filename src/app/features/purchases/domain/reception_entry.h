@@ -76,6 +76,11 @@ struct ReceptionEntry {
   std::optional<qint64> listTypedCents() const;
 
   double pending() const;
+  // The "Total recibido" field holds the whole quantity received so far, this time
+  // included: the line under it says what that means now, the quantity this reception
+  // brings in (or takes back) and what is still pending after it.
+  // "Llega ahora: 12", "Se descuentan: 2", "Sin cambios"; then " · Pendiente: 8" while short.
+  QString receivedNowText() const;
   bool toList() const { return listPrice.has_value() && listTarget; }
   std::optional<qint64> salePriceCents() const;
   bool sellsBelowCost() const;

@@ -41,6 +41,8 @@ struct LocationStatsEntity {
   QString locationCode;
   QString locationName;
   int64_t productCount = 0;
+  // The server's sum of every quantity there, pieces, grams and millilitres together:
+  // carried, shown nowhere.
   int64_t totalStock = 0;
   bool operator==(const LocationStatsEntity&) const = default;
 };
@@ -180,6 +182,21 @@ struct StockCountReviewEntity {
 enum class StockLevel { ok, warning, critical };
 StockLevel stockLevelOf(int64_t stock, int64_t lowStockThreshold);
 inline StockLevel stockLevelOf(const StockItemEntity& item) { return stockLevelOf(item.stock, item.lowStockThreshold); }
+
+// A move of stock between two locations of one store. The store holds as much after it
+// as before, so it is neither an entry nor an exit: it is shown as a transfer, from one
+// location to the other. The server names it by its type ("transfer", "traslado"...).
+bool isTransferMovement(const StockMovementEntity& movement);
+
+// Where a transfer took the stock from and where it put it. The movement carries no
+// location of its own: the server writes the two into its notes ("BOD → SAL", "BOD -> SAL").
+struct TransferRoute {
+  QString from;
+  QString to;
+};
+std::optional<TransferRoute> transferRouteOf(const StockMovementEntity& movement);
+// "BOD → SAL"; "Entre ubicaciones" when the notes do not name the two.
+QString transferRouteText(const StockMovementEntity& movement);
 
 // Whether a quantity travels to the server as it is (the wire holds signed 32 bits).
 bool fitsStockWire(int64_t quantity);

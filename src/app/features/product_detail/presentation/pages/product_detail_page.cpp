@@ -134,7 +134,7 @@ ProductDetailPage::ProductDetailPage(Scope& scope, AppRouter& router, const Prod
     stock = new PackStockTab(scope, product.id, [&router](const QString& id) { router.push(QStringLiteral("/catalog/") + id); },
                              tabs_);
   else if (permissions_.manageStock)
-    stock = new ProductStockTab(scope, router, {product.id, product.stockUnit, true}, tabs_);
+    stock = new ProductStockTab(scope, router, {product.id, product.stockUnit, true, product}, tabs_);
   if (stock) {
     tabs_->addTab(stock, QStringLiteral("Stock"));
     // The stock is the server's and changes under the page: F5, Ctrl+R and "Actualizar"

@@ -6,10 +6,13 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/overlays.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/snack_bar.h"
 #include "features/product_detail/domain/product_detail_rules.h"
 #include "features/product_detail/presentation/providers/product_stock_notifier.h"
+#include "features/stock/presentation/providers/stock_providers.h"
+#include "features/stock/presentation/widgets/adjustment_form.h"
 #include "features/stock/presentation/widgets/pack_stock_tab.h"
 #include "features/stock/presentation/widgets/stock_views.h"
 
@@ -125,6 +128,21 @@ void ProductStockTab::reload() {
   watchMovements();
 }
 
+void ProductStockTab::openAdjustment() {
+  const TerminalStore store = terminalStoreOf(scope_);
+  QMap<QString, QString> units;
+  units.insert(options_.productId, options_.stockUnit);
+  auto* form = new AdjustmentForm(scope_, store.orgId, store.storeId, units);
+  if (options_.product) form->setProduct(options_.product);
+  auto* sheet = new BottomSheet(this, form);
+  connect(form, &AdjustmentForm::closeRequested, sheet, [sheet] { sheet->dismiss(); });
+  connect(form, &AdjustmentForm::saved, this, [this, sheet] {
+    sheet->dismiss();
+    reload();
+  });
+  sheet->present();
+}
+
 void ProductStockTab::render() {
   // Every redraw of the loaded stock (a refresh, a choice in the transfer) keeps the
   // reader's place.
@@ -165,7 +183,7 @@ void ProductStockTab::render() {
                                          QStringLiteral("Este producto todavía no tiene inventario en esta tienda. Se "
                                                         "crea con el primer ingreso o ajuste."),
                                          this);
-      empty->addButton(QStringLiteral("Ingresar ajuste"), [this] { router_.go(QStringLiteral("/catalog/movements")); });
+      empty->addButton(QStringLiteral("Ingresar ajuste"), [this] { openAdjustment(); });
       column_->addWidget(empty);
       return;
     }
@@ -489,19 +507,26 @@ void ProductStockTab::renderMovements() {
 
 QWidget* ProductStockTab::movementRow(const StockMovementEntity& m, QWidget* parent) const {
   const auto c = AppTheme::of(this).colors;
-  const QColor color = movementColor(m.isEntry(), this);
+  // A transfer between two of the store's locations leaves the store's stock as it was:
+  // no sign, and the muted text colour rather than the entry's or the exit's.
+  const bool transfer = isTransferMovement(m);
+  const QColor color = transfer ? c.onSurfaceVariant : movementColor(m.isEntry(), this);
   auto* row = new QWidget(parent);
   row->setObjectName(QStringLiteral("MovementRow"));
+  row->setProperty("transfer", transfer);
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 4, 0, 4);
-  line->addWidget(styledLabel(m.isEntry() ? QStringLiteral("↓") : QStringLiteral("↑"),
-                              AppTextStyles::headerTitle().withColor(color), row));
+  const QString mark = transfer ? QStringLiteral("\u21C4") : m.isEntry() ? QStringLiteral("↓") : QStringLiteral("↑");
+  line->addWidget(styledLabel(mark, AppTextStyles::headerTitle().withColor(color), row));
   auto* texts = new QVBoxLayout;
   texts->addWidget(styledLabel(m.typeLabel, AppTextStyles::productSub().withWeight(600), row));
+  if (transfer) {
+    texts->addWidget(styledLabel(transferRouteText(m), AppTextStyles::productSub(), row, "MovementRoute"));
+  }
   texts->addWidget(styledLabel(movementDateText(m.createdAt), AppTextStyles::productSub().withColor(c.onSurfaceVariant), row));
   line->addLayout(texts, 1);
   auto* figures = new QVBoxLayout;
-  const QString sign = m.isEntry() ? QStringLiteral("+") : QStringLiteral("\u2212");
+  const QString sign = transfer ? QString() : m.isEntry() ? QStringLiteral("+") : QStringLiteral("\u2212");
   figures->addWidget(styledLabel(sign + stockQtyText(m.quantity, options_.stockUnit),
                                  AppTextStyles::productName().withWeight(700).withColor(color), row, "MovementQuantity"),
                      0, Qt::AlignRight);

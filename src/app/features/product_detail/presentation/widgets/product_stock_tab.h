@@ -2,6 +2,7 @@
 // The stock tab of a product's detail: how much this terminal's store holds, the
 // low-stock threshold, transfers between the store's locations, each location's stock
 // and the latest movements. A pack shows its availability instead.
+#include "domain/catalog_entities.h"
 #include "features/stock/domain/stock_entities.h"
 
 #include <QtWidgets/QWidget>
@@ -30,6 +31,9 @@ class ProductStockTab : public QWidget {
     QString productId;
     QString stockUnit;
     bool manageStock = false;  // thresholds and transfers
+    // The product itself: "Ingresar ajuste" of a product without stock opens the
+    // adjustment sheet with it already chosen.
+    std::optional<ProductEntity> product;
   };
   ProductStockTab(Scope& scope, AppRouter& router, Options options, QWidget* parent = nullptr);
   ~ProductStockTab() override;
@@ -44,6 +48,8 @@ class ProductStockTab : public QWidget {
   QPushButton* transferButton() const { return transfer_; }
   void chooseOrigin(const QString& code);
   void chooseDestination(const QString& code);
+  // The adjustment sheet over the tab, the product chosen; a saved adjustment reloads the tab.
+  void openAdjustment();
 
  private:
   void render();

@@ -261,6 +261,7 @@ void PurchaseReceptionPage::rebuild() {
   priceEdits_.clear();
   rowChips_.clear();
   rowNotes_.clear();
+  rowReceivedNow_.clear();
   bottomBar_->setVisible(view_ == View::loaded);
   if (view_ == View::loading) {
     body_->addWidget(new BusyIndicator(40, 4), 1, Qt::AlignCenter);
@@ -454,6 +455,7 @@ void PurchaseReceptionPage::buildLoaded() {
       c->addWidget(makeFieldLabel(label, row));
       c->addWidget(edit);
       fields->addLayout(c, 1);
+      return c;
     };
     auto* qty = new QLineEdit(e.qtyText, row);
     qty->setObjectName(QStringLiteral("ReceivedQuantity"));
@@ -465,7 +467,18 @@ void PurchaseReceptionPage::buildLoaded() {
       renderRow(i);
       renderSuggestion();
     });
-    field(QStringLiteral("Recibido") + (e.weightUnit ? QStringLiteral(" (") + *e.weightUnit + QLatin1Char(')') : QString()), qty);
+    // The field is the total received so far, this reception included, as the order
+    // keeps it; what arrives now and what stays pending read under it as it is typed.
+    QVBoxLayout* qtyColumn = field(QStringLiteral("Total recibido") +
+              (e.weightUnit ? QStringLiteral(" (") + *e.weightUnit + QLatin1Char(')') : QString()),
+          qty);
+    auto* receivedNow = new QLabel(row);
+    receivedNow->setObjectName(QStringLiteral("ReceivedNow"));
+    receivedNow->setTextFormat(Qt::PlainText);
+    receivedNow->setWordWrap(true);
+    applyTextStyle(receivedNow, AppTextStyles::productSub());
+    qtyColumn->addWidget(receivedNow);
+    rowReceivedNow_ << receivedNow;
     qtyEdits_ << qty;
     auto* cost = new QLineEdit(e.costText, row);
     cost->setObjectName(QStringLiteral("ReceivedCost"));
@@ -522,6 +535,7 @@ void PurchaseReceptionPage::renderRow(int index) {
   if (index >= rowChips_.size()) return;
   const AppTheme theme = AppTheme::of(this);
   const ReceptionEntry& e = entries_[index];
+  rowReceivedNow_[index]->setText(e.receivedNowText());
   QLayout* chips = rowChips_[index]->layout();
   clearBox(chips);
   chips->addWidget(pill(QStringLiteral("Pedido: ") + e.fmt(e.qtyOrdered), theme.textFieldFill(), theme.colors.onSurfaceVariant,

@@ -106,6 +106,7 @@ class PurchaseReceptionPage : public QWidget {
   QList<QLineEdit*> priceEdits_;
   QList<QWidget*> rowChips_;
   QList<QLabel*> rowNotes_;
+  QList<QLabel*> rowReceivedNow_;
 };
 
 // Opens the reception of `purchase` over `context`'s window; true when a reception was

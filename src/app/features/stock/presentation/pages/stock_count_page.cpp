@@ -11,6 +11,7 @@
 #include "core/utils/money.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/page_skeleton.h"
 #include "core/widgets/search_sheets.h"
@@ -341,12 +342,24 @@ QWidget* StockCountPage::counting(const StockCountState& state) {
     remove->setToolTip(QStringLiteral("Quitar del conteo"));
     markDestructive(remove);
     remove->setAutoRaise(true);
-    connect(remove, &QToolButton::clicked, this, [this, id = line.id] {
-      QPointer<StockCountPage> self(this);
-      onUi(notifier_->deleteLine(id), this, [] {},
-           [self](const Failure& failure) {
-             if (self) SnackBar::show(self, failure.message(), SnackBarKind::error);
-           });
+    // A counted figure is work done on the floor: it goes only once the user says so.
+    connect(remove, &QToolButton::clicked, this, [this, line, unit] {
+      DestructiveConfirm ask;
+      ask.title = QStringLiteral("Quitar del conteo");
+      ask.text = QStringLiteral("¿Quitar ") + line.productName +
+                 (line.locationName.isEmpty() ? QString() : QStringLiteral(" en ") + line.locationName) +
+                 QStringLiteral(" (") + qtyText(line.countedQty, unit) + QStringLiteral(") del conteo?");
+      ask.confirmText = QStringLiteral("Quitar");
+      ask.dialogName = QStringLiteral("RemoveLineConfirm");
+      ask.confirmName = QStringLiteral("RemoveLineConfirmButton");
+      onAnswer(confirmDestructive(this, ask), this, [this, id = line.id](bool yes) {
+        if (!yes) return;
+        QPointer<StockCountPage> self(this);
+        onUi(notifier_->deleteLine(id), this, [] {},
+             [self](const Failure& failure) {
+               if (self) SnackBar::show(self, failure.message(), SnackBarKind::error);
+             });
+      });
     });
     rowLine->addWidget(remove);
     list->addWidget(row);

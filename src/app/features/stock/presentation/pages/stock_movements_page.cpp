@@ -262,20 +262,23 @@ void StockMovementsPage::renderList() {
 QWidget* StockMovementsPage::tileFor(const StockMovementEntity& m) {
   const QString unit = units_.value(m.productId, QStringLiteral("unit"));
   const auto c = AppTheme::of(this).colors;
-  const bool entry = m.isEntry();
+  const bool transfer = isTransferMovement(m);
+  const bool entry = !transfer && m.isEntry();
   auto* tile = new QFrame;
   tile->setObjectName(QStringLiteral("MovementTile"));
   tile->setProperty("card", true);
   tile->setProperty("entry", entry);
+  tile->setProperty("transfer", transfer);
   auto* line = new QHBoxLayout(tile);
-  auto* badge = new QLabel((entry ? QStringLiteral("+") : QStringLiteral("-")) + QLatin1Char('\n') +
-                               stockQtyText(m.quantity, unit, QString()),
-                           tile);
+  // A transfer moves stock inside the store: neither an entry nor an exit, so neither
+  // sign nor the entry's or the exit's colour.
+  const QString mark = transfer ? QStringLiteral("\u21C4") : entry ? QStringLiteral("+") : QStringLiteral("-");
+  auto* badge = new QLabel(mark + QLatin1Char('\n') + stockQtyText(m.quantity, unit, QString()), tile);
   badge->setObjectName(QStringLiteral("MovementBadge"));
   badge->setTextFormat(Qt::PlainText);
   badge->setAlignment(Qt::AlignCenter);
-  const QColor bg = entry ? c.tertiaryContainer : c.errorContainer;
-  const QColor fg = entry ? c.tertiary : c.error;
+  const QColor bg = transfer ? c.outlineVariant : entry ? c.tertiaryContainer : c.errorContainer;
+  const QColor fg = transfer ? c.onSurface : entry ? c.tertiary : c.error;
   badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; font-weight: 700; padding: 4px; }")
                            .arg(bg.name(), fg.name()));
   // At least its whole quantity wide, in the bold its style sheet gives: a long name or
@@ -290,7 +293,15 @@ QWidget* StockMovementsPage::tileFor(const StockMovementEntity& m) {
   middle->addWidget(name);
   middle->addWidget(small(m.productSku, tile));
   middle->addWidget(small(joinPresent({serverText(m.typeLabel), serverText(m.storeName)}, QStringLiteral(" · ")), tile));
-  if (!m.notes.isEmpty()) {
+  const bool routeInNotes = transfer && transferRouteOf(m).has_value();
+  if (transfer) {
+    auto* route = serverLine(transferRouteText(m), tile);
+    route->setObjectName(QStringLiteral("MovementRoute"));
+    applyTextStyle(route, AppTextStyles::productSub().withWeight(600));
+    route->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    middle->addWidget(route);
+  }
+  if (!m.notes.isEmpty() && !routeInNotes) {
     // Two lines at most, cut with an ellipsis at the tile's width.
     auto* notes = new ElidedLabel(serverText(m.notes, kServerNoteLimit), 2, tile);
     notes->setObjectName(QStringLiteral("MovementNotes"));

@@ -11,6 +11,7 @@
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/server_text.h"
 #include "core/utils/money.h"
+#include "core/utils/number_text.h"
 #include "core/widgets/search_text_field.h"
 #include "features/stock/presentation/providers/stock_lists.h"
 #include "features/stock/presentation/providers/stock_providers.h"
@@ -190,9 +191,11 @@ void StockPage::renderStats(bool keepShown) {
         for (const auto& l : stats.locations) {
           auto* card = serverLabel(QString(), strip);
           card->setProperty("card", true);
+          card->setObjectName(QStringLiteral("LocationStatCard"));
+          // The server's total for a location adds pieces, grams and millilitres alike,
+          // which reads as no quantity at all: the card counts the products it holds.
           card->setText(serverText(l.locationName) + QStringLiteral("  [") + serverText(l.locationCode) + QStringLiteral("]\n") +
-                        formatThousands(l.totalStock) + QStringLiteral(" u. · ") + formatThousands(l.productCount) +
-                        QStringLiteral(" prod."));
+                        countText(l.productCount, QStringLiteral("producto"), QStringLiteral("productos")));
           card->setContentsMargins(10, 6, 10, 6);
           line->addWidget(card);
         }
