@@ -3,6 +3,7 @@
 // of a successful save, and a folios-per-block size outside the offered four.
 #include "administration_fixture.h"
 #include "core/widgets/button_keys.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/picker_fields.h"
 #include "features/administration/presentation/pages/my_company_page.h"
 #include "features/administration/presentation/pages/preferences_page.h"
@@ -16,6 +17,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
@@ -81,6 +83,33 @@ TEST_F(CompanyPageTest, AFailedSaveKeepsWhatWasTypedAndTheNextSaveSendsItTrimmed
     if (auto* bar = SnackBar::current(window.get())) bar->dismiss();
   flushEvents();
   EXPECT_TRUE(snackText().isEmpty()) << "the message is shown once, for its save";
+}
+
+// The form saves in place: what was typed counts as changes to ask about before leaving
+// until a save succeeds; a failed save keeps them, and what the server stored is the new
+// starting point, so leaving after a save asks nothing.
+TEST_F(CompanyPageTest, TypedValuesAreChangesToAskAboutUntilASaveSucceeds) {
+  serveOrganisation();
+  MyCompanyPage* page = openPage();
+  EXPECT_FALSE(pageHasUnsavedChanges(page)) << "the loaded values are the starting point";
+  QLineEdit* city = page->field(MyCompanyPage::city).edit;
+  city->setFocus();
+  city->selectAll();
+  QTest::keyClicks(city, QStringLiteral("Temuco"));
+  EXPECT_TRUE(pageHasUnsavedChanges(page));
+
+  server.fail(kUpdateOrgSettings, grpc::StatusCode::UNAVAILABLE, "");
+  pressSave(page);
+  ASSERT_TRUE(snackIsError());
+  EXPECT_TRUE(pageHasUnsavedChanges(page)) << "a failed save stored nothing";
+
+  serveOrganisation();
+  pressSave(page);
+  ASSERT_EQ(snackText(), "Configuración guardada");
+  EXPECT_FALSE(pageHasUnsavedChanges(page)) << "what was saved is no change";
+
+  QTest::keyClicks(page->field(MyCompanyPage::phone).edit, QStringLiteral("2"));
+  EXPECT_TRUE(pageHasUnsavedChanges(page)) << "typing after the save counts again";
 }
 
 TEST_F(CompanyPageTest, ABlankNameOrRutIsRequiredAndNothingIsSent) {

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/widgets/button_keys.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/pill_segmented_control.h"
@@ -424,6 +425,7 @@ TEST_F(CashPagesTest, TheDrawerOpensAndClosesByKeyboard) {
     auto* closing = show(new CashClosePage(scope, [&] { ++left; }));
     ASSERT_TRUE(waitUntil([&] { return closing->closeButton() != nullptr; }));
     typeInto(closing->amountInput()->totalField()->lineEdit(), "20000");
+    EXPECT_TRUE(pageHasUnsavedChanges(closing)) << "a typed count is asked about before it goes";
     QTest::keyClick(closing->amountInput()->totalField()->lineEdit(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return closing->closeButton()->hasFocus(); })) << "Enter in the count moves on";
     QTest::keyClick(closing->closeButton(), Qt::Key_Return);
@@ -433,6 +435,7 @@ TEST_F(CashPagesTest, TheDrawerOpensAndClosesByKeyboard) {
     ASSERT_TRUE(waitUntil([&] { return confirm->confirmButton()->hasFocus(); })) << "the confirmation asks with Enter";
     QTest::keyClick(confirm->confirmButton(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return closing->phase() == CashClosePage::Phase::result; }));
+    EXPECT_FALSE(pageHasUnsavedChanges(closing)) << "the stored count is nothing to ask about";
     QApplication::setActiveWindow(&window);  // back from the confirmation's window
     ASSERT_TRUE(waitUntil([&] { return closing->doneButton()->hasFocus(); }))
         << "\"Listo\" has the keyboard, not "

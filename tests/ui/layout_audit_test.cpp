@@ -398,35 +398,7 @@ class Audit {
 // Faults found and not mended yet, each by the page and the widget (a piece of the
 // fault's line). Mending one takes its line out; the test fails on a listed fault that
 // no longer shows, as on any new one.
-const QStringList kNotMendedYet{
-    // Forms opened by their address that drop what was typed on Escape (their pages call
-    // watchPageForDiscard to ask, as the product's detail and the price list do).
-    QStringLiteral("/cash/close: Escape drops"),
-    QStringLiteral("/cash/open: Escape drops"),
-    QStringLiteral("/catalog/new: Escape drops"),
-    QStringLiteral("/catalog/services/new: Escape drops"),
-    QStringLiteral("/purchases/suppliers/audit-1: Escape drops"),
-    QStringLiteral("/purchases/suppliers/new: Escape drops"),
-    QStringLiteral("/sales/customers/new: Escape drops"),
-    QStringLiteral("/settings: Escape drops"),
-    QStringLiteral("/settings/peripherals: Escape drops"),
-    QStringLiteral("/settings/sii: Escape drops"),
-    QStringLiteral("/users/audit-1: Escape drops"),
-    QStringLiteral("/users/new: Escape drops"),
-    QStringLiteral("/users/roles/audit-1: Escape drops"),
-    QStringLiteral("/users/roles/new: Escape drops"),
-    // The user and role forms show their messages outside the kit's field messages, which
-    // put the keyboard in the refused field.
-    QStringLiteral("/users after \"Nuevo usuario|\": refusal"),
-    QStringLiteral("/users/new: refusal"),
-    QStringLiteral("/users/roles after \"Nuevo rol|\": refusal"),
-    QStringLiteral("/users/roles/new: refusal"),
-    // Settings lists without a refresh.
-    QStringLiteral("/settings/notifications: a list page without refresh"),
-    QStringLiteral("/settings/payment-kinds: a list page without refresh"),
-    QStringLiteral("/settings/stores: a list page without refresh"),
-    QStringLiteral("/settings/terminals: a list page without refresh"),
-};
+const QStringList kNotMendedYet{};
 
 // With MORVIA_AUDIT_SHOTS set to a folder, a picture of every page and dialog read goes
 // there, named after where it was read (to look at, by hand).

@@ -256,6 +256,46 @@ TEST_F(UsersPagesTest, TheUserFormChecksAndSendsWhatWasTyped) {
   EXPECT_TRUE(server.callsTo(kUserService + "CreateUser").empty());
 }
 
+// Every refusal, the same one again too, puts the keyboard where the form is mended,
+// never on the save button pressed: the first field in error of "Nuevo usuario" in the
+// order shown (the role's choice among them), and "Nuevo rol"'s first module switch when
+// no module is on.
+TEST_F(UsersPagesTest, EachRefusalPutsTheKeyboardWhereItIsMendedEveryTime) {
+  const auto refusedTo = [](QPushButton* save, const char* field) {
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      save->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(save, Qt::Key_Space);
+      flushEvents();
+      QWidget* focused = QApplication::focusWidget();
+      ASSERT_NE(focused, nullptr);
+      EXPECT_EQ(focused->objectName().toStdString(), field);
+    }
+  };
+  auto* user = new UserFormPage(scope, std::nullopt, [](bool) {});
+  windows.host(user, 520, 700);
+  ASSERT_TRUE(waitUntil([&] { return user->findChild<QComboBox*>("RoleField") != nullptr; }));
+  QApplication::setActiveWindow(user->window());
+  refusedTo(user->fullSaveButton(), "NameField");
+  QTest::keyClicks(find<QLineEdit>(user, "NameField"), "Luis");
+  refusedTo(user->saveButton(), "EmailField");
+  QTest::keyClicks(find<QLineEdit>(user, "EmailField"), "luis@x.cl");
+  refusedTo(user->fullSaveButton(), "RoleField");
+  auto* role = user->findChild<QComboBox*>("RoleField");
+  role->setCurrentIndex(0);
+  Q_EMIT role->activated(0);
+  refusedTo(user->fullSaveButton(), "PasswordField");
+  EXPECT_TRUE(server.callsTo(kUserService + "CreateUser").empty());
+
+  std::optional<bool> closed;
+  auto* form = openRoleForm(std::nullopt, &closed);
+  QApplication::setActiveWindow(form->window());
+  refusedTo(form->fullSaveButton(), "RoleNameField");
+  QTest::keyClicks(find<QLineEdit>(form, "RoleNameField"), "Ventas");
+  refusedTo(form->fullSaveButton(), "ModuleSwitch");
+  EXPECT_TRUE(server.callsTo(kUserService + "CreateRole").empty());
+}
+
 TEST_F(UsersPagesTest, TheUsersListSearchesAndRefreshesAfterTheForm) {
   auto* page = new UsersPage(scope, *router);
   windows.host(page, 1024, 700);

@@ -166,6 +166,9 @@ class PageDiscardGuard : public QObject {
     return start_ && form_ && *start_ != values();
   }
   QWidget* page() const { return page_; }
+  void restart() {
+    if (form_) start_ = values();
+  }
 
   // Leaves by `leave` once the page holds no changes or the user chose "Descartar". A
   // field that hands its value over as it loses the keyboard does so first.
@@ -316,6 +319,10 @@ void watchPageForDiscard(QWidget* page, PageEdits edits) {
 bool pageHasUnsavedChanges(const QWidget* page) {
   const PageDiscardGuard* guard = pageGuardOf(page);
   return guard && guard->changed();
+}
+
+void restartPageEdits(QWidget* page) {
+  if (PageDiscardGuard* guard = pageGuardOf(page)) guard->restart();
 }
 
 void leaveAfterAsking(QWidget* page, std::function<void()> leave) {

@@ -58,6 +58,10 @@ struct PageEdits {
 void watchPageForDiscard(QWidget* page, PageEdits edits = {});
 // Whether the watched page holds changes the user would lose by leaving it.
 bool pageHasUnsavedChanges(const QWidget* page);
+// What the watched page's fields hold now is its new starting point: a form that saves in
+// place (a settings form) calls it once a save succeeded or its record arrived, so what it
+// saved is no change to ask about.
+void restartPageEdits(QWidget* page);
 // Runs `leave` for a way out the page offers itself (its own Escape): at once when the
 // page holds no changes, else after "Descartar" in the question.
 void leaveAfterAsking(QWidget* page, std::function<void()> leave);

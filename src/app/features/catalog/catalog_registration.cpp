@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/router/router_provider.h"
 #include "core/router/view/page_registry.h"
+#include "core/widgets/discard_guard.h"
 #include "domain/lookup_sources.h"
 #include "features/catalog/data/cached_product_images.h"
 #include "features/catalog/presentation/pages/catalog_page.h"
@@ -51,9 +52,11 @@ void registerCatalogFeature(Scope& scope, PageRegistry& pages) {
                         }));
   pages.add(QStringLiteral("CatalogPage"),
             [](Scope& s, const RouteMatch&) { return new CatalogPage(s, *s.read(routerProvider)); });
-  // A new product as a page of its own; it leaves its route once saved.
+  // A new product as a page of its own; it leaves its route once saved. What was typed
+  // is never left by Escape or ← without asking.
   pages.add(QStringLiteral("ProductFormPage"), [](Scope& s, const RouteMatch&) {
     auto* form = new ProductFormPage(s, std::nullopt, true);
+    watchPageForDiscard(form);
     std::weak_ptr<AppRouter> router = s.read(routerProvider);
     QObject::connect(form, &ProductFormPage::closeRequested, form, [router] {
       const auto r = router.lock();
@@ -69,6 +72,7 @@ void registerCatalogFeature(Scope& scope, PageRegistry& pages) {
   // saved or deleted.
   const auto serviceForm = [](Scope& s, std::optional<ServiceEntity> service) {
     auto* form = new ServiceFormPage(s, std::move(service));
+    watchPageForDiscard(form);
     AppRouter* router = s.read(routerProvider).get();
     QObject::connect(form, &ServiceFormPage::closeRequested, form, [router] { router->pop(); });
     return form;

@@ -4,6 +4,7 @@
 #include "core/router/router_provider.h"
 #include "core/router/view/page_registry.h"
 #include "core/session/session_provider.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/record_route_page.h"
 #include "database/app_database.h"
 #include "database/daos/reference_daos.h"
@@ -40,8 +41,10 @@ void registerCustomersFeature(Scope& scope, PageRegistry& pages) {
             [](Scope& s, const RouteMatch&) { return new CustomersPage(s, *s.read(routerProvider)); });
   pages.add(QStringLiteral("CustomerFormPage"), [](Scope& s, const RouteMatch&) {
     const auto deps = CustomerFormDeps::from(s);
-    return leavesToCustomers(new CustomerFormPage(deps, deps.newNotifier(), std::nullopt, /*standalone=*/true),
-                             s.read(routerProvider));
+    auto* form = new CustomerFormPage(deps, deps.newNotifier(), std::nullopt, /*standalone=*/true);
+    // What was typed is never left by Escape or × without asking.
+    watchPageForDiscard(form);
+    return leavesToCustomers(form, s.read(routerProvider));
   });
   // A customer by its address: the one the navigation carries, else the terminal's copy
   // of the register (the customers the sync keeps); the form once found.
@@ -68,6 +71,7 @@ void registerCustomersFeature(Scope& scope, PageRegistry& pages) {
         },
         [deps, router](const CustomerEntity& customer, QWidget* parent) -> QWidget* {
           auto* form = new CustomerFormPage(deps, deps.newNotifier(), customer, /*standalone=*/true, std::nullopt, parent);
+          watchPageForDiscard(form);
           return leavesToCustomers(form, router);
         });
     return leavesToCustomers(page, router);

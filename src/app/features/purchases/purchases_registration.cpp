@@ -4,6 +4,7 @@
 #include "core/router/router_provider.h"
 #include "core/router/view/page_registry.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/discard_guard.h"
 #include "features/purchases/presentation/pages/purchase_form_page.h"
 #include "features/purchases/presentation/pages/purchases_page.h"
 #include "features/purchases/presentation/pages/supplier_form_page.h"
@@ -45,8 +46,10 @@ void registerPurchasesFeature(Scope&, PageRegistry& pages) {
   pages.add(QStringLiteral("SuppliersPage"),
             [](Scope& s, const RouteMatch&) { return new SuppliersPage(s, *s.read(routerProvider)); });
   pages.add(QStringLiteral("SupplierFormPage"), [suppliers](Scope& s, const RouteMatch&) {
-    return closesTo(new SupplierFormPage((*s.read(supplierFormNotifierProvider))(), std::nullopt),
-                    s.read(routerProvider), suppliers);
+    auto* form = new SupplierFormPage((*s.read(supplierFormNotifierProvider))(), std::nullopt);
+    // What was typed is never left by Escape or × without asking.
+    watchPageForDiscard(form);
+    return closesTo(form, s.read(routerProvider), suppliers);
   });
   pages.add(QStringLiteral("SupplierFormPage.edit"), [suppliers](Scope& s, const RouteMatch& match) {
     return closesTo(new SupplierRoutePage(s, match.param(QStringLiteral("id"))), s.read(routerProvider), suppliers);

@@ -3,6 +3,7 @@
 #include "core/router/app_router.h"
 #include "core/router/router_provider.h"
 #include "core/router/view/page_registry.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/record_route_page.h"
 #include "features/users/domain/user_repository.h"
 #include "features/users/presentation/pages/role_pages.h"
@@ -54,15 +55,27 @@ QWidget* recordRoute(Scope& s, const RouteMatch& match, RecordRoutePage::Texts t
   return page;
 }
 
+// A form opened by its address: what was typed is never left by Escape or × without
+// asking (in a dialog, the dialog asks).
+template <class Form>
+Form* guarded(Form* form) {
+  watchPageForDiscard(form);
+  return form;
+}
+
 }  // namespace
 
 void registerUsersFeature(Scope&, PageRegistry& pages) {
   pages.add(QStringLiteral("UsersPage"), [](Scope& s, const RouteMatch&) { return new UsersPage(s, *s.read(routerProvider)); });
   pages.add(QStringLiteral("RolesPage"), [](Scope& s, const RouteMatch&) { return new RolesPage(s, *s.read(routerProvider)); });
   pages.add(QStringLiteral("UserFormPage"),
-            [](Scope& s, const RouteMatch&) { return new UserFormPage(s, std::nullopt, popOnClose(s, kUserListRoute)); });
+            [](Scope& s, const RouteMatch&) -> QWidget* {
+              return guarded(new UserFormPage(s, std::nullopt, popOnClose(s, kUserListRoute)));
+            });
   pages.add(QStringLiteral("RoleFormPage"),
-            [](Scope& s, const RouteMatch&) { return new RoleFormPage(s, std::nullopt, popOnClose(s, kRoleListRoute)); });
+            [](Scope& s, const RouteMatch&) -> QWidget* {
+              return guarded(new RoleFormPage(s, std::nullopt, popOnClose(s, kRoleListRoute)));
+            });
   pages.add(QStringLiteral("UserFormPage.edit"), [](Scope& s, const RouteMatch& match) {
     std::shared_ptr<UserRepository> users = s.read(userRepositoryProvider);
     return recordRoute<UserEntity>(
@@ -71,7 +84,7 @@ void registerUsersFeature(Scope&, PageRegistry& pages) {
          QStringLiteral("No se pudo cargar el usuario.")},
         [users] { return users->listUsers(); },
         [&s](const UserEntity& user, QWidget* parent) -> QWidget* {
-          return new UserFormPage(s, user, popOnClose(s, kUserListRoute), parent);
+          return guarded(new UserFormPage(s, user, popOnClose(s, kUserListRoute), parent));
         },
         kUserListRoute);
   });
@@ -82,7 +95,7 @@ void registerUsersFeature(Scope&, PageRegistry& pages) {
         {QStringLiteral("Rol"), QStringLiteral("Rol no encontrado."), QStringLiteral("No se pudo cargar el rol.")},
         [users] { return users->listRoles(); },
         [&s](const RoleEntity& role, QWidget* parent) -> QWidget* {
-          return new RoleFormPage(s, role, popOnClose(s, kRoleListRoute), parent);
+          return guarded(new RoleFormPage(s, role, popOnClose(s, kRoleListRoute), parent));
         },
         kRoleListRoute);
   });

@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/rut.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/focus_rules.h"
 #include "core/widgets/initial_focus.h"
 #include "core/widgets/picker_fields.h"
@@ -62,6 +63,9 @@ MyCompanyPage::MyCompanyPage(Scope& scope, AppRouter& router, QWidget* parent)
       picker_(scope.read(imageFilePickerProvider)),
       clock_(scope.read(clockProvider)) {
   setObjectName(QStringLiteral("MyCompanyPage"));
+  // What was typed is never left by Escape or a menu entry without asking; the values
+  // the server gave (a load, a successful save) are the starting point.
+  watchPageForDiscard(this);
   const auto session = scope.read(sessionProvider)->session();
   orgId_ = session ? session->orgId : QString();
 
@@ -194,6 +198,7 @@ void MyCompanyPage::render() {
     actecoDesc_ = orNone(loaded->settings.actecoDesc);
   }
   acteco_->setText(actecoDesc_.value_or(QString()));
+  restartPageEdits(this);
 }
 
 // The server's refusal names what it refused: that field shows the message and takes the

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/paged_rows.h"
+#include "core/widgets/refresh_action.h"
 #include "core/widgets/server_text.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
@@ -87,7 +88,12 @@ PaymentKindsSettingsPage::PaymentKindsSettingsPage(Scope& scope, AppRouter& rout
   page.column->addWidget(card);
   page.column->addStretch(1);
   faces_.stack->addWidget(content_);
-  frameAdminPage(this, router, SettingsTab::mediosDePago, faces_.stack);
+  // F5, Ctrl+R and ⟳ read the catalogue and the active kinds again (not while saving).
+  frameAdminPage(this, router, SettingsTab::mediosDePago, faces_.stack, {refreshAction(this, [this] {
+                   const OrgPaymentKindsLoaded* loaded = notifier_->loaded();
+                   if (loaded && loaded->isSaving) return;
+                   onNotifierAnswer(notifier_->load(), this, [](const auto&...) {});
+                 })});
 
   connect(notifier_.get(), &NotifierBase::changed, this, &PaymentKindsSettingsPage::render);
   render();

@@ -11,6 +11,7 @@
 #include "core/widgets/form_scroll_area.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/paged_rows.h"
+#include "core/widgets/refresh_action.h"
 #include "core/widgets/server_text.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
@@ -366,7 +367,10 @@ StoresPage::StoresPage(Scope& scope, AppRouter& router, QWidget* parent)
   list_->column()->setSpacing(10);
   faces_.stack->addWidget(list_);
 
-  scaffold_ = frameAdminPage(this, router, SettingsTab::sucursales, faces_.stack);
+  // F5, Ctrl+R and ⟳ read the stores again, as every list does.
+  bindRefreshKeys(this, [this] { reloadStores(); });
+  scaffold_ = frameAdminPage(this, router, SettingsTab::sucursales, faces_.stack,
+                             {new RefreshButton([this] { reloadStores(); })});
 
   connect(notifier_.get(), &NotifierBase::changed, this, &StoresPage::render);
   render();
@@ -406,13 +410,20 @@ void StoresPage::placeAction(bool loaded) {
   actionDesktop_ = desktop;
   if (fab_) fab_->deleteLater();
   fab_ = nullptr;
+  // The bar is built again with its actions: ⟳ stays first.
+  const QList<QWidget*> refresh{new RefreshButton([this] { reloadStores(); })};
   if (!loaded) {
-    scaffold_->setActions({});
+    scaffold_->setActions(refresh);
     return;
   }
   ListPrimaryAction action{QStringLiteral("Nueva sucursal"), [this] { openForm(std::nullopt); }, AppIcon::add};
-  scaffold_->setActions(action.appBarActions(this));
+  scaffold_->setActions(refresh + action.appBarActions(this));
   fab_ = action.fab(this);
+}
+
+void StoresPage::reloadStores() {
+  if (std::holds_alternative<SettingsLoading>(notifier_->state())) return;
+  onNotifierAnswer(notifier_->load(orgId_), this, [](const auto&...) {});
 }
 
 void StoresPage::resizeEvent(QResizeEvent* event) {

@@ -104,6 +104,8 @@ class StoresPage : public QWidget {
  private:
   void render();
   void placeAction(bool loaded);
+  // Reads the stores again (F5, Ctrl+R, ⟳), unless a read is running.
+  void reloadStores();
   QFrame* storeCard(const StoreEntity& store);
 
   Scope& scope_;

@@ -7,6 +7,7 @@
 #include "core/widgets/app_shell/shell_icons.h"
 #include "core/widgets/elided_text.h"
 #include "core/widgets/paged_rows.h"
+#include "core/widgets/refresh_action.h"
 #include "core/widgets/server_text.h"
 #include "core/widgets/small_views.h"
 #include "features/administration/presentation/providers/terminals_provider.h"
@@ -228,7 +229,8 @@ TerminalsPage::TerminalsPage(Scope& scope, AppRouter& router, QWidget* parent)
   listPage_ = area;
   faces_.stack->addWidget(listPage_);
 
-  frameAdminPage(this, router, SettingsTab::terminales, faces_.stack);
+  // F5, Ctrl+R and ⟳ read the terminals again, as pulling the list does.
+  frameAdminPage(this, router, SettingsTab::terminales, faces_.stack, {refreshAction(this, [this] { refresh(); })});
   connect(notifier_.get(), &NotifierBase::changed, this, &TerminalsPage::render);
   render();
 }

@@ -48,8 +48,9 @@ AdminPageStack makeAdminPageStack() {
   return faces;
 }
 
-SettingsModuleScaffold* frameAdminPage(QWidget* page, AppRouter& router, SettingsTab tab, QWidget* body) {
-  auto* frame = new SettingsModuleScaffold(router, tab, body, {}, page);
+SettingsModuleScaffold* frameAdminPage(QWidget* page, AppRouter& router, SettingsTab tab, QWidget* body,
+                                       const QList<QWidget*>& actions) {
+  auto* frame = new SettingsModuleScaffold(router, tab, body, actions, page);
   auto* outer = new QVBoxLayout(page);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(frame);

@@ -42,8 +42,9 @@ struct AdminPageStack {
 };
 AdminPageStack makeAdminPageStack();
 
-// Fills `page` with the settings frame of `tab` around `body`.
-SettingsModuleScaffold* frameAdminPage(QWidget* page, AppRouter& router, SettingsTab tab, QWidget* body);
+// Fills `page` with the settings frame of `tab` around `body`, `actions` in its bar.
+SettingsModuleScaffold* frameAdminPage(QWidget* page, AppRouter& router, SettingsTab tab, QWidget* body,
+                                       const QList<QWidget*>& actions = {});
 
 // The last row of a form card: its "Guardar" at the end.
 SettingsSaveButton* addAdminSaveBar(QVBoxLayout* column, QWidget* card);

@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "database/app_database.h"
@@ -82,6 +83,8 @@ CashClosePage::CashClosePage(Scope& scope, std::function<void()> leave, QWidget*
       device_(scope.read(deviceInfoProvider)),
       session_(scope.read(sessionProvider)),
       clock_(scope.read(clockProvider)) {
+  // A count or a note typed is never dropped by Escape or ← without asking.
+  watchPageForDiscard(this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   frame_ = new CashPageFrame(QStringLiteral("Cerrar caja"), kMaxWidth, [this] {
@@ -335,6 +338,9 @@ void CashClosePage::submit() {
 void CashClosePage::showResult(const CashSessionEntity& session, const CashArqueo& arqueo) {
   phase_ = Phase::result;
   arqueo_.reset();
+  // The count is stored: nothing left on the page is the cashier's to lose.
+  setProperty("asksBeforeDiscard", false);
+  restartPageEdits(this);
   frame_->setTitle(QStringLiteral("Arqueo"));
   frame_->setBackVisible(false);
   clearView();

@@ -7,6 +7,7 @@
 #include "core/utils/money.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/clp_price_field.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "features/cash/domain/cash_session_actions.h"
@@ -39,6 +40,8 @@ CashOpenPage::CashOpenPage(Scope& scope, std::function<void()> leave, QWidget* p
       device_(scope.read(deviceInfoProvider)),
       session_(scope.read(sessionProvider)),
       clock_(scope.read(clockProvider)) {
+  // A fund or a note typed is never dropped by Escape or ← without asking.
+  watchPageForDiscard(this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   frame_ = new CashPageFrame(QStringLiteral("Abrir caja"), kMaxWidth, [this] {

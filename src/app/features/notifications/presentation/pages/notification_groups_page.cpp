@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/paged_rows.h"
+#include "core/widgets/refresh_action.h"
 #include "core/widgets/server_text.h"
 #include "core/widgets/small_views.h"
 #include "features/notifications/presentation/pages/notification_group_form_page.h"
@@ -97,7 +98,10 @@ NotificationGroupsPage::NotificationGroupsPage(Scope& scope, AppRouter& router, 
   list_->column()->setSpacing(10);
   body_->addWidget(list_);
 
-  scaffold_ = new SettingsModuleScaffold(router, SettingsTab::notificaciones, body_, {}, this);
+  // F5, Ctrl+R and ⟳ read the groups again, as every list does.
+  bindRefreshKeys(this, [this] { groups_->load(); });
+  scaffold_ = new SettingsModuleScaffold(router, SettingsTab::notificaciones, body_,
+                                         {new RefreshButton([this] { groups_->load(); })}, this);
   outer->addWidget(scaffold_);
 
   connect(groups_.get(), &NotifierBase::changed, this, &NotificationGroupsPage::render);
@@ -119,12 +123,14 @@ void NotificationGroupsPage::placeAction(bool loaded) {
   hasAction_ = loaded;
   actionDesktop_ = desktop;
   if (fab_) fab_->deleteLater();
+  // The bar is built again with its actions: ⟳ stays first.
+  const QList<QWidget*> refresh{new RefreshButton([this] { groups_->load(); })};
   if (!loaded) {
-    scaffold_->setActions({});
+    scaffold_->setActions(refresh);
     return;
   }
   ListPrimaryAction action{QStringLiteral("Nuevo grupo"), [this] { openEditor(std::nullopt); }, AppIcon::add};
-  scaffold_->setActions(action.appBarActions(this));
+  scaffold_->setActions(refresh + action.appBarActions(this));
   fab_ = action.fab(this);
 }
 

@@ -3,6 +3,7 @@
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/layout_clear.h"
 #include "features/purchases/presentation/pages/supplier_form_page.h"
 #include "features/purchases/presentation/providers/purchase_providers.h"
@@ -52,6 +53,9 @@ void SupplierRoutePage::render() {
     message_ = nullptr;
     button_ = nullptr;
     form_ = new SupplierFormPage((*scope_.read(supplierFormNotifierProvider))(), candidate, this);
+    // The supplier as found is the starting point: what is typed over it is never left
+    // by Escape or × without asking.
+    watchPageForDiscard(form_);
     connect(form_, &SupplierFormPage::closeRequested, this, &SupplierRoutePage::closeRequested);
     body_->addWidget(form_, 1);
     return;

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
@@ -278,6 +279,9 @@ void RoleFormPage::save() {
   if (const auto refusal = access_.saveRefusal()) {
     refusal_->setText(*refusal);
     refusal_->show();
+    // What mends it is the modules' switches below the message: the keyboard goes to
+    // the first one, every time, as it goes to a refused field.
+    keyboardToRefusedField(modules_->parentWidget());
     return;
   }
   saving_ = true;

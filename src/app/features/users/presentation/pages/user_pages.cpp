@@ -8,6 +8,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/elided_text.h"
+#include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/server_text.h"
@@ -291,8 +292,8 @@ void UserFormPage::save() {
   const UserFormErrors errors = checkUserForm(input);
   name_->setMessage(errors.name);
   email_->setMessage(errors.email);
-  roleMessage_->setText(errors.role);
-  roleMessage_->setVisible(!errors.role.isEmpty());
+  // Under the role's choice: a refusal puts the keyboard there, as in the fields.
+  setFieldError(roleMessage_, errors.role);
   if (password_) password_->setMessage(errors.password);
   if (confirmation_) confirmation_->setMessage(errors.confirmation);
   if (errors.any()) return;

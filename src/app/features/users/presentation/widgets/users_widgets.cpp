@@ -7,6 +7,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/elided_text.h"
+#include "core/widgets/field_frame.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/small_views.h"
@@ -213,8 +214,9 @@ void EntityCard::keyPressEvent(QKeyEvent* event) {
 }
 
 void LabelledField::setMessage(const QString& text) const {
-  message->setText(text);
-  message->setVisible(!text.isEmpty());
+  // The kit's field message: every refusal, the same one again too, puts the keyboard in
+  // the field, and the message goes once the field is mended.
+  setFieldError(message, text);
   edit->setProperty("error", !text.isEmpty());
   edit->style()->unpolish(edit);
   edit->style()->polish(edit);
