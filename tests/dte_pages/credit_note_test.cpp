@@ -146,6 +146,31 @@ class CreditNoteModalTest : public DtePagesFixture {
                ? ModalOverlay::openOverlays().last()->findChild<CreditNoteModal*>()
                : nullptr;
   }
+  // Opens the dialog on a factura of which 1,5 of its first line was returned already:
+  // scanned, found, and the dialog on its first step.
+  CreditNoteModal* openOnAPartlyReturnedFactura() {
+    const DteLookupResult factura = foundDocument();
+    FacturaReferencia reference;
+    reference.tpoDocRef = QStringLiteral("33");
+    reference.folioRef = factura.folio;
+    reference.codRef = 3;
+    FacturaDetalle returned = toFacturaDetalle(factura, 0, 1.5);
+    auto calls = &lookups;
+    scope.overrideValue(dteLookupProvider,
+                        std::make_shared<DteLookup>(DteLookup{
+                            [calls](qint64 code) { return calls->add({QString::number(code)}); },
+                            [returned, reference] {
+                              return readyFuture(
+                                  QList<HeldCreditNote>{{{returned}, {QStringLiteral("p1")}, {reference}, true}});
+                            }}));
+    auto* modal = open();
+    if (!modal) return nullptr;
+    QTest::keyClicks(modal->codeField(), QStringLiteral("4000000000000040"));
+    QTest::keyClick(modal->codeField(), Qt::Key_Return);
+    if (lookups.count() != 1) return nullptr;
+    lookups.last().resolve(factura);
+    return waitUntil([&] { return modal->found().has_value(); }) ? modal : nullptr;
+  }
   PendingCalls<std::optional<DteLookupResult>> lookups;
   QWidget* window = nullptr;
   QFuture<std::optional<FacturaDraft>> result;
@@ -258,26 +283,8 @@ TEST_F(CreditNoteModalTest, AScanSearchesAndEnterWalksTheStepsWithoutClosing) {
 // through the quantities before the footer, and an annulment is refused at once.
 TEST_F(CreditNoteModalTest, APartlyReturnedDocumentIsReturnedByTheKeyboardUpToWhatIsLeft) {
   ButtonKeys::install();
-  const DteLookupResult factura = foundDocument();
-  FacturaReferencia reference;
-  reference.tpoDocRef = QStringLiteral("33");
-  reference.folioRef = factura.folio;
-  reference.codRef = 3;
-  FacturaDetalle returned = toFacturaDetalle(factura, 0, 1.5);
-  auto calls = &lookups;
-  scope.overrideValue(dteLookupProvider,
-                      std::make_shared<DteLookup>(DteLookup{
-                          [calls](qint64 code) { return calls->add({QString::number(code)}); },
-                          [returned, reference] {
-                            return readyFuture(QList<HeldCreditNote>{{{returned}, {QStringLiteral("p1")}, {reference}, true}});
-                          }}));
-  auto* modal = open();
+  auto* modal = openOnAPartlyReturnedFactura();
   ASSERT_TRUE(modal);
-  QTest::keyClicks(modal->codeField(), QStringLiteral("4000000000000040"));
-  QTest::keyClick(modal->codeField(), Qt::Key_Return);
-  ASSERT_EQ(lookups.count(), 1);
-  lookups.last().resolve(factura);
-  ASSERT_TRUE(waitUntil([&] { return modal->found().has_value(); }));
   EXPECT_EQ(modal->prior().returned, (QList<double>{1.5, 0}));
   QTest::keyClick(modal->rightButton(), Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return modal->step() == 1; }));
@@ -337,26 +344,8 @@ TEST_F(CreditNoteModalTest, APartlyReturnedDocumentIsReturnedByTheKeyboardUpToWh
 // the dialog without asking about changes.
 TEST_F(CreditNoteModalTest, EscapeAfterARefusedOperationAsksNothing) {
   ButtonKeys::install();
-  const DteLookupResult factura = foundDocument();
-  FacturaReferencia reference;
-  reference.tpoDocRef = QStringLiteral("33");
-  reference.folioRef = factura.folio;
-  reference.codRef = 3;
-  FacturaDetalle returned = toFacturaDetalle(factura, 0, 1.5);
-  auto calls = &lookups;
-  scope.overrideValue(dteLookupProvider,
-                      std::make_shared<DteLookup>(DteLookup{
-                          [calls](qint64 code) { return calls->add({QString::number(code)}); },
-                          [returned, reference] {
-                            return readyFuture(QList<HeldCreditNote>{{{returned}, {QStringLiteral("p1")}, {reference}, true}});
-                          }}));
-  auto* modal = open();
+  auto* modal = openOnAPartlyReturnedFactura();
   ASSERT_TRUE(modal);
-  QTest::keyClicks(modal->codeField(), QStringLiteral("4000000000000040"));
-  QTest::keyClick(modal->codeField(), Qt::Key_Return);
-  ASSERT_EQ(lookups.count(), 1);
-  lookups.last().resolve(factura);
-  ASSERT_TRUE(waitUntil([&] { return modal->found().has_value(); }));
   QTest::keyClick(modal->rightButton(), Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return modal->step() == 1; }));
   QPushButton* annul = modal->operationCard(NcOperationType::anulacion);
