@@ -261,7 +261,7 @@ TEST_F(PosSubmitTest, ADocumentWhoseStateCannotBeReadIsNeverShownAsNotIssued) {
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.documentNote(), QString()) << "neither \"pendiente\" nor \"no emitido\": it is not known";
   EXPECT_FALSE(result.isClean() && !result.message);
-  EXPECT_EQ(result.message, QString("No se pudo leer si su documento tributario se emitió: revise la última venta antes "
+  EXPECT_EQ(result.message, QString("No se pudo leer si su documento tributario se emitió: revisa la última venta antes "
                                     "de volver a emitirlo."));
   EXPECT_EQ(file.one("SELECT status FROM sii_dte_local"), "issued") << "it was issued all along";
 
@@ -294,7 +294,7 @@ TEST_F(PosSubmitTest, PromotionsThatCannotBeReadStopTheChangeAndTheChargeUntilTh
   ASSERT_TRUE(added);
   EXPECT_TRUE(added->is<PromotionsUnreadable>());
   EXPECT_EQ(added->message(), QString("No se pudieron leer las promociones de este terminal: la venta no cambió ni se "
-                                      "cobró sin ellas. Vuelva a intentarlo."));
+                                      "cobró sin ellas. Vuelve a intentarlo."));
   EXPECT_EQ(pos().state().items, shown.items) << "the cart the screen shows, with its discount";
   EXPECT_EQ(file.rows("SELECT product_id, promo_discount_cents FROM local_sale_items"), (QStringList{"p1|1000"}));
 

@@ -256,7 +256,7 @@ TEST_F(ChargingTest, AfterTheSaleTheCashierSeesOneOfFourOutcomes) {
     return r;
   };
   // The sale's document could not be read back: its state is not known.
-  const QString unread = QStringLiteral("No se pudo leer si su documento tributario se emitió: revise la última venta "
+  const QString unread = QStringLiteral("No se pudo leer si su documento tributario se emitió: revisa la última venta "
                                         "antes de volver a emitirlo.");
   auto unknown = [&unread](SubmitResult r) {
     r.message = unread;

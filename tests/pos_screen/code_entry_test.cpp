@@ -178,8 +178,8 @@ TEST_F(CodeEntryTest, AnUnreadableCatalogueIsSaidNotTakenForAnUnknownCode) {
     host.text = code;
     entry->runReported(entry->onSubmitted(code), QStringLiteral("[Prueba] código ingresado"));
     ASSERT_TRUE(test::waitUntil([&] { return !host.messages.isEmpty() || !host.searches.isEmpty(); })) << code.toStdString();
-    EXPECT_EQ(host.lastMessage(), "No se pudo leer el catálogo de este terminal: el código no se buscó. Vuelva a "
-                                  "intentarlo; si se repite, reinicie el programa.")
+    EXPECT_EQ(host.lastMessage(), "No se pudo leer el catálogo de este terminal: el código no se buscó. Vuelve a "
+                                  "intentarlo; si se repite, reinicia el programa.")
         << code.toStdString();
     EXPECT_EQ(host.messages.back().tone, PosMessageTone::error);
     EXPECT_EQ(host.text, code) << "kept for another try";

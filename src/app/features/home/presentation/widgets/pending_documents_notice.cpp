@@ -47,7 +47,8 @@ void PendingDocumentsNotice::render() {
   if (count <= 0) return;
   text_->setText(countText(count, QStringLiteral("documento pendiente de emisión"),
                            QStringLiteral("documentos pendientes de emisión")) +
-                 QStringLiteral(": reinténtelos o retírelos en el Punto de Venta."));
+                 (count == 1 ? QStringLiteral(": reinténtalo o retíralo en el Punto de Venta.")
+                             : QStringLiteral(": reinténtalos o retíralos en el Punto de Venta.")));
 }
 
 void PendingDocumentsNotice::paintEvent(QPaintEvent*) {

@@ -37,8 +37,8 @@ std::optional<ProductEntity> unreadableCatalogue(const Failure& failure) {
 }  // namespace
 
 LocalCatalogueUnreadable::LocalCatalogueUnreadable(QString detail)
-    : Failure(QStringLiteral("No se pudo leer el catálogo de este terminal: el código no se buscó. Vuelva a "
-                             "intentarlo; si se repite, reinicie el programa."),
+    : Failure(QStringLiteral("No se pudo leer el catálogo de este terminal: el código no se buscó. Vuelve a "
+                             "intentarlo; si se repite, reinicia el programa."),
               0, std::move(detail)) {}
 
 PosMessage cartFailureMessage(const Failure& failure) {

@@ -31,7 +31,7 @@ void PosNotifier::debugLine(const QString& prefix, const Failure& failure) {
 
 PromotionsUnreadable::PromotionsUnreadable(QString detail)
     : Failure(QStringLiteral("No se pudieron leer las promociones de este terminal: la venta no cambió ni se cobró "
-                             "sin ellas. Vuelva a intentarlo."),
+                             "sin ellas. Vuelve a intentarlo."),
               0, std::move(detail)) {}
 
 PosNotifier::PosNotifier(PosDependencies deps) : deps_(std::move(deps)) {}

@@ -176,7 +176,7 @@ Future<SubmitResult> PosNotifier::runSubmit(std::optional<CustomerEntity> custom
       for (const auto& p : payments) change += p.changeCents;
       const bool unknown = !dte && !refusal;
       const std::optional<QString> note =
-          unknown ? std::optional(QStringLiteral("No se pudo leer si su documento tributario se emitió: revise la "
+          unknown ? std::optional(QStringLiteral("No se pudo leer si su documento tributario se emitió: revisa la "
                                                  "última venta antes de volver a emitirlo."))
                   : std::nullopt;
       const bool dteIssued = dte && dte->issued;
