@@ -145,7 +145,7 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   // A name typed and Escape asks before dropping it; Return keeps the form (the question
   // opens on "Cancelar"), and Escape then Tab and Return discard it.
   click(kNewInBar);
-  const QImage draft = shotChanged(QStringLiteral("form-draft"), catalogue);
+  const QImage draft = shotChanged(QStringLiteral("form-draft"), catalogue, 8000, 0.05);
   type(QStringLiteral("Borrador"));
   const QImage typed = shot(QStringLiteral("form-draft-typed"), 1500);
   key(QStringLiteral("Escape"));
@@ -162,7 +162,7 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   EXPECT_EQ(callsTo(kCreateProduct), 0);
 
   click(kNewInBar);
-  const QImage form = shotChanged(QStringLiteral("form-new"), catalogue);
+  const QImage form = shotChanged(QStringLiteral("form-new"), catalogue, 8000, 0.05);
   EXPECT_GT(difference(catalogue, form), 0.05) << "the product form did not open";
   EXPECT_LT(difference(draft, form), 0.01) << "the new form keeps the discarded draft";
 

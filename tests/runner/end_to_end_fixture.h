@@ -599,8 +599,10 @@ class EndToEnd : public ::testing::Test {
 
   // As shot, once the screen shows something other than `before` (at most `ms`): for
   // steps whose answer comes a moment later (a window that opens after a pause in typing).
-  QImage shotChanged(const QString& name, const QImage& before, int ms = 8000) {
-    waitUntil([&] { return difference(before, grab()) > 0.0005; }, ms);
+  // `atLeast`: the share of the screen that must change (a new page, not the hover
+  // highlight of the button just clicked, which a loaded machine paints first).
+  QImage shotChanged(const QString& name, const QImage& before, int ms = 8000, double atLeast = 0.0005) {
+    waitUntil([&] { return difference(before, grab()) > atLeast; }, ms);
     return shot(name);
   }
   QImage shotChanged(const QString& name) { return shotChanged(name, lastShot); }
