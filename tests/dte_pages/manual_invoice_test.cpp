@@ -530,6 +530,18 @@ class ManualInvoiceEmissionTest : public DteFixture {
                    .razonSocial = QStringLiteral("Comercial Andes"), .rut = QStringLiteral("77654321-7")};
     return d;
   }
+  // Two facturas of `draft` held pending (the terminal has no folios), then a lease of
+  // factura folios on hand: the ids of the two rows.
+  QStringList twoHeldThenFolios(const FacturaDraft& draft) {
+    QStringList ids;
+    for (int i = 0; i < 2; ++i) {
+      const auto sent = settle(scope.read(facturaEmissionServiceProvider)->emitHeld(draft, std::nullopt));
+      EXPECT_TRUE(sent.value && sent.value->rowId);
+      if (sent.value && sent.value->rowId) ids << *sent.value->rowId;
+    }
+    addLease(QStringLiteral("f1"), 33, 1, 50);
+    return ids;
+  }
   // The program ends and starts again: every value is built anew over the same database
   // file and preferences, and the start waits for the session and the terminal.
   void restart() {
@@ -753,13 +765,8 @@ TEST_F(ManualInvoiceEmissionTest, ADoubleClickOnAPendingFacturaActsOnOneRow) {
     SCOPED_TRACE(label.toStdString());
     exec(QStringLiteral("DELETE FROM manual_invoices_local"));
     exec(QStringLiteral("DELETE FROM sii_folio_leases"));
-    QStringList ids;
-    for (int i = 0; i < 2; ++i) {
-      const auto sent = settle(scope.read(facturaEmissionServiceProvider)->emitHeld(draft, std::nullopt));
-      ASSERT_TRUE(sent.value && sent.value->rowId);
-      ids << *sent.value->rowId;
-    }
-    addLease(QStringLiteral("f1"), 33, 1, 50);
+    const QStringList ids = twoHeldThenFolios(draft);
+    ASSERT_EQ(ids.size(), 2);
     const auto issuedBefore = server.callsTo("/invoice.InvoiceService/CreateInvoice").size();
 
     QWidget window;
@@ -812,13 +819,8 @@ TEST_F(ManualInvoiceEmissionTest, ADoubleClickOnAPendingFacturaActsOnOneRow) {
 TEST_F(ManualInvoiceEmissionTest, TheKeyboardAndTheViewStayWhereTheUserWasAfterARetryOrAWithdrawal) {
   ButtonKeys::install();  // as the program runs: the focus rules come with it
   const FacturaDraft draft = readyWithATable();
-  QStringList ids;
-  for (int i = 0; i < 2; ++i) {
-    const auto sent = settle(scope.read(facturaEmissionServiceProvider)->emitHeld(draft, std::nullopt));
-    ASSERT_TRUE(sent.value && sent.value->rowId);
-    ids << *sent.value->rowId;
-  }
-  addLease(QStringLiteral("f1"), 33, 1, 50);
+  const QStringList ids = twoHeldThenFolios(draft);
+  ASSERT_EQ(ids.size(), 2);
 
   QWidget window;
   window.resize(1024, 700);

@@ -52,6 +52,17 @@
 namespace morvia::test {
 namespace {
 
+// The reception's confirmation once it opens, or null.
+QWidget* receptionConfirmation() {
+  QWidget* dialog = nullptr;
+  waitUntil([&] {
+    for (ModalOverlay* o : ModalOverlay::openOverlays())
+      if (auto* d = o->findChild<QWidget*>("ConfirmReceptionDialog")) dialog = d;
+    return dialog != nullptr;
+  });
+  return dialog;
+}
+
 const std::string kP = "/purchase.PurchaseService/";
 const std::string kS = "/supplier.SupplierService/";
 
@@ -488,13 +499,8 @@ TEST_F(PurchasesPagesTest, PartialReceptionWithAnInvoiceConfirmsAndSendsOneUpdat
   shot(page, "morvia_purchases_reception.png");
 
   QTest::mouseClick(page->confirmButton(), Qt::LeftButton);
-  QWidget* dialog = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    for (ModalOverlay* o : ModalOverlay::openOverlays()) {
-      if (auto* d = o->findChild<QWidget*>("ConfirmReceptionDialog")) dialog = d;
-    }
-    return dialog != nullptr;
-  }));
+  QWidget* dialog = receptionConfirmation();
+  ASSERT_TRUE(dialog);
   QStringList lines;
   for (auto* l : dialog->findChildren<QLabel*>("ConfirmationLine")) lines << l->text();
   // The catalogue does not know the products: their cost and price count as changes.
@@ -644,13 +650,8 @@ TEST_F(PurchasesPagesTest, AReceptionSeedsFromStoredCentsAndSendsThemBackUntouch
   page->costEdits()[0]->setText("333");
 
   QTest::mouseClick(page->confirmButton(), Qt::LeftButton);
-  QWidget* dialog = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    for (ModalOverlay* o : ModalOverlay::openOverlays()) {
-      if (auto* d = o->findChild<QWidget*>("ConfirmReceptionDialog")) dialog = d;
-    }
-    return dialog != nullptr;
-  }));
+  QWidget* dialog = receptionConfirmation();
+  ASSERT_TRUE(dialog);
   for (auto* l : dialog->findChildren<QLabel*>("ConfirmationLine")) {
     EXPECT_FALSE(l->text().contains("Actualiza en el catálogo")) << l->text().toStdString();
   }
