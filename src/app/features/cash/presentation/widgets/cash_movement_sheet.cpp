@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/widgets/clp_price_field.h"
+#include "core/widgets/once_per_intent.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/snack_bar.h"
 #include "features/cash/domain/cash_counting.h"
@@ -66,6 +67,7 @@ CashMovementSheet::CashMovementSheet(std::shared_ptr<CashSessionActions> actions
   column->addWidget(detail_);
 
   save_ = new QPushButton(this);
+  markOncePerIntent(save_);  // one movement per intent: a double click registers it once
   save_->setProperty("variant", "filled");
   save_->setMinimumHeight(48);
   save_->setIcon(cashIcon(CashIcon::check, colors.onPrimary, 20));

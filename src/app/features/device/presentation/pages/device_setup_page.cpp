@@ -6,6 +6,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/initial_focus.h"
+#include "core/widgets/once_per_intent.h"
 #include "core/widgets/snack_bar.h"
 #include "core/session/session_provider.h"
 #include "features/device/presentation/widgets/auth_form_field.h"
@@ -129,6 +130,7 @@ DeviceSetupPage::DeviceSetupPage(Scope& scope, std::function<void(const QString&
     }
   });
   register_ = new QPushButton(QStringLiteral("Registrar dispositivo"), form);
+  markOncePerIntent(register_);
   register_->setProperty("variant", "filled");
   register_->setMinimumHeight(48);
   auto* spinnerRow = new QHBoxLayout(register_);

@@ -11,6 +11,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/field_frame.h"
+#include "core/widgets/once_per_intent.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
@@ -153,6 +154,7 @@ PurchaseReceptionPage::PurchaseReceptionPage(Scope& scope, const PurchaseSummary
   cancel_->setAutoDefault(false);
   connect(cancel_, &QPushButton::clicked, this, [this] { Q_EMIT finished(false); });
   confirm_ = new BusyButton(QStringLiteral("Confirmar recepción"), QStringLiteral("filled"), PurchaseIcon::check, bottomBar_);
+  markOncePerIntent(confirm_);
   confirm_->setObjectName(QStringLiteral("ConfirmReception"));
   connect(confirm_, &QPushButton::clicked, this, &PurchaseReceptionPage::submit);
   row->addWidget(cancel_);
