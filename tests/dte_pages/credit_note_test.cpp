@@ -9,6 +9,7 @@
 #include "features/dte/presentation/widgets/sii_widgets_support.h"
 #include "platform/ready_future.h"
 
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -351,11 +352,11 @@ TEST_F(CreditNoteModalTest, EscapeAfterARefusedOperationAsksNothing) {
   QPushButton* annul = modal->operationCard(NcOperationType::anulacion);
   QTest::mouseClick(annul, Qt::LeftButton);
   ASSERT_FALSE(modal->operationError()->text().isEmpty()) << "the annulment was not refused";
-  ModalOverlay* overlay = ModalOverlay::openOverlays().value(0);
+  QPointer<ModalOverlay> overlay = ModalOverlay::openOverlays().value(0);
   ASSERT_TRUE(overlay);
   QTest::keyClick(annul, Qt::Key_Escape);
-  flushEvents();
-  EXPECT_EQ(discardQuestion(overlay), nullptr) << "asked about changes nobody typed";
+  // Closed at once, or at least not asking (the overlay goes once it is closed).
+  EXPECT_TRUE(!overlay || discardQuestion(overlay) == nullptr) << "asked about changes nobody typed";
   ASSERT_TRUE(waitUntil([&] { return result.isFinished(); }));
   EXPECT_FALSE(result.result().has_value());
 }
