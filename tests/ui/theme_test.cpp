@@ -2,12 +2,20 @@
 // palette and style sheet as they really paint.
 #include "core/theme/app_theme.h"
 #include "core/theme/seed_scheme.h"
+#include "core/widgets/picker_fields.h"
+#include "core/widgets/record_route_page.h"
+#include "core/widgets/refresh_action.h"
+#include "core/widgets/search_text_field.h"
+#include "core/widgets/small_views.h"
+#include "core/widgets/status_dot.h"
+#include "platform/ready_future.h"
 #include "ui_test_support.h"
 
 #include <QtGui/QFontMetricsF>
 
 #include <algorithm>
 #include <cmath>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QRadioButton>
@@ -200,6 +208,70 @@ TEST_F(ThemeRender, CheckBoxesAndRadioButtonsShowTheirEdgeOnBothThemes) {
     }
   }
   applyAppTheme(AppTheme::light());
+}
+
+
+// The kit's buttons that show an icon, each built as a page builds it.
+QList<QAbstractButton*> kitIconButtons(QWidget* host) {
+  auto* column = new QVBoxLayout(host);
+  const ListPrimaryAction primary{QStringLiteral("Nuevo cliente"), [] {}};
+  for (QWidget* w : primary.appBarActions(host)) column->addWidget(w);
+  primary.fab(host);
+  column->addWidget(RecordRoutePage::create<int>(
+      RecordRoutePage::Texts{QStringLiteral("Usuario"), QStringLiteral("Usuario no encontrado."), {}},
+      [](QObject*) { return readyFuture(std::optional<int>()); }, [](const int&, QWidget*) { return nullptr; }, host));
+  column->addWidget(new SearchTextField(QStringLiteral("Buscar"), false, host));
+  column->addWidget(new RefreshButton([] {}, host));
+  column->addWidget(new StatusDotButton(AppIcon::notifications, QStringLiteral("Avisos"), StatusDotTone::ok, host));
+  column->addWidget(new PickerField(QStringLiteral("Producto"), AppIcon::search, QStringLiteral("Elegir"), host));
+  QList<QAbstractButton*> buttons;
+  for (QAbstractButton* b : host->findChildren<QAbstractButton*>())
+    if (!b->icon().isNull()) buttons << b;
+  return buttons;
+}
+
+// The mean colour of what an icon draws (its opaque pixels).
+QColor iconInk(const QAbstractButton* button) {
+  const QSize size = button->iconSize().isValid() ? button->iconSize() : QSize(24, 24);
+  const QImage image = button->icon().pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+  long r = 0, g = 0, b = 0, n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.alpha() < 160) continue;
+      r += c.red();
+      g += c.green();
+      b += c.blue();
+      ++n;
+    }
+  return n == 0 ? QColor() : QColor(int(r / n), int(g / n), int(b / n));
+}
+
+// Every kit button with an icon, built in the light theme and switched to the dark one,
+// draws its icon in the colour the same button built in the dark theme has: an icon
+// painted once keeps the colour of the theme before (a white "+" on the dark theme's
+// light green button).
+TEST_F(ThemeRender, ButtonIconsTakeTheColoursOfTheThemeSwitchedTo) {
+  const QList<QAbstractButton*> switched = kitIconButtons(window.get());
+  test::flushEvents();
+  applyAppTheme(AppTheme::dark());
+  test::flushEvents();
+  QWidget fresh;
+  fresh.resize(window->size());
+  const QList<QAbstractButton*> built = kitIconButtons(&fresh);
+  fresh.show();
+  test::flushEvents();
+  ASSERT_EQ(switched.size(), built.size());
+  ASSERT_GE(switched.size(), 7);
+  for (qsizetype i = 0; i < built.size(); ++i) {
+    const QColor want = iconInk(built[i]);
+    const QColor got = iconInk(switched[i]);
+    const int distance = std::abs(want.red() - got.red()) + std::abs(want.green() - got.green()) +
+                         std::abs(want.blue() - got.blue());
+    EXPECT_LE(distance, 30) << built[i]->metaObject()->className() << " \"" << built[i]->text().toStdString()
+                            << "\" " << built[i]->toolTip().toStdString() << ": " << got.name().toStdString()
+                            << " after the switch, " << want.name().toStdString() << " when built dark";
+  }
 }
 
 }  // namespace

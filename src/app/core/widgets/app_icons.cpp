@@ -1,9 +1,12 @@
 #include "core/widgets/app_icons.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPixmapCache>
 #include <QtSvg/QSvgRenderer>
+#include <QtWidgets/QAbstractButton>
 
 #include <cmath>
 
@@ -132,6 +135,15 @@ void paintShape(QPainter& p, PaintedShape shape) {
       p.drawPolyline(QPolygonF({QPointF(8, 12), QPointF(11, 15), QPointF(16, 9)}));
       break;
   }
+}
+
+void setThemedIcon(QAbstractButton* button, AppIcon icon, std::function<QColor(const AppTheme&)> color, int size) {
+  if (!button) return;
+  auto paint = [button, icon, color = std::move(color), size] {
+    button->setIcon(appIcon(icon, color(AppTheme::of(button)), size));
+  };
+  paint();
+  redrawOnThemeChange(button, paint);
 }
 
 }  // namespace morvia

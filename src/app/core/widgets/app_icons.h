@@ -8,9 +8,12 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QPainter;
 
 namespace morvia {
+
+struct AppTheme;
 
 enum class AppIcon {
   search,
@@ -37,6 +40,12 @@ enum class AppIcon {
 // The icon at `size` logical pixels in `color`, sharp at the device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, const QColor& color, int size, qreal devicePixelRatio = 1.0);
 QIcon appIcon(AppIcon icon, const QColor& color, int size = 24);
+
+// Gives `button` the icon in the colour `color` picks from the theme it is in, now and
+// after every theme switch: a button's icon is a picture in one colour, and one painted
+// once keeps the theme it was built in.
+void setThemedIcon(QAbstractButton* button, AppIcon icon, std::function<QColor(const AppTheme&)> color,
+                   int size = 24);
 
 // A 24x24 line drawing given as SVG elements ("C" stands for the colour), drawn at
 // `size` logical pixels; features whose icons the kit's set lacks draw them with this.

@@ -24,7 +24,7 @@ RecordRoutePage::RecordRoutePage(Texts texts, QWidget* parent) : QWidget(parent)
   auto* close = new QToolButton(bar);
   close->setObjectName(QStringLiteral("RecordRouteClose"));
   close->setToolTip(QStringLiteral("Cerrar"));
-  close->setIcon(appIcon(AppIcon::close, AppTheme::of(parent).colors.onSurface, 22));
+  setThemedIcon(close, AppIcon::close, [](const AppTheme& theme) { return theme.colors.onSurface; }, 22);
   close->setAutoRaise(true);
   close->setCursor(Qt::PointingHandCursor);
   connect(close, &QToolButton::clicked, this, &RecordRoutePage::closeRequested);

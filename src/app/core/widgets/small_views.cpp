@@ -141,7 +141,7 @@ int ListPrimaryAction::listBottomPadding(const QWidget* context) { return isDesk
 QPushButton* ListPrimaryAction::fab(QWidget* context) const {
   auto* button = new QPushButton(label, context);
   button->setProperty("fab", true);
-  button->setIcon(appIcon(icon, AppTheme::of(context).colors.onPrimaryContainer, 24));
+  setThemedIcon(button, icon, [](const AppTheme& theme) { return theme.colors.onPrimaryContainer; }, 24);
   button->setIconSize(QSize(24, 24));
   button->setAutoDefault(false);
   button->setCursor(Qt::PointingHandCursor);
@@ -170,7 +170,7 @@ AppShellPageBar* ListPrimaryAction::placePageBar(AppRouter& router, const QStrin
 QList<QWidget*> ListPrimaryAction::appBarActions(QWidget* context) const {
   auto* button = new QPushButton(label, context);
   button->setProperty("variant", QStringLiteral("filled"));
-  button->setIcon(appIcon(icon, AppTheme::of(context).colors.onPrimary, 20));
+  setThemedIcon(button, icon, [](const AppTheme& theme) { return theme.colors.onPrimary; }, 20);
   button->setAutoDefault(false);
   button->setCursor(Qt::PointingHandCursor);
   QObject::connect(button, &QPushButton::clicked, button, [fn = onPressed] {
