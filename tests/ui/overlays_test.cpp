@@ -7,6 +7,7 @@
 #include "ui_test_support.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QBackingStore>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -126,6 +127,19 @@ TEST_F(OverlaysTest, WithoutACompositingManagerTheScrimDimsAPictureOfTheHostNotB
   test::flushEvents();
   shot = dialog->grab().toImage();
   EXPECT_TRUE(near(shot.pixelColor(1390, 890), expected)) << shot.pixelColor(1390, 890).name().toStdString();
+
+  // The host painting again under the open overlay (a theme switch, a page that changes)
+  // reaches what the overlay shows on screen, its own last frame, not only a new grab.
+  const QColor after(40, 90, 200);
+  palette.setColor(QPalette::Window, after);
+  window->setPalette(palette);
+  test::flushEvents();
+  const QColor dimmedAfter(dimmed(after.red()), dimmed(after.green()), dimmed(after.blue()));
+  const auto onScreen = [&] {
+    QPaintDevice* device = dialog->backingStore() ? dialog->backingStore()->paintDevice() : nullptr;
+    return device && device->devType() == QInternal::Image ? static_cast<QImage*>(device)->pixelColor(5, 5) : QColor();
+  };
+  EXPECT_TRUE(test::waitUntil([&] { return near(onScreen(), dimmedAfter); })) << onScreen().name().toStdString();
   dialog->dismiss();
   test::flushEvents();
 }

@@ -12,6 +12,7 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QRegion>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
@@ -310,7 +311,29 @@ void ModalOverlay::showHostBelow() {
   // picture costs as much as drawing the window anew. A rendered picture only where the
   // host's store keeps none.
   hostPicture_ = paintsHost_ && !lastFrameOf(host_) ? host_->grab() : QPixmap();
+  // The host goes on painting under the overlay (a theme switch, rows that arrive, a
+  // page that changes): each of its paints is shown again, or the overlay would show a
+  // mix of the frame it copied and the pieces it painted later.
+  if (paintsHost_ && host_->windowHandle() && !watchesHostWindow_) {
+    host_->windowHandle()->installEventFilter(this);
+    watchesHostWindow_ = true;
+  }
   update();
+}
+
+void ModalOverlay::followHostPaint() {
+  if (hostPaintPending_) return;
+  hostPaintPending_ = true;
+  // After the host's paint, which runs from the same event.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        hostPaintPending_ = false;
+        if (!paintsHost_ || !host_ || finished_) return;
+        if (!hostPicture_.isNull()) hostPicture_ = host_->grab();
+        update();
+      },
+      Qt::QueuedConnection);
 }
 
 void ModalOverlay::followHost() {
@@ -390,6 +413,9 @@ void ModalOverlay::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
+  if (paintsHost_ && host_ && event->type() == QEvent::UpdateRequest &&
+      (watched == host_ || watched == host_->windowHandle()))
+    followHostPaint();
   if (watched == host_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible()) followHost();
   // The host's field gives up the keyboard as the overlay takes it: its frame then shows
   // no caret, once the field has painted itself again.

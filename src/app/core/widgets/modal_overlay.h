@@ -83,10 +83,14 @@ class ModalOverlay : public QDialog {
   // Without a compositing manager the scrim's window hides the host under black: the
   // overlay then paints the host's last frame under its scrim.
   void showHostBelow();
+  // Paints the host's frame again once the host has painted.
+  void followHostPaint();
 
   QPointer<QWidget> host_;
   bool paintsHost_ = false;
   QPixmap hostPicture_;  // the host drawn anew, where its store keeps no frame
+  bool watchesHostWindow_ = false;
+  bool hostPaintPending_ = false;
   QFrame* panel_ = nullptr;
   QWidget* content_ = nullptr;
   bool dismissible_ = true;
