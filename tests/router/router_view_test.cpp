@@ -1,10 +1,13 @@
 #include "core/providers/scope.h"
 #include "core/router/view/router_view.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/discard_guard.h"
+#include "core/widgets/modal_overlay.h"
 #include "core/widgets/visible_error.h"
 #include "test_helpers.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
@@ -320,4 +323,85 @@ TEST(RouterView, AFadePageShowsThroughACoverThatThinsWithTheFade) {
   test::flushEvents();
   EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("PageFadeCover")), nullptr);
   EXPECT_EQ(shown(), QColor(Qt::black));
+}
+
+// Every route change the user makes from outside a page that holds typed changes asks
+// "Descartar cambios" first (a title bar's button, a link that opens a little later, as a
+// notice's does); one the page makes itself once it saved leaves at once.
+TEST(RouterView, EveryRouteChangeFromOutsideAnEditedPageAsksFirst) {
+  Scope scope;
+  RedirectInputs inputs{false, false, true, true, {}};
+  AppRouter router([&] { return inputs; }, appRoutes(), "/home");
+  PageRegistry registry;
+  registry.add("HomePage", [](Scope&, const RouteMatch&) { return new QLabel("inicio"); });
+  registry.add("CatalogPage", [&router](Scope&, const RouteMatch&) {
+    auto* page = new QWidget;
+    page->setObjectName("form");
+    auto* column = new QVBoxLayout(page);
+    for (const char* name : {"name", "sku"}) {
+      auto* field = new QLineEdit(page);
+      field->setObjectName(name);
+      column->addWidget(field);
+    }
+    auto* save = new QPushButton("Guardar", page);
+    save->setObjectName("save");
+    QObject::connect(save, &QPushButton::clicked, page, [&router] { router.pop(); });
+    column->addWidget(save);
+    watchPageForDiscard(page);
+    return page;
+  });
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* titleBar = new QPushButton("Inicio", &window);
+  auto* notice = new QPushButton("Ver aviso", &window);
+  column->addWidget(titleBar);
+  column->addWidget(notice);
+  auto* view = new RouterView(router, registry.builderFor(scope), &window);
+  column->addWidget(view);
+  QObject::connect(titleBar, &QPushButton::clicked, &window, [&router] { router.go("/home"); });
+  QObject::connect(notice, &QPushButton::clicked, &window,
+                   [&router] { QTimer::singleShot(0, [&router] { router.push("/home"); }); });
+  window.resize(500, 400);
+  window.show();
+  const auto openAndType = [&] {
+    router.push("/catalog");
+    test::flushEvents();
+    auto* name = view->currentPage()->findChild<QLineEdit*>("name");
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClicks(name, "pan");
+  };
+  const auto answer = [](const char* objectName, const QString& text) {
+    const QList<ModalOverlay*> open = ModalOverlay::openOverlays();
+    if (open.size() != 1) return false;
+    for (QPushButton* b : open.first()->findChildren<QPushButton*>())
+      if (b->objectName() == objectName || b->text() == text) {
+        b->click();
+        test::flushEvents();
+        return true;
+      }
+    return false;
+  };
+
+  for (QPushButton* way : {titleBar, notice}) {
+    SCOPED_TRACE(way->text().toStdString());
+    openAndType();
+    QTest::mouseClick(way, Qt::LeftButton);
+    test::flushEvents();
+    EXPECT_EQ(router.location(), "/catalog") << "left without asking";
+    ASSERT_TRUE(answer("", "Cancelar"));
+    EXPECT_EQ(router.location(), "/catalog");
+    EXPECT_EQ(view->currentPage()->findChild<QLineEdit*>("name")->text(), "pan");
+    QTest::mouseClick(way, Qt::LeftButton);
+    test::flushEvents();
+    ASSERT_TRUE(answer("DiscardChangesConfirmButton", "Descartar"));
+    EXPECT_EQ(router.location(), "/home");
+    router.go("/home");
+  }
+
+  // Saved: the page leaves by itself, and nothing asks.
+  openAndType();
+  QTest::mouseClick(view->currentPage()->findChild<QPushButton*>("save"), Qt::LeftButton);
+  test::flushEvents();
+  EXPECT_TRUE(ModalOverlay::openOverlays().isEmpty());
+  EXPECT_EQ(router.location(), "/home");
 }

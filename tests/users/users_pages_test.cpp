@@ -11,6 +11,7 @@
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/record_route_page.h"
 #include "core/widgets/search_text_field.h"
@@ -254,6 +255,31 @@ TEST_F(UsersPagesTest, TheUserFormChecksAndSendsWhatWasTyped) {
   click(fresh->fullSaveButton());
   EXPECT_NE(visibleLabel(fresh, "RoleFieldMessage"), nullptr);
   EXPECT_TRUE(server.callsTo(kUserService + "CreateUser").empty());
+}
+
+// Roles that arrive after the first click in the form are part of its starting point:
+// leaving it asks only once the user changed something.
+TEST_F(UsersPagesTest, WhatLoadsAfterTheFirstClickIsNoChangeOfTheUsers) {
+  server.fail(kUserService + "ListRoles", grpc::StatusCode::UNAVAILABLE, "down");
+  scope.read(roleListProvider)->reload();
+  auto* form = new UserFormPage(scope, std::nullopt, [](bool) {});
+  watchPageForDiscard(form);
+  windows.host(form, 520, 700);
+  ASSERT_TRUE(waitUntil([&] { return form->findChild<QLabel*>("RolesError") && form->findChild<QFrame*>("StoreMultiSelect"); }));
+  auto* name = find<QLineEdit>(form, "NameField");
+  QTest::mouseClick(name, Qt::LeftButton);
+  user::ListRolesResponse roles;
+  auto* r = roles.add_roles();
+  r->set_id("r1");
+  r->set_name("Caja");
+  r->set_active(true);
+  server.reply(kUserService + "ListRoles", roles);
+  scope.read(roleListProvider)->reload();
+  ASSERT_TRUE(waitUntil([&] { return form->findChild<QComboBox*>("RoleField") != nullptr; }));
+  flushEvents();
+  EXPECT_FALSE(pageHasUnsavedChanges(form)) << "the roles that arrived count as the user's change";
+  QTest::keyClicks(name, "Luis");
+  EXPECT_TRUE(pageHasUnsavedChanges(form));
 }
 
 // Every refusal, the same one again too, puts the keyboard where the form is mended,

@@ -31,10 +31,35 @@ QString AppRouter::location() const {
   return top ? top->location : QString();
 }
 
-void AppRouter::go(const QString& location, const QVariant& extra) { navigate(location, extra, Mode::Go); }
-void AppRouter::push(const QString& location, const QVariant& extra) { navigate(location, extra, Mode::Push); }
+void AppRouter::go(const QString& location, const QVariant& extra) {
+  guarded([this, location, extra] { navigate(location, extra, Mode::Go); });
+}
+void AppRouter::push(const QString& location, const QVariant& extra) {
+  guarded([this, location, extra] { navigate(location, extra, Mode::Push); });
+}
+
+void AppRouter::guarded(std::function<void()> change) {
+  if (!leaveGuard_ || guarding_) {
+    change();
+    return;
+  }
+  const LeaveGuard guard = leaveGuard_;
+  std::weak_ptr<bool> alive = alive_;
+  guard([this, alive, change = std::move(change)] {
+    if (alive.expired()) return;
+    const bool was = guarding_;
+    guarding_ = true;
+    change();
+    guarding_ = was;
+  });
+}
 
 void AppRouter::pop() {
+  if (!canPop()) return;
+  guarded([this] { popNow(); });
+}
+
+void AppRouter::popNow() {
   if (!canPop()) return;
   RouterState next = state();
   next.stack.removeLast();

@@ -3,6 +3,7 @@
 #include "core/router/route_table.h"
 
 #include <functional>
+#include <memory>
 
 namespace morvia {
 
@@ -69,12 +70,26 @@ class AppRouter : public Notifier<RouterState> {
 
   QString location() const;
 
+  // Asked before every route change of go, push, pop and back (what the user leaves by
+  // whatever button, key or link): it calls `proceed` to change the route, at once or
+  // after a question, or never. A refresh is no leave of the user's and is not asked
+  // about. One guard at a time; an empty one removes it.
+  using LeaveGuard = std::function<void(std::function<void()> proceed)>;
+  void setLeaveGuard(LeaveGuard guard) { leaveGuard_ = std::move(guard); }
+
  private:
   enum class Mode { Go, Push };
   void navigate(const QString& location, const QVariant& extra, Mode mode);
+  // Runs `change` once the leave guard lets it.
+  void guarded(std::function<void()> change);
+  void popNow();
 
   InputsSource inputs_;
   QList<RouteDef> routes_;
+  LeaveGuard leaveGuard_;
+  bool guarding_ = false;  // a change the guard let through may change the route again
+  // Lives as long as the router: a change the guard lets through later finds it gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace morvia

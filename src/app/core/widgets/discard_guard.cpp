@@ -26,7 +26,7 @@ namespace {
 
 // What the user can change in `content`: its fields' values joined, or nothing for a
 // content that is no form (fewer than two fields, or marked asksBeforeDiscard = false).
-QString formValues(const QWidget* content) {
+QString formValues(const QWidget* content, int fewest = 2) {
   if (!content || content->property("asksBeforeDiscard") == QVariant(false)) return {};
   QStringList values;
   for (QWidget* w : content->findChildren<QWidget*>()) {
@@ -48,7 +48,7 @@ QString formValues(const QWidget* content) {
       values << picker->valueText();
     }
   }
-  if (values.size() < 2) return {};
+  if (values.size() < fewest) return {};
   return values.join(QChar(0x1F));
 }
 
@@ -158,16 +158,30 @@ class PageDiscardGuard : public QObject {
         form_(edits.form ? edits.form : page),
         state_(std::move(edits.state)),
         modelChanged_(std::move(edits.changed)) {
+    for (QWidget* part : edits.parts)
+      if (part) parts_.append({part, std::nullopt});
     qApp->installEventFilter(this);
   }
 
   bool changed() const {
     if (modelChanged_) return modelChanged_();
+    if (!parts_.isEmpty()) {
+      for (const Part& part : parts_)
+        if (part.widget && part.start && *part.start != formValues(part.widget, 1)) return true;
+      return false;
+    }
     return start_ && form_ && *start_ != values();
   }
   QWidget* page() const { return page_; }
   void restart() {
     if (form_) start_ = values();
+    for (Part& part : parts_)
+      if (part.widget) part.start = formValues(part.widget, 1);
+  }
+  // One part's new starting point (a card that saved); the others keep theirs.
+  void restart(QWidget* widget) {
+    for (Part& part : parts_)
+      if (part.widget == widget) part.start = formValues(part.widget, 1);
   }
 
   // Leaves by `leave` once the page holds no changes or the user chose "Descartar". A
@@ -189,13 +203,34 @@ class PageDiscardGuard : public QObject {
     decide(std::move(leave), field);
   }
 
+  // A route change (a button or link outside the page, a notice, a key the window reads)
+  // asks as the page's own ways out do; one the page makes itself (it saved, it was
+  // deleted) leaves at once: the last press or key in the page's window was in the page
+  // (a dialog the page opened, over it, leaves that as it was).
+  void leaveRoute(std::function<void()> leave) {
+    if (passing_) {
+      leave();
+      return;
+    }
+    if (asking_) return;
+    if (!inputOutside_) {
+      leave();
+      return;
+    }
+    leaveThen(std::move(leave));
+  }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    noteInput(watched, event);
     if (passing_ || asking_ || !isUserInput(event) || !watched->isWidgetType() || !page_->isVisible()) return false;
     // A page shown in a dialog is the dialog's form: the dialog's own guard asks.
     if (qobject_cast<ModalOverlay*>(page_->window())) return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (!start_ && form_ && (widget == form_ || form_->isAncestorOf(widget))) start_ = values();
+    for (Part& part : parts_)
+      if (!part.start && part.widget && (widget == part.widget || part.widget->isAncestorOf(widget)))
+        part.start = formValues(part.widget, 1);
     // A back key nothing in the page took, on its way to what holds the page.
     if (event->type() == QEvent::KeyPress && widget != page_ && widget->isAncestorOf(page_)) {
       auto* key = static_cast<QKeyEvent*>(event);
@@ -233,6 +268,24 @@ class PageDiscardGuard : public QObject {
   }
 
  private:
+  // Where the last press or key of the user went in the page's window: in the page, or
+  // beside it (the title bar, the menu, a card of another page). One press passed on from
+  // a control to what holds it is counted once, where it was made.
+  void noteInput(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+        type != QEvent::Shortcut)
+      return;
+    QWidget* target = watched->isWidgetType() ? static_cast<QWidget*>(watched) : qobject_cast<QWidget*>(watched->parent());
+    if (!target || !page_ || target->window() != page_->window()) return;
+    const quint64 time = event->isInputEvent() ? static_cast<QInputEvent*>(event)->timestamp() : 0;
+    if (type == lastType_ && time == lastTime_ && lastTarget_ && target->isAncestorOf(lastTarget_)) return;
+    lastType_ = type;
+    lastTime_ = time;
+    lastTarget_ = target;
+    inputOutside_ = target != page_ && !page_->isAncestorOf(target);
+  }
+
   // Whether the way out must wait: the page holds changes, or a field still holds a value
   // its model has not taken yet.
   bool mayHoldChanges() const {
@@ -243,14 +296,14 @@ class PageDiscardGuard : public QObject {
 
   void decide(std::function<void()> leave, QPointer<QWidget> field) {
     if (!changed()) {
-      leave();
+      leavePassing(leave);
       return;
     }
     asking_ = true;
     onAnswer(confirmDiscardChanges(page_), this, [this, field, leave = std::move(leave)](bool yes) {
       asking_ = false;
       if (yes) {
-        leave();
+        leavePassing(leave);
         return;
       }
       // Back where the user was typing, once the question has given the window back.
@@ -261,6 +314,15 @@ class PageDiscardGuard : public QObject {
     });
   }
 
+  // A way out already decided on: the route change it makes is not asked about again.
+  void leavePassing(const std::function<void()>& leave) {
+    QPointer<PageDiscardGuard> self = this;
+    const bool was = passing_;
+    passing_ = true;
+    leave();
+    if (self) passing_ = was;
+  }
+
   QString values() const { return formValues(form_) + QChar(0x1E) + (state_ ? state_() : QString()); }
 
   QWidget* page_;
@@ -268,8 +330,19 @@ class PageDiscardGuard : public QObject {
   std::function<QString()> state_;
   std::function<bool()> modelChanged_;
   std::optional<QString> start_;
+  // Parts with starting points of their own (cards that save on their own), each taken at
+  // the first key or click in it.
+  struct Part {
+    QPointer<QWidget> widget;
+    std::optional<QString> start;
+  };
+  QList<Part> parts_;
   bool asking_ = false;
   bool passing_ = false;
+  bool inputOutside_ = false;
+  QEvent::Type lastType_ = QEvent::None;
+  quint64 lastTime_ = 0;
+  QPointer<QWidget> lastTarget_;
 };
 
 PageDiscardGuard* pageGuardOf(const QWidget* page) {
@@ -312,6 +385,21 @@ void discardStartsHere(QWidget* inForm) {
   if (DiscardGuard* guard = guardOf(qobject_cast<ModalOverlay*>(inForm->window()))) guard->restart();
 }
 
+void fillKeepingStart(QWidget* inForm, const std::function<void()>& fill) {
+  if (!inForm) {
+    fill();
+    return;
+  }
+  QPointer<DiscardGuard> overlayGuard = guardOf(qobject_cast<ModalOverlay*>(inForm->window()));
+  QPointer<PageDiscardGuard> pageGuard;
+  for (QWidget* w = inForm; w && !pageGuard; w = w->parentWidget()) pageGuard = pageGuardOf(w);
+  const bool overlayChanged = overlayGuard && overlayGuard->changed();
+  const bool pageChanged = pageGuard && pageGuard->changed();
+  fill();
+  if (overlayGuard && !overlayChanged) overlayGuard->restart();
+  if (pageGuard && !pageChanged) pageGuard->restart();
+}
+
 void watchPageForDiscard(QWidget* page, PageEdits edits) {
   if (page && !pageGuardOf(page)) new PageDiscardGuard(page, std::move(edits));
 }
@@ -325,6 +413,10 @@ void restartPageEdits(QWidget* page) {
   if (PageDiscardGuard* guard = pageGuardOf(page)) guard->restart();
 }
 
+void restartPageEdits(QWidget* page, QWidget* part) {
+  if (PageDiscardGuard* guard = pageGuardOf(page)) guard->restart(part);
+}
+
 void leaveAfterAsking(QWidget* page, std::function<void()> leave) {
   if (PageDiscardGuard* guard = pageGuardOf(page)) guard->leaveThen(std::move(leave));
   else leave();
@@ -335,6 +427,16 @@ void leaveShownPageAfterAsking(QWidget* within, std::function<void()> leave) {
   for (QObject* child : window ? window->findChildren<QObject*>() : QList<QObject*>())
     if (auto* guard = dynamic_cast<PageDiscardGuard*>(child); guard && guard->page()->isVisible()) {
       guard->leaveThen(std::move(leave));
+      return;
+    }
+  leave();
+}
+
+void leaveRouteAfterAsking(QWidget* within, std::function<void()> leave) {
+  QWidget* window = within ? within->window() : nullptr;
+  for (QObject* child : window ? window->findChildren<QObject*>() : QList<QObject*>())
+    if (auto* guard = dynamic_cast<PageDiscardGuard*>(child); guard && guard->page()->isVisible()) {
+      guard->leaveRoute(std::move(leave));
       return;
     }
   leave();

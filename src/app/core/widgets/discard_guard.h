@@ -13,12 +13,14 @@
 //   "Cancelar" button drops it.
 // - A page that edits (watchPageForDiscard) asks before Escape, Backspace or Alt+Left
 //   that nothing in the page took, a click, Return or Space on its back (←), close (×)
-//   or "Cancelar" button, or an entry of the module's menu beside it, leaves it. A page whose model knows its changes
+//   or "Cancelar" button, an entry of the module's menu beside it, or any other route
+//   change the user makes from outside it (the title bar, a notice's link) leaves it. A page whose model knows its changes
 //   passes that instead of the fields' values; a field of such a page that hands its
 //   value to the model when it loses the keyboard (a price typed and not yet left) does
 //   so before the question, so what it holds counts.
 #include "platform/future.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <functional>
@@ -42,6 +44,11 @@ ModalOverlay* discardQuestion(const ModalOverlay* overlay);
 // A record the user looked up has just filled the dialog that holds `inForm`: what its
 // fields hold now is the starting point, not a change of the user's.
 void discardStartsHere(QWidget* inForm);
+// Runs `fill`, which puts what arrived after the form opened (its list of roles, of
+// stores) into the form that holds `inForm`, a dialog's or a page's: when the user had
+// changed nothing yet, what the form holds after it is its starting point, so leaving
+// asks nothing.
+void fillKeepingStart(QWidget* inForm, const std::function<void()>& fill);
 
 // What counts as the user's changes on a page.
 struct PageEdits {
@@ -52,6 +59,10 @@ struct PageEdits {
   std::function<QString()> state;
   // The page's model says whether it holds changes, in place of the fields' values.
   std::function<bool()> changed;
+  // Parts of the page that save on their own (cards with their own "Guardar"): each has
+  // its own starting point, restarted alone (restartPageEdits(page, part)); any one's
+  // changes count. In place of `form` when given.
+  QList<QWidget*> parts;
 };
 
 // Watches a page that edits (once; the watch goes with the page).
@@ -62,6 +73,9 @@ bool pageHasUnsavedChanges(const QWidget* page);
 // place (a settings form) calls it once a save succeeded or its record arrived, so what it
 // saved is no change to ask about.
 void restartPageEdits(QWidget* page);
+// Only `part`'s new starting point, for a page watched with parts: a card that saved
+// leaves what is typed in the others a change.
+void restartPageEdits(QWidget* page, QWidget* part);
 // Runs `leave` for a way out the page offers itself (its own Escape): at once when the
 // page holds no changes, else after "Descartar" in the question.
 void leaveAfterAsking(QWidget* page, std::function<void()> leave);
@@ -69,6 +83,12 @@ void leaveAfterAsking(QWidget* page, std::function<void()> leave);
 // Runs `leave` for a way out beside the page (an entry of the module's menu): at once
 // when no page watched in `within`'s window holds changes, else after "Descartar".
 void leaveShownPageAfterAsking(QWidget* within, std::function<void()> leave);
+
+// Runs `leave` for a route change in `within`'s window (the router's leave guard): at
+// once when the shown watched page holds no changes or makes the change itself (the last
+// press or key in the window was in the page: it saved, it was deleted), else after
+// "Descartar". A way out already asked about is not asked about again.
+void leaveRouteAfterAsking(QWidget* within, std::function<void()> leave);
 
 // The question itself, over `context`'s window: true for "Descartar".
 Future<bool> confirmDiscardChanges(QWidget* context);

@@ -187,6 +187,19 @@ class MendWatch final : public QObject {
       message->clear();
       message->hide();
       if (auto* frame = qobject_cast<FieldFrame*>(field.data())) frame->setError(false);
+      // The red outline goes with the message, whatever drew it: a field marked in error
+      // itself (error = true on a line edit) or any of its parts.
+      if (field) {
+        QList<QWidget*> parts = field->findChildren<QWidget*>();
+        parts.prepend(field.data());
+        for (QWidget* part : parts)
+          if (part->property("error").toBool() && !qobject_cast<FieldFrame*>(part)) {
+            part->setProperty("error", false);
+            part->style()->unpolish(part);
+            part->style()->polish(part);
+            part->update();
+          }
+      }
       // The watch goes with the message it watched for.
       dropWatches(message, false);
     });

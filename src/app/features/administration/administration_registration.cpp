@@ -12,6 +12,7 @@
 #include "features/printing/domain/printer_providers.h"
 #include "features/printing/domain/selected_printer.h"
 #include "features/printing/presentation/pages/peripherals_page.h"
+#include "features/printing/presentation/widgets/printer_settings_card.h"
 #include "features/settings/presentation/providers/settings_notifier.h"
 #include "features/settings/presentation/widgets/settings_module_scaffold.h"
 
@@ -27,12 +28,14 @@ void addSettingsPage(PageRegistry& pages, const char* pageId) {
 
 // A settings form saves in place: the values the server gave it (a load, a successful
 // save) are its new starting point, so leaving after a save asks nothing.
-void restartOnNewValues(QWidget* page, SettingsNotifier& notifier) {
+// On a page of cards that save on their own, only `part` (the card of these settings).
+void restartOnNewValues(QWidget* page, SettingsNotifier& notifier, QWidget* part = nullptr) {
   auto shown = std::make_shared<int>(-1);
-  QObject::connect(&notifier, &NotifierBase::changed, page, [page, &notifier, shown] {
+  QObject::connect(&notifier, &NotifierBase::changed, page, [page, &notifier, shown, part] {
     if (*shown == notifier.valuesRevision()) return;
     *shown = notifier.valuesRevision();
-    restartPageEdits(page);
+    if (part) restartPageEdits(page, part);
+    else restartPageEdits(page);
   });
 }
 
@@ -55,11 +58,14 @@ void registerAdministrationFeature(Scope&, PageRegistry& pages) {
   });
   pages.add(QStringLiteral("PeripheralsPage"), [](Scope& s, const RouteMatch&) -> QWidget* {
     auto* peripherals = new PeripheralsPage(s);
-    watchPageForDiscard(peripherals);
-    restartOnNewValues(peripherals, peripherals->scaleCard()->notifier());
+    // Each card saves on its own: saving one leaves what was changed in the other a change.
+    QWidget* scale = peripherals->scaleCard();
+    QWidget* printer = peripherals->printerCard();
+    watchPageForDiscard(peripherals, {.parts = {scale, printer}});
+    restartOnNewValues(peripherals, peripherals->scaleCard()->notifier(), scale);
     // The printer is saved on this machine: once stored (or removed), the form shows it.
     QObject::connect(s.read(selectedPrinterProvider).get(), &NotifierBase::changed, peripherals,
-                     [peripherals] { restartPageEdits(peripherals); });
+                     [peripherals, printer] { restartPageEdits(peripherals, printer); });
     return new SettingsModuleScaffold(*s.read(routerProvider), SettingsTab::perifericos, peripherals);
   });
 }

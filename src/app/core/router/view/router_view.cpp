@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/module_shell.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/focus_rules.h"
 #include "core/widgets/initial_focus.h"
 
@@ -12,6 +13,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
@@ -28,6 +30,12 @@ RouterView::RouterView(AppRouter& router, PageBuilder builder, QWidget* parent)
   // in the window's chain, which may be the title bar's bell: the kit's focus rules keep
   // it in the page shown here.
   markFocusHome(this);
+  // Every route change the user makes, by whatever button, key or link, asks before it
+  // drops what the page shown here holds unsaved.
+  router_.setLeaveGuard([view = QPointer<RouterView>(this)](std::function<void()> proceed) {
+    if (view) leaveRouteAfterAsking(view, std::move(proceed));
+    else proceed();
+  });
   render();
 }
 

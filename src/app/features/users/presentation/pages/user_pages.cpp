@@ -1,4 +1,5 @@
 #include "features/users/presentation/pages/user_pages.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/layout_clear.h"
 
@@ -161,8 +162,9 @@ UserFormPage::UserFormPage(Scope& scope, const std::optional<UserEntity>& user, 
   scroll->setWidget(content);
   outer->addWidget(scroll, 1);
 
-  connect(roles_.get(), &NotifierBase::changed, this, &UserFormPage::renderRoles);
-  connect(stores_.get(), &NotifierBase::changed, this, &UserFormPage::renderStores);
+  // Roles and stores that arrive after the form opened are part of its starting point.
+  connect(roles_.get(), &NotifierBase::changed, this, [this] { fillKeepingStart(this, [this] { renderRoles(); }); });
+  connect(stores_.get(), &NotifierBase::changed, this, [this] { fillKeepingStart(this, [this] { renderStores(); }); });
   renderRoles();
   renderStores();
   stores_->ensureLoaded();
