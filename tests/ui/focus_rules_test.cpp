@@ -27,6 +27,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -529,7 +530,11 @@ TEST_F(FocusRulesTest, EveryRefusalPutsTheKeyboardInItsFieldAndMendingTakesTheMe
     std::function<void()> refuse;
   };
   const Case cases[] = {
-      {"a message under a field", quantity, [&] { setFieldError(quantityError, QStringLiteral("Ingresa una cantidad válida")); }},
+      // A form that outlines the field itself in red as well (error = true on the line edit).
+      {"a message under a field", quantity, [&] {
+         setFieldError(quantityError, QStringLiteral("Ingresa una cantidad válida"));
+         quantity->setProperty("error", true);
+       }},
       {"a message under a list", type, [&] { setFieldError(typeError, QStringLiteral("Selecciona un tipo")); }},
       {"a form row's message", row->input(), [&] { row->setError(QStringLiteral("Requerido")); }},
   };
@@ -549,6 +554,7 @@ TEST_F(FocusRulesTest, EveryRefusalPutsTheKeyboardInItsFieldAndMendingTakesTheMe
   QTest::keyClicks(quantity, QStringLiteral("3"));
   test::flushEvents();
   EXPECT_TRUE(quantityError->isHidden());
+  EXPECT_FALSE(quantity->property("error").toBool()) << "the red outline stays on the mended field";
   EXPECT_FALSE(typeError->isHidden());
   type->setFocus(Qt::TabFocusReason);
   QTest::keyClick(type, Qt::Key_Down);
@@ -611,6 +617,107 @@ TEST_F(FocusRulesTest, RefreshKeysWorkWhereverTheKeyboardIsInThePage) {
   own->setFocus();
   QTest::keyClick(own, Qt::Key_F5);
   EXPECT_EQ(refreshed, expected);
+}
+
+// Every kind of control that takes the keyboard paints differently while it holds it, in
+// both themes: Return or Space acts on what the user sees marked (a menu row, a tile
+// covered by its picture, a tab, a chip, a filled, outlined or text button, a tool button).
+TEST_F(FocusRulesTest, EveryControlThatTakesTheKeyboardShowsItHoldsIt) {
+  for (const AppTheme& theme : {AppTheme::light(), AppTheme::dark()}) {
+    applyAppTheme(theme);
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    QList<std::pair<QString, QWidget*>> controls;
+    controls.append({QStringLiteral("side menu row"), new ShellMenuItem(QStringLiteral("Servicios"), QStringLiteral("tune"), false)});
+    // A tile whose picture fills it to its edges.
+    auto* tile = new QFrame;
+    tile->setProperty("card", true);
+    tile->setFocusPolicy(Qt::TabFocus);
+    tile->setFixedSize(160, 160);
+    auto* picture = new QLabel(tile);
+    picture->setGeometry(0, 0, 160, 160);
+    picture->setAutoFillBackground(true);
+    showFocusRingOnTop(tile, 24);
+    controls.append({QStringLiteral("tile"), tile});
+    auto* tabs = new QTabBar;
+    tabs->addTab(QStringLiteral("Resumen"));
+    tabs->addTab(QStringLiteral("Ventas"));
+    tabs->setFocusPolicy(Qt::TabFocus);
+    controls.append({QStringLiteral("tab bar"), tabs});
+    for (const char* variant : {"filled", "outlined", "text"}) {
+      auto* button = new QPushButton(QStringLiteral("Guardar"));
+      button->setProperty("variant", QString::fromLatin1(variant));
+      controls.append({QStringLiteral("%1 button").arg(QString::fromLatin1(variant)), button});
+    }
+    auto* chip = new QPushButton(QStringLiteral("Bebidas"));
+    chip->setProperty("chip", true);
+    chip->setCheckable(true);
+    controls.append({QStringLiteral("chip"), chip});
+    auto* tool = new QToolButton;
+    tool->setText(QStringLiteral("Tienda"));
+    controls.append({QStringLiteral("tool button"), tool});
+    auto* last = new QPushButton(QStringLiteral("fin"));
+    for (const auto& [name, control] : controls) {
+      if (control->focusPolicy() == Qt::NoFocus) control->setFocusPolicy(Qt::TabFocus);
+      column->addWidget(control);
+    }
+    column->addWidget(last);
+    host.resize(400, 900);
+    host.show();
+    host.activateWindow();
+    test::flushEvents();
+    for (const auto& [name, control] : controls) {
+      SCOPED_TRACE((theme.isDark() ? QStringLiteral("dark ") : QStringLiteral("light ")).toStdString() + name.toStdString());
+      last->setFocus(Qt::TabFocusReason);
+      test::flushEvents();
+      const QImage without = control->grab().toImage();
+      control->setFocus(Qt::TabFocusReason);
+      test::flushEvents();
+      ASSERT_TRUE(control->hasFocus());
+      // What shows on screen: the control with whatever lies over it.
+      const QImage with = control->grab().toImage();
+      ASSERT_EQ(with.size(), without.size());
+      int differ = 0;
+      for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+          if (with.pixel(x, y) != without.pixel(x, y)) ++differ;
+      EXPECT_GE(differ, 40) << "holds the keyboard unmarked";
+    }
+  }
+}
+
+// A page of cards that each save on their own ("Periféricos"): saving one card makes what
+// it holds its new starting point, and what was changed in the other is still a change.
+TEST_F(FocusRulesTest, CardsThatSaveOnTheirOwnKeepTheirOwnStartingPoints) {
+  auto* page = new QWidget(window.get());
+  auto* column = new QVBoxLayout(page);
+  QList<QWidget*> cards;
+  QList<QLineEdit*> fields;
+  for (int i = 0; i < 2; ++i) {
+    auto* card = new QFrame(page);
+    auto* inside = new QVBoxLayout(card);
+    auto* field = new QLineEdit(card);  // one value each: a card's own form
+    inside->addWidget(field);
+    column->addWidget(card);
+    cards << card;
+    fields << field;
+  }
+  page->setGeometry(0, 0, 400, 300);
+  page->show();
+  window->activateWindow();
+  test::flushEvents();
+  watchPageForDiscard(page, {.parts = cards});
+  for (QLineEdit* field : fields) {
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, QStringLiteral("8"));
+  }
+  EXPECT_TRUE(pageHasUnsavedChanges(page));
+  restartPageEdits(page, cards[0]);  // the first card saved
+  EXPECT_TRUE(pageHasUnsavedChanges(page)) << "the second card's change went with the first card's save";
+  restartPageEdits(page, cards[1]);
+  EXPECT_FALSE(pageHasUnsavedChanges(page));
+  QTest::keyClicks(fields[0], QStringLiteral("0"));
+  EXPECT_TRUE(pageHasUnsavedChanges(page));
 }
 
 }  // namespace

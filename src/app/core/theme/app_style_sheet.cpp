@@ -50,6 +50,12 @@ QPushButton[variant="filled"]:pressed { background-color: @primaryPressed@; }
 QPushButton[variant="filled"][brand="true"] { background-color: #0E7A57; color: #FFFFFF; }
 QPushButton[variant="filled"][brand="true"]:hover { background-color: @brandHover@; }
 QPushButton[variant="filled"]:disabled { background-color: @disabledFill@; color: @disabledText@; }
+/* A filled button that destroys ("Eliminar", "Descartar", "Anular venta") is red in every
+   state and on every page: one style, never the primary green of a safe action. */
+QPushButton[variant="filled"][destructive="true"] { background-color: @error@; color: @onError@; }
+QPushButton[variant="filled"][destructive="true"]:hover { background-color: @errorHover@; }
+QPushButton[variant="filled"][destructive="true"]:pressed { background-color: @errorPressed@; }
+QPushButton[variant="filled"][destructive="true"]:disabled { background-color: @disabledFill@; color: @disabledText@; }
 QPushButton[variant="outlined"] {
   background-color: transparent; color: @primary@; border: 1px solid @outline@; border-radius: 24px;
   min-height: 46px; padding: 0px 23px; font-size: 16px; font-weight: 700; }
@@ -145,6 +151,8 @@ QTabBar::tab {
   padding: 12px 16px; font-size: 14px; font-weight: 500; }
 QTabBar::tab:hover { background-color: @hover@; }
 QTabBar::tab:selected { color: @accent@; border-bottom: 2px solid @accent@; font-weight: 700; }
+/* The tab that holds the keyboard (the arrows move it): a ring in the room of its padding. */
+QTabBar::tab:focus { border: 2px solid @focusRing@; border-radius: 8px; padding: 10px 14px 12px 14px; }
 
 QFrame#AppDialogFrame { background-color: @dialog@; border: none; border-radius: 24px; }
 QFrame#AppBottomSheetFrame {
@@ -184,6 +192,9 @@ QString AppTheme::styleSheet() const {
                   {"primary", css(c.primary)},
                   {"onPrimary", css(c.onPrimary)},
                   {"primaryHover", css(blend(c.primary, c.onPrimary, 0.08))},
+                  {"onError", css(c.onError)},
+                  {"errorHover", css(blend(c.error, c.onError, 0.08))},
+                  {"errorPressed", css(blend(c.error, c.onError, 0.12))},
                   {"primaryPressed", css(blend(c.primary, c.onPrimary, 0.12))},
                   {"brandHover", css(blend(c.brand, Qt::white, 0.08))},
                   {"primaryContainer", css(c.primaryContainer)},
@@ -206,7 +217,7 @@ QString AppTheme::styleSheet() const {
                   {"dialog", css(dialogBackground())},
                   {"snack", css(snackBarBackground())},
                   {"snackText", css(snackBarText())},
-                  {"focusRing", css(isDark() ? QColor(0xF3, 0xF2, 0xF2) : QColor(0x20, 0x1E, 0x1D))},
+                  {"focusRing", css(focusRing())},
                   {"scrollHandle", css(alpha(c.onSurface, isDark() ? 0.28 : 0.24))},
                   {"scrollHandleHover", css(alpha(c.onSurface, isDark() ? 0.45 : 0.4))},
                   {"mode", isDark() ? QStringLiteral("dark") : QStringLiteral("light")},

@@ -73,6 +73,7 @@ AppTheme AppTheme::dialogPage(const QWidget* context) {
   return theme;
 }
 
+QColor AppTheme::focusRing() const { return isDark() ? QColor(0xF3, 0xF2, 0xF2) : QColor(0x20, 0x1E, 0x1D); }
 QColor AppTheme::dialogBackground() const { return isDark() ? QColor(0x21, 0x1E, 0x1D) : QColor(0xF3, 0xF2, 0xF2); }
 QColor AppTheme::textFieldFill() const { return isDark() ? QColor(0x12, 0x10, 0x10) : QColor(Qt::white); }
 QColor AppTheme::textFieldBorder() const { return isDark() ? QColor(0x4A, 0x44, 0x43) : QColor(0xC9, 0xC5, 0xC4); }

@@ -58,6 +58,7 @@ struct AppTheme {
 
   // Component colours that the style sheet and the custom painters share.
   QColor dialogBackground() const;   // dialogs and bottom sheets
+  QColor focusRing() const;          // the ring round a control that holds the keyboard
   QColor textFieldFill() const;
   QColor textFieldBorder() const;
   QColor textFieldDisabledBorder() const;

@@ -13,7 +13,6 @@
 namespace morvia {
 
 Future<bool> confirmDestructive(QWidget* context, const DestructiveConfirm& ask) {
-  const AppTheme theme = AppTheme::of(context);
   auto* content = new QWidget;
   // The dialog's padding is 24 on each side.
   content->setMinimumWidth(ask.width - 48);
@@ -42,9 +41,8 @@ Future<bool> confirmDestructive(QWidget* context, const DestructiveConfirm& ask)
   yes->setObjectName(ask.confirmName);
   yes->setProperty("variant", "filled");
   yes->setAutoDefault(false);
+  // Red by the kit's style of a filled destructive button, in every state and theme.
   markDestructive(yes);
-  yes->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }")
-                         .arg(theme.colors.error.name(), theme.colors.onError.name()));
   buttons->addWidget(no);
   buttons->addWidget(yes);
   column->addLayout(buttons);

@@ -1,11 +1,13 @@
 #include "core/widgets/focus_rules.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/initial_focus.h"
 #include "core/widgets/modal_overlay.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QFocusEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -24,6 +26,52 @@ QWidget* homeIn(QWidget* window) {
     if (w->property(kFocusHome).toBool() && w->window() == window) return w;
   return nullptr;
 }
+
+// The ring of a control that holds the keyboard, drawn over its children: a child that
+// fills the control's edge (a tile's picture) hides a border the control draws itself.
+class FocusRingCover : public QWidget {
+ public:
+  FocusRingCover(QWidget* control, qreal radius) : QWidget(control), control_(control), radius_(radius) {
+    setObjectName(QStringLiteral("FocusRingCover"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    control->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != control_) return false;
+    switch (event->type()) {
+      case QEvent::FocusIn:
+      case QEvent::FocusOut:
+      case QEvent::Resize:
+      case QEvent::ChildAdded:
+        QTimer::singleShot(0, this, [this] { follow(); });
+        break;
+      default: break;
+    }
+    return false;
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AppTheme::of(this).focusRing(), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius_, radius_);
+  }
+
+ private:
+  void follow() {
+    setGeometry(control_->rect());
+    setVisible(control_->hasFocus());
+    raise();
+    update();
+  }
+  QWidget* control_;
+  qreal radius_;
+};
 
 // The control the keyboard may not land on by itself.
 bool neverByItself(const QWidget* w) { return isDismissButton(w) || isDestructiveButton(w); }
@@ -46,6 +94,12 @@ void FocusRules::keepWhereItIs() {
 void markFocusHome(QWidget* home) {
   FocusRules::install();
   home->setProperty(kFocusHome, true);
+}
+
+void showFocusRingOnTop(QWidget* control, qreal radius) {
+  // By name: the cover has no meta object of its own to be found by its class.
+  if (control && !control->findChild<QWidget*>(QStringLiteral("FocusRingCover"), Qt::FindDirectChildrenOnly))
+    new FocusRingCover(control, radius);
 }
 
 void scrollIntoView(QWidget* w) {

@@ -52,6 +52,12 @@ void markFocusHome(QWidget* home);
 // field, else the page (or the window when it has no marked home).
 void sendKeyboardHome(QWidget* window);
 
+// Every control that takes the keyboard shows it holds it (a ring, an outline, a caret):
+// Return or Space acts on what the user sees marked. A control whose children cover
+// its own edge (a tile filled by its picture) draws its ring over them with this, in the
+// theme's focus ring colour, rounded by `radius`, while it holds the keyboard.
+void showFocusRingOnTop(QWidget* control, qreal radius);
+
 // Scrolls every scroll area around `w` so that `w` shows.
 void scrollIntoView(QWidget* w);
 

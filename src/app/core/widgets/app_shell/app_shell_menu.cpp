@@ -110,6 +110,13 @@ void ShellMenuItem::paintEvent(QPaintEvent*) {
   p.setFont(labelFont());
   p.setPen(fg);
   p.drawText(labelRect(), Qt::AlignVCenter | Qt::AlignLeft, shownLines().join(QLatin1Char('\n')));
+  // The row that holds the keyboard shows it: Return opens it.
+  if (hasFocus()) {
+    p.setPen(QPen(theme.focusRing(), 2));
+    p.setBrush(Qt::NoBrush);
+    const QRectF ring = box.adjusted(1, 1, -1, -1);
+    p.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+  }
 }
 
 QFont ShellMenuItem::labelFont() const {

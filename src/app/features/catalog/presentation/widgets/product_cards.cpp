@@ -1,9 +1,11 @@
 #include "features/catalog/presentation/widgets/product_cards.h"
 
+#include "core/widgets/focus_rules.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/widgets/elided_text.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/plain_text.h"
 #include "core/widgets/product_image.h"
 
@@ -84,6 +86,8 @@ TappableCard::TappableCard(std::function<void()> onTap, QWidget* parent) : QFram
   setProperty("card", true);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  // The picture fills the card's edge, where the card's own focus border would be.
+  showFocusRingOnTop(this, 24);
 }
 
 void TappableCard::mousePressEvent(QMouseEvent* event) {

@@ -222,8 +222,10 @@ QString SalesStorePicker::selectedName() const {
 }
 
 void SalesStorePicker::paint(const AppTheme& theme) {
-  button_->setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:16px;padding:4px 10px;}")
-                             .arg(theme.colors.outline.name()));
+  // Its own border would hide the kit's focus ring: the ring takes the border's place.
+  button_->setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:16px;padding:4px 10px;}"
+                                        "QToolButton:focus{border:2px solid %2;padding:3px 9px;}")
+                             .arg(theme.colors.outline.name(), theme.focusRing().name()));
   button_->setIcon(lineIconPixmap(
       QStringLiteral(R"(<path d="M4 10l1.5-5h13L20 10M4 10v9h16v-9M4 10h16M10 19v-5h4v5" fill="none" stroke="C" stroke-width="1.8"/>)"),
       theme.colors.onSurfaceVariant, 16, devicePixelRatioF()));
