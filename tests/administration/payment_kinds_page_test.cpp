@@ -3,6 +3,7 @@
 // sync then replaces, a failed save, and the confirmation an empty choice asks for.
 #include "administration_fixture.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/refresh_action.h"
 #include "features/administration/presentation/pages/payment_kinds_settings_page.h"
 #include "features/administration/presentation/providers/org_payment_kinds_notifier.h"
 #include "features/payments/presentation/providers/payment_kinds_provider.h"
@@ -133,6 +134,50 @@ TEST_F(PaymentKindsPageTest, AFailedSaveKeepsTheChoiceAndAnEmptyChoiceIsConfirme
   ASSERT_TRUE(waitUntil([&] { return page->notifier()->loaded()->saved; }));
   EXPECT_TRUE(enabled().isEmpty());
   EXPECT_EQ(localKinds(), before) << "an empty answer never empties the counter's kinds";
+}
+
+// A refresh never drops ticks not yet saved without asking: "Cancelar" keeps them,
+// "Descartar" reads the stored kinds again; with nothing unsaved (after a save too) it
+// refreshes at once.
+TEST_F(PaymentKindsPageTest, ARefreshAsksBeforeDroppingUnsavedTicks) {
+  PaymentKindsSettingsPage* page = openPage();
+  auto* refresh = page->findChild<RefreshButton*>();
+  ASSERT_NE(refresh, nullptr);
+  const auto listed = [&] { return server.callsTo(kListOrgPaymentKinds).size(); };
+  const auto question = [&]() -> QPushButton* {
+    for (ModalOverlay* o : ModalOverlay::openOverlays())
+      if (auto* yes = o->findChild<QPushButton*>(QStringLiteral("DiscardChangesConfirmButton"))) return yes;
+    return nullptr;
+  };
+
+  QTest::mouseClick(page->checkBox("gift"), Qt::LeftButton);
+  size_t before = listed();
+  refresh->click();
+  flushEvents();
+  ASSERT_NE(question(), nullptr) << "the unsaved tick went without asking";
+  ModalOverlay::openOverlays().last()->dismiss();  // "Cancelar"
+  flushEvents();
+  EXPECT_EQ(listed(), before);
+  EXPECT_TRUE(page->checkBox("gift")->isChecked());
+
+  refresh->click();
+  flushEvents();
+  ASSERT_NE(question(), nullptr);
+  question()->click();
+  ASSERT_TRUE(waitUntil([&] { return listed() > before && page->notifier()->loaded(); }));
+  flushEvents();
+  EXPECT_FALSE(page->checkBox("gift")->isChecked()) << "the stored kinds are shown again";
+
+  // Saved: nothing to lose, so no question.
+  QTest::mouseClick(page->checkBox("gift"), Qt::LeftButton);
+  QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return page->notifier()->loaded()->saved; }));
+  flushEvents();
+  before = listed();
+  refresh->click();
+  flushEvents();
+  EXPECT_EQ(question(), nullptr);
+  ASSERT_TRUE(waitUntil([&] { return listed() > before; }));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/destructive_confirm.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/server_text.h"
@@ -89,11 +90,19 @@ PaymentKindsSettingsPage::PaymentKindsSettingsPage(Scope& scope, AppRouter& rout
   page.column->addStretch(1);
   faces_.stack->addWidget(content_);
   // F5, Ctrl+R and ⟳ read the catalogue and the active kinds again (not while saving).
+  // Unsaved ticks are never dropped without asking: not by a refresh, not by leaving.
   frameAdminPage(this, router, SettingsTab::mediosDePago, faces_.stack, {refreshAction(this, [this] {
                    const OrgPaymentKindsLoaded* loaded = notifier_->loaded();
                    if (loaded && loaded->isSaving) return;
-                   onNotifierAnswer(notifier_->load(), this, [](const auto&...) {});
+                   if (!hasUnsavedTicks()) {
+                     reload();
+                     return;
+                   }
+                   onAnswer(confirmDiscardChanges(this), this, [this](bool yes) {
+                     if (yes) reload();
+                   });
                  })});
+  watchPageForDiscard(this, {.changed = [this] { return hasUnsavedTicks(); }});
 
   connect(notifier_.get(), &NotifierBase::changed, this, &PaymentKindsSettingsPage::render);
   render();
@@ -102,6 +111,24 @@ PaymentKindsSettingsPage::PaymentKindsSettingsPage(Scope& scope, AppRouter& rout
 }
 
 PaymentKindsSettingsPage::~PaymentKindsSettingsPage() = default;
+
+namespace {
+QStringList sortedCodes(QStringList codes) {
+  codes.sort();
+  return codes;
+}
+}  // namespace
+
+bool PaymentKindsSettingsPage::hasUnsavedTicks() const {
+  const OrgPaymentKindsLoaded* loaded = notifier_->loaded();
+  return loaded && stored_ && sortedCodes(loaded->selectedCodes) != *stored_;
+}
+
+void PaymentKindsSettingsPage::reload() {
+  // What the server holds now becomes the starting point once it arrives.
+  shownLoaded_ = false;
+  onNotifierAnswer(notifier_->load(), this, [](const auto&...) {});
+}
 
 QCheckBox* PaymentKindsSettingsPage::checkBox(const QString& code) const {
   return checklist_->findChild<QCheckBox*>(code);
@@ -137,6 +164,7 @@ void PaymentKindsSettingsPage::rebuildChecklist() {
 void PaymentKindsSettingsPage::render() {
   const OrgPaymentKindsState& state = notifier_->state();
   if (std::holds_alternative<OrgPaymentKindsLoading>(state)) {
+    shownLoaded_ = false;
     faces_.stack->setCurrentWidget(faces_.loading);
     return;
   }
@@ -151,6 +179,10 @@ void PaymentKindsSettingsPage::render() {
     return;
   }
   const OrgPaymentKindsLoaded* loaded = notifier_->loaded();
+  // Read from the server (a load, a refresh), or saved: the ticks shown are what it holds.
+  if (!shownLoaded_ || (loaded->saved && !shownSaved_)) stored_ = sortedCodes(loaded->selectedCodes);
+  shownLoaded_ = true;
+  shownSaved_ = loaded->saved;  // a tick after a save keeps the flag: only its arrival counts
   faces_.stack->setCurrentWidget(content_);
   rebuildChecklist();
   for (QCheckBox* box : checklist_->findChildren<QCheckBox*>()) box->setChecked(loaded->selectedCodes.contains(box->objectName()));

@@ -35,9 +35,12 @@ class PaymentKindsSettingsPage : public QWidget {
   SettingsSaveButton* saveButton() const { return save_; }
   SettingsErrorView* errorView() const { return error_; }
   QLabel* emptyLabel() const { return empty_; }
+  // Ticks changed since the kinds were read or saved.
+  bool hasUnsavedTicks() const;
 
  private:
   void render();
+  void reload();
   void save();
   void rebuildChecklist();
 
@@ -52,6 +55,10 @@ class PaymentKindsSettingsPage : public QWidget {
   SettingsSaveButton* save_ = nullptr;
   QStringList builtCodes_;
   bool built_ = false;
+  // The codes as read or last saved, sorted: ticks that differ are unsaved.
+  std::optional<QStringList> stored_;
+  bool shownLoaded_ = false;
+  bool shownSaved_ = false;
 };
 
 }  // namespace morvia
