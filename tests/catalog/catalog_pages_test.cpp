@@ -1174,6 +1174,40 @@ TEST_F(CatalogPagesTest, AWeighedComponentsQuantityReadsChileanNumbersAndRefuses
   }
 }
 
+// A pack the user may only look at shows its lines without −, +, ✕ or "Agregar"; the
+// same pack editable shows them all.
+TEST_F(CatalogPagesTest, AReadOnlyPackShowsItsLinesWithoutTheirControls) {
+  ProductEntity bread;
+  bread.id = "b";
+  bread.name = "Pan";
+  ProductEntity cheese;
+  cheese.id = "q";
+  cheese.name = "Queso";
+  cheese.saleType = "weight";
+  cheese.priceUnit = "kg";
+  auto* section = new PackComponentsSection([](const QSet<QString>&, auto) {}, [](const QList<PackRow>&) {});
+  windows.host(section, 600, 300);
+  section->setRows({PackRow{bread, 2, true}, PackRow{cheese, 0.5, true}});
+  const auto shown = [&](const char* name) {
+    int count = 0;
+    for (QWidget* w : section->findChildren<QWidget*>(QString::fromLatin1(name))) count += w->isVisibleTo(section) ? 1 : 0;
+    return count;
+  };
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read only" : "editable");
+    section->setReadOnly(readOnly);
+    flushEvents();
+    EXPECT_EQ(shown("PackMinus"), readOnly ? 0 : 1);
+    EXPECT_EQ(shown("PackPlus"), readOnly ? 0 : 1);
+    EXPECT_EQ(shown("PackRemove"), readOnly ? 0 : 2);
+    EXPECT_EQ(section->addButton()->isVisibleTo(section), !readOnly);
+    EXPECT_EQ(shown("PackQuantity"), 1) << "the quantity still shows";
+    auto* field = section->rowCard(1)->findChild<QLineEdit*>("PackQuantityField");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->isReadOnly(), readOnly);
+  }
+}
+
 TEST_F(CatalogPagesTest, DismissingTheCategoryPickerLeavesTheProductWithoutCategory) {
   replyCategories({categoryItem("c1", "Bebidas")});
   ProductEntity p;

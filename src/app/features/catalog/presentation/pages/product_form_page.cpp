@@ -559,6 +559,7 @@ void ProductFormPage::submit() {
 void ProductFormPage::setReadOnly() {
   content_->setEnabled(false);
   image_->setReadOnly(true);
+  pack_->setReadOnly(true);
   submit_->hide();
 }
 

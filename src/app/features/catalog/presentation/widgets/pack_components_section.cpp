@@ -128,6 +128,11 @@ void PackComponentsSection::setEditable(bool enabled) {
   render();
 }
 
+void PackComponentsSection::setReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  render();
+}
+
 QWidget* PackComponentsSection::rowCard(int index) const {
   auto* item = cards_->itemAt(index);
   return item ? item->widget() : nullptr;
@@ -237,6 +242,7 @@ void PackComponentsSection::render() {
       field->setFixedWidth(96);
       field->setAlignment(Qt::AlignRight);
       field->setEnabled(editable_);
+      field->setReadOnly(readOnly_);
       new NumberField(field, NumberField::Kind::Quantity, QString(), QStringLiteral("Cantidad inválida"));
       field->setText(NumberField::displayText(row.quantity, 3));
       // What cannot be read, or is not above 0, keeps the row's last quantity and says so
@@ -272,6 +278,8 @@ void PackComponentsSection::render() {
         if (rows_[i].quantity > 1) setQuantity(i, rows_[i].quantity - 1);
       });
       connect(plus, &QToolButton::clicked, this, [this, i] { setQuantity(i, rows_[i].quantity + 1); });
+      minus->setVisible(!readOnly_);
+      plus->setVisible(!readOnly_);
       line->addWidget(minus);
       line->addWidget(count);
       line->addWidget(plus);
@@ -282,12 +290,14 @@ void PackComponentsSection::render() {
     removeButton->setToolTip(QStringLiteral("Quitar"));
     markDestructive(removeButton);
     removeButton->setEnabled(editable_);
+    removeButton->setVisible(!readOnly_);
     connect(removeButton, &QToolButton::clicked, this, [this, i] { remove(i); });
     line->addWidget(removeButton);
     cards_->addWidget(card);
   }
   empty_->setVisible(rows_.isEmpty());
   add_->setEnabled(editable_);
+  add_->setVisible(!readOnly_);
   error_->setVisible(showErrors_ && rows_.isEmpty());
   placeInTabOrder();
   if (focusRow >= 0) {

@@ -55,6 +55,9 @@ class PackComponentsSection : public QWidget {
   void setPackId(const std::optional<QString>& id) { packId_ = id; }
   void setShowErrors(bool show);
   void setEditable(bool enabled);
+  // A pack the user may only look at: its lines show the products and quantities without
+  // the controls that would change them (−, +, ✕, "Agregar").
+  void setReadOnly(bool readOnly);
 
   void add();
   void remove(int index);
@@ -76,6 +79,7 @@ class PackComponentsSection : public QWidget {
   std::optional<QString> packId_;
   bool showErrors_ = false;
   bool editable_ = true;
+  bool readOnly_ = false;
   QVBoxLayout* cards_ = nullptr;
   QLabel* empty_ = nullptr;
   QLabel* error_ = nullptr;

@@ -17,7 +17,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -229,15 +228,8 @@ QWidget* PackStockTab::content(const PackAvailability& availability) {
   summaryColumn->addWidget(summaryLine);
   list->addWidget(summary);
 
-  auto* heading = new QHBoxLayout;
-  heading->addWidget(styledLabel(QStringLiteral("Productos del pack"), AppTextStyles::productName(), inner), 1);
-  auto* again = new QToolButton(inner);
-  again->setObjectName(QStringLiteral("PackRefresh"));
-  again->setToolTip(QStringLiteral("Actualizar"));
-  again->setText(QStringLiteral("⟳"));
-  connect(again, &QToolButton::clicked, this, [this] { refresh(); });
-  heading->addWidget(again);
-  list->addLayout(heading);
+  // The page that shows this tab refreshes it (its bar's ⟳, F5, Ctrl+R): no second ⟳ here.
+  list->addWidget(styledLabel(QStringLiteral("Productos del pack"), AppTextStyles::productName(), inner));
   auto* note = styledLabel(QStringLiteral("Un pack no tiene stock propio: al venderlo se descuenta el de estos productos."),
                       AppTextStyles::productSub().withColor(c.onSurfaceVariant), inner);
   note->setWordWrap(true);
