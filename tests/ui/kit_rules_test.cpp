@@ -7,6 +7,7 @@
 #include "core/widgets/app_calendar.h"
 #include "core/theme/app_text_styles.h"
 #include "core/widgets/icon_button.h"
+#include "core/widgets/image_file_picker.h"
 #include "core/widgets/button_keys.h"
 #include "core/widgets/initial_focus.h"
 #include "core/widgets/once_per_intent.h"
@@ -14,8 +15,10 @@
 #include "core/widgets/snack_bar.h"
 #include "ui_test_support.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QLocale>
 #include <QtCore/QPromise>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTranslator>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
@@ -25,6 +28,8 @@
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -34,6 +39,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
@@ -328,6 +334,31 @@ TEST_F(KitRulesTest, QtsOwnPartsSpeakSpanish) {
   // The file dialog's type column.
   EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
             QStringLiteral("Carpeta"));
+  QLocale::setDefault(before);
+  delete qApp->findChild<QTranslator*>(QStringLiteral("QtSpanish"));
+}
+
+// The picture file dialog opens in the user's pictures (else home) folder, never where the
+// program started, and its date column holds a whole date and time.
+TEST_F(KitRulesTest, TheFileDialogOpensInTheUsersFolderWithWholeDates) {
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  EXPECT_EQ(imagePickerStartFolder(), !pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath());
+  const QLocale before;
+  installSpanish();
+  QFileDialog dialog(window.get(), QStringLiteral("Elegir imagen"), imagePickerStartFolder());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setViewMode(QFileDialog::Detail);
+  dialog.show();
+  test::flushEvents();
+  bool seen = false;
+  for (QTreeView* view : dialog.findChildren<QTreeView*>()) {
+    if (!view->isVisible()) continue;
+    seen = true;
+    const int date = view->fontMetrics().horizontalAdvance(QStringLiteral("17-12-2026 13:45"));
+    EXPECT_GT(view->header()->sectionSize(3), date) << "the dates are cut";
+  }
+  EXPECT_TRUE(seen);
+  dialog.close();
   QLocale::setDefault(before);
   delete qApp->findChild<QTranslator*>(QStringLiteral("QtSpanish"));
 }

@@ -7,6 +7,7 @@
 #include <QtCore/QTranslator>
 #include <QtGui/QFileSystemModel>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTreeView>
 
@@ -56,8 +57,13 @@ class FileDialogDates : public QObject {
     if (event->type() == QEvent::Show)
       if (auto* dialog = qobject_cast<QFileDialog*>(watched); dialog && !dialog->property("spanishDates").toBool()) {
         dialog->setProperty("spanishDates", true);
-        for (auto* view : dialog->findChildren<QTreeView*>())
+        for (auto* view : dialog->findChildren<QTreeView*>()) {
           view->setItemDelegateForColumn(kModifiedColumn, new SpanishFileDates(view));
+          // Room for a whole date and time: the column Qt sizes for its own shorter
+          // format cut ours to "17-12-2…6".
+          const int room = view->fontMetrics().horizontalAdvance(QStringLiteral("00-00-0000 00:00")) + 32;
+          if (view->header()->sectionSize(kModifiedColumn) < room) view->header()->resizeSection(kModifiedColumn, room);
+        }
       }
     return QObject::eventFilter(watched, event);
   }

@@ -17,4 +17,8 @@ using ImageFilePicker = std::function<std::optional<QString>(QWidget* parent)>;
 // The platform's file dialog over the usual picture types (tests put their own).
 extern const Provider<ImageFilePicker> imageFilePickerProvider;
 
+// Where the dialog opens: the user's pictures folder, else the home folder (never the
+// folder the program happened to start in).
+QString imagePickerStartFolder();
+
 }  // namespace morvia
