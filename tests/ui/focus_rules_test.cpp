@@ -16,6 +16,7 @@
 #include "core/widgets/refresh_action.h"
 #include "ui_test_support.h"
 
+#include <QtCore/QDir>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -656,6 +657,11 @@ TEST_F(FocusRulesTest, EveryControlThatTakesTheKeyboardShowsItHoldsIt) {
     auto* tool = new QToolButton;
     tool->setText(QStringLiteral("Tienda"));
     controls.append({QStringLiteral("tool button"), tool});
+    // A report's body: a plain scroll area, a Tab stop of its own that its keys scroll.
+    auto* scroll = new QScrollArea;
+    scroll->setFixedHeight(120);
+    scroll->setWidget(new QLabel(QStringLiteral("Ventas del día")));
+    controls.append({QStringLiteral("scroll area"), scroll});
     auto* last = new QPushButton(QStringLiteral("fin"));
     for (const auto& [name, control] : controls) {
       if (control->focusPolicy() == Qt::NoFocus) control->setFocusPolicy(Qt::TabFocus);
@@ -682,6 +688,12 @@ TEST_F(FocusRulesTest, EveryControlThatTakesTheKeyboardShowsItHoldsIt) {
         for (int x = 0; x < with.width(); ++x)
           if (with.pixel(x, y) != without.pixel(x, y)) ++differ;
       EXPECT_GE(differ, 40) << "holds the keyboard unmarked";
+      // For people to look at: each control as it shows the keyboard.
+      const QString shots = qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) + QStringLiteral("/shots");
+      QDir().mkpath(shots);
+      with.save(shots + QStringLiteral("/focus-%1-%2.png")
+                            .arg(QString(name).replace(QLatin1Char(' '), QLatin1Char('-')),
+                                 theme.isDark() ? QStringLiteral("dark") : QStringLiteral("light")));
     }
   }
 }

@@ -38,6 +38,8 @@ class FocusRingCover : public QWidget {
     setFocusPolicy(Qt::NoFocus);
     hide();
     control->installEventFilter(this);
+    // Made while the control may already hold the keyboard.
+    QTimer::singleShot(0, this, [this] { follow(); });
   }
 
  protected:
@@ -133,6 +135,10 @@ bool FocusRules::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
   const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
   reason_ = reason;
+  // A plain scroll area is a Tab stop of its own (its keys scroll it) that Qt draws no
+  // mark for: it gets the ring over its edge, from the first time it takes the keyboard.
+  if (watched->metaObject() == &QScrollArea::staticMetaObject)
+    showFocusRingOnTop(static_cast<QWidget*>(watched), 8);
   // Scrolled once the window has laid out what just appeared (a dialog opening on a field).
   if (reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
     QPointer<QWidget> focused = static_cast<QWidget*>(watched);
