@@ -499,6 +499,7 @@ TEST_F(StockMovementsTest, TheRangeDialogIsLabelledAndTheAdjustmentStartsOnItsFi
   EXPECT_EQ(calendar->maximumDate(), clock->now().date());
   EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
   EXPECT_EQ(ModalOverlay::openOverlays().back()->findChild<QLabel*>("DatePickerTitle")->text(), "Hasta");
+  grabWithOverlays(page->window()).save(QDir::temp().filePath("morvia_stock_movements_calendar.png"));
   calendar->setSelectedDate(QDate(2026, 3, 4));
   QTest::mouseClick(ModalOverlay::openOverlays().back()->findChild<QPushButton*>("DatePickerAccept"), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return fields[1]->edit()->text() == QStringLiteral("04-03-2026"); }));
