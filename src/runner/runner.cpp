@@ -13,6 +13,7 @@
 #include "runner/desktop_window_manager.h"
 #include "runner/morvia_application.h"
 #include "runner/single_instance.h"
+#include "runner/widget_probe.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -127,6 +128,7 @@ int runProgram(int argc, char** argv) {
     auto* manager = registry.get<platform::WindowManagerService>(QString::fromLatin1(platform::service::windowManager));
     if (manager && manager->isVisible()) manager->focus();
   });
+  startWidgetProbe(&app);
   QString error;
   const int status = loadAndStartApp(&registry, argc, argv, &error);
   if (status != 0) {

@@ -13,6 +13,8 @@ namespace {
 
 ModulePermissions perms(const QStringList& keys) { return ModulePermissions::fromKeys(keys); }
 
+using test::namedInOrder;
+
 TEST(ModulePermissionsTest, KeysAreTrimmedLowerCasedAndEmptiesDropped) {
   const auto p = perms({QStringLiteral(" Catalog "), QStringLiteral("catalog.Products"), QString(), QStringLiteral("  ")});
   EXPECT_EQ(p.keys(), (QSet<QString>{QStringLiteral("catalog"), QStringLiteral("catalog.products")}));
@@ -59,15 +61,22 @@ TEST(ModulePermissionsTest, CanonicalKeysDropSectionsOfModulesNotGranted) {
 
 TEST(ModuleCatalogTest, KnownKeysListEachModuleBeforeItsSections) {
   const QStringList keys = allKnownPermissionKeys();
-  ASSERT_EQ(keys.size(), 30);
-  EXPECT_EQ(keys.mid(0, 3), (QStringList{QStringLiteral("pos"), QStringLiteral("catalog"), QStringLiteral("catalog.products")}));
-  EXPECT_EQ(keys.last(), QStringLiteral("settings.peripherals"));
+  const QStringList named{"pos", "catalog", "catalog.products", "catalog.stock", "settings", "settings.peripherals"};
+  EXPECT_EQ(namedInOrder(keys, named), named);
+  EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size()) << "each key once";
   int modules = 0;
   for (const auto& k : keys) modules += isSectionPermission(k) ? 0 : 1;
-  EXPECT_EQ(modules, 7);
-  // Every section key of the catalogue guards its own route.
-  for (const ModuleDef& m : appModules())
-    for (const ModuleSection& s : m.sections) EXPECT_EQ(permissionForRoute(s.route), s.permissionKey) << s.route.toStdString();
+  EXPECT_EQ(modules, appModules().size());
+  // Every module's key comes before its sections' keys, and every section key of the
+  // catalogue guards its own route.
+  for (const ModuleDef& m : appModules()) {
+    const auto moduleAt = keys.indexOf(m.key);
+    ASSERT_GE(moduleAt, 0) << m.key.toStdString();
+    for (const ModuleSection& s : m.sections) {
+      EXPECT_GT(keys.indexOf(s.permissionKey), moduleAt) << s.permissionKey.toStdString();
+      EXPECT_EQ(permissionForRoute(s.route), s.permissionKey) << s.route.toStdString();
+    }
+  }
   EXPECT_FALSE(moduleDefFor(QStringLiteral("Catalog")).has_value());
   EXPECT_TRUE(moduleDefFor(QStringLiteral("pos"))->sections.isEmpty());
 }
@@ -132,22 +141,27 @@ TEST(ModuleCatalogTest, ModulesAndSectionsOfSeveralFeaturesKeepTheirMenuOrder) {
 TEST(ModuleCatalogTest, TheProgramsModulesListTheirSectionsInMenuOrder) {
   QStringList modules;
   for (const ModuleDef& m : appModules()) modules.append(m.key);
-  EXPECT_EQ(modules, (QStringList{"pos", "catalog", "sales", "purchases", "commitments", "users", "settings"}));
+  const QStringList namedModules{"pos", "catalog", "sales", "purchases", "commitments", "users", "settings"};
+  EXPECT_EQ(namedInOrder(modules, namedModules), namedModules);
   const auto routesOf = [](const QString& module) {
     QStringList routes;
     for (const ModuleSection& s : moduleSections(module)) routes.append(s.route);
     return routes;
   };
-  EXPECT_EQ(routesOf("catalog"), (QStringList{"/catalog", "/catalog/services", "/catalog/prices", "/catalog/stock",
-                                              "/catalog/counts", "/catalog/movements"}));
-  EXPECT_EQ(routesOf("sales"), (QStringList{"/sales", "/sales/customers", "/sales/promotions"}));
-  EXPECT_EQ(routesOf("settings"),
-            (QStringList{"/settings", "/settings/preferences", "/settings/stores", "/settings/terminals",
-                         "/settings/notifications", "/settings/sii", "/settings/payment-kinds", "/settings/peripherals"}));
+  const auto expectSections = [&](const QString& module, const QStringList& named) {
+    EXPECT_EQ(namedInOrder(routesOf(module), named), named) << module.toStdString();
+  };
+  expectSections("catalog", {"/catalog", "/catalog/services", "/catalog/prices", "/catalog/stock", "/catalog/counts",
+                             "/catalog/movements"});
+  expectSections("sales", {"/sales", "/sales/customers", "/sales/promotions"});
+  expectSections("settings", {"/settings", "/settings/preferences", "/settings/stores", "/settings/terminals",
+                              "/settings/notifications", "/settings/sii", "/settings/payment-kinds",
+                              "/settings/peripherals"});
   QStringList groups;
   for (const ModuleSection& s : moduleSections("settings"))
     if (!groups.contains(s.group.value_or(QString()))) groups.append(s.group.value_or(QString()));
-  EXPECT_EQ(groups, (QStringList{"General", "Documentos electrónicos", "Punto de venta"}));
+  const QStringList namedGroups{"General", "Documentos electrónicos", "Punto de venta"};
+  EXPECT_EQ(namedInOrder(groups, namedGroups), namedGroups);
 }
 
 struct RedirectCase {

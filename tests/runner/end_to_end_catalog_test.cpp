@@ -140,7 +140,7 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   };
 
   // The catalogue, then "Nuevo producto" in its bar.
-  click(productsCard(home));
+  click(productsCard());
   const QImage catalogue = shotChanged(QStringLiteral("catalogue-grid-1440x900"), home);
   // A name typed and Escape asks before dropping it; Return keeps the form (the question
   // opens on "Cancelar"), and Escape then Tab and Return discard it.
@@ -227,7 +227,7 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   // At the counter: the scanner finds the cheese, the weight is asked in grams.
   click(QPoint(60, kInicioY));
   const QImage homeAgain = shotChanged(QStringLiteral("home-again"), withCheese);
-  click(posCard(homeAgain));
+  click(posCard());
   const QImage emptySale = shotChanged(QStringLiteral("pos-empty"), homeAgain);
   scan(QString::fromLatin1(kCheeseBarcode));
   shotChanged(QStringLiteral("pos-cheese-weight"), emptySale);
@@ -246,7 +246,7 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   // Back to the catalogue: a pack of the bread and the milk from the form's pack editor.
   click(kPosBack);
   const QImage home3 = shotChanged(QStringLiteral("home-after-cheese"));
-  click(productsCard(home3));
+  click(productsCard());
   const QImage catalogue2 = shotChanged(QStringLiteral("catalogue-before-pack"), home3);
   click(kNewInBar);
   const QImage packForm = shotChanged(QStringLiteral("form-pack-new"), catalogue2);
@@ -300,7 +300,7 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   // The pack at the counter, scanned and sold.
   click(QPoint(60, kInicioY));
   const QImage home4 = shotChanged(QStringLiteral("home-before-pack-sale"), withPack);
-  click(posCard(home4));
+  click(posCard());
   const QImage emptyAgain = shotChanged(QStringLiteral("pos-empty-again"), home4);
   scan(QString::fromLatin1(kPackBarcode));
   const QImage packLine = shotChanged(QStringLiteral("pos-pack-line"), emptyAgain);
@@ -316,7 +316,7 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   // services page.
   click(kPosBack);
   const QImage home5 = shotChanged(QStringLiteral("home-after-pack"));
-  click(productsCard(home5));
+  click(productsCard());
   const QImage grid = shotChanged(QStringLiteral("catalogue-grid-light-1440x900"), home5);
   click(kViewToggle);
   const QImage list = shotChanged(QStringLiteral("catalogue-list-light-1440x900"), grid);

@@ -31,6 +31,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtGui/QImage>
+#include <QtNetwork/QLocalSocket>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -80,9 +81,6 @@ constexpr int kInicioY = 114;
 constexpr QPoint kPosBack(28, 70);
 // "Inicio" in a module's menu column at 1440x900.
 constexpr QPoint kHomeMenu(90, 114);
-// The home's "Configuración" and "Usuarios" cards in a 1440 wide window.
-constexpr QPoint kSettingsCard(580, 619);
-constexpr QPoint kUsersCard(300, 619);
 // In the users module at 1440x900: "Personas" and "Roles" in the menu column, and the
 // page bar's primary action ("Nuevo rol", "Nuevo usuario").
 constexpr QPoint kPeopleMenu(90, 169);
@@ -537,6 +535,8 @@ class EndToEnd : public ::testing::Test {
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("MORVIA_API_KEY"), QStringLiteral("test"));
+    // The test build's widget probe: where the walks ask for a widget by its text.
+    env.insert(QStringLiteral("MORVIA_E2E_PROBE"), probePath());
     env.insert(QStringLiteral("MORVIA_GRPC_HOST"), QStringLiteral("127.0.0.1"));
     env.insert(QStringLiteral("MORVIA_GRPC_PORT"), QString::fromLatin1(port));
     env.insert(QStringLiteral("MORVIA_GRPC_TLS"), QStringLiteral("0"));
@@ -636,14 +636,6 @@ class EndToEnd : public ::testing::Test {
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
   }
 
-  // The home's cards sit in rows of four cells the size of the point-of-sale card; the
-  // cell at `index` in the order they are shown.
-  QPoint homeCell(const QImage& home, int index) {
-    const QRect pos = blockOf(home, qRgb(0x0E, 0x7A, 0x57));
-    EXPECT_TRUE(pos.isValid()) << "no point-of-sale card on the home";
-    return pos.center() + QPoint((index % 4) * (pos.width() + 16), (index / 4) * (pos.height() + 16));
-  }
-
   // The program's resident memory in MiB (the Morvia process among the launch's
   // descendants), or -1 when it cannot be read.
   qint64 programMemoryMiB() const {
@@ -689,20 +681,41 @@ class EndToEnd : public ::testing::Test {
     return n;
   }
 
-  // The home's green point-of-sale card.
-  QPoint posCard(const QImage& home) {
-    const QRect pos = blockOf(home, qRgb(0x0E, 0x7A, 0x57));
-    EXPECT_TRUE(pos.isValid()) << "no point-of-sale card on the home";
-    return pos.center();
+  // The local socket of the program's widget probe (runner/widget_probe.h).
+  QString probePath() const { return dir.filePath(QStringLiteral("probe")); }
+
+  // Where the program shows a visible widget that reads `text` (a label's or a button's
+  // text, or an accessible name), inside a widget named `ancestor` when one is given, in
+  // screen coordinates; an empty rectangle when none shows by `ms`.
+  QRect widgetShowing(const QString& text, const QString& ancestor = {}, int ms = 10000) {
+    QRect found;
+    waitUntil(
+        [&] {
+          QLocalSocket probe;
+          probe.connectToServer(probePath());
+          if (!probe.waitForConnected(2000)) return false;
+          probe.write(QByteArray("find\t") + ancestor.toUtf8() + '\t' + text.toUtf8() + '\n');
+          probe.flush();
+          while (!probe.canReadLine())
+            if (!probe.waitForReadyRead(2000)) return false;
+          const QList<QByteArray> parts = probe.readLine().trimmed().split(' ');
+          if (parts.size() != 4) return false;
+          found = QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+          return found.isValid();
+        },
+        ms);
+    return found;
   }
 
-  // The home's second card ("Productos"), beside the green point-of-sale card.
-  QPoint productsCard(const QImage& home) {
-    const QRect pos = blockOf(home, qRgb(0x0E, 0x7A, 0x57));
-    EXPECT_TRUE(pos.isValid() && pos.width() > 100 && pos.height() > 80)
-        << "no point-of-sale card on the home: " << pos.x() << "," << pos.y() << " " << pos.width() << "x" << pos.height();
-    return QPoint(pos.right() + 16 + pos.width() / 2, pos.center().y());
+  // The home's card titled `title`, found by its text wherever the home places it, so a
+  // card added or moved changes no walk.
+  QPoint homeCard(const QString& title) {
+    const QRect card = widgetShowing(title, QStringLiteral("ModuleCard"));
+    EXPECT_TRUE(card.isValid()) << "no card \"" << title.toStdString() << "\" on the home";
+    return card.center();
   }
+  QPoint posCard() { return homeCard(QStringLiteral("Punto de Venta")); }
+  QPoint productsCard() { return homeCard(QStringLiteral("Productos")); }
 
   // From the settings module at 1440x900: "SII" and "Periféricos" from the menu column,
   // then the same pages at 1024x700 through the page bar's drawer; ends on

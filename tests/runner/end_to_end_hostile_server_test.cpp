@@ -31,12 +31,9 @@ const char* const kListPromotions = "/promotion.PromotionService/ListPromotions"
 const char* const kSalesSummary = "/report.ReportService/GetSalesSummary";
 // "Precios" in the products module's menu column of a 1440x900 window.
 constexpr QPoint kPricesMenu(80, 261);
-// The home's "Ventas" card in a 1440 wide window, and "Promociones" in its menu column.
-constexpr QPoint kSalesCard(860, 264);
+// "Promociones" and "Clientes" in the sales module's menu column of a 1440 wide window.
 constexpr QPoint kPromotionsMenu(98, 261);
 constexpr QPoint kCustomersMenu(82, 215);
-// The home's "Compromisos" card in a 1440 wide window.
-constexpr QPoint kCommitmentsCard(300, 412);
 const char* const kCalendarEntries = "/commitment.CommitmentService/ListCalendarEntries";
 const char* const kListSales = "/report.ReportService/ListSales";
 // The reports' "Ventas" tab in a 1440x900 window.
@@ -287,7 +284,7 @@ TEST_F(HostileServerEndToEnd, HundredThousandLevelsAMegabyteNameAndANineteenDigi
   if (HasFatalFailure()) return;
 
   // The catalogue with the nineteen-digit price.
-  click(productsCard(home));
+  click(productsCard());
   shotChanged(QStringLiteral("catalogue-huge-price"), home);
   expectAlive("the catalogue");
 
@@ -336,7 +333,7 @@ TEST_F(HostileServerEndToEnd, HundredThousandPriceListsAndPromotionsAndAFullSumm
   openHome(home);
   if (HasFatalFailure()) return;
 
-  click(productsCard(home));
+  click(productsCard());
   const QImage catalogue = shotChanged(QStringLiteral("catalogue"), home);
   const QImage prices = open(kPricesMenu, kListPriceLists, QStringLiteral("price-lists-1440x900"), catalogue);
   expectAlive("the price lists");
@@ -349,7 +346,7 @@ TEST_F(HostileServerEndToEnd, HundredThousandPriceListsAndPromotionsAndAFullSumm
 
   click(kHomeMenu);
   const QImage again = shotChanged(QStringLiteral("home-again"));
-  const QImage summary = open(kSalesCard, kSalesSummary, QStringLiteral("sales-summary-1440x900"), again);
+  const QImage summary = open(homeCard(QStringLiteral("Ventas")), kSalesSummary, QStringLiteral("sales-summary-1440x900"), again);
   expectAlive("the sales summary");
   const int asked = callsTo(kSalesSummary);
   key(QStringLiteral("F5"));
@@ -375,7 +372,7 @@ TEST_F(HostileServerEndToEnd, HundredThousandPriceListsAndPromotionsAndAFullSumm
       << "F5 did not refresh the customers";
   click(kHomeMenu);
   const QImage homeAgain = shotChanged(QStringLiteral("home-last"), customers);
-  open(kCommitmentsCard, kCalendarEntries, QStringLiteral("commitments"), homeAgain);
+  open(homeCard(QStringLiteral("Compromisos")), kCalendarEntries, QStringLiteral("commitments"), homeAgain);
   const int calendarAsked = callsTo(kCalendarEntries);
   key(QStringLiteral("ctrl+r"));
   EXPECT_TRUE(waitUntil([&] { return callsTo(kCalendarEntries) > calendarAsked; }, 20000))
@@ -412,17 +409,17 @@ TEST_F(HostileServerEndToEnd, HundredThousandUsersSuppliersOrdersCustomersSalesA
   };
 
   lastShot = home;
-  walk(kUsersCard, kListUsers, QStringLiteral("users"));
+  walk(homeCard(QStringLiteral("Usuarios")), kListUsers, QStringLiteral("users"));
   walk(kSecondMenu, kListRoles, QStringLiteral("roles"));
   backHome();
-  walk(homeCell(home, 3), kListPurchases, QStringLiteral("orders"));
+  walk(homeCard(QStringLiteral("Compras")), kListPurchases, QStringLiteral("orders"));
   walk(kSecondMenu, kListSuppliers, QStringLiteral("suppliers"));
   backHome();
-  walk(kSalesCard, kSalesSummary, QStringLiteral("summary"));
+  walk(homeCard(QStringLiteral("Ventas")), kSalesSummary, QStringLiteral("summary"));
   walk(kSalesTab, kListSales, QStringLiteral("sales-list"));
   walk(kCustomersMenu, kListCustomers, QStringLiteral("customers"));
   backHome();
-  walk(kCommitmentsCard, kCalendarEntries, QStringLiteral("commitments"));
+  walk(homeCard(QStringLiteral("Compromisos")), kCalendarEntries, QStringLiteral("commitments"));
   theme(true);
   shotChanged(QStringLiteral("commitments-dark"));
   expectAlive("the end of the walk");

@@ -122,7 +122,7 @@ TEST_F(MillionProductsEndToEnd, ACatalogueOfMillionsPulledSearchedAndScrolled) {
   reading("home settled");
 
   // The catalogue opens on its first page.
-  click(productsCard(home));
+  click(productsCard());
   const QImage catalogue = shotChanged(QStringLiteral("catalogue-1440x900"), home);
   reading("catalogue opened");
 
@@ -158,7 +158,7 @@ TEST_F(MillionProductsEndToEnd, ACatalogueOfMillionsPulledSearchedAndScrolled) {
   click(kHomeMenu);
   const QImage homeAgain = shotChanged(QStringLiteral("home-again"), before);
   reading("home again");
-  click(posCard(homeAgain));
+  click(posCard());
   const QImage sale = shotChanged(QStringLiteral("pos-empty"), homeAgain);
   reading("selling screen opened");
   type(QStringLiteral("leche descremada"));

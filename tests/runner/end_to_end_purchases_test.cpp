@@ -155,7 +155,7 @@ TEST_F(PurchasesEndToEnd, ASupplierAnOrderOfTwoProductsAPartialReceptionWithItsI
   if (HasFatalFailure()) return;
 
   // The purchases module opens on its orders: none yet. Then its suppliers: none either.
-  click(homeCell(home, 3));  // "Compras"
+  click(homeCard(QStringLiteral("Compras")));
   ASSERT_TRUE(waitUntil([&] { return callsTo(kListPurchases) >= 1; }, 20000)) << "the orders were not asked for";
   shotChanged(QStringLiteral("orders-empty-1440x900"), home);
   click(kSecondMenu);
@@ -308,7 +308,7 @@ TEST_F(PurchasesEndToEnd, ASupplierAnOrderOfTwoProductsAPartialReceptionWithItsI
   // The invoice among the payables: "Inicio", "Compromisos", "Por pagar".
   click(kHomeMenu);
   const QImage homeAgain = shotChanged(QStringLiteral("home-again"), partial);
-  click(homeCell(homeAgain, 4));  // "Compromisos"
+  click(homeCard(QStringLiteral("Compromisos")));
   shotChanged(QStringLiteral("commitments"), homeAgain);
   click(kSecondMenu);
   ASSERT_TRUE(waitUntil([&] { return callsTo(kListPayables) >= 1; }, 20000)) << "the payables were not asked for";

@@ -72,7 +72,7 @@ TEST_F(SettingsEndToEnd, AnOwnerTurnsOffATransferAndTheCheckoutNoLongerOffersIt)
   shotChanged(QStringLiteral("home-from-pos"));
 
   // The payment kinds page, at both sizes.
-  click(kSettingsCard);
+  click(homeCard(QStringLiteral("Configuración")));
   const QImage settings = shot(QStringLiteral("settings-module"));
   const int orgKindsAsked = callsTo(kOrgPaymentKinds);
   click(kPaymentKindsMenu);
@@ -104,7 +104,7 @@ TEST_F(SettingsEndToEnd, AnOwnerTurnsOffATransferAndTheCheckoutNoLongerOffersIt)
   // The checkout after: the transfer is gone.
   click(QPoint(60, kInicioY));
   shotChanged(QStringLiteral("home-from-settings"));
-  click(posCard(home));
+  click(posCard());
   shotChanged(QStringLiteral("pos-again"));
   key(QStringLiteral("Return"));  // the bread is still in the cart
   const QImage after = shotChanged(QStringLiteral("checkout-without-transfer-1440x900"));
@@ -124,7 +124,7 @@ TEST_F(SettingsEndToEnd, AnOwnerTurnsOffATransferAndTheCheckoutNoLongerOffersIt)
   key(QStringLiteral("Escape"));
   const QImage darkHome = shot(QStringLiteral("home-dark"));
   EXPECT_LT(meanLightness(darkHome), 0.3) << "the home is not dark";
-  click(kSettingsCard);
+  click(homeCard(QStringLiteral("Configuración")));
   const QImage darkSettings = shotChanged(QStringLiteral("settings-module-dark"), darkHome);
   EXPECT_GT(difference(darkHome, darkSettings), 0.05) << "the settings did not open";
   click(kPaymentKindsMenu);

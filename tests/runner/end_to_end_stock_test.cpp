@@ -231,7 +231,7 @@ TEST_F(StockEndToEnd, ACountOfTwoScannedProductsIsReviewedAndAppliedAndAProducts
   if (HasFatalFailure()) return;
 
   // The products module, its "Inventarios" section: no count yet.
-  click(productsCard(home));
+  click(productsCard());
   shotChanged(QStringLiteral("catalogue-1440x900"), home);
   click(kCountsMenu);
   ASSERT_TRUE(waitUntil([&] { return callsTo(kListCounts) >= 1; }, 20000)) << "the counts were not asked for";

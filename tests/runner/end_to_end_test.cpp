@@ -15,9 +15,6 @@
 namespace morvia::test {
 namespace {
 
-// The seller's only home card, "Ventas", at 1440x900.
-constexpr QPoint kSellerSalesCard(300, 264);
-
 TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   startServer();
   startDisplay();
@@ -45,7 +42,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   const QImage home = shot(QStringLiteral("home-1440x900"));
 
   // A module, and back to "Inicio" from its menu column.
-  click(productsCard(home));
+  click(productsCard());
   const QImage module = shot(QStringLiteral("module-products-1440x900"));
   EXPECT_GT(difference(home, module), 0.2);
   click(QPoint(60, kInicioY));
@@ -55,7 +52,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   // The same at 1024x700: the menu is in a drawer behind the page bar's menu button.
   resize(1024, 700);
   const QImage narrowHome = shot(QStringLiteral("home-1024x700"));
-  click(productsCard(narrowHome));
+  click(productsCard());
   const QImage narrowModule = shot(QStringLiteral("module-products-1024x700"));
   EXPECT_GT(difference(narrowHome, narrowModule), 0.2);
   click(kNarrowMenuButton);
@@ -77,7 +74,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   EXPECT_LT(difference(wideHome, drawerClosed), 0.05) << "the drawer did not close";
 
   // Settings, then its notification groups page.
-  click(kSettingsCard);
+  click(homeCard(QStringLiteral("Configuración")));
   const QImage settings = shot(QStringLiteral("settings-module"));
   click(QPoint(103, 377));  // "Notificaciones"
   EXPECT_GT(difference(settings, shot(QStringLiteral("settings-notification-groups"))), 0.01);
@@ -177,7 +174,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   EXPECT_LT(meanLightness(darkHome), 0.3) << "the home is not dark";
 
   // The tax-authority and peripherals settings in the dark.
-  click(kSettingsCard);
+  click(homeCard(QStringLiteral("Configuración")));
   shot(QStringLiteral("settings-module-dark"));
   walkSettingsPages(QStringLiteral("dark"));
   click(QPoint(60, kInicioY));
@@ -185,7 +182,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
 
   // The selling screen in the dark: a shift by keyboard alone, then the line left in the
   // cart and one more.
-  click(posCard(wideHome));
+  click(posCard());
   shotChanged(QStringLiteral("pos-dark-before-shift-1440x900"));
   shiftByKeyboard(QStringLiteral("dark-1440x900"), 6385 + 1890);  // the bread left in the cart
   scan(QString::fromLatin1(kBreadBarcode));
@@ -205,7 +202,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   // A role that opens "Ventas" only, by keyboard in its editor: the name, Tab to the
   // module switches ("Punto de Venta", "Productos", "Ventas"), Space, then the bar's
   // "Guardar".
-  click(kUsersCard);
+  click(homeCard(QStringLiteral("Usuarios")));
   shotChanged(QStringLiteral("users-people-dark"));
   click(kRolesMenu);
   ASSERT_TRUE(waitUntil([&] { return callsTo(kListRoles) >= 1; }, 20000)) << "the roles were not asked for";
@@ -286,7 +283,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   // The seller's "Ventas": its menu lists what the role opens, at both sizes and in both
   // themes, and nothing the role does not allow is asked of the server on the way (the
   // users and roles an owner's sign-in reads, the stock).
-  click(kSellerSalesCard);
+  click(homeCard(QStringLiteral("Ventas")));
   const QImage sales = shotChanged(QStringLiteral("seller-sales-dark-1440x900"), sellerHome);
   EXPECT_GT(difference(sellerHome, sales), 0.02) << "Ventas did not open";
   key(QStringLiteral("F5"));

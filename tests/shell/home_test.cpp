@@ -161,13 +161,17 @@ TEST_F(HomeTest, CardsFollowThePermissionSet) {
     HomePage* page = homePage(router);
     if (c.unlock) scope.read(devToolsUnlockedProvider)->unlock();  // the page follows the flag
     flushEvents();  // the replaced body goes
-    EXPECT_EQ(titles(page->operationCards()), c.operations);
-    EXPECT_EQ(titles(page->administrationCards()), c.administration);
+    // Only the cards named here are checked: a feature added with a card of its own
+    // changes nothing this reads.
+    const QStringList named = allOps + allAdmin + QStringList{QStringLiteral("Dev Tools")};
+    EXPECT_EQ(namedInOrder(titles(page->operationCards()), named), c.operations);
+    EXPECT_EQ(namedInOrder(titles(page->administrationCards()), named), c.administration);
+    // A group's heading shows exactly when the group has a card.
     QStringList headings;
     for (QWidget* g : page->findChildren<QWidget*>(QStringLiteral("HomeModuleGroup"))) headings.append(g->accessibleName());
     QStringList expected;
-    if (!c.operations.isEmpty()) expected.append(QStringLiteral("OPERACIONES"));
-    if (!c.administration.isEmpty()) expected.append(QStringLiteral("ADMINISTRACIÓN"));
+    if (!page->operationCards().isEmpty()) expected.append(QStringLiteral("OPERACIONES"));
+    if (!page->administrationCards().isEmpty()) expected.append(QStringLiteral("ADMINISTRACIÓN"));
     EXPECT_EQ(headings, expected);
     for (ModuleCard* card : page->operationCards())
       EXPECT_EQ(card->isHighlighted(), card->title() == QStringLiteral("Punto de Venta"));

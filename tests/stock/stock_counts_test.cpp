@@ -430,6 +430,8 @@ TEST_F(StockCountsTest, CountTwoProductsByScanningReviewAndApply) {
     counts.finishApply(counts.heldApply);
   }
   ASSERT_TRUE(waitUntil([&] { return page->findChild<QLabel*>("AppliedLine") != nullptr; }));
+  // "Hoy" is the terminal's clock's day, whatever day the suite runs.
+  EXPECT_EQ(page->findChild<QLabel*>("AppliedLine")->text(), "Aplicado Hoy 10:00 por Ana");
   EXPECT_EQ(server.callsTo(countPath("ApplyStockCount")).size(), 1u);
   EXPECT_EQ(page->applyButton(), nullptr);  // read-only: no apply
   flushEvents();
@@ -500,6 +502,28 @@ TEST_F(StockCountsTest, ACountedLineGoesOnlyOnceTheRemovalIsConfirmed) {
   ASSERT_EQ(removed.size(), 1u);
   EXPECT_EQ(removed[0].request<stock::DeleteStockCountLineRequest>().count_id(), "c1");
   EXPECT_EQ(removed[0].request<stock::DeleteStockCountLineRequest>().line_id(), "line-flour");
+}
+
+TEST_F(StockCountsTest, ACountCardNamesItsDayFromTheTerminalsClock) {
+  {
+    std::lock_guard lock(counts.mutex);
+    counts.count = stock::StockCount();
+    counts.count->set_id("c1");
+    counts.count->set_store_id("st1");
+    counts.count->set_status("open");
+    counts.count->set_created_at("2026-03-04T16:30:00");
+  }
+  auto* list = new StockCountsPage(scope, *router);
+  windows.host(list, 1024, 700);
+  ASSERT_TRUE(waitUntil([&] { return list->findChild<QLabel*>("CountTime") != nullptr; }));
+  EXPECT_EQ(list->findChild<QLabel*>("CountTime")->text(), "Ayer 16:30");
+  // A day on, the same count is two days old: the label reads the clock at each render.
+  clock->setNow(QDateTime(QDate(2026, 3, 6), QTime(8, 0)));
+  list->refresh();
+  ASSERT_TRUE(waitUntil([&] {
+    auto* time = list->findChild<QLabel*>("CountTime");
+    return time && time->text() == QStringLiteral("mié 4 mar 16:30");
+  }));
 }
 
 TEST_F(StockCountsTest, ATerminalWithoutStoreMakesNoCall) {

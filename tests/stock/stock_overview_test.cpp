@@ -6,6 +6,7 @@
 #include "core/router/route_table.h"
 #include "core/session/api_clients.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_calendar.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/page_skeleton.h"
@@ -34,6 +35,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
@@ -474,6 +476,38 @@ TEST_F(StockMovementsTest, TheRangeDialogIsLabelledAndTheAdjustmentStartsOnItsFi
   }
   EXPECT_EQ(captions, (QStringList{"Desde", "Hasta"}));
   grabWithOverlays(page->window()).save(QDir::temp().filePath("morvia_stock_movements_range.png"));
+
+  // A day typed in the Chilean form is read as typed; the calendar is the kit's dialog
+  // over the range, not Qt's popup, and opens on the field's day within its limits.
+  const auto fields = range->findChildren<DateField*>();
+  ASSERT_EQ(fields.size(), 2);
+  EXPECT_FALSE(fields[0]->edit()->calendarPopup());
+  for (const char* typed : {"01-03-2026", "1/3/2026", "01032026", "1-3-2026"}) {
+    fields[0]->setDate(QDate(2026, 2, 20));
+    fields[0]->edit()->setSelectedSection(QDateTimeEdit::DaySection);  // as Tab lands in it
+    QTest::keyClicks(fields[0]->edit(), typed);
+    EXPECT_EQ(fields[0]->edit()->text(), "01-03-2026") << typed;
+    EXPECT_EQ(fields[0]->date(), QDate(2026, 3, 1)) << typed;
+  }
+  QTest::mouseClick(fields[1]->calendarButton(), Qt::LeftButton);
+  QCalendarWidget* calendar = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    calendar = ModalOverlay::openOverlays().back()->findChild<QCalendarWidget*>();
+    return calendar != nullptr;
+  }));
+  EXPECT_EQ(calendar->selectedDate(), clock->now().date());
+  EXPECT_EQ(calendar->maximumDate(), clock->now().date());
+  EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+  EXPECT_EQ(ModalOverlay::openOverlays().back()->findChild<QLabel*>("DatePickerTitle")->text(), "Hasta");
+  grabWithOverlays(page->window()).save(QDir::temp().filePath("morvia_stock_movements_calendar.png"));
+  calendar->setSelectedDate(QDate(2026, 3, 4));
+  QTest::mouseClick(ModalOverlay::openOverlays().back()->findChild<QPushButton*>("DatePickerAccept"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return fields[1]->edit()->text() == QStringLiteral("04-03-2026"); }));
+  EXPECT_EQ(ModalOverlay::openOverlays().size(), 1);
+  QTest::mouseClick(range->findChild<QPushButton*>("DateRangeApply"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMovements).size() == 2; }));
+  EXPECT_EQ(lastMovements().date_from(), "2026-03-01");
+  EXPECT_EQ(lastMovements().date_to(), "2026-03-04");
   for (auto* overlay : ModalOverlay::openOverlays()) overlay->dismiss();
   flushEvents();
 

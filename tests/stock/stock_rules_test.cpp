@@ -142,14 +142,14 @@ TEST(StockErrorMapTest, EachStatusGivesItsTypeAndText) {
     bool (*kind)(const Failure&);
   };
   const Case cases[] = {
-      {4, "", "La solicitud tardó demasiado. Intenta de nuevo.", [](const Failure& f) { return f.is<UnknownStockException>() && f.callFailure() == CallFailure::Timeout; }},
+      {4, "", "La solicitud tardó demasiado. Intenta de nuevo.", [](const Failure& f) { return !f.is<StockNotFoundException>() && f.callFailure() == CallFailure::Timeout; }},
       {5, "x", "El producto no tiene inventario en esta tienda.", [](const Failure& f) { return f.is<StockNotFoundException>(); }},
-      {9, "", "La operación no se puede hacer en este estado.", [](const Failure& f) { return f.is<StockCountBlockedException>(); }},
-      {9, "Hay un conteo abierto", "Hay un conteo abierto", [](const Failure& f) { return f.is<StockCountBlockedException>(); }},
-      {14, "down", "No se pudo conectar con el servidor.", [](const Failure& f) { return f.is<UnknownStockException>() && f.callFailure() == CallFailure::Unavailable; }},
-      {7, "", "Error desconocido (7)", [](const Failure& f) { return f.is<UnknownStockException>(); }},
-      {7, "denegado", "denegado", [](const Failure& f) { return f.is<UnknownStockException>(); }},
-      {6, "ya existe", "ya existe", [](const Failure& f) { return f.is<UnknownStockException>(); }},
+      {9, "", "La operación no se puede hacer en este estado.", [](const Failure& f) { return !f.is<StockNotFoundException>() && f.callFailure() == CallFailure::FailedPrecondition; }},
+      {9, "Hay un conteo abierto", "Hay un conteo abierto", [](const Failure& f) { return !f.is<StockNotFoundException>() && f.callFailure() == CallFailure::FailedPrecondition; }},
+      {14, "down", "No se pudo conectar con el servidor.", [](const Failure& f) { return !f.is<StockNotFoundException>() && f.callFailure() == CallFailure::Unavailable; }},
+      {7, "", "Error desconocido (7)", [](const Failure& f) { return !f.is<StockNotFoundException>(); }},
+      {7, "denegado", "denegado", [](const Failure& f) { return !f.is<StockNotFoundException>(); }},
+      {6, "ya existe", "ya existe", [](const Failure& f) { return !f.is<StockNotFoundException>(); }},
   };
   for (const auto& c : cases) {
     const Failure f = thrown(c.code, c.server);

@@ -6,6 +6,7 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QFuture>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -55,5 +56,16 @@ QString failureMessageOf(QFuture<T> future) {
 
 // Processes every posted event (queued calls, deferred deletes) once over.
 void flushEvents();
+
+// `all` kept to the entries `named` names, in the order `all` has them: how a test that
+// names some features reads the program's lists (menu, sections, home cards), so that a
+// feature added anywhere changes nothing it checks, while a named entry missing or out
+// of its place still shows.
+inline QStringList namedInOrder(const QStringList& all, const QStringList& named) {
+  QStringList kept;
+  for (const QString& entry : all)
+    if (named.contains(entry)) kept.append(entry);
+  return kept;
+}
 
 }  // namespace morvia::test

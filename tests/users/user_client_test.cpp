@@ -141,8 +141,15 @@ TEST_F(UserClientTest, EachRefusalBecomesItsKindWithItsText) {
       {grpc::StatusCode::INTERNAL, "Falla interna", Unknown, "Falla interna"},
   };
   const auto kindOf = [](const Failure& f) {
-    if (f.is<UserOtpException>()) return Otp;
-    EXPECT_TRUE(f.is<UnknownUserException>());
+    // One type for every refusal: the kind is the call's.
+    EXPECT_TRUE(f.is<UserException>());
+    switch (f.callFailure()) {
+      case CallFailure::InvalidArgument:
+      case CallFailure::PermissionDenied:
+      case CallFailure::ResourceExhausted:
+      case CallFailure::FailedPrecondition: return Otp;
+      default: break;
+    }
     if (f.callFailure() == CallFailure::NotFound) return NotFound;
     if (f.callFailure() == CallFailure::AlreadyExists) return Conflict;
     if (f.callFailure() == CallFailure::Unavailable) return Unavailable;
@@ -161,7 +168,8 @@ TEST_F(UserClientTest, EachRefusalBecomesItsKindWithItsText) {
   server.fail(kUsers + "ResetUserPassword", grpc::StatusCode::UNAVAILABLE, "No se pudo enviar el correo");
   auto reset = failureOf(users().resetUserPassword("u1"));
   ASSERT_TRUE(reset);
-  EXPECT_TRUE(reset->is<UserOtpException>());
+  EXPECT_TRUE(reset->is<UserException>());
+  EXPECT_EQ(reset->callFailure(), CallFailure::Unavailable);
   EXPECT_EQ(reset->message(), "No se pudo enviar el correo");
   server.fail(kUsers + "ResetUserPassword", grpc::StatusCode::UNAVAILABLE, "connect failed");
   reset = failureOf(users().resetUserPassword("u1"));

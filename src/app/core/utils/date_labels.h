@@ -16,12 +16,13 @@ QString shortMonthName(int month);
 QString shortWeekdayName(int weekday);
 
 // "Hoy", "Ayer", or "mié 5 mar" (other days, future ones too), with " 2025" added when
-// the year is not the current one. `value` is read in the time zone of `now` (local
-// time by default); pass the clock's now. An invalid value gives an empty text.
-QString dayLabel(const QDateTime& value, const QDateTime& now = QDateTime::currentDateTime());
+// the year is not the one of `now`. `value` is read in the time zone of `now`. `now` is
+// the clock's (`clockProvider`), never the wall clock's, so a test on a fake clock
+// reads the same "Hoy" whatever day it runs. An invalid value gives an empty text.
+QString dayLabel(const QDateTime& value, const QDateTime& now);
 
 // dayLabel, a blank and the time as HH:mm: "Ayer 09:05".
-QString dayTimeLabel(const QDateTime& value, const QDateTime& now = QDateTime::currentDateTime());
+QString dayTimeLabel(const QDateTime& value, const QDateTime& now);
 
 // "5 de marzo".
 QString longDayLabel(QDate date);
@@ -30,6 +31,6 @@ QString longDayLabel(QDate date);
 QString longDateLabel(QDate date);
 
 // "diciembre", or "diciembre 2025" when the year differs from the reference's year.
-QString monthLabel(QDate date, QDate reference = QDate::currentDate());
+QString monthLabel(QDate date, QDate reference);
 
 }  // namespace morvia

@@ -56,7 +56,9 @@ Future<std::optional<QString>> CashSessionActions::currentSessionId(const QStrin
       });
 }
 
-QDateTime CashSessionActions::now() const { return clock_ ? clock_->now() : QDateTime::currentDateTime(); }
+// Without a clock of its own (the counter's lookups) the stamps come from the
+// database's clock, which the composition root and the tests inject as well.
+QDateTime CashSessionActions::now() const { return clock_ ? clock_->now() : database_->now(); }
 
 Future<std::optional<AuthSession>> CashSessionActions::signedIn() {
   if (!session_) return readyFuture(std::optional<AuthSession>());

@@ -38,7 +38,8 @@ struct CashCloseResult {
 class CashSessionActions {
  public:
   // Without a terminal, session, upload or clock (the counter's lookups only): opening
-  // is refused for want of a terminal, the cashier is nobody and nothing is uploaded.
+  // is refused for want of a terminal, the cashier is nobody, nothing is uploaded and
+  // the stamps come from the database's clock.
   explicit CashSessionActions(std::shared_ptr<db::AppDatabase> database);
   CashSessionActions(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<DeviceInfoNotifier> device,
                      std::shared_ptr<SessionNotifier> session, std::shared_ptr<CashSessionSyncService> sync,

@@ -38,7 +38,7 @@ QList<Out> listOf(const Repeated& items, Map map) {
 template <class T>
 std::optional<QFuture<T>> refusedQuantity(int64_t quantity) {
   if (fitsStockWire(quantity)) return std::nullopt;
-  return QtFuture::makeExceptionalFuture<T>(std::make_exception_ptr(UnknownStockException(QStringLiteral("Cantidad inválida"))));
+  return QtFuture::makeExceptionalFuture<T>(std::make_exception_ptr(StockException(QStringLiteral("Cantidad inválida"))));
 }
 
 StockItemEntity itemOf(const stock::StockItemResponse& answer) { return stockItemFromMessage(answer.item()); }

@@ -11,14 +11,8 @@ void throwStockFailure(const Failure& f) {
       .failedPrecondition = FailureText::serverOr(QStringLiteral("La operación no se puede hacer en este estado.")),
   };
   const QString message = callFailureText(f, texts);
-  switch (f.callFailure()) {
-    case CallFailure::NotFound:
-      throw StockNotFoundException(message, f);
-    case CallFailure::FailedPrecondition:
-      throw StockCountBlockedException(message, f);
-    default:
-      throw UnknownStockException(message, f);
-  }
+  if (f.callFailure() == CallFailure::NotFound) throw StockNotFoundException(message, f);
+  throw StockException(message, f);
 }
 
 }  // namespace morvia

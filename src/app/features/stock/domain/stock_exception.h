@@ -12,23 +12,18 @@ class StockException : public Failure {
   using Failure::Failure;
 };
 
+// The one refusal a screen reads for a meaning of its own: the store has no stock row
+// for the product (the product stock tab shows it empty, not failed). Every other
+// refusal is a StockException whose kind is its callFailure().
 class StockNotFoundException final : public StockException {
- public:
-  using StockException::StockException;
-};
-class StockCountBlockedException final : public StockException {
- public:
-  using StockException::StockException;
-};
-class UnknownStockException final : public StockException {
  public:
   using StockException::StockException;
 };
 
 // Throws a failed call as its stock exception: 5 a StockNotFoundException "El producto no
-// tiene inventario en esta tienda." (for any missing thing), 9 a StockCountBlockedException
-// with the server's message or "La operación no se puede hacer en este estado.", any other
-// an UnknownStockException in the common words (its kind in failure.callFailure()).
+// tiene inventario en esta tienda." (for any missing thing), 9 a StockException with the
+// server's message or "La operación no se puede hacer en este estado.", any other a
+// StockException in the common words (its kind in failure.callFailure()).
 [[noreturn]] void throwStockFailure(const Failure& grpcFailure);
 
 }  // namespace morvia

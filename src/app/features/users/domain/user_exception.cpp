@@ -25,25 +25,20 @@ const CallFailureTexts& userTexts() {
 void throwUserFailure(const Failure& call) {
   QString text = callFailureText(call, userTexts());
   if (call.callFailure() == CallFailure::Timeout) {
-    // A time-out has no text of its own here: the server's words (the call keeps none
-    // for a time-out), or the code.
-    const QString said = call.message() == GrpcError::timeoutMessage() ? QString() : call.message();
+    // A time-out has no text of its own here: the server's words, or the code. A gRPC
+    // status keeps none for a time-out (its message is the common one), so a call that
+    // timed out shows the code; the kind is read from the failure's type, not its text.
+    const QString said = call.is<GrpcError>() ? QString() : call.message();
     text = said.isEmpty() ? QStringLiteral("Error desconocido (%1)").arg(call.code()) : said;
   }
-  switch (call.callFailure()) {
-    case CallFailure::InvalidArgument:
-    case CallFailure::PermissionDenied:
-    case CallFailure::ResourceExhausted:
-    case CallFailure::FailedPrecondition: throw UserOtpException(text, call);
-    default: throw UnknownUserException(text, call);
-  }
+  throw UserException(text, call);
 }
 
 void throwPasswordResetFailure(const Failure& call) {
   if (call.callFailure() == CallFailure::Unavailable) {
     const auto* status = call.as<GrpcError>();
     const QString said = status ? status->statusMessage().value_or(QString()) : QString();
-    if (said.contains(QStringLiteral("correo"))) throw UserOtpException(said, call);
+    if (said.contains(QStringLiteral("correo"))) throw UserException(said, call);
   }
   throwUserFailure(call);
 }

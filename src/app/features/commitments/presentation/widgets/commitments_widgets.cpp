@@ -9,7 +9,6 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
-#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -163,33 +162,11 @@ QLabel* iconTile(CommitmentIcon icon, int size, QWidget* parent) {
 }
 
 Future<std::optional<QDate>> pickDay(QWidget* context, const QString& title, QDate current, QDate first, QDate last) {
-  auto* content = new QWidget;
-  content->setObjectName(QStringLiteral("CommitmentDayPicker"));
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(20, 20, 20, 16);
-  column->setSpacing(12);
-  auto* heading = new QLabel(title, content);
-  heading->setProperty("role", QStringLiteral("headerTitle"));
-  column->addWidget(heading);
-  auto* calendar = makeAppCalendar(content);
-  calendar->setObjectName(QStringLiteral("CommitmentDayCalendar"));
-  calendar->setDateRange(first, last);
-  calendar->setSelectedDate(std::clamp(current, first, last));
-  column->addWidget(calendar);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* cancel = new QPushButton(QStringLiteral("Cancelar"), content);
-  cancel->setProperty("variant", QStringLiteral("text"));
-  auto* done = new QPushButton(QStringLiteral("Listo"), content);
-  done->setProperty("variant", QStringLiteral("filled"));
-  buttons->addWidget(cancel);
-  buttons->addWidget(done);
-  column->addLayout(buttons);
-  auto* dialog = new AppDialog(context, content, 400);
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &ModalOverlay::dismiss);
-  QObject::connect(done, &QPushButton::clicked, dialog, [dialog, calendar] { dialog->finishWith(calendar->selectedDate()); });
-  QObject::connect(calendar, &QCalendarWidget::activated, dialog, [dialog](QDate day) { dialog->finishWith(day); });
-  return presentForResult<QDate>(dialog);
+  return pickDate(context, {.initial = current,
+                            .first = first,
+                            .last = last,
+                            .title = title,
+                            .objectName = QStringLiteral("CommitmentDayPicker")});
 }
 
 QWidget* centredMessage(CommitmentIcon icon, int iconSize, const QColor& iconColor, const QString& text,

@@ -25,7 +25,6 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
-#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -90,36 +89,11 @@ void setSiiTextIfDiffers(QLineEdit* edit, const QString& text) {
 }  // namespace
 
 Future<std::optional<QDate>> pickResolutionDate(QWidget* context, const QDate& initial) {
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 24, 24, 16);
-  column->setSpacing(12);
-  auto* calendar = makeAppCalendar(content);
-  calendar->setObjectName(QStringLiteral("ResolutionDateCalendar"));
-  calendar->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
-  calendar->setSelectedDate(initial);
-  column->addWidget(calendar);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* cancel = new QPushButton(QStringLiteral("Cancelar"), content);
-  cancel->setProperty("variant", "text");
-  cancel->setAutoDefault(false);
-  auto* accept = new QPushButton(QStringLiteral("Aceptar"), content);
-  accept->setObjectName(QStringLiteral("ResolutionDateAccept"));
-  accept->setProperty("variant", "filled");
-  accept->setAutoDefault(false);
-  buttons->addWidget(cancel);
-  buttons->addWidget(accept);
-  column->addLayout(buttons);
-  auto* dialog = new AppDialog(context, content, 400);
-  dialog->setObjectName(QStringLiteral("ResolutionDatePicker"));
-  QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->dismiss(); });
-  QObject::connect(accept, &QPushButton::clicked, dialog,
-                   [dialog, calendar] { dialog->finishWith(QVariant(calendar->selectedDate())); });
-  QObject::connect(calendar, &QCalendarWidget::activated, dialog,
-                   [dialog](const QDate& date) { dialog->finishWith(QVariant(date)); });
-  calendar->setFocus();
-  return presentForResult<QDate>(dialog);
+  return pickDate(context, {.initial = initial,
+                            .first = QDate(2000, 1, 1),
+                            .last = QDate(2100, 1, 1),
+                            .acceptText = QStringLiteral("Aceptar"),
+                            .objectName = QStringLiteral("ResolutionDate")});
 }
 
 SiiTaxesCard::SiiTaxesCard(Scope& scope, QString orgId, QWidget* parent)

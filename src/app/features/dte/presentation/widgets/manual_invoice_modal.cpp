@@ -7,6 +7,7 @@
 #include "core/widgets/focus_rules.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/rut.h"
+#include "core/widgets/app_calendar.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/field_frame.h"
@@ -180,12 +181,10 @@ ManualInvoiceReferenceRow::ManualInvoiceReferenceRow(QDate today, QWidget* paren
   auto* dateColumn = new QVBoxLayout;
   dateColumn->setSpacing(4);
   dateColumn->addWidget(makeFieldLabel(QStringLiteral("Fecha"), this));
-  date_ = new QDateEdit(today, this);
-  date_->setAccessibleName(QStringLiteral("Fecha"));
-  date_->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-  date_->setCalendarPopup(true);
-  date_->setDateRange(QDate(2000, 1, 1), today);
-  date_->setMinimumHeight(folio_->frame()->sizeHint().height());
+  date_ = new DateField(today, QDate(2000, 1, 1), today, this);
+  date_->edit()->setAccessibleName(QStringLiteral("Fecha"));
+  date_->setPickerTitle(QStringLiteral("Fecha"));
+  date_->edit()->setMinimumHeight(folio_->frame()->sizeHint().height());
   dateColumn->addWidget(date_);
   dateColumn->addStretch(1);
   top->addLayout(dateColumn, 1);
@@ -194,6 +193,8 @@ ManualInvoiceReferenceRow::ManualInvoiceReferenceRow(QDate today, QWidget* paren
   column->addWidget(reason_);
   connect(remove_, &QPushButton::clicked, this, &ManualInvoiceReferenceRow::removeRequested);
 }
+
+QDateEdit* ManualInvoiceReferenceRow::dateEdit() const { return date_->edit(); }
 
 void ManualInvoiceReferenceRow::setPosition(int position) {
   heading_->setText(QStringLiteral("Referencia ") + QString::number(position));

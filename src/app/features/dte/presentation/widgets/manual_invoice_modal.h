@@ -25,6 +25,7 @@ class QVBoxLayout;
 namespace morvia {
 
 class ClpPriceField;
+class DateField;
 class CustomerPickerField;
 class PillSegmentedControl;
 class FormTextField;
@@ -79,7 +80,8 @@ class ManualInvoiceReferenceRow : public QFrame {
   QComboBox* typeBox() const { return type_; }
   FormTextField* folioField() const { return folio_; }
   FormTextField* reasonField() const { return reason_; }
-  QDateEdit* dateEdit() const { return date_; }
+  QDateEdit* dateEdit() const;
+  DateField* dateField() const { return date_; }
 
  Q_SIGNALS:
   void removeRequested();
@@ -90,7 +92,7 @@ class ManualInvoiceReferenceRow : public QFrame {
   QComboBox* type_ = nullptr;
   FormTextField* folio_ = nullptr;
   FormTextField* reason_ = nullptr;
-  QDateEdit* date_ = nullptr;
+  DateField* date_ = nullptr;
 };
 
 class ManualInvoiceModal : public QWidget {

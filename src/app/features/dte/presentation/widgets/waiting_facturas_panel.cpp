@@ -104,10 +104,7 @@ WaitingFacturasPanel::WaitingFacturasPanel(Scope& scope, WaitingFacturasPlace pl
   }
   connect(waiting_.get(), &NotifierBase::changed, this, [this] { render(); });
   // The ages move on while the list stays open.
-  ages_ = new QTimer(this);
-  ages_->setInterval(kWaitingAgeRefreshMs);
-  connect(ages_, &QTimer::timeout, this, [this] { render(); });
-  ages_->start();
+  ages_ = clock_->every(kWaitingAgeRefreshMs, this, [this] { render(); });
   fold();
   render();
 }

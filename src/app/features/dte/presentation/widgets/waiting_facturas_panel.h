@@ -2,6 +2,7 @@
 // The documents the cashier sent that are still pending, where the cashier works (the
 // selling screen, the manual invoice): each with its receiver, amount and age, the reason
 // it was not issued, "Reintentar" and "Retirar". Hidden while there is none.
+#include "core/providers/clock.h"
 #include "core/providers/scope.h"
 #include "features/dte/domain/dte_services.h"
 
@@ -15,7 +16,6 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QTimer;
 class QVBoxLayout;
 
 namespace morvia {
@@ -83,7 +83,7 @@ class WaitingFacturasPanel : public QFrame {
   QVBoxLayout* list_ = nullptr;
   WaitingFacturasPlace place_;
   QScrollArea* scroll_ = nullptr;
-  QTimer* ages_ = nullptr;
+  TimerHandle ages_;  // the ages move on, on the clock
   bool folded_ = false;
   // Rows whose retry or withdrawal is running: a press on their buttons does nothing.
   QSet<QString> busy_;

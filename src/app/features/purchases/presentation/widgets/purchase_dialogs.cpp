@@ -4,7 +4,6 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/overlays.h"
 
-#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -26,31 +25,11 @@ QPushButton* dialogButton(const QString& text, const QString& variant, QWidget* 
 
 Future<std::optional<QDate>> pickPurchaseDate(QWidget* context, QDate initial, QDate first, QDate last,
                                                const QString& help) {
-  auto* box = new QWidget;
-  box->setObjectName(QStringLiteral("PurchaseDatePicker"));
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(20, 16, 20, 16);
-  if (!help.isEmpty()) {
-    auto* title = new QLabel(help, box);
-    title->setProperty("muted", true);
-    column->addWidget(title);
-  }
-  auto* calendar = makeAppCalendar(box);
-  calendar->setDateRange(first, last);
-  calendar->setSelectedDate(initial);
-  column->addWidget(calendar);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  auto* cancel = dialogButton(QStringLiteral("Cancelar"), QStringLiteral("text"), box);
-  auto* done = dialogButton(QStringLiteral("Listo"), QStringLiteral("filled"), box);
-  row->addWidget(cancel);
-  row->addWidget(done);
-  column->addLayout(row);
-  auto* dialog = new AppDialog(context, box, 400);
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &ModalOverlay::dismiss);
-  QObject::connect(done, &QPushButton::clicked, dialog, [dialog, calendar] { dialog->finishWith(calendar->selectedDate()); });
-  QObject::connect(calendar, &QCalendarWidget::activated, dialog, [dialog](QDate d) { dialog->finishWith(d); });
-  return presentForResult<QDate>(dialog);
+  return pickDate(context, {.initial = initial,
+                            .first = first,
+                            .last = last,
+                            .help = help,
+                            .objectName = QStringLiteral("PurchaseDatePicker")});
 }
 
 Future<bool> confirmPurchaseStep(QWidget* context, const QString& title, QWidget* body, const QString& no,

@@ -5,6 +5,7 @@
 #include "core/router/app_router.h"
 #include "core/router/router_provider.h"
 #include "core/session/session_provider.h"
+#include "core/widgets/app_calendar.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/overlays.h"
@@ -22,7 +23,6 @@
 
 #include <QtWidgets/QScrollArea>
 #include <QtGui/QPainter>
-#include <QtWidgets/QDateEdit>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -153,15 +153,10 @@ void SalesScopeBar::pickRange() {
   column->addWidget(title);
   const QDate first(2020, 1, 1);
   const QDate today = scope_->today();
-  const auto dateEdit = [&](QDate value) {
-    auto* edit = new QDateEdit(value, content);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-    edit->setDateRange(first, today);
-    return edit;
-  };
-  auto* from = dateEdit(scope_->state().period.from);
-  auto* to = dateEdit(scope_->state().period.to);
+  auto* from = new DateField(scope_->state().period.from, first, today, content);
+  from->setPickerTitle(QStringLiteral("Desde"));
+  auto* to = new DateField(scope_->state().period.to, first, today, content);
+  to->setPickerTitle(QStringLiteral("Hasta"));
   auto* fields = new QHBoxLayout;
   fields->addWidget(reportLabel(QStringLiteral("Desde"), content));
   fields->addWidget(from, 1);

@@ -1,6 +1,7 @@
 #include "features/stock/presentation/pages/stock_count_page.h"
 
 #include "core/utils/wire_text.h"
+#include "core/providers/core_providers.h"
 #include "core/providers/future_steps.h"
 #include "core/providers/on_ui.h"
 #include "core/providers/scope.h"
@@ -556,7 +557,7 @@ void StockCountPage::renderReview() {
   reviewBody_->addWidget(box);
   const bool readOnly = r.count.status != StockCountStatus::open;
   if (readOnly && r.count.appliedAt)
-    reviewBody_->addWidget(styledLabel(QStringLiteral("Aplicado ") + dayTimeLabel(*r.count.appliedAt) + QStringLiteral(" por ") +
+    reviewBody_->addWidget(styledLabel(QStringLiteral("Aplicado ") + dayTimeLabel(*r.count.appliedAt, scope_.read(clockProvider)->now()) + QStringLiteral(" por ") +
                                       r.count.appliedByName,
                                   AppTextStyles::productSub(), host, "AppliedLine"));
   const auto differences = variancesWithDifference(r);

@@ -2,6 +2,7 @@
 
 #include "core/widgets/page_skeleton.h"
 #include "core/widgets/refresh_action.h"
+#include "core/providers/core_providers.h"
 #include "core/providers/future_steps.h"
 #include "core/providers/on_ui.h"
 #include "core/providers/scope.h"
@@ -162,7 +163,7 @@ QWidget* StockCountsPage::cardFor(const StockCountEntity& count) {
   line->addWidget(icon);
   auto* texts = new QVBoxLayout;
   auto* top = new QHBoxLayout;
-  top->addWidget(styledLabel(dayTimeLabel(countCardTime(count)), AppTextStyles::productName(), card, "CountTime"));
+  top->addWidget(styledLabel(dayTimeLabel(countCardTime(count), scope_.read(clockProvider)->now()), AppTextStyles::productName(), card, "CountTime"));
   auto* chip = styledLabel(countStatusLabel(count.status), AppTextStyles::labelSmall().withWeight(700).withColor(tint), card,
                       "CountStatus");
   chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 1px 8px; }")

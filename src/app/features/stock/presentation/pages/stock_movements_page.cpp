@@ -7,6 +7,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_calendar.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/elided_text.h"
@@ -117,18 +118,16 @@ StockMovementsPage::StockMovementsPage(Scope& scope, AppRouter& router, QWidget*
     auto* line = new QHBoxLayout();
     line->setSpacing(12);
     const QDate today = clock_->now().date();
-    auto* from = new QDateEdit(today.addDays(-7), box);
-    auto* to = new QDateEdit(today, box);
+    auto* from = new DateField(today.addDays(-7), QDate(2020, 1, 1), today, box);
+    auto* to = new DateField(today, QDate(2020, 1, 1), today, box);
     for (const auto& [edit, name] : {std::pair{from, "Desde"}, std::pair{to, "Hasta"}}) {
-      edit->setCalendarPopup(true);
-      edit->setDateRange(QDate(2020, 1, 1), today);
-      edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+      edit->setPickerTitle(QString::fromUtf8(name));
       auto* field = new QVBoxLayout();
       field->setSpacing(4);
       auto* caption = new QLabel(QString::fromUtf8(name), box);
       caption->setObjectName(QStringLiteral("DateRangeCaption"));
       applyTextStyle(caption, AppTextStyles::labelSmall());
-      caption->setBuddy(edit);
+      caption->setBuddy(edit->edit());
       field->addWidget(caption);
       field->addWidget(edit);
       line->addLayout(field, 1);
