@@ -64,5 +64,32 @@ TEST(RowFeedTest, TheLastReaderGoneReleasesAWaitingConverter) {
   EXPECT_LE(accepted, 3);
 }
 
+// What runs as the feed goes (the memory of a large pull handed back) waits for both ends:
+// the writer done with its last slice and the converter done with its answer, whichever
+// lets go last, also when the writer stopped halfway.
+TEST(RowFeedTest, WhatRunsAsTheFeedGoesWaitsForBothEnds) {
+  for (const bool writerLast : {false, true}) {
+    SCOPED_TRACE(writerLast ? "writer last" : "converter last");
+    std::atomic<int> gone = 0;
+    auto feed = std::make_shared<RowFeed<int>>(1, [&gone] { ++gone; });
+    std::optional<RowFeedReader<int>> reader(std::in_place, feed);
+    std::thread converter([feed = std::move(feed)]() mutable {
+      feed->push(1);
+      feed->push(2);  // waits for room, or is refused once the writer has gone
+      feed.reset();
+    });
+    EXPECT_EQ(reader->next(), 1);
+    if (writerLast) {
+      converter.join();  // the second push got the room the read made
+      EXPECT_EQ(gone, 0);
+      reader.reset();
+    } else {
+      reader.reset();  // stops halfway: the converter is let go
+      converter.join();
+    }
+    EXPECT_EQ(gone, 1);
+  }
+}
+
 }  // namespace
 }  // namespace morvia

@@ -1,11 +1,12 @@
 #pragma once
 // A hand-off of converted rows, in order, from the thread that converts a large answer
 // to the database job that writes them, so that converting the next rows overlaps
-// writing the current ones and only a few chunks are alive at any time. The write still
-// runs as one transaction: it takes chunks until the converter closes the feed.
+// writing the current ones and only a few chunks are alive at any time. The writer takes
+// chunks until the converter closes the feed, in as many transactions as it likes.
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,7 +18,17 @@ template <class Chunk>
 class RowFeed {
  public:
   // At most `capacity` chunks wait for the writer; the converter waits for room beyond.
-  explicit RowFeed(std::size_t capacity) : capacity_(capacity == 0 ? 1 : capacity) {}
+  // `whenGone` runs as the feed goes, on the thread of whichever end lets go of it last:
+  // by then the converter has freed its answer and the writer is done.
+  explicit RowFeed(std::size_t capacity, std::function<void()> whenGone = {})
+      : capacity_(capacity == 0 ? 1 : capacity), whenGone_(std::move(whenGone)) {}
+  RowFeed(const RowFeed&) = delete;
+  RowFeed& operator=(const RowFeed&) = delete;
+  ~RowFeed() {
+    chunks_.clear();
+    spent_.clear();
+    if (whenGone_) whenGone_();
+  }
 
   // Converter side. Gives false once the writer has gone: the converter stops then.
   // Chunks the writer gave back are freed here, on the thread that made them.
@@ -87,6 +98,7 @@ class RowFeed {
   }
 
   const std::size_t capacity_;
+  const std::function<void()> whenGone_;
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::condition_variable roomMade_;
