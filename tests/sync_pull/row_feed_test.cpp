@@ -64,6 +64,30 @@ TEST(RowFeedTest, TheLastReaderGoneReleasesAWaitingConverter) {
   EXPECT_LE(accepted, 3);
 }
 
+// A write job is queued only once its chunks are there, so that the database worker never
+// waits for the conversion: ready for that many chunks (at most the capacity, or it would
+// never be), or for the end of the feed.
+TEST(RowFeedTest, ReadyOnceTheChunksOfASliceWaitOrTheFeedEnds) {
+  auto feed = std::make_shared<RowFeed<int>>(2);
+  const RowFeedReader<int> reader(feed);
+  QFuture<void> two = reader.ready(2);
+  feed->push(1);
+  EXPECT_FALSE(two.isFinished());
+  feed->push(2);
+  EXPECT_TRUE(two.isFinished());
+  EXPECT_TRUE(reader.ready(5).isFinished());  // as many as may wait
+  EXPECT_EQ(reader.next(), 1);
+  EXPECT_EQ(reader.next(), 2);
+  EXPECT_FALSE(reader.drained());
+
+  QFuture<void> more = reader.ready(1);
+  EXPECT_FALSE(more.isFinished());
+  feed->close();
+  EXPECT_TRUE(more.isFinished());
+  EXPECT_TRUE(reader.drained());
+  EXPECT_FALSE(reader.next());
+}
+
 // What runs as the feed goes (the memory of a large pull handed back) waits for both ends:
 // the writer done with its last slice and the converter done with its answer, whichever
 // lets go last, also when the writer stopped halfway.

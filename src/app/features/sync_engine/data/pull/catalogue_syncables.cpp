@@ -259,12 +259,22 @@ constexpr qsizetype kLargeProductAnswer = 10 * kProductChunkRows;
 // worker, one slice per job; the jobs follow one another, never overlap.
 class ProductSlices {
  public:
-  explicit ProductSlices(ProductRows rows) : rows_(std::move(rows)) {}
+  // Products are written in whole chunks of conversion: `sliceRows` rounded up to them,
+  // at most as many as may wait in the feed.
+  ProductSlices(ProductRows rows, qsizetype sliceRows)
+      : rows_(std::move(rows)),
+        sliceRows_(std::max<qsizetype>(1, sliceRows)),
+        sliceChunks_(std::clamp<std::size_t>(std::size_t((sliceRows_ + kProductChunkRows - 1) / kProductChunkRows), 1,
+                                              kProductChunksWaiting)) {}
 
-  // One slice of at most `sliceRows` rows; whether another slice is needed.
-  bool write(db::SqliteConnection& c, qsizetype sliceRows) {
+  // Finished once the next slice can be written without waiting for the conversion.
+  Future<void> ready() const { return rowsDone_ ? readyFuture() : rows_.ready(sliceChunks_); }
+
+  // One slice; whether another slice is needed.
+  bool write(db::SqliteConnection& c) {
+    const qsizetype sliceRows = sliceRows_;
     if (!rowsDone_) {
-      writeProducts(c, sliceRows);
+      writeProducts(c);
       return !rowsDone_ || hasPackWork();
     }
     if (plainAt_ < plain_.size()) {
@@ -292,7 +302,7 @@ class ProductSlices {
  private:
   bool hasPackWork() const { return plainAt_ < plain_.size() || orderedAt_ < ordered_.size(); }
 
-  void writeProducts(db::SqliteConnection& c, qsizetype sliceRows) {
+  void writeProducts(db::SqliteConnection& c) {
     if (!packsLookedUp_) {
       // With no component stored at all (a first pull) a product without any has
       // nothing to lose, and the id list of a whole catalogue is not worth keeping.
@@ -302,15 +312,13 @@ class ProductSlices {
     // The slice's new products reach the search index together, at its end, and every
     // committed slice leaves the index whole.
     const auto indexBound = db::beginBulkProductIndexing(c);
-    qsizetype written = 0;
-    while (written < sliceRows) {
+    for (std::size_t taken = 0; taken < sliceChunks_; ++taken) {
       std::optional<ProductChunk> chunk = rows_.next();
       if (!chunk) {
         rowsDone_ = true;
         break;
       }
       db::ProductsDao::upsertAll(c, chunk->products);
-      written += chunk->products.size();
       for (auto& pack : chunk->packs) {
         if (!pack.second.isEmpty()) {
           packIds_.insert(pack.first);
@@ -324,6 +332,8 @@ class ProductSlices {
       }
       rows_.giveBack(std::move(*chunk));
     }
+    // The last chunk taken: no slice of its own just to hear that nothing follows.
+    if (!rowsDone_ && rows_.drained() && !rows_.next()) rowsDone_ = true;
     db::endBulkProductIndexing(c, indexBound);
     if (rowsDone_) {
       // A product that came plain and later as a pack ends with the pack's components.
@@ -335,6 +345,8 @@ class ProductSlices {
   }
 
   ProductRows rows_;
+  const qsizetype sliceRows_;
+  const std::size_t sliceChunks_;
   bool rowsDone_ = false;
   bool packsLookedUp_ = false;
   bool packsStored_ = false;
@@ -529,11 +541,13 @@ std::shared_ptr<Syncable> makeProductsSyncable(const CatalogueSyncDeps& deps) {
     // once the last one is in, so a pull cut halfway is redone from the old mark (the
     // rows are upserted: written twice, they are there once).
     const PullSlicing cut = slicing ? *slicing : PullSlicing{};
-    auto slices = std::make_shared<ProductSlices>(std::move(rows));
-    const qsizetype sliceRows = std::max<qsizetype>(1, cut.rows);
-    auto slice = [db, slices, sliceRows]() -> Future<bool> {
-      return db->write({QStringLiteral("products"), QStringLiteral("product_pack_items")},
-                       [slices, sliceRows](db::SqliteConnection& c) { return slices->write(c, sliceRows); });
+    auto slices = std::make_shared<ProductSlices>(std::move(rows), cut.rows);
+    // Queued once its rows are converted: the worker never waits for the conversion.
+    auto slice = [db, slices]() -> Future<bool> {
+      return thenOnUi(slices->ready(), db.get(), [db, slices] {
+        return db->write({QStringLiteral("products"), QStringLiteral("product_pack_items")},
+                         [slices](db::SqliteConnection& c) { return slices->write(c); });
+      });
     };
     return thenOnUi(writeInSlices(db.get(), std::move(slice), cut.between), db.get(),
                     [slices] { return slices->complete(); });
