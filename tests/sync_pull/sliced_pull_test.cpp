@@ -1,6 +1,7 @@
 // A large products pull is written in slices of their own: another write waits for one
 // slice at most, and the watermark moves only once the last slice is in.
 #include "database/app_database.h"
+#include "database/worker/query_executor.h"
 #include "database/worker/typed_rows.h"
 #include "features/sync_engine/presentation/providers/sync_runner_providers.h"
 #include "sync_pull_fixture.h"
@@ -100,6 +101,10 @@ TEST_F(SlicedPullTest, AnotherWriteQueuedDuringThePullRunsBetweenTwoSlices) {
     });
     onUi(seen, &context, [&](std::int64_t) { finished.push_back(QStringLiteral("write")); }, [](const Failure&) {});
   };
+  // Watched queries hear of the catalogue once, when the last slice is in.
+  int announced = 0;
+  QObject::connect(&database().executor(), &db::QueryExecutor::tablesChanged, &context,
+                   [&](const QSet<QString>& tables) { announced += tables.contains(QStringLiteral("products")); });
   auto outcome = runner().runEntity(QStringLiteral("products"), kOrg);
   onUi(outcome, &context, [&](const std::optional<SyncOutcome>&) { finished.push_back(QStringLiteral("pull")); },
        [](const Failure&) {});
@@ -110,6 +115,7 @@ TEST_F(SlicedPullTest, AnotherWriteQueuedDuringThePullRunsBetweenTwoSlices) {
   EXPECT_EQ(seen.result(), 2000);  // one slice (p-0, of the first pull, among them)
   EXPECT_TRUE(waitUntil([&] { return finished.size() == 2; }));
   EXPECT_EQ(finished, (std::vector<QString>{QStringLiteral("write"), QStringLiteral("pull")}));
+  EXPECT_EQ(announced, 1);
 
   EXPECT_EQ(count(QStringLiteral("products")), kMany);
   EXPECT_EQ(queryOne(QStringLiteral("SELECT group_concat(pack_product_id || '>' || component_product_id, ' ') FROM "

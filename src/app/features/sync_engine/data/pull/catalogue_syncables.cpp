@@ -270,8 +270,24 @@ class ProductSlices {
   // Finished once the next slice can be written without waiting for the conversion.
   Future<void> ready() const { return rowsDone_ ? readyFuture() : rows_.ready(sliceChunks_); }
 
-  // One slice; whether another slice is needed.
+  // One slice; whether another slice is needed. The last one announces the products and
+  // their components to watched queries for all the slices (the counter's categories are
+  // counted over the whole catalogue: after every slice, that would be hundreds of full
+  // counts in a million-product pull).
   bool write(db::SqliteConnection& c) {
+    const bool more = writeSlice(c);
+    if (!more) {
+      c.markChanged(QStringLiteral("products"));
+      c.markChanged(QStringLiteral("product_pack_items"));
+    }
+    return more;
+  }
+
+  // False when a pack's components could not be replaced (the pull stopped there).
+  bool complete() const { return complete_; }
+
+ private:
+  bool writeSlice(db::SqliteConnection& c) {
     const qsizetype sliceRows = sliceRows_;
     if (!rowsDone_) {
       writeProducts(c);
@@ -296,10 +312,6 @@ class ProductSlices {
     return hasPackWork();
   }
 
-  // False when a pack's components could not be replaced (the pull stopped there).
-  bool complete() const { return complete_; }
-
- private:
   bool hasPackWork() const { return plainAt_ < plain_.size() || orderedAt_ < ordered_.size(); }
 
   void writeProducts(db::SqliteConnection& c) {
@@ -545,8 +557,7 @@ std::shared_ptr<Syncable> makeProductsSyncable(const CatalogueSyncDeps& deps) {
     // Queued once its rows are converted: the worker never waits for the conversion.
     auto slice = [db, slices]() -> Future<bool> {
       return thenOnUi(slices->ready(), db.get(), [db, slices] {
-        return db->write({QStringLiteral("products"), QStringLiteral("product_pack_items")},
-                         [slices](db::SqliteConnection& c) { return slices->write(c); });
+        return db->write({}, [slices](db::SqliteConnection& c) { return slices->write(c); });
       });
     };
     return thenOnUi(writeInSlices(db.get(), std::move(slice), cut.between), db.get(),
