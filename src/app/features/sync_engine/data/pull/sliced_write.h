@@ -21,7 +21,9 @@ namespace morvia {
 // How a large pull is cut into transactions.
 struct PullSlicing {
   // The most rows one transaction writes (the products: rounded up to whole chunks of
-  // their conversion, 2,000 products each, and at most the four that may wait).
+  // their conversion, 2,000 products each, and at most the four that may wait). Each
+  // slice costs a commit and its own fill of the search index: against one transaction,
+  // a 100,000-product pull took between a third and a half longer in a debug build.
   qsizetype rows = 4000;
   // Called on the UI thread between two slices, once the first of them has committed,
   // with the number of slices committed so far. A throw ends the pull there as a failure
