@@ -5,6 +5,16 @@
 // "max_ui_busy_ms" is the most processor time the thread spent within one gap, which a
 // loaded machine does not inflate. The argument is the number of other cores kept busy
 // (spinning threads) while the pull runs: a till also runs other programs.
+//
+// BM_ProductsPull_WritesAndMemory pulls a large catalogue (the argument: products) while
+// the device record is saved again and again, as enrolment saves it: "write_wait_median_ms"
+// and "write_wait_max_ms" are how long one save made while the slices were being written
+// took from its call to its result on the UI thread, to be held against "slice_median_ms"
+// and "slice_max_ms", the time from one slice's end to the next one's (a save waits for
+// one slice at most; before, it waited for the whole write). "rss_before_mb", "rss_peak_mb" and
+// "rss_after_mb" are the process's anonymous resident memory (RssAnon) before the pull,
+// at its highest during it, and once the pull and what it left to the background pool are
+// done. MORVIA_BENCH_PULL_MILLION=1 adds a run of 1,000,000 products.
 #include "bench_catalogue.h"
 #include "core/grpc/client_channel.h"
 #include "core/grpc/grpc_providers.h"
@@ -14,25 +24,33 @@
 #include "core/security/signing_material_vault.h"
 #include "core/session/session_local_datasource.h"
 #include "database/app_database.h"
+#include "database/daos/device_info_dao.h"
 #include "database/daos/products_dao.h"
 #include "database/database_providers.h"
 #include "features/sync_engine/presentation/providers/sync_runner_providers.h"
 #include "grpc/grpc_test_server.h"
 #include "grpc/sync_pull_messages.h"
+#include "platform/background_pool.h"
 #include "test_preferences.h"
 #include "ui_watchdog.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 
 #include <benchmark/benchmark.h>
 #include <grpcpp/channel.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -41,10 +59,15 @@ using namespace morvia::bench;
 
 namespace {
 
-const product::ListProductsResponse& pulledAnswer() {
-  static const product::ListProductsResponse answer = test::syncProducts(kProducts);
-  return answer;
+// The answer of `count` products, made once per size.
+const product::ListProductsResponse& pulledAnswer(int count) {
+  static std::map<int, product::ListProductsResponse> answers;
+  auto it = answers.find(count);
+  if (it == answers.end()) it = answers.emplace(count, test::syncProducts(count)).first;
+  return it->second;
 }
+
+const product::ListProductsResponse& pulledAnswer() { return pulledAnswer(kProducts); }
 
 test::GrpcTestServer& benchServer() {
   static test::GrpcTestServer* server = [] {
@@ -159,7 +182,147 @@ void BM_ProductsUpsert_Bare(benchmark::State& state) {
   }
 }
 
+// The process's anonymous resident memory (RssAnon), in megabytes.
+double rssAnonMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("RssAnon:", 0) == 0) return std::strtod(line.c_str() + 8, nullptr) / 1024.0;
+  }
+  return 0;
+}
+
+// Samples RssAnon every few milliseconds until destroyed; keeps the highest.
+class RssPeak {
+ public:
+  RssPeak() : peak_(rssAnonMb()), thread_([this] {
+    while (!stop_.load()) {
+      const double now = rssAnonMb();
+      double seen = peak_.load();
+      while (now > seen && !peak_.compare_exchange_weak(seen, now)) {
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }) {}
+  ~RssPeak() {
+    stop_ = true;
+    thread_.join();
+  }
+  double peak() const { return peak_.load(); }
+
+ private:
+  std::atomic<double> peak_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void BM_ProductsPull_WritesAndMemory(benchmark::State& state) {
+  app();
+  const int count = static_cast<int>(state.range(0));
+  auto& server = benchServer();
+  server.reply(test::kProductsSyncPath, pulledAnswer(count));
+  std::vector<double> waits;
+  std::vector<double> slices;
+  double before = 0;
+  double peak = 0;
+  double after = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    auto prefs = std::make_shared<test::TestPreferences>();
+    auto scope = std::make_unique<Scope>();
+    auto channel = server.channel();
+    channel->channelForCall()->WaitForConnected(std::chrono::system_clock::now() + std::chrono::seconds(10));
+    scope->overrideValue(grpcChannelProvider, channel);
+    scope->overrideValue(sessionLocalDatasourceProvider,
+                         std::make_shared<SessionLocalDatasource>([prefs] { return prefs.get(); }));
+    scope->overrideValue<platform::PreferencesService>(preferencesServiceProvider, prefs);
+    scope->overrideValue(db::databasePathProvider, std::make_shared<QString>(dir.filePath(QStringLiteral("pull.sqlite"))));
+    scope->overrideValue(signingMaterialVaultProvider, std::make_shared<SigningMaterialVault>(nullptr));
+    // The program's slicing, with the time between slices written down.
+    QElapsedTimer sinceSlice;
+    auto slicing = std::make_shared<PullSlicing>();
+    bool writing = false;
+    slicing->between = [&](int written) {
+      if (written > 1) slices.push_back(sinceSlice.nsecsElapsed() / 1e6);
+      sinceSlice.restart();
+      writing = true;
+    };
+    scope->overrideValue(pullSlicingProvider, slicing);
+    auto runner = scope->read(syncRunnerProvider);
+    auto database = scope->read(db::appDatabaseProvider);
+    roundTrip(database->productsDao().countByOrg(kOrg));  // the file is open
+    db::DeviceInfoDao devices(*database);
+    const db::DeviceInfoLocalCompanion record{.id = QStringLiteral("device-1"), .storeId = QStringLiteral("store-1"),
+                                              .name = QStringLiteral("Caja 1"),
+                                              .certFingerprint = QStringLiteral("ab:cd"),
+                                              .createdAt = QStringLiteral("2026-02-10T09:00:00Z")};
+    before = rssAnonMb();
+    auto sampler = std::make_unique<RssPeak>();
+    state.ResumeTiming();
+
+    auto outcome = runner->runEntity(QStringLiteral("products"), kOrg);
+    // One save at a time, the next a few milliseconds after the last one answered.
+    QObject context;
+    bool saving = false;
+    bool savedWhileWriting = false;
+    QElapsedTimer saveClock;
+    QTimer saves;
+    saves.setInterval(5);
+    QObject::connect(&saves, &QTimer::timeout, [&] {
+      if (saving || outcome.isFinished()) return;
+      saving = true;
+      savedWhileWriting = writing;
+      saveClock.restart();
+      onUi(
+          devices.save(record), &context,
+          [&] {
+            if (savedWhileWriting) waits.push_back(saveClock.nsecsElapsed() / 1e6);
+            saving = false;
+          },
+          [&](const Failure&) { saving = false; });
+    });
+    saveClock.start();
+    saves.start();
+    longestBlockUntil([&] { return outcome.isFinished() && !saving; });
+    saves.stop();
+
+    state.PauseTiming();
+    if (!outcome.result() || outcome.result()->applied != count) state.SkipWithError("the pull did not apply every row");
+    // What the pull left to the pool (the answer freed, the memory handed back) is done.
+    backgroundPool()->waitForDone();
+    peak = std::max(peak, sampler->peak());
+    sampler.reset();
+    after = rssAnonMb();
+    database.reset();
+    runner.reset();
+    scope.reset();
+    state.ResumeTiming();
+  }
+  server.reply(test::kProductsSyncPath, pulledAnswer());  // what the other benchmarks pull
+  state.counters["write_wait_median_ms"] = median(waits);
+  state.counters["write_wait_max_ms"] = waits.empty() ? 0 : *std::max_element(waits.begin(), waits.end());
+  state.counters["writes"] = double(waits.size());
+  state.counters["slice_median_ms"] = median(slices);
+  state.counters["slice_max_ms"] = slices.empty() ? 0 : *std::max_element(slices.begin(), slices.end());
+  state.counters["rss_before_mb"] = before;
+  state.counters["rss_peak_mb"] = peak;
+  state.counters["rss_after_mb"] = after;
+}
+
+void largePullSizes(benchmark::internal::Benchmark* b) {
+  b->Arg(kProducts);
+  if (const char* million = std::getenv("MORVIA_BENCH_PULL_MILLION"); million && *million == '1') b->Arg(1000000);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ProductsPull_WritesAndMemory)->Apply(largePullSizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ProductsUpsert_Bare)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ProductsPull_FromServer)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);

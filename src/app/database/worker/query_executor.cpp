@@ -73,8 +73,13 @@ void QueryExecutor::inTransaction(SqliteConnection& c, const TableSet& tables, c
     throw;
   }
   TableSet changed = tables;
-  changed.unite(c.takeTouched());
-  if (c.totalChanges() == before) return;
+  // A table the job marked is published even when this transaction changed no row: a
+  // write done in several transactions (the catalogue pull's slices) declares nothing
+  // up front and marks its tables in the last one, so watched queries re-run once for
+  // all of it rather than after every slice.
+  const TableSet marked = c.takeTouched();
+  changed.unite(marked);
+  if (c.totalChanges() == before && marked.isEmpty()) return;
   if (deferred) {
     c.leftUnsynced(changed);
     return;

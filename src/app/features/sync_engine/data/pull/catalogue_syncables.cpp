@@ -23,10 +23,17 @@
 #include "features/promotions/data/promotion_grpc_datasource.h"
 #include "features/catalog/domain/catalog_exceptions.h"
 #include "features/sync_engine/data/pull/row_feed.h"
+#include "features/sync_engine/data/pull/sliced_write.h"
 #include "features/sync_engine/data/pull/watermark_pull.h"
 #include "platform/background_pool.h"
+#include "platform/freed_memory.h"
 #include "platform/future.h"
 #include "platform/preferences_service.h"
+
+#include <QtCore/QSet>
+#include <QtCore/QThreadPool>
+
+#include <algorithm>
 
 namespace morvia {
 
@@ -59,16 +66,21 @@ QDateTime pullRowTime(const std::string& updatedAt, const QDateTime& now, std::o
 // The same for an answer converted in chunks into a feed: the batch (with the number of
 // received entities) is handed over as soon as the answer is there, and the pool thread
 // goes on converting while the writer takes the chunks. `convert(answer, feed, newest)`
-// pushes every chunk and closes the feed.
+// pushes every chunk and closes the feed. The answer is taken out of the call's future
+// and freed as soon as it is converted (on this thread, which parsed none of it but
+// walked all of it). For an answer of at least `largeRows` entities, `whenLargeGone` runs
+// once both the conversion and the writer are done with it.
 template <class Chunk, class Response, class Count, class Convert, class MapFailure>
 Future<PulledBatch<RowFeedReader<Chunk>>> pullStreamed(QFuture<Response> call, std::size_t chunksWaiting, Count count,
-                                                        Convert convert, MapFailure mapFailure) {
+                                                        Convert convert, MapFailure mapFailure, qsizetype largeRows,
+                                                        std::function<void()> whenLargeGone) {
   using Batch = PulledBatch<RowFeedReader<Chunk>>;
   auto promise = std::make_shared<QPromise<Batch>>();
   promise->start();
   QFuture<Batch> batchFuture = promise->future();
   call.then(backgroundPool(), [promise, chunksWaiting, count = std::move(count), convert = std::move(convert),
-                                      mapFailure = std::move(mapFailure)](QFuture<Response> done) {
+                                      mapFailure = std::move(mapFailure), largeRows,
+                                      whenLargeGone = std::move(whenLargeGone)](QFuture<Response> done) mutable {
     try {
       try {
         done.waitForFinished();
@@ -82,22 +94,35 @@ Future<PulledBatch<RowFeedReader<Chunk>>> pullStreamed(QFuture<Response> call, s
       promise->finish();
       return;
     }
-    // Read in place: a copy of a whole catalogue's answer would cost as much as its parse.
-    const Response& answer = *done.constBegin();
-    auto feed = std::make_shared<RowFeed<Chunk>>(chunksWaiting);
-    Batch batch;
-    *batch.rows = RowFeedReader<Chunk>(feed);
-    batch.received = count(answer);
-    const auto newest = batch.newest;
-    const bool nothing = batch.received == 0;
-    promise->addResult(std::move(batch));
-    promise->finish();
-    if (nothing) return;
-    try {
-      convert(answer, *feed, *newest);
-    } catch (...) {
-      feed->fail(std::current_exception());
+    std::shared_ptr<RowFeed<Chunk>> feed;
+    {
+      // Swapped out of the call's result, not copied (a copy of a whole catalogue's answer
+      // would cost as much as its parse), so that it is freed at the end of this block
+      // instead of whenever the last copy of the future goes. Nothing else reads that
+      // result. Not QFuture::takeResult: it resets the future's state, and the call's
+      // promise, released later on gRPC's thread, then takes it for unfinished and runs
+      // this continuation a second time.
+      Response answer;
+      answer.Swap(const_cast<Response*>(&*done.constBegin()));
+      const bool large = count(answer) >= largeRows;
+      feed = std::make_shared<RowFeed<Chunk>>(chunksWaiting, large ? std::move(whenLargeGone) : std::function<void()>());
+      Batch batch;
+      *batch.rows = RowFeedReader<Chunk>(feed);
+      batch.received = count(answer);
+      const auto newest = batch.newest;
+      const bool nothing = batch.received == 0;
+      promise->addResult(std::move(batch));
+      promise->finish();
+      promise.reset();
+      if (!nothing) {
+        try {
+          convert(answer, *feed, *newest);
+        } catch (...) {
+          feed->fail(std::current_exception());
+        }
+      }
     }
+    feed.reset();
   });
   return batchFuture;
 }
@@ -224,6 +249,126 @@ void convertProducts(const product::ListProductsResponse& answer, const QDateTim
   if (!chunk.products.isEmpty() && !feed.push(std::move(chunk))) return;
   feed.close();
 }
+
+// An answer this large leaves hundreds of megabytes of free heap behind it (a million
+// products: about 500 MB), which is handed back to the system once the pull is done.
+constexpr qsizetype kLargeProductAnswer = 10 * kProductChunkRows;
+
+// The products' write, slice by slice (see sliced_write.h): the products of the answer
+// in slices of a bounded number of rows, then the pack components. Runs on the database
+// worker, one slice per job; the jobs follow one another, never overlap.
+class ProductSlices {
+ public:
+  // Products are written in whole chunks of conversion: `sliceRows` rounded up to them,
+  // at most as many as may wait in the feed.
+  ProductSlices(ProductRows rows, qsizetype sliceRows)
+      : rows_(std::move(rows)),
+        sliceRows_(std::max<qsizetype>(1, sliceRows)),
+        sliceChunks_(std::clamp<std::size_t>(std::size_t((sliceRows_ + kProductChunkRows - 1) / kProductChunkRows), 1,
+                                              kProductChunksWaiting)) {}
+
+  // Finished once the next slice can be written without waiting for the conversion.
+  Future<void> ready() const { return rowsDone_ ? readyFuture() : rows_.ready(sliceChunks_); }
+
+  // One slice; whether another slice is needed. The last one announces the products and
+  // their components to watched queries for all the slices (the counter's categories are
+  // counted over the whole catalogue: after every slice, that would be hundreds of full
+  // counts in a million-product pull).
+  bool write(db::SqliteConnection& c) {
+    const bool more = writeSlice(c);
+    if (!more) {
+      c.markChanged(QStringLiteral("products"));
+      c.markChanged(QStringLiteral("product_pack_items"));
+    }
+    return more;
+  }
+
+  // False when a pack's components could not be replaced (the pull stopped there).
+  bool complete() const { return complete_; }
+
+ private:
+  bool writeSlice(db::SqliteConnection& c) {
+    const qsizetype sliceRows = sliceRows_;
+    if (!rowsDone_) {
+      writeProducts(c);
+      return !rowsDone_ || hasPackWork();
+    }
+    if (plainAt_ < plain_.size()) {
+      // Products without components only lose any they had: one statement per slice
+      // (it cannot break a key).
+      const QStringList ids = plain_.mid(plainAt_, sliceRows);
+      plainAt_ += ids.size();
+      c.execute(QStringLiteral("DELETE FROM product_pack_items WHERE pack_product_id") + QLatin1String(db::inIdList),
+                db::jsonList(ids));
+      return hasPackWork();
+    }
+    // Each product's components replaced alone, in the order the answer gave them.
+    const auto slice = ordered_.mid(orderedAt_, sliceRows);
+    orderedAt_ += slice.size();
+    if (!pullReplaceEach(c, slice, [&c](const auto& pack) { db::ProductsDao::replacePackItems(c, pack.first, pack.second); })) {
+      complete_ = false;
+      return false;
+    }
+    return hasPackWork();
+  }
+
+  bool hasPackWork() const { return plainAt_ < plain_.size() || orderedAt_ < ordered_.size(); }
+
+  void writeProducts(db::SqliteConnection& c) {
+    if (!packsLookedUp_) {
+      // With no component stored at all (a first pull) a product without any has
+      // nothing to lose, and the id list of a whole catalogue is not worth keeping.
+      packsStored_ = db::selectInt(c, QStringLiteral("SELECT EXISTS(SELECT 1 FROM product_pack_items)")) != 0;
+      packsLookedUp_ = true;
+    }
+    // The slice's new products reach the search index together, at its end, and every
+    // committed slice leaves the index whole.
+    const auto indexBound = db::beginBulkProductIndexing(c);
+    for (std::size_t taken = 0; taken < sliceChunks_; ++taken) {
+      std::optional<ProductChunk> chunk = rows_.next();
+      if (!chunk) {
+        rowsDone_ = true;
+        break;
+      }
+      db::ProductsDao::upsertAll(c, chunk->products);
+      for (auto& pack : chunk->packs) {
+        if (!pack.second.isEmpty()) {
+          packIds_.insert(pack.first);
+          ordered_.append(std::move(pack));
+        } else if (packIds_.contains(pack.first)) {
+          // Came as a pack earlier in this answer: it keeps its place in the ordered loop.
+          ordered_.append(std::move(pack));
+        } else if (packsStored_) {
+          plain_.append(pack.first);
+        }
+      }
+      rows_.giveBack(std::move(*chunk));
+    }
+    // The last chunk taken: no slice of its own just to hear that nothing follows.
+    if (!rowsDone_ && rows_.drained() && !rows_.next()) rowsDone_ = true;
+    db::endBulkProductIndexing(c, indexBound);
+    if (rowsDone_) {
+      // A product that came plain and later as a pack ends with the pack's components.
+      plain_.removeIf([this](const QString& id) { return packIds_.contains(id); });
+      packIds_ = {};
+      // The writer's end of the feed goes: the converter is done with it too.
+      rows_ = {};
+    }
+  }
+
+  ProductRows rows_;
+  const qsizetype sliceRows_;
+  const std::size_t sliceChunks_;
+  bool rowsDone_ = false;
+  bool packsLookedUp_ = false;
+  bool packsStored_ = false;
+  QSet<QString> packIds_;
+  QStringList plain_;
+  qsizetype plainAt_ = 0;
+  QList<std::pair<QString, QList<db::ProductPackItemsCompanion>>> ordered_;
+  qsizetype orderedAt_ = 0;
+  bool complete_ = true;
+};
 
 // ---- services -------------------------------------------------------------------------
 
@@ -399,45 +544,24 @@ std::shared_ptr<Syncable> makeProductsSyncable(const CatalogueSyncDeps& deps) {
         [](const product::ListProductsResponse& answer) { return qsizetype(answer.products_size()); },
         [clock](const product::ListProductsResponse& answer, RowFeed<ProductChunk>& feed,
                 std::optional<WatermarkTime>& newest) { convertProducts(answer, clock->now(), feed, newest); },
-        [](const Failure& f) { throwProductFailure(f); });
+        [](const Failure& f) { throwProductFailure(f); }, kLargeProductAnswer,
+        [] { backgroundPool()->start([] { returnFreedMemory(); }); });
   };
-  steps.write = [db = deps.database](ProductRows rows) {
-    // The products chunk by chunk as they are converted, all in this one transaction;
-    // then each product's components replaced alone.
-    return db->write({QStringLiteral("products"), QStringLiteral("product_pack_items")},
-                     [rows = std::move(rows)](db::SqliteConnection& c) {
-                       QList<std::pair<QString, QList<db::ProductPackItemsCompanion>>> packs;
-                       // New products reach the search index together, once all are written.
-                       const auto indexBound = db::beginBulkProductIndexing(c);
-                       while (std::optional<ProductChunk> chunk = rows.next()) {
-                         db::ProductsDao::upsertAll(c, chunk->products);
-                         packs.append(std::move(chunk->packs));
-                         rows.giveBack(std::move(*chunk));
-                       }
-                       db::endBulkProductIndexing(c, indexBound);
-                       // Products without components only lose any they had: one statement
-                       // for all of them (it cannot break a key). A product that also came
-                       // as a pack in this answer keeps its place in the ordered loop.
-                       QSet<QString> packIds;
-                       for (const auto& pack : packs)
-                         if (!pack.second.isEmpty()) packIds.insert(pack.first);
-                       QStringList plain;
-                       QList<std::pair<QString, QList<db::ProductPackItemsCompanion>>> ordered;
-                       for (const auto& pack : packs) {
-                         if (pack.second.isEmpty() && !packIds.contains(pack.first)) plain.append(pack.first);
-                         else ordered.append(pack);
-                       }
-                       // With no component stored at all (a first pull) there is nothing to
-                       // lose, and the id list of a whole catalogue is not worth building.
-                       if (!plain.isEmpty() &&
-                           db::selectInt(c, QStringLiteral("SELECT EXISTS(SELECT 1 FROM product_pack_items)")) != 0)
-                         c.execute(QStringLiteral("DELETE FROM product_pack_items WHERE pack_product_id") +
-                                       QLatin1String(db::inIdList),
-                                   db::jsonList(plain));
-                       return pullReplaceEach(c, ordered, [&c](const auto& pack) {
-                         db::ProductsDao::replacePackItems(c, pack.first, pack.second);
-                       });
-                     });
+  steps.write = [db = deps.database, slicing = deps.slicing](ProductRows rows) -> Future<bool> {
+    // Slices of their own, so that a sale or the device record saved at enrolment waits
+    // for one slice at most rather than for the whole catalogue; the watermark moves only
+    // once the last one is in, so a pull cut halfway is redone from the old mark (the
+    // rows are upserted: written twice, they are there once).
+    const PullSlicing cut = slicing ? *slicing : PullSlicing{};
+    auto slices = std::make_shared<ProductSlices>(std::move(rows), cut.rows);
+    // Queued once its rows are converted: the worker never waits for the conversion.
+    auto slice = [db, slices]() -> Future<bool> {
+      return thenOnUi(slices->ready(), db.get(), [db, slices] {
+        return db->write({}, [slices](db::SqliteConnection& c) { return slices->write(c); });
+      });
+    };
+    return thenOnUi(writeInSlices(db.get(), std::move(slice), cut.between), db.get(),
+                    [slices] { return slices->complete(); });
   };
   steps.isOwnFailure = [](const Failure& f) { return f.is<ProductException>(); };
   steps.unexpectedText = QStringLiteral("Error inesperado al sincronizar el catálogo.");

@@ -1,7 +1,8 @@
 #pragma once
 // The pull shared by the catalogue entities: by watermark, the server's rows winning.
-// Received rows are turned into change sets off the UI thread, written in one batch,
-// and the watermark moves to the newest update time among them. A remote or write
+// Received rows are turned into change sets off the UI thread and written (in one
+// transaction, or for the products in slices of their own), and only once all of them
+// are in does the watermark move to the newest update time among them. A remote or write
 // failure becomes the outcome's error; the watermark then keeps its old value. A failing
 // local read before the call reaches the caller.
 #include "core/providers/future_steps.h"

@@ -15,10 +15,14 @@
 
 namespace morvia {
 
+const Provider<PullSlicing> pullSlicingProvider{[](Scope&) { return std::make_shared<PullSlicing>(); },
+                                                "pullSlicingProvider"};
+
 const Provider<SyncRegistry> syncRegistryProvider{
     [](Scope& scope) {
       const CatalogueSyncDeps deps{scope.read(apiClientsProvider), scope.read(db::appDatabaseProvider),
-                                   scope.read(clockProvider), scope.read(preferencesServiceProvider)};
+                                   scope.read(clockProvider), scope.read(preferencesServiceProvider),
+                                   scope.read(pullSlicingProvider)};
       return std::make_shared<SyncRegistry>(SyncRegistry{
           makeBrandsSyncable(deps),
           makeProductsSyncable(deps),

@@ -1,12 +1,15 @@
 #pragma once
 // The process-wide runner of the pulls and what it is built from.
 #include "core/providers/scope.h"
+#include "features/sync_engine/data/pull/sliced_write.h"
 #include "features/sync_engine/domain/runner/sync_runner.h"
 
 namespace morvia {
 
 class EntityVersionsStore;
 
+// How the products pull is cut into transactions: the default slices, nothing between.
+extern const Provider<PullSlicing> pullSlicingProvider;
 // The eight replicated entities, in pull order.
 extern const Provider<SyncRegistry> syncRegistryProvider;
 // Effects by entity name; features that own an effect entity override this with theirs.
