@@ -520,6 +520,8 @@ TEST_F(PricePagesTest, ALongListShowsPagesOfRowsAndKeepsThePricesTypedOnAnyPage)
   EXPECT_EQ(rowsBuilt(), 3 * PagedRowList::kPageSize) << "the pages shown, never the whole list";
   ASSERT_NE(panel->rowFor(refOf(120)), nullptr);
   typePrice(panel->rowFor(refOf(120)), "2500");
+  EXPECT_TRUE(page->window()->grab().save(
+      qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) + QStringLiteral("/morvia_price_list_editor_pages.png")));
   EXPECT_EQ(panel->rowFor(refOf(3))->priceField()->lineEdit()->text(), "1.500");
 
   // A search finds an item beyond the pages shown, and one with its typed price.
