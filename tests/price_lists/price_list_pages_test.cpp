@@ -476,6 +476,8 @@ TEST_F(PricePagesTest, AListNameWithLineBreaksIsOneLineOfItsTile) {
   EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << "cut to the tile's width";
   EXPECT_LE(title->height(), title->fontMetrics().lineSpacing() + 8);
   EXPECT_LE(tab->listTiles()[0]->width(), 900);
+  EXPECT_TRUE(tab->window()->grab().save(qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) +
+                                         QStringLiteral("/morvia_item_prices_long_name.png")));
 }
 
 // A list of 5,000 prices: the editor builds the rows of the pages shown, not one per

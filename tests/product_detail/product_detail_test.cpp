@@ -273,6 +273,8 @@ TEST_F(ProductDetailTest, LongStoreAndLocationNamesStayWithinTheStockTab) {
   EXPECT_LE(origin->width(), tab->width());
   EXPECT_FALSE(origin->itemText(0).contains('\n'));
   EXPECT_LT(origin->itemText(0).size(), 200) << "a choice holds the start of the name";
+  EXPECT_TRUE(tab->window()->grab().save(qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) +
+                                         QStringLiteral("/morvia_product_stock_long_names.png")));
 }
 
 // "Ingresar ajuste" on a product the store holds no stock of opens the adjustment sheet
