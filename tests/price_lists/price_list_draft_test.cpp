@@ -73,6 +73,8 @@ TEST(PriceListDraft, EditsAndRemovalsOfManyItemsKeepEachItemsPrice) {
   EXPECT_TRUE(d.effectiveRemoves().isEmpty());
   EXPECT_EQ(d.changedPrices().size(), 299);
   EXPECT_EQ(d.ownRefs().size(), 3 + 298);
+  EXPECT_EQ(d.ownCount(), 3 + 298);
+  EXPECT_EQ(d.remove({kCoffee}).ownCount(), 2 + 298);
   EXPECT_EQ(base, PriceListDraft::fromEntity(list)) << "every change gave a new draft";
 }
 

@@ -176,6 +176,14 @@ QList<PriceItemRef> PriceListDraft::ownRefs() const {
   return refs;
 }
 
+qsizetype PriceListDraft::ownCount() const {
+  // Only saved items are ever removed.
+  qsizetype count = saved_.size() - removed_.size();
+  for (const auto& edit : edits_)
+    if (!savedAt_.contains(edit.first)) ++count;
+  return count;
+}
+
 PriceListEntity PriceListDraft::asLoaded() const {
   PriceListEntity list;
   list.id = id_.value_or(QString());

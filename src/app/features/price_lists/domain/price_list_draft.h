@@ -60,6 +60,8 @@ class PriceListDraft {
   bool headerChanged() const;
   bool isDirty() const;
   QList<PriceItemRef> ownRefs() const;
+  // How many those are, without listing them.
+  qsizetype ownCount() const;
 
   // The list as loaded: id, loaded name, tax flag and stores, the number of saved
   // entries and no entries (what the delete confirmation names).

@@ -96,7 +96,7 @@ int pendingCount(const PriceListDraft& draft) {
 
 EditorSummary editorSummary(const PriceListDraft& draft) {
   EditorSummary s;
-  s.plain = counted(draft.ownRefs().size(), "precio propio", "precios propios") + QStringLiteral(" · ") +
+  s.plain = counted(draft.ownCount(), "precio propio", "precios propios") + QStringLiteral(" · ") +
             counted(draft.storeIds().size(), "sucursal", "sucursales") + QStringLiteral(" · ") +
             (draft.includeTax() ? QStringLiteral("con IVA") : QStringLiteral("en neto"));
   const int pending = pendingCount(draft);

@@ -301,7 +301,7 @@ void PriceListItemPanel::render() {
   }
   rendering_ = true;
   const auto* state = editorState();
-  const int ownCount = state ? static_cast<int>(state->draft.ownRefs().size()) : 0;
+  const int ownCount = state ? static_cast<int>(state->draft.ownCount()) : 0;
   if (ownCount != shownOwnCount_) makeModeSwitch(ownCount);
   search_->setPlaceholderText(mode_ == Mode::own ? QStringLiteral("Filtrar los precios de la lista…")
                                                  : QStringLiteral("Buscar en el catálogo para agregar…"));
