@@ -44,6 +44,40 @@ TEST(PriceListDraft, SavedAndCurrentPrices) {
   EXPECT_TRUE(d.setPrice(kTea, 999).changedPrices().isEmpty());
 }
 
+// Edits, removals and a list's repeated entries found by index: each item's price stays
+// its own through a bulk change, a removal between edits and an item priced again.
+TEST(PriceListDraft, EditsAndRemovalsOfManyItemsKeepEachItemsPrice) {
+  auto list = savedList();
+  list.entries.append({kCoffee, 500000, 420000});  // a repeated entry: the first counts
+  const auto base = PriceListDraft::fromEntity(list);
+  EXPECT_EQ(base.saved().size(), 3);
+  EXPECT_EQ(base.savedPesos(kCoffee), 1990);
+
+  Prices bulk;
+  for (int i = 0; i < 300; ++i) bulk.append({PriceItemRef::product(QStringLiteral("x%1").arg(i)), 1000 + i});
+  bulk.append({kTea, 1200});
+  auto d = base.setPrices(bulk);
+  // Items removed in the middle of the edits: the edits after them keep their prices.
+  d = d.remove({PriceItemRef::product("x10"), kTea, PriceItemRef::product("x150")});
+  EXPECT_EQ(d.editOf(PriceItemRef::product("x10")), std::nullopt);
+  EXPECT_EQ(d.editOf(PriceItemRef::product("x11")), 1011);
+  EXPECT_EQ(d.editOf(PriceItemRef::product("x299")), 1299);
+  EXPECT_TRUE(d.isRemoved(kTea));
+  EXPECT_FALSE(d.isRemoved(PriceItemRef::product("x150"))) << "never saved: only its edit goes";
+  // A removed item priced again is an edit, no longer a removal.
+  d = d.setPrice(kTea, 1300).setPrice(PriceItemRef::product("x11"), 2000);
+  EXPECT_FALSE(d.isRemoved(kTea));
+  EXPECT_EQ(d.currentPesos(kTea), 1300);
+  EXPECT_EQ(d.editOf(PriceItemRef::product("x11")), 2000);
+  EXPECT_EQ(d.edits().size(), 299);
+  EXPECT_TRUE(d.effectiveRemoves().isEmpty());
+  EXPECT_EQ(d.changedPrices().size(), 299);
+  EXPECT_EQ(d.ownRefs().size(), 3 + 298);
+  EXPECT_EQ(d.ownCount(), 3 + 298);
+  EXPECT_EQ(d.remove({kCoffee}).ownCount(), 2 + 298);
+  EXPECT_EQ(base, PriceListDraft::fromEntity(list)) << "every change gave a new draft";
+}
+
 TEST(PriceListDraft, ChangeTrackingTable) {
   const auto base = PriceListDraft::fromEntity(savedList());
   struct Case {

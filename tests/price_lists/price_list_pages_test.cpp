@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/clp_price_field.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/initial_focus.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/paged_rows.h"
@@ -43,6 +44,7 @@
 #include <QtWidgets/QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace morvia::test {
@@ -454,6 +456,119 @@ TEST_F(PricePagesTest, ItemViewsShowListPrices) {
   ASSERT_EQ(tab->listTiles().size(), 2);
   EXPECT_EQ(tab->listTiles()[0]->findChild<QLabel*>("TileDiff")->text(), "+20%");
   EXPECT_EQ(tab->listTiles()[1]->findChild<QLabel*>("TileSubtitle")->text(), "Sin sucursales: no se aplica");
+}
+
+// A list's name keeps whatever lines the server sent it with: its tile shows it on one
+// line, as plain text, cut with an ellipsis to the tile's width.
+TEST_F(PricePagesTest, AListNameWithLineBreaksIsOneLineOfItsTile) {
+  QStringList lines;
+  for (int i = 0; i < 220; ++i) lines << QStringLiteral("<b>Mayorista %1</b>").arg(i);
+  api->itemPrices = {{"L2", lines.join('\n'), {"st3"}, 200000}};
+  auto* tab = new ItemPricesTab(scope, *router, kCoffee, 200000, QString());
+  host(tab, 900);
+  ASSERT_TRUE(waitUntil([&] { return tab->body()->currentIndex() == 2 && tab->listTiles().size() == 1; }));
+  flushEvents();
+  auto* title = tab->listTiles()[0]->findChild<QLabel*>("TileTitle");
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->textFormat(), Qt::PlainText);
+  EXPECT_FALSE(title->text().contains('\n')) << "one line";
+  EXPECT_TRUE(title->text().startsWith("<b>Mayorista 0</b> <b>Mayorista 1</b>")) << title->text().toStdString();
+  EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << "cut to the tile's width";
+  EXPECT_LE(title->height(), title->fontMetrics().lineSpacing() + 8);
+  EXPECT_LE(tab->listTiles()[0]->width(), 900);
+  EXPECT_TRUE(tab->window()->grab().save(qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) +
+                                         QStringLiteral("/morvia_item_prices_long_name.png")));
+}
+
+// A list of 5,000 prices: the editor builds the rows of the pages shown, not one per
+// price. A price typed on the first page, one typed on the third and one still in its
+// field when the rows change all stay in the draft across pages and searches, the discard
+// guard sees them, and the save sends every one.
+TEST_F(PricePagesTest, ALongListShowsPagesOfRowsAndKeepsThePricesTypedOnAnyPage) {
+  const auto refOf = [](int i) { return PriceItemRef::product(QStringLiteral("b%1").arg(i, 4, 10, QLatin1Char('0'))); };
+  PriceListEntity big;
+  big.id = "L9";
+  big.name = "Grande";
+  big.storeIds = {"st2"};
+  for (int i = 0; i < 5000; ++i) {
+    catalog->items.append({refOf(i), QStringLiteral("Producto %1").arg(i, 4, 10, QLatin1Char('0')), "Abarrotes",
+                           100000, 50000, 19, ""});
+    big.entries.append({refOf(i), 110000, 92437});
+  }
+  big.entryCount = 5000;
+  api->lists.insert("L9", big);
+  auto* page = openEditor("L9");
+  auto* panel = page->itemPanel();
+  auto* list = panel->rowList();
+  const auto rowsBuilt = [&] {
+    flushEvents();
+    return page->findChildren<PriceListRow*>().size();
+  };
+  ASSERT_EQ(panel->visibleRows().size(), 5000);
+  list->finishBuilding();
+  EXPECT_EQ(list->shownRows(), PagedRowList::kPageSize);
+  EXPECT_EQ(rowsBuilt(), PagedRowList::kPageSize);
+  EXPECT_EQ(page->findChildren<ClpPriceField*>().size(), PagedRowList::kPageSize);
+
+  // Page 1, then "Cargar más" twice (the button takes the keyboard, so a typed price
+  // commits as it goes), page 3.
+  typePrice(panel->rowFor(refOf(3)), "1500");
+  for (int pages = 2; pages <= 3; ++pages) {
+    ASSERT_TRUE(waitUntil([&] { return list->moreButton()->isVisible(); }));
+    QTest::mouseClick(list->moreButton(), Qt::LeftButton);
+    list->finishBuilding();
+    EXPECT_EQ(list->builtRows(), pages * PagedRowList::kPageSize);
+  }
+  EXPECT_EQ(rowsBuilt(), 3 * PagedRowList::kPageSize) << "the pages shown, never the whole list";
+  ASSERT_NE(panel->rowFor(refOf(120)), nullptr);
+  typePrice(panel->rowFor(refOf(120)), "2500");
+  EXPECT_TRUE(page->window()->grab().save(
+      qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) + QStringLiteral("/morvia_price_list_editor_pages.png")));
+  EXPECT_EQ(panel->rowFor(refOf(3))->priceField()->lineEdit()->text(), "1.500");
+
+  // A search finds an item beyond the pages shown, and one with its typed price.
+  QTest::keyClicks(panel->searchField(), "producto 4999");
+  clock->advance(PriceListItemPanel::kSearchDebounceMs);
+  flushEvents();
+  ASSERT_EQ(panel->visibleRows().size(), 1);
+  ASSERT_NE(panel->rowFor(refOf(4999)), nullptr);
+  panel->searchField()->clearSearch();
+  QTest::keyClicks(panel->searchField(), "0120");
+  clock->advance(PriceListItemPanel::kSearchDebounceMs);
+  flushEvents();
+  ASSERT_EQ(panel->visibleRows().size(), 1);
+  EXPECT_EQ(panel->rowFor(refOf(120))->priceField()->lineEdit()->text(), "2.500");
+  EXPECT_TRUE(panel->rowFor(refOf(120))->subtitleText().endsWith(" · sin guardar"));
+
+  // Back to the whole list, at its first page: the price typed there is still shown.
+  panel->searchField()->clearSearch();
+  clock->advance(PriceListItemPanel::kSearchDebounceMs);
+  flushEvents();
+  ASSERT_EQ(panel->visibleRows().size(), 5000);
+  EXPECT_EQ(list->shownRows(), PagedRowList::kPageSize);
+  EXPECT_EQ(panel->rowFor(refOf(3))->priceField()->lineEdit()->text(), "1.500");
+  EXPECT_LE(rowsBuilt(), PagedRowList::kPageSize);
+
+  // A price still in its field when its row goes (the catalogue chosen by the mode's
+  // pill, which leaves the keyboard where it is) joins the draft first.
+  auto* edit = panel->rowFor(refOf(7))->priceField()->lineEdit();
+  edit->setFocus();
+  flushEvents();
+  edit->selectAll();
+  QTest::keyClicks(edit, "1990");
+  EXPECT_TRUE(pageHasUnsavedChanges(page));
+  panel->setMode(PriceListItemPanel::Mode::all);
+  EXPECT_EQ(page->notifier().state().value().draft.editOf(refOf(7)), 1990);
+  panel->setMode(PriceListItemPanel::Mode::own);
+  flushEvents();
+
+  page->save();
+  ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("ConfirmSavePriceList") != nullptr; }));
+  button(overlay<ModalOverlay>("ConfirmSavePriceList")->content(), "Guardar")->click();
+  ASSERT_TRUE(waitUntil([&] { return SnackBar::current(page) && SnackBar::current(page)->text() == "Lista guardada."; }));
+  QList<std::pair<PriceItemRef, int64_t>> sent = api->lastPrices;
+  std::sort(sent.begin(), sent.end());
+  EXPECT_EQ(sent, (QList<std::pair<PriceItemRef, int64_t>>{{refOf(3), 150000}, {refOf(7), 199000}, {refOf(120), 250000}}));
 }
 
 TEST_F(PricePagesTest, BulkAdjustmentOfTheVisibleSelection) {

@@ -108,13 +108,10 @@ class MapCatalog : public PriceListCatalog {
     return readyFuture(found);
   }
   Future<QList<PriceRowItem>> byRefs(const QList<PriceItemRef>& refs) override {
+    QHash<PriceItemRef, PriceRowItem> byRef;
+    for (const auto& item : items) byRef.insert(item.ref, item);  // the last of a ref, as before
     QList<PriceRowItem> rows;
-    for (const auto& ref : refs) {
-      PriceRowItem row{ref, "?", "", 0, 0, 0, ""};
-      for (const auto& item : items)
-        if (item.ref == ref) row = item;
-      rows << row;
-    }
+    for (const auto& ref : refs) rows << byRef.value(ref, PriceRowItem{ref, "?", "", 0, 0, 0, ""});
     return readyFuture(rows);
   }
 };

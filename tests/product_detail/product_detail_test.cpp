@@ -245,6 +245,38 @@ TEST_F(ProductDetailTest, ATransferInTheHistoryShowsItsRouteWithoutASign) {
             AppTheme::of(tab).colors.onSurfaceVariant);
 }
 
+// Names the server sends as long as it likes, with line breaks and markup: the store's
+// name in the headline and the locations' names in their rows and choices are one line,
+// cut to the tab's width, and the tab never scrolls sideways.
+TEST_F(ProductDetailTest, LongStoreAndLocationNamesStayWithinTheStockTab) {
+  std::string longName;
+  while (longName.size() < 200000) longName += "<b>Almacén</b> Centro\nde la esquina ";
+  auto item = stockItem("flour", 8, 2, {{"BOD", 3}, {"SAL", 5}});
+  item.set_store_name(longName);
+  item.mutable_location_stocks(0)->set_location_name(longName);
+  stockOf(item);
+  auto* tab = stockTab(open("flour"));
+  flushEvents();
+  auto* store = tab->findChild<QLabel*>("StockStoreName");
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->textFormat(), Qt::PlainText);
+  EXPECT_FALSE(store->text().contains('\n')) << "one line";
+  EXPECT_TRUE(store->text().startsWith("<b>Almacén</b> Centro de la esquina"));
+  EXPECT_TRUE(store->text().endsWith(QChar(0x2026))) << "cut with an ellipsis";
+  EXPECT_LE(store->height(), store->fontMetrics().lineSpacing() + 8);
+  auto* area = tab->findChild<QScrollArea*>();
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << "no sideways scroll";
+  EXPECT_LE(tab->findChild<QWidget*>("StockHeadline")->width(), tab->width());
+  auto* origin = tab->findChild<QWidget*>("OriginPicker")->findChild<QComboBox*>();
+  ASSERT_TRUE(origin);
+  EXPECT_LE(origin->width(), tab->width());
+  EXPECT_FALSE(origin->itemText(0).contains('\n'));
+  EXPECT_LT(origin->itemText(0).size(), 200) << "a choice holds the start of the name";
+  EXPECT_TRUE(tab->window()->grab().save(qEnvironmentVariable("MORVIA_TEST_TMP", QDir::tempPath()) +
+                                         QStringLiteral("/morvia_product_stock_long_names.png")));
+}
+
 // "Ingresar ajuste" on a product the store holds no stock of opens the adjustment sheet
 // over the tab with the product chosen; a saved adjustment shows the stock it created.
 TEST_F(ProductDetailTest, AProductWithoutStockOpensTheAdjustmentSheetWithItChosen) {

@@ -409,7 +409,7 @@ TEST_F(StockMovementsTest, AHostileMovementIsCappedElidedAndItsFiguresFit) {
   m->set_quantity(2147483647);
   m->set_stock_before(0);
   m->set_stock_after(2147483647);
-  m->set_notes("<b>nota</b> " + std::string(1 << 20, 'n'));
+  m->set_notes("<b>nota</b>\nsegunda línea " + std::string(1 << 20, 'n'));
   m->set_created_at("2026-03-08T12:30:00Z");
   server.reply(kMovements, movements);
   enrol();
@@ -437,10 +437,10 @@ TEST_F(StockMovementsTest, AHostileMovementIsCappedElidedAndItsFiguresFit) {
   EXPECT_GE(badge->width(), badge->sizeHint().width()) << "every digit shows";
   auto* notes = page->findChild<QLabel*>("MovementNotes");
   ASSERT_TRUE(notes);
-  EXPECT_TRUE(notes->text().startsWith("<b>nota</b>")) << "markup reads as written";
-  EXPECT_LE(notes->text().count('\n'), 1) << "two lines at most";
+  EXPECT_TRUE(notes->text().startsWith("<b>nota</b> segunda línea")) << "markup reads as written";
+  EXPECT_EQ(notes->text().count('\n'), 0) << "one line, its line breaks as spaces";
   EXPECT_TRUE(notes->text().endsWith(QChar(0x2026)));
-  EXPECT_LE(notes->height(), 2 * notes->fontMetrics().lineSpacing() + notes->contentsMargins().top() +
+  EXPECT_LE(notes->height(), notes->fontMetrics().lineSpacing() + notes->contentsMargins().top() +
                                  notes->contentsMargins().bottom() + 4);
   auto* levels = page->findChild<QLabel*>("MovementLevels");
   const QString levelsText = levels->toolTip().isEmpty() ? levels->text() : levels->toolTip();

@@ -6,8 +6,13 @@
 #include "core/utils/server_time.h"
 #include "core/utils/wire_text.h"
 #include "features/price_lists/domain/price_list_exception.h"
+#include "platform/background_pool.h"
 
 namespace morvia {
+
+// A list may hold 100,000 entries (a list's prices, the lists of an item, the lists of the
+// organisation): every answer that holds one is mapped on the program's pool, never on the
+// thread the call finishes on.
 
 namespace {
 
@@ -91,14 +96,15 @@ Future<QList<PriceListEntity>> PriceListGrpcDatasource::listPriceLists() {
                   QList<PriceListEntity> lists;
                   for (const auto& item : answer.price_lists()) lists.append(priceListFromMessage(item));
                   return lists;
-                });
+                }, backgroundPool());
 }
 
 Future<PriceListEntity> PriceListGrpcDatasource::getPriceList(const QString& id) {
   pricelist::GetPriceListRequest request;
   request.set_id(id.toStdString());
   return mappedCall(clients_->make<PriceListServiceClient>().getPriceList(request), throwPriceListFailure,
-                [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); });
+                [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); },
+                backgroundPool());
 }
 
 Future<PriceListEntity> PriceListGrpcDatasource::createPriceList(const QString& name, bool includeTax,
@@ -108,7 +114,8 @@ Future<PriceListEntity> PriceListGrpcDatasource::createPriceList(const QString& 
   fillIds(request.mutable_store_ids(), storeIds);
   request.set_prices_include_tax(includeTax);
   return mappedCall(clients_->make<PriceListServiceClient>().createPriceList(request), throwPriceListFailure,
-                [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); });
+                [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); },
+                backgroundPool());
 }
 
 Future<PriceListEntity> PriceListGrpcDatasource::updatePriceList(const QString& id, const QString& name,
@@ -119,14 +126,16 @@ Future<PriceListEntity> PriceListGrpcDatasource::updatePriceList(const QString& 
   fillIds(request.mutable_store_ids(), storeIds);
   request.set_prices_include_tax(includeTax);
   return mappedCall(clients_->make<PriceListServiceClient>().updatePriceList(request), throwPriceListFailure,
-                [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); });
+                [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); },
+                backgroundPool());
 }
 
 Future<PriceListEntity> PriceListGrpcDatasource::setItems(const QString& id, bool includeTax,
                                                            const QList<PriceItemRef>& removes,
                                                            const QList<std::pair<PriceItemRef, int64_t>>& prices) {
   return mappedCall(clients_->make<PriceListServiceClient>().setPriceListItems(setItemsRequest(id, includeTax, removes, prices)), throwPriceListFailure,
-                [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); });
+                [](const pricelist::PriceListResponse& answer) { return priceListFromMessage(answer.price_list()); },
+                backgroundPool());
 }
 
 Future<void> PriceListGrpcDatasource::deletePriceList(const QString& id) {
@@ -147,7 +156,7 @@ Future<QList<ItemListPriceEntity>> PriceListGrpcDatasource::listItemPrices(const
                                                       texts(p.store_ids()), p.unit_price_cents()});
                   }
                   return prices;
-                });
+                }, backgroundPool());
 }
 
 Future<PriceListSyncResult> PriceListGrpcDatasource::getPriceListSync(const QString& deviceId,
@@ -161,7 +170,7 @@ Future<PriceListSyncResult> PriceListGrpcDatasource::getPriceListSync(const QStr
                   result.priceListId = text(answer.price_list_id());
                   for (const auto& e : answer.entries()) result.entries.append(priceListEntryDtoFromMessage(e));
                   return result;
-                });
+                }, backgroundPool());
 }
 
 }  // namespace morvia

@@ -14,8 +14,11 @@ PriceListDraft PriceListDraft::fromEntity(const PriceListEntity& list) {
   d.storeIds_ = list.storeIds;
   d.storeIds_.removeDuplicates();
   d.includeTax_ = list.includeTax;
+  d.saved_.reserve(list.entries.size());
+  d.savedAt_.reserve(list.entries.size());
   for (const auto& entry : list.entries) {
-    if (d.savedEntry(entry.ref)) continue;  // the first entry of an item counts
+    if (d.savedAt_.contains(entry.ref)) continue;  // the first entry of an item counts
+    d.savedAt_.insert(entry.ref, d.saved_.size());
     d.saved_.append(entry);
   }
   d.loadedName_ = d.name_;
@@ -25,9 +28,8 @@ PriceListDraft PriceListDraft::fromEntity(const PriceListEntity& list) {
 }
 
 const PriceListEntryEntity* PriceListDraft::savedEntry(const PriceItemRef& ref) const {
-  for (const auto& entry : saved_)
-    if (entry.ref == ref) return &entry;
-  return nullptr;
+  const auto at = savedAt_.constFind(ref);
+  return at == savedAt_.constEnd() ? nullptr : &saved_.at(*at);
 }
 
 std::optional<int64_t> PriceListDraft::savedPesos(const PriceItemRef& ref) const {
@@ -45,9 +47,9 @@ std::optional<int64_t> PriceListDraft::currentCents(const PriceItemRef& ref) con
 }
 
 std::optional<int64_t> PriceListDraft::editOf(const PriceItemRef& ref) const {
-  for (const auto& [r, pesos] : edits_)
-    if (r == ref) return pesos;
-  return std::nullopt;
+  const auto at = editAt_.constFind(ref);
+  if (at == editAt_.constEnd()) return std::nullopt;
+  return edits_.at(*at).second;
 }
 
 std::optional<int64_t> PriceListDraft::currentPesos(const PriceItemRef& ref) const {
@@ -69,33 +71,47 @@ PriceListDraft PriceListDraft::withStores(const QStringList& storeIds) const {
   return d;
 }
 
+void PriceListDraft::putPrice(const PriceItemRef& ref, int64_t pesos) {
+  if (pesos < 1) return;
+  if (const auto at = editAt_.constFind(ref); at != editAt_.constEnd()) {
+    edits_[*at].second = pesos;
+  } else {
+    editAt_.insert(ref, edits_.size());
+    edits_.append({ref, pesos});
+  }
+  if (removed_.remove(ref)) removes_.removeAll(ref);
+}
+
+void PriceListDraft::reindexEdits() {
+  editAt_.clear();
+  editAt_.reserve(edits_.size());
+  for (qsizetype i = 0; i < edits_.size(); ++i) editAt_.insert(edits_.at(i).first, i);
+}
+
 PriceListDraft PriceListDraft::setPrice(const PriceItemRef& ref, int64_t pesos) const {
   if (pesos < 1) return *this;
   PriceListDraft d = *this;
-  bool replaced = false;
-  for (auto& edit : d.edits_) {
-    if (edit.first == ref) {
-      edit.second = pesos;
-      replaced = true;
-      break;
-    }
-  }
-  if (!replaced) d.edits_.append({ref, pesos});
-  d.removes_.removeAll(ref);
+  d.putPrice(ref, pesos);
   return d;
 }
 
 PriceListDraft PriceListDraft::setPrices(const QList<std::pair<PriceItemRef, int64_t>>& prices) const {
   PriceListDraft d = *this;
-  for (const auto& [ref, pesos] : prices) d = d.setPrice(ref, pesos);
+  for (const auto& [ref, pesos] : prices) d.putPrice(ref, pesos);
   return d;
 }
 
 PriceListDraft PriceListDraft::remove(const QList<PriceItemRef>& refs) const {
   PriceListDraft d = *this;
+  const QSet<PriceItemRef> gone(refs.begin(), refs.end());
+  const auto before = d.edits_.size();
+  d.edits_.removeIf([&](const auto& edit) { return gone.contains(edit.first); });
+  if (d.edits_.size() != before) d.reindexEdits();
   for (const auto& ref : refs) {
-    d.edits_.removeIf([&](const auto& edit) { return edit.first == ref; });
-    if (d.savedEntry(ref) && !d.removes_.contains(ref)) d.removes_.append(ref);
+    if (d.savedEntry(ref) && !d.removed_.contains(ref)) {
+      d.removed_.insert(ref);
+      d.removes_.append(ref);
+    }
   }
   return d;
 }
@@ -158,6 +174,14 @@ QList<PriceItemRef> PriceListDraft::ownRefs() const {
   for (const auto& edit : edits_)
     if (!savedEntry(edit.first)) refs.append(edit.first);
   return refs;
+}
+
+qsizetype PriceListDraft::ownCount() const {
+  // Only saved items are ever removed.
+  qsizetype count = saved_.size() - removed_.size();
+  for (const auto& edit : edits_)
+    if (!savedAt_.contains(edit.first)) ++count;
+  return count;
 }
 
 PriceListEntity PriceListDraft::asLoaded() const {

@@ -1,11 +1,13 @@
 #pragma once
 // A price list being edited: the list as loaded, the prices typed or adjusted since,
 // and the items removed, with what a save has to send. Immutable: every change gives a
-// new draft. Prices here are whole pesos.
+// new draft. Prices here are whole pesos. A list may hold 100,000 entries: an item's
+// saved entry, edit and removal are found by index, never by walking the lists.
 #include "features/price_lists/domain/price_list_entities.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -34,7 +36,7 @@ class PriceListDraft {
 
   std::optional<int64_t> savedPesos(const PriceItemRef& ref) const;
   std::optional<int64_t> editOf(const PriceItemRef& ref) const;
-  bool isRemoved(const PriceItemRef& ref) const { return removes_.contains(ref); }
+  bool isRemoved(const PriceItemRef& ref) const { return removed_.contains(ref); }
   std::optional<int64_t> currentPesos(const PriceItemRef& ref) const;
   // The same price in cents: a saved one as stored, a typed one in whole pesos.
   std::optional<int64_t> currentCents(const PriceItemRef& ref) const;
@@ -58,6 +60,8 @@ class PriceListDraft {
   bool headerChanged() const;
   bool isDirty() const;
   QList<PriceItemRef> ownRefs() const;
+  // How many those are, without listing them.
+  qsizetype ownCount() const;
 
   // The list as loaded: id, loaded name, tax flag and stores, the number of saved
   // entries and no entries (what the delete confirmation names).
@@ -67,6 +71,9 @@ class PriceListDraft {
 
  private:
   const PriceListEntryEntity* savedEntry(const PriceItemRef& ref) const;
+  // The changes made in place on a draft of its own (a copy shares nothing it changes).
+  void putPrice(const PriceItemRef& ref, int64_t pesos);
+  void reindexEdits();
 
   std::optional<QString> id_;
   QString name_;
@@ -75,6 +82,10 @@ class PriceListDraft {
   QList<PriceListEntryEntity> saved_;
   QList<std::pair<PriceItemRef, int64_t>> edits_;
   QList<PriceItemRef> removes_;
+  // Where each item stands in saved_ and edits_, and the items of removes_.
+  QHash<PriceItemRef, qsizetype> savedAt_;
+  QHash<PriceItemRef, qsizetype> editAt_;
+  QSet<PriceItemRef> removed_;
   QString loadedName_;
   QStringList loadedStoreIds_;
   bool loadedIncludeTax_ = true;

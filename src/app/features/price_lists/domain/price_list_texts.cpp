@@ -24,13 +24,46 @@ QString counted(qsizetype n, const char* one, const char* many) {
 
 }  // namespace
 
-QStringList storeNames(const QStringList& storeIds, const QList<StoreEntity>& stores, const QString& missing) {
+namespace {
+
+// Stores by id, for a lookup of many ids; the first store of an id, as findStore finds.
+QHash<QString, const StoreEntity*> storesById(const QList<StoreEntity>& stores) {
+  QHash<QString, const StoreEntity*> byId;
+  byId.reserve(stores.size());
+  for (const auto& s : stores)
+    if (!byId.contains(s.id)) byId.insert(s.id, &s);
+  return byId;
+}
+
+}  // namespace
+
+QStringList storeNames(const QStringList& storeIds, const QList<StoreEntity>& stores, const QString& missing,
+                       qsizetype limit) {
+  const qsizetype count = limit < 0 ? storeIds.size() : std::min(limit, storeIds.size());
   QStringList names;
-  for (const auto& id : storeIds) {
-    const auto* s = findStore(stores, id);
+  names.reserve(count);
+  // A few ids are looked up directly; many through an index of the stores.
+  constexpr qsizetype kDirectLookups = 8;
+  if (count <= kDirectLookups) {
+    for (qsizetype i = 0; i < count; ++i) {
+      const auto* s = findStore(stores, storeIds.at(i));
+      names.append(s ? s->name : missing);
+    }
+    return names;
+  }
+  const auto byId = storesById(stores);
+  for (qsizetype i = 0; i < count; ++i) {
+    const auto* s = byId.value(storeIds.at(i));
     names.append(s ? s->name : missing);
   }
   return names;
+}
+
+QString fewStoreNames(const QStringList& storeIds, const QList<StoreEntity>& stores, const QString& missing) {
+  constexpr qsizetype kShown = 3;
+  const QString named = storeNames(storeIds, stores, missing, kShown).join(QStringLiteral(", "));
+  if (storeIds.size() <= kShown) return named;
+  return named + QStringLiteral(" y ") + countNumber(storeIds.size() - kShown) + QStringLiteral(" más");
 }
 
 QString generalPriceStoresLine(const QList<PriceListEntity>& lists, const QList<StoreEntity>& stores) {
@@ -54,7 +87,7 @@ QString ownPricesLine(int entryCount, bool includeTax) {
 
 std::optional<QString> listStoresLine(const PriceListEntity& list, const QList<StoreEntity>& stores) {
   if (list.storeIds.isEmpty()) return std::nullopt;
-  return storeNames(list.storeIds, stores, QStringLiteral("Sucursal eliminada")).join(QStringLiteral(", "));
+  return fewStoreNames(list.storeIds, stores, QStringLiteral("Sucursal eliminada"));
 }
 
 int pendingCount(const PriceListDraft& draft) {
@@ -63,7 +96,7 @@ int pendingCount(const PriceListDraft& draft) {
 
 EditorSummary editorSummary(const PriceListDraft& draft) {
   EditorSummary s;
-  s.plain = counted(draft.ownRefs().size(), "precio propio", "precios propios") + QStringLiteral(" · ") +
+  s.plain = counted(draft.ownCount(), "precio propio", "precios propios") + QStringLiteral(" · ") +
             counted(draft.storeIds().size(), "sucursal", "sucursales") + QStringLiteral(" · ") +
             (draft.includeTax() ? QStringLiteral("con IVA") : QStringLiteral("en neto"));
   const int pending = pendingCount(draft);
@@ -95,15 +128,17 @@ QList<ConfirmLine> saveConfirmationLines(const PriceListDraft& draft, const QLis
     lines.append({QStringLiteral("No se aplica en ninguna sucursal todavía"), true});
   }
   const QString ownId = draft.id().value_or(QString());
+  const auto byId = storesById(stores);
   for (const auto& id : draft.storeIds()) {
-    const auto* s = findStore(stores, id);
+    const auto* s = byId.value(id);
     if (!s || s->priceListId.isEmpty() || s->priceListId == ownId) continue;
     const QString other = listNames.value(s->priceListId, QStringLiteral("otra lista"));
     lines.append({s->name + QStringLiteral(" deja de usar \"") + other + QLatin1Char('"'), true});
   }
+  const QSet<QString> chosen(draft.storeIds().begin(), draft.storeIds().end());
   for (const auto& id : draft.loadedStoreIds()) {
-    if (draft.storeIds().contains(id)) continue;
-    const auto* s = findStore(stores, id);
+    if (chosen.contains(id)) continue;
+    const auto* s = byId.value(id);
     lines.append({(s ? s->name : QStringLiteral("Una sucursal")) + QStringLiteral(" vuelve al precio general"), true});
   }
   if (draft.id() && draft.includeTax() != draft.loadedIncludeTax()) {
@@ -143,7 +178,7 @@ QString generalTileSubtitle(const QList<StoreEntity>& stores, const QList<ItemLi
 
 QString listTileSubtitle(const ItemListPriceEntity& price, const QList<StoreEntity>& stores) {
   if (price.storeIds.isEmpty()) return QStringLiteral("Sin sucursales: no se aplica");
-  return fewNames(storeNames(price.storeIds, stores, QStringLiteral("Sucursal")));
+  return fewStoreNames(price.storeIds, stores, QStringLiteral("Sucursal"));
 }
 
 QString listTileDiff(const ItemListPriceEntity& price, int64_t generalCents) {

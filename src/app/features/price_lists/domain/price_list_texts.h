@@ -15,8 +15,14 @@
 
 namespace morvia {
 
-// The names of `storeIds` in order; an id the organisation lacks reads `missing`.
-QStringList storeNames(const QStringList& storeIds, const QList<StoreEntity>& stores, const QString& missing);
+// The names of `storeIds` in order (the first `limit` of them when it is not negative); an
+// id the organisation lacks reads `missing`. Its cost grows with the two lists, never with
+// their product: a list may apply in 100,000 stores.
+QStringList storeNames(const QStringList& storeIds, const QList<StoreEntity>& stores, const QString& missing,
+                       qsizetype limit = -1);
+// A few of those names, the rest counted, as `fewNames` joins them ("Centro, Norte, Sur y
+// 2 más"), without looking up the names it does not show.
+QString fewStoreNames(const QStringList& storeIds, const QList<StoreEntity>& stores, const QString& missing);
 
 // The second line of the general price card.
 QString generalPriceStoresLine(const QList<PriceListEntity>& lists, const QList<StoreEntity>& stores);

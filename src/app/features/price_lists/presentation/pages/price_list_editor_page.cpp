@@ -244,8 +244,8 @@ void PriceListEditorPage::renderHeader(const PriceListEditorState& state) {
     delete item;
   }
   const QList<StoreEntity> orgStores = stores();
-  const QStringList names = storeNames(draft.storeIds(), orgStores, QStringLiteral("Sucursal eliminada"));
-  const qsizetype shown = std::min(draft.storeIds().size(), kStoreChips);
+  const QStringList names = storeNames(draft.storeIds(), orgStores, QStringLiteral("Sucursal eliminada"), kStoreChips);
+  const qsizetype shown = names.size();
   for (qsizetype i = 0; i < shown; ++i) {
     auto* chip = new QFrame(chips_);
     chip->setObjectName(QStringLiteral("StoreChip"));

@@ -33,6 +33,7 @@ void PriceListEditorNotifier::build() {
     auto draft = PriceListDraft::fromEntity(list);
     return thenOnUi(attempt([&] { return catalog_->byRefs(refs); }), this, [draft](QList<PriceRowItem> rows) {
       PriceListEditorState state{draft, {}};
+      state.rows.reserve(rows.size());
       for (const auto& row : rows) state.rows.insert(row.ref, row);
       return state;
     });
@@ -69,10 +70,21 @@ void PriceListEditorNotifier::remove(const QList<PriceItemRef>& refs) {
   updateDraft([&](const PriceListDraft& d) { return d.remove(refs); });
 }
 
+namespace {
+
+// The rows are shared with the state before: a row already known as it is leaves them
+// shared (copying 100,000 rows for each typed price cost a frame).
+void learnRow(QHash<PriceItemRef, PriceRowItem>& rows, const PriceRowItem& row) {
+  const auto known = rows.constFind(row.ref);
+  if (known == rows.constEnd() || *known != row) rows.insert(row.ref, row);
+}
+
+}  // namespace
+
 void PriceListEditorNotifier::setPrice(const PriceRowItem& row, int64_t pesos) {
   updateState([&](PriceListEditorState& s) {
     s.draft = s.draft.setPrice(row.ref, pesos);
-    s.rows.insert(row.ref, row);
+    learnRow(s.rows, row);
   });
 }
 
@@ -81,7 +93,7 @@ void PriceListEditorNotifier::setPrices(const QList<std::pair<PriceRowItem, int6
     QList<std::pair<PriceItemRef, int64_t>> byRef;
     for (const auto& [row, pesos] : prices) {
       byRef.append({row.ref, pesos});
-      s.rows.insert(row.ref, row);
+      learnRow(s.rows, row);
     }
     s.draft = s.draft.setPrices(byRef);
   });

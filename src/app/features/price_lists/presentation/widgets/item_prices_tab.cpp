@@ -37,13 +37,18 @@ class PriceTile : public QFrame {
     row->setContentsMargins(20, 14, 16, 14);
     auto* left = new QVBoxLayout;
     left->setSpacing(2);
-    auto* t = priceLabel(title, AppTextStyles::productName(), this);
+    // A list's name from the server: one line, cut with an ellipsis to the tile's width,
+    // whatever lines or length it comes with.
+    auto* t = serverLine(title, this);
+    applyTextStyle(t, AppTextStyles::productName());
     t->setObjectName(QStringLiteral("TileTitle"));
     setPriceTone(t, PriceTone::normal);
     left->addWidget(t);
-    auto* s = priceLabel(subtitle, AppTextStyles::productSub(), this);
+    // Store names: at most two lines of the tile's width.
+    auto* s = priceLabel(QString(), AppTextStyles::productSub(), this);
     s->setObjectName(QStringLiteral("TileSubtitle"));
     s->setWordWrap(true);
+    setServerText(s, subtitle);
     setPriceTone(s, PriceTone::muted);
     left->addWidget(s);
     row->addLayout(left, 1);

@@ -5,6 +5,7 @@
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/paged_rows.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/search_text_field.h"
 #include "features/price_lists/domain/price_arithmetic.h"
@@ -15,6 +16,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -79,11 +81,14 @@ PriceListItemPanel::PriceListItemPanel(std::shared_ptr<PriceListEditorNotifier> 
   connect(header_, &PriceListTableHeader::selectAllToggled, this, [this](bool on) { selectAll(on); });
   column->addWidget(header_);
 
-  listArea_ = new QWidget(this);
-  listColumn_ = new QVBoxLayout(listArea_);
-  listColumn_->setContentsMargins(0, 0, 0, 0);
-  listColumn_->setSpacing(0);
-  column->addWidget(listArea_);
+  // A page of rows at a time inside the editor's one scroll: the list is as tall as the
+  // rows it shows and its "Cargar más".
+  list_ = new PagedRowList(this);
+  list_->setObjectName(QStringLiteral("PriceListRows"));
+  list_->growWithRows();
+  list_->column()->setContentsMargins(0, 0, 0, 0);
+  list_->column()->setSpacing(0);
+  column->addWidget(list_);
 
   empty_ = priceLabel(QString(), AppTextStyles::bodyMedium(), this);
   empty_->setObjectName(QStringLiteral("PriceListEmpty"));
@@ -147,6 +152,7 @@ void PriceListItemPanel::setMode(Mode mode) {
   if (mode == mode_) return;
   mode_ = mode;
   selection_.clear();
+  selected_.clear();
   // A change that does not come from the pills shows at once, without the pill's slide.
   if (modes_->selected().toInt() != (mode == Mode::all ? 1 : 0)) makeModeSwitch(shownOwnCount_);
   if (mode_ == Mode::all) startSearch();
@@ -226,16 +232,32 @@ QList<PriceRowItem> PriceListItemPanel::visibleRows() const {
   return s ? filterOwn(s->ownRows(), query_) : QList<PriceRowItem>{};
 }
 
+void PriceListItemPanel::select(const PriceItemRef& ref, bool on) {
+  if (on && !selected_.contains(ref)) {
+    selected_.insert(ref);
+    selection_.append(ref);
+  } else if (!on && selected_.remove(ref)) {
+    selection_.removeAll(ref);
+  }
+}
+
 void PriceListItemPanel::toggle(const PriceItemRef& ref, bool on) {
-  if (on && !selection_.contains(ref)) selection_.append(ref);
-  if (!on) selection_.removeAll(ref);
+  select(ref, on);
   render();
 }
 
 void PriceListItemPanel::selectAll(bool value) {
-  for (const auto& row : visibleRows()) {
-    if (value && !selection_.contains(row.ref)) selection_.append(row.ref);
-    if (!value) selection_.removeAll(row.ref);
+  const QList<PriceRowItem> rows = visibleRows();
+  if (value) {
+    for (const auto& row : rows) select(row.ref, true);
+  } else {
+    // Every row shown leaves the selection in one pass (one by one it is a walk of the
+    // selection per row).
+    QSet<PriceItemRef> unselect;
+    for (const auto& row : rows)
+      if (selected_.contains(row.ref)) unselect.insert(row.ref);
+    selection_.removeIf([&](const PriceItemRef& ref) { return unselect.contains(ref); });
+    selected_.subtract(unselect);
   }
   render();
 }
@@ -243,6 +265,7 @@ void PriceListItemPanel::selectAll(bool value) {
 void PriceListItemPanel::removeSelected() {
   const auto refs = selection_;
   selection_.clear();
+  selected_.clear();
   notifier_->remove(refs);
   render();
 }
@@ -250,7 +273,7 @@ void PriceListItemPanel::removeSelected() {
 void PriceListItemPanel::bulkAdjust() {
   QList<PriceRowItem> chosen;
   for (const auto& row : visibleRows())
-    if (selection_.contains(row.ref)) chosen.append(row);
+    if (selected_.contains(row.ref)) chosen.append(row);
   if (chosen.isEmpty() || !editorState()) return;
   const bool includeTax = editorState()->draft.includeTax();
   onAnswer(
@@ -266,13 +289,19 @@ void PriceListItemPanel::bulkAdjust() {
         }
         notifier_->setPrices(prices);
         selection_.clear();
+        selected_.clear();
         render();
       });
 }
 
 void PriceListItemPanel::render() {
+  if (rendering_) {
+    renderAgain_ = true;
+    return;
+  }
+  rendering_ = true;
   const auto* state = editorState();
-  const int ownCount = state ? static_cast<int>(state->draft.ownRefs().size()) : 0;
+  const int ownCount = state ? static_cast<int>(state->draft.ownCount()) : 0;
   if (ownCount != shownOwnCount_) makeModeSwitch(ownCount);
   search_->setPlaceholderText(mode_ == Mode::own ? QStringLiteral("Filtrar los precios de la lista…")
                                                  : QStringLiteral("Buscar en el catálogo para agregar…"));
@@ -280,8 +309,9 @@ void PriceListItemPanel::render() {
   const bool failed = mode_ == Mode::all && searchResult_.hasError();
   const QList<PriceRowItem> rows = visibleRows();
   int selectedVisible = 0;
-  for (const auto& r : rows)
-    if (selection_.contains(r.ref)) ++selectedVisible;
+  if (!selected_.isEmpty())
+    for (const auto& r : rows)
+      if (selected_.contains(r.ref)) ++selectedVisible;
   const bool allSelected = !rows.isEmpty() && selectedVisible == rows.size();
   {
     const QSignalBlocker block(selectAll_);
@@ -315,44 +345,83 @@ void PriceListItemPanel::render() {
   setPriceTone(empty_, PriceTone::muted);
   addFromCatalog_->setVisible(offerCatalog);
   renderRows(loading || failed ? QList<PriceRowItem>{} : rows);
+  rendering_ = false;
+  if (renderAgain_) {
+    renderAgain_ = false;
+    render();
+  }
+}
+
+PriceListRowData PriceListItemPanel::rowData(const PriceRowItem& item) const {
+  const auto* state = editorState();
+  PriceListRowData data;
+  data.item = item;
+  if (state) {
+    const auto& draft = state->draft;
+    data.ownPesos = draft.currentPesos(item.ref);
+    data.ownCents = draft.currentCents(item.ref);
+    // Unsaved: a typed price that differs from the saved one, or a saved one removed.
+    const auto edit = draft.editOf(item.ref);
+    const auto saved = draft.savedPesos(item.ref);
+    data.unsaved = (edit && (!saved || *saved != *edit)) || (draft.isRemoved(item.ref) && saved);
+    data.includeTax = draft.includeTax();
+  }
+  data.selected = selected_.contains(item.ref);
+  data.wide = wide_;
+  return data;
+}
+
+PriceListRow* PriceListItemPanel::buildRow(const PriceRowItem& item, QWidget* parent) {
+  auto* row = new PriceListRow(rowData(item), parent);
+  const PriceItemRef ref = item.ref;
+  connect(row, &PriceListRow::selectionToggled, this, [this, ref](bool on) { toggle(ref, on); });
+  connect(row, &PriceListRow::priceCommitted, this, [this, row](std::optional<int64_t> pesos) {
+    if (pesos) notifier_->setPrice(row->data().item, *pesos);
+  });
+  rows_.insert(ref.key(), row);
+  return row;
+}
+
+PriceListRow* PriceListItemPanel::rowFor(const PriceItemRef& ref) const {
+  if (const auto index = shownRefs_.indexOf(ref); index < 0 || index >= list_->shownRows()) return nullptr;
+  if (!rows_.value(ref.key())) list_->finishBuilding();
+  return rows_.value(ref.key());
+}
+
+void PriceListItemPanel::commitTypedPrice() {
+  QWidget* focused = QApplication::focusWidget();
+  if (!focused || !list_->isAncestorOf(focused)) return;
+  // Its row commits the field as it loses the keyboard.
+  focused->clearFocus();
 }
 
 void PriceListItemPanel::renderRows(const QList<PriceRowItem>& rows) {
-  const auto* state = editorState();
-  QHash<QString, PriceListRow*> kept;
-  while (listColumn_->count() > 0) delete listColumn_->takeAt(0);
-  QList<PriceItemRef> changed;
-  QList<PriceItemRef> removed;
-  if (state) {
-    for (const auto& [ref, pesos] : state->draft.changedPrices()) changed.append(ref);
-    removed = state->draft.effectiveRemoves();
-  }
-  for (const auto& item : rows) {
-    PriceListRowData data;
-    data.item = item;
-    data.ownPesos = state ? state->draft.currentPesos(item.ref) : std::nullopt;
-    data.ownCents = state ? state->draft.currentCents(item.ref) : std::nullopt;
-    data.unsaved = changed.contains(item.ref) || removed.contains(item.ref);
-    data.includeTax = state ? state->draft.includeTax() : true;
-    data.selected = selection_.contains(item.ref);
-    data.wide = wide_;
-    PriceListRow* row = rows_.take(item.ref.key());
-    if (row) {
-      row->setData(data);
-    } else {
-      row = new PriceListRow(data, listArea_);
-      const PriceItemRef ref = item.ref;
-      connect(row, &PriceListRow::selectionToggled, this, [this, ref](bool on) { toggle(ref, on); });
-      connect(row, &PriceListRow::priceCommitted, this, [this, row](std::optional<int64_t> pesos) {
-        if (pesos) notifier_->setPrice(row->data().item, *pesos);
-      });
+  QList<PriceItemRef> refs;
+  refs.reserve(rows.size());
+  for (const auto& item : rows) refs.append(item.ref);
+  if (listSet_ && refs == shownRefs_) {
+    // The same items: the rows built so far take the new figures in place (a typed text
+    // stays in the field that holds the keyboard); rows still due are built from the
+    // draft as it is then.
+    for (const auto& item : rows) {
+      if (PriceListRow* row = rows_.value(item.ref.key())) row->setData(rowData(item));
     }
-    kept.insert(item.ref.key(), row);
-    listColumn_->addWidget(row);
-    row->show();
+    return;
   }
-  for (auto* stale : std::as_const(rows_)) stale->deleteLater();
-  rows_ = kept;
+  commitTypedPrice();
+  const bool samePlace = listSet_ && shownMode_ == mode_ && shownQuery_ == query_;
+  listSet_ = true;
+  shownRefs_ = refs;
+  shownMode_ = mode_;
+  shownQuery_ = query_;
+  rows_.clear();
+  auto items = std::make_shared<const QList<PriceRowItem>>(rows);
+  // Items removed or added in the same search keep the pages shown and their place; a new
+  // search or the other mode starts at its first page.
+  list_->setRows(
+      int(items->size()), [this, items](int index) -> QWidget* { return buildRow(items->at(index), list_->rowsWidget()); },
+      samePlace);
 }
+
 
 }  // namespace morvia

@@ -1,13 +1,18 @@
 #pragma once
 // The item panel of the price-list editor: the list's own prices or the whole
-// catalogue, a search, a selection with bulk actions, and one editable row per item.
-// A typed price becomes an edit of the draft; nothing reaches the server here.
+// catalogue, a search, a selection with bulk actions, and an editable row per item shown,
+// a page of rows at a time ("Cargar más" for the next): a list of 100,000 prices builds
+// the rows of the pages shown, not one per entry. A typed price becomes an edit of the
+// draft when its field loses the keyboard, so what is typed lives in the draft whatever
+// page it was typed on; nothing reaches the server here.
 #include "core/providers/async_value.h"
 #include "features/price_lists/domain/price_list_api.h"
 #include "features/price_lists/domain/price_list_draft.h"
+#include "features/price_lists/presentation/widgets/price_list_row.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -15,14 +20,12 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
-
 namespace morvia {
 
 class Clock;
+class PagedRowList;
 class PillSegmentedControl;
 class PriceListEditorNotifier;
-class PriceListRow;
 class PriceListTableHeader;
 class SearchTextField;
 class TimerHandle;
@@ -44,8 +47,11 @@ class PriceListItemPanel : public QWidget {
   const QList<PriceItemRef>& selection() const { return selection_; }
   // The rows the list shows now (loaded ones; empty while the search loads).
   QList<PriceRowItem> visibleRows() const;
-  // The row widget of an item, if it is shown.
-  PriceListRow* rowFor(const PriceItemRef& ref) const { return rows_.value(ref.key()); }
+  // The row widget of an item, if it is on a page shown (a row of that page still due is
+  // built now).
+  PriceListRow* rowFor(const PriceItemRef& ref) const;
+  // The paged list that holds the rows.
+  PagedRowList* rowList() const { return list_; }
 
   SearchTextField* searchField() const { return search_; }
   PillSegmentedControl* modeSwitch() const { return modes_; }
@@ -70,8 +76,15 @@ class PriceListItemPanel : public QWidget {
   void makeModeSwitch(int ownCount);
   void render();
   void renderRows(const QList<PriceRowItem>& rows);
+  // What a row shows of an item under the current draft.
+  PriceListRowData rowData(const PriceRowItem& item) const;
+  PriceListRow* buildRow(const PriceRowItem& item, QWidget* parent);
+  // A price still in the field of a row on screen becomes an edit of the draft before the
+  // rows are replaced by others.
+  void commitTypedPrice();
   const PriceListEditorState* editorState() const;
   void toggle(const PriceItemRef& ref, bool on);
+  void select(const PriceItemRef& ref, bool on);
 
   std::shared_ptr<PriceListEditorNotifier> notifier_;
   std::shared_ptr<PriceListCatalog> catalog_;
@@ -80,6 +93,7 @@ class PriceListItemPanel : public QWidget {
   Mode mode_ = Mode::own;
   QString query_;
   QList<PriceItemRef> selection_;
+  QSet<PriceItemRef> selected_;  // the same items, to look up
   bool wide_ = true;
   AsyncValue<QList<PriceRowItem>> searchResult_ = AsyncValue<QList<PriceRowItem>>::loading();
   QString searchedQuery_;
@@ -96,12 +110,20 @@ class PriceListItemPanel : public QWidget {
   QPushButton* revert_ = nullptr;
   PriceListTableHeader* header_ = nullptr;
   QWidget* toolbarRow_ = nullptr;
-  QWidget* listArea_ = nullptr;
-  QVBoxLayout* listColumn_ = nullptr;
+  PagedRowList* list_ = nullptr;
   QLabel* empty_ = nullptr;
   QPushButton* addFromCatalog_ = nullptr;
   QWidget* busy_ = nullptr;
-  QHash<QString, PriceListRow*> rows_;
+  // The items the list shows (in order), with the mode and query they were found for, and
+  // the rows built of them so far by key.
+  QList<PriceItemRef> shownRefs_;
+  Mode shownMode_ = Mode::own;
+  QString shownQuery_;
+  bool listSet_ = false;
+  QHash<QString, QPointer<PriceListRow>> rows_;
+  // Renders asked for while one runs (a price committed as its row goes) run after it.
+  bool rendering_ = false;
+  bool renderAgain_ = false;
 };
 
 }  // namespace morvia

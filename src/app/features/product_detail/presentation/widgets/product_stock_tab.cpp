@@ -8,6 +8,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/paged_rows.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/snack_bar.h"
 #include "features/product_detail/domain/product_detail_rules.h"
 #include "features/product_detail/presentation/providers/product_stock_notifier.h"
@@ -293,7 +294,11 @@ QWidget* ProductStockTab::headline(const StockItemEntity& item) {
   f.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
   label->setFont(f);
   left->addWidget(label);
-  left->addWidget(styledLabel(item.storeName, AppTextStyles::productSub().withColor(colors.text), box));
+  // The store's name from the server: one line, cut with an ellipsis beside the figure.
+  auto* store = serverLine(item.storeName, box);
+  store->setObjectName(QStringLiteral("StockStoreName"));
+  applyTextStyle(store, AppTextStyles::productSub().withColor(colors.text));
+  left->addWidget(store);
   line->addLayout(left, 1);
   line->addWidget(styledLabel(stockQtyText(item.stock, options_.stockUnit),
                          AppTextStyles::totalDisplay().withWeight(800).withColor(colors.text), box, "StockFigure"));

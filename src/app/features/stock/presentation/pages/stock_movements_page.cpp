@@ -301,8 +301,9 @@ QWidget* StockMovementsPage::tileFor(const StockMovementEntity& m) {
     middle->addWidget(route);
   }
   if (!m.notes.isEmpty() && !routeInNotes) {
-    // Two lines at most, cut with an ellipsis at the tile's width.
-    auto* notes = new ElidedLabel(serverText(m.notes, kServerNoteLimit), 2, tile);
+    // One line, its line breaks as spaces, cut with an ellipsis at the tile's width (the
+    // whole note in its tool tip).
+    auto* notes = serverLine(m.notes, tile, kServerNoteLimit);
     notes->setObjectName(QStringLiteral("MovementNotes"));
     applyTextStyle(notes, AppTextStyles::productSub());
     notes->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -5,19 +5,49 @@
 #include "core/utils/money.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/elided_text.h"
 #include "core/widgets/server_text.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QAbstractListModel>
 #include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
+
 namespace morvia {
+
+namespace {
+
+// A location picker's choices as two lists of texts: what each row shows and the code it
+// stands for (an item object per choice cost a moment per thousand locations).
+class LocationChoices final : public QAbstractListModel {
+ public:
+  LocationChoices(QStringList texts, QStringList codes, QObject* parent)
+      : QAbstractListModel(parent), texts_(std::move(texts)), codes_(std::move(codes)) {}
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : int(texts_.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= texts_.size()) return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return texts_.at(index.row());
+    if (role == Qt::UserRole) return codes_.at(index.row());
+    return {};
+  }
+
+ private:
+  QStringList texts_;
+  QStringList codes_;
+};
+
+}  // namespace
 
 namespace {
 
@@ -179,13 +209,28 @@ LocationStockDropdown::LocationStockDropdown(const QString& label, const QString
   column->addWidget(caption);
   combo_ = new QComboBox(this);
   combo_->setPlaceholderText(QStringLiteral("Seleccionar"));
+  // Its width comes from a few characters, not from measuring every choice: a product may
+  // be in thousands of locations with names as long as the server sends them.
+  combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo_->setMinimumContentsLength(kChoiceChars);
+  // Every choice is one line of the same font: the list measures one, not each (laying out
+  // the popup measured thousands of choices when the picker was shown).
+  if (auto* view = qobject_cast<QListView*>(combo_->view())) view->setUniformItemSizes(true);
+  // Each choice one line of a name cut to what a popup's row shows.
+  QStringList texts;
+  QStringList codes;
+  texts.reserve(options.size());
+  codes.reserve(options.size());
   for (const auto& o : options) {
     if (excludedCode && o.locationCode == *excludedCode) continue;
-    combo_->addItem(o.locationName + QStringLiteral("  ") + o.locationCode + QStringLiteral("  ·  ") +
-                        stockQtyText(o.stock, unit),
-                    o.locationCode);
+    texts.append(oneLineText(serverText(o.locationName, kChoiceChars * 4)) + QStringLiteral("  ") +
+                 oneLineText(serverText(o.locationCode, kChoiceChars * 4)) + QStringLiteral("  ·  ") +
+                 stockQtyText(o.stock, unit));
+    codes.append(o.locationCode);
   }
-  combo_->setCurrentIndex(selectedCode ? combo_->findData(*selectedCode) : -1);
+  const int selected = selectedCode ? int(codes.indexOf(*selectedCode)) : -1;
+  combo_->setModel(new LocationChoices(std::move(texts), std::move(codes), combo_));
+  combo_->setCurrentIndex(selected);
   column->addWidget(combo_);
   connect(combo_, &QComboBox::activated, this,
           [this, onChanged = std::move(onChanged)](int index) { onChanged(combo_->itemData(index).toString()); });

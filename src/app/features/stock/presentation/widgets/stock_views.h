@@ -89,6 +89,10 @@ class LocationStockRow : public QFrame {
 class LocationStockDropdown : public QFrame {
   Q_OBJECT
  public:
+  // The characters the closed choice is sized for; a choice's name is cut at four times
+  // as many.
+  static constexpr int kChoiceChars = 24;
+
   LocationStockDropdown(const QString& label, const QString& unit, const std::optional<QString>& selectedCode,
                         const QList<LocationStockEntity>& options, const std::optional<QString>& excludedCode,
                         std::function<void(const QString&)> onChanged, QWidget* parent = nullptr);
