@@ -12,6 +12,7 @@
 #include "core/router/view/router_view.h"
 #include "core/session/session_provider.h"
 #include "core/widgets/app_shell/module_shell.h"
+#include "core/widgets/busy_indicator.h"
 #include "core/widgets/button_keys.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/pill_segmented_control.h"
@@ -75,6 +76,7 @@ class RoleWalkTest : public ShellTest {
     session.sessionToken = token;
     session.userId = QStringLiteral("user-") + QString::fromLatin1(role.name);
     scope.read(sessionProvider)->save(session);
+    signedInAs = QString::fromLatin1(role.name);
     settle();
     router->go(QStringLiteral("/home"));
     settle();
@@ -112,6 +114,16 @@ class RoleWalkTest : public ShellTest {
     settle();
     clock->advance(1000);  // debounces and first loads
     settle();
+    // A page that reads the local database first (a product's detail) builds its tabs
+    // once the read is back, which no count of answers shows.
+    waitUntil([&] { return !loadingShown(); }, 3000);
+    settle();
+  }
+
+  bool loadingShown() const {
+    for (BusyIndicator* busy : view->findChildren<BusyIndicator*>())
+      if (busy->isVisible()) return true;
+    return false;
   }
 
   // Shows every tab of every tab set (and every pill of every segmented control) on the
@@ -126,6 +138,7 @@ class RoleWalkTest : public ShellTest {
         settle();
         clock->advance(1000);
         settle();
+        shoot(QStringLiteral("_tab%1").arg(i));
         walkTabs(walked);
       }
       // A tab that leaves the page (a section of the module) ends this page's walk.
@@ -146,6 +159,15 @@ class RoleWalkTest : public ShellTest {
     }
   }
 
+  // MORVIA_ROLE_WALK_SHOTS names a folder for a picture of each page and tab as the role
+  // saw it, to look at by hand.
+  void shoot(const QString& suffix) {
+    const QString shots = qEnvironmentVariable("MORVIA_ROLE_WALK_SHOTS");
+    if (shots.isEmpty() || router->location() != walking) return;
+    const QString page = QString(walking).replace(QLatin1Char('/'), QLatin1Char('_'));
+    view->window()->grab().save(QStringLiteral("%1/%2%3%4.png").arg(shots, signedInAs, page, suffix));
+  }
+
   // Opens every location the role reaches and every tab on it.
   void walk() {
     for (const QString& location : auditPageLocations()) {
@@ -153,6 +175,7 @@ class RoleWalkTest : public ShellTest {
       open(location);
       if (router->location() == location) reached << location;
       std::set<QObject*> walked;
+      shoot(QString());
       walkTabs(walked);
       noteRefusals();
     }
@@ -178,6 +201,7 @@ class RoleWalkTest : public ShellTest {
   size_t seenRefusals = 0;
   QStringList refusals;
   QStringList reached;  // the locations the role was let into
+  QString signedInAs;
 };
 
 void PrintTo(const Role& role, std::ostream* out) { *out << role.name; }
