@@ -248,6 +248,9 @@ TEST_F(RoleWalkTest, TheNextUserAsksNothingOfThePreviousUsersPages) {
       << "the administrator's walk never asked for a product's list prices";
 
   signOut();
+  // The signed-out user's pages are gone, the product's tabs with them.
+  EXPECT_EQ(router->location(), QStringLiteral("/login"));
+  EXPECT_EQ(view->findChild<QTabWidget*>(QStringLiteral("ProductDetailTabs")), nullptr);
   walking = QStringLiteral("(sign-in of the stock-only user)");
   signInAs(kStockOnly);
   noteRefusals();
