@@ -152,4 +152,46 @@ TEST_F(InterceptorTest, AnUnreadableSessionFailsTheCallBeforeAnythingIsSent) {
   EXPECT_TRUE(server.calls().empty());
 }
 
+// The test server as the central one: a call its session's role does not grant is refused
+// before any handler answers it, and kept for the test to read.
+TEST_F(InterceptorTest, TheTestServerRefusesACallOutsideTheRoleOfTheTokenItCarries) {
+  const std::string kCreateStore = "/store.StoreService/CreateStore";
+  server.reply(kStores, store::GetStoresByOrgResponse());
+  server.reply(kCreateStore, store::StoreResponse());
+  server.grantRole("tok-admin", {});
+  server.grantRole("tok-stock", {"catalog", "catalog.stock"});
+  server.grantRole("tok-settings", {" Settings "});
+  server.grantRole("tok-company", {"settings", "settings.company"});
+  struct Case {
+    const char* token;
+    const std::string& path;
+    bool refused;
+  } cases[] = {
+      {"tok-admin", kCreateStore, false},     // no keys: unrestricted
+      {"tok-stock", kCreateStore, true},      // another module
+      {"tok-stock", kStores, false},          // the terminal's own call, open to every role
+      {"tok-settings", kCreateStore, false},  // the module without named sections: all of them
+      {"tok-company", kCreateStore, true},    // the module, but another section named
+      {"tok-unknown", kCreateStore, false},   // a token the server was never given
+  };
+  size_t refusals = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.token) + " " + c.path);
+    sessions->save(sessionWithToken(QString::fromLatin1(c.token)));
+    const auto failure = c.path == kStores ? outcomeOf(stores().getStoresByOrg({})).failure
+                                           : outcomeOf(stores().createStore({})).failure;
+    ASSERT_EQ(failure.has_value(), c.refused);
+    if (c.refused) {
+      EXPECT_EQ(failure->code(), int(grpc::StatusCode::PERMISSION_DENIED));
+      EXPECT_EQ(failure->message(), QStringLiteral("Sin permiso para settings.stores"));
+      ++refusals;
+    }
+    const auto refused = server.refusedCalls();
+    ASSERT_EQ(refused.size(), refusals);
+    if (c.refused) {
+      EXPECT_EQ(refused.back().header("x-session-token"), c.token);
+    }
+  }
+}
+
 }  // namespace

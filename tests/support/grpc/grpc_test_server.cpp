@@ -1,6 +1,7 @@
 #include "grpc/grpc_test_server.h"
 
 #include "core/grpc/client_channel.h"
+#include "grpc/role_rules.h"
 #include "grpc/test_certificates.h"
 
 #include <QtCore/QDir>
@@ -166,6 +167,10 @@ class GrpcTestServer::Reactor final : public grpc::ServerGenericBidiReactor {
     CallHandler handler = owner_->handlerFor(call_->received().path);
     owner_->record(call_->received(), call_);
     if (call_->isCancelled()) return;
+    if (auto refusal = owner_->refusalOf(call_->received())) {
+      call_->finish(*refusal);
+      return;
+    }
     if (!handler) {
       call_->finish(grpc::Status(grpc::StatusCode::UNIMPLEMENTED, ""));
       return;
@@ -306,6 +311,30 @@ std::vector<std::shared_ptr<ServerCall>> GrpcTestServer::openCalls() const {
   for (const auto& weak : open_)
     if (auto call = std::static_pointer_cast<OpenCall>(weak.lock()); call && call->isOpen()) out.push_back(call);
   return out;
+}
+
+void GrpcTestServer::grantRole(const std::string& token, std::vector<std::string> keys) {
+  std::lock_guard lock(mutex_);
+  roles_[token] = std::move(keys);
+}
+
+std::vector<ReceivedCall> GrpcTestServer::refusedCalls() const {
+  std::lock_guard lock(mutex_);
+  return refused_;
+}
+
+std::optional<grpc::Status> GrpcTestServer::refusalOf(const ReceivedCall& call) {
+  const auto token = call.header("x-session-token");
+  if (!token) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  const auto role = roles_.find(*token);
+  if (role == roles_.end()) return std::nullopt;
+  const auto keys = permissionKeysForCall(call.path);
+  if (keys.empty()) return std::nullopt;
+  for (const auto& key : keys)
+    if (roleAllows(role->second, key)) return std::nullopt;
+  refused_.push_back(call);
+  return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "Sin permiso para " + keys.front());
 }
 
 CallHandler GrpcTestServer::handlerFor(const std::string& path) const {

@@ -116,6 +116,16 @@ class GrpcTestServer {
   // Calls whose handler has not finished them yet (held or still streaming).
   std::vector<std::shared_ptr<ServerCall>> openCalls() const;
 
+  // Roles, as the central server holds them. `token` signs in with a role granting `keys`
+  // (none: unrestricted, an administrator). A call carrying that token (the
+  // "x-session-token" metadata) that the role does not grant (role_rules.h) is refused
+  // with PERMISSION_DENIED and "Sin permiso para <key>" before any handler sees it, and
+  // kept in refusedCalls(). A call without a token, or with a token the server was never
+  // given, is answered as before.
+  void grantRole(const std::string& token, std::vector<std::string> keys);
+  // The calls refused so far for their role, in order of arrival.
+  std::vector<ReceivedCall> refusedCalls() const;
+
  private:
   class Service;
   class Reactor;
@@ -124,6 +134,8 @@ class GrpcTestServer {
   void listen(int port);
   CallHandler handlerFor(const std::string& path) const;
   void record(const ReceivedCall& call, const std::shared_ptr<ServerCall>& open);
+  // The refusal of a call its session's role does not grant, recorded; none otherwise.
+  std::optional<grpc::Status> refusalOf(const ReceivedCall& call);
 
   Security security_;
   int port_ = 0;
@@ -131,6 +143,8 @@ class GrpcTestServer {
   std::map<std::string, CallHandler> handlers_;
   CallHandler others_;
   std::vector<ReceivedCall> calls_;
+  std::map<std::string, std::vector<std::string>> roles_;
+  std::vector<ReceivedCall> refused_;
   std::vector<std::weak_ptr<ServerCall>> open_;
   std::unique_ptr<Service> service_;
   std::unique_ptr<grpc::Server> server_;

@@ -1,6 +1,7 @@
 #include "features/catalog/presentation/pages/product_form_page.h"
 #include "core/utils/number_text.h"
 
+#include "core/permissions/module_permissions_provider.h"
 #include "core/providers/future_steps.h"
 #include "core/providers/on_ui.h"
 #include "core/providers/scope.h"
@@ -277,6 +278,8 @@ ProductFormPage::ProductFormPage(Scope& scope, std::optional<ProductEntity> prod
     brandId_ = p.brandId;
     brandName_ = p.brand.value_or(QString());
     categoryId_ = p.categoryId;
+    // The copy of its category kept with the product shows at once.
+    if (p.category && p.categoryId && p.category->id == *p.categoryId) categoryLabel_ = p.category->path;
   }
   productType_->setSelected(isPack_);
   saleTypeControl_->setSelected(saleType_);
@@ -349,6 +352,9 @@ void ProductFormPage::openBrandPicker() {
 
 void ProductFormPage::loadCategoryLabel() {
   if (!categoryId_) return;
+  // The categories are the catalogue's: a role without it (one that opens a product from
+  // a report) keeps the copy the product carries and asks the server nothing.
+  if (!scope_.read(modulePermissionsProvider)->state().allows(QStringLiteral("catalog"))) return;
   const QString id = *categoryId_;
   QPointer<ProductFormPage> self(this);
   auto source = scope_.read(categoryGrpcDatasourceProvider);

@@ -8,6 +8,10 @@
 // the many a scope keeps, such as the list prices of every product opened before) is
 // not fetched: it waits, loading, until something watches it again, so a user's role
 // is asked only for what that user opens.
+//
+// A value that only some roles may read takes `allowed`, asked of the session at each
+// fetch: for a session it refuses, the value is empty and the server is never asked,
+// whoever watches it (a note on a page every role opens, say).
 #include "core/providers/latest_load_notifier.h"
 #include "core/session/session_provider.h"
 #include "platform/future.h"
@@ -25,16 +29,17 @@ template <class T>
 class LoadedValueNotifier : public LatestLoadNotifier<T> {
  public:
   using Fetch = std::function<Future<T>()>;
+  using Allowed = std::function<bool(const AuthSession&)>;
 
-  LoadedValueNotifier(std::shared_ptr<SessionNotifier> session, Fetch fetch)
-      : session_(std::move(session)), fetch_(std::move(fetch)) {
+  LoadedValueNotifier(std::shared_ptr<SessionNotifier> session, Fetch fetch, Allowed allowed = {})
+      : session_(std::move(session)), fetch_(std::move(fetch)), allowed_(std::move(allowed)) {
     if (session_) QObject::connect(session_.get(), &NotifierBase::changed, this, [this] { follow(); });
     follow();
   }
 
   // Fetches again, keeping the value shown meanwhile.
   void reload() {
-    if (orgId().isEmpty()) {
+    if (orgId().isEmpty() || !allowedNow()) {
       this->settle(AsyncValue<T>::data(T{}));
       return;
     }
@@ -60,6 +65,11 @@ class LoadedValueNotifier : public LatestLoadNotifier<T> {
   }
 
  private:
+  bool allowedNow() const {
+    if (!allowed_) return true;
+    const auto s = session_ ? session_->session() : std::nullopt;
+    return s && allowed_(*s);
+  }
   bool watched() const { return this->isSignalConnected(QMetaMethod::fromSignal(&NotifierBase::changed)); }
   QString orgId() const {
     const auto s = session_ ? session_->session() : std::nullopt;
@@ -82,6 +92,7 @@ class LoadedValueNotifier : public LatestLoadNotifier<T> {
 
   std::shared_ptr<SessionNotifier> session_;
   Fetch fetch_;
+  Allowed allowed_;
   QString org_;
   bool started_ = false;
   bool stale_ = false;  // waiting since a sign-in for something to watch it

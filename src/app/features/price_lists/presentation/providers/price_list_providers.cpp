@@ -1,5 +1,6 @@
 #include "features/price_lists/presentation/providers/price_list_providers.h"
 
+#include "core/permissions/module_permissions.h"
 #include "core/session/api_clients.h"
 #include "database/database_providers.h"
 #include "features/device/presentation/providers/device_providers.h"
@@ -27,10 +28,19 @@ const Provider<PriceListCatalog> priceListCatalogSourceProvider{
     },
     "priceListCatalogSourceProvider"};
 
+namespace {
+// The price lists and the prices in them belong to "catalog.prices": another role's
+// pages (a product's data, a service's form) show no list price and ask none.
+bool seesListPrices(const AuthSession& session) {
+  return ModulePermissions::fromKeys(session.modules).allows(QStringLiteral("catalog.prices"));
+}
+}  // namespace
+
 const Provider<PriceListsNotifier> priceListsProvider{
     [](Scope& scope) {
       std::shared_ptr<PriceListApi> api = scope.read(priceListApiProvider);
-      return std::make_shared<PriceListsNotifier>(scope.read(sessionProvider), [api] { return api->listPriceLists(); });
+      return std::make_shared<PriceListsNotifier>(scope.read(sessionProvider), [api] { return api->listPriceLists(); },
+                                                  seesListPrices);
     },
     "priceListsProvider"};
 
@@ -38,7 +48,7 @@ const FamilyProvider<ItemListPricesNotifier, PriceItemRef> itemListPricesProvide
     [](Scope& scope, const PriceItemRef& ref) {
       std::shared_ptr<PriceListApi> api = scope.read(priceListApiProvider);
       return std::make_shared<ItemListPricesNotifier>(scope.read(sessionProvider),
-                                                      [api, ref] { return api->listItemPrices(ref); });
+                                                      [api, ref] { return api->listItemPrices(ref); }, seesListPrices);
     },
     "itemListPricesProvider"};
 
