@@ -106,7 +106,7 @@ QString elideLines(const QString& whole, const QFont& font, int width, int maxLi
       // The rest reaches past the line: what two widths of it hold is enough to elide.
       const qsizetype restBound = 2 * qsizetype(width) + 1;
       QString rest = oneLineText(text.mid(line.textStart(), restBound)).simplified();
-      if (text.size() - line.textStart() > restBound) rest += QChar(0x2026);
+      if (text.size() < whole.size() || text.size() - line.textStart() > restBound) rest += QChar(0x2026);
       lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
       break;
     }
