@@ -28,6 +28,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
@@ -305,6 +306,11 @@ class HostilePassTest : public ShellTest, public ::testing::WithParamInterface<H
       found << QStringLiteral("%1: a label measures a whole server text: %2").arg(page, label);
     for (const QString& label : serverTextOutsideTheKit(window))
       found << QStringLiteral("%1: server text in a label outside the kit: %2").arg(page, label);
+    // MORVIA_HOSTILE_SHOTS names a folder for a picture of each page as it was left, to
+    // look at what the long texts became.
+    if (const QString shots = qEnvironmentVariable("MORVIA_HOSTILE_SHOTS"); !shots.isEmpty())
+      window->grab().save(QStringLiteral("%1/%2-%3.png")
+                              .arg(shots, QString(location).replace(QLatin1Char('/'), QLatin1Char('_')), which));
     for (ModalOverlay* o : ModalOverlay::openOverlays()) o->dismiss();
     windows.clear();
     letGo();
