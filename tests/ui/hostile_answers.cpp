@@ -165,11 +165,11 @@ class HostileAnswers {
     std::string bytes;
     const auto type = types_.find(path);
     const pb::Descriptor* descriptor = type == types_.end() ? nullptr : messages_.find(type->second);
-    if (descriptor && holdsList(descriptor)) {
+    if (descriptor) {
       const auto message = messages_.make(descriptor);
       Filler(shape_).fill(message.get(), 0, 0);
       bytes = message->SerializeAsString();
-      ++hostileGiven;
+      if (holdsList(descriptor)) ++hostileGiven;
     }
     return answers_[path] = std::move(bytes);
   }

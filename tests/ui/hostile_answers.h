@@ -20,8 +20,9 @@ struct HostileShape {
 // override, so a view that obeys either or shows every line is seen at once.
 std::string hostileText(int bytes);
 
-// Every unary call of the API whose answer holds a list is answered as above; every other
-// call gets an empty answer. Answers are made once per path and kept.
+// Every unary call of the API is answered as above, those that hold no list with their
+// texts long (a role, a summary, a store behind a tab): a page is hostile in every call it
+// makes at once. Answers are made once per path and kept.
 void answerHostileLists(GrpcTestServer& server, HostileShape shape);
 
 // The paths answered with lists so far (to tell which calls the pages made).

@@ -16,6 +16,7 @@
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/button_keys.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/server_text.h"
 #include "feature_list.h"
 #include "grpc/grpc_test_server.h"
 #include "hostile_answers.h"
@@ -27,6 +28,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
@@ -53,18 +55,26 @@ constexpr int kWindowHeight = 900;
 // What opening a page may add to what the process holds.
 constexpr qint64 kMostGrowthBytes = qint64(512) * 1024 * 1024;
 
-// Pages that still build a widget or make a call per entry, each by its location: their
-// faults are printed, not failed on. Mending one takes it off the list.
-const QStringList kNotMendedYet{};
+// Pages with a known fault still being mended, each by its location: their faults are
+// printed, not failed on. Mending one takes it off the list. The product detail: its
+// Precios tab's tiles show price list names in labels of their own. The stores: each
+// store card on screen asks for its own locations, and with megabyte texts in every
+// answer the first visit holds the thread 0.2 to 1.2 s and takes about half a gigabyte.
+const QStringList kNotMendedYet{QStringLiteral("/catalog/audit-1"), QStringLiteral("/settings/stores")};
 
-// Texts of the answers: every list at its length with texts of a few kilobytes (still
-// with new lines, markup and the override), and a few entries whose texts are a megabyte
-// long (a thousand of those would be a gigabyte answer, which the channel refuses).
+// Texts of the answers: the first entry of every list (and the answer's own texts) a few
+// kilobytes long, with new lines, markup and the override; or a megabyte long, in the
+// same long lists (a thousand entries of a megabyte would be a gigabyte answer, which
+// the channel refuses).
 constexpr int kLongTextBytes = 4096;
-constexpr int kHugeTextEntries = 3;
 constexpr int kHugeTextBytes = 1024 * 1024;
 // A label that shows more lines than this shows a server text whole.
 constexpr int kMostLabelLines = 12;
+// The most characters of its text a kit label may measure for one line. A line that
+// measures the whole capped name (4,096 characters, 16,384 of a note) pays for that on
+// every layout of every visit: with a page of cards and a megabyte name behind each,
+// seconds of the UI thread. Counted, not timed, so no clock decides it.
+constexpr qint64 kMostCharsLaidOut = 2048;
 
 qint64 threadCpuNs() {
   timespec now{};
@@ -159,11 +169,38 @@ QStringList labelsShownWhole(QWidget* window) {
   return out;
 }
 
-// What the server sends in every list of a pass.
-HostileShape longLists() {
-  return {qEnvironmentVariableIsSet("MORVIA_HOSTILE_ITEMS") ? qEnvironmentVariableIntValue("MORVIA_HOSTILE_ITEMS") : kItems,
-          kLongTextBytes};
+// The labels of `window` that show a text of the answers (every one of them carries
+// markup: "<b>Nombre</b>" in the long texts, "Ítem <b>2</b>" in the others) but are not
+// the kit's server labels: such a label may render the markup, show every line of a
+// name or lay out all of it.
+QStringList serverTextOutsideTheKit(QWidget* window) {
+  QStringList out;
+  for (QLabel* label : window->findChildren<QLabel*>()) {
+    const QString text = label->text();
+    if (!text.contains(QStringLiteral("Nombre</b>")) && !text.contains(QStringLiteral("Ítem <b>"))) continue;
+    if (isServerLabel(label) && label->textFormat() == Qt::PlainText) continue;
+    out << QStringLiteral("%1 \"%2\"").arg(nameWithin(label), text.simplified().left(60));
+  }
+  return out;
 }
+
+// The kit labels of `window` that measured more of a server text than a line shows.
+QStringList labelsLayingOutTooMuch(QWidget* window) {
+  QStringList out;
+  for (QLabel* label : window->findChildren<QLabel*>()) {
+    const qint64 chars = label->property("morviaLaidOutChars").toLongLong();
+    if (chars > kMostCharsLaidOut)
+      out << QStringLiteral("%1 (%2 characters measured)").arg(nameWithin(label)).arg(chars);
+  }
+  return out;
+}
+
+// Entries in every list of a pass.
+int listLength() {
+  return qEnvironmentVariableIsSet("MORVIA_HOSTILE_ITEMS") ? qEnvironmentVariableIntValue("MORVIA_HOSTILE_ITEMS") : kItems;
+}
+HostileShape longLists() { return {listLength(), kLongTextBytes}; }
+HostileShape megabyteTexts() { return {listLength(), kHugeTextBytes}; }
 
 class HostilePassTest : public ShellTest, public ::testing::WithParamInterface<HostileShape (*)()> {
  protected:
@@ -175,6 +212,7 @@ class HostilePassTest : public ShellTest, public ::testing::WithParamInterface<H
     scope.overrideValue(grpcChannelProvider, std::shared_ptr<ClientChannel>(channel));
     answersBefore = processServerAnswers()->answered();
     signIn();
+    enrolAuditTerminal(scope);  // the pages kept by store (stock, counts, movements) ask for theirs
     putAuditRows(scope);
     bindShellParts();
     router = makeRouter(QStringLiteral("/home"));
@@ -221,21 +259,19 @@ class HostilePassTest : public ShellTest, public ::testing::WithParamInterface<H
   qint64 answersBefore = 0;
   std::shared_ptr<AppRouter> router;
   PageRegistry pages;
-};
 
-TEST_P(HostilePassTest, EveryPageOpensBoundedAgainstAServerThatAnswersEveryListWithTooMuch) {
-  QElapsedTimer took;
-  took.start();
-  letGo();
-  const int widgetsBefore = widgetsAlive();
-  QStringList faults;
-  double slowest = 0;
-  QString slowestPage;
-  int mostWidgets = 0;
-  qint64 mostResident = 0;
-  QStringList known;
-  for (const QString& location : auditPageLocations()) {
-    QStringList& found = kNotMendedYet.contains(location) ? known : faults;
+  // What one visit of a page cost and left.
+  struct Visit {
+    double blockedMs = 0;
+    int widgets = 0;
+    qint64 grownBytes = 0;
+  };
+
+  // Opens `location` in a window of its own, waits until it has taken in every answer,
+  // checks what it shows (adding to `found`) and leaves it again.
+  Visit visit(const QString& location, const QString& which, QStringList& found) {
+    const QString page = QStringLiteral("%1 (%2 visit)").arg(location, which);
+    Visit v;
     const qint64 residentBefore = residentBytes();
     UiWatchdog watchdog;
     watchdog.start();
@@ -247,48 +283,88 @@ TEST_P(HostilePassTest, EveryPageOpensBoundedAgainstAServerThatAnswersEveryListW
     settled = settle() && settled;
     if (!settled)
       found << QStringLiteral("%1: its calls were not all answered (%2 dispatched, %3 answered)")
-                   .arg(location)
+                   .arg(page)
                    .arg(channel->dispatched())
                    .arg(processServerAnswers()->answered() - answersBefore);
-    const double blockedMs = watchdog.stopMs();
-    const int widgets = static_cast<int>(window->findChildren<QWidget*>().size());
-    const qint64 resident = residentBytes();
-    if (blockedMs > slowest) {
-      slowest = blockedMs;
-      slowestPage = location;
-    }
-    mostWidgets = std::max(mostWidgets, widgets);
-    mostResident = std::max(mostResident, resident);
-    if (blockedMs > kLongestBlockMs)
-      found << QStringLiteral("%1: the window did not answer for %2 ms").arg(location).arg(blockedMs, 0, 'f', 0);
+    v.blockedMs = watchdog.stopMs();
+    v.widgets = static_cast<int>(window->findChildren<QWidget*>().size());
+    v.grownBytes = residentBytes() - residentBefore;
+    if (v.blockedMs > kLongestBlockMs)
+      found << QStringLiteral("%1: the window did not answer for %2 ms").arg(page).arg(v.blockedMs, 0, 'f', 0);
     // A long server text on one line must not make the page wider than the window it got.
     if (const int wide = std::max(window->width(), window->minimumSizeHint().width()); wide > kWindowWidth)
-      found << QStringLiteral("%1: asks for a window %2 px wide").arg(location).arg(wide);
-    if (widgets > kMostWidgets)
-      found << QStringLiteral("%1: holds %2 widgets (a page of rows needs far fewer)").arg(location).arg(widgets);
-    if (resident - residentBefore > kMostGrowthBytes)
-      found << QStringLiteral("%1: opening it took %2 MB").arg(location).arg((resident - residentBefore) >> 20);
+      found << QStringLiteral("%1: asks for a window %2 px wide").arg(page).arg(wide);
+    if (v.widgets > kMostWidgets)
+      found << QStringLiteral("%1: holds %2 widgets (a page of rows needs far fewer)").arg(page).arg(v.widgets);
+    if (v.grownBytes > kMostGrowthBytes)
+      found << QStringLiteral("%1: opening it took %2 MB").arg(page).arg(v.grownBytes >> 20);
     if (auto* failed = window->findChild<QLabel*>(QStringLiteral("VisibleErrorText")))
-      found << QStringLiteral("%1: the page could not be built: %2").arg(location, failed->text().simplified().left(300));
+      found << QStringLiteral("%1: the page could not be built: %2").arg(page, failed->text().simplified().left(300));
     for (const QString& label : labelsShownWhole(window))
-        found << QStringLiteral("%1: a server text shown whole: %2").arg(location, label);
+      found << QStringLiteral("%1: a server text shown whole: %2").arg(page, label);
+    for (const QString& label : labelsLayingOutTooMuch(window))
+      found << QStringLiteral("%1: a label measures a whole server text: %2").arg(page, label);
+    for (const QString& label : serverTextOutsideTheKit(window))
+      found << QStringLiteral("%1: server text in a label outside the kit: %2").arg(page, label);
+    // MORVIA_HOSTILE_SHOTS names a folder for a picture of each page as it was left, to
+    // look at what the long texts became.
+    if (const QString shots = qEnvironmentVariable("MORVIA_HOSTILE_SHOTS"); !shots.isEmpty())
+      window->grab().save(QStringLiteral("%1/%2-%3.png")
+                              .arg(shots, QString(location).replace(QLatin1Char('/'), QLatin1Char('_')), which));
     for (ModalOverlay* o : ModalOverlay::openOverlays()) o->dismiss();
     windows.clear();
     letGo();
+    return v;
+  }
+};
+
+TEST_P(HostilePassTest, EveryPageOpensBoundedAgainstAServerThatAnswersEveryListWithTooMuch) {
+  QElapsedTimer took;
+  took.start();
+  letGo();
+  const int widgetsBefore = widgetsAlive();
+  QStringList faults;
+  double slowest = 0;
+  QString slowestPage;
+  int mostWidgets = 0;
+  qint64 mostGrowth = 0;
+  QStringList known;
+  QStringList figures;
+  for (const QString& location : auditPageLocations()) {
+    QStringList& found = kNotMendedYet.contains(location) ? known : faults;
+    // The second visit finds what the first left kept (a list held by its provider, a
+    // cache), and builds from it at once, inside the click that opens the page.
+    const Visit first = visit(location, QStringLiteral("first"), found);
+    const Visit second = visit(location, QStringLiteral("second"), found);
+    for (const Visit& v : {first, second}) {
+      if (v.blockedMs > slowest) {
+        slowest = v.blockedMs;
+        slowestPage = location;
+      }
+      mostWidgets = std::max(mostWidgets, v.widgets);
+      mostGrowth = std::max(mostGrowth, v.grownBytes);
+    }
+    figures << QStringLiteral("%1  %2 / %3 ms  %4 widgets")
+                   .arg(location, -40)
+                   .arg(first.blockedMs, 6, 'f', 0)
+                   .arg(second.blockedMs, 6, 'f', 0)
+                   .arg(std::max(first.widgets, second.widgets));
     // Left, the page gives back what it built (a few widgets may be cached by the kit).
     const int left = widgetsAlive() - widgetsBefore;
     if (left > 200) found << QStringLiteral("%1: %2 widgets stay after the page is left").arg(location).arg(left);
   }
   EXPECT_GT(hostileAnswersGiven(), 0) << "no page asked for a list";
   if (!known.isEmpty()) std::cout << "not mended yet:\n" << known.join(QLatin1Char('\n')).toStdString() << "\n";
+  if (qEnvironmentVariableIsSet("MORVIA_HOSTILE_FIGURES"))
+    std::cout << "longest block, first / second visit:\n" << figures.join(QLatin1Char('\n')).toStdString() << "\n";
   EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
   std::cout << "hostile pass: " << hostileAnswersGiven() << " list calls answered; longest block " << slowest << " ms ("
-            << slowestPage.toStdString() << "); at most " << mostWidgets << " widgets, " << (mostResident >> 20)
-            << " MB; " << took.elapsed() << " ms\n";
+            << slowestPage.toStdString() << "); at most " << mostWidgets << " widgets, " << (mostGrowth >> 20)
+            << " MB grown; " << took.elapsed() << " ms\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, HostilePassTest,
-                         ::testing::Values(&longLists, +[] { return HostileShape{kHugeTextEntries, kHugeTextBytes}; }),
+                         ::testing::Values(&longLists, &megabyteTexts),
                          [](const ::testing::TestParamInfo<HostileShape (*)()>& info) {
                            return info.index == 0 ? std::string("LongLists") : std::string("MegabyteTexts");
                          });

@@ -24,6 +24,22 @@ QString fitLines(const QString& text, const QFont& font, int width, int maxLines
 // `text` on one line: its line breaks and tabs read as spaces.
 QString oneLineText(const QString& text);
 
+// The most characters a line of a label is given: more than any screen shows on one line
+// (a character takes a few pixels at least), few enough that measuring and eliding it
+// costs nothing noticeable. A name of a megabyte is measured by its head.
+inline constexpr int kOneLineMostChars = 1024;
+
+// `oneLineText` of at most kOneLineMostChars characters of `text` (never half of a
+// pair), with an ellipsis after them when it went on.
+QString oneLineHead(const QString& text);
+
+// What a word-wrapped label of `maxLines` lines shows until its width is known: its
+// first lines, as many characters as such lines could hold.
+QString firstGuess(const QString& text, int maxLines);
+
+// The property the kit's server labels carry (core/widgets/server_text.h, ElidedLabel).
+inline constexpr char kServerLabelProperty[] = "morviaServerLabel";
+
 // A word-wrapped label that shows at most `maxLines` lines of its text, cut with an
 // ellipsis at its current width; the whole text stays in its tool tip.
 class ElidedLabel : public QLabel {
@@ -53,9 +69,13 @@ class OneLineLabel : public QLabel {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QString full_;
+  // The width the whole line takes in the current font (-1 until measured): a layout asks
+  // for the size hint many times, and measuring a long line each time adds up.
+  mutable int fullAdvance_ = -1;
 };
 
 }  // namespace morvia

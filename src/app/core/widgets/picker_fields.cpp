@@ -1,5 +1,6 @@
 #include "core/widgets/picker_fields.h"
 
+#include "core/widgets/elided_text.h"
 #include "core/widgets/plain_text.h"
 
 #include "core/diagnostics/app_logger.h"
@@ -45,7 +46,9 @@ PickerField::PickerField(const QString& label, AppIcon icon, const QString& plac
   iconLabel_ = new QLabel(frame_);
   iconLabel_->setFixedSize(20, 20);
   text_ = new QLabel(frame_);
+  // The chosen value is often the server's (a giro, a brand): plain, one line, elided.
   text_->setTextFormat(Qt::PlainText);
+  text_->setProperty(kServerLabelProperty, true);
   text_->setMinimumWidth(40);
   text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   searchIcon_ = new QLabel(frame_);
@@ -82,7 +85,7 @@ void PickerField::paint() {
   const bool empty = value_.isEmpty();
   // One line, cut with an ellipsis to the room there is.
   const int room = std::max(40, text_->width());
-  text_->setText(empty ? placeholder_ : text_->fontMetrics().elidedText(value_, Qt::ElideRight, room));
+  text_->setText(empty ? placeholder_ : text_->fontMetrics().elidedText(oneLineHead(value_), Qt::ElideRight, room));
   text_->setToolTip(empty ? QString() : plainToolTip(value_));
   text_->setProperty("muted", empty);
   text_->style()->unpolish(text_);

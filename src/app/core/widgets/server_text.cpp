@@ -13,6 +13,10 @@ namespace morvia {
 
 QString serverText(const QString& text, int limit) { return cappedPlainText(text, limit); }
 
+
+// Defined with the kit's other text fitting (elided_text.cpp).
+void noteLaidOut(QWidget* label, qsizetype chars);
+
 namespace {
 
 // The lines a server text may take in a word-wrapped label: a name two, a note six.
@@ -62,7 +66,7 @@ class ServerTextFit final : public QObject {
     if (!label_->wordWrap()) {
       shown = oneLine(width, laidOut);
     } else if (width <= 0) {
-      shown = whole_.left(qsizetype(maxLines_) * 200);  // a first guess until the width is known
+      shown = firstGuess(whole_, maxLines_);
     } else {
       fittedWidth_ = label_->width();
       shown = fitLines(whole_, label_->font(), width, maxLines_);
@@ -84,7 +88,8 @@ class ServerTextFit final : public QObject {
   // ellipsis to the width the layout gives it (a new text is first shown whole, so that
   // the layout sees what it asks for); a short one is never cut.
   QString oneLine(int width, bool laidOut) {
-    const QString line = oneLineText(whole_);
+    const QString line = oneLineHead(whole_);
+    noteLaidOut(label_, line.size());
     const QFontMetrics metrics(label_->font());
     const int natural = metrics.horizontalAdvance(line);
     const int least = std::min(natural, metrics.averageCharWidth() * kOneLineLeastChars);
@@ -114,6 +119,7 @@ class ServerTextFit final : public QObject {
 
 void setServerText(QLabel* label, const QString& text, int limit) {
   label->setTextFormat(Qt::PlainText);
+  label->setProperty(kServerLabelProperty, true);
   auto* fit = static_cast<ServerTextFit*>(
       label->findChild<QObject*>(kServerTextFitName, Qt::FindDirectChildrenOnly));
   if (!fit) fit = new ServerTextFit(label);
@@ -133,6 +139,7 @@ class ServerLineLabel : public OneLineLabel {
  public:
   ServerLineLabel(const QString& text, QWidget* parent) : OneLineLabel(text, parent), full_(text) {
     setTextFormat(Qt::PlainText);
+    setProperty(kServerLabelProperty, true);
   }
 
  protected:
@@ -150,5 +157,7 @@ class ServerLineLabel : public OneLineLabel {
 QLabel* serverLine(const QString& text, QWidget* parent, int limit) {
   return new ServerLineLabel(serverText(text, limit), parent);
 }
+
+bool isServerLabel(const QLabel* label) { return label->property(kServerLabelProperty).toBool(); }
 
 }  // namespace morvia

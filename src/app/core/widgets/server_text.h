@@ -30,4 +30,8 @@ QLabel* serverLabel(const QString& text, QWidget* parent = nullptr, int limit = 
 // the whole (capped) text is its tool tip when it is cut.
 QLabel* serverLine(const QString& text, QWidget* parent = nullptr, int limit = kServerNameLimit);
 
+// True for a label made or filled by the helpers above: the one kind of label that may
+// show server text (the hostile pass holds every page to it).
+bool isServerLabel(const QLabel* label);
+
 }  // namespace morvia

@@ -69,8 +69,7 @@ class StoreLocationsLine : public QWidget {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     icon_ = new QLabel(this);
-    text_ = new QLabel(this);
-    text_->setTextFormat(Qt::PlainText);
+    text_ = serverLabel(QString(), this);  // one line, cut to the room it gets
     text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(icon_);
     row->addWidget(text_, 1);
@@ -80,12 +79,6 @@ class StoreLocationsLine : public QWidget {
   }
   QString text() const { return full_; }
   bool isWarning() const { return warning_; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    elide();
-  }
 
  private:
   void render() {
@@ -112,9 +105,8 @@ class StoreLocationsLine : public QWidget {
     icon_->setPixmap(shellIconPixmap(warning_ ? QStringLiteral("warning") : QStringLiteral("warehouse"), color, 16,
                                      devicePixelRatioF()));
     text_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(color.name()));
-    elide();
+    setServerText(text_, full_);
   }
-  void elide() { text_->setText(text_->fontMetrics().elidedText(full_, Qt::ElideRight, qMax(0, text_->width()))); }
 
   std::shared_ptr<StoreLocationsNotifier> locations_;
   QLabel* icon_ = nullptr;

@@ -1,5 +1,6 @@
 #include "features/home/presentation/pages/home_page.h"
 
+#include "core/widgets/server_text.h"
 #include "core/permissions/module_permissions_provider.h"
 #include "core/providers/core_providers.h"
 #include "core/router/app_router.h"
@@ -212,15 +213,15 @@ QWidget* HomePage::buildDashboard(const HomeDashboardData& data) {
   auto* lines = new QVBoxLayout;
   lines->setSpacing(4);
   greeting_ = homeGreeting(data.firstName, clock_->now());
-  auto* greeting = new QLabel(greeting_, body);
-  greeting->setTextFormat(Qt::PlainText);
+  // The greeting carries the user's name and the line below the organisation's, both as
+  // the server gave them: one line each, cut to the room they get.
+  auto* greeting = serverLabel(greeting_, body);
   greeting->setObjectName(QStringLiteral("HomeGreeting"));
   greeting->setProperty("role", QStringLiteral("pageTitle"));
   applyTextStyle(greeting, AppTextStyles::pageTitle());
   lines->addWidget(greeting);
   orgName_ = data.orgName.isEmpty() ? QStringLiteral("Morvia") : data.orgName;
-  auto* org = new QLabel(orgName_, body);
-  org->setTextFormat(Qt::PlainText);
+  auto* org = serverLabel(orgName_, body);
   org->setObjectName(QStringLiteral("HomeOrgName"));
   applyTextStyle(org, AppTextStyles::productName());
   lines->addWidget(org);

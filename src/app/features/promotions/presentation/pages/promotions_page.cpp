@@ -44,19 +44,6 @@ class PromotionFormOverlay : public ModalOverlay {
 
 }  // namespace
 
-PromotionNameLabel::PromotionNameLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-QSize PromotionNameLabel::minimumSizeHint() const { return {24, QLabel::minimumSizeHint().height()}; }
-
-void PromotionNameLabel::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setPen(palette().color(foregroundRole()));
-  painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
-                   fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
-}
-
 PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : QFrame(parent), item_(item) {
   setProperty("card", true);
   setCursor(Qt::PointingHandCursor);
@@ -82,7 +69,9 @@ PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : Q
   column->setSpacing(4);
   auto* nameRow = new QHBoxLayout;
   nameRow->setSpacing(8);
-  name_ = new PromotionNameLabel(serverText(p.name), this);
+  // One line, cut with an ellipsis when narrower than the name.
+  name_ = serverLine(p.name, this);
+  name_->setObjectName(QStringLiteral("PromotionName"));
   applyTextStyle(name_, AppTextStyles::productName());
   nameRow->addWidget(name_);
   if (!item.active) {
@@ -117,7 +106,7 @@ PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : Q
   row->addWidget(chevron);
 }
 
-QString PromotionCard::nameText() const { return name_->text(); }
+QString PromotionCard::nameText() const { return serverText(item_.promotion.name); }
 QString PromotionCard::summaryText() const { return summaryText_; }
 bool PromotionCard::showsInactive() const { return inactive_ != nullptr; }
 

@@ -25,17 +25,6 @@ class PagedRowList;
 class PromotionListNotifier;
 class SearchTextField;
 
-// The promotion's name: one line, cut with an ellipsis when narrower than the text.
-class PromotionNameLabel : public QLabel {
-  Q_OBJECT
- public:
-  explicit PromotionNameLabel(const QString& text, QWidget* parent = nullptr);
-  QSize minimumSizeHint() const override;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-};
-
 // One listed promotion, clickable as a whole.
 class PromotionCard : public QFrame {
   Q_OBJECT
@@ -56,7 +45,7 @@ class PromotionCard : public QFrame {
 
  private:
   PromotionSyncItem item_;
-  PromotionNameLabel* name_ = nullptr;
+  QLabel* name_ = nullptr;
   QLabel* summary_ = nullptr;
   QString summaryText_;
   QLabel* inactive_ = nullptr;

@@ -1,4 +1,5 @@
 #include "features/purchases/presentation/pages/purchase_form_page.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/layout_clear.h"
 
 #include "core/providers/core_providers.h"
@@ -353,7 +354,7 @@ QWidget* PurchaseFormPage::buildOrderStep() {
   auto* storeIcon = new QLabel(storeFrame);
   followThemeWithIcon(storeIcon, PurchaseIcon::shop, [](const AppTheme& t) { return t.colors.onSurfaceVariant; }, 18);
   storeFrame->row()->addWidget(storeIcon);
-  auto* storeName = new QLabel(store_ && !store_->name.isEmpty() ? store_->name : QStringLiteral("—"), storeFrame);
+  auto* storeName = serverLine(store_ && !store_->name.isEmpty() ? store_->name : QStringLiteral("—"), storeFrame);
   storeName->setObjectName(QStringLiteral("StoreName"));
   storeFrame->row()->addWidget(storeName, 1);
   column->addWidget(storeFrame);

@@ -1,5 +1,6 @@
 #include "features/purchases/presentation/widgets/purchase_form_widgets.h"
 
+#include "core/widgets/server_text.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
 
@@ -49,7 +50,8 @@ DialogTitleBar makeDialogTitleBar(const QString& title, QWidget* parent, const Q
   t.close = purchaseBarButton(
       PurchaseIcon::close, [](const AppTheme& theme) { return theme.colors.onSurface; }, QStringLiteral("Cerrar"), t.bar);
   row->addWidget(t.close);
-  t.title = new QLabel(title, t.bar);
+  // An order's title is its number as the server gave it.
+  t.title = serverLabel(title, t.bar);
   t.title->setProperty("role", QStringLiteral("headerTitle"));
   row->addWidget(t.title, 1);
   for (QWidget* a : actions) row->addWidget(a);
