@@ -56,11 +56,9 @@ constexpr int kWindowHeight = 900;
 constexpr qint64 kMostGrowthBytes = qint64(512) * 1024 * 1024;
 
 // Pages with a known fault still being mended, each by its location: their faults are
-// printed, not failed on. Mending one takes it off the list. The product detail: its
-// Precios tab's tiles show price list names in labels of their own. The stores: each
-// store card on screen asks for its own locations, and with megabyte texts in every
-// answer the first visit holds the thread 0.2 to 1.2 s and takes about half a gigabyte.
-const QStringList kNotMendedYet{QStringLiteral("/catalog/audit-1"), QStringLiteral("/settings/stores")};
+// printed, not failed on. Mending one takes it off the list. The stores: each store card
+// on screen asks for its own locations, and with megabyte texts in every answer the first visit holds the thread 0.2 to 1.2 s and takes about half a gigabyte.
+const QStringList kNotMendedYet{QStringLiteral("/settings/stores")};
 
 // Texts of the answers: the first entry of every list (and the answer's own texts) a few
 // kilobytes long, with new lines, markup and the override; or a megabyte long, in the

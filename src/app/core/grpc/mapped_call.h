@@ -55,8 +55,8 @@ auto answerIn(QFuture<Resp>& done, Map& map) {
 // holds one) stands for the answer, or, for an answer of nothing, a bool (true: the
 // failure counts as the answer). A rethrow that returns lets the call's own failure
 // through, and so does every failure that is not a failed call. The map and the rethrow
-// run on the thread the call finishes on (gRPC's); a map too heavy for it runs on `pool`
-// (backgroundPool()).
+// run on the thread the call finishes on, which is the UI thread (the channel hands every
+// answer over there): a map of a list that can be long runs on `pool` (backgroundPool()).
 template <class Resp, class Rethrow, class Map>
 [[nodiscard]] auto mappedCall(QFuture<Resp> call, Rethrow rethrow, Map map, QThreadPool* pool = nullptr)
     -> Future<std::invoke_result_t<Map&, const Resp&>> {
