@@ -304,8 +304,10 @@ class Audit {
     if (panel->height() + kDialogWindowMargin >= overlay->height()) return;
     for (QAbstractButton* b : panel->findChildren<QAbstractButton*>()) {
       if (!b->isVisible()) continue;
+      // Scrolled wholly out of sight counts too: a dialog that ends above its "Guardar"
+      // with room below it.
       const QRegion shown = b->visibleRegion();
-      if (!shown.isEmpty() && shown != QRegion(b->rect()))
+      if (shown != QRegion(b->rect()))
         fault(b, QStringLiteral("cut by its scroll area (%1 of %2 px high show) in a dialog the window has room for")
                      .arg(shown.boundingRect().height())
                      .arg(b->height()));
@@ -472,9 +474,8 @@ class Audit {
 // fault's line). Mending one takes its line out; the test fails on a listed fault that
 // no longer shows, as on any new one.
 const QStringList kNotMendedYet{
-    // At 1024x700 the person's form, asking for all its rows, is taller than the window
-    // and scrolls in the dialog as well as in itself.
-    QStringLiteral("/users after \"Nuevo usuario|\": qt_scrollarea_viewport/UserFormPage/QScrollArea: scrolls inside"),
+    // At 1440x900 the customer's dialog ends above "Crear cliente", with room below it.
+    QStringLiteral("1440x900 /sales/customers after \"Nuevo cliente|\": morvia::DesktopConstrained/QWidget/QPushButton \"Crear cliente\": cut by its scroll area"),
 };
 // The same for the theme switch: the customer pages' × keeps the light theme's colour
 // below the window's title bar.
