@@ -484,12 +484,16 @@ const QStringList kThemeNotMendedYet{
     QStringLiteral("/sales/customers/new: CustomerFormPage/AppBar/QToolButton \"Cerrar\": keeps the colours"),
 };
 
-// Takes the listed faults out of `faults`; a listed one no longer found fails.
+// Takes the listed faults out of `faults`; a listed one no longer found fails (unless a
+// run by hand reads only some pages).
 void dropKnownFaults(QStringList& faults, const QStringList& known) {
+  const bool somePages = !qEnvironmentVariableIsEmpty("MORVIA_AUDIT_PAGES");
   for (const QString& fault : known) {
     const qsizetype before = faults.size();
     faults.removeIf([&](const QString& line) { return line.contains(fault); });
-    EXPECT_LT(faults.size(), before) << "mended: take \"" << fault.toStdString() << "\" off the list";
+    if (!somePages) {
+      EXPECT_LT(faults.size(), before) << "mended: take \"" << fault.toStdString() << "\" off the list";
+    }
   }
 }
 
