@@ -36,6 +36,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/discard_guard.h"
 #include "core/widgets/field_frame.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/elided_text.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/initial_focus.h"
@@ -46,9 +47,11 @@
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/window_title_bar.h"
 #include "database/app_database.h"
 #include "database/database_providers.h"
 #include "features/dte/presentation/widgets/waiting_facturas_panel.h"
+#include "features/home/presentation/widgets/module_card.h"
 #include "features/pos/presentation/providers/pos_notifier.h"
 #include "feature_list.h"
 #include "grpc/grpc_test_server.h"
@@ -61,10 +64,12 @@
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
+#include <QtGui/QTextDocument>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -73,6 +78,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
 #include <functional>
@@ -223,10 +229,14 @@ class Audit {
       if (auto* area = qobject_cast<QAbstractScrollArea*>(w); area && isDialog && area->horizontalScrollBar()->isVisible())
         fault(w, QStringLiteral("the dialog scrolls sideways"));
       if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-        readButton(button);
+        readButton(button, top, picture);
         if (const std::optional<QString> cut = buttonCut(button, top)) fault(button, *cut);
       }
       if (auto* bar = qobject_cast<AppShellPageBar*>(w)) readPageBar(bar);
+      if (auto* bar = qobject_cast<QScrollBar*>(w)) readScrollBar(bar);
+      if (auto* text = qobject_cast<QPlainTextEdit*>(w)) readTextBox(text);
+      if (auto* card = qobject_cast<ModuleCard*>(w); card && !card->showsWholeText())
+        fault(card, QStringLiteral("the card's text is cut short (\"%1\")").arg(card->subtitle()));
       overlaps(w);
     }
     // The keyboard never rests on a close or a destructive button by itself (a page or a
@@ -294,8 +304,10 @@ class Audit {
     if (panel->height() + kDialogWindowMargin >= overlay->height()) return;
     for (QAbstractButton* b : panel->findChildren<QAbstractButton*>()) {
       if (!b->isVisible()) continue;
+      // Scrolled wholly out of sight counts too: a dialog that ends above its "Guardar"
+      // with room below it.
       const QRegion shown = b->visibleRegion();
-      if (!shown.isEmpty() && shown != QRegion(b->rect()))
+      if (shown != QRegion(b->rect()))
         fault(b, QStringLiteral("cut by its scroll area (%1 of %2 px high show) in a dialog the window has room for")
                      .arg(shown.boundingRect().height())
                      .arg(b->height()));
@@ -306,8 +318,50 @@ class Audit {
   // What a pointer can hit without aiming: the kit's smallest icon button.
   static constexpr int kSmallestButton = kSmallIconButtonSize;
 
-  void readButton(QAbstractButton* button) {
+  // Every push button wears one of the kit's looks (filled, outlined, text, a chip, a
+  // segment, a floating button, or a rule of the application's style sheet by its name)
+  // or is a kit class that paints itself: one left to the platform's style shows as a
+  // square grey box among rounded buttons.
+  void readButtonStyle(const QPushButton* button) {
+    if (button->metaObject() != &QPushButton::staticMetaObject) return;  // a kit class, painted its own way
+    if (!button->styleSheet().isEmpty() || button->isFlat()) return;  // read from the picture; flat: no box
+    for (const char* look : {"variant", "chip", "segmented", "fab"})
+      if (button->property(look).isValid()) return;
+    static const QRegularExpression named(QStringLiteral("QPushButton#([A-Za-z0-9_]+)"));
+    if (!button->objectName().isEmpty()) {
+      const QString sheet = qApp->styleSheet();
+      for (auto it = named.globalMatch(sheet); it.hasNext();)
+        if (it.next().captured(1) == button->objectName()) return;
+    }
+    fault(button, QStringLiteral("a push button without the kit's style (variant, chip, segmented)"));
+  }
+
+  // A button that paints a box (a fill or a frame) rounds its corners as the kit's do: a
+  // corner painted as the box's edge, where the kit's buttons show what is behind them,
+  // is the platform's square button (a style sheet of its own undid the kit's look).
+  void readCorners(const QAbstractButton* button, const QWidget* top, const QImage& picture) {
+    const bool plain = button->metaObject() == &QPushButton::staticMetaObject ||
+                       button->metaObject() == &QToolButton::staticMetaObject;
+    if (!plain || button->visibleRegion() != QRegion(button->rect()) || button->width() < 16) return;
+    // Qt's calendar paints its navigation bar as one piece, buttons and all.
+    if (button->objectName().startsWith(QLatin1String("qt_calendar_"))) return;
+    const QPoint at = button->mapTo(top, QPoint(0, 0));
+    const QPoint corner = at;
+    const QPoint edge = at + QPoint(button->width() / 2, 0);
+    const QPoint outside = at + QPoint(button->width() / 2, -2);
+    if (!picture.rect().contains(outside) || !picture.rect().contains(corner)) return;
+    const auto distance = [](QRgb a, QRgb b) {
+      return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    };
+    const QRgb boxEdge = picture.pixel(edge);
+    if (distance(boxEdge, picture.pixel(outside)) > 40 && distance(picture.pixel(corner), boxEdge) <= 24)
+      fault(button, QStringLiteral("a square box: its corners are painted, not rounded as the kit's buttons"));
+  }
+
+  void readButton(QAbstractButton* button, const QWidget* top, const QImage& picture) {
     if (button->visibleRegion().isEmpty()) return;
+    readCorners(button, top, picture);
+    if (auto* push = qobject_cast<QPushButton*>(button)) readButtonStyle(push);
     const bool pressable = qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button);
     if (pressable && (button->width() < kSmallestButton || button->height() < kSmallestButton))
       fault(button, QStringLiteral("squeezed: %1x%2 px").arg(button->width()).arg(button->height()));
@@ -322,6 +376,27 @@ class Audit {
           fault(button, QStringLiteral("reads as destroying but is not marked destructive"));
           return;
         }
+  }
+
+  // A scroll bar long enough to be one: a sliver (a field squeezed under its own bar)
+  // reads as a stray mark.
+  void readScrollBar(const QScrollBar* bar) {
+    if (bar->visibleRegion().isEmpty()) return;
+    const int length = bar->orientation() == Qt::Vertical ? bar->height() : bar->width();
+    const int thickness = bar->orientation() == Qt::Vertical ? bar->width() : bar->height();
+    if (length < 3 * thickness)
+      fault(bar, QStringLiteral("a sliver of scroll bar: %1 px long, %2 thick").arg(length).arg(thickness));
+  }
+
+  // A text box shows at least one line of its text: squeezed under that, the empty box
+  // shows a sliver of its scroll bar before anything is typed.
+  void readTextBox(const QPlainTextEdit* text) {
+    if (text->visibleRegion().isEmpty()) return;
+    const int oneLine = text->fontMetrics().lineSpacing() + 2 * qRound(text->document()->documentMargin());
+    if (text->viewport()->height() < oneLine)
+      fault(text, QStringLiteral("the text box shows %1 px of text, under one line (%2 px)")
+                      .arg(text->viewport()->height())
+                      .arg(oneLine));
   }
 
   // Every page bar keeps the kit's inset: its title, or the icon of its leading button,
@@ -398,7 +473,29 @@ class Audit {
 // Faults found and not mended yet, each by the page and the widget (a piece of the
 // fault's line). Mending one takes its line out; the test fails on a listed fault that
 // no longer shows, as on any new one.
-const QStringList kNotMendedYet{};
+const QStringList kNotMendedYet{
+    // At 1440x900 the customer's dialog ends above "Crear cliente", with room below it.
+    QStringLiteral("1440x900 /sales/customers after \"Nuevo cliente|\": morvia::DesktopConstrained/QWidget/QPushButton \"Crear cliente\": cut by its scroll area"),
+};
+// The same for the theme switch: the customer pages' × keeps the light theme's colour
+// below the window's title bar.
+const QStringList kThemeNotMendedYet{
+    QStringLiteral("/sales/customers/audit-1: RecordRoutePage/RecordRouteBar/RecordRouteClose \"Cerrar\": keeps the colours"),
+    QStringLiteral("/sales/customers/new: CustomerFormPage/AppBar/QToolButton \"Cerrar\": keeps the colours"),
+};
+
+// Takes the listed faults out of `faults`; a listed one no longer found fails (unless a
+// run by hand reads only some pages).
+void dropKnownFaults(QStringList& faults, const QStringList& known) {
+  const bool somePages = !qEnvironmentVariableIsEmpty("MORVIA_AUDIT_PAGES");
+  for (const QString& fault : known) {
+    const qsizetype before = faults.size();
+    faults.removeIf([&](const QString& line) { return line.contains(fault); });
+    if (!somePages) {
+      EXPECT_LT(faults.size(), before) << "mended: take \"" << fault.toStdString() << "\" off the list";
+    }
+  }
+}
 
 // With MORVIA_AUDIT_SHOTS set to a folder, a picture of every page and dialog read goes
 // there, named after where it was read (to look at, by hand).
@@ -540,13 +637,26 @@ class LayoutAuditTest : public ShellTest {
     }
   }
 
-  // The page at `location` alone in a window of the given size.
+  // The page at `location` in a window of the given size, held as the program's window
+  // holds its pages: below the title bar, which takes its 44 px of the window's height (a
+  // page read in the whole window had room the program's pages never get).
   QWidget* showPage(const QString& location, Size size) {
     windows.clear();
     flushEvents();
     router->go(location);
-    auto* view = new RouterView(*router, pages.builderFor(scope));
-    QWidget* window = host(view, size.width, size.height);
+    auto* frame = new QWidget;
+    frame->setObjectName(QStringLiteral("AppScaffold"));
+    frame->setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new WindowTitleBar(scope));
+    column->addWidget(new RouterView(*router, pages.builderFor(scope)), 1);
+    QWidget* window = host(frame, size.width, size.height);
+    // The program's window has the keyboard; on a real platform a window shown by a test
+    // has it only once activated (shortcuts, Escape among them, act in the active window).
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window, 2000)) ADD_FAILURE() << "the window never became active";
     settle();
     clock->advance(1000);  // debounces and first loads
     settle();
@@ -687,6 +797,16 @@ class LayoutAuditTest : public ShellTest {
         faults << where + QStringLiteral(": refusal %1 of the empty form leaves the keyboard on %2, not in the field in error")
                               .arg(round)
                               .arg(focused ? nameOf(focused) : QStringLiteral("nothing"));
+      // The field's label comes into view with it: a field scrolled in alone, at the
+      // view's edge, reads as nameless.
+      QWidget* row = focused;
+      while (row && !qobject_cast<FormRow*>(row) && row != form) row = row->parentWidget();
+      if (inField)
+        if (auto* formRow = qobject_cast<FormRow*>(row); formRow && formRow->label() && formRow->label()->isVisible() &&
+                                                          formRow->label()->visibleRegion() != QRegion(formRow->label()->rect()))
+          faults << where + QStringLiteral(": refusal %1 scrolls %2 into view without its label")
+                                .arg(round)
+                                .arg(nameOf(focused));
     }
     // Saved (the form went) or asked to confirm: the typing starts from a fresh opening.
     if (!guarded || !guarded->isVisible() || (overlay && !dialog) || ModalOverlay::openOverlays().size() > overlays) {
@@ -769,6 +889,9 @@ QStringList pageLocations() {
     if (location == QLatin1String("/login") || location == QLatin1String("/device-setup")) continue;
     out << location;
   }
+  // By hand, MORVIA_AUDIT_PAGES (a pattern) keeps the pages whose location it matches.
+  if (const QString only = qEnvironmentVariable("MORVIA_AUDIT_PAGES"); !only.isEmpty())
+    out = out.filter(QRegularExpression(only));
   return out;
 }
 
@@ -776,9 +899,17 @@ QString buttonKey(const QAbstractButton* b) {
   return b->objectName() + QLatin1Char('|') + b->text() + QLatin1Char('|') + b->toolTip();
 }
 
+// The button of `key`, or where the window's width shows the action as another button
+// (a list's floating "Nuevo usuario" at 1024, the same action in the page bar at 1440),
+// the one with its text and tip: the dialog is read at every size.
 QAbstractButton* findButton(QWidget* window, const QString& key) {
-  for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+  const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
+  for (QAbstractButton* b : buttons)
     if (buttonKey(b) == key && b->isVisible() && b->isEnabled()) return b;
+  const QString words = key.section(QLatin1Char('|'), 1);
+  if (words == QLatin1String("|")) return nullptr;  // neither text nor tip: the name is all there is
+  for (QAbstractButton* b : buttons)
+    if (buttonKey(b).section(QLatin1Char('|'), 1) == words && b->isVisible() && b->isEnabled()) return b;
   return nullptr;
 }
 
@@ -792,7 +923,8 @@ TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSiz
   for (const QString& location : pageLocations()) {
     QWidget* window = showPage(location, {1024, 700});
     QStringList keys;
-    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+    // The page's buttons (the title bar's bell and account are the same on every page).
+    for (QAbstractButton* b : window->findChild<RouterView*>()->findChildren<QAbstractButton*>())
       if (b->isVisible() && b->isEnabled() && !b->visibleRegion().isEmpty()) keys << buttonKey(b);
     keys.removeDuplicates();
     for (const QString& key : keys) {
@@ -892,11 +1024,7 @@ TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSiz
     }
   }
   faults.removeDuplicates();
-  for (const QString& known : kNotMendedYet) {
-    const qsizetype before = faults.size();
-    faults.removeIf([&](const QString& fault) { return fault.contains(known); });
-    EXPECT_LT(faults.size(), before) << "mended: take \"" << known.toStdString() << "\" off the list";
-  }
+  dropKnownFaults(faults, kNotMendedYet);
   EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
   std::cout << "layout audit: " << openers.size() << " pages open dialogs; " << took.elapsed() << " ms\n";
 }
@@ -1022,6 +1150,7 @@ TEST_F(LayoutAuditTest, EveryPageFollowsAThemeSwitchAsIfOpenedInTheNewTheme) {
       faults << found;
     }
   }
+  dropKnownFaults(faults, kThemeNotMendedYet);
   EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -88,7 +88,10 @@ QPushButton[fab="true"]:hover { background-color: @primaryContainerHover@; }
 
 QLineEdit, QPlainTextEdit {
   background-color: @fieldFill@; color: @onSurface@; border: 1px solid @fieldBorder@; border-radius: 24px;
-  padding: 14px 20px; min-height: 20px; selection-background-color: @primary@; selection-color: @onPrimary@; }
+  padding: 14px 20px; selection-background-color: @primary@; selection-color: @onPrimary@; }
+/* Not for text boxes: a style sheet's min-height replaces the one a form gives its box,
+   and a short window then squeezed an empty box to a sliver of its scroll bar. */
+QLineEdit { min-height: 20px; }
 /* Qt draws a radius over half the height square, and a text area may be one line tall. */
 QPlainTextEdit { border-radius: 16px; padding: 10px 16px; }
 QLineEdit:focus, QPlainTextEdit:focus { border: 2px solid #0E7A57; padding: 13px 19px; }

@@ -15,6 +15,7 @@
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStyle>
 
 namespace morvia {
@@ -146,6 +147,50 @@ QWidget* fieldAbove(QLayout* layout, const QWidget* errorLabel) {
   return nullptr;
 }
 
+// The line of text that names a field: the last label before it in its layout.
+QLabel* labelAbove(QLayout* layout, const QWidget* field, QLabel** last) {
+  if (!layout) return nullptr;
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (item->widget() == field) return *last;
+    if (item->layout())
+      if (QLabel* found = labelAbove(item->layout(), field, last)) return found;
+    if (auto* label = qobject_cast<QLabel*>(item->widget()); label && !label->isHidden() && !label->text().isEmpty())
+      *last = label;
+  }
+  return nullptr;
+}
+
+// Scrolls every scroll area that holds the refused field so that its label, the field
+// and its message show whole (the label first, where the view is too short for all),
+// once the layouts have placed the message: scrolled to the field alone, a field near
+// the view's edge came half into sight with its label out of it.
+void revealRefusedField(QWidget* field, QLabel* message) {
+  QLabel* none = nullptr;
+  QPointer<QWidget> first = message->parentWidget() ? labelAbove(message->parentWidget()->layout(), field, &none) : nullptr;
+  if (!first) first = field;
+  QPointer<QWidget> guardedField = field;
+  QPointer<QLabel> last = message;
+  QTimer::singleShot(0, field, [first, guardedField, last] {
+    if (!first || !guardedField || !last) return;
+    // Only the field the keyboard went to (a save refuses several fields at once).
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || (focused != guardedField && !guardedField->isAncestorOf(focused))) return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (!first || !last) return;
+    for (QWidget* p = first->parentWidget(); p; p = p->parentWidget()) {
+      auto* area = qobject_cast<QScrollArea*>(p);
+      if (!area || !area->widget() || !area->widget()->isAncestorOf(first)) continue;
+      QWidget* content = area->widget();
+      const QRect top(first->mapTo(content, QPoint(0, 0)), first->size());
+      QWidget* bottom = last->isVisible() ? static_cast<QWidget*>(last.data()) : guardedField.data();
+      const QRect whole = top.united(QRect(bottom->mapTo(content, QPoint(0, 0)), bottom->size()));
+      area->ensureVisible(whole.center().x(), whole.bottom(), 0, 12);
+      area->ensureVisible(whole.center().x(), whole.top(), 0, 12);
+    }
+  });
+}
+
 // Takes a field's message away once the user mends the field (types, chooses, checks),
 // unless what handled the change set a message again (a field checked as it is typed).
 // A child of the message, made again for each message shown.
@@ -223,6 +268,7 @@ void setFieldError(QLabel* errorLabel, const QString& text) {
   if (!field) return;
   new MendWatch(errorLabel, field);
   keyboardToRefusedField(field);
+  revealRefusedField(field, errorLabel);
 }
 
 }  // namespace morvia

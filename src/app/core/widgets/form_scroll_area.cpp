@@ -1,6 +1,9 @@
 #include "core/widgets/form_scroll_area.h"
 
 #include <QtCore/QMetaObject>
+#include <QtGui/QResizeEvent>
+
+#include <algorithm>
 
 namespace morvia {
 
@@ -9,7 +12,13 @@ FormScrollArea::FormScrollArea(QWidget* parent) : QScrollArea(parent) { viewport
 QSize FormScrollArea::sizeHint() const {
   const QSize base = QScrollArea::sizeHint();
   if (!widget()) return base;
-  return {base.width(), widget()->sizeHint().height() + 2 * frameWidth()};
+  // The rows' height at the width they have: wrapped lines (an address under a store)
+  // take more room than their one-line wish, and a dialog sized by that wish left the
+  // last rows and the save button below its edge.
+  int rows = widget()->sizeHint().height();
+  if (widget()->hasHeightForWidth() && viewport()->width() > 0)
+    rows = std::max(rows, widget()->heightForWidth(viewport()->width()));
+  return {base.width(), rows + 2 * frameWidth()};
 }
 
 void FormScrollArea::showEvent(QShowEvent* event) {
@@ -21,6 +30,8 @@ void FormScrollArea::showEvent(QShowEvent* event) {
 
 void FormScrollArea::resizeEvent(QResizeEvent* event) {
   QScrollArea::resizeEvent(event);
+  // The wish depends on the width (wrapped rows).
+  if (event->size().width() != event->oldSize().width()) updateGeometry();
   // The column is laid out anew first, so the field is looked for once that is done.
   QMetaObject::invokeMethod(
       this,

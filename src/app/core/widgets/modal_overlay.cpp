@@ -169,6 +169,11 @@ void ModalOverlay::setContent(QWidget* content) {
     content->setMinimumHeight(0);
     content->setMaximumHeight(QWIDGETSIZE_MAX);
   }
+  // So does a cap on its height: a form capped for one window scrolled inside a dialog
+  // with room to spare in a taller one, or cut its last button where its rows took more
+  // than the cap (larger text, an extra row in an edit). The panel takes what the content
+  // asks for, as far as the window has room.
+  if (content->maximumHeight() < QWIDGETSIZE_MAX) content->setMaximumHeight(QWIDGETSIZE_MAX);
   auto* scroll = new OverlayScroll(panel_);
   scroll->clipToCorners(cornerRadius_, roundBottom_);
   scroll->hold(content);

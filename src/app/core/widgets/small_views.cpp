@@ -101,7 +101,7 @@ FilterChipBar::FilterChipBar(const QList<QWidget*>& chips, QWidget* trailing, QM
   scroll_ = new QScrollArea(this);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   auto* row = new QWidget(scroll_);
@@ -115,13 +115,20 @@ FilterChipBar::FilterChipBar(const QList<QWidget*>& chips, QWidget* trailing, QM
   }
   rowLayout->addStretch(1);
   scroll_->setWidget(row);
-  scroll_->setFixedHeight(std::max(height, 32));
+  chipsHeight_ = std::max(height, 32);
+  scroll_->setFixedHeight(chipsHeight_);
   scroll_->viewport()->installEventFilter(this);
+  scroll_->horizontalScrollBar()->installEventFilter(this);
   outer->addWidget(scroll_, 1);
   if (trailing) outer->addWidget(trailing, 0, Qt::AlignVCenter);
 }
 
 bool FilterChipBar::eventFilter(QObject* watched, QEvent* event) {
+  // The bar takes its room below the chips rather than from them.
+  if (watched == scroll_->horizontalScrollBar() && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+    const int bar = event->type() == QEvent::Show ? scroll_->horizontalScrollBar()->sizeHint().height() : 0;
+    scroll_->setFixedHeight(chipsHeight_ + bar);
+  }
   if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     const QPoint delta = wheel->angleDelta();

@@ -23,7 +23,9 @@ class AppShellPageBar;
 QPushButton* makeFilterChip(const QString& label, bool checked = false, QWidget* parent = nullptr);
 
 // Chips in one horizontally scrolling row (the wheel scrolls it too); a trailing
-// button, when given, stays fixed after the row.
+// button, when given, stays fixed after the row. A row wider than its room shows a thin
+// scroll bar below the chips (the row grows by its height), so a chip cut at the row's
+// end shows there is more to reach.
 class FilterChipBar : public QWidget {
   Q_OBJECT
  public:
@@ -36,6 +38,7 @@ class FilterChipBar : public QWidget {
 
  private:
   QScrollArea* scroll_ = nullptr;
+  int chipsHeight_ = 0;
 };
 
 // The primary action of a list page: in the app bar on desktop windows (wider than

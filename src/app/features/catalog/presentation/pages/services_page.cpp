@@ -84,7 +84,9 @@ ServiceFormPage::ServiceFormPage(Scope& scope, std::optional<ServiceEntity> serv
   column->addWidget(makeFieldLabel(QStringLiteral("Descripción"), content));
   description_ = new QPlainTextEdit(content);
   description_->setObjectName(QStringLiteral("ServiceDescription"));
-  description_->setFixedHeight(2 * description_->fontMetrics().lineSpacing() + 20);
+  // Two lines of text inside the box's frame, padding and document margins (with 20 px
+  // for all of them it showed under two lines, its scroll bar a sliver).
+  description_->setFixedHeight(2 * description_->fontMetrics().lineSpacing() + 32);
   column->addWidget(description_);
   category_ = new PickerField(QStringLiteral("Categoría"), AppIcon::tune, QStringLiteral("Sin categoría"), content);
   category_->setObjectName(QStringLiteral("CategoryField"));

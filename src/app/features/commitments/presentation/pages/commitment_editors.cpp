@@ -49,20 +49,30 @@ QPushButton* dateFieldButton(QWidget* parent) {
 
 // The editor's answer to the shared notifier: success closes it with a change, a failure
 // shows its text and keeps what was typed. Each outcome is reset once shown.
+// With `inlineError`, the failure's text shows there, in the editor's own column: a
+// floating message over a short sheet covered what it was about (the amount).
 template <class Editor>
 void followOutcome(Editor* editor, const std::shared_ptr<CommitmentFormNotifier>& form,
-                   const std::function<void(bool busy)>& setBusy) {
-  QObject::connect(form.get(), &NotifierBase::changed, editor, [editor, form, setBusy] {
+                   const std::function<void(bool busy)>& setBusy, QLabel* inlineError = nullptr) {
+  QObject::connect(form.get(), &NotifierBase::changed, editor, [editor, form, setBusy, inlineError] {
     const CommitmentFormState state = form->state();
     switch (state.kind) {
-      case CommitmentFormState::Kind::saving: setBusy(true); return;
+      case CommitmentFormState::Kind::saving:
+        if (inlineError) inlineError->hide();
+        setBusy(true);
+        return;
       case CommitmentFormState::Kind::success:
         form->reset();
         Q_EMIT editor->finished(true);
         return;
       case CommitmentFormState::Kind::failure:
         setBusy(false);
-        SnackBar::show(editor, state.message, SnackBarKind::error);
+        if (inlineError) {
+          inlineError->setText(state.message);
+          inlineError->show();
+        } else {
+          SnackBar::show(editor, state.message, SnackBarKind::error);
+        }
         form->reset();
         return;
       case CommitmentFormState::Kind::idle: setBusy(false); return;
@@ -169,12 +179,9 @@ CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::opti
     const QString verb = doneVerb(commitment_->amountCents);
     const bool isDone = commitmentIsDone(*commitment_, occurrenceDay_);
     done_ = new QPushButton(isDone ? QStringLiteral("Marcar como pendiente") : QStringLiteral("Marcar como ") + verb, this);
+    // The kit's outlined look in both states: a style sheet of its own made it a square
+    // box, and kept the colours of the theme it was built in.
     done_->setProperty("variant", QStringLiteral("outlined"));
-    if (!isDone) {
-      QColor tonal = theme.colors.secondaryContainer;
-      done_->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; }")
-                               .arg(tonal.name(), theme.colors.onSecondaryContainer.name()));
-    }
     done_->setMinimumHeight(44);
     column->addWidget(done_);
     connect(done_, &QPushButton::clicked, this, &CommitmentForm::toggleDone);
@@ -382,12 +389,19 @@ MarkPaidSheet::MarkPaidSheet(const CommitmentEditorDeps& deps, const PayableEnti
   cancel_->setProperty("variant", QStringLiteral("text"));
   column->addWidget(cancel_);
   connect(cancel_, &QPushButton::clicked, this, [this] { Q_EMIT finished(false); });
-  followOutcome(this, deps_.form, [this](bool busy) {
-    for (QPushButton* b : {dateButton_, pay_, reopen_, cancel_}) {
-      if (b) b->setEnabled(!busy);
-    }
-    if (pay_) pay_->setText(busy ? QStringLiteral("Guardando…") : QStringLiteral("Marcar como pagada"));
-  });
+  // A refused change says so above the buttons, in the sheet.
+  error_ = makeFieldError(this);
+  error_->setObjectName(QStringLiteral("MarkPaidError"));
+  column->insertWidget(column->indexOf(pay_ ? pay_ : reopen_), error_);
+  followOutcome(
+      this, deps_.form,
+      [this](bool busy) {
+        for (QPushButton* b : {dateButton_, pay_, reopen_, cancel_}) {
+          if (b) b->setEnabled(!busy);
+        }
+        if (pay_) pay_->setText(busy ? QStringLiteral("Guardando…") : QStringLiteral("Marcar como pagada"));
+      },
+      error_);
   render();
 }
 

@@ -109,6 +109,8 @@ class MarkPaidSheet : public QWidget {
   QPushButton* payButton() const { return pay_; }
   QPushButton* reopenButton() const { return reopen_; }
   QPushButton* cancelButton() const { return cancel_; }
+  // Where a refused change is told (hidden until one is).
+  QLabel* errorLabel() const { return error_; }
 
  Q_SIGNALS:
   void finished(bool changed);
@@ -123,6 +125,7 @@ class MarkPaidSheet : public QWidget {
   QPushButton* pay_ = nullptr;
   QPushButton* reopen_ = nullptr;
   QPushButton* cancel_ = nullptr;
+  QLabel* error_ = nullptr;
 };
 
 }  // namespace morvia

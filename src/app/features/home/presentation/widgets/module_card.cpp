@@ -17,6 +17,9 @@ namespace {
 constexpr int kCardPadding = 18;
 constexpr int kIconBox = 40;
 constexpr int kCardIconSize = 22;
+constexpr int kIconToTitle = 8;
+constexpr int kTitleToSubtitle = 6;
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 qreal lerp(qreal a, qreal b, qreal t) { return a + (b - a) * t; }
 }  // namespace
@@ -31,8 +34,10 @@ ModuleCard::ModuleCard(const QString& icon, const QString& title, const QString&
   setCursor(Qt::PointingHandCursor);
   // Reached with Tab, opened with Enter or Space.
   setFocusPolicy(Qt::StrongFocus);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  setFixedHeight(kHeight);
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  setMinimumHeight(kHeight);
   shadow_ = new DropShadow(this, AppRadius::pill, [this](const AppTheme& theme) {
     // The soft shadow at rest; deeper and darker under the mouse.
     BoxShadow shadow = AppShadows::soft(theme.brightness).value(0);
@@ -41,6 +46,25 @@ ModuleCard::ModuleCard(const QString& icon, const QString& title, const QString&
     shadow.blurRadius = lerp(shadow.blurRadius, 34, lift_);
     return shadow;
   });
+}
+
+int ModuleCard::subtitleHeight(int width) const {
+  const QFontMetrics sm(AppTextStyles::productSub().font());
+  return sm.boundingRect(QRect(0, 0, std::max(1, width - 2 * kCardPadding), 1000), kTextFlags, subtitle_).height();
+}
+
+int ModuleCard::heightForWidth(int width) const {
+  const QFontMetrics tm(AppTextStyles::headerTitle().font());
+  return std::max(kHeight, kCardPadding + kIconBox + kIconToTitle + tm.height() + kTitleToSubtitle +
+                               subtitleHeight(width) + kCardPadding);
+}
+
+bool ModuleCard::showsWholeText() const {
+  const int textWidth = width() - 2 * kCardPadding;
+  const QFontMetrics tm(AppTextStyles::headerTitle().font());
+  const QFontMetrics sm(AppTextStyles::productSub().font());
+  const QRect sub = sm.boundingRect(QRect(0, 0, std::max(1, textWidth), 1000), kTextFlags, subtitle_);
+  return tm.horizontalAdvance(text()) <= textWidth && sub.width() <= textWidth && height() >= heightForWidth(width());
 }
 
 void ModuleCard::animateLift(bool up) {
@@ -129,15 +153,18 @@ void ModuleCard::paintEvent(QPaintEvent*) {
   const int textWidth = width() - 2 * kCardPadding;
   QFont titleFont = AppTextStyles::headerTitle().font();
   QFont subFont = AppTextStyles::productSub().font();
-  const QFontMetrics tm(titleFont), sm(subFont);
-  const int subBaseline = height() - kCardPadding - sm.descent();
-  const int titleBaseline = subBaseline - sm.ascent() - 6 - tm.descent();
+  const QFontMetrics tm(titleFont);
+  // The subtitle keeps to the card's foot, on as many lines as it takes; the title
+  // stands above its first line.
+  const int subHeight = subtitleHeight(width());
+  const QRect subArea(kCardPadding, height() - kCardPadding - subHeight, textWidth, subHeight);
+  const int titleBaseline = subArea.top() - kTitleToSubtitle - tm.descent();
   p.setFont(titleFont);
   p.setPen(title);
   p.drawText(kCardPadding, titleBaseline, tm.elidedText(text(), Qt::ElideRight, textWidth));
   p.setFont(subFont);
   p.setPen(sub);
-  p.drawText(kCardPadding, subBaseline, sm.elidedText(subtitle_, Qt::ElideRight, textWidth));
+  p.drawText(subArea, kTextFlags, subtitle_);
 
   // The focus ring follows the card's rounded outline, inside it.
   if (hasFocus()) {
@@ -159,10 +186,19 @@ ModuleGrid::ModuleGrid(const QList<QWidget*>& cells, int cellHeight, QWidget* pa
   for (QWidget* cell : cells_) cell->setParent(this);
 }
 
+int ModuleGrid::cellHeightAt(int width) const {
+  const int columns = columnsFor(width);
+  const int cellWidth = std::max(0, (width - (columns - 1) * kGap) / columns);
+  int height = cellHeight_;
+  for (const QWidget* cell : cells_)
+    if (cell->hasHeightForWidth()) height = std::max(height, cell->heightForWidth(cellWidth));
+  return height;
+}
+
 int ModuleGrid::heightForWidth(int width) const {
   const int columns = columnsFor(width);
   const int rows = static_cast<int>((cells_.size() + columns - 1) / columns);
-  return rows == 0 ? 0 : rows * cellHeight_ + (rows - 1) * kGap + kShadowRoom;
+  return rows == 0 ? 0 : rows * cellHeightAt(width) + (rows - 1) * kGap + kShadowRoom;
 }
 
 QSize ModuleGrid::sizeHint() const { return QSize(640, heightForWidth(640)); }
@@ -177,10 +213,11 @@ void ModuleGrid::place() {
   const int columns = this->columns();
   // Whole pixels, the same for every cell; a pixel left over stays at the end.
   const int cellWidth = std::max(0, (width() - (columns - 1) * kGap) / columns);
+  const int cellHeight = cellHeightAt(width());
   for (qsizetype i = 0; i < cells_.size(); ++i) {
     const int row = static_cast<int>(i / columns);
     const int column = static_cast<int>(i % columns);
-    cells_[i]->setGeometry(column * (cellWidth + kGap), row * (cellHeight_ + kGap), cellWidth, cellHeight_);
+    cells_[i]->setGeometry(column * (cellWidth + kGap), row * (cellHeight + kGap), cellWidth, cellHeight);
   }
   const int needed = heightForWidth(width());
   if (minimumHeight() != needed) setMinimumHeight(needed);

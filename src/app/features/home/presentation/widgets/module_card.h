@@ -29,6 +29,12 @@ class ModuleCard : public QAbstractButton {
 
   QSize sizeHint() const override { return {220, kHeight}; }
   QSize minimumSizeHint() const override { return {120, kHeight}; }
+  // kHeight, or taller where the subtitle wraps onto more lines at `width`: the subtitle
+  // wraps rather than being cut short.
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  // The title and every line of the subtitle show whole at the card's size.
+  bool showsWholeText() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -40,6 +46,7 @@ class ModuleCard : public QAbstractButton {
 
  private:
   void animateLift(bool up);
+  int subtitleHeight(int width) const;
 
   QString icon_;
   QString subtitle_;
@@ -51,7 +58,8 @@ class ModuleCard : public QAbstractButton {
 };
 
 // Cells of equal width in rows: 4 columns when the grid is at least 600 wide, else 2.
-// The last row keeps its empty cells, so every cell has the same width.
+// The last row keeps its empty cells, so every cell has the same width; every cell has
+// the height the tallest one asks for at that width.
 class ModuleGrid : public QWidget {
   Q_OBJECT
  public:
@@ -75,6 +83,7 @@ class ModuleGrid : public QWidget {
 
  private:
   void place();
+  int cellHeightAt(int width) const;
 
   QList<QWidget*> cells_;
   int cellHeight_;

@@ -162,7 +162,9 @@ CheckoutTotalPlate::CheckoutTotalPlate(std::shared_ptr<CheckoutNotifier> checkou
   }
   applyTextStyle(p.total, big);
   p.total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  p.total->setMinimumHeight(compact_ ? 40 : 50);
+  // Never under the height of its digits (a short window squeezed the total's plate
+  // to 40 px under 45 px of text).
+  p.total->setMinimumHeight(std::max(compact_ ? 40 : 50, p.total->fontMetrics().height()));
   t->addWidget(p.total, 1);
   layout->addWidget(p.totalRow);
 

@@ -4,6 +4,7 @@
 #include "core/providers/on_ui.h"
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/form_scroll_area.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/number_field.h"
 #include "core/widgets/clp_price_field.h"
@@ -92,7 +93,8 @@ PromotionFormPage::PromotionFormPage(PromotionFormDeps deps, std::optional<Promo
   outer->setSpacing(0);
   outer->addWidget(buildHeader());
 
-  scroll_ = new QScrollArea(this);
+  // Asks for all its rows' height, so the dialog grows to the window before it scrolls.
+  scroll_ = new FormScrollArea(this);
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   auto* canvas = new QWidget;

@@ -6,6 +6,7 @@
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/overlays.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/server_text.h"
@@ -27,22 +28,6 @@
 namespace morvia {
 
 using namespace promotion_ui;
-
-namespace {
-
-// The form as a full page over the whole window.
-class PromotionFormOverlay : public ModalOverlay {
- public:
-  PromotionFormOverlay(QWidget* context, PromotionFormPage* form) : ModalOverlay(context) {
-    panel()->setObjectName(QStringLiteral("AppScaffold"));
-    setContent(form);
-  }
-
- protected:
-  QRect panelGeometry(const QRect& area) const override { return area; }
-};
-
-}  // namespace
 
 PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : QFrame(parent), item_(item) {
   setProperty("card", true);
@@ -231,7 +216,9 @@ PromotionFormPage* PromotionsPage::openForm() const { return form_.data(); }
 
 void PromotionsPage::openFormFor(const std::optional<PromotionSyncItem>& item) {
   auto* form = new PromotionFormPage(formDeps_, item);
-  auto* overlay = new PromotionFormOverlay(this, form);
+  // A dialog over the page, as every other editor opens: the window's title bar (sync
+  // state, notifications, account) stays in sight above it.
+  auto* overlay = new AppDialog(this, form, PromotionFormPage::kMaxWidth + 48);
   form_ = form;
   connect(form, &PromotionFormPage::closeRequested, overlay, &ModalOverlay::dismiss);
   // Closed in any way, saved or not: the list is asked again while this page is shown.

@@ -397,6 +397,9 @@ QWidget* PurchaseFormPage::buildOrderStep() {
   notes->setTabChangesFocus(true);
   notes->setPlainText(notesText_);
   notes->setMaximumHeight(notes->fontMetrics().lineSpacing() * 3 + 34);
+  // Squeezed by a short window under two lines, the empty box showed a sliver of its
+  // scroll bar.
+  notes->setMinimumHeight(notes->fontMetrics().lineSpacing() * 2 + 34);
   connect(notes, &QPlainTextEdit::textChanged, this, [this, notes] {
     QString text = notes->toPlainText();
     if (text.size() > 500) {

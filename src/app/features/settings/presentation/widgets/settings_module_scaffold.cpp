@@ -47,10 +47,8 @@ SettingsErrorView::SettingsErrorView(const QString& message, std::function<void(
   column->addWidget(message_);
   retry_ = new QPushButton(QStringLiteral("Reintentar"), this);
   retry_->setObjectName(QStringLiteral("SettingsRetry"));
-  retry_->setStyleSheet(QStringLiteral("QPushButton#SettingsRetry { background-color: %1; color: %2; border: none;"
-                                       " border-radius: 20px; padding: 8px 24px; font-weight: 600; }"
-                                       "QPushButton#SettingsRetry:focus { border: 2px solid %2; }")
-                            .arg(theme.colors.secondaryContainer.name(), theme.colors.onSecondaryContainer.name()));
+  // The kit's outlined button: a style sheet of its own painted it as a square box.
+  retry_->setProperty("variant", QStringLiteral("outlined"));
   connect(retry_, &QPushButton::clicked, this, [retry = std::move(retry)] {
     if (retry) retry();
   });

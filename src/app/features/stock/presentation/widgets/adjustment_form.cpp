@@ -117,7 +117,9 @@ AdjustmentForm::AdjustmentForm(Scope& scope, const QString& orgId, const QString
   column->addWidget(caption(QStringLiteral("Notas (opcional)"), this));
   notes_ = new QPlainTextEdit(this);
   notes_->setObjectName(QStringLiteral("AdjustmentNotes"));
-  notes_->setFixedHeight(56);
+  // Two lines inside the box's frame and margins: at 56 px a short window left the empty
+  // box a line's worth of text and a sliver of scroll bar.
+  notes_->setFixedHeight(2 * notes_->fontMetrics().lineSpacing() + 36);
   column->addWidget(notes_);
 
   save_ = new QPushButton(QStringLiteral("Guardar ajuste"), this);

@@ -10,6 +10,7 @@
 #include "features/stock/presentation/providers/stock_providers.h"
 #include "features/stock/presentation/widgets/stock_views.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -22,6 +23,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -308,7 +310,15 @@ QWidget* LocationsSection::editor() {
   buttons->addWidget(primary);
   if (busy_) buttons->addWidget(new BusyIndicator(16, 2, box));
   column->addLayout(buttons);
-  QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
+  // The whole editor comes into view, its label, field and buttons, not just the field
+  // (the field alone, scrolled to, opened on the view's edge with the rest below it).
+  QTimer::singleShot(0, field, [field, box] {
+    field->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget* p = box->parentWidget(); p; p = p->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(box))
+        area->ensureWidgetVisible(box, 0, 16);
+  });
   return box;
 }
 

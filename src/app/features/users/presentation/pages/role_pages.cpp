@@ -2,6 +2,7 @@
 
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/form_scroll_area.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/focus_rules.h"
@@ -60,7 +61,7 @@ void RolesPage::render() {
 void RolesPage::openRoleForm(const std::optional<RoleEntity>& role) {
   std::weak_ptr<LoadedValueNotifier<QList<RoleEntity>>> roles = roles_;
   openUsersFormDialog(
-      this, {QStringLiteral("RoleFormDialog"), 560, 760},
+      this, {QStringLiteral("RoleFormDialog"), 560},
       [&](std::function<void(bool)> close) {
         auto* form = new RoleFormPage(scope_, role, std::move(close));
         return BuiltUsersForm{form, form->firstField()};
@@ -147,7 +148,9 @@ RoleFormPage::RoleFormPage(Scope& scope, const std::optional<RoleEntity>& role, 
   column->addWidget(fullSave_);
   column->addStretch(1);
 
-  auto* scroll = new QScrollArea(this);
+  // Asks for all its rows' height: the dialog grows to the window before the form
+  // scrolls inside it.
+  auto* scroll = new FormScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(content);

@@ -1,5 +1,6 @@
 #include "features/users/presentation/pages/user_pages.h"
 #include "core/widgets/discard_guard.h"
+#include "core/widgets/form_scroll_area.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/layout_clear.h"
 
@@ -68,7 +69,7 @@ void UsersPage::render() {
 void UsersPage::openUserForm(const std::optional<UserEntity>& user) {
   std::weak_ptr<LoadedValueNotifier<QList<UserEntity>>> users = users_;
   openUsersFormDialog(
-      this, {QStringLiteral("UserFormDialog"), 520, 700},
+      this, {QStringLiteral("UserFormDialog"), 520},
       [&](std::function<void(bool)> close) {
         auto* form = new UserFormPage(scope_, user, std::move(close));
         return BuiltUsersForm{form, form->firstField()};
@@ -156,7 +157,9 @@ UserFormPage::UserFormPage(Scope& scope, const std::optional<UserEntity>& user, 
   column->addWidget(fullSave_);
   column->addStretch(1);
 
-  auto* scroll = new QScrollArea(this);
+  // Asks for all its rows' height: the dialog grows to the window before the form
+  // scrolls inside it.
+  auto* scroll = new FormScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(content);

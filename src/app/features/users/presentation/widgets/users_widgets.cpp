@@ -309,7 +309,6 @@ void openUsersFormDialog(QWidget* host, const UsersFormDialog& options,
   const BuiltUsersForm built = build([shown](bool saved) {
     if (*shown) (*shown)->finishWith(saved);
   });
-  built.form->setFixedHeight(std::min(options.tallest, host->window()->height() - 64));
   auto* dialog = new AppDialog(host, built.form, options.width);
   dialog->setObjectName(options.objectName);
   *shown = dialog;

@@ -130,12 +130,12 @@ void setSaving(QPushButton* fullSave, bool saving);
 
 // Opens a person's or a role's form in a dialog over `host`. `build` makes the form
 // with the call that closes the dialog (with whether it saved) and says which field
-// takes the keyboard; the form scrolls inside the room the window has (at most
-// `tallest`), and `closed` runs when the dialog goes, however it goes.
+// takes the keyboard; the dialog is as tall as the form's rows, and the form scrolls
+// inside it only where the window is shorter. `closed` runs when the dialog goes,
+// however it goes.
 struct UsersFormDialog {
   QString objectName;
   int width = 560;
-  int tallest = 760;
 };
 struct BuiltUsersForm {
   QWidget* form = nullptr;
