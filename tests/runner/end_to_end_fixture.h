@@ -98,8 +98,6 @@ const char* const kStockStats = "/stock.StockService/GetStockStats";
 const char* const kMovements = "/stock.StockService/ListMovements";
 constexpr QPoint kStockMenu(90, 307);
 constexpr QPoint kMovementsMenu(90, 399);
-// The role editor's "Guardar" in its bar, in the dialog over a 1440x900 window.
-constexpr QPoint kRoleBarSave(943, 106);
 // The page bar's menu button of a module in a 1024 wide window.
 constexpr QPoint kNarrowMenuButton(28, 44 + 28);
 // On "Periféricos" at 1440x900: the scale card's "Peso" and its "Guardar".

@@ -214,7 +214,9 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   shotChanged(QStringLiteral("role-editor-ventas-on"));
   sellerRole = true;
   writeRoutes(routes(true, true));
-  click(kRoleBarSave);
+  // The editor's height follows its content: its bar's "Guardar" (the smaller of its two)
+  // is found by its text.
+  click(widgetShowing(QStringLiteral("Guardar")).center());
   ASSERT_TRUE(waitUntil([&] { return callsTo(kCreateRole) == 1; }, 20000)) << "the role was not sent";
   user::CreateRoleRequest role;
   ASSERT_TRUE(role.ParseFromString(requestsTo(kCreateRole).back().toStdString()));

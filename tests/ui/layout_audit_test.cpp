@@ -477,10 +477,9 @@ const QStringList kNotMendedYet{
     // At 1440x900 the customer's dialog ends above "Crear cliente", with room below it.
     QStringLiteral("1440x900 /sales/customers after \"Nuevo cliente|\": morvia::DesktopConstrained/QWidget/QPushButton \"Crear cliente\": cut by its scroll area"),
 };
-// The same for the theme switch: the customer pages' × keeps the light theme's colour
-// below the window's title bar.
+// The same for the theme switch: the new customer page's × keeps the light theme's
+// colour below the window's title bar.
 const QStringList kThemeNotMendedYet{
-    QStringLiteral("/sales/customers/audit-1: RecordRoutePage/RecordRouteBar/RecordRouteClose \"Cerrar\": keeps the colours"),
     QStringLiteral("/sales/customers/new: CustomerFormPage/AppBar/QToolButton \"Cerrar\": keeps the colours"),
 };
 
@@ -859,12 +858,17 @@ class LayoutAuditTest : public ShellTest {
   }
 
   // A list page refreshes in place: F5, Ctrl+R and the ⟳ of its bar. A list page shows
-  // the kit's list or its states; a form that shows its loading with them is no list.
+  // the kit's list or its states; a form that shows its loading with them is no list, nor
+  // is a page that edits (a price list's editor pages through its items): a refresh would
+  // drop what is typed in it.
   static void checkRefresh(QWidget* page, const QString& where, QStringList& faults) {
     bool list = false;
-    for (QWidget* w : page->findChildren<QWidget*>())
+    bool edits = pageIsWatchedForDiscard(page);
+    for (QWidget* w : page->findChildren<QWidget*>()) {
       if ((qobject_cast<ListStateView*>(w) || qobject_cast<PagedRowList*>(w)) && w->isVisible()) list = true;
-    if (!list || typedFields(page).size() >= 2) return;
+      edits = edits || pageIsWatchedForDiscard(w);
+    }
+    if (!list || edits || typedFields(page).size() >= 2) return;
     for (RefreshButton* b : page->window()->findChildren<RefreshButton*>())
       if (b->isVisible()) return;
     faults << where + QStringLiteral(": a list page without refresh (F5, Ctrl+R, ⟳)");

@@ -409,6 +409,8 @@ bool pageHasUnsavedChanges(const QWidget* page) {
   return guard && guard->changed();
 }
 
+bool pageIsWatchedForDiscard(const QWidget* page) { return pageGuardOf(page) != nullptr; }
+
 void restartPageEdits(QWidget* page) {
   if (PageDiscardGuard* guard = pageGuardOf(page)) guard->restart();
 }

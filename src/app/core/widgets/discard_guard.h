@@ -69,6 +69,8 @@ struct PageEdits {
 void watchPageForDiscard(QWidget* page, PageEdits edits = {});
 // Whether the watched page holds changes the user would lose by leaving it.
 bool pageHasUnsavedChanges(const QWidget* page);
+// Whether `page` is watched as a page that edits: a form, whatever lists it holds.
+bool pageIsWatchedForDiscard(const QWidget* page);
 // What the watched page's fields hold now is its new starting point: a form that saves in
 // place (a settings form) calls it once a save succeeded or its record arrived, so what it
 // saved is no change to ask about.

@@ -225,7 +225,8 @@ Future<QList<LocationEntity>> StockGrpcDatasource::listLocations(const QString& 
   stock::ListLocationsRequest request;
   request.set_store_id(toWire(storeId));
   request.set_include_inactive(includeInactive);
-  return mappedCall(clients_->make<StockServiceClient>().listLocations(request), throwStockFailure, locationsOf);
+  return mappedCall(clients_->make<StockServiceClient>().listLocations(request), throwStockFailure, locationsOf,
+                    listMapping());
 }
 
 Future<LocationEntity> StockGrpcDatasource::createLocation(const QString& storeId, const LocationFields& fields) {
