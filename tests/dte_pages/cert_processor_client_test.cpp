@@ -123,22 +123,21 @@ TEST_F(CertProcessorTest, StatusesAndUnreadableAnswers) {
     int status;
     const char* body;
     const char* message;
-    bool unknownKind;
   } cases[] = {
-      {false, 422, "{}", "El certificado o la contraseña son incorrectos.", false},
-      {false, 400, "{\"detail\":\"x\"}", "El certificado o la contraseña son incorrectos.", false},
-      {true, 400, "{}", "El archivo CAF no es válido.", false},
-      {true, 422, "", "El archivo CAF no es válido.", false},
-      {true, 500, "{}", "Error al procesar el CAF (500).", true},
-      {false, 503, "", "Error al procesar el certificado (503).", true},
-      {false, 200, "[1,2]", "La respuesta del servicio de certificados no es válida.", true},
-      {false, 200, "{\"holder_name\":\"Ana\"}", "La respuesta del servicio de certificados no es válida.", true},
-      {false, 200, "{\"cert_pfx_b64\":null}", "La respuesta del servicio de certificados no es válida.", true},
-      {false, 200, "{\"cert_pfx_b64\":\"x\",\"valid_until\":5}", "La respuesta del servicio de certificados no es válida.", true},
-      {false, 200, "no es json", "La respuesta del servicio de certificados no es válida.", true},
+      {false, 422, "{}", "El certificado o la contraseña son incorrectos."},
+      {false, 400, "{\"detail\":\"x\"}", "El certificado o la contraseña son incorrectos."},
+      {true, 400, "{}", "El archivo CAF no es válido."},
+      {true, 422, "", "El archivo CAF no es válido."},
+      {true, 500, "{}", "Error al procesar el CAF (500)."},
+      {false, 503, "", "Error al procesar el certificado (503)."},
+      {false, 200, "[1,2]", "La respuesta del servicio de certificados no es válida."},
+      {false, 200, "{\"holder_name\":\"Ana\"}", "La respuesta del servicio de certificados no es válida."},
+      {false, 200, "{\"cert_pfx_b64\":null}", "La respuesta del servicio de certificados no es válida."},
+      {false, 200, "{\"cert_pfx_b64\":\"x\",\"valid_until\":5}", "La respuesta del servicio de certificados no es válida."},
+      {false, 200, "no es json", "La respuesta del servicio de certificados no es válida."},
       {true, 200, "{\"caf_b64\":\"x\",\"dte_code\":39,\"start_num\":\"1\",\"end_num\":9}",
-       "La respuesta del servicio de CAF no es válida.", true},
-      {true, 200, "{\"dte_code\":39,\"start_num\":1,\"end_num\":9}", "La respuesta del servicio de CAF no es válida.", true},
+       "La respuesta del servicio de CAF no es válida."},
+      {true, 200, "{\"dte_code\":39,\"start_num\":1,\"end_num\":9}", "La respuesta del servicio de CAF no es válida."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.caf ? "caf " : "cert ") + std::to_string(c.status) + " " + c.body);
@@ -150,7 +149,6 @@ TEST_F(CertProcessorTest, StatusesAndUnreadableAnswers) {
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->message(), QString::fromUtf8(c.message));
     EXPECT_TRUE(failure->is<CertProcessException>());
-    EXPECT_EQ(failure->is<UnknownCertProcessException>(), c.unknownKind);
   }
 }
 
@@ -163,7 +161,7 @@ TEST_F(CertProcessorTest, UnreachableServiceUsesTheCertificateServiceWording) {
   for (const auto& failure : {failureOf(api.processCaf("x", QStringLiteral("a.xml"))),
                               failureOf(api.processCertificate("x", QStringLiteral("a.pfx"), QStringLiteral("p")))}) {
     ASSERT_TRUE(failure);
-    EXPECT_TRUE(failure->is<CertProcessUnavailableException>());
+    EXPECT_TRUE(failure->is<CertProcessException>());
     EXPECT_EQ(failure->message(), QStringLiteral("No se pudo conectar con el servicio de certificados."));
   }
 }
@@ -178,7 +176,8 @@ TEST_F(CertProcessorTest, ServiceThatNeverAnswersFailsAtTheLimit) {
   clock->advance(1);
   const auto failure = failureOf(future);
   ASSERT_TRUE(failure);
-  EXPECT_TRUE(failure->is<CertProcessUnavailableException>());
+  EXPECT_TRUE(failure->is<CertProcessException>());
+  EXPECT_EQ(failure->message(), QStringLiteral("No se pudo conectar con el servicio de certificados."));
 }
 
 }  // namespace

@@ -164,7 +164,8 @@ TEST_F(SiiStateTest, FailedUploadsKeepTheStateWithTheirMessage) {
     Failure failure;
     QString shown;
   } cases[] = {
-      {kept(InvalidCertPasswordException()), QStringLiteral("El certificado o la contraseña son incorrectos.")},
+      {kept(CertProcessException(QStringLiteral("El certificado o la contraseña son incorrectos."))),
+       QStringLiteral("El certificado o la contraseña son incorrectos.")},
       {siiUnavailable(), siiUnavailable().message()},
       {Failure(QStringLiteral("x")), QStringLiteral("Error inesperado al guardar el certificado.")},
   };
@@ -289,7 +290,7 @@ TEST_F(SiiStateTest, CafRegisteredButNotReloadedIsReportedAsRegistered) {
 TEST_F(SiiStateTest, FailedCafUploadKeepsTheListWithTheMessage) {
   auto notifier = folioNotifier();
   auto uploaded = notifier->uploadCaf("CAF", QStringLiteral("production"), QStringLiteral("caf.xml"), 0);
-  repository->uploadCafCalls.last().fail(kept(InvalidCafException()));
+  repository->uploadCafCalls.last().fail(kept(CertProcessException(QStringLiteral("El archivo CAF no es válido."))));
   ASSERT_TRUE(waitUntil([&] { return uploaded.isFinished(); }));
   EXPECT_FALSE(uploaded.result());
   EXPECT_EQ(notifier->state(),

@@ -43,17 +43,23 @@ bool saneSession(const auth::SignInResponse& answer) {
 // Throws the AuthException of a failed call for the given table.
 [[noreturn]] void throwMapped(Table table, const Failure& failure) {
   const CallFailure kind = failure.callFailure();
-  if (kind == CallFailure::PermissionDenied && table == Table::SignIn) throw OrganizationSuspendedException(failure);
-  if (kind == CallFailure::Unauthenticated && table != Table::PasswordReset) throw InvalidCredentialsException(failure);
+  using Kind = AuthException::Kind;
+  if (kind == CallFailure::PermissionDenied && table == Table::SignIn)
+    throw AuthException(
+        Kind::OrganizationSuspended,
+        QStringLiteral("La cuenta de tu organización está suspendida. Contacta a soporte para reactivarla."), failure);
+  if (kind == CallFailure::Unauthenticated && table != Table::PasswordReset)
+    throw AuthException(Kind::InvalidCredentials, QStringLiteral("Usuario o contraseña incorrectos."), failure);
   const bool refused = (kind == CallFailure::InvalidArgument && table != Table::SignIn) ||
                        (kind == CallFailure::PermissionDenied && table == Table::PasswordReset);
   if (refused) {
     const auto text = FailureText::serverOr(table == Table::ChangeForcedPassword
                                                 ? QStringLiteral("No se pudo cambiar la contraseña.")
                                                 : QStringLiteral("No se pudo completar la operación."));
-    throw PasswordResetException(callFailureText(failure, {.invalidArgument = text, .permissionDenied = text}), failure);
+    throw AuthException(Kind::PasswordReset,
+                        callFailureText(failure, {.invalidArgument = text, .permissionDenied = text}), failure);
   }
-  throwCallFailure<UnknownAuthException>(failure);
+  throw AuthException(Kind::Unknown, callFailureText(failure), failure);
 }
 
 // The rethrow of one table's calls.
@@ -75,7 +81,8 @@ Future<AuthSession> AuthGrpcDatasource::signIn(const QString& username, const QS
                 [](const auth::SignInResponse& answer) {
                   if (answer.force_change_password()) throw PasswordChangeRequiredException();
                   if (!saneSession(answer))
-                    throw UnknownAuthException(QStringLiteral("El servidor envió una sesión inválida."), 0);
+                    throw AuthException(AuthException::Kind::Unknown,
+                                        QStringLiteral("El servidor envió una sesión inválida."));
                   AuthSession session;
                   session.orgId = QString::fromStdString(answer.org_id());
                   session.sessionToken = QString::fromStdString(answer.session_token());

@@ -9,14 +9,16 @@ namespace morvia {
 
 // The failures of sign-in and of the password calls. Each carries the one message shown
 // to the user and its kind; a Failure keeps the thrown object, so kindOf reads the kind
-// back by type after any copy made on the way to the UI thread. A refused call keeps how
-// it failed (callFailure(): a time-out, no connection, ...).
+// back after any copy made on the way to the UI thread. A refused call keeps how it
+// failed (callFailure(): a time-out, no connection, ...). Screens show the message of any
+// kind alike; sign-in alone tells apart a forced password change and another
+// organisation's unsent records, which keep a type of their own for their fixed texts.
 class AuthException : public Failure {
  public:
   enum class Kind {
     OrganizationSuspended,
     InvalidCredentials,
-    Unknown,  // no meaning of its own to sign-in; callFailure() tells how a call failed
+    Unknown,  // any other refusal, worded as every feature words it; callFailure() tells how
     PasswordChangeRequired,
     PasswordReset,
     LocalDataPending,
@@ -35,37 +37,10 @@ class AuthException : public Failure {
   Kind kind_;
 };
 
-class OrganizationSuspendedException final : public AuthException {
- public:
-  explicit OrganizationSuspendedException(const Failure& call)
-      : AuthException(Kind::OrganizationSuspended,
-                      QStringLiteral("La cuenta de tu organización está suspendida. Contacta a soporte para reactivarla."),
-                      call) {}
-};
-
-class InvalidCredentialsException final : public AuthException {
- public:
-  explicit InvalidCredentialsException(const Failure& call)
-      : AuthException(Kind::InvalidCredentials, QStringLiteral("Usuario o contraseña incorrectos."), call) {}
-};
-
-// Any other refusal, worded as every feature words it: a time-out, no connection, or the
-// server's message, or "Error desconocido (<code>)".
-class UnknownAuthException final : public AuthException {
- public:
-  UnknownAuthException(const QString& message, int code) : AuthException(Kind::Unknown, message, code) {}
-  UnknownAuthException(const QString& message, const Failure& call) : AuthException(Kind::Unknown, message, call) {}
-};
-
 class PasswordChangeRequiredException final : public AuthException {
  public:
   PasswordChangeRequiredException()
       : AuthException(Kind::PasswordChangeRequired, QStringLiteral("Debes crear una contraseña nueva para continuar.")) {}
-};
-
-class PasswordResetException final : public AuthException {
- public:
-  PasswordResetException(const QString& message, const Failure& call) : AuthException(Kind::PasswordReset, message, call) {}
 };
 
 // The local database still holds unsent records of another organisation.

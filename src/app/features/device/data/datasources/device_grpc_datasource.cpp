@@ -11,13 +11,15 @@ namespace morvia {
 namespace {
 
 [[noreturn]] void throwDeviceFailure(const Failure& failure, bool storeChange) {
-  if (failure.callFailure() == CallFailure::AlreadyExists) throw DeviceAlreadyRegisteredException(failure);
+  if (failure.callFailure() == CallFailure::AlreadyExists)
+    throw DeviceException(DeviceException::Kind::AlreadyRegistered,
+                          QStringLiteral("Este dispositivo ya está registrado."), failure);
   if (storeChange && failure.callFailure() == CallFailure::FailedPrecondition)
     throw DeviceStoreChangeBlockedException(
         callFailureText(failure, {.failedPrecondition = FailureText::serverOr(
                                       QStringLiteral("El terminal tiene una caja abierta."))}),
         failure);
-  throwCallFailure<UnknownDeviceException>(failure);
+  throw DeviceException(DeviceException::Kind::Unknown, callFailureText(failure), failure);
 }
 
 // The rethrow of a registration (false) or of a store change (true).
@@ -48,7 +50,8 @@ Future<DeviceInfoEntity> DeviceGrpcDatasource::registerDevice(const QString& cer
   return mappedCall(clients_->make<DeviceServiceClient>().registerDevice(request), deviceFailures(false),
                 [](const device::RegisterDeviceResponse& answer) {
                   if (!saneRecord(answer))
-                    throw UnknownDeviceException(QStringLiteral("El servidor envió un terminal inválido."), 0);
+                    throw DeviceException(DeviceException::Kind::Unknown,
+                                          QStringLiteral("El servidor envió un terminal inválido."));
                   DeviceInfoEntity entity;
                   entity.id = QString::fromStdString(answer.id());
                   entity.storeId = QString::fromStdString(answer.store_id());

@@ -8,11 +8,17 @@
 namespace morvia {
 
 // Refusals of the device service, each with the message shown to the user and its
-// kind, read back by type (a Failure keeps the thrown object across copies). A refused
-// call keeps how it failed (callFailure(): a time-out, no connection, ...).
+// kind, read back after any copy (a Failure keeps the thrown object). A refused call
+// keeps how it failed (callFailure(): a time-out, no connection, ...). Screens show the
+// message of any kind alike; the store switch alone tells apart a move the server
+// refuses because of an open cash session.
 class DeviceException : public Failure {
  public:
-  enum class Kind { AlreadyRegistered, Unknown, StoreChangeBlocked };
+  enum class Kind {
+    AlreadyRegistered,
+    Unknown,  // any other refusal, worded as every feature words it; callFailure() tells how
+    StoreChangeBlocked,
+  };
 
   DeviceException(Kind kind, const QString& message, int code = 0) : Failure(message, code), kind_(kind) {}
   DeviceException(Kind kind, const QString& message, const Failure& call) : Failure(message, call), kind_(kind) {}
@@ -22,19 +28,6 @@ class DeviceException : public Failure {
 
  private:
   Kind kind_;
-};
-
-class DeviceAlreadyRegisteredException final : public DeviceException {
- public:
-  explicit DeviceAlreadyRegisteredException(const Failure& call)
-      : DeviceException(Kind::AlreadyRegistered, QStringLiteral("Este dispositivo ya está registrado."), call) {}
-};
-
-// Any other refusal, worded as every feature words it.
-class UnknownDeviceException final : public DeviceException {
- public:
-  UnknownDeviceException(const QString& message, int code) : DeviceException(Kind::Unknown, message, code) {}
-  UnknownDeviceException(const QString& message, const Failure& call) : DeviceException(Kind::Unknown, message, call) {}
 };
 
 // The server refused to move the terminal to another store (it has an open cash session).

@@ -18,14 +18,6 @@
 
 namespace morvia {
 
-CertProcessUnavailableException::CertProcessUnavailableException()
-    : CertProcessException(QStringLiteral("No se pudo conectar con el servicio de certificados.")) {}
-
-InvalidCertPasswordException::InvalidCertPasswordException()
-    : CertProcessException(QStringLiteral("El certificado o la contraseña son incorrectos.")) {}
-
-InvalidCafException::InvalidCafException() : CertProcessException(QStringLiteral("El archivo CAF no es válido.")) {}
-
 namespace {
 
 // A reading of the answer's JSON that fails on the first key of the wrong kind.
@@ -117,7 +109,8 @@ Future<T> postMultipart(const SiiCertProcessorDatasource::Config& config, const 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QByteArray body = reply->readAll();
     try {
-      if (*timedOut || !status.isValid()) throw CertProcessUnavailableException();
+      if (*timedOut || !status.isValid())
+        throw CertProcessException(QStringLiteral("No se pudo conectar con el servicio de certificados."));
       promise->addResult(decide(status.toInt(), body));
     } catch (...) {
       promise->setException(std::current_exception());
@@ -139,19 +132,20 @@ Future<ProcessedCertificate> SiiCertProcessorDatasource::processCertificate(cons
   multipart->append(certFilePart(QStringLiteral("cert"), fileName, bytes));
   return postMultipart<ProcessedCertificate>(
       config_, clock_, QStringLiteral("/utils/procesar-cert"), multipart, [](int status, const QByteArray& body) {
-        if (status == 400 || status == 422) throw InvalidCertPasswordException();
+        if (status == 400 || status == 422)
+          throw CertProcessException(QStringLiteral("El certificado o la contraseña son incorrectos."));
         if (status != 200)
-          throw UnknownCertProcessException(QStringLiteral("Error al procesar el certificado (%1).").arg(status));
+          throw CertProcessException(QStringLiteral("Error al procesar el certificado (%1).").arg(status));
         const auto object = certAnswerObject(body);
         const QString unreadable = QStringLiteral("La respuesta del servicio de certificados no es válida.");
-        if (!object) throw UnknownCertProcessException(unreadable);
+        if (!object) throw CertProcessException(unreadable);
         CertAnswerReader r{*object};
         ProcessedCertificate cert{.certPfxB64 = r.required("cert_pfx_b64"),
                                   .holderName = r.optional("holder_name"),
                                   .holderRut = r.optional("holder_rut"),
                                   .validFrom = r.optional("valid_from"),
                                   .validUntil = r.optional("valid_until")};
-        if (!r.ok) throw UnknownCertProcessException(unreadable);
+        if (!r.ok) throw CertProcessException(unreadable);
         return cert;
       });
 }
@@ -161,11 +155,11 @@ Future<ProcessedCaf> SiiCertProcessorDatasource::processCaf(const QByteArray& by
   multipart->append(certFilePart(QStringLiteral("caf"), fileName, bytes));
   return postMultipart<ProcessedCaf>(
       config_, clock_, QStringLiteral("/utils/procesar-caf"), multipart, [](int status, const QByteArray& body) {
-        if (status == 400 || status == 422) throw InvalidCafException();
-        if (status != 200) throw UnknownCertProcessException(QStringLiteral("Error al procesar el CAF (%1).").arg(status));
+        if (status == 400 || status == 422) throw CertProcessException(QStringLiteral("El archivo CAF no es válido."));
+        if (status != 200) throw CertProcessException(QStringLiteral("Error al procesar el CAF (%1).").arg(status));
         const auto object = certAnswerObject(body);
         const QString unreadable = QStringLiteral("La respuesta del servicio de CAF no es válida.");
-        if (!object) throw UnknownCertProcessException(unreadable);
+        if (!object) throw CertProcessException(unreadable);
         CertAnswerReader r{*object};
         ProcessedCaf caf;
         caf.authDate = r.optional("auth_date");
@@ -173,7 +167,7 @@ Future<ProcessedCaf> SiiCertProcessorDatasource::processCaf(const QByteArray& by
         caf.dteCode = r.number("dte_code");
         caf.startNum = r.number("start_num");
         caf.endNum = r.number("end_num");
-        if (!r.ok) throw UnknownCertProcessException(unreadable);
+        if (!r.ok) throw CertProcessException(unreadable);
         return caf;
       });
 }

@@ -18,34 +18,13 @@
 
 namespace morvia {
 
-// The failures of the utility service, each with the Spanish text screens show.
+// The failures of the utility service: one type, with the Spanish text screens show
+// (the service unreachable or silent past the limit, the certificate or its password
+// refused, the CAF refused, another status or an unreadable answer). Screens show the
+// text of each alike.
 class CertProcessException : public Failure {
  public:
   explicit CertProcessException(const QString& message) : Failure(message) {}
-};
-
-// Not sent, or no answer (also when the answer does not come within the limit).
-class CertProcessUnavailableException : public CertProcessException {
- public:
-  CertProcessUnavailableException();
-};
-
-// Status 400 or 422 on the certificate call.
-class InvalidCertPasswordException : public CertProcessException {
- public:
-  InvalidCertPasswordException();
-};
-
-// Status 400 or 422 on the CAF call.
-class InvalidCafException : public CertProcessException {
- public:
-  InvalidCafException();
-};
-
-// Any other status, or an answer that cannot be read.
-class UnknownCertProcessException : public CertProcessException {
- public:
-  using CertProcessException::CertProcessException;
 };
 
 struct ProcessedCertificate {
