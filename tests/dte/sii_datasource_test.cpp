@@ -102,7 +102,6 @@ TEST_F(SiiDatasourceTest, StatusesBecomeTheirKindsAndTexts) {
     ASSERT_TRUE(lease.failure);
     EXPECT_TRUE(lease.failure->is<SiiException>());
     EXPECT_EQ(lease.failure->message(), c.leaseText);
-    EXPECT_EQ(lease.failure->is<SiiFoliosExhaustedException>(), c.foliosExhausted);
     const bool oversized = c.code == grpc::RESOURCE_EXHAUSTED && !c.foliosExhausted;
     EXPECT_EQ(lease.failure->callFailure(), oversized ? CallFailure::Other : GrpcError::kindOf(c.code));
     EXPECT_EQ(failureText(sii()->listCerts()), c.otherText);

@@ -2,9 +2,6 @@
 
 namespace morvia {
 
-SiiFoliosExhaustedException::SiiFoliosExhaustedException(const Failure& call)
-    : SiiException(QStringLiteral("No hay folios disponibles. Carga un nuevo CAF."), call) {}
-
 SiiDeviceNotAllowedException::SiiDeviceNotAllowedException(const Failure& call)
     : SiiException(QStringLiteral("Este terminal no está autorizado para firmar documentos."), call) {}
 

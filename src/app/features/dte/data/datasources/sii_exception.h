@@ -12,12 +12,6 @@ class SiiException : public Failure {
   using Failure::Failure;
 };
 
-// Status 8, only when leasing folios.
-class SiiFoliosExhaustedException : public SiiException {
- public:
-  explicit SiiFoliosExhaustedException(const Failure& call);
-};
-
 // Status 7, only when asking for the signing material.
 class SiiDeviceNotAllowedException : public SiiException {
  public:

@@ -57,7 +57,7 @@ Future<LeasedFolios> SiiGrpcDatasource::leaseFolios(const QString& deviceId, qin
   return mappedCall(
       clients_->make<SiiServiceClient>().leaseFolios(request),
       [](const Failure& failure) {
-        if (failure.callFailure() == CallFailure::ResourceExhausted) throw SiiFoliosExhaustedException(failure);
+        if (failure.callFailure() == CallFailure::ResourceExhausted) throw SiiException(QStringLiteral("No hay folios disponibles. Carga un nuevo CAF."), failure);
         // Folios came, in a file too large to take: say so, not that there are none.
         if (GrpcError::isOversizedAnswer(failure))
           throw SiiException(QStringLiteral("El CAF que envió el servidor es demasiado grande."), failure);

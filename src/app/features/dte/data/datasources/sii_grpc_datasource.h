@@ -89,7 +89,7 @@ class SiiGrpcDatasource {
   explicit SiiGrpcDatasource(std::shared_ptr<const ApiClients> clients) : clients_(std::move(clients)) {}
   virtual ~SiiGrpcDatasource() = default;
 
-  // Status 8 is SiiFoliosExhaustedException here.
+  // Status 8 says no folios are left ("No hay folios disponibles. Carga un nuevo CAF.").
   [[nodiscard]] virtual Future<LeasedFolios> leaseFolios(const QString& deviceId, qint64 dteCode, qint64 wantCount,
                                             const QString& environment) const;
   // The terminal's leases of every type, in the server's order.
