@@ -473,15 +473,9 @@ class Audit {
 // Faults found and not mended yet, each by the page and the widget (a piece of the
 // fault's line). Mending one takes its line out; the test fails on a listed fault that
 // no longer shows, as on any new one.
-const QStringList kNotMendedYet{
-    // At 1440x900 the customer's dialog ends above "Crear cliente", with room below it.
-    QStringLiteral("1440x900 /sales/customers after \"Nuevo cliente|\": morvia::DesktopConstrained/QWidget/QPushButton \"Crear cliente\": cut by its scroll area"),
-};
-// The same for the theme switch: the new customer page's × keeps the light theme's
-// colour below the window's title bar.
-const QStringList kThemeNotMendedYet{
-    QStringLiteral("/sales/customers/new: CustomerFormPage/AppBar/QToolButton \"Cerrar\": keeps the colours"),
-};
+const QStringList kNotMendedYet{};
+// The same for the theme switch.
+const QStringList kThemeNotMendedYet{};
 
 // Takes the listed faults out of `faults`; a listed one no longer found fails (unless a
 // run by hand reads only some pages).
@@ -604,6 +598,11 @@ struct Size {
   int height;
 };
 
+// The key of a list's first row among the keys of a page's buttons.
+const QString kFirstRowKey = QStringLiteral("FirstRow|primera fila|");
+QWidget* firstListRow(QWidget* window);
+QAbstractButton* findButton(QWidget* window, const QString& key);
+
 class LayoutAuditTest : public ShellTest {
  protected:
   void SetUp() override {
@@ -676,6 +675,12 @@ class LayoutAuditTest : public ShellTest {
 
   // Presses a button, closing at once any menu or Qt dialog that runs its own loop.
   void press(QAbstractButton* button) {
+    act([button] { button->click(); });
+  }
+
+  // Does `what` (a press, a click on a row), closing at once any menu or Qt dialog that
+  // runs its own loop.
+  void act(const std::function<void()>& what) {
     QTimer closer;
     closer.setInterval(0);
     QObject::connect(&closer, &QTimer::timeout, [] {
@@ -684,9 +689,34 @@ class LayoutAuditTest : public ShellTest {
         modal->close();
     });
     closer.start();
-    button->click();
+    what();
     settle();
     closer.stop();
+  }
+
+  // Opens what `key` names on the page in `window`: its button, or its list's first row
+  // (kFirstRowKey). False where the page has neither.
+  bool pressOpener(QWidget* window, const QString& key) {
+    if (key == kFirstRowKey) {
+      QWidget* row = firstListRow(window);
+      if (!row) return false;
+      act([row] {
+        // A click where the row shows its own text (a label passes it on), not on a button
+        // it holds: the row's own action.
+        QPoint at = row->rect().center();
+        for (int x = 12; x < row->width(); x += 16)
+          if (QWidget* hit = row->childAt(x, row->height() / 2); !hit || qobject_cast<QLabel*>(hit)) {
+            at = QPoint(x, row->height() / 2);
+            break;
+          }
+        QTest::mouseClick(row, Qt::LeftButton, {}, at);
+      });
+      return true;
+    }
+    QAbstractButton* button = findButton(window, key);
+    if (!button) return false;
+    press(button);
+    return true;
   }
 
   // Switches what the server and the local database give the pages next.
@@ -917,6 +947,25 @@ QAbstractButton* findButton(QWidget* window, const QString& key) {
   return nullptr;
 }
 
+// The first row of the page's list, where a list's rows open an editor ("Editar servicio",
+// "Editar compromiso", a location's): the edit dialogs are read as those a button opens.
+QWidget* firstListRow(QWidget* window) {
+  auto* view = window->findChild<RouterView*>();
+  if (!view) return nullptr;
+  for (PagedRowList* list : view->findChildren<PagedRowList*>()) {
+    if (!list->isVisible() || list->visibleRegion().isEmpty()) continue;
+    list->finishBuilding();
+    // The rows sit in blocks inside the rows' widget.
+    for (QObject* block : list->rowsWidget()->children())
+      if (auto* b = qobject_cast<QWidget*>(block); b && b->isVisible())
+        for (QObject* child : b->children())
+          if (auto* row = qobject_cast<QWidget*>(child); row && row->isVisible() && !row->visibleRegion().isEmpty() &&
+                                                         !qobject_cast<QAbstractButton*>(row))
+            return row;
+  }
+  return nullptr;
+}
+
 TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSizesInBothThemes) {
   QElapsedTimer took;
   took.start();
@@ -931,15 +980,13 @@ TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSiz
     for (QAbstractButton* b : window->findChild<RouterView*>()->findChildren<QAbstractButton*>())
       if (b->isVisible() && b->isEnabled() && !b->visibleRegion().isEmpty()) keys << buttonKey(b);
     keys.removeDuplicates();
+    keys << kFirstRowKey;
     for (const QString& key : keys) {
       if (router->location() != location || !ModalOverlay::openOverlays().isEmpty()) {
         closeOverlays();
         window = showPage(location, {1024, 700});
       }
-      if (QAbstractButton* button = findButton(window, key)) {
-        press(button);
-        if (!ModalOverlay::openOverlays().isEmpty()) openers[location] << key;
-      }
+      if (pressOpener(window, key) && !ModalOverlay::openOverlays().isEmpty()) openers[location] << key;
     }
     closeOverlays();
   }
@@ -968,9 +1015,7 @@ TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSiz
     for (const QString& key : openers.value(location)) {
       const auto dialog = [&]() -> std::pair<QWidget*, ModalOverlay*> {
         closeOverlays();
-        QAbstractButton* button = findButton(showPage(location, {1024, 700}), key);
-        if (!button) return {nullptr, nullptr};
-        press(button);
+        if (!pressOpener(showPage(location, {1024, 700}), key)) return {nullptr, nullptr};
         const QList<ModalOverlay*> open = ModalOverlay::openOverlays();
         if (open.isEmpty() || !open.last()->content()) return {nullptr, nullptr};
         return {open.last()->content(), open.last()};
@@ -1014,9 +1059,7 @@ TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSiz
         for (const QString& key : openers.value(location)) {
           closeOverlays();
           window = showPage(location, size);
-          QAbstractButton* button = findButton(window, key);
-          if (!button) continue;
-          press(button);
+          if (!pressOpener(window, key)) continue;
           Audit dialog(where + QStringLiteral(" after \"") + key.section(QLatin1Char('|'), 1, 2).left(40) +
                        QStringLiteral("\""));
           for (ModalOverlay* o : ModalOverlay::openOverlays()) dialog.window(o, true);
@@ -1191,6 +1234,7 @@ TEST_F(LayoutAuditTest, EveryPageSurvivesRebuildsBetweenSizesAndThemes) {
   }
   EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
 }
+
 
 }  // namespace
 }  // namespace morvia::test

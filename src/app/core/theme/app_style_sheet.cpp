@@ -71,6 +71,8 @@ QPushButton[variant="text"] {
 QPushButton[variant="text"]:hover { background-color: @hover@; }
 QPushButton[variant="text"]:pressed { background-color: @focus@; }
 QPushButton[variant="text"]:disabled { color: @disabledText@; }
+QPushButton[variant="text"][deletes="true"] { color: @error@; }
+QPushButton[variant="text"][deletes="true"]:disabled { color: @disabledText@; }
 QPushButton[chip="true"] {
   background-color: @surface@; color: @onSurface@; border: none; border-radius: 16px;
   min-height: 32px; padding: 0px 12px; font-size: 13px; font-weight: 600; }

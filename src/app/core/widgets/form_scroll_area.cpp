@@ -1,5 +1,6 @@
 #include "core/widgets/form_scroll_area.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QMetaObject>
 #include <QtGui/QResizeEvent>
 
@@ -19,6 +20,14 @@ QSize FormScrollArea::sizeHint() const {
   if (widget()->hasHeightForWidth() && viewport()->width() > 0)
     rows = std::max(rows, widget()->heightForWidth(viewport()->width()));
   return {base.width(), rows + 2 * frameWidth()};
+}
+
+bool FormScrollArea::eventFilter(QObject* watched, QEvent* event) {
+  // The rows' layout changed. A viewport has no layout, so nothing tells the layout that
+  // holds this area: it kept the wish it read first (before the style sheet's taller
+  // fields) and a dialog sized by it ended above its last button.
+  if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+  return QScrollArea::eventFilter(watched, event);
 }
 
 void FormScrollArea::showEvent(QShowEvent* event) {

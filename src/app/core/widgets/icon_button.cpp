@@ -1,5 +1,9 @@
 #include "core/widgets/icon_button.h"
 
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/initial_focus.h"
+
 #include <QtGui/QIcon>
 #include <QtWidgets/QPushButton>
 
@@ -15,6 +19,20 @@ QPushButton* makeFilledIconButton(const QIcon& icon, const QString& tip, QWidget
   b->setIconSize(QSize(20, 20));
   b->setToolTip(tip);
   b->setAccessibleName(tip);
+  return b;
+}
+
+QPushButton* makeDeleteButton(const QString& text, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setProperty("variant", QStringLiteral("text"));
+  b->setProperty("deletes", true);  // the style sheet's error colour for its text
+  markDestructive(b);
+  b->setAutoDefault(false);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setToolTip(text);
+  b->setAccessibleName(text);
+  setThemedIcon(b, AppIcon::trash, [](const AppTheme& theme) { return theme.colors.error; }, 18);
+  b->setIconSize(QSize(18, 18));
   return b;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The filled round button that shows only an icon ("+" beside a field, the RUT lookup).
+// The filled round button that shows only an icon ("+" beside a field, the RUT lookup),
+// and the text button that deletes.
 class QIcon;
 class QPushButton;
 class QString;
@@ -17,5 +18,11 @@ inline constexpr int kSmallIconButtonSize = 24;
 // A filled round button of kIconButtonSize with a 20 px icon; `tip` names it for the
 // pointer and for screen readers.
 QPushButton* makeFilledIconButton(const QIcon& icon, const QString& tip, QWidget* parent = nullptr);
+
+// The button that deletes what a form or a page shows: its name ("Eliminar") beside the
+// trash icon, both in the error colour of the theme it is in, rounded as the kit's text
+// buttons and marked destructive (it never takes the keyboard first). Never the close
+// icon nor a bare square: a shop owner reads those as closing.
+QPushButton* makeDeleteButton(const QString& text, QWidget* parent = nullptr);
 
 }  // namespace morvia

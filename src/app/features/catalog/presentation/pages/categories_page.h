@@ -41,7 +41,7 @@ class CategoryFormPage : public QWidget {
   QLineEdit* orderField() const { return order_; }
   QCheckBox* activeSwitch() const { return active_; }
   QPushButton* submitButton() const { return submit_; }
-  QToolButton* deleteButton() const { return delete_; }
+  QPushButton* deleteButton() const { return delete_; }
   void submit();
 
  Q_SIGNALS:
@@ -66,7 +66,7 @@ class CategoryFormPage : public QWidget {
   FormRow* orderRow_ = nullptr;
   QCheckBox* active_ = nullptr;
   QPushButton* submit_ = nullptr;
-  QToolButton* delete_ = nullptr;
+  QPushButton* delete_ = nullptr;
 };
 
 // Opens the category form in a dialog over `context`; `closed` runs once it closes.

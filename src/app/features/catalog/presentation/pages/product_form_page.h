@@ -146,7 +146,7 @@ class ProductFormPage : public QWidget {
   QLabel* missingCosts_ = nullptr;
   QCheckBox* active_ = nullptr;
   QPushButton* submit_ = nullptr;
-  QToolButton* delete_ = nullptr;
+  QPushButton* delete_ = nullptr;
 };
 
 // The catalogue's create dialog: the form of a new product with its own frame, at most

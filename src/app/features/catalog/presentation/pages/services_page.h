@@ -85,7 +85,7 @@ class ServiceFormPage : public QWidget {
   NetPriceNote* netNote_ = nullptr;
   QCheckBox* active_ = nullptr;
   QPushButton* submit_ = nullptr;
-  QToolButton* delete_ = nullptr;
+  QPushButton* delete_ = nullptr;
 };
 
 class ServicesPage : public QWidget {

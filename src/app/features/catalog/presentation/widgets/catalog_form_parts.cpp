@@ -9,6 +9,7 @@
 #include "core/widgets/field_frame.h"
 #include "core/widgets/form_scroll_area.h"
 #include "core/widgets/overlays.h"
+#include "core/widgets/icon_button.h"
 #include "core/widgets/initial_focus.h"
 
 #include <QtCore/QPointer>
@@ -18,7 +19,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
-#include <QtWidgets/QToolButton>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace morvia {
@@ -46,7 +47,7 @@ QCheckBox* makeFormSwitch(const QString& title, const QString& subtitle, const c
   return box;
 }
 
-QWidget* makeFormTitleBar(const QString& title, std::function<void()> onDelete, QToolButton** deleteButton,
+QWidget* makeFormTitleBar(const QString& title, std::function<void()> onDelete, QPushButton** deleteButton,
                           QWidget* parent) {
   auto* bar = new QWidget(parent);
   auto* row = new QHBoxLayout(bar);
@@ -56,18 +57,11 @@ QWidget* makeFormTitleBar(const QString& title, std::function<void()> onDelete, 
   applyTextStyle(label, AppTextStyles::pageTitle());
   row->addWidget(label, 1);
   if (onDelete) {
-    auto* del = new QToolButton(bar);
+    // Named, with the trash icon and rounded as the kit's buttons: a bare square in the
+    // bar's corner read as part of the window, not as deleting.
+    auto* del = makeDeleteButton(QStringLiteral("Eliminar"), bar);
     del->setObjectName(QStringLiteral("DeleteButton"));
-    del->setText(QStringLiteral("Eliminar"));
-    del->setToolTip(QStringLiteral("Eliminar"));
-    markDestructive(del);
-    del->setCursor(Qt::PointingHandCursor);
-    const auto paintDelete = [del] {
-      del->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::of(del).colors.error.name()));
-    };
-    paintDelete();
-    redrawOnThemeChange(del, paintDelete);
-    QObject::connect(del, &QToolButton::clicked, bar, [fn = std::move(onDelete)] { fn(); });
+    QObject::connect(del, &QPushButton::clicked, bar, [fn = std::move(onDelete)] { fn(); });
     row->addWidget(del);
     if (deleteButton) *deleteButton = del;
   }
@@ -75,7 +69,7 @@ QWidget* makeFormTitleBar(const QString& title, std::function<void()> onDelete, 
 }
 
 FormColumn makeFormFrame(QWidget* page, const QString& title, std::optional<FormDeletion> deletion,
-                         QToolButton** deleteButton) {
+                         QPushButton** deleteButton) {
   auto* outer = new QVBoxLayout(page);
   outer->setContentsMargins(0, 0, 0, 0);
   std::function<void()> onDelete;

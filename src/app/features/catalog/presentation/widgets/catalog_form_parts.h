@@ -15,7 +15,7 @@ class QLineEdit;
 class QMargins;
 class QPlainTextEdit;
 class QStackedWidget;
-class QToolButton;
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -32,7 +32,7 @@ QCheckBox* makeFormSwitch(const QString& title, const QString& subtitle, const c
                           QWidget* parent);
 
 // A title and, when `onDelete` is given, a delete button ("Eliminar") in the error colour.
-QWidget* makeFormTitleBar(const QString& title, std::function<void()> onDelete, QToolButton** deleteButton,
+QWidget* makeFormTitleBar(const QString& title, std::function<void()> onDelete, QPushButton** deleteButton,
                           QWidget* parent);
 
 // What a form's delete button asks first: "Eliminar <what>" over "¿Seguro que deseas
@@ -54,7 +54,7 @@ struct FormColumn {
   QVBoxLayout* column = nullptr;
 };
 FormColumn makeFormFrame(QWidget* page, const QString& title, std::optional<FormDeletion> deletion,
-                         QToolButton** deleteButton);
+                         QPushButton** deleteButton);
 
 // The pages of the catalogue's list bodies: a centred progress indicator, and a
 // frameless scrolling column of rows with the given margins and spacing. Each is added

@@ -7,8 +7,10 @@
 #include "core/utils/rut.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
+#include "core/widgets/app_icons.h"
 #include "core/widgets/field_frame.h"
 #include "core/widgets/form_row.h"
+#include "core/widgets/form_scroll_area.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
@@ -37,11 +39,13 @@ namespace {
 const QString kPerson = QStringLiteral("person");
 const QString kCompany = QStringLiteral("company");
 
-QToolButton* barButton(CustomerIcon icon, const QColor& color, const QString& tip, QWidget* parent) {
+// Its icon follows a theme switch: painted once, it kept the old theme's colour.
+QToolButton* barButton(AppIcon icon, std::function<QColor(const AppTheme&)> color, const QString& tip,
+                       QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setAutoRaise(true);
   b->setCursor(Qt::PointingHandCursor);
-  b->setIcon(QIcon(customerIconPixmap(icon, color, 22, parent->devicePixelRatioF())));
+  setThemedIcon(b, icon, std::move(color), 22);
   b->setIconSize(QSize(22, 22));
   b->setToolTip(tip);
   b->setAccessibleName(tip);
@@ -79,12 +83,10 @@ CustomerFormPage::CustomerFormPage(const CustomerFormDeps& deps, std::shared_ptr
     outer->setContentsMargins(0, 0, 0, 20);
   }
 
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = new FormScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // The form takes the colour of whatever holds it (dialog, sheet or page).
-  scroll->viewport()->setAutoFillBackground(false);
   auto* canvas = new QWidget;
   canvas->setAutoFillBackground(false);
   auto* canvasColumn = new QVBoxLayout(canvas);
@@ -118,20 +120,19 @@ CustomerFormPage::CustomerFormPage(const CustomerFormDeps& deps, std::shared_ptr
 }
 
 QWidget* CustomerFormPage::buildTitleBar() {
-  const AppTheme theme = AppTheme::of(this);
   auto* bar = new QWidget(this);
   bar->setObjectName(QStringLiteral("AppBar"));
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(8, 8, 12, 8);
   row->setSpacing(8);
-  close_ = barButton(CustomerIcon::close, theme.colors.onSurface, QStringLiteral("Cerrar"), bar);
+  close_ = barButton(AppIcon::close, [](const AppTheme& t) { return t.colors.onSurface; }, QStringLiteral("Cerrar"), bar);
   connect(close_, &QToolButton::clicked, this, &CustomerFormPage::closeRequested);
   row->addWidget(close_);
   title_ = new QLabel(customer_ ? QStringLiteral("Editar cliente") : QStringLiteral("Nuevo cliente"), bar);
   title_->setProperty("role", QStringLiteral("headerTitle"));
   row->addWidget(title_, 1);
   if (customer_) {
-    delete_ = barButton(CustomerIcon::trash, theme.colors.error, QStringLiteral("Eliminar"), bar);
+    delete_ = barButton(AppIcon::trash, [](const AppTheme& t) { return t.colors.error; }, QStringLiteral("Eliminar"), bar);
     markDestructive(delete_);
     connect(delete_, &QToolButton::clicked, this, &CustomerFormPage::confirmDelete);
     row->addWidget(delete_);
@@ -349,11 +350,6 @@ void CustomerFormPage::showEvent(QShowEvent* event) {
   focused_ = true;
   // Typing goes to the RUT, or to the name when the RUT came filled in.
   (rut_->text().isEmpty() ? rut_ : name_)->lineEdit()->setFocus(Qt::OtherFocusReason);
-}
-
-QSize CustomerFormPage::sizeHint() const {
-  // In the list's dialog the form asks for 620 by 780; the dialog keeps it inside the window.
-  return standalone_ ? QSize(620, 780) : QWidget::sizeHint();
 }
 
 }  // namespace morvia

@@ -81,8 +81,6 @@ class CustomerFormPage : public QWidget {
   // Asks before deleting the edited customer; a yes deletes it.
   void confirmDelete();
 
-  QSize sizeHint() const override;
-
  protected:
   void showEvent(QShowEvent* event) override;
 

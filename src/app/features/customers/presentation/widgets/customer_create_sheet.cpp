@@ -4,7 +4,7 @@
 #include "core/widgets/overlays.h"
 #include "core/widgets/snack_bar.h"
 #include "features/customers/presentation/providers/customer_form_notifier.h"
-#include "features/customers/presentation/widgets/customer_icons.h"
+#include "core/widgets/app_icons.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -28,8 +28,7 @@ CustomerCreateSheetView::CustomerCreateSheetView(const CustomerFormDeps& deps, c
   close_ = new QToolButton(this);
   close_->setAutoRaise(true);
   close_->setCursor(Qt::PointingHandCursor);
-  close_->setIcon(
-      QIcon(customerIconPixmap(CustomerIcon::close, AppTheme::of(this).colors.onSurface, 22, devicePixelRatioF())));
+  setThemedIcon(close_, AppIcon::close, [](const AppTheme& theme) { return theme.colors.onSurface; }, 22);
   close_->setIconSize(QSize(22, 22));
   close_->setToolTip(QStringLiteral("Cancelar"));
   close_->setAccessibleName(QStringLiteral("Cancelar"));
