@@ -364,5 +364,120 @@ TEST_F(StockEndToEnd, ACountOfTwoScannedProductsIsReviewedAndAppliedAndAProducts
   shotChanged(QStringLiteral("menu-dark-1024x700"));
 }
 
+// An administrator opens a product's prices and the price lists, signs out, and a user
+// whose role is the stock alone (modules "catalog" and "catalog.stock") signs in on the
+// same terminal. The server refuses that session's calls outside its role, as the central
+// server does; the stock user's walk through the stock page and a product's tabs meets
+// no refusal, asks nothing of the price lists, and shows no "Precios".
+TEST_F(StockEndToEnd, AStockOnlyUserAfterAnAdministratorAsksNothingOutsideTheRole) {
+  startServer();
+  serveCount({});
+  QImage home;
+  openHome(home);
+  if (HasFatalFailure()) return;
+  const auto menuItem = [&](const char* text) {
+    const QRect item = widgetShowing(QString::fromUtf8(text), QStringLiteral("AppShellMenu"));
+    EXPECT_TRUE(item.isValid()) << "no \"" << text << "\" in the menu column";
+    return item.center();
+  };
+
+  // The administrator: the bread's "Precios" tab, then the price lists.
+  click(productsCard());
+  const QImage catalogue = shotChanged(QStringLiteral("admin-catalogue-1440x900"), home);
+  click(kBreadCard);
+  const QImage data = shotChanged(QStringLiteral("admin-detail-data-1440x900"), catalogue);
+  click(kPricesTab);
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kItemPrices) >= 1; }, 20000)) << "the product's prices were not asked for";
+  shotChanged(QStringLiteral("admin-detail-prices-1440x900"), data);
+  click(kPageBack);
+  const QImage back = shotChanged(QStringLiteral("admin-catalogue-again"));
+  click(menuItem("Precios"));
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kPriceLists) >= 1; }, 20000)) << "the price lists were not asked for";
+  shotChanged(QStringLiteral("admin-price-lists-1440x900"), back);
+  click(kHomeMenu);
+  const QImage adminHome = shotChanged(QStringLiteral("admin-home-again"));
+
+  // Signing out from "Mi cuenta": "Sistema", "Claro", "Oscuro", "Cambiar contraseña",
+  // "Cerrar sesión", and the confirmation's safe "Cancelar" first.
+  click(QPoint(1440 - 26, 22));
+  shot(QStringLiteral("account-sheet"));
+  keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+        QStringLiteral("Return")});
+  shot(QStringLiteral("sign-out-confirmation"));
+  keys({QStringLiteral("Tab"), QStringLiteral("Return")});
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kSignOut) == 1; }, 20000)) << "no remote sign-out";
+  const QImage signedOut = shotChanged(QStringLiteral("login-after-sign-out"), adminHome);
+
+  // The stock user's session, and its role on the server.
+  auth::SignInResponse session;
+  session.set_org_id("org-1");
+  session.set_user_id("u-marta");
+  session.set_name("Marta Fuentes");
+  session.set_email("marta@laespiga.cl");
+  session.set_role("Bodega");
+  session.set_session_token("tok-e2e-stock");
+  session.add_modules("catalog");
+  session.add_modules("catalog.stock");
+  // The certificates have not changed since the administrator's pull, so the sync
+  // answers none changed, as the central server does past the terminal's watermark.
+  const sii::ListSiiCertsResponse unchanged;
+  extraRoutes = "role\ttok-e2e-stock\tcatalog\tcatalog.stock\n" + route(kSignIn, 0, {}, &session) +
+                route(kCertsSync, 0, {}, &unchanged) + extraRoutes;
+  writeRoutes(routes(true));
+  const int signIns = callsTo(kSignIn), pricesAsked = callsTo(kItemPrices), listsAsked = callsTo(kPriceLists),
+            stockAsked = callsTo(kStockByProduct), levelsAsked = callsTo(kListStock);
+  type(QStringLiteral("marta@laespiga.cl"));
+  key(QStringLiteral("Return"));
+  type(QStringLiteral("clave-marta-1"));
+  key(QStringLiteral("Return"));
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kSignIn) > signIns; }, 20000)) << "the stock user's sign-in was not sent";
+  const QImage stockHome = shotChanged(QStringLiteral("stock-user-home-1440x900"), signedOut);
+
+  // "Productos" opens on the one section the role names, the store's stock, with no
+  // menu column (so no "Precios"); the bread's row opens its detail, "Datos" and "Stock".
+  click(productsCard());
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kListStock) > levelsAsked; }, 20000))
+      << "the stock levels were not asked for; calls:\n" << calledPaths();
+  const QImage stockPage = shotChanged(QStringLiteral("stock-user-stock-1440x900"), stockHome);
+  EXPECT_FALSE(widgetShowing(QStringLiteral("Precios"), QStringLiteral("AppShellMenu"), 1000).isValid())
+      << "the price lists are offered to the stock user";
+  const QRect breadRow = widgetShowing(QStringLiteral("Pan amasado"));
+  ASSERT_TRUE(breadRow.isValid()) << "no bread in the stock list";
+  click(breadRow.center());
+  const QImage stockData = shotChanged(QStringLiteral("stock-user-detail-data-1440x900"), stockPage);
+  EXPECT_GT(difference(stockPage, stockData), 0.05) << "the product's detail did not open";
+  click(kStockTab);
+  ASSERT_TRUE(waitUntil([&] { return callsTo(kStockByProduct) > stockAsked; }, 20000))
+      << "the product's stock was not asked for; calls:\n" << calledPaths();
+  const QImage stockTab = shotChanged(QStringLiteral("stock-user-detail-stock-1440x900"), stockData);
+  // Where the administrator's third tab was: nothing to open.
+  click(kPricesTab);
+  EXPECT_LT(difference(stockTab, shot(QStringLiteral("stock-user-no-prices-tab"), 1500)), 0.0005)
+      << "something opened where the administrator's \"Precios\" tab is";
+  theme(true);
+  resize(1024, 700);
+  shot(QStringLiteral("stock-user-detail-stock-dark-1024x700"));
+  click(kDataTab);
+  shotChanged(QStringLiteral("stock-user-detail-data-dark-1024x700"));
+  click(kPageBack);
+  shotChanged(QStringLiteral("stock-user-stock-dark-1024x700"));
+
+  // The server's log: no call refused for its role, and the price lists never asked
+  // again once the stock user signed in.
+  QFile serverLog(callsPath);
+  ASSERT_TRUE(serverLog.open(QIODevice::ReadOnly));
+  QByteArray refused;
+  int stockUserCalls = 0;
+  while (!serverLog.atEnd()) {
+    const QByteArray line = serverLog.readLine();
+    if (line.contains("\t!refused=")) refused += line.split('\t').value(0) + '\n';
+    if (line.contains("\tx-session-token=tok-e2e-stock")) ++stockUserCalls;
+  }
+  EXPECT_TRUE(refused.isEmpty()) << "refused for the role:\n" << refused.toStdString();
+  EXPECT_GT(stockUserCalls, 0) << "no call carried the stock user's session";
+  EXPECT_EQ(callsTo(kItemPrices), pricesAsked) << calledPaths();
+  EXPECT_EQ(callsTo(kPriceLists), listsAsked) << calledPaths();
+}
+
 }  // namespace
 }  // namespace morvia::test

@@ -168,6 +168,7 @@ class GrpcTestServer::Reactor final : public grpc::ServerGenericBidiReactor {
     owner_->record(call_->received(), call_);
     if (call_->isCancelled()) return;
     if (auto refusal = owner_->refusalOf(call_->received())) {
+      if (auto seen = owner_->refusalObserver()) seen(call_->received(), *refusal);
       call_->finish(*refusal);
       return;
     }
@@ -321,6 +322,16 @@ void GrpcTestServer::grantRole(const std::string& token, std::vector<std::string
 std::vector<ReceivedCall> GrpcTestServer::refusedCalls() const {
   std::lock_guard lock(mutex_);
   return refused_;
+}
+
+void GrpcTestServer::onRefusal(std::function<void(const ReceivedCall&, const grpc::Status&)> seen) {
+  std::lock_guard lock(mutex_);
+  onRefusal_ = std::move(seen);
+}
+
+std::function<void(const ReceivedCall&, const grpc::Status&)> GrpcTestServer::refusalObserver() const {
+  std::lock_guard lock(mutex_);
+  return onRefusal_;
 }
 
 std::optional<grpc::Status> GrpcTestServer::refusalOf(const ReceivedCall& call) {

@@ -125,6 +125,9 @@ class GrpcTestServer {
   void grantRole(const std::string& token, std::vector<std::string> keys);
   // The calls refused so far for their role, in order of arrival.
   std::vector<ReceivedCall> refusedCalls() const;
+  // Called with each refused call and its refusal as it is refused (on a server thread),
+  // for a log kept outside the server.
+  void onRefusal(std::function<void(const ReceivedCall&, const grpc::Status&)> seen);
 
  private:
   class Service;
@@ -136,6 +139,7 @@ class GrpcTestServer {
   void record(const ReceivedCall& call, const std::shared_ptr<ServerCall>& open);
   // The refusal of a call its session's role does not grant, recorded; none otherwise.
   std::optional<grpc::Status> refusalOf(const ReceivedCall& call);
+  std::function<void(const ReceivedCall&, const grpc::Status&)> refusalObserver() const;
 
   Security security_;
   int port_ = 0;
@@ -145,6 +149,7 @@ class GrpcTestServer {
   std::vector<ReceivedCall> calls_;
   std::map<std::string, std::vector<std::string>> roles_;
   std::vector<ReceivedCall> refused_;
+  std::function<void(const ReceivedCall&, const grpc::Status&)> onRefusal_;
   std::vector<std::weak_ptr<ServerCall>> open_;
   std::unique_ptr<Service> service_;
   std::unique_ptr<grpc::Server> server_;

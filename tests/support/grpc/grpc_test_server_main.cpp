@@ -13,8 +13,15 @@
 // megabytes, which every call would otherwise read through). "<path>\thold" never answers. Lines starting with "#" are comments. A path
 // without a route gets status 12.
 //
+// A line "role<TAB>TOKEN<TAB>KEY<TAB>KEY..." grants the session TOKEN a role with those
+// permission keys ("catalog", "catalog.stock"; none: an administrator), and the server
+// then refuses that session's calls outside the role as the central server does
+// (role_rules.h), with PERMISSION_DENIED. Roles are read with every call, so a role
+// written before the sign-in answers holds for the session it signs in.
+//
 // With --calls, each call is appended to FILE as one line: the path, a tab, base64 of
-// its request and then a tab and "key=value" for each metadata entry.
+// its request and then a tab and "key=value" for each metadata entry. A call refused for
+// its role ends with one more field: "!refused=" and the refusal's message.
 #include "grpc/grpc_test_server.h"
 
 #include <QtCore/QByteArray>
@@ -69,6 +76,32 @@ std::optional<Route> findRoute(const QString& file, const std::string& path) {
   return std::nullopt;
 }
 
+// The role lines of the routes file, granted to the server (a grant replaces the
+// token's earlier one, so a test may change a role while the server runs).
+void grantRoles(GrpcTestServer& server, const QString& file) {
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) return;
+  while (!in.atEnd()) {
+    QByteArray line = in.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+    if (!line.startsWith("role\t")) continue;
+    const QList<QByteArray> fields = line.split('\t');
+    std::vector<std::string> keys;
+    for (qsizetype i = 2; i < fields.size(); ++i)
+      if (!fields[i].isEmpty()) keys.push_back(fields[i].toStdString());
+    server.grantRole(fields.value(1).toStdString(), std::move(keys));
+  }
+}
+
+QByteArray logLine(const morvia::test::ReceivedCall& received) {
+  QByteArray line = QByteArray::fromStdString(received.path) + '\t' +
+                    QByteArray::fromStdString(received.requests.empty() ? std::string() : received.requests.front())
+                        .toBase64();
+  for (const auto& [key, value] : received.metadata)
+    line += '\t' + QByteArray::fromStdString(key) + '=' + QByteArray::fromStdString(value);
+  return line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,20 +121,19 @@ int main(int argc, char** argv) {
 
   GrpcTestServer server(plaintext ? GrpcTestServer::Security::Plaintext : GrpcTestServer::Security::Tls);
   std::mutex callsMutex;
+  const auto writeLine = [&](const QByteArray& line) {
+    if (callsFile.isEmpty()) return;
+    std::lock_guard lock(callsMutex);
+    QFile out(callsFile);
+    if (out.open(QIODevice::Append)) out.write(line + '\n');
+  };
+  server.onRefusal([&](const morvia::test::ReceivedCall& received, const grpc::Status& refusal) {
+    writeLine(logLine(received) + "\t!refused=" + QByteArray::fromStdString(refusal.error_message()));
+  });
   server.handleOthers([&](const std::shared_ptr<ServerCall>& call) {
     const auto& received = call->received();
-    if (!callsFile.isEmpty()) {
-      std::lock_guard lock(callsMutex);
-      QFile out(callsFile);
-      if (out.open(QIODevice::Append)) {
-        QByteArray line = QByteArray::fromStdString(received.path) + '\t' +
-                          QByteArray::fromStdString(received.requests.empty() ? std::string() : received.requests.front())
-                              .toBase64();
-        for (const auto& [key, value] : received.metadata)
-          line += '\t' + QByteArray::fromStdString(key) + '=' + QByteArray::fromStdString(value);
-        out.write(line + '\n');
-      }
-    }
+    writeLine(logLine(received));
+    if (!routes.isEmpty()) grantRoles(server, routes);
     const auto route = routes.isEmpty() ? std::nullopt : findRoute(routes, received.path);
     if (!route) {
       call->finish(grpc::Status(grpc::StatusCode::UNIMPLEMENTED, ""));
