@@ -79,7 +79,8 @@ const std::map<std::string, Keys>& guardedCalls() {
       {"notification.NotificationService/UpdateNotificationGroup", {"settings.notifications"}},
       {"notification.NotificationService/DeleteNotificationGroup", {"settings.notifications"}},
       {"sii.SiiService/CreateCert", {"settings.sii"}},
-      {"sii.SiiService/ListCerts", {"settings.sii"}},
+      // ListCerts is open to every role: the terminal's certificate sync lists them to pick
+      // the one its signing material goes with, whoever is signed in.
       {"sii.SiiService/DeleteCert", {"settings.sii"}},
       {"sii.SiiService/CreateFolio", {"settings.sii"}},
       {"sii.SiiService/ListFolios", {"settings.sii"}},
