@@ -11,6 +11,7 @@
 #include "core/session/session_local_datasource.h"
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
+#include "widgets_app.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/search_text_field.h"
 #include "database/app_database.h"
@@ -42,20 +43,6 @@ using namespace morvia;
 using namespace morvia::bench;
 
 namespace {
-
-QApplication& widgetsApp() {
-  static int argc = 1;
-  static char name[] = "morvia_catalog_page_bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* instance = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* app = new QApplication(argc, argv);
-    // The program's style sheet: every widget made is polished against it.
-    applyAppTheme(AppTheme::light());
-    return app;
-  }();
-  return *instance;
-}
 
 const QString& categorisedFile() {
   static QTemporaryDir dir;

@@ -18,6 +18,7 @@
 // does not inflate).
 #include "core/session/api_clients.h"
 #include "core/theme/app_theme.h"
+#include "widgets_app.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/server_text.h"
 #include "features/stock/data/stock_grpc_datasource.h"
@@ -49,18 +50,7 @@ using morvia::bench::UiStall;
 
 namespace {
 
-QApplication& widgetsApp() {
-  static int argc = 1;
-  static char name[] = "morvia_list_pages_bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* instance = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* app = new QApplication(argc, argv);
-    applyAppTheme(AppTheme::light());
-    return app;
-  }();
-  return *instance;
-}
+using bench::widgetsApp;
 
 QList<StockItemEntity> stockLevels(int count) {
   QList<StockItemEntity> items;

@@ -121,6 +121,26 @@ class BusyCores {
   std::vector<std::thread> threads_;
 };
 
+// A scope that pulls from `server` into a fresh file in `dir`.
+std::unique_ptr<Scope> pullScope(test::GrpcTestServer& server, const QTemporaryDir& dir,
+                                 const std::shared_ptr<test::TestPreferences>& prefs) {
+  auto scope = std::make_unique<Scope>();
+  // Connected before the timing, as the app's sync channel is long before a catalogue
+  // pull. With the test authority added to the trusted roots, the first call of a new
+  // channel parses the whole root bundle on the calling thread: a cost of connecting
+  // (tens of milliseconds), not of pulling, which would otherwise show as the stall.
+  auto channel = server.channel();
+  channel->channelForCall()->WaitForConnected(std::chrono::system_clock::now() + std::chrono::seconds(10));
+  scope->overrideValue(grpcChannelProvider, channel);
+  scope->overrideValue(sessionLocalDatasourceProvider,
+                       std::make_shared<SessionLocalDatasource>([prefs] { return prefs.get(); }));
+  scope->overrideValue<platform::PreferencesService>(preferencesServiceProvider, prefs);
+  scope->overrideValue(db::databasePathProvider, std::make_shared<QString>(dir.filePath(QStringLiteral("pull.sqlite"))));
+  // The certificate pull is not run here: a vault without a key store will do.
+  scope->overrideValue(signingMaterialVaultProvider, std::make_shared<SigningMaterialVault>(nullptr));
+  return scope;
+}
+
 void BM_ProductsPull_FromServer(benchmark::State& state) {
   app();
   auto& server = benchServer();
@@ -129,20 +149,7 @@ void BM_ProductsPull_FromServer(benchmark::State& state) {
     state.PauseTiming();
     QTemporaryDir dir;
     auto prefs = std::make_shared<test::TestPreferences>();
-    auto scope = std::make_unique<Scope>();
-    // Connected before the timing, as the app's sync channel is long before a catalogue
-    // pull. With the test authority added to the trusted roots, the first call of a new
-    // channel parses the whole root bundle on the calling thread: a cost of connecting
-    // (tens of milliseconds), not of pulling, which would otherwise show as the stall.
-    auto channel = server.channel();
-    channel->channelForCall()->WaitForConnected(std::chrono::system_clock::now() + std::chrono::seconds(10));
-    scope->overrideValue(grpcChannelProvider, channel);
-    scope->overrideValue(sessionLocalDatasourceProvider,
-                         std::make_shared<SessionLocalDatasource>([prefs] { return prefs.get(); }));
-    scope->overrideValue<platform::PreferencesService>(preferencesServiceProvider, prefs);
-    scope->overrideValue(db::databasePathProvider, std::make_shared<QString>(dir.filePath(QStringLiteral("pull.sqlite"))));
-    // The certificate pull is not run here: a vault without a key store will do.
-    scope->overrideValue(signingMaterialVaultProvider, std::make_shared<SigningMaterialVault>(nullptr));
+    auto scope = pullScope(server, dir, prefs);
     auto runner = scope->read(syncRunnerProvider);
     roundTrip(scope->read(db::appDatabaseProvider)->productsDao().countByOrg(kOrg));  // the file is open
     auto busy = std::make_unique<BusyCores>(static_cast<int>(state.range(0)));
@@ -236,15 +243,7 @@ void BM_ProductsPull_WritesAndMemory(benchmark::State& state) {
     state.PauseTiming();
     QTemporaryDir dir;
     auto prefs = std::make_shared<test::TestPreferences>();
-    auto scope = std::make_unique<Scope>();
-    auto channel = server.channel();
-    channel->channelForCall()->WaitForConnected(std::chrono::system_clock::now() + std::chrono::seconds(10));
-    scope->overrideValue(grpcChannelProvider, channel);
-    scope->overrideValue(sessionLocalDatasourceProvider,
-                         std::make_shared<SessionLocalDatasource>([prefs] { return prefs.get(); }));
-    scope->overrideValue<platform::PreferencesService>(preferencesServiceProvider, prefs);
-    scope->overrideValue(db::databasePathProvider, std::make_shared<QString>(dir.filePath(QStringLiteral("pull.sqlite"))));
-    scope->overrideValue(signingMaterialVaultProvider, std::make_shared<SigningMaterialVault>(nullptr));
+    auto scope = pullScope(server, dir, prefs);
     // The program's slicing, with the time between slices written down.
     QElapsedTimer sinceSlice;
     auto slicing = std::make_shared<PullSlicing>();

@@ -7,6 +7,7 @@
 // thread in its texts, first visit or later. `plainLines` is the same page with names of
 // a few words, the floor the long texts are measured against.
 #include "core/theme/app_theme.h"
+#include "widgets_app.h"
 #include "core/utils/wire_text.h"
 #include "core/widgets/server_text.h"
 
@@ -25,18 +26,7 @@ using namespace morvia;
 
 namespace {
 
-QApplication& widgetsApp() {
-  static int argc = 1;
-  static char name[] = "morvia_server_text_bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* instance = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* app = new QApplication(argc, argv);
-    applyAppTheme(AppTheme::light());
-    return app;
-  }();
-  return *instance;
-}
+using bench::widgetsApp;
 
 // About `bytes` of lines of markup with a right-to-left override.
 QString hostileText(int bytes) {
