@@ -56,11 +56,8 @@ constexpr int kWindowHeight = 900;
 constexpr qint64 kMostGrowthBytes = qint64(512) * 1024 * 1024;
 
 // Pages with a known fault still being mended, each by its location: their faults are
-// printed, not failed on. Mending one takes it off the list. The stores: each store card
-// on screen asks for its own locations (mapped off the UI thread, the visit holds it well
-// under a second), and with megabyte texts in every answer the first visit takes about
-// half a gigabyte.
-const QStringList kNotMendedYet{QStringLiteral("/settings/stores")};
+// printed, not failed on. Mending one takes it off the list.
+const QStringList kNotMendedYet{};
 
 // Texts of the answers: the first entry of every list (and the answer's own texts) a few
 // kilobytes long, with new lines, markup and the override; or a megabyte long, in the

@@ -59,11 +59,13 @@ QString storeAddressLine(const StoreEntity& store) {
   return parts.join(QStringLiteral(" · "));
 }
 
-// The store's active locations in one line; it follows the stock feature's list.
+}  // namespace
+
+// The store's active locations in one line; it follows the stock feature's list once the
+// page's queue hands it over.
 class StoreLocationsLine : public QWidget {
  public:
-  StoreLocationsLine(std::shared_ptr<StoreLocationsNotifier> locations, QWidget* parent)
-      : QWidget(parent), locations_(std::move(locations)) {
+  explicit StoreLocationsLine(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("StoreLocationsLine"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -73,17 +75,26 @@ class StoreLocationsLine : public QWidget {
     text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(icon_);
     row->addWidget(text_, 1);
-    connect(locations_.get(), &NotifierBase::changed, this, [this] { render(); });
     render();
     redrawOnThemeChange(this, [this] { render(); });
+  }
+  void follow(std::shared_ptr<StoreLocationsNotifier> locations) {
+    locations_ = std::move(locations);
+    connect(locations_.get(), &NotifierBase::changed, this, [this] { render(); });
+    render();
   }
   QString text() const { return full_; }
   bool isWarning() const { return warning_; }
 
  private:
   void render() {
-    const auto& state = locations_->state();
     warning_ = false;
+    if (!locations_) {
+      full_ = QStringLiteral("Ubicaciones…");
+      paint();
+      return;
+    }
+    const auto& state = locations_->state();
     if (state.hasError()) {
       full_ = QStringLiteral("Ubicaciones sin cargar");
     } else if (!state.hasValue() || state.isLoading()) {
@@ -100,6 +111,10 @@ class StoreLocationsLine : public QWidget {
       full_ = countText(locations.size(), QStringLiteral("ubicación"), QStringLiteral("ubicaciones")) +
               QStringLiteral(" · ") + names.join(QStringLiteral(" · "));
     }
+    paint();
+  }
+
+  void paint() {
     const AppTheme theme = AppTheme::of(this);
     const QColor color = warning_ ? theme.colors.error : theme.colors.onSurfaceVariant;
     icon_->setPixmap(shellIconPixmap(warning_ ? QStringLiteral("warning") : QStringLiteral("warehouse"), color, 16,
@@ -114,6 +129,63 @@ class StoreLocationsLine : public QWidget {
   QString full_;
   bool warning_ = false;
 };
+
+namespace {
+
+bool settled(const AsyncValue<QList<LocationEntity>>& state) {
+  return state.hasError() || (state.hasValue() && !state.isLoading());
+}
+
+}  // namespace
+
+// The cards ask for their stores' locations a few stores at a time: asked all at once, a
+// page of stores with long answers held every answer in memory together (half a gigabyte
+// with a hostile server), for a line that names a few.
+class StoreLocationsQueue : public QObject {
+ public:
+  StoreLocationsQueue(Scope& scope, QObject* parent) : QObject(parent), scope_(scope) {}
+
+  void ask(StoreLocationsLine* line, const QString& storeId) {
+    waiting_.append({QPointer<StoreLocationsLine>(line), storeId});
+    fill();
+  }
+
+ private:
+  static constexpr qsizetype kAtOnce = 4;
+
+  struct Asking {
+    std::shared_ptr<StoreLocationsNotifier> locations;
+    QMetaObject::Connection answered;
+  };
+
+  void fill() {
+    while (asking_.size() < kAtOnce && !waiting_.isEmpty()) {
+      const auto [line, storeId] = waiting_.takeFirst();
+      if (!line) continue;  // its card is gone
+      auto locations = scope_.read(storeLocationsProvider, storeId);
+      line->follow(locations);
+      if (settled(locations->state())) continue;
+      const StoreLocationsNotifier* key = locations.get();
+      auto answered = connect(locations.get(), &NotifierBase::changed, this, [this, key] { done(key); });
+      asking_.append({std::move(locations), answered});
+    }
+  }
+
+  void done(const StoreLocationsNotifier* key) {
+    for (qsizetype i = asking_.size() - 1; i >= 0; --i) {
+      if (asking_[i].locations.get() != key || !settled(asking_[i].locations->state())) continue;
+      QObject::disconnect(asking_[i].answered);
+      asking_.removeAt(i);
+    }
+    fill();
+  }
+
+  Scope& scope_;
+  QList<std::pair<QPointer<StoreLocationsLine>, QString>> waiting_;
+  QList<Asking> asking_;
+};
+
+namespace {
 
 // A card that opens its store when clicked (or on Enter or Space).
 class StoreCard : public QFrame {
@@ -352,6 +424,7 @@ StoresPage::StoresPage(Scope& scope, AppRouter& router, QWidget* parent)
   empty_->setAlignment(Qt::AlignCenter);
   emptyColumn->addWidget(empty_);
   faces_.stack->addWidget(emptyPage_);
+  locationsQueue_ = new StoreLocationsQueue(scope, this);
   list_ = new PagedRowList;
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->widget()->setObjectName(QStringLiteral("AppScaffold"));
@@ -458,7 +531,9 @@ QFrame* StoresPage::storeCard(const StoreEntity& store) {
     line->setProperty("muted", true);
     texts->addWidget(line);
   }
-  texts->addWidget(new StoreLocationsLine(scope_.read(storeLocationsProvider, store.id), card));
+  auto* locations = new StoreLocationsLine(card);
+  texts->addWidget(locations);
+  locationsQueue_->ask(locations, store.id);
   row->addLayout(texts, 1);
   auto* arrow = iconLabel(QStringLiteral("arrow_forward"), AppTheme::of(card).colors.onSurfaceVariant, 18, card);
   redrawOnThemeChange(arrow, [arrow] {

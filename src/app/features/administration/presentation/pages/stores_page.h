@@ -28,6 +28,7 @@ class PagedRowList;
 class SettingsModuleScaffold;
 class SettingsNotifier;
 class SettingsErrorView;
+class StoreLocationsQueue;
 class SettingsSaveButton;
 
 // The store writes of the page: the settings state holder's, each followed on success
@@ -116,8 +117,9 @@ class StoresPage : public QWidget {
   SettingsModuleScaffold* scaffold_ = nullptr;
   AdminPageStack faces_;  // loading, error and the content faces
   SettingsErrorView* error_ = nullptr;
-  // A page of store cards at a time: each card reads its store's locations.
+  // A page of store cards at a time: each card reads its store's locations, in turn.
   PagedRowList* list_ = nullptr;
+  StoreLocationsQueue* locationsQueue_ = nullptr;
   QWidget* emptyPage_ = nullptr;
   QLabel* empty_ = nullptr;
   QPushButton* fab_ = nullptr;
