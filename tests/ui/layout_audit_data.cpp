@@ -14,6 +14,7 @@
 #include "proto/category.pb.h"
 #include "proto/commitment.pb.h"
 #include "proto/promotion.pb.h"
+#include "proto/servicecatalog.pb.h"
 #include "proto/sii.pb.h"
 #include "proto/purchase.pb.h"
 #include "proto/stock.pb.h"
@@ -357,12 +358,61 @@ std::string auditCommitments() {
     c->set_recurrence_kind("monthly");
     c->set_recurrence_day(5);
     c->set_active(true);
+    if (n == 0) {
+      // Today's occurrence of the first one is paid: its editor shows the paid note.
+      auto* today = c->add_occurrences();
+      today->set_occurrence_date("2026-03-02");
+      today->set_status("done");
+      today->set_resolved_at("2026-03-02T09:00:00Z");
+    }
     auto* o = c->add_occurrences();
     o->set_occurrence_date("2026-03-05");
-    o->set_status(n == 2 ? "paid" : "pending");
+    o->set_status(n == 2 ? "done" : "pending");
     ++n;
   }
   r.set_total(n);
+  return r.SerializeAsString();
+}
+
+// Today (the clock's 2 March) the calendar lists a paid commitment first and one still
+// to pay; the month shows them again on the 5th.
+std::string auditCalendar() {
+  commitment::ListCalendarEntriesResponse r;
+  const std::tuple<const char*, const char*, const char*> rows[] = {{"audit-1", "2026-03-02", "paid"},
+                                                                   {"com-1", "2026-03-02", "pending"},
+                                                                   {"audit-1", "2026-03-05", "pending"}};
+  for (const auto& [id, date, status] : rows) {
+    auto* e = r.add_entries();
+    e->set_kind("commitment");
+    e->set_date(date);
+    e->set_occurrence_date(date);
+    e->set_title("Arriendo del local de la sucursal Centro Histórico de Valparaíso");
+    e->set_subtitle("Arriendo");
+    e->set_amount_cents(185000000);
+    e->set_status(status);
+    e->set_source_id(id);
+  }
+  return r.SerializeAsString();
+}
+
+// A service priced by the hour with a long name and description, and a plain one.
+std::string auditServices() {
+  servicecatalog::ListServicesResponse r;
+  for (int i = 0; i < 2; ++i) {
+    auto* s = r.add_services();
+    s->set_id(i == 0 ? "audit-1" : "svc-2");
+    s->set_org_id("org-1");
+    s->set_name(i == 0 ? "Instalación y mantención de balanzas electrónicas en terreno" : "Despacho a domicilio");
+    s->set_description("Incluye la calibración, el sello de la balanza y el traslado dentro de la comuna");
+    s->set_unit_price_cents(4500000);
+    s->set_net_price_cents(3781500);
+    s->set_tax_rate_pct(19.0);
+    s->set_active(true);
+    s->set_pricing_mode(i == 0 ? "hourly" : "fixed");
+    s->set_min_duration_hours(i == 0 ? 2.0 : 0.0);
+    s->set_updated_at("2026-02-01T08:00:00Z");
+  }
+  r.set_total(2);
   return r.SerializeAsString();
 }
 
@@ -399,6 +449,9 @@ const std::map<std::string, std::string>& auditReplies() {
       {"/purchase.PurchaseService/ListPurchases", auditPurchases()},
       {"/commitment.CommitmentService/ListPayables", auditPayables()},
       {"/commitment.CommitmentService/ListCommitments", auditCommitments()},
+      {"/commitment.CommitmentService/ListCalendarEntries", auditCalendar()},
+      {"/servicecatalog.ServiceCatalogService/ListServices", auditServices()},
+      {"/servicecatalog.ServiceCatalogService/GetServicesSync", auditServices()},
       {"/promotion.PromotionService/ListPromotions", auditPromotions()},
       {"/promotion.PromotionService/GetPromotionsSync", auditPromotions()},
   };

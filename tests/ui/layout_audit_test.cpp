@@ -960,9 +960,16 @@ QWidget* firstListRow(QWidget* window) {
       if (auto* b = qobject_cast<QWidget*>(block); b && b->isVisible())
         for (QObject* child : b->children())
           if (auto* row = qobject_cast<QWidget*>(child); row && row->isVisible() && !row->visibleRegion().isEmpty() &&
-                                                         !qobject_cast<QAbstractButton*>(row))
+                                                         !qobject_cast<QAbstractButton*>(row)) {
+            // A calendar entry is opened by the card it holds, not by its own frame.
+            if (row->inherits("morvia::CalendarEntryCard"))
+              if (auto* card = row->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) return card;
             return row;
+          }
   }
+  // A list laid out as cards rather than as a paged list's rows: the services'.
+  for (QWidget* card : view->findChildren<QWidget*>(QStringLiteral("ServiceCard")))
+    if (card->isVisible() && !card->visibleRegion().isEmpty()) return card;
   return nullptr;
 }
 
