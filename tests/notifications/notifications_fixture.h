@@ -12,6 +12,7 @@
 #include "test_helpers.h"
 #include "test_preferences.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
@@ -46,6 +47,12 @@ class OrderLog {
   void add(const QString& line) {
     std::lock_guard lock(mutex_);
     lines_.append(line);
+    ++seen_[line];
+  }
+  // How many times `line` was added, clears included.
+  int seen(const QString& line) const {
+    std::lock_guard lock(mutex_);
+    return seen_.value(line);
   }
   QStringList lines() const {
     std::lock_guard lock(mutex_);
@@ -59,6 +66,7 @@ class OrderLog {
  private:
   mutable std::mutex mutex_;
   QStringList lines_;
+  QHash<QString, int> seen_;
 };
 
 // The push platform as a test drives it: every call answers at once with what the test set.

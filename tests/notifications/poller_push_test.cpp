@@ -118,9 +118,12 @@ class PushTest : public NotificationsFixture {
     service = std::make_unique<PushNotificationService>(core.get(), messaging.get(), std::move(deps));
     return *service;
   }
-  // Waits until the server has seen `count` calls of that path (they arrive on its threads).
+  // Waits until the server has seen `count` calls of that path (they arrive on its threads)
+  // and its handler has written each down: the server counts a call before its handler
+  // runs, and a step written after the test cleared the order would read as a new one.
   void waitForServer(const std::string& path, size_t count) {
-    ASSERT_TRUE(waitUntil([&] { return server.callsTo(path).size() >= count; }));
+    const QString step = QStringLiteral("server ") + QString::fromStdString(path.substr(path.rfind('/') + 1));
+    ASSERT_TRUE(waitUntil([&] { return server.callsTo(path).size() >= count && order.seen(step) >= int(count); }));
     flushEvents();
   }
   QStringList steps() { return order.lines(); }
