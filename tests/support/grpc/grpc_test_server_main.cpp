@@ -16,8 +16,8 @@
 // A line "role<TAB>TOKEN<TAB>KEY<TAB>KEY..." grants the session TOKEN a role with those
 // permission keys ("catalog", "catalog.stock"; none: an administrator), and the server
 // then refuses that session's calls outside the role as the central server does
-// (role_rules.h), with PERMISSION_DENIED. Roles are read with every call, so a role
-// written before the sign-in answers holds for the session it signs in.
+// (role_rules.h), with PERMISSION_DENIED. Roles are read again whenever the file changed,
+// so a role written before the sign-in answers holds for the session it signs in.
 //
 // With --calls, each call is appended to FILE as one line: the path, a tab, base64 of
 // its request and then a tab and "key=value" for each metadata entry. A call refused for
@@ -25,7 +25,9 @@
 #include "grpc/grpc_test_server.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QList>
 
 #include <iostream>
@@ -93,6 +95,23 @@ void grantRoles(GrpcTestServer& server, const QString& file) {
   }
 }
 
+// The routes file as its roles were last read: a file of large answers is read through
+// again for its roles only when it changed, not with every call.
+struct RolesRead {
+  std::mutex mutex;
+  QDateTime modified;
+  qint64 size = -1;
+};
+
+void grantRolesIfChanged(GrpcTestServer& server, const QString& file, RolesRead& read) {
+  const QFileInfo info(file);
+  std::lock_guard lock(read.mutex);
+  if (info.lastModified() == read.modified && info.size() == read.size) return;
+  read.modified = info.lastModified();
+  read.size = info.size();
+  grantRoles(server, file);
+}
+
 QByteArray logLine(const morvia::test::ReceivedCall& received) {
   QByteArray line = QByteArray::fromStdString(received.path) + '\t' +
                     QByteArray::fromStdString(received.requests.empty() ? std::string() : received.requests.front())
@@ -121,6 +140,7 @@ int main(int argc, char** argv) {
 
   GrpcTestServer server(plaintext ? GrpcTestServer::Security::Plaintext : GrpcTestServer::Security::Tls);
   std::mutex callsMutex;
+  RolesRead rolesRead;
   const auto writeLine = [&](const QByteArray& line) {
     if (callsFile.isEmpty()) return;
     std::lock_guard lock(callsMutex);
@@ -133,7 +153,7 @@ int main(int argc, char** argv) {
   server.handleOthers([&](const std::shared_ptr<ServerCall>& call) {
     const auto& received = call->received();
     writeLine(logLine(received));
-    if (!routes.isEmpty()) grantRoles(server, routes);
+    if (!routes.isEmpty()) grantRolesIfChanged(server, routes, rolesRead);
     const auto route = routes.isEmpty() ? std::nullopt : findRoute(routes, received.path);
     if (!route) {
       call->finish(grpc::Status(grpc::StatusCode::UNIMPLEMENTED, ""));
