@@ -134,6 +134,9 @@ TEST_F(PurchaseClientTest, DatesThatDoNotReadFailTheCallOrReadAsNone) {
       {"malformed expected date", "2026-03-01T00:00:00Z", "mañana", "", true},
       {"due date with a time", "2026-03-01T00:00:00Z", "", "2026-03-05T00:00:00", false},
       {"empty due date", "2026-03-01T00:00:00Z", "", "", false},
+      // ISO-8601 too: the start of that day, never a failed list.
+      {"expected date without a time", "2026-03-01T00:00:00Z", "2026-03-09", "", false},
+      {"impossible expected date", "2026-03-01T00:00:00Z", "2026-02-30", "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,6 +154,10 @@ TEST_F(PurchaseClientTest, DatesThatDoNotReadFailTheCallOrReadAsNone) {
     }
     if (!failure && !c.dueDate.empty()) {
       EXPECT_EQ(got.result().summary.invoiceDueDate, QDate(2026, 3, 5));
+    }
+    if (!failure && c.expectedAt == "2026-03-09") {
+      ASSERT_TRUE(got.result().summary.expectedAt);
+      EXPECT_EQ(got.result().summary.expectedAt->at, QDateTime(QDate(2026, 3, 9), QTime(0, 0)));
     }
     if (!failure && c.dueDate.empty()) {
       EXPECT_EQ(got.result().summary.invoiceDueDate, std::nullopt);

@@ -294,29 +294,53 @@ std::string auditSuppliers() {
   return r.SerializeAsString();
 }
 
+void fillAuditPurchase(purchase::PurchaseSummary* p, int n, const char* status) {
+  p->set_id(n == 0 ? "audit-1" : "pur-" + std::to_string(n));
+  p->set_org_id("org-1");
+  p->set_store_id("audit-1");
+  p->set_store_name(kLongStore);
+  p->set_supplier_id("audit-1");
+  p->set_supplier_name(kLongSupplier);
+  p->set_purchase_number("OC-2026-00" + std::to_string(120 + n));
+  p->set_status(status);
+  p->set_subtotal_cents(1234567800);
+  p->set_tax_cents(234567800);
+  p->set_total_cents(1469135600);
+  p->set_ordered_at("2026-03-01T12:00:00Z");
+  p->set_expected_at("2026-03-09");
+  p->set_item_count(14);
+  p->set_reference("Factura 998877");
+  p->set_invoice_due_date("2026-04-01");
+  p->set_invoice_amount_cents(1469135600);
+}
+
+// The first order, still to receive, with a line by the unit and one by weight: its page
+// offers "Recibir" and the editor.
+std::string auditPurchase() {
+  purchase::PurchaseDetailResponse r;
+  fillAuditPurchase(r.mutable_purchase()->mutable_summary(), 0, "pending");
+  const std::tuple<const char*, std::string, double, const char*> lines[] = {
+      {"audit-1", kLongProduct, 24, ""}, {"p-weighed", "Jamón de pierna acaramelado artesanal, al corte", 12.5, "kg"}};
+  for (const auto& [id, name, qty, unit] : lines) {
+    auto* line = r.mutable_purchase()->add_items();
+    line->set_id(std::string("line-") + id);
+    line->set_product_id(id);
+    line->set_product_name(name);
+    line->set_product_sku(std::string("SKU-") + id);
+    line->set_qty_ordered(qty);
+    line->set_weight_unit(unit);
+    line->set_cost_cents(1234500);
+    line->set_suggested_price_cents(1890000);
+  }
+  return r.SerializeAsString();
+}
+
 std::string auditPurchases() {
   purchase::ListPurchasesResponse r;
-  const char* const statuses[] = {"draft", "ordered", "received", "cancelled"};
+  const char* const statuses[] = {"pending", "partial", "received", "cancelled"};
   int n = 0;
   for (const char* status : statuses) {
-    auto* p = r.add_purchases();
-    p->set_id(n == 0 ? "audit-1" : "pur-" + std::to_string(n));
-    p->set_org_id("org-1");
-    p->set_store_id("audit-1");
-    p->set_store_name(kLongStore);
-    p->set_supplier_id("audit-1");
-    p->set_supplier_name(kLongSupplier);
-    p->set_purchase_number("OC-2026-00" + std::to_string(120 + n));
-    p->set_status(status);
-    p->set_subtotal_cents(1234567800);
-    p->set_tax_cents(234567800);
-    p->set_total_cents(1469135600);
-    p->set_ordered_at("2026-03-01T12:00:00Z");
-    p->set_expected_at("2026-03-09");
-    p->set_item_count(14);
-    p->set_reference("Factura 998877");
-    p->set_invoice_due_date("2026-04-01");
-    p->set_invoice_amount_cents(1469135600);
+    fillAuditPurchase(r.add_purchases(), n, status);
     ++n;
   }
   r.set_total(n);
@@ -447,6 +471,7 @@ const std::map<std::string, std::string>& auditReplies() {
       {"/user.UserService/ListRoles", auditRoles()},
       {"/supplier.SupplierService/ListSuppliers", auditSuppliers()},
       {"/purchase.PurchaseService/ListPurchases", auditPurchases()},
+      {"/purchase.PurchaseService/GetPurchase", auditPurchase()},
       {"/commitment.CommitmentService/ListPayables", auditPayables()},
       {"/commitment.CommitmentService/ListCommitments", auditCommitments()},
       {"/commitment.CommitmentService/ListCalendarEntries", auditCalendar()},

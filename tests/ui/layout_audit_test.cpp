@@ -669,7 +669,29 @@ class LayoutAuditTest : public ShellTest {
       const auto received = static_cast<qint64>(server.calls().size());
       waitUntil([&] { return processServerAnswers()->answered() - answersBefore >= received; });
       flushEvents();
-      if (static_cast<qint64>(server.calls().size()) == received) return;
+      if (static_cast<qint64>(server.calls().size()) == received) break;
+    }
+    settleLayouts();
+  }
+
+  // A change deep in a dialog reaches the scroll area that holds it through a chain of
+  // layout requests, each posted in turn: what is read is the window once its widgets
+  // stopped moving, as the user sees it, not a step of that chain.
+  static void settleLayouts() {
+    const auto placing = [] {
+      QList<QRect> places;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+          for (QWidget* w : top->findChildren<QWidget*>())
+            if (w->isVisible()) places << QRect(w->mapTo(top, QPoint()), w->size());
+      return places;
+    };
+    QList<QRect> before = placing();
+    for (int round = 0; round < 20; ++round) {
+      flushEvents();
+      QList<QRect> now = placing();
+      if (now == before) return;
+      before = std::move(now);
     }
   }
 

@@ -1,8 +1,10 @@
 #include "core/widgets/form_scroll_area.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QMetaObject>
 #include <QtGui/QResizeEvent>
+#include <QtWidgets/QLayout>
 
 #include <algorithm>
 
@@ -26,7 +28,16 @@ bool FormScrollArea::eventFilter(QObject* watched, QEvent* event) {
   // The rows' layout changed. A viewport has no layout, so nothing tells the layout that
   // holds this area: it kept the wish it read first (before the style sheet's taller
   // fields) and a dialog sized by it ended above its last button.
-  if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+  // Nor does it tell this area, which kept the rows at the height they had: grown since
+  // (a reception's lines filled in once the order came), they were drawn over one
+  // another. The rows are laid out here and sized to their height at once, before
+  // anything paints them squeezed.
+  if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+    updateGeometry();
+    if (QLayout* rows = widget()->layout()) rows->activate();
+    QEvent resize(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &resize);
+  }
   return QScrollArea::eventFilter(watched, event);
 }
 

@@ -23,9 +23,12 @@ std::optional<QString> optionalText(const std::string& s) {
 }
 
 // An order date must read; its text is kept when it carries digits below the millisecond.
+// A plain calendar date ("2026-03-09", ISO-8601 too, and what a server may keep for an
+// expected delivery) is the start of that day here: refusing it failed the whole list.
 PurchaseInstant instantOf(const std::string& wire, const char* field) {
   const QString raw = text(wire);
-  const QDateTime at = fromServerTime(raw);
+  QDateTime at = fromServerTime(raw);
+  if (!at.isValid() && raw.size() == 10) at = QDate::fromString(raw, Qt::ISODate).startOfDay();
   if (!at.isValid()) {
     throw Failure(QStringLiteral("La respuesta del servidor trae una fecha ilegible."), 0,
                   QStringLiteral("purchase %1 unreadable: '%2'").arg(QLatin1String(field), raw));

@@ -8,6 +8,7 @@
 #include "core/utils/money.h"
 #include "core/utils/number_text.h"
 #include "core/utils/peso_input.h"
+#include "core/widgets/form_scroll_area.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/field_frame.h"
@@ -36,7 +37,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -296,7 +296,7 @@ void PurchaseReceptionPage::rebuild() {
 
 void PurchaseReceptionPage::buildLoaded() {
   const AppTheme theme = AppTheme::of(this);
-  auto* scroll = new QScrollArea;
+  auto* scroll = new FormScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -452,10 +452,13 @@ void PurchaseReceptionPage::buildLoaded() {
       rc->addWidget(charges);
     }
     auto* fields = new QHBoxLayout;
+    // Each column from the top: the quantity's column is a line taller (what arrives
+    // now), and the others' labels stay on its label's line.
     const auto field = [&](const QString& label, QLineEdit* edit) {
       auto* c = new QVBoxLayout;
       c->addWidget(makeFieldLabel(label, row));
       c->addWidget(edit);
+      c->addStretch(1);
       fields->addLayout(c, 1);
       return c;
     };
@@ -477,9 +480,9 @@ void PurchaseReceptionPage::buildLoaded() {
     auto* receivedNow = new QLabel(row);
     receivedNow->setObjectName(QStringLiteral("ReceivedNow"));
     receivedNow->setTextFormat(Qt::PlainText);
-    receivedNow->setWordWrap(true);
+    receivedNow->setWordWrap(false);
     applyTextStyle(receivedNow, AppTextStyles::productSub());
-    qtyColumn->addWidget(receivedNow);
+    qtyColumn->insertWidget(2, receivedNow);
     rowReceivedNow_ << receivedNow;
     qtyEdits_ << qty;
     auto* cost = new QLineEdit(e.costText, row);
@@ -685,8 +688,9 @@ void PurchaseReceptionPage::renderLocations() {
   column->addWidget(makeFieldLabel(QStringLiteral("Ubicación de destino *"), locationHost_));
   locationBox_ = new QComboBox(locationHost_);
   locationBox_->setObjectName(QStringLiteral("LocationBox"));
-  locationBox_->addItem(purchaseIcon(PurchaseIcon::warehouse, theme.colors.onSurfaceVariant), QString(), QString());
-  int current = 0;
+  // Nothing chosen reads as the stock pickers' placeholder, not as a blank first choice.
+  locationBox_->setPlaceholderText(QStringLiteral("Seleccionar"));
+  int current = -1;
   for (const LocationEntity& l : active) {
     locationBox_->addItem(purchaseIcon(locationIcon(l.type), theme.colors.onSurfaceVariant),
                           l.name + QStringLiteral("  ·  ") + l.code, l.id);
