@@ -756,8 +756,8 @@ TEST_F(PurchasesPagesTest, TheReceptionAsksBeforeATypedInvoiceNumberGoes) {
 }
 
 // "Nueva orden" opens on its supplier every time (the list already at hand from the
-// second opening on), and after "Agregar" the keyboard is in the next line's product
-// field, where what is typed next searches a product.
+// second opening on), and on the products step and after "Agregar" the keyboard is in
+// the product field, where what is typed next searches a product.
 TEST_F(PurchasesPagesTest, ANewOrderOpensOnItsSupplierAndANewLineTakesTheKeyboard) {
   PurchasesPage* page = listOfOnePendingOrder();
   ASSERT_NE(page, nullptr);
@@ -776,6 +776,14 @@ TEST_F(PurchasesPagesTest, ANewOrderOpensOnItsSupplierAndANewLineTakesTheKeyboar
   Q_EMIT editor->supplierBox()->activated(0);
   QTest::mouseClick(editor->primaryButton(), Qt::LeftButton);
   ASSERT_EQ(editor->step(), 1);
+  const auto inPicker = [&] {
+    QWidget* focused = QApplication::focusWidget();
+    auto* picker = editor->findChild<ProductPickerField*>();
+    return focused && picker && (focused == picker || picker->isAncestorOf(focused));
+  };
+  // "Continuar" leaves the keyboard in the products step's product field.
+  ASSERT_TRUE(waitUntil(inPicker)) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                                   : "nowhere");
   ProductEntity flour;
   flour.id = "p-1";
   flour.name = "Harina";
@@ -785,11 +793,8 @@ TEST_F(PurchasesPagesTest, ANewOrderOpensOnItsSupplierAndANewLineTakesTheKeyboar
   editor->addButton()->setFocus(Qt::TabFocusReason);
   QTest::keyClick(editor->addButton(), Qt::Key_Space);
   ASSERT_EQ(editor->lines().size(), 1);
-  ASSERT_TRUE(waitUntil([&] {
-    QWidget* focused = QApplication::focusWidget();
-    auto* picker = editor->findChild<ProductPickerField*>();
-    return focused && picker && (focused == picker || picker->isAncestorOf(focused));
-  })) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nowhere");
+  ASSERT_TRUE(waitUntil(inPicker)) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                                   : "nowhere");
 }
 
 TEST_F(PurchasesPagesTest, ACardOpensItsOrderInEitherTheme) {

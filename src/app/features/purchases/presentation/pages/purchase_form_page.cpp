@@ -670,6 +670,9 @@ void PurchaseFormPage::goNext() {
     }
     step_ = 1;
     rebuild();
+    // The products step is typed in: its product field has the keyboard, not the
+    // "Continuar" just pressed (what was typed next went nowhere).
+    focusProductPicker();
     return;
   }
   if (step_ == 1) {
@@ -686,6 +689,7 @@ void PurchaseFormPage::goBack() {
   if (step_ == 0) return;
   --step_;
   rebuild();
+  if (step_ == 1) focusProductPicker();
 }
 
 void PurchaseFormPage::saveAndExit() {
@@ -809,6 +813,10 @@ void PurchaseFormPage::addPendingItem() {
   quantityText_ = QStringLiteral("1");
   rebuild();
   // The next line starts in its product field: what is typed next searches a product.
+  focusProductPicker();
+}
+
+void PurchaseFormPage::focusProductPicker() {
   QPointer<QWidget> picker = productPicker_;
   if (picker)
     QTimer::singleShot(0, picker.data(), [picker] {

@@ -73,6 +73,8 @@ class PurchaseFormPage : public QWidget {
   void goBack();
   void saveAndExit();
   void setPendingProduct(const std::optional<ProductEntity>& product);
+  // Gives the keyboard to the product field of the products step, once it is shown.
+  void focusProductPicker();
   void addPendingItem();
   void removeLine(int index);
   void setLineQuantity(int index, const QString& text);
