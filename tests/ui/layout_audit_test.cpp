@@ -8,8 +8,9 @@
 // - a label whose text does not fit its rectangle (text cut with an ellipsis on purpose
 //   is fine);
 // - two visible sibling widgets drawn over each other;
-// - a dialog or sheet that needs a horizontal scroll bar, or shows two scroll bars of one
-//   direction, one inside the other (a page with its own scroll area, scrolled again);
+// - a dialog or sheet that needs a horizontal scroll bar;
+// - a page or dialog that shows two scroll bars of one direction, one inside the other (a
+//   page with its own scroll area, scrolled again; a text box scrolling inside its form);
 // - a dialog button on the panel's bottom edge (the panel shorter than its content);
 // - text below 4.5:1 against what is painted behind it (3:1 for large text);
 // - a dialog that opens with the keyboard on a destructive button or has one as its
@@ -246,6 +247,7 @@ class Audit {
     if (!isDialog)
       if (QWidget* focused = QApplication::focusWidget(); focused && focused->window() == top && isDestructiveButton(focused))
         fault(focused, QStringLiteral("the page opens with the keyboard on a destructive button"));
+    scrollsOnce(top);
     if (isDialog) {
       for (QPushButton* b : top->findChildren<QPushButton*>())
         if (b->isVisible() && b->isDefault() && isDestructiveButton(b))
@@ -253,7 +255,6 @@ class Audit {
       QWidget* focused = QApplication::focusWidget();
       if (focused && focused->window() == top && isDestructiveButton(focused))
         fault(focused, QStringLiteral("the dialog opens with the keyboard on a destructive button"));
-      scrollsOnce(top);
       if (auto* overlay = qobject_cast<ModalOverlay*>(top)) {
         keepsBottomPadding(overlay);
         showsWholeWithRoom(overlay);
@@ -266,8 +267,9 @@ class Audit {
  private:
   void fault(const QWidget* w, const QString& what) { faults_ << where_ + QStringLiteral(": ") + nameOf(w) + QStringLiteral(": ") + what; }
 
-  // A page in a dialog scrolls once: a visible scroll bar inside a scroll area whose own
-  // bar of the same direction shows is a second one.
+  // A page or a dialog scrolls once: a visible scroll bar inside a scroll area whose own
+  // bar of the same direction shows is a second one (a text box held at two lines in a
+  // form that scrolls).
   void scrollsOnce(QWidget* top) {
     for (QScrollBar* bar : top->findChildren<QScrollBar*>()) {
       if (!bar->isVisible() || bar->visibleRegion().isEmpty()) continue;
@@ -953,7 +955,9 @@ QWidget* firstListRow(QWidget* window) {
   auto* view = window->findChild<RouterView*>();
   if (!view) return nullptr;
   for (PagedRowList* list : view->findChildren<PagedRowList*>()) {
-    if (!list->isVisible() || list->visibleRegion().isEmpty()) continue;
+    // Only the rows need to show: a list whose viewport paints its own background is
+    // covered whole by it, and its own visible region is empty (the roles' cards).
+    if (!list->isVisible()) continue;
     list->finishBuilding();
     // The rows sit in blocks inside the rows' widget.
     for (QObject* block : list->rowsWidget()->children())

@@ -7,6 +7,7 @@
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/form_row.h"
+#include "core/widgets/growing_text_box.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/page_skeleton.h"
 #include "core/widgets/paged_rows.h"
@@ -90,9 +91,9 @@ CategoryFormPage::CategoryFormPage(Scope& scope, std::optional<CategoryEntity> c
   slugRow_ = slug;
   column->addWidget(slug);
   column->addWidget(makeFieldLabel(QStringLiteral("Descripción"), content));
-  description_ = new QPlainTextEdit(content);
+  // Grows with the description: the form scrolls, not the box.
+  description_ = new GrowingTextBox(content);
   description_->setObjectName(QStringLiteral("CategoryDescription"));
-  description_->setFixedHeight(2 * description_->fontMetrics().lineSpacing() + 20);
   column->addWidget(description_);
   auto order = makeFormTextField(QStringLiteral("Orden"), QStringLiteral("Menor número = aparece primero"),
                                  "CategoryOrder", content);
