@@ -77,6 +77,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -104,12 +105,16 @@ double contrastOf(const QColor& a, const QColor& b) {
 }
 
 // The colour covering most of a rectangle of the picture, leaving out the text's own
-// colour (large bold digits can cover more of their box than what is behind them).
+// colour (large bold digits can cover more of their box than what is behind them) and
+// what is not opaque.
 std::optional<QColor> backgroundBehind(const QImage& image, const QRect& area, const QColor& text) {
   QHash<QRgb, int> counts;
   const QRect r = area.intersected(image.rect());
+  // A pixel nothing opaque was painted on (around a dialog's panel, under a content that
+  // leaves its background to what holds it) is no colour the user sees.
   for (int y = r.top(); y <= r.bottom(); y += 2)
-    for (int x = r.left(); x <= r.right(); x += 2) ++counts[image.pixel(x, y) | 0xFF000000u];
+    for (int x = r.left(); x <= r.right(); x += 2)
+      if (const QRgb pixel = image.pixel(x, y); qAlpha(pixel) == 255) ++counts[pixel];
   std::optional<QColor> best;
   int most = 0;
   for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
@@ -423,8 +428,9 @@ class Audit {
 
   void readLabel(QLabel* label, QWidget* top, const QImage& picture) {
     if (label->text().trimmed().isEmpty() || label->width() <= 0 || label->height() <= 0) return;
-    if (label->visibleRegion().isEmpty()) return;  // scrolled out of sight
-    if (!cutOnPurpose(label)) {
+    const QRect inLabel = label->contentsRect();
+    const QRegion seen = label->visibleRegion() & QRegion(inLabel);
+    if (!seen.isEmpty() && !cutOnPurpose(label)) {
       if (label->wordWrap()) {
         const int needs = label->heightForWidth(label->width());
         if (needs > label->height() + 2)
@@ -433,25 +439,50 @@ class Audit {
         const QSize needs = label->minimumSizeHint();
         if (needs.width() > label->width() + 2)
           fault(label, QStringLiteral("text cut: needs %1 px of width, has %2").arg(needs.width()).arg(label->width()));
-        else if (label->fontMetrics().height() > label->contentsRect().height() + 2)
+        else if (label->fontMetrics().height() > inLabel.height() + 2)
           fault(label, QStringLiteral("text cut: needs %1 px of height, has %2")
                            .arg(label->fontMetrics().height())
-                           .arg(label->contentsRect().height()));
+                           .arg(inLabel.height()));
       }
     }
     if (!label->isEnabled()) return;  // disabled text is exempt
-    const QRect shown(label->mapTo(top, label->contentsRect().topLeft()), label->contentsRect().size());
     const QColor text = label->palette().color(QPalette::Active, label->foregroundRole());
-    const std::optional<QColor> found = backgroundBehind(picture, shown, text);
+    // What is behind the text where the user sees it: a label the window shows whole, in
+    // the window's picture; one its scroll area shows in part or not at all, in a picture
+    // of the scroll area's whole content (the form's lower sections, as the user scrolls
+    // to them), else in the part the window shows. Never the part a panel's edge clips: a
+    // dialog's window is transparent around its panel, and a title half below its edge
+    // read as dark text on black.
+    std::optional<QColor> found;
+    if (seen != QRegion(inLabel)) found = behindInScrolledContent(label, text);
+    if (!found && !seen.isEmpty())
+      found = backgroundBehind(picture, seen.boundingRect().translated(label->mapTo(top, QPoint(0, 0))), text);
     if (!found) return;
     const QColor behind = *found;
     const double ratio = contrastOf(text, behind);
     const double needed = isLargeText(label->font()) ? 3.0 : 4.5;
     if (ratio + 0.005 < needed)
-      fault(label, QStringLiteral("contrast %1:1 (%2 on %3), needs %4:1")
+      fault(label, QStringLiteral("contrast %1:1 (%2 on %3), needs %4:1%5")
                        .arg(ratio, 0, 'f', 2)
                        .arg(text.name(), behind.name())
-                       .arg(needed, 0, 'f', 1));
+                       .arg(needed, 0, 'f', 1)
+                       .arg(seen == QRegion(inLabel) ? QString() : QStringLiteral(" (scrolled to)")));
+  }
+
+  // The colour behind a label in a picture of the content of the innermost scroll area
+  // that holds it, taken once per scroll area and window (none where that content paints
+  // no background of its own: its holder does).
+  std::optional<QColor> behindInScrolledContent(const QLabel* label, const QColor& text) {
+    for (QWidget* p = label->parentWidget(); p; p = p->parentWidget()) {
+      auto* area = qobject_cast<QScrollArea*>(p);
+      if (!area || !area->widget() || !area->widget()->isAncestorOf(label)) continue;
+      QWidget* content = area->widget();
+      auto it = scrolledContents_.find(content);
+      if (it == scrolledContents_.end()) it = scrolledContents_.insert(content, content->grab().toImage());
+      const QRect inLabel = label->contentsRect();
+      return backgroundBehind(*it, QRect(label->mapTo(content, inLabel.topLeft()), inLabel.size()), text);
+    }
+    return std::nullopt;
   }
 
   void overlaps(QWidget* parent) {
@@ -470,6 +501,7 @@ class Audit {
 
   QString where_;
   QStringList faults_;
+  QHash<const QWidget*, QImage> scrolledContents_;
 };
 
 // Faults found and not mended yet, each by the page and the widget (a piece of the
@@ -971,9 +1003,12 @@ QWidget* firstListRow(QWidget* window) {
             return row;
           }
   }
-  // A list laid out as cards rather than as a paged list's rows: the services'.
-  for (QWidget* card : view->findChildren<QWidget*>(QStringLiteral("ServiceCard")))
-    if (card->isVisible() && !card->visibleRegion().isEmpty()) return card;
+  // A list laid out as cards rather than as a paged list's rows: the services', the
+  // promotions' (whose editor opened with data is read only from there).
+  for (QWidget* card : view->findChildren<QWidget*>())
+    if ((card->objectName() == QLatin1String("ServiceCard") || card->inherits("morvia::PromotionCard")) &&
+        card->isVisible() && !card->visibleRegion().isEmpty())
+      return card;
   return nullptr;
 }
 
