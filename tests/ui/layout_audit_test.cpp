@@ -343,6 +343,23 @@ class Audit {
     fault(button, QStringLiteral("a push button without the kit's style (variant, chip, segmented)"));
   }
 
+  // Every tool button is one of the kit's icon buttons: flat until pointed at (auto-raise),
+  // drawn by a style sheet (its own, one over it that names tool buttons, or a rule of the
+  // application's style sheet by its name), or a kit class that paints itself. One left
+  // to the platform's style shows as a raised square box (a list row's ✎ and ›).
+  void readToolButtonStyle(const QToolButton* button) {
+    if (button->metaObject() != &QToolButton::staticMetaObject || button->autoRaise()) return;
+    if (button->objectName().startsWith(QLatin1String("qt_"))) return;  // Qt's own parts
+    if (!button->styleSheet().isEmpty()) return;
+    for (const QWidget* p = button->parentWidget(); p; p = p->parentWidget())
+      if (p->styleSheet().contains(QLatin1String("QToolButton"))) return;
+    static const QRegularExpression named(QStringLiteral("QToolButton#([A-Za-z0-9_]+)"));
+    if (!button->objectName().isEmpty())
+      for (auto it = named.globalMatch(qApp->styleSheet()); it.hasNext();)
+        if (it.next().captured(1) == button->objectName()) return;
+    fault(button, QStringLiteral("a tool button without the kit's style (auto-raise or a style sheet)"));
+  }
+
   // A button that paints a box (a fill or a frame) rounds its corners as the kit's do: a
   // corner painted as the box's edge, where the kit's buttons show what is behind them,
   // is the platform's square button (a style sheet of its own undid the kit's look).
@@ -361,7 +378,13 @@ class Audit {
       return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
     };
     const QRgb boxEdge = picture.pixel(edge);
-    if (distance(boxEdge, picture.pixel(outside)) > 40 && distance(picture.pixel(corner), boxEdge) <= 24)
+    const QRgb behind = picture.pixel(outside);
+    // The platform's box rounds its corner by a pixel or two: its edge, or its fill, shows
+    // one pixel in along the diagonal, where a kit's rounding (6 px and more) still shows
+    // what is behind the button (a tool button's raised frame among a row's glyphs).
+    const bool cornerPainted =
+        distance(picture.pixel(corner), boxEdge) <= 24 || distance(picture.pixel(corner + QPoint(1, 1)), behind) > 40;
+    if (distance(boxEdge, behind) > 40 && cornerPainted)
       fault(button, QStringLiteral("a square box: its corners are painted, not rounded as the kit's buttons"));
   }
 
@@ -369,6 +392,7 @@ class Audit {
     if (button->visibleRegion().isEmpty()) return;
     readCorners(button, top, picture);
     if (auto* push = qobject_cast<QPushButton*>(button)) readButtonStyle(push);
+    if (auto* tool = qobject_cast<QToolButton*>(button)) readToolButtonStyle(tool);
     const bool pressable = qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button);
     if (pressable && (button->width() < kSmallestButton || button->height() < kSmallestButton))
       fault(button, QStringLiteral("squeezed: %1x%2 px").arg(button->width()).arg(button->height()));
