@@ -12,7 +12,8 @@
 // - a page or dialog that shows two scroll bars of one direction, one inside the other (a
 //   page with its own scroll area, scrolled again; a text box scrolling inside its form);
 // - a dialog button on the panel's bottom edge (the panel shorter than its content);
-// - text below 4.5:1 against what is painted behind it (3:1 for large text);
+// - text below 4.5:1 against what is painted behind it (3:1 for large text), where the
+//   user sees it: a label scrolled out of view is read in its scroll area's content;
 // - a dialog that opens with the keyboard on a destructive button or has one as its
 //   default, a page or dialog that opens with the keyboard on its close button, and a
 //   button that reads as destroying something but is not marked
@@ -20,7 +21,8 @@
 // - a button squeezed under the kit's smallest icon button on a side (a round "+" once
 //   became a 40x16 strip; close and tree-arrow buttons were 20 px);
 // - a button cut by the edge or the corners of what holds it, with no scroll bar to
-//   bring the rest into view (half of a dialog's "Guardar").
+//   bring the rest into view (half of a dialog's "Guardar");
+// - a push or tool button left to the platform's style, or painted as a square box.
 // A second pass opens every page in the light theme, switches to the dark one and compares
 // what it paints with the page opened in the dark theme. A third one takes every page
 // between both sizes and both themes several times over: a view that rebuilds its layout
