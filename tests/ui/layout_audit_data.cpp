@@ -264,7 +264,14 @@ std::string auditRoles() {
     auto* role = r.add_roles();
     role->set_id(name == std::string("Vendedor") ? std::string("audit-1") : std::string("role-") + name);
     role->set_name(name);
-    role->set_description("Puede vender, abrir y cerrar la caja, y consultar el stock de todas las sucursales");
+    // The first role's description runs over several lines, as a shop owner writes one:
+    // its box in the role editor grows with it.
+    role->set_description(name == std::string("Vendedor")
+                              ? "Puede vender, abrir y cerrar la caja, y consultar el stock de todas las sucursales. "
+                                "Atiende el mesón en los turnos de la mañana y de la tarde, recibe los pedidos de los "
+                                "clientes frecuentes y avisa al encargado cuando falta mercadería en la sala de ventas "
+                                "o en la bodega."
+                              : "Puede vender, abrir y cerrar la caja, y consultar el stock de todas las sucursales");
     role->set_active(true);
     for (const char* module : {"pos", "catalog", "stock", "reports"}) {
       auto* p = role->add_permissions();

@@ -8,10 +8,12 @@
 // - a label whose text does not fit its rectangle (text cut with an ellipsis on purpose
 //   is fine);
 // - two visible sibling widgets drawn over each other;
-// - a dialog or sheet that needs a horizontal scroll bar, or shows two scroll bars of one
-//   direction, one inside the other (a page with its own scroll area, scrolled again);
+// - a dialog or sheet that needs a horizontal scroll bar;
+// - a page or dialog that shows two scroll bars of one direction, one inside the other (a
+//   page with its own scroll area, scrolled again; a text box scrolling inside its form);
 // - a dialog button on the panel's bottom edge (the panel shorter than its content);
-// - text below 4.5:1 against what is painted behind it (3:1 for large text);
+// - text below 4.5:1 against what is painted behind it (3:1 for large text), where the
+//   user sees it: a label scrolled out of view is read in its scroll area's content;
 // - a dialog that opens with the keyboard on a destructive button or has one as its
 //   default, a page or dialog that opens with the keyboard on its close button, and a
 //   button that reads as destroying something but is not marked
@@ -19,7 +21,8 @@
 // - a button squeezed under the kit's smallest icon button on a side (a round "+" once
 //   became a 40x16 strip; close and tree-arrow buttons were 20 px);
 // - a button cut by the edge or the corners of what holds it, with no scroll bar to
-//   bring the rest into view (half of a dialog's "Guardar").
+//   bring the rest into view (half of a dialog's "Guardar");
+// - a push or tool button left to the platform's style, or painted as a square box.
 // A second pass opens every page in the light theme, switches to the dark one and compares
 // what it paints with the page opened in the dark theme. A third one takes every page
 // between both sizes and both themes several times over: a view that rebuilds its layout
@@ -76,6 +79,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -103,12 +107,16 @@ double contrastOf(const QColor& a, const QColor& b) {
 }
 
 // The colour covering most of a rectangle of the picture, leaving out the text's own
-// colour (large bold digits can cover more of their box than what is behind them).
+// colour (large bold digits can cover more of their box than what is behind them) and
+// what is not opaque.
 std::optional<QColor> backgroundBehind(const QImage& image, const QRect& area, const QColor& text) {
   QHash<QRgb, int> counts;
   const QRect r = area.intersected(image.rect());
+  // A pixel nothing opaque was painted on (around a dialog's panel, under a content that
+  // leaves its background to what holds it) is no colour the user sees.
   for (int y = r.top(); y <= r.bottom(); y += 2)
-    for (int x = r.left(); x <= r.right(); x += 2) ++counts[image.pixel(x, y) | 0xFF000000u];
+    for (int x = r.left(); x <= r.right(); x += 2)
+      if (const QRgb pixel = image.pixel(x, y); qAlpha(pixel) == 255) ++counts[pixel];
   std::optional<QColor> best;
   int most = 0;
   for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
@@ -246,6 +254,7 @@ class Audit {
     if (!isDialog)
       if (QWidget* focused = QApplication::focusWidget(); focused && focused->window() == top && isDestructiveButton(focused))
         fault(focused, QStringLiteral("the page opens with the keyboard on a destructive button"));
+    scrollsOnce(top);
     if (isDialog) {
       for (QPushButton* b : top->findChildren<QPushButton*>())
         if (b->isVisible() && b->isDefault() && isDestructiveButton(b))
@@ -253,7 +262,6 @@ class Audit {
       QWidget* focused = QApplication::focusWidget();
       if (focused && focused->window() == top && isDestructiveButton(focused))
         fault(focused, QStringLiteral("the dialog opens with the keyboard on a destructive button"));
-      scrollsOnce(top);
       if (auto* overlay = qobject_cast<ModalOverlay*>(top)) {
         keepsBottomPadding(overlay);
         showsWholeWithRoom(overlay);
@@ -266,8 +274,9 @@ class Audit {
  private:
   void fault(const QWidget* w, const QString& what) { faults_ << where_ + QStringLiteral(": ") + nameOf(w) + QStringLiteral(": ") + what; }
 
-  // A page in a dialog scrolls once: a visible scroll bar inside a scroll area whose own
-  // bar of the same direction shows is a second one.
+  // A page or a dialog scrolls once: a visible scroll bar inside a scroll area whose own
+  // bar of the same direction shows is a second one (a text box held at two lines in a
+  // form that scrolls).
   void scrollsOnce(QWidget* top) {
     for (QScrollBar* bar : top->findChildren<QScrollBar*>()) {
       if (!bar->isVisible() || bar->visibleRegion().isEmpty()) continue;
@@ -336,6 +345,23 @@ class Audit {
     fault(button, QStringLiteral("a push button without the kit's style (variant, chip, segmented)"));
   }
 
+  // Every tool button is one of the kit's icon buttons: flat until pointed at (auto-raise),
+  // drawn by a style sheet (its own, one over it that names tool buttons, or a rule of the
+  // application's style sheet by its name), or a kit class that paints itself. One left
+  // to the platform's style shows as a raised square box (a list row's ✎ and ›).
+  void readToolButtonStyle(const QToolButton* button) {
+    if (button->metaObject() != &QToolButton::staticMetaObject || button->autoRaise()) return;
+    if (button->objectName().startsWith(QLatin1String("qt_"))) return;  // Qt's own parts
+    if (!button->styleSheet().isEmpty()) return;
+    for (const QWidget* p = button->parentWidget(); p; p = p->parentWidget())
+      if (p->styleSheet().contains(QLatin1String("QToolButton"))) return;
+    static const QRegularExpression named(QStringLiteral("QToolButton#([A-Za-z0-9_]+)"));
+    if (!button->objectName().isEmpty())
+      for (auto it = named.globalMatch(qApp->styleSheet()); it.hasNext();)
+        if (it.next().captured(1) == button->objectName()) return;
+    fault(button, QStringLiteral("a tool button without the kit's style (auto-raise or a style sheet)"));
+  }
+
   // A button that paints a box (a fill or a frame) rounds its corners as the kit's do: a
   // corner painted as the box's edge, where the kit's buttons show what is behind them,
   // is the platform's square button (a style sheet of its own undid the kit's look).
@@ -354,7 +380,13 @@ class Audit {
       return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
     };
     const QRgb boxEdge = picture.pixel(edge);
-    if (distance(boxEdge, picture.pixel(outside)) > 40 && distance(picture.pixel(corner), boxEdge) <= 24)
+    const QRgb behind = picture.pixel(outside);
+    // The platform's box rounds its corner by a pixel or two: its edge, or its fill, shows
+    // one pixel in along the diagonal, where a kit's rounding (6 px and more) still shows
+    // what is behind the button (a tool button's raised frame among a row's glyphs).
+    const bool cornerPainted =
+        distance(picture.pixel(corner), boxEdge) <= 24 || distance(picture.pixel(corner + QPoint(1, 1)), behind) > 40;
+    if (distance(boxEdge, behind) > 40 && cornerPainted)
       fault(button, QStringLiteral("a square box: its corners are painted, not rounded as the kit's buttons"));
   }
 
@@ -362,6 +394,7 @@ class Audit {
     if (button->visibleRegion().isEmpty()) return;
     readCorners(button, top, picture);
     if (auto* push = qobject_cast<QPushButton*>(button)) readButtonStyle(push);
+    if (auto* tool = qobject_cast<QToolButton*>(button)) readToolButtonStyle(tool);
     const bool pressable = qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button);
     if (pressable && (button->width() < kSmallestButton || button->height() < kSmallestButton))
       fault(button, QStringLiteral("squeezed: %1x%2 px").arg(button->width()).arg(button->height()));
@@ -421,8 +454,9 @@ class Audit {
 
   void readLabel(QLabel* label, QWidget* top, const QImage& picture) {
     if (label->text().trimmed().isEmpty() || label->width() <= 0 || label->height() <= 0) return;
-    if (label->visibleRegion().isEmpty()) return;  // scrolled out of sight
-    if (!cutOnPurpose(label)) {
+    const QRect inLabel = label->contentsRect();
+    const QRegion seen = label->visibleRegion() & QRegion(inLabel);
+    if (!seen.isEmpty() && !cutOnPurpose(label)) {
       if (label->wordWrap()) {
         const int needs = label->heightForWidth(label->width());
         if (needs > label->height() + 2)
@@ -431,25 +465,50 @@ class Audit {
         const QSize needs = label->minimumSizeHint();
         if (needs.width() > label->width() + 2)
           fault(label, QStringLiteral("text cut: needs %1 px of width, has %2").arg(needs.width()).arg(label->width()));
-        else if (label->fontMetrics().height() > label->contentsRect().height() + 2)
+        else if (label->fontMetrics().height() > inLabel.height() + 2)
           fault(label, QStringLiteral("text cut: needs %1 px of height, has %2")
                            .arg(label->fontMetrics().height())
-                           .arg(label->contentsRect().height()));
+                           .arg(inLabel.height()));
       }
     }
     if (!label->isEnabled()) return;  // disabled text is exempt
-    const QRect shown(label->mapTo(top, label->contentsRect().topLeft()), label->contentsRect().size());
     const QColor text = label->palette().color(QPalette::Active, label->foregroundRole());
-    const std::optional<QColor> found = backgroundBehind(picture, shown, text);
+    // What is behind the text where the user sees it: a label the window shows whole, in
+    // the window's picture; one its scroll area shows in part or not at all, in a picture
+    // of the scroll area's whole content (the form's lower sections, as the user scrolls
+    // to them), else in the part the window shows. Never the part a panel's edge clips: a
+    // dialog's window is transparent around its panel, and a title half below its edge
+    // read as dark text on black.
+    std::optional<QColor> found;
+    if (seen != QRegion(inLabel)) found = behindInScrolledContent(label, text);
+    if (!found && !seen.isEmpty())
+      found = backgroundBehind(picture, seen.boundingRect().translated(label->mapTo(top, QPoint(0, 0))), text);
     if (!found) return;
     const QColor behind = *found;
     const double ratio = contrastOf(text, behind);
     const double needed = isLargeText(label->font()) ? 3.0 : 4.5;
     if (ratio + 0.005 < needed)
-      fault(label, QStringLiteral("contrast %1:1 (%2 on %3), needs %4:1")
+      fault(label, QStringLiteral("contrast %1:1 (%2 on %3), needs %4:1%5")
                        .arg(ratio, 0, 'f', 2)
                        .arg(text.name(), behind.name())
-                       .arg(needed, 0, 'f', 1));
+                       .arg(needed, 0, 'f', 1)
+                       .arg(seen == QRegion(inLabel) ? QString() : QStringLiteral(" (scrolled to)")));
+  }
+
+  // The colour behind a label in a picture of the content of the innermost scroll area
+  // that holds it, taken once per scroll area and window (none where that content paints
+  // no background of its own: its holder does).
+  std::optional<QColor> behindInScrolledContent(const QLabel* label, const QColor& text) {
+    for (QWidget* p = label->parentWidget(); p; p = p->parentWidget()) {
+      auto* area = qobject_cast<QScrollArea*>(p);
+      if (!area || !area->widget() || !area->widget()->isAncestorOf(label)) continue;
+      QWidget* content = area->widget();
+      auto it = scrolledContents_.find(content);
+      if (it == scrolledContents_.end()) it = scrolledContents_.insert(content, content->grab().toImage());
+      const QRect inLabel = label->contentsRect();
+      return backgroundBehind(*it, QRect(label->mapTo(content, inLabel.topLeft()), inLabel.size()), text);
+    }
+    return std::nullopt;
   }
 
   void overlaps(QWidget* parent) {
@@ -468,6 +527,7 @@ class Audit {
 
   QString where_;
   QStringList faults_;
+  QHash<const QWidget*, QImage> scrolledContents_;
 };
 
 // Faults found and not mended yet, each by the page and the widget (a piece of the
@@ -975,7 +1035,9 @@ QWidget* firstListRow(QWidget* window) {
   auto* view = window->findChild<RouterView*>();
   if (!view) return nullptr;
   for (PagedRowList* list : view->findChildren<PagedRowList*>()) {
-    if (!list->isVisible() || list->visibleRegion().isEmpty()) continue;
+    // Only the rows need to show: a list whose viewport paints its own background is
+    // covered whole by it, and its own visible region is empty (the roles' cards).
+    if (!list->isVisible()) continue;
     list->finishBuilding();
     // The rows sit in blocks inside the rows' widget.
     for (QObject* block : list->rowsWidget()->children())
@@ -989,9 +1051,12 @@ QWidget* firstListRow(QWidget* window) {
             return row;
           }
   }
-  // A list laid out as cards rather than as a paged list's rows: the services'.
-  for (QWidget* card : view->findChildren<QWidget*>(QStringLiteral("ServiceCard")))
-    if (card->isVisible() && !card->visibleRegion().isEmpty()) return card;
+  // A list laid out as cards rather than as a paged list's rows: the services', the
+  // promotions' (whose editor opened with data is read only from there).
+  for (QWidget* card : view->findChildren<QWidget*>())
+    if ((card->objectName() == QLatin1String("ServiceCard") || card->inherits("morvia::PromotionCard")) &&
+        card->isVisible() && !card->visibleRegion().isEmpty())
+      return card;
   return nullptr;
 }
 

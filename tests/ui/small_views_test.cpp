@@ -1,12 +1,15 @@
 // The small shared views: responsive primary action, pill control, chips, status dots,
-// section label, the width-limiting frame and the form row.
+// section label, the width-limiting frame, the form row and the growing text box.
 #include "core/widgets/field_frame.h"
 #include "core/widgets/form_row.h"
+#include "core/widgets/form_scroll_area.h"
+#include "core/widgets/growing_text_box.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/status_dot.h"
 #include "ui_test_support.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -15,6 +18,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
 
 namespace morvia {
 namespace {
@@ -251,6 +256,76 @@ TEST_F(SmallViewsTest, FormRowsShowTheirCheckAndPlaceTheirLabel) {
   EXPECT_EQ(beside->label()->width(), FormRow::kBesideLabelWidth);
   EXPECT_LE(beside->label()->geometry().right(), beside->field()->geometry().left()) << "the label beside its field";
   EXPECT_TRUE(beside->label()->geometry().intersects(QRect(0, beside->field()->y(), beside->width(), beside->field()->height())));
+}
+
+// A text box in a form that scrolls grows with its text and leaves the scrolling to the
+// form: empty, it shows its lines at least; typed or given several lines, or one long
+// line wrapped at its width, it grows without a scroll bar of its own, until its most
+// lines, where its own bar takes over. Made narrower, it grows with the wrapped lines.
+TEST_F(SmallViewsTest, AGrowingTextBoxScrollsOnlyPastItsMostLines) {
+  auto* scroll = new FormScrollArea(window.get());
+  scroll->setWidgetResizable(true);
+  auto* form = new QWidget;
+  auto* column = new QVBoxLayout(form);
+  auto* box = new GrowingTextBox;
+  box->setLines(2, 6);
+  auto* note = new FormTextField(QStringLiteral("Nota"), {}, 3);
+  column->addWidget(box);
+  column->addWidget(note);
+  for (int i = 0; i < 12; ++i) column->addWidget(new QLineEdit);  // the form scrolls
+  scroll->setWidget(form);
+  scroll->setGeometry(0, 0, 500, 300);
+  scroll->show();
+  test::flushEvents();
+  ASSERT_TRUE(scroll->verticalScrollBar()->isVisible()) << "the form scrolls";
+
+  const int line = int(std::ceil(QFontMetricsF(box->font()).lineSpacing()));
+  const auto ownBar = [](const QPlainTextEdit* b) { return b->verticalScrollBar()->isVisible(); };
+  const auto shownLines = [](const QPlainTextEdit* b) { return double(b->viewport()->height()) / b->fontMetrics().lineSpacing(); };
+  const int empty = box->height();
+  EXPECT_GE(shownLines(box), 2.0);
+  EXPECT_LT(shownLines(box), 3.0);
+  EXPECT_GE(shownLines(note->textBox()), 3.0) << "the kit's form row: its lines at least";
+  EXPECT_FALSE(ownBar(box));
+
+  struct Case {
+    const char* what;
+    QString text;
+    bool scrolls;
+  };
+  const QString longLine = QStringLiteral("Atiende el mesón en los turnos de la mañana y de la tarde y avisa al encargado ").repeated(2);
+  const Case cases[] = {
+      {"four lines", QStringLiteral("uno\ndos\ntres\ncuatro"), false},
+      {"one long line wrapped", longLine, false},
+      {"six lines", QStringLiteral("1\n2\n3\n4\n5\n6"), false},
+      {"twenty lines", QStringLiteral("línea\n").repeated(20), true},
+  };
+  for (const Case& c : cases) {
+    box->setPlainText(c.text);
+    test::flushEvents();
+    EXPECT_EQ(ownBar(box), c.scrolls) << c.what;
+    EXPECT_GT(box->height(), empty) << c.what;
+    EXPECT_LE(box->height(), empty + 4 * line + 2) << c.what << ": six lines at the most";
+  }
+  // Typed: the box grows line by line.
+  box->clear();
+  box->setFocus();
+  QTest::keyClicks(box, QStringLiteral("uno"));
+  for (const char* next : {"dos", "tres", "cuatro"}) {
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, QString::fromUtf8(next));
+  }
+  test::flushEvents();
+  EXPECT_GE(shownLines(box), 4.0);
+  EXPECT_FALSE(ownBar(box));
+  // Narrower, the long line wraps on more lines and the box follows.
+  box->setPlainText(longLine);
+  test::flushEvents();
+  const int wide = box->height();
+  scroll->resize(300, 300);
+  test::flushEvents();
+  EXPECT_GT(box->height(), wide);
+  EXPECT_FALSE(ownBar(box));
 }
 
 }  // namespace

@@ -135,6 +135,13 @@ QPushButton[variant="text"]:focus, QPushButton[chip="true"]:focus { padding: 0px
 QPushButton[segmented="true"]:focus { padding: 0px 11px; }
 QPushButton[fab="true"]:focus { padding: 0px 18px; }
 QToolButton:focus { border: 2px solid @accent@; border-radius: 20px; }
+/* The flat round button of a glyph (a row's ✎ and ›): sized here, as the filled icon button. */
+QToolButton[flatIcon="true"] {
+  background-color: transparent; color: @onSurface@; border: none; border-radius: 16px; padding: 0px;
+  min-width: 32px; max-width: 32px; min-height: 32px; max-height: 32px; font-size: 18px; }
+QToolButton[flatIcon="true"]:hover { background-color: @hover@; }
+QToolButton[flatIcon="true"]:pressed { background-color: @focus@; }
+QToolButton[flatIcon="true"]:focus { border: 2px solid @accent@; border-radius: 16px; }
 /* A menu button says so itself (its dots, or a "▾" in its label); Qt's small arrow would be a second sign. */
 QToolButton::menu-indicator { image: none; width: 0px; }
 /* A row or card that takes the keyboard shows where it is, in both themes. */

@@ -1,6 +1,7 @@
 #include "core/widgets/form_row.h"
 
 #include "core/widgets/field_frame.h"
+#include "core/widgets/growing_text_box.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -68,16 +69,12 @@ QString FormRow::errorText() const { return error_->text(); }
 FormTextField::FormTextField(const QString& label, const QString& hint, int lines, QWidget* parent)
     : FormRow(label, Label::above, parent) {
   if (lines > 1) {
-    // The theme draws the box's own rounded outline.
-    box_ = new QPlainTextEdit;
+    // The theme draws the box's own rounded outline. It shows `lines` lines at least and
+    // grows with its text: the form around it scrolls, not the box.
+    auto* box = new GrowingTextBox;
+    box->setLines(lines, std::max(lines, GrowingTextBox::kMaxLines));
+    box_ = box;
     box_->setPlaceholderText(hint);
-    box_->setTabChangesFocus(true);
-    // Tall enough for its lines and for the theme's rounded corners (radius 24). The
-    // theme's own minimum height would win over a fixed height, so this one is a rule
-    // too (the content height: the box less its padding and border).
-    const int height = std::max(64, box_->fontMetrics().lineSpacing() * lines + 30);
-    box_->setStyleSheet(QStringLiteral("QPlainTextEdit { min-height: %1px; }").arg(height - 22));
-    box_->setMaximumHeight(height);
     setField(box_);
   } else {
     frame_ = new FieldFrame;

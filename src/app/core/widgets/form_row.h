@@ -54,7 +54,8 @@ class FormTextField : public FormRow {
  public:
   using Check = std::function<std::optional<QString>(const QString&)>;
 
-  // `lines` above 1 makes a plain-text box of that many lines.
+  // `lines` above 1 makes a box of several lines (`GrowingTextBox`) that shows that many
+  // at least and grows with its text.
   FormTextField(const QString& label, const QString& hint = {}, int lines = 1, QWidget* parent = nullptr);
 
   // The one-line input (none for a box of several lines).

@@ -6,6 +6,7 @@
 
 #include <QtGui/QIcon>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 
 namespace morvia {
 
@@ -17,6 +18,17 @@ QPushButton* makeFilledIconButton(const QIcon& icon, const QString& tip, QWidget
   b->setCursor(Qt::PointingHandCursor);
   b->setIcon(icon);
   b->setIconSize(QSize(20, 20));
+  b->setToolTip(tip);
+  b->setAccessibleName(tip);
+  return b;
+}
+
+QToolButton* makeFlatIconButton(const QString& glyph, const QString& tip, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setProperty("flatIcon", true);  // the style sheet's round look, sized there
+  b->setAutoRaise(true);
+  b->setText(glyph);
+  b->setCursor(Qt::PointingHandCursor);
   b->setToolTip(tip);
   b->setAccessibleName(tip);
   return b;

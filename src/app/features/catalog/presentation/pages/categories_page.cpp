@@ -7,6 +7,8 @@
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/form_row.h"
+#include "core/widgets/growing_text_box.h"
+#include "core/widgets/icon_button.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/page_skeleton.h"
 #include "core/widgets/paged_rows.h"
@@ -90,9 +92,9 @@ CategoryFormPage::CategoryFormPage(Scope& scope, std::optional<CategoryEntity> c
   slugRow_ = slug;
   column->addWidget(slug);
   column->addWidget(makeFieldLabel(QStringLiteral("Descripción"), content));
-  description_ = new QPlainTextEdit(content);
+  // Grows with the description: the form scrolls, not the box.
+  description_ = new GrowingTextBox(content);
   description_->setObjectName(QStringLiteral("CategoryDescription"));
-  description_->setFixedHeight(2 * description_->fontMetrics().lineSpacing() + 20);
   column->addWidget(description_);
   auto order = makeFormTextField(QStringLiteral("Orden"), QStringLiteral("Menor número = aparece primero"),
                                  "CategoryOrder", content);
@@ -206,10 +208,8 @@ CategoriesPage::CategoriesPage(Scope& scope, AppRouter* router, QWidget* parent)
   selection_ = plain(QString(), AppTextStyles::bodyMedium(), categoryOnSelectionTone, QStringLiteral("SelectedParent"),
                      selectionBar_);
   selRow->addWidget(selection_, 1);
-  auto* clear = new QToolButton(selectionBar_);
+  auto* clear = makeFlatIconButton(QStringLiteral("✕"), QStringLiteral("Deseleccionar"), selectionBar_);
   clear->setObjectName(QStringLiteral("Deselect"));
-  clear->setText(QStringLiteral("✕"));
-  clear->setToolTip(QStringLiteral("Deseleccionar"));
   connect(clear, &QToolButton::clicked, this, [this] {
     if (const auto* l = std::get_if<CategoriesLoaded>(&notifier_->state()); l && l->selectedId)
       notifier_->select(*l->selectedId);
@@ -353,14 +353,15 @@ void CategoriesPage::render() {
     line->setContentsMargins(16 + 28 * depth - 8, 4, 4, 4);
     line->setSpacing(8);
     if (!node.children.isEmpty()) {
-      auto* expand = new QToolButton(row);
+      const bool open = expanded_.contains(id);
+      auto* expand = makeFlatIconButton(open ? QStringLiteral("⌄") : QStringLiteral("›"),
+                                        open ? QStringLiteral("Contraer") : QStringLiteral("Expandir"), row);
       expand->setObjectName(QStringLiteral("ExpandButton"));
-      expand->setText(expanded_.contains(id) ? QStringLiteral("⌄") : QStringLiteral("›"));
       connect(expand, &QToolButton::clicked, this, [this, id] { toggleExpanded(id); });
       line->addWidget(expand);
     } else {
       auto* dot = plain(QStringLiteral("•"), AppTextStyles::productSub(), categoryMutedTone, QStringLiteral("LeafDot"), row);
-      dot->setFixedWidth(22);
+      dot->setFixedWidth(kFlatIconButtonSize);  // the names line up with the expandable rows'
       dot->setAlignment(Qt::AlignCenter);
       line->addWidget(dot);
     }
@@ -387,10 +388,8 @@ void CategoriesPage::render() {
       texts->addWidget(d);
     }
     line->addLayout(texts, 1);
-    auto* edit = new QToolButton(row);
+    auto* edit = makeFlatIconButton(QStringLiteral("✎"), QStringLiteral("Editar"), row);
     edit->setObjectName(QStringLiteral("EditCategory"));
-    edit->setText(QStringLiteral("✎"));
-    edit->setToolTip(QStringLiteral("Editar"));
     const CategoryEntity copy = c;
     connect(edit, &QToolButton::clicked, this, [this, copy] { openForm(copy); });
     line->addWidget(edit);

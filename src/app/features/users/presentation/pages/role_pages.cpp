@@ -6,6 +6,7 @@
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/focus_rules.h"
+#include "core/widgets/growing_text_box.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
@@ -97,11 +98,10 @@ RoleFormPage::RoleFormPage(Scope& scope, const std::optional<RoleEntity>& role, 
   name_ = std::make_unique<LabelledField>(
       addLabelledField(column, QStringLiteral("Nombre del rol"), QStringLiteral("RoleNameField"), content));
   column->addWidget(toneLabel(QStringLiteral("Descripción"), LabelTone::muted, content));
-  description_ = new QPlainTextEdit(content);
+  // As tall as the description, two lines at least: the form scrolls, the box does not.
+  description_ = new GrowingTextBox(content);
   description_->setObjectName(QStringLiteral("RoleDescriptionField"));
   description_->setAccessibleName(QStringLiteral("Descripción"));
-  description_->setTabChangesFocus(true);
-  description_->setFixedHeight(2 * description_->fontMetrics().lineSpacing() + 24);
   column->addWidget(description_);
   if (role_) {
     name_->edit->setText(role_->name);

@@ -12,13 +12,13 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
 namespace morvia {
 
 class AppRouter;
+class GrowingTextBox;
 class RoleCrudNotifier;
 class SearchableList;
 struct LabelledField;
@@ -64,7 +64,7 @@ class RoleFormPage : public QWidget {
   std::shared_ptr<RoleCrudNotifier> crud_;
   RoleAccess access_;
   std::unique_ptr<LabelledField> name_;
-  QPlainTextEdit* description_ = nullptr;
+  GrowingTextBox* description_ = nullptr;
   QLabel* refusal_ = nullptr;
   QVBoxLayout* modules_ = nullptr;
   QPushButton* barSave_ = nullptr;
