@@ -1,4 +1,5 @@
 #include "features/catalog/presentation/pages/services_page.h"
+#include "core/widgets/growing_text_box.h"
 #include "core/utils/number_text.h"
 
 #include "core/providers/future_steps.h"
@@ -82,11 +83,9 @@ ServiceFormPage::ServiceFormPage(Scope& scope, std::optional<ServiceEntity> serv
   nameRow_ = name;
   column->addWidget(name);
   column->addWidget(makeFieldLabel(QStringLiteral("Descripción"), content));
-  description_ = new QPlainTextEdit(content);
+  // Two lines at least and as tall as the description: the dialog scrolls, not the box.
+  description_ = new GrowingTextBox(content);
   description_->setObjectName(QStringLiteral("ServiceDescription"));
-  // Two lines of text inside the box's frame, padding and document margins (with 20 px
-  // for all of them it showed under two lines, its scroll bar a sliver).
-  description_->setFixedHeight(2 * description_->fontMetrics().lineSpacing() + 32);
   column->addWidget(description_);
   category_ = new PickerField(QStringLiteral("Categoría"), AppIcon::tune, QStringLiteral("Sin categoría"), content);
   category_->setObjectName(QStringLiteral("CategoryField"));

@@ -21,6 +21,9 @@ namespace morvia {
 
 namespace {
 
+// The corners of a card (the style sheet's card radius): a picture at its edge follows them.
+constexpr qreal kCardRadius = 24;
+
 using ThemeTone = QColor (*)(const AppTheme&);
 QColor onSurfaceTone(const AppTheme& t) { return t.colors.onSurface; }
 QColor onSurfaceVariantTone(const AppTheme& t) { return t.colors.onSurfaceVariant; }
@@ -87,7 +90,7 @@ TappableCard::TappableCard(std::function<void()> onTap, QWidget* parent) : QFram
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   // The picture fills the card's edge, where the card's own focus border would be.
-  showFocusRingOnTop(this, 24);
+  showFocusRingOnTop(this, int(kCardRadius));
 }
 
 void TappableCard::mousePressEvent(QMouseEvent* event) {
@@ -127,7 +130,8 @@ CatalogProductCard::CatalogProductCard(const ProductEntity& product, const std::
   ProductImage::Options picture;
   picture.imagePath = product.imagePath.value_or(QString());
   picture.size = kHeight;
-  picture.borderRadius = CornerRadii::all(0);
+  // At the card's left edge: rounded as the card's left corners.
+  picture.borderRadius = CornerRadii{kCardRadius, 0, 0, kCardRadius};
   picture.iconSize = 22;
   image_ = new ProductImage(picture, std::move(images), this);
   row->addWidget(image_);
@@ -191,7 +195,8 @@ ProductGridCard::ProductGridCard(const ProductEntity& product, const std::option
   setObjectName(QStringLiteral("ProductGridCard"));
   ProductImage::Options picture;
   picture.imagePath = product.imagePath.value_or(QString());
-  picture.borderRadius = CornerRadii::all(0);
+  // At the tile's top: rounded as the tile's top corners (it was square over round ones).
+  picture.borderRadius = CornerRadii{kCardRadius, kCardRadius, 0, 0};
   picture.iconSize = 36;
   image_ = new ProductImage(picture, std::move(images), this);
   textOf(Part::brand).font = AppTextStyles::productBrand().withSize(12).font();

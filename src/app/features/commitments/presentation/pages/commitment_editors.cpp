@@ -1,4 +1,5 @@
 #include "features/commitments/presentation/pages/commitment_editors.h"
+#include "core/widgets/growing_text_box.h"
 #include "core/utils/number_text.h"
 
 #include "core/providers/core_providers.h"
@@ -160,9 +161,8 @@ CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::opti
   refreshNoticeLabel();
   connect(deps_.notifyDays.get(), &NotifierBase::changed, this, &CommitmentForm::refreshNoticeLabel);
 
-  notes_ = new QPlainTextEdit(commitment ? commitment->notes : QString(), this);
-  notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 3 + 20);
-  notes_->setTabChangesFocus(true);
+  // Two lines at least, as tall as the notes: the dialog scrolls, not the box.
+  notes_ = new GrowingTextBox(commitment ? commitment->notes : QString(), this);
   column->addSpacing(4);
   column->addWidget(makeFieldLabel(QStringLiteral("Notas (opcional)"), this));
   column->addWidget(notes_);

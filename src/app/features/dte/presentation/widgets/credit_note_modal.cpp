@@ -1,5 +1,6 @@
 #include "features/dte/presentation/widgets/credit_note_modal.h"
 
+#include "core/widgets/growing_text_box.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
@@ -203,10 +204,10 @@ CreditNoteModal::CreditNoteModal(Scope& scope, QString orgId, QWidget* parent)
   c->setContentsMargins(0, 0, 0, 0);
   c->setSpacing(4);
   c->addWidget(makeFieldLabel(QStringLiteral("Texto corregido *"), correctedBox));
-  corrected_ = new QPlainTextEdit(correctedBox);
+  auto* corrected = new GrowingTextBox(correctedBox);
+  corrected->setLines(3, GrowingTextBox::kMaxLines);
+  corrected_ = corrected;
   corrected_->setPlaceholderText(QStringLiteral("Describe la corrección de texto (sin impacto en montos)"));
-  corrected_->setFixedHeight(corrected_->fontMetrics().lineSpacing() * 3 + 18);
-  corrected_->setTabChangesFocus(true);
   c->addWidget(corrected_);
   correctedError_ = makeSiiErrorLine(correctedBox);
   c->addWidget(correctedError_);

@@ -1,4 +1,5 @@
 #include "features/purchases/presentation/pages/purchase_form_page.h"
+#include "core/widgets/growing_text_box.h"
 #include "core/widgets/server_text.h"
 #include "core/widgets/layout_clear.h"
 
@@ -392,14 +393,10 @@ QWidget* PurchaseFormPage::buildOrderStep() {
   column->addLayout(dates);
 
   column->addWidget(makeFieldLabel(QStringLiteral("Notas"), box));
-  auto* notes = new QPlainTextEdit(box);
+  // Two lines at least, as tall as the notes: the editor scrolls, not the box.
+  auto* notes = new GrowingTextBox(box);
   notes->setObjectName(QStringLiteral("NotesField"));
-  notes->setTabChangesFocus(true);
   notes->setPlainText(notesText_);
-  notes->setMaximumHeight(notes->fontMetrics().lineSpacing() * 3 + 34);
-  // Squeezed by a short window under two lines, the empty box showed a sliver of its
-  // scroll bar.
-  notes->setMinimumHeight(notes->fontMetrics().lineSpacing() * 2 + 34);
   connect(notes, &QPlainTextEdit::textChanged, this, [this, notes] {
     QString text = notes->toPlainText();
     if (text.size() > 500) {

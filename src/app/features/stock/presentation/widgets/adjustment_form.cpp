@@ -1,5 +1,6 @@
 #include "features/stock/presentation/widgets/adjustment_form.h"
 
+#include "core/widgets/growing_text_box.h"
 #include "core/widgets/field_frame.h"
 
 #include "core/providers/on_ui.h"
@@ -115,11 +116,9 @@ AdjustmentForm::AdjustmentForm(Scope& scope, const QString& orgId, const QString
   column->addWidget(locationBox_);
 
   column->addWidget(caption(QStringLiteral("Notas (opcional)"), this));
-  notes_ = new QPlainTextEdit(this);
+  // Two lines at least, as tall as the notes: the sheet scrolls, not the box.
+  notes_ = new GrowingTextBox(this);
   notes_->setObjectName(QStringLiteral("AdjustmentNotes"));
-  // Two lines inside the box's frame and margins: at 56 px a short window left the empty
-  // box a line's worth of text and a sliver of scroll bar.
-  notes_->setFixedHeight(2 * notes_->fontMetrics().lineSpacing() + 36);
   column->addWidget(notes_);
 
   save_ = new QPushButton(QStringLiteral("Guardar ajuste"), this);
