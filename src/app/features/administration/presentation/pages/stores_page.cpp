@@ -398,7 +398,6 @@ Future<void> openStoreForm(Scope& scope, QWidget* context, std::shared_ptr<Store
     if (guard) guard->dismiss();
   });
   column->addWidget(form);
-  holder->setMaximumHeight(760);
   auto closed = presentForResult<bool>(dialog);
   return closed.then(QtFuture::Launch::Sync, [](const std::optional<bool>&) {});
 }
