@@ -15,6 +15,7 @@
 #include "features/users/presentation/pages/user_pages.h"
 #include "proto/stock.pb.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -342,6 +343,41 @@ TEST_F(StoresPageTest, ALocationOpenedForEditingShowsWithItsButtonsOnceTheDialog
         << name << " at " << shown.y() << ".." << shown.bottom() << " in a view " << scroll->viewport()->height()
         << " high";
   }
+}
+
+// "Guardar" sends what the fields hold then: text typed while the save is on its way is
+// not taken (the save closes the dialog, and took it along without asking), and Escape
+// closes at once, nothing having been typed.
+TEST_F(StoresPageTest, WhileAStoreIsSavingItsFieldsTakeNoTypingAndEscapeClosesAtOnce) {
+  server.hold(kUpdateStore);
+  StoresPage* page = openPage();
+  QApplication::setActiveWindow(page->window());
+  QFrame* card = page->cards()[0];
+  QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+  StoreFormPage* form = openForm();
+  ASSERT_NE(form, nullptr);
+  QPointer<ModalOverlay> dialog = ModalOverlay::openOverlays().last();
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return server.openCalls().size() == 1; }));
+  QLineEdit* name = form->field(StoreFormPage::name).edit;
+  QTest::keyClicks(name, QStringLiteral("7"));
+  EXPECT_EQ(name->text(), "Centro") << "typed into a form being saved";
+  QTest::keyClick(name, Qt::Key_Escape);
+  flushEvents();
+  EXPECT_TRUE(!dialog || !ModalOverlay::openOverlays().contains(dialog.data())) << "Escape did not close the form";
+  for (ModalOverlay* open : ModalOverlay::openOverlays())
+    EXPECT_NE(open->objectName(), QStringLiteral("DiscardChangesConfirm")) << "asked with nothing typed";
+  // The save still lands, and the list shows what was sent.
+  store::StoreResponse stored;
+  stored.mutable_store()->set_id("st-1");
+  stored.mutable_store()->set_name("Centro");
+  stored.mutable_store()->set_address("Av. Matta 120");
+  for (const auto& call : server.openCalls()) {
+    call->write(stored);
+    call->finish();
+  }
+  settle(page);
+  EXPECT_EQ(names(page).first(), "Centro");
 }
 
 }  // namespace
