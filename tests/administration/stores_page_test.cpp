@@ -15,6 +15,7 @@
 #include "features/users/presentation/pages/user_pages.h"
 #include "proto/stock.pb.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -293,6 +294,90 @@ TEST_F(StoresPageTest, TheStoreFormShowsItsLastButtonWholeWhenTheWindowHasRoom) 
   // The form shows the dialog's colour, not the window's (a darker box in the dark theme).
   EXPECT_FALSE(scroll->viewport()->autoFillBackground());
   EXPECT_FALSE(scroll->widget()->autoFillBackground());
+}
+
+// Two locations with long names: opened for editing, the first one's editor takes more
+// room than the dialog had.
+void serveTwoLocations(GrpcTestServer& server) {
+  server.onUnary<stock::ListLocationsRequest, stock::ListLocationsResponse>(
+      kListLocations, [](const stock::ListLocationsRequest& request, const ReceivedCall&) {
+        stock::ListLocationsResponse answer;
+        for (const char* id : {"loc-1", "loc-2"}) {
+          auto* l = answer.add_locations();
+          l->set_id(id);
+          l->set_store_id(request.store_id());
+          l->set_name("Bodega principal del segundo piso");
+          l->set_active(true);
+        }
+        return answer;
+      });
+}
+
+// At 1440x900 a store's location opened for editing comes into view with its buttons
+// while the dialog is still growing to hold it: once grown, to the window's height (no cap
+// of the form's own under it), "Cancelar" and "Guardar" of the editor show whole.
+TEST_F(StoresPageTest, ALocationOpenedForEditingShowsWithItsButtonsOnceTheDialogHasGrown) {
+  serveTwoLocations(server);
+  StoresPage* page = openPage();
+  QApplication::setActiveWindow(page->window());
+  QFrame* card = page->cards()[0];
+  QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+  StoreFormPage* form = openForm();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return form->findChildren<QWidget*>(QStringLiteral("LocationRow")).size() == 2; }));
+  flushEvents();
+  ModalOverlay* dialog = ModalOverlay::openOverlays().last();
+  QWidget* row = form->findChildren<QWidget*>(QStringLiteral("LocationRow")).first();
+  QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+  flushEvents();
+
+  auto* scroll = form->findChild<QScrollArea*>();
+  ASSERT_TRUE(scroll);
+  ASSERT_TRUE(form->findChild<QWidget*>(QStringLiteral("LocationEditor")));
+  EXPECT_GT(dialog->panel()->height(), 760) << "the dialog stays under what the window has room for";
+  for (const char* name : {"LocationCancel", "LocationSave"}) {
+    auto* button = form->findChild<QPushButton*>(QLatin1String(name));
+    ASSERT_TRUE(button) << name;
+    const QRect shown(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+        << name << " at " << shown.y() << ".." << shown.bottom() << " in a view " << scroll->viewport()->height()
+        << " high";
+  }
+}
+
+// "Guardar" sends what the fields hold then: text typed while the save is on its way is
+// not taken (the save closes the dialog, and took it along without asking), and Escape
+// closes at once, nothing having been typed.
+TEST_F(StoresPageTest, WhileAStoreIsSavingItsFieldsTakeNoTypingAndEscapeClosesAtOnce) {
+  server.hold(kUpdateStore);
+  StoresPage* page = openPage();
+  QApplication::setActiveWindow(page->window());
+  QFrame* card = page->cards()[0];
+  QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+  StoreFormPage* form = openForm();
+  ASSERT_NE(form, nullptr);
+  QPointer<ModalOverlay> dialog = ModalOverlay::openOverlays().last();
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return server.openCalls().size() == 1; }));
+  QLineEdit* name = form->field(StoreFormPage::name).edit;
+  QTest::keyClicks(name, QStringLiteral("7"));
+  EXPECT_EQ(name->text(), "Centro") << "typed into a form being saved";
+  QTest::keyClick(name, Qt::Key_Escape);
+  flushEvents();
+  EXPECT_TRUE(!dialog || !ModalOverlay::openOverlays().contains(dialog.data())) << "Escape did not close the form";
+  for (ModalOverlay* open : ModalOverlay::openOverlays())
+    EXPECT_NE(open->objectName(), QStringLiteral("DiscardChangesConfirm")) << "asked with nothing typed";
+  // The save still lands, and the list shows what was sent.
+  store::StoreResponse stored;
+  stored.mutable_store()->set_id("st-1");
+  stored.mutable_store()->set_name("Centro");
+  stored.mutable_store()->set_address("Av. Matta 120");
+  for (const auto& call : server.openCalls()) {
+    call->write(stored);
+    call->finish();
+  }
+  settle(page);
+  EXPECT_EQ(names(page).first(), "Centro");
 }
 
 }  // namespace

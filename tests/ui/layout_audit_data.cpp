@@ -506,16 +506,19 @@ db::ProductsCompanion auditProduct(const QString& id, const QString& name) {
 // Hands out the server's channel, or nothing while the data is failing.
 class AuditChannel final : public ClientChannel {
  public:
-  AuditChannel(std::shared_ptr<ClientChannel> server, const std::atomic<AuditData>& data)
-      : server_(std::move(server)), data_(data) {}
+  AuditChannel(std::shared_ptr<ClientChannel> server, const std::atomic<AuditData>& data, std::atomic<qint64>* made)
+      : server_(std::move(server)), data_(data), made_(made) {}
   std::shared_ptr<grpc::Channel> channelForCall() override {
-    return data_.load() == AuditData::failing ? nullptr : server_->channelForCall();
+    if (data_.load() == AuditData::failing) return nullptr;
+    if (made_) ++*made_;
+    return server_->channelForCall();
   }
   void shutdown() override { server_->shutdown(); }
 
  private:
   std::shared_ptr<ClientChannel> server_;
   const std::atomic<AuditData>& data_;
+  std::atomic<qint64>* made_;
 };
 
 }  // namespace
@@ -534,8 +537,9 @@ void answerAuditCalls(GrpcTestServer& server, const std::atomic<AuditData>& data
   });
 }
 
-std::shared_ptr<ClientChannel> auditChannel(const GrpcTestServer& server, const std::atomic<AuditData>& data) {
-  return std::make_shared<AuditChannel>(server.channel(), data);
+std::shared_ptr<ClientChannel> auditChannel(const GrpcTestServer& server, const std::atomic<AuditData>& data,
+                                            std::atomic<qint64>* made) {
+  return std::make_shared<AuditChannel>(server.channel(), data, made);
 }
 
 void putAuditRows(Scope& scope) {

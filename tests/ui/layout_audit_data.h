@@ -25,8 +25,11 @@ enum class AuditData { loaded, empty, failing };
 void answerAuditCalls(GrpcTestServer& server, const std::atomic<AuditData>& data);
 
 // The channel of the pages: the server's, or none while `data` is failing, so that every
-// call fails at once as with the server out of reach.
-std::shared_ptr<ClientChannel> auditChannel(const GrpcTestServer& server, const std::atomic<AuditData>& data);
+// call fails at once as with the server out of reach. With `made`, it counts the calls it
+// gives the server's channel to, as they are made (one on its way is not at the server
+// yet).
+std::shared_ptr<ClientChannel> auditChannel(const GrpcTestServer& server, const std::atomic<AuditData>& data,
+                                            std::atomic<qint64>* made = nullptr);
 
 // Puts the sample rows in the local database of `scope` (organisation "org-1"), or takes
 // them out again.

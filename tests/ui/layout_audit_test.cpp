@@ -534,6 +534,8 @@ class Audit {
 // fault's line). Mending one takes its line out; the test fails on a listed fault that
 // no longer shows, as on any new one.
 const QStringList kNotMendedYet{};
+// Those found on the offscreen platform only (the real window's run does not show them).
+const QStringList kOffscreenNotMendedYet{};
 // The same for the theme switch.
 const QStringList kThemeNotMendedYet{};
 
@@ -660,6 +662,9 @@ struct Size {
 
 // The key of a list's first row among the keys of a page's buttons.
 const QString kFirstRowKey = QStringLiteral("FirstRow|primera fila|");
+// The first row's dialog with the first location it lists open for editing (a store's
+// locations are edited in place, inside the store's dialog).
+const QString kLocationRowKey = QStringLiteral("LocationRow|ubicación de la primera fila|");
 QWidget* firstListRow(QWidget* window);
 QAbstractButton* findButton(QWidget* window, const QString& key);
 
@@ -669,7 +674,7 @@ class LayoutAuditTest : public ShellTest {
     ShellTest::SetUp();
     ButtonKeys::install();  // the application's own rules, as the program runs
     answerAuditCalls(server, data);
-    scope.overrideValue(grpcChannelProvider, auditChannel(server, data));
+    scope.overrideValue(grpcChannelProvider, auditChannel(server, data, &callsMade));
     answersBefore = processServerAnswers()->answered();
     signIn();
     enrolAuditTerminal(scope);
@@ -721,11 +726,14 @@ class LayoutAuditTest : public ShellTest {
     return window;
   }
 
-  // Waits until every call the server received has been answered on this side and what
-  // the answers start has run (an answer may start another call).
+  // Waits until every call the pages made has reached the server and has been answered on
+  // this side, and what the answers start has run (an answer may start another call). A
+  // call still on its way when the server's calls were counted (a save, a row's details)
+  // was missed: its answer came in the middle of the next step's checks.
   void settle() {
     flushEvents();
     for (int guard = 0; guard < 20; ++guard) {
+      waitUntil([&] { return static_cast<qint64>(server.calls().size()) >= callsMade.load(); });
       const auto received = static_cast<qint64>(server.calls().size());
       waitUntil([&] { return processServerAnswers()->answered() - answersBefore >= received; });
       flushEvents();
@@ -779,6 +787,18 @@ class LayoutAuditTest : public ShellTest {
   // Opens what `key` names on the page in `window`: its button, or its list's first row
   // (kFirstRowKey). False where the page has neither.
   bool pressOpener(QWidget* window, const QString& key) {
+    if (key == kLocationRowKey) {
+      if (!pressOpener(window, kFirstRowKey) || ModalOverlay::openOverlays().isEmpty()) return false;
+      QWidget* row = nullptr;
+      for (QWidget* w : ModalOverlay::openOverlays().last()->findChildren<QWidget*>(QStringLiteral("LocationRow")))
+        if (w->isVisible()) {
+          row = w;
+          break;
+        }
+      if (!row) return false;
+      act([row] { QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, row->height() / 2)); });
+      return true;
+    }
     if (key == kFirstRowKey) {
       QWidget* row = firstListRow(window);
       if (!row) return false;
@@ -988,6 +1008,7 @@ class LayoutAuditTest : public ShellTest {
 
   GrpcTestServer server{GrpcTestServer::Security::Plaintext};
   qint64 answersBefore = 0;
+  std::atomic<qint64> callsMade{0};
   std::atomic<AuditData> data{AuditData::loaded};
   std::shared_ptr<AppRouter> router;
   PageRegistry pages;
@@ -1051,11 +1072,12 @@ QWidget* firstListRow(QWidget* window) {
             return row;
           }
   }
-  // A list laid out as cards rather than as a paged list's rows: the services', the
-  // promotions' (whose editor opened with data is read only from there).
+  // Lists laid out as cards rather than as a paged list's rows: the services', the
+  // stores' and the promotions' (whose editor opened with data is read only from there).
   for (QWidget* card : view->findChildren<QWidget*>())
-    if ((card->objectName() == QLatin1String("ServiceCard") || card->inherits("morvia::PromotionCard")) &&
-        card->isVisible() && !card->visibleRegion().isEmpty())
+    if (card->isVisible() && !card->visibleRegion().isEmpty() &&
+        (card->objectName() == QLatin1String("ServiceCard") || card->objectName() == QLatin1String("StoreCard") ||
+         card->inherits("morvia::PromotionCard")))
       return card;
   return nullptr;
 }
@@ -1081,6 +1103,12 @@ TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSiz
         window = showPage(location, {1024, 700});
       }
       if (pressOpener(window, key) && !ModalOverlay::openOverlays().isEmpty()) openers[location] << key;
+    }
+    // Only a row that opens a dialog may hold locations to edit.
+    if (openers.value(location).contains(kFirstRowKey)) {
+      closeOverlays();
+      if (pressOpener(showPage(location, {1024, 700}), kLocationRowKey) && !ModalOverlay::openOverlays().isEmpty())
+        openers[location] << kLocationRowKey;
     }
     closeOverlays();
   }
@@ -1166,6 +1194,7 @@ TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSiz
   }
   faults.removeDuplicates();
   dropKnownFaults(faults, kNotMendedYet);
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) dropKnownFaults(faults, kOffscreenNotMendedYet);
   EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
   std::cout << "layout audit: " << openers.size() << " pages open dialogs; " << took.elapsed() << " ms\n";
 }

@@ -1,17 +1,22 @@
 // The shared overlays: dialog frame, bottom sheet, side drawer, snack bar, busy overlay.
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
+#include "core/widgets/form_scroll_area.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/window_compositing.h"
 #include "ui_test_support.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QTimer>
 #include <QtGui/QBackingStore>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -357,6 +362,84 @@ TEST_F(OverlaysTest, DialogButtonsKeepTheirPaddingWhenAStepGrows) {
   test::flushEvents();
   EXPECT_GE(gapUnder(), kPadding) << "the panel grew less than its content";
   EXPECT_EQ(summary->width(), summary->fullWidth) << "no scroll bar narrows a content that fits";
+  dialog->dismiss();
+  test::flushEvents();
+}
+
+// A row's editor opened in a dialog's form asks to come into view while it and the dialog
+// are still growing: its parts are laid out a turn later, the panel takes its final height
+// after that. The request holds through both, so the editor's last button shows whole;
+// once the user scrolls, the view stays where the user left it.
+TEST_F(OverlaysTest, APartKeptInViewShowsWholeOnceTheDialogHasGrownUntilTheUserScrolls) {
+  window->resize(1024, 700);
+  auto* holder = new QWidget;
+  auto* outer = new QVBoxLayout(holder);
+  auto* scroll = new FormScrollArea(holder);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  for (int i = 0; i < 6; ++i) {
+    auto* row = new QLabel(QStringLiteral("Fila %1").arg(i), body);
+    row->setFixedHeight(56);
+    column->addWidget(row);
+  }
+  // The editor's place: a card in a section of the form, each with a layout of its own.
+  auto* section = new QWidget(body);
+  auto* sectionColumn = new QVBoxLayout(section);
+  sectionColumn->setContentsMargins(0, 0, 0, 0);
+  auto* cardFrame = new QFrame(section);
+  auto* card = new QVBoxLayout(cardFrame);
+  sectionColumn->addWidget(cardFrame);
+  column->addWidget(section);
+  auto* tail = new QLabel(QStringLiteral("Otra fila"), body);
+  tail->setFixedHeight(56);
+  column->addWidget(tail);
+  column->addStretch(1);
+  scroll->setWidget(body);
+  outer->addWidget(scroll, 1);
+  outer->addWidget(new QPushButton(QStringLiteral("Guardar"), holder));
+  auto* dialog = new AppDialog(window.get(), holder, 560);
+  dialog->present();
+  test::flushEvents();
+  const int panelBefore = dialog->panel()->height();
+
+  // The editor comes into view when asked for; its last parts come a few turns later (the
+  // choices it offers, read after it opened), and the dialog grows to hold them.
+  auto* editor = new QWidget(cardFrame);
+  auto* parts = new QVBoxLayout(editor);
+  parts->addWidget(new QLineEdit(editor));
+  QList<QWidget*> later;
+  for (int i = 0; i < 5; ++i) later << new QPushButton(QStringLiteral("Tipo %1").arg(i), editor);
+  auto* last = new QPushButton(QStringLiteral("Guardar ubicación"), editor);
+  later << last;
+  for (QWidget* part : later) {
+    part->hide();
+    parts->addWidget(part);
+  }
+  card->addWidget(editor);
+  test::flushEvents();
+  keepInView(editor, 16);
+  QTimer::singleShot(0, editor, [later] {
+    for (QWidget* part : later) part->show();
+  });
+  test::flushEvents();
+
+  ASSERT_GT(dialog->panel()->height(), panelBefore) << "the dialog grew after the request";
+  ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the form scrolls: the dialog cannot hold it all";
+  const auto shown = [&](QWidget* w) { return QRect(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size()); };
+  EXPECT_TRUE(scroll->viewport()->rect().contains(shown(last)))
+      << "the editor's last button at " << shown(last).y() << ".." << shown(last).bottom() << " in a view "
+      << scroll->viewport()->height() << " high";
+
+  // The user scrolls back to the top; what grows then leaves the view there.
+  QWheelEvent wheel(QPointF(10, 10), scroll->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(scroll->viewport(), &wheel);
+  scroll->verticalScrollBar()->setValue(0);
+  tail->setFixedHeight(90);
+  test::flushEvents();
+  EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "the view went back to the editor after the user scrolled";
   dialog->dismiss();
   test::flushEvents();
 }

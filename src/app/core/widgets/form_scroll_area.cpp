@@ -3,12 +3,103 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QMetaObject>
+#include <QtCore/QPointer>
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QLayout>
 
 #include <algorithm>
 
 namespace morvia {
+
+namespace {
+
+constexpr const char* kKeptInViewName = "KeptInView";
+
+// The scroll areas that hold `w`, the innermost first.
+QList<QScrollArea*> areasAround(QWidget* w) {
+  QList<QScrollArea*> areas;
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+      areas << area;
+  return areas;
+}
+
+// A request of keepInView: a child of its target, so it goes with it.
+class KeptInView final : public QObject {
+ public:
+  KeptInView(QWidget* target, int margin) : QObject(target), target_(target), margin_(margin) {
+    setObjectName(QLatin1String(kKeptInViewName));
+    resized_ << target;
+    for (QScrollArea* area : areasAround(target)) resized_ << area->viewport() << area->widget();
+    qApp->installEventFilter(this);
+  }
+
+  void scroll() {
+    pending_ = false;
+    if (ended_ || !target_ || !target_->isVisible()) return;
+    // Layouts still waiting to place the target (and the ranges they set) go first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (ended_ || !target_) return;
+    for (QScrollArea* area : areasAround(target_)) area->ensureWidgetVisible(target_, 0, margin_);
+  }
+
+  void end() {
+    if (ended_) return;
+    ended_ = true;
+    qApp->removeEventFilter(this);
+    deleteLater();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (ended_) return false;
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+        // From the user's first move on, where the view stands is the user's.
+        if (watched->isWidgetType() && target_ && static_cast<QWidget*>(watched)->window() == target_->window()) end();
+        break;
+      case QEvent::Move:
+        // Only the target's own place: the rows move as the view scrolls.
+        if (watched == target_) schedule();
+        break;
+      case QEvent::Resize:
+        if (std::any_of(resized_.cbegin(), resized_.cend(), [watched](const QPointer<QObject>& w) { return w == watched; }))
+          schedule();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  // Once the layouts that moved it have all run.
+  void schedule() {
+    if (pending_) return;
+    pending_ = true;
+    QMetaObject::invokeMethod(this, [this] { scroll(); }, Qt::QueuedConnection);
+  }
+
+  QPointer<QWidget> target_;
+  int margin_;
+  // The target, and the views and rows of the areas around it.
+  QList<QPointer<QObject>> resized_;
+  bool pending_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+void keepInView(QWidget* target, int margin) {
+  if (!target) return;
+  for (QObject* before : target->window()->findChildren<QObject*>(QLatin1String(kKeptInViewName)))
+    if (auto* request = dynamic_cast<KeptInView*>(before)) request->end();
+  auto* request = new KeptInView(target, margin);
+  request->scroll();
+}
 
 FormScrollArea::FormScrollArea(QWidget* parent) : QScrollArea(parent) { viewport()->setAutoFillBackground(false); }
 

@@ -9,6 +9,15 @@
 
 namespace morvia {
 
+// Scrolls every scroll area that holds `target` (the innermost first) so that it shows
+// with `margin` px above and below it (its top, where the view is too short), now and
+// again each time the target or one of those areas is placed anew, until the user's next
+// key, click or wheel in its window or the target goes. A part just shown is asked for
+// while it and what holds it are still growing (its rows laid out a turn later, a dialog
+// that takes its final height after that): scrolled to once, it ended under the view's
+// edge. A new request in the window replaces the one before.
+void keepInView(QWidget* target, int margin = 0);
+
 class FormScrollArea : public QScrollArea {
  public:
   explicit FormScrollArea(QWidget* parent = nullptr);

@@ -266,6 +266,11 @@ void ModalOverlay::finishWith(const QVariant& value) {
 void ModalOverlay::dismiss() { done(QDialog::Rejected); }
 
 void ModalOverlay::present() {
+  // A cap given to the content after the overlay took it (set once its dialog was made) is
+  // lifted too: it held a form that grew (a row opened for editing) under its dialog's edge
+  // with the window's height unused.
+  if (content_ && content_->maximumHeight() < QWIDGETSIZE_MAX && content_->minimumHeight() != content_->maximumHeight())
+    content_->setMaximumHeight(QWIDGETSIZE_MAX);
   showHostBelow();
   followHost();
   watchForDiscard(this);

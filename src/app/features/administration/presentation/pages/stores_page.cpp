@@ -339,6 +339,9 @@ StoreFormPage::StoreFormPage(Scope& scope, std::shared_ptr<StoreWrites> writes, 
 
 void StoreFormPage::setBusy(bool busy) {
   busy_ = busy;
+  // What is sent is what the fields held at "Guardar": text typed while it is on its way
+  // went with the dialog the save closes, without the question a change asks.
+  for (const AdminTextRow& row : rows_) row.edit->setEnabled(!busy);
   save_->setBusy(busy);
   cancel_->setEnabled(!busy);
   if (delete_) delete_->setEnabled(!busy);
@@ -398,7 +401,6 @@ Future<void> openStoreForm(Scope& scope, QWidget* context, std::shared_ptr<Store
     if (guard) guard->dismiss();
   });
   column->addWidget(form);
-  holder->setMaximumHeight(760);
   auto closed = presentForResult<bool>(dialog);
   return closed.then(QtFuture::Launch::Sync, [](const std::optional<bool>&) {});
 }

@@ -82,7 +82,8 @@ class StoreFormPage : public QWidget {
   bool busy_ = false;
 };
 
-// Opens the store form in a dialog at most 560 wide and 760 high; answers when it closed.
+// Opens the store form in a dialog at most 560 wide, as tall as its rows where the window
+// has room; answers when it closed.
 Future<void> openStoreForm(Scope& scope, QWidget* context, std::shared_ptr<StoreWrites> writes,
                             std::optional<StoreEntity> store);
 

@@ -5,12 +5,12 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/form_scroll_area.h"
 #include "core/widgets/snack_bar.h"
 #include "features/stock/presentation/providers/locations_notifier.h"
 #include "features/stock/presentation/providers/stock_providers.h"
 #include "features/stock/presentation/widgets/stock_views.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -23,7 +23,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -311,13 +310,11 @@ QWidget* LocationsSection::editor() {
   if (busy_) buttons->addWidget(new BusyIndicator(16, 2, box));
   column->addLayout(buttons);
   // The whole editor comes into view, its label, field and buttons, not just the field
-  // (the field alone, scrolled to, opened on the view's edge with the rest below it).
+  // (the field alone, scrolled to, opened on the view's edge with the rest below it), and
+  // stays there while the store's dialog grows to hold it.
   QTimer::singleShot(0, field, [field, box] {
     field->setFocus(Qt::OtherFocusReason);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    for (QWidget* p = box->parentWidget(); p; p = p->parentWidget())
-      if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(box))
-        area->ensureWidgetVisible(box, 0, 16);
+    keepInView(box, 16);
   });
   return box;
 }
