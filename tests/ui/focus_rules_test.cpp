@@ -695,6 +695,19 @@ TEST_F(FocusRulesTest, EveryControlThatTakesTheKeyboardShowsItHoldsIt) {
                             .arg(QString(name).replace(QLatin1Char(' '), QLatin1Char('-')),
                                  theme.isDark() ? QStringLiteral("dark") : QStringLiteral("light")));
     }
+    // A click that gives a scroll area the keyboard (on a page's blank space) rings
+    // nothing; Tab rings it again.
+    last->setFocus(Qt::TabFocusReason);
+    test::flushEvents();
+    const QImage unmarked = scroll->grab().toImage();
+    scroll->setFocus(Qt::MouseFocusReason);
+    test::flushEvents();
+    ASSERT_TRUE(scroll->hasFocus());
+    EXPECT_EQ(scroll->grab().toImage(), unmarked) << "ringed after a click";
+    last->setFocus(Qt::TabFocusReason);
+    scroll->setFocus(Qt::TabFocusReason);
+    test::flushEvents();
+    EXPECT_NE(scroll->grab().toImage(), unmarked) << "unmarked after Tab";
   }
 }
 

@@ -31,7 +31,8 @@ QWidget* homeIn(QWidget* window) {
 // fills the control's edge (a tile's picture) hides a border the control draws itself.
 class FocusRingCover : public QWidget {
  public:
-  FocusRingCover(QWidget* control, qreal radius) : QWidget(control), control_(control), radius_(radius) {
+  FocusRingCover(QWidget* control, qreal radius, bool afterClicks, bool byClick = false)
+      : QWidget(control), control_(control), radius_(radius), afterClicks_(afterClicks), byClick_(byClick) {
     setObjectName(QStringLiteral("FocusRingCover"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -45,6 +46,8 @@ class FocusRingCover : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != control_) return false;
+    if (event->type() == QEvent::FocusIn)
+      byClick_ = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
     switch (event->type()) {
       case QEvent::FocusIn:
       case QEvent::FocusOut:
@@ -67,12 +70,14 @@ class FocusRingCover : public QWidget {
  private:
   void follow() {
     setGeometry(control_->rect());
-    setVisible(control_->hasFocus());
+    setVisible(control_->hasFocus() && (afterClicks_ || !byClick_));
     raise();
     update();
   }
   QWidget* control_;
   qreal radius_;
+  bool afterClicks_;
+  bool byClick_;  // how the keyboard last came
 };
 
 // The control the keyboard may not land on by itself.
@@ -98,10 +103,10 @@ void markFocusHome(QWidget* home) {
   home->setProperty(kFocusHome, true);
 }
 
-void showFocusRingOnTop(QWidget* control, qreal radius) {
+void showFocusRingOnTop(QWidget* control, qreal radius, bool afterClicks) {
   // By name: the cover has no meta object of its own to be found by its class.
   if (control && !control->findChild<QWidget*>(QStringLiteral("FocusRingCover"), Qt::FindDirectChildrenOnly))
-    new FocusRingCover(control, radius);
+    new FocusRingCover(control, radius, afterClicks);
 }
 
 void scrollIntoView(QWidget* w) {
@@ -136,9 +141,12 @@ bool FocusRules::eventFilter(QObject* watched, QEvent* event) {
   const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
   reason_ = reason;
   // A plain scroll area is a Tab stop of its own (its keys scroll it) that Qt draws no
-  // mark for: it gets the ring over its edge, from the first time it takes the keyboard.
-  if (watched->metaObject() == &QScrollArea::staticMetaObject)
-    showFocusRingOnTop(static_cast<QWidget*>(watched), 8);
+  // mark for: it gets the ring over its edge, from the first time it takes the keyboard,
+  // unless a click gave it (a click on a page's blank space is no step of the keyboard).
+  if (auto* area = static_cast<QWidget*>(watched); area->metaObject() == &QScrollArea::staticMetaObject &&
+                                                    !area->findChild<QWidget*>(QStringLiteral("FocusRingCover"),
+                                                                               Qt::FindDirectChildrenOnly))
+    new FocusRingCover(area, 8, false, reason == Qt::MouseFocusReason);  // made after this focus came
   // Scrolled once the window has laid out what just appeared (a dialog opening on a field).
   if (reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
     QPointer<QWidget> focused = static_cast<QWidget*>(watched);
