@@ -243,6 +243,12 @@ class Audit {
       if (auto* bar = qobject_cast<AppShellPageBar*>(w)) readPageBar(bar);
       if (auto* bar = qobject_cast<QScrollBar*>(w)) readScrollBar(bar);
       if (auto* text = qobject_cast<QPlainTextEdit*>(w)) readTextBox(text);
+      // A line between rows in the theme's divider colour: Qt's own line is black in both
+      // themes (a store's locations were ruled in black).
+      if (auto* line = qobject_cast<QFrame*>(w); line && (line->frameShape() == QFrame::HLine ||
+                                                          line->frameShape() == QFrame::VLine) &&
+                                                 !line->property("divider").toBool() && line->styleSheet().isEmpty())
+        fault(line, QStringLiteral("a line in the platform's colour, not the theme's divider"));
       if (auto* card = qobject_cast<ModuleCard*>(w); card && !card->showsWholeText())
         fault(card, QStringLiteral("the card's text is cut short (\"%1\")").arg(card->subtitle()));
       overlaps(w);
@@ -402,6 +408,10 @@ class Audit {
                                               "Desactivar", "Anular", "Descartar"};
     if (showsCloseIcon(button) && deletes(button))
       fault(button, QStringLiteral("deletes behind the close (×) icon: a shop owner reads it as close"));
+    // A button that deletes what is stored says so in words beside its icon: a trash icon
+    // alone, where a dialog's close stands, is pressed to leave.
+    if (isDestructiveButton(button) && deletes(button) && button->text().trimmed().isEmpty())
+      fault(button, QStringLiteral("deletes without its name: an icon alone"));
     if (isDestructiveButton(button)) return;
     for (const QString& words : {button->text(), button->toolTip(), button->accessibleName()})
       for (const char* word : kDestroying)

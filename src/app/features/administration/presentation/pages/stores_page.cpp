@@ -1,4 +1,5 @@
 #include "features/administration/presentation/pages/stores_page.h"
+#include "core/widgets/icon_button.h"
 #include "core/providers/on_ui.h"
 #include "core/utils/number_text.h"
 
@@ -271,15 +272,11 @@ StoreFormPage::StoreFormPage(Scope& scope, std::shared_ptr<StoreWrites> writes, 
   title->setProperty("role", "pageTitle");
   titleRow->addWidget(title, 1);
   if (store_) {
-    delete_ = new QPushButton(this);
+    // Named beside its trash icon: an icon alone at the dialog's corner reads as leaving.
+    delete_ = makeDeleteButton(QStringLiteral("Eliminar"), this);
     delete_->setObjectName(QStringLiteral("DeleteStore"));
-    delete_->setProperty("variant", QStringLiteral("text"));
-    delete_->setIcon(QIcon(lineIconPixmap(
-        QStringLiteral(R"(<path d="M4 7h16M9 7V4h6v3M6 7l1 13h10l1-13M10 11v6M14 11v6"/>)"), theme.colors.error, 20,
-        devicePixelRatioF())));
     delete_->setToolTip(QStringLiteral("Eliminar sucursal"));
     delete_->setAccessibleName(QStringLiteral("Eliminar sucursal"));
-    markDestructive(delete_);
     connect(delete_, &QPushButton::clicked, this, &StoreFormPage::askDelete);
     titleRow->addWidget(delete_);
   }

@@ -1,5 +1,6 @@
 #include "features/purchases/presentation/pages/supplier_form_page.h"
 
+#include "core/widgets/icon_button.h"
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/rut.h"
@@ -31,10 +32,9 @@ SupplierFormPage::SupplierFormPage(std::shared_ptr<SupplierFormNotifier> notifie
   outer->setSpacing(0);
   QList<QWidget*> actions;
   if (supplier_) {
-    delete_ = purchaseBarButton(
-        PurchaseIcon::trash, [](const AppTheme& t) { return t.colors.error; }, QStringLiteral("Eliminar"), this);
-    markDestructive(delete_);
-    connect(delete_, &QToolButton::clicked, this, &SupplierFormPage::confirmDelete);
+    // Named beside its trash icon: an icon alone in the bar reads as leaving.
+    delete_ = makeDeleteButton(QStringLiteral("Eliminar"), this);
+    connect(delete_, &QPushButton::clicked, this, &SupplierFormPage::confirmDelete);
     actions << delete_;
   }
   const DialogTitleBar bar =

@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPushButton;
 class QToolButton;
 
 namespace morvia {
@@ -36,7 +37,7 @@ class SupplierFormPage : public QWidget {
   FormTextField* addressField() const { return address_; }
   QCheckBox* activeSwitch() const { return active_; }
   BusyButton* submitButton() const { return submit_; }
-  QToolButton* deleteButton() const { return delete_; }
+  QPushButton* deleteButton() const { return delete_; }
 
   void submit();
   void confirmDelete();
@@ -51,7 +52,7 @@ class SupplierFormPage : public QWidget {
   std::shared_ptr<SupplierFormNotifier> notifier_;
   std::optional<SupplierEntity> supplier_;
   QLabel* title_ = nullptr;
-  QToolButton* delete_ = nullptr;
+  QPushButton* delete_ = nullptr;
   FormTextField* name_ = nullptr;
   FormTextField* taxId_ = nullptr;
   FormTextField* contact_ = nullptr;

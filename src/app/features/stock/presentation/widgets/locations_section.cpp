@@ -82,6 +82,7 @@ class TappableRow : public QFrame {
 
 QFrame* divider(QWidget* parent) {
   auto* line = new QFrame(parent);
+  line->setProperty("divider", true);  // the theme's divider colour, not Qt's black line
   line->setFrameShape(QFrame::HLine);
   line->setObjectName(QStringLiteral("LocationDivider"));
   return line;
