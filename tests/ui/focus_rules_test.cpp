@@ -175,6 +175,35 @@ TEST_F(FocusRulesTest, WhatTheUserChoseStays) {
   EXPECT_EQ(QApplication::focusWidget(), shop.trash);
 }
 
+// A value the program puts in a field, or one the user left, shows from its start (a long
+// address read as its tail); the field being typed in keeps its cursor where it is.
+TEST_F(FocusRulesTest, AFieldNotBeingTypedInShowsItsTextFromTheStart) {
+  FocusRules::install();
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* address = new QLineEdit(&window);
+  auto* other = new QLineEdit(&window);
+  column->addWidget(address);
+  column->addWidget(other);
+  window.resize(200, 120);
+  window.show();
+  window.activateWindow();
+  other->setFocus(Qt::TabFocusReason);
+  address->setText(QStringLiteral("Avenida Libertador Bernardo O'Higgins 1449, local 12, segundo piso"));
+  test::flushEvents();
+  window.repaint();
+  EXPECT_EQ(address->cursorPosition(), 0) << "shows its tail";
+  address->setFocus(Qt::TabFocusReason);
+  address->end(false);
+  test::flushEvents();
+  window.repaint();
+  EXPECT_EQ(address->cursorPosition(), address->text().size()) << "the cursor moved while typing";
+  other->setFocus(Qt::TabFocusReason);
+  test::flushEvents();
+  window.repaint();
+  EXPECT_EQ(address->cursorPosition(), 0) << "left showing its tail";
+}
+
 TEST_F(FocusRulesTest, AButtonAtWorkLendsTheKeyboardToThePageAndTakesItBack) {
   for (const bool refused : {false, true}) {
     SCOPED_TRACE(refused ? "the save is refused on the field" : "the save goes through");

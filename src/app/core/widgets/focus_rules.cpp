@@ -137,6 +137,20 @@ bool FocusRules::eventFilter(QObject* watched, QEvent* event) {
       button->setFocus(Qt::TabFocusReason);
     return false;
   }
+  if (event->type() == QEvent::Paint) {
+    // A field the user is not typing in shows its text from the start: a value put in by
+    // the program leaves Qt's cursor at its end, and a long address read as its tail
+    // ("…lor Bernardo O'Higgins 1449").
+    // Its window's keyboard is asked, not the application's: a field typed in keeps its
+    // cursor while a popup or another program is in front, and a spin box's or a combo's
+    // own field while the box holds the keyboard.
+    if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && edit->cursorPosition() != 0 && !edit->hasSelectedText()) {
+      QWidget* typing = edit->window()->focusWidget();
+      if (!typing || (typing != edit && typing != edit->parentWidget() && typing->focusProxy() != edit))
+        edit->setCursorPosition(0);
+    }
+    return false;
+  }
   if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
   const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
   reason_ = reason;
