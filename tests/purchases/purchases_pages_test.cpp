@@ -486,8 +486,12 @@ TEST_F(PurchasesPagesTest, PartialReceptionWithAnInvoiceConfirmsAndSendsOneUpdat
   ASSERT_EQ(page->quantityEdits().size(), 2);
   EXPECT_EQ(page->quantityEdits()[0]->text(), "10") << "a first reception starts at the ordered quantity";
   EXPECT_EQ(page->costEdits()[0]->text(), "850");
-  QTest::mouseClick(page->confirmButton(), Qt::LeftButton);
-  EXPECT_EQ(snack(page), "Selecciona la ubicación de destino.");
+  // Refused, the first time and every time, with the keyboard in what mends it.
+  for (int time = 1; time <= 2; ++time) {
+    QTest::mouseClick(page->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(snack(page), "Selecciona la ubicación de destino.");
+    EXPECT_EQ(QApplication::focusWidget(), page->locationBox()) << time;
+  }
 
   page->setLocation("loc-1");
   page->quantityEdits()[0]->setText("6");

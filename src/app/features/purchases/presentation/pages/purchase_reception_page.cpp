@@ -8,6 +8,7 @@
 #include "core/utils/money.h"
 #include "core/utils/number_text.h"
 #include "core/utils/peso_input.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/form_scroll_area.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/clp_price_field.h"
@@ -727,10 +728,35 @@ std::optional<QString> PurchaseReceptionPage::locationName() const {
   return std::nullopt;
 }
 
+void PurchaseReceptionPage::giveKeyboard(QWidget* field) {
+  field->setFocus(Qt::OtherFocusReason);
+  scrollIntoView(field);
+}
+
+void PurchaseReceptionPage::focusWhereItMends() {
+  // What a refusal names is mended where the keyboard goes, every time: the location (or
+  // the button that creates one), else the first line's amount that does not read, else
+  // (nothing arrives) the first quantity.
+  if (!locationId_ || locationId_->isEmpty()) {
+    QWidget* mend = locationBox_ ? static_cast<QWidget*>(locationBox_)
+                                 : findChild<QWidget*>(QStringLiteral("CreateDefaultLocation"));
+    if (mend) giveKeyboard(mend);
+    return;
+  }
+  for (int i = 0; i < entries_.size() && i < costEdits_.size() && i < priceEdits_.size(); ++i) {
+    if (!entries_[i].amountProblem()) continue;
+    giveKeyboard(readPesos(entries_[i].costText).problem.isEmpty() ? priceEdits_[i] : costEdits_[i]);
+    return;
+  }
+  // Nothing arrives yet: what arrives is typed in the first line's quantity.
+  if (!qtyEdits_.isEmpty()) giveKeyboard(qtyEdits_.first());
+}
+
 void PurchaseReceptionPage::submit() {
   if (view_ != View::loaded || notifier_->state().isLoading()) return;
   if (const auto blocker = receptionBlocker(locationId_, entries_)) {
     SnackBar::show(this, *blocker);
+    focusWhereItMends();
     return;
   }
   // An empty field declares no amount; a text that is not an amount stops here, its
@@ -739,6 +765,7 @@ void PurchaseReceptionPage::submit() {
   if (!invoiceCents && amountText_.trimmed().isEmpty()) invoiceCents = 0;
   if (!invoiceCents) {
     SnackBar::show(this, QStringLiteral("Monto factura: ") + readPesos(amountText_).problem, SnackBarKind::error);
+    if (amount_) giveKeyboard(amount_);
     return;
   }
   const qint64 amountCents = *invoiceCents;

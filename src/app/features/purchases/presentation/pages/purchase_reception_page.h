@@ -52,6 +52,9 @@ class PurchaseReceptionPage : public QWidget {
   void load();
   void setLocation(const QString& locationId);
   void setDueDate(const std::optional<QDate>& date);
+  // After a refusal: the keyboard in what mends it, scrolled into view.
+  void focusWhereItMends();
+  void giveKeyboard(QWidget* field);
   void submit();
   qint64 suggestedInvoiceCents() const { return morvia::suggestedInvoiceCents(entries_); }
   // The whole pesos the suggestion button shows and writes.
