@@ -13,6 +13,7 @@
 #include "grpc/grpc_test_server.h"
 #include "proto/category.pb.h"
 #include "proto/commitment.pb.h"
+#include "proto/pricelist.pb.h"
 #include "proto/promotion.pb.h"
 #include "proto/servicecatalog.pb.h"
 #include "proto/sii.pb.h"
@@ -463,6 +464,40 @@ std::string auditPromotions() {
   return r.SerializeAsString();
 }
 
+// A price list of the sample store with its own prices for the cheese and the ham (one
+// of them below the general price), as its list and as the editor opens it.
+pricelist::PriceListItem auditPriceList() {
+  pricelist::PriceListItem l;
+  l.set_id("audit-1");
+  l.set_org_id("org-1");
+  l.set_name("Mayorista de la sucursal Centro Histórico de Valparaíso");
+  l.set_active(true);
+  l.add_store_ids("audit-1");
+  l.set_entry_count(2);
+  l.set_updated_at("2026-02-01T08:00:00Z");
+  for (const auto& [id, gross, net] : {std::tuple{"audit-1", 1190000, 1000000}, std::tuple{"p-weighed", 1590000, 1336134}}) {
+    auto* e = l.add_entries();
+    e->set_product_id(id);
+    e->set_unit_price_cents(gross);
+    e->set_net_price_cents(net);
+    e->set_active(true);
+  }
+  return l;
+}
+
+std::string auditPriceLists() {
+  pricelist::ListPriceListsResponse r;
+  *r.add_price_lists() = auditPriceList();
+  r.mutable_price_lists(0)->clear_entries();
+  return r.SerializeAsString();
+}
+
+std::string auditPriceListDetail() {
+  pricelist::PriceListResponse r;
+  *r.mutable_price_list() = auditPriceList();
+  return r.SerializeAsString();
+}
+
 const std::map<std::string, std::string>& auditReplies() {
   static const std::map<std::string, std::string> replies{
       {"/store.StoreService/GetStoresByOrg", auditStores()},
@@ -484,6 +519,8 @@ const std::map<std::string, std::string>& auditReplies() {
       {"/commitment.CommitmentService/ListCalendarEntries", auditCalendar()},
       {"/servicecatalog.ServiceCatalogService/ListServices", auditServices()},
       {"/servicecatalog.ServiceCatalogService/GetServicesSync", auditServices()},
+      {"/pricelist.PriceListService/ListPriceLists", auditPriceLists()},
+      {"/pricelist.PriceListService/GetPriceList", auditPriceListDetail()},
       {"/promotion.PromotionService/ListPromotions", auditPromotions()},
       {"/promotion.PromotionService/GetPromotionsSync", auditPromotions()},
   };

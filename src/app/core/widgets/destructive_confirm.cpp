@@ -1,5 +1,6 @@
 #include "core/widgets/destructive_confirm.h"
 
+#include "core/widgets/server_text.h"
 #include "core/widgets/initial_focus.h"
 
 #include "core/theme/app_theme.h"
@@ -19,9 +20,12 @@ Future<bool> confirmDestructive(QWidget* context, const DestructiveConfirm& ask)
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, 24, 24, 16);
   column->setSpacing(12);
-  auto* heading = new QLabel(ask.title, content);
+  // The title may carry a name from the server ("Eliminar "…""): it wraps, two lines at
+  // most, whole in its tool tip.
+  auto* heading = new QLabel(content);
   heading->setObjectName(QStringLiteral("DialogTitle"));
-  heading->setTextFormat(Qt::PlainText);
+  heading->setWordWrap(true);
+  setServerText(heading, ask.title);
   applyTextStyle(heading, AppTextStyles::headerTitle());
   column->addWidget(heading);
   auto* text = new QLabel(ask.text, content);

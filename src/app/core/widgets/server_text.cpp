@@ -4,6 +4,7 @@
 #include "core/widgets/plain_text.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QMetaObject>
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QLabel>
 
@@ -39,6 +40,10 @@ class ServerTextFit final : public QObject {
     maxLines_ = maxLines;
     fittedWidth_ = -1;
     fit();
+    // A new text is first shown whole for the layout to see; a label the layout leaves
+    // at the width it had (a row drawn again with its name) hears of no resize, and its
+    // text ran whole under what stands beside it. It is fitted once the layout has run.
+    QMetaObject::invokeMethod(this, [this] { fit(true); }, Qt::QueuedConnection);
   }
 
  protected:

@@ -1,5 +1,6 @@
 #include "features/price_lists/presentation/widgets/price_list_row.h"
 
+#include "core/widgets/server_text.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/clp_price_field.h"
 #include "features/price_lists/domain/price_arithmetic.h"
@@ -53,9 +54,10 @@ void PriceListRow::build() {
     if (on != data_.selected) Q_EMIT selectionToggled(on);
   });
   name_ = priceLabel(data_.item.name, AppTextStyles::productName(), body_);
-  name_->setMinimumWidth(40);
   subtitle_ = priceLabel(QString(), AppTextStyles::productSub(), body_);
   subtitle_->setMinimumWidth(40);
+  // A long category path wraps under the name rather than running under the price.
+  subtitle_->setWordWrap(true);
   ClpPriceField::Options options;
   options.label = fieldLabel(data_);
   options.dense = true;
@@ -131,9 +133,10 @@ void PriceListRow::setData(const PriceListRowData& data) {
 
 void PriceListRow::render() {
   const auto& d = data_;
-  name_->setText(d.item.name);
+  // One line, cut with an ellipsis where the row is narrow, whole in its tool tip.
+  setServerText(name_, d.item.name);
   setPriceTone(name_, PriceTone::normal);
-  QString sub = d.item.subtitle;
+  QString sub = serverText(d.item.subtitle);
   if (!d.wide) sub += QStringLiteral(" · General ") + generalPriceText(d.item);
   subtitle_->setText(sub);
   setPriceTone(subtitle_, PriceTone::muted);
