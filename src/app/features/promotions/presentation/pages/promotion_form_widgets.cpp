@@ -13,7 +13,10 @@ namespace morvia::promotion_ui {
 QLabel* sectionTitle(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   applyTextStyle(label, AppTextStyles::headerTitle().withWeight(700));
-  label->setContentsMargins(4, 12, 0, 0);
+  // Its room above and to the left as the style sheet's padding: contents margins given
+  // before the style sheet polished the label were taken back by it ("Estado", made in
+  // its own section, stood 4 px left of the other titles with no room above).
+  label->setStyleSheet(QStringLiteral("QLabel { padding: 12px 0px 0px 4px; }"));
   return label;
 }
 
