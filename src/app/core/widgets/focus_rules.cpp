@@ -31,6 +31,8 @@ QWidget* homeIn(QWidget* window) {
 // fills the control's edge (a tile's picture) hides a border the control draws itself.
 class FocusRingCover : public QWidget {
  public:
+  // `afterClicks` false: the ring shows only when the keyboard came by a key or from the
+  // program (`byClick`: how it came before the cover was made).
   FocusRingCover(QWidget* control, qreal radius, bool afterClicks, bool byClick = false)
       : QWidget(control), control_(control), radius_(radius), afterClicks_(afterClicks), byClick_(byClick) {
     setObjectName(QStringLiteral("FocusRingCover"));
@@ -103,10 +105,10 @@ void markFocusHome(QWidget* home) {
   home->setProperty(kFocusHome, true);
 }
 
-void showFocusRingOnTop(QWidget* control, qreal radius, bool afterClicks) {
+void showFocusRingOnTop(QWidget* control, qreal radius) {
   // By name: the cover has no meta object of its own to be found by its class.
   if (control && !control->findChild<QWidget*>(QStringLiteral("FocusRingCover"), Qt::FindDirectChildrenOnly))
-    new FocusRingCover(control, radius, afterClicks);
+    new FocusRingCover(control, radius, true);
 }
 
 void scrollIntoView(QWidget* w) {
@@ -140,10 +142,9 @@ bool FocusRules::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Paint) {
     // A field the user is not typing in shows its text from the start: a value put in by
     // the program leaves Qt's cursor at its end, and a long address read as its tail
-    // ("…lor Bernardo O'Higgins 1449").
-    // Its window's keyboard is asked, not the application's: a field typed in keeps its
-    // cursor while a popup or another program is in front, and a spin box's or a combo's
-    // own field while the box holds the keyboard.
+    // ("…lor Bernardo O'Higgins 1449"). Its window's keyboard is asked, not the
+    // application's: a field typed in keeps its cursor while a popup or another program
+    // is in front, and a spin box's or a combo's own field while the box holds it.
     if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && edit->cursorPosition() != 0 && !edit->hasSelectedText()) {
       QWidget* typing = edit->window()->focusWidget();
       if (!typing || (typing != edit && typing != edit->parentWidget() && typing->focusProxy() != edit))

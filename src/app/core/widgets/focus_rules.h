@@ -55,11 +55,8 @@ void sendKeyboardHome(QWidget* window);
 // Every control that takes the keyboard shows it holds it (a ring, an outline, a caret):
 // Return or Space acts on what the user sees marked. A control whose children cover
 // its own edge (a tile filled by its picture) draws its ring over them with this, in the
-// theme's focus ring colour, rounded by `radius`, while it holds the keyboard. With
-// `afterClicks` false the ring shows only when the keyboard came by a key or from the
-// program, not by a click (a whole page's scroll area ringed after a click on its blank
-// space read as a fault of the window).
-void showFocusRingOnTop(QWidget* control, qreal radius, bool afterClicks = true);
+// theme's focus ring colour, rounded by `radius`, while it holds the keyboard.
+void showFocusRingOnTop(QWidget* control, qreal radius);
 
 // Scrolls every scroll area around `w` so that `w` shows.
 void scrollIntoView(QWidget* w);

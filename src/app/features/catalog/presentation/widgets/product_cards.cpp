@@ -90,7 +90,7 @@ TappableCard::TappableCard(std::function<void()> onTap, QWidget* parent) : QFram
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   // The picture fills the card's edge, where the card's own focus border would be.
-  showFocusRingOnTop(this, int(kCardRadius));
+  showFocusRingOnTop(this, kCardRadius);
 }
 
 void TappableCard::mousePressEvent(QMouseEvent* event) {
