@@ -126,6 +126,7 @@ void expectInvariants(const QList<PromoLine>& lines, const PromotionOutcome& out
     int64_t total = 0;
     for (const auto& [index, d] : a.lines) {
       EXPECT_GE(d.discountCents, 1);
+      EXPECT_EQ(d.discountCents % 100, 0) << "a grant is whole pesos, as the document states the line's discount";
       sums[index] += d.discountCents;
       total += d.discountCents;
     }
@@ -171,10 +172,30 @@ TEST(PromotionEngine, AppliesEachRewardAsTheTableSays) {
        {unitLine(0, 100000), unitLine(1, 100000), unitLine(2, 100000)},
        {promo("a", fixed(200000, S::sale))},
        {{"a", {{0, 66600, 0}, {1, 66700, 0}, {2, 66700, 0}}}}},
-      {"fixed per sale: remainder to the heaviest line",
+      {"fixed per sale: remainder to the heaviest line, cut to whole pesos",
        {unitLine(0, 1000), unitLine(1, 3000)},
        {promo("a", fixed(1050, S::sale))},
-       {{"a", {{0, 300, 0}, {1, 750, 0}}}}},
+       {{"a", {{0, 300, 0}, {1, 700, 0}}}}},
+      {"fixed per sale of $999,50 grants its whole $999",
+       {unitLine(0, 99000), unitLine(1, 75000)},
+       {promo("a", fixed(99950, S::sale))},
+       {{"a", {{0, 56800, 0}, {1, 43100, 0}}}}},
+      {"fixed per line and per unit with cents grant whole pesos",
+       {unitLine(0, 10000, 3), unitLine(1, 20000)},
+       {promo("a", fixed(5050, S::line)), promo("b", fixed(1050, S::unit))},
+       {{"a", {{0, 5000, 0}, {1, 5000, 0}}}, {"b", {{0, 3100, 0}, {1, 1000, 0}}}}},
+      {"percentage cap with cents spreads whole pesos",
+       {unitLine(0, 300000), unitLine(1, 100000)},
+       {promo("a", pct(10, 20050))},
+       {{"a", {{0, 15000, 0}, {1, 5000, 0}}}}},
+      {"a free unit of a price with cents is the whole pesos its line charges",
+       {unitLine(0, 89050, 2)},
+       {promo("a", freeItems(2, 1))},
+       {{"a", {{0, 89000, 1}}}}},
+      {"a bundle price with cents grants the whole pesos of its discount",
+       {unitLine(0, 1000), unitLine(1, 3000)},
+       {promo("a", bundle(2950), {products({"p0"}, 1), products({"p1"}, 2)})},
+       {{"a", {{0, 300, 0}, {1, 700, 0}}}}},
       {"fixed per line is cut to the line's room",
        {unitLine(0, 5000), unitLine(1, 20000)},
        {promo("a", fixed(8000, S::line))},

@@ -246,6 +246,42 @@ TEST_F(SaleUploadTest, TheRequestCarriesTheStoredSaleLinesPaymentsAndPromotions)
   EXPECT_DOUBLE_EQ(sent.promotions(0).items(0).free_qty(), 1.0);
 }
 
+// A sale written before the counter stated discounts in whole pesos: $999,50 off a $990
+// and a $750 line, stored as 56850 and 43100 while the ticket said -$999 and the total is
+// $741. The upload states the discounts the customer got, so the lines add up.
+TEST_F(SaleUploadTest, DiscountsStoredWithCentsAreSentInTheWholePesosThatAddUpToTheTotal) {
+  exec(QStringLiteral("INSERT INTO local_sales (id, store_id, device_id, status, total_cents, total_net_cents, "
+                      "tax_cents, discount_cents, created_at, updated_at) VALUES "
+                      "('s1', 'store-1', 'dev-9', 'completed', 74100, 62300, 11800, 99950, %1, %1)")
+           .arg(at(10, 5)));
+  exec(QStringLiteral("INSERT INTO local_sale_items (id, sale_id, product_id, product_name, product_sku, "
+                      "unit_price_cents, quantity, promo_discount_cents, line_total_cents, created_at) VALUES "
+                      "('i1', 's1', 'p-1', 'Café', 'C1', 99000, 1, 56850, 42200, %1), "
+                      "('i2', 's1', 'p-2', 'Té', 'T2', 75000, 1, 43100, 31900, %2)")
+           .arg(at(10, 1))
+           .arg(at(10, 2)));
+  exec(QStringLiteral("INSERT INTO local_sale_promotions (id, sale_id, promotion_id, name, reward_type, "
+                      "discount_cents, applied_at) VALUES ('sp1', 's1', 'fix', 'Descuento', 'fixed_amount', 99950, %1)")
+           .arg(at(10, 4)));
+  exec("INSERT INTO local_sale_promotion_items (id, sale_promotion_id, sale_item_id, discount_cents, free_qty) "
+       "VALUES ('spi1', 'sp1', 'i1', 56850, 0), ('spi2', 'sp1', 'i2', 43100, 0)");
+
+  ASSERT_TRUE(await(scope.read(saleSyncServiceProvider)->syncPending()));
+  const sale::CreateSaleRequest sent = sales.stored("s1");
+  ASSERT_EQ(sent.items_size(), 2);
+  EXPECT_EQ(sent.items(0).promo_discount_cents(), 56800);
+  EXPECT_EQ(sent.items(1).promo_discount_cents(), 43100);
+  EXPECT_EQ(sent.discount_cents(), 99900);
+  EXPECT_EQ(sent.items(0).unit_price_cents() + sent.items(1).unit_price_cents() - sent.discount_cents(),
+            sent.total_cents())
+      << "the lines add up to the total";
+  ASSERT_EQ(sent.promotions_size(), 1);
+  EXPECT_EQ(sent.promotions(0).discount_cents(), 99900);
+  ASSERT_EQ(sent.promotions(0).items_size(), 2);
+  EXPECT_EQ(sent.promotions(0).items(0).discount_cents(), 56800);
+  EXPECT_EQ(sent.promotions(0).items(1).discount_cents(), 43100);
+}
+
 TEST_F(SaleUploadTest, ThePendingCountFollowsTheSalesTable) {
   auto count = scope.read(pendingSyncCountProvider);
   ASSERT_TRUE(waitUntil([&] { return count->count().has_value(); }));

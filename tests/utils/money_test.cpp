@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace morvia {
 namespace {
@@ -159,6 +160,45 @@ TEST(CheckedMoney, NeverWraps) {
   EXPECT_EQ(pesosToCents(kMaxPesos + 1), std::nullopt);
   EXPECT_EQ(pesosToCents(-1), std::nullopt);
   EXPECT_EQ(pesosToCents(max), std::nullopt);
+}
+
+// The figures a document states in whole pesos, made in cents: every result is a whole
+// number of pesos, cut or rounded as each helper says.
+TEST(CentsFromPesos, GiveWholePesosCutOrRoundedAsTheDocumentStatesThem) {
+  constexpr int64_t max = std::numeric_limits<int64_t>::max();
+  constexpr int64_t min = std::numeric_limits<int64_t>::min();
+  EXPECT_EQ(pesosInCents(890), 89000);
+  EXPECT_EQ(pesosInCents(-15), -1500);
+  EXPECT_EQ(pesosInCents(max / 10), max) << "held at the limit, never wrapped";
+  EXPECT_EQ(pesosInCents(min / 10), min);
+
+  const std::pair<int64_t, int64_t> cut[] = {
+      {89050, 89000}, {56850, 56800}, {99, 0}, {-150, -100}, {0, 0}, {max, max / 100 * 100}};
+  for (const auto& [cents, whole] : cut) EXPECT_EQ(wholePesosCents(cents), whole) << cents;
+
+  const std::pair<double, int64_t> rounded[] = {
+      {56849.6, 56800}, {56850, 56900}, {-150, -200}, {49.9, 0}, {50, 100}, {-49.9, 0},
+      {std::numeric_limits<double>::quiet_NaN(), 0}};
+  for (const auto& [cents, whole] : rounded) EXPECT_EQ(roundedPesosCents(cents), whole) << cents;
+  EXPECT_GT(roundedPesosCents(1e30), 0) << "beyond 64 bits: held, not undefined";
+  EXPECT_EQ(roundedPesosCents(1e30) % 100, 0);
+  EXPECT_LT(roundedPesosCents(-std::numeric_limits<double>::infinity()), 0);
+
+  struct Line {
+    int64_t unitPriceCents;
+    double quantity;
+    double cents;
+  };
+  const Line lines[] = {
+      {129999, 0.755, 98000},  // 1 299 x 0.755 = 980.745 -> 980 pesos
+      {250000, 0.333, 83200},
+      {89050, 1, 89000},  // the price's cents are not charged
+      {99, 5, 0},
+      {-89050, 1, -89000},
+      {100, std::numeric_limits<double>::quiet_NaN(), 0},
+      {100, std::numeric_limits<double>::infinity(), 0},
+  };
+  for (const auto& l : lines) EXPECT_EQ(quantityCents(l.unitPriceCents, l.quantity), l.cents) << l.unitPriceCents;
 }
 }  // namespace
 }  // namespace morvia

@@ -1,6 +1,7 @@
 #include "core/utils/checked_money.h"
 #include "core/utils/money.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -59,6 +60,23 @@ QString formatCLPFromPesos(int64_t pesos) { return QLatin1Char('$') + formatThou
 int64_t centsToPesos(int64_t cents) { return cents / 100; }
 
 QString formatCLP(int64_t cents) { return formatCLPFromPesos(centsToPesos(cents)); }
+
+int64_t pesosInCents(int64_t pesos) { return saturatingMultiply(pesos, 100); }
+
+int64_t wholePesosCents(int64_t cents) { return centsToPesos(cents) * 100; }
+
+int64_t roundedPesosCents(double cents) {
+  if (std::isnan(cents)) return 0;
+  // Pesos beyond what 64-bit cents hold are held at the limit (llround of them is undefined).
+  constexpr double kLargestPesos = 9.2e16;
+  const double pesos = std::clamp(cents / 100.0, -kLargestPesos, kLargestPesos);
+  return pesosInCents(std::llround(pesos));
+}
+
+double quantityCents(int64_t unitPriceCents, double quantity) {
+  if (!std::isfinite(quantity)) return 0;
+  return std::trunc(static_cast<double>(centsToPesos(unitPriceCents)) * quantity) * 100;
+}
 
 DocumentTaxSplit documentTaxSplit(int64_t taxableCents, int64_t exemptCents, double ratePct) {
   // Rates are whole percents in this country; a rate is read to the nearest one.

@@ -23,6 +23,32 @@ QString formatCLP(int64_t cents);
 // totals never carry cents to cut.
 int64_t centsToPesos(int64_t cents);
 
+// ---- Cents from pesos and quantities ---------------------------------------------
+// Cents are made here and nowhere else (scripts/check-cents-division names any other
+// `* 100`): a figure a document states in whole pesos is one of these, so the lines, the
+// discounts and the totals stored and uploaded add up as the document does. A figure a
+// person typed is made cents by `pesosToCents` (core/utils/checked_money.h), which refuses
+// what passes kMaxPesos.
+
+// Whole pesos the program computed, in cents: 890 -> 89000; held at the 64-bit limits.
+int64_t pesosInCents(int64_t pesos);
+
+// An amount in cents cut toward zero to whole pesos, still in cents, as a document
+// states it: 89050 -> 89000, 56850 -> 56800, -150 -> -100.
+int64_t wholePesosCents(int64_t cents);
+
+// An amount in cents reached by a rate or a share, rounded to the nearest whole peso
+// (halves away from zero), in cents: 56849.6 -> 56800, 56850 -> 56900, -150 -> -200.
+// Held at the 64-bit limits; a value that is not a number gives 0.
+int64_t roundedPesosCents(double cents);
+
+// What a quantity of a unit price comes to, as a document states the line: the unit
+// price cut to whole pesos, times the quantity, cut toward zero to whole pesos, in
+// cents: 129 999 cents/kg x 0.755 -> 98 000. A double, since a typed quantity may take
+// it past any line's limit: callers bound it before they hold it as an integer. A
+// quantity that is not finite gives 0.
+double quantityCents(int64_t unitPriceCents, double quantity);
+
 // "$" and the grouped whole pesos: 1500 -> "$1.500", -1500 -> "$-1.500".
 QString formatCLPFromPesos(int64_t pesos);
 

@@ -1,5 +1,6 @@
 #include "features/pos/data/active_sale_local_datasource.h"
 
+#include "core/utils/money.h"
 #include "database/app_database.h"
 #include "database/daos/local_sales_dao.h"
 #include "database/daos/products_dao.h"
@@ -24,8 +25,9 @@ const db::TableSet kClosing{QStringLiteral("local_sales"),           QStringLite
                             QStringLiteral("local_sale_promotion_items"), QStringLiteral("sii_dte_local"),
                             QStringLiteral("manual_invoices_local")};
 
-db::LocalSaleItemsCompanion itemRow(const CartItemEntity& item, const QString& id, const QString& saleId,
+db::LocalSaleItemsCompanion itemRow(const CartItemEntity& line, const QString& id, const QString& saleId,
                                     const QDateTime& now) {
+  const CartItemEntity item = line.inWholePesos();
   db::LocalSaleItemsCompanion row;
   row.id = id;
   row.saleId = saleId;
@@ -154,8 +156,9 @@ Future<void> ActiveSaleLocalDatasource::deleteItem(const QString& itemId) {
 namespace {
 
 db::LocalSalesCompanion totalsOf(const QList<CartItemEntity>& items, double taxRatePct, const QDateTime& now) {
+  // The lines' discounts as they are stored: whole pesos, so the lines add up to the total.
   int64_t discount = 0;
-  for (const auto& item : items) discount += item.manualDiscountCents + item.promoDiscountCents;
+  for (const auto& item : items) discount += item.discountCents();
   const auto breakdown = SaleTaxBreakdown::of(
       items, [](const CartItemEntity& i) { return i.product && i.product->isTaxExempt; }, taxRatePct,
       [](const CartItemEntity& i) { return i.subtotalCents(); });
@@ -254,7 +257,8 @@ Future<void> ActiveSaleLocalDatasource::closeSale(const SaleClosing& closing) {
   // The rows are made on the worker: a long sale under many promotions makes thousands
   // of them, time the screen's thread would otherwise take from its frames.
   auto rows = [closing, now](db::SqliteConnection& c) {
-    // The applied promotions as rows: the promotion rows first, then their line rows.
+    // The applied promotions as rows: the promotion rows first, then their line rows;
+    // their discounts in whole pesos, as the lines' own.
     QList<db::LocalSalePromotionsCompanion> promotions;
     QList<db::LocalSalePromotionItemsCompanion> lines;
     for (const auto& applied : closing.promotions.applied) {
@@ -265,7 +269,7 @@ Future<void> ActiveSaleLocalDatasource::closeSale(const SaleClosing& closing) {
       row.promotionId = applied.promotionId;
       row.name = applied.name;
       row.rewardType = promotionRewardTypeCode(applied.rewardType);
-      row.discountCents = applied.discountCents;
+      row.discountCents = wholePesosCents(applied.discountCents);
       row.appliedAt = now;
       promotions.append(row);
       for (const auto& [index, discount] : applied.lines) {
@@ -274,7 +278,7 @@ Future<void> ActiveSaleLocalDatasource::closeSale(const SaleClosing& closing) {
         line.id = ActiveSaleLocalDatasource::newId();
         line.salePromotionId = promotionRowId;
         line.saleItemId = closing.itemDriftIds.at(index);
-        line.discountCents = discount.discountCents;
+        line.discountCents = wholePesosCents(discount.discountCents);
         line.freeQty = discount.freeQty;
         lines.append(line);
       }

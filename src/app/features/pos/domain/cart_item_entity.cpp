@@ -11,10 +11,10 @@ namespace morvia {
 
 int64_t weightedGrossCents(int64_t unitPriceCents, double quantity) {
   if (!std::isfinite(quantity) || !(quantity > 0)) return 0;
-  const auto pesos = static_cast<double>(centsToPesos(unitPriceCents));
   // Held within a line's limit: the conversion of a larger double would be undefined.
-  const double limit = static_cast<double>(centsToPesos(kMaxLineGrossCents));
-  return static_cast<int64_t>(std::clamp(std::trunc(pesos * quantity), -limit, limit)) * 100;
+  // Cut again after it, since beyond 2^53 a double's cents need not be whole pesos.
+  const auto limit = static_cast<double>(kMaxLineGrossCents);
+  return wholePesosCents(static_cast<int64_t>(std::clamp(quantityCents(unitPriceCents, quantity), -limit, limit)));
 }
 
 int64_t CartItemEntity::unitPriceCents() const {
@@ -32,7 +32,7 @@ bool CartItemEntity::isTaxExempt() const { return product && product->isTaxExemp
 int64_t CartItemEntity::grossCents() const {
   if (weightQty) return weightedGrossCents(unitPriceCents(), *weightQty);
   // The unit price in whole pesos, as the document states it, times the quantity.
-  const int64_t price = centsToPesos(unitPriceCents()) * 100;
+  const int64_t price = wholePesosCents(unitPriceCents());
   return std::clamp(saturatingMultiply(price, quantity), -kMaxLineGrossCents, kMaxLineGrossCents);
 }
 
@@ -40,10 +40,17 @@ int64_t CartItemEntity::discountCents() const {
   // Both discounts are bounded like the gross, so their sum cannot overflow.
   const int64_t discounts = std::clamp(manualDiscountCents, -kMaxLineGrossCents, kMaxLineGrossCents) +
                             std::clamp(promoDiscountCents, -kMaxLineGrossCents, kMaxLineGrossCents);
-  return centsToPesos(discounts) * 100;
+  return wholePesosCents(discounts);
 }
 
 int64_t CartItemEntity::subtotalCents() const { return std::max<int64_t>(0, grossCents() - discountCents()); }
+
+CartItemEntity CartItemEntity::inWholePesos() const {
+  CartItemEntity stated = *this;
+  stated.manualDiscountCents = wholePesosCents(std::clamp(manualDiscountCents, -kMaxLineGrossCents, kMaxLineGrossCents));
+  stated.promoDiscountCents = discountCents() - stated.manualDiscountCents;
+  return stated;
+}
 
 QString CartItemEntity::quantityLabel() const {
   if (!weightQty) return QStringLiteral("×%1").arg(quantity);

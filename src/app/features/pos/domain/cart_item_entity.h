@@ -52,6 +52,11 @@ struct CartItemEntity {
   int64_t discountCents() const;
   // The line's amount: gross less the discounts, never below 0; whole pesos, in cents.
   int64_t subtotalCents() const;
+  // The line with both discounts in whole pesos, as its document states them: they add
+  // up to `discountCents()`, the manual one cut to whole pesos and the promotions' taking
+  // the rest. What the sale stores and uploads, so a line written with cents in its
+  // discounts (by an earlier version) still adds up to the sale's total.
+  CartItemEntity inWholePesos() const;
   // "×3" for units; "500 g", "1.25 kg" or "1.5 hora" for weighed and hourly lines.
   QString quantityLabel() const;
   CartItemEntity copyWith(const CartItemChanges& changes) const;

@@ -31,7 +31,7 @@ void checkWeighedQuantity(int64_t unitPriceCents, double quantity) {
   if (!std::isfinite(quantity) || !(quantity > 0)) throw SaleLineRefused(QStringLiteral("La cantidad no es válida."));
   if (quantity > kMaxWeighedQuantity)
     throw SaleLineRefused(QStringLiteral("La cantidad máxima por línea es %1.").arg(kMaxWeighedQuantity, 0, 'f', 0));
-  const double gross = std::trunc(static_cast<double>(centsToPesos(unitPriceCents)) * quantity) * 100;
+  const double gross = quantityCents(unitPriceCents, quantity);
   if (std::fabs(gross) > static_cast<double>(kMaxLineGrossCents)) throw grossTooLarge();
 }
 

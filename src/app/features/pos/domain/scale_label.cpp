@@ -54,7 +54,7 @@ std::optional<double> scaleLabelQty(const ScaleLabel& label, const ProductEntity
   for (const int64_t c : {d, d + 1, d - 1, d + 2, d - 2}) {
     if (c < 1) continue;
     const double q = static_cast<double>(c) / factor;
-    if (weightedGrossCents(product.unitPriceCents, q) == static_cast<int64_t>(label.value) * 100) return q;
+    if (weightedGrossCents(product.unitPriceCents, q) == pesosInCents(label.value)) return q;
   }
   if (d >= 1) return static_cast<double>(d) / factor;
   return std::nullopt;

@@ -29,14 +29,22 @@ int64_t roundPesos(double value) {
   return static_cast<int64_t>(r);
 }
 
+namespace {
+
+// Whole pesos rounded to the nearest multiple of `step` pesos (halves away from zero).
+int64_t nearestMultiple(int64_t pesos, int64_t step) {
+  return roundPesos(static_cast<double>(pesos) / static_cast<double>(step)) * step;
+}
+
+}  // namespace
+
 int64_t roundPrice(int64_t pesos, PriceRounding rounding) {
-  const double p = static_cast<double>(pesos);
   int64_t result = pesos;
   switch (rounding) {
     case PriceRounding::none: break;
-    case PriceRounding::tens: result = roundPesos(p / 10) * 10; break;
-    case PriceRounding::hundreds: result = roundPesos(p / 100.0) * 100; break;
-    case PriceRounding::ninety: result = roundPesos(p / 100.0) * 100 - 10; break;
+    case PriceRounding::tens: result = nearestMultiple(pesos, 10); break;
+    case PriceRounding::hundreds: result = nearestMultiple(pesos, 100); break;
+    case PriceRounding::ninety: result = nearestMultiple(pesos, 100) - 10; break;
   }
   return result > 0 ? result : 1;
 }

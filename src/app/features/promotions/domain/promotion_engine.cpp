@@ -1,5 +1,7 @@
 #include "features/promotions/domain/promotion_engine.h"
 
+#include "core/utils/money.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -10,8 +12,11 @@ namespace morvia {
 
 namespace {
 
-// The engine's one rounding: to the nearest integer, halves away from zero.
-int64_t roundHalfAway(double value) { return std::llround(value); }
+// Every grant is whole pesos, as the document states the line's discount: the stored and
+// uploaded discounts then add up to what the cashier and the customer see. A share or a
+// rate rounds to the nearest peso (halves away from zero, `roundedPesosCents`); a grant
+// is cut to whole pesos (`wholePesosCents`), so an amount with cents ($999,50) grants
+// its whole pesos ($999).
 
 int64_t roomOf(const PromoLine& line) { return std::max<int64_t>(0, line.grossCents - line.manualDiscountCents); }
 
@@ -206,7 +211,8 @@ std::optional<bool> conditionsMet(const PromoContext& context, const PromotionEn
 }
 
 // Spreads `amount` over keys by weight: whole-peso shares, the remainder (which can be
-// negative) to the first key of the largest weight, shares below one cent dropped.
+// negative, and carries the amount's cents) to the first key of the largest weight,
+// shares below one cent dropped. The grant then cuts that share to whole pesos.
 std::vector<std::pair<int, int64_t>> prorateRaw(const std::vector<std::pair<int, int64_t>>& weights, int64_t amount) {
   if (weights.empty() || amount <= 0) return {};
   int64_t total = 0;
@@ -217,7 +223,7 @@ std::vector<std::pair<int, int64_t>> prorateRaw(const std::vector<std::pair<int,
   std::size_t largest = 0;
   for (std::size_t i = 0; i < weights.size(); ++i) {
     const auto product = static_cast<double>(static_cast<__int128>(amount) * weights[i].second);
-    const int64_t share = roundHalfAway(product / static_cast<double>(total) / 100.0) * 100;
+    const int64_t share = roundedPesosCents(product / static_cast<double>(total));
     shares.emplace_back(weights[i].first, share);
     sum += share;
     if (weights[i].second > weights[largest].second) largest = i;
@@ -251,13 +257,14 @@ std::vector<const PromoLine*> unionOf(const std::vector<std::vector<const PromoL
   return out;
 }
 
-// One record per unit of every counted (not weighed, not hourly) line, cheapest first;
-// equal prices keep the order of their lines.
+// One record per unit of every counted (not weighed, not hourly) line at the whole pesos
+// the line charges for it, cheapest first; equal prices keep the order of their lines.
 std::vector<Unit> sortedUnits(const std::vector<const PromoLine*>& lines) {
   std::vector<Unit> units;
   for (const auto* line : lines) {
     if (line->weightQty) continue;
-    for (int64_t q = 0; q < line->quantity; ++q) units.push_back({line->index, line->unitPriceCents});
+    const int64_t price = wholePesosCents(line->unitPriceCents);
+    for (int64_t q = 0; q < line->quantity; ++q) units.push_back({line->index, price});
   }
   std::stable_sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) { return a.priceCents < b.priceCents; });
   return units;
@@ -270,7 +277,7 @@ PromoLineDiscounts percentage(const PromotionReward& reward, const std::vector<c
   int64_t sum = 0;
   for (const auto* line : lines) {
     const double base = static_cast<double>(roomOf(*line));
-    const int64_t discount = roundHalfAway(base * reward.pct / 100.0 / 100.0) * 100;
+    const int64_t discount = roundedPesosCents(base * reward.pct / 100.0);
     if (discount <= 0) continue;
     discounted.push_back(line);
     amounts.push_back(discount);
@@ -417,7 +424,7 @@ PromotionOutcome run(const PromoContext& context, const QList<PromoLine>& lines,
       const auto slot = static_cast<std::size_t>(index);
       const int64_t room = roomOf(lines[index]) - granted[slot];
       if (room < 1) continue;
-      const int64_t grant = std::min(discount.discountCents, room);
+      const int64_t grant = wholePesosCents(std::min(discount.discountCents, room));
       if (grant < 1) continue;
       grants.emplace_back(index, PromoLineDiscount{grant, discount.freeQty});
       total += grant;

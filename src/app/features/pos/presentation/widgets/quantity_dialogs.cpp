@@ -93,8 +93,7 @@ std::optional<QString> typedLineProblem(int64_t unitPriceCents, double value, do
 
 bool quantityFits(int64_t unitPriceCents, double quantity) {
   if (!std::isfinite(quantity) || quantity < 0 || quantity > kMaxTypedQuantity) return false;
-  const double pesos = std::fabs(static_cast<double>(centsToPesos(unitPriceCents)));
-  return pesos * quantity * 100 < kMaxExactCents;
+  return std::fabs(quantityCents(unitPriceCents, quantity)) < kMaxExactCents;
 }
 
 QString weighablePriceLabel(const CartItemEntity& line) {

@@ -1,5 +1,6 @@
 #include "features/promotions/presentation/providers/promotion_form_model.h"
 
+#include "core/utils/money.h"
 #include "core/utils/peso_input.h"
 
 #include <QtCore/QHash>
@@ -150,7 +151,7 @@ enum class AmountUse { save, preview };
 // that is not an amount as $0.
 std::optional<int64_t> amountInEffect(const SeededPesos& seed, const QString& text, bool positive, AmountUse use) {
   const auto cents = seed.cents(text);
-  if (use == AmountUse::preview) return cents ? *cents : pesoRawValue(text) * 100;
+  if (use == AmountUse::preview) return cents ? *cents : pesosInCents(pesoRawValue(text));
   if (positive && validatePositiveAmount(text)) return std::nullopt;
   return cents;
 }

@@ -1,6 +1,7 @@
 #include "features/sync_engine/data/push/sale_sync_service.h"
 
 #include "core/providers/future_steps.h"
+#include "core/utils/money.h"
 #include "database/app_database.h"
 #include "database/daos/local_sales_dao.h"
 #include "database/daos/promotions_dao.h"
@@ -40,18 +41,21 @@ SaleUploadExtras readUploadExtras(db::SqliteConnection& c, const QString& saleId
 }
 
 // The applied promotions with their lines pointing at positions in the sale's line
-// list; a promotion line whose sale line is gone is left out of its promotion.
+// list; a promotion line whose sale line is gone is left out of its promotion. Their
+// discounts go in whole pesos, as the lines' own (a sale stored by an earlier version
+// may hold cents there).
 QList<AppliedSalePromotion> appliedPromotions(const SaleUploadExtras& extras, const QList<db::LocalSaleItem>& items) {
   QHash<QString, int> positionOf;
   for (int i = 0; i < items.size(); ++i) positionOf.insert(items[i].id, i);
   QList<AppliedSalePromotion> applied;
   for (const auto& promotion : extras.promotions) {
-    AppliedSalePromotion out{promotion.promotionId, promotion.name, promotion.rewardType, promotion.discountCents, {}};
+    AppliedSalePromotion out{promotion.promotionId, promotion.name, promotion.rewardType,
+                             wholePesosCents(promotion.discountCents), {}};
     for (const auto& line : extras.promotionLines) {
       if (line.salePromotionId != promotion.id) continue;
       const auto position = positionOf.constFind(line.saleItemId);
       if (position == positionOf.constEnd()) continue;
-      out.lines.append({*position, line.discountCents, line.freeQty});
+      out.lines.append({*position, wholePesosCents(line.discountCents), line.freeQty});
     }
     applied.append(std::move(out));
   }
@@ -70,8 +74,13 @@ SaleUpload saleUploadOf(const db::LocalSaleWithItems& row, const SaleUploadExtra
   upload.totalNetCents = sale.totalNetCents;
   upload.totalExemptCents = sale.totalExemptCents;
   upload.taxCents = sale.taxCents;
-  upload.discountCents = sale.discountCents;
-  for (const auto& item : row.items) upload.items.append(saleRowToCartItem(item));
+  // The lines as their document states them, and the sale's discount as their sum: the
+  // lines then add up to the total whatever the stored rows carry.
+  upload.discountCents = 0;
+  for (const auto& item : row.items) {
+    upload.items.append(saleRowToCartItem(item).inWholePesos());
+    upload.discountCents += upload.items.constLast().discountCents();
+  }
   for (const auto& payment : extras.payments)
     upload.payments.append(PaymentEntity{payment.method, payment.amountCents, 0, payment.reference});
   upload.promotions = appliedPromotions(extras, row.items);
