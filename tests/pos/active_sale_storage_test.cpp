@@ -253,7 +253,8 @@ TEST_F(SaleClosingTest, AFailureAmongTheClosingWritesLeavesTheSaleActiveAndUntou
 
 // Every closing row of a sale with several lines and promotions, column by column with
 // its stored type, in insertion (rowid) order; the random row ids are replaced by what
-// they point at, and each is checked to be a fresh lowercase UUID.
+// they point at, and each is checked to be a fresh lowercase UUID. Discounts given with
+// cents are stored in the whole pesos the ticket and the document state.
 TEST_F(SaleClosingTest, StoresEveryClosingRowWithItsTypesInOrder) {
   const QString lineC = get(sales->upsertItem(weighedLine(product("p3", 4990, "kg"), 0.75), saleId));
   const QString lineD = get(sales->upsertItem(hourlyLine(1.5), saleId));
@@ -327,28 +328,28 @@ TEST_F(SaleClosingTest, StoresEveryClosingRowWithItsTypesInOrder) {
   };
   EXPECT_EQ(dump("local_sales", ""),
             (QStringList{
-       "integer:OPENED|text:'cu1'|text:'d1'|integer:2124|text:'boleta_afecta'|text:SALE|integer:0|null:NULL|null:NULL|text:'cs1'|integer:CLOSED|text:'completed'|text:'st1'|text:'pending'|integer:240300|integer:1506600|integer:1500|integer:1264800|integer:CLOSED"}));
+       "integer:OPENED|text:'cu1'|text:'d1'|integer:2000|text:'boleta_afecta'|text:SALE|integer:0|null:NULL|null:NULL|text:'cs1'|integer:CLOSED|text:'completed'|text:'st1'|text:'pending'|integer:240300|integer:1506600|integer:1500|integer:1264800|integer:CLOSED"}));
   EXPECT_EQ(dump("local_sale_items", ""),
             (QStringList{
-       "integer:CLOSED|text:LINE-A|integer:0|integer:1800|integer:0|null:NULL|text:'p1'|text:'Producto p1'|text:'SKU-p1'|integer:1250|integer:3|text:SALE|null:NULL|null:NULL|null:NULL|integer:1000|null:NULL|null:NULL",
+       "integer:CLOSED|text:LINE-A|integer:0|integer:1800|integer:0|null:NULL|text:'p1'|text:'Producto p1'|text:'SKU-p1'|integer:1200|integer:3|text:SALE|null:NULL|null:NULL|null:NULL|integer:1000|null:NULL|null:NULL",
        "integer:CLOSED|text:LINE-B|integer:1|integer:1500|integer:100|text:'dañado'|text:'p2'|text:'Producto p2'|text:'SKU-p2'|integer:400|integer:1|text:SALE|null:NULL|null:NULL|null:NULL|integer:2000|null:NULL|null:NULL",
-       "integer:CLOSED|text:LINE-C|integer:0|integer:3300|integer:0|null:NULL|text:'p3'|text:'Producto p3'|text:'SKU-p3'|integer:374|integer:1|text:SALE|text:'g'|null:NULL|null:NULL|integer:4990|real:0.75|text:'kg'",
+       "integer:CLOSED|text:LINE-C|integer:0|integer:3300|integer:0|null:NULL|text:'p3'|text:'Producto p3'|text:'SKU-p3'|integer:300|integer:1|text:SALE|text:'g'|null:NULL|null:NULL|integer:4990|real:0.75|text:'kg'",
        "integer:OPENED|text:LINE-D|integer:0|integer:1500000|integer:0|null:NULL|text:''|text:''|text:''|integer:0|integer:1|text:SALE|null:NULL|text:'svc'|text:'Arriendo cancha'|integer:1000000|real:1.5|text:'hora'"}));
   EXPECT_EQ(dump("local_sale_promotions", "id"),
             (QStringList{
-       "integer:CLOSED|integer:624|text:ID|text:'Lácteos 10%'|text:'promo2'|text:'percentage'|text:SALE",
+       "integer:CLOSED|integer:600|text:ID|text:'Lácteos 10%'|text:'promo2'|text:'percentage'|text:SALE",
        "integer:CLOSED|integer:1500|text:ID|text:'2x1'|text:'promo1'|text:'free_items'|text:SALE",
-       "integer:CLOSED|integer:150|text:ID|text:'Combo'|text:'promo3'|text:'fixed_amount'|text:SALE",
+       "integer:CLOSED|integer:100|text:ID|text:'Combo'|text:'promo3'|text:'fixed_amount'|text:SALE",
        "integer:CLOSED|integer:0|text:ID|text:'Sin líneas'|text:'promo4'|text:'percentage'|text:SALE"}));
   EXPECT_EQ(dump("local_sale_promotion_items", "id"),
             (QStringList{
-       "integer:374|real:0.0|text:ID|text:LINE-C|text:ROW-promo2",
-       "integer:250|real:0.0|text:ID|text:LINE-B|text:ROW-promo2",
+       "integer:300|real:0.0|text:ID|text:LINE-C|text:ROW-promo2",
+       "integer:200|real:0.0|text:ID|text:LINE-B|text:ROW-promo2",
        "integer:1000|real:1.0|text:ID|text:LINE-A|text:ROW-promo1",
        "integer:500|real:0.0|text:ID|text:LINE-B|text:ROW-promo1",
-       "integer:99|real:0.0|text:ID|text:LINE-C|text:ROW-promo1",
-       "integer:250|real:0.5|text:ID|text:LINE-A|text:ROW-promo1",
-       "integer:150|real:0.0|text:ID|text:LINE-B|text:ROW-promo3"}));
+       "integer:0|real:0.0|text:ID|text:LINE-C|text:ROW-promo1",
+       "integer:200|real:0.5|text:ID|text:LINE-A|text:ROW-promo1",
+       "integer:100|real:0.0|text:ID|text:LINE-B|text:ROW-promo3"}));
   EXPECT_EQ(dump("local_payments", "id"),
             (QStringList{
        "integer:20000|integer:1500|integer:CLOSED|text:ID|text:'cash'|null:NULL|text:SALE",
