@@ -55,6 +55,7 @@ class FirstPullTest : public SyncPullFixture {
     enrol();
     serveEmitter();
     server.reply(kProductsSyncPath, syncProducts(kMany));
+    server.reply("/sii.SiiService/ListDeviceLeases", sii::ListDeviceLeasesResponse());
     const std::string caf = taxsign_test::base64(taxsign_test::makeCaf({.tipoDte = 39, .desde = 1, .hasta = 100}).bytes);
     server.onUnary<sii::LeaseFoliosRequest, sii::LeaseFoliosResponse>(
         "/sii.SiiService/LeaseFolios", [caf](const sii::LeaseFoliosRequest& r, const ReceivedCall&) {
