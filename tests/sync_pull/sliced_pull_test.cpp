@@ -140,8 +140,7 @@ TEST_F(SlicedPullTest, AScanDuringThePullWaitsForOneSliceAtMost) {
   auto seen = [&productsSeen](db::SqliteConnection& c) {
     productsSeen.push_back(db::selectInt(c, QStringLiteral("SELECT COUNT(*) FROM products")));
   };
-  onSlice = [&](int written) {
-    if (written != 1) return;
+  auto startScan = [&] {
     QFuture<void> product = database().read([seen](db::SqliteConnection& c) { seen(c); });
     QFuture<void> promotions = thenOnUi(product, &context, [&, seen] {
       return database().read([seen](db::SqliteConnection& c) { seen(c); });
@@ -149,6 +148,14 @@ TEST_F(SlicedPullTest, AScanDuringThePullWaitsForOneSliceAtMost) {
     scan = thenOnUi(promotions, &context, [&, seen] {
       return database().write({QStringLiteral("local_sales")}, [seen](db::SqliteConnection& c) { seen(c); });
     });
+  };
+  onSlice = [&](int written) {
+    if (written != 1) return;
+    // The next slice's rows are converted meanwhile, so that it is queued as soon as this
+    // returns; the scan starts just before it is: its first job goes ahead, the next ones
+    // come back once the slice is queued, as a scan's do when the cashier scans mid-pull.
+    waitUntil([] { return false; }, 300);
+    QMetaObject::invokeMethod(&context, startScan, Qt::QueuedConnection);
   };
   EXPECT_EQ(pull(QStringLiteral("products")), SyncOutcome::success(kMany));
   ASSERT_TRUE(scan.isFinished());
