@@ -15,6 +15,15 @@
 // "rss_after_mb" are the process's anonymous resident memory (RssAnon) before the pull,
 // at its highest during it, and once the pull and what it left to the background pool are
 // done. MORVIA_BENCH_PULL_MILLION=1 adds a run of 1,000,000 products.
+//
+// BM_ProductsPull_ScanWait scans at the counter while the 100,000-product pull writes its
+// slices: one scan at a time, each the counter's three jobs one after the other (the
+// product read, the promotions read, the cart's one write through the counter's own
+// datasource), each posted once the one before is back on the UI thread. "scan_wait_median_ms"
+// and "scan_wait_max_ms" are a scan's time from its first job to its write's answer, to be
+// held against "slice_median_ms". The argument is the worker's grace in milliseconds: 0 is
+// a slice that gives way only to jobs already queued (the jobs of a scan then each waited
+// for a slice), 40 the program's.
 #include "bench_catalogue.h"
 #include "core/grpc/client_channel.h"
 #include "core/grpc/grpc_providers.h"
@@ -27,6 +36,9 @@
 #include "database/daos/device_info_dao.h"
 #include "database/daos/products_dao.h"
 #include "database/database_providers.h"
+#include "core/providers/future_steps.h"
+#include "database/worker/query_executor.h"
+#include "features/pos/data/active_sale_local_datasource.h"
 #include "features/sync_engine/presentation/providers/sync_runner_providers.h"
 #include "grpc/grpc_test_server.h"
 #include "grpc/sync_pull_messages.h"
@@ -315,6 +327,97 @@ void BM_ProductsPull_WritesAndMemory(benchmark::State& state) {
   state.counters["rss_after_mb"] = after;
 }
 
+void BM_ProductsPull_ScanWait(benchmark::State& state) {
+  app();
+  auto& server = benchServer();
+  std::vector<double> waits;
+  std::vector<double> slices;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    auto prefs = std::make_shared<test::TestPreferences>();
+    auto scope = pullScope(server, dir, prefs);
+    QElapsedTimer sinceSlice;
+    auto slicing = std::make_shared<PullSlicing>();
+    bool writing = false;
+    slicing->between = [&](int written) {
+      if (written > 1) slices.push_back(sinceSlice.nsecsElapsed() / 1e6);
+      sinceSlice.restart();
+      writing = true;
+    };
+    scope->overrideValue(pullSlicingProvider, slicing);
+    auto runner = scope->read(syncRunnerProvider);
+    auto database = scope->read(db::appDatabaseProvider);
+    database->executor().worker().setGrace(std::chrono::milliseconds(state.range(0)));
+    roundTrip(database->productsDao().countByOrg(kOrg));  // the file is open
+    ActiveSaleLocalDatasource sales(database);
+    state.ResumeTiming();
+
+    auto outcome = runner->runEntity(QStringLiteral("products"), kOrg);
+    QObject context;
+    bool scanning = false;
+    int scans = 0;
+    QElapsedTimer scanClock;
+    QTimer scanner;
+    scanner.setInterval(5);
+    QObject::connect(&scanner, &QTimer::timeout, [&] {
+      if (scanning || !writing || outcome.isFinished()) return;
+      scanning = true;
+      scanClock.restart();
+      const QString code = QStringLiteral("p-%1").arg(++scans);
+      QFuture<qint64> product = database->read([code](db::SqliteConnection& c) {
+        db::Statement st = c.prepare(QStringLiteral("SELECT COUNT(*) FROM products WHERE id = ?"));
+        st.bind(1, code);
+        st.step();
+        return st.int64(0);
+      });
+      QFuture<qint64> promotions = thenOnUi(product, &context, [database](qint64) {
+        return database->read([](db::SqliteConnection& c) {
+          db::Statement st = c.prepare(QStringLiteral("SELECT COUNT(*) FROM promotions WHERE active = 1"));
+          st.step();
+          return st.int64(0);
+        });
+      });
+      QFuture<void> written = thenOnUi(promotions, &context, [&sales, scans](qint64) {
+        CartItemEntity line;
+        ProductEntity item;
+        item.id = QStringLiteral("p-%1").arg(scans);
+        item.name = QStringLiteral("Producto");
+        item.unitPriceCents = 99000;
+        line.product = item;
+        CartWrite write;
+        write.saleId = QStringLiteral("sale-%1").arg(scans);
+        write.create = NewSale{QStringLiteral("device-1"), std::nullopt, QStringLiteral("store-1")};
+        write.upserts = {{QStringLiteral("line-%1").arg(scans), line}};
+        write.items = {line};
+        return sales.saveCart(write);
+      });
+      onUi(
+          written, &context,
+          [&] {
+            if (!outcome.isFinished()) waits.push_back(scanClock.nsecsElapsed() / 1e6);
+            scanning = false;
+          },
+          [&](const Failure&) { scanning = false; });
+    });
+    scanner.start();
+    longestBlockUntil([&] { return outcome.isFinished() && !scanning; });
+    scanner.stop();
+
+    state.PauseTiming();
+    if (!outcome.result() || outcome.result()->applied != kProducts) state.SkipWithError("the pull did not apply every row");
+    backgroundPool()->waitForDone();
+    database.reset();
+    runner.reset();
+    scope.reset();
+    state.ResumeTiming();
+  }
+  state.counters["scan_wait_median_ms"] = median(waits);
+  state.counters["scan_wait_max_ms"] = waits.empty() ? 0 : *std::max_element(waits.begin(), waits.end());
+  state.counters["scans"] = double(waits.size());
+  state.counters["slice_median_ms"] = median(slices);
+}
+
 void largePullSizes(benchmark::internal::Benchmark* b) {
   b->Arg(kProducts);
   if (const char* million = std::getenv("MORVIA_BENCH_PULL_MILLION"); million && *million == '1') b->Arg(1000000);
@@ -323,5 +426,6 @@ void largePullSizes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_ProductsPull_WritesAndMemory)->Apply(largePullSizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ProductsPull_ScanWait)->Arg(0)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ProductsUpsert_Bare)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ProductsPull_FromServer)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);

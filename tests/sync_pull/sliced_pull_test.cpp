@@ -1,6 +1,7 @@
 // A large products pull is written in slices of their own: another write waits for one
 // slice at most, and the watermark moves only once the last slice is in.
 #include "database/app_database.h"
+#include "core/providers/future_steps.h"
 #include "database/worker/query_executor.h"
 #include "database/worker/typed_rows.h"
 #include "features/sync_engine/presentation/providers/sync_runner_providers.h"
@@ -122,6 +123,44 @@ TEST_F(SlicedPullTest, AnotherWriteQueuedDuringThePullRunsBetweenTwoSlices) {
                                     "(SELECT * FROM product_pack_items ORDER BY pack_product_id)")),
             QStringLiteral("mine>p-2 p-10>p-8500"));
   EXPECT_EQ(watermark(QStringLiteral("products")), kNewest);
+}
+
+// A scan at the counter is a few jobs one after the other (the product read, the
+// promotions read, the cart's write), each posted once the one before is back on the UI
+// thread. All of them run before the next slice: the scan waits for one slice at most.
+TEST_F(SlicedPullTest, AScanDuringThePullWaitsForOneSliceAtMost) {
+  pullOneProduct();
+  server.reply(kProductsSyncPath, syncProducts(kMany));
+  // A grace well above a UI hop on a loaded machine; the program's own is a few hops.
+  database().executor().worker().setGrace(std::chrono::milliseconds(250));
+
+  QObject context;
+  std::vector<std::int64_t> productsSeen;  // by each job of the scan, on the worker
+  QFuture<void> scan;
+  auto seen = [&productsSeen](db::SqliteConnection& c) {
+    productsSeen.push_back(db::selectInt(c, QStringLiteral("SELECT COUNT(*) FROM products")));
+  };
+  auto startScan = [&] {
+    QFuture<void> product = database().read([seen](db::SqliteConnection& c) { seen(c); });
+    QFuture<void> promotions = thenOnUi(product, &context, [&, seen] {
+      return database().read([seen](db::SqliteConnection& c) { seen(c); });
+    });
+    scan = thenOnUi(promotions, &context, [&, seen] {
+      return database().write({QStringLiteral("local_sales")}, [seen](db::SqliteConnection& c) { seen(c); });
+    });
+  };
+  onSlice = [&](int written) {
+    if (written != 1) return;
+    // The next slice's rows are converted meanwhile, so that it is queued as soon as this
+    // returns; the scan starts just before it is: its first job goes ahead, the next ones
+    // come back once the slice is queued, as a scan's do when the cashier scans mid-pull.
+    waitUntil([] { return false; }, 300);
+    QMetaObject::invokeMethod(&context, startScan, Qt::QueuedConnection);
+  };
+  EXPECT_EQ(pull(QStringLiteral("products")), SyncOutcome::success(kMany));
+  ASSERT_TRUE(scan.isFinished());
+  EXPECT_EQ(productsSeen, (std::vector<std::int64_t>{2000, 2000, 2000})) << "no slice in between";
+  EXPECT_EQ(count(QStringLiteral("products")), kMany);
 }
 
 }  // namespace

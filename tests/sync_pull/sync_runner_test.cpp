@@ -177,10 +177,12 @@ TEST_F(SyncRunnerTest, StoresReadBackWhatTheyWrote) {
   EXPECT_FALSE(prefs->contains(marks.key(kOrg)));
 }
 
+// What a sale needs to be issued comes before the catalogue, which may take minutes.
 TEST_F(SyncRunnerTest, TheRegistryListsTheEntitiesInPullOrder) {
   QStringList names;
   for (const auto& s : runner().syncables()) names.append(s->entity());
-  EXPECT_EQ(names, (QStringList{"brands", "products", "services", "customers", "promotions", "price_lists", "org_config", "sii_cert"}));
+  EXPECT_EQ(names, (QStringList{"org_config", "sii_cert", "brands", "products", "services", "customers", "promotions",
+                                "price_lists"}));
 }
 
 }  // namespace

@@ -125,19 +125,24 @@ class ScheduleTest : public SyncPushTest {
   std::shared_ptr<AppLifecycle> lifecycle = std::make_shared<AppLifecycle>();
 };
 
-TEST_F(ScheduleTest, StartUpPullsEveryEntityInOrderThenTheReferenceDataThenTheOutbox) {
+TEST_F(ScheduleTest, StartUpPullsWhatASaleNeedsFirstThenTheCatalogueThenTheOutbox) {
   addOpenSession();
   addSale("s1", 1);
   syncables["products"]->outcome = SyncOutcome::failure(QStringLiteral("No se pudo conectar con el servidor."));
   auto services = scope.read(orgBackgroundServicesProvider);
   ASSERT_FALSE(failureOf(services->syncCoordinator->runOnStartup(QStringLiteral("org-1"))));
 
-  QStringList expected;
-  for (const auto& entity : kEntities) expected << QStringLiteral("pull:") + entity + QStringLiteral("@org-1");
-  expected << "parameters" << "payment-kinds" << "cities" << "acteco" << "open-shift" << "sign" << "sale" << "report";
+  // The emitter's settings and certificate come first wherever the registry lists them.
+  QStringList expected{"pull:org_config@org-1", "pull:sii_cert@org-1", "parameters", "payment-kinds", "cities",
+                       "acteco"};
+  for (const auto& entity : kEntities)
+    if (entity != "org_config" && entity != "sii_cert") expected << QStringLiteral("pull:") + entity + QStringLiteral("@org-1");
+  expected << "open-shift" << "sign" << "sale" << "report";
   EXPECT_EQ(journal.entries(), expected) << "a failed products pull does not stop the rest";
   EXPECT_EQ(statusLight("PRODUCT_SYNC_STATUS"), "ERROR");
+  EXPECT_EQ(statusLight("ISSUING_SYNC_STATUS"), "OK");
   EXPECT_EQ(queryOne("SELECT name FROM app_status WHERE code = 'PRODUCT_SYNC_STATUS'"), "Sincronización de Catálogo");
+  EXPECT_EQ(queryOne("SELECT name FROM app_status WHERE code = 'ISSUING_SYNC_STATUS'"), "Sincronización de Emisión");
   EXPECT_EQ(queryOne("SELECT default_lease_size || ',' || require_open_shift || ',' || commitment_notify_days_before "
                      "FROM parameters WHERE id = 1"),
             "250,1,7");
@@ -150,11 +155,52 @@ TEST_F(ScheduleTest, StartUpPullsEveryEntityInOrderThenTheReferenceDataThenTheOu
   EXPECT_EQ(statusLight("PRODUCT_SYNC_STATUS"), "OK");
 }
 
-TEST_F(ScheduleTest, APullThatThrowsEndsTheStartUpAtThatEntity) {
-  syncables["services"]->throws = true;
+// A step that fails, by its outcome or by throwing (a local table it cannot read), never
+// stops the ones after it, and the light of its part says so: the home shows the
+// warning, never the check.
+TEST_F(ScheduleTest, AFailedStepDoesNotStopTheLaterOnesAndItsLightSaysError) {
+  struct Case {
+    const char* name;
+    std::function<void()> breakIt;
+    const char* issuing;
+    const char* catalogue;
+  };
+  const Case cases[] = {
+      {"nothing fails", [] {}, "OK", "OK"},
+      {"promotions unreadable", [this] { syncables["promotions"]->throws = true; }, "OK", "ERROR"},
+      {"brands unreadable", [this] { syncables["brands"]->throws = true; }, "OK", "ERROR"},
+      {"price lists fail", [this] { syncables["price_lists"]->outcome = SyncOutcome::failure("sin red"); }, "OK",
+       "ERROR"},
+      {"emitter settings unreadable", [this] { syncables["org_config"]->throws = true; }, "ERROR", "OK"},
+      {"certificate fails", [this] { syncables["sii_cert"]->outcome = SyncOutcome::failure("sin red"); }, "ERROR",
+       "OK"},
+      {"parameters fail",
+       [this] { server.fail("/parameters.ParametersService/GetParameters", grpc::StatusCode::UNAVAILABLE, "sin red"); },
+       "ERROR", "OK"},
+      {"payment kinds fail",
+       [this] {
+         server.fail("/paymentkind.PaymentKindService/ListPaymentKinds", grpc::StatusCode::INTERNAL, "error");
+       },
+       "ERROR", "OK"},
+  };
   auto coordinator = scope.read(orgBackgroundServicesProvider)->syncCoordinator;
-  EXPECT_TRUE(failureOf(coordinator->runOnStartup(QStringLiteral("org-1"))));
-  EXPECT_EQ(journal.entries(), (QStringList{"pull:brands@org-1", "pull:products@org-1", "pull:services@org-1"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& [entity, syncable] : syncables) {
+      syncable->throws = false;
+      syncable->outcome = SyncOutcome::success(0);
+    }
+    answerReferenceData();
+    c.breakIt();
+    journal.clear();
+    EXPECT_FALSE(failureOf(coordinator->runOnStartup(QStringLiteral("org-1"))));
+    const QStringList ran = journal.entries();
+    for (const auto& entity : kEntities)
+      EXPECT_TRUE(ran.contains(QStringLiteral("pull:") + entity + QStringLiteral("@org-1"))) << entity.toStdString();
+    EXPECT_TRUE(ran.contains("acteco")) << "the reference data ran";
+    EXPECT_EQ(statusLight("ISSUING_SYNC_STATUS"), c.issuing);
+    EXPECT_EQ(statusLight("PRODUCT_SYNC_STATUS"), c.catalogue);
+  }
 }
 
 TEST_F(ScheduleTest, TheReferenceDataKeepsTheLocalCopyOnAFailureOrAnEmptyList) {
@@ -212,13 +258,14 @@ TEST_F(ScheduleTest, ThePollerWaits1200SecondsRunsOnlyInFrontAndSetsTheNextDueTi
   ASSERT_TRUE(waitUntil([&] { return !poller->isBusy() && journal.entries().contains("report"); }))
       << "returning to the front runs the due pull at once";
 
-  // A failed run still pushes the next due time ahead.
+  // A pull that throws stops neither the later pulls nor the outbox, and the next due
+  // time moves ahead as after any run.
   journal.clear();
   syncables["brands"]->throws = true;
   clock->advance(BackgroundSyncPoller::kIntervalMs);
-  ASSERT_TRUE(waitUntil([&] { return !poller->isBusy() && !journal.entries().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !poller->isBusy() && journal.entries().contains("report"); }));
   flushEvents();
-  EXPECT_EQ(journal.entries(), QStringList{"pull:brands@org-1"});
+  EXPECT_EQ(journal.entries().filter("pull:").size(), kEntities.size());
   EXPECT_EQ(poller->nextDue(), clock->now().addMSecs(BackgroundSyncPoller::kIntervalMs));
 
   poller->stop();

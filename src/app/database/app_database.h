@@ -65,6 +65,11 @@ class AppDatabase : public QObject, public AppDatabaseBase {
   [[nodiscard]] auto write(TableSet tables, F fn) {
     return executor_->write(std::move(tables), std::move(fn));
   }
+  // A write that gives way to every other job of the worker (QueryExecutor::writeGivingWay).
+  template <class F>
+  [[nodiscard]] auto writeGivingWay(TableSet tables, F fn) {
+    return executor_->writeGivingWay(std::move(tables), std::move(fn));
+  }
   // A write whose COMMIT leaves the sync of the log to the next synced commit or to
   // syncLog(): for a commit another follows at once, so that the two cost one sync (a
   // sale's closing and its boleta). What it wrote is told to nobody before syncLog()

@@ -15,12 +15,17 @@ struct Light {
   const char* name;  // UTF-8
 };
 
-// Written after the pull of the products entity ("ERROR" when that pull reported one).
+// Written by the start-up sync once the catalogue entities are pulled ("ERROR" when any
+// of them failed: brands, products, services, customers, promotions, price lists).
 inline constexpr Light productSync{"PRODUCT_SYNC_STATUS", "Sincronización de Catálogo"};
+// Written by the start-up sync once what a sale needs to be issued is pulled ("ERROR"
+// when any of it failed: the emitter's settings, the certificate and its signing
+// material, the parameters, payment kinds, cities and activity codes).
+inline constexpr Light issuingSync{"ISSUING_SYNC_STATUS", "Sincronización de Emisión"};
 // Written after each sale upload run ("ERROR" when sales are still due at its end).
 inline constexpr Light saleSync{"SALE_SYNC_STATUS", "Sincronización de Ventas"};
 
-inline constexpr std::array<Light, 2> all{productSync, saleSync};
+inline constexpr std::array<Light, 3> all{productSync, issuingSync, saleSync};
 
 inline QString codeOf(const Light& light) { return QString::fromLatin1(light.code); }
 inline QString nameOf(const Light& light) { return QString::fromUtf8(light.name); }

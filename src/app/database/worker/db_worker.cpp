@@ -8,11 +8,20 @@ DbWorker::DbWorker(Opener opener) : opener_(std::move(opener)) {}
 
 DbWorker::~DbWorker() { stop(); }
 
-void DbWorker::post(Job job) {
+void DbWorker::post(Job job) { enqueue(std::move(job), false); }
+
+void DbWorker::postGivingWay(Job job) { enqueue(std::move(job), true); }
+
+void DbWorker::setGrace(std::chrono::milliseconds grace) {
+  std::lock_guard lock(mutex_);
+  grace_ = grace;
+}
+
+void DbWorker::enqueue(Job job, bool givingWay) {
   {
     std::unique_lock lock(mutex_);
     if (!stopping_) {
-      queue_.push_back(std::move(job));
+      (givingWay ? givingWay_ : queue_).push_back(std::move(job));
       if (!started_) {
         started_ = true;
         thread_ = std::thread([this] { loop(); });
@@ -39,12 +48,30 @@ void DbWorker::loop() {
   std::unique_ptr<SqliteConnection> connection;
   for (;;) {
     Job job;
+    bool gaveWay = false;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) break;  // stopping, and everything queued has run
-      job = std::move(queue_.front());
-      queue_.pop_front();
+      for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !givingWay_.empty(); });
+        if (!queue_.empty()) {
+          job = std::move(queue_.front());
+          queue_.pop_front();
+          break;
+        }
+        if (givingWay_.empty()) break;  // stopping, and everything queued has run
+        // Only a job that gives way is left: it waits out the grace after the last other
+        // job, and another job posted meanwhile goes first. Stopping waits for nothing.
+        const auto due = lastEnded_ + grace_;
+        if (!stopping_ && std::chrono::steady_clock::now() < due) {
+          wake_.wait_until(lock, due, [this] { return stopping_ || !queue_.empty(); });
+          continue;
+        }
+        job = std::move(givingWay_.front());
+        givingWay_.pop_front();
+        gaveWay = true;
+        break;
+      }
+      if (!job) break;
     }
     if (!connection) {
       try {
@@ -56,6 +83,10 @@ void DbWorker::loop() {
       }
     }
     job(connection.get(), nullptr);
+    if (!gaveWay) {
+      std::lock_guard lock(mutex_);
+      lastEnded_ = std::chrono::steady_clock::now();
+    }
   }
   connection.reset();
   open_.store(false);

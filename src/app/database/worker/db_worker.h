@@ -1,9 +1,13 @@
 #pragma once
 // The database worker: one thread that owns the one SQLite connection and runs jobs
-// one at a time, in the order they were posted.
+// one at a time, in the order they were posted. A job posted as giving way (a slice of a
+// long pull) runs only when no other job is queued and none has ended within the grace:
+// the counter's reads and writes come one after another, each posted once the one before
+// is back on the UI thread, and the grace keeps a slice from slipping in between them.
 #include "database/worker/sqlite_connection.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -28,9 +32,17 @@ class DbWorker {
   DbWorker& operator=(const DbWorker&) = delete;
   ~DbWorker();
 
+  // How long the worker waits, after another job ended, before it starts a job that
+  // gives way: a few hops of the UI thread.
+  static constexpr std::chrono::milliseconds kDefaultGrace{40};
+
   // Queues a job; the thread starts with the first one. After stop() the job is run
   // at once with null and an error, on the caller's thread.
   void post(Job job);
+  // Queues a job that gives way to every other job (see above); the jobs that give way
+  // run in the order they were posted.
+  void postGivingWay(Job job);
+  void setGrace(std::chrono::milliseconds grace);
   // Runs every queued job, closes the connection and ends the thread. Idempotent.
   void stop();
 
@@ -39,11 +51,15 @@ class DbWorker {
 
  private:
   void loop();
+  void enqueue(Job job, bool givingWay);
 
   Opener opener_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> queue_;
+  std::deque<Job> givingWay_;
+  std::chrono::milliseconds grace_ = kDefaultGrace;
+  std::chrono::steady_clock::time_point lastEnded_{};
   bool stopping_ = false;
   bool started_ = false;
   std::thread thread_;

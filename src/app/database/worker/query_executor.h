@@ -106,6 +106,13 @@ class QueryExecutor : public QObject {
   [[nodiscard]] auto writeUnsynced(TableSet tables, F fn) -> Future<std::invoke_result_t<F&, SqliteConnection&>> {
     return transaction(std::move(tables), std::move(fn), false);
   }
+  // A write that gives way (DbWorker): it starts only once no other job is queued and
+  // none ended within the grace. For the slices of a long pull, so that the counter's
+  // reads and writes, which come one after another, wait for one slice at most.
+  template <class F>
+  [[nodiscard]] auto writeGivingWay(TableSet tables, F fn) -> Future<std::invoke_result_t<F&, SqliteConnection&>> {
+    return transaction(std::move(tables), std::move(fn), true, true);
+  }
   // Makes every commit so far durable: one sync of the log when a commit left its sync
   // for later and no synced commit came after it; nothing otherwise.
   [[nodiscard]] Future<void> syncLog();
@@ -154,15 +161,17 @@ class QueryExecutor : public QObject {
  private:
   // Posts a job whose outcome settles the returned future on this object's thread.
   template <class R, class Job>
-  Future<R> post(Job job) {
+  Future<R> post(Job job, bool givingWay = false) {
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
     promise->start();
     // The promise travels on to the home thread with the outcome: the worker never holds
     // the last reference, so it never destroys what the home thread reads.
-    worker_.post([this, promise, job = std::move(job)](SqliteConnection* c, std::exception_ptr error) mutable {
+    DbWorker::Job posted = [this, promise, job = std::move(job)](SqliteConnection* c, std::exception_ptr error) mutable {
       toHome([promise = std::move(promise), outcome = job(c, error)]() mutable { outcome.settle(*promise); });
-    });
+    };
+    if (givingWay) worker_.postGivingWay(std::move(posted));
+    else worker_.post(std::move(posted));
     return future;
   }
   // Runs `work` on this object's thread: at once when called there (or when there is no
@@ -178,12 +187,15 @@ class QueryExecutor : public QObject {
   }
 
   template <class F>
-  auto transaction(TableSet tables, F fn, bool sync) -> Future<std::invoke_result_t<F&, SqliteConnection&>> {
+  auto transaction(TableSet tables, F fn, bool sync, bool givingWay = false)
+      -> Future<std::invoke_result_t<F&, SqliteConnection&>> {
     using R = std::invoke_result_t<F&, SqliteConnection&>;
-    return post<R>([this, sync, tables = std::move(tables), fn = std::move(fn)](SqliteConnection* c,
-                                                                                std::exception_ptr error) mutable {
-      return detail::run<R>(fn, c, error, [&](auto&& body) { inTransaction(*c, tables, body, sync); });
-    });
+    return post<R>(
+        [this, sync, tables = std::move(tables), fn = std::move(fn)](SqliteConnection* c,
+                                                                     std::exception_ptr error) mutable {
+          return detail::run<R>(fn, c, error, [&](auto&& body) { inTransaction(*c, tables, body, sync); });
+        },
+        givingWay);
   }
   template <class T>
   Stream<T> startWatch(TableSet tables, std::function<T(SqliteConnection&)> query, bool distinct);

@@ -93,8 +93,9 @@ void removeCopies(const QString& base, const QSet<qint64>& folios) {
 
 }  // namespace
 
-BoletaEmissionServiceImpl::BoletaEmissionServiceImpl(DteContext context, QObject* parent)
-    : QObject(parent), c_(std::move(context)) {}
+BoletaEmissionServiceImpl::BoletaEmissionServiceImpl(DteContext context, std::shared_ptr<FolioOrchestrator> folios,
+                                                     QObject* parent)
+    : QObject(parent), c_(std::move(context)), folios_(std::move(folios)) {}
 
 QString BoletaEmissionServiceImpl::materialError(const QString& reason) {
   return QStringLiteral("Firma no disponible en este equipo (") + reason +
@@ -324,13 +325,27 @@ Future<void> BoletaEmissionServiceImpl::processPending() {
   auto cleaned = oneAtATime([this] { return discardStrayCopies(); });
   auto pending = thenOnUi(cleaned, this, [this] { return c_.database->siiDteLocalDao().pending(); });
   auto signed_ = thenOnUi(pending, this, [this](const QList<db::SiiDteLocalData>& rows) {
-    // One after the other; an attempt that fails outright stops the run.
-    Future<void> chain = readyFuture();
-    for (const db::SiiDteLocalData& row : rows) {
-      if (row.refusals >= kMaxAutomaticRefusals) continue;  // waits for a retry by hand
-      const QString saleId = row.saleLocalId;
-      chain = thenOnUi(chain, this, [this, saleId] { return attempt(saleId); });
+    QStringList due;
+    for (const db::SiiDteLocalData& row : rows)
+      if (row.refusals < kMaxAutomaticRefusals) due << row.saleLocalId;  // the others wait for a retry by hand
+    // A sale charged when no folios could be leased (the emitter's material had not
+    // arrived, say) left no block to sign it with: one is asked for first. Whatever it
+    // answers, each row then records why it stays pending.
+    QFuture<void> leased = readyFuture();
+    if (!due.isEmpty() && folios_) {
+      leased = thenOnUi(
+          folios_->ensureFoliosFor(kBoleta), this,
+          [](const FolioCheck& check) {
+            if (!check.ok && check.error)
+              AppLogger::info(kBoletaTag, QStringLiteral("### sin folios para pendientes: ") + *check.error);
+          },
+          [](const Failure& f) {
+            AppLogger::info(kBoletaTag, QStringLiteral("### sin folios para pendientes: ") + f.message());
+          });
     }
+    // One after the other; an attempt that fails outright stops the run.
+    Future<void> chain = leased;
+    for (const QString& saleId : due) chain = thenOnUi(chain, this, [this, saleId] { return attempt(saleId); });
     return chain;
   });
   return thenOnUi(signed_, this, [this] { return restoreCopies(); });

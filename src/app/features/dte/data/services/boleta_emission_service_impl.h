@@ -21,6 +21,7 @@
 #include <QtCore/QObject>
 
 #include <functional>
+#include <memory>
 
 namespace morvia {
 
@@ -31,15 +32,19 @@ inline constexpr qint64 kMaxAutomaticRefusals = 4;
 
 class BoletaEmissionServiceImpl : public QObject, public BoletaEmissionService {
  public:
-  explicit BoletaEmissionServiceImpl(DteContext context, QObject* parent = nullptr);
+  // `folios`, when given, is asked for a block before pending rows are signed again: a
+  // boleta left pending because no folios could be leased then has none to take.
+  explicit BoletaEmissionServiceImpl(DteContext context, std::shared_ptr<FolioOrchestrator> folios = nullptr,
+                                     QObject* parent = nullptr);
 
   // One attempt for the sale; completes when it is over, telling whether the boleta is
   // issued (else the reason it stays pending). A sale whose boleta is already issued
   // takes no second folio. Also the retry by hand: it runs whatever the refusals.
   [[nodiscard]] Future<BoletaEmissionResult> emitForSale(const QString& saleLocalId) override;
   [[nodiscard]] Future<void> attempt(const QString& saleLocalId);
-  // Every pending row again, one after the other (but those refused too often), then
-  // the XML copies that are missing on disk written again from the stored XML.
+  // Every pending row again, one after the other (but those refused too often), after
+  // folios were asked for when none are left, then the XML copies that are missing on
+  // disk written again from the stored XML.
   [[nodiscard]] Future<void> processPending();
   // Every issued, unreported row with a folio, in one call.
   [[nodiscard]] Future<void> reportPending();
@@ -68,6 +73,7 @@ class BoletaEmissionServiceImpl : public QObject, public BoletaEmissionService {
   [[nodiscard]] Future<void> restoreCopies();
 
   DteContext c_;
+  std::shared_ptr<FolioOrchestrator> folios_;
   Future<void> queue_ = readyFuture();
 };
 

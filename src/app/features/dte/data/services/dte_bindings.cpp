@@ -12,7 +12,9 @@ namespace morvia {
 namespace {
 
 const Provider<BoletaEmissionServiceImpl> boletaEmissionImplProvider{
-    [](Scope& s) { return std::make_shared<BoletaEmissionServiceImpl>(DteContext::from(s)); },
+    [](Scope& s) {
+      return std::make_shared<BoletaEmissionServiceImpl>(DteContext::from(s), s.read(folioOrchestratorProvider));
+    },
     "boletaEmissionImplProvider"};
 
 const Provider<FacturaEmissionServiceImpl> facturaEmissionImplProvider{

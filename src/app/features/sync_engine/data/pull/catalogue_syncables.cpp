@@ -557,7 +557,9 @@ std::shared_ptr<Syncable> makeProductsSyncable(const CatalogueSyncDeps& deps) {
     // Queued once its rows are converted: the worker never waits for the conversion.
     auto slice = [db, slices]() -> Future<bool> {
       return thenOnUi(slices->ready(), db.get(), [db, slices] {
-        return db->write({}, [slices](db::SqliteConnection& c) { return slices->write(c); });
+        // Gives way to the counter: a scan's reads and write, one after the other, all go
+        // before the next slice, so a scan waits for the slice under way at most.
+        return db->writeGivingWay({}, [slices](db::SqliteConnection& c) { return slices->write(c); });
       });
     };
     return thenOnUi(writeInSlices(db.get(), std::move(slice), cut.between), db.get(),

@@ -4,7 +4,9 @@
 // whole catalogue kept every other write (a sale, the device record saved at enrolment)
 // waiting until it was all in. Each slice here is a job of its own, and the next one is
 // queued only once the one before has come back to the UI thread, so a write queued in
-// the meantime runs between the two and waits for one slice at most.
+// the meantime runs between the two and waits for one slice at most. The slices are
+// written as jobs that give way (AppDatabase::writeGivingWay): a scan's few jobs, each
+// posted when the one before is back, then all run before the next slice.
 #include "core/providers/failure.h"
 #include "core/providers/on_ui.h"
 #include "platform/future.h"

@@ -59,7 +59,8 @@ void BackgroundSyncPoller::tick() {
 Future<void> BackgroundSyncPoller::pullFrom(const QString& orgId, std::size_t index) {
   const auto& syncables = runner_->syncables();
   if (index >= syncables.size()) return readyFuture();
-  return thenOnUi(runner_->run(syncables[index], orgId), this,
+  // A pull that fails, even by throwing, does not keep the ones after it from running.
+  return thenOnUi(runner_->runStep(syncables[index], orgId), this,
                   [this, orgId, index](SyncOutcome) { return pullFrom(orgId, index + 1); });
 }
 

@@ -18,10 +18,14 @@ void referenceSyncLog(const QString& prefix, const Failure& failure) {
   qDebug().noquote() << prefix + failure.message();
 }
 
-// The whole step, whatever fails in it, ends as a log line.
-Future<void> referenceLoggedStep(QFuture<void> step, QObject* context, QString logPrefix) {
-  return recoverOnUi(std::move(step), context,
-                     [logPrefix](const Failure& failure) { referenceSyncLog(logPrefix, failure); });
+// The whole step, whatever fails in it, ends as a log line and a false.
+Future<bool> referenceLoggedStep(QFuture<void> step, QObject* context, QString logPrefix) {
+  return thenOnUi(
+      std::move(step), context, [] { return true; },
+      [logPrefix](const Failure& failure) {
+        referenceSyncLog(logPrefix, failure);
+        return false;
+      });
 }
 
 }  // namespace
@@ -29,7 +33,7 @@ Future<void> referenceLoggedStep(QFuture<void> step, QObject* context, QString l
 ParametersSyncService::ParametersSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database)
     : fetch_(std::move(fetch)), database_(std::move(database)) {}
 
-Future<void> ParametersSyncService::sync() {
+Future<bool> ParametersSyncService::syncTold() {
   return referenceLoggedStep(thenOnUi(attempt(fetch_), this,
                              [this](db::RemoteParameters remote) {
                                return database_->parametersDao().replaceFromRemote(remote);
@@ -41,7 +45,7 @@ PaymentKindsSyncService::PaymentKindsSyncService(Fetch fetch, std::shared_ptr<db
                                                  std::function<void()> replaced)
     : fetch_(std::move(fetch)), database_(std::move(database)), replaced_(std::move(replaced)) {}
 
-Future<void> PaymentKindsSyncService::sync() {
+Future<bool> PaymentKindsSyncService::syncTold() {
   return referenceLoggedStep(thenOnUi(attempt(fetch_), this,
                              [this](QList<PaymentKindEntity> kinds) -> Future<void> {
                                if (kinds.isEmpty()) return readyFuture();
@@ -69,7 +73,7 @@ Future<void> PaymentKindsSyncService::sync() {
 CitiesSyncService::CitiesSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database)
     : fetch_(std::move(fetch)), database_(std::move(database)) {}
 
-Future<void> CitiesSyncService::sync() {
+Future<bool> CitiesSyncService::syncTold() {
   return referenceLoggedStep(thenOnUi(attempt(fetch_), this,
                              [this](QList<CityEntity> cities) -> Future<void> {
                                if (cities.isEmpty()) return readyFuture();
@@ -89,7 +93,7 @@ ActecoSyncService::ActecoSyncService(Fetch fetch, std::shared_ptr<db::AppDatabas
                                      std::function<void()> replaced)
     : fetch_(std::move(fetch)), database_(std::move(database)), replaced_(std::move(replaced)) {}
 
-Future<void> ActecoSyncService::sync() {
+Future<bool> ActecoSyncService::syncTold() {
   return referenceLoggedStep(thenOnUi(attempt(fetch_), this,
                              [this](QList<ActecoEntity> codes) -> Future<void> {
                                if (codes.isEmpty()) return readyFuture();

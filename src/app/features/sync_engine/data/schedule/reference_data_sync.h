@@ -2,7 +2,8 @@
 // The reference data pulled whole at start-up: the organisation's parameters, the
 // enabled payment kinds, the cities and the economic activity codes. Each service makes
 // one server call and one local write; a failure of either is logged and the local data
-// is kept. An empty list from the server never empties a local table.
+// is kept, and the service tells that it failed. An empty list from the server never
+// empties a local table.
 #include "core/providers/scope.h"
 #include "database/daos/parameters_dao.h"
 #include "features/customers/data/city_grpc_datasource.h"
@@ -25,15 +26,19 @@ class AppDatabase;
 
 class ReferenceDataSync : public QObject {
  public:
-  // Never fails.
-  [[nodiscard]] virtual Future<void> sync() = 0;
+  // Never fails: gives false when the server or the local write failed.
+  [[nodiscard]] virtual Future<bool> syncTold() = 0;
+  // The same, for a caller that only waits for it.
+  [[nodiscard]] Future<void> sync() {
+    return syncTold().then(QtFuture::Launch::Sync, [](bool) {});
+  }
 };
 
 class ParametersSyncService final : public ReferenceDataSync {
  public:
   using Fetch = std::function<Future<db::RemoteParameters>()>;
   ParametersSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database);
-  [[nodiscard]] Future<void> sync() override;
+  [[nodiscard]] Future<bool> syncTold() override;
 
  private:
   Fetch fetch_;
@@ -45,7 +50,7 @@ class PaymentKindsSyncService final : public ReferenceDataSync {
   using Fetch = std::function<Future<QList<PaymentKindEntity>>()>;
   // `replaced` runs after the table was replaced, so that readers load it again.
   PaymentKindsSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database, std::function<void()> replaced);
-  [[nodiscard]] Future<void> sync() override;
+  [[nodiscard]] Future<bool> syncTold() override;
 
  private:
   Fetch fetch_;
@@ -57,7 +62,7 @@ class CitiesSyncService final : public ReferenceDataSync {
  public:
   using Fetch = std::function<Future<QList<CityEntity>>()>;
   CitiesSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database);
-  [[nodiscard]] Future<void> sync() override;
+  [[nodiscard]] Future<bool> syncTold() override;
 
  private:
   Fetch fetch_;
@@ -69,7 +74,7 @@ class ActecoSyncService final : public ReferenceDataSync {
   using Fetch = std::function<Future<QList<ActecoEntity>>()>;
   // `replaced` runs after the table was replaced, so that readers load it again.
   ActecoSyncService(Fetch fetch, std::shared_ptr<db::AppDatabase> database, std::function<void()> replaced = {});
-  [[nodiscard]] Future<void> sync() override;
+  [[nodiscard]] Future<bool> syncTold() override;
 
  private:
   Fetch fetch_;

@@ -1,44 +1,57 @@
 #include "features/sync_engine/data/schedule/sync_coordinator.h"
 
 #include "core/providers/future_steps.h"
+#include "platform/ready_future.h"
 #include "database/app_database.h"
 #include "database/daos/device_info_dao.h"
 #include "database/database_providers.h"
 #include "features/sync_engine/data/schedule/outbox_runner.h"
 #include "features/sync_engine/data/schedule/reference_data_sync.h"
+#include "features/sync_engine/domain/runner/sync_runner.h"
 #include "features/sync_engine/presentation/providers/sync_runner_providers.h"
 
-namespace morvia {
+#include <QtCore/QDebug>
 
-namespace {
-const QString kCoordinatorProductsEntity = QStringLiteral("products");
-}
+namespace morvia {
 
 SyncCoordinator::SyncCoordinator(Deps deps) : deps_(std::move(deps)) {}
 
 Future<void> SyncCoordinator::runOnStartup(const QString& orgId) {
-  QFuture<void> pulled = pullFrom(orgId, 0);
-  QFuture<void> referenced = thenOnUi(std::move(pulled), this, [this] { return referenceFrom(0); });
-  return thenOnUi(std::move(referenced), this, [this] { return deps_.outbox->run(); });
+  QFuture<bool> issuing = pullFrom(orgId, 0, isIssuingEntity, true);
+  QFuture<bool> referenced = thenOnUi(std::move(issuing), this, [this](bool pulled) {
+    return thenOnUi(referenceFrom(0, true), this, [pulled](bool referenceOk) { return pulled && referenceOk; });
+  });
+  QFuture<void> issuingLit = thenOnUi(std::move(referenced), this, [this](bool ok) {
+    return thenOnUi(deps_.database->appStatusDao().upsert(db::app_status::issuingSync, ok), this, [](qint64) {});
+  });
+  QFuture<bool> catalogue = thenOnUi(std::move(issuingLit), this, [this, orgId] {
+    return pullFrom(orgId, 0, [](const QString& entity) { return !isIssuingEntity(entity); }, true);
+  });
+  QFuture<void> catalogueLit = thenOnUi(std::move(catalogue), this, [this](bool ok) {
+    return thenOnUi(deps_.database->appStatusDao().upsert(db::app_status::productSync, ok), this, [](qint64) {});
+  });
+  return thenOnUi(std::move(catalogueLit), this, [this] { return deps_.outbox->run(); });
 }
 
-Future<void> SyncCoordinator::pullFrom(const QString& orgId, std::size_t index) {
+Future<bool> SyncCoordinator::pullFrom(const QString& orgId, std::size_t index,
+                                       std::function<bool(const QString&)> wanted, bool allOk) {
   const auto& syncables = deps_.runner->syncables();
-  if (index >= syncables.size()) return readyFuture();
+  while (index < syncables.size() && !wanted(syncables[index]->entity())) ++index;
+  if (index >= syncables.size()) return readyFuture(allOk);
   const auto syncable = syncables[index];
-  return thenOnUi(deps_.runner->run(syncable, orgId), this,
-                  [this, orgId, index, syncable](SyncOutcome outcome) -> Future<void> {
-                    QFuture<void> light = readyFuture();
-                    if (syncable->entity() == kCoordinatorProductsEntity)
-                      light = thenOnUi(deps_.database->appStatusDao().upsert(db::app_status::productSync, outcome.ok()),
-                                       this, [](qint64) {});
-                    return thenOnUi(std::move(light), this, [this, orgId, index] { return pullFrom(orgId, index + 1); });
+  return thenOnUi(deps_.runner->runStep(syncable, orgId), this,
+                  [this, orgId, index, wanted, allOk, syncable](const SyncOutcome& outcome) {
+                    if (!outcome.ok())
+                      qDebug().noquote() << QStringLiteral("[Sync] falló la descarga de ") + syncable->entity() +
+                                                QStringLiteral(": ") + *outcome.error;
+                    return pullFrom(orgId, index + 1, wanted, allOk && outcome.ok());
                   });
 }
 
-Future<void> SyncCoordinator::referenceFrom(std::size_t index) {
-  if (index >= deps_.referenceData.size()) return readyFuture();
-  return thenOnUi(deps_.referenceData[index]->sync(), this, [this, index] { return referenceFrom(index + 1); });
+Future<bool> SyncCoordinator::referenceFrom(std::size_t index, bool allOk) {
+  if (index >= deps_.referenceData.size()) return readyFuture(allOk);
+  return thenOnUi(deps_.referenceData[index]->syncTold(), this,
+                  [this, index, allOk](bool ok) { return referenceFrom(index + 1, allOk && ok); });
 }
 
 const Provider<SyncCoordinator> syncCoordinatorProvider{

@@ -1,13 +1,17 @@
 #pragma once
-// The full synchronisation of an organisation when it signs in: every replicated entity
-// in registry order (the outcome of the products pull becomes the catalogue's status
-// light), then the reference data, then the outbox. Each step waits for the one before;
-// a pull that throws instead of reporting ends the run.
+// The full synchronisation of an organisation when it signs in, each step after the one
+// before: first what a sale needs to be issued (the emitter's settings, the certificate
+// and its signing material, then the reference data: parameters, payment kinds, cities,
+// activity codes), then the catalogue entities in registry order, then the outbox. A
+// step that fails, even by throwing, never stops the ones after it; it turns its status
+// light to "ERROR" (the issuing light for the first part, the catalogue light for the
+// second), so the home never shows the check after a failed step.
 #include "features/sync/domain/org_background_services.h"
 #include "platform/future.h"
 
 #include <QtCore/QObject>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +20,7 @@ namespace morvia {
 namespace db {
 class AppDatabase;
 }
+class Syncable;
 class SyncRunner;
 class ReferenceDataSync;
 class OutboxRunner;
@@ -31,11 +36,15 @@ class SyncCoordinator final : public QObject, public StartupSyncRunner {
   };
   explicit SyncCoordinator(Deps deps);
 
+  // Fails only with the outbox's failure (its cash-session pass).
   [[nodiscard]] Future<void> runOnStartup(const QString& orgId) override;
 
  private:
-  [[nodiscard]] Future<void> pullFrom(const QString& orgId, std::size_t index);
-  [[nodiscard]] Future<void> referenceFrom(std::size_t index);
+  // Pulls the registry's entities that `wanted` accepts, from `index` on; true when none failed.
+  [[nodiscard]] Future<bool> pullFrom(const QString& orgId, std::size_t index,
+                                      std::function<bool(const QString&)> wanted, bool allOk);
+  // True when every reference data step succeeded.
+  [[nodiscard]] Future<bool> referenceFrom(std::size_t index, bool allOk);
 
   Deps deps_;
 };

@@ -41,9 +41,15 @@ Future<SyncOutcome> SyncRunner::runOnce(const std::shared_ptr<Syncable>& syncabl
     if (outcome.ok()) {
       if (version) versions_->write(entity, orgId, *version);
       if (outcome.applied > 0 && entity == QLatin1String("products")) productsReplica_->bump();
+      if (outcome.applied > 0 && afterApplied_) afterApplied_(entity, orgId);
     }
     return outcome;
   });
+}
+
+Future<SyncOutcome> SyncRunner::runStep(const std::shared_ptr<Syncable>& syncable, const QString& orgId) {
+  return recoverOnUi(run(syncable, orgId), this,
+                     [](const Failure& failure) { return SyncOutcome::failure(failure.message()); });
 }
 
 Future<std::optional<SyncOutcome>> SyncRunner::runEntity(const QString& entity, const QString& orgId,

@@ -40,6 +40,16 @@ class SyncRunner final : public QObject {
   // for the same entity and organisation (whose version, if any, is then not kept).
   [[nodiscard]] Future<SyncOutcome> run(const std::shared_ptr<Syncable>& syncable, const QString& orgId,
                            std::optional<int64_t> version = std::nullopt);
+  // The same run for a step of a sequence of pulls: a pull that throws (a local table it
+  // cannot read, say) gives a failed outcome with its message instead, so the steps after
+  // it still run and the failure is still told.
+  [[nodiscard]] Future<SyncOutcome> runStep(const std::shared_ptr<Syncable>& syncable, const QString& orgId);
+
+  // Called on the UI thread after every pull that applied changes, with the entity and the
+  // organisation (the signing of documents that waited for the emitter's material hangs here).
+  void setAfterApplied(std::function<void(const QString& entity, const QString& orgId)> afterApplied) {
+    afterApplied_ = std::move(afterApplied);
+  }
 
   // Runs the entity's syncable, or its effect. The future gives the syncable's outcome;
   // none for an effect (after it ran) and for an unknown entity (at once).
@@ -57,6 +67,7 @@ class SyncRunner final : public QObject {
   EntityEffects effects_;
   std::shared_ptr<EntityVersionsStore> versions_;
   std::shared_ptr<ProductsReplicaVersion> productsReplica_;
+  std::function<void(const QString&, const QString&)> afterApplied_;
   std::map<QString, QFuture<SyncOutcome>> inFlight_;
   QSet<QString> rerun_;
 };
