@@ -8,11 +8,13 @@
 #include "core/diagnostics/boot_marker.h"
 #include "core/diagnostics/error_capture.h"
 #include "core/grpc/grpc_log.h"
+#include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
 #include "core/router/view/page_registry.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_language.h"
 #include "core/widgets/button_keys.h"
+#include "core/widgets/once_per_intent.h"
 #include "features/updates/data/updater.h"
 #include "features/updates/data/velopack_bootstrap.h"
 #include "platform/window_manager_service.h"
@@ -84,6 +86,8 @@ int startApp(platform::PlatformRegistry* registry, const QStringList& arguments)
   host->bind();
   loadAppFonts();
   ButtonKeys::install();
+  // The presses held back after a change settle on the program's clock.
+  setIntentClock(host->scope().read(clockProvider));
   installSpanish();
 
   BootMarker::phase(QStringLiteral("velopack_bootstrap"));

@@ -13,10 +13,12 @@
 #include "core/widgets/once_per_intent.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/snack_bar.h"
+#include "platform/clock.h"
 #include "ui_test_support.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QLocale>
+#include <QtCore/QPointer>
 #include <QtCore/QPromise>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTranslator>
@@ -320,6 +322,96 @@ TEST_F(KitRulesTest, AnIssuingOrDeletingButtonActsOncePerIntent) {
   QTest::mouseClick(charge, Qt::LeftButton);
   EXPECT_EQ(started, 2);
   running->finish();
+  test::flushEvents();
+}
+
+// A press within the settle time of a change under the pointer or the keyboard does
+// nothing, by click, Enter or Space: the marked button's own press before (two clicks
+// 0.6 s apart are past Qt's double-click time), or an overlay opened over the page (the
+// second press of the click that opened it, which Qt hands to the overlay). A held key
+// presses no button again; typing into a field is never held back.
+TEST_F(KitRulesTest, APressWithinTheSettleTimeOfAChangeDoesNothing) {
+  auto clock = std::make_shared<FakeClock>();
+  setIntentClock(clock);
+  struct Forget {
+    ~Forget() { setIntentClock(nullptr); }
+  } forget;
+  QWidget window;
+  auto* row = new QHBoxLayout(&window);
+  auto* issue = new QPushButton(QStringLiteral("Reintentar"), &window);
+  auto* plain = new QPushButton(QStringLiteral("Agregar"), &window);
+  row->addWidget(issue);
+  row->addWidget(plain);
+  markOncePerIntent(issue);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QMap<QAbstractButton*, int> clicks;
+  const auto count = [&clicks](QAbstractButton* b) {
+    QObject::connect(b, &QAbstractButton::clicked, b, [&clicks, b] { ++clicks[b]; });
+  };
+  count(issue);
+  count(plain);
+
+  QTest::mouseClick(issue, Qt::LeftButton);
+  clock->advance(600);
+  QTest::mouseClick(issue, Qt::LeftButton);
+  QTest::mouseClick(plain, Qt::LeftButton);
+  QTest::mouseClick(plain, Qt::LeftButton);
+  EXPECT_EQ(clicks[issue], 1) << "a click 0.6 s after the first";
+  EXPECT_EQ(clicks[plain], 2) << "a button that is not marked keeps Qt's behaviour";
+  clock->advance(kIntentSettleMs);
+  QTest::mouseClick(issue, Qt::LeftButton);
+  EXPECT_EQ(clicks[issue], 2) << "the next intent, once settled, acts";
+
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+    SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "Space");
+    clock->advance(kIntentSettleMs);
+    issue->setFocus();
+    const int before = clicks[issue];
+    QTest::keyClick(issue, key);
+    ASSERT_TRUE(test::waitUntil([&] { return clicks[issue] == before + 1; }));
+    clock->advance(150);
+    QTest::keyClick(issue, key);
+    EXPECT_FALSE(issue->isDown()) << "the second press started no click";
+    test::flushEvents();
+    EXPECT_EQ(clicks[issue], before + 1);
+  }
+
+  // An overlay opens over the page: its buttons and its scrim take no press until it
+  // settled; its field takes every key.
+  clock->advance(kIntentSettleMs);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  auto* field = new QLineEdit(content);
+  auto* configure = new QPushButton(QStringLiteral("Configurar impresora"), content);
+  column->addWidget(field);
+  column->addWidget(configure);
+  count(configure);
+  auto* dialog = new AppDialog(&window, content, 400);
+  QPointer<AppDialog> open(dialog);
+  dialog->present();
+  ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+  QTest::mouseDClick(configure, Qt::LeftButton);
+  QTest::mouseRelease(configure, Qt::LeftButton);
+  QTest::mouseClick(configure, Qt::LeftButton);
+  QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+  test::flushEvents();
+  EXPECT_EQ(clicks[configure], 0);
+  ASSERT_TRUE(open) << "the scrim's press closed it";
+  EXPECT_TRUE(dialog->isVisible());
+  QTest::keyClicks(field, QStringLiteral("12"));
+  EXPECT_EQ(field->text(), QStringLiteral("12"));
+
+  clock->advance(kIntentSettleMs);
+  configure->setFocus();
+  QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+  QApplication::sendEvent(configure, &held);
+  test::flushEvents();
+  EXPECT_EQ(clicks[configure], 0) << "a repeated Enter of a held key";
+  QTest::mouseClick(configure, Qt::LeftButton);
+  EXPECT_EQ(clicks[configure], 1);
+  dialog->dismiss();
   test::flushEvents();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/widgets/focus_rules.h"
 #include "core/widgets/icon_button.h"
+#include "core/widgets/once_per_intent.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QFocusEvent>
@@ -37,6 +38,8 @@ void ButtonKeys::install() {
   if (!qApp || qApp->findChild<ButtonKeys*>(QString(), Qt::FindDirectChildrenOnly)) return;
   qApp->installEventFilter(new ButtonKeys(qApp));
   FocusRules::install();
+  // After these, so a press held back never reaches the rule that presses a focused button.
+  installIntentSettle();
 }
 
 bool ButtonKeys::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "core/widgets/discard_guard.h"
 #include "core/widgets/initial_focus.h"
+#include "core/widgets/once_per_intent.h"
 #include "core/widgets/overlay_sizing.h"
 #include "core/widgets/window_compositing.h"
 
@@ -274,6 +275,9 @@ void ModalOverlay::present() {
   showHostBelow();
   followHost();
   watchForDiscard(this);
+  // What is under the pointer and the keyboard changes: the second press of the click that
+  // opened it (or a second Enter) must not answer it before it can be read.
+  noteIntentChange(this);
   open();
   activateWindow();
   QWidget* first = firstStop();
@@ -453,6 +457,8 @@ void ModalOverlay::done(int code) {
   // Without a window manager nothing gives the keyboard back when an active window
   // closes: the window it was laid over takes it again.
   const bool wasActive = isActiveWindow();
+  // The page comes back under the pointer and the keyboard.
+  noteIntentChange();
   QDialog::done(code);
   if (wasActive && host_ && host_->isVisible()) host_->activateWindow();
   deleteLater();
