@@ -279,6 +279,73 @@ TEST_F(StoresPageTest, AfterSavingALocationTheKeyboardIsNotOnADestructiveButton)
   EXPECT_FALSE(isDismissButton(focused)) << focused->objectName().toStdString();
 }
 
+// The location editor's "Agregar" with no name says so under the field and keeps the
+// keyboard there (what is typed next goes into the name); its Escape closes the editor
+// alone, asking nothing while nothing is typed, and asking once a name is.
+TEST_F(StoresPageTest, AnEmptyLocationIsRefusedUnderItsFieldAndEscapeClosesTheEditorAlone) {
+  ButtonKeys::install();
+  StoresPage* page = openPage();
+  QApplication::setActiveWindow(page->window());
+  ASSERT_FALSE(page->cards().isEmpty());
+  QFrame* card = page->cards()[0];
+  QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+  StoreFormPage* form = openForm();
+  ASSERT_NE(form, nullptr);
+  auto* add = form->findChild<QPushButton*>(QStringLiteral("AddLocationButton"));
+  ASSERT_TRUE(add);
+  ASSERT_TRUE(waitUntil([&] { return add->isEnabled(); }));
+  const auto openEditor = [&] {
+    QTest::mouseClick(add, Qt::LeftButton);
+    QLineEdit* name = nullptr;
+    waitUntil([&] {
+      name = form->findChild<QLineEdit*>(QStringLiteral("LocationNameField"));
+      return name && name->hasFocus();
+    });
+    return name;
+  };
+  QLineEdit* name = openEditor();
+  ASSERT_TRUE(name);
+  auto* save = form->findChild<QPushButton*>(QStringLiteral("LocationSave"));
+  ASSERT_TRUE(save);
+  QTest::mouseClick(save, Qt::LeftButton);
+  flushEvents();
+  auto* refusal = form->findChild<QLabel*>(QStringLiteral("LocationNameError"));
+  ASSERT_TRUE(refusal && refusal->isVisible()) << "an empty location is refused in silence";
+  EXPECT_FALSE(refusal->text().isEmpty());
+  EXPECT_TRUE(server.callsTo("/stock.StockService/CreateLocation").empty());
+  QLineEdit* typedInto = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    typedInto = form->findChild<QLineEdit*>(QStringLiteral("LocationNameField"));
+    return typedInto && typedInto->hasFocus();
+  })) << "after the refusal the keyboard is not in the name";
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Vitrina"));
+  EXPECT_EQ(typedInto->text(), QStringLiteral("Vitrina"));
+  EXPECT_FALSE(refusal->isVisible()) << "the refusal stays once a name is typed";
+
+  // Escape with a name typed asks; "Cancelar" keeps the editor and the store's form.
+  QTest::keyClick(typedInto, Qt::Key_Escape);
+  flushEvents();
+  ModalOverlay* question = nullptr;
+  for (ModalOverlay* o : ModalOverlay::openOverlays())
+    if (o->objectName() == QLatin1String("DiscardChangesConfirm")) question = o;
+  ASSERT_TRUE(question) << "Escape dropped the typed location without asking";
+  question->dismiss();
+  flushEvents();
+  ASSERT_EQ(form->findChild<QLineEdit*>(QStringLiteral("LocationNameField")), typedInto);
+  // Cancel the editor, open it again and leave it at once: no question, and only the
+  // editor goes.
+  QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("LocationCancel")), Qt::LeftButton);
+  flushEvents();
+  name = openEditor();
+  ASSERT_TRUE(name);
+  QTest::keyClick(name, Qt::Key_Escape);
+  flushEvents();
+  for (ModalOverlay* o : ModalOverlay::openOverlays())
+    EXPECT_NE(o->objectName(), QStringLiteral("DiscardChangesConfirm")) << "Escape with nothing typed asked";
+  EXPECT_EQ(openForm(), form) << "Escape in the editor closed the store's form";
+  EXPECT_TRUE(waitUntil([&] { return form->findChild<QLineEdit*>(QStringLiteral("LocationNameField")) == nullptr; }));
+}
+
 // A store's form opens as tall as it needs when the window has room: at 1440x900 the
 // store without locations shows "Agregar ubicación" whole, not cut by the form's scroll.
 TEST_F(StoresPageTest, TheStoreFormShowsItsLastButtonWholeWhenTheWindowHasRoom) {

@@ -117,6 +117,10 @@ TEST_F(GroupsPageTest, CardsNameTheirMembersAndEventsAndAnUnknownKeyShowsItself)
   EXPECT_EQ(form->nameError()->text(), QStringLiteral("Campo requerido"));
   EXPECT_FALSE(form->isSaving());
   EXPECT_TRUE(server.callsTo(kUpdateGroup).empty());
+  // The message goes with the first letter of a name.
+  form->nameField()->setFocus();
+  QTest::keyClicks(form->nameField(), QStringLiteral("B"));
+  EXPECT_FALSE(form->nameError()->isVisibleTo(form)) << "\"Campo requerido\" stays after a letter is typed";
 }
 
 TEST_F(GroupsPageTest, AFailedSaveKeepsTheEditorAndSaysWhy) {

@@ -7,6 +7,8 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/session/session_local_datasource.h"
+#include "core/widgets/initial_focus.h"
+#include "core/widgets/modal_overlay.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/snack_bar.h"
 #include "features/printing/domain/escpos_test_ticket.h"
@@ -19,6 +21,7 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -204,7 +207,29 @@ TEST_F(PrinterSettingsCardTest, TestsUseTheFormAndRemovalEmptiesIt) {
   QTest::keyClicks(card->nameField(), "Barra");
   QTest::mouseClick(card->saveButton(), Qt::LeftButton);
   ASSERT_TRUE(saved());
-  QTest::mouseClick(card->removeButton(), Qt::LeftButton);
+  // The removal is a delete: named, marked, never the close icon's look, and asked first
+  // ("Cancelar" keeps the printer).
+  EXPECT_TRUE(isDestructiveButton(card->removeButton()));
+  EXPECT_EQ(card->removeButton()->text(), "Eliminar");
+  const auto removeAnswering = [&](const QString& answer) {
+    QTest::mouseClick(card->removeButton(), Qt::LeftButton);
+    test::flushEvents();
+    ModalOverlay* question = nullptr;
+    for (ModalOverlay* o : ModalOverlay::openOverlays())
+      if (o->objectName() == QLatin1String("ConfirmRemovePrinter")) question = o;
+    if (!question) return false;
+    for (QAbstractButton* b : question->findChildren<QAbstractButton*>())
+      if (b->text() == answer) {
+        b->click();
+        break;
+      }
+    test::flushEvents();
+    return true;
+  };
+  ASSERT_TRUE(removeAnswering(QStringLiteral("Cancelar"))) << "the printer went on one click, without a question";
+  EXPECT_TRUE(saved());
+  EXPECT_EQ(card->nameField()->text(), "Barra");
+  ASSERT_TRUE(removeAnswering(QStringLiteral("Eliminar")));
   EXPECT_EQ(snackText(), "Impresora eliminada.");
   EXPECT_FALSE(saved());
   EXPECT_FALSE(prefs->contains("selected_printer"));

@@ -478,18 +478,26 @@ class EscapeGoesBack : public QWidget {
 };
 
 // A changed product is never left behind without the question: a name typed, a pack
-// component removed, then Escape or ←.
+// component removed, a threshold or a transfer's quantity typed in "Stock" and not sent,
+// then Escape or ←.
 TEST_F(ProductDetailTest, AChangedProductIsNotLeftWithoutTheQuestion) {
+  stockOf(stockItem("flour", 8, 10, {{"BOD", 5}, {"SAL", 3}}));
+  enum class Stock { none, threshold, quantity };
   struct Case {
     const char* name;
     const char* id;
     bool removeComponent;
     bool byEscape;
+    Stock stock = Stock::none;
   };
   const Case cases[] = {{"a name typed, Escape", "flour", false, true},
                         {"a name typed, ←", "flour", false, false},
                         {"a pack component removed, Escape", "pack", true, true},
-                        {"a pack component removed, ←", "pack", true, false}};
+                        {"a pack component removed, ←", "pack", true, false},
+                        {"a threshold 10 → 15, Escape", "flour", false, true, Stock::threshold},
+                        {"a threshold 10 → 15, ←", "flour", false, false, Stock::threshold},
+                        {"a transfer's quantity, Escape", "flour", false, true, Stock::quantity},
+                        {"a transfer's quantity, ←", "flour", false, false, Stock::quantity}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString location = QStringLiteral("/catalog/") + c.id;
@@ -513,7 +521,17 @@ TEST_F(ProductDetailTest, AChangedProductIsNotLeftWithoutTheQuestion) {
     ASSERT_TRUE(waitUntil([&] { return !data->nameField()->text().isEmpty(); }));
     // The page opened with the keyboard in its first field, as the router's view gives it.
     data->nameField()->setFocus(Qt::OtherFocusReason);
-    if (c.removeComponent) {
+    if (c.stock != Stock::none) {
+      for (int i = 0; i < page->tabs()->count(); ++i)
+        if (page->tabs()->tabText(i) == QLatin1String("Stock")) page->tabs()->setCurrentIndex(i);
+      auto* tab = qobject_cast<ProductStockTab*>(page->tabs()->currentWidget());
+      ASSERT_NE(tab, nullptr);
+      ASSERT_TRUE(waitUntil([&] { return tab->thresholdField() && tab->quantityField(); }));
+      QLineEdit* field = c.stock == Stock::threshold ? tab->thresholdField() : tab->quantityField();
+      field->setFocus(Qt::OtherFocusReason);
+      field->selectAll();
+      QTest::keyClicks(field, c.stock == Stock::threshold ? "15" : "2");
+    } else if (c.removeComponent) {
       ASSERT_TRUE(waitUntil([&] { return data->findChild<QToolButton*>("PackRemove") != nullptr; }));
       QTest::mouseClick(data->findChild<QToolButton*>("PackRemove"), Qt::LeftButton);
       flushEvents();

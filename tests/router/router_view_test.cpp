@@ -326,8 +326,10 @@ TEST(RouterView, AFadePageShowsThroughACoverThatThinsWithTheFade) {
 }
 
 // Every route change the user makes from outside a page that holds typed changes asks
-// "Descartar cambios" first (a title bar's button, a link that opens a little later, as a
-// notice's does); one the page makes itself once it saved leaves at once.
+// "Descartar cambios" first when it drops the page (a title bar's button); one that only
+// goes over it (a notice's link, opened a little later) keeps it below, as it was, and
+// asks once a change would drop it from there; one the page makes itself once it saved
+// leaves at once.
 TEST(RouterView, EveryRouteChangeFromOutsideAnEditedPageAsksFirst) {
   Scope scope;
   RedirectInputs inputs{false, false, true, true, {}};
@@ -382,21 +384,38 @@ TEST(RouterView, EveryRouteChangeFromOutsideAnEditedPageAsksFirst) {
     return false;
   };
 
-  for (QPushButton* way : {titleBar, notice}) {
-    SCOPED_TRACE(way->text().toStdString());
-    openAndType();
-    QTest::mouseClick(way, Qt::LeftButton);
-    test::flushEvents();
-    EXPECT_EQ(router.location(), "/catalog") << "left without asking";
-    ASSERT_TRUE(answer("", "Cancelar"));
-    EXPECT_EQ(router.location(), "/catalog");
-    EXPECT_EQ(view->currentPage()->findChild<QLineEdit*>("name")->text(), "pan");
-    QTest::mouseClick(way, Qt::LeftButton);
-    test::flushEvents();
-    ASSERT_TRUE(answer("DiscardChangesConfirmButton", "Descartar"));
-    EXPECT_EQ(router.location(), "/home");
-    router.go("/home");
-  }
+  openAndType();
+  QTest::mouseClick(titleBar, Qt::LeftButton);
+  test::flushEvents();
+  EXPECT_EQ(router.location(), "/catalog") << "left without asking";
+  ASSERT_TRUE(answer("", "Cancelar"));
+  EXPECT_EQ(router.location(), "/catalog");
+  EXPECT_EQ(view->currentPage()->findChild<QLineEdit*>("name")->text(), "pan");
+  QTest::mouseClick(titleBar, Qt::LeftButton);
+  test::flushEvents();
+  ASSERT_TRUE(answer("DiscardChangesConfirmButton", "Descartar"));
+  EXPECT_EQ(router.location(), "/home");
+  router.go("/home");
+
+  // The notice goes over the page: nothing asked, and back from it the typing is there.
+  openAndType();
+  QPointer<QWidget> edited = view->currentPage();
+  QTest::mouseClick(notice, Qt::LeftButton);
+  test::flushEvents();
+  EXPECT_TRUE(ModalOverlay::openOverlays().isEmpty()) << "a page opened over the form asked, though nothing goes";
+  EXPECT_EQ(router.location(), "/home");
+  // The title bar from there drops the form under the notice's page: it asks.
+  QTest::mouseClick(titleBar, Qt::LeftButton);
+  test::flushEvents();
+  ASSERT_TRUE(answer("", "Cancelar")) << "the form under the notice's page went without asking";
+  router.pop();
+  test::flushEvents();
+  EXPECT_EQ(router.location(), "/catalog");
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(edited->findChild<QLineEdit*>("name")->text(), "pan");
+  router.go("/home");
+  ASSERT_TRUE(answer("DiscardChangesConfirmButton", "Descartar"));
+  router.go("/home");
 
   // Saved: the page leaves by itself, and nothing asks.
   openAndType();

@@ -231,6 +231,25 @@ TEST_F(SettingsCardsTest, TypedTaxFieldsSurviveTheSaveAndItsFailure) {
   EXPECT_TRUE(server.callsTo(kUpdateOrganization).empty());
 }
 
+// What the server already holds is not written again: a second Return after a save (a
+// sheet over the page closed and gave the keyboard back to the field) sends nothing and
+// says so; a change typed then is sent.
+TEST_F(SettingsCardsTest, ASaveOfWhatIsStoredSendsNothing) {
+  serveOrganisation();
+  auto* card = showTaxesCard();
+  type(card->taxRateField(), QStringLiteral("10"));
+  QTest::keyClick(card->taxRateField(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return settingsSent().size() == 1 && !card->saveButton()->isBusy(); }));
+  flushEvents();
+  QTest::keyClick(card->taxRateField(), Qt::Key_Return);
+  flushEvents();
+  EXPECT_EQ(settingsSent().size(), 1u) << "the stored values were sent again";
+  EXPECT_EQ(snackText(), "No hay cambios que guardar.");
+  type(card->taxRateField(), QStringLiteral("11"));
+  QTest::keyClick(card->taxRateField(), Qt::Key_Return);
+  EXPECT_TRUE(waitUntil([&] { return settingsSent().size() == 2; }));
+}
+
 TEST_F(SettingsCardsTest, TheResolutionDateIsPickedFromTheCalendarAndAnUnreadableOneSavesEmpty) {
   auto settings = storedSettings();
   settings.set_fch_resol("7 de noviembre");

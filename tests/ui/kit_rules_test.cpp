@@ -9,12 +9,15 @@
 #include "core/widgets/icon_button.h"
 #include "core/widgets/image_file_picker.h"
 #include "core/widgets/button_keys.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/initial_focus.h"
 #include "core/widgets/once_per_intent.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/snack_bar.h"
 #include "platform/clock.h"
 #include "ui_test_support.h"
+
+#include <functional>
 
 #include <QtCore/QDir>
 #include <QtCore/QLocale>
@@ -93,6 +96,37 @@ struct ScrollingForm {
     scroll->show();
   }
 };
+
+// A field's message is about the value it was shown for: a new value, typed or put there
+// by the program (a slug filled from the name), takes it away; a row with a check of its
+// own keeps it while the new value is still wrong.
+TEST_F(KitRulesTest, AFieldsMessageGoesOnceItsValueChangesByTheUserOrByTheProgram) {
+  struct Case {
+    const char* what;
+    bool withCheck;
+    std::function<void(FormTextField&)> change;
+    QString stays;  // the message after the change; empty when it goes
+  };
+  const auto required = [](const QString& text) {
+    return text.trimmed().size() < 3 ? std::optional<QString>(QStringLiteral("Mínimo 3 letras")) : std::nullopt;
+  };
+  const Case cases[] = {
+      {"typed", false, [](FormTextField& f) { QTest::keyClicks(f.lineEdit(), "a"); }, QString()},
+      {"filled by the program", false, [](FormTextField& f) { f.setText(QStringLiteral("pan-amasado")); }, QString()},
+      {"typed, still short", true, [](FormTextField& f) { QTest::keyClicks(f.lineEdit(), "a"); },
+       QStringLiteral("Mínimo 3 letras")},
+      {"typed until it is right", true, [](FormTextField& f) { QTest::keyClicks(f.lineEdit(), "abc"); }, QString()},
+  };
+  for (const Case& c : cases) {
+    FormTextField field(QStringLiteral("Slug"));
+    if (c.withCheck) field.setCheck(required);
+    field.show();
+    field.showError(QStringLiteral("Mínimo 3 letras"));
+    ASSERT_EQ(field.errorText(), QStringLiteral("Mínimo 3 letras"));
+    c.change(field);
+    EXPECT_EQ(field.errorText(), c.stays) << c.what;
+  }
+}
 
 TEST_F(KitRulesTest, TheWheelOverAnUnfocusedFieldOrAChoiceListScrollsTheFormAndChangesNothing) {
   ScrollingForm form(window.get());

@@ -987,7 +987,8 @@ class LayoutAuditTest : public ShellTest {
       if (!b->isVisible() || !b->isEnabled()) continue;
       const bool back = b->objectName().endsWith(QStringLiteral("BackButton")) || b->text().trimmed() == QStringLiteral("←") ||
                         b->toolTip() == QStringLiteral("Volver");
-      if (overlay ? isDismissButton(b) : back) {
+      // A form laid over the page may close by its own ← (the promotion editor).
+      if (overlay ? isDismissButton(b) || back : back) {
         out = b;
         break;
       }

@@ -32,17 +32,26 @@ QString AppRouter::location() const {
 }
 
 void AppRouter::go(const QString& location, const QVariant& extra) {
-  guarded([this, location, extra] { navigate(location, extra, Mode::Go); });
+  guarded([this, location, extra] { navigate(location, extra, Mode::Go); }, keptOf(resolve(location, extra, Mode::Go)));
 }
 void AppRouter::push(const QString& location, const QVariant& extra) {
-  guarded([this, location, extra] { navigate(location, extra, Mode::Push); });
+  guarded([this, location, extra] { navigate(location, extra, Mode::Push); }, keptOf(resolve(location, extra, Mode::Push)));
 }
 
-void AppRouter::guarded(std::function<void()> change) {
+qsizetype AppRouter::keptOf(const std::optional<RouterState>& after) const {
+  const QList<RouteMatch>& now = state().stack;
+  if (!after) return now.size();
+  qsizetype keep = 0;
+  while (keep < now.size() && keep < after->stack.size() && now[keep] == after->stack[keep]) ++keep;
+  return keep;
+}
+
+void AppRouter::guarded(std::function<void()> change, qsizetype kept) {
   if (!leaveGuard_ || guarding_) {
     change();
     return;
   }
+  keptByChange_ = kept;
   const LeaveGuard guard = leaveGuard_;
   std::weak_ptr<bool> alive = alive_;
   guard([this, alive, change = std::move(change)] {
@@ -56,7 +65,7 @@ void AppRouter::guarded(std::function<void()> change) {
 
 void AppRouter::pop() {
   if (!canPop()) return;
-  guarded([this] { popNow(); });
+  guarded([this] { popNow(); }, state().stack.size() - 1);
 }
 
 void AppRouter::popNow() {
@@ -98,23 +107,26 @@ bool AppRouter::leadsTo(const QString& location) const {
 }
 
 void AppRouter::navigate(const QString& requested, const QVariant& extra, Mode mode) {
+  if (auto resolved = resolve(requested, extra, mode)) setState(std::move(*resolved));
+}
+
+std::optional<RouterState> AppRouter::resolve(const QString& requested, const QVariant& extra, Mode mode) const {
   QString location = requested;
   QVariant carried = extra;
   const RedirectInputs inputs = inputs_ ? inputs_() : RedirectInputs{};
   for (int redirects = 0;; ++redirects) {
     auto match = matchLocation(routes_, location, carried);
     if (!match) {
-      RouterState next = state();
-      next.error = RouterState::Error::NotFound;
-      next.errorLocation = location;
-      setState(std::move(next));
-      return;
+      RouterState out = state();
+      out.error = RouterState::Error::NotFound;
+      out.errorLocation = location;
+      return out;
     }
     auto target = appRedirect(inputs, *match);
     if (!target || *target == match->location) {
-      RouterState next = state();
-      next.error = RouterState::Error::None;
-      next.errorLocation.clear();
+      RouterState out = state();
+      out.error = RouterState::Error::None;
+      out.errorLocation.clear();
       // A push that was redirected elsewhere by the permission rules still adds a page
       // over the ones below it (the user can come back); one sent to sign-in or to the
       // enrolment starts afresh, and one that lands where the user already is changes
@@ -122,21 +134,19 @@ void AppRouter::navigate(const QString& requested, const QVariant& extra, Mode m
       const bool startsAfresh =
           match->matchedLocation == QLatin1String("/login") || match->matchedLocation == QLatin1String("/device-setup");
       if (mode == Mode::Go || (redirects > 0 && startsAfresh)) {
-        next.stack.clear();
-      } else if (redirects > 0 && state().error == RouterState::Error::None && !next.stack.isEmpty() &&
-                 next.stack.last().location == match->location) {
-        return;
+        out.stack.clear();
+      } else if (redirects > 0 && state().error == RouterState::Error::None && !out.stack.isEmpty() &&
+                 out.stack.last().location == match->location) {
+        return std::nullopt;
       }
-      next.stack.append(*match);
-      setState(std::move(next));
-      return;
+      out.stack.append(*match);
+      return out;
     }
     if (redirects + 1 > kRedirectLimit) {
-      RouterState next = state();
-      next.error = RouterState::Error::RedirectLimit;
-      next.errorLocation = requested;
-      setState(std::move(next));
-      return;
+      RouterState out = state();
+      out.error = RouterState::Error::RedirectLimit;
+      out.errorLocation = requested;
+      return out;
     }
     location = *target;
     carried = QVariant();

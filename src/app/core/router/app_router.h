@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace morvia {
 
@@ -76,18 +77,26 @@ class AppRouter : public Notifier<RouterState> {
   // about. One guard at a time; an empty one removes it.
   using LeaveGuard = std::function<void(std::function<void()> proceed)>;
   void setLeaveGuard(LeaveGuard guard) { leaveGuard_ = std::move(guard); }
+  // While the leave guard is asked: how many pages of the current stack the change keeps
+  // (a push keeps them all, a pop all but the top, a go none but a common start), so the
+  // guard knows which pages it would drop.
+  qsizetype keptByChange() const { return keptByChange_; }
 
  private:
   enum class Mode { Go, Push };
   void navigate(const QString& location, const QVariant& extra, Mode mode);
-  // Runs `change` once the leave guard lets it.
-  void guarded(std::function<void()> change);
+  // The state a navigation leads to; none when it changes nothing.
+  std::optional<RouterState> resolve(const QString& location, const QVariant& extra, Mode mode) const;
+  // Runs `change` once the leave guard lets it; `kept` is what the change keeps of the stack.
+  void guarded(std::function<void()> change, qsizetype kept);
+  qsizetype keptOf(const std::optional<RouterState>& after) const;
   void popNow();
 
   InputsSource inputs_;
   QList<RouteDef> routes_;
   LeaveGuard leaveGuard_;
   bool guarding_ = false;  // a change the guard let through may change the route again
+  qsizetype keptByChange_ = 0;
   // Lives as long as the router: a change the guard lets through later finds it gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

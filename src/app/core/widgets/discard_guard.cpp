@@ -52,6 +52,34 @@ QString formValues(const QWidget* content, int fewest = 2) {
   return values.join(QChar(0x1F));
 }
 
+// Whether `content` holds a field the user types a value into (not a search, a secret or
+// a lookup): a page of lists whose only fields are filters and choices of what to show
+// holds nothing to lose.
+bool holdsTypedField(const QWidget* content) {
+  for (QWidget* w : content->findChildren<QWidget*>()) {
+    if (qobject_cast<SearchTextField*>(w) || qobject_cast<SearchTextField*>(w->parentWidget())) continue;
+    if (w->property("notAnEdit").toBool() || (w->parentWidget() && w->parentWidget()->property("notAnEdit").toBool()))
+      continue;
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      if (edit->echoMode() == QLineEdit::Normal && !edit->isReadOnly() && !qobject_cast<QComboBox*>(w->parentWidget()))
+        return true;
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+      if (!plain->isReadOnly()) return true;
+    } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+      if (!rich->isReadOnly()) return true;
+    }
+  }
+  return false;
+}
+
+// The window a page lives in: for an overlay laid over it (the side drawer, the account
+// sheet), the window it is laid over.
+QWidget* hostWindow(QWidget* within) {
+  QWidget* window = within ? within->window() : nullptr;
+  while (qobject_cast<ModalOverlay*>(window) && window->parentWidget()) window = window->parentWidget()->window();
+  return window;
+}
+
 // "Cancelar" drops what it stands under as surely as the close button does.
 bool isCancelButton(const QAbstractButton* button) {
   return button->text().remove(QLatin1Char('&')).trimmed() == QStringLiteral("Cancelar");
@@ -123,7 +151,8 @@ class DiscardGuard : public QObject {
     auto* button = qobject_cast<QAbstractButton*>(watched);
     QWidget* content = overlay_->content();
     if (!button || closing_ || !content || !content->isAncestorOf(button)) return false;
-    if (!isDismissButton(button) && !isCancelButton(button)) return false;
+    // A form laid over the page with its own ← (the promotion editor) leaves by it too.
+    if (!isDismissButton(button) && !isCancelButton(button) && !isBackButton(button)) return false;
     if (!pressesButton(event) || !changed()) return false;
     QPointer<QAbstractButton> close = button;
     ask([this, close] {
@@ -152,31 +181,47 @@ DiscardGuard* guardOf(const ModalOverlay* overlay) {
 // Watches one page: a child of it, so it goes with it (and its filter with it).
 class PageDiscardGuard : public QObject {
  public:
-  PageDiscardGuard(QWidget* page, PageEdits edits)
+  PageDiscardGuard(QWidget* page, PageEdits edits, bool byDefault = false)
       : QObject(page),
+        byDefault_(byDefault),
         page_(page),
         form_(edits.form ? edits.form : page),
         state_(std::move(edits.state)),
-        modelChanged_(std::move(edits.changed)) {
+        modelChanged_(std::move(edits.changed)),
+        alsoChanged_(std::move(edits.alsoChanged)) {
     for (QWidget* part : edits.parts)
       if (part) parts_.append({part, std::nullopt});
     qApp->installEventFilter(this);
   }
 
   bool changed() const {
+    if (dormant()) return false;
+    if (alsoChanged_ && alsoChanged_()) return true;
     if (modelChanged_) return modelChanged_();
     if (!parts_.isEmpty()) {
       for (const Part& part : parts_)
         if (part.widget && part.start && *part.start != formValues(part.widget, 1)) return true;
-      return false;
+      // What no part's field holds (a pack's components) counts beside them.
+      return state_ && stateStart_ && *stateStart_ != state_();
     }
     return start_ && form_ && *start_ != values();
+  }
+  // The watch every page of the router gets steps aside for the page's own (which knows
+  // which part of it is a form, or holds a model), and for a page that holds no field the
+  // user types a value into.
+  bool dormant() const {
+    if (!byDefault_) return false;
+    if (page_->property("asksBeforeDiscard") == QVariant(false)) return true;
+    for (QObject* child : page_->findChildren<QObject*>())
+      if (auto* other = dynamic_cast<PageDiscardGuard*>(child); other && other != this) return true;
+    return !holdsTypedField(page_);
   }
   QWidget* page() const { return page_; }
   void restart() {
     if (form_) start_ = values();
     for (Part& part : parts_)
       if (part.widget) part.start = formValues(part.widget, 1);
+    if (state_ && !parts_.isEmpty()) stateStart_ = state_();
   }
   // One part's new starting point (a card that saved); the others keep theirs.
   void restart(QWidget* widget) {
@@ -219,6 +264,7 @@ class PageDiscardGuard : public QObject {
     }
     leaveThen(std::move(leave));
   }
+  bool passing() const { return passing_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -226,11 +272,14 @@ class PageDiscardGuard : public QObject {
     if (passing_ || asking_ || !isUserInput(event) || !watched->isWidgetType() || !page_->isVisible()) return false;
     // A page shown in a dialog is the dialog's form: the dialog's own guard asks.
     if (qobject_cast<ModalOverlay*>(page_->window())) return false;
+    if (dormant()) return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (!start_ && form_ && (widget == form_ || form_->isAncestorOf(widget))) start_ = values();
     for (Part& part : parts_)
       if (!part.start && part.widget && (widget == part.widget || part.widget->isAncestorOf(widget)))
         part.start = formValues(part.widget, 1);
+    if (state_ && !parts_.isEmpty() && !stateStart_ && (widget == page_ || page_->isAncestorOf(widget)))
+      stateStart_ = state_();
     // A back key nothing in the page took, on its way to what holds the page.
     if (event->type() == QEvent::KeyPress && widget != page_ && widget->isAncestorOf(page_)) {
       auto* key = static_cast<QKeyEvent*>(event);
@@ -325,10 +374,13 @@ class PageDiscardGuard : public QObject {
 
   QString values() const { return formValues(form_) + QChar(0x1E) + (state_ ? state_() : QString()); }
 
+  bool byDefault_ = false;
   QWidget* page_;
   QPointer<QWidget> form_;
   std::function<QString()> state_;
+  std::optional<QString> stateStart_;
   std::function<bool()> modelChanged_;
+  std::function<bool()> alsoChanged_;
   std::optional<QString> start_;
   // Parts with starting points of their own (cards that save on their own), each taken at
   // the first key or click in it.
@@ -424,24 +476,72 @@ void leaveAfterAsking(QWidget* page, std::function<void()> leave) {
   else leave();
 }
 
+namespace {
+
+// The watches that count in `window`'s pages (a page's own, else the one it has by default).
+QList<PageDiscardGuard*> activeGuardsIn(QWidget* root) {
+  QList<PageDiscardGuard*> out;
+  if (!root) return out;
+  if (auto* guard = pageGuardOf(root); guard && !guard->dormant()) out << guard;
+  for (QObject* child : root->findChildren<QObject*>())
+    if (auto* guard = dynamic_cast<PageDiscardGuard*>(child); guard && !guard->dormant() && !out.contains(guard))
+      out << guard;
+  return out;
+}
+
+PageDiscardGuard* shownGuardIn(QWidget* window) {
+  for (PageDiscardGuard* guard : activeGuardsIn(window))
+    if (guard->page()->isVisible()) return guard;
+  return nullptr;
+}
+
+}  // namespace
+
 void leaveShownPageAfterAsking(QWidget* within, std::function<void()> leave) {
-  QWidget* window = within ? within->window() : nullptr;
-  for (QObject* child : window ? window->findChildren<QObject*>() : QList<QObject*>())
-    if (auto* guard = dynamic_cast<PageDiscardGuard*>(child); guard && guard->page()->isVisible()) {
-      guard->leaveThen(std::move(leave));
-      return;
-    }
-  leave();
+  if (PageDiscardGuard* guard = shownGuardIn(hostWindow(within))) guard->leaveThen(std::move(leave));
+  else leave();
 }
 
 void leaveRouteAfterAsking(QWidget* within, std::function<void()> leave) {
-  QWidget* window = within ? within->window() : nullptr;
-  for (QObject* child : window ? window->findChildren<QObject*>() : QList<QObject*>())
-    if (auto* guard = dynamic_cast<PageDiscardGuard*>(child); guard && guard->page()->isVisible()) {
-      guard->leaveRoute(std::move(leave));
+  if (PageDiscardGuard* guard = shownGuardIn(hostWindow(within))) guard->leaveRoute(std::move(leave));
+  else leave();
+}
+
+void leaveRouteAfterAsking(QWidget* within, const QList<QWidget*>& dropped, std::function<void()> leave) {
+  QList<PageDiscardGuard*> guards;
+  for (QWidget* page : dropped)
+    for (PageDiscardGuard* guard : activeGuardsIn(page))
+      if (!guards.contains(guard)) guards << guard;
+  // Pages under the shown one that the change drops too (a page pushed over an edit, left
+  // by the menu): what they hold is asked about whoever made the change.
+  bool hiddenChanged = false;
+  PageDiscardGuard* shown = nullptr;
+  for (PageDiscardGuard* guard : guards) {
+    if (guard->page()->isVisible()) shown = guard;
+    else hiddenChanged = hiddenChanged || guard->changed();
+  }
+  QPointer<QWidget> context = hostWindow(within);
+  auto afterShown = [hiddenChanged, context, leave = std::move(leave)]() mutable {
+    if (!hiddenChanged || !context) {
+      leave();
       return;
     }
-  leave();
+    onAnswer(confirmDiscardChanges(context), context.data(), [leave = std::move(leave)](bool yes) {
+      if (yes) leave();
+    });
+  };
+  if (shown) shown->leaveRoute(std::move(afterShown));
+  else afterShown();
+}
+
+bool holdsUnsavedChanges(QWidget* within) {
+  for (PageDiscardGuard* guard : activeGuardsIn(hostWindow(within)))
+    if (guard->changed()) return true;
+  return false;
+}
+
+void watchPageByDefault(QWidget* page) {
+  if (page && !pageGuardOf(page)) new PageDiscardGuard(page, {}, true);
 }
 
 Future<bool> confirmDiscardChanges(QWidget* context) {

@@ -59,6 +59,9 @@ struct PageEdits {
   std::function<QString()> state;
   // The page's model says whether it holds changes, in place of the fields' values.
   std::function<bool()> changed;
+  // A part of the page that keeps its own entries (a tab redrawn from each answer) says
+  // whether it holds any not yet sent, beside what the fields count.
+  std::function<bool()> alsoChanged;
   // Parts of the page that save on their own (cards with their own "Guardar"): each has
   // its own starting point, restarted alone (restartPageEdits(page, part)); any one's
   // changes count. In place of `form` when given.
@@ -86,11 +89,23 @@ void leaveAfterAsking(QWidget* page, std::function<void()> leave);
 // when no page watched in `within`'s window holds changes, else after "Descartar".
 void leaveShownPageAfterAsking(QWidget* within, std::function<void()> leave);
 
+// The router's pages are watched by default: the whole page is the form, unless the page
+// registered its own watch (which then counts alone), holds no field the user types a
+// value into (a list and its filters), or sets asksBeforeDiscard = false (it saves as it
+// is typed).
+void watchPageByDefault(QWidget* page);
+
+// Whether a page of `within`'s window (shown, or kept under a pushed one) holds changes.
+bool holdsUnsavedChanges(QWidget* within);
+
 // Runs `leave` for a route change in `within`'s window (the router's leave guard): at
 // once when the shown watched page holds no changes or makes the change itself (the last
 // press or key in the window was in the page: it saved, it was deleted), else after
 // "Descartar". A way out already asked about is not asked about again.
 void leaveRouteAfterAsking(QWidget* within, std::function<void()> leave);
+// The same for a change that drops `dropped` (the pages it removes from the view): a page
+// it drops from under the shown one asks whoever made the change.
+void leaveRouteAfterAsking(QWidget* within, const QList<QWidget*>& dropped, std::function<void()> leave);
 
 // The question itself, over `context`'s window: true for "Descartar".
 Future<bool> confirmDiscardChanges(QWidget* context);

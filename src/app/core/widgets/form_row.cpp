@@ -50,7 +50,21 @@ void FormRow::setField(QWidget* field) {
   field->setParent(this);
   // Above the help line and the message.
   fieldColumn_->insertWidget(fieldColumn_->indexOf(help_), field);
+  // The message is about the value it was shown for: once the value changes, by the user
+  // or by the program (a slug filled from the name), it goes; the next check says again
+  // what is still wrong.
+  const auto mended = [this] {
+    if (!error_->text().isEmpty()) mendedField();
+  };
+  auto* line = qobject_cast<QLineEdit*>(field);
+  if (!line) line = field->findChild<QLineEdit*>();
+  auto* box = qobject_cast<QPlainTextEdit*>(field);
+  if (!box && !line) box = field->findChild<QPlainTextEdit*>();
+  if (line) connect(line, &QLineEdit::textChanged, this, mended);
+  else if (box) connect(box, &QPlainTextEdit::textChanged, this, mended);
 }
+
+void FormRow::mendedField() { setError(QString()); }
 
 void FormRow::setLabel(const QString& label) { label_->setText(label); }
 
@@ -106,6 +120,12 @@ void FormTextField::setText(const QString& text) {
 }
 
 bool FormTextField::validate() { return showError(check_ ? check_(text()) : std::nullopt); }
+
+void FormTextField::mendedField() {
+  // A check of its own says whether the new value mended it (a RUT still short keeps it).
+  if (check_) validate();
+  else setError(QString());
+}
 
 bool FormTextField::showError(const std::optional<QString>& message) {
   setError(message.value_or(QString()));

@@ -40,6 +40,8 @@ class FormRow : public QWidget {
   // For a row whose field is built after the row (`FormTextField`).
   FormRow(const QString& label, Label placement, QWidget* parent);
   void setField(QWidget* field);
+  // The field's value changed while its message showed: the message goes.
+  virtual void mendedField();
 
  private:
   QBoxLayout* fieldColumn_ = nullptr;
@@ -74,6 +76,9 @@ class FormTextField : public FormRow {
   // Shows `message` under the field and outlines it in the error colour; none clears
   // both. True when there is none.
   bool showError(const std::optional<QString>& message);
+
+ protected:
+  void mendedField() override;
 
  private:
   FieldFrame* frame_ = nullptr;

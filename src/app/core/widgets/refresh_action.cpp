@@ -71,6 +71,26 @@ const RefreshKeys* refreshFor(QWidget* focus) {
   return nullptr;
 }
 
+}  // namespace
+
+bool refreshShownAgain(QWidget* page) {
+  if (!page) return false;
+  const RefreshKeys* keys = nullptr;
+  for (QObject* child : page->children())
+    if ((keys = dynamic_cast<const RefreshKeys*>(child))) break;
+  if (!keys)
+    for (QObject* child : page->findChildren<QObject*>())
+      if (auto* found = dynamic_cast<const RefreshKeys*>(child); found && static_cast<QWidget*>(found->parent())->isVisible()) {
+        keys = found;
+        break;
+      }
+  if (!keys) return false;
+  keys->run();
+  return true;
+}
+
+namespace {
+
 // One filter for the application: F5 and Ctrl+R that reached the window unused (no
 // control of the page took them on the way up) run the refresh of the page the keyboard
 // is in, wherever in it the keyboard is.

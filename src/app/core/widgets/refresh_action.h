@@ -23,6 +23,11 @@ class RefreshButton : public QToolButton {
 // Binds F5 and Ctrl+R within `page` (keys its children leave unused) to `onRefresh`.
 void bindRefreshKeys(QWidget* page, std::function<void()> onRefresh);
 
+// Runs the refresh bound inside `page` (its list's, its shown tab's), as F5 would: a page
+// shown again once the page pushed over it closes shows what that page changed. False
+// when it has none.
+bool refreshShownAgain(QWidget* page);
+
 // Both: the keys bound on `page`, and the button to put in its bar.
 RefreshButton* refreshAction(QWidget* page, std::function<void()> onRefresh);
 

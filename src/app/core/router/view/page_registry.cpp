@@ -1,6 +1,7 @@
 #include "core/router/view/page_registry.h"
 
 #include "core/widgets/app_shell/app_shell_page_bar.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/visible_error.h"
 
 #include <QtWidgets/QLabel>
@@ -13,7 +14,11 @@ QWidget* PageRegistry::buildPage(Scope& scope, const RouteMatch& match) const {
   auto it = factories_.find(match.route->pageId);
   if (it == factories_.end()) return placeholderPage(match, router_);
   const Factory& factory = it.value();
-  return buildGuarded([&] { return factory(scope, match); });
+  QWidget* page = buildGuarded([&] { return factory(scope, match); });
+  // Whatever the user types in a page is never left behind without the question, whether
+  // or not the page registered a watch of its own.
+  watchPageByDefault(page);
+  return page;
 }
 
 QWidget* PageRegistry::build(Scope& scope, const RouteMatch& match) const {

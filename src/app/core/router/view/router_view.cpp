@@ -5,6 +5,7 @@
 #include "core/widgets/discard_guard.h"
 #include "core/widgets/focus_rules.h"
 #include "core/widgets/initial_focus.h"
+#include "core/widgets/refresh_action.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
@@ -32,9 +33,17 @@ RouterView::RouterView(AppRouter& router, PageBuilder builder, QWidget* parent)
   markFocusHome(this);
   // Every route change the user makes, by whatever button, key or link, asks before it
   // drops what the page shown here holds unsaved.
+  // The change names what it keeps of the stack: a page it drops from under the shown one
+  // (an edit a page was pushed over) is asked about too, and a push drops nothing.
   router_.setLeaveGuard([view = QPointer<RouterView>(this)](std::function<void()> proceed) {
-    if (view) leaveRouteAfterAsking(view, std::move(proceed));
-    else proceed();
+    if (!view) {
+      proceed();
+      return;
+    }
+    QList<QWidget*> dropped;
+    for (qsizetype i = std::max<qsizetype>(0, view->router_.keptByChange()); i < view->pages_.size(); ++i)
+      if (view->pages_[i]) dropped << view->pages_[i].data();
+    leaveRouteAfterAsking(view, dropped, std::move(proceed));
   });
   render();
 }
@@ -178,6 +187,9 @@ void RouterView::render() {
   }
   if (pages_.isEmpty() || !pages_.last()) return;
   QWidget* top = pages_.last();
+  // A page shown again once the page pushed over it closed (a product's detail over the
+  // stock list) asks for its data again, as F5 would: what was changed there shows here.
+  const bool shownAgain = keep == pages_.size() && before && before != top && !innerFade;
   const bool fade = before && before != top && shown_.last().route && shown_.last().route->kind == PageKind::Fade;
   setCurrentWidget(top);
   if (innerFade) {
@@ -188,6 +200,7 @@ void RouterView::render() {
   }
   // Typing goes to the page's first field once it is on screen.
   QPointer<QWidget> shown(innerFade ? innerFade : top);
+  if (shownAgain) refreshShownAgain(top);
   stopAwaitingField();
   // A page without fields holds the focus itself (rather than leaving it on whatever
   // came next after the old page went), so Tab starts at its first control.

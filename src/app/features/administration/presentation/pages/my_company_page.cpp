@@ -26,6 +26,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
@@ -223,7 +224,15 @@ void MyCompanyPage::markRefusedField(const SettingsLoaded& loaded) {
   } else if (mentions(refusal, {"dirección", "direccion"})) {
     field = address;
   }
-  if (!field) return;
+  if (!field) {
+    // The message (in the snack bar) names no field: the keyboard, lent out while the
+    // disabled "Guardar" worked, comes back to it, so the next key tries again rather
+    // than going nowhere. A field the user went to meanwhile keeps it.
+    QWidget* focused = QApplication::focusWidget();
+    if (save_->isEnabled() && save_->isVisible() && !(focused && isAncestorOf(focused) && isTextField(focused)))
+      save_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   rows_[*field].showError(refusal);
   // The keyboard waited elsewhere while "Guardar" worked (a field of its own, which the
   // kit's refusal leaves alone): it goes to the field to mend, and stays there.

@@ -5,6 +5,7 @@
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "features/administration/presentation/widgets/admin_form_parts.h"
@@ -165,6 +166,9 @@ PreferencesPage::PreferencesPage(Scope& scope, AppRouter& router, QWidget* paren
   frameAdminPage(this, router, SettingsTab::preferencias, faces_.stack);
 
   connect(notifier_.get(), &NotifierBase::changed, this, &PreferencesPage::render);
+  // A choice made and not saved is never left behind by Escape, ←, the menu or the
+  // drawer without the question; a save that stored everything is the new start.
+  watchPageForDiscard(this);
   render();
   // After the first frame; load() never fails (its failure is the state's load error).
   QTimer::singleShot(0, this, [this] { onNotifierAnswer(notifier_->load(), this, [](const auto&...) {}); });
@@ -199,6 +203,7 @@ void PreferencesPage::save() {
   onNotifierAnswer(
       notifier_->save(orgId_), this,
       [self](const PreferencesSaveOutcome& outcome) {
+        if (self && outcome.saved) restartPageEdits(self);
         // Nobody to tell once the page is no longer shown.
         if (!self || !self->isVisible() || outcome.message.isEmpty()) return;
         SnackBar::show(self, outcome.message, outcome.saved ? SnackBarKind::neutral : SnackBarKind::error, std::nullopt,

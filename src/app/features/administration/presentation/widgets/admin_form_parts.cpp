@@ -102,6 +102,13 @@ AdminTextRow addAdminTextRow(QWidget* form, QVBoxLayout* column, const QString& 
   out.frame->ensurePolished();
   out.row->label()->setFixedHeight(out.frame->sizeHint().height());
   column->addWidget(out.row);
+  // A message is about the value it was shown for: a new value, typed or filled in, takes
+  // it away (the next save checks again).
+  QObject::connect(out.edit, &QLineEdit::textChanged, out.error, [frame = out.frame, error = out.error] {
+    if (error->text().isEmpty()) return;
+    frame->setError(false);
+    setFieldError(error, QString());
+  });
   return out;
 }
 

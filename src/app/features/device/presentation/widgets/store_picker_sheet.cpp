@@ -2,6 +2,7 @@
 
 #include "core/providers/core_providers.h"
 #include "core/providers/on_ui.h"
+#include "core/widgets/discard_guard.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
@@ -178,6 +179,19 @@ void StorePickerSheet::showStores(const QList<StoreEntity>& stores) {
 }
 
 void StorePickerSheet::choose(const StoreEntity& store) {
+  // Another store shows the pages afresh: what is typed in the open one and not saved is
+  // asked about first.
+  if (holdsUnsavedChanges(this)) {
+    QPointer<StorePickerSheet> self(this);
+    onAnswer(confirmDiscardChanges(this), this, [self, store](bool yes) {
+      if (self && yes) self->switchTo(store);
+    });
+    return;
+  }
+  switchTo(store);
+}
+
+void StorePickerSheet::switchTo(const StoreEntity& store) {
   QPointer<StorePickerSheet> self(this);
   onUi(
       switcher_->switchTo(store), this,

@@ -47,6 +47,7 @@ class StorePickerSheet : public QWidget {
   void load();
   void showStores(const QList<StoreEntity>& stores);
   void choose(const StoreEntity& store);
+  void switchTo(const StoreEntity& store);
   void setShown(Shown shown);
 
   std::shared_ptr<DeviceInfoNotifier> deviceInfo_;

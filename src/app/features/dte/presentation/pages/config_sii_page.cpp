@@ -239,6 +239,12 @@ void SiiTaxesCard::save() {
   settings.cdgSiiSucur = branch_->text().trimmed();
   settings.fchResol = chosenDate_ ? chosenDate_->toString(Qt::ISODate) : QString();
   settings.nroResol = *number;
+  // What the server already holds is not sent again (a Return that reaches a field after
+  // a sheet over the page closed, a second press): nothing to store, nothing written.
+  if (settings == loaded->settings) {
+    SnackBar::show(this, QStringLiteral("No hay cambios que guardar."), std::nullopt, clock_.get());
+    return;
+  }
   onNotifierAnswer(notifier_->save(loaded->org, settings), this, [](const auto&...) {});
 }
 

@@ -165,6 +165,10 @@ void NotificationGroupFormPage::buildForm() {
   nameError_->hide();
   nameColumn->addWidget(nameError_);
   connect(name_, &QLineEdit::returnPressed, this, &NotificationGroupFormPage::submit);
+  // The message goes once a name is there (typed or filled in).
+  connect(name_, &QLineEdit::textChanged, nameError_, [this](const QString& text) {
+    if (!text.trimmed().isEmpty()) nameError_->hide();
+  });
   formColumn_->addWidget(new SettingRow(QStringLiteral("Nombre"), nameBox, form));
 
   formColumn_->addWidget(groupSectionHeader(QStringLiteral("Avisos que recibe"),

@@ -187,10 +187,9 @@ void ItemPricesTab::render() {
     const ItemListPriceEntity& price = prices->at(index - 1);
     std::function<void()> tap;
     if (canOpen) {
-      tap = [this, id = price.priceListId] {
-        if (router_.canPop()) router_.pop();
-        router_.push(QStringLiteral("/catalog/prices/") + id);
-      };
+      // Over the item's page, which stays as it was (what is typed in its other tabs too):
+      // the list's ← comes back to it.
+      tap = [this, id = price.priceListId] { router_.push(QStringLiteral("/catalog/prices/") + id); };
     }
     auto* tile = new PriceTile(price.priceListName, formatCLP(price.unitPriceCents) + unitSuffix_,
                                listTileSubtitle(price, *stores), listTileDiff(price, generalCents_), tap, into);

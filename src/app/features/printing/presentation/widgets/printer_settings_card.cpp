@@ -4,12 +4,15 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/destructive_confirm.h"
+#include "core/widgets/icon_button.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "features/printing/domain/printer_providers.h"
 #include "features/printing/presentation/widgets/wrapping_button_row.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
@@ -128,8 +131,10 @@ PrinterSettingsCard::PrinterSettingsCard(Scope& scope, QWidget* parent)
   column->addWidget(discoveryRow_);
 
   auto* buttons = new WrappingButtonRow(8);
-  remove_ = new QPushButton(appIcon(AppIcon::close, AppTheme::of(this).colors.error, 18), QStringLiteral("Eliminar"), this);
-  remove_->setProperty("variant", QStringLiteral("text"));
+  // Forgets the printer: the kit's delete (named, trash icon, error colour, never the
+  // keyboard's first stop), asked before it acts.
+  remove_ = makeDeleteButton(QStringLiteral("Eliminar"), this);
+  remove_->setObjectName(QStringLiteral("RemovePrinterButton"));
   testConnection_ = new QPushButton(kTestConnectionText, this);
   testConnection_->setProperty("variant", QStringLiteral("text"));
   testSpinner_ = spinnerOn(testConnection_);
@@ -140,7 +145,7 @@ PrinterSettingsCard::PrinterSettingsCard(Scope& scope, QWidget* parent)
   save_->setProperty("variant", QStringLiteral("filled"));
   for (auto* b : {remove_, testConnection_, printTest_, save_}) buttons->addWidget(b);
   column->addLayout(buttons);
-  connect(remove_, &QPushButton::clicked, this, [this] { remove(); });
+  connect(remove_, &QPushButton::clicked, this, [this] { confirmRemove(); });
   connect(testConnection_, &QPushButton::clicked, this, [this] { testConnection(); });
   connect(printTest_, &QPushButton::clicked, this, [this] { printTest(); });
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
@@ -319,6 +324,19 @@ void PrinterSettingsCard::testConnection() {
         refresh();
         snack(failure.message(), true);
       });
+}
+
+void PrinterSettingsCard::confirmRemove() {
+  const QString name = name_->text().trimmed();
+  const QString text = name.isEmpty()
+                           ? QStringLiteral("Esta impresora dejará de usarse en este equipo.")
+                           : QStringLiteral("«%1» dejará de usarse en este equipo.").arg(name);
+  QPointer<PrinterSettingsCard> self(this);
+  onAnswer(confirmDestructive(this, {QStringLiteral("Eliminar impresora"), text, QStringLiteral("Eliminar"), 420,
+                                     QStringLiteral("ConfirmRemovePrinter"), QStringLiteral("ConfirmRemovePrinterButton")}),
+           this, [self](bool yes) {
+             if (self && yes) self->remove();
+           });
 }
 
 void PrinterSettingsCard::remove() {

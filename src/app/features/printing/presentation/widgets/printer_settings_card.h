@@ -61,6 +61,7 @@ class PrinterSettingsCard : public QFrame {
   void save();
   void printTest();
   void testConnection();
+  void confirmRemove();
   void remove();
   void snack(const QString& text, bool error = false);
   void refresh();

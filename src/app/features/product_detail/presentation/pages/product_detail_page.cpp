@@ -117,16 +117,6 @@ ProductDetailPage::ProductDetailPage(Scope& scope, AppRouter& router, const Prod
   auto* data = new ProductFormPage(scope, product, false, tabs_);
   if (!permissions_.editProduct) data->setReadOnly();
   tabs_->addTab(data, QStringLiteral("Datos"));
-  // What the user changed in "Datos" (a pack component removed too) is never left behind
-  // by ←, Escape or a button that leaves without the question. The stock tab's fields
-  // (threshold, transfer) each act on their own button and keep no draft.
-  if (permissions_.editProduct)
-    watchPageForDiscard(this, {.form = data, .state = [data] {
-                                 QStringList rows;
-                                 for (const PackRow& row : data->packRows())
-                                   rows << row.product.id + QLatin1Char('=') + QString::number(row.quantity);
-                                 return rows.join(QLatin1Char(';'));
-                               }});
   // The stock tab asks the server for the product's stock, which a role without the
   // stock section may not read: for it, the product has no stock tab.
   QWidget* stock = nullptr;
@@ -135,6 +125,20 @@ ProductDetailPage::ProductDetailPage(Scope& scope, AppRouter& router, const Prod
                              tabs_);
   else if (permissions_.manageStock)
     stock = new ProductStockTab(scope, router, {product.id, product.stockUnit, true, product}, tabs_);
+  // What the user changed in "Datos" (a pack component removed too) and a threshold or a
+  // transfer typed in "Stock" and not sent are never left behind by ←, Escape, the menu
+  // or a button that leaves without the question.
+  auto* productStock = qobject_cast<ProductStockTab*>(stock);
+  watchPageForDiscard(this, {.form = data,
+                             .state = [data] {
+                               QStringList rows;
+                               for (const PackRow& row : data->packRows())
+                                 rows << row.product.id + QLatin1Char('=') + QString::number(row.quantity);
+                               return rows.join(QLatin1Char(';'));
+                             },
+                             .alsoChanged = [productStock = QPointer<ProductStockTab>(productStock)] {
+                               return productStock && productStock->hasDraft();
+                             }});
   if (stock) {
     tabs_->addTab(stock, QStringLiteral("Stock"));
     // The stock is the server's and changes under the page: F5, Ctrl+R and "Actualizar"

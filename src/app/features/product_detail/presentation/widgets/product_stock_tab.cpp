@@ -129,6 +129,15 @@ void ProductStockTab::reload() {
   watchMovements();
 }
 
+bool ProductStockTab::hasDraft() const {
+  const auto& state = notifier_->state();
+  if (!options_.manageStock || state.kind != ProductStockState::Kind::loaded) return false;
+  const QString threshold = threshold_ ? threshold_->text() : thresholdText_;
+  const QString quantity = quantity_ ? quantity_->text() : quantityText_;
+  const auto entry = readThreshold(threshold, state.item.lowStockThreshold);
+  return entry.error.has_value() || entry.send.has_value() || !quantity.trimmed().isEmpty();
+}
+
 void ProductStockTab::openAdjustment() {
   const TerminalStore store = terminalStoreOf(scope_);
   QMap<QString, QString> units;

@@ -41,6 +41,8 @@ class ProductStockTab : public QWidget {
   // Asks for the stock and the movements again, keeping what is shown and where it is
   // scrolled until the answers replace it (the page's refresh: F5, Ctrl+R, "Actualizar").
   void reload();
+  // Whether a threshold or a transfer's quantity is typed and not sent.
+  bool hasDraft() const;
 
   QLineEdit* thresholdField() const { return threshold_; }
   QLineEdit* quantityField() const { return quantity_; }

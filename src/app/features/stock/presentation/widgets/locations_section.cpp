@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/form_scroll_area.h"
 #include "core/widgets/snack_bar.h"
 #include "features/stock/presentation/providers/locations_notifier.h"
@@ -154,6 +155,7 @@ LocationsSection::LocationsSection(Scope& scope, QString storeId, QWidget* paren
 
 void LocationsSection::rebuild() {
   rows_.clear();
+  editorBox_ = nullptr;
   clearLayout(card_);
   addButton_->setEnabled(!editing_.has_value());
   const LocationsState& state = notifier_->state();
@@ -268,10 +270,24 @@ QWidget* LocationsSection::editor() {
   field->setObjectName(QStringLiteral("LocationNameField"));
   field->setPlaceholderText(QStringLiteral("Bodega, Vitrina, Refrigerado…"));
   field->setAccessibleName(QStringLiteral("Nombre"));
-  connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { name_ = text; });
   connect(field, &QLineEdit::returnPressed, this, [this] { save(); });
   column->addWidget(styled(QStringLiteral("Nombre"), AppTextStyles::labelSmall(), box));
   column->addWidget(field);
+  // An empty name is refused here, under the field, which keeps the keyboard; the message
+  // goes once a name is typed.
+  auto* refusal = new QLabel(nameRefusal_, box);
+  refusal->setObjectName(QStringLiteral("LocationNameError"));
+  refusal->setProperty("role", QStringLiteral("error"));
+  refusal->setWordWrap(true);
+  refusal->setVisible(!nameRefusal_.isEmpty());
+  column->addWidget(refusal);
+  connect(field, &QLineEdit::textChanged, this, [this, refusal](const QString& text) {
+    name_ = text;
+    if (!text.trimmed().isEmpty() && !nameRefusal_.isEmpty()) {
+      nameRefusal_.clear();
+      refusal->hide();
+    }
+  });
   column->addWidget(styled(QStringLiteral("Tipo"), AppTextStyles::labelSmall(), box));
   // Two to a row: in one row the types ran past a dialog's width.
   auto* types = new QGridLayout();
@@ -310,6 +326,11 @@ QWidget* LocationsSection::editor() {
   buttons->addWidget(primary);
   if (busy_) buttons->addWidget(new BusyIndicator(16, 2, box));
   column->addLayout(buttons);
+  // The store's form around it counts no change for an editor that only opened: the
+  // editor asks on its own Escape when it holds one, and saves on its own button.
+  box->setProperty("notAnEdit", true);
+  editorBox_ = box;
+  for (QWidget* w : box->findChildren<QWidget*>()) w->installEventFilter(this);
   // The whole editor comes into view, its label, field and buttons, not just the field
   // (the field alone, scrolled to, opened on the view's edge with the rest below it), and
   // stays there while the store's dialog grows to hold it.
@@ -324,19 +345,50 @@ void LocationsSection::openEditor(const QString& id, const QString& name, const 
   editing_ = id;
   name_ = name;
   type_ = type;
+  startName_ = name;
+  startType_ = type;
+  nameRefusal_.clear();
   rebuild();
 }
 
 void LocationsSection::closeEditor() {
   editing_.reset();
   name_.clear();
+  nameRefusal_.clear();
+  editorBox_ = nullptr;
   rebuild();
+}
+
+bool LocationsSection::editorChanged() const {
+  return editing_ && (name_.trimmed() != startName_.trimmed() || type_ != startType_);
+}
+
+bool LocationsSection::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !editing_ || !editorBox_ || busy_) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || !editorBox_->isAncestorOf(widget)) return false;
+  if (!editorChanged()) {
+    closeEditor();
+    return true;
+  }
+  QPointer<LocationsSection> self(this);
+  onAnswer(confirmDiscardChanges(this), this, [self](bool yes) {
+    if (self && yes) self->closeEditor();
+  });
+  return true;
 }
 
 void LocationsSection::save() {
   if (busy_ || !editing_) return;
   const QString name = name_.trimmed();
-  if (name.isEmpty()) return;
+  if (name.isEmpty()) {
+    // Nothing to add: said under the field, where the next key goes.
+    nameRefusal_ = QStringLiteral("Escribe el nombre de la ubicación.");
+    rebuild();
+    return;
+  }
   const QList<LocationEntity>& locations = notifier_->state().locations;
   if (*editing_ == kNew) {
     QSet<QString> taken;

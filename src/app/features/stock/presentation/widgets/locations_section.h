@@ -29,7 +29,13 @@ class LocationsSection : public QWidget {
   // The row under a point of this section (rows.size() below the last), for a drop.
   qsizetype dropIndexAt(const QPoint& globalPos) const;
 
+ protected:
+  // Escape in the open editor closes the editor, not the store's form around it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // Whether the open editor holds a name or a type other than it opened with.
+  bool editorChanged() const;
   void rebuild();
   void openEditor(const QString& id, const QString& name, const QString& type);
   void closeEditor();
@@ -49,6 +55,11 @@ class LocationsSection : public QWidget {
   std::optional<QString> editing_;
   QString name_;
   QString type_ = QStringLiteral("warehouse");
+  // What the editor opened with, and the refusal of an empty name shown under the field.
+  QString startName_;
+  QString startType_;
+  QString nameRefusal_;
+  QWidget* editorBox_ = nullptr;
   bool busy_ = false;
   bool reordering_ = false;
 };

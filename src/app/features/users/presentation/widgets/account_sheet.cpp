@@ -8,6 +8,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
+#include "core/widgets/discard_guard.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
@@ -205,9 +206,14 @@ Future<bool> UserPreferencesSheet::show(Scope& scope, QWidget* context) {
           });
     });
     QObject::connect(signOut, &QPushButton::clicked, sheet, [shown, session] {
-      const DestructiveConfirm ask{QStringLiteral("Cerrar sesión"), QStringLiteral("¿Seguro que quieres cerrar tu sesión?"),
-                                   QStringLiteral("Cerrar sesión"), 420, QStringLiteral("SignOutConfirm"),
-                                   QStringLiteral("SignOutConfirmButton")};
+      // Signing out closes every page: what is typed in one and not saved is named in the
+      // question, since it goes with them.
+      const QString text = holdsUnsavedChanges(shown)
+                               ? QStringLiteral("Hay cambios sin guardar en la página abierta: se descartan al cerrar "
+                                                "la sesión. ¿Seguro que quieres cerrar tu sesión?")
+                               : QStringLiteral("¿Seguro que quieres cerrar tu sesión?");
+      const DestructiveConfirm ask{QStringLiteral("Cerrar sesión"), text, QStringLiteral("Cerrar sesión"), 420,
+                                   QStringLiteral("SignOutConfirm"), QStringLiteral("SignOutConfirmButton")};
       onAnswer(
           confirmDestructive(shown, ask), shown,
           [shown, session](bool yes) {
