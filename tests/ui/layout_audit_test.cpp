@@ -82,6 +82,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -1365,6 +1366,88 @@ TEST_F(LayoutAuditTest, EveryPageSurvivesRebuildsBetweenSizesAndThemes) {
     page.window(window, false);
     faults << page.faults();
   }
+  EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+
+// ---- the Tab walk ----
+
+// What the window shows of `stop` (its own rectangle, as the window paints it: a ring
+// drawn over its children counts).
+QImage stopPicture(QWidget* window, QWidget* stop) {
+  const QRect at = QRect(stop->mapTo(window, QPoint(0, 0)), stop->size()) & window->rect();
+  return at.isEmpty() ? QImage() : window->grab(at).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels of two pictures of one stop that differ (a ring, an outline, a filled row),
+// leaving out `beside`: a part of the picture another control paints (the next stop
+// inside or over this one, its own ring there).
+int markedPixels(const QImage& focused, const QImage& unfocused, const QRect& beside) {
+  if (focused.isNull() || focused.size() != unfocused.size()) return 0;
+  int differ = 0;
+  for (int y = 0; y < focused.height(); ++y)
+    for (int x = 0; x < focused.width(); ++x) {
+      if (beside.contains(x, y)) continue;
+      const QRgb a = focused.pixel(x, y);
+      const QRgb b = unfocused.pixel(x, y);
+      if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 60) ++differ;
+    }
+  return differ;
+}
+
+// A stop marked by a caret the user types at (a text field), which blinks: the pictures
+// may both catch it off.
+bool marksWithCaret(const QWidget* stop) {
+  return qobject_cast<const QLineEdit*>(stop) || qobject_cast<const QPlainTextEdit*>(stop) ||
+         qobject_cast<const QTextEdit*>(stop);
+}
+
+// Tabs through the page shown in `window`, from where the keyboard is, round the whole
+// chain: every stop the keyboard reaches must show it holds it, where the user sees it.
+// Each stop is read as the keyboard holds it and again once Tab took the keyboard on.
+QStringList tabStopFaults(QWidget* window, const std::function<void()>& settle, const QString& where) {
+  QStringList faults;
+  QSet<const QWidget*> seen;
+  QPointer<QWidget> previous;
+  QImage previousFocused;
+  for (int step = 0; step < 200; ++step) {
+    QWidget* from = QApplication::focusWidget();
+    QTest::keyClick(from && from->window() == window ? from : window, Qt::Key_Tab);
+    settle();
+    QWidget* now = QApplication::focusWidget();
+    const bool inWindow = now && now->window() == window;
+    if (previous && previous->isVisible() && !marksWithCaret(previous)) {
+      const QImage unfocused = stopPicture(window, previous);
+      QRect beside;
+      if (inWindow && now != previous)
+        beside = QRect(now->mapTo(previous, QPoint(0, 0)), now->size()).adjusted(-3, -3, 3, 3);
+      if (previousFocused.isNull())
+        faults << where + QStringLiteral(": ") + nameOf(previous) + QStringLiteral(": a Tab stop out of sight");
+      else if (markedPixels(previousFocused, unfocused, beside) < 8)
+        faults << where + QStringLiteral(": ") + nameOf(previous) + QStringLiteral(": a Tab stop that shows no mark");
+    }
+    if (!inWindow || now == from || seen.contains(now)) break;  // round the chain, or out of it
+    seen.insert(now);
+    previous = now;
+    previousFocused = now->visibleRegion().isEmpty() ? QImage() : stopPicture(window, now);
+  }
+  return faults;
+}
+
+// Every page, at both sizes, tabbed through from where it opens with the keyboard: each
+// stop shows it holds the keyboard (a stop with no mark takes the keys the user presses
+// and shows nothing of it: Return and the arrows act on something unseen, or nothing).
+TEST_F(LayoutAuditTest, EveryTabStopOfEveryPageShowsTheKeyboardAtBothSizes) {
+  QStringList faults;
+  applyAppTheme(AppTheme::light());
+  for (const Size size : {Size{1024, 700}, Size{1440, 900}})
+    for (const QString& location : pageLocations()) {
+      const QString where = QStringLiteral("light %1x%2 %3").arg(size.width).arg(size.height).arg(location);
+      QWidget* window = showPage(location, size);
+      faults << tabStopFaults(window, [] { settleLayouts(); }, where);
+      closeOverlays();
+    }
+  faults.removeDuplicates();
   EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
 }
 
