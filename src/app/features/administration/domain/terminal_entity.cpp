@@ -2,11 +2,10 @@
 
 #include "features/dte/domain/sii_folio_figures.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QMap>
 
 #include <algorithm>
-
-#include <QtCore/QHash>
 
 namespace morvia {
 
