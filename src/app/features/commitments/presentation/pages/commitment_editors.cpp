@@ -134,7 +134,8 @@ CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::opti
   column->addWidget(amountNote);
 
   category_ = new QComboBox(this);
-  category_->addItem(QString(), QString());
+  // The empty choice says so: an empty box read as a field that failed to load.
+  category_->addItem(QStringLiteral("Sin categoría"), QString());
   for (const QString& c : commitmentCategories()) category_->addItem(c, c);
   const QString storedCategory = commitment ? commitment->category : QString();
   // A stored category outside the list is kept as it is, unless another is picked.
