@@ -67,6 +67,11 @@ bool ModuleCard::showsWholeText() const {
   return tm.horizontalAdvance(text()) <= textWidth && sub.width() <= textWidth && height() >= heightForWidth(width());
 }
 
+QRect ModuleCard::titleRect() const {
+  const QFontMetrics tm(AppTextStyles::headerTitle().font());
+  return {kCardPadding, kCardPadding + kIconBox + kIconToTitle, width() - 2 * kCardPadding, tm.height()};
+}
+
 void ModuleCard::animateLift(bool up) {
   const auto apply = [this](qreal t) {
     lift_ = t;
@@ -159,7 +164,7 @@ void ModuleCard::paintEvent(QPaintEvent*) {
   // and a title anchored to a foot that a two-line subtitle raised stood a line above its
   // neighbours' ("Compras" at 1024 px).
   const int subHeight = subtitleHeight(width());
-  const int titleTop = kCardPadding + kIconBox + kIconToTitle;
+  const int titleTop = titleRect().top();
   const int titleBaseline = titleTop + tm.ascent();
   const QRect subArea(kCardPadding, titleTop + tm.height() + kTitleToSubtitle, textWidth, subHeight);
   p.setFont(titleFont);
