@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_calendar.h"
 #include "core/theme/app_text_styles.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/image_file_picker.h"
 #include "core/widgets/button_keys.h"
@@ -154,6 +155,24 @@ TEST_F(KitRulesTest, TabInATextAreaMovesOnUnlessItKeepsTabs) {
   code->setFocus();
   QTest::keyClick(code, Qt::Key_Tab);
   EXPECT_EQ(code->toPlainText(), QStringLiteral("\t"));
+}
+
+// Two labelled fields side by side ("SKU *" beside "Código de barras"): a message under
+// one makes its row taller, and both labels stay on one line at the top.
+TEST_F(KitRulesTest, FieldsSideBySideKeepTheirLabelsInLineWhenOneIsRefused) {
+  auto* pair = new QWidget(window.get());
+  auto* row = new QHBoxLayout(pair);
+  auto* sku = new FormTextField(QStringLiteral("SKU *"), {}, 1, pair);
+  auto* barcode = new FormTextField(QStringLiteral("Código de barras"), {}, 1, pair);
+  row->addWidget(sku, 1);
+  row->addWidget(barcode, 1);
+  pair->resize(600, 200);
+  pair->show();
+  sku->setError(QStringLiteral("El SKU es obligatorio"));
+  test::flushEvents();
+  ASSERT_GT(sku->height(), sku->label()->height() + sku->lineEdit()->height());
+  EXPECT_EQ(sku->label()->mapTo(pair, QPoint()).y(), barcode->label()->mapTo(pair, QPoint()).y());
+  EXPECT_EQ(sku->lineEdit()->mapTo(pair, QPoint()).y(), barcode->lineEdit()->mapTo(pair, QPoint()).y());
 }
 
 TEST_F(KitRulesTest, AnOverlayOpensInItsFirstFieldElseOnASafeButton) {
