@@ -163,7 +163,7 @@ class TypedAhead : public QObject {
   }
 
  private:
-  static constexpr int kGiveUpMs = 3000;
+  static constexpr int kGiveUpMs = 1000;
 
   // The keys that belong to what is being typed: text, its corrections and its end.
   static bool kept(const QKeyEvent& key) {
