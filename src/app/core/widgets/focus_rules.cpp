@@ -149,7 +149,7 @@ class KeyActivation : public QObject {
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const bool press = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
-    if (!press || (key->modifiers() & ~Qt::KeypadModifier) || key->isAutoRepeat()) return false;
+    if (!press || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key->isAutoRepeat()) return false;
     activate_();
     return true;
   }

@@ -189,7 +189,7 @@ void CatalogGrid::focusTile(int index) {
 void CatalogGrid::keyPressEvent(QKeyEvent* event) {
   QWidget* focused = QApplication::focusWidget();
   const int at = focused ? static_cast<int>(tiles_.indexOf(focused)) : -1;
-  if (at < 0 || (event->modifiers() & ~Qt::KeypadModifier)) {
+  if (at < 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
     QWidget::keyPressEvent(event);
     return;
   }
