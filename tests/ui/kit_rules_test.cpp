@@ -286,6 +286,26 @@ TEST_F(KitRulesTest, ASnackBarRisesAboveTheButtonsItWouldCover) {
   EXPECT_FALSE(bar->geometry().intersects(save->geometry())) << "covers \"Guardar\"";
   EXPECT_LE(bar->geometry().bottom(), save->geometry().top());
   bar->dismiss();
+  test::flushEvents();
+
+  // The field a refusal put the keyboard in (a cost on a form's last line), given the
+  // keyboard as the message shows and after it: the message never sits over it.
+  auto* cost = new QLineEdit(window.get());
+  cost->setGeometry(40, window->height() - 56, 200, 44);
+  cost->show();
+  for (const bool focusedFirst : {true, false}) {
+    SCOPED_TRACE(focusedFirst);
+    if (focusedFirst) cost->setFocus(Qt::OtherFocusReason);
+    else save->setFocus(Qt::OtherFocusReason);
+    test::flushEvents();
+    SnackBar* refused = SnackBar::show(window.get(), QStringLiteral("El costo no es válido"), SnackBarKind::error,
+                                       std::nullopt, clock.get());
+    if (!focusedFirst) cost->setFocus(Qt::OtherFocusReason);
+    test::flushEvents();
+    EXPECT_FALSE(refused->geometry().intersects(cost->geometry())) << "covers the refused field";
+    refused->dismiss();
+    test::flushEvents();
+  }
 }
 
 // A button that issues, withdraws, deletes or charges acts once per intent: the second
