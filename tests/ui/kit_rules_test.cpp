@@ -291,7 +291,7 @@ TEST_F(KitRulesTest, ASnackBarRisesAboveTheButtonsItWouldCover) {
   // The field a refusal put the keyboard in (a cost on a form's last line), given the
   // keyboard as the message shows and after it: the message never sits over it.
   auto* cost = new QLineEdit(window.get());
-  cost->setGeometry(40, window->height() - 56, 200, 44);
+  cost->setGeometry(window->width() / 2 - 100, window->height() - 56, 200, 44);
   cost->show();
   for (const bool focusedFirst : {true, false}) {
     SCOPED_TRACE(focusedFirst);
