@@ -290,13 +290,14 @@ TEST_F(KitRulesTest, ASnackBarRisesAboveTheButtonsItWouldCover) {
 
   // The field a refusal put the keyboard in (a cost on a form's last line), given the
   // keyboard as the message shows and after it: the message never sits over it.
+  save->hide();
   auto* cost = new QLineEdit(window.get());
   cost->setGeometry(window->width() / 2 - 100, window->height() - 56, 200, 44);
   cost->show();
   for (const bool focusedFirst : {true, false}) {
     SCOPED_TRACE(focusedFirst);
     if (focusedFirst) cost->setFocus(Qt::OtherFocusReason);
-    else save->setFocus(Qt::OtherFocusReason);
+    else window->setFocus(Qt::OtherFocusReason);
     test::flushEvents();
     SnackBar* refused = SnackBar::show(window.get(), QStringLiteral("El costo no es válido"), SnackBarKind::error,
                                        std::nullopt, clock.get());
