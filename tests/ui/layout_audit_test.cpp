@@ -1444,7 +1444,12 @@ TEST_F(LayoutAuditTest, EveryTabStopOfEveryPageShowsTheKeyboardAtBothSizes) {
     for (const QString& location : pageLocations()) {
       const QString where = QStringLiteral("light %1x%2 %3").arg(size.width).arg(size.height).arg(location);
       QWidget* window = showPage(location, size);
-      faults << tabStopFaults(window, [] { settleLayouts(); }, where);
+      // A Tab calls no server: the posted work of the step (a scroll into view, a ring's
+      // cover, a stop passing the keyboard on) is all there is to wait for.
+      faults << tabStopFaults(window, [] {
+        flushEvents();
+        flushEvents();
+      }, where);
       closeOverlays();
     }
   faults.removeDuplicates();
