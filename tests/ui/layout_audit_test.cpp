@@ -1438,6 +1438,8 @@ QStringList tabStopFaults(QWidget* window, const std::function<void()>& settle, 
 // stop shows it holds the keyboard (a stop with no mark takes the keys the user presses
 // and shows nothing of it: Return and the arrows act on something unseen, or nothing).
 TEST_F(LayoutAuditTest, EveryTabStopOfEveryPageShowsTheKeyboardAtBothSizes) {
+  QElapsedTimer took;
+  took.start();
   QStringList faults;
   applyAppTheme(AppTheme::light());
   for (const Size size : {Size{1024, 700}, Size{1440, 900}})
@@ -1454,6 +1456,7 @@ TEST_F(LayoutAuditTest, EveryTabStopOfEveryPageShowsTheKeyboardAtBothSizes) {
     }
   faults.removeDuplicates();
   EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
+  std::cout << "tab walk: " << took.elapsed() << " ms\n";
 }
 
 
