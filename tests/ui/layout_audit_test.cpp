@@ -1372,6 +1372,10 @@ TEST_F(LayoutAuditTest, EveryPageSurvivesRebuildsBetweenSizesAndThemes) {
 
 // ---- the Tab walk ----
 
+// Stops found without a mark and not mended yet, each by its page and widget (a piece of
+// the fault's line), as the lists above.
+const QStringList kTabNotMendedYet{};
+
 // What the window shows of `stop` (its own rectangle, as the window paints it: a ring
 // drawn over its children counts).
 QImage stopPicture(QWidget* window, QWidget* stop) {
@@ -1455,6 +1459,7 @@ TEST_F(LayoutAuditTest, EveryTabStopOfEveryPageShowsTheKeyboardAtBothSizes) {
       closeOverlays();
     }
   faults.removeDuplicates();
+  dropKnownFaults(faults, kTabNotMendedYet);
   EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
   std::cout << "tab walk: " << took.elapsed() << " ms\n";
 }
