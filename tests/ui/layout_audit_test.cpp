@@ -147,6 +147,31 @@ bool cutOnPurpose(const QLabel* label) {
          label->text().contains(QStringLiteral("…")) || label->text().endsWith(QStringLiteral("..."));
 }
 
+// How much of a label's text the edges of what holds it leave in sight, when they cut it:
+// a row wider than its parent lays its last label out past the parent's edge, where the
+// label keeps its own size (so its text "fits") and the window shows the part inside the
+// edge ("… medido sobre e"). A label inside a scroll area is reached by scrolling.
+std::optional<QString> cutByHolder(const QLabel* label, const QWidget* top) {
+  if (label->text().trimmed().isEmpty() || label->width() <= 0 || label->height() <= 0) return std::nullopt;
+  QRect kept(label->mapTo(top, QPoint(0, 0)), label->size());
+  const QRect whole = kept;
+  for (const QWidget* holder = label->parentWidget(); holder && holder != top; holder = holder->parentWidget()) {
+    if (auto* area = qobject_cast<const QAbstractScrollArea*>(holder->parentWidget()); area && area->viewport() == holder)
+      return std::nullopt;
+    kept &= QRect(holder->mapTo(top, QPoint(0, 0)), holder->size());
+  }
+  if (kept.isEmpty()) return std::nullopt;  // out of sight whole: no cut text to read
+  // The room the text takes in the label: a wrapped label's longest line at its width.
+  const QRect text = label->contentsRect();
+  int needs = label->sizeHint().width();
+  if (label->wordWrap())
+    needs = label->fontMetrics().boundingRect(text, Qt::TextWordWrap | int(label->alignment()), label->text()).right() + 1;
+  const int shown = kept.right() - whole.left() + 1;
+  if (kept.left() > whole.left() + 2 || needs > shown + 2)
+    return QStringLiteral("cut by the edge of what holds it: %1 of %2 px of its text show").arg(std::max(0, shown)).arg(needs);
+  return std::nullopt;
+}
+
 bool isLargeText(const QFont& font) {
   const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
   return px >= 24 || (px >= 18.66 && font.weight() >= QFont::Bold);
@@ -234,7 +259,11 @@ class Audit {
     const QImage picture = top->grab().toImage();
     for (QWidget* w : top->findChildren<QWidget*>()) {
       if (!w->isVisible() || w->isWindow() || w->window() != top) continue;
-      if (auto* label = qobject_cast<QLabel*>(w)) readLabel(label, top, picture);
+      if (auto* label = qobject_cast<QLabel*>(w)) {
+        readLabel(label, top, picture);
+        if (!cutOnPurpose(label))
+          if (const std::optional<QString> cut = cutByHolder(label, top)) fault(label, *cut);
+      }
       if (auto* area = qobject_cast<QAbstractScrollArea*>(w); area && isDialog && area->horizontalScrollBar()->isVisible())
         fault(w, QStringLiteral("the dialog scrolls sideways"));
       if (auto* button = qobject_cast<QAbstractButton*>(w)) {
