@@ -164,8 +164,11 @@ std::optional<QString> cutByHolder(const QLabel* label, const QWidget* top) {
   // The room the text takes in the label: a wrapped label's longest line at its width.
   const QRect text = label->contentsRect();
   int needs = label->sizeHint().width();
-  if (label->wordWrap())
-    needs = label->fontMetrics().boundingRect(text, Qt::TextWordWrap | int(label->alignment()), label->text()).right() + 1;
+  const bool rich = label->textFormat() == Qt::RichText ||
+                    (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+  if (label->wordWrap())  // a rich text's tags are no width: read by its left edge only
+    needs = rich ? 0
+                 : label->fontMetrics().boundingRect(text, Qt::TextWordWrap | int(label->alignment()), label->text()).right() + 1;
   const int shown = kept.right() - whole.left() + 1;
   if (kept.left() > whole.left() + 2 || needs > shown + 2)
     return QStringLiteral("cut by the edge of what holds it: %1 of %2 px of its text show").arg(std::max(0, shown)).arg(needs);
