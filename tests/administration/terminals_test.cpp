@@ -70,7 +70,9 @@ TEST(TerminalFolios, SummariesGoByCodeAndStrandedFoliosNeedARetiredTerminal) {
   EXPECT_FALSE(t.hasStrandedFolios()) << "nothing left to strand";
 }
 
-TEST(TerminalFolios, OnlyAdjacentTerminalsOfOneStoreShareAGroup) {
+// A store whose terminals the server does not list together is headed once: its group
+// takes all of them, where the store first comes ("TIENDA A" was listed twice).
+TEST(TerminalFolios, EveryTerminalOfAStoreSharesItsOneGroup) {
   auto at = [](const char* store) {
     TerminalEntity t;
     t.storeId = QString::fromLatin1(store);
@@ -78,9 +80,9 @@ TEST(TerminalFolios, OnlyAdjacentTerminalsOfOneStoreShareAGroup) {
     return t;
   };
   QStringList names;
-  for (const TerminalStoreGroup& g : groupTerminalsByStore({at("A"), at("A"), at("B"), at("A")}))
+  for (const TerminalStoreGroup& g : groupTerminalsByStore({at("A"), at("A"), at("B"), at("A"), at("C"), at("B")}))
     names << g.storeName + QString::number(g.terminals.size());
-  EXPECT_EQ(names, (QStringList{"Tienda A2", "Tienda B1", "Tienda A1"}));
+  EXPECT_EQ(names, (QStringList{"Tienda A3", "Tienda B2", "Tienda C1"}));
 }
 
 TEST(TerminalFolios, CardTextsUseSingularsAndThousandsSeparators) {

@@ -12,6 +12,7 @@
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/plain_text.h"
+#include "core/widgets/price_notes.h"
 #include "core/widgets/product_image.h"
 #include "core/widgets/search_sheets.h"
 #include "core/widgets/search_text_field.h"
@@ -1130,6 +1131,43 @@ TEST_F(CatalogPagesTest, APackKeepsAnUnreadableComponentAndFollowsComponentCosts
 
 // A weighed component's quantity is read as every quantity field reads it; what cannot
 // be read keeps the last quantity and shows the field's message instead of passing as 0.
+// Components whose price and cost have cents: the pack's "por separado" is the sum of
+// what its rows read ($2.545 c/u twice: $5.090, not the $5.091 of the cents), and a cost
+// the form filled from them and nobody touched saves the components' stored costs as
+// they are ($1.620,75 twice: 324150 cents, shown $3.241), not the pesos of a rounding.
+TEST_F(CatalogPagesTest, APacksFiguresAreWhatItsRowsShowAndAnUntouchedCostSavesTheStoredSum) {
+  ProductEntity juice;
+  juice.id = "j";
+  juice.orgId = "org-1";
+  juice.name = "Jugo";
+  juice.sku = "JUGO";
+  juice.unitPriceCents = 254550;
+  juice.costCents = 162075;
+  auto* fresh = new ProductFormPage(scope, std::nullopt, true);
+  windows.host(fresh, 700, 900);
+  fresh->setPack(true);
+  fresh->nameField()->setText("Pack jugos");
+  fresh->skuField()->setText("PJ");
+  fresh->setPackRows({PackRow{juice, 2, true}});
+  auto* sub = fresh->packSection()->findChild<QLabel*>("PackRowSub");
+  ASSERT_TRUE(sub);
+  EXPECT_TRUE(sub->text().contains("$2.545 c/u")) << sub->text().toStdString();
+  auto* note = fresh->findChild<PackCompositionNote*>();
+  ASSERT_TRUE(note);
+  EXPECT_EQ(note->text(), "Por separado suman $5.090");
+  fresh->priceField()->setText("5000");
+  EXPECT_EQ(note->text(), "Ahorro $90 (1,8%)  ·  por separado $5.090");
+  EXPECT_EQ(fresh->costField()->text(), "3.241");
+  auto collected = fresh->collect();
+  ASSERT_TRUE(collected);
+  EXPECT_EQ(collected->costCents, 324150);
+  // A cost typed by hand is the typed pesos.
+  fresh->costField()->setText("3.300");
+  collected = fresh->collect();
+  ASSERT_TRUE(collected);
+  EXPECT_EQ(collected->costCents, 330000);
+}
+
 TEST_F(CatalogPagesTest, AWeighedComponentsQuantityReadsChileanNumbersAndRefusesTheRest) {
   ProductEntity cheese;
   cheese.id = "q";

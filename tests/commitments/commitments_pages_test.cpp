@@ -503,6 +503,7 @@ TEST_F(CommitmentsPagesTest, NewCommitmentSavesWholePesosAndTheChosenNotice) {
   EXPECT_TRUE(waitUntil([&] { return form->noticeBox()->itemText(0) == "Lo habitual del negocio (3 días antes)"; }))
       << form->noticeBox()->itemText(0).toStdString();
   EXPECT_EQ(form->dueDateButton()->text(), "18 de marzo de 2026");
+  EXPECT_EQ(form->categoryBox()->currentText(), "Sin categoría") << "an empty box reads as a field that failed";
   QTest::keyClicks(form->titleEdit(), "Contribuciones");
   QTest::keyClicks(form->amountField()->lineEdit(), "12000");
   form->noticeBox()->setCurrentIndex(4);

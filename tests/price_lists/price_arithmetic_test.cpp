@@ -170,11 +170,11 @@ TEST(PriceRowFigures, DerivedFiguresOfARow) {
   EXPECT_EQ(PriceRowFigures::of(row, 500, true).diffText(), "");
 }
 
-// A general price and a cost with cents: the general price shows as the catalogue shows
-// it ($450 for 45050 cents), and the difference and the margin are taken on the cents,
-// so a list price stored equal to the general price reads "=" (on the cut $450 it read
-// "−0,1%") and the margin is not that of $450 against $333.
-TEST(PriceRowFigures, DifferenceAndMarginAreTakenOnTheStoredCents) {
+// A general price and a cost with cents: every figure is taken on the whole pesos the row
+// shows ($450 for 45050 cents, a cost of $333 for 33350), so a price typed equal to the
+// general price shown reads "=" (on the cents it read "−0,1%") and the margin is that of
+// $450 against $333, as the product form states it for the same price and cost.
+TEST(PriceRowFigures, DifferenceAndMarginAreTakenOnThePesosShown) {
   PriceRowItem row;
   row.generalPriceCents = 45050;
   row.costCents = 33350;
@@ -187,9 +187,9 @@ TEST(PriceRowFigures, DifferenceAndMarginAreTakenOnTheStoredCents) {
     const char* margin;
   } cases[] = {
       {"stored equal to the general price", 45050, "=", "Margen 26,0%"},
-      {"typed 450, below the general $450,50", 45000, "\u22120,1%", "Margen 25,9%"},
-      {"typed 500", 50000, "+11%", "Margen 33,3%"},
-      {"typed 400", 40000, "−11%", "Margen 16,6%"},
+      {"typed 450, the general price shown", 45000, "=", "Margen 26,0%"},
+      {"typed 500", 50000, "+11%", "Margen 33,4%"},
+      {"typed 400", 40000, "−11%", "Margen 16,8%"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -199,6 +199,12 @@ TEST(PriceRowFigures, DifferenceAndMarginAreTakenOnTheStoredCents) {
     EXPECT_EQ(f.marginText(), QString::fromUtf8(c.margin));
   }
   EXPECT_EQ(generalPesosInListTerms(row, true), 450) << "the adjustment base is the figure shown";
+  // The shop's case: $890 shown for 89049 cents, a cost of 60090 cents ($600).
+  row.generalPriceCents = 89049;
+  row.costCents = 60090;
+  const auto typed = PriceRowFigures::of(row, 890, true);
+  EXPECT_EQ(typed.diffText(), "=");
+  EXPECT_EQ(typed.marginText(), "Margen 32,6%");
 }
 
 }  // namespace

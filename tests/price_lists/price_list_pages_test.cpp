@@ -15,6 +15,8 @@
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/pill_segmented_control.h"
+#include "core/widgets/price_notes.h"
+#include "core/utils/money.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/snack_bar.h"
 #include "features/price_lists/presentation/pages/price_list_editor_page.h"
@@ -196,6 +198,36 @@ TEST_F(PricePagesTest, RowShowsTheDerivedFiguresAndCommitsOnFocusLoss) {
   row->setData(data);
   EXPECT_EQ(row->notesText(), "Neto $420 · " + QString(QChar(0x2212)) + "50% vs general\nBajo el costo · sin guardar");
   EXPECT_EQ(row->subtitleText(), "Bebidas · General $1.000 · sin guardar");
+}
+
+// A general price and a cost with cents ($890 shown for 89049 cents, a cost of $600 for
+// 60090): a price typed equal to the general price shown reads "=", and the row states
+// the margin the product form's note states for the same price and cost.
+TEST_F(PricePagesTest, ARowStatesTheProductFormsMarginForThePricesItShows) {
+  PriceListRowData data;
+  data.item = {kCoffee, "Café", "Bebidas", 89049, 60090, 19, ""};
+  data.includeTax = true;
+  auto* row = new PriceListRow(data);
+  host(row, 1100, 120);
+  QList<std::optional<int64_t>> commits;
+  QObject::connect(row, &PriceListRow::priceCommitted, [&](std::optional<int64_t> p) {
+    commits << p;
+    PriceListRowData next = row->data();
+    next.ownPesos = p;
+    next.ownCents.reset();
+    row->setData(next);
+  });
+  typePrice(row, "890");
+  ASSERT_EQ(commits, (QList<std::optional<int64_t>>{890}));
+  EXPECT_EQ(row->diffText(), "=");
+  EXPECT_EQ(row->marginText(), "Margen 32,6%");
+
+  // The product form's note over its cost and price fields, seeded as the form seeds them.
+  QLineEdit cost(ClpPriceField::display(centsToPesos(60090)));
+  QLineEdit price(QStringLiteral("890"));
+  MarginNote note(&cost, &price);
+  EXPECT_TRUE(note.text().startsWith(row->marginText() + QStringLiteral("  ·")))
+      << note.text().toStdString() << " / " << row->marginText().toStdString();
 }
 
 TEST_F(PricePagesTest, OwnModeFiltersAfterTheDebounceAndModesKeepTheSearch) {

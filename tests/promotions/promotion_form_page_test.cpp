@@ -215,6 +215,24 @@ TEST_F(PromotionFormPageTest, AnEditShowsItsStateAndSendsANegativePriority) {
   EXPECT_EQ(form->preview()->summaryText(), "combo a $0");
 }
 
+// The preview follows the amounts as they are typed: a combo's price and the minimum of
+// the purchase read in it at once, with no other change after them (it read "combo a $0
+// … sobre $0" while the fields said 500 and 1.500).
+TEST_F(PromotionFormPageTest, ThePreviewFollowsTheAmountsAsTheyAreTyped) {
+  open();
+  form->chooseReward(PromotionRewardType::bundlePrice);
+  form->minAmountSwitch()->setChecked(true);
+  flushEvents();
+  type(form->comboField()->lineEdit(), "500");
+  EXPECT_TRUE(form->preview()->summaryText().startsWith("combo a $500")) << form->preview()->summaryText().toStdString();
+  type(form->minAmountField()->lineEdit(), "1500");
+  EXPECT_TRUE(form->preview()->summaryText().contains("sobre $1.500")) << form->preview()->summaryText().toStdString();
+  EXPECT_TRUE(form->preview()->summaryText().startsWith("combo a $500")) << form->preview()->summaryText().toStdString();
+  form->chooseReward(PromotionRewardType::percentage);
+  type(form->percentField()->lineEdit(), "15");
+  EXPECT_TRUE(form->preview()->summaryText().startsWith("15% de descuento")) << form->preview()->summaryText().toStdString();
+}
+
 // "Monto a descontar" and the other amounts the promotion depends on: what they refuse
 // stays in red with its message and "Guardar" sends nothing (it used to send the
 // promotion with no amount).

@@ -18,6 +18,8 @@
 #include "shell_test_support.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QMap>
+#include <QtCore/QSet>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -206,6 +208,22 @@ TEST_F(HomeTest, CardsPushTheirFirstKeptSection) {
     QTest::mouseClick(target, Qt::LeftButton);
     EXPECT_EQ(router->location(), QString::fromUtf8(c.location));
     EXPECT_EQ(router->state().stack.size(), 2);  // pushed above the home
+  }
+}
+
+// At every width the titles of one row of cards stand at one height, whatever the lines
+// of their subtitles (at 1024 px "Compras", over a two-line subtitle, stood 16 px above).
+TEST_F(HomeTest, TheTitlesOfARowOfCardsStandAtOneHeight) {
+  for (const int width : {1024, 1280, 1440}) {
+    SCOPED_TRACE(width);
+    std::unique_ptr<AppRouter> router;
+    HomePage* page = homePage(router, width);
+    flushEvents();
+    QMap<int, QSet<int>> titleTopsByRow;
+    for (ModuleCard* card : page->operationCards() + page->administrationCards())
+      titleTopsByRow[card->mapTo(page, QPoint(0, 0)).y()] << card->mapTo(page, card->titleRect().topLeft()).y();
+    for (auto it = titleTopsByRow.cbegin(); it != titleTopsByRow.cend(); ++it)
+      EXPECT_EQ(it.value().size(), 1) << "the row at " << it.key();
   }
 }
 

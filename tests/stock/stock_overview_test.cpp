@@ -12,6 +12,10 @@
 #include "core/widgets/page_skeleton.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/picker_fields.h"
+#include "core/widgets/search_sheets.h"
+#include "core/widgets/search_text_field.h"
+#include "domain/lookup_sources.h"
+#include "platform/ready_future.h"
 #include "core/widgets/server_text.h"
 #include "core/widgets/snack_bar.h"
 #include "domain/catalog_entities.h"
@@ -595,6 +599,64 @@ TEST_F(StockMovementsTest, AdjustmentRefusalsLandInTheirFieldEveryTimeAndGoWhenM
   ASSERT_GE(type->currentIndex(), 0);
   EXPECT_TRUE(typeError->isHidden()) << "the message stays after a type is chosen";
   EXPECT_TRUE(server.callsTo(kAdjust).empty());
+}
+
+// The catalogue the product search reads: the products whose name holds the text.
+class ShelfProducts : public ProductPickerSource {
+ public:
+  Future<QList<ProductEntity>> productsForPicker(const QString&, const QString& query) override {
+    QList<ProductEntity> out;
+    for (const char* name : {"Yogur natural", "Leche entera", "Pan amasado"}) {
+      ProductEntity p;
+      p.id = QString::fromUtf8(name).left(3);
+      p.name = QString::fromUtf8(name);
+      p.sku = p.id.toUpper();
+      if (p.name.contains(query, Qt::CaseInsensitive)) out << p;
+    }
+    return readyFuture(out);
+  }
+};
+
+// Keys typed on the adjustment sheet's product field at a barcode reader's pace: the first
+// opens the product search over the sheet, and the next ones come before that search
+// holds the keyboard. Sent back to back (the platform hands each to the widget that holds
+// the keyboard as it comes, with no turn of the event loop between), and 10 ms apart (a
+// turn of the loop between keys, the fake clock moved on): "yogur" reaches the search
+// whole, one search opens, and a Return after it picks what the whole text finds.
+TEST_F(StockMovementsTest, KeysAtABarcodeReadersPaceReachTheAdjustmentsProductSearchWhole) {
+  enrol();
+  scope.overrideValue(productPickerSourceProvider, std::make_shared<ShelfProducts>());
+  auto* page = new StockMovementsPage(scope, *router);
+  windows.host(page, 1024, 700);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMovements).size() == 1; }));
+  for (const int apartMs : {0, 10}) {
+    SCOPED_TRACE(apartMs);
+    QTest::mouseClick(page->findChild<QPushButton*>("NewAdjustmentButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().size() == 1; }));
+    auto* product = ModalOverlay::openOverlays().back()->findChild<ProductPickerField*>();
+    ASSERT_TRUE(product);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == product->frame(); }));
+    for (const QChar c : QStringLiteral("yogur\r")) {
+      QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : product->frame();
+      if (c == QLatin1Char('\r')) QTest::keyClick(at, Qt::Key_Return);
+      else QTest::keyClicks(at, QString(c));
+      if (apartMs > 0) {
+        clock->advance(apartMs);
+        flushEvents();
+      }
+    }
+    flushEvents();
+    ASSERT_EQ(ModalOverlay::openOverlays().size(), 2) << "one search for every key";
+    auto* search = qobject_cast<ProductSearchSheet*>(ModalOverlay::openOverlays().back()->content());
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->searchField()->text(), "yogur");
+    clock->advance(1000);
+    ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().size() == 1; })) << search->rowTitles().join(", ").toStdString();
+    EXPECT_EQ(product->valueText(), "Yogur natural");
+    for (auto* overlay : ModalOverlay::openOverlays()) overlay->dismiss();
+    flushEvents();
+    ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().isEmpty(); }));
+  }
 }
 
 TEST_F(StockMovementsTest, AdjustmentWithALocationAndARefusal) {

@@ -21,6 +21,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -156,6 +157,68 @@ TEST_F(FocusRulesTest, TheKeyboardNobodyPlacedLandsInThePageNeverOnTheBarACloseO
     EXPECT_EQ(QApplication::focusWidget(), shop.home())
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
   }
+}
+
+// A page of fields around a list: the list is a Tab stop only while it has something to
+// scroll (its arrows do nothing otherwise), and then shows its ring; its rows that open
+// something are stops with the cards' ring that open with Return, and the page that
+// holds the keyboard itself is no stop.
+TEST_F(FocusRulesTest, EveryTabStopMarksItselfAndActsOrIsNoStop) {
+  QWidget window;
+  window.resize(500, 400);
+  auto* column = new QVBoxLayout(&window);
+  auto* page = new QWidget(&window);
+  holdsKeyboardWithoutStop(page);
+  auto* pageColumn = new QVBoxLayout(page);
+  auto* search = new QLineEdit(page);
+  pageColumn->addWidget(search);
+  auto* list = new QScrollArea(page);
+  list->setWidgetResizable(true);
+  auto* rows = new QWidget;
+  auto* rowsColumn = new QVBoxLayout(rows);
+  int opened = 0;
+  auto* row = new QFrame(rows);
+  row->setProperty("card", true);
+  row->setMinimumHeight(60);
+  activatesByKeys(row, [&opened] { ++opened; });
+  rowsColumn->addWidget(row);
+  list->setWidget(rows);
+  pageColumn->addWidget(list, 1);
+  auto* after = new QLineEdit(page);
+  pageColumn->addWidget(after);
+  column->addWidget(page);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
+  page->setFocus();
+  test::flushEvents();
+
+  // Nothing to scroll: from the search, Tab passes the list by and reaches its row.
+  const auto tabFrom = [](QWidget* from) {
+    QTest::keyClick(from, Qt::Key_Tab);
+    test::flushEvents();
+    test::flushEvents();
+    return QApplication::focusWidget();
+  };
+  EXPECT_EQ(tabFrom(page), search) << "the page that holds the keyboard is no stop";
+  QWidget* next = tabFrom(search);
+  EXPECT_NE(next, list) << "a list with nothing to scroll is a stop whose keys do nothing";
+  // Its row, wherever the chain has it: a stop that opens by Return and Space.
+  for (int guard = 0; guard < 5 && QApplication::focusWidget() != row; ++guard) tabFrom(QApplication::focusWidget());
+  ASSERT_EQ(QApplication::focusWidget(), row);
+  QTest::keyClick(row, Qt::Key_Return);
+  QTest::keyClick(row, Qt::Key_Space);
+  EXPECT_EQ(opened, 2);
+
+  // Rows enough to scroll: the list is a stop, with its ring over its edge.
+  row->setMinimumHeight(2000);
+  test::flushEvents();
+  ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+  search->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(tabFrom(search), list);
+  auto* ring = list->findChild<QWidget*>(QStringLiteral("FocusRingCover"), Qt::FindDirectChildrenOnly);
+  ASSERT_TRUE(ring);
+  EXPECT_TRUE(ring->isVisible());
 }
 
 TEST_F(FocusRulesTest, WhatTheUserChoseStays) {

@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_calendar.h"
 #include "core/theme/app_text_styles.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/image_file_picker.h"
 #include "core/widgets/button_keys.h"
@@ -192,6 +193,24 @@ TEST_F(KitRulesTest, TabInATextAreaMovesOnUnlessItKeepsTabs) {
   EXPECT_EQ(code->toPlainText(), QStringLiteral("\t"));
 }
 
+// Two labelled fields side by side ("SKU *" beside "Código de barras"): a message under
+// one makes its row taller, and both labels stay on one line at the top.
+TEST_F(KitRulesTest, FieldsSideBySideKeepTheirLabelsInLineWhenOneIsRefused) {
+  auto* pair = new QWidget(window.get());
+  auto* row = new QHBoxLayout(pair);
+  auto* sku = new FormTextField(QStringLiteral("SKU *"), {}, 1, pair);
+  auto* barcode = new FormTextField(QStringLiteral("Código de barras"), {}, 1, pair);
+  row->addWidget(sku, 1);
+  row->addWidget(barcode, 1);
+  pair->resize(600, 200);
+  pair->show();
+  sku->setError(QStringLiteral("El SKU es obligatorio"));
+  test::flushEvents();
+  ASSERT_GT(sku->height(), sku->label()->height() + sku->lineEdit()->height());
+  EXPECT_EQ(sku->label()->mapTo(pair, QPoint()).y(), barcode->label()->mapTo(pair, QPoint()).y());
+  EXPECT_EQ(sku->lineEdit()->mapTo(pair, QPoint()).y(), barcode->lineEdit()->mapTo(pair, QPoint()).y());
+}
+
 TEST_F(KitRulesTest, AnOverlayOpensInItsFirstFieldElseOnASafeButton) {
   struct Case {
     const char* name;
@@ -303,6 +322,27 @@ TEST_F(KitRulesTest, ASnackBarRisesAboveTheButtonsItWouldCover) {
   EXPECT_FALSE(bar->geometry().intersects(save->geometry())) << "covers \"Guardar\"";
   EXPECT_LE(bar->geometry().bottom(), save->geometry().top());
   bar->dismiss();
+  test::flushEvents();
+
+  // The field a refusal put the keyboard in (a cost on a form's last line), given the
+  // keyboard as the message shows and after it: the message never sits over it.
+  save->hide();
+  auto* cost = new QLineEdit(window.get());
+  cost->setGeometry(window->width() / 2 - 100, window->height() - 56, 200, 44);
+  cost->show();
+  for (const bool focusedFirst : {true, false}) {
+    SCOPED_TRACE(focusedFirst);
+    if (focusedFirst) cost->setFocus(Qt::OtherFocusReason);
+    else window->setFocus(Qt::OtherFocusReason);
+    test::flushEvents();
+    SnackBar* refused = SnackBar::show(window.get(), QStringLiteral("El costo no es válido"), SnackBarKind::error,
+                                       std::nullopt, clock.get());
+    if (!focusedFirst) cost->setFocus(Qt::OtherFocusReason);
+    test::flushEvents();
+    EXPECT_FALSE(refused->geometry().intersects(cost->geometry())) << "covers the refused field";
+    refused->dismiss();
+    test::flushEvents();
+  }
 }
 
 // A button that issues, withdraws, deletes or charges acts once per intent: the second

@@ -82,6 +82,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -144,6 +145,34 @@ QString nameOf(const QWidget* w) {
 bool cutOnPurpose(const QLabel* label) {
   return dynamic_cast<const OneLineLabel*>(label) || dynamic_cast<const ElidedLabel*>(label) ||
          label->text().contains(QStringLiteral("…")) || label->text().endsWith(QStringLiteral("..."));
+}
+
+// How much of a label's text the edges of what holds it leave in sight, when they cut it:
+// a row wider than its parent lays its last label out past the parent's edge, where the
+// label keeps its own size (so its text "fits") and the window shows the part inside the
+// edge ("… medido sobre e"). A label inside a scroll area is reached by scrolling.
+std::optional<QString> cutByHolder(const QLabel* label, const QWidget* top) {
+  if (label->text().trimmed().isEmpty() || label->width() <= 0 || label->height() <= 0) return std::nullopt;
+  QRect kept(label->mapTo(top, QPoint(0, 0)), label->size());
+  const QRect whole = kept;
+  for (const QWidget* holder = label->parentWidget(); holder && holder != top; holder = holder->parentWidget()) {
+    if (auto* area = qobject_cast<const QAbstractScrollArea*>(holder->parentWidget()); area && area->viewport() == holder)
+      return std::nullopt;
+    kept &= QRect(holder->mapTo(top, QPoint(0, 0)), holder->size());
+  }
+  if (kept.isEmpty()) return std::nullopt;  // out of sight whole: no cut text to read
+  // The room the text takes in the label: a wrapped label's longest line at its width.
+  const QRect text = label->contentsRect();
+  int needs = label->sizeHint().width();
+  const bool rich = label->textFormat() == Qt::RichText ||
+                    (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+  if (label->wordWrap())  // a rich text's tags are no width: read by its left edge only
+    needs = rich ? 0
+                 : label->fontMetrics().boundingRect(text, Qt::TextWordWrap | int(label->alignment()), label->text()).right() + 1;
+  const int shown = kept.right() - whole.left() + 1;
+  if (kept.left() > whole.left() + 2 || needs > shown + 2)
+    return QStringLiteral("cut by the edge of what holds it: %1 of %2 px of its text show").arg(std::max(0, shown)).arg(needs);
+  return std::nullopt;
 }
 
 bool isLargeText(const QFont& font) {
@@ -233,7 +262,11 @@ class Audit {
     const QImage picture = top->grab().toImage();
     for (QWidget* w : top->findChildren<QWidget*>()) {
       if (!w->isVisible() || w->isWindow() || w->window() != top) continue;
-      if (auto* label = qobject_cast<QLabel*>(w)) readLabel(label, top, picture);
+      if (auto* label = qobject_cast<QLabel*>(w)) {
+        readLabel(label, top, picture);
+        if (!cutOnPurpose(label))
+          if (const std::optional<QString> cut = cutByHolder(label, top)) fault(label, *cut);
+      }
       if (auto* area = qobject_cast<QAbstractScrollArea*>(w); area && isDialog && area->horizontalScrollBar()->isVisible())
         fault(w, QStringLiteral("the dialog scrolls sideways"));
       if (auto* button = qobject_cast<QAbstractButton*>(w)) {
@@ -1367,6 +1400,101 @@ TEST_F(LayoutAuditTest, EveryPageSurvivesRebuildsBetweenSizesAndThemes) {
     faults << page.faults();
   }
   EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+
+// ---- the Tab walk ----
+
+// Stops found without a mark and not mended yet, each by its page and widget (a piece of
+// the fault's line), as the lists above.
+const QStringList kTabNotMendedYet{};
+
+// What the window shows of `stop` (its own rectangle, as the window paints it: a ring
+// drawn over its children counts).
+QImage stopPicture(QWidget* window, QWidget* stop) {
+  const QRect at = QRect(stop->mapTo(window, QPoint(0, 0)), stop->size()) & window->rect();
+  return at.isEmpty() ? QImage() : window->grab(at).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels of two pictures of one stop that differ (a ring, an outline, a filled row),
+// leaving out `beside`: a part of the picture another control paints (the next stop
+// inside or over this one, its own ring there).
+int markedPixels(const QImage& focused, const QImage& unfocused, const QRect& beside) {
+  if (focused.isNull() || focused.size() != unfocused.size()) return 0;
+  int differ = 0;
+  for (int y = 0; y < focused.height(); ++y)
+    for (int x = 0; x < focused.width(); ++x) {
+      if (beside.contains(x, y)) continue;
+      const QRgb a = focused.pixel(x, y);
+      const QRgb b = unfocused.pixel(x, y);
+      if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 60) ++differ;
+    }
+  return differ;
+}
+
+// A stop marked by a caret the user types at (a text field), which blinks: the pictures
+// may both catch it off.
+bool marksWithCaret(const QWidget* stop) {
+  return qobject_cast<const QLineEdit*>(stop) || qobject_cast<const QPlainTextEdit*>(stop) ||
+         qobject_cast<const QTextEdit*>(stop);
+}
+
+// Tabs through the page shown in `window`, from where the keyboard is, round the whole
+// chain: every stop the keyboard reaches must show it holds it, where the user sees it.
+// Each stop is read as the keyboard holds it and again once Tab took the keyboard on.
+QStringList tabStopFaults(QWidget* window, const std::function<void()>& settle, const QString& where) {
+  QStringList faults;
+  QSet<const QWidget*> seen;
+  QPointer<QWidget> previous;
+  QImage previousFocused;
+  for (int step = 0; step < 200; ++step) {
+    QWidget* from = QApplication::focusWidget();
+    QTest::keyClick(from && from->window() == window ? from : window, Qt::Key_Tab);
+    settle();
+    QWidget* now = QApplication::focusWidget();
+    const bool inWindow = now && now->window() == window;
+    if (previous && previous->isVisible() && !marksWithCaret(previous)) {
+      const QImage unfocused = stopPicture(window, previous);
+      QRect beside;
+      if (inWindow && now != previous)
+        beside = QRect(now->mapTo(previous, QPoint(0, 0)), now->size()).adjusted(-3, -3, 3, 3);
+      if (previousFocused.isNull())
+        faults << where + QStringLiteral(": ") + nameOf(previous) + QStringLiteral(": a Tab stop out of sight");
+      else if (markedPixels(previousFocused, unfocused, beside) < 8)
+        faults << where + QStringLiteral(": ") + nameOf(previous) + QStringLiteral(": a Tab stop that shows no mark");
+    }
+    if (!inWindow || now == from || seen.contains(now)) break;  // round the chain, or out of it
+    seen.insert(now);
+    previous = now;
+    previousFocused = now->visibleRegion().isEmpty() ? QImage() : stopPicture(window, now);
+  }
+  return faults;
+}
+
+// Every page, at both sizes, tabbed through from where it opens with the keyboard: each
+// stop shows it holds the keyboard (a stop with no mark takes the keys the user presses
+// and shows nothing of it: Return and the arrows act on something unseen, or nothing).
+TEST_F(LayoutAuditTest, EveryTabStopOfEveryPageShowsTheKeyboardAtBothSizes) {
+  QElapsedTimer took;
+  took.start();
+  QStringList faults;
+  applyAppTheme(AppTheme::light());
+  for (const Size size : {Size{1024, 700}, Size{1440, 900}})
+    for (const QString& location : pageLocations()) {
+      const QString where = QStringLiteral("light %1x%2 %3").arg(size.width).arg(size.height).arg(location);
+      QWidget* window = showPage(location, size);
+      // A Tab calls no server: the posted work of the step (a scroll into view, a ring's
+      // cover, a stop passing the keyboard on) is all there is to wait for.
+      faults << tabStopFaults(window, [] {
+        flushEvents();
+        flushEvents();
+      }, where);
+      closeOverlays();
+    }
+  faults.removeDuplicates();
+  dropKnownFaults(faults, kTabNotMendedYet);
+  EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
+  std::cout << "tab walk: " << took.elapsed() << " ms\n";
 }
 
 

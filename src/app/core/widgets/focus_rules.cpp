@@ -7,11 +7,13 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QFocusEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 
 namespace morvia {
@@ -84,6 +86,29 @@ class FocusRingCover : public QWidget {
 
 // The control the keyboard may not land on by itself.
 bool neverByItself(const QWidget* w) { return isDismissButton(w) || isDestructiveButton(w); }
+
+// A scroll area (a list, a form, a page's body) is a Tab stop while it has something to
+// scroll, which its arrow and page keys do; with nothing to scroll those keys do nothing,
+// and Tab passes over it.
+bool nothingToScroll(const QWidget* w) {
+  auto* area = qobject_cast<const QScrollArea*>(w);
+  return area && !area->property(kHandsKeyboardIn).toBool() && area->verticalScrollBar()->maximum() <= area->verticalScrollBar()->minimum() &&
+         area->horizontalScrollBar()->maximum() <= area->horizontalScrollBar()->minimum();
+}
+
+// The next Tab stop from `from` in its window's chain, forwards or backwards, as Qt's Tab
+// would find it, passing over the scroll areas with nothing to scroll too.
+QWidget* nextStop(QWidget* from, bool forward) {
+  QWidget* w = from;
+  for (int guard = 0; guard < 100000; ++guard) {
+    w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+    if (!w || w == from) return nullptr;
+    if (w->window() == from->window() && !w->isWindow() && w->isVisible() && w->isEnabled() &&
+        (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && !nothingToScroll(w))
+      return w;
+  }
+  return nullptr;
+}
 }  // namespace
 
 FocusRules::FocusRules(QObject* parent) : QObject(parent) {
@@ -109,6 +134,43 @@ void showFocusRingOnTop(QWidget* control, qreal radius) {
   // By name: the cover has no meta object of its own to be found by its class.
   if (control && !control->findChild<QWidget*>(QStringLiteral("FocusRingCover"), Qt::FindDirectChildrenOnly))
     new FocusRingCover(control, radius, true);
+}
+
+namespace {
+// Runs a row's action for the keys that press a button.
+class KeyActivation : public QObject {
+ public:
+  KeyActivation(QWidget* row, std::function<void()> activate) : QObject(row), activate_(std::move(activate)) {
+    row->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool press = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+    if (!press || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key->isAutoRepeat()) return false;
+    activate_();
+    return true;
+  }
+
+ private:
+  std::function<void()> activate_;
+};
+}  // namespace
+
+void activatesByKeys(QWidget* row, std::function<void()> activate) {
+  if (!row) return;
+  row->setFocusPolicy(Qt::StrongFocus);
+  if (!row->property("card").isValid()) {
+    row->setProperty("focusRow", true);
+    row->setAttribute(Qt::WA_StyledBackground);
+  }
+  new KeyActivation(row, std::move(activate));
+}
+
+void holdsKeyboardWithoutStop(QWidget* page) {
+  if (page) page->setFocusPolicy(Qt::ClickFocus);
 }
 
 void scrollIntoView(QWidget* w) {
@@ -155,12 +217,21 @@ bool FocusRules::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
   const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
   reason_ = reason;
-  // A plain scroll area is a Tab stop of its own (its keys scroll it) that Qt draws no
-  // mark for: it gets the ring over its edge, from the first time it takes the keyboard,
-  // unless a click gave it (a click on a page's blank space is no step of the keyboard).
-  if (auto* area = static_cast<QWidget*>(watched); area->metaObject() == &QScrollArea::staticMetaObject &&
-                                                    !area->findChild<QWidget*>(QStringLiteral("FocusRingCover"),
-                                                                               Qt::FindDirectChildrenOnly))
+  // A scroll area with nothing to scroll is passed over by Tab: its keys would do nothing.
+  if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && nothingToScroll(static_cast<QWidget*>(watched))) {
+    QPointer<QWidget> area = static_cast<QWidget*>(watched);
+    const bool forward = reason == Qt::TabFocusReason;
+    QTimer::singleShot(0, this, [area, forward] {
+      if (!area || !area->hasFocus()) return;
+      if (QWidget* next = nextStop(area, forward)) next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    });
+  }
+  // A scroll area (a plain one, a list of rows, a form's) is a Tab stop of its own (its
+  // keys scroll it) that Qt draws no mark for: it gets the ring over its edge, from the
+  // first time it takes the keyboard, unless a click gave it (a click on a page's blank
+  // space is no step of the keyboard).
+  if (auto* area = qobject_cast<QScrollArea*>(watched); area && !area->findChild<QWidget*>(QStringLiteral("FocusRingCover"),
+                                                                                          Qt::FindDirectChildrenOnly))
     new FocusRingCover(area, 8, false, reason == Qt::MouseFocusReason);  // made after this focus came
   // Scrolled once the window has laid out what just appeared (a dialog opening on a field).
   if (reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {

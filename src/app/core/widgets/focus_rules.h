@@ -20,6 +20,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+#include <functional>
+
 class QWidget;
 
 namespace morvia {
@@ -57,6 +59,23 @@ void sendKeyboardHome(QWidget* window);
 // its own edge (a tile filled by its picture) draws its ring over them with this, in the
 // theme's focus ring colour, rounded by `radius`, while it holds the keyboard.
 void showFocusRingOnTop(QWidget* control, qreal radius);
+
+// A row or a card that opens or does something when clicked is a Tab stop the user sees
+// and does the same by the keyboard: Return, Enter or Space run `activate`. The style
+// sheet's ring marks it while it holds the keyboard (that of cards for a frame with the
+// `card` property, that of rows, `focusRow`, for any other). A list whose rows open
+// something is walked by Tab through its rows and their buttons.
+void activatesByKeys(QWidget* row, std::function<void()> activate);
+
+// A page (or the frame of a page) that holds the keyboard itself while no field has it,
+// so that its keys (F5, Escape, a shortcut) reach it: it takes the keyboard from the
+// program and from a click on its blank space, never by Tab, where it would be a stop
+// that shows nothing and does nothing.
+void holdsKeyboardWithoutStop(QWidget* page);
+
+// A scroll area with this property true hands the keyboard that Tab gives it to a part of
+// its content (a grid's tile), so Tab stops there even with nothing to scroll.
+inline constexpr const char* kHandsKeyboardIn = "handsKeyboardIn";
 
 // Scrolls every scroll area around `w` so that `w` shows.
 void scrollIntoView(QWidget* w);

@@ -26,6 +26,9 @@ FormRow::FormRow(const QString& label, Label placement, QWidget* parent) : QWidg
     label_ = makeFieldLabel(label, this);
     fieldColumn_->addWidget(label_);
     setLayout(fieldColumn_);
+    // Rows side by side share a height: one showing a message under its field is
+    // taller, and its neighbour keeps its label at the top (centred, it sat lower).
+    fieldColumn_->setAlignment(Qt::AlignTop);
   } else {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

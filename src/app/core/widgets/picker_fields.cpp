@@ -116,8 +116,9 @@ bool PickerField::eventFilter(QObject* watched, QEvent* event) {
       const QString typed = keyEvent->text();
       const bool plain = !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
       if (plain && !typed.isEmpty() && typed.at(0).isPrint() && isEnabled()) {
+        // Kept before the search opens: the keys that follow are kept behind this one.
+        handOnTyped(*keyEvent);
         Q_EMIT activated();
-        handOnTyped(typed);
         return true;
       }
     } else if (event->type() == QEvent::Resize) {
@@ -127,33 +128,101 @@ bool PickerField::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void PickerField::handOnTyped(const QString& typed) {
-  // The key goes into the search's field, once the search has given it the keyboard
-  // (the search may open later, once its data is read): now, or on the next focus change
-  // to a text field elsewhere, given up after a moment.
-  const QPointer<QWidget> frame = frame_;
-  const auto takes = [frame](QWidget* w) {
-    auto* edit = qobject_cast<QLineEdit*>(w);
-    return frame && edit && edit != frame && !frame->isAncestorOf(edit) ? edit : nullptr;
-  };
-  const auto put = [typed](QLineEdit* edit) {
-    edit->deselect();
-    edit->insert(typed);
-  };
-  if (QLineEdit* edit = takes(QApplication::focusWidget())) {
-    put(edit);
-    return;
+namespace {
+// The keys typed on a picker field while the search its first key opened is on its way
+// (built, shown, given the keyboard: under a window manager a turn or more, and a search
+// that reads its data first takes longer). The keys after the first come 5-30 ms apart from
+// a barcode reader or a fast typist, before the search's field holds the keyboard: Qt hands
+// them to the field that opened it (which would open the search again), or to whatever
+// the still active window has. From the first key until the search's field holds the
+// keyboard, every key typed anywhere in the program is kept here, in order (Return and
+// Backspace among them), and then handed to that field as typed there: none is lost or
+// reordered, and Return runs the search of the whole text before it picks.
+class TypedAhead : public QObject {
+ public:
+  TypedAhead(QWidget* frame, const QKeyEvent& first) : QObject(frame), frame_(frame) {
+    setObjectName(QStringLiteral("TypedAhead"));
+    keep(first);
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { landed(now); });
+    // A search that never opens (it failed to build) lets the keys go where they go.
+    QTimer::singleShot(kGiveUpMs, this, [this] { deleteLater(); });
+    // The search may hold the keyboard already (opened and focused within the first key).
+    landed(QApplication::focusWidget());
   }
-  auto* waiting = new QObject(this);
-  connect(qApp, &QApplication::focusChanged, waiting, [waiting, takes, put](QWidget*, QWidget* now) {
-    QLineEdit* edit = takes(now);
-    if (!edit) return;
-    waiting->deleteLater();
-    QObject::disconnect(qApp, nullptr, waiting, nullptr);
-    // After the rest of the opening, which may select the field's text as it focuses it.
-    QMetaObject::invokeMethod(edit, [edit = QPointer<QLineEdit>(edit), put] { if (edit) put(edit); }, Qt::QueuedConnection);
-  });
-  QTimer::singleShot(1000, waiting, [waiting] { waiting->deleteLater(); });
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || handing_) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!kept(*key)) return false;
+    // Seen once, whichever receiver comes first (the window, then the widget with the
+    // keyboard): the key goes no further.
+    keep(*key);
+    return true;
+  }
+
+ private:
+  static constexpr int kGiveUpMs = 1000;
+
+  // The keys that belong to what is being typed: text, its corrections and its end.
+  static bool kept(const QKeyEvent& key) {
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const int code = key.key();
+    if (code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Backspace) return true;
+    const QString text = key.text();
+    return !text.isEmpty() && text.at(0).isPrint();
+  }
+
+  void keep(const QKeyEvent& key) { keys_.append({key.key(), key.modifiers(), key.text()}); }
+
+  // The search's field: a text field in another window than the picker's (the sheet).
+  QLineEdit* searchField(QWidget* w) const {
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    if (!frame_ || !edit || edit->window() == frame_->window() || !edit->isVisible() || edit->isReadOnly()) return nullptr;
+    return edit;
+  }
+
+  void landed(QWidget* now) {
+    QLineEdit* edit = searchField(now);
+    if (!edit || target_) return;
+    target_ = edit;
+    // After the rest of the opening, which may select the field's text as it focuses it;
+    // keys typed meanwhile still come here, behind the first.
+    QMetaObject::invokeMethod(this, [this] { handOver(); }, Qt::QueuedConnection);
+  }
+
+  void handOver() {
+    if (target_ && target_->hasFocus()) {
+      target_->deselect();
+      target_->end(false);
+      handing_ = true;
+      for (const Key& k : keys_) {
+        if (!target_) break;
+        QKeyEvent press(QEvent::KeyPress, k.code, k.modifiers, k.text);
+        QCoreApplication::sendEvent(target_, &press);
+      }
+      handing_ = false;
+    }
+    deleteLater();
+  }
+
+  struct Key {
+    int code;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+  };
+  QPointer<QWidget> frame_;
+  QPointer<QLineEdit> target_;
+  QList<Key> keys_;
+  bool handing_ = false;
+};
+}  // namespace
+
+void PickerField::handOnTyped(const QKeyEvent& typed) {
+  // One hand-off at a time: keys typed while one waits are already kept by it.
+  if (frame_->findChild<QObject*>(QStringLiteral("TypedAhead"), Qt::FindDirectChildrenOnly)) return;
+  new TypedAhead(frame_, typed);
 }
 
 void PickerField::changeEvent(QEvent* event) {

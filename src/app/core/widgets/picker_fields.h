@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
 class QToolButton;
 
@@ -41,8 +42,9 @@ class PickerField : public QWidget {
 
  private:
   void paint();
-  // Puts keys typed on the field into the search its activation opened.
-  void handOnTyped(const QString& typed);
+  // Puts the key typed on the field, and every key typed after it until the search its
+  // activation opened holds the keyboard, into that search's field, in order.
+  void handOnTyped(const QKeyEvent& typed);
 
   AppIcon icon_;
   QString placeholder_;

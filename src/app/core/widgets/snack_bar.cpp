@@ -2,9 +2,12 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/drop_shadow.h"
+#include "core/widgets/initial_focus.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -69,6 +72,12 @@ SnackBar::SnackBar(QWidget* window, const QString& text, SnackBarKind kind, std:
   }
   new DropShadow(this, AppRadius::lg, [](const AppTheme&) { return BoxShadow{QColor(0, 0, 0, 50), QPointF(0, 2), 8, 0}; });
   window->installEventFilter(this);
+  // The keyboard put in a refused field after the message came, and that field scrolled
+  // into view a turn later: the bar moves off it.
+  connect(qApp, &QApplication::focusChanged, this, [this] {
+    place();
+    QTimer::singleShot(0, this, [this] { place(); });
+  });
 }
 
 SnackBar* SnackBar::show(QWidget* context, const QString& text, std::optional<SnackBarAction> action, Clock* clock,
@@ -119,12 +128,15 @@ void SnackBar::place() {
   const int width = std::max(0, std::min(kMaxWidth, window->width() - 2 * kMargin));
   const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
   QRect bar((window->width() - width) / 2, window->height() - kMargin - height, width, height);
-  // Never over a button of the page or sheet it speaks for ("Guardar", "Cancelar"): it
-  // rises above the buttons it would cover, as far as the top margin.
-  const auto buttons = window->findChildren<QAbstractButton*>();
+  // Never over a button of the page or sheet it speaks for ("Guardar", "Cancelar"), nor
+  // over the field the keyboard is in (a refused amount on a form's last line, which the
+  // message is about): it rises above what it would cover, as far as the top margin.
+  QList<QWidget*> covered;
+  for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) covered << button;
+  if (QWidget* typing = window->focusWidget(); typing && isTextField(typing)) covered << typing;
   for (int pass = 0; pass < 8; ++pass) {
     bool moved = false;
-    for (QAbstractButton* button : buttons) {
+    for (QWidget* button : std::as_const(covered)) {
       if (isAncestorOf(button) || !button->isVisible()) continue;
       const QRect shown = button->visibleRegion().boundingRect();
       if (shown.isEmpty()) continue;

@@ -2,6 +2,7 @@
 
 #include "features/dte/domain/sii_folio_figures.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QMap>
 
 #include <algorithm>
@@ -57,10 +58,17 @@ QList<TerminalFolioSummary> TerminalEntity::folioSummaries() const {
 }
 
 QList<TerminalStoreGroup> groupTerminalsByStore(const QList<TerminalEntity>& terminals) {
+  // One group per store, in the order the stores first come, its terminals in the
+  // server's order: a store whose terminals are not adjacent is not headed twice.
   QList<TerminalStoreGroup> groups;
+  QHash<QString, qsizetype> groupOf;
   for (const TerminalEntity& t : terminals) {
-    if (groups.isEmpty() || groups.last().storeId != t.storeId) groups.append({t.storeId, t.storeName, {}});
-    groups.last().terminals.append(t);
+    auto it = groupOf.constFind(t.storeId);
+    if (it == groupOf.constEnd()) {
+      it = groupOf.insert(t.storeId, groups.size());
+      groups.append({t.storeId, t.storeName, {}});
+    }
+    groups[*it].terminals.append(t);
   }
   return groups;
 }

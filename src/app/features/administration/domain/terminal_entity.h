@@ -62,8 +62,8 @@ struct TerminalStoreGroup {
   QList<TerminalEntity> terminals;
 };
 
-// Consecutive terminals of one store share a group, so the groups keep the server's
-// order and a store whose terminals are not adjacent gets more than one.
+// The terminals of one store share a group, its terminals in the server's order; the
+// groups come in the order of each store's first terminal (a store is headed once).
 QList<TerminalStoreGroup> groupTerminalsByStore(const QList<TerminalEntity>& terminals);
 
 // "05-03-2026".

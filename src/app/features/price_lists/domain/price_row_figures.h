@@ -10,9 +10,10 @@
 
 namespace morvia {
 
-// The prices shown are whole pesos (`centsToPesos`, as every list shows them); the
-// difference and the margin are computed on the cents themselves, so that a list price
-// equal to a general price with cents reads "=", not a fraction of a percent off.
+// Every figure is whole pesos (`centsToPesos`, as every list shows them): the difference
+// and the margin are taken on the prices and the cost the row shows, so a price typed
+// equal to the general price shown reads "=", and the margin is the product form's
+// (`MarginNote`) for the same price and cost.
 struct PriceRowFigures {
   int64_t grossPesos = 0;
   int64_t otherSidePesos = 0;  // net for a list with tax, gross for a net list
@@ -27,7 +28,7 @@ struct PriceRowFigures {
   // "Sin costo, sin margen", "Bajo el costo" or "Margen 23,4%".
   QString marginText() const;
 
-  // `ownCents`: the row's own price in the list's terms, as stored or typed.
+  // `ownCents`: the row's own price in the list's terms, as stored (cut to whole pesos).
   static PriceRowFigures ofCents(const PriceRowItem& row, int64_t ownCents, bool includeTax);
   // The same for a price typed in whole pesos.
   static PriceRowFigures of(const PriceRowItem& row, int64_t ownPesos, bool includeTax);

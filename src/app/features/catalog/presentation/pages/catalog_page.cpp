@@ -5,6 +5,7 @@
 #include "core/session/session_provider.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
@@ -20,6 +21,8 @@
 #include "features/catalog/presentation/widgets/product_cards.h"
 #include "features/catalog/presentation/widgets/products_module_scaffold.h"
 
+#include <QtGui/QFocusEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
@@ -140,7 +143,100 @@ std::pair<int, int> CatalogGrid::shownRows() const {
 
 void CatalogGrid::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // The scroll area around the grid is its one Tab stop: the tiles are reached from it by
+  // Tab and moved between by the arrows.
+  if (QScrollArea* area = scrollArea(); area && area != watchedArea_) {
+    watchedArea_ = area;
+    area->installEventFilter(this);
+  }
+  if (watchedArea_) watchedArea_->setProperty(kHandsKeyboardIn, true);
   revealShown();
+}
+
+void CatalogGrid::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // The list shown instead: the scroll area is a stop only while it scrolls.
+  if (watchedArea_) watchedArea_->setProperty(kHandsKeyboardIn, false);
+}
+
+QScrollArea* CatalogGrid::scrollArea() const {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
+  return nullptr;
+}
+
+int CatalogGrid::entryTile() const {
+  if (tiles_.isEmpty()) return -1;
+  const auto [first, last] = shownRows();
+  const int columns = std::max(1, geometry_.columns);
+  const int row = current_ / columns;
+  if (current_ < tiles_.size() && row >= first && row <= last) return current_;
+  return std::min(static_cast<int>(tiles_.size()) - 1, first * columns);
+}
+
+void CatalogGrid::focusTile(int index) {
+  if (tiles_.isEmpty() || !make_) return;
+  index = std::clamp(index, 0, static_cast<int>(tiles_.size()) - 1);
+  const int columns = std::max(1, geometry_.columns);
+  if (!tiles_[index]) makeRows(index / columns, index / columns);
+  QWidget* tile = tiles_[index];
+  if (!tile) return;
+  current_ = index;
+  // By a key: the kit scrolls it into view and its ring shows.
+  tile->setFocus(Qt::TabFocusReason);
+}
+
+void CatalogGrid::keyPressEvent(QKeyEvent* event) {
+  QWidget* focused = QApplication::focusWidget();
+  const int at = focused ? static_cast<int>(tiles_.indexOf(focused)) : -1;
+  if (at < 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const int columns = std::max(1, geometry_.columns);
+  const int last = static_cast<int>(tiles_.size()) - 1;
+  int to = at;
+  switch (event->key()) {
+    case Qt::Key_Left: to = at - 1; break;
+    case Qt::Key_Right: to = at + 1; break;
+    case Qt::Key_Up: to = at - columns; break;
+    // Down from a row above a shorter last row goes to the last tile.
+    case Qt::Key_Down: to = at / columns < last / columns ? std::min(last, at + columns) : at; break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = last; break;
+    default: QWidget::keyPressEvent(event); return;
+  }
+  if (to >= 0 && to <= last && to != at) focusTile(to);
+  event->accept();
+}
+
+bool CatalogGrid::focusNextPrevChild(bool next) {
+  QWidget* focused = QApplication::focusWidget();
+  QScrollArea* area = scrollArea();
+  if (!area || !focused || !isAncestorOf(focused)) return QWidget::focusNextPrevChild(next);
+  for (QWidget* w = next ? area->nextInFocusChain() : area->previousInFocusChain(); w && w != area;
+       w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+    if (area->isAncestorOf(w) || w->window() != window() || w->isWindow()) continue;
+    if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+  }
+  return QWidget::focusNextPrevChild(next);
+}
+
+bool CatalogGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedArea_ && event->type() == QEvent::FocusIn && isVisible() && !tiles_.isEmpty()) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            if (watchedArea_ && watchedArea_->hasFocus() && isVisible()) focusTile(entryTile());
+          },
+          Qt::QueuedConnection);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void CatalogGrid::revealShown() {
@@ -207,6 +303,8 @@ void CatalogGrid::makeRows(int firstRow, int lastRow) {
     QWidget* tile = make_(i, reuse);
     if (reuse && tile != reuse) discard(reuse);
     if (tile->parentWidget() != this) tile->setParent(this);
+    // No Tab stop of its own: the grid is one stop, its tiles walked by the arrows.
+    tile->setFocusPolicy(Qt::NoFocus);
     tiles_[i] = tile;
     placeTile(i);
     tile->show();
@@ -225,7 +323,7 @@ CatalogPage::CatalogPage(Scope& scope, AppRouter& router, OpenNew openNew, QWidg
       replica_(scope.read(productsReplicaVersionProvider)),
       images_(scope.read(productImageSourceProvider)) {
   setObjectName(QStringLiteral("CatalogPage"));
-  setFocusPolicy(Qt::StrongFocus);
+  holdsKeyboardWithoutStop(this);
   const auto mutedTone = [](const AppTheme& theme) { return theme.colors.onSurfaceVariant; };
 
   auto* bodyHost = new QWidget;

@@ -5,6 +5,7 @@
 // the dialogs and pages it opens are closed.
 #include "features/catalog/presentation/pages/catalog_view.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -56,6 +57,8 @@ class CatalogGrid : public QWidget {
   bool hasTilesDue() const;
   int columns() const { return geometry_.columns; }
   int tileCount() const { return static_cast<int>(tiles_.size()); }
+  // The keyboard on the tile of item `index` (made when it is not), scrolled into view.
+  void focusTile(int index);
   // The tile at `index`, or null while it is not made.
   QWidget* tileAt(int index) const { return tiles_.value(index); }
   bool hasHeightForWidth() const override { return true; }
@@ -65,8 +68,20 @@ class CatalogGrid : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  // The arrows move the keyboard from tile to tile (Home and End to the first and the
+  // last); Return opens the tile with it (the tile's own key).
+  void keyPressEvent(QKeyEvent* event) override;
+  // Tab from a tile leaves the grid: to the stop after (or before) its scroll area.
+  bool focusNextPrevChild(bool next) override;
+  // The scroll area's FocusIn by Tab hands the keyboard to a tile.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QScrollArea* scrollArea() const;
+  // The tile the keyboard goes to when Tab reaches the grid: the one it was last on
+  // while it shows, else the first one shown.
+  int entryTile() const;
   void place();
   void placeTile(int index);
   // The first and last rows the scroll area shows.
@@ -81,6 +96,8 @@ class CatalogGrid : public QWidget {
   MakeTile make_;
   CatalogGridGeometry geometry_;
   bool marginsQueued_ = false;
+  int current_ = 0;  // the tile the keyboard was last on
+  QPointer<QScrollArea> watchedArea_;
 };
 
 class CatalogPage : public QWidget {

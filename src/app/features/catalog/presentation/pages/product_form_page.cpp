@@ -437,10 +437,14 @@ void ProductFormPage::setPackRows(const QList<PackRow>& rows) {
 
 void ProductFormPage::syncCost() {
   if (costByHand_) return;
-  int64_t sum = 0;
-  for (const auto& r : rows_) sum += r.costPesos().value_or(0);
+  // The components' stored costs added up in cents: the field shows their whole pesos, and
+  // a cost left as filled saves that sum as it is stored, not the pesos shown.
+  int64_t sumCents = 0;
+  for (const auto& r : rows_) sumCents += r.costCents().value_or(0);
+  const bool filled = isPack_ && centsToPesos(sumCents) > 0;
+  costSeed_ = filled ? SeededPesos(sumCents) : SeededPesos();
   fillingCost_ = true;
-  cost_->lineEdit()->setText(isPack_ && sum > 0 ? ClpPriceField::display(sum) : QString());
+  cost_->lineEdit()->setText(filled ? costSeed_.text() : QString());
   fillingCost_ = false;
 }
 

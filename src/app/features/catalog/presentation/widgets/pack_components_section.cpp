@@ -46,12 +46,20 @@ std::optional<double> parseQuantity(const QString& raw) {
 
 int64_t PackRow::subtotalPesos() const {
   if (!available) return 0;
-  return std::llround(static_cast<double>(product.unitPriceCents) / 100.0 * quantity);
+  // The price the row shows ("$2.545 c/u", whole pesos) times its quantity: the pack's
+  // "por separado" is the sum of what its rows read, not of their cents.
+  return std::llround(static_cast<double>(centsToPesos(product.unitPriceCents)) * quantity);
+}
+
+std::optional<int64_t> PackRow::costCents() const {
+  if (!available || product.costCents < 1) return std::nullopt;
+  return std::llround(static_cast<double>(product.costCents) * quantity);
 }
 
 std::optional<int64_t> PackRow::costPesos() const {
-  if (!available || product.costCents < 1) return std::nullopt;
-  return std::llround(static_cast<double>(product.costCents) / 100.0 * quantity);
+  const auto cents = costCents();
+  if (!cents) return std::nullopt;
+  return centsToPesos(*cents);
 }
 
 PackRow PackRow::unavailable(const QString& productId, double quantity) {

@@ -30,9 +30,12 @@ struct PackRow {
   double quantity = 1;
   bool available = true;
 
-  // The component's share of the price of its parts bought separately, in whole pesos.
+  // The component's share of the price of its parts bought separately, in whole pesos:
+  // the price its row shows times its quantity.
   int64_t subtotalPesos() const;
-  // Its cost in whole pesos, none when the product declares no cost.
+  // Its stored cost times its quantity, none when the product declares no cost; in cents
+  // (what a pack whose cost is left to its components saves) and in whole pesos.
+  std::optional<int64_t> costCents() const;
   std::optional<int64_t> costPesos() const;
   static PackRow unavailable(const QString& productId, double quantity);
   friend bool operator==(const PackRow&, const PackRow&) = default;

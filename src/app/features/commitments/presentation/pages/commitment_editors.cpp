@@ -1,4 +1,5 @@
 #include "features/commitments/presentation/pages/commitment_editors.h"
+#include "core/widgets/form_scroll_area.h"
 #include "core/widgets/growing_text_box.h"
 #include "core/utils/number_text.h"
 
@@ -134,7 +135,8 @@ CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::opti
   column->addWidget(amountNote);
 
   category_ = new QComboBox(this);
-  category_->addItem(QString(), QString());
+  // The empty choice says so: an empty box read as a field that failed to load.
+  category_->addItem(QStringLiteral("Sin categoría"), QString());
   for (const QString& c : commitmentCategories()) category_->addItem(c, c);
   const QString storedCategory = commitment ? commitment->category : QString();
   // A stored category outside the list is kept as it is, unless another is picked.
@@ -316,9 +318,15 @@ QWidget* formFrame(CommitmentForm* form, bool editing, ModalOverlay** overlayOut
   heading->setProperty("role", QStringLiteral("headerTitle"));
   bar->addWidget(heading, 1);
   column->addLayout(bar);
-  // The dialog scrolls the whole form when the window is too short for it; a scroll
-  // area of its own here asked for no more than 24 lines and cut the form at ~460 px.
-  column->addWidget(form, 1);
+  // The form scrolls under its title bar when the window is too short for it (at 1024x700
+  // the dialog scrolled as a whole and took "Editar compromiso" and its close away); the
+  // kit's form scroll area asks for the whole height of the form, so a window with room
+  // shows all of it.
+  auto* scroll = new FormScrollArea(frame);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(form);
+  column->addWidget(scroll, 1);
   auto* overlay = new AppDialog(context, frame, 520);
   QObject::connect(close, &QToolButton::clicked, overlay, [overlay] { overlay->finishWith(false); });
   *overlayOut = overlay;

@@ -1,5 +1,6 @@
 #include "features/commitments/presentation/pages/commitments_calendar_page.h"
 #include "core/providers/on_ui.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/layout_clear.h"
 
@@ -512,7 +513,7 @@ CommitmentsCalendarPage::CommitmentsCalendarPage(Scope& scope, AppRouter& router
       datasource_(scope.read(commitmentGrpcDatasourceProvider)),
       editors_(CommitmentEditorDeps::from(scope)) {
   setObjectName(QStringLiteral("CommitmentsCalendarPage"));
-  setFocusPolicy(Qt::StrongFocus);
+  holdsKeyboardWithoutStop(this);
   monthView_ = new CalendarMonthView;
   // A month always shows, with or without entries: the calendar has no empty view.
   body_ = new ListStateView(monthView_, QString(), [this] { calendar_->load(orgId()); });

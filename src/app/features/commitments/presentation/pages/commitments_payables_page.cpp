@@ -6,6 +6,7 @@
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/elided_text.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/refresh_action.h"
@@ -87,7 +88,7 @@ CommitmentsPayablesPage::CommitmentsPayablesPage(Scope& scope, AppRouter& router
       session_(scope.read(sessionProvider)),
       editors_(CommitmentEditorDeps::from(scope)) {
   setObjectName(QStringLiteral("CommitmentsPayablesPage"));
-  setFocusPolicy(Qt::StrongFocus);
+  holdsKeyboardWithoutStop(this);
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);

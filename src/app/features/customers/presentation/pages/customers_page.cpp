@@ -2,6 +2,7 @@
 #include "core/utils/number_text.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/server_text.h"
@@ -36,7 +37,7 @@ CustomersPage::CustomersPage(Scope& scope, AppRouter& router, QWidget* parent)
       formDeps_(CustomerFormDeps::from(scope)) {
   setObjectName(QStringLiteral("CustomersPage"));
   // The search field waits for a click: the page itself holds the first focus.
-  setFocusPolicy(Qt::StrongFocus);
+  holdsKeyboardWithoutStop(this);
   setFocus();
   outer_ = new QVBoxLayout(this);
   outer_->setContentsMargins(0, 0, 0, 0);

@@ -67,6 +67,11 @@ bool ModuleCard::showsWholeText() const {
   return tm.horizontalAdvance(text()) <= textWidth && sub.width() <= textWidth && height() >= heightForWidth(width());
 }
 
+QRect ModuleCard::titleRect() const {
+  const QFontMetrics tm(AppTextStyles::headerTitle().font());
+  return {kCardPadding, kCardPadding + kIconBox + kIconToTitle, width() - 2 * kCardPadding, tm.height()};
+}
+
 void ModuleCard::animateLift(bool up) {
   const auto apply = [this](qreal t) {
     lift_ = t;
@@ -154,11 +159,14 @@ void ModuleCard::paintEvent(QPaintEvent*) {
   QFont titleFont = AppTextStyles::headerTitle().font();
   QFont subFont = AppTextStyles::productSub().font();
   const QFontMetrics tm(titleFont);
-  // The subtitle keeps to the card's foot, on as many lines as it takes; the title
-  // stands above its first line.
+  // The title stands at the same height in every card, under the icon, and the subtitle
+  // below it on as many lines as it takes: cards of one row are as tall as the tallest,
+  // and a title anchored to a foot that a two-line subtitle raised stood a line above its
+  // neighbours' ("Compras" at 1024 px).
   const int subHeight = subtitleHeight(width());
-  const QRect subArea(kCardPadding, height() - kCardPadding - subHeight, textWidth, subHeight);
-  const int titleBaseline = subArea.top() - kTitleToSubtitle - tm.descent();
+  const int titleTop = titleRect().top();
+  const int titleBaseline = titleTop + tm.ascent();
+  const QRect subArea(kCardPadding, titleTop + tm.height() + kTitleToSubtitle, textWidth, subHeight);
   p.setFont(titleFont);
   p.setPen(title);
   p.drawText(kCardPadding, titleBaseline, tm.elidedText(text(), Qt::ElideRight, textWidth));

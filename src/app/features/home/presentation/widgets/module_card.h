@@ -35,6 +35,8 @@ class ModuleCard : public QAbstractButton {
   int heightForWidth(int width) const override;
   // The title and every line of the subtitle show whole at the card's size.
   bool showsWholeText() const;
+  // Where the title is painted: at one height in every card, whatever its subtitle.
+  QRect titleRect() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include "core/providers/on_ui.h"
 #include "core/session/session_provider.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/refresh_action.h"
@@ -78,7 +79,7 @@ void NotificationGroupCard::paintEvent(QPaintEvent* event) {
 NotificationGroupsPage::NotificationGroupsPage(Scope& scope, AppRouter& router, QWidget* parent)
     : QWidget(parent), groups_(scope.read(notificationGroupsProvider)) {
   setObjectName(QStringLiteral("NotificationGroupsPage"));
-  setFocusPolicy(Qt::StrongFocus);
+  holdsKeyboardWithoutStop(this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
 

@@ -2,6 +2,7 @@
 
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/page_skeleton.h"
@@ -32,7 +33,10 @@ class PriceCard : public QFrame {
       : QFrame(parent), onTap_(std::move(onTap)) {
     setObjectName(objectName);
     setProperty("card", true);
-    if (onTap_) setCursor(Qt::PointingHandCursor);
+    if (onTap_) {
+      setCursor(Qt::PointingHandCursor);
+      activatesByKeys(this, [this] { onTap_(); });
+    }
   }
 
  protected:

@@ -19,8 +19,8 @@ class ClpPriceField;
 struct PriceListRowData {
   PriceRowItem item;
   std::optional<int64_t> ownPesos;  // none: the item charges the general price
-  // The same price in cents, as stored or typed: what the difference and the margin are
-  // computed on. None: `ownPesos` in cents.
+  // The same price in cents, as stored or typed (its figures are taken on its whole
+  // pesos, as every figure of the row). None: `ownPesos` in cents.
   std::optional<int64_t> ownCents;
   bool unsaved = false;
   bool includeTax = true;

@@ -175,6 +175,11 @@ PromotionFormPage::PromotionFormPage(PromotionFormDeps deps, std::optional<Promo
 
   fillFields();
   render();
+  // The preview reads the fields as they are typed (a combo's price, a minimum amount),
+  // not as the last choice of a switch or a chip left them.
+  for (QLineEdit* edit : {percent_->lineEdit(), amount_->lineEdit(), buy_->lineEdit(), pay_->lineEdit(),
+                          combo_->lineEdit(), minAmount_->lineEdit(), segments_->lineEdit()})
+    connect(edit, &QLineEdit::textChanged, this, &PromotionFormPage::renderPreview);
   connect(categories_.get(), &NotifierBase::changed, this, &PromotionFormPage::render);
   // After the first frame: the categories, then the names of the edited promotion's items.
   QTimer::singleShot(0, this, [this] {
@@ -432,6 +437,11 @@ void PromotionFormPage::chooseReward(PromotionRewardType type) {
   render();
 }
 
+void PromotionFormPage::renderPreview() {
+  syncTexts();
+  preview_->setPromotion(previewPromotion(state_, item_), resolvedLabels(state_, categories_->state()));
+}
+
 void PromotionFormPage::render() {
   syncTexts();
   const PromotionFormState& s = state_;
@@ -442,7 +452,7 @@ void PromotionFormPage::render() {
   freeBox_->setVisible(s.rewardType == PromotionRewardType::freeItems);
   comboBox_->setVisible(s.rewardType == PromotionRewardType::bundlePrice);
   per_->setCurrentIndex(per_->findData(static_cast<int>(s.per)));
-  preview_->setPromotion(previewPromotion(s, item_), resolvedLabels(s, categories_->state()));
+  renderPreview();
 
   for (int i = 0; i < dayChips_.size(); ++i) dayChips_[i]->setChecked(s.weekdays.contains(i + 1));
   const QSignalBlocker blockTime(timeSwitch_);

@@ -124,6 +124,7 @@ class PromotionFormPage : public QWidget {
   void fillFields();
   void syncTexts();
   void render();
+  void renderPreview();
   void renderScope();
   QWidget* groupCard(int index);
   QWidget* exclusionsBlock();

@@ -2,6 +2,7 @@
 #include "core/utils/number_text.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/list_state_view.h"
@@ -106,7 +107,7 @@ PromotionsPage::PromotionsPage(Scope& scope, AppRouter& router, QWidget* parent)
       list_(scope.read(promotionListProvider)),
       formDeps_(PromotionFormDeps::from(scope)) {
   // The search field waits for a click: the page itself holds the first focus.
-  setFocusPolicy(Qt::StrongFocus);
+  holdsKeyboardWithoutStop(this);
   setFocus();
   outer_ = new QVBoxLayout(this);
   outer_->setContentsMargins(0, 0, 0, 0);

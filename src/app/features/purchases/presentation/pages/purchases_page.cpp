@@ -5,6 +5,7 @@
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/small_views.h"
@@ -60,6 +61,7 @@ PurchaseCard::PurchaseCard(const PurchaseSummaryEntity& purchase, QWidget* paren
     : QFrame(parent), purchase_(purchase) {
   setProperty("card", true);
   setCursor(Qt::PointingHandCursor);
+  activatesByKeys(this, [this] { Q_EMIT clicked(); });
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 12, 12, 12);
   row->setSpacing(14);

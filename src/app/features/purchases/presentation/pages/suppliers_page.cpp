@@ -2,6 +2,7 @@
 #include "core/utils/number_text.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/search_text_field.h"
 #include "features/purchases/presentation/pages/supplier_form_page.h"
@@ -21,6 +22,7 @@ namespace morvia {
 SupplierCard::SupplierCard(const SupplierEntity& supplier, QWidget* parent) : QFrame(parent), supplier_(supplier) {
   setProperty("card", true);
   setCursor(Qt::PointingHandCursor);
+  activatesByKeys(this, [this] { Q_EMIT clicked(); });
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 12, 12, 12);
   row->setSpacing(14);

@@ -1,6 +1,7 @@
 #include "features/purchases/presentation/widgets/purchases_list_frame.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/page_skeleton.h"
 #include "core/widgets/paged_rows.h"
@@ -29,7 +30,7 @@ PurchasesListFrame::PurchasesListFrame(AppRouter& router, PurchasesTab tab, cons
                                        const QString& searchHint, std::function<void()> onPrimary, QWidget* parent)
     : QWidget(parent), router_(router), tab_(tab), primaryLabel_(primaryLabel), onPrimary_(std::move(onPrimary)) {
   // The search field waits for a click: the page itself holds the first focus.
-  setFocusPolicy(Qt::StrongFocus);
+  holdsKeyboardWithoutStop(this);
   outer_ = new QVBoxLayout(this);
   outer_->setContentsMargins(0, 0, 0, 0);
   outer_->setSpacing(0);
