@@ -214,7 +214,10 @@ QStringList labelsLayingOutTooMuch(QWidget* window) {
 QStringList listsWiderThanTheirView(QWidget* window) {
   QStringList out;
   for (QScrollArea* area : window->findChildren<QScrollArea*>()) {
-    if (!area->isVisible() || !area->widget() || area->horizontalScrollBar()->isVisible()) continue;
+    // Lists that scroll down; a strip that scrolls sideways (a bar of chips) is wide on purpose.
+    if (!area->isVisible() || !area->widget() || area->horizontalScrollBar()->isVisible() ||
+        area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+      continue;
     const int wide = area->widget()->width();
     if (wide > area->viewport()->width() + 1)
       out << QStringLiteral("%1 (%2 px in a view of %3 px)").arg(nameWithin(area)).arg(wide).arg(area->viewport()->width());
