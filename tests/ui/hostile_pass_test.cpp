@@ -16,6 +16,7 @@
 #include "core/grpc/server_answers.h"
 #include "core/router/router_provider.h"
 #include "core/router/view/router_view.h"
+#include "core/widgets/app_shell/app_shell.h"
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/button_keys.h"
 #include "core/widgets/modal_overlay.h"
@@ -38,6 +39,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtGui/QPixmap>
@@ -480,25 +482,34 @@ class HostilePassTest : public ShellTest, public ::testing::WithParamInterface<H
     }
   }
 
+  // The page itself, inside its module's frame (whose menu only moves between pages).
+  static QWidget* pageIn(QWidget* window) {
+    auto* view = window->findChild<RouterView*>();
+    if (!view || !view->currentPage()) return nullptr;
+    if (auto* shell = view->currentPage()->findChild<AppShell*>(); shell && shell->child()) return shell->child();
+    return view->currentPage();
+  }
+
   // Opens every dialog and sheet behind the buttons of `location`, one at a time, each
   // held to what a page is held to.
   void visitDialogs(const QString& location, QStringList& found) {
     QWidget* window = openSettled(location);
-    auto* view = window->findChild<RouterView*>();
-    const QStringList keys = view && view->currentPage() ? openers(view->currentPage()) : QStringList();
+    QPointer<QWidget> page = pageIn(window);
+    const QStringList keys = page ? openers(page) : QStringList();
     for (const QString& key : keys) {
-      if (router->location() != location || !ModalOverlay::openOverlays().isEmpty()) {
+      // A press that went to another page (a row's details) leaves it for a new window.
+      if (router->location() != location || !page) {
         for (ModalOverlay* o : ModalOverlay::openOverlays()) o->dismiss();
         windows.clear();
         letGo();
         window = openSettled(location);
-        view = window->findChild<RouterView*>();
+        page = pageIn(window);
       }
-      if (!view || !view->currentPage()) break;
+      if (!page) break;
       const QString where = QStringLiteral("%1 after \"%2\"").arg(location, key.section(QLatin1Char('|'), 1).left(60));
       UiWatchdog watchdog;
       watchdog.start();
-      if (!press(view->currentPage(), key)) continue;
+      if (!press(page, key)) continue;
       settle();
       clock->advance(1000);
       settle();
@@ -507,6 +518,8 @@ class HostilePassTest : public ShellTest, public ::testing::WithParamInterface<H
       if (ms > kLongestBlockMs)
         found << QStringLiteral("%1: the window did not answer for %2 ms").arg(where).arg(ms, 0, 'f', 0);
       checkOverlay(where, found, true);
+      for (ModalOverlay* o : ModalOverlay::openOverlays()) o->dismiss();
+      letGo();
     }
     for (ModalOverlay* o : ModalOverlay::openOverlays()) o->dismiss();
     windows.clear();
