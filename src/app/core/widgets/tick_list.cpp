@@ -72,6 +72,8 @@ TickList::TickList(QList<Item> items, QStringList ticked, const QString& hint, c
   list_ = new PagedRowList(this);
   list_->setObjectName(QStringLiteral("TickListRows"));
   list_->column()->setContentsMargins(0, 0, 0, 0);
+  // Tab goes from the search straight to the first row: the list itself is no stop.
+  list_->setFocusPolicy(Qt::NoFocus);
   list_->column()->setSpacing(6);
   list_->setMinimumHeight(kListLeast);
   list_->setMaximumHeight(kListMost);

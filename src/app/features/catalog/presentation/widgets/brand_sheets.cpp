@@ -115,6 +115,8 @@ BrandPickerBody::BrandPickerBody(Scope& scope, QWidget* parent)
   addLoadingPage(body_);
   list_ = new PagedRowList;
   list_->column()->setContentsMargins(0, 0, 0, 0);
+  // Tab goes from the search straight to the first row: the list itself is no stop.
+  list_->setFocusPolicy(Qt::NoFocus);
   list_->column()->setSpacing(0);
   body_->addWidget(list_);
   column->addWidget(body_, 1);
