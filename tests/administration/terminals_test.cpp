@@ -8,6 +8,7 @@
 #include "features/administration/presentation/providers/terminals_provider.h"
 #include "features/dte/domain/sii_folio_figures.h"
 #include "features/dte/presentation/widgets/folio_free_badge.h"
+#include "core/widgets/paged_rows.h"
 #include "core/widgets/small_views.h"
 #include "features/settings/presentation/widgets/settings_module_scaffold.h"
 #include "proto/sii.pb.h"
@@ -155,6 +156,39 @@ TEST_F(TerminalsPageTest, TheCardsShowEachDocumentTypeAndTheRequestAsksForProduc
   for (const SectionLabel* label : page->list()->findChildren<SectionLabel*>()) labels << label->label()->text();
   EXPECT_EQ(labels, (QStringList{"SUCURSAL A", "SUCURSAL B", "SUCURSAL A"}));
   page->grab().save(screenshotFolder() + QStringLiteral("/terminals-1024.png"));
+}
+
+// A store's name of a megabyte, with markup and line breaks, is the heading's one cut
+// line: the heading once made the list 25,808 px wide in its view, with no scroll bar,
+// and every card's marks ("DADO DE BAJA", the folios left behind) sat out of sight.
+TEST_F(TerminalsPageTest, AStoreNameOfAMegabyteLeavesEveryCardsMarksInView) {
+  std::string huge;
+  while (huge.size() < 1024 * 1024) huge += "<b>Almacén</b> del\nCentro ";
+  sii::ListTerminalLeasesResponse answer;
+  auto* retired = terminal(answer, "Caja vieja", "A", false);
+  retired->set_store_name(huge);
+  addBlock(retired, 39, 201, 300, 99);
+  terminal(answer, "Caja 2", "B", true);
+  server.reply(kListTerminalLeases, answer);
+
+  TerminalsPage* page = openPage();
+  auto* rows = page->findChild<PagedRowList*>();
+  ASSERT_NE(rows, nullptr);
+  rows->finishBuilding();
+  flushEvents();
+  QWidget* viewport = rows->viewport();
+  EXPECT_LE(rows->widget()->width(), viewport->width());
+  const auto* heading = rows->findChildren<SectionLabel*>().value(0);
+  ASSERT_NE(heading, nullptr);
+  EXPECT_FALSE(heading->label()->text().contains(QLatin1Char('\n')));
+  EXPECT_TRUE(heading->label()->text().endsWith(QChar(0x2026)));
+  EXPECT_EQ(heading->label()->textFormat(), Qt::PlainText);
+  for (const char* mark : {"TerminalRetired", "StrandedFoliosText"}) {
+    auto* label = rows->findChild<QLabel*>(QString::fromLatin1(mark));
+    ASSERT_NE(label, nullptr) << mark;
+    const QRect shown(label->mapTo(viewport, QPoint(0, 0)), label->size());
+    EXPECT_LE(shown.right(), viewport->width()) << mark << " ends at " << shown.right();
+  }
 }
 
 TEST_F(TerminalsPageTest, FailuresAreWordedAndNoOrganisationMeansNoCall) {

@@ -11,6 +11,8 @@
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/plain_text.h"
 #include "core/widgets/price_notes.h"
 #include "core/widgets/product_image.h"
@@ -1244,6 +1246,62 @@ TEST_F(CatalogPagesTest, AReadOnlyPackShowsItsLinesWithoutTheirControls) {
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->isReadOnly(), readOnly);
   }
+}
+
+// The picker over thousands of categories builds a page of rows, whatever is typed: its
+// search runs over the categories read, so a key costs a page of rows (2,002 categories
+// took 3.2 s to open and 6.0 s a key with a row per category). Names are the server's
+// plain text on one cut line: markup reads as typed and a long name keeps to the sheet.
+TEST_F(CatalogPagesTest, CategoryPickerOverThousandsBuildsAPageAndSearchesTheListRead) {
+  QList<category::CategoryItem> items;
+  for (int i = 0; i < 2000; ++i) items << categoryItem("c" + std::to_string(i), "Categoría " + std::to_string(i));
+  items << categoryItem("markup", "<b>Oferta</b>") << categoryItem("long", std::string(300, 'W'));
+  replyCategories(items);
+  auto* host = windows.host(nullptr, 900, 700);
+  showCategoryPicker(scope, host, [](std::optional<CategoryPickerResult>) {});
+  auto* picker = overlayContent<CategoryPickerBody>("CategoryPickerSheet");
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return picker->body()->currentIndex() == 2; }));
+  picker->list()->finishBuilding();
+  EXPECT_EQ(picker->list()->rowCount(), 2002);
+  EXPECT_LE(picker->list()->builtRows(), PagedRowList::kPageSize);
+
+  // Each key: every match counted, a page of them built; a match far down the list is
+  // found by the search, not among rows already built.
+  QTest::keyClicks(picker->searchField(), "1");
+  flushEvents();
+  picker->list()->finishBuilding();
+  int withOne = 0;
+  for (int i = 0; i < 2000; ++i) withOne += QString::number(i).contains(QLatin1Char('1')) ? 1 : 0;
+  EXPECT_EQ(picker->list()->rowCount(), withOne);
+  EXPECT_LE(picker->list()->builtRows(), PagedRowList::kPageSize);
+  QTest::keyClicks(picker->searchField(), "999");
+  flushEvents();
+  picker->list()->finishBuilding();
+  EXPECT_EQ(picker->list()->rowCount(), 1);
+  EXPECT_NE(categoryRow(picker->list(), "CategoryPickerRow", "c1999"), nullptr);
+
+  picker->searchField()->clear();
+  QTest::keyClicks(picker->searchField(), "oferta");
+  flushEvents();
+  picker->list()->finishBuilding();
+  QWidget* offer = categoryRow(picker->list(), "CategoryPickerRow", "markup");
+  ASSERT_NE(offer, nullptr);
+  auto* offerName = offer->findChild<QLabel*>("CategoryName");
+  EXPECT_EQ(offerName->text(), "<b>Oferta</b>");
+  EXPECT_EQ(offerName->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(isServerLabel(offerName));
+
+  picker->searchField()->clear();
+  QTest::keyClicks(picker->searchField(), "wwww");
+  flushEvents();
+  picker->list()->finishBuilding();
+  flushEvents();
+  QWidget* wide = categoryRow(picker->list(), "CategoryPickerRow", "long");
+  ASSERT_NE(wide, nullptr);
+  EXPECT_LE(picker->minimumSizeHint().width(), 640);
+  EXPECT_LE(wide->width(), picker->width());
+  EXPECT_TRUE(wide->findChild<QLabel*>("CategoryName")->text().endsWith(QChar(0x2026)));
 }
 
 TEST_F(CatalogPagesTest, DismissingTheCategoryPickerLeavesTheProductWithoutCategory) {

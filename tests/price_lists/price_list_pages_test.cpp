@@ -19,6 +19,7 @@
 #include "core/utils/money.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/tick_list.h"
 #include "features/price_lists/presentation/pages/price_list_editor_page.h"
 #include "features/price_lists/presentation/pages/price_lists_page.h"
 #include "features/price_lists/presentation/widgets/item_prices_tab.h"
@@ -636,15 +637,77 @@ TEST_F(PricePagesTest, StorePickerMarksStoresOfOtherLists) {
   auto picked = showStorePicker(host(new QWidget, 900), QString("L1"), {{"L2", "Mayorista"}}, {"st1", "gone"}, stores);
   ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("StorePickerDialog") != nullptr; }));
   auto* dialog = overlay<ModalOverlay>("StorePickerDialog");
+  dialog->findChild<TickList*>()->list()->finishBuilding();
   QStringList subtitles;
   for (auto* l : dialog->findChildren<QLabel*>("StoreOptionSubtitle")) subtitles << l->text();
   EXPECT_EQ(subtitles, QStringList{"Usa \"Mayorista\""});  // the store of this list has none
   for (auto* box : dialog->findChildren<QCheckBox*>("StoreOption"))
-    if (box->property("storeId") == "st3") box->setChecked(true);
+    if (box->property("tickId") == "st3") box->setChecked(true);
   EXPECT_EQ(dialog->findChild<QLabel*>("StoreOptionSubtitle")->text(), "Deja de usar \"Mayorista\"");
   button(dialog->content(), "Listo")->click();
   ASSERT_TRUE(waitUntil([&] { return picked.isFinished(); }));
   EXPECT_EQ(picked.result(), (QStringList{"st1", "gone", "st3"}));
+}
+
+// "+ Sucursal" over 100,000 stores builds a page of ticks (a check box per store froze
+// the program past 2.5 GB) and finds a store far down the list by its name; ticks are
+// kept by store whatever the search shows; a store name of a megabyte is one cut line
+// beside its box (each box was 4,110 px tall, its tick out of sight).
+TEST_F(PricePagesTest, TheStorePickerOverAHundredThousandStoresSearchesAndKeepsTicks) {
+  QList<StoreEntity> many;
+  many.reserve(100000);
+  for (int i = 0; i < 100000; ++i)
+    many.append(StoreEntity{QStringLiteral("s%1").arg(i), QStringLiteral("Sucursal %1").arg(i), "", "", "", ""});
+  QString huge;
+  while (huge.size() < 1024 * 1024) huge += QStringLiteral("<b>Sucursal</b> del\nPuerto ");
+  many[0].name = huge;
+  auto picked = showStorePicker(host(new QWidget, 900), QString("L1"), {}, {"s5"}, many);
+  ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("StorePickerDialog") != nullptr; }));
+  auto* dialog = overlay<ModalOverlay>("StorePickerDialog");
+  auto* ticks = dialog->findChild<TickList*>();
+  ASSERT_NE(ticks, nullptr);
+  ticks->list()->finishBuilding();
+  flushEvents();
+  const auto boxes = [&] { return dialog->findChildren<QCheckBox*>("StoreOption"); };
+  EXPECT_LE(boxes().size(), PagedRowList::kPageSize);
+  ASSERT_FALSE(boxes().isEmpty());
+  EXPECT_LE(boxes().first()->parentWidget()->height(), 80) << "the megabyte name's row";
+  EXPECT_LE(dialog->content()->minimumSizeHint().width(), 900);
+
+  QTest::keyClicks(ticks->searchField(), "99999");
+  flushEvents();
+  ticks->list()->finishBuilding();
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_EQ(boxes().first()->property("tickId").toString(), "s99999");
+  boxes().first()->setChecked(true);
+  ticks->searchField()->clearSearch();
+  flushEvents();
+  ticks->list()->finishBuilding();
+  for (QCheckBox* box : boxes())
+    EXPECT_EQ(box->isChecked(), box->property("tickId").toString() == "s5") << box->property("tickId").toString().toStdString();
+  button(dialog->content(), "Listo")->click();
+  ASSERT_TRUE(waitUntil([&] { return picked.isFinished(); }));
+  EXPECT_EQ(picked.result(), (QStringList{"s5", "s99999"}));
+}
+
+// The save question names the list on the kit's one cut line: a name with a line break
+// in every few words made the title 4,536 px tall and put "Guardar" out of reach.
+TEST_F(PricePagesTest, TheSaveQuestionNamesALongListOnOneLine) {
+  QString name;
+  while (name.size() < 200000) name += QStringLiteral("Lista <b>mayorista</b>\n");
+  auto asked = confirmSavePriceList(host(new QWidget, 1024, 700), name, {{QStringLiteral("Cambia 1 precio")}});
+  ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("ConfirmSavePriceList") != nullptr; }));
+  auto* dialog = overlay<ModalOverlay>("ConfirmSavePriceList");
+  flushEvents();
+  auto* title = dialog->findChild<QLabel*>(QStringLiteral("DialogTitle"));
+  EXPECT_FALSE(title->text().contains(QLatin1Char('\n')));
+  EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
+  EXPECT_EQ(title->textFormat(), Qt::PlainText);
+  EXPECT_LE(title->height(), 2 * title->fontMetrics().lineSpacing());
+  EXPECT_LE(dialog->content()->minimumSizeHint().height(), 700);
+  button(dialog->content(), "Guardar")->click();
+  ASSERT_TRUE(waitUntil([&] { return asked.isFinished(); }));
+  EXPECT_TRUE(asked.result());
 }
 
 // Pictures of the overview in the module frame and of the editor, for a look by eye.

@@ -1,8 +1,11 @@
 // The hostile pass: every page of the layout audit opened against a central server that
 // answers each list call with tens of thousands of entries and texts of a megabyte (with
-// new lines, markup and a right-to-left override). A page must open without holding the
-// user-interface thread for long, hold a bounded number of widgets whatever the server
-// sends, give its widgets back when it is left, and show the long texts cut.
+// new lines, markup and a right-to-left override), over a local database that a pull
+// filled the same way (services, brands, customers and products). A page must open
+// without holding the user-interface thread for long, hold a bounded number of widgets
+// whatever the server sends, give its widgets back when it is left, and show the long
+// texts cut; so must every dialog and sheet behind its buttons (and behind a dialog's
+// picker fields), before and after a key typed into its search.
 //
 // The thread is watched by a timer that fires every few milliseconds: the longest stretch
 // of the thread's own processor time between two of its firings is the longest the
@@ -13,10 +16,20 @@
 #include "core/grpc/server_answers.h"
 #include "core/router/router_provider.h"
 #include "core/router/view/router_view.h"
+#include "core/widgets/app_shell/app_shell.h"
 #include "core/widgets/app_shell/module_shell.h"
 #include "core/widgets/button_keys.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/picker_fields.h"
+#include "core/widgets/search_text_field.h"
 #include "core/widgets/server_text.h"
+#include "database/app_database.h"
+#include "database/daos/brands_dao.h"
+#include "database/daos/products_dao.h"
+#include "database/daos/reference_daos.h"
+#include "database/daos/services_dao.h"
+#include "database/database_providers.h"
 #include "feature_list.h"
 #include "grpc/grpc_test_server.h"
 #include "hostile_answers.h"
@@ -26,11 +39,16 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtGui/QPixmap>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <atomic>
 #include <ctime>
@@ -192,6 +210,67 @@ QStringList labelsLayingOutTooMuch(QWidget* window) {
   return out;
 }
 
+// The lists of `window` wider than the view they scroll in, with no scroll bar to reach
+// what is past the view's edge: a row as wide as a long name made every row that wide,
+// and the marks at the rows' right ends ("DADO DE BAJA") sat out of sight.
+QStringList listsWiderThanTheirView(QWidget* window) {
+  QStringList out;
+  for (QScrollArea* area : window->findChildren<QScrollArea*>()) {
+    // Lists that scroll down; a strip that scrolls sideways (a bar of chips) is wide on purpose.
+    if (!area->isVisible() || !area->widget() || area->horizontalScrollBar()->isVisible() ||
+        area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+      continue;
+    const int wide = area->widget()->width();
+    if (wide > area->viewport()->width() + 1)
+      out << QStringLiteral("%1 (%2 px in a view of %3 px)").arg(nameWithin(area)).arg(wide).arg(area->viewport()->width());
+  }
+  return out;
+}
+
+// What a pull brings into the local database, as hostile as the answers: `items` rows of
+// each pulled table, the first named with the long text (also its category path, a
+// customer's giro) and the others "Ítem <b>N</b>", the markup the label checks look for.
+void putPulledRows(Scope& scope, HostileShape shape) {
+  db::AppDatabase& database = *scope.read(db::appDatabaseProvider);
+  const QString longText = QString::fromStdString(hostileText(shape.longTextBytes));
+  const QDateTime stored(QDate(2026, 2, 1), QTime(8, 0));
+  const auto textOf = [&](int i) { return i == 0 ? longText : QStringLiteral("Ítem <b>%1</b>").arg(i); };
+  QList<db::ServicesCompanion> services;
+  QList<db::BrandsCompanion> brands;
+  QList<db::CustomersCompanion> customers;
+  QList<db::ProductsCompanion> products;
+  for (int i = 0; i < shape.items; ++i) {
+    const QString n = QString::number(i);
+    db::ServicesCompanion service{.id = QStringLiteral("pulled-s-") + n, .orgId = QStringLiteral("org-1"), .name = textOf(i),
+                                  .unitPriceCents = qint64(100) * (i + 1), .active = true, .createdAt = stored,
+                                  .updatedAt = stored};
+    service.categoryId = QStringLiteral("pulled-c-") + n;
+    service.categoryPath = textOf(i);
+    services << service;
+    brands << db::BrandsCompanion{.id = QStringLiteral("pulled-b-") + n, .orgId = QStringLiteral("org-1"),
+                                  .name = textOf(i), .active = true, .updatedAt = stored};
+    db::CustomersCompanion customer{.id = QStringLiteral("pulled-k-") + n, .orgId = QStringLiteral("org-1"),
+                                    .rut = QStringLiteral("%1-%2").arg(10000000 + i).arg(i % 10), .name = textOf(i),
+                                    .updatedAt = stored};
+    customer.giro = textOf(i);
+    customers << customer;
+    db::ProductsCompanion product{.id = QStringLiteral("pulled-p-") + n, .orgId = QStringLiteral("org-1"),
+                                  .sku = QStringLiteral("PULLED-") + n, .name = textOf(i),
+                                  .unitPriceCents = qint64(100) * (i + 1), .active = true, .createdAt = stored,
+                                  .updatedAt = stored};
+    product.brandId = QStringLiteral("pulled-b-") + n;
+    product.categoryId = QStringLiteral("pulled-c-") + n;
+    product.categoryName = textOf(i);
+    product.categoryPath = textOf(i);
+    products << product;
+  }
+  for (const auto& failure : {failureOf(database.servicesDao().upsertAll(services)),
+                              failureOf(database.brandsDao().upsertAll(brands)),
+                              failureOf(database.customersDao().upsertAll(customers)),
+                              failureOf(database.productsDao().upsertAll(products))})
+    ASSERT_FALSE(failure) << failure->detail().toStdString();
+}
+
 // Entries in every list of a pass.
 int listLength() {
   return qEnvironmentVariableIsSet("MORVIA_HOSTILE_ITEMS") ? qEnvironmentVariableIntValue("MORVIA_HOSTILE_ITEMS") : kItems;
@@ -211,6 +290,7 @@ class HostilePassTest : public ShellTest, public ::testing::WithParamInterface<H
     signIn();
     enrolAuditTerminal(scope);  // the pages kept by store (stock, counts, movements) ask for theirs
     putAuditRows(scope);
+    putPulledRows(scope, GetParam()());
     bindShellParts();
     router = makeRouter(QStringLiteral("/home"));
     scope.overrideValue(routerProvider, router);
@@ -257,6 +337,195 @@ class HostilePassTest : public ShellTest, public ::testing::WithParamInterface<H
   std::shared_ptr<AppRouter> router;
   PageRegistry pages;
 
+  // What every page and dialog is held to in what it shows.
+  static void checkTexts(QWidget* shown, const QString& where, QStringList& found) {
+    for (const QString& label : labelsShownWhole(shown))
+      found << QStringLiteral("%1: a server text shown whole: %2").arg(where, label);
+    for (const QString& label : labelsLayingOutTooMuch(shown))
+      found << QStringLiteral("%1: a label measures a whole server text: %2").arg(where, label);
+    for (const QString& label : serverTextOutsideTheKit(shown))
+      found << QStringLiteral("%1: server text in a label outside the kit: %2").arg(where, label);
+    for (const QString& list : listsWiderThanTheirView(shown))
+      found << QStringLiteral("%1: a list wider than its view: %2").arg(where, list);
+  }
+
+  // Opens `location` in a window of its own and waits for its answers.
+  QWidget* openSettled(const QString& location) {
+    router->go(location);
+    auto* view = new RouterView(*router, pages.builderFor(scope));
+    QWidget* window = host(view, kWindowWidth, kWindowHeight);
+    settle();
+    clock->advance(1000);
+    settle();
+    return window;
+  }
+
+  // What opens a dialog or a sheet: the page's own buttons (not those of its rows, but
+  // the first row itself, which opens its editor) and its picker fields. Named by what
+  // they show, so the same one is found on the page opened again.
+  static QStringList openers(QWidget* page) {
+    QStringList keys;
+    const auto inRows = [page](const QWidget* w) {
+      for (const QWidget* p = w->parentWidget(); p && p != page; p = p->parentWidget())
+        if (qobject_cast<const PagedRowList*>(p)) return true;
+      return false;
+    };
+    for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+      if (b->isVisible() && b->isEnabled() && !b->visibleRegion().isEmpty() && !inRows(b))
+        keys << QStringLiteral("button|%1|%2|%3").arg(b->objectName(), b->text(), b->toolTip());
+    for (PickerField* f : page->findChildren<PickerField*>())
+      if (f->isVisible() && f->isEnabled() && !inRows(f)) keys << QStringLiteral("picker|%1").arg(f->objectName());
+    if (firstRow(page)) keys << QStringLiteral("row|first");
+    keys.removeDuplicates();
+    return keys;
+  }
+
+  // The first row built of the page's first paged list.
+  static QWidget* firstRow(QWidget* page) {
+    for (PagedRowList* list : page->findChildren<PagedRowList*>()) {
+      if (!list->isVisible() || list->builtRows() == 0) continue;
+      for (QObject* block : list->rowsWidget()->children())
+        if (auto* b = qobject_cast<QWidget*>(block); b && b->isVisible())
+          for (QObject* child : b->children())
+            if (auto* row = qobject_cast<QWidget*>(child); row && row->isVisible() && !qobject_cast<QAbstractButton*>(row))
+              return row;
+    }
+    return nullptr;
+  }
+
+  // Presses what `key` names in `page`, closing at once any menu or Qt dialog that runs
+  // its own loop; false when it is not there.
+  static bool press(QWidget* page, const QString& key) {
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+      if (QWidget* modal = QApplication::activeModalWidget(); modal && !qobject_cast<ModalOverlay*>(modal))
+        modal->close();
+    });
+    closer.start();
+    const bool pressed = pressNow(page, key);
+    flushEvents();
+    return pressed;
+  }
+  static bool pressNow(QWidget* page, const QString& key) {
+    const QString kind = key.section(QLatin1Char('|'), 0, 0);
+    if (kind == QLatin1String("row")) {
+      QWidget* row = firstRow(page);
+      if (!row) return false;
+      QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(12, row->height() / 2));
+      return true;
+    }
+    if (kind == QLatin1String("picker")) {
+      for (PickerField* f : page->findChildren<PickerField*>())
+        if (f->objectName() == key.section(QLatin1Char('|'), 1) && f->isVisible() && f->isEnabled()) {
+          QTest::mouseClick(f->frame(), Qt::LeftButton, {}, f->frame()->rect().center());
+          return true;
+        }
+      return false;
+    }
+    for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+      if (QStringLiteral("button|%1|%2|%3").arg(b->objectName(), b->text(), b->toolTip()) == key && b->isVisible() &&
+          b->isEnabled()) {
+        b->click();
+        return true;
+      }
+    return false;
+  }
+
+  // Holds the dialog or sheet on top to what a page is held to, before and after a key
+  // typed into its search: a search that builds a row per match, or lays out every name,
+  // shows here. Within a dialog, its picker fields open theirs, held the same way.
+  void checkOverlay(const QString& where, QStringList& found, bool pickersToo) {
+    ModalOverlay* overlay = ModalOverlay::openOverlays().last();
+    const auto holds = [&](const QString& when) {
+      const int widgets = static_cast<int>(overlay->findChildren<QWidget*>().size());
+      if (widgets > kMostWidgets)
+        found << QStringLiteral("%1%2: holds %3 widgets").arg(where, when).arg(widgets);
+      if (QWidget* content = overlay->content()) {
+        const QSize least = content->minimumSizeHint();
+        if (least.width() > kWindowWidth)
+          found << QStringLiteral("%1%2: asks for %3 px of width").arg(where, when).arg(least.width());
+      }
+      checkTexts(overlay, where + when, found);
+    };
+    holds(QString());
+    if (auto* search = overlay->findChild<SearchTextField*>(); search && search->isVisible() && search->isEnabled()) {
+      UiWatchdog watchdog;
+      watchdog.start();
+      search->setFocus();
+      QTest::keyClicks(search, QStringLiteral("1"));
+      settle();
+      clock->advance(1000);  // the search's pause after typing
+      settle();
+      if (const double ms = watchdog.stopMs(); ms > kLongestBlockMs)
+        found << QStringLiteral("%1 after a key: the window did not answer for %2 ms").arg(where).arg(ms, 0, 'f', 0);
+      holds(QStringLiteral(" after a key"));
+    }
+    if (!pickersToo || !overlay->content()) return;
+    for (const QString& key : openers(overlay->content())) {
+      if (!key.startsWith(QLatin1String("picker|"))) continue;
+      const int open = int(ModalOverlay::openOverlays().size());
+      UiWatchdog watchdog;
+      watchdog.start();
+      if (!press(overlay->content(), key)) continue;
+      settle();
+      clock->advance(1000);
+      settle();
+      if (const double ms = watchdog.stopMs(); ms > kLongestBlockMs)
+        found << QStringLiteral("%1 then \"%2\": the window did not answer for %3 ms").arg(where, key).arg(ms, 0, 'f', 0);
+      if (ModalOverlay::openOverlays().size() > open) {
+        checkOverlay(QStringLiteral("%1 then \"%2\"").arg(where, key), found, false);
+        ModalOverlay::openOverlays().last()->dismiss();
+        letGo();
+      }
+    }
+  }
+
+  // The page itself, inside its module's frame (whose menu only moves between pages).
+  static QWidget* pageIn(QWidget* window) {
+    auto* view = window->findChild<RouterView*>();
+    if (!view || !view->currentPage()) return nullptr;
+    if (auto* shell = view->currentPage()->findChild<AppShell*>(); shell && shell->child()) return shell->child();
+    return view->currentPage();
+  }
+
+  // Opens every dialog and sheet behind the buttons of `location`, one at a time, each
+  // held to what a page is held to.
+  void visitDialogs(const QString& location, QStringList& found) {
+    QWidget* window = openSettled(location);
+    QPointer<QWidget> page = pageIn(window);
+    const QStringList keys = page ? openers(page) : QStringList();
+    for (const QString& key : keys) {
+      // A press that went to another page (a row's details) leaves it for a new window.
+      if (router->location() != location || !page) {
+        for (ModalOverlay* o : ModalOverlay::openOverlays()) o->dismiss();
+        windows.clear();
+        letGo();
+        window = openSettled(location);
+        page = pageIn(window);
+      }
+      if (!page) break;
+      const QString where = QStringLiteral("%1 after \"%2\"").arg(location, key.section(QLatin1Char('|'), 1).left(60));
+      UiWatchdog watchdog;
+      watchdog.start();
+      if (!press(page, key)) continue;
+      settle();
+      clock->advance(1000);
+      settle();
+      const double ms = watchdog.stopMs();
+      if (ModalOverlay::openOverlays().isEmpty()) continue;
+      if (ms > kLongestBlockMs)
+        found << QStringLiteral("%1: the window did not answer for %2 ms").arg(where).arg(ms, 0, 'f', 0);
+      checkOverlay(where, found, true);
+      for (ModalOverlay* o : ModalOverlay::openOverlays()) o->dismiss();
+      letGo();
+    }
+    for (ModalOverlay* o : ModalOverlay::openOverlays()) o->dismiss();
+    windows.clear();
+    letGo();
+  }
+
   // What one visit of a page cost and left.
   struct Visit {
     double blockedMs = 0;
@@ -297,12 +566,7 @@ class HostilePassTest : public ShellTest, public ::testing::WithParamInterface<H
       found << QStringLiteral("%1: opening it took %2 MB").arg(page).arg(v.grownBytes >> 20);
     if (auto* failed = window->findChild<QLabel*>(QStringLiteral("VisibleErrorText")))
       found << QStringLiteral("%1: the page could not be built: %2").arg(page, failed->text().simplified().left(300));
-    for (const QString& label : labelsShownWhole(window))
-      found << QStringLiteral("%1: a server text shown whole: %2").arg(page, label);
-    for (const QString& label : labelsLayingOutTooMuch(window))
-      found << QStringLiteral("%1: a label measures a whole server text: %2").arg(page, label);
-    for (const QString& label : serverTextOutsideTheKit(window))
-      found << QStringLiteral("%1: server text in a label outside the kit: %2").arg(page, label);
+    checkTexts(window, page, found);
     // MORVIA_HOSTILE_SHOTS names a folder for a picture of each page as it was left, to
     // look at what the long texts became.
     if (const QString shots = qEnvironmentVariable("MORVIA_HOSTILE_SHOTS"); !shots.isEmpty())
@@ -333,6 +597,7 @@ TEST_P(HostilePassTest, EveryPageOpensBoundedAgainstAServerThatAnswersEveryListW
     // cache), and builds from it at once, inside the click that opens the page.
     const Visit first = visit(location, QStringLiteral("first"), found);
     const Visit second = visit(location, QStringLiteral("second"), found);
+    visitDialogs(location, found);
     for (const Visit& v : {first, second}) {
       if (v.blockedMs > slowest) {
         slowest = v.blockedMs;

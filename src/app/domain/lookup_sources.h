@@ -19,8 +19,9 @@ class QImage;
 
 namespace morvia {
 
-// The products that the local catalogue's word search gives for an organisation and a
-// text, in its order (an empty text lists the active products by name).
+// The first products that the local catalogue's word search gives for an organisation
+// and a text, in its order (an empty text lists the active products by name): a page of
+// them, however many match.
 class ProductPickerSource {
  public:
   virtual ~ProductPickerSource() = default;

@@ -1,5 +1,8 @@
 #include "core/widgets/search_sheet_base.h"
 
+#include "core/widgets/elided_text.h"
+#include "core/widgets/server_text.h"
+
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/search_text_field.h"
@@ -201,11 +204,14 @@ void SearchSheetBase::showMessage(const QString& text) {
 void SearchSheetBase::showRows(const QList<Row>& rows) {
   list_->clear();
   for (const Row& row : rows) {
-    auto* item = new QListWidgetItem(row.title, list_);
-    item->setData(SubtitleRole, row.subtitle);
+    // Names from the catalogue or the server: one line of their head, plain, so a row
+    // measures a few hundred characters however long the stored name is.
+    const QString title = oneLineHead(serverText(row.title));
+    auto* item = new QListWidgetItem(title, list_);
+    item->setData(SubtitleRole, oneLineHead(serverText(row.subtitle)));
     item->setData(AvatarRole, row.avatar);
     item->setData(ValueRole, row.value);
-    item->setToolTip(row.title);
+    item->setToolTip(title);
   }
   if (!rows.isEmpty()) list_->setCurrentRow(0);  // what Enter in the search field picks
   area_->setCurrentWidget(list_);

@@ -13,23 +13,25 @@ namespace {
 const TableSet kServices{QStringLiteral("services")};
 }
 
-QList<Service> ServicesDao::search(SqliteConnection& c, const QString& orgId, const QString& query, LikeText text) {
+QList<Service> ServicesDao::search(SqliteConnection& c, const QString& orgId, const QString& query, LikeText text,
+                                  int limit) {
   const WordSearch words(query, text);
-  if (!words.hasWords()) return listByOrg(c, orgId);
+  if (!words.hasWords()) return listByOrg(c, orgId, limit);
   Statement st = c.prepare(QStringLiteral("SELECT * FROM services WHERE org_id = ? AND active = 1") +
                            words.filterSql() + QStringLiteral(" ORDER BY ") + words.orderSql() +
-                           QStringLiteral("name ASC"));
+                           QStringLiteral("name ASC LIMIT ?"));
   st.bind(1, orgId);
-  words.bindOrder(st, words.bindFilter(st, 2));
+  st.bind(words.bindOrder(st, words.bindFilter(st, 2)), qint64(limit));
   StatementRowReader row(st.handle());
   QList<Service> out;
   while (st.step()) out.push_back(tables::services().map(row));
   return out;
 }
 
-QList<Service> ServicesDao::listByOrg(SqliteConnection& c, const QString& orgId) {
+QList<Service> ServicesDao::listByOrg(SqliteConnection& c, const QString& orgId, int limit) {
   return selectRows(c, tables::services(),
-                    QStringLiteral("SELECT * FROM services WHERE org_id = ? AND active = 1 ORDER BY name ASC"), orgId);
+                    QStringLiteral("SELECT * FROM services WHERE org_id = ? AND active = 1 ORDER BY name ASC LIMIT ?"), orgId,
+                    qint64(limit));
 }
 
 std::optional<Service> ServicesDao::findById(SqliteConnection& c, const QString& id) {

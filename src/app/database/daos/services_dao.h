@@ -29,9 +29,11 @@ class ServicesDao {
   [[nodiscard]] Future<qint64> countByOrg(const QString& orgId);
   [[nodiscard]] Future<void> refreshSearchColumns();
 
+  // At most `limit` rows (every one for a negative limit): a chooser that shows the first
+  // matches reads those, not the whole table.
   static QList<Service> search(SqliteConnection& c, const QString& orgId, const QString& query,
-                               LikeText text = LikeText::wildcards);
-  static QList<Service> listByOrg(SqliteConnection& c, const QString& orgId);
+                               LikeText text = LikeText::wildcards, int limit = -1);
+  static QList<Service> listByOrg(SqliteConnection& c, const QString& orgId, int limit = -1);
   static std::optional<Service> findById(SqliteConnection& c, const QString& id);
   static QList<Service> findByIds(SqliteConnection& c, const QStringList& ids);
   static void upsertAll(SqliteConnection& c, const QList<ServicesCompanion>& rows);

@@ -1,5 +1,6 @@
 #include "features/catalog/data/catalog_rows.h"
 
+#include "core/utils/wire_text.h"
 #include "database/daos/brands_dao.h"
 #include "database/daos/products_dao.h"
 
@@ -10,6 +11,13 @@ namespace morvia {
 
 namespace {
 
+// A text of the local catalogue is what a pull stored, as long as the server sent it:
+// capped as the server's answers are, so a name of a megabyte costs a view its head only.
+QString storedName(const QString& text) { return cappedPlainText(text); }
+std::optional<QString> storedName(const std::optional<QString>& text) {
+  return text ? std::optional<QString>(cappedPlainText(*text)) : std::nullopt;
+}
+
 // The category a row's copies describe: its path falls back to its name (a pulled row
 // whose category came without a path keeps an empty one).
 std::optional<CategoryEntity> categoryFromCopies(const std::optional<QString>& id, const std::optional<QString>& name,
@@ -18,9 +26,9 @@ std::optional<CategoryEntity> categoryFromCopies(const std::optional<QString>& i
   if (!id) return std::nullopt;
   CategoryEntity c;
   c.id = *id;
-  c.name = name.value_or(QString());
-  c.slug = slug.value_or(QString());
-  c.path = path && !path->isEmpty() ? *path : c.name;
+  c.name = storedName(name.value_or(QString()));
+  c.slug = storedName(slug.value_or(QString()));
+  c.path = path && !path->isEmpty() ? storedName(*path) : c.name;
   return c;
 }
 
@@ -38,11 +46,11 @@ ProductEntity productFromRow(const db::Product& r, const std::optional<QString>&
   ProductEntity p;
   p.id = r.id;
   p.orgId = r.orgId;
-  p.sku = r.sku;
-  p.name = r.name;
+  p.sku = storedName(r.sku);
+  p.name = storedName(r.name);
   if (r.barcode && !r.barcode->isEmpty()) p.barcode = r.barcode;
   p.brandId = r.brandId;
-  p.brand = brandName;
+  p.brand = storedName(brandName);
   p.unitPriceCents = r.unitPriceCents;
   p.netPriceCents = r.netPriceCents;
   p.costCents = r.costCents;
@@ -108,8 +116,8 @@ ServiceEntity serviceFromRow(const db::Service& r) {
   ServiceEntity s;
   s.id = r.id;
   s.orgId = r.orgId;
-  s.name = r.name;
-  if (r.description && !r.description->isEmpty()) s.description = r.description;
+  s.name = storedName(r.name);
+  if (r.description && !r.description->isEmpty()) s.description = cappedPlainText(*r.description, kServerNoteLimit);
   s.unitPriceCents = r.unitPriceCents;
   s.netPriceCents = r.netPriceCents;
   s.taxRatePct = r.taxRatePct;
@@ -143,7 +151,7 @@ db::ServicesCompanion serviceRowFor(const ServiceEntity& s, const QDateTime& now
 }
 
 BrandEntity brandFromRow(const db::Brand& r) {
-  return BrandEntity{.id = r.id, .orgId = r.orgId, .name = r.name, .imagePath = r.imagePath, .active = r.active,
+  return BrandEntity{.id = r.id, .orgId = r.orgId, .name = storedName(r.name), .imagePath = r.imagePath, .active = r.active,
                      .updatedAt = r.updatedAt};
 }
 

@@ -57,8 +57,8 @@ Future<QList<PriceRowItem>> PriceListCatalogSource::search(const QString& query)
   return database_->read([orgId, query](db::SqliteConnection& c) {
     QList<PriceRowItem> rows;
     for (const auto& p : db::ProductsDao::searchPaged(c, orgId, query, kSearchLimit, 0)) rows.append(priceRowOfProduct(p));
-    const auto services = db::ServicesDao::search(c, orgId, query);
-    for (qsizetype i = 0; i < services.size() && i < kSearchLimit; ++i) rows.append(priceRowOfService(services[i]));
+    for (const auto& s : db::ServicesDao::search(c, orgId, query, db::LikeText::wildcards, kSearchLimit))
+      rows.append(priceRowOfService(s));
     return rows;
   });
 }

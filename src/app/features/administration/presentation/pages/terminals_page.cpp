@@ -282,7 +282,11 @@ void TerminalsPage::render() {
   list_->setRows(int(rows->size()), [this, rows, shown, labelled](int index) -> QWidget* {
     const Row& row = (*rows)[index];
     if (row.terminal < 0) {
-      return new SectionLabel(oneLineText(serverText(row.heading)), true, list_->rowsWidget());
+      // The store's name is the kit's one cut line: a heading as wide as a long name made
+      // the whole list that wide, and every card's marks sat out of sight.
+      auto* heading = new SectionLabel(QString(), true, list_->rowsWidget());
+      setServerText(heading->label(), row.heading);
+      return heading;
     }
     return makeTerminalCard((*shown)[row.terminal], !labelled, list_->rowsWidget());
   });

@@ -17,6 +17,8 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/number_field.h"
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/field_frame.h"
@@ -301,16 +303,11 @@ ServicesPage::ServicesPage(Scope& scope, AppRouter& router, QWidget* parent)
   setThemedTextColor(total_, serviceMutedTone);
   column->addWidget(total_);
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  list_ = new QWidget;
+  list_ = new PagedRowList;
   list_->setObjectName(QStringLiteral("ServiceList"));
-  rows_ = new QVBoxLayout(list_);
-  rows_->setContentsMargins(0, 0, 0, 88);
-  rows_->setSpacing(8);
-  scroll->setWidget(list_);
-  body_ = new ListStateView(scroll, QString(), [this] { notifier_->load(orgId()); }, bodyHost);
+  list_->column()->setContentsMargins(0, 0, 0, 88);
+  list_->column()->setSpacing(8);
+  body_ = new ListStateView(list_, QString(), [this] { notifier_->load(orgId()); }, bodyHost);
   column->addWidget(body_, 1);
 
   const ListPrimaryAction primary{QStringLiteral("Nuevo servicio"), [this] { openForm(std::nullopt); }};
@@ -396,38 +393,42 @@ void ServicesPage::render() {
       body_->showEmpty(ListStateMessage{{}, {}, QStringLiteral("Aún no hay servicios.\nCrea el primero."), {}, {}, {}});
     return;
   }
-  clearLayout(rows_);
-  for (const auto& s : loaded->services) {
-    const ServiceEntity copy = s;
-    auto* card = new TappableCard([this, copy] { openForm(copy); }, list_);
-    card->setObjectName(QStringLiteral("ServiceCard"));
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 12, 10);
-    auto* icon = new QLabel(QStringLiteral("🛠"), card);
-    icon->setFixedSize(44, 44);
-    icon->setAlignment(Qt::AlignCenter);
-    row->addWidget(icon);
-    auto* texts = new QVBoxLayout;
-    auto* nameRow = new QHBoxLayout;
-    auto* name = new QLabel(s.name, card);
-    name->setObjectName(QStringLiteral("ServiceName"));
-    name->setTextFormat(Qt::PlainText);
-    applyTextStyle(name, AppTextStyles::productName());
-    if (!s.active) setThemedTextColor(name, serviceMutedTone);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    nameRow->addWidget(name, 1);
-    if (!s.active) nameRow->addWidget(new QLabel(QStringLiteral("INACTIVO"), card));
-    texts->addLayout(nameRow);
-    auto* price = new QLabel(serviceCardPrice(s), card);
-    price->setObjectName(QStringLiteral("ServicePrice"));
-    applyTextStyle(price, AppTextStyles::productSub());
-    setThemedTextColor(price, serviceMutedTone);
-    texts->addWidget(price);
-    row->addLayout(texts, 1);
-    row->addWidget(new QLabel(QStringLiteral("›"), card));
-    rows_->addWidget(card);
-  }
-  rows_->addStretch(1);
+  // The same search answered again (a refresh, a saved form) keeps the list's place.
+  const bool samePlace = body_->shown() == ListStateView::Shown::loaded && shownSearch_ == loaded->search;
+  shownSearch_ = loaded->search;
+  list_->setRows(
+      int(loaded->services.size()),
+      [this, services = loaded->services](int index) -> QWidget* {
+        const ServiceEntity& s = services.at(index);
+        auto* card = new TappableCard([this, copy = s] { openForm(copy); }, list_->rowsWidget());
+        card->setObjectName(QStringLiteral("ServiceCard"));
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(12, 10, 12, 10);
+        auto* icon = new QLabel(QStringLiteral("🛠"), card);
+        icon->setFixedSize(44, 44);
+        icon->setAlignment(Qt::AlignCenter);
+        row->addWidget(icon);
+        auto* texts = new QVBoxLayout;
+        auto* nameRow = new QHBoxLayout;
+        // The name and the category path come from the catalogue as stored: one line each,
+        // cut to the card's width, so "INACTIVO" and the chevron stay in view.
+        QLabel* name = serverLine(s.name, card);
+        name->setObjectName(QStringLiteral("ServiceName"));
+        applyTextStyle(name, AppTextStyles::productName());
+        if (!s.active) setThemedTextColor(name, serviceMutedTone);
+        nameRow->addWidget(name, 1);
+        if (!s.active) nameRow->addWidget(new QLabel(QStringLiteral("INACTIVO"), card));
+        texts->addLayout(nameRow);
+        QLabel* price = serverLine(serviceCardPrice(s), card);
+        price->setObjectName(QStringLiteral("ServicePrice"));
+        applyTextStyle(price, AppTextStyles::productSub());
+        setThemedTextColor(price, serviceMutedTone);
+        texts->addWidget(price);
+        row->addLayout(texts, 1);
+        row->addWidget(new QLabel(QStringLiteral("›"), card));
+        return card;
+      },
+      samePlace);
   body_->showLoaded();
 }
 

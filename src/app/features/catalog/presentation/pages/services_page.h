@@ -28,6 +28,7 @@ class ListStateView;
 class ClpPriceField;
 class NetPriceNote;
 class PickerField;
+class PagedRowList;
 class PillSegmentedControl;
 class FormRow;
 class Scope;
@@ -96,7 +97,7 @@ class ServicesPage : public QWidget {
   SearchTextField* searchField() const { return search_; }
   ListStateView* body() const { return body_; }
   QLabel* totalLine() const { return total_; }
-  QWidget* list() const { return list_; }
+  PagedRowList* list() const { return list_; }
   QWidget* notice() const { return notice_; }
   QPushButton* sellBothButton() const { return sellBoth_; }
   void openForm(std::optional<ServiceEntity> service);
@@ -120,8 +121,9 @@ class ServicesPage : public QWidget {
   SearchTextField* search_ = nullptr;
   QLabel* total_ = nullptr;
   ListStateView* body_ = nullptr;
-  QWidget* list_ = nullptr;
-  QVBoxLayout* rows_ = nullptr;
+  PagedRowList* list_ = nullptr;
+  // The search whose rows are on screen: the same one answered again keeps its place.
+  std::optional<QString> shownSearch_;
 };
 
 // The service form in a dialog over `context`; `closed` runs once it has closed.

@@ -33,7 +33,7 @@ ProductsForPickerNotifier::ProductsForPickerNotifier(std::shared_ptr<ListProduct
 }
 
 Future<QList<ProductEntity>> CatalogProductPicker::productsForPicker(const QString& orgId, const QString& query) {
-  return thenOnUi(attempt([&] { return (*list_)(orgId, query); }), this,
+  return thenOnUi(attempt([&] { return (*list_)(orgId, query, 1, kMostRows); }), this,
                   [](ProductListing listing) { return listing.products; });
 }
 

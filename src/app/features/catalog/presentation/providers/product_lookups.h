@@ -30,9 +30,12 @@ class ProductsForPickerNotifier : public Notifier<AsyncValue<QList<ProductEntity
   ProductsForPickerNotifier(std::shared_ptr<ListProducts> list, const QString& orgId, const QString& search);
 };
 
-// The product picker's search over the same listing.
+// The product picker's search over the same listing: its first rows only, read a page
+// from the database (a catalogue of 100,000 products is narrowed by typing, never shown
+// whole).
 class CatalogProductPicker final : public QObject, public ProductPickerSource {
  public:
+  static constexpr int kMostRows = 100;
   explicit CatalogProductPicker(std::shared_ptr<ListProducts> list) : list_(std::move(list)) {}
   Future<QList<ProductEntity>> productsForPicker(const QString& orgId, const QString& query) override;
 

@@ -11,8 +11,10 @@
 #include "core/widgets/field_frame.h"
 #include "core/widgets/image_file_picker.h"
 #include "core/widgets/overlays.h"
+#include "core/widgets/paged_rows.h"
 #include "core/widgets/product_image.h"
 #include "core/widgets/search_text_field.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/initial_focus.h"
 #include "features/catalog/domain/catalog_exceptions.h"
@@ -111,9 +113,12 @@ BrandPickerBody::BrandPickerBody(Scope& scope, QWidget* parent)
   column->addWidget(search_);
   body_ = new QStackedWidget(this);
   addLoadingPage(body_);
-  const RowsColumn rowsPage = addRowsPage(body_, QMargins(0, 0, 0, 0), 0);
-  list_ = rowsPage.widget;
-  rows_ = rowsPage.rows;
+  list_ = new PagedRowList;
+  list_->column()->setContentsMargins(0, 0, 0, 0);
+  // Tab goes from the search straight to the first row: the list itself is no stop.
+  list_->setFocusPolicy(Qt::NoFocus);
+  list_->column()->setSpacing(0);
+  body_->addWidget(list_);
   column->addWidget(body_, 1);
   connect(search_state_.get(), &NotifierBase::changed, this, &BrandPickerBody::render);
   search_state_->load(QString());
@@ -133,42 +138,48 @@ void BrandPickerBody::render() {
     body_->setCurrentIndex(0);
     return;
   }
-  clearLayout(rows_);
-  const AppTheme theme = AppTheme::of(this);
-  const auto images = scope_.read(productImageSourceProvider);
-  auto line = [&](const QString& text, const QColor& color, const char* name, std::function<void()> tap,
-                  const BrandEntity* brand = nullptr) {
-    auto* row = new TappableCard(std::move(tap), list_);
-    row->setObjectName(QString::fromLatin1(name));
+  // The rows: "Crear «…»" when the typed name is new, the message of an empty catalogue,
+  // then the brands found, built a page at a time however many the catalogue holds.
+  enum class Kind { create, empty, brand };
+  struct Row {
+    Kind kind;
+    int brand = -1;
+  };
+  auto rows = std::make_shared<QList<Row>>();
+  if (state.offerCreate) rows->append({Kind::create});
+  if (state.brands.isEmpty() && !state.offerCreate) rows->append({Kind::empty});
+  for (int i = 0; i < state.brands.size(); ++i) rows->append({Kind::brand, i});
+  list_->setRows(int(rows->size()), [this, rows, brands = state.brands, query = state.query](int index) -> QWidget* {
+    const Row& r = rows->at(index);
+    QWidget* parent = list_->rowsWidget();
+    if (r.kind == Kind::empty) {
+      auto* empty = new QLabel(QStringLiteral("Aún no hay marcas. Escribe un nombre para crear la primera."), parent);
+      empty->setObjectName(QStringLiteral("NoBrands"));
+      empty->setWordWrap(true);
+      return empty;
+    }
+    const AppTheme theme = AppTheme::of(this);
+    const BrandEntity* brand = r.kind == Kind::brand ? &brands.at(r.brand) : nullptr;
+    auto* row = new TappableCard(
+        brand ? std::function<void()>([this, b = *brand] { Q_EMIT chosen(BrandPickerResult{b}); })
+              : std::function<void()>([this] { startCreate(); }),
+        parent);
+    row->setObjectName(brand ? QStringLiteral("BrandRow") : QStringLiteral("CreateBrandLine"));
     row->setProperty("card", false);
+    if (brand) row->setProperty("brandId", brand->id);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(8, brand ? 6 : 10, 8, brand ? 6 : 10);
     h->setSpacing(12);
-    if (brand) h->addWidget(makeBrandThumbnail(*brand, images, row));
-    auto* label = new QLabel(text, row);
+    if (brand) h->addWidget(makeBrandThumbnail(*brand, scope_.read(productImageSourceProvider), row));
+    // A brand's name (and a typed one) on one line, plain, cut to the sheet's width.
+    QLabel* label = serverLine(brand ? brand->name : QStringLiteral("+  Crear «") + query + QStringLiteral("»"), row);
     label->setObjectName(QStringLiteral("BrandRowText"));
-    label->setTextFormat(Qt::PlainText);
     applyTextStyle(label, AppTextStyles::bodyMedium());
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    label->setStyleSheet(
+        QStringLiteral("color: %1;").arg((brand ? theme.colors.onSurface : theme.colors.primary).name()));
     h->addWidget(label, 1);
-    rows_->addWidget(row);
     return row;
-  };
-  if (state.offerCreate)
-    line(QStringLiteral("+  Crear «") + state.query + QStringLiteral("»"), theme.colors.primary, "CreateBrandLine",
-         [this] { startCreate(); });
-  if (state.brands.isEmpty() && !state.offerCreate) {
-    auto* empty = new QLabel(QStringLiteral("Aún no hay marcas. Escribe un nombre para crear la primera."), list_);
-    empty->setObjectName(QStringLiteral("NoBrands"));
-    empty->setWordWrap(true);
-    rows_->addWidget(empty);
-  }
-  for (const auto& b : state.brands) {
-    const BrandEntity brand = b;
-    line(b.name, theme.colors.onSurface, "BrandRow", [this, brand] { Q_EMIT chosen(BrandPickerResult{brand}); }, &b)
-        ->setProperty("brandId", b.id);
-  }
-  rows_->addStretch(1);
+  });
   body_->setCurrentIndex(1);
 }
 

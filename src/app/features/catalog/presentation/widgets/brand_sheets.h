@@ -22,6 +22,7 @@ class BusyIndicator;
 class ImageUploadNotifier;
 class ProductImageSource;
 class Scope;
+class PagedRowList;
 class SearchTextField;
 class TappableCard;
 
@@ -34,7 +35,8 @@ class BrandPickerBody : public QWidget {
  public:
   explicit BrandPickerBody(Scope& scope, QWidget* parent = nullptr);
   SearchTextField* searchField() const { return search_; }
-  QWidget* list() const { return list_; }
+  // The rows shown, a page at a time.
+  PagedRowList* list() const { return list_; }
   QStackedWidget* body() const { return body_; }
   void startCreate();
 
@@ -47,8 +49,7 @@ class BrandPickerBody : public QWidget {
   std::shared_ptr<BrandPickerSearch> search_state_;
   SearchTextField* search_ = nullptr;
   QStackedWidget* body_ = nullptr;
-  QWidget* list_ = nullptr;
-  QVBoxLayout* rows_ = nullptr;
+  PagedRowList* list_ = nullptr;
 };
 
 // "Nueva marca": the picture tile (a click, Enter or Space picks a file, uploaded to the

@@ -7,6 +7,8 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/overlays.h"
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/search_text_field.h"
 #include "features/catalog/data/catalog_grpc_datasources.h"
 #include "features/catalog/presentation/pages/categories_page.h"
@@ -88,9 +90,12 @@ CategoryPickerBody::CategoryPickerBody(Scope& scope, QWidget* parent)
   messageColumn->addWidget(retry_, 0, Qt::AlignHCenter);
   messageColumn->addStretch(1);
   body_->addWidget(messageView);
-  const RowsColumn rowsPage = addRowsPage(body_, QMargins(0, 0, 0, 0), 0);
-  list_ = rowsPage.widget;
-  rows_ = rowsPage.rows;
+  list_ = new PagedRowList;
+  list_->column()->setContentsMargins(0, 0, 0, 0);
+  // Tab goes from the search straight to the first row: the list itself is no stop.
+  list_->setFocusPolicy(Qt::NoFocus);
+  list_->column()->setSpacing(0);
+  body_->addWidget(list_);
   column->addWidget(body_, 1);
 
   connect(new_, &QPushButton::clicked, this, [this] {
@@ -134,17 +139,18 @@ void CategoryPickerBody::search(const QString& text) {
 }
 
 void CategoryPickerBody::render() {
-  clearLayout(rows_);
   if (shown_.isEmpty()) {
+    list_->setRows(0, {});
     message_->setText(search_->text().isEmpty() ? QStringLiteral("No hay categorías.") : QStringLiteral("Sin resultados."));
     retry_->hide();
     body_->setCurrentIndex(1);
     return;
   }
-  for (const auto& c : shown_) {
+  list_->setRows(int(shown_.size()), [this, shown = shown_](int index) -> QWidget* {
+    const CategoryEntity& c = shown.at(index);
     const QString id = c.id;
     const QString path = c.path;
-    auto* row = new TappableCard([this, id, path] { Q_EMIT chosen(id, path); }, list_);
+    auto* row = new TappableCard([this, id, path] { Q_EMIT chosen(id, path); }, list_->rowsWidget());
     row->setObjectName(QStringLiteral("CategoryPickerRow"));
     row->setProperty("categoryId", id);
     row->setProperty("card", false);
@@ -159,20 +165,19 @@ void CategoryPickerBody::render() {
     line->addWidget(new QLabel(QStringLiteral("📁"), row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* name = new QLabel(c.name, row);
+    // Names and paths as the server sent them: plain, one line each, cut to the sheet.
+    QLabel* name = serverLine(c.name, row);
     name->setObjectName(QStringLiteral("CategoryName"));
     applyTextStyle(name, AppTextStyles::bodyMedium().withWeight(500));
     texts->addWidget(name);
-    auto* sub = new QLabel(c.path, row);
+    QLabel* sub = serverLine(c.path, row);
     sub->setObjectName(QStringLiteral("CategoryPath"));
     applyTextStyle(sub, AppTextStyles::productSub());
     setThemedTextColor(sub, [](const AppTheme& theme) { return theme.colors.onSurfaceVariant; });
-    sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(sub);
     line->addLayout(texts, 1);
-    rows_->addWidget(row);
-  }
-  rows_->addStretch(1);
+    return row;
+  });
   body_->setCurrentIndex(2);
 }
 

@@ -13,11 +13,11 @@
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace morvia {
 
 class CategoryRepository;
+class PagedRowList;
 class Scope;
 class SearchTextField;
 
@@ -28,7 +28,8 @@ struct CategoryPickerResult {
 
 // The categories that are no other category's parent, in the given order.
 QList<CategoryEntity> leafCategories(const QList<CategoryEntity>& all);
-// Those whose name, path or slug holds the query (lower-cased, then trimmed).
+// Those whose name, path or slug holds the query (lower-cased, then trimmed): the search
+// runs over the list read, never over rows on screen, so a key costs a page of rows.
 QList<CategoryEntity> filterCategories(const QList<CategoryEntity>& leaves, const QString& text);
 
 class CategoryPickerBody : public QWidget {
@@ -41,7 +42,8 @@ class CategoryPickerBody : public QWidget {
   QStackedWidget* body() const { return body_; }
   QPushButton* newButton() const { return new_; }
   QPushButton* noneButton() const { return none_; }
-  QWidget* list() const { return list_; }
+  // The rows of the categories shown, a page at a time.
+  PagedRowList* list() const { return list_; }
 
  Q_SIGNALS:
   void chosen(const QString& id, const QString& path);
@@ -58,8 +60,7 @@ class CategoryPickerBody : public QWidget {
   QStackedWidget* body_ = nullptr;
   QLabel* message_ = nullptr;
   QPushButton* retry_ = nullptr;
-  QWidget* list_ = nullptr;
-  QVBoxLayout* rows_ = nullptr;
+  PagedRowList* list_ = nullptr;
   QPushButton* new_ = nullptr;
   QPushButton* none_ = nullptr;
 };

@@ -5,8 +5,10 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/elided_text.h"
 #include "core/widgets/product_image.h"
 #include "core/widgets/search_text_field.h"
+#include "core/widgets/server_text.h"
 #include "domain/lookup_sources.h"
 #include "features/pos/presentation/providers/pos_search_source.h"
 #include "features/pos/presentation/widgets/pos_icons.h"
@@ -90,9 +92,13 @@ class SearchResultRow : public QWidget {
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    name_ = new QLabel(name, this);
+    // Names of the local catalogue as a pull stored them: plain (a "<b>" reads as typed),
+    // one line of their head, elided below to the row's width.
+    name_ = new QLabel(oneLineHead(serverText(name)), this);
+    name_->setTextFormat(Qt::PlainText);
     applyTextStyle(name_, AppTextStyles::productName());
-    subtitle_ = new QLabel(subtitle, this);
+    subtitle_ = new QLabel(oneLineHead(serverText(subtitle)), this);
+    subtitle_->setTextFormat(Qt::PlainText);
     applyTextStyle(subtitle_, AppTextStyles::productSub().withColor(c.onSurfaceVariant));
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -4,6 +4,8 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/overlays.h"
+#include "core/widgets/server_text.h"
+#include "core/widgets/tick_list.h"
 #include "core/widgets/initial_focus.h"
 #include "features/price_lists/presentation/widgets/price_widgets_support.h"
 
@@ -31,18 +33,25 @@ struct DialogParts {
   QHBoxLayout* buttons = nullptr;
 };
 
-DialogParts dialogFrame(const QString& title, int width) {
+// `named`: the title holds a name (a list's), shown as the kit's one cut line; a name
+// with line breaks made the title thousands of pixels tall and put the buttons out of reach.
+DialogParts dialogFrame(const QString& title, int width, bool named = false) {
   DialogParts p;
   p.content = new QWidget;
   p.content->setMinimumWidth(width - 48);
   p.column = new QVBoxLayout(p.content);
   p.column->setContentsMargins(24, 24, 24, 16);
   p.column->setSpacing(12);
-  auto* heading = new QLabel(title, p.content);
-  heading->setTextFormat(Qt::PlainText);
+  auto* heading = new QLabel(p.content);
   heading->setProperty("role", "headerTitle");
-  heading->setWordWrap(true);
   heading->setObjectName(QStringLiteral("DialogTitle"));
+  if (named) {
+    setServerText(heading, title);
+  } else {
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    heading->setText(title);
+  }
   p.column->addWidget(heading);
   p.buttons = new QHBoxLayout;
   p.buttons->addStretch(1);
@@ -79,8 +88,10 @@ QWidget* confirmLine(const ConfirmLine& line, QWidget* parent) {
   icon->setPixmap(iconPixmap(line.warning ? AppIcon::warning : AppIcon::info, color, 18, parent->devicePixelRatioF()));
   icon->setFixedSize(18, 18);
   h->addWidget(icon, 0, Qt::AlignTop);
-  auto* text = priceLabel(line.text, AppTextStyles::bodyMedium(), row);
+  // A line may name stores and lists: their names at most two cut lines.
+  auto* text = priceLabel(QString(), AppTextStyles::bodyMedium(), row);
   text->setWordWrap(true);
+  setServerText(text, line.text);
   text->setObjectName(QStringLiteral("ConfirmLineText"));
   h->addWidget(text, 1);
   return row;
@@ -89,7 +100,7 @@ QWidget* confirmLine(const ConfirmLine& line, QWidget* parent) {
 }  // namespace
 
 Future<bool> confirmSavePriceList(QWidget* context, const QString& trimmedName, const QList<ConfirmLine>& lines) {
-  DialogParts p = dialogFrame(saveConfirmationTitle(trimmedName), 440);
+  DialogParts p = dialogFrame(saveConfirmationTitle(trimmedName), 440, true);
   for (const auto& line : lines) p.column->addWidget(confirmLine(line, p.content));
   return askYesNo(context, p, 440, dialogButton(QStringLiteral("Volver"), false, p.content),
                   dialogButton(QStringLiteral("Guardar"), true, p.content), "ConfirmSavePriceList");
@@ -108,48 +119,32 @@ Future<std::optional<QStringList>> showStorePicker(QWidget* context, const std::
                                                     const QHash<QString, QString>& listNames,
                                                     const QStringList& storeIds, const QList<StoreEntity>& stores) {
   DialogParts p = dialogFrame(QStringLiteral("Sucursales"), 420);
-  auto selection = std::make_shared<QStringList>(storeIds);
-  auto* list = new QWidget(p.content);
-  auto* listColumn = new QVBoxLayout(list);
-  listColumn->setContentsMargins(0, 0, 0, 0);
-  listColumn->setSpacing(6);
+  // A store list of any length: searched, a page of ticks at a time.
+  QList<TickList::Item> items;
+  items.reserve(stores.size());
+  for (const auto& store : stores) items.append({store.id, store.name, QString()});
+  auto* ticks = new TickList(items, storeIds, QStringLiteral("Buscar sucursal…"), QStringLiteral("StoreOption"), p.content);
   const QString ownId = listId.value_or(QString());
-  for (const auto& store : stores) {
-    auto* tile = new QWidget(list);
-    auto* tileColumn = new QVBoxLayout(tile);
-    tileColumn->setContentsMargins(0, 0, 0, 0);
-    tileColumn->setSpacing(0);
-    auto* box = new QCheckBox(store.name, tile);
-    box->setObjectName(QStringLiteral("StoreOption"));
-    box->setProperty("storeId", store.id);
-    box->setChecked(selection->contains(store.id));
-    tileColumn->addWidget(box);
-    const bool usesOther = !store.priceListId.isEmpty() && store.priceListId != ownId;
-    if (usesOther) {
-      const QString other = QLatin1Char('"') + listNames.value(store.priceListId, QStringLiteral("otra lista")) + QLatin1Char('"');
-      auto* sub = priceLabel(QString(), AppTextStyles::productSub(), tile);
-      sub->setObjectName(QStringLiteral("StoreOptionSubtitle"));
-      sub->setContentsMargins(28, 0, 0, 0);
-      tileColumn->addWidget(sub);
-      const auto paint = [sub, other](bool ticked) {
-        sub->setText((ticked ? QStringLiteral("Deja de usar ") : QStringLiteral("Usa ")) + other);
-        setPriceTone(sub, ticked ? PriceTone::error : PriceTone::muted);
-      };
-      paint(box->isChecked());
-      QObject::connect(box, &QCheckBox::toggled, sub, paint);
-    }
-    QObject::connect(box, &QCheckBox::toggled, box, [selection, id = store.id](bool on) {
-      if (on && !selection->contains(id)) selection->append(id);
-      if (!on) selection->removeAll(id);
-    });
-    listColumn->addWidget(tile);
-  }
-  auto* scroll = new QScrollArea(p.content);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(list);
-  scroll->setMaximumHeight(360);
-  p.column->addWidget(scroll);
+  QHash<QString, QString> usesList;
+  for (const auto& store : stores)
+    if (!store.priceListId.isEmpty() && store.priceListId != ownId) usesList.insert(store.id, store.priceListId);
+  ticks->setRowExtra([usesList, listNames](const TickList::Item& item, QCheckBox* box, QVBoxLayout* column, QWidget* row) {
+    const auto other = usesList.constFind(item.id);
+    if (other == usesList.constEnd()) return;
+    const QString name = QLatin1Char('"') + listNames.value(*other, QStringLiteral("otra lista")) + QLatin1Char('"');
+    auto* sub = new QLabel(row);
+    applyTextStyle(sub, AppTextStyles::productSub());
+    sub->setObjectName(QStringLiteral("StoreOptionSubtitle"));
+    sub->setContentsMargins(28, 0, 0, 0);
+    column->addWidget(sub);
+    const auto paint = [sub, name](bool ticked) {
+      setServerText(sub, (ticked ? QStringLiteral("Deja de usar ") : QStringLiteral("Usa ")) + name);
+      setPriceTone(sub, ticked ? PriceTone::error : PriceTone::muted);
+    };
+    paint(box->isChecked());
+    QObject::connect(box, &QCheckBox::toggled, sub, paint);
+  });
+  p.column->addWidget(ticks);
   auto* cancel = dialogButton(QStringLiteral("Cancelar"), false, p.content);
   auto* done = dialogButton(QStringLiteral("Listo"), true, p.content);
   p.buttons->addWidget(cancel);
@@ -158,7 +153,7 @@ Future<std::optional<QStringList>> showStorePicker(QWidget* context, const std::
   auto* dialog = new AppDialog(context, p.content, 420);
   dialog->setObjectName(QStringLiteral("StorePickerDialog"));
   QObject::connect(cancel, &QPushButton::clicked, dialog, &ModalOverlay::dismiss);
-  QObject::connect(done, &QPushButton::clicked, dialog, [dialog, selection] { dialog->finishWith(*selection); });
+  QObject::connect(done, &QPushButton::clicked, dialog, [dialog, ticks] { dialog->finishWith(ticks->ticked()); });
   return presentForResult<QStringList>(dialog);
 }
 

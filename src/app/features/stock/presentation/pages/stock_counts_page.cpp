@@ -13,6 +13,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
+#include "core/widgets/tick_list.h"
 #include "features/stock/domain/stock_count_rules.h"
 #include "features/stock/domain/store_locations.h"
 #include "features/stock/presentation/providers/stock_count_providers.h"
@@ -234,9 +235,11 @@ NewCountSheet::NewCountSheet(Scope& scope, const QString& storeId, std::function
 
 QString NewCountSheet::noteTitle() const { return noteTitle_->text(); }
 
+QList<QCheckBox*> NewCountSheet::boxes() const { return ticks_ ? ticks_->boxes() : QList<QCheckBox*>{}; }
+
 void NewCountSheet::render() {
   clearLayout(boxesColumn_);
-  boxes_.clear();
+  ticks_ = nullptr;
   auto* host = boxesColumn_->parentWidget();
   const auto& state = locations_->state();
   if (state.isLoading()) {
@@ -252,23 +255,19 @@ void NewCountSheet::render() {
       ticksSet_ = true;
       for (const auto& l : state.value()) ticked_.insert(l.id);
     }
-    for (const auto& l : state.value()) {
-      auto* box = new QCheckBox(l.name, host);
-      box->setObjectName(QStringLiteral("LocationBox"));
-      box->setProperty("locationId", l.id);
-      box->setChecked(ticked_.contains(l.id));
-      box->setToolTip(l.code + QStringLiteral(" · ") + locationTypeLabel(l.type));
-      connect(box, &QCheckBox::toggled, this, [this, id = l.id](bool on) {
-        if (on) ticked_.insert(id);
-        else ticked_.remove(id);
-        renderNote();
-      });
-      boxesColumn_->addWidget(box);
-      boxesColumn_->addWidget(styledLabel(l.code + QStringLiteral(" · ") + locationTypeLabel(l.type),
-                                     AppTextStyles::productSub().withColor(AppTheme::of(this).colors.onSurfaceVariant),
-                                     host));
-      boxes_.append(box);
-    }
+    // A store of any number of locations: searched, a page of ticks at a time.
+    QList<TickList::Item> items;
+    items.reserve(state.value().size());
+    for (const auto& l : state.value())
+      items.append({l.id, l.name, l.code + QStringLiteral(" · ") + locationTypeLabel(l.type)});
+    ticks_ = new TickList(items, QStringList(ticked_.begin(), ticked_.end()), QStringLiteral("Buscar ubicación…"),
+                          QStringLiteral("LocationBox"), host);
+    connect(ticks_, &TickList::toggled, this, [this](const QString& id, bool on) {
+      if (on) ticked_.insert(id);
+      else ticked_.remove(id);
+      renderNote();
+    });
+    boxesColumn_->addWidget(ticks_);
   }
   renderNote();
 }

@@ -55,6 +55,8 @@ class StockCountsPage : public QWidget {
 
 // The sheet that starts a count over the store's ticked locations; hands `done` the new
 // count's id, or an empty id for "Cancelar".
+class TickList;
+
 class NewCountSheet : public QWidget {
   Q_OBJECT
  public:
@@ -63,7 +65,8 @@ class NewCountSheet : public QWidget {
 
   QPushButton* startButton() const { return start_; }
   QLineEdit* notesField() const { return notes_; }
-  QList<QCheckBox*> boxes() const { return boxes_; }
+  // The boxes of the locations on screen (a page of them at a time).
+  QList<QCheckBox*> boxes() const;
   QString noteTitle() const;
 
  private:
@@ -87,7 +90,7 @@ class NewCountSheet : public QWidget {
   QLineEdit* notes_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* start_ = nullptr;
-  QList<QCheckBox*> boxes_;
+  TickList* ticks_ = nullptr;
 };
 
 // Opens the sheet over `context`; gives the new count's id, or none when dismissed.
