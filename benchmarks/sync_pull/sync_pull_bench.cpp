@@ -365,20 +365,20 @@ void BM_ProductsPull_ScanWait(benchmark::State& state) {
       scanning = true;
       scanClock.restart();
       const QString code = QStringLiteral("p-%1").arg(++scans);
-      QFuture<qint64> product = database->read([code](db::SqliteConnection& c) {
+      QFuture<std::int64_t> product = database->read([code](db::SqliteConnection& c) {
         db::Statement st = c.prepare(QStringLiteral("SELECT COUNT(*) FROM products WHERE id = ?"));
         st.bind(1, code);
         st.step();
         return st.int64(0);
       });
-      QFuture<qint64> promotions = thenOnUi(product, &context, [database](qint64) {
+      QFuture<std::int64_t> promotions = thenOnUi(product, &context, [database](std::int64_t) {
         return database->read([](db::SqliteConnection& c) {
           db::Statement st = c.prepare(QStringLiteral("SELECT COUNT(*) FROM promotions WHERE active = 1"));
           st.step();
           return st.int64(0);
         });
       });
-      QFuture<void> written = thenOnUi(promotions, &context, [&sales, scans](qint64) {
+      QFuture<void> written = thenOnUi(promotions, &context, [&sales, scans](std::int64_t) {
         CartItemEntity line;
         ProductEntity item;
         item.id = QStringLiteral("p-%1").arg(scans);

@@ -2,7 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace morvia::db {
+
+namespace {
+// The longest a job that gives way waits for others: about one slice of a pull.
+constexpr std::chrono::milliseconds kLongestGiveWay{250};
+}  // namespace
 
 DbWorker::DbWorker(Opener opener) : opener_(std::move(opener)) {}
 
@@ -46,6 +54,10 @@ void DbWorker::stop() {
 void DbWorker::loop() {
   threadId_.store(std::this_thread::get_id());
   std::unique_ptr<SqliteConnection> connection;
+  // When the job that gives way at the front of its queue began to wait: it gives way for
+  // a while only, so that other jobs coming without pause (a watch that re-reads, say)
+  // never starve a pull.
+  std::optional<std::chrono::steady_clock::time_point> waitingSince;
   for (;;) {
     Job job;
     bool gaveWay = false;
@@ -53,21 +65,27 @@ void DbWorker::loop() {
       std::unique_lock lock(mutex_);
       for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !givingWay_.empty(); });
-        if (!queue_.empty()) {
+        const auto now = std::chrono::steady_clock::now();
+        const auto longest = std::max(grace_ * 4, kLongestGiveWay);
+        if (!givingWay_.empty() && !waitingSince) waitingSince = now;
+        const bool overdue = !givingWay_.empty() && now - *waitingSince >= longest;
+        if (!queue_.empty() && !overdue) {
           job = std::move(queue_.front());
           queue_.pop_front();
           break;
         }
         if (givingWay_.empty()) break;  // stopping, and everything queued has run
-        // Only a job that gives way is left: it waits out the grace after the last other
-        // job, and another job posted meanwhile goes first. Stopping waits for nothing.
-        const auto due = lastEnded_ + grace_;
-        if (!stopping_ && std::chrono::steady_clock::now() < due) {
+        // A job that gives way waits out the grace after the last other job (another job
+        // posted meanwhile goes first), but no longer than `longest` in all. Stopping
+        // waits for nothing.
+        const auto due = std::min(lastEnded_ + grace_, *waitingSince + longest);
+        if (!overdue && !stopping_ && now < due) {
           wake_.wait_until(lock, due, [this] { return stopping_ || !queue_.empty(); });
           continue;
         }
         job = std::move(givingWay_.front());
         givingWay_.pop_front();
+        waitingSince.reset();
         gaveWay = true;
         break;
       }

@@ -4,6 +4,8 @@
 // long pull) runs only when no other job is queued and none has ended within the grace:
 // the counter's reads and writes come one after another, each posted once the one before
 // is back on the UI thread, and the grace keeps a slice from slipping in between them.
+// It gives way for a quarter second at most (four graces when they are longer), so other
+// jobs that never pause cannot starve it.
 #include "database/worker/sqlite_connection.h"
 
 #include <atomic>

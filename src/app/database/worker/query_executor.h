@@ -107,8 +107,9 @@ class QueryExecutor : public QObject {
     return transaction(std::move(tables), std::move(fn), false);
   }
   // A write that gives way (DbWorker): it starts only once no other job is queued and
-  // none ended within the grace. For the slices of a long pull, so that the counter's
-  // reads and writes, which come one after another, wait for one slice at most.
+  // none ended within the grace, or once it has waited a quarter second. For the slices
+  // of a long pull, so that the counter's reads and writes, which come one after
+  // another, wait for one slice at most.
   template <class F>
   [[nodiscard]] auto writeGivingWay(TableSet tables, F fn) -> Future<std::invoke_result_t<F&, SqliteConnection&>> {
     return transaction(std::move(tables), std::move(fn), true, true);
