@@ -345,7 +345,9 @@ TEST_F(CashPagesTest, AQuestionWithADifferenceOpensOnTheSafeAnswerAndEscapeGoesB
   ASSERT_TRUE(waitUntil([&] { return (confirm = openOverlayContent<CashCloseConfirm>()) != nullptr; }));
   EXPECT_TRUE(confirm->bodyText().startsWith("Vas a declarar $0 contados en el cajón.")) << confirm->bodyText().toStdString();
   EXPECT_TRUE(confirm->bodyText().contains("faltan $15.000")) << confirm->bodyText().toStdString();
-  QApplication::setActiveWindow(confirm->window());
+  // The question takes the keyboard as it opens (the program's window manager would).
+  ASSERT_TRUE(waitUntil([&] { return confirm->window()->isActiveWindow(); }));
+  flushEvents();
   ASSERT_TRUE(waitUntil([&] { return confirm->backButton()->hasFocus(); }))
       << "on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
   // The second Return of the two that asked, 150 ms later: the question stays to be read.
