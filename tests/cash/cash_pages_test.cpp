@@ -8,6 +8,7 @@
 #include "core/widgets/discard_guard.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/once_per_intent.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/status_dot.h"
@@ -316,6 +317,66 @@ TEST_F(CashPagesTest, ConfirmationWarnsOfTheSaleInProgressAndGoingBackKeepsTheCo
   EXPECT_EQ(queryOne("SELECT closed_at FROM local_shifts WHERE id = '" + s.id + "'"), "NULL");
 }
 
+// The arqueo cannot be edited once stored. With the count left empty ($0 against $15.000
+// expected) the question opens with the keyboard on "Volver a contar", a second Return
+// right after the one that asked answers nothing, and Escape puts the keyboard back in
+// the count, not on "Cerrar caja". A count that squares asks with the keyboard on "Cerrar
+// caja".
+TEST_F(CashPagesTest, AQuestionWithADifferenceOpensOnTheSafeAnswerAndEscapeGoesBackToTheCount) {
+  ButtonKeys::install();
+  setIntentClock(clock);
+  struct Forget {
+    ~Forget() { setIntentClock(nullptr); }
+  } forget;
+  enrol();
+  const auto s = openSession(1'500'000);
+  auto* p = show(new CashClosePage(scope, [&] { ++left; }));
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(waitUntil([&] { return p->closeButton() != nullptr; }));
+  QLineEdit* count = p->amountInput()->totalField()->lineEdit();
+  typeInto(count, "5");
+  QTest::keyClick(count, Qt::Key_Backspace);
+  ASSERT_TRUE(p->closeButton()->isEnabled()) << "an empty count declares $0";
+  QTest::keyClick(count, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return p->closeButton()->hasFocus(); }));
+  clock->advance(kIntentSettleMs);
+  QTest::keyClick(p->closeButton(), Qt::Key_Return);
+  CashCloseConfirm* confirm = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (confirm = openOverlayContent<CashCloseConfirm>()) != nullptr; }));
+  EXPECT_TRUE(confirm->bodyText().startsWith("Vas a declarar $0 contados en el cajón.")) << confirm->bodyText().toStdString();
+  EXPECT_TRUE(confirm->bodyText().contains("faltan $15.000")) << confirm->bodyText().toStdString();
+  // The question takes the keyboard as it opens (the program's window manager would).
+  ASSERT_TRUE(waitUntil([&] { return confirm->window()->isActiveWindow(); }));
+  flushEvents();
+  ASSERT_TRUE(waitUntil([&] { return confirm->backButton()->hasFocus(); }))
+      << "on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+  // The second Return of the two that asked, 150 ms later: the question stays to be read.
+  clock->advance(150);
+  QTest::keyClick(confirm->backButton(), Qt::Key_Return);
+  flushEvents();
+  EXPECT_EQ(openOverlayContent<CashCloseConfirm>(), confirm);
+
+  QTest::keyClick(confirm->backButton(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return openOverlayContent<CashCloseConfirm>() == nullptr; }));
+  QApplication::setActiveWindow(&window);
+  EXPECT_TRUE(waitUntil([&] { return count->hasFocus(); }))
+      << "on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+  EXPECT_EQ(queryOne("SELECT closed_at FROM local_shifts WHERE id = '" + s.id + "'"), "NULL");
+
+  // Counted as expected: Enter on "Cerrar caja" closes, once the question can be read.
+  typeInto(count, "15000");
+  QTest::keyClick(count, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return p->closeButton()->hasFocus(); }));
+  clock->advance(kIntentSettleMs);
+  QTest::keyClick(p->closeButton(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return (confirm = openOverlayContent<CashCloseConfirm>()) != nullptr; }));
+  QApplication::setActiveWindow(confirm->window());
+  ASSERT_TRUE(waitUntil([&] { return confirm->confirmButton()->hasFocus(); }));
+  clock->advance(kIntentSettleMs);
+  QTest::keyClick(confirm->confirmButton(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return p->phase() == CashClosePage::Phase::result; }));
+}
+
 TEST_F(CashPagesTest, ConfirmedCloseShowsTheShortageWithTheMinusSignAndPrints) {
   enrol();
   signIn();
@@ -424,7 +485,9 @@ TEST_F(CashPagesTest, TheDrawerOpensAndClosesByKeyboard) {
     delete page;
     auto* closing = show(new CashClosePage(scope, [&] { ++left; }));
     ASSERT_TRUE(waitUntil([&] { return closing->closeButton() != nullptr; }));
-    typeInto(closing->amountInput()->totalField()->lineEdit(), "20000");
+    // A count that squares (the second drawer opened with nothing in it): the question
+    // waits on "Cerrar caja".
+    typeInto(closing->amountInput()->totalField()->lineEdit(), leaveKey == Qt::Key_Escape ? "0" : "20000");
     EXPECT_TRUE(pageHasUnsavedChanges(closing)) << "a typed count is asked about before it goes";
     QTest::keyClick(closing->amountInput()->totalField()->lineEdit(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return closing->closeButton()->hasFocus(); })) << "Enter in the count moves on";

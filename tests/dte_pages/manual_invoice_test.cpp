@@ -16,6 +16,8 @@
 #include "rut_cases.h"
 #include "core/utils/rut.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/once_per_intent.h"
+#include "platform/clock.h"
 #include "core/session/session_provider.h"
 #include "features/customers/data/city_list.h"
 #include "features/device/presentation/providers/device_info_provider.h"
@@ -28,6 +30,7 @@
 #include "proto/invoice.pb.h"
 #include "proto/sii.pb.h"
 
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QCheckBox>
@@ -532,6 +535,22 @@ class ManualInvoiceEmissionTest : public DteFixture {
   }
   // Two facturas of `draft` held pending (the terminal has no folios), then a lease of
   // factura folios on hand: the ids of the two rows.
+  // "Retirar" asks first: the open question, answered with its "Retirar" (or "Cancelar").
+  static void answerWithdrawal(bool withdraw) {
+    ASSERT_TRUE(waitUntil([] {
+      const auto open = ModalOverlay::openOverlays();
+      return !open.isEmpty() && open.last()->objectName() == QLatin1String("WithdrawWaitingDialog");
+    }));
+    ModalOverlay* question = ModalOverlay::openOverlays().last();
+    QPushButton* answer = nullptr;
+    for (QPushButton* b : question->findChildren<QPushButton*>())
+      if (b->text() == (withdraw ? QStringLiteral("Retirar") : QStringLiteral("Cancelar"))) answer = b;
+    ASSERT_TRUE(answer);
+    answer->click();
+    ASSERT_TRUE(waitUntil([question = QPointer<ModalOverlay>(question)] {
+      return !question || !ModalOverlay::openOverlays().contains(question.data());
+    }));
+  }
   QStringList twoHeldThenFolios(const FacturaDraft& draft) {
     QStringList ids;
     for (int i = 0; i < 2; ++i) {
@@ -743,6 +762,11 @@ TEST_F(ManualInvoiceEmissionTest, WithdrawingAPendingFacturaLeavesNothingAndBurn
     ASSERT_TRUE(withdraw);
     EXPECT_EQ(withdraw->focusPolicy(), Qt::NoFocus) << "the selling screen's keyboard stays in the code field";
     withdraw->click();
+    answerWithdrawal(false);
+    EXPECT_EQ(waiting->rows().size(), 1) << "\"Cancelar\" keeps it";
+    EXPECT_EQ(invoiceRows(), 1);
+    withdraw->click();
+    answerWithdrawal(true);
     ASSERT_TRUE(waitUntil([&] { return waiting->rows().isEmpty(); }));
     ASSERT_TRUE(waitUntil([&] { return SnackBar::current(&window) != nullptr; }));
     EXPECT_EQ(SnackBar::current(&window)->text(), QStringLiteral("La factura no se emitió."));
@@ -783,6 +807,7 @@ TEST_F(ManualInvoiceEmissionTest, ADoubleClickOnAPendingFacturaActsOnOneRow) {
     ASSERT_TRUE(first);
     const QPoint spot = first->mapTo(&window, first->rect().center());
     QTest::mouseClick(first, Qt::LeftButton);
+    if (label == QLatin1String("Retirar")) answerWithdrawal(true);
     ASSERT_TRUE(waitUntil([&] { return waiting->rows().size() == 1; }));
     flushEvents();
     QWidget* under = window.childAt(spot);
@@ -846,13 +871,145 @@ TEST_F(ManualInvoiceEmissionTest, TheKeyboardAndTheViewStayWhereTheUserWasAfterA
   EXPECT_EQ(view->value(), at);
 
   QTest::mouseClick(waiting->rowButton(ids[1], QStringLiteral("Retirar")), Qt::LeftButton);
+  answerWithdrawal(true);
   ASSERT_TRUE(waitUntil([&] { return waiting->rows().isEmpty(); }));
+  // The dialog takes the keyboard back from its question, as the window manager gives it.
+  QApplication::setActiveWindow(modal->window());
   flushEvents();
   QWidget* focused = QApplication::focusWidget();
   ASSERT_TRUE(focused);
   EXPECT_TRUE(focused == modal->customerField() || modal->customerField()->isAncestorOf(focused))
       << focused->metaObject()->className() << " " << focused->objectName().toStdString();
   EXPECT_EQ(view->value(), at);
+}
+
+// Two presses meant for one pending row act once, though the second comes past the
+// double-click time: two clicks 0.6 s apart at the same spot (the first row went and the
+// next row's button moved there), and Enter Enter 150 ms apart in the manual invoice (the
+// keyboard moved on to the next row's button). "Retirar" asks first; the second press does
+// not answer its question, nor withdraw the next row.
+TEST_F(ManualInvoiceEmissionTest, TwoPressesMeantForOneRowIssueOrWithdrawOne) {
+  ButtonKeys::install();
+  auto intentClock = std::make_shared<FakeClock>();
+  setIntentClock(intentClock);
+  struct Forget {
+    ~Forget() { setIntentClock(nullptr); }
+  } forget;
+  const FacturaDraft draft = readyWithATable();
+  const auto pendingRows = [&] {
+    return number(QStringLiteral("SELECT count(*) FROM manual_invoices_local WHERE status = 'pending'"));
+  };
+  const auto issued = [&] { return server.callsTo("/invoice.InvoiceService/CreateInvoice").size(); };
+  // A press where the pointer is, on what is there now (a question laid over the window
+  // takes it), as the window system delivers it.
+  const auto clickAt = [](QWidget* window, QPoint global) {
+    QWidget* top = ModalOverlay::openOverlays().isEmpty() ? window : ModalOverlay::openOverlays().last();
+    QWidget* target = top->childAt(top->mapFromGlobal(global));
+    if (!target) target = top;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFromGlobal(global));
+  };
+  const auto reset = [&] {
+    exec(QStringLiteral("DELETE FROM manual_invoices_local"));
+    exec(QStringLiteral("DELETE FROM sii_folio_leases"));
+    return twoHeldThenFolios(draft);
+  };
+
+  for (const QString& label : {QStringLiteral("Reintentar"), QStringLiteral("Retirar")}) {
+    SCOPED_TRACE(label.toStdString() + " clicked twice 0.6 s apart");
+    const QStringList ids = reset();
+    ASSERT_EQ(ids.size(), 2);
+    const auto issuedBefore = issued();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* waiting = new WaitingFacturasPanel(scope, WaitingFacturasPlace::sellingScreen, &window);
+    column->addWidget(waiting);
+    column->addStretch(1);
+    window.resize(1024, 900);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return waiting->rows().size() == 2; }));
+    flushEvents();
+    intentClock->advance(kIntentSettleMs);
+    QPushButton* first = waiting->rowButton(ids[0], label);
+    ASSERT_TRUE(first);
+    const QPoint spot = first->mapToGlobal(first->rect().center());
+    clickAt(&window, spot);
+    if (label == QLatin1String("Reintentar")) {
+      ASSERT_TRUE(waitUntil([&] { return waiting->rows().size() == 1; }));
+      flushEvents();
+      ASSERT_EQ(window.childAt(window.mapFromGlobal(spot)), waiting->rowButton(ids[1], label))
+          << "the next row's button moved under the pointer";
+    }
+    intentClock->advance(600);
+    clickAt(&window, spot);
+    flushEvents();
+    if (label == QLatin1String("Retirar")) {
+      ASSERT_EQ(ModalOverlay::openOverlays().size(), 1) << "the second click left the question to be read";
+      intentClock->advance(kIntentSettleMs);
+      answerWithdrawal(true);
+      ASSERT_TRUE(waitUntil([&] { return waiting->rows().size() == 1; }));
+      EXPECT_EQ(invoiceRows(), 1);
+    } else {
+      EXPECT_EQ(issued(), issuedBefore + 1);
+    }
+    flushEvents();
+    EXPECT_EQ(pendingRows(), 1);
+    EXPECT_EQ(waiting->rows().size(), 1);
+    EXPECT_FALSE(waiting->running(ids[1]));
+  }
+
+  for (const QString& label : {QStringLiteral("Reintentar"), QStringLiteral("Retirar")}) {
+    SCOPED_TRACE(label.toStdString() + " by Enter Enter 150 ms apart");
+    const QStringList ids = reset();
+    ASSERT_EQ(ids.size(), 2);
+    const auto issuedBefore = issued();
+    QWidget window;
+    window.resize(1024, 700);
+    window.show();
+    window.activateWindow();
+    auto drafted = showManualInvoiceModal(&window, scope, kOrg);
+    ASSERT_TRUE(waitUntil([] { return !ModalOverlay::openOverlays().isEmpty(); }));
+    ModalOverlay* dialog = ModalOverlay::openOverlays().last();
+    auto* modal = dialog->findChild<ManualInvoiceModal*>();
+    ASSERT_TRUE(modal);
+    WaitingFacturasPanel* waiting = modal->waitingPanel();
+    ASSERT_TRUE(waitUntil([&] { return waiting->isVisible() && waiting->rows().size() == 2; }));
+    flushEvents();
+    intentClock->advance(kIntentSettleMs);
+    QPushButton* first = waiting->rowButton(ids[0], label);
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return first->hasFocus(); }));
+    QTest::keyClick(first, Qt::Key_Return);
+    if (label == QLatin1String("Reintentar")) {
+      ASSERT_TRUE(waitUntil([&] { return waiting->rows().size() == 1; }));
+      flushEvents();
+      ASSERT_EQ(QApplication::focusWidget(), waiting->rowButton(ids[1], label)) << "the keyboard moved to the next row";
+    } else {
+      ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().size() == 2; }));
+      QApplication::setActiveWindow(ModalOverlay::openOverlays().last());
+      ASSERT_TRUE(waitUntil([&] {
+        QWidget* f = QApplication::focusWidget();
+        return f && f->window() == ModalOverlay::openOverlays().last();
+      }));
+      EXPECT_EQ(qobject_cast<QPushButton*>(QApplication::focusWidget())->text(), QStringLiteral("Cancelar"));
+    }
+    intentClock->advance(150);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    flushEvents();
+    if (label == QLatin1String("Retirar")) {
+      ASSERT_EQ(ModalOverlay::openOverlays().size(), 2) << "the second Enter did not answer the question";
+      intentClock->advance(kIntentSettleMs);
+      answerWithdrawal(true);
+      ASSERT_TRUE(waitUntil([&] { return waiting->rows().size() == 1; }));
+      EXPECT_EQ(invoiceRows(), 1);
+    } else {
+      EXPECT_EQ(issued(), issuedBefore + 1);
+    }
+    flushEvents();
+    EXPECT_EQ(pendingRows(), 1);
+    EXPECT_EQ(waiting->rows().size(), 1);
+    dialog->dismiss();
+    flushEvents();
+  }
 }
 
 // A new terminal, online, with no factura folios: "Enviar" asks the server for a block and

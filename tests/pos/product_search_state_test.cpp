@@ -6,6 +6,7 @@
 #include "features/pos/data/pos_catalog_lookup.h"
 #include "features/pos/data/pos_price_list_resolver.h"
 #include "features/pos/data/pos_remote_catalog.h"
+#include "features/pos/presentation/providers/pos_search_source.h"
 #include "features/pos/presentation/providers/product_search_state.h"
 #include "features/settings/presentation/providers/org_selling_settings_provider.h"
 #include "grpc/grpc_test_server.h"
@@ -121,7 +122,8 @@ TEST_F(ProductSearchStateTest, AFailedLocalSearchIsShownAsAFailure) {
   db::test::RawFile(path()).exec("DROP TABLE products");
   auto broken = open("pan");
   EXPECT_TRUE(waitUntil([&] { return !broken->state().results.isLoading(); }));
-  EXPECT_TRUE(broken->state().results.hasError());
+  ASSERT_TRUE(broken->state().results.hasError());
+  EXPECT_EQ(broken->state().results.error().message(), "No se pudo leer el catálogo de este terminal.");
   EXPECT_TRUE(server.calls().empty());
 }
 
@@ -211,14 +213,22 @@ TEST_F(ProductSearchStateTest, WhatTheOrganisationSellsAndTheStoreDecideTheSourc
   EXPECT_EQ(namesOf(settled(*services)), QStringList{"Corte de pelo"});
   EXPECT_EQ(server.callsTo(kListProducts).size(), 2u);
 
-  // Services only: local products are not searched even with a store, and a failing
-  // server counts as empty.
+  // Services only: local products are not searched even with a store. The server's list
+  // failing with nothing found fails the search (the product may exist); once the server
+  // answers again, Enter searches again and an empty answer is "nothing found".
   sells("services");
   auto onlyServices = open("leche");
-  const auto hits = settled(*onlyServices);
-  EXPECT_TRUE(hits.isEmpty());
-  EXPECT_FALSE(onlyServices->state().results.hasError()) << "a failed source is no failure of the search";
+  EXPECT_TRUE(settled(*onlyServices).isEmpty());
+  ASSERT_TRUE(onlyServices->state().results.hasError()) << "a failed source read as nothing found";
+  EXPECT_EQ(onlyServices->state().results.error().message(), kPosServerSearchFailed);
   EXPECT_EQ(server.callsTo(kListProducts).size(), 2u) << "an organisation that sells services only";
+  server.reply(kListServices, servicecatalog::ListServicesResponse());
+  const auto servicesAsked = server.callsTo(kListServices).size();
+  EXPECT_TRUE(press(*onlyServices, Qt::Key_Return).handled);
+  EXPECT_TRUE(settled(*onlyServices).isEmpty());
+  EXPECT_FALSE(onlyServices->state().results.hasError());
+  EXPECT_EQ(server.callsTo(kListServices).size(), servicesAsked + 1);
+  server.fail(kListServices, grpc::StatusCode::UNAVAILABLE, "caído");
 
   // Signed out: no local hits and no server call.
   const auto callsBefore = server.calls().size();

@@ -489,6 +489,47 @@ TEST_F(PosPageTest, TheKeyboardComesBackToTheCodeFieldAfterTheInvoiceDialogs) {
   p.actionsMenu()->close();
 }
 
+// A read that failed is said on the counter, in words that say what to do: the last sale
+// for "Reimprimir" (the menu opens without it) and the factura's preview (nothing issued).
+TEST_F(PosPageTest, AFailedReadOfTheLastSaleOrOfThePreviewIsSaid) {
+  auto hooks = std::make_shared<PosPageHooks>();
+  hooks->manualInvoice = [](QWidget*, const QString&) {
+    return readyFuture(std::optional<FacturaDraft>(FacturaDraft{}));
+  };
+  hooks->creditNote = hooks->manualInvoice;
+  hooks->facturaPreview = [](QWidget*, const FacturaDraft&) {
+    return failedFuture<void>(std::make_exception_ptr(Failure(QStringLiteral("No se pudo leer el emisor."))));
+  };
+  scope.overrideValue(posPageHooksProvider, hooks);
+  PosPage& p = open();
+  const auto said = [&p] {
+    SnackBar* bar = nullptr;
+    return waitUntil([&] { return (bar = SnackBar::current(&p)) != nullptr; }) ? bar->text() : QString();
+  };
+  printer->lastSale = QStringLiteral("s1");
+  printer->lastSaleUnreadable = true;
+  QTest::keyClick(p.codeField(), Qt::Key_F10);
+  ASSERT_TRUE(waitUntil([&] { return p.actionsMenu() && p.actionsMenu()->isVisible(); }));
+  EXPECT_FALSE(p.actionsMenu()->actions().value(0)->isEnabled());
+  EXPECT_EQ(said(), "No se pudo leer la última venta: «Reimprimir última boleta» no está disponible. Vuelve a "
+                    "abrir el menú para intentarlo de nuevo.");
+  p.actionsMenu()->close();
+  SnackBar::current(&p)->dismiss();
+  flushEvents();
+
+  for (const PosAction action : {PosAction::manualInvoice, PosAction::creditNote}) {
+    p.runAction(action);
+    const QString text = said();
+    EXPECT_EQ(text, action == PosAction::manualInvoice
+                        ? "No se pudo mostrar la factura antes de emitirla: No se pudo leer el emisor. No se emitió "
+                          "nada: vuelve a abrir «Factura manual» desde el menú para intentarlo de nuevo."
+                        : "No se pudo mostrar la nota de crédito antes de emitirla: No se pudo leer el emisor. No se "
+                          "emitió nada: vuelve a abrir «Nota de crédito» desde el menú para intentarlo de nuevo.");
+    if (SnackBar* bar = SnackBar::current(&p)) bar->dismiss();
+    flushEvents();
+  }
+}
+
 // A theme switch repaints the bar's icons, the summary's button and the cart card's
 // shadow while the screen stays open.
 TEST_F(PosPageTest, TheScreenFollowsAThemeSwitch) {

@@ -6,12 +6,15 @@
 // the sale left and the upload the sync engine sent to the loopback test server. The
 // boleta itself is the suite's stand-in: signing needs the keychain.
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/once_per_intent.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/snack_bar.h"
 #include "database/app_database.h"
 #include "database/daos/promotions_dao.h"
 #include "features/pos/presentation/checkout/checkout_dialog.h"
 #include "features/pos/presentation/pages/pos_entry_page.h"
+#include "features/pos/presentation/pages/pos_page_hooks.h"
+#include "features/printing/presentation/ticket_preview_dialog.h"
 #include "features/pos/presentation/providers/pos_notifier.h"
 #include "hardware/scanner/scanner_key_capture.h"
 #include "features/pos/presentation/widgets/cart_panel.h"
@@ -105,6 +108,75 @@ class PosSaleFlowTest : public test::PosPageFixture {
 
   test::SaleStore uploads{server};
 };
+
+// A double click on "Cobrar $…" at 1024x700 charges once, and its second press, which
+// lands on the panel the charge opened ("Venta cobrada", with "Configurar impresora" on a
+// terminal without a printer), presses nothing there: the program stays on the selling
+// screen with the sale done.
+TEST_F(PosSaleFlowTest, ADoubleClickOnChargeChargesOnceAndStaysOnTheSellingScreen) {
+  setIntentClock(clock);
+  struct Forget {
+    ~Forget() { setIntentClock(nullptr); }
+  } forget;
+  auto hooks = std::make_shared<PosPageHooks>();
+  hooks->ticketPreview = [this](QWidget* context, const TicketPreviewRequest& request) {
+    return showTicketPreview(scope, context, request.saleId, request.outcome, request.dtePending, request.title)
+        .then(QtFuture::Launch::Sync, [](const std::optional<TicketPreviewResult>& result) {
+          TicketPreviewAnswer answer;
+          if (result && result->kind == TicketPreviewResult::Kind::configurePrinter)
+            answer.kind = TicketPreviewAnswer::Kind::configurePrinter;
+          return answer;
+        });
+  };
+  scope.overrideValue(posPageHooksProvider, hooks);
+  printer->answer = PrintOutcome::noPrinter;
+  PosPage& p = openEntry();
+  const QString at = router->location();
+  p.codeField()->setFocus();
+  scanBurst(kMilkBarcode);
+  ASSERT_TRUE(waitUntil([&] { return pos().state().items.size() == 1; }));
+  QTest::keyClick(p.codeField(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
+  CheckoutDialog* dialog = openDialog();
+  ASSERT_TRUE(waitUntil([&] { return dialog->chargeButton()->hasFocus(); }));
+  QTest::keyClick(dialog->chargeButton(), Qt::Key_F2);
+  ASSERT_TRUE(waitUntil([&] { return dialog->amountEdit() && dialog->amountEdit()->hasFocus(); }));
+  clock->advance(kIntentSettleMs);
+  QPushButton* charge = dialog->chargeButton();
+  ASSERT_TRUE(charge->text().startsWith(QStringLiteral("Cobrar $"))) << charge->text().toStdString();
+  const QPoint spot = charge->mapToGlobal(charge->rect().center());
+
+  QTest::mouseClick(charge, Qt::LeftButton);
+  const auto preview = [] {
+    for (ModalOverlay* overlay : ModalOverlay::openOverlays())
+      if (overlay->findChild<TicketPreviewPanel*>()) return overlay;
+    return static_cast<ModalOverlay*>(nullptr);
+  };
+  ASSERT_TRUE(waitUntil([&] { return preview() != nullptr; }));
+  flushEvents();
+  // The double click's second press, where the pointer still is: on what the panel shows there.
+  clock->advance(250);
+  ModalOverlay* top = ModalOverlay::openOverlays().last();
+  QWidget* under = top->childAt(top->mapFromGlobal(spot));
+  ASSERT_TRUE(qobject_cast<QAbstractButton*>(under)) << "nothing to press under the pointer";
+  EXPECT_EQ(qobject_cast<QAbstractButton*>(under)->text(), QStringLiteral("Configurar impresora"));
+  QTest::mouseDClick(under, Qt::LeftButton, {}, under->mapFromGlobal(spot));
+  QTest::mouseRelease(under, Qt::LeftButton, {}, under->mapFromGlobal(spot));
+  flushEvents();
+  EXPECT_EQ(router->location(), at) << "the second press left the selling screen";
+  EXPECT_TRUE(preview()) << "the panel stays to be read";
+  EXPECT_EQ(column("SELECT COUNT(*) FROM local_sales WHERE status = 'completed'"), "1");
+  EXPECT_TRUE(pos().state().items.isEmpty());
+
+  clock->advance(kIntentSettleMs);
+  QPushButton* done = nullptr;
+  for (QPushButton* b : preview()->findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("Listo (Enter)")) done = b;
+  ASSERT_TRUE(done);
+  QTest::mouseClick(done, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return preview() == nullptr; }));
+  EXPECT_EQ(router->location(), at);
+}
 
 TEST_F(PosSaleFlowTest, ScanWeighRemoveUndoPayCashAndTheSaleIsStoredAndUploaded) {
   PosPage& p = openEntry();

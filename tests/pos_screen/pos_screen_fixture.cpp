@@ -24,7 +24,11 @@ Future<PrintOutcome> ScreenPrinter::reprintLast() {
   return readyFuture(reprintAnswer);
 }
 
-Future<std::optional<QString>> ScreenPrinter::lastCompletedSaleId() { return readyFuture(lastSale); }
+Future<std::optional<QString>> ScreenPrinter::lastCompletedSaleId() {
+  if (lastSaleUnreadable)
+    return failedFuture<std::optional<QString>>(std::make_exception_ptr(Failure(QStringLiteral("base ocupada"))));
+  return readyFuture(lastSale);
+}
 
 Future<FolioCheck> ScreenFolios::ensureFoliosFor(int dteCode) {
   asked << dteCode;

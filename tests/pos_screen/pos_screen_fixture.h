@@ -34,6 +34,7 @@ struct ScreenPrinter final : BoletaPrintService {
   PrintOutcome reprintAnswer = PrintOutcome::printed;
   std::optional<QString> lastSale;
   bool reprintThrows = false;
+  bool lastSaleUnreadable = false;
   Future<PrintOutcome> printForSale(const QString& saleId) override;
   Future<PrintOutcome> reprintLast() override;
   Future<std::optional<QString>> lastCompletedSaleId() override;

@@ -5,6 +5,7 @@
 #include "core/session/session_provider.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/search_text_field.h"
+#include "features/pos/presentation/providers/pos_search_source.h"
 #include "features/pos/presentation/widgets/pos_search_modal.h"
 #include "features/settings/presentation/providers/org_selling_settings_provider.h"
 #include "pos_widgets_fixture.h"
@@ -181,11 +182,18 @@ TEST_F(PosSearchModalTest, EmptyAndFailedSearchesHaveTheirOwnTexts) {
   modal.field()->setText("zzz");
   clock_->advance(350);
   ASSERT_EQ(keys.size(), 2);
-  promises.last()->setException(std::make_exception_ptr(Failure(QStringLiteral("x"))));
+  promises.last()->setException(std::make_exception_ptr(Failure(kPosServerSearchFailed)));
   promises.last()->finish();
   flushEvents();
   flushEvents();
-  EXPECT_EQ(modal.messageLabel()->text(), "Sin resultados.");
+  // Never "nothing found": what failed and what to do.
+  EXPECT_EQ(modal.messageLabel()->text(),
+            "No se pudo buscar en el servidor: no hay conexión o no respondió.\n"
+            "El producto puede existir. Presiona Enter para buscar de nuevo.");
+  QTest::keyClick(modal.field(), Qt::Key_Return);
+  ASSERT_EQ(keys.size(), 3) << "Enter searches again";
+  answer({});
+  EXPECT_EQ(modal.messageLabel()->text(), "Sin resultados");
 }
 
 // Results that leave the window, replaced by a new search or with the window closed,

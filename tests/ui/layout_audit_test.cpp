@@ -55,6 +55,7 @@
 #include "database/database_providers.h"
 #include "features/dte/presentation/widgets/waiting_facturas_panel.h"
 #include "features/home/presentation/widgets/module_card.h"
+#include "features/pos/presentation/checkout/checkout_totals.h"
 #include "features/pos/presentation/providers/pos_notifier.h"
 #include "feature_list.h"
 #include "grpc/grpc_test_server.h"
@@ -1243,6 +1244,52 @@ TEST_F(LayoutAuditTest, EveryPageAndItsDialogsFitReadAndTakeTheKeyboardAtBothSiz
   std::cout << "layout audit: " << openers.size() << " pages open dialogs; " << took.elapsed() << " ms\n";
 }
 
+// The selling screen's Total read in the window's picture: the rows its digits' ink spans
+// against the height the font gives them, so a digit cut by what is drawn below it (the
+// charge button over the lower quarter of the Total) or by a box too short shows, as
+// the cashier sees it.
+std::optional<QString> totalDigitsCut(QWidget* window) {
+  auto* plate = window->findChild<CheckoutTotalPlate*>();
+  if (!plate || !plate->isVisible()) return QStringLiteral("the Total is not shown");
+  QLabel* total = nullptr;
+  for (QLabel* l : plate->findChildren<QLabel*>())
+    if (l->isVisible() && l->text() == plate->totalText()) total = l;
+  if (!total) return QStringLiteral("the Total's digits are not shown");
+  // As the label paints them: one line, scaled down to its width when wider.
+  QFont font = total->font();
+  if (const qreal needs = QFontMetricsF(font).horizontalAdvance(total->text()); needs > total->width() && needs > 0)
+    font.setPixelSize(std::max(10, static_cast<int>(font.pixelSize() * total->width() / needs)));
+  QString digits = total->text();
+  digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+  const int expected = QFontMetrics(font).tightBoundingRect(digits).height();
+  const QImage picture = window->grab().toImage();
+  const QRect box(total->mapTo(window, QPoint(0, 0)), total->size());
+  const QColor ink = total->palette().color(QPalette::Active, total->foregroundRole());
+  const std::optional<QColor> paper = backgroundBehind(picture, box, ink);
+  if (!paper) return std::nullopt;
+  const auto distance = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+  };
+  int top = -1, bottom = -1;
+  const QRect seen = box.intersected(picture.rect());
+  for (int y = seen.top(); y <= seen.bottom(); ++y)
+    for (int x = seen.left(); x <= seen.right(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      if (distance(c, ink) < distance(c, *paper)) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+    }
+  const int inked = top < 0 ? 0 : bottom - top + 1;
+  if (inked + 2 < expected)
+    return QStringLiteral("the Total's digits \"%1\" are cut: their ink spans %2 px of the %3 px they need")
+        .arg(total->text())
+        .arg(inked)
+        .arg(expected);
+  return std::nullopt;
+}
+
 // The selling screen with manual facturas left pending and a cart that shows every line
 // of its totals (a discount, an exempt line, the tax and the total): the list of pending
 // documents never squeezes the totals or the charge button, in either theme. At 1024x700
@@ -1303,6 +1350,7 @@ TEST_F(LayoutAuditTest, PendingFacturasLeaveTheSellingScreensTotalsWholeAtBothSi
         page.window(window, false);
         keepAuditShot(window, where);
         faults << page.faults();
+        if (const std::optional<QString> cut = totalDigitsCut(window)) faults << where + QStringLiteral(": ") + *cut;
         if (size.height == 700) {
           EXPECT_TRUE(waiting->isFolded()) << where.toStdString();
           // The folded line opens the whole list over the screen.

@@ -457,8 +457,6 @@ void ModalOverlay::done(int code) {
   // Without a window manager nothing gives the keyboard back when an active window
   // closes: the window it was laid over takes it again.
   const bool wasActive = isActiveWindow();
-  // The page comes back under the pointer and the keyboard.
-  noteIntentChange();
   QDialog::done(code);
   if (wasActive && host_ && host_->isVisible()) host_->activateWindow();
   deleteLater();

@@ -8,8 +8,8 @@
 // - a press that comes within kIntentSettleMs of a change under the pointer or the
 //   keyboard does nothing either, be it a click, Enter, Space or a held key: its own press
 //   before (the row it issued went, and the next one moved under the pointer or took the
-//   keyboard; two clicks 0.6 s apart are no double click), an overlay opened or closed, or
-//   a list of such rows drawn anew (`noteIntentChange`). A freshly opened overlay holds
+//   keyboard; two clicks 0.6 s apart are no double click), an overlay opened, or a list of
+//   such rows drawn anew (`noteIntentChange`). A freshly opened overlay holds
 //   back presses on all its buttons and on its scrim for that time, so the second press of
 //   the click that opened it answers nothing. Typing into fields is never held back.
 // A held key (auto-repeat) never presses any button again.

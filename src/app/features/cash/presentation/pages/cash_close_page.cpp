@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/clp_price_field.h"
 #include "core/widgets/discard_guard.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
@@ -32,6 +33,7 @@
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtCore/QTimer>
 #include <QtGui/QShortcut>
@@ -315,7 +317,12 @@ void CashClosePage::submit() {
       confirmed, this,
       [this, session](bool yes) {
         // The counting view may have gone while the dialog was open (the session changed).
-        if (!yes || busy_ || phase_ != Phase::counting || !note_ || countingFor_ != session.id || !counted_) return;
+        if (!yes) {
+          // "Volver a contar" (or Escape): the keyboard goes where the count is mended.
+          if (phase_ == Phase::counting && amount_) keyboardToCount();
+          return;
+        }
+        if (busy_ || phase_ != Phase::counting || !note_ || countingFor_ != session.id || !counted_) return;
         busy_ = true;
         renderButton();
         const int64_t counted = *counted_;
@@ -333,6 +340,18 @@ void CashClosePage::submit() {
                              clock_.get());
             });
       });
+}
+
+void CashClosePage::keyboardToCount() {
+  QLineEdit* field = amount_->mode() == CashAmountInput::Mode::total ? amount_->totalField()->lineEdit()
+                                                                     : amount_->countFields().value(0);
+  if (!field) return;
+  // Once the question's window has handed the keyboard back to the page's window, which
+  // gives it to the control it left (the close button).
+  QTimer::singleShot(0, field, [field] {
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+  });
 }
 
 void CashClosePage::showResult(const CashSessionEntity& session, const CashArqueo& arqueo) {

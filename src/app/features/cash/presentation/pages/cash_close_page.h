@@ -66,6 +66,8 @@ class CashClosePage : public QWidget {
   QPushButton* doneButton() const { return done_; }
 
   void submit();
+  // After the question was answered "no": the keyboard in the count, its figure selected.
+  void keyboardToCount();
 
  private:
   void onSession();

@@ -84,9 +84,13 @@ Future<bool> confirmCashClose(QWidget* context, int64_t countedCents, int pendin
   auto* content = new CashCloseConfirm(countedCents, pendingItems, expectedCents);
   auto* dialog = new AppDialog(context, content, 480);
   QObject::connect(content, &CashCloseConfirm::answered, dialog, [dialog](bool yes) { dialog->finishWith(yes); });
-  // The keyboard is on "Cerrar caja": Enter confirms what the cashier just asked for.
-  content->confirmButton()->setAutoDefault(true);
-  QTimer::singleShot(0, content->confirmButton(), [button = content->confirmButton()] { button->setFocus(); });
+  // The arqueo cannot be edited once stored: the keyboard waits on "Cerrar caja" only when
+  // the count squares; with a difference (an empty count declares $0) or none known, on
+  // "Volver a contar", so two Returns never store a shortage nobody read.
+  const bool squares = expectedCents && *expectedCents == countedCents;
+  QPushButton* first = squares ? content->confirmButton() : content->backButton();
+  first->setAutoDefault(true);
+  QTimer::singleShot(0, first, [first] { first->setFocus(); });
   return presentForResult<bool>(dialog).then(QtFuture::Launch::Sync,
                                              [](const std::optional<bool>& answer) { return answer.value_or(false); });
 }

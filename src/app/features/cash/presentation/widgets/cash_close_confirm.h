@@ -38,7 +38,8 @@ class CashCloseConfirm : public QWidget {
 // The warning text for a sale in progress with `items` items.
 QString cashPendingSaleWarning(int items);
 
-// Opens the dialog over `context`'s window; true only for "Cerrar caja".
+// Opens the dialog over `context`'s window; true only for "Cerrar caja". The keyboard is on
+// "Cerrar caja" when the count squares with `expectedCents`, else on "Volver a contar".
 Future<bool> confirmCashClose(QWidget* context, int64_t countedCents, int pendingItems,
                               std::optional<int64_t> expectedCents = std::nullopt);
 // What the count differs from the expected cash, as the confirmation states it:

@@ -7,6 +7,7 @@
 #include "core/providers/on_ui.h"
 #include "core/utils/money.h"
 #include "core/utils/number_text.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/initial_focus.h"
 #include "core/widgets/once_per_intent.h"
 #include "core/widgets/overlays.h"
@@ -199,7 +200,9 @@ void WaitingFacturasPanel::render() {
   // Where the keyboard is in the list: its row and button, found again once the rows are
   // made anew. Meanwhile it waits on the panel: a deleted button would send it to the
   // window's first field, and the view after it.
-  QWidget* focused = QApplication::focusWidget();
+  // The window's own: while a question over it ("Retirar" asks) holds the keyboard, the
+  // control it goes back to.
+  QWidget* focused = window()->focusWidget();
   const bool hadFocus = focused && isAncestorOf(focused);
   QString focusRow;
   int focusIndex = 0;
@@ -218,6 +221,12 @@ void WaitingFacturasPanel::render() {
       setFocus(Qt::MouseFocusReason);
     }
   }
+  // Rows that went or moved put other buttons under the pointer and the keyboard: a press
+  // meant for the row before must settle first.
+  QStringList ids;
+  for (const WaitingFactura& w : waiting) ids << w.id;
+  if (ids != shownIds_ && !shownIds_.isEmpty()) noteIntentChange();
+  shownIds_ = ids;
   clearSiiLayout(list_);
   setVisible(!waiting.isEmpty());
   if (waiting.isEmpty()) return;
@@ -255,7 +264,7 @@ void WaitingFacturasPanel::render() {
     line->addWidget(again, 0, Qt::AlignVCenter);
     auto* drop = waitingButton(QStringLiteral("Retirar"), "text", place_, row);
     markDestructive(drop);
-    connect(drop, &QPushButton::clicked, this, [this, id = w.id] { withdraw(id); });
+    connect(drop, &QPushButton::clicked, this, [this, id = w.id] { askToWithdraw(id); });
     line->addWidget(drop, 0, Qt::AlignVCenter);
     list_->addWidget(row);
     rowHeight = std::max(rowHeight, row->sizeHint().height());
@@ -303,6 +312,34 @@ void WaitingFacturasPanel::retry(const QString& rowId) {
         AppLogger::error(QStringLiteral("WaitingFacturasPanel"), failure.message(), failure.detail());
         SnackBar::show(this, failure.message(), SnackBarKind::error, std::nullopt, clock_.get());
       });
+}
+
+void WaitingFacturasPanel::askToWithdraw(const QString& rowId) {
+  if (busy_.contains(rowId)) return;
+  const WaitingFactura* found = nullptr;
+  for (const WaitingFactura& w : waiting_->state())
+    if (w.id == rowId) found = &w;
+  if (!found) return;
+  const bool note = found->draft.tipoDte == 61;
+  // What it withdraws is gone: to issue it later it must be typed again.
+  DestructiveConfirm ask;
+  ask.title = note ? QStringLiteral("¿Retirar la nota de crédito pendiente?")
+                   : QStringLiteral("¿Retirar la factura pendiente?");
+  ask.text = facturaPreviewDocLabel(found->draft.tipoDte) + QStringLiteral(" · ") + found->draft.razonSocial +
+             QStringLiteral(" · ") + formatCLPFromPesos(facturaPreviewTotals(found->draft).total) +
+             QStringLiteral("\nNo se emite y se borra: para emitirla después hay que ingresarla de nuevo.");
+  ask.confirmText = QStringLiteral("Retirar");
+  ask.dialogName = QStringLiteral("WithdrawWaitingDialog");
+  ask.confirmName = QStringLiteral("WithdrawWaitingConfirm");
+  busy_.insert(rowId);
+  onUi(
+      confirmDestructive(this, ask), this,
+      [this, rowId](bool yes) {
+        busy_.remove(rowId);
+        if (yes) withdraw(rowId);
+      },
+      // The question's window went without an answer: nothing is withdrawn.
+      [this, rowId](const Failure&) { busy_.remove(rowId); });
 }
 
 void WaitingFacturasPanel::withdraw(const QString& rowId) {

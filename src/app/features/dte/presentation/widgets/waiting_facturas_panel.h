@@ -36,7 +36,8 @@ enum class WaitingFacturasPlace { sellingScreen, form };
 
 // Each row's "Reintentar" and "Retirar" act once per intent (core/widgets/once_per_intent.h):
 // the second press of a double click, which lands on the next row once the first row is
-// gone, does nothing, nor does a press while the row's retry or withdrawal runs. A row
+// gone, does nothing, nor does a press while the row's retry or withdrawal runs, nor one
+// within the settle time after the rows went or moved. "Retirar" asks first. A row
 // drawn again under the keyboard keeps it on the same button, or the next row's, and the
 // view stays where it was.
 class WaitingFacturasPanel : public QFrame {
@@ -58,6 +59,8 @@ class WaitingFacturasPanel : public QFrame {
   void openList();
 
   void retry(const QString& rowId);
+  // "Retirar": asks first (the keyboard on "Cancelar"), since the draft is gone after it.
+  void askToWithdraw(const QString& rowId);
   void withdraw(const QString& rowId);
   // Whether the row's retry or withdrawal is running.
   bool running(const QString& rowId) const { return busy_.contains(rowId); }
@@ -87,6 +90,7 @@ class WaitingFacturasPanel : public QFrame {
   bool folded_ = false;
   // Rows whose retry or withdrawal is running: a press on their buttons does nothing.
   QSet<QString> busy_;
+  QStringList shownIds_;  // the rows drawn last, in order
 };
 
 }  // namespace morvia

@@ -590,7 +590,12 @@ void PosPage::openActionsMenu() {
   };
   onUi(
       lastSale, this, [show](std::optional<QString> id) { show(id.has_value()); },
-      [show](const Failure&) { show(false); });
+      // The menu still opens, without "Reimprimir", and the counter says why.
+      reportFailure(QStringLiteral("[POS] lectura de la última venta"), [this, show](const Failure&) {
+        charging_->showError(QStringLiteral("No se pudo leer la última venta: «Reimprimir última boleta» no está "
+                                            "disponible. Vuelve a abrir el menú para intentarlo de nuevo."));
+        show(false);
+      }));
 }
 
 void PosPage::runAction(PosAction action) {
@@ -619,6 +624,17 @@ void PosPage::openCashMovementSheet() {
                QStringLiteral("[POS] hoja de movimiento de caja"), {});
 }
 
+namespace {
+// What the counter says when a factura's (or credit note's) preview could not be shown.
+QString facturaPreviewFailureText(bool creditNote, const Failure& failure) {
+  return (creditNote ? QStringLiteral("No se pudo mostrar la nota de crédito antes de emitirla: ")
+                     : QStringLiteral("No se pudo mostrar la factura antes de emitirla: ")) +
+         failure.message() + QStringLiteral(" No se emitió nada: vuelve a abrir «") +
+         (creditNote ? QStringLiteral("Nota de crédito") : QStringLiteral("Factura manual")) +
+         QStringLiteral("» desde el menú para intentarlo de nuevo.");
+}
+}  // namespace
+
 void PosPage::openInvoiceModal(bool creditNote) {
   const auto session = session_->session();
   const QString org = session ? session->orgId : QString();
@@ -635,14 +651,20 @@ void PosPage::openInvoiceModal(bool creditNote) {
   };
   onUi(
       attempt([&] { return open(this, org); }), this,
-      [this, backToCode](std::optional<FacturaDraft> document) {
+      [this, backToCode, creditNote](std::optional<FacturaDraft> document) {
         if (!document || !hooks_->facturaPreview) {
           backToCode();
           return;
         }
         onUi(
             attempt([&] { return hooks_->facturaPreview(this, *document); }), this, backToCode,
-            [backToCode](const Failure&) { backToCode(); });
+            // Nothing was issued: the counter says so, rather than dropping the document
+            // without a word.
+            reportFailure(QStringLiteral("[POS] vista previa del documento"),
+                          [this, backToCode, creditNote](const Failure& failure) {
+                            charging_->showError(facturaPreviewFailureText(creditNote, failure));
+                            backToCode();
+                          }));
       },
       // A form that could not open (not offered on this terminal yet) says so on the counter.
       reportFailure(QStringLiteral("[POS] formulario de documento"),

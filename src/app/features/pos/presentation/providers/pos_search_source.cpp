@@ -8,20 +8,28 @@
 
 namespace morvia {
 
+const QString kPosServerSearchFailed =
+    QStringLiteral("No se pudo buscar en el servidor: no hay conexión o no respondió.");
+
+QString posSearchFailureText(const Failure& failure) {
+  return failure.message() + QStringLiteral("\nEl producto puede existir. Presiona Enter para buscar de nuevo.");
+}
+
 namespace {
 
-// A server list that fails counts as empty beside the other one, and goes to the log.
+// A server list, or none when it failed (the failure goes to the log).
 template <class T>
-Future<QList<T>> guarded(QObject* context, const std::function<Future<QList<T>>()>& start) {
-  return recoverOnUi(attempt(start), context, [](const Failure& failure) {
-    reportFailure(QStringLiteral("[POS] búsqueda en el servidor"))(failure);
-    return QList<T>{};
-  });
+Future<std::optional<QList<T>>> guarded(QObject* context, const std::function<Future<QList<T>>()>& start) {
+  return recoverOnUi(thenOnUi(attempt(start), context, [](QList<T> list) { return std::optional<QList<T>>(std::move(list)); }),
+                     context, [](const Failure& failure) {
+                       reportFailure(QStringLiteral("[POS] búsqueda en el servidor"))(failure);
+                       return std::optional<QList<T>>();
+                     });
 }
 
 template <class T>
-Future<QList<T>> none() {
-  return readyFuture(QList<T>{});
+Future<std::optional<QList<T>>> none() {
+  return readyFuture(std::optional<QList<T>>(QList<T>{}));
 }
 
 }  // namespace
@@ -40,11 +48,19 @@ Future<QList<PosSearchHit>> PosSearchSource::search(const PosSearchKey& key, QOb
   QFuture<LocalHits> local = withProducts || withServices
                                  ? attempt([&] { return local_->searchHits(key.search, withProducts, withServices); })
                                  : readyFuture(LocalHits{});
-  return thenOnUi(local, context, [this, key, context](const LocalHits& hits) {
-    if (hits) return readyFuture(*hits);
-    if (key.orgId.isEmpty()) return readyFuture(QList<PosSearchHit>{});
-    return searchServer(key, context);
-  });
+  return thenOnUi(
+      local, context,
+      [this, key, context](const LocalHits& hits) {
+        if (hits) return readyFuture(*hits);
+        if (key.orgId.isEmpty()) return readyFuture(QList<PosSearchHit>{});
+        return searchServer(key, context);
+      },
+      [](const Failure& failure) -> Future<QList<PosSearchHit>> {
+        // The window says it in the cashier's words; the database's own stays in the log.
+        if (failure.is<PriceListUnreadable>()) throw failure;
+        reportFailure(QStringLiteral("[POS] búsqueda en el catálogo local"))(failure);
+        throw Failure(QStringLiteral("No se pudo leer el catálogo de este terminal."), failure);
+      });
 }
 
 Stream<qint64> PosSearchSource::changes() const { return local_->catalogueChanges(); }
@@ -58,9 +74,17 @@ Future<QList<PosSearchHit>> PosSearchSource::searchServer(const PosSearchKey& ke
   auto services = key.sells != OrgSells::products
                       ? guarded<ServiceEntity>(context, [this, key] { return remote_->searchServices(key.search); })
                       : none<ServiceEntity>();
-  return thenOnUi(products, context, [this, key, context, services](QList<ProductEntity> remoteProducts) {
-    return thenOnUi(services, context, [this, key, remoteProducts](QList<ServiceEntity> remoteServices) {
-      return prices_->pricedHits(remoteProducts, key.search, remoteServices);
+  using Products = std::optional<QList<ProductEntity>>;
+  using Services = std::optional<QList<ServiceEntity>>;
+  return thenOnUi(products, context, [this, key, context, services](const Products& remoteProducts) {
+    return thenOnUi(services, context, [this, key, remoteProducts](const Services& remoteServices) {
+      // A list that failed beside one that found something leaves the found ones on show;
+      // with nothing found, the search failed: the product may well exist.
+      const bool failed = !remoteProducts || !remoteServices;
+      const bool found = (remoteProducts && !remoteProducts->isEmpty()) || (remoteServices && !remoteServices->isEmpty());
+      if (failed && !found) return failedFuture<QList<PosSearchHit>>(Failure(kPosServerSearchFailed));
+      return prices_->pricedHits(remoteProducts.value_or(QList<ProductEntity>{}), key.search,
+                                 remoteServices.value_or(QList<ServiceEntity>{}));
     });
   });
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The results of the counter's search window for one key: the local catalogue first
 // (products of the terminal's store, services of the organisation), and the server only
-// when both local lists are empty. Every source that fails counts as empty.
+// when both local lists are empty. A local search that fails fails the search; so does the
+// server's when a list it was asked for failed and nothing was found: a failure never reads
+// as "nothing found".
 #include "core/providers/scope.h"
 #include "core/providers/stream.h"
 #include "features/pos/domain/pos_search_hit.h"
@@ -56,5 +58,10 @@ class PosSearchSource {
 };
 
 extern const Provider<PosSearchSource> posSearchSourceProvider;
+
+// The failure of a search the server could not answer.
+extern const QString kPosServerSearchFailed;
+// What the search window says of a failed search: what failed, and what to do.
+QString posSearchFailureText(const Failure& failure);
 
 }  // namespace morvia

@@ -82,7 +82,8 @@ PosSearchKey ProductSearchState::keyFor(const QString& query) const {
 }
 
 void ProductSearchState::show(const PosSearchKey& next) {
-  if (next == key_) return;  // the same key keeps its results
+  // The same key keeps its results; one whose search failed is asked again.
+  if (next == key_ && !state().results.hasError()) return;
   key_ = next;
   startSearch();
 }
@@ -144,6 +145,11 @@ SearchKeyOutcome ProductSearchState::onInputKey(const QKeyEvent& event) {
       debounce_.cancel();
       debouncing_ = false;
       setQuery(fieldText_);
+      return out;
+    }
+    // Enter after a failed search tries it again, as the window says.
+    if (state().results.hasError()) {
+      startSearch();
       return out;
     }
     const QList<PosSearchHit> results = currentResults();

@@ -290,7 +290,8 @@ void PosSearchModal::render() {
     return;
   }
   if (view.results.hasError()) {
-    message_->setText(QStringLiteral("Sin resultados."));
+    // A search that could not be made is never "nothing found": the product may exist.
+    message_->setText(posSearchFailureText(view.results.error()));
     body_->setCurrentIndex(1);
     renderRows({});
     return;
