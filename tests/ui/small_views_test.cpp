@@ -233,6 +233,7 @@ TEST_F(SmallViewsTest, FormRowsShowTheirCheckAndPlaceTheirLabel) {
   auto* besideText = new FormTextField(QStringLiteral("Nombre"), FormRow::Label::beside, QStringLiteral("Ej: Caja 1"));
   // A field that cannot grow (a row of pills) beside its label.
   auto* pills = new QWidget;
+  pills->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   pills->setFixedSize(120, 32);
   auto* pillsRow = new FormRow(QStringLiteral("Conexión"), pills, FormRow::Label::beside);
   column->addWidget(email);

@@ -8,6 +8,7 @@
 #include "features/device/presentation/providers/loaded_value_notifier.h"
 #include "features/users/presentation/widgets/users_widgets.h"
 
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include <functional>
