@@ -122,7 +122,7 @@ double difference(const QImage& a, const QImage& b) {
 // The first large block of exactly `colour` below the title bar: the rows where a run
 // of at least 100 such pixels starts at the same place (the point-of-sale card is the
 // only large brand-green area of the home; the cards' icons are small).
-QRect blockOf(const QImage& image, QRgb colour) {
+[[maybe_unused]] QRect blockOf(const QImage& image, QRgb colour) {
   const auto same = [&](int x, int y) {
     const QRgb p = image.pixel(x, y);
     return std::abs(qRed(p) - qRed(colour)) <= 8 && std::abs(qGreen(p) - qGreen(colour)) <= 8 &&
