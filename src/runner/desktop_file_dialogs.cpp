@@ -10,6 +10,8 @@
 #include <QtCore/QStandardPaths>
 #include <QtWidgets/QFileDialog>
 
+#include <exception>
+
 namespace morvia::runner {
 
 using platform::FileTypeFilter;
@@ -104,22 +106,31 @@ Future<QList<PickedFile>> DesktopFilePicker::pickFiles(const OpenFileOptions& op
       shared->finish(QList<PickedFile>());
       return;
     }
-    // Only this task touches the promise from here on.
+    // Only this task touches the promise from here on. It catches and logs its own
+    // failure (a file too large to hold) and fails the promise with it, so the caller
+    // is never left waiting on a task that died.
     (void)QtConcurrent::run(backgroundPool(), [shared, paths, withContent] {
-      QList<PickedFile> files;
-      for (const QString& path : paths) {
-        const QFileInfo info(path);
-        PickedFile file{info.fileName(), info.absoluteFilePath(), info.size(), std::nullopt};
-        if (withContent) {
-          QFile f(path);
-          if (f.open(QIODevice::ReadOnly)) {
-            QByteArray bytes = f.readAll();
-            if (f.error() == QFileDevice::NoError) file.content = std::move(bytes);
+      try {
+        QList<PickedFile> files;
+        for (const QString& path : paths) {
+          const QFileInfo info(path);
+          PickedFile file{info.fileName(), info.absoluteFilePath(), info.size(), std::nullopt};
+          if (withContent) {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly)) {
+              QByteArray bytes = f.readAll();
+              if (f.error() == QFileDevice::NoError) file.content = std::move(bytes);
+            }
+            if (!file.content)
+              qWarning("No se pudo leer el archivo elegido %s: %s", qPrintable(path), qPrintable(f.errorString()));
           }
+          files << std::move(file);
         }
-        files << std::move(file);
+        shared->finish(std::move(files));
+      } catch (const std::exception& error) {
+        qWarning("No se pudieron leer los archivos elegidos: %s", error.what());
+        shared->fail(std::current_exception());
       }
-      shared->finish(std::move(files));
     });
   });
   return future;

@@ -24,6 +24,7 @@
 #include "features/cash/presentation/widgets/cash_close_confirm.h"
 #include "features/cash/presentation/widgets/cash_movement_sheet.h"
 #include "features/cash/presentation/widgets/cash_movements_list.h"
+#include "features/cash/presentation/widgets/cash_icons.h"
 #include "features/cash/presentation/widgets/cash_page_frame.h"
 #include "features/cash/presentation/widgets/cash_session_header.h"
 #include "features/cash/presentation/widgets/cash_status_chip.h"
@@ -669,7 +670,20 @@ TEST_F(CashPagesTest, StatusChipFollowsTheSessionTheSettingAndTheWindowWidth) {
 
   window.resize(800, 600);
   ASSERT_TRUE(waitUntil([&] { return chip->shownText().isEmpty(); })) << "narrow: the open lock button";
-  EXPECT_TRUE(qobject_cast<StatusDotButton*>(chip->control()));
+  auto* button = qobject_cast<StatusDotButton*>(chip->control());
+  ASSERT_TRUE(button);
+
+  // The padlock is the button's own drawing: a theme switch draws it again in the new
+  // colours, never the kit icon the button was made with.
+  const auto shows = [&](const QIcon& icon) {
+    return button->icon().pixmap(24, 24).toImage() == icon.pixmap(24, 24).toImage();
+  };
+  for (const AppTheme& theme : {AppTheme::dark(), AppTheme::light()}) {
+    applyAppTheme(theme);
+    flushEvents();
+    EXPECT_TRUE(shows(cashIcon(CashIcon::lockOpen, theme.colors.onSurface, 24))) << theme.isDark();
+    EXPECT_FALSE(shows(appIcon(AppIcon::savings, theme.colors.onSurface, 24))) << theme.isDark();
+  }
 }
 
 TEST_F(CashPagesTest, HistoryCardsTitleBadgeAndReprint) {

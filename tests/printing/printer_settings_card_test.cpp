@@ -9,6 +9,7 @@
 #include "core/session/session_local_datasource.h"
 #include "core/widgets/initial_focus.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/field_frame.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/snack_bar.h"
 #include "features/printing/domain/escpos_test_ticket.h"
@@ -289,9 +290,13 @@ TEST_F(PrinterSettingsCardTest, RendersInBothThemesAndSizes) {
           pick(card, 0);
         }
         test::flushEvents();
-        // Every row's field starts at the same x: the labels form one column.
+        // Every row's field (the name's outline, not the text inside it) starts at the
+        // same x: the labels form one column.
+        QWidget* nameOutline = card->nameField();
+        while (nameOutline && !qobject_cast<FieldFrame*>(nameOutline)) nameOutline = nameOutline->parentWidget();
+        ASSERT_TRUE(nameOutline) << "the name is a kit text field";
         std::optional<int> fieldX;
-        for (QWidget* field : {static_cast<QWidget*>(card->connectionChoice()), static_cast<QWidget*>(card->nameField())}) {
+        for (QWidget* field : {static_cast<QWidget*>(card->connectionChoice()), nameOutline}) {
           const int x = field->mapTo(card, QPoint(0, 0)).x();
           if (fieldX) {
             EXPECT_EQ(x, *fieldX);

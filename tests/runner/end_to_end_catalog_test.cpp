@@ -18,8 +18,6 @@ namespace {
 const char* const kCreateProduct = "/product.ProductService/CreateProduct";
 const char* const kCheeseBarcode = "7801111000024";
 const char* const kPackBarcode = "7801111000031";
-// In the products module at 1440x900: "Catálogo" in the menu column.
-constexpr QPoint kServicesMenu(90, 215);
 // The catalogue's grid and list toggle beside its search field, at 1440x900 and 1024x700.
 constexpr QPoint kViewToggle(1227, 133);
 constexpr QPoint kNarrowViewToggle(864, 133);
@@ -225,7 +223,7 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   const QImage withCheese = shotChanged(QStringLiteral("catalogue-with-cheese"), form);
 
   // At the counter: the scanner finds the cheese, the weight is asked in grams.
-  click(QPoint(60, kInicioY));
+  click(menuRow(QStringLiteral("Inicio")));
   const QImage homeAgain = shotChanged(QStringLiteral("home-again"), withCheese);
   click(posCard());
   const QImage emptySale = shotChanged(QStringLiteral("pos-empty"), homeAgain);
@@ -298,7 +296,7 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   const QImage withPack = shotChanged(QStringLiteral("catalogue-with-pack"));
 
   // The pack at the counter, scanned and sold.
-  click(QPoint(60, kInicioY));
+  click(menuRow(QStringLiteral("Inicio")));
   const QImage home4 = shotChanged(QStringLiteral("home-before-pack-sale"), withPack);
   click(posCard());
   const QImage emptyAgain = shotChanged(QStringLiteral("pos-empty-again"), home4);
@@ -355,7 +353,7 @@ TEST_F(CatalogEndToEnd, AProductAndAPackMadeInTheFormAreScannedAndSoldAtTheCount
   shotAtBothSizes(QStringLiteral("form-pack-row-focus-dark"));
   key(QStringLiteral("Escape"));
   shotChanged(QStringLiteral("form-closed-dark"));
-  click(kServicesMenu);
+  click(menuRow(QStringLiteral("Servicios")));
   shotChanged(QStringLiteral("services-dark-1440x900"));
   resize(1024, 700);
   shot(QStringLiteral("services-dark-1024x700"));

@@ -75,29 +75,16 @@ const char* const kShopRut = "76123456-0";
 // three pinned to the quick grid.
 const char* const kBreadBarcode = "7801234500017";
 const QString kOrgName = QStringLiteral("Panadería La Espiga");
-// "Inicio" in the module's menu column of a 1440 wide window.
-constexpr int kInicioY = 114;
 // The selling screen's back button, at the left of its bar under the window's title bar.
 constexpr QPoint kPosBack(28, 70);
-// "Inicio" in a module's menu column at 1440x900.
-constexpr QPoint kHomeMenu(90, 114);
-// In the users module at 1440x900: "Personas" and "Roles" in the menu column, and the
-// page bar's primary action ("Nuevo rol", "Nuevo usuario").
-constexpr QPoint kPeopleMenu(90, 169);
-constexpr QPoint kRolesMenu(90, 215);
+// The page bar's primary action at 1440x900 ("Nuevo rol", "Nuevo usuario", "Nuevo
+// proveedor", "Nueva orden").
 constexpr QPoint kNewInBar(1320, 72);
-// "Stock" and "Movimientos" in the products module's menu column of a 1440x900 window.
 const char* const kListSuppliers = "/supplier.SupplierService/ListSuppliers";
 const char* const kListPurchases = "/purchase.PurchaseService/ListPurchases";
-// In a module at 1440x900, the two sections in the menu column after "Inicio" (kHomeMenu;
-// the page bar's primary action, "Nuevo proveedor" or "Nueva orden", is kNewInBar).
-constexpr QPoint kFirstMenu(90, 169);
-constexpr QPoint kSecondMenu(90, 215);
 const char* const kListStock = "/stock.StockService/ListStock";
 const char* const kStockStats = "/stock.StockService/GetStockStats";
 const char* const kMovements = "/stock.StockService/ListMovements";
-constexpr QPoint kStockMenu(90, 307);
-constexpr QPoint kMovementsMenu(90, 399);
 // The page bar's menu button of a module in a 1024 wide window.
 constexpr QPoint kNarrowMenuButton(28, 44 + 28);
 // On "Periféricos" at 1440x900: the scale card's "Peso" and its "Guardar".
@@ -135,7 +122,7 @@ double difference(const QImage& a, const QImage& b) {
 // The first large block of exactly `colour` below the title bar: the rows where a run
 // of at least 100 such pixels starts at the same place (the point-of-sale card is the
 // only large brand-green area of the home; the cards' icons are small).
-QRect blockOf(const QImage& image, QRgb colour) {
+[[maybe_unused]] QRect blockOf(const QImage& image, QRgb colour) {
   const auto same = [&](int x, int y) {
     const QRgb p = image.pixel(x, y);
     return std::abs(qRed(p) - qRed(colour)) <= 8 && std::abs(qGreen(p) - qGreen(colour)) <= 8 &&
@@ -715,18 +702,27 @@ class EndToEnd : public ::testing::Test {
   QPoint posCard() { return homeCard(QStringLiteral("Punto de Venta")); }
   QPoint productsCard() { return homeCard(QStringLiteral("Productos")); }
 
+  // The row `label` of the module's menu ("Inicio", a section), in its column or its
+  // open drawer, found by its text wherever the module places it: a section added or
+  // moved changes no walk.
+  QPoint menuRow(const QString& label) {
+    const QRect row = widgetShowing(label, QStringLiteral("AppShellMenu"));
+    EXPECT_TRUE(row.isValid()) << "no row \"" << label.toStdString() << "\" in the module's menu";
+    return row.center();
+  }
+
   // From the settings module at 1440x900: "SII" and "Periféricos" from the menu column,
   // then the same pages at 1024x700 through the page bar's drawer; ends on
   // "Periféricos" at 1440x900. The organisation settings are shown, not an error.
   void walkSettingsPages(const QString& mode) {
     const int settingsAsked = callsTo(kOrgSettings);
-    click(QPoint(63, 460));  // "SII"
+    click(menuRow(QStringLiteral("SII")));
     EXPECT_TRUE(waitUntil([&] { return callsTo(kOrgSettings) > settingsAsked; }, 20000))
         << "the organisation settings were not asked for; calls:\n" << calledPaths();
     const QImage sii = shotChanged(QStringLiteral("settings-sii-1440x900-") + mode);
     EXPECT_GT(callsTo(kCerts), 0) << "the SII page did not ask for the certificates";
     EXPECT_GT(callsTo(kFolioRanges), 0) << "the SII page did not ask for the folio ranges";
-    click(QPoint(90, 590));  // "Periféricos"
+    click(menuRow(QStringLiteral("Periféricos")));
     const QImage peripherals = shotChanged(QStringLiteral("settings-peripherals-1440x900-") + mode, sii);
     EXPECT_GT(difference(sii, peripherals), 0.01);
 

@@ -29,11 +29,6 @@ constexpr int kLevels = 100000;
 const char* const kListPriceLists = "/pricelist.PriceListService/ListPriceLists";
 const char* const kListPromotions = "/promotion.PromotionService/ListPromotions";
 const char* const kSalesSummary = "/report.ReportService/GetSalesSummary";
-// "Precios" in the products module's menu column of a 1440x900 window.
-constexpr QPoint kPricesMenu(80, 261);
-// "Promociones" and "Clientes" in the sales module's menu column of a 1440 wide window.
-constexpr QPoint kPromotionsMenu(98, 261);
-constexpr QPoint kCustomersMenu(82, 215);
 const char* const kCalendarEntries = "/commitment.CommitmentService/ListCalendarEntries";
 const char* const kListSales = "/report.ReportService/ListSales";
 // The reports' "Ventas" tab in a 1440x900 window.
@@ -289,7 +284,7 @@ TEST_F(HostileServerEndToEnd, HundredThousandLevelsAMegabyteNameAndANineteenDigi
   expectAlive("the catalogue");
 
   // The stock page over 100,000 levels.
-  click(kStockMenu);
+  click(menuRow(QStringLiteral("Stock")));
   ASSERT_TRUE(waitUntil([&] { return callsTo(kListStock) >= 1; }, 20000))
       << "the stock list was not asked for; calls:\n" << calledPaths();
   const QImage stock = shotChanged(QStringLiteral("stock-hostile-1440x900"));
@@ -312,7 +307,7 @@ TEST_F(HostileServerEndToEnd, HundredThousandLevelsAMegabyteNameAndANineteenDigi
   resize(1440, 900);
 
   // Another list, at once: the click is answered while the stock page's answer is fresh.
-  click(kMovementsMenu);
+  click(menuRow(QStringLiteral("Movimientos")));
   ASSERT_TRUE(waitUntil([&] { return callsTo(kMovements) >= 1; }, 20000))
       << "the movements were not asked for; calls:\n" << calledPaths();
   shotChanged(QStringLiteral("movements-hostile-1440x900"));
@@ -335,7 +330,7 @@ TEST_F(HostileServerEndToEnd, HundredThousandPriceListsAndPromotionsAndAFullSumm
 
   click(productsCard());
   const QImage catalogue = shotChanged(QStringLiteral("catalogue"), home);
-  const QImage prices = open(kPricesMenu, kListPriceLists, QStringLiteral("price-lists-1440x900"), catalogue);
+  const QImage prices = open(menuRow(QStringLiteral("Precios")), kListPriceLists, QStringLiteral("price-lists-1440x900"), catalogue);
   expectAlive("the price lists");
   wheelDown(15);
   shotChanged(QStringLiteral("price-lists-scrolled"), prices);
@@ -344,7 +339,7 @@ TEST_F(HostileServerEndToEnd, HundredThousandPriceListsAndPromotionsAndAFullSumm
   resize(1440, 900);
   expectAlive("the price lists' scroll");
 
-  click(kHomeMenu);
+  click(menuRow(QStringLiteral("Inicio")));
   const QImage again = shotChanged(QStringLiteral("home-again"));
   const QImage summary = open(homeCard(QStringLiteral("Ventas")), kSalesSummary, QStringLiteral("sales-summary-1440x900"), again);
   expectAlive("the sales summary");
@@ -356,7 +351,7 @@ TEST_F(HostileServerEndToEnd, HundredThousandPriceListsAndPromotionsAndAFullSumm
   const QImage scrolled = shotChanged(QStringLiteral("sales-summary-scrolled"), summary);
   expectAlive("the summary's scroll");
 
-  const QImage promotions = open(kPromotionsMenu, kListPromotions, QStringLiteral("promotions-1440x900"), scrolled);
+  const QImage promotions = open(menuRow(QStringLiteral("Promociones")), kListPromotions, QStringLiteral("promotions-1440x900"), scrolled);
   wheelDown(15);
   shotChanged(QStringLiteral("promotions-scrolled"), promotions);
   resize(1024, 700);
@@ -365,12 +360,12 @@ TEST_F(HostileServerEndToEnd, HundredThousandPriceListsAndPromotionsAndAFullSumm
   expectAlive("the promotions");
 
   // F5 right after a page was opened from the menu, the keyboard where the click left it.
-  const QImage customers = open(kCustomersMenu, kListCustomers, QStringLiteral("customers"), lastShot);
+  const QImage customers = open(menuRow(QStringLiteral("Clientes")), kListCustomers, QStringLiteral("customers"), lastShot);
   const int customersAsked = callsTo(kListCustomers);
   key(QStringLiteral("F5"));
   EXPECT_TRUE(waitUntil([&] { return callsTo(kListCustomers) > customersAsked; }, 20000))
       << "F5 did not refresh the customers";
-  click(kHomeMenu);
+  click(menuRow(QStringLiteral("Inicio")));
   const QImage homeAgain = shotChanged(QStringLiteral("home-last"), customers);
   open(homeCard(QStringLiteral("Compromisos")), kCalendarEntries, QStringLiteral("commitments"), homeAgain);
   const int calendarAsked = callsTo(kCalendarEntries);
@@ -404,20 +399,20 @@ TEST_F(HostileServerEndToEnd, HundredThousandUsersSuppliersOrdersCustomersSalesA
     expectBounded(path);
   };
   auto backHome = [&] {
-    click(kHomeMenu);
+    click(menuRow(QStringLiteral("Inicio")));
     shotChanged(QStringLiteral("home"));
   };
 
   lastShot = home;
   walk(homeCard(QStringLiteral("Usuarios")), kListUsers, QStringLiteral("users"));
-  walk(kSecondMenu, kListRoles, QStringLiteral("roles"));
+  walk(menuRow(QStringLiteral("Roles")), kListRoles, QStringLiteral("roles"));
   backHome();
   walk(homeCard(QStringLiteral("Compras")), kListPurchases, QStringLiteral("orders"));
-  walk(kSecondMenu, kListSuppliers, QStringLiteral("suppliers"));
+  walk(menuRow(QStringLiteral("Proveedores")), kListSuppliers, QStringLiteral("suppliers"));
   backHome();
   walk(homeCard(QStringLiteral("Ventas")), kSalesSummary, QStringLiteral("summary"));
   walk(kSalesTab, kListSales, QStringLiteral("sales-list"));
-  walk(kCustomersMenu, kListCustomers, QStringLiteral("customers"));
+  walk(menuRow(QStringLiteral("Clientes")), kListCustomers, QStringLiteral("customers"));
   backHome();
   walk(homeCard(QStringLiteral("Compromisos")), kCalendarEntries, QStringLiteral("commitments"));
   theme(true);

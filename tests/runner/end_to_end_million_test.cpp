@@ -155,7 +155,7 @@ TEST_F(MillionProductsEndToEnd, ACatalogueOfMillionsPulledSearchedAndScrolled) {
   resize(1440, 900);
 
   // The whole catalogue again, then the counter's search by two words.
-  click(kHomeMenu);
+  click(menuRow(QStringLiteral("Inicio")));
   const QImage homeAgain = shotChanged(QStringLiteral("home-again"), before);
   reading("home again");
   click(posCard());

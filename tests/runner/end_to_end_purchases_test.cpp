@@ -158,7 +158,7 @@ TEST_F(PurchasesEndToEnd, ASupplierAnOrderOfTwoProductsAPartialReceptionWithItsI
   click(homeCard(QStringLiteral("Compras")));
   ASSERT_TRUE(waitUntil([&] { return callsTo(kListPurchases) >= 1; }, 20000)) << "the orders were not asked for";
   shotChanged(QStringLiteral("orders-empty-1440x900"), home);
-  click(kSecondMenu);
+  click(menuRow(QStringLiteral("Proveedores")));
   ASSERT_TRUE(waitUntil([&] { return callsTo(kListSuppliers) >= 1; }, 20000)) << "the suppliers were not asked for";
   shotChanged(QStringLiteral("suppliers-empty-1440x900"));
 
@@ -186,7 +186,7 @@ TEST_F(PurchasesEndToEnd, ASupplierAnOrderOfTwoProductsAPartialReceptionWithItsI
 
   // Back on the orders, "Nueva orden": the supplier, then bread and milk from the
   // product search, then the summary and "Guardar orden".
-  click(kFirstMenu);
+  click(menuRow(QStringLiteral("Órdenes")));
   shotChanged(QStringLiteral("orders-again"), suppliers);
   click(kNewInBar);
   shotChanged(QStringLiteral("editor-order-step-1440x900"));
@@ -306,11 +306,11 @@ TEST_F(PurchasesEndToEnd, ASupplierAnOrderOfTwoProductsAPartialReceptionWithItsI
   EXPECT_GT(difference(orders, partial), 0.001) << "the card did not turn partial";
 
   // The invoice among the payables: "Inicio", "Compromisos", "Por pagar".
-  click(kHomeMenu);
+  click(menuRow(QStringLiteral("Inicio")));
   const QImage homeAgain = shotChanged(QStringLiteral("home-again"), partial);
   click(homeCard(QStringLiteral("Compromisos")));
   shotChanged(QStringLiteral("commitments"), homeAgain);
-  click(kSecondMenu);
+  click(menuRow(QStringLiteral("Por pagar")));
   ASSERT_TRUE(waitUntil([&] { return callsTo(kListPayables) >= 1; }, 20000)) << "the payables were not asked for";
   shotChanged(QStringLiteral("payables-1440x900"));
   resize(1024, 700);

@@ -11,9 +11,8 @@ namespace {
 
 const char* const kOrgPaymentKinds = "/paymentkind.PaymentKindService/ListOrgPaymentKinds";
 const char* const kUpdateOrgPaymentKinds = "/paymentkind.PaymentKindService/UpdateOrgPaymentKinds";
-// In the settings module at 1440x900: "Medios de pago" in the menu column, the
-// "Transferencia" row of the page's checklist and the card's "Guardar".
-constexpr QPoint kPaymentKindsMenu(90, 544);
+// In the settings module at 1440x900: the "Transferencia" row of the payment kinds'
+// checklist and the card's "Guardar".
 constexpr QPoint kTransferRow(687, 260);
 constexpr QPoint kPaymentKindsSave(1140, 311);
 
@@ -75,7 +74,7 @@ TEST_F(SettingsEndToEnd, AnOwnerTurnsOffATransferAndTheCheckoutNoLongerOffersIt)
   click(homeCard(QStringLiteral("Configuración")));
   const QImage settings = shot(QStringLiteral("settings-module"));
   const int orgKindsAsked = callsTo(kOrgPaymentKinds);
-  click(kPaymentKindsMenu);
+  click(menuRow(QStringLiteral("Medios de pago")));
   ASSERT_TRUE(waitUntil([&] { return callsTo(kOrgPaymentKinds) > orgKindsAsked; }, 20000))
       << "the page did not ask for the organisation's kinds; calls:\n" << calledPaths();
   const QImage page = shotChanged(QStringLiteral("payment-kinds-1440x900-light"), settings);
@@ -102,7 +101,7 @@ TEST_F(SettingsEndToEnd, AnOwnerTurnsOffATransferAndTheCheckoutNoLongerOffersIt)
   shotChanged(QStringLiteral("payment-kinds-saved"));
 
   // The checkout after: the transfer is gone.
-  click(QPoint(60, kInicioY));
+  click(menuRow(QStringLiteral("Inicio")));
   shotChanged(QStringLiteral("home-from-settings"));
   click(posCard());
   shotChanged(QStringLiteral("pos-again"));
@@ -127,7 +126,7 @@ TEST_F(SettingsEndToEnd, AnOwnerTurnsOffATransferAndTheCheckoutNoLongerOffersIt)
   click(homeCard(QStringLiteral("Configuración")));
   const QImage darkSettings = shotChanged(QStringLiteral("settings-module-dark"), darkHome);
   EXPECT_GT(difference(darkHome, darkSettings), 0.05) << "the settings did not open";
-  click(kPaymentKindsMenu);
+  click(menuRow(QStringLiteral("Medios de pago")));
   const QImage darkPage = shotChanged(QStringLiteral("payment-kinds-1440x900-dark"), darkSettings);
   EXPECT_LT(meanLightness(darkPage), 0.3) << "the page is not dark";
   resize(1024, 700);

@@ -24,8 +24,6 @@ const char* const kProductMovements = "/stock.StockService/ListMovements";
 const char* const kItemPrices = "/pricelist.PriceListService/ListItemPrices";
 const char* const kPriceLists = "/pricelist.PriceListService/ListPriceLists";
 const char* const kMilkBarcode = "7802950000012";
-// "Inventarios" in the products module's menu column of a 1440x900 window.
-constexpr QPoint kCountsMenu(90, 353);
 // The new-count sheet's "Empezar a contar" at 1440x900.
 constexpr QPoint kStartCount(923, 851);
 // The count page's full-width bottom button at 1440x900 ("Revisar diferencias",
@@ -33,10 +31,9 @@ constexpr QPoint kStartCount(923, 851);
 constexpr QPoint kBottomButton(720, 859);
 // The count confirmation's "Aplicar", in its dialog over a 1440x900 window.
 constexpr QPoint kConfirmApply(873, 550);
-// A full page's back arrow, and in the products module at 1440x900 "Catálogo" and the
-// bread's card (the second, in name order).
+// A full page's back arrow, and in the products module at 1440x900 the bread's card
+// (the second, in name order).
 constexpr QPoint kPageBack(28, 72);
-constexpr QPoint kCatalogueMenu(90, 169);
 constexpr QPoint kBreadCard(529, 311);
 // The product detail's tabs, under its bar (the same at both sizes).
 constexpr QPoint kDataTab(35, 121);
@@ -233,7 +230,7 @@ TEST_F(StockEndToEnd, ACountOfTwoScannedProductsIsReviewedAndAppliedAndAProducts
   // The products module, its "Inventarios" section: no count yet.
   click(productsCard());
   shotChanged(QStringLiteral("catalogue-1440x900"), home);
-  click(kCountsMenu);
+  click(menuRow(QStringLiteral("Inventarios")));
   ASSERT_TRUE(waitUntil([&] { return callsTo(kListCounts) >= 1; }, 20000)) << "the counts were not asked for";
   shotChanged(QStringLiteral("counts-empty-1440x900"));
   click(kNewInBar);  // "Nuevo inventario"
@@ -307,7 +304,7 @@ TEST_F(StockEndToEnd, ACountOfTwoScannedProductsIsReviewedAndAppliedAndAProducts
   // the open-count lookup with the same list).
   click(kPageBack);
   shotChanged(QStringLiteral("counts-after-apply"));
-  click(kCatalogueMenu);
+  click(menuRow(QStringLiteral("Catálogo")));
   const QImage catalogue = shotChanged(QStringLiteral("catalogue-again"));
   click(kBreadCard);
   const QImage data = shotChanged(QStringLiteral("detail-data-1440x900"), catalogue);
@@ -343,7 +340,7 @@ TEST_F(StockEndToEnd, ACountOfTwoScannedProductsIsReviewedAndAppliedAndAProducts
   // after it opens nothing (the keyboard is not left on the bell).
   click(kPageBack);
   shotChanged(QStringLiteral("catalogue-dark"));
-  click(kStockMenu);
+  click(menuRow(QStringLiteral("Stock")));
   shotChanged(QStringLiteral("stock-dark-1440x900"));
   theme(false);
   const QImage stockLight = shotChanged(QStringLiteral("stock-light-1440x900"));
@@ -352,11 +349,11 @@ TEST_F(StockEndToEnd, ACountOfTwoScannedProductsIsReviewedAndAppliedAndAProducts
   // anything opened would change far more.
   EXPECT_LT(difference(stockLight, shot(QStringLiteral("stock-light-after-return"), 1500)), 0.0005)
       << "Return after closing the account sheet opened something";
-  click(kMovementsMenu);
+  click(menuRow(QStringLiteral("Movimientos")));
   shotChanged(QStringLiteral("movements-light-1440x900"));
   theme(true);
   shotChanged(QStringLiteral("movements-dark-1440x900"));
-  click(kCountsMenu);
+  click(menuRow(QStringLiteral("Inventarios")));
   shotChanged(QStringLiteral("counts-dark-1440x900"));
   resize(1024, 700);
   shot(QStringLiteral("counts-dark-1024x700"));
@@ -394,7 +391,7 @@ TEST_F(StockEndToEnd, AStockOnlyUserAfterAnAdministratorAsksNothingOutsideTheRol
   click(menuItem("Precios"));
   ASSERT_TRUE(waitUntil([&] { return callsTo(kPriceLists) >= 1; }, 20000)) << "the price lists were not asked for";
   shotChanged(QStringLiteral("admin-price-lists-1440x900"), back);
-  click(kHomeMenu);
+  click(menuRow(QStringLiteral("Inicio")));
   const QImage adminHome = shotChanged(QStringLiteral("admin-home-again"));
 
   // Signing out from "Mi cuenta": "Sistema", "Claro", "Oscuro", "Cambiar contraseña",

@@ -45,7 +45,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   click(productsCard());
   const QImage module = shot(QStringLiteral("module-products-1440x900"));
   EXPECT_GT(difference(home, module), 0.2);
-  click(QPoint(60, kInicioY));
+  click(menuRow(QStringLiteral("Inicio")));
   const QImage homeAgain = shot(QStringLiteral("home-again-1440x900"));
   EXPECT_LT(difference(home, homeAgain), 0.05) << "not back on the home";
 
@@ -76,7 +76,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   // Settings, then its notification groups page.
   click(homeCard(QStringLiteral("Configuración")));
   const QImage settings = shot(QStringLiteral("settings-module"));
-  click(QPoint(103, 377));  // "Notificaciones"
+  click(menuRow(QStringLiteral("Notificaciones")));
   EXPECT_GT(difference(settings, shot(QStringLiteral("settings-notification-groups"))), 0.01);
   walkSettingsPages(QStringLiteral("light"));
 
@@ -92,7 +92,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   EXPECT_EQ(saved.settings().razon_social(), "Panadería La Espiga SpA");
   writeRoutes(routes(true, true));  // the server now holds the weight
 
-  click(QPoint(60, kInicioY));
+  click(menuRow(QStringLiteral("Inicio")));
   EXPECT_LT(difference(wideHome, shot(QStringLiteral("home-from-settings"))), 0.05) << "not back on the home";
 
   // A sale at the counter, with the scanner and the keyboard only once the screen is
@@ -177,7 +177,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   click(homeCard(QStringLiteral("Configuración")));
   shot(QStringLiteral("settings-module-dark"));
   walkSettingsPages(QStringLiteral("dark"));
-  click(QPoint(60, kInicioY));
+  click(menuRow(QStringLiteral("Inicio")));
   EXPECT_LT(difference(darkHome, shot(QStringLiteral("home-dark-from-settings"))), 0.05) << "not back on the home";
 
   // The selling screen in the dark: a shift by keyboard alone, then the line left in the
@@ -204,7 +204,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   // "Guardar".
   click(homeCard(QStringLiteral("Usuarios")));
   shotChanged(QStringLiteral("users-people-dark"));
-  click(kRolesMenu);
+  click(menuRow(QStringLiteral("Roles")));
   ASSERT_TRUE(waitUntil([&] { return callsTo(kListRoles) >= 1; }, 20000)) << "the roles were not asked for";
   shotChanged(QStringLiteral("users-roles-dark"));
   click(kNewInBar);
@@ -228,7 +228,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
 
   // A user with that role: name, e-mail, the second role of the list, the two stores
   // passed over, the password twice, and the form's "Guardar" after them.
-  click(kPeopleMenu);
+  click(menuRow(QStringLiteral("Personas")));
   ASSERT_TRUE(waitUntil([&] { return callsTo(kListUsers) >= 1; }, 20000)) << "the users were not asked for";
   shotChanged(QStringLiteral("users-people-list"));
   click(kNewInBar);
@@ -252,7 +252,7 @@ TEST_F(EndToEnd, ANewShopOwnerSignsInEnrolsWalksTheModulesAndSignsOut) {
   EXPECT_EQ(created.role_id(), "r-ventas");
   EXPECT_EQ(created.password(), "clave-luis-1");
   shotChanged(QStringLiteral("users-people-after-create"));
-  click(QPoint(60, kInicioY));
+  click(menuRow(QStringLiteral("Inicio")));
   shotChanged(QStringLiteral("home-dark-after-users"));
 
   click(QPoint(1440 - 26, 22));

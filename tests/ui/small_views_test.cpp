@@ -230,9 +230,17 @@ TEST_F(SmallViewsTest, FormRowsShowTheirCheckAndPlaceTheirLabel) {
   });
   auto* note = new FormTextField(QStringLiteral("Nota"), {}, 3);
   auto* beside = new FormRow(QStringLiteral("Ciudad"), new QLineEdit, FormRow::Label::beside);
+  auto* besideText = new FormTextField(QStringLiteral("Nombre"), FormRow::Label::beside, QStringLiteral("Ej: Caja 1"));
+  // A field that cannot grow (a row of pills) beside its label.
+  auto* pills = new QWidget;
+  pills->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  pills->setFixedSize(120, 32);
+  auto* pillsRow = new FormRow(QStringLiteral("Conexión"), pills, FormRow::Label::beside);
   column->addWidget(email);
   column->addWidget(note);
   column->addWidget(beside);
+  column->addWidget(besideText);
+  column->addWidget(pillsRow);
   form->resize(600, 400);
   form->show();
   test::flushEvents();
@@ -256,6 +264,12 @@ TEST_F(SmallViewsTest, FormRowsShowTheirCheckAndPlaceTheirLabel) {
   EXPECT_EQ(beside->label()->width(), FormRow::kBesideLabelWidth);
   EXPECT_LE(beside->label()->geometry().right(), beside->field()->geometry().left()) << "the label beside its field";
   EXPECT_TRUE(beside->label()->geometry().intersects(QRect(0, beside->field()->y(), beside->width(), beside->field()->height())));
+  // A text field beside its label is the same row, and a field that cannot grow starts
+  // where every field beside a label starts, not centred in the room left.
+  ASSERT_NE(besideText->lineEdit(), nullptr);
+  EXPECT_EQ(besideText->label()->width(), FormRow::kBesideLabelWidth);
+  EXPECT_EQ(besideText->field()->geometry().left(), beside->field()->geometry().left());
+  EXPECT_EQ(pills->geometry().left(), beside->field()->geometry().left());
 }
 
 // A text box in a form that scrolls grows with its text and leaves the scrolling to the

@@ -18,7 +18,7 @@ FormRow::FormRow(const QString& label, QWidget* field, Label placement, QWidget*
   setField(field);
 }
 
-FormRow::FormRow(const QString& label, Label placement, QWidget* parent) : QWidget(parent) {
+FormRow::FormRow(const QString& label, Label placement, QWidget* parent) : QWidget(parent), placement_(placement) {
   fieldColumn_ = new QVBoxLayout;
   fieldColumn_->setContentsMargins(0, 0, 0, 0);
   fieldColumn_->setSpacing(4);
@@ -51,8 +51,11 @@ FormRow::FormRow(const QString& label, Label placement, QWidget* parent) : QWidg
 void FormRow::setField(QWidget* field) {
   field_ = field;
   field->setParent(this);
-  // Above the help line and the message.
-  fieldColumn_->insertWidget(fieldColumn_->indexOf(help_), field);
+  // Above the help line and the message. Beside its label, a field that cannot grow (a
+  // row of pills) keeps to the left: without the alignment the column would centre it.
+  const bool grows = field->sizePolicy().horizontalPolicy() & QSizePolicy::GrowFlag;
+  const Qt::Alignment align = placement_ == Label::beside && !grows ? Qt::AlignLeft : Qt::Alignment();
+  fieldColumn_->insertWidget(fieldColumn_->indexOf(help_), field, 0, align);
   // The message is about the value it was shown for: once the value changes, by the user
   // or by the program (a slug filled from the name), it goes; the next check says again
   // what is still wrong.
@@ -85,6 +88,15 @@ QString FormRow::errorText() const { return error_->text(); }
 
 FormTextField::FormTextField(const QString& label, const QString& hint, int lines, QWidget* parent)
     : FormRow(label, Label::above, parent) {
+  buildInput(label, hint, lines);
+}
+
+FormTextField::FormTextField(const QString& label, Label placement, const QString& hint, QWidget* parent)
+    : FormRow(label, placement, parent) {
+  buildInput(label, hint, 1);
+}
+
+void FormTextField::buildInput(const QString& label, const QString& hint, int lines) {
   if (lines > 1) {
     // The theme draws the box's own rounded outline. It shows `lines` lines at least and
     // grows with its text: the form around it scrolls, not the box.

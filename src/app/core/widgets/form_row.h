@@ -44,6 +44,7 @@ class FormRow : public QWidget {
   virtual void mendedField();
 
  private:
+  Label placement_;
   QBoxLayout* fieldColumn_ = nullptr;
   QLabel* label_ = nullptr;
   QWidget* field_ = nullptr;
@@ -59,6 +60,8 @@ class FormTextField : public FormRow {
   // `lines` above 1 makes a box of several lines (`GrowingTextBox`) that shows that many
   // at least and grows with its text.
   FormTextField(const QString& label, const QString& hint = {}, int lines = 1, QWidget* parent = nullptr);
+  // A one-line field with its label placed as asked (beside it in a settings card).
+  FormTextField(const QString& label, Label placement, const QString& hint = {}, QWidget* parent = nullptr);
 
   // The one-line input (none for a box of several lines).
   QLineEdit* lineEdit() const { return edit_; }
@@ -81,6 +84,8 @@ class FormTextField : public FormRow {
   void mendedField() override;
 
  private:
+  void buildInput(const QString& label, const QString& hint, int lines);
+
   FieldFrame* frame_ = nullptr;
   QLineEdit* edit_ = nullptr;
   QPlainTextEdit* box_ = nullptr;

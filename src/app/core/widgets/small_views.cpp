@@ -83,6 +83,30 @@ class DesktopVisibility : public QObject {
 
 }  // namespace
 
+QLabel* makeCardBadge(std::function<QPixmap(const QColor& colour, int size, qreal ratio)> icon, QWidget* parent) {
+  auto* badge = new QLabel(parent);
+  badge->setFixedSize(40, 40);
+  badge->setAlignment(Qt::AlignCenter);
+  const auto paint = [badge, icon = std::move(icon)] {
+    const AppTheme theme = AppTheme::of(badge);
+    badge->setPixmap(icon(theme.colors.onPrimaryContainer, 22, badge->devicePixelRatioF()));
+    badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 10px; }")
+                             .arg(theme.colors.primaryContainer.name()));
+  };
+  paint();
+  redrawOnThemeChange(badge, paint);
+  return badge;
+}
+
+QLabel* makeInactivePill(QWidget* parent) {
+  auto* pill = new QLabel(QStringLiteral("INACTIVO"), parent);
+  setThemedTextColor(
+      pill, [](const AppTheme& theme) { return theme.colors.onErrorContainer; },
+      [](const AppTheme& theme) { return theme.colors.errorContainer; },
+      QStringLiteral("border-radius: 6px; padding: 1px 6px; font-size: 11px; font-weight: 700;"));
+  return pill;
+}
+
 QPushButton* makeFilterChip(const QString& label, bool checked, QWidget* parent) {
   auto* chip = new QPushButton(label, parent);
   chip->setProperty("chip", true);

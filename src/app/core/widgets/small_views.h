@@ -19,6 +19,13 @@ namespace morvia {
 class AppRouter;
 class AppShellPageBar;
 
+// A list card's badge: the item's kind as the icon `icon` draws (in the colour, at the
+// size and pixel ratio it is given) on the primary container's colour, 40 px square with
+// rounded corners, drawn again after a theme switch.
+QLabel* makeCardBadge(std::function<QPixmap(const QColor& colour, int size, qreal ratio)> icon, QWidget* parent);
+// "INACTIVO" in the error container's colours, beside the name of an inactive item.
+QLabel* makeInactivePill(QWidget* parent);
+
 // A checkable chip for a FilterChipBar.
 QPushButton* makeFilterChip(const QString& label, bool checked = false, QWidget* parent = nullptr);
 

@@ -92,7 +92,15 @@ void StatusDotButton::setRingColor(const QColor& color) {
   update();
 }
 
-void StatusDotButton::paintIcon() { setIcon(appIcon(icon_, AppTheme::of(this).colors.onSurface, 24)); }
+void StatusDotButton::setIconDrawing(std::function<QIcon(const AppTheme&)> draw) {
+  draw_ = std::move(draw);
+  paintIcon();
+}
+
+void StatusDotButton::paintIcon() {
+  const AppTheme theme = AppTheme::of(this);
+  setIcon(draw_ ? draw_(theme) : appIcon(icon_, theme.colors.onSurface, 24));
+}
 
 void StatusDotButton::paintEvent(QPaintEvent* event) {
   QToolButton::paintEvent(event);

@@ -41,6 +41,9 @@ class StatusDotButton : public QToolButton {
   // The colour of the ring around the dot: the background the button sits on (the app
   // bar's, which is the scaffold colour; the surface colour elsewhere).
   void setRingColor(const QColor& color);
+  // Draws the button's icon in place of the kit icon it was given (a feature's own
+  // glyph), now and again after every theme switch.
+  void setIconDrawing(std::function<QIcon(const AppTheme&)> draw);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -50,6 +53,7 @@ class StatusDotButton : public QToolButton {
   void paintIcon();
 
   AppIcon icon_;
+  std::function<QIcon(const AppTheme&)> draw_;
   StatusDotTone tone_;
   std::optional<QColor> ring_;
 };

@@ -11,4 +11,8 @@ struct Outer {
 struct alignas(64) CacheLine {
   char bytes[64];
 };
+class [[deprecated("use ElidedLabel")]] PlainLabel {};
+struct __attribute__((aligned(8))) Slot {
+  int value;
+};
 }  // namespace morvia

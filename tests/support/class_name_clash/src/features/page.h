@@ -15,6 +15,11 @@ struct Other::Parts {};
 struct alignas(alignof(long)) CacheLine {
   long words[8];
 };
+// Attributes before the name hide neither.
+class [[nodiscard, deprecated("old")]] PlainLabel {};
+struct __attribute__((aligned(alignof(long)))) Slot {
+  long value;
+};
 namespace {
 struct Outer {};
 }  // namespace

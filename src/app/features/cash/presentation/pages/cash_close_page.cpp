@@ -87,12 +87,7 @@ CashClosePage::CashClosePage(Scope& scope, std::function<void()> leave, QWidget*
       clock_(scope.read(clockProvider)) {
   // A count or a note typed is never dropped by Escape or ← without asking.
   watchPageForDiscard(this);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  frame_ = new CashPageFrame(QStringLiteral("Cerrar caja"), kMaxWidth, [this] {
-    if (leave_) leave_();
-  }, this);
-  outer->addWidget(frame_);
+  frame_ = CashPageFrame::fill(this, QStringLiteral("Cerrar caja"), kMaxWidth, leave_);
   frame_->column()->addStretch();
   connect(current_.get(), &NotifierBase::changed, this, &CashClosePage::onSession);
   connect(parameters_.get(), &NotifierBase::changed, this, &CashClosePage::renderBlind);

@@ -113,12 +113,7 @@ CashHistoryPage::CashHistoryPage(Scope& scope, std::function<void()> leave, QWid
     : QWidget(parent),
       sessions_(makeClosedCashSessions(scope)),
       printer_(scope.read(cashArqueoPrintServiceProvider)) {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  frame_ = new CashPageFrame(QStringLiteral("Cajas de este terminal"), kMaxWidth, [leave = std::move(leave)] {
-    if (leave) leave();
-  }, this);
-  outer->addWidget(frame_);
+  frame_ = CashPageFrame::fill(this, QStringLiteral("Cajas de este terminal"), kMaxWidth, std::move(leave));
   frame_->column()->addStretch();
   connect(sessions_.get(), &NotifierBase::changed, this, &CashHistoryPage::render);
   render();

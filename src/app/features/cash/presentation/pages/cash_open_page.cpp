@@ -42,12 +42,7 @@ CashOpenPage::CashOpenPage(Scope& scope, std::function<void()> leave, QWidget* p
       clock_(scope.read(clockProvider)) {
   // A fund or a note typed is never dropped by Escape or ← without asking.
   watchPageForDiscard(this);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  frame_ = new CashPageFrame(QStringLiteral("Abrir caja"), kMaxWidth, [this] {
-    if (leave_) leave_();
-  }, this);
-  outer->addWidget(frame_);
+  frame_ = CashPageFrame::fill(this, QStringLiteral("Abrir caja"), kMaxWidth, leave_);
   auto* column = frame_->column();
   auto* body = frame_->body();
 

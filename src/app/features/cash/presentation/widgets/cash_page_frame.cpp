@@ -74,6 +74,16 @@ CashPageFrame::CashPageFrame(const QString& title, int maxWidth, std::function<v
   outer->addWidget(scroll, 1);
 }
 
+CashPageFrame* CashPageFrame::fill(QWidget* page, const QString& title, int maxWidth, std::function<void()> leave) {
+  auto* outer = new QVBoxLayout(page);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* frame = new CashPageFrame(title, maxWidth, [leave = std::move(leave)] {
+    if (leave) leave();
+  }, page);
+  outer->addWidget(frame);
+  return frame;
+}
+
 void CashPageFrame::setTitle(const QString& title) { title_->setText(title); }
 
 void CashPageFrame::setBackVisible(bool visible) { back_->setVisible(visible); }

@@ -15,6 +15,9 @@ class CashPageFrame : public QWidget {
   Q_OBJECT
  public:
   CashPageFrame(const QString& title, int maxWidth, std::function<void()> onBack, QWidget* parent = nullptr);
+  // Fills the cash page `page` with its frame, edge to edge; ← runs `leave` (none: does
+  // nothing).
+  static CashPageFrame* fill(QWidget* page, const QString& title, int maxWidth, std::function<void()> leave);
 
   void setTitle(const QString& title);
   void setBackVisible(bool visible);

@@ -9,7 +9,6 @@
 #include "features/cash/presentation/widgets/cash_icons.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
 
 namespace morvia {
@@ -45,9 +44,6 @@ bool CashStatusChip::event(QEvent* event) {
     }
     render();
   }
-  // The button paints its kit icon again on a new palette; the padlock goes back on top.
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-    QTimer::singleShot(0, this, [this] { paintLock(); });
   return handled;
 }
 
@@ -57,9 +53,11 @@ bool CashStatusChip::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CashStatusChip::paintLock() {
-  // The kit has no padlock icon: the button shows the drawer's own.
-  if (auto* button = qobject_cast<StatusDotButton*>(control_))
-    button->setIcon(cashIcon(lockOpen_ ? CashIcon::lockOpen : CashIcon::lock, AppTheme::of(this).colors.onSurface, 24));
+  // The kit has no padlock icon: the button draws the drawer's own, in every theme.
+  if (auto* button = qobject_cast<StatusDotButton*>(control_)) {
+    const CashIcon lock = lockOpen_ ? CashIcon::lockOpen : CashIcon::lock;
+    button->setIconDrawing([lock](const AppTheme& theme) { return cashIcon(lock, theme.colors.onSurface, 24); });
+  }
 }
 
 void CashStatusChip::render() {

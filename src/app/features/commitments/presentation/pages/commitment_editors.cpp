@@ -1,6 +1,5 @@
 #include "features/commitments/presentation/pages/commitment_editors.h"
 #include "core/widgets/form_scroll_area.h"
-#include "core/widgets/growing_text_box.h"
 #include "core/utils/number_text.h"
 
 #include "core/providers/core_providers.h"
@@ -14,6 +13,7 @@
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/field_frame.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/initial_focus.h"
@@ -100,12 +100,10 @@ CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::opti
   column->setContentsMargins(20, 8, 20, 20);
   column->setSpacing(6);
 
-  title_ = new QLineEdit(commitment ? commitment->title : QString(), this);
-  title_->setPlaceholderText(QStringLiteral("Ej: Arriendo del local"));
-  titleError_ = makeFieldError(this);
-  column->addWidget(makeFieldLabel(QStringLiteral("Compromiso *"), this));
-  column->addWidget(title_);
-  column->addWidget(titleError_);
+  titleField_ = new FormTextField(QStringLiteral("Compromiso *"), QStringLiteral("Ej: Arriendo del local"), 1, this);
+  titleField_->setText(commitment ? commitment->title : QString());
+  title_ = titleField_->lineEdit();
+  column->addWidget(titleField_);
 
   dueDate_ = commitment ? commitment->dueDate : std::optional<QDate>(todayOn(*deps_.clock));
   dueButton_ = dateFieldButton(this);
@@ -164,10 +162,11 @@ CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::opti
   connect(deps_.notifyDays.get(), &NotifierBase::changed, this, &CommitmentForm::refreshNoticeLabel);
 
   // Two lines at least, as tall as the notes: the dialog scrolls, not the box.
-  notes_ = new GrowingTextBox(commitment ? commitment->notes : QString(), this);
+  auto* notes = new FormTextField(QStringLiteral("Notas (opcional)"), QString(), 2, this);
+  notes->setText(commitment ? commitment->notes : QString());
+  notes_ = notes->textBox();
   column->addSpacing(4);
-  column->addWidget(makeFieldLabel(QStringLiteral("Notas (opcional)"), this));
-  column->addWidget(notes_);
+  column->addWidget(notes);
 
   save_ = new QPushButton(QStringLiteral("Guardar"), this);
   save_->setProperty("variant", QStringLiteral("filled"));
@@ -213,6 +212,8 @@ CommitmentForm::CommitmentForm(const CommitmentEditorDeps& deps, const std::opti
   if (!commitment_) title_->setFocus();
 }
 
+QLabel* CommitmentForm::titleError() const { return titleField_->errorLabel(); }
+
 void CommitmentForm::setDueDate(QDate date) {
   dueDate_ = date;
   setFieldError(dueError_, QString());
@@ -245,7 +246,7 @@ void CommitmentForm::setBusy(bool busy) {
 void CommitmentForm::submit() {
   if (!save_->isEnabled()) return;
   const QString title = title_->text().trimmed();
-  setFieldError(titleError_, title.isEmpty() ? QStringLiteral("Requerido") : QString());
+  titleField_->setError(title.isEmpty() ? QStringLiteral("Requerido") : QString());
   // A commitment the server sent without a readable date gets one here, never today
   // by default.
   setFieldError(dueError_, dueDate_ ? QString() : QStringLiteral("Requerido"));

@@ -23,6 +23,7 @@ namespace morvia {
 class Clock;
 class ClpPriceField;
 class CommitmentFormNotifier;
+class FormTextField;
 class ModalOverlay;
 class OrgNotifyDaysNotifier;
 class Scope;
@@ -51,7 +52,7 @@ class CommitmentForm : public QWidget {
                  QWidget* parent = nullptr, const std::optional<QDate>& occurrenceDay = std::nullopt);
 
   QLineEdit* titleEdit() const { return title_; }
-  QLabel* titleError() const { return titleError_; }
+  QLabel* titleError() const;
   QPushButton* dueDateButton() const { return dueButton_; }
   QLabel* dueDateError() const { return dueError_; }
   ClpPriceField* amountField() const { return amount_; }
@@ -83,8 +84,8 @@ class CommitmentForm : public QWidget {
   std::optional<QDate> occurrenceDay_;  // the occurrence "Marcar como …" resolves
   std::optional<QDate> dueDate_;
   QString initialAmountText_;
+  FormTextField* titleField_ = nullptr;
   QLineEdit* title_ = nullptr;
-  QLabel* titleError_ = nullptr;
   QPushButton* dueButton_ = nullptr;
   QLabel* dueError_ = nullptr;
   ClpPriceField* amount_ = nullptr;

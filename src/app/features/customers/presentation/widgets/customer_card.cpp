@@ -1,6 +1,7 @@
 #include "features/customers/presentation/widgets/customer_card.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/small_views.h"
 #include "core/widgets/server_text.h"
 #include "core/widgets/elided_text.h"
 #include "features/customers/presentation/widgets/customer_icons.h"
@@ -28,18 +29,10 @@ CustomerCard::CustomerCard(const CustomerEntity& customer, QWidget* parent) : QF
   row->setContentsMargins(16, 12, 12, 12);
   row->setSpacing(14);
 
-  auto* badge = new QLabel(this);
-  badge->setFixedSize(40, 40);
-  badge->setAlignment(Qt::AlignCenter);
-  const auto paintBadge = [badge, icon = customer.isCompany() ? CustomerIcon::company : CustomerIcon::person] {
-    const AppTheme theme = AppTheme::of(badge);
-    badge->setPixmap(customerIconPixmap(icon, theme.colors.onPrimaryContainer, 22, badge->devicePixelRatioF()));
-    badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 10px; }")
-                             .arg(theme.colors.primaryContainer.name()));
-  };
-  paintBadge();
-  redrawOnThemeChange(badge, paintBadge);
-  row->addWidget(badge);
+  const CustomerIcon kind = customer.isCompany() ? CustomerIcon::company : CustomerIcon::person;
+  row->addWidget(makeCardBadge(
+      [kind](const QColor& colour, int size, qreal ratio) { return customerIconPixmap(kind, colour, size, ratio); },
+      this));
 
   auto* column = new QVBoxLayout;
   column->setSpacing(2);
@@ -54,11 +47,7 @@ CustomerCard::CustomerCard(const CustomerEntity& customer, QWidget* parent) : QF
   }
   nameRow->addWidget(name_);
   if (!customer.active) {
-    inactive_ = new QLabel(QStringLiteral("INACTIVO"), this);
-    setThemedTextColor(
-        inactive_, [](const AppTheme& theme) { return theme.colors.onErrorContainer; },
-        [](const AppTheme& theme) { return theme.colors.errorContainer; },
-        QStringLiteral("border-radius: 6px; padding: 1px 6px; font-size: 11px; font-weight: 700;"));
+    inactive_ = makeInactivePill(this);
     nameRow->addWidget(inactive_);
   }
   nameRow->addStretch(1);

@@ -4,7 +4,6 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
 
-#include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
@@ -51,20 +50,15 @@ PosWarningChip::PosWarningChip(const QString& iconSvg, const QString& tooltip, Q
   row->addWidget(label_);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   restyle();
+  redrawOnThemeChange(this, [this] { restyle(); });
 }
 
 void PosWarningChip::setText(const QString& text) { label_->setText(text); }
 QString PosWarningChip::text() const { return label_->text(); }
 
-void PosWarningChip::changeEvent(QEvent* event) {
-  QFrame::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) restyle();
-}
-
 void PosWarningChip::restyle() {
   const auto colours = warningChipColours(AppTheme::of(this).isDark());
   icon_->setPixmap(lineIconPixmap(iconSvg_, colours.icon, 16, devicePixelRatioF()));
-  // Setting a style sheet changes the palette, which calls back here: only a new sheet is set.
   const QString sheet =
       QStringLiteral("PosWarningChip, morvia--PosWarningChip, QFrame { background: %1; border-radius: 12px; }"
                      " QLabel { color: %2; background: transparent; }")
@@ -109,18 +103,10 @@ void PosPrinterChip::setPrinter(const std::optional<PosPrinterInfo>& printer) {
     const QString shown = printer->label.isEmpty() ? printer->name : printer->label;
     setToolTip(shown + QStringLiteral(" · Cambiar la impresora del terminal"));
   }
-  repaintIcon();
-}
-
-void PosPrinterChip::changeEvent(QEvent* event) {
-  StatusDotButton::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) repaintIcon();
-}
-
-void PosPrinterChip::repaintIcon() {
-  const QColor colour = AppTheme::of(this).colors.onSurface;
-  setIcon(QIcon(lineIconPixmap(QString::fromLatin1(hasPrinter_ ? kChipPrinterSvg : kChipPrinterOffSvg), colour, 24,
-                               devicePixelRatioF())));
+  const QString svg = QString::fromLatin1(hasPrinter_ ? kChipPrinterSvg : kChipPrinterOffSvg);
+  setIconDrawing([this, svg](const AppTheme& theme) {
+    return QIcon(lineIconPixmap(svg, theme.colors.onSurface, 24, devicePixelRatioF()));
+  });
 }
 
 }  // namespace morvia

@@ -21,9 +21,6 @@ class PosWarningChip : public QFrame {
   void setText(const QString& text);
   QString text() const;
 
- protected:
-  void changeEvent(QEvent* event) override;
-
  private:
   void restyle();
   QString iconSvg_;
@@ -55,11 +52,7 @@ class PosPrinterChip : public StatusDotButton {
   void setPrinter(const std::optional<PosPrinterInfo>& printer);
   bool hasPrinter() const { return hasPrinter_; }
 
- protected:
-  void changeEvent(QEvent* event) override;
-
  private:
-  void repaintIcon();
   bool hasPrinter_ = false;
 };
 

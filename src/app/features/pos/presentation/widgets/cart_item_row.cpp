@@ -49,6 +49,7 @@ class RemoveIconButton : public QToolButton {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     paintIcon();
+    redrawOnThemeChange(this, [this] { paintIcon(); });
   }
   void paintIcon() {
     const ColorScheme c = AppTheme::of(this).colors;
@@ -62,8 +63,7 @@ class RemoveIconButton : public QToolButton {
       case QEvent::HoverEnter:
       case QEvent::HoverLeave:
       case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::PaletteChange: paintIcon(); break;
+      case QEvent::MouseButtonRelease: paintIcon(); break;
       default: break;
     }
     return result;
@@ -80,6 +80,7 @@ class WeightBadge : public QToolButton {
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setIconSize(QSize(18, 18));
     setMinimumHeight(kRowTarget);
+    redrawOnThemeChange(this, [this] { paintIcon(); });
   }
   void show(const CartItemEntity& line, bool editable) {
     service_ = !line.product;
@@ -117,6 +118,10 @@ CartItemRow::CartItemRow(CartItemRowData data, CartItemRowActions actions, QWidg
   build();
   render();
   background_ = targetBackground();
+  redrawOnThemeChange(this, [this] {
+    background_ = targetBackground();
+    update();
+  });
 }
 
 CartItemRow::~CartItemRow() = default;
@@ -175,7 +180,6 @@ void CartItemRow::build() {
   price_ = nullptr;
   controls_ = nullptr;
   builtTable_ = data_.table;
-  built_ = true;
 
   const ColorScheme c = AppTheme::of(this).colors;
   auto* labelBox = new QWidget(this);
@@ -353,14 +357,6 @@ void CartItemRow::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && actions_.onTap)
     actions_.onTap();
-}
-
-void CartItemRow::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange && built_) {
-    background_ = targetBackground();
-    update();
-  }
 }
 
 }  // namespace morvia

@@ -81,7 +81,6 @@ class CartItemRow : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
-  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -92,7 +91,6 @@ class CartItemRow : public QWidget {
   CartItemRowData data_;
   CartItemRowActions actions_;
   bool builtTable_ = false;
-  bool built_ = false;
   QColor background_;
   QColor fadeFrom_;
   QColor fadeTo_;

@@ -209,6 +209,7 @@ CartPanel::CartPanel(Scope& scope, CartPanelOptions options, QWidget* parent)
   hasPrevious_ = true;
   connect(pos_.get(), &NotifierBase::changed, this, &CartPanel::onState);
   restyle();
+  redrawOnThemeChange(this, [this] { restyle(); });
   render();
 }
 
@@ -227,8 +228,6 @@ void CartPanel::setWide(bool wide) {
 }
 
 void CartPanel::restyle() {
-  if (restyling_) return;
-  restyling_ = true;
   const AppTheme theme = AppTheme::of(this);
   const QColor background = options_.wide ? theme.colors.surface : theme.colors.scaffoldBackground;
   QColor tint = theme.colors.primary;
@@ -243,7 +242,6 @@ void CartPanel::restyle() {
   void_->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(theme.colors.error.name()));
   applyTextStyle(count_, AppTextStyles::productSub().withColor(theme.colors.onSurfaceVariant));
   applyTextStyle(footer_, AppTextStyles::productSub().withWeight(600).withColor(theme.colors.onSurfaceVariant));
-  restyling_ = false;
 }
 
 QString CartPanel::countText(int64_t itemCount) {
@@ -495,11 +493,6 @@ void CartPanel::renderRows() {
 void CartPanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if ((options_.tableMode && width() >= kTableMinWidth) != tableForm_) render();
-}
-
-void CartPanel::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange) restyle();
 }
 
 // ---------------------------------------------------------------- weight or hours of a line

@@ -113,7 +113,6 @@ class CartPanel : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
   void onState();
@@ -141,7 +140,6 @@ class CartPanel : public QWidget {
   };
   std::optional<Removed> lastRemoved_;
   bool tableForm_ = false;
-  bool restyling_ = false;  // restyling changes the palette, which asks for a restyle
   int scrollTarget_ = 0;
 
   QLabel* title_ = nullptr;

@@ -132,11 +132,6 @@ void KeyHint::paintEvent(QPaintEvent*) {
   p.drawText(QRect(capWidth + 6, 0, width() - capWidth - 6, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
-void KeyHint::changeEvent(QEvent* event) {
-  QAbstractButton::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange) update();
-}
-
 // ---------------------------------------------------------------- kind chip
 
 KindChip::KindChip(PaymentKindEntity kind, std::optional<QString> keyText, bool selected, bool disabled,

@@ -71,7 +71,6 @@ class KeyHint : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void changeEvent(QEvent* event) override;
 };
 
 // A payment kind as a pill-shaped button filling its grid cell: the kind's icon, its

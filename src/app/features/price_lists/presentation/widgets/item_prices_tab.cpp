@@ -2,6 +2,7 @@
 
 #include "core/permissions/module_permissions_provider.h"
 #include "core/router/app_router.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
@@ -132,6 +133,8 @@ ItemPricesTab::ItemPricesTab(Scope& scope, AppRouter& router, const PriceItemRef
   connect(stores_.get(), &NotifierBase::changed, this, &ItemPricesTab::render);
   connect(permissions_.get(), &NotifierBase::changed, this, &ItemPricesTab::render);
   render();
+  // The tiles take the theme's colours when built: a new theme builds them again.
+  redrawOnThemeChange(this, [this] { render(); });
   stores_->ensureLoaded();
 }
 
@@ -142,11 +145,6 @@ QList<QWidget*> ItemPricesTab::listTiles() const {
   return out;
 }
 
-void ItemPricesTab::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  // The tiles take the theme's colours when built: a new theme builds them again.
-  if (event->type() == QEvent::PaletteChange) render();
-}
 
 void ItemPricesTab::render() {
   const auto& value = prices_->state();
@@ -214,14 +212,11 @@ ListPricesNote::ListPricesNote(Scope& scope, const PriceItemRef& ref, QWidget* p
   row->addWidget(text_, 1);
   connect(prices_.get(), &NotifierBase::changed, this, &ListPricesNote::render);
   render();
+  redrawOnThemeChange(this, [this] { render(); });
 }
 
 QString ListPricesNote::text() const { return isHidden() ? QString() : text_->text(); }
 
-void ListPricesNote::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange) render();
-}
 
 void ListPricesNote::render() {
   const auto& value = prices_->state();

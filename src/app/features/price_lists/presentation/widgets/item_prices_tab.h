@@ -30,9 +30,6 @@ class ItemPricesTab : public QWidget {
   // The list tiles shown, in order (for the tests).
   QList<QWidget*> listTiles() const;
 
- protected:
-  void changeEvent(QEvent* event) override;
-
  private:
   void render();
 
@@ -55,9 +52,6 @@ class ListPricesNote : public QWidget {
  public:
   ListPricesNote(Scope& scope, const PriceItemRef& ref, QWidget* parent = nullptr);
   QString text() const;
-
- protected:
-  void changeEvent(QEvent* event) override;
 
  private:
   void render();

@@ -6,6 +6,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/icon_button.h"
+#include "core/widgets/form_row.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
@@ -25,20 +26,16 @@ namespace morvia {
 
 namespace {
 
-// One form row: the label in a column 120 wide, 16 of space, the field filling the rest.
+// One form row: the label in the kit's column beside the field.
 QWidget* printerSettingRow(const QString& label, QWidget* child, QWidget* parent) {
-  auto* row = new QWidget(parent);
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(16);
-  auto* text = new QLabel(label, row);
-  text->setFixedWidth(120);
-  layout->addWidget(text);
-  // A field that cannot grow (the connection pills) keeps to the left; without the
-  // alignment the row would share the spare width out around the label and move it.
-  const bool grows = child->sizePolicy().horizontalPolicy() & QSizePolicy::GrowFlag;
-  layout->addWidget(child, 1, grows ? Qt::Alignment() : Qt::AlignLeft);
-  return row;
+  return new FormRow(label, child, FormRow::Label::beside, parent);
+}
+
+// A labelled text field of the card, its label beside it.
+QLineEdit* printerTextField(const QString& label, const QString& hint, QBoxLayout* column, QWidget* parent) {
+  auto* field = new FormTextField(label, FormRow::Label::beside, hint, parent);
+  column->addWidget(field);
+  return field->lineEdit();
 }
 
 // A spinner laid over a button while its own action runs, in place of its text.
@@ -91,20 +88,16 @@ PrinterSettingsCard::PrinterSettingsCard(Scope& scope, QWidget* parent)
           [this](const QVariant& v) { onConnectionChanged(static_cast<PrinterConnectionType>(v.toInt())); });
   column->addWidget(printerSettingRow(QStringLiteral("Conexión"), connection_, this));
 
-  name_ = new QLineEdit(this);
-  name_->setPlaceholderText(QStringLiteral("Ej: Caja 1"));
-  column->addWidget(printerSettingRow(QStringLiteral("Nombre"), name_, this));
+  name_ = printerTextField(QStringLiteral("Nombre"), QStringLiteral("Ej: Caja 1"), column, this);
 
   networkRows_ = new QWidget(this);
   auto* networkColumn = new QVBoxLayout(networkRows_);
   networkColumn->setContentsMargins(0, 0, 0, 0);
   networkColumn->setSpacing(12);
-  ip_ = new QLineEdit(networkRows_);
-  ip_->setPlaceholderText(QStringLiteral("192.168.1.50"));
-  networkColumn->addWidget(printerSettingRow(QStringLiteral("Dirección IP"), ip_, networkRows_));
-  port_ = new QLineEdit(QStringLiteral("9100"), networkRows_);
+  ip_ = printerTextField(QStringLiteral("Dirección IP"), QStringLiteral("192.168.1.50"), networkColumn, networkRows_);
+  port_ = printerTextField(QStringLiteral("Puerto"), QString(), networkColumn, networkRows_);
+  port_->setText(QStringLiteral("9100"));
   port_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), port_));
-  networkColumn->addWidget(printerSettingRow(QStringLiteral("Puerto"), port_, networkRows_));
   column->addWidget(networkRows_);
 
   auto* discovery = new QWidget(this);

@@ -37,19 +37,10 @@ PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : Q
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 14, 12, 14);
   row->setSpacing(14);
-  auto* badge = new QLabel(this);
-  badge->setFixedSize(40, 40);
-  badge->setAlignment(Qt::AlignCenter);
-  const auto paintBadge = [badge] {
-    const AppTheme theme = AppTheme::of(badge);
-    badge->setPixmap(
-        promoIconPixmap(PromoIcon::offerTag, theme.colors.onPrimaryContainer, 22, badge->devicePixelRatioF()));
-    badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 10px; }")
-                             .arg(theme.colors.primaryContainer.name()));
-  };
-  paintBadge();
-  redrawOnThemeChange(badge, paintBadge);
-  row->addWidget(badge, 0, Qt::AlignTop);
+  row->addWidget(makeCardBadge([](const QColor& colour, int size,
+                                   qreal ratio) { return promoIconPixmap(PromoIcon::offerTag, colour, size, ratio); },
+                                this),
+                 0, Qt::AlignTop);
 
   auto* column = new QVBoxLayout;
   column->setSpacing(4);
@@ -61,11 +52,7 @@ PromotionCard::PromotionCard(const PromotionSyncItem& item, QWidget* parent) : Q
   applyTextStyle(name_, AppTextStyles::productName());
   nameRow->addWidget(name_);
   if (!item.active) {
-    inactive_ = new QLabel(QStringLiteral("INACTIVO"), this);
-    setThemedTextColor(
-        inactive_, [](const AppTheme& theme) { return theme.colors.onErrorContainer; },
-        [](const AppTheme& theme) { return theme.colors.errorContainer; },
-        QStringLiteral("border-radius: 6px; padding: 1px 6px; font-size: 11px; font-weight: 700;"));
+    inactive_ = makeInactivePill(this);
     nameRow->addWidget(inactive_);
   }
   nameRow->addStretch(1);

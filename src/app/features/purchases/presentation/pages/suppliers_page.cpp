@@ -3,6 +3,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/focus_rules.h"
+#include "core/widgets/small_views.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/search_text_field.h"
 #include "features/purchases/presentation/pages/supplier_form_page.h"
@@ -26,18 +27,9 @@ SupplierCard::SupplierCard(const SupplierEntity& supplier, QWidget* parent) : QF
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 12, 12, 12);
   row->setSpacing(14);
-  auto* badge = new QLabel(this);
-  badge->setFixedSize(40, 40);
-  badge->setAlignment(Qt::AlignCenter);
-  const auto paintBadge = [badge] {
-    const AppTheme theme = AppTheme::of(badge);
-    badge->setPixmap(purchaseIconPixmap(PurchaseIcon::truck, theme.colors.onPrimaryContainer, 22, badge->devicePixelRatioF()));
-    badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 10px; }")
-                             .arg(theme.colors.primaryContainer.name()));
-  };
-  paintBadge();
-  redrawOnThemeChange(badge, paintBadge);
-  row->addWidget(badge);
+  row->addWidget(makeCardBadge([](const QColor& colour, int size,
+                                   qreal ratio) { return purchaseIconPixmap(PurchaseIcon::truck, colour, size, ratio); },
+                                this));
 
   auto* column = new QVBoxLayout;
   column->setSpacing(2);
@@ -50,12 +42,7 @@ SupplierCard::SupplierCard(const SupplierEntity& supplier, QWidget* parent) : QF
     auto* dim = new QGraphicsOpacityEffect(name);
     dim->setOpacity(0.4);
     name->setGraphicsEffect(dim);
-    auto* pill = new QLabel(QStringLiteral("INACTIVO"), this);
-    setThemedTextColor(
-        pill, [](const AppTheme& theme) { return theme.colors.onErrorContainer; },
-        [](const AppTheme& theme) { return theme.colors.errorContainer; },
-        QStringLiteral("border-radius: 6px; padding: 1px 6px; font-size: 11px; font-weight: 700;"));
-    nameRow->addWidget(pill);
+    nameRow->addWidget(makeInactivePill(this));
     inactive_ = true;
   }
   nameRow->addStretch(1);

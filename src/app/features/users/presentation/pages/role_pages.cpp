@@ -2,7 +2,6 @@
 
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/form_scroll_area.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/focus_rules.h"
@@ -12,6 +11,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/users/domain/user_rules.h"
 #include "features/users/presentation/providers/user_providers.h"
+#include "features/users/presentation/widgets/users_list_forms.h"
 #include "features/users/presentation/widgets/users_widgets.h"
 
 #include <QtCore/QPointer>
@@ -33,43 +33,20 @@ RolesPage::RolesPage(Scope& scope, AppRouter& router, QWidget* parent)
   setObjectName(QStringLiteral("RolesPage"));
   list_ = new SearchableList({QStringLiteral("Buscar por nombre o descripción…"), QStringLiteral("rol"), QStringLiteral("roles"),
                               QStringLiteral("Aún no hay roles.\nCrea el primero.")});
-  const ListPrimaryAction primary{QStringLiteral("Nuevo rol"), [this] { openRoleForm(); }, AppIcon::add};
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new UsersModuleScaffold(router, UsersTab::roles, list_,
-                                            QList<QWidget*>{refreshAction(this, [this] { roles_->reload(); })} +
-                                                primary.appBarActions(this),
-                                            this));
-  primary.fab(this)->setObjectName(QStringLiteral("NewRoleFab"));
-  list_->onQueryChanged = [this] { render(); };
-  list_->onRetry = [this] { roles_->reload(); };
-  connect(roles_.get(), &NotifierBase::changed, this, &RolesPage::render);
-  render();
+  buildUsersListPage(this, router, UsersTab::roles, list_,
+                     {QStringLiteral("Nuevo rol"), [this] { openRoleForm(); }, AppIcon::add},
+                     QStringLiteral("NewRoleFab"), roles_, [this] { render(); });
 }
 
 void RolesPage::render() {
-  const auto& state = roles_->state();
-  if (state.hasError()) return list_->showError(state.error());
-  if (!state.hasValue()) return list_->showLoading();
-  const QList<RoleEntity> matching = filterRoles(state.value(), list_->query());
-  list_->showItems(state.value().size(), matching.size(), [this, matching](int i) -> QWidget* {
-    const RoleEntity& r = matching.at(i);
+  showUsersCards<RoleEntity>(list_, roles_->state(), filterRoles, [this](const RoleEntity& r) -> QWidget* {
     return new EntityCard({QString(), r.name, r.description, roleAccessSummary(r), r.active},
                           [this, r] { openRoleForm(r); });
   });
 }
 
 void RolesPage::openRoleForm(const std::optional<RoleEntity>& role) {
-  std::weak_ptr<LoadedValueNotifier<QList<RoleEntity>>> roles = roles_;
-  openUsersFormDialog(
-      this, {QStringLiteral("RoleFormDialog"), 560},
-      [&](std::function<void(bool)> close) {
-        auto* form = new RoleFormPage(scope_, role, std::move(close));
-        return BuiltUsersForm{form, form->firstField()};
-      },
-      [roles] {
-        if (auto r = roles.lock()) r->reload();
-      });
+  openUsersForm<RoleFormPage>(this, scope_, {QStringLiteral("RoleFormDialog"), 560}, roles_, role);
 }
 
 RoleFormPage::RoleFormPage(Scope& scope, const std::optional<RoleEntity>& role, std::function<void(bool)> onClose,
@@ -80,21 +57,15 @@ RoleFormPage::RoleFormPage(Scope& scope, const std::optional<RoleEntity>& role, 
       crud_(scope.read(roleCrudProvider)),
       access_(role ? role->permissions : QList<PermissionEntity>{}) {
   setObjectName(QStringLiteral("RoleFormPage"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  const FormBar bar = addFormBar(outer, role_ ? QStringLiteral("Editar rol") : QStringLiteral("Nuevo rol"), this,
-                                 [this] {
-                                   if (onClose_) onClose_(false);
-                                 });
-  barSave_ = bar.save;
-  barSpinner_ = bar.spinner;
+  const UsersFormFrame frame =
+      addUsersFormFrame(this, role_ ? QStringLiteral("Editar rol") : QStringLiteral("Nuevo rol"), [this] {
+        if (onClose_) onClose_(false);
+      });
+  barSave_ = frame.bar.save;
+  barSpinner_ = frame.bar.spinner;
   connect(barSave_, &QPushButton::clicked, this, &RoleFormPage::save);
-
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 8, 24, 24);
-  column->setSpacing(6);
+  QWidget* content = frame.content;
+  QVBoxLayout* column = frame.column;
   name_ = std::make_unique<LabelledField>(
       addLabelledField(column, QStringLiteral("Nombre del rol"), QStringLiteral("RoleNameField"), content));
   column->addWidget(toneLabel(QStringLiteral("Descripción"), LabelTone::muted, content));
@@ -147,14 +118,6 @@ RoleFormPage::RoleFormPage(Scope& scope, const std::optional<RoleEntity>& role, 
   connect(fullSave_, &QPushButton::clicked, this, &RoleFormPage::save);
   column->addWidget(fullSave_);
   column->addStretch(1);
-
-  // Asks for all its rows' height: the dialog grows to the window before the form
-  // scrolls inside it.
-  auto* scroll = new FormScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(content);
-  outer->addWidget(scroll, 1);
   renderModules();
 }
 

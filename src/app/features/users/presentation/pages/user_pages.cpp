@@ -1,6 +1,5 @@
 #include "features/users/presentation/pages/user_pages.h"
 #include "core/widgets/discard_guard.h"
-#include "core/widgets/form_scroll_area.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/layout_clear.h"
 
@@ -20,6 +19,7 @@
 #include "features/users/domain/user_exception.h"
 #include "features/users/domain/user_rules.h"
 #include "features/users/presentation/providers/user_providers.h"
+#include "features/users/presentation/widgets/users_list_forms.h"
 #include "features/users/presentation/widgets/users_widgets.h"
 
 #include <QtCore/QPointer>
@@ -40,43 +40,20 @@ UsersPage::UsersPage(Scope& scope, AppRouter& router, QWidget* parent)
   list_ = new SearchableList({QStringLiteral("Buscar por nombre, email o rol…"), QStringLiteral("usuario"),
                               QStringLiteral("usuarios"),
                               QStringLiteral("Aún no hay usuarios.\nCrea el primero.")});
-  const ListPrimaryAction primary{QStringLiteral("Nuevo usuario"), [this] { openUserForm(); }, AppIcon::person};
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new UsersModuleScaffold(router, UsersTab::usuarios, list_,
-                                            QList<QWidget*>{refreshAction(this, [this] { users_->reload(); })} +
-                                                primary.appBarActions(this),
-                                            this));
-  primary.fab(this)->setObjectName(QStringLiteral("NewUserFab"));
-  list_->onQueryChanged = [this] { render(); };
-  list_->onRetry = [this] { users_->reload(); };
-  connect(users_.get(), &NotifierBase::changed, this, &UsersPage::render);
-  render();
+  buildUsersListPage(this, router, UsersTab::usuarios, list_,
+                     {QStringLiteral("Nuevo usuario"), [this] { openUserForm(); }, AppIcon::person},
+                     QStringLiteral("NewUserFab"), users_, [this] { render(); });
 }
 
 void UsersPage::render() {
-  const auto& state = users_->state();
-  if (state.hasError()) return list_->showError(state.error());
-  if (!state.hasValue()) return list_->showLoading();
-  const QList<UserEntity> matching = filterUsers(state.value(), list_->query());
-  list_->showItems(state.value().size(), matching.size(), [this, matching](int i) -> QWidget* {
-    const UserEntity& u = matching.at(i);
+  showUsersCards<UserEntity>(list_, users_->state(), filterUsers, [this](const UserEntity& u) -> QWidget* {
     return new EntityCard({userBadgeLetter(u.name), u.name, u.email, u.roleName, u.active},
                           [this, u] { openUserForm(u); });
   });
 }
 
 void UsersPage::openUserForm(const std::optional<UserEntity>& user) {
-  std::weak_ptr<LoadedValueNotifier<QList<UserEntity>>> users = users_;
-  openUsersFormDialog(
-      this, {QStringLiteral("UserFormDialog"), 520},
-      [&](std::function<void(bool)> close) {
-        auto* form = new UserFormPage(scope_, user, std::move(close));
-        return BuiltUsersForm{form, form->firstField()};
-      },
-      [users] {
-        if (auto u = users.lock()) u->reload();
-      });
+  openUsersForm<UserFormPage>(this, scope_, {QStringLiteral("UserFormDialog"), 520}, users_, user);
 }
 
 UserFormPage::UserFormPage(Scope& scope, const std::optional<UserEntity>& user, std::function<void(bool)> onClose,
@@ -93,22 +70,15 @@ UserFormPage::UserFormPage(Scope& scope, const std::optional<UserEntity>& user, 
     chosenRole_ = user_->roleId;
     chosenStores_ = user_->storeIds;
   }
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-
-  const FormBar bar = addFormBar(outer, edit ? QStringLiteral("Editar usuario") : QStringLiteral("Nuevo usuario"), this,
-                                 [this] {
-                                   if (onClose_) onClose_(false);
-                                 });
-  barSave_ = bar.save;
-  barSpinner_ = bar.spinner;
+  const UsersFormFrame frame =
+      addUsersFormFrame(this, edit ? QStringLiteral("Editar usuario") : QStringLiteral("Nuevo usuario"), [this] {
+        if (onClose_) onClose_(false);
+      });
+  barSave_ = frame.bar.save;
+  barSpinner_ = frame.bar.spinner;
   connect(barSave_, &QPushButton::clicked, this, &UserFormPage::save);
-
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 8, 24, 24);
-  column->setSpacing(6);
+  QWidget* content = frame.content;
+  QVBoxLayout* column = frame.column;
   name_ = std::make_unique<LabelledField>(addLabelledField(column, QStringLiteral("Nombre"), QStringLiteral("NameField"), content));
   email_ = std::make_unique<LabelledField>(
       addLabelledField(column, QStringLiteral("Email / Usuario"), QStringLiteral("EmailField"), content));
@@ -156,14 +126,6 @@ UserFormPage::UserFormPage(Scope& scope, const std::optional<UserEntity>& user, 
   connect(fullSave_, &QPushButton::clicked, this, &UserFormPage::save);
   column->addWidget(fullSave_);
   column->addStretch(1);
-
-  // Asks for all its rows' height: the dialog grows to the window before the form
-  // scrolls inside it.
-  auto* scroll = new FormScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(content);
-  outer->addWidget(scroll, 1);
 
   // Roles and stores that arrive after the form opened are part of its starting point.
   connect(roles_.get(), &NotifierBase::changed, this, [this] { fillKeepingStart(this, [this] { renderRoles(); }); });

@@ -8,6 +8,7 @@
 #include "core/widgets/list_state_view.h"
 #include "core/widgets/elided_text.h"
 #include "core/widgets/field_frame.h"
+#include "core/widgets/form_scroll_area.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/small_views.h"
@@ -267,6 +268,24 @@ FormBar addFormBar(QVBoxLayout* outer, const QString& title, QWidget* parent, st
   bar->addWidget(parts.save);
   outer->addLayout(bar);
   return parts;
+}
+
+UsersFormFrame addUsersFormFrame(QWidget* form, const QString& title, std::function<void()> onClose) {
+  auto* outer = new QVBoxLayout(form);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  UsersFormFrame frame;
+  frame.bar = addFormBar(outer, title, form, std::move(onClose));
+  frame.content = new QWidget;
+  frame.column = new QVBoxLayout(frame.content);
+  frame.column->setContentsMargins(24, 8, 24, 24);
+  frame.column->setSpacing(6);
+  auto* scroll = new FormScrollArea(form);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(frame.content);
+  outer->addWidget(scroll, 1);
+  return frame;
 }
 
 void setBarSaving(const FormBar& bar, bool saving) {

@@ -118,6 +118,16 @@ struct FormBar {
 FormBar addFormBar(QVBoxLayout* outer, const QString& title, QWidget* parent, std::function<void()> onClose);
 void setBarSaving(const FormBar& bar, bool saving);
 
+// A person's or a role's form laid out in `form`: its bar (the "×" runs `onClose`) over
+// its rows, which go in `column` and scroll in a `FormScrollArea` asking for all their
+// height, so the dialog grows to the window before the form scrolls inside it.
+struct UsersFormFrame {
+  FormBar bar;
+  QWidget* content = nullptr;
+  QVBoxLayout* column = nullptr;
+};
+UsersFormFrame addUsersFormFrame(QWidget* form, const QString& title, std::function<void()> onClose);
+
 // Puts the given widgets (nulls skipped) one after the other in the Tab order: parts of
 // a form that are rebuilt after it was made would otherwise come last.
 void chainTabOrder(const QList<QWidget*>& widgets);

@@ -13,6 +13,12 @@ class GammaSource {
         task);
     (void)QtConcurrent::mapped(items, [](int i) { return i; });
   }
+  // The blocking forms, and a first argument that only holds the letters of a pool.
+  void blocking() {
+    QtConcurrent::blockingMap(items, [](int& i) { ++i; });
+    auto kept = QtConcurrent::blockingFiltered(items, [](int i) { return i > 0; });
+    (void)QtConcurrent::run(spooler, items);
+  }
   // On the program's own pool: not named.
   void fine() { (void)QtConcurrent::run(backgroundPool(), [] { return 3; }); }
 };
