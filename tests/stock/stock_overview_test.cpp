@@ -625,7 +625,7 @@ class ShelfProducts : public ProductPickerSource {
 // whole, one search opens, and a Return after it picks what the whole text finds.
 TEST_F(StockMovementsTest, KeysAtABarcodeReadersPaceReachTheAdjustmentsProductSearchWhole) {
   enrol();
-  scope.overrideValue(productPickerSourceProvider, std::make_shared<ShelfProducts>());
+  scope.overrideValue(productPickerSourceProvider, std::shared_ptr<ProductPickerSource>(std::make_shared<ShelfProducts>()));
   auto* page = new StockMovementsPage(scope, *router);
   windows.host(page, 1024, 700);
   ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMovements).size() == 1; }));
