@@ -1468,7 +1468,12 @@ QStringList tabStopFaults(QWidget* window, const std::function<void()>& settle, 
     if (qEnvironmentVariableIsSet("MORVIA_AUDIT_TABS")) std::cout << where.toStdString() << " | " << nameOf(now).toStdString() << "\n";
     seen.insert(now);
     previous = now;
-    previousFocused = now->visibleRegion().isEmpty() ? QImage() : stopPicture(window, now);
+    // What the edges of the widgets around it leave of it: a scroll area covered whole by
+    // its own view is in sight; one scrolled away or cut off by what holds it is not.
+    QRect shown(now->mapTo(window, QPoint(0, 0)), now->size());
+    for (const QWidget* holder = now->parentWidget(); holder && holder != window; holder = holder->parentWidget())
+      shown &= QRect(holder->mapTo(window, QPoint(0, 0)), holder->size());
+    previousFocused = shown.isEmpty() ? QImage() : stopPicture(window, now);
   }
   return faults;
 }
