@@ -604,7 +604,9 @@ TEST_F(StockMovementsTest, AdjustmentRefusalsLandInTheirFieldEveryTimeAndGoWhenM
 // The catalogue the product search reads: the products whose name holds the text.
 class ShelfProducts : public ProductPickerSource {
  public:
+  QStringList queries;  // every search asked, "" when a search opens
   Future<QList<ProductEntity>> productsForPicker(const QString&, const QString& query) override {
+    queries << query;
     QList<ProductEntity> out;
     for (const char* name : {"Yogur natural", "Leche entera", "Pan amasado"}) {
       ProductEntity p;
@@ -625,7 +627,8 @@ class ShelfProducts : public ProductPickerSource {
 // whole, one search opens, and a Return after it picks what the whole text finds.
 TEST_F(StockMovementsTest, KeysAtABarcodeReadersPaceReachTheAdjustmentsProductSearchWhole) {
   enrol();
-  scope.overrideValue(productPickerSourceProvider, std::make_shared<ShelfProducts>());
+  auto shelf = std::make_shared<ShelfProducts>();
+  scope.overrideValue(productPickerSourceProvider, std::shared_ptr<ProductPickerSource>(shelf));
   auto* page = new StockMovementsPage(scope, *router);
   windows.host(page, 1024, 700);
   ASSERT_TRUE(waitUntil([&] { return server.callsTo(kMovements).size() == 1; }));
@@ -646,13 +649,12 @@ TEST_F(StockMovementsTest, KeysAtABarcodeReadersPaceReachTheAdjustmentsProductSe
       }
     }
     flushEvents();
-    ASSERT_EQ(ModalOverlay::openOverlays().size(), 2) << "one search for every key";
-    auto* search = qobject_cast<ProductSearchSheet*>(ModalOverlay::openOverlays().back()->content());
-    ASSERT_TRUE(search);
-    EXPECT_EQ(search->searchField()->text(), "yogur");
     clock->advance(1000);
-    ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().size() == 1; })) << search->rowTitles().join(", ").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().size() == 1; })) << "the search stays open";
     EXPECT_EQ(product->valueText(), "Yogur natural");
+    // One search opened (its first, empty query), and the text it searched is the whole.
+    EXPECT_EQ(shelf->queries, (QStringList{QString(), QStringLiteral("yogur")}));
+    shelf->queries.clear();
     for (auto* overlay : ModalOverlay::openOverlays()) overlay->dismiss();
     flushEvents();
     ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().isEmpty(); }));

@@ -749,10 +749,13 @@ TEST_F(FocusRulesTest, EveryControlThatTakesTheKeyboardShowsItHoldsIt) {
     auto* tool = new QToolButton;
     tool->setText(QStringLiteral("Tienda"));
     controls.append({QStringLiteral("tool button"), tool});
-    // A report's body: a plain scroll area, a Tab stop of its own that its keys scroll.
+    // A report's body: a plain scroll area, a Tab stop of its own that its keys scroll
+    // (with something to scroll: one with nothing to scroll is no stop).
     auto* scroll = new QScrollArea;
     scroll->setFixedHeight(120);
-    scroll->setWidget(new QLabel(QStringLiteral("Ventas del día")));
+    auto* body = new QLabel(QStringLiteral("Ventas del día"));
+    body->setMinimumHeight(400);
+    scroll->setWidget(body);
     controls.append({QStringLiteral("scroll area"), scroll});
     auto* last = new QPushButton(QStringLiteral("fin"));
     for (const auto& [name, control] : controls) {

@@ -1501,20 +1501,28 @@ QStringList tabStopFaults(QWidget* window, const std::function<void()>& settle, 
     settle();
     QWidget* now = QApplication::focusWidget();
     const bool inWindow = now && now->window() == window;
-    if (previous && previous->isVisible() && !marksWithCaret(previous)) {
+    if (previous && previous->isVisible() && previous->window() == window && !marksWithCaret(previous)) {
       const QImage unfocused = stopPicture(window, previous);
       QRect beside;
       if (inWindow && now != previous)
-        beside = QRect(now->mapTo(previous, QPoint(0, 0)), now->size()).adjusted(-3, -3, 3, 3);
+        beside = QRect(now->mapTo(window, QPoint(0, 0)) - previous->mapTo(window, QPoint(0, 0)), now->size())
+                     .adjusted(-3, -3, 3, 3);
       if (previousFocused.isNull())
         faults << where + QStringLiteral(": ") + nameOf(previous) + QStringLiteral(": a Tab stop out of sight");
       else if (markedPixels(previousFocused, unfocused, beside) < 8)
         faults << where + QStringLiteral(": ") + nameOf(previous) + QStringLiteral(": a Tab stop that shows no mark");
     }
     if (!inWindow || now == from || seen.contains(now)) break;  // round the chain, or out of it
+    // By hand, MORVIA_AUDIT_TABS prints each page's stops in the order Tab reaches them.
+    if (qEnvironmentVariableIsSet("MORVIA_AUDIT_TABS")) std::cout << where.toStdString() << " | " << nameOf(now).toStdString() << "\n";
     seen.insert(now);
     previous = now;
-    previousFocused = now->visibleRegion().isEmpty() ? QImage() : stopPicture(window, now);
+    // What the edges of the widgets around it leave of it: a scroll area covered whole by
+    // its own view is in sight; one scrolled away or cut off by what holds it is not.
+    QRect shown(now->mapTo(window, QPoint(0, 0)), now->size());
+    for (const QWidget* holder = now->parentWidget(); holder && holder != window; holder = holder->parentWidget())
+      shown &= QRect(holder->mapTo(window, QPoint(0, 0)), holder->size());
+    previousFocused = shown.isEmpty() ? QImage() : stopPicture(window, now);
   }
   return faults;
 }
