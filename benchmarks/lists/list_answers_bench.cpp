@@ -15,6 +15,7 @@
 #include "features/price_lists/domain/price_list_draft.h"
 #include "features/promotions/data/promotion_grpc_datasource.h"
 #include "features/purchases/data/purchase_grpc_datasource.h"
+#include "features/purchases/data/supplier_grpc_datasource.h"
 #include "features/reports/data/report_grpc_datasource.h"
 #include "features/stock/data/stock_grpc_datasource.h"
 #include "grpc/grpc_test_server.h"
@@ -105,12 +106,32 @@ void purchaseOrders(benchmark::State& state) {
   });
 }
 
+void suppliers(benchmark::State& state) {
+  timeAnswer(state, [](const auto& clients) { await(SupplierGrpcDatasource(clients).listSuppliers(50, QString())); });
+}
+
+SalesPeriod march() {
+  SalesPeriod period;
+  period.from = QDate(2026, 3, 1);
+  period.to = QDate(2026, 3, 31);
+  return period;
+}
+
 void sales(benchmark::State& state) {
   timeAnswer(state, [](const auto& clients) {
-    SalesPeriod period;
-    period.from = QDate(2026, 3, 1);
-    period.to = QDate(2026, 3, 31);
-    await(ReportGrpcDatasource(clients).listSales(period, QStringLiteral("st1"), SalesListQuery{}));
+    await(ReportGrpcDatasource(clients).listSales(march(), QStringLiteral("st1"), SalesListQuery{}));
+  });
+}
+
+void productSales(benchmark::State& state) {
+  timeAnswer(state, [](const auto& clients) {
+    await(ReportGrpcDatasource(clients).listProductSales(march(), ProductSort::amount, QStringLiteral("st1")));
+  });
+}
+
+void cashSessions(benchmark::State& state) {
+  timeAnswer(state, [](const auto& clients) {
+    await(ReportGrpcDatasource(clients).listCashSessions(march(), QStringLiteral("st1")));
   });
 }
 
@@ -166,6 +187,9 @@ MORVIA_LIST_ANSWER(stockMovements);
 MORVIA_LIST_ANSWER(promotions);
 MORVIA_LIST_ANSWER(customers);
 MORVIA_LIST_ANSWER(purchaseOrders);
+MORVIA_LIST_ANSWER(suppliers);
 MORVIA_LIST_ANSWER(sales);
+MORVIA_LIST_ANSWER(productSales);
+MORVIA_LIST_ANSWER(cashSessions);
 MORVIA_LIST_ANSWER(priceLists);
 MORVIA_LIST_ANSWER(priceListEditor);
