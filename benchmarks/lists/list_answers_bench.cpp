@@ -20,7 +20,7 @@
 #include "features/stock/data/stock_grpc_datasource.h"
 #include "grpc/grpc_test_server.h"
 #include "hostile_answers.h"
-#include "proto/price_list.pb.h"
+#include "proto/pricelist.pb.h"
 
 #include <QtCore/QCoreApplication>
 

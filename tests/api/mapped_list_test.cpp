@@ -40,7 +40,9 @@ TEST(MappedList, ALongListIsMappedOnSeveralThreads) {
     threads.insert(QThread::currentThread());
     return i;
   });
-  if (backgroundPool()->maxThreadCount() > 1) EXPECT_GT(threads.size(), 1);
+  if (backgroundPool()->maxThreadCount() > 1) {
+    EXPECT_GT(threads.size(), 1);
+  }
 }
 
 TEST(MappedList, AThreadThatFindsThePoolBusyMapsEveryPartItself) {
