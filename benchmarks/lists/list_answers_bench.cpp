@@ -179,7 +179,7 @@ void priceListEditor(benchmark::State& state) {
 }  // namespace
 
 #define MORVIA_LIST_ANSWER(name) \
-  BENCHMARK(name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true)
+  BENCHMARK(name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)
 
 MORVIA_LIST_ANSWER(stockLevels);
 MORVIA_LIST_ANSWER(stockCounts);
