@@ -9,6 +9,7 @@
 // making it on the first call, copying it out after that. The price list editor's list
 // of 100,000 entries is timed to its draft, which the editor builds before its rows.
 #include "bench_wait.h"
+#include "core/grpc/clients/promotion_service_client.h"
 #include "core/session/api_clients.h"
 #include "features/customers/data/customer_grpc_datasource.h"
 #include "features/price_lists/data/price_list_grpc_datasource.h"
@@ -71,6 +72,7 @@ void timeAnswer(benchmark::State& state, const ListCall& call) {
     }
     state.SetIterationTime((done - sent.back().sentNs) / 1e9);
     state.counters["server_ms"] = sent.back().serverNs / 1e6;
+    state.counters["answer_mb"] = sent.back().bytes / 1e6;
   }
 }
 
@@ -94,6 +96,19 @@ void stockMovements(benchmark::State& state) {
 
 void promotions(benchmark::State& state) {
   timeAnswer(state, [](const auto& clients) { await(PromotionGrpcDatasource(clients).listPromotions(true, QString())); });
+}
+
+// The promotions' answer taken as it comes, decoded but not mapped: the share of the
+// channel (the answer's bytes carried over loopback and decoded), against which the
+// promotions' own figure shows what mapping adds.
+void promotionsUnmapped(benchmark::State& state) {
+  timeAnswer(state, [](const auto& clients) {
+    promotion::ListPromotionsRequest request;
+    request.set_page(1);
+    request.set_page_size(50);
+    const auto answer = bench::awaitOnLoop(clients->template make<PromotionServiceClient>().listPromotions(request));
+    benchmark::DoNotOptimize(answer.promotions_size());
+  });
 }
 
 void customers(benchmark::State& state) {
@@ -185,6 +200,7 @@ MORVIA_LIST_ANSWER(stockLevels);
 MORVIA_LIST_ANSWER(stockCounts);
 MORVIA_LIST_ANSWER(stockMovements);
 MORVIA_LIST_ANSWER(promotions);
+MORVIA_LIST_ANSWER(promotionsUnmapped);
 MORVIA_LIST_ANSWER(customers);
 MORVIA_LIST_ANSWER(purchaseOrders);
 MORVIA_LIST_ANSWER(suppliers);

@@ -210,12 +210,13 @@ void answerHostileLists(GrpcTestServer& server, HostileShape shape) {
   server.handleOthers([answers](const std::shared_ptr<ServerCall>& call) {
     const int64_t arrived = steadyNowNs();
     auto [bytes, list] = answers->answerFor(call->received().path);
+    const auto size = static_cast<int64_t>(bytes.size());
     call->writeBytes(std::move(bytes));
     call->finish();
     if (!list) return;
     const int64_t sent = steadyNowNs();
     std::lock_guard lock(sentMutex);
-    sentAnswers.push_back({sent, sent - arrived});
+    sentAnswers.push_back({sent, sent - arrived, size});
   });
 }
 

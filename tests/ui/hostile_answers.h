@@ -36,6 +36,7 @@ int hostileAnswersGiven();
 struct ListAnswerSent {
   int64_t sentNs = 0;
   int64_t serverNs = 0;
+  int64_t bytes = 0;
 };
 
 // The list answers given since the last call, oldest first.
