@@ -9,10 +9,12 @@
 #include <google/protobuf/message.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <utility>
 #include <stdexcept>
 
 namespace morvia::test {
@@ -25,6 +27,9 @@ constexpr int kDeepest = 3;
 constexpr int kNestedItems = 2;
 
 std::atomic<int> hostileGiven{0};
+
+std::mutex sentMutex;
+std::vector<ListAnswerSent> sentAnswers;
 
 // The API's messages as described by the build (protoc's descriptor set of proto/).
 class ApiMessages {
@@ -159,26 +164,29 @@ class HostileAnswers {
     for (const UnaryMethod& m : unaryMethods()) types_[m.path] = m.answer;
   }
 
-  std::string answerFor(const std::string& path) {
+  // The answer's bytes, and whether it holds a list.
+  std::pair<std::string, bool> answerFor(const std::string& path) {
     std::lock_guard lock(mutex_);
     if (const auto made = answers_.find(path); made != answers_.end()) return made->second;
     std::string bytes;
+    bool list = false;
     const auto type = types_.find(path);
     const pb::Descriptor* descriptor = type == types_.end() ? nullptr : messages_.find(type->second);
     if (descriptor) {
       const auto message = messages_.make(descriptor);
       Filler(shape_).fill(message.get(), 0, 0);
       bytes = message->SerializeAsString();
-      if (holdsList(descriptor)) ++hostileGiven;
+      list = holdsList(descriptor);
+      if (list) ++hostileGiven;
     }
-    return answers_[path] = std::move(bytes);
+    return answers_[path] = {std::move(bytes), list};
   }
 
  private:
   HostileShape shape_;
   ApiMessages messages_;
   std::map<std::string, std::string> types_;
-  std::map<std::string, std::string> answers_;
+  std::map<std::string, std::pair<std::string, bool>> answers_;
   std::mutex mutex_;
 };
 
@@ -195,12 +203,34 @@ std::string hostileText(int bytes) {
 void answerHostileLists(GrpcTestServer& server, HostileShape shape) {
   hostileGiven = 0;
   auto answers = std::make_shared<HostileAnswers>(shape);
+  {
+    std::lock_guard lock(sentMutex);
+    sentAnswers.clear();
+  }
   server.handleOthers([answers](const std::shared_ptr<ServerCall>& call) {
-    call->writeBytes(answers->answerFor(call->received().path));
+    const int64_t arrived = steadyNowNs();
+    auto [bytes, list] = answers->answerFor(call->received().path);
+    const auto size = static_cast<int64_t>(bytes.size());
+    call->writeBytes(std::move(bytes));
     call->finish();
+    if (!list) return;
+    const int64_t sent = steadyNowNs();
+    std::lock_guard lock(sentMutex);
+    sentAnswers.push_back({sent, sent - arrived, size});
   });
 }
 
 int hostileAnswersGiven() { return hostileGiven.load(); }
+
+std::vector<ListAnswerSent> takeListAnswersSent() {
+  std::lock_guard lock(sentMutex);
+  std::vector<ListAnswerSent> out;
+  out.swap(sentAnswers);
+  return out;
+}
+
+int64_t steadyNowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace morvia::test

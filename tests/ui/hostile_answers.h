@@ -4,8 +4,10 @@
 // entry (and of the answer itself) are `longTextBytes` long, with new lines, markup and
 // a right-to-left override in them. The answers are made from the API's own message
 // descriptions, so a new list call is covered the day it is added to the API.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace morvia::test {
 
@@ -27,5 +29,20 @@ void answerHostileLists(GrpcTestServer& server, HostileShape shape);
 
 // The paths answered with lists so far (to tell which calls the pages made).
 int hostileAnswersGiven();
+
+// A list answer as the server gave it: when it was handed to the channel (steady clock,
+// nanoseconds) and how long the server took from the call's arrival to that moment
+// (making the answer the first time, copying it out after that).
+struct ListAnswerSent {
+  int64_t sentNs = 0;
+  int64_t serverNs = 0;
+  int64_t bytes = 0;
+};
+
+// The list answers given since the last call, oldest first.
+std::vector<ListAnswerSent> takeListAnswersSent();
+
+// The steady clock the times above are read on, in nanoseconds.
+int64_t steadyNowNs();
 
 }  // namespace morvia::test

@@ -35,6 +35,7 @@
 #include "hostile_answers.h"
 #include "layout_audit_data.h"
 #include "platform/background_pool.h"
+#include "runner/process_time_zone.h"
 #include "shell_test_support.h"
 
 #include <QtCore/QElapsedTimer>
@@ -45,14 +46,17 @@
 #include <QtGui/QPixmap>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <iostream>
+#include <vector>
 
 namespace morvia::test {
 namespace {
@@ -163,6 +167,64 @@ class CountingChannel final : public ClientChannel {
   std::shared_ptr<ClientChannel> inner_;
   std::atomic<qint64> dispatched_{0};
 };
+
+// The times (steady clock) at which a row of a list was painted: a row of the paged list,
+// or the viewport of an item view that holds rows.
+class RowPaints : public QObject {
+ public:
+  RowPaints() { qApp->installEventFilter(this); }
+  ~RowPaints() override { qApp->removeEventFilter(this); }
+  std::vector<int64_t> take() {
+    std::vector<int64_t> out;
+    out.swap(times_);
+    return out;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType() && isRow(static_cast<QWidget*>(watched)))
+      times_.push_back(steadyNowNs());
+    return false;
+  }
+
+ private:
+  static bool isRow(const QWidget* w) {
+    if (auto* view = qobject_cast<const QAbstractItemView*>(w->parentWidget()))
+      return view->viewport() == w && view->model() && view->model()->rowCount() > 0;
+    for (const QWidget* up = w->parentWidget(); up; up = up->parentWidget())
+      if (up->objectName() == QLatin1String("PagedRowBlock")) return true;
+    return false;
+  }
+  std::vector<int64_t> times_;
+};
+
+// How long rows took to show after the answer that brought them: for the first row painted
+// after each list answer, the time since the latest answer sent before it (milliseconds,
+// the longest of a visit), and that answer's own time on the server. None when no row was
+// painted after an answer.
+struct AnswerToRows {
+  double programMs = -1;
+  double serverMs = -1;
+};
+
+AnswerToRows answerToRows(std::vector<ListAnswerSent> answers, std::vector<int64_t> paints) {
+  std::sort(answers.begin(), answers.end(), [](const auto& a, const auto& b) { return a.sentNs < b.sentNs; });
+  std::sort(paints.begin(), paints.end());
+  AnswerToRows out;
+  size_t next = 0;  // the first answer not yet followed by a paint
+  for (int64_t paint : paints) {
+    size_t latest = next;
+    while (latest < answers.size() && answers[latest].sentNs < paint) ++latest;
+    if (latest == next) continue;  // no new answer before this paint
+    const ListAnswerSent& answer = answers[latest - 1];
+    const double program = (paint - answer.sentNs) / 1e6;
+    if (program > out.programMs) out = {program, answer.serverNs / 1e6};
+    next = latest;
+  }
+  return out;
+}
+
+QString figure(double ms) { return ms < 0 ? QStringLiteral("     -") : QStringLiteral("%1").arg(ms, 6, 'f', 0); }
 
 int widgetsAlive() { return static_cast<int>(QApplication::allWidgets().size()); }
 
@@ -289,6 +351,8 @@ HostileShape megabyteTexts() { return {listLength(), kHugeTextBytes}; }
 class HostilePassTest : public ShellTest, public ::testing::WithParamInterface<HostileShape (*)()> {
  protected:
   void SetUp() override {
+    // The time zone read once, as the program does: what is timed is what it runs.
+    runner::readTimeZoneOnce();
     ShellTest::SetUp();
     ButtonKeys::install();
     answerHostileLists(server, GetParam()());
@@ -539,6 +603,7 @@ class HostilePassTest : public ShellTest, public ::testing::WithParamInterface<H
     double blockedMs = 0;
     int widgets = 0;
     qint64 grownBytes = 0;
+    AnswerToRows toRows;
   };
 
   // Opens `location` in a window of its own, waits until it has taken in every answer,
@@ -547,6 +612,8 @@ class HostilePassTest : public ShellTest, public ::testing::WithParamInterface<H
     const QString page = QStringLiteral("%1 (%2 visit)").arg(location, which);
     Visit v;
     const qint64 residentBefore = residentBytes();
+    RowPaints paints;
+    (void)takeListAnswersSent();  // those of the page before
     UiWatchdog watchdog;
     watchdog.start();
     router->go(location);
@@ -561,6 +628,8 @@ class HostilePassTest : public ShellTest, public ::testing::WithParamInterface<H
                    .arg(channel->dispatched())
                    .arg(processServerAnswers()->answered() - answersBefore);
     v.blockedMs = watchdog.stopMs();
+    flushEvents();  // the rows of the last answer painted
+    v.toRows = answerToRows(takeListAnswersSent(), paints.take());
     v.widgets = static_cast<int>(window->findChildren<QWidget*>().size());
     v.grownBytes = residentBytes() - residentBefore;
     if (v.blockedMs > kLongestBlockMs)
@@ -599,7 +668,11 @@ TEST_P(HostilePassTest, EveryPageOpensBoundedAgainstAServerThatAnswersEveryListW
   qint64 mostGrowth = 0;
   QStringList known;
   QStringList figures;
+  // MORVIA_HOSTILE_PAGES names the only pages to visit (locations, comma-separated), to
+  // look at a few pages by hand.
+  const QStringList only = qEnvironmentVariable("MORVIA_HOSTILE_PAGES").split(QLatin1Char(','), Qt::SkipEmptyParts);
   for (const QString& location : auditPageLocations()) {
+    if (!only.isEmpty() && !only.contains(location)) continue;
     QStringList& found = kNotMendedYet.contains(location) ? known : faults;
     // The second visit finds what the first left kept (a list held by its provider, a
     // cache), and builds from it at once, inside the click that opens the page.
@@ -614,11 +687,13 @@ TEST_P(HostilePassTest, EveryPageOpensBoundedAgainstAServerThatAnswersEveryListW
       mostWidgets = std::max(mostWidgets, v.widgets);
       mostGrowth = std::max(mostGrowth, v.grownBytes);
     }
-    figures << QStringLiteral("%1  %2 / %3 ms  %4 widgets")
+    figures << QStringLiteral("%1  %2 / %3 ms  %4 widgets  answer to rows %5 / %6 ms (server %7 / %8 ms)")
                    .arg(location, -40)
                    .arg(first.blockedMs, 6, 'f', 0)
                    .arg(second.blockedMs, 6, 'f', 0)
-                   .arg(std::max(first.widgets, second.widgets));
+                   .arg(std::max(first.widgets, second.widgets))
+                   .arg(figure(first.toRows.programMs), figure(second.toRows.programMs))
+                   .arg(figure(first.toRows.serverMs), figure(second.toRows.serverMs));
     // Left, the page gives back what it built (a few widgets may be cached by the kit).
     const int left = widgetsAlive() - widgetsBefore;
     if (left > 200) found << QStringLiteral("%1: %2 widgets stay after the page is left").arg(location).arg(left);
@@ -626,7 +701,7 @@ TEST_P(HostilePassTest, EveryPageOpensBoundedAgainstAServerThatAnswersEveryListW
   EXPECT_GT(hostileAnswersGiven(), 0) << "no page asked for a list";
   if (!known.isEmpty()) std::cout << "not mended yet:\n" << known.join(QLatin1Char('\n')).toStdString() << "\n";
   if (qEnvironmentVariableIsSet("MORVIA_HOSTILE_FIGURES"))
-    std::cout << "longest block, first / second visit:\n" << figures.join(QLatin1Char('\n')).toStdString() << "\n";
+    std::cout << "longest block, first / second visit; from a list answer sent to its rows painted:\n" << figures.join(QLatin1Char('\n')).toStdString() << "\n";
   EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
   std::cout << "hostile pass: " << hostileAnswersGiven() << " list calls answered; longest block " << slowest << " ms ("
             << slowestPage.toStdString() << "); at most " << mostWidgets << " widgets, " << (mostGrowth >> 20)

@@ -61,6 +61,20 @@ TEST(ServerTime, ServerTextsWithZOrOffsetAndAnyFraction) {
       {"2026-01-15T25:00:00Z", {}},
       {"2026-01-15T10:00:00+24:00", {}},
       {"2026-01-15", {}},
+      // spaces around, a comma before the fraction, a zone of four digits or a small z
+      {"  2026-01-15T15:00:00Z \t", noon},
+      {"2026-01-15T15:00:00,75Z", noon.addMSecs(750)},
+      {"2026-01-15T15:30:00+0330", noon.addSecs(-3 * 3600)},
+      {"2026-01-15T15:00:00z", noon},
+      // cut short or with something after
+      {"2026-01-15T15:00:00.Z", {}},
+      {"2026-01-15T15:00:00+03:", {}},
+      {"2026-01-15T15:00:00+033", {}},
+      {"2026-01-15T15:00:00ZZ", {}},
+      {"2026-01-15T15:00:00 x", {}},
+      {"2026-1-15T15:00:00Z", {}},
+      {"2026-01-15T15:0:00Z", {}},
+      {"2026-01-15T15:00:60Z", {}},
   };
   for (const Case& c : cases) {
     const QDateTime got = fromServerTime(QString::fromUtf8(c.text));

@@ -1,6 +1,7 @@
 #include "core/utils/wire_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace morvia {
 
@@ -34,6 +35,11 @@ QString cappedPlainText(const QString& text, int limit) {
 
 QString cappedFromWire(const std::string& utf8, int limit) {
   limit = std::max(0, limit);
+  // Most texts are short and hold none of the controls (each of them begins with the byte
+  // 0xE2 in UTF-8): decoded as they are, with no scan of their characters. An answer
+  // holds some twenty texts an item, and 100,000 items.
+  if (utf8.size() <= static_cast<std::size_t>(limit) && !std::memchr(utf8.data(), 0xE2, utf8.size()))
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
   // A character takes at most four bytes and gives at most two code units, so these bytes
   // hold more than `limit` code units whenever the text goes on past them: a sequence cut
   // at their end only ever lands in the part cut off.

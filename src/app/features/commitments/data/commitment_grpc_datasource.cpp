@@ -2,6 +2,7 @@
 
 #include "core/grpc/clients/commitment_service_client.h"
 #include "core/grpc/mapped_call.h"
+#include "core/grpc/mapped_list.h"
 #include "core/grpc/requests/commitment_requests.h"
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
@@ -119,7 +120,7 @@ Future<CommitmentPage> CommitmentGrpcDatasource::listCommitments() {
   return mappedCall(clients_->make<CommitmentServiceClient>().listCommitments(requests::listCommitments()), throwCommitmentFailure,
                 [](const commitment::ListCommitmentsResponse& answer) {
                   CommitmentPage page;
-                  for (const auto& item : answer.commitments()) page.commitments.append(commitmentFromMessage(item));
+                  page.commitments = mappedList<CommitmentEntity>(answer.commitments(), commitmentFromMessage);
                   page.total = listedCount(answer.total(), page.commitments.size());
                   return page;
                 }, backgroundPool());
@@ -161,7 +162,7 @@ Future<PayablePage> CommitmentGrpcDatasource::listPayables(const QString& status
   return mappedCall(clients_->make<CommitmentServiceClient>().listPayables(requests::listPayables(status)), throwCommitmentFailure,
                 [](const commitment::ListPayablesResponse& answer) {
                   PayablePage page;
-                  for (const auto& item : answer.payables()) page.payables.append(payableFromMessage(item));
+                  page.payables = mappedList<PayableEntity>(answer.payables(), payableFromMessage);
                   page.total = listedCount(answer.total(), page.payables.size());
                   page.totalCents = answer.total_cents();
                   return page;

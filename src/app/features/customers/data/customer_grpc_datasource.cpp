@@ -2,6 +2,7 @@
 
 #include "core/grpc/clients/customer_service_client.h"
 #include "core/grpc/mapped_call.h"
+#include "core/grpc/mapped_list.h"
 #include "core/grpc/requests/customer_requests.h"
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
@@ -20,10 +21,7 @@ std::optional<QString> optionalText(const std::string& s) {
 std::string bytes(const std::optional<QString>& s) { return s ? s->toStdString() : std::string(); }
 
 QList<CustomerEntity> customersOf(const customer::ListCustomersResponse& answer) {
-  QList<CustomerEntity> out;
-  out.reserve(answer.customers_size());
-  for (const auto& item : answer.customers()) out.append(customerItemToEntity(item));
-  return out;
+  return mappedList<CustomerEntity>(answer.customers(), customerItemToEntity);
 }
 
 template <class Request>

@@ -45,9 +45,18 @@ QString NotificationGroupsState::eventLabel(const QString& key) const {
 }
 
 namespace {
+// Each name is lowered once, not on every comparison: a server's list of 100,000 users
+// made two new texts per comparison, some three million of them.
 template <class T>
 void sortByLowerNameOf(QList<T>& list) {
-  std::stable_sort(list.begin(), list.end(), [](const T& a, const T& b) { return a.name.toLower() < b.name.toLower(); });
+  QList<std::pair<QString, qsizetype>> keys;
+  keys.reserve(list.size());
+  for (qsizetype i = 0; i < list.size(); ++i) keys.append({list[i].name.toLower(), i});
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  QList<T> sorted;
+  sorted.reserve(list.size());
+  for (const auto& key : keys) sorted.append(std::move(list[key.second]));
+  list = std::move(sorted);
 }
 }  // namespace
 

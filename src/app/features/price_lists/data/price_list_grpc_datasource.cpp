@@ -2,6 +2,7 @@
 
 #include "core/grpc/clients/price_list_service_client.h"
 #include "core/grpc/mapped_call.h"
+#include "core/grpc/mapped_list.h"
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
 #include "core/utils/wire_text.h"
@@ -48,15 +49,15 @@ PriceListEntity priceListFromMessage(const pricelist::PriceListItem& item) {
   list.includeTax = item.prices_include_tax();
   list.storeIds = texts(item.store_ids());
   list.entryCount = item.entry_count();
-  for (const auto& e : item.entries()) {
+  list.entries = mappedList<PriceListEntryEntity>(item.entries(), [](const pricelist::PriceListEntry& e) {
     PriceListEntryEntity entry;
     // An entry naming both is a service entry.
     entry.ref = e.service_id().empty() ? PriceItemRef::product(text(e.product_id()))
                                        : PriceItemRef::service(text(e.service_id()));
     entry.unitPriceCents = e.unit_price_cents();
     entry.netPriceCents = e.net_price_cents();
-    list.entries.append(entry);
-  }
+    return entry;
+  });
   return list;
 }
 
@@ -93,9 +94,7 @@ pricelist::SetPriceListItemsRequest setItemsRequest(const QString& id, bool incl
 Future<QList<PriceListEntity>> PriceListGrpcDatasource::listPriceLists() {
   return mappedCall(clients_->make<PriceListServiceClient>().listPriceLists(pricelist::ListPriceListsRequest()), throwPriceListFailure,
                 [](const pricelist::ListPriceListsResponse& answer) {
-                  QList<PriceListEntity> lists;
-                  for (const auto& item : answer.price_lists()) lists.append(priceListFromMessage(item));
-                  return lists;
+                  return mappedList<PriceListEntity>(answer.price_lists(), priceListFromMessage);
                 }, backgroundPool());
 }
 
@@ -168,7 +167,7 @@ Future<PriceListSyncResult> PriceListGrpcDatasource::getPriceListSync(const QStr
                 [](const pricelist::GetPriceListSyncResponse& answer) {
                   PriceListSyncResult result;
                   result.priceListId = text(answer.price_list_id());
-                  for (const auto& e : answer.entries()) result.entries.append(priceListEntryDtoFromMessage(e));
+                  result.entries = mappedList<PriceListEntryDto>(answer.entries(), priceListEntryDtoFromMessage);
                   return result;
                 }, backgroundPool());
 }

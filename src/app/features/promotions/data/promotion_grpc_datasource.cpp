@@ -2,6 +2,8 @@
 
 #include "core/grpc/clients/promotion_service_client.h"
 #include "core/grpc/mapped_call.h"
+#include "core/grpc/mapped_list.h"
+#include "platform/background_pool.h"
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
 #include "core/utils/wire_text.h"
@@ -15,10 +17,7 @@ QString text(const std::string& s) { return cappedFromWire(s); }
 std::string bytes(const QString& s) { return s.toStdString(); }
 
 QList<PromotionSyncItem> itemsOf(const promotion::ListPromotionsResponse& answer) {
-  QList<PromotionSyncItem> items;
-  items.reserve(answer.promotions_size());
-  for (const auto& item : answer.promotions()) items.append(promotionItemToSyncItem(item));
-  return items;
+  return mappedList<PromotionSyncItem>(answer.promotions(), promotionItemToSyncItem);
 }
 
 template <class Request>
@@ -138,7 +137,7 @@ Future<PromotionPage> PromotionGrpcDatasource::listPromotions(bool onlyActive, c
                   auto items = itemsOf(answer);
                   const auto total = listedCount(answer.total(), items.size());
                   return PromotionPage{std::move(items), total};
-                });
+                }, backgroundPool());
 }
 
 Future<PromotionSyncItem> PromotionGrpcDatasource::createPromotion(const PromotionEntity& promotion) const {

@@ -1,6 +1,7 @@
 #include "features/purchases/data/purchase_grpc_datasource.h"
 
 #include "core/grpc/mapped_call.h"
+#include "core/grpc/mapped_list.h"
 #include "core/grpc/clients/purchase_service_client.h"
 #include "core/grpc/requests/purchase_requests.h"
 #include "core/session/api_clients.h"
@@ -104,7 +105,7 @@ Future<PurchaseListResult> PurchaseGrpcDatasource::listPurchases(const QString& 
   return mappedCall(clients_->make<PurchaseServiceClient>().listPurchases(request), rethrowAs<PurchaseException>(purchaseFailureTexts()),
                 [](const purchase::ListPurchasesResponse& answer) {
                   PurchaseListResult result;
-                  for (const auto& s : answer.purchases()) result.purchases.append(summaryOf(s));
+                  result.purchases = mappedList<PurchaseSummaryEntity>(answer.purchases(), summaryOf);
                   result.total = listedCount(answer.total(), result.purchases.size());
                   return result;
                 }, backgroundPool());

@@ -1,6 +1,7 @@
 #include "features/purchases/data/supplier_grpc_datasource.h"
 
 #include "core/grpc/mapped_call.h"
+#include "core/grpc/mapped_list.h"
 #include "core/grpc/clients/supplier_service_client.h"
 #include "core/grpc/requests/purchase_requests.h"
 #include "core/session/api_clients.h"
@@ -42,7 +43,7 @@ Future<SupplierListResult> SupplierGrpcDatasource::listSuppliers(int pageSize, c
                     requests::listSuppliers({.search = search, .pageSize = pageSize})), rethrowAs<SupplierException>(supplierFailureTexts()),
                 [](const supplier::ListSuppliersResponse& answer) {
                   SupplierListResult result;
-                  for (const auto& s : answer.suppliers()) result.suppliers.append(supplierOf(s));
+                  result.suppliers = mappedList<SupplierEntity>(answer.suppliers(), supplierOf);
                   result.total = listedCount(answer.total(), result.suppliers.size());
                   return result;
                 }, backgroundPool());

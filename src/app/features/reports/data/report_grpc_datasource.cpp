@@ -2,6 +2,7 @@
 
 #include "core/grpc/clients/report_service_client.h"
 #include "core/grpc/mapped_call.h"
+#include "core/grpc/mapped_list.h"
 #include "core/grpc/requests/report_requests.h"
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
@@ -44,10 +45,7 @@ TopProductEntity topProductFromProto(const report::TopProduct& p) {
 
 template <class Repeated, class Map>
 auto mapAll(const Repeated& items, Map map) {
-  QList<decltype(map(*items.begin()))> out;
-  out.reserve(items.size());
-  for (const auto& item : items) out.append(map(item));
-  return out;
+  return mappedList<decltype(map(*items.begin()))>(items, map);
 }
 
 }  // namespace

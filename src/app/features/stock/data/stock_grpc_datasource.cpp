@@ -2,6 +2,7 @@
 
 #include "core/grpc/clients/stock_service_client.h"
 #include "core/grpc/mapped_call.h"
+#include "core/grpc/mapped_list.h"
 #include "core/session/api_clients.h"
 #include "core/utils/server_time.h"
 #include "core/utils/wire_text.h"
@@ -28,10 +29,7 @@ QThreadPool* listMapping() { return backgroundPool(); }
 
 template <class Out, class Repeated, class Map>
 QList<Out> listOf(const Repeated& items, Map map) {
-  QList<Out> out;
-  out.reserve(items.size());
-  for (const auto& item : items) out.append(map(item));
-  return out;
+  return mappedList<Out>(items, map);
 }
 
 // A quantity that does not fit the wire's 32 bits is refused, never wrapped.

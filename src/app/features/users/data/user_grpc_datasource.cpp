@@ -2,6 +2,7 @@
 
 #include "core/grpc/clients/user_service_client.h"
 #include "core/grpc/mapped_call.h"
+#include "core/grpc/mapped_list.h"
 #include "core/session/api_clients.h"
 #include "core/utils/wire_text.h"
 #include "features/users/domain/user_exception.h"
@@ -38,9 +39,7 @@ void fillPermissions(Request& request, const QList<PermissionEntity>& permission
 
 Future<QList<UserEntity>> UserGrpcDatasource::listUsers() const {
   return mappedCall(clients_->make<UserServiceClient>().listUsers({}), &throwUserFailure, [](const user::ListUsersResponse& answer) {
-    QList<UserEntity> users;
-    for (const auto& u : answer.users()) users.append(toUserEntity(u));
-    return users;
+    return mappedList<UserEntity>(answer.users(), toUserEntity);
   }, backgroundPool());
 }
 
@@ -92,9 +91,7 @@ Future<void> UserGrpcDatasource::changePasswordWithOtp(const QString& newPasswor
 
 Future<QList<RoleEntity>> UserGrpcDatasource::listRoles() const {
   return mappedCall(clients_->make<UserServiceClient>().listRoles({}), &throwUserFailure, [](const user::ListRolesResponse& answer) {
-    QList<RoleEntity> roles;
-    for (const auto& r : answer.roles()) roles.append(toRoleEntity(r));
-    return roles;
+    return mappedList<RoleEntity>(answer.roles(), toRoleEntity);
   }, backgroundPool());
 }
 
