@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/discard_guard.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/refresh_action.h"
 #include "core/widgets/visible_error.h"
 #include "test_helpers.h"
 
@@ -423,4 +424,35 @@ TEST(RouterView, EveryRouteChangeFromOutsideAnEditedPageAsksFirst) {
   test::flushEvents();
   EXPECT_TRUE(ModalOverlay::openOverlays().isEmpty());
   EXPECT_EQ(router.location(), "/home");
+}
+
+// A page shown again once the page pushed over it closes asks for its data again, as F5
+// would (what the pushed page changed shows without it); a page merely covered, or built
+// afresh, runs no extra refresh.
+TEST(RouterView, APageShownAgainAfterAPushedPageClosesRefreshes) {
+  Scope scope;
+  RedirectInputs inputs{false, false, true, true, {}};
+  AppRouter router([&] { return inputs; }, appRoutes(), "/home");
+  PageRegistry registry;
+  int refreshes = 0;
+  registry.add("HomePage", [&refreshes](Scope&, const RouteMatch&) {
+    auto* page = new QLabel("inicio");
+    refreshAction(page, [&refreshes] { ++refreshes; })->setParent(page);
+    return page;
+  });
+  registry.add("CatalogPage", [](Scope&, const RouteMatch&) { return new QLabel("catálogo"); });
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* view = new RouterView(router, registry.builderFor(scope), &window);
+  column->addWidget(view);
+  window.resize(500, 400);
+  window.show();
+  test::flushEvents();
+  EXPECT_EQ(refreshes, 0) << "a page built afresh refreshed";
+  router.push("/catalog");
+  test::flushEvents();
+  EXPECT_EQ(refreshes, 0) << "a page covered by another refreshed";
+  router.pop();
+  test::flushEvents();
+  EXPECT_EQ(refreshes, 1) << "the page shown again was not asked again";
 }

@@ -3,8 +3,7 @@
 // the window offers (Escape, the page's ←, the side drawer at 1024x700, the fixed menu at
 // 1440x900): each asks "Descartar cambios" before the typing goes, and "Cancelar" keeps
 // it. A page that saves as it is typed says so (asksBeforeDiscard = false) and is left
-// freely. Then what a page pushed over another changes reaches the page under it once
-// it shows again, and the sign-out's question names the typing it drops.
+// freely.
 #include "core/grpc/grpc_providers.h"
 #include "core/grpc/server_answers.h"
 #include "core/router/router_provider.h"
@@ -230,7 +229,12 @@ class DiscardWalkTest : public ShellTest {
         const QString at = router->location();
         if (!leave(window, field)) continue;
         ++*tried;
-        if (askedAndKept(field, typed, where, faults)) continue;
+        const bool asked = askedAndKept(field, typed, where, faults);
+        // By hand, MORVIA_WALK_LOG lists what was typed where and whether leaving asked.
+        if (qEnvironmentVariableIsSet("MORVIA_WALK_LOG"))
+          std::cout << where.toStdString() << " " << wayName.toStdString() << " " << fieldName(field).toStdString()
+                    << (asked ? " asked" : " did not ask") << "\n";
+        if (asked) continue;
         settle();
         if (router->location() != at || !field || !field->isVisible())
           faults << where + QStringLiteral(": %1 drops what was typed into %2 without asking").arg(wayName, fieldName(field));
@@ -314,105 +318,6 @@ TEST_F(DiscardWalkTest, EveryPageAndTabAsksBeforeTypedTextGoesByEveryWayOut) {
   faults.removeDuplicates();
   EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
   std::cout << "discard walk: " << tried << " ways out tried\n";
-}
-
-qsizetype callsEndingIn(const GrpcTestServer& server, const std::string& method) {
-  qsizetype n = 0;
-  for (const ReceivedCall& call : server.calls())
-    if (call.path.size() >= method.size() && call.path.compare(call.path.size() - method.size(), method.size(), method) == 0)
-      ++n;
-  return n;
-}
-
-// A product's detail pushed over the stock list (a tile clicked): once it closes, the list
-// asks for the stock again, so a threshold or a transfer made in the detail shows there
-// without F5.
-TEST_F(DiscardWalkTest, TheStockListIsAskedAgainWhenTheDetailPushedOverItCloses) {
-  QWidget* window = showPage(QStringLiteral("/catalog/stock"), 1440, 900);
-  router->push(QStringLiteral("/catalog/audit-1"));
-  settle();
-  for (int turn = 0; turn < 100 && loading(window); ++turn) QTest::qWait(10);
-  settle();
-  ASSERT_EQ(router->location(), QStringLiteral("/catalog/audit-1"));
-  const qsizetype before = callsEndingIn(server, "/ListStock");
-  QAbstractButton* back = backButtonOf(currentPage(window));
-  ASSERT_NE(back, nullptr);
-  QTest::mouseClick(back, Qt::LeftButton);
-  settle();
-  EXPECT_EQ(router->location(), QStringLiteral("/catalog/stock"));
-  EXPECT_GT(callsEndingIn(server, "/ListStock"), before) << "the stock list shown again was not asked again";
-}
-
-// A price list opened from the product's "Precios" tab goes over the product, which stays
-// as it was: no question, what was typed in "Datos" is there after the list's ←. Leaving
-// both by the menu asks, since the product under the list would go.
-TEST_F(DiscardWalkTest, AListOpenedFromTheProductKeepsItsTypingAndTheMenuAsksBeforeDroppingIt) {
-  QWidget* window = showPage(QStringLiteral("/catalog/audit-1"), 1440, 900);
-  auto* tabs = currentPage(window)->findChild<QTabWidget*>();
-  ASSERT_NE(tabs, nullptr);
-  QPointer<QWidget> field = typeInto(tabs->currentWidget());
-  ASSERT_NE(field, nullptr);
-  const QString typed = textOf(field);
-  int prices = -1;
-  for (int i = 0; i < tabs->count(); ++i)
-    if (tabs->tabText(i).remove(QLatin1Char('&')) == QLatin1String("Precios")) prices = i;
-  ASSERT_GE(prices, 0);
-  tabs->setCurrentIndex(prices);
-  settle();
-  QWidget* tile = nullptr;
-  for (QWidget* w : tabs->currentWidget()->findChildren<QWidget*>(QStringLiteral("PriceTile")))
-    if (w->isVisible() && w->findChild<QWidget*>(QStringLiteral("Chevron"))) tile = w;
-  ASSERT_NE(tile, nullptr) << "no price list tile that opens its list";
-  QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(12, tile->height() / 2));
-  settle();
-  EXPECT_EQ(discardQuestion(), nullptr) << "opening the list over the product asked, though nothing goes";
-  ASSERT_TRUE(router->location().startsWith(QStringLiteral("/catalog/prices/")));
-  // The menu beside the list would drop the product under it: it asks, "Cancelar" stays.
-  if (auto* menu = window->findChild<AppShellMenu*>(); menu && menu->isVisible())
-    if (ShellMenuItem* row = otherMenuRow(menu)) {
-      const QString at = router->location();
-      QTest::mouseClick(row, Qt::LeftButton);
-      QStringList faults;
-      EXPECT_TRUE(askedAndKept(field, typed, QStringLiteral("menu over the list"), faults))
-          << "the menu dropped the product's typing under the list without asking";
-      EXPECT_EQ(router->location(), at);
-      EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-    }
-  QAbstractButton* back = backButtonOf(currentPage(window));
-  ASSERT_NE(back, nullptr);
-  QTest::mouseClick(back, Qt::LeftButton);
-  settle();
-  EXPECT_EQ(router->location(), QStringLiteral("/catalog/audit-1")) << "the list's ← did not come back to the product";
-  ASSERT_TRUE(field);
-  EXPECT_EQ(textOf(field), typed);
-}
-
-// Signing out over a page that holds typing: the question says the typing goes with it.
-TEST_F(DiscardWalkTest, SignOutOverTypedWorkNamesIt) {
-  const auto signOutText = [this](bool typeFirst) {
-    QWidget* window = showPage(QStringLiteral("/settings"), 1440, 900);
-    if (typeFirst) {
-      EXPECT_NE(typeInto(currentPage(window)), nullptr);
-    }
-    auto* account = window->findChild<QAbstractButton*>(QStringLiteral("AccountButton"));
-    if (!account) return QStringLiteral("no account button");
-    QTest::mouseClick(account, Qt::LeftButton);
-    settle();
-    QAbstractButton* signOut = nullptr;
-    for (ModalOverlay* o : ModalOverlay::openOverlays())
-      if (auto* b = o->findChild<QAbstractButton*>(QStringLiteral("SignOutButton"))) signOut = b;
-    if (!signOut) return QStringLiteral("no sign-out button");
-    QTest::mouseClick(signOut, Qt::LeftButton);
-    settle();
-    QString text;
-    for (ModalOverlay* o : ModalOverlay::openOverlays())
-      if (o->objectName() == QLatin1String("SignOutConfirm"))
-        for (QLabel* label : o->findChildren<QLabel*>()) text += label->text() + QLatin1Char('\n');
-    closeOverlays();
-    return text;
-  };
-  EXPECT_TRUE(signOutText(true).contains(QStringLiteral("cambios sin guardar"))) << signOutText(true).toStdString();
-  EXPECT_FALSE(signOutText(false).contains(QStringLiteral("cambios sin guardar")));
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -387,6 +388,29 @@ TEST_F(UsersPagesTest, TheAccountSheetShowsTheStoreOnlyWhenEnrolledAndSwitchingO
   flushEvents();
   EXPECT_TRUE(scope.read(sessionProvider)->session().has_value());
   EXPECT_EQ(overlaysNamed("UserPreferencesSheet").size(), 1);
+  // Over a page holding typed changes, the question says they go with the session.
+  const auto signOutText = [&] {
+    click(find(sheet, "SignOutButton"));
+    QString text;
+    for (ModalOverlay* o : overlaysNamed("SignOutConfirm"))
+      for (QLabel* label : o->findChildren<QLabel*>()) text += label->text();
+    for (ModalOverlay* o : overlaysNamed("SignOutConfirm")) o->finishWith(false);
+    flushEvents();
+    return text;
+  };
+  EXPECT_FALSE(signOutText().contains(QStringLiteral("cambios sin guardar")));
+  auto* form = new QWidget(host);
+  auto* column = new QVBoxLayout(form);
+  auto* typed = new QLineEdit(form);
+  column->addWidget(typed);
+  column->addWidget(new QLineEdit(form));
+  watchPageForDiscard(form);
+  form->show();
+  flushEvents();
+  QTest::mouseClick(typed, Qt::LeftButton);
+  QTest::keyClicks(typed, QStringLiteral("Harina"));
+  ASSERT_TRUE(pageHasUnsavedChanges(form));
+  EXPECT_TRUE(signOutText().contains(QStringLiteral("cambios sin guardar"))) << "the sign-out drops typed work unnamed";
   click(find(sheet, "SignOutButton"));
   click(overlaysNamed("SignOutConfirm").first()->content()->findChild<QPushButton*>("SignOutConfirmButton"));
   ASSERT_TRUE(waitUntil([&] { return overlaysNamed("UserPreferencesSheet").isEmpty(); }));

@@ -132,10 +132,11 @@ void ProductStockTab::reload() {
 bool ProductStockTab::hasDraft() const {
   const auto& state = notifier_->state();
   if (!options_.manageStock || state.kind != ProductStockState::Kind::loaded) return false;
-  const QString threshold = threshold_ ? threshold_->text() : thresholdText_;
-  const QString quantity = quantity_ ? quantity_->text() : quantityText_;
-  const auto entry = readThreshold(threshold, state.item.lowStockThreshold);
-  return entry.error.has_value() || entry.send.has_value() || !quantity.trimmed().isEmpty();
+  // What the fields shown hold against what the item has: a tab not drawn yet holds none.
+  const bool threshold =
+      threshold_ && threshold_->text().trimmed() != QString::number(state.item.lowStockThreshold) && !saving_;
+  const bool quantity = quantity_ && !quantity_->text().trimmed().isEmpty();
+  return threshold || quantity;
 }
 
 void ProductStockTab::openAdjustment() {
