@@ -22,7 +22,7 @@
 namespace morvia::test {
 namespace {
 
-constexpr int kMany = 9000;  // five slices of 2,000 products
+constexpr int kPulledProducts = 9000;  // five slices of 2,000 products
 
 sii::SiiCertItem activeCert() {
   sii::SiiCertItem c;
@@ -54,7 +54,7 @@ class FirstPullTest : public SyncPullFixture {
     scope.overrideValue(pullSlicingProvider, slicing);
     enrol();
     serveEmitter();
-    server.reply(kProductsSyncPath, syncProducts(kMany));
+    server.reply(kProductsSyncPath, syncProducts(kPulledProducts));
     server.reply("/sii.SiiService/ListDeviceLeases", sii::ListDeviceLeasesResponse());
     const std::string caf = taxsign_test::base64(taxsign_test::makeCaf({.tipoDte = 39, .desde = 1, .hasta = 100}).bytes);
     server.onUnary<sii::LeaseFoliosRequest, sii::LeaseFoliosResponse>(
@@ -172,7 +172,7 @@ TEST_F(FirstPullTest, ABoletaChargedWhileTheCatalogueIsWrittenIsIssued) {
   EXPECT_TRUE(document(QStringLiteral("sale-1"), QStringLiteral("dte_xml"))
                   .contains(QString::fromStdString("<RUTEmisor>" + taxsign_test::kRutEmisor + "</RUTEmisor>")));
   expectVerifiedCopy(1);
-  EXPECT_EQ(count(QStringLiteral("products")), kMany) << "the catalogue is whole afterwards";
+  EXPECT_EQ(count(QStringLiteral("products")), kPulledProducts) << "the catalogue is whole afterwards";
 }
 
 TEST_F(FirstPullTest, ABoletaLeftPendingForWantOfTheMaterialIsSignedWhenItArrives) {
