@@ -148,13 +148,15 @@ TEST_F(TerminalsPageTest, TheCardsShowEachDocumentTypeAndTheRequestAsksForProduc
   EXPECT_EQ(badges, (QStringList{"2 libres", "Sin folios libres"})) << "by code: 33, then 39";
   EXPECT_EQ(cards[0]->findChild<QLabel*>(QStringLiteral("TerminalDetails"))->text(), "Windows 11 · Registrado 05-03-2026")
       << "the store is in the group's label";
-  EXPECT_EQ(cards[1]->findChild<QLabel*>(QStringLiteral("StrandedFoliosText"))->text(),
-            "1 folio sin usar en un terminal dado de baja");
-  EXPECT_NE(cards[1]->findChild<QLabel*>(QStringLiteral("TerminalRetired")), nullptr);
-  EXPECT_EQ(cards[2]->findChild<QLabel*>(QStringLiteral("TerminalDetails"))->text(), "Windows 11");
+  // Each store is headed once: its second terminal follows its first, the other store after.
+  EXPECT_EQ(cards[1]->findChild<QLabel*>(QStringLiteral("TerminalDetails"))->text(), "Windows 11");
+  const auto* stranded = cards[2]->findChild<QLabel*>(QStringLiteral("StrandedFoliosText"));
+  ASSERT_NE(stranded, nullptr);
+  EXPECT_EQ(stranded->text(), "1 folio sin usar en un terminal dado de baja");
+  EXPECT_NE(cards[2]->findChild<QLabel*>(QStringLiteral("TerminalRetired")), nullptr);
   QStringList labels;
   for (const SectionLabel* label : page->list()->findChildren<SectionLabel*>()) labels << label->label()->text();
-  EXPECT_EQ(labels, (QStringList{"SUCURSAL A", "SUCURSAL B", "SUCURSAL A"}));
+  EXPECT_EQ(labels, (QStringList{"SUCURSAL A", "SUCURSAL B"}));
   page->grab().save(screenshotFolder() + QStringLiteral("/terminals-1024.png"));
 }
 

@@ -74,8 +74,10 @@ SnackBar::SnackBar(QWidget* window, const QString& text, SnackBarKind kind, std:
   window->installEventFilter(this);
   // The keyboard put in a refused field after the message came, and that field scrolled
   // into view a turn later: the bar moves off it.
-  connect(qApp, &QApplication::focusChanged, this, [this] {
-    place();
+  // Placed from the event loop, never inside the change: the keyboard also moves while a
+  // window deletes its children, when a search of them would read half-deleted widgets.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!now || now->window() != parentWidget()) return;
     QTimer::singleShot(0, this, [this] { place(); });
   });
 }
