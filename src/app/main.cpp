@@ -86,8 +86,15 @@ int startApp(platform::PlatformRegistry* registry, const QStringList& arguments)
   host->bind();
   loadAppFonts();
   ButtonKeys::install();
-  // The presses held back after a change settle on the program's clock.
-  setIntentClock(host->scope().read(clockProvider));
+  // The presses held back after a change settle on the program's clock. The end-to-end
+  // walks press as soon as the program answers, as no person does: a test build started
+  // with MORVIA_E2E_NO_SETTLE keeps the double-click and held-key rules but not the
+  // settle time, which its own tests hold on a fake clock.
+  bool settles = true;
+#ifdef MORVIA_TEST_BUILD
+  settles = !qEnvironmentVariableIsSet("MORVIA_E2E_NO_SETTLE");
+#endif
+  if (settles) setIntentClock(host->scope().read(clockProvider));
   installSpanish();
 
   BootMarker::phase(QStringLiteral("velopack_bootstrap"));

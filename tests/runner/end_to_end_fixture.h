@@ -522,6 +522,7 @@ class EndToEnd : public ::testing::Test {
     env.insert(QStringLiteral("MORVIA_API_KEY"), QStringLiteral("test"));
     // The test build's widget probe: where the walks ask for a widget by its text.
     env.insert(QStringLiteral("MORVIA_E2E_PROBE"), probePath());
+    env.insert(QStringLiteral("MORVIA_E2E_NO_SETTLE"), QStringLiteral("1"));
     env.insert(QStringLiteral("MORVIA_GRPC_HOST"), QStringLiteral("127.0.0.1"));
     env.insert(QStringLiteral("MORVIA_GRPC_PORT"), QString::fromLatin1(port));
     env.insert(QStringLiteral("MORVIA_GRPC_TLS"), QStringLiteral("0"));
