@@ -4,6 +4,7 @@
 // 1440x900): each asks "Descartar cambios" before the typing goes, and "Cancelar" keeps
 // it. A page that saves as it is typed says so (asksBeforeDiscard = false) and is left
 // freely.
+#include "audit_shell_test.h"
 #include "core/grpc/grpc_providers.h"
 #include "core/grpc/server_answers.h"
 #include "core/router/router_provider.h"
@@ -47,47 +48,10 @@ QString fieldName(const QWidget* w) {
   return QString::fromLatin1(w->metaObject()->className()) + (name.isEmpty() ? QString() : QLatin1Char(' ') + name);
 }
 
-class DiscardWalkTest : public ShellTest {
+class DiscardWalkTest : public AuditShellTest {
  protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    ButtonKeys::install();
-    answerAuditCalls(server, data);
-    scope.overrideValue(grpcChannelProvider, auditChannel(server, data, &callsMade));
-    answersBefore = processServerAnswers()->answered();
-    signIn();
-    enrolAuditTerminal(scope);
-    putAuditRows(scope);
-    bindShellParts();
-    router = makeRouter(QStringLiteral("/home"));
-    scope.overrideValue(routerProvider, router);
-    registerFeatures(scope, pages);
-    pages.setRouter(router.get());
-    pages.setFrameBuilder(moduleFrame);
-  }
-
-  void TearDown() override {
-    closeOverlays();
-    ShellTest::TearDown();
-  }
-
-  static void closeOverlays() {
-    for (int round = 0; round < 10 && !ModalOverlay::openOverlays().isEmpty(); ++round) {
-      for (ModalOverlay* o : ModalOverlay::openOverlays()) o->dismiss();
-      flushEvents();
-    }
-  }
-
-  // Every call the pages made has reached the server and been answered here.
   void settle() {
-    flushEvents();
-    for (int round = 0; round < 20; ++round) {
-      waitUntil([&] { return static_cast<qint64>(server.calls().size()) >= callsMade.load(); });
-      const auto received = static_cast<qint64>(server.calls().size());
-      waitUntil([&] { return processServerAnswers()->answered() - answersBefore >= received; });
-      flushEvents();
-      if (static_cast<qint64>(server.calls().size()) == received) break;
-    }
+    settleCalls();
     flushEvents();
   }
 
@@ -95,19 +59,7 @@ class DiscardWalkTest : public ShellTest {
   // module frames show the side menu at 1440 and the drawer's ☰ at 1024.
   QWidget* showPage(const QString& location, int width, int height) {
     closeOverlays();
-    windows.clear();
-    flushEvents();
-    router->go(location);
-    auto* frame = new QWidget;
-    frame->setObjectName(QStringLiteral("AppScaffold"));
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new WindowTitleBar(scope));
-    column->addWidget(new RouterView(*router, pages.builderFor(scope)), 1);
-    QWidget* window = host(frame, width, height);
-    window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window, 2000)) ADD_FAILURE() << "the window never became active";
+    QWidget* window = programWindow(location, width, height);
     settle();
     clock->advance(1000);
     settle();
@@ -242,12 +194,6 @@ class DiscardWalkTest : public ShellTest {
     }
   }
 
-  GrpcTestServer server{GrpcTestServer::Security::Plaintext};
-  qint64 answersBefore = 0;
-  std::atomic<qint64> callsMade{0};
-  std::atomic<AuditData> data{AuditData::loaded};
-  std::shared_ptr<AppRouter> router;
-  PageRegistry pages;
 };
 
 // The way back of a page: its ← (a page bar's, a detail's, a form's own).

@@ -28,6 +28,7 @@
 // between both sizes and both themes several times over: a view that rebuilds its layout
 // and kept a pointer into the part it deleted crashes there (run it under
 // AddressSanitizer to see every such read).
+#include "audit_shell_test.h"
 #include "core/grpc/grpc_providers.h"
 #include "core/grpc/server_answers.h"
 #include "core/router/router_provider.h"
@@ -712,77 +713,19 @@ const QString kLocationRowKey = QStringLiteral("LocationRow|ubicación de la pri
 QWidget* firstListRow(QWidget* window);
 QAbstractButton* findButton(QWidget* window, const QString& key);
 
-class LayoutAuditTest : public ShellTest {
+class LayoutAuditTest : public AuditShellTest {
  protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    ButtonKeys::install();  // the application's own rules, as the program runs
-    answerAuditCalls(server, data);
-    scope.overrideValue(grpcChannelProvider, auditChannel(server, data, &callsMade));
-    answersBefore = processServerAnswers()->answered();
-    signIn();
-    enrolAuditTerminal(scope);
-    putAuditRows(scope);
-    bindShellParts();
-    router = makeRouter(QStringLiteral("/home"));
-    scope.overrideValue(routerProvider, router);
-    registerFeatures(scope, pages);
-    pages.setRouter(router.get());
-    pages.setFrameBuilder(moduleFrame);
-  }
-
-  void TearDown() override {
-    closeOverlays();
-    ShellTest::TearDown();
-    applyAppTheme(AppTheme::light());
-  }
-
-  static void closeOverlays() {
-    for (int guard = 0; guard < 10 && !ModalOverlay::openOverlays().isEmpty(); ++guard) {
-      for (ModalOverlay* o : ModalOverlay::openOverlays()) o->dismiss();
-      flushEvents();
-    }
-  }
-
-  // The page at `location` in a window of the given size, held as the program's window
-  // holds its pages: below the title bar, which takes its 44 px of the window's height (a
-  // page read in the whole window had room the program's pages never get).
   QWidget* showPage(const QString& location, Size size) {
-    windows.clear();
-    flushEvents();
-    router->go(location);
-    auto* frame = new QWidget;
-    frame->setObjectName(QStringLiteral("AppScaffold"));
-    frame->setAttribute(Qt::WA_StyledBackground);
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new WindowTitleBar(scope));
-    column->addWidget(new RouterView(*router, pages.builderFor(scope)), 1);
-    QWidget* window = host(frame, size.width, size.height);
-    // The program's window has the keyboard; on a real platform a window shown by a test
-    // has it only once activated (shortcuts, Escape among them, act in the active window).
-    window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window, 2000)) ADD_FAILURE() << "the window never became active";
+    QWidget* window = programWindow(location, size.width, size.height);
     settle();
     clock->advance(1000);  // debounces and first loads
     settle();
     return window;
   }
 
-  // Waits until every call the pages made has reached the server and has been answered on
-  // this side, and what the answers start has run (an answer may start another call). A
-  // call still on its way when the server's calls were counted (a save, a row's details)
-  // was missed: its answer came in the middle of the next step's checks.
+  // Every call the pages made answered, and the window's widgets stopped moving.
   void settle() {
-    flushEvents();
-    for (int guard = 0; guard < 20; ++guard) {
-      waitUntil([&] { return static_cast<qint64>(server.calls().size()) >= callsMade.load(); });
-      const auto received = static_cast<qint64>(server.calls().size());
-      waitUntil([&] { return processServerAnswers()->answered() - answersBefore >= received; });
-      flushEvents();
-      if (static_cast<qint64>(server.calls().size()) == received) break;
-    }
+    settleCalls();
     settleLayouts();
   }
 
@@ -927,6 +870,7 @@ class LayoutAuditTest : public ShellTest {
                        QStringList& faults, const QString& where) {
     settle();
     if (ModalOverlay* question = discardQuestionOpen()) {
+      waitUntilActive(question);
       QAbstractButton* keep = nullptr;
       for (QAbstractButton* b : question->findChildren<QAbstractButton*>())
         if (b->text() == QLatin1String("Cancelar")) keep = b;
@@ -1051,12 +995,6 @@ class LayoutAuditTest : public ShellTest {
     faults << where + QStringLiteral(": a list page without refresh (F5, Ctrl+R, ⟳)");
   }
 
-  GrpcTestServer server{GrpcTestServer::Security::Plaintext};
-  qint64 answersBefore = 0;
-  std::atomic<qint64> callsMade{0};
-  std::atomic<AuditData> data{AuditData::loaded};
-  std::shared_ptr<AppRouter> router;
-  PageRegistry pages;
 };
 
 // The pages of the table, their locations with sample ids where the route has one.
