@@ -89,6 +89,12 @@ void TickList::setRowExtra(RowExtra extra) {
   show(search_->text());
 }
 
+void TickList::growWithRows() {
+  list_->setMinimumHeight(0);
+  list_->setMaximumHeight(QWIDGETSIZE_MAX);
+  list_->growWithRows();
+}
+
 void TickList::setTicked(const QString& id, bool on) {
   if (on == tickedSet_.contains(id)) return;
   if (on) {

@@ -38,6 +38,9 @@ class TickList : public QWidget {
            QWidget* parent = nullptr);
   // The rows already built are built again with it.
   void setRowExtra(RowExtra extra);
+  // A tick list inside a form that scrolls as a whole: the rows have no scroll bar of
+  // their own, the list is as tall as the page of rows it shows and its "Cargar más".
+  void growWithRows();
 
   // The ticked ids: those given first, in their order, then each as it was ticked.
   QStringList ticked() const { return ticked_; }

@@ -165,6 +165,8 @@ void NotificationGroupFormPage::buildForm() {
   for (const auto& event : state.events) eventItems.append({event.key, event.label, event.description});
   events_ = new TickList(eventItems, eventKeys_, QStringLiteral("Buscar aviso…"), QStringLiteral("GroupEventOption"), form);
   events_->setObjectName(QStringLiteral("GroupEvents"));
+  // The form scrolls as a whole: one scroll bar reaches every row.
+  events_->growWithRows();
   events_->setRowExtra([](const TickList::Item& item, QCheckBox* box, QVBoxLayout*, QWidget*) {
     box->setProperty("eventKey", item.id);
   });
@@ -181,6 +183,7 @@ void NotificationGroupFormPage::buildForm() {
   }
   users_ = new TickList(userItems, userIds_, QStringLiteral("Buscar persona…"), QStringLiteral("GroupUserOption"), form);
   users_->setObjectName(QStringLiteral("GroupUsers"));
+  users_->growWithRows();
   users_->setRowExtra([](const TickList::Item& item, QCheckBox* box, QVBoxLayout*, QWidget*) {
     box->setProperty("userId", item.id);
   });

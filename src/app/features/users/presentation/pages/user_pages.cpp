@@ -224,7 +224,10 @@ void UserFormPage::renderStores() {
     // under it.
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    auto* box = new QCheckBox(row);
+    auto* box = new QCheckBox(QStringLiteral("M"), row);
+    // The row keeps the height of a box with a line of text beside it.
+    box->setMinimumHeight(box->sizeHint().height());
+    box->setText(QString());
     box->setObjectName(QStringLiteral("StoreChoice"));
     box->setAccessibleName(oneLineHead(serverText(s.name)));
     box->setProperty("storeId", s.id);
