@@ -382,13 +382,19 @@ class HostilePassTest : public ShellTest, public ::testing::WithParamInterface<H
     return false;
   }
 
-  // Everything a left page handed to other threads or to later turns is done.
-  static void letGo() {
+  // Everything a left page handed to other threads or to later turns is done, the
+  // database worker's reads included: a page of pulled rows (services, categories) is
+  // read there, and is checked with its rows, not with its spinner.
+  void letGo() {
     for (int i = 0; i < 3; ++i) {
       flushEvents();
       backgroundPool()->waitForDone();
       QThreadPool::globalInstance()->waitForDone();
+      // The worker runs its jobs in turn: one queued now ends after those before it.
+      QFuture<int> queued = scope.read(db::appDatabaseProvider)->read([](db::SqliteConnection&) { return 0; });
+      waitUntil([&] { return queued.isFinished(); }, 60000);
     }
+    flushEvents();
   }
 
   GrpcTestServer server{GrpcTestServer::Security::Plaintext};
