@@ -40,6 +40,7 @@
 #include "features/catalog/presentation/providers/catalog_notifier.h"
 #include "features/catalog/presentation/providers/catalog_providers.h"
 #include "features/catalog/presentation/providers/product_lookups.h"
+#include "features/catalog/presentation/providers/service_notifiers.h"
 #include "features/catalog/presentation/providers/products_replica_version.h"
 #include "features/catalog/presentation/widgets/product_cards.h"
 #include "screens/screen_capture.h"
@@ -1320,6 +1321,42 @@ TEST_F(CatalogPagesTest, DismissingTheCategoryPickerLeavesTheProductWithoutCateg
   ASSERT_TRUE(waitUntil([&] { return !form->categoryId().has_value(); }));
   EXPECT_EQ(form->categoryField()->valueText(), "");
   EXPECT_FALSE(form->collect()->categoryId.has_value());
+}
+
+// The services list holds the rows read so far, never the whole table: the first page
+// is shown with the next behind "Cargar más", and reaching the last page read reads the
+// next rows, which join the list without rebuilding the rows on screen.
+TEST_F(CatalogPagesTest, ServicesListReadsItsRowsAPageAhead) {
+  const int many = ServiceListNotifier::kFirstRows + 30;
+  QList<db::ServicesCompanion> rows;
+  for (int i = 0; i < many; ++i)
+    rows << serviceRow(QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0')),
+                       QStringLiteral("Servicio %1").arg(i, 3, 10, QLatin1Char('0')));
+  putServices(rows);
+  auto* page = new ServicesPage(scope, *router);
+  windows.host(page, 1280, 800);
+  ASSERT_TRUE(waitUntil([&] { return page->body()->shown() == ListStateView::Shown::loaded; }));
+  page->list()->finishBuilding();
+  flushEvents();
+  EXPECT_EQ(page->totalLine()->text(), QStringLiteral("%1 servicios").arg(many));
+  EXPECT_EQ(page->list()->rowCount(), ServiceListNotifier::kFirstRows) << "the rows read, not every service";
+  EXPECT_EQ(page->list()->builtRows(), PagedRowList::kPageSize);
+  QPointer<QWidget> firstCard = page->list()->findChildren<QWidget*>("ServiceCard").value(0);
+
+  page->list()->moreButton()->click();  // the second page, already read; the rest is read behind it
+  ASSERT_TRUE(waitUntil([&] { return page->list()->rowCount() == many; }));
+  page->list()->finishBuilding();
+  flushEvents();
+  EXPECT_EQ(page->list()->builtRows(), 2 * PagedRowList::kPageSize);
+  EXPECT_TRUE(firstCard) << "the rows on screen stay";
+  page->list()->moreButton()->click();
+  page->list()->finishBuilding();
+  flushEvents();
+  EXPECT_EQ(page->list()->builtRows(), many);
+  EXPECT_FALSE(page->list()->moreButton()->isVisible());
+  QStringList last;
+  for (auto* l : page->list()->findChildren<QLabel*>("ServiceName")) last << l->text();
+  EXPECT_TRUE(last.contains(QStringLiteral("Servicio %1").arg(many - 1))) << "the last service is reached";
 }
 
 TEST_F(CatalogPagesTest, ServicesListSearchesAndTheFormSendsItsPrice) {

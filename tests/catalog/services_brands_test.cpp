@@ -44,6 +44,67 @@ TEST_F(ServicesTest, TheLocalListOfAnOrganisation) {
   EXPECT_EQ(s.category->path, "");
 }
 
+// The list reads a page at a time: a search its first rows and the count of all its
+// matches, each further read the next rows; a refresh reads as many as are in hand, and
+// rows read for a search that was replaced since are dropped.
+TEST_F(ServicesTest, TheListIsReadAPageAtATime) {
+  const int many = ServiceListNotifier::kFirstRows + ServiceListNotifier::kMoreRows + 10;
+  QList<db::ServicesCompanion> rows;
+  for (int i = 0; i < many; ++i)
+    rows << serviceRow(QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0')),
+                       QStringLiteral("Lavado %1").arg(i, 3, 10, QLatin1Char('0')));
+  rows << serviceRow("x1", "Corte") << serviceRow("x2", "Corte", "otra-org");
+  putServices(rows);
+  const auto ids = [&] {
+    QStringList out;
+    for (const auto& s : loaded()->services) out << s.id;
+    return out;
+  };
+  const auto firstIds = [](int from, int count) {
+    QStringList out;
+    for (int i = from; i < from + count; ++i) out << QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0'));
+    return out;
+  };
+
+  list().load("o1");
+  ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+  EXPECT_EQ(loaded()->total, many + 1);
+  EXPECT_EQ(ids().size(), ServiceListNotifier::kFirstRows);
+  EXPECT_EQ(ids().first(), "x1") << "by name";
+  EXPECT_TRUE(loaded()->hasMore());
+
+  list().search("o1", "lavado");
+  ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->search == "lavado"; }));
+  EXPECT_EQ(loaded()->total, many);
+  EXPECT_EQ(ids(), firstIds(0, ServiceListNotifier::kFirstRows));
+  list().loadMore("o1");
+  list().loadMore("o1");  // one read of more at a time
+  ASSERT_TRUE(waitUntil([&] { return !loaded()->loadingMore; }));
+  EXPECT_EQ(ids(), firstIds(0, ServiceListNotifier::kFirstRows + ServiceListNotifier::kMoreRows));
+  list().loadMore("o1");
+  ASSERT_TRUE(waitUntil([&] { return !loaded()->loadingMore; }));
+  EXPECT_EQ(ids(), firstIds(0, many)) << "the last rows, no row twice";
+  EXPECT_FALSE(loaded()->hasMore());
+
+  putServices({serviceRow("s999", "Lavado 999")});
+  list().refresh("o1", "lavado");
+  ASSERT_TRUE(waitUntil([&] { return loaded()->total == many + 1; }));
+  EXPECT_EQ(ids(), firstIds(0, many)) << "a refresh reads the rows in hand again, no fewer";
+  EXPECT_TRUE(loaded()->hasMore());
+
+  // Rows of more for a list a new search replaced are not added to the new one.
+  list().loadMore("o1");
+  list().search("o1", "lavado 15");
+  ASSERT_TRUE(waitUntil([&] { return loaded()->search == "lavado 15"; }));
+  flushEvents();
+  QStringList fifteen;
+  for (int i = 0; i < many; ++i)
+    if (QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')).contains(QStringLiteral("15")))
+      fifteen << QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0'));
+  EXPECT_EQ(ids(), fifteen);
+  EXPECT_FALSE(loaded()->loadingMore);
+}
+
 TEST_F(ServicesTest, WritesGoToTheServerThenToTheTable) {
   servicecatalog::ServiceResponse saved;
   auto* item = saved.mutable_service();

@@ -1,6 +1,10 @@
 // The groups page and its editor as real widgets, against the gRPC test server.
 #include "core/widgets/app_shell/app_shell_page_bar.h"
+#include "core/widgets/paged_rows.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/tick_list.h"
+#include "core/widgets/search_text_field.h"
 #include "features/notifications/presentation/pages/notification_group_form_page.h"
 #include "features/notifications/presentation/pages/notification_groups_page.h"
 #include "features/settings/presentation/widgets/settings_module_scaffold.h"
@@ -177,6 +181,55 @@ TEST_F(GroupsPageTest, DeletingAsksFirstAndRemovesTheCard) {
   flushEvents();
   ASSERT_EQ(page->cards().size(), 1);
   EXPECT_EQ(page->cards()[0]->group().name, QStringLiteral("Caja"));
+}
+
+// However many users the server lists, the editor builds a page of ticks, searched by
+// name; a tick is kept by id whatever the search shows, and a name of any length (markup
+// and line breaks included) is one plain cut line that sets no width.
+TEST_F(GroupsPageTest, ManyUsersAreAPageOfTicksSearchedAndKeptByTheirIds) {
+  std::vector<std::tuple<std::string, std::string, std::string, bool>> users;
+  const int many = PagedRowList::kPageSize * 3;
+  for (int i = 0; i < many; ++i)
+    users.emplace_back("m" + std::to_string(i),
+                       i == 0 ? "<b>Ana</b>\n" + std::string(50000, 'A') : "Persona " + std::to_string(i), "Cajera", true);
+  replyUsers(users);
+  replyGroups({});
+  notification::NotificationGroupResponse created;
+  *created.mutable_group() = groupMessage("g1", "Todos", {"m0", "m130"}, {});
+  server.reply(kCreateGroup, created);
+  auto* page = openPage(1024);
+  page->openEditor(std::nullopt);
+  flushEvents();
+  auto* form = editor();
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(form->userList(), nullptr);
+  form->userList()->list()->finishBuilding();
+  EXPECT_EQ(form->userBoxes().size(), PagedRowList::kPageSize) << "a page of boxes, not one per user";
+  EXPECT_LE(form->minimumSizeHint().width(), NotificationGroupFormPage::kMaxWidth) << "a long name sets no width";
+  QLabel* first = nullptr;
+  for (auto* label : form->userList()->findChildren<QLabel*>(QStringLiteral("TickListName")))
+    if (label->text().contains(QStringLiteral("<b>Ana"))) first = label;
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(isServerLabel(first));
+  EXPECT_EQ(first->textFormat(), Qt::PlainText);
+  EXPECT_FALSE(first->text().contains(QLatin1Char('\n')));
+
+  boxWith(form->userBoxes(), "userId", QStringLiteral("m0"))->click();
+  QTest::keyClicks(form->userList()->searchField(), QStringLiteral("persona 130"));
+  flushEvents();
+  ASSERT_EQ(form->userBoxes().size(), 1);
+  form->userBoxes().first()->click();
+  EXPECT_EQ(form->membersSubtitle()->text(), QStringLiteral("2 seleccionados."));
+  form->userList()->searchField()->clearSearch();
+  flushEvents();
+  EXPECT_TRUE(boxWith(form->userBoxes(), "userId", QStringLiteral("m0"))->isChecked()) << "kept while out of sight";
+  QTest::keyClicks(form->nameField(), QStringLiteral("Todos"));
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return editor() == nullptr; }));
+  const auto request = server.callsTo(kCreateGroup).front().request<notification::SaveNotificationGroupRequest>();
+  ASSERT_EQ(request.user_ids_size(), 2);
+  EXPECT_EQ(request.user_ids(0), "m0");
+  EXPECT_EQ(request.user_ids(1), "m130");
 }
 
 TEST_F(GroupsPageTest, AFailedLoadShowsTheErrorViewAndRetries) {

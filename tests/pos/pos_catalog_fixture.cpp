@@ -51,7 +51,9 @@ void PosCatalogTest::putProducts(const QList<CatalogProduct>& rows) {
   get(db().productsDao().upsertAll(list));
 }
 
-void PosCatalogTest::putServices(std::initializer_list<CatalogService> rows) {
+void PosCatalogTest::putServices(std::initializer_list<CatalogService> rows) { putServices(QList<CatalogService>(rows)); }
+
+void PosCatalogTest::putServices(const QList<CatalogService>& rows) {
   QList<ServicesCompanion> list;
   for (const CatalogService& s : rows) {
     ServicesCompanion c;

@@ -46,6 +46,7 @@ class PosCatalogTest : public db::test::DbTest {
   void putProducts(std::initializer_list<CatalogProduct> rows);
   void putProducts(const QList<CatalogProduct>& rows);
   void putServices(std::initializer_list<CatalogService> rows);
+  void putServices(const QList<CatalogService>& rows);
   // An active entry of the terminal's price list ("product" or "service").
   void putListPrice(const QString& kind, const QString& itemId, qint64 grossCents, qint64 netCents = 0,
                     bool active = true, const QString& org = QStringLiteral("o1"));

@@ -12,6 +12,7 @@ namespace {
 
 using db::test::get;
 using test::CatalogProduct;
+using test::CatalogService;
 using test::idsOf;
 
 class PosCatalogLookupTest : public test::PosCatalogTest {
@@ -159,6 +160,54 @@ TEST_F(PosCatalogLookupTest, WordSearchTreatsPercentAndUnderscoreAsText) {
     for (const auto& s : get(services->search(c.query))) found << s.id;
     EXPECT_EQ(found, c.services) << c.query;
   }
+}
+
+// A word search reads the first matches in the search's order, never the whole catalogue:
+// a word every name holds, or no word at all, gives the first kMostHits by name, those
+// whose name holds the words first. A code past that page is still found exactly.
+TEST_F(PosCatalogLookupTest, WordSearchesReadTheFirstMatchesOnlyAndCodesStayExact) {
+  const int many = PosCatalogLocalDatasource::kMostHits + 50;
+  QList<CatalogProduct> products;
+  QList<CatalogService> serviceRows;
+  for (int i = 0; i < many; ++i) {
+    const QString n = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+    products.append({.id = "p" + n, .name = "Leche " + n, .barcode = "780" + n, .sku = "SKU-" + n});
+    serviceRows.append({.id = "s" + n, .name = "Lavado " + n});
+  }
+  // Only in its category: it holds the word, but not in its name, so it sorts after all.
+  products.append({.id = "path-only", .name = "Yogur", .categoryPath = "Leche / Batidos"});
+  putProducts(products);
+  putServices(serviceRows);
+  QStringList firstProducts;
+  QStringList firstServices;
+  for (int i = 0; i < PosCatalogLocalDatasource::kMostHits; ++i) {
+    firstProducts << QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0'));
+    firstServices << QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0'));
+  }
+  struct Case {
+    const char* query;
+    QStringList products;
+    QStringList services;
+  } cases[] = {
+      {"", firstProducts, firstServices},
+      {"leche", firstProducts, {}},
+      {"lavado", {}, firstServices},
+      {"leche 149", {"p149"}, {}},
+      {"batidos", {"path-only"}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(idsOf(get(catalog->search(c.query))), c.products) << c.query;
+    QStringList found;
+    for (const auto& s : get(services->search(c.query))) found << s.id;
+    EXPECT_EQ(found, c.services) << c.query;
+  }
+  // The merged hits of both lists are bounded the same way.
+  const auto hits = get(catalog->searchHits(QString(), true, true));
+  ASSERT_TRUE(hits);
+  EXPECT_EQ(hits->size(), 2 * PosCatalogLocalDatasource::kMostHits);
+  // The last product by name, far past the page a word search reads.
+  EXPECT_EQ(get(catalog->findByBarcode("780149"))->id, "p149");
+  EXPECT_EQ(get(catalog->findBySku("SKU-149"))->id, "p149");
 }
 
 TEST_F(PosCatalogLookupTest, QuickProductsArePinnedFirstThenBestSellersUpToTwelve) {

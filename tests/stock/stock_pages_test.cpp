@@ -2,6 +2,7 @@
 // loopback test server: the locations editor and the shared stock views.
 #include "core/providers/scope.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/snack_bar.h"
 #include "features/stock/presentation/providers/stock_providers.h"
 #include "features/stock/presentation/widgets/locations_section.h"
@@ -133,6 +134,37 @@ TEST_F(StockPagesTest, DraggingTheFirstBelowTheLastReordersAndARefusalRestores) 
   EXPECT_EQ(request.location_ids(2), "a");
   ASSERT_TRUE(waitUntil([&] { return section->findChildren<QWidget*>("LocationRow").size() == 3; }));
   EXPECT_EQ(section->findChildren<QWidget*>("LocationRow").first()->property("locationId").toString(), "a");
+}
+
+// A store of many locations costs the form a page of rows, each name one plain cut line
+// however long, with the row's marks beside it in view; "Cargar más" adds the next page.
+TEST_F(StockPagesTest, ManyLocationsShowAPageOfPlainOneLineRows) {
+  const int many = LocationsSection::kLocationsPage + 7;
+  const std::string longName = "<b>Bodega</b>\n" + std::string(20000, 'W');
+  std::vector<stock::Location> locations;
+  for (int i = 0; i < many; ++i) {
+    const std::string n = std::to_string(i);
+    locations.push_back(locationMessage("l" + n, i == 0 ? longName : "Pasillo " + n, "P" + n, i != 1));
+  }
+  storeHas(locations);
+  auto* section = showSection();
+  flushEvents();
+  EXPECT_EQ(section->findChildren<QWidget*>("LocationRow").size(), LocationsSection::kLocationsPage);
+  auto* name = section->findChildren<QWidget*>("LocationRow").first()->findChild<QLabel*>("LocationName");
+  ASSERT_NE(name, nullptr);
+  EXPECT_TRUE(isServerLabel(name));
+  EXPECT_EQ(name->textFormat(), Qt::PlainText);
+  EXPECT_FALSE(name->text().contains(QLatin1Char('\n')));
+  EXPECT_LE(section->minimumSizeHint().width(), 520) << "a long name sets no width";
+  auto* actions = section->findChildren<QWidget*>("LocationRow").first()->findChild<QToolButton*>("LocationActions");
+  EXPECT_LE(actions->mapTo(section, QPoint(actions->width(), 0)).x(), section->width()) << "the row's menu in view";
+
+  auto* more = section->findChild<QPushButton*>("MoreLocationsButton");
+  ASSERT_NE(more, nullptr);
+  QTest::mouseClick(more, Qt::LeftButton);
+  flushEvents();
+  EXPECT_EQ(section->findChildren<QWidget*>("LocationRow").size(), many);
+  EXPECT_EQ(section->findChild<QPushButton*>("MoreLocationsButton"), nullptr);
 }
 
 TEST_F(StockPagesTest, SharedViewsReadTheirInputs) {

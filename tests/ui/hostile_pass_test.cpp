@@ -77,18 +77,6 @@ constexpr int kWindowHeight = 900;
 // What opening a page may add to what the process holds.
 constexpr qint64 kMostGrowthBytes = qint64(512) * 1024 * 1024;
 
-// Pages with a known fault still being mended, each by its location: their faults are
-// printed, not failed on. Mending one takes it off the list.
-// - /settings/notifications: "Nuevo grupo" builds a check box per user, its names plain
-//   labels outside the kit (6,000 widgets, 2 s at 1,000 users).
-// - /settings/stores: a store's editor builds a row per location with plain labels.
-// - /purchases, /purchases/new, /purchases/audit-1: the purchase form is as wide as a long
-//   supplier or product name (25,638 px) in its view.
-// - /sales/customers: the customer form is as wide as a long name in its dialog.
-const QStringList kNotMendedYet{QStringLiteral("/settings/notifications"), QStringLiteral("/settings/stores"),
-                                QStringLiteral("/purchases"),              QStringLiteral("/purchases/new"),
-                                QStringLiteral("/purchases/audit-1"),      QStringLiteral("/sales/customers")};
-
 // Texts of the answers: the first entry of every list (and the answer's own texts) a few
 // kilobytes long, with new lines, markup and the override; or a megabyte long, in the
 // same long lists (a thousand entries of a megabyte would be a gigabyte answer, which
@@ -394,13 +382,19 @@ class HostilePassTest : public ShellTest, public ::testing::WithParamInterface<H
     return false;
   }
 
-  // Everything a left page handed to other threads or to later turns is done.
-  static void letGo() {
+  // Everything a left page handed to other threads or to later turns is done, the
+  // database worker's reads included: a page of pulled rows (services, categories) is
+  // read there, and is checked with its rows, not with its spinner.
+  void letGo() {
     for (int i = 0; i < 3; ++i) {
       flushEvents();
       backgroundPool()->waitForDone();
       QThreadPool::globalInstance()->waitForDone();
+      // The worker runs its jobs in turn: one queued now ends after those before it.
+      QFuture<int> queued = scope.read(db::appDatabaseProvider)->read([](db::SqliteConnection&) { return 0; });
+      waitUntil([&] { return queued.isFinished(); }, 60000);
     }
+    flushEvents();
   }
 
   GrpcTestServer server{GrpcTestServer::Security::Plaintext};
@@ -666,19 +660,17 @@ TEST_P(HostilePassTest, EveryPageOpensBoundedAgainstAServerThatAnswersEveryListW
   QString slowestPage;
   int mostWidgets = 0;
   qint64 mostGrowth = 0;
-  QStringList known;
   QStringList figures;
   // MORVIA_HOSTILE_PAGES names the only pages to visit (locations, comma-separated), to
   // look at a few pages by hand.
   const QStringList only = qEnvironmentVariable("MORVIA_HOSTILE_PAGES").split(QLatin1Char(','), Qt::SkipEmptyParts);
   for (const QString& location : auditPageLocations()) {
     if (!only.isEmpty() && !only.contains(location)) continue;
-    QStringList& found = kNotMendedYet.contains(location) ? known : faults;
     // The second visit finds what the first left kept (a list held by its provider, a
     // cache), and builds from it at once, inside the click that opens the page.
-    const Visit first = visit(location, QStringLiteral("first"), found);
-    const Visit second = visit(location, QStringLiteral("second"), found);
-    visitDialogs(location, found);
+    const Visit first = visit(location, QStringLiteral("first"), faults);
+    const Visit second = visit(location, QStringLiteral("second"), faults);
+    visitDialogs(location, faults);
     for (const Visit& v : {first, second}) {
       if (v.blockedMs > slowest) {
         slowest = v.blockedMs;
@@ -696,10 +688,9 @@ TEST_P(HostilePassTest, EveryPageOpensBoundedAgainstAServerThatAnswersEveryListW
                    .arg(figure(first.toRows.serverMs), figure(second.toRows.serverMs));
     // Left, the page gives back what it built (a few widgets may be cached by the kit).
     const int left = widgetsAlive() - widgetsBefore;
-    if (left > 200) found << QStringLiteral("%1: %2 widgets stay after the page is left").arg(location).arg(left);
+    if (left > 200) faults << QStringLiteral("%1: %2 widgets stay after the page is left").arg(location).arg(left);
   }
   EXPECT_GT(hostileAnswersGiven(), 0) << "no page asked for a list";
-  if (!known.isEmpty()) std::cout << "not mended yet:\n" << known.join(QLatin1Char('\n')).toStdString() << "\n";
   if (qEnvironmentVariableIsSet("MORVIA_HOSTILE_FIGURES"))
     std::cout << "longest block, first / second visit; from a list answer sent to its rows painted:\n" << figures.join(QLatin1Char('\n')).toStdString() << "\n";
   EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();

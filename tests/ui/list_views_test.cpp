@@ -5,10 +5,13 @@
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/server_text.h"
+#include "core/widgets/tick_list.h"
 #include "ui_test_support.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -135,6 +138,43 @@ TEST_F(ListViewsTest, AOneLineServerTextNeverWidensItsRow) {
   EXPECT_LE(longName->fontMetrics().horizontalAdvance(longName->text()), longName->width());
   EXPECT_FALSE(longName->toolTip().isEmpty()) << "the whole text stays in the tool tip";
   EXPECT_EQ(shortName->text(), QStringLiteral("1 producto con diferencia"));
+}
+
+// A combo box of server names asks for a few characters' width, never for its longest
+// item (a supplier's name of a megabyte made the purchase form 25,000 px wide), and an
+// item's text is one capped line without the reordering controls.
+TEST_F(ListViewsTest, AComboBoxOfServerNamesAsksForAFewCharacters) {
+  const QString huge = QStringLiteral("<b>Proveedor</b>\n\u202E") + QString(200000, QLatin1Char('W'));
+  auto* box = new QComboBox(window.get());
+  fitServerChoices(box);
+  const int least = box->sizeHint().width();
+  for (const QString& name : {QStringLiteral("Lácteos del Sur"), huge}) box->addItem(serverChoice(name));
+  EXPECT_EQ(box->sizeHint().width(), least) << "the items set no width";
+  EXPECT_LT(box->minimumSizeHint().width(), 400);
+  EXPECT_EQ(box->itemText(0), QStringLiteral("Lácteos del Sur"));
+  const QString shown = box->itemText(1);
+  EXPECT_FALSE(shown.contains(QLatin1Char('\n')));
+  EXPECT_FALSE(shown.contains(QChar(0x202E)));
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("<b>Proveedor</b> "))) << "plain, as written";
+  EXPECT_LE(shown.size(), 1100);
+}
+
+// A tick list's extra (a note under a store's name) reaches every row, the first ones
+// built as the list was made included, and ticks given first stay ticked.
+TEST_F(ListViewsTest, ATickListsExtraReachesEveryRowItBuilds) {
+  QList<TickList::Item> items;
+  for (int i = 0; i < 5; ++i) items.append({QStringLiteral("t%1").arg(i), QStringLiteral("Sucursal %1").arg(i), {}});
+  auto* ticks = new TickList(items, {QStringLiteral("t0")}, QStringLiteral("Buscar"), QStringLiteral("Tick"), window.get());
+  ticks->setRowExtra([](const TickList::Item& item, QCheckBox* box, QVBoxLayout*, QWidget*) {
+    box->setProperty("extra", item.id);
+  });
+  ticks->list()->finishBuilding();
+  test::flushEvents();  // the rows built before the extra are gone
+  const QList<QCheckBox*> boxes = ticks->boxes();
+  ASSERT_EQ(boxes.size(), 5);
+  for (QCheckBox* box : boxes) EXPECT_EQ(box->property("extra"), box->property("tickId"));
+  EXPECT_TRUE(boxes.first()->isChecked());
+  EXPECT_EQ(ticks->ticked(), QStringList{QStringLiteral("t0")});
 }
 
 TEST_F(ListViewsTest, PagedRowsBuildAPageAtATimeOutOfAHundredThousand) {

@@ -15,6 +15,7 @@
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/record_route_page.h"
 #include "core/widgets/search_text_field.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/snack_bar.h"
 #include "database/app_database.h"
 #include "features/users/presentation/pages/role_pages.h"
@@ -203,6 +204,38 @@ TEST_F(UsersPagesTest, ARoleWithFullAccessTodayOpensWithANoteAndCannotBeSavedEmp
   click(form->fullSaveButton());
   EXPECT_NE(visibleLabel(form, "RoleRefusal"), nullptr);
   EXPECT_TRUE(server.callsTo(kUserService + "UpdateRole").empty());
+}
+
+// A store's and a role's names are the server's: whatever their length, markup and line
+// breaks, each is one plain cut line (the store's beside a box without text of its own),
+// and the form keeps the width it was given. A click on the name ticks its box.
+TEST_F(UsersPagesTest, LongStoreAndRoleNamesAreOneCutLineInTheUserForm) {
+  const std::string longName = "<b>Centro</b>\n" + std::string(100000, 'C');
+  replyStores({{"s1", longName.c_str(), "Av. Matta 120"}, {"s2", "Bodega Sur", ""}});
+  user::ListRolesResponse roles;
+  auto* r = roles.add_roles();
+  r->set_id("r1");
+  r->set_name(longName);
+  r->set_active(true);
+  server.reply(kUserService + "ListRoles", roles);
+  auto* form = new UserFormPage(scope, std::nullopt, [](bool) {});
+  windows.host(form, 520, 700);
+  ASSERT_TRUE(waitUntil([&] { return form->findChild<QComboBox*>("RoleField") && form->findChild<QFrame*>("StoreMultiSelect"); }));
+  flushEvents();
+  const auto boxes = form->findChildren<QCheckBox*>(QStringLiteral("StoreChoice"));
+  ASSERT_EQ(boxes.size(), 2);
+  const auto names = form->findChildren<QLabel*>(QStringLiteral("StoreChoiceName"));
+  ASSERT_EQ(names.size(), 2);
+  QLabel* name = names.first();
+  EXPECT_TRUE(boxes.first()->text().isEmpty()) << "a check box lays its text out whole";
+  EXPECT_TRUE(isServerLabel(name));
+  EXPECT_EQ(name->textFormat(), Qt::PlainText);
+  EXPECT_FALSE(name->text().contains(QLatin1Char('\n')));
+  EXPECT_LE(form->minimumSizeHint().width(), 520);
+  EXPECT_LE(form->findChild<QComboBox*>("RoleField")->sizeHint().width(), 520) << "a role's name sets no width";
+  EXPECT_LE(form->findChild<QComboBox*>("RoleField")->itemText(0).size(), 1100) << "one capped line";
+  QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(4, name->height() / 2));
+  EXPECT_TRUE(boxes.first()->isChecked());
 }
 
 TEST_F(UsersPagesTest, TheUserFormChecksAndSendsWhatWasTyped) {

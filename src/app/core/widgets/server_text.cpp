@@ -6,6 +6,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QMetaObject>
 #include <QtGui/QFontMetrics>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 
 #include <algorithm>
@@ -130,6 +131,13 @@ void setServerText(QLabel* label, const QString& text, int limit) {
   if (!fit) fit = new ServerTextFit(label);
   fit->show(serverText(text, limit), limit > kServerNameLimit ? kServerNoteLines : kServerNameLines);
 }
+
+void fitServerChoices(QComboBox* box, int leastChars) {
+  box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  box->setMinimumContentsLength(leastChars);
+}
+
+QString serverChoice(const QString& text) { return oneLineHead(serverText(text)); }
 
 QLabel* serverLabel(const QString& text, QWidget* parent, int limit) {
   auto* label = new QLabel(parent);

@@ -7,6 +7,7 @@
 
 #include <QtCore/QString>
 
+class QComboBox;
 class QLabel;
 class QWidget;
 
@@ -29,6 +30,13 @@ QLabel* serverLabel(const QString& text, QWidget* parent = nullptr, int limit = 
 // One line of server text that ends in an ellipsis when given less room than it asks for;
 // the whole (capped) text is its tool tip when it is cut.
 QLabel* serverLine(const QString& text, QWidget* parent = nullptr, int limit = kServerNameLimit);
+
+// A combo box whose items are server texts (suppliers, cities, roles): it asks for room
+// for `leastChars` characters, never for its longest item (a name of a megabyte made a
+// form thousands of pixels wide), and shows what does not fit cut.
+void fitServerChoices(QComboBox* box, int leastChars = 16);
+// An item's text for such a combo box: one line, capped, without the direction controls.
+QString serverChoice(const QString& text);
 
 // True for a label made or filled by the helpers above: the one kind of label that may
 // show server text (the hostile pass holds every page to it).

@@ -45,6 +45,8 @@ class TicksOnClick final : public QObject {
 
 }  // namespace
 
+void ticksOnClick(QLabel* name, QCheckBox* box) { name->installEventFilter(new TicksOnClick(box, name)); }
+
 TickList::TickList(QList<Item> items, QStringList ticked, const QString& hint, const QString& boxName,
                    QWidget* parent)
     : QWidget(parent), items_(std::move(items)), boxName_(boxName) {
@@ -79,6 +81,18 @@ TickList::TickList(QList<Item> items, QStringList ticked, const QString& hint, c
   list_->setMaximumHeight(kListMost);
   column->addWidget(list_, 1);
   show(QString());
+}
+
+void TickList::setRowExtra(RowExtra extra) {
+  extra_ = std::move(extra);
+  // The list builds its first rows as it is made, before an extra could be given.
+  show(search_->text());
+}
+
+void TickList::growWithRows() {
+  list_->setMinimumHeight(0);
+  list_->setMaximumHeight(QWIDGETSIZE_MAX);
+  list_->growWithRows();
 }
 
 void TickList::setTicked(const QString& id, bool on) {
@@ -142,7 +156,7 @@ QWidget* TickList::rowFor(int index) {
   line->addWidget(box);
   QLabel* name = serverLine(item.title, row);
   name->setObjectName(QStringLiteral("TickListName"));
-  name->installEventFilter(new TicksOnClick(box, name));
+  ticksOnClick(name, box);
   line->addWidget(name, 1);
   column->addLayout(line);
   if (!item.detail.isEmpty()) {

@@ -18,6 +18,10 @@ namespace morvia {
 class PagedRowList;
 class SearchTextField;
 
+// A click on `name` (the one-line label beside a box that carries no text) ticks `box`,
+// as a click on a box's own text would.
+void ticksOnClick(QLabel* name, QCheckBox* box);
+
 class TickList : public QWidget {
   Q_OBJECT
  public:
@@ -32,7 +36,11 @@ class TickList : public QWidget {
   // `boxName` names every check box (a test or a walk finds them by it).
   TickList(QList<Item> items, QStringList ticked, const QString& hint, const QString& boxName,
            QWidget* parent = nullptr);
-  void setRowExtra(RowExtra extra) { extra_ = std::move(extra); }
+  // The rows already built are built again with it.
+  void setRowExtra(RowExtra extra);
+  // A tick list inside a form that scrolls as a whole: the rows have no scroll bar of
+  // their own, the list is as tall as the page of rows it shows and its "Cargar más".
+  void growWithRows();
 
   // The ticked ids: those given first, in their order, then each as it was ticked.
   QStringList ticked() const { return ticked_; }

@@ -224,8 +224,8 @@ QList<Product> ProductsDao::search(SqliteConnection& c, const QString& orgId, co
 }
 
 QList<Product> ProductsDao::searchPaged(SqliteConnection& c, const QString& orgId, const QString& query, qint64 limit,
-                                        qint64 offset) {
-  return runSearchPage(c, orgId, WordSearch(query), limit, offset);
+                                        qint64 offset, LikeText text) {
+  return runSearchPage(c, orgId, WordSearch(query, text), limit, offset);
 }
 
 // With words, the walk reads only each match's order keys; the page's rows are read

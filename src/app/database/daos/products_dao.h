@@ -117,7 +117,7 @@ class ProductsDao {
   static QList<Product> search(SqliteConnection& c, const QString& orgId, const QString& query,
                                LikeText text = LikeText::wildcards);
   static QList<Product> searchPaged(SqliteConnection& c, const QString& orgId, const QString& query, qint64 limit,
-                                    qint64 offset);
+                                    qint64 offset, LikeText text = LikeText::wildcards);
   static qint64 searchCount(SqliteConnection& c, const QString& orgId, const QString& query);
   // searchPaged and searchCount together, from one walk of the matching rows; `limit`
   // above 0. With `kept`, a page of the search `kept` last walked (the catalogue

@@ -7,6 +7,8 @@
 #include "database/extensions/word_search.h"
 #include "database/worker/typed_rows.h"
 
+#include <algorithm>
+
 namespace morvia::db {
 
 namespace {
@@ -32,6 +34,30 @@ QList<Service> ServicesDao::listByOrg(SqliteConnection& c, const QString& orgId,
   return selectRows(c, tables::services(),
                     QStringLiteral("SELECT * FROM services WHERE org_id = ? AND active = 1 ORDER BY name ASC LIMIT ?"), orgId,
                     qint64(limit));
+}
+
+ServicePage ServicesDao::searchPage(SqliteConnection& c, const QString& orgId, const QString& query, qint64 limit,
+                                   qint64 offset) {
+  const WordSearch words(query);
+  const QString from = QStringLiteral(" FROM services WHERE org_id = ? AND active = 1") + words.filterSql();
+  ServicePage page;
+  {
+    Statement st = c.prepare(QStringLiteral("SELECT COUNT(*)") + from);
+    st.bind(1, orgId);
+    words.bindFilter(st, 2);
+    if (st.step()) page.total = st.int64(0);
+  }
+  if (limit <= 0 || offset >= page.total) return page;
+  // Equal names keep the order they are stored in, so pages never repeat or skip a row.
+  Statement st = c.prepare(QStringLiteral("SELECT *") + from + QStringLiteral(" ORDER BY ") + words.orderSql() +
+                           QStringLiteral("name ASC, rowid ASC LIMIT ? OFFSET ?"));
+  st.bind(1, orgId);
+  int i = words.bindOrder(st, words.bindFilter(st, 2));
+  st.bind(i++, limit);
+  st.bind(i, std::max<qint64>(offset, 0));
+  StatementRowReader row(st.handle());
+  while (st.step()) page.rows.push_back(tables::services().map(row));
+  return page;
 }
 
 std::optional<Service> ServicesDao::findById(SqliteConnection& c, const QString& id) {

@@ -16,6 +16,12 @@ namespace morvia::db {
 
 class AppDatabase;
 
+// A page of the services' word search, with the number of rows of the whole search.
+struct ServicePage {
+  QList<Service> rows;
+  qint64 total = 0;
+};
+
 class ServicesDao {
  public:
   explicit ServicesDao(AppDatabase& db) : db_(db) {}
@@ -34,6 +40,10 @@ class ServicesDao {
   static QList<Service> search(SqliteConnection& c, const QString& orgId, const QString& query,
                                LikeText text = LikeText::wildcards, int limit = -1);
   static QList<Service> listByOrg(SqliteConnection& c, const QString& orgId, int limit = -1);
+  // At most `limit` rows of the search (as `search` orders them) from `offset` on, and
+  // the count of the whole search: a list shows a page, never reads every service.
+  static ServicePage searchPage(SqliteConnection& c, const QString& orgId, const QString& query, qint64 limit,
+                                qint64 offset);
   static std::optional<Service> findById(SqliteConnection& c, const QString& id);
   static QList<Service> findByIds(SqliteConnection& c, const QStringList& ids);
   static void upsertAll(SqliteConnection& c, const QList<ServicesCompanion>& rows);

@@ -166,9 +166,18 @@ ServiceRepositoryImpl::ServiceRepositoryImpl(std::shared_ptr<ServiceGrpcDatasour
                                              std::shared_ptr<db::AppDatabase> database)
     : remote_(std::move(remote)), database_(std::move(database)) {}
 
-Future<ServiceListing> ServiceRepositoryImpl::listServices(const QString& orgId, const QString& search) {
-  return database_->read([orgId, search](db::SqliteConnection& c) {
+Future<ServiceListing> ServiceRepositoryImpl::listServices(const QString& orgId, const QString& search, int offset,
+                                                           int limit) {
+  return database_->read([orgId, search, offset, limit](db::SqliteConnection& c) {
     ServiceListing listing;
+    if (limit >= 0) {
+      const db::ServicePage page = db::ServicesDao::searchPage(c, orgId, search, limit, offset);
+      listing.services.reserve(page.rows.size());
+      for (const db::Service& row : page.rows) listing.services.append(serviceFromRow(row));
+      listing.total = static_cast<int>(page.total);
+      listing.pageSize = limit;
+      return listing;
+    }
     for (const db::Service& row : db::ServicesDao::search(c, orgId, search)) listing.services.append(serviceFromRow(row));
     listing.total = static_cast<int>(listing.services.size());
     listing.pageSize = wholeListPageSize(listing.services.size());

@@ -70,7 +70,7 @@ class ServiceRepositoryImpl final : public ServiceRepository {
  public:
   ServiceRepositoryImpl(std::shared_ptr<ServiceGrpcDatasource> remote, std::shared_ptr<db::AppDatabase> database);
 
-  Future<ServiceListing> listServices(const QString& orgId, const QString& search) override;
+  Future<ServiceListing> listServices(const QString& orgId, const QString& search, int offset, int limit) override;
   Future<ServiceEntity> createService(const ServiceFields& fields) override;
   Future<ServiceEntity> updateService(const QString& id, const ServiceFields& fields) override;
   Future<void> deleteService(const QString& id) override;

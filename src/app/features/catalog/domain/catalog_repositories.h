@@ -112,8 +112,10 @@ struct ServiceFields {
 class ServiceRepository {
  public:
   virtual ~ServiceRepository() = default;
-  // Every active service of the organisation matching `search` (no paging).
-  [[nodiscard]] virtual Future<ServiceListing> listServices(const QString& orgId, const QString& search) = 0;
+  // The active services of the organisation matching `search`: at most `limit` of them
+  // from `offset` on (every one for a negative limit), and the count of all that match.
+  [[nodiscard]] virtual Future<ServiceListing> listServices(const QString& orgId, const QString& search, int offset,
+                                                            int limit) = 0;
   [[nodiscard]] virtual Future<ServiceEntity> createService(const ServiceFields& fields) = 0;
   [[nodiscard]] virtual Future<ServiceEntity> updateService(const QString& id, const ServiceFields& fields) = 0;
   [[nodiscard]] virtual Future<void> deleteService(const QString& id) = 0;
@@ -195,8 +197,10 @@ class SearchBrands {
 class ListServices {
  public:
   explicit ListServices(std::shared_ptr<ServiceRepository> repository) : repository_(std::move(repository)) {}
-  [[nodiscard]] Future<ServiceListing> operator()(const QString& orgId, const QString& search = {}) const {
-    return repository_->listServices(orgId, search);
+  // Every matching service, or (`limit` of 0 or more) a page of them from `offset` on.
+  [[nodiscard]] Future<ServiceListing> operator()(const QString& orgId, const QString& search = {}, int offset = 0,
+                                                  int limit = -1) const {
+    return repository_->listServices(orgId, search, offset, limit);
   }
 
  private:

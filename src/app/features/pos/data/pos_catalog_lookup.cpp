@@ -50,8 +50,8 @@ std::optional<ProductEntity> PosCatalogLocalDatasource::findByCode(db::SqliteCon
 
 QList<ProductEntity> PosCatalogLocalDatasource::search(db::SqliteConnection& c, const QString& orgId,
                                                        const QString& query) {
-  return PosPriceListResolver::products(c, orgId,
-                                        entities(db::ProductsDao::search(c, orgId, query, db::LikeText::plain)));
+  return PosPriceListResolver::products(
+      c, orgId, entities(db::ProductsDao::searchPaged(c, orgId, query, kMostHits, 0, db::LikeText::plain)));
 }
 
 QList<ProductEntity> PosCatalogLocalDatasource::byCategory(db::SqliteConnection& c, const QString& orgId,
@@ -173,7 +173,8 @@ PosServicesLocalDatasource::PosServicesLocalDatasource(std::shared_ptr<db::AppDa
 QList<ServiceEntity> PosServicesLocalDatasource::search(db::SqliteConnection& c, const QString& orgId,
                                                         const QString& query) {
   QList<ServiceEntity> out;
-  for (const db::Service& r : db::ServicesDao::search(c, orgId, query, db::LikeText::plain)) out << serviceFromRow(r);
+  for (const db::Service& r : db::ServicesDao::search(c, orgId, query, db::LikeText::plain, kMostHits))
+    out << serviceFromRow(r);
   return PosPriceListResolver::services(c, orgId, std::move(out));
 }
 

@@ -35,14 +35,18 @@ struct RootCategory;
 class PosCatalogLocalDatasource {
  public:
   static constexpr int kQuickProducts = 12;
+  // The most products a word search reads, as the pickers do: the first matches in the
+  // search's order, whatever the size of the catalogue. A code (barcode, SKU, PLU) is
+  // looked up exactly, never through this list.
+  static constexpr int kMostHits = 100;
 
   PosCatalogLocalDatasource(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<SessionNotifier> session);
 
   [[nodiscard]] Future<std::optional<ProductEntity>> findByBarcode(const QString& code);
   [[nodiscard]] Future<std::optional<ProductEntity>> findBySku(const QString& code);
   [[nodiscard]] Future<std::optional<ProductEntity>> findByScalePlu(const QString& plu);
-  // Products holding every word of the query, those whose name holds them all first,
-  // then by name; no words lists every active product by name.
+  // The first kMostHits products holding every word of the query, those whose name holds
+  // them all first, then by name; no words lists the first active products by name.
   [[nodiscard]] Future<QList<ProductEntity>> search(const QString& query);
   [[nodiscard]] Future<QList<ProductEntity>> byCategory(const QString& rootName);
   [[nodiscard]] Future<QList<db::RootCategory>> categories();
@@ -89,10 +93,13 @@ class PosCatalogLocalDatasource {
 
 class PosServicesLocalDatasource {
  public:
+  // The most services a word search reads (as the products' search).
+  static constexpr int kMostHits = PosCatalogLocalDatasource::kMostHits;
+
   PosServicesLocalDatasource(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<SessionNotifier> session);
 
-  // Services holding every word of the query, those whose name holds them all first,
-  // then by name; priced.
+  // The first kMostHits services holding every word of the query, those whose name holds
+  // them all first, then by name; priced.
   [[nodiscard]] Future<QList<ServiceEntity>> search(const QString& query);
 
   static QList<ServiceEntity> search(db::SqliteConnection& c, const QString& orgId, const QString& query);

@@ -52,6 +52,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <utility>
+
 namespace morvia {
 
 namespace {
@@ -308,11 +310,13 @@ ServicesPage::ServicesPage(Scope& scope, AppRouter& router, QWidget* parent)
   list_->column()->setContentsMargins(0, 0, 0, 88);
   list_->column()->setSpacing(8);
   body_ = new ListStateView(list_, QString(), [this] { notifier_->load(orgId()); }, bodyHost);
+  // The list's "Cargar más" shows rows in hand; the next ones are read behind it.
+  connect(list_->moreButton(), &QPushButton::clicked, this, &ServicesPage::loadAhead);
   column->addWidget(body_, 1);
 
   const ListPrimaryAction primary{QStringLiteral("Nuevo servicio"), [this] { openForm(std::nullopt); }};
   // A refresh asks the shown search again without passing through loading.
-  auto* refresh = refreshAction(this, [this] { notifier_->search(orgId(), search_->text()); });
+  auto* refresh = refreshAction(this, [this] { notifier_->refresh(orgId(), search_->text()); });
   auto* frame = new ProductsModuleScaffold(router, ProductsTab::servicios, new DesktopConstrained(bodyHost),
                                            QList<QWidget*>{refresh} + primary.appBarActions(this), this);
   auto* outer = new QVBoxLayout(this);
@@ -368,13 +372,51 @@ void ServicesPage::openForm(std::optional<ServiceEntity> service) {
   openServiceFormDialog(scope_, this, std::move(service), [self] {
     if (!self) return;
     const auto* loaded = std::get_if<ServiceListLoaded>(&self->notifier_->state());
-    self->notifier_->search(self->orgId(), loaded ? loaded->search : QString());
+    self->notifier_->refresh(self->orgId(), loaded ? loaded->search : QString());
   });
+}
+
+QWidget* ServicesPage::card(const ServiceEntity& s) {
+    auto* card = new TappableCard([this, copy = s] { openForm(copy); }, list_->rowsWidget());
+    card->setObjectName(QStringLiteral("ServiceCard"));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    auto* icon = new QLabel(QStringLiteral("🛠"), card);
+    icon->setFixedSize(44, 44);
+    icon->setAlignment(Qt::AlignCenter);
+    row->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    auto* nameRow = new QHBoxLayout;
+    // The name and the category path come from the catalogue as stored: one line each,
+    // cut to the card's width, so "INACTIVO" and the chevron stay in view.
+    QLabel* name = serverLine(s.name, card);
+    name->setObjectName(QStringLiteral("ServiceName"));
+    applyTextStyle(name, AppTextStyles::productName());
+    if (!s.active) setThemedTextColor(name, serviceMutedTone);
+    nameRow->addWidget(name, 1);
+    if (!s.active) nameRow->addWidget(new QLabel(QStringLiteral("INACTIVO"), card));
+    texts->addLayout(nameRow);
+    QLabel* price = serverLine(serviceCardPrice(s), card);
+    price->setObjectName(QStringLiteral("ServicePrice"));
+    applyTextStyle(price, AppTextStyles::productSub());
+    setThemedTextColor(price, serviceMutedTone);
+    texts->addWidget(price);
+    row->addLayout(texts, 1);
+    row->addWidget(new QLabel(QStringLiteral("›"), card));
+    return card;
+}
+
+void ServicesPage::loadAhead() {
+  const auto* loaded = std::get_if<ServiceListLoaded>(&notifier_->state());
+  // The rows of the list's next page are read once the user reaches the last page read.
+  if (loaded && loaded->hasMore() && list_->shownRows() + PagedRowList::kPageSize > loaded->services.size())
+    notifier_->loadMore(orgId());
 }
 
 void ServicesPage::render() {
   const auto& state = notifier_->state();
   const auto* loaded = std::get_if<ServiceListLoaded>(&state);
+  const bool afterMore = std::exchange(wasLoadingMore_, loaded && loaded->loadingMore);
   total_->setVisible(loaded != nullptr);
   if (std::holds_alternative<ServiceListLoading>(state)) {
     body_->showLoading();
@@ -393,42 +435,23 @@ void ServicesPage::render() {
       body_->showEmpty(ListStateMessage{{}, {}, QStringLiteral("Aún no hay servicios.\nCrea el primero."), {}, {}, {}});
     return;
   }
+  // Rows read since the last render at the end of the same list ("Cargar más" reads
+  // the next ones ahead of the user): the rows on screen stay, the new ones wait behind
+  // the list's own "Cargar más".
+  if (loaded->loadingMore) return;
+  const auto rowFor = [this, services = loaded->services](int index) -> QWidget* { return card(services.at(index)); };
+  if (afterMore && body_->shown() == ListStateView::Shown::loaded && shownSearch_ == loaded->search) {
+    if (loaded->services.size() > listed_) {
+      listed_ = loaded->services.size();
+      list_->updateRows(int(listed_), rowFor, {}, list_->shownRows());
+    }
+    return;
+  }
   // The same search answered again (a refresh, a saved form) keeps the list's place.
   const bool samePlace = body_->shown() == ListStateView::Shown::loaded && shownSearch_ == loaded->search;
   shownSearch_ = loaded->search;
-  list_->setRows(
-      int(loaded->services.size()),
-      [this, services = loaded->services](int index) -> QWidget* {
-        const ServiceEntity& s = services.at(index);
-        auto* card = new TappableCard([this, copy = s] { openForm(copy); }, list_->rowsWidget());
-        card->setObjectName(QStringLiteral("ServiceCard"));
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(12, 10, 12, 10);
-        auto* icon = new QLabel(QStringLiteral("🛠"), card);
-        icon->setFixedSize(44, 44);
-        icon->setAlignment(Qt::AlignCenter);
-        row->addWidget(icon);
-        auto* texts = new QVBoxLayout;
-        auto* nameRow = new QHBoxLayout;
-        // The name and the category path come from the catalogue as stored: one line each,
-        // cut to the card's width, so "INACTIVO" and the chevron stay in view.
-        QLabel* name = serverLine(s.name, card);
-        name->setObjectName(QStringLiteral("ServiceName"));
-        applyTextStyle(name, AppTextStyles::productName());
-        if (!s.active) setThemedTextColor(name, serviceMutedTone);
-        nameRow->addWidget(name, 1);
-        if (!s.active) nameRow->addWidget(new QLabel(QStringLiteral("INACTIVO"), card));
-        texts->addLayout(nameRow);
-        QLabel* price = serverLine(serviceCardPrice(s), card);
-        price->setObjectName(QStringLiteral("ServicePrice"));
-        applyTextStyle(price, AppTextStyles::productSub());
-        setThemedTextColor(price, serviceMutedTone);
-        texts->addWidget(price);
-        row->addLayout(texts, 1);
-        row->addWidget(new QLabel(QStringLiteral("›"), card));
-        return card;
-      },
-      samePlace);
+  listed_ = loaded->services.size();
+  list_->setRows(int(listed_), rowFor, samePlace);
   body_->showLoaded();
 }
 

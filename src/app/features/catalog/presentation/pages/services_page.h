@@ -110,6 +110,9 @@ class ServicesPage : public QWidget {
   QString orgId() const;
   void render();
   void renderNotice();
+  QWidget* card(const ServiceEntity& service);
+  // Reads the rows after those in hand when the list shows the last page of them.
+  void loadAhead();
 
   Scope& scope_;
   std::shared_ptr<ServiceListNotifier> notifier_;
@@ -124,6 +127,9 @@ class ServicesPage : public QWidget {
   PagedRowList* list_ = nullptr;
   // The search whose rows are on screen: the same one answered again keeps its place.
   std::optional<QString> shownSearch_;
+  // The rows given to the list, and whether the last state rendered was reading more.
+  qsizetype listed_ = 0;
+  bool wasLoadingMore_ = false;
 };
 
 // The service form in a dialog over `context`; `closed` runs once it has closed.

@@ -65,9 +65,11 @@ struct ServiceListLoading {
   friend bool operator==(const ServiceListLoading&, const ServiceListLoading&) = default;
 };
 struct ServiceListLoaded {
-  QList<ServiceEntity> services;
-  int total = 0;
+  QList<ServiceEntity> services;  // the rows read so far, from the first
+  int total = 0;                  // every service the search matches
   QString search;  // the text that produced this list
+  bool loadingMore = false;
+  bool hasMore() const { return services.size() < total; }
   friend bool operator==(const ServiceListLoaded&, const ServiceListLoaded&) = default;
 };
 struct ServiceListFailure {

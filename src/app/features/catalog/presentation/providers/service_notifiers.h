@@ -12,18 +12,37 @@
 
 namespace morvia {
 
+// The list is read a page at a time: a search reads its first rows, and each further
+// read the next rows after those in hand, so an organisation of 100,000 services costs
+// what the rows shown cost.
 class ServiceListNotifier : public Notifier<ServiceListState> {
  public:
+  // Rows a new search reads (two pages of the list: one shown, one behind "Cargar más"),
+  // and rows each further read adds.
+  static constexpr int kFirstRows = 100;
+  static constexpr int kMoreRows = 50;
+
   explicit ServiceListNotifier(std::shared_ptr<ListServices> list) : list_(std::move(list)) {}
 
   // Loading, then the search with the empty text.
   void load(const QString& orgId);
-  // The organisation's services matching `text`; the shown list stays until it arrives.
+  // The first rows of the organisation's services matching `text`; the shown list stays
+  // until they arrive.
   void search(const QString& orgId, const QString& text);
+  // `text` read again (a refresh, a saved form): as many rows as are in hand when it is
+  // the list shown, so the list keeps its place.
+  void refresh(const QString& orgId, const QString& text);
+  // The next rows of the list shown, added at its end; nothing while a search is on its
+  // way, a read of more is, or every row is in hand. A failure leaves the list as it was.
+  void loadMore(const QString& orgId);
 
  private:
+  void fetch(const QString& orgId, const QString& text, int rows);
+
   std::shared_ptr<ListServices> list_;
   int generation_ = 0;
+  // The generation of the list shown.
+  int shownGeneration_ = 0;
 };
 
 class ServiceFormNotifier : public CatalogFormNotifier<ServiceException> {

@@ -5,6 +5,7 @@
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/rut.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/app_icons.h"
@@ -186,6 +187,7 @@ QWidget* CustomerFormPage::buildFields() {
   cityColumn->addWidget(makeFieldLabel(QStringLiteral("Ciudad"), cityBox_));
   city_ = new QComboBox(cityBox_);
   city_->setFocusPolicy(Qt::StrongFocus);
+  fitServerChoices(city_);
   city_->setPlaceholderText(QStringLiteral("Selecciona una ciudad"));
   connect(city_, &QComboBox::activated, this, [this](int index) {
     if (index >= 0) cityCode_ = city_->itemData(index).toString();
@@ -265,7 +267,7 @@ void CustomerFormPage::loadCities() {
       attempt([&] { return cities_->cities(); }), this,
       [this](const QList<CityEntity>& cities) {
         cityProgress_->hide();
-        for (const CityEntity& c : cities) city_->addItem(c.name, c.code);
+        for (const CityEntity& c : cities) city_->addItem(serverChoice(c.name), c.code);
         // A code missing from this terminal's list is shown as it is, so saving keeps it.
         if (!cityCode_.isEmpty() && city_->findData(cityCode_) < 0) city_->addItem(cityCode_, cityCode_);
         city_->setCurrentIndex(city_->findData(cityCode_));

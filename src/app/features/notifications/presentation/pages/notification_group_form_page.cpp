@@ -6,6 +6,7 @@
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/tick_list.h"
 #include "core/widgets/initial_focus.h"
 #include "features/notifications/presentation/providers/notification_groups_notifier.h"
 #include "features/notifications/presentation/widgets/notification_icons.h"
@@ -42,26 +43,6 @@ QWidget* groupSectionHeader(const QString& title, const QString& subtitle, QLabe
   return box;
 }
 
-// A check box titled with `title`, with `subtitle` in a muted line below.
-QWidget* groupCheckRow(const QString& title, const QString& subtitle, QCheckBox** boxOut, QWidget* parent) {
-  auto* row = new QWidget(parent);
-  auto* column = new QVBoxLayout(row);
-  column->setContentsMargins(0, 4, 0, 4);
-  column->setSpacing(0);
-  auto* box = new QCheckBox(title, row);
-  column->addWidget(box);
-  if (!subtitle.isEmpty()) {
-    auto* sub = new QLabel(subtitle, row);
-    sub->setProperty("muted", true);
-    sub->setWordWrap(true);
-    sub->setContentsMargins(28, 0, 0, 0);
-    sub->setStyleSheet(QStringLiteral("font-size: 12px;"));
-    column->addWidget(sub);
-  }
-  *boxOut = box;
-  return row;
-}
-
 }  // namespace
 
 NotificationGroupFormPage::NotificationGroupFormPage(std::shared_ptr<NotificationGroupsNotifier> groups,
@@ -69,8 +50,8 @@ NotificationGroupFormPage::NotificationGroupFormPage(std::shared_ptr<Notificatio
     : QWidget(parent), groups_(std::move(groups)), group_(std::move(group)) {
   setObjectName(QStringLiteral("NotificationGroupFormPage"));
   if (group_) {
-    events_ = group_->events;
-    users_ = group_->userIds;
+    eventKeys_ = group_->events;
+    userIds_ = group_->userIds;
   }
   const AppTheme theme = AppTheme::of(parent);
   auto* column = new QVBoxLayout(this);
@@ -139,6 +120,9 @@ NotificationGroupFormPage::NotificationGroupFormPage(std::shared_ptr<Notificatio
 
 QSize NotificationGroupFormPage::sizeHint() const { return {kMaxWidth, kMaxHeight}; }
 
+QList<QCheckBox*> NotificationGroupFormPage::eventBoxes() const { return events_ ? events_->boxes() : QList<QCheckBox*>{}; }
+QList<QCheckBox*> NotificationGroupFormPage::userBoxes() const { return users_ ? users_->boxes() : QList<QCheckBox*>{}; }
+
 void NotificationGroupFormPage::render() {
   const bool loaded = groups_->state().kind() == NotificationGroupsValue::Kind::Data;
   if (loaded && !built_) buildForm();
@@ -174,38 +158,46 @@ void NotificationGroupFormPage::buildForm() {
   formColumn_->addWidget(groupSectionHeader(QStringLiteral("Avisos que recibe"),
                                             QStringLiteral("Un aviso sin ningún grupo no le llega a nadie."), nullptr,
                                             form));
-  for (const auto& event : state.events) {
-    QCheckBox* box = nullptr;
-    formColumn_->addWidget(groupCheckRow(event.label, event.description, &box, form));
-    box->setProperty("eventKey", event.key);
-    box->setChecked(events_.contains(event.key));
-    connect(box, &QCheckBox::toggled, this, [this, key = event.key](bool on) {
-      if (on && !events_.contains(key)) events_.append(key);
-      if (!on) events_.removeAll(key);
-    });
-    eventBoxes_.append(box);
-  }
+  // The event kinds and the users are the server's lists: whatever their length, a search
+  // and a page of ticks each, every name one cut line.
+  QList<TickList::Item> eventItems;
+  eventItems.reserve(state.events.size());
+  for (const auto& event : state.events) eventItems.append({event.key, event.label, event.description});
+  events_ = new TickList(eventItems, eventKeys_, QStringLiteral("Buscar aviso…"), QStringLiteral("GroupEventOption"), form);
+  events_->setObjectName(QStringLiteral("GroupEvents"));
+  // The form scrolls as a whole: one scroll bar reaches every row.
+  events_->growWithRows();
+  events_->setRowExtra([](const TickList::Item& item, QCheckBox* box, QVBoxLayout*, QWidget*) {
+    box->setProperty("eventKey", item.id);
+  });
+  connect(events_, &TickList::toggled, this, [this] { eventKeys_ = events_->ticked(); });
+  formColumn_->addWidget(events_);
 
   formColumn_->addWidget(groupSectionHeader(QStringLiteral("Integrantes"), QString(), &membersSubtitle_, form));
-  auto updateMembers = [this] {
-    membersSubtitle_->setText(users_.isEmpty() ? QStringLiteral("Nadie seleccionado.")
-                                               : countText(users_.size(), QStringLiteral("seleccionado."), QStringLiteral("seleccionados.")));
-  };
-  updateMembers();
+  QList<TickList::Item> userItems;
+  userItems.reserve(state.users.size());
   for (const auto& user : state.users) {
-    QCheckBox* box = nullptr;
-    QString subtitle = user.roleName;
-    if (!user.active) subtitle += QStringLiteral(" · inactivo, no recibe avisos");
-    formColumn_->addWidget(groupCheckRow(user.name, subtitle, &box, form));
-    box->setProperty("userId", user.id);
-    box->setChecked(users_.contains(user.id));
-    connect(box, &QCheckBox::toggled, this, [this, id = user.id, updateMembers](bool on) {
-      if (on && !users_.contains(id)) users_.append(id);
-      if (!on) users_.removeAll(id);
-      updateMembers();
-    });
-    userBoxes_.append(box);
+    QString detail = user.roleName;
+    if (!user.active) detail += QStringLiteral(" · inactivo, no recibe avisos");
+    userItems.append({user.id, user.name, detail});
   }
+  users_ = new TickList(userItems, userIds_, QStringLiteral("Buscar persona…"), QStringLiteral("GroupUserOption"), form);
+  users_->setObjectName(QStringLiteral("GroupUsers"));
+  users_->growWithRows();
+  users_->setRowExtra([](const TickList::Item& item, QCheckBox* box, QVBoxLayout*, QWidget*) {
+    box->setProperty("userId", item.id);
+  });
+  const auto updateMembers = [this] {
+    membersSubtitle_->setText(userIds_.isEmpty() ? QStringLiteral("Nadie seleccionado.")
+                                                 : countText(userIds_.size(), QStringLiteral("seleccionado."),
+                                                             QStringLiteral("seleccionados.")));
+  };
+  connect(users_, &TickList::toggled, this, [this, updateMembers] {
+    userIds_ = users_->ticked();
+    updateMembers();
+  });
+  updateMembers();
+  formColumn_->addWidget(users_);
   formColumn_->addStretch(1);
   if (!group_) name_->setFocus();
 }
@@ -214,8 +206,8 @@ void NotificationGroupFormPage::setSaving(bool saving) {
   saving_ = saving;
   if (delete_) delete_->setEnabled(!saving);
   cancel_->setEnabled(!saving);
-  for (auto* box : eventBoxes_) box->setEnabled(!saving);
-  for (auto* box : userBoxes_) box->setEnabled(!saving);
+  if (events_) events_->setEnabled(!saving);
+  if (users_) users_->setEnabled(!saving);
   save_->setText(saving ? QString() : QStringLiteral("Guardar"));
   if (auto* spinner = save_->findChild<BusyIndicator*>(QStringLiteral("SaveSpinner"))) {
     spinner->move((save_->width() - spinner->width()) / 2, (save_->height() - spinner->height()) / 2);
@@ -242,7 +234,7 @@ void NotificationGroupFormPage::submit() {
     return;
   }
   setSaving(true);
-  NotificationGroup group{group_ ? group_->id : QString(), name, users_, events_};
+  NotificationGroup group{group_ ? group_->id : QString(), name, userIds_, eventKeys_};
   QPointer<NotificationGroupFormPage> self = this;
   onUi(
       groups_->save(group), this, [self](const std::optional<QString>& error) {

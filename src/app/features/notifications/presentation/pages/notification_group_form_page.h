@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace morvia {
 
 class NotificationGroupsNotifier;
+class TickList;
 
 class NotificationGroupFormPage : public QWidget {
   Q_OBJECT
@@ -39,10 +40,14 @@ class NotificationGroupFormPage : public QWidget {
   QPushButton* cancelButton() const { return cancel_; }
   QToolButton* deleteButton() const { return delete_; }
   QLabel* membersSubtitle() const { return membersSubtitle_; }
-  QList<QCheckBox*> eventBoxes() const { return eventBoxes_; }
-  QList<QCheckBox*> userBoxes() const { return userBoxes_; }
-  QStringList selectedEvents() const { return events_; }
-  QStringList selectedUsers() const { return users_; }
+  // The ticks of the event kinds and of the users: searched, a page of boxes built at a
+  // time (each box names its item in "eventKey" or "userId").
+  TickList* eventList() const { return events_; }
+  TickList* userList() const { return users_; }
+  QList<QCheckBox*> eventBoxes() const;
+  QList<QCheckBox*> userBoxes() const;
+  QStringList selectedEvents() const { return eventKeys_; }
+  QStringList selectedUsers() const { return userIds_; }
 
   // "Guardar": validates, then saves.
   void submit();
@@ -62,8 +67,8 @@ class NotificationGroupFormPage : public QWidget {
 
   std::shared_ptr<NotificationGroupsNotifier> groups_;
   std::optional<NotificationGroup> group_;
-  QStringList events_;
-  QStringList users_;
+  QStringList eventKeys_;
+  QStringList userIds_;
   bool saving_ = false;
   bool built_ = false;
   QStackedWidget* stack_ = nullptr;
@@ -74,8 +79,8 @@ class NotificationGroupFormPage : public QWidget {
   QPushButton* save_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QToolButton* delete_ = nullptr;
-  QList<QCheckBox*> eventBoxes_;
-  QList<QCheckBox*> userBoxes_;
+  TickList* events_ = nullptr;
+  TickList* users_ = nullptr;
 };
 
 // Opens the editor for that group (or a new one) over the window of `context`; a click

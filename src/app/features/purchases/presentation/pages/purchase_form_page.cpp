@@ -447,13 +447,16 @@ void PurchaseFormPage::refreshSupplierField() {
   column->addWidget(makeFieldLabel(QStringLiteral("Proveedor *"), host));
   supplierBox_ = new QComboBox(host);
   supplierBox_->setObjectName(QStringLiteral("SupplierBox"));
+  fitServerChoices(supplierBox_);
   // No supplier chosen yet reads as the placeholder, not as a row of its own.
   supplierBox_->setPlaceholderText(QStringLiteral("Elegir proveedor"));
   int current = -1;
   for (const SupplierEntity& candidate : s.value()) {
     const bool chosen = supplier_ && supplier_->id == candidate.id;
     if (!candidate.active && !chosen) continue;
-    supplierBox_->addItem(candidate.active ? candidate.name : candidate.name + QStringLiteral(" (inactivo)"), candidate.id);
+    supplierBox_->addItem(candidate.active ? serverChoice(candidate.name)
+                                           : serverChoice(candidate.name) + QStringLiteral(" (inactivo)"),
+                          candidate.id);
     if (chosen) current = supplierBox_->count() - 1;
   }
   supplierBox_->setCurrentIndex(current);

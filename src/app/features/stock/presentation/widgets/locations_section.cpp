@@ -7,6 +7,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/discard_guard.h"
 #include "core/widgets/form_scroll_area.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/snack_bar.h"
 #include "features/stock/presentation/providers/locations_notifier.h"
 #include "features/stock/presentation/providers/stock_providers.h"
@@ -190,7 +191,9 @@ void LocationsSection::rebuild() {
   const auto activeCount = std::count_if(locations.begin(), locations.end(), [](const LocationEntity& l) { return l.active; });
   const bool several = locations.size() >= 2;
   int position = 0;
-  for (qsizetype i = 0; i < locations.size(); ++i) {
+  // A page of rows at a time: a store of thousands of locations costs the form a page.
+  const qsizetype shown = std::min<qsizetype>(locations.size(), shownRows_);
+  for (qsizetype i = 0; i < shown; ++i) {
     const LocationEntity& l = locations[i];
     if (i > 0) card_->addWidget(divider(card_->parentWidget()));
     if (l.active) ++position;
@@ -199,6 +202,18 @@ void LocationsSection::rebuild() {
                                              several && !editing_.has_value());
     rows_.append(row);
     card_->addWidget(row);
+  }
+  if (shown < locations.size()) {
+    auto* more = new QPushButton(QStringLiteral("Cargar más"), card_->parentWidget());
+    more->setObjectName(QStringLiteral("MoreLocationsButton"));
+    more->setProperty("variant", QStringLiteral("text"));
+    more->setAutoDefault(false);
+    connect(more, &QPushButton::clicked, this, [this] {
+      shownRows_ += kLocationsPage;
+      rebuild();
+    });
+    card_->addWidget(divider(card_->parentWidget()));
+    card_->addWidget(more, 0, Qt::AlignHCenter);
   }
   if (editing_ == kNew) {
     if (!locations.isEmpty()) card_->addWidget(divider(card_->parentWidget()));
@@ -226,7 +241,9 @@ QWidget* LocationsSection::rowFor(const LocationEntity& l, qsizetype index, int 
   auto* icon = new QLabel(row);
   icon->setPixmap(locationTypeIcon(l.type, tone, 20, devicePixelRatioF()));
   line->addWidget(icon);
-  auto* name = styled(l.name, AppTextStyles::productName().withColor(tone), row);
+  // The name and the code are the server's: one cut line each, plain.
+  QLabel* name = serverLine(l.name, row);
+  applyTextStyle(name, AppTextStyles::productName().withColor(tone));
   name->setObjectName(QStringLiteral("LocationName"));
   name->setMinimumWidth(40);
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -236,7 +253,9 @@ QWidget* LocationsSection::rowFor(const LocationEntity& l, qsizetype index, int 
     inactive->setProperty("muted", true);
     line->addWidget(inactive);
   }
-  auto* code = styled(l.code, AppTextStyles::labelSmall(), row);
+  QLabel* code = serverLine(l.code, row);
+  applyTextStyle(code, AppTextStyles::labelSmall());
+  code->setObjectName(QStringLiteral("LocationCode"));
   code->setProperty("muted", true);
   line->addWidget(code);
 

@@ -22,6 +22,9 @@ struct LocationEntity;
 class LocationsSection : public QWidget {
   Q_OBJECT
  public:
+  // Rows shown at first, and added by each "Cargar más".
+  static constexpr int kLocationsPage = 50;
+
   LocationsSection(Scope& scope, QString storeId, QWidget* parent = nullptr);
 
   // The drop of a dragged row: `newIndex` counts rows before the dragged one is taken out.
@@ -62,6 +65,7 @@ class LocationsSection : public QWidget {
   QWidget* editorBox_ = nullptr;
   bool busy_ = false;
   bool reordering_ = false;
+  qsizetype shownRows_ = kLocationsPage;
 };
 
 }  // namespace morvia

@@ -15,6 +15,7 @@
 #include "core/widgets/server_text.h"
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/tick_list.h"
 #include "features/device/presentation/providers/org_stores_provider.h"
 #include "features/users/domain/user_exception.h"
 #include "features/users/domain/user_rules.h"
@@ -165,8 +166,9 @@ void UserFormPage::renderRoles() {
   roleBox_ = new QComboBox(roleHolder_);
   roleBox_->setObjectName(QStringLiteral("RoleField"));
   roleBox_->setAccessibleName(QStringLiteral("Rol"));
+  fitServerChoices(roleBox_);
   roleBox_->setPlaceholderText(QStringLiteral("Selecciona un rol"));
-  for (const RoleEntity& r : state.value()) roleBox_->addItem(r.name, r.id);
+  for (const RoleEntity& r : state.value()) roleBox_->addItem(serverChoice(r.name), r.id);
   roleBox_->setCurrentIndex(roleBox_->findData(chosenRole_));
   connect(roleBox_, &QComboBox::activated, this, [this](int index) {
     chosenRole_ = roleBox_->itemData(index).toString();
@@ -217,10 +219,17 @@ void UserFormPage::renderStores() {
     auto* lines = new QVBoxLayout(row);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(0);
-    // The address wraps under the name: in the check box's own text a long one set the
-    // form's minimum width and the dialog scrolled sideways.
-    auto* box = new QCheckBox(oneLineText(s.name), row);
+    // The box carries no text of its own: a check box lays its text out whole, and a long
+    // name set the form's width. The name beside it is one cut line, the address wraps
+    // under it.
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    auto* box = new QCheckBox(QStringLiteral("M"), row);
+    // The row keeps the height of a box with a line of text beside it.
+    box->setMinimumHeight(box->sizeHint().height());
+    box->setText(QString());
     box->setObjectName(QStringLiteral("StoreChoice"));
+    box->setAccessibleName(oneLineHead(serverText(s.name)));
     box->setProperty("storeId", s.id);
     box->setChecked(chosenStores_.contains(s.id));
     connect(box, &QCheckBox::toggled, this, [this, id = s.id](bool on) {
@@ -229,7 +238,12 @@ void UserFormPage::renderStores() {
       if (!on) copy.removeAll(id);
       chosenStores_ = copy;
     });
-    lines->addWidget(box);
+    line->addWidget(box);
+    QLabel* name = serverLine(s.name, row);
+    name->setObjectName(QStringLiteral("StoreChoiceName"));
+    ticksOnClick(name, box);
+    line->addWidget(name, 1);
+    lines->addLayout(line);
     if (!s.address.isEmpty()) {
       QLabel* address = toneLabel(QString(), LabelTone::muted, row);
       setServerText(address, s.address);
