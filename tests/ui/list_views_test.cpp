@@ -113,6 +113,35 @@ TEST_F(ListViewsTest, ServerTextKeepsToItsLines) {
   }
   auto* line = serverLine(QStringLiteral("Uno\nDos"), window.get());
   EXPECT_EQ(line->text(), QStringLiteral("Uno Dos")) << "a line never breaks";
+  // A wrapped name is one paragraph: a store named "Sucursal Centro\nSegunda línea…"
+  // spent both lines of Precios' card on its first words. A note keeps its own lines.
+  for (const auto& [limit, breaksKept] : {std::pair{kServerNameLimit, false}, std::pair{kServerNoteLimit, true}}) {
+    auto* label = serverLabel(QStringLiteral("Sucursal Centro\nSegunda línea"), window.get(), limit);
+    label->setWordWrap(true);
+    label->setFixedWidth(600);
+    label->show();
+    test::flushEvents();
+    EXPECT_EQ(label->text().contains(QLatin1Char('\n')), breaksKept) << label->text().toStdString();
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("Segunda línea"))) << "nothing cut at this width";
+  }
+}
+
+// A server label made as one line and then set to wrap (the reports' "Margen estimado"
+// caption): it keeps to the width of its box and wraps there, never standing wider with
+// its lines cut at the box's edge ("medido sobre e").
+TEST_F(ListViewsTest, AServerLabelSetToWrapKeepsToItsBox) {
+  auto* box = new QWidget(window.get());
+  box->setFixedWidth(240);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(24, 0, 0, 0);
+  auto* caption = serverLabel(QStringLiteral("40% sobre lo vendido · medido sobre el 65% de la venta"), box, kServerNoteLimit);
+  caption->setWordWrap(true);
+  column->addWidget(caption);
+  box->show();
+  test::flushEvents();
+  EXPECT_LE(caption->geometry().right(), box->contentsRect().right()) << caption->width();
+  EXPECT_TRUE(caption->text().endsWith(QStringLiteral("de la venta"))) << caption->text().toStdString();
+  EXPECT_LE(caption->heightForWidth(caption->width()), caption->height());
 }
 
 // A one-line label with a long server text in a row: the row asks for no more than a long
