@@ -166,6 +166,45 @@ TEST_F(ListViewsTest, AOneLineServerTextNeverWidensItsRow) {
   EXPECT_EQ(shortName->text(), QStringLiteral("1 producto con diferencia"));
 }
 
+// Rows built after the list is shown, and rebuilt by a refresh, stand in the Tab chain
+// where they stand on screen: after the list, in order, before "Cargar más" and what
+// follows the list (they joined the end of the window's chain, after the side menu, so Tab
+// reached the suppliers' cards last).
+TEST_F(ListViewsTest, PagedRowsStandInTheTabChainWhereTheyStandOnScreen) {
+  auto* column = new QVBoxLayout(window.get());
+  auto* search = new QLineEdit;
+  column->addWidget(search);
+  auto* list = new PagedRowList(nullptr, 5);
+  column->addWidget(list);
+  auto* after = new QPushButton(QStringLiteral("Después"));
+  column->addWidget(after);
+  window->resize(400, 600);
+  window->show();
+  test::flushEvents();
+  int generation = 0;
+  auto rowFor = [&generation](int i) -> QWidget* {
+    auto* row = new QPushButton(QStringLiteral("Fila %1 %2").arg(i).arg(generation));
+    return row;
+  };
+  const auto stopsAfterSearch = [&] {
+    QStringList stops;
+    for (QWidget* w = search->nextInFocusChain(); w && w != search; w = w->nextInFocusChain()) {
+      if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(window.get())) continue;
+      if (auto* b = qobject_cast<QPushButton*>(w)) stops << b->text();
+    }
+    return stops;
+  };
+  list->setRows(8, rowFor);
+  ASSERT_TRUE(test::waitUntil([&] { return list->builtRows() == 5 && list->moreButton()->isVisible(); }));
+  EXPECT_EQ(stopsAfterSearch(), (QStringList{"Fila 0 0", "Fila 1 0", "Fila 2 0", "Fila 3 0", "Fila 4 0", "Cargar más",
+                                             "Después"}));
+  generation = 1;
+  list->setRows(8, rowFor, true);  // a refresh builds each row again in its place
+  ASSERT_TRUE(test::waitUntil([&] { return stopsAfterSearch().contains("Fila 4 1"); }));
+  EXPECT_EQ(stopsAfterSearch(), (QStringList{"Fila 0 1", "Fila 1 1", "Fila 2 1", "Fila 3 1", "Fila 4 1", "Cargar más",
+                                             "Después"}));
+}
+
 TEST_F(ListViewsTest, PagedRowsBuildAPageAtATimeOutOfAHundredThousand) {
   auto* column = new QVBoxLayout(window.get());
   auto* list = new PagedRowList;
