@@ -314,26 +314,80 @@ TEST_F(OfficeWalkEndToEnd, AManagerWalksTheBackOfficeWithALargeAndStrangeShop) {
   for (const auto& [width, height, dark] : {std::tuple{1440, 900, false}, std::tuple{1024, 700, true}}) {
     const QString tag = QStringLiteral("%1x%2-%3").arg(width).arg(height).arg(dark ? u"dark" : u"light");
     const auto step = [&](const QString& name) { return shotChanged(name + QLatin1Char('-') + tag); };
-    click(menuRow(QStringLiteral("Inicio")));
+    // A row of the module's menu: in its column at 1440, in the drawer (☰) at 1024.
+    const auto goTo = [&](const QString& row) {
+      if (size.width() < 1100) {
+        click(kNarrowMenuButton);
+        shot(QStringLiteral("drawer-") + tag, 1500);
+      }
+      click(menuRow(row));
+    };
     resize(width, height);
+    goTo(QStringLiteral("Inicio"));
     theme(dark);
     shot(QStringLiteral("home-") + tag);
 
-    // Servicios: the list, scrolled, searched, one opened.
+    // Servicios: the list, scrolled, one opened.
     click(productsCard());
     step(QStringLiteral("catalogue"));
-    click(menuRow(QStringLiteral("Servicios")));
+    goTo(QStringLiteral("Servicios"));
     const QImage services = step(QStringLiteral("services"));
     wheelDownOver(QPoint(width / 2, height / 2), 30);
     shotChanged(QStringLiteral("services-scrolled-") + tag, services);
-    clickText(QStringLiteral("Servicio técnico 12"));
-    step(QStringLiteral("service-opened"));
+    wheelDownOver(QPoint(width / 2, height / 2), 60);
+    if (clickText(QStringLiteral("Servicio técnico 1000"))) step(QStringLiteral("service-opened"));
     key(QStringLiteral("Escape"));
     step(QStringLiteral("service-closed"));
 
-    // The product form's category and brand pickers.
-    click(menuRow(QStringLiteral("Catálogo")));
+    // The product form's category picker: typed into, picked with Return.
+    goTo(QStringLiteral("Catálogo"));
     step(QStringLiteral("catalogue-again"));
+    if (clickText(QStringLiteral("Nuevo producto"))) {
+      step(QStringLiteral("product-form"));
+      const QRect label = widgetShowing(QStringLiteral("Categoría"));
+      EXPECT_TRUE(label.isValid());
+      click(QPoint(label.center().x(), label.bottom() + 24));
+      step(QStringLiteral("category-picker"));
+      type(QStringLiteral("muy"));
+      shot(QStringLiteral("category-picker-typed-") + tag, 1500);
+      key(QStringLiteral("Return"));
+      step(QStringLiteral("category-picked"));
+      EXPECT_FALSE(widgetShowing(QStringLiteral("Seleccionar categoría"), {}, 1500).isValid())
+          << "Return did not pick the category found";
+      key(QStringLiteral("Escape"));
+      step(QStringLiteral("product-form-left"));
+      if (widgetShowing(QStringLiteral("Descartar"), {}, 1500).isValid()) {
+        clickText(QStringLiteral("Descartar"));
+        step(QStringLiteral("product-form-discarded"));
+      }
+    }
+
+    // Terminales with the megabyte store name; Reportes' margin; Tab through Proveedores.
+    goTo(QStringLiteral("Inicio"));
+    click(homeCard(QStringLiteral("Configuración")));
+    step(QStringLiteral("settings"));
+    goTo(QStringLiteral("Terminales"));
+    step(QStringLiteral("terminals"));
+    goTo(QStringLiteral("Inicio"));
+    click(homeCard(QStringLiteral("Productos")));
+    step(QStringLiteral("catalogue-for-prices"));
+    goTo(QStringLiteral("Precios"));
+    step(QStringLiteral("price-lists"));
+    goTo(QStringLiteral("Inicio"));
+    click(homeCard(QStringLiteral("Ventas")));
+    step(QStringLiteral("reports"));
+    goTo(QStringLiteral("Inicio"));
+    click(homeCard(QStringLiteral("Compras")));
+    step(QStringLiteral("orders"));
+    goTo(QStringLiteral("Proveedores"));
+    step(QStringLiteral("suppliers"));
+    click(QPoint(width / 2, 133));  // the search field under the page bar
+    for (int i = 0; i < 3; ++i) key(QStringLiteral("Tab"));
+    shot(QStringLiteral("suppliers-tab-3-") + tag, 1500);
+    key(QStringLiteral("Return"));
+    step(QStringLiteral("supplier-opened-by-return"));
+    key(QStringLiteral("Escape"));
+    step(QStringLiteral("supplier-closed"));
   }
   holdWhenAsked();
 }
