@@ -322,8 +322,8 @@ TEST_F(OfficeWalkEndToEnd, AManagerWalksTheBackOfficeWithALargeAndStrangeShop) {
       }
       click(menuRow(row));
     };
+    // Each round starts and ends on the home.
     resize(width, height);
-    goTo(QStringLiteral("Inicio"));
     theme(dark);
     shot(QStringLiteral("home-") + tag);
 
@@ -334,8 +334,11 @@ TEST_F(OfficeWalkEndToEnd, AManagerWalksTheBackOfficeWithALargeAndStrangeShop) {
     const QImage services = step(QStringLiteral("services"));
     wheelDownOver(QPoint(width / 2, height / 2), 30);
     shotChanged(QStringLiteral("services-scrolled-") + tag, services);
-    wheelDownOver(QPoint(width / 2, height / 2), 60);
-    if (clickText(QStringLiteral("Servicio técnico 1000"))) step(QStringLiteral("service-opened"));
+    click(QPoint(width / 2, 197));  // the search under the note
+    type(QStringLiteral("1000"));  // xdotool types no accented letters on this display
+    step(QStringLiteral("services-searched"));
+    click(QPoint(width / 2, 290));  // the first row found
+    step(QStringLiteral("service-opened"));
     key(QStringLiteral("Escape"));
     step(QStringLiteral("service-closed"));
 
@@ -388,6 +391,8 @@ TEST_F(OfficeWalkEndToEnd, AManagerWalksTheBackOfficeWithALargeAndStrangeShop) {
     step(QStringLiteral("supplier-opened-by-return"));
     key(QStringLiteral("Escape"));
     step(QStringLiteral("supplier-closed"));
+    goTo(QStringLiteral("Inicio"));
+    step(QStringLiteral("home-again"));
   }
   holdWhenAsked();
 }
