@@ -30,14 +30,13 @@ bool shownOrDue(const QWidget* w, const QWidget* top) {
 
 QWidget* SearchLead::firstRow() const {
   if (!list_ || !list_->isVisible() || !list_->widget()) return nullptr;
-  // The topmost row that takes the keyboard (rows sit in blocks inside the list's widget,
-  // built a few a turn, so neither child order nor the focus chain is screen order); the
-  // "Cargar más" button is no row.
+  // The topmost row that takes the keyboard; the "Cargar más" button is no row. Rows sit
+  // in blocks inside the list's widget and are built a few a turn, so screen order is the
+  // order of children down from that widget (block, row, part): rows not laid out yet
+  // have no place on screen to compare.
   QWidget* content = list_->widget();
   QWidget* best = nullptr;
   QWidget* bestFound = nullptr;
-  // Screen order is the order of children down from the list's widget (block, row, part),
-  // also for rows not laid out yet.
   const auto place = [content](QWidget* w) {
     QList<qsizetype> path;
     for (QWidget* at = w; at && at != content; at = at->parentWidget())
