@@ -972,6 +972,42 @@ TEST_F(CatalogPagesTest, CategoryPickerOffersLeavesOnlyAndSearchesNamePathAndSlu
   EXPECT_FALSE(got->has_value());
 }
 
+// The category and brand pickers' search leads into their rows, as the search sheets'
+// does: Down gives the keyboard to the first row, Return picks it (a manager's "muy" and
+// Return did nothing). The brand search answers after the keys: a Return typed at once
+// waits for the rows of the whole text and picks from them, never from older rows.
+TEST_F(CatalogPagesTest, APickersSearchLeadsIntoItsRowsByDownAndReturn) {
+  replyCategories({categoryItem("c", "Cafetería"), categoryItem("d", "Confites")});
+  putBrands({brandRow("b1", "Colún"), brandRow("b2", "Colombina")});
+  auto* host = windows.host(nullptr, 900, 700);
+
+  std::optional<std::optional<CategoryPickerResult>> category;
+  showCategoryPicker(scope, host, [&](std::optional<CategoryPickerResult> r) { category = r; });
+  auto* categories = overlayContent<CategoryPickerBody>("CategoryPickerSheet");
+  ASSERT_NE(categories, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return categories->body()->currentIndex() == 2; }));
+  categories->searchField()->setFocus();
+  QTest::keyClick(categories->searchField(), Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), categoryRow(categories->list(), "CategoryPickerRow", "c"));
+  categories->searchField()->setFocus();
+  QTest::keyClicks(categories->searchField(), "conf");
+  QTest::keyClick(categories->searchField(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return category.has_value(); }));
+  ASSERT_TRUE(category->has_value());
+  EXPECT_EQ((*category)->id, "d");
+
+  std::optional<std::optional<BrandPickerResult>> brand;
+  showBrandPicker(scope, host, [&](std::optional<BrandPickerResult> r) { brand = r; });
+  auto* brands = overlayContent<BrandPickerBody>("BrandPickerSheet");
+  ASSERT_NE(brands, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return !brands->list()->findChildren<QWidget*>("BrandRow").isEmpty(); }));
+  QTest::keyClicks(brands->searchField(), "colo");
+  QTest::keyClick(brands->searchField(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return brand.has_value(); }));
+  ASSERT_TRUE(brand->has_value() && (*brand)->brand);
+  EXPECT_EQ((*brand)->brand->id, "b2");
+}
+
 TEST_F(CatalogPagesTest, NewWeighedProductSendsItsUnitsPluAndSplitPrice) {
   auto* page = openPage();
   page->openNewProduct();

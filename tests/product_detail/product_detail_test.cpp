@@ -83,6 +83,9 @@ TEST(ProductDetailRulesTest, ThresholdAndTransferEntries) {
       {"abc", "Valor inválido", std::nullopt},    {"2147483648", "Valor inválido", std::nullopt},
       {" 10 ", std::nullopt, std::nullopt},       {"0", std::nullopt, 0},
       {"12", std::nullopt, 12},
+      // As Chile writes numbers: a dot groups thousands, a comma marks decimals.
+      {"1.000", std::nullopt, 1000},              {"1,5", "Valor inválido", std::nullopt},
+      {"1.5", "Valor inválido", std::nullopt},
   };
   for (const auto& c : thresholds) {
     const auto entry = readThreshold(c.text, 10);
@@ -106,6 +109,8 @@ TEST(ProductDetailRulesTest, ThresholdAndTransferEntries) {
       {"BOD", "SAL", "7", "El origen solo tiene 5 u. disponibles"},
       {"XXX", "SAL", "1", "El origen solo tiene 0 u. disponibles"},
       {"BOD", "SAL", "5", ""},
+      {"BOD", "SAL", "1,5", "Cantidad inválida"},
+      {"BOD", "SAL", "1.000", "El origen solo tiene 5 u. disponibles"},
   };
   for (const auto& c : transfers) {
     const auto entry = readTransfer(c.from, c.to, c.qty, held);
@@ -401,6 +406,47 @@ TEST_F(ProductDetailTest, ThresholdSavesOnlyAChangeAndRefusesGarbage) {
   ASSERT_TRUE(waitUntil([&] { return SnackBar::current(tab) != nullptr; }));
   EXPECT_EQ(SnackBar::current(tab)->text(), "Umbral actualizado.");
   EXPECT_EQ(server.callsTo(kStockPath + "ListMovements").size(), 1u);  // a threshold is no movement
+}
+
+// A Chilean user types "1,5" or "1.000" into the tab's whole-unit fields: the separator
+// is kept as typed and the entry refused or read as a thousand, never dropped so that
+// "1,5" goes to the server as 15; the refusal goes as the value is mended.
+TEST_F(ProductDetailTest, ASeparatorTypedIntoTheStockFieldsIsKeptNeverDropped) {
+  stockOf(stockItem("flour", 2000, 2, {{"BOD", 2000}, {"SAL", 0}}));
+  server.onUnary<stock::UpdateThresholdRequest, stock::StockItemResponse>(
+      kStockPath + "UpdateThreshold", [](const stock::UpdateThresholdRequest& r, const ReceivedCall&) {
+        stock::StockItemResponse answer;
+        *answer.mutable_item() = stockItem("flour", 2000, r.low_stock_threshold(), {{"BOD", 2000}, {"SAL", 0}});
+        return answer;
+      });
+  auto* tab = stockTab(open("flour"));
+  tab->thresholdField()->clear();
+  QTest::keyClicks(tab->thresholdField(), "1,5");
+  EXPECT_EQ(tab->thresholdField()->text(), "1,5");
+  QTest::keyClick(tab->thresholdField(), Qt::Key_Return);
+  EXPECT_EQ(text(tab, "ThresholdError"), "Valor inválido");
+  EXPECT_TRUE(server.callsTo(kStockPath + "UpdateThreshold").empty());
+  // Mending the value takes the refusal away.
+  QTest::keyClick(tab->thresholdField(), Qt::Key_Backspace);
+  EXPECT_FALSE(tab->findChild<QLabel*>("ThresholdError")->isVisibleTo(tab));
+
+  tab->chooseOrigin("BOD");
+  tab->chooseDestination("SAL");
+  QTest::keyClicks(tab->quantityField(), "1,5");
+  EXPECT_EQ(tab->quantityField()->text(), "1,5");
+  QTest::keyClick(tab->quantityField(), Qt::Key_Return);
+  EXPECT_EQ(text(tab, "TransferError"), "Cantidad inválida");
+  flushEvents();
+  EXPECT_TRUE(server.callsTo(kStockPath + "TransferLocationStock").empty());
+  QTest::keyClick(tab->quantityField(), Qt::Key_Backspace);
+  EXPECT_FALSE(tab->findChild<QLabel*>("TransferError")->isVisibleTo(tab));
+
+  tab->thresholdField()->clear();
+  QTest::keyClicks(tab->thresholdField(), "1.000");
+  QTest::keyClick(tab->thresholdField(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return server.callsTo(kStockPath + "UpdateThreshold").size() == 1; }));
+  EXPECT_EQ(server.callsTo(kStockPath + "UpdateThreshold")[0].request<stock::UpdateThresholdRequest>().low_stock_threshold(),
+            1000);
 }
 
 TEST_F(ProductDetailTest, TransferChecksTheOriginThenSendsOnceAndReloadsTheHistory) {

@@ -68,7 +68,8 @@ TEST(StockCountRulesTest, CardsNotesAndQuantities) {
     std::optional<int64_t> qty;
   };
   for (const auto& c : {QtyCase{"0", 0}, QtyCase{" 12 ", 12}, QtyCase{"", std::nullopt}, QtyCase{"-1", std::nullopt},
-                        QtyCase{"1.5", std::nullopt}, QtyCase{"2147483647", 2147483647},
+                        QtyCase{"1.5", std::nullopt}, QtyCase{"1,5", std::nullopt}, QtyCase{"1.000", 1000},
+                        QtyCase{"2147483647", 2147483647},
                         QtyCase{"2147483648", std::nullopt}, QtyCase{"99999999999999999999", std::nullopt}})
     EXPECT_EQ(readCountedQty(c.text), c.qty) << c.text.toStdString();
 }
@@ -366,6 +367,19 @@ TEST_F(StockCountsTest, CountTwoProductsByScanningReviewAndApply) {
   ASSERT_EQ(qobject_cast<CountQtyForm*>(openOverlay("CountQtyForm"))->findChild<QLabel*>("QtyProduct")->text(), "Harina");
   typeQty("");  // empty: the dialog stays
   EXPECT_FALSE(ModalOverlay::openOverlays().isEmpty());
+  // "1,5" is no count of units: kept as typed, refused under the field, nothing saved
+  // (the comma was once dropped and 15 saved).
+  typeQty("1,5");
+  {
+    auto* form = qobject_cast<CountQtyForm*>(openOverlay("CountQtyForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->field()->text(), "1,5");
+    auto* error = form->findChild<QLabel*>("QtyError");
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->isVisibleTo(form));
+    EXPECT_EQ(error->text(), "Escribe un número entero, sin decimales.");
+    EXPECT_TRUE(server.callsTo(countPath("SaveStockCountLine")).empty());
+  }
   typeQty("7");
   ASSERT_TRUE(waitUntil([&] { return page->findChildren<QWidget*>("CountLine").size() == 1; }));
   scan(page, "780001");

@@ -116,6 +116,35 @@ TEST_F(ListViewsTest, ServerTextKeepsToItsLines) {
   }
   auto* line = serverLine(QStringLiteral("Uno\nDos"), window.get());
   EXPECT_EQ(line->text(), QStringLiteral("Uno Dos")) << "a line never breaks";
+  // A wrapped name is one paragraph: a store named "Sucursal Centro\nSegunda línea…"
+  // spent both lines of Precios' card on its first words. A note keeps its own lines.
+  for (const auto& [limit, breaksKept] : {std::pair{kServerNameLimit, false}, std::pair{kServerNoteLimit, true}}) {
+    auto* label = serverLabel(QStringLiteral("Sucursal Centro\nSegunda línea"), window.get(), limit);
+    label->setWordWrap(true);
+    label->setFixedWidth(600);
+    label->show();
+    test::flushEvents();
+    EXPECT_EQ(label->text().contains(QLatin1Char('\n')), breaksKept) << label->text().toStdString();
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("Segunda línea"))) << "nothing cut at this width";
+  }
+}
+
+// A server label made as one line and then set to wrap (the reports' "Margen estimado"
+// caption): it keeps to the width of its box and wraps there, never standing wider with
+// its lines cut at the box's edge ("medido sobre e").
+TEST_F(ListViewsTest, AServerLabelSetToWrapKeepsToItsBox) {
+  auto* box = new QWidget(window.get());
+  box->setFixedWidth(240);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(24, 0, 0, 0);
+  auto* caption = serverLabel(QStringLiteral("40% sobre lo vendido · medido sobre el 65% de la venta"), box, kServerNoteLimit);
+  caption->setWordWrap(true);
+  column->addWidget(caption);
+  box->show();
+  test::flushEvents();
+  EXPECT_LE(caption->geometry().right(), box->contentsRect().right()) << caption->width();
+  EXPECT_TRUE(caption->text().endsWith(QStringLiteral("de la venta"))) << caption->text().toStdString();
+  EXPECT_LE(caption->heightForWidth(caption->width()), caption->height());
 }
 
 // A one-line label with a long server text in a row: the row asks for no more than a long
@@ -175,6 +204,45 @@ TEST_F(ListViewsTest, ATickListsExtraReachesEveryRowItBuilds) {
   for (QCheckBox* box : boxes) EXPECT_EQ(box->property("extra"), box->property("tickId"));
   EXPECT_TRUE(boxes.first()->isChecked());
   EXPECT_EQ(ticks->ticked(), QStringList{QStringLiteral("t0")});
+}
+
+// Rows built after the list is shown, and rebuilt by a refresh, stand in the Tab chain
+// where they stand on screen: after the list, in order, before "Cargar más" and what
+// follows the list (they joined the end of the window's chain, after the side menu, so Tab
+// reached the suppliers' cards last).
+TEST_F(ListViewsTest, PagedRowsStandInTheTabChainWhereTheyStandOnScreen) {
+  auto* column = new QVBoxLayout(window.get());
+  auto* search = new QLineEdit;
+  column->addWidget(search);
+  auto* list = new PagedRowList(nullptr, 5);
+  column->addWidget(list);
+  auto* after = new QPushButton(QStringLiteral("Después"));
+  column->addWidget(after);
+  window->resize(400, 600);
+  window->show();
+  test::flushEvents();
+  int generation = 0;
+  auto rowFor = [&generation](int i) -> QWidget* {
+    auto* row = new QPushButton(QStringLiteral("Fila %1 %2").arg(i).arg(generation));
+    return row;
+  };
+  const auto stopsAfterSearch = [&] {
+    QStringList stops;
+    for (QWidget* w = search->nextInFocusChain(); w && w != search; w = w->nextInFocusChain()) {
+      if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(window.get())) continue;
+      if (auto* b = qobject_cast<QPushButton*>(w)) stops << b->text();
+    }
+    return stops;
+  };
+  list->setRows(8, rowFor);
+  ASSERT_TRUE(test::waitUntil([&] { return list->builtRows() == 5 && list->moreButton()->isVisible(); }));
+  EXPECT_EQ(stopsAfterSearch(), (QStringList{"Fila 0 0", "Fila 1 0", "Fila 2 0", "Fila 3 0", "Fila 4 0", "Cargar más",
+                                             "Después"}));
+  generation = 1;
+  list->setRows(8, rowFor, true);  // a refresh builds each row again in its place
+  ASSERT_TRUE(test::waitUntil([&] { return stopsAfterSearch().contains("Fila 4 1"); }));
+  EXPECT_EQ(stopsAfterSearch(), (QStringList{"Fila 0 1", "Fila 1 1", "Fila 2 1", "Fila 3 1", "Fila 4 1", "Cargar más",
+                                             "Después"}));
 }
 
 TEST_F(ListViewsTest, PagedRowsBuildAPageAtATimeOutOfAHundredThousand) {

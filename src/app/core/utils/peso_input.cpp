@@ -52,6 +52,8 @@ PesoReading readPesos(const QString& text, std::optional<int> maxDigits) {
   return {value, QString()};
 }
 
+std::optional<int64_t> parseWholeCount(const QString& text) { return readPesos(text).pesos; }
+
 PesoEditValue pesoEditUpdate(const PesoEditValue& oldValue, const PesoEditValue& newValue) {
   // Blanks and a "$" are decoration of a pasted amount; the caret keeps its place among
   // the characters that stay.

@@ -81,6 +81,13 @@ class SeededPesos {
 // keystroke: `parsePesos`, or 0 when the text is not an amount (empty text included).
 int64_t pesoRawValue(const QString& text);
 
+// A whole count typed by a person (units in stock, a threshold, a count's line): digits,
+// plain or grouped by three with dots, as Chile writes them ("1.000" is a thousand).
+// Nothing for an empty text or one that states no whole number ("1,5", "1.5", a sign,
+// a letter): a field that reads counts keeps such a text as typed and refuses it,
+// rather than dropping the separator and reading "1,5" as 15.
+std::optional<int64_t> parseWholeCount(const QString& text);
+
 // A quantity or decimal number typed by a person, read with the Chilean comma and the
 // dot alike:
 // - a comma is the decimal mark; dots before it group thousands ("1,5", "1.234,5");

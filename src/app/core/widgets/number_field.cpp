@@ -30,6 +30,7 @@ NumberField::NumberField(QLineEdit* edit, Kind kind, const QString& suffix, cons
 int NumberField::maxDecimals() const {
   switch (kind_) {
     case Kind::Pesos:
+    case Kind::Count:
       return 0;
     case Kind::Quantity:
       return 3;
@@ -55,7 +56,16 @@ std::optional<double> NumberField::value() const {
     const auto p = parsePesos(edit_->text());
     return p ? std::optional<double>(static_cast<double>(*p)) : std::nullopt;
   }
+  if (kind_ == Kind::Count) {
+    const auto n = parseWholeCount(edit_->text());
+    return n ? std::optional<double>(static_cast<double>(*n)) : std::nullopt;
+  }
   return parseDecimalText(edit_->text(), maxDecimals());
+}
+
+std::optional<int64_t> NumberField::count() const {
+  if (isEmpty() || kind_ != Kind::Count) return std::nullopt;
+  return parseWholeCount(edit_->text());
 }
 
 std::optional<int64_t> NumberField::pesos() const {
@@ -67,7 +77,8 @@ QString NumberField::errorText() const { return !isEmpty() && !value() ? invalid
 
 void NumberField::setValue(double value) {
   if (!edit_) return;
-  edit_->setText(kind_ == Kind::Pesos ? formatThousands(std::llround(value)) : displayText(value, maxDecimals()));
+  const bool whole = kind_ == Kind::Pesos || kind_ == Kind::Count;
+  edit_->setText(whole ? formatThousands(std::llround(value)) : displayText(value, maxDecimals()));
 }
 
 void NumberField::clear() {

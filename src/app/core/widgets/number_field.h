@@ -4,6 +4,8 @@
 // - pesos: whole pesos, "." groups thousands ("1.000" is a thousand pesos);
 // - quantities (three decimals) and decimals (two): the Chilean comma and the dot both
 //   mark decimals ("1,5", "1.5"), see `parseDecimalText`;
+// - counts (whole units): "." groups thousands ("1.000"); a comma or a decimal is kept
+//   as typed and refused, see `parseWholeCount`;
 // - a unit suffix ("g", "kg", "h") drawn at the right end of the field;
 // - what cannot be read is refused with the field's message, never read as 0 or
 //   dropped.
@@ -22,7 +24,7 @@ namespace morvia {
 class NumberField : public QObject {
   Q_OBJECT
  public:
-  enum class Kind { Pesos, Quantity, Decimal };
+  enum class Kind { Pesos, Quantity, Decimal, Count };
 
   // Attaches to `edit` (and is owned by it).
   NumberField(QLineEdit* edit, Kind kind, const QString& suffix = QString(),
@@ -39,6 +41,8 @@ class NumberField : public QObject {
   bool isEmpty() const;
   // The number typed; nothing when the field is empty or its text cannot be read.
   std::optional<double> value() const;
+  // The whole number of `Kind::Count` (nothing when empty or unreadable).
+  std::optional<int64_t> count() const;
   // Whole pesos for `Kind::Pesos` (nothing when empty or unreadable).
   std::optional<int64_t> pesos() const;
   // The field's message when its text is not empty and cannot be read, else empty.

@@ -203,6 +203,22 @@ void PagedRowList::updateRows(int count, RowFor rowFor, const QList<int>& change
   scheduleBuild();
 }
 
+namespace {
+// A row built after the page is shown joins the end of the window's Tab chain, after the
+// side menu and the page bar: it is put back after the row above it (the list itself for
+// the first), so Tab walks the rows in order, then "Cargar más", then what follows.
+void chainAfter(QWidget* list, const QList<QPointer<QWidget>>& built, int index, QWidget* row, QWidget* more) {
+  QWidget* before = list;
+  for (int above = index - 1; above >= 0; --above)
+    if (QWidget* r = built.value(above)) {
+      before = r;
+      break;
+    }
+  QWidget::setTabOrder(before, row);
+  if (more) QWidget::setTabOrder(row, more);
+}
+}  // namespace
+
 void PagedRowList::rebuildRow(int index) {
   QWidget* old = builtWidgets_.value(index);
   // The block the new row joins and its place there: the old row's, or after the nearest
@@ -230,6 +246,7 @@ void PagedRowList::rebuildRow(int index) {
   if (row) {
     if (old) delete block->layout()->replaceWidget(old, row);
     else static_cast<QBoxLayout*>(block->layout())->insertWidget(at, row);
+    chainAfter(this, builtWidgets_, index, row, nullptr);
     // Shown in the same turn the old row goes, so the place never stands empty.
     row->show();
     // The keyboard stays on the row it was on.
@@ -340,6 +357,7 @@ void PagedRowList::buildSome(int rows) {
     QWidget* row = rowFor_ ? rowFor_(built_) : nullptr;
     if (row) building_->layout()->addWidget(row);
     builtWidgets_.append(row);
+    if (row) chainAfter(this, builtWidgets_, built_, row, more_);
   }
   building_ = nullptr;
   if (built_ < target_) return;

@@ -71,6 +71,12 @@ class ServerTextFit final : public QObject {
     const int width = label_->contentsRect().width();
     if (!label_->wordWrap()) {
       shown = oneLine(width, laidOut);
+    } else if (ownsMinimum_) {
+      // Turned to wrap after its text was fitted to one line: the one line's least width
+      // goes, or the label stood wider than its box and its lines were cut at the edge.
+      ownsMinimum_ = false;
+      label_->setMinimumWidth(0);
+      shown = firstGuess(whole_, maxLines_);
     } else if (width <= 0) {
       shown = firstGuess(whole_, maxLines_);
     } else {
@@ -129,7 +135,11 @@ void setServerText(QLabel* label, const QString& text, int limit) {
   auto* fit = static_cast<ServerTextFit*>(
       label->findChild<QObject*>(kServerTextFitName, Qt::FindDirectChildrenOnly));
   if (!fit) fit = new ServerTextFit(label);
-  fit->show(serverText(text, limit), limit > kServerNameLimit ? kServerNoteLines : kServerNameLines);
+  // A name is one paragraph even where it wraps: its own line breaks would spend the
+  // label's two lines on its first words. A note keeps its lines.
+  const bool note = limit > kServerNameLimit;
+  fit->show(note ? serverText(text, limit) : oneLineText(serverText(text, limit)),
+            note ? kServerNoteLines : kServerNameLines);
 }
 
 void fitServerChoices(QComboBox* box, int leastChars) {

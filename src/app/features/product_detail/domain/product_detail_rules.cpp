@@ -1,5 +1,7 @@
 #include "features/product_detail/domain/product_detail_rules.h"
 
+#include "core/utils/peso_input.h"
+
 #include "core/permissions/module_permissions.h"
 #include "core/utils/money.h"
 
@@ -36,11 +38,11 @@ QString stockFieldSuffix(const QString& stockUnit) {
 }
 
 namespace {
-// A whole number the stock service can carry, or none.
+// A whole number the stock service can carry, or none: digits, grouped by dots as
+// Chile writes them ("1.000"); "1,5" is no whole number.
 std::optional<int64_t> wireNumber(const QString& text) {
-  bool ok = false;
-  const qlonglong value = text.trimmed().toLongLong(&ok);
-  if (!ok || !fitsStockWire(value)) return std::nullopt;
+  const auto value = parseWholeCount(text);
+  if (!value || !fitsStockWire(*value)) return std::nullopt;
   return value;
 }
 }  // namespace

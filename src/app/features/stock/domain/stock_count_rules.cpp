@@ -1,5 +1,6 @@
 #include "features/stock/domain/stock_count_rules.h"
 #include "core/utils/number_text.h"
+#include "core/utils/peso_input.h"
 
 #include "core/utils/money.h"
 
@@ -45,14 +46,9 @@ ScopeNote scopeNoteFor(int ticked, int locations) {
 }
 
 std::optional<int64_t> readCountedQty(const QString& text) {
-  const QString trimmed = text.trimmed();
-  if (trimmed.isEmpty()) return std::nullopt;
-  for (const QChar ch : trimmed) {
-    if (!ch.isDigit()) return std::nullopt;
-  }
-  bool ok = false;
-  const qlonglong value = trimmed.toLongLong(&ok);
-  if (!ok || value < 0 || !fitsStockWire(value)) return std::nullopt;
+  // Grouped as Chile writes counts ("1.000"); "1,5" or "1.5" is no count of units.
+  const auto value = parseWholeCount(text);
+  if (!value || !fitsStockWire(*value)) return std::nullopt;
   return value;
 }
 

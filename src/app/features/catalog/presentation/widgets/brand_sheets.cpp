@@ -13,6 +13,7 @@
 #include "core/widgets/overlays.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/product_image.h"
+#include "core/widgets/search_lead.h"
 #include "core/widgets/search_text_field.h"
 #include "core/widgets/server_text.h"
 #include "core/widgets/snack_bar.h"
@@ -121,6 +122,16 @@ BrandPickerBody::BrandPickerBody(Scope& scope, QWidget* parent)
   body_->addWidget(list_);
   column->addWidget(body_, 1);
   connect(search_state_.get(), &NotifierBase::changed, this, &BrandPickerBody::render);
+  // Return picks the first row once it answers the text typed (the search runs after it).
+  // "Crear «…»" comes first but is picked only when no brand is found.
+  auto* lead = new SearchLead(
+      search_, list_,
+      [this] {
+        const auto& state = search_state_->state();
+        return !state.loading && state.query == search_->text().trimmed();
+      },
+      [](const QWidget* row) { return row->objectName() == QLatin1String("BrandRow"); });
+  connect(search_state_.get(), &NotifierBase::changed, lead, [lead] { lead->rowsShown(); });
   search_state_->load(QString());
   render();
 }

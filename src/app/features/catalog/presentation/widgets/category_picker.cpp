@@ -8,6 +8,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/paged_rows.h"
+#include "core/widgets/search_lead.h"
 #include "core/widgets/server_text.h"
 #include "core/widgets/search_text_field.h"
 #include "features/catalog/data/catalog_grpc_datasources.h"
@@ -95,6 +96,7 @@ CategoryPickerBody::CategoryPickerBody(Scope& scope, QWidget* parent)
   // Tab goes from the search straight to the first row: the list itself is no stop.
   list_->setFocusPolicy(Qt::NoFocus);
   list_->column()->setSpacing(0);
+  new SearchLead(search_, list_);
   body_->addWidget(list_);
   column->addWidget(body_, 1);
 

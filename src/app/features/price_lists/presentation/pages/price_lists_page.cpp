@@ -62,9 +62,10 @@ QLabel* line(QWidget* parent, const QString& text, const TextStyle& style, Price
   return styled(l, style, tone, name);
 }
 
-// Store names as the server sends them, on at most two lines.
+// Store names as the server sends them, on at most two lines; a name's own line breaks
+// read as spaces (they would spend both lines on its first words).
 QLabel* storesText(QWidget* parent, const QString& text, const TextStyle& style, PriceTone tone) {
-  return styled(new ElidedLabel(serverText(text), 2, parent), style, tone, "CardStores");
+  return styled(new ElidedLabel(oneLineText(serverText(text)), 2, parent), style, tone, "CardStores");
 }
 
 // The first card: the general price and the stores that use it.

@@ -6,6 +6,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/number_field.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/server_text.h"
@@ -19,7 +20,6 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
@@ -49,10 +49,11 @@ bool isKeyboardPart(const QString& name) {
                      [&name](QLatin1String part) { return name == part; });
 }
 
-// A digits-only field with its unit after it.
+// A field of whole units with its unit after it: "1.000" is a thousand, and a typed
+// "1,5" stays as typed for the reading to refuse (never read as 15).
 QLineEdit* numberField(const QString& text, const QString& suffix, QWidget* parent, QHBoxLayout* into) {
   auto* field = new QLineEdit(text, parent);
-  field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,12}")), field));
+  new NumberField(field, NumberField::Kind::Count);
   into->addWidget(field, 1);
   into->addWidget(styledLabel(suffix, AppTextStyles::productSub(), parent));
   return field;
@@ -324,7 +325,6 @@ QWidget* ProductStockTab::thresholdCard(const StockItemEntity&) {
   threshold_ = numberField(thresholdText_, stockFieldSuffix(options_.stockUnit), body, line);
   threshold_->setObjectName(QStringLiteral("ThresholdField"));
   threshold_->setEnabled(options_.manageStock);
-  connect(threshold_, &QLineEdit::textEdited, this, [this](const QString& text) { thresholdText_ = text; });
   connect(threshold_, &QLineEdit::returnPressed, this, &ProductStockTab::saveThreshold);
   saveThreshold_ = new QPushButton(QStringLiteral("Guardar"), body);
   saveThreshold_->setObjectName(QStringLiteral("SaveThreshold"));
@@ -333,7 +333,14 @@ QWidget* ProductStockTab::thresholdCard(const StockItemEntity&) {
   connect(saveThreshold_, &QPushButton::clicked, this, &ProductStockTab::saveThreshold);
   line->addWidget(saveThreshold_);
   column->addLayout(line);
-  column->addWidget(errorLine(thresholdError_, body, "ThresholdError"));
+  QLabel* error = errorLine(thresholdError_, body, "ThresholdError");
+  column->addWidget(error);
+  // The refusal goes once the value it refused is mended.
+  connect(threshold_, &QLineEdit::textEdited, this, [this, error](const QString& text) {
+    thresholdText_ = text;
+    thresholdError_.clear();
+    error->hide();
+  });
   return new StockSectionCard(QStringLiteral("Umbral de stock bajo"), body, this);
 }
 
@@ -367,7 +374,11 @@ QWidget* ProductStockTab::transferCard(const StockItemEntity& item) {
     column->addWidget(styledLabel(QStringLiteral("Máx: ") + stockQtyText(held, options_.stockUnit), AppTextStyles::productSub(),
                              body, "TransferMax"));
   }
-  connect(quantity_, &QLineEdit::textEdited, this, [this](const QString& text) { quantityText_ = text; });
+  connect(quantity_, &QLineEdit::textEdited, this, [this, error](const QString& text) {
+    quantityText_ = text;
+    transferError_.clear();
+    error->hide();
+  });
   connect(quantity_, &QLineEdit::returnPressed, this, &ProductStockTab::sendTransfer);
   transfer_ = new QPushButton(QStringLiteral("Transferir"), body);
   transfer_->setObjectName(QStringLiteral("TransferButton"));

@@ -19,6 +19,7 @@
 #include "core/widgets/small_views.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/initial_focus.h"
+#include "core/widgets/number_field.h"
 #include "database/app_database.h"
 #include "database/daos/products_dao.h"
 #include "database/database_providers.h"
@@ -31,7 +32,6 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
-#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -103,11 +103,17 @@ CountQtyForm::CountQtyForm(const QString& productName, const QString& locationNa
   auto* line = new QHBoxLayout;
   field_ = new QLineEdit(existing ? QString::number(*existing) : QString(), this);
   field_->setObjectName(QStringLiteral("QtyField"));
-  field_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field_));
-  field_->setInputMethodHints(Qt::ImhDigitsOnly);
+  // Whole units: "1.000" is a thousand; a typed "1,5" stays for the message below,
+  // never read as 15.
+  new NumberField(field_, NumberField::Kind::Count);
   line->addWidget(field_, 1);
   if (weighed) line->addWidget(styledLabel(stockUnit, AppTextStyles::productSub(), this));
   column->addLayout(line);
+  error_ = styledLabel(QString(), AppTextStyles::productSub().withColor(AppTheme::of(this).colors.error), this, "QtyError");
+  error_->setWordWrap(true);
+  error_->hide();
+  column->addWidget(error_);
+  connect(field_, &QLineEdit::textEdited, error_, &QWidget::hide);
   connect(field_, &QLineEdit::returnPressed, this, &CountQtyForm::submit);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -125,8 +131,14 @@ CountQtyForm::CountQtyForm(const QString& productName, const QString& locationNa
 }
 
 void CountQtyForm::submit() {
-  // An empty entry, or one the server could not hold, keeps the dialog open.
-  if (const auto quantity = readCountedQty(field_->text())) done_(quantity);
+  // An empty entry, or one that is no whole number the server could hold, keeps the
+  // dialog open and says why.
+  if (const auto quantity = readCountedQty(field_->text())) return done_(quantity);
+  error_->setText(field_->text().trimmed().isEmpty() ? QStringLiteral("Escribe cuánto hay.")
+                                                     : QStringLiteral("Escribe un número entero, sin decimales."));
+  error_->show();
+  field_->setFocus(Qt::OtherFocusReason);
+  field_->selectAll();
 }
 
 StockCountPage::StockCountPage(Scope& scope, AppRouter& router, const QString& countId, QWidget* parent)

@@ -82,6 +82,7 @@ class CountQtyForm : public QWidget {
 
  private:
   QLineEdit* field_ = nullptr;
+  QLabel* error_ = nullptr;
   std::function<void(std::optional<int64_t>)> done_;
 };
 
