@@ -188,6 +188,20 @@ class CounterWalk : public EndToEnd {
     shotChanged(tag + QStringLiteral("-restarted-pos"), home);
   }
 
+  // "Mi cuenta", then "Claro" or "Oscuro", pressed once the sheet has been read (a press
+  // within a second of its opening does nothing).
+  void themeAtPace(bool dark) {
+    click(QPoint(size.width() - 26, 22));
+    shotChanged(QStringLiteral("account-sheet"));
+    readIt();
+    keys(dark ? QStringList{QStringLiteral("Tab"), QStringLiteral("Tab")} : QStringList{QStringLiteral("Tab")});
+    key(QStringLiteral("Return"));
+    shotChanged(dark ? QStringLiteral("account-sheet-dark") : QStringLiteral("account-sheet-light"));
+    readIt();
+    key(QStringLiteral("Escape"));
+    shotChanged(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+  }
+
   // Two clicks on `at`, `gapMs` apart, as a hand that presses twice for one intent.
   void twoClicks(QPoint at, int gapMs) {
     xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
@@ -270,7 +284,7 @@ TEST_F(CounterWalk, APersonsPressesAtTheCounterFromAFirstStartOnALargeCatalogue)
   for (const bool dark : {false, true}) {
     const QString total = dark ? QStringLiteral("Cobrar $3.780") : QStringLiteral("Cobrar $1.890");
     const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
-    if (dark) theme(true);
+    if (dark) themeAtPace(true);
     shot(QStringLiteral("counter-1024x700-") + mode);
     toCheckout(QStringLiteral("double-charge-") + mode);
     readIt();
@@ -300,7 +314,7 @@ TEST_F(CounterWalk, APersonsPressesAtTheCounterFromAFirstStartOnALargeCatalogue)
     key(QStringLiteral("Escape"));
     shotChanged(QStringLiteral("void-kept-") + mode);
   }
-  theme(false);
+  themeAtPace(false);
 
   // The drawer opened, then closed with nothing counted: the question opens on "Volver a
   // contar", and Escape puts the keyboard back in the count.
@@ -356,11 +370,11 @@ TEST_F(CounterWalk, APersonsPressesAtTheCounterFromAFirstStartOnALargeCatalogue)
   shotChanged(QStringLiteral("two-pending-1440x900-light"));
   resize(1024, 700);
   shot(QStringLiteral("two-pending-1024x700-light"));
-  theme(true);
+  themeAtPace(true);
   shot(QStringLiteral("two-pending-1024x700-dark"));
   resize(1440, 900);
   shot(QStringLiteral("two-pending-1440x900-dark"));
-  theme(false);
+  themeAtPace(false);
 
   // Two clicks 0.6 s apart on the first row's "Reintentar", with folios now: one factura.
   sii::LeaseFoliosResponse lease;
@@ -386,9 +400,9 @@ TEST_F(CounterWalk, APersonsPressesAtTheCounterFromAFirstStartOnALargeCatalogue)
   shot(QStringLiteral("one-pending-1440x900-light"));
   resize(1024, 700);
   shot(QStringLiteral("one-pending-1024x700-light"));
-  theme(true);
+  themeAtPace(true);
   shot(QStringLiteral("one-pending-1024x700-dark"));
-  theme(false);
+  themeAtPace(false);
   resize(1440, 900);
   shot(QStringLiteral("one-pending-1440x900-back"));
 
