@@ -522,7 +522,7 @@ class EndToEnd : public ::testing::Test {
     env.insert(QStringLiteral("MORVIA_API_KEY"), QStringLiteral("test"));
     // The test build's widget probe: where the walks ask for a widget by its text.
     env.insert(QStringLiteral("MORVIA_E2E_PROBE"), probePath());
-    env.insert(QStringLiteral("MORVIA_E2E_NO_SETTLE"), QStringLiteral("1"));
+    if (!personsPace) env.insert(QStringLiteral("MORVIA_E2E_NO_SETTLE"), QStringLiteral("1"));
     env.insert(QStringLiteral("MORVIA_GRPC_HOST"), QStringLiteral("127.0.0.1"));
     env.insert(QStringLiteral("MORVIA_GRPC_PORT"), QString::fromLatin1(port));
     env.insert(QStringLiteral("MORVIA_GRPC_TLS"), QStringLiteral("0"));
@@ -622,9 +622,8 @@ class EndToEnd : public ::testing::Test {
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
   }
 
-  // The program's resident memory in MiB (the Morvia process among the launch's
-  // descendants), or -1 when it cannot be read.
-  qint64 programMemoryMiB() const {
+  // The program's process (the Morvia process among the launch's descendants), or -1.
+  qint64 programPid() const {
     QHash<qint64, qint64> parentOf;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
       bool ok = false;
@@ -641,12 +640,19 @@ class EndToEnd : public ::testing::Test {
       qint64 up = it.key();
       while (up > 1 && up != app.processId()) up = parentOf.value(up, 0);
       if (up != app.processId()) continue;
-      if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(it.key())).canonicalFilePath() != program) continue;
-      QFile status(QStringLiteral("/proc/%1/status").arg(it.key()));
-      if (!status.open(QIODevice::ReadOnly)) return -1;
-      for (const QByteArray& row : status.readAll().split('\n'))
-        if (row.startsWith("VmRSS:")) return row.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+      if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(it.key())).canonicalFilePath() == program) return it.key();
     }
+    return -1;
+  }
+
+  // The program's resident memory in MiB, or -1 when it cannot be read.
+  qint64 programMemoryMiB() const {
+    const qint64 pid = programPid();
+    if (pid < 0) return -1;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& row : status.readAll().split('\n'))
+      if (row.startsWith("VmRSS:")) return row.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
     return -1;
   }
 
@@ -915,6 +921,7 @@ class EndToEnd : public ::testing::Test {
   bool sellerRole = false;  // the server lists the role "Ventas"
   bool asSeller = false;    // signing in gives the seller's session
   QByteArray extraRoutes;   // answers a run adds, before (and so over) the shop's own
+  bool personsPace = false;  // the program keeps the settle time of a press: the walk waits as a person would
 };
 
 }  // namespace

@@ -2,10 +2,14 @@
 // slice at most, and the watermark moves only once the last slice is in.
 #include "database/app_database.h"
 #include "core/providers/future_steps.h"
+#include "database/worker/db_worker.h"
 #include "database/worker/query_executor.h"
 #include "database/worker/typed_rows.h"
 #include "features/sync_engine/presentation/providers/sync_runner_providers.h"
 #include "sync_pull_fixture.h"
+
+#include <atomic>
+#include <chrono>
 
 namespace morvia::test {
 namespace {
@@ -125,14 +129,43 @@ TEST_F(SlicedPullTest, AnotherWriteQueuedDuringThePullRunsBetweenTwoSlices) {
   EXPECT_EQ(watermark(QStringLiteral("products")), kNewest);
 }
 
+// The database worker's time, moved by the test: it runs an hour on at each reading
+// unless held, so that no grace is ever waited out in real time, and stands still while
+// held, so that a grace never runs out then.
+class WorkerTime {
+ public:
+  // Starts from the steady clock's reading, which the worker's last job ended by.
+  explicit WorkerTime(db::DbWorker& worker)
+      : worker_(worker),
+        ms_(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count()) {
+    worker_.setClock([this] {
+      const auto at = held_.load() ? ms_.load() : ms_.fetch_add(3'600'000) + 3'600'000;
+      return std::chrono::steady_clock::time_point(std::chrono::milliseconds(at));
+    });
+  }
+  ~WorkerTime() { worker_.setClock({}); }
+  void hold() { held_ = true; }
+  void release() {
+    held_ = false;
+    worker_.clockMoved();
+  }
+
+ private:
+  db::DbWorker& worker_;
+  std::atomic<std::int64_t> ms_;
+  std::atomic<bool> held_{false};
+};
+
 // A scan at the counter is a few jobs one after the other (the product read, the
 // promotions read, the cart's write), each posted once the one before is back on the UI
 // thread. All of them run before the next slice: the scan waits for one slice at most.
+// The worker's time stands still from the scan's start to its end: each hop of the UI
+// thread between two of its jobs stays within the grace, however slow the machine.
 TEST_F(SlicedPullTest, AScanDuringThePullWaitsForOneSliceAtMost) {
   pullOneProduct();
   server.reply(kProductsSyncPath, syncProducts(kMany));
-  // A grace well above a UI hop on a loaded machine; the program's own is a few hops.
-  database().executor().worker().setGrace(std::chrono::milliseconds(250));
+  WorkerTime time(database().executor().worker());
 
   QObject context;
   std::vector<std::int64_t> productsSeen;  // by each job of the scan, on the worker
@@ -140,7 +173,12 @@ TEST_F(SlicedPullTest, AScanDuringThePullWaitsForOneSliceAtMost) {
   auto seen = [&productsSeen](db::SqliteConnection& c) {
     productsSeen.push_back(db::selectInt(c, QStringLiteral("SELECT COUNT(*) FROM products")));
   };
-  auto startScan = [&] {
+  onSlice = [&](int written) {
+    if (written != 1) return;
+    // The scan starts as the next slice is about to be queued: its first job goes ahead,
+    // the next ones come back once the slice waits, as a scan's do when the cashier scans
+    // mid-pull.
+    time.hold();
     QFuture<void> product = database().read([seen](db::SqliteConnection& c) { seen(c); });
     QFuture<void> promotions = thenOnUi(product, &context, [&, seen] {
       return database().read([seen](db::SqliteConnection& c) { seen(c); });
@@ -148,14 +186,7 @@ TEST_F(SlicedPullTest, AScanDuringThePullWaitsForOneSliceAtMost) {
     scan = thenOnUi(promotions, &context, [&, seen] {
       return database().write({QStringLiteral("local_sales")}, [seen](db::SqliteConnection& c) { seen(c); });
     });
-  };
-  onSlice = [&](int written) {
-    if (written != 1) return;
-    // The next slice's rows are converted meanwhile, so that it is queued as soon as this
-    // returns; the scan starts just before it is: its first job goes ahead, the next ones
-    // come back once the slice is queued, as a scan's do when the cashier scans mid-pull.
-    waitUntil([] { return false; }, 300);
-    QMetaObject::invokeMethod(&context, startScan, Qt::QueuedConnection);
+    onUi(scan, &context, [&] { time.release(); }, [&](const Failure&) { time.release(); });
   };
   EXPECT_EQ(pull(QStringLiteral("products")), SyncOutcome::success(kMany));
   ASSERT_TRUE(scan.isFinished());

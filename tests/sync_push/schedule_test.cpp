@@ -245,8 +245,9 @@ TEST_F(ScheduleTest, ThePollerWaits1200SecondsRunsOnlyInFrontAndSetsTheNextDueTi
   clock->advance(1);  // the 20th tick
   ASSERT_TRUE(waitUntil([&] { return !poller->isBusy() && !journal.entries().isEmpty(); }));
   flushEvents();
-  EXPECT_EQ(journal.entries().first(), "pull:brands@org-1");
+  EXPECT_EQ(journal.entries().first(), "pull:org_config@org-1") << "what a sale needs first, as at start-up";
   EXPECT_EQ(journal.entries().filter("pull:").size(), kEntities.size());
+  EXPECT_TRUE(journal.entries().contains("acteco")) << "the reference data too";
   EXPECT_TRUE(journal.entries().contains("report")) << "then the outbox";
   EXPECT_EQ(poller->nextDue(), clock->now().addMSecs(BackgroundSyncPoller::kIntervalMs));
 
@@ -273,6 +274,65 @@ TEST_F(ScheduleTest, ThePollerWaits1200SecondsRunsOnlyInFrontAndSetsTheNextDueTi
   clock->advance(3 * BackgroundSyncPoller::kIntervalMs);
   EXPECT_TRUE(journal.entries().isEmpty());
   EXPECT_EQ(poller->nextDue(), std::nullopt);
+}
+
+// The poller's runs keep the lights as start-up's do: a light that start-up left at
+// "ERROR" turns back to "OK" once a later run pulls its part, and a run that fails turns
+// it to "ERROR" again, so the home never shows an old failure or an old check.
+TEST_F(ScheduleTest, ThePollersRunsKeepTheLightsAsStartUpsDo) {
+  struct Case {
+    const char* name;
+    std::function<void()> breakIt;
+    const char* light;
+  };
+  const Case cases[] = {
+      {"promotions unreadable", [this] { syncables["promotions"]->throws = true; }, "PRODUCT_SYNC_STATUS"},
+      {"products fail", [this] { syncables["products"]->outcome = SyncOutcome::failure("sin red"); },
+       "PRODUCT_SYNC_STATUS"},
+      {"certificate unreadable", [this] { syncables["sii_cert"]->throws = true; }, "ISSUING_SYNC_STATUS"},
+      {"payment kinds fail",
+       [this] {
+         server.fail("/paymentkind.PaymentKindService/ListPaymentKinds", grpc::StatusCode::UNAVAILABLE, "sin red");
+       },
+       "ISSUING_SYNC_STATUS"},
+  };
+  auto mend = [this] {
+    for (auto& [entity, syncable] : syncables) {
+      syncable->throws = false;
+      syncable->outcome = SyncOutcome::success(0);
+    }
+    answerReferenceData();
+  };
+  auto coordinator = scope.read(orgBackgroundServicesProvider)->syncCoordinator;
+  auto poller = scope.read(backgroundSyncPollerProvider);
+  auto pollerRun = [&] {
+    journal.clear();
+    clock->advance(BackgroundSyncPoller::kIntervalMs);
+    ASSERT_TRUE(waitUntil([&] { return !poller->isBusy() && journal.entries().contains("report"); }));
+    flushEvents();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const char* other = QLatin1String(c.light) == QLatin1String("PRODUCT_SYNC_STATUS") ? "ISSUING_SYNC_STATUS"
+                                                                                      : "PRODUCT_SYNC_STATUS";
+    mend();
+    c.breakIt();
+    ASSERT_FALSE(failureOf(coordinator->runOnStartup(QStringLiteral("org-1"))));
+    ASSERT_EQ(statusLight(c.light), "ERROR");
+    ASSERT_EQ(statusLight(other), "OK");
+    poller->start(QStringLiteral("org-1"));
+
+    mend();
+    pollerRun();
+    EXPECT_EQ(statusLight(c.light), "OK") << "the failure of start-up is gone once the poller's pull succeeds";
+    EXPECT_EQ(statusLight(other), "OK");
+
+    c.breakIt();
+    pollerRun();
+    EXPECT_EQ(statusLight(c.light), "ERROR") << "a failed run of the poller says so";
+    EXPECT_EQ(statusLight(other), "OK");
+    poller->stop();
+  }
 }
 
 TEST_F(ScheduleTest, TheTriggerRunsTheOutboxOnlyWhenTheNetworkComesBack) {

@@ -25,6 +25,23 @@ void DbWorker::setGrace(std::chrono::milliseconds grace) {
   grace_ = grace;
 }
 
+void DbWorker::setClock(SteadyNow now) {
+  {
+    std::lock_guard lock(mutex_);
+    now_ = std::move(now);
+    lastEnded_ = {};  // a reading of the other clock means nothing on this one
+  }
+  wake_.notify_one();
+}
+
+void DbWorker::clockMoved() {
+  {
+    std::lock_guard lock(mutex_);
+    clockMoved_ = true;
+  }
+  wake_.notify_one();
+}
+
 void DbWorker::enqueue(Job job, bool givingWay) {
   {
     std::unique_lock lock(mutex_);
@@ -65,7 +82,7 @@ void DbWorker::loop() {
       std::unique_lock lock(mutex_);
       for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !givingWay_.empty(); });
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = this->now();
         const auto longest = std::max(grace_ * 4, kLongestGiveWay);
         if (!givingWay_.empty() && !waitingSince) waitingSince = now;
         const bool overdue = !givingWay_.empty() && now - *waitingSince >= longest;
@@ -80,7 +97,12 @@ void DbWorker::loop() {
         // waits for nothing.
         const auto due = std::min(lastEnded_ + grace_, *waitingSince + longest);
         if (!overdue && !stopping_ && now < due) {
-          wake_.wait_until(lock, due, [this] { return stopping_ || !queue_.empty(); });
+          if (!now_) {
+            wake_.wait_until(lock, due, [this] { return stopping_ || !queue_.empty(); });
+          } else {
+            clockMoved_ = false;
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || clockMoved_; });
+          }
           continue;
         }
         job = std::move(givingWay_.front());
@@ -103,7 +125,7 @@ void DbWorker::loop() {
     job(connection.get(), nullptr);
     if (!gaveWay) {
       std::lock_guard lock(mutex_);
-      lastEnded_ = std::chrono::steady_clock::now();
+      lastEnded_ = now();
     }
   }
   connection.reset();

@@ -45,6 +45,13 @@ class DbWorker {
   // run in the order they were posted.
   void postGivingWay(Job job);
   void setGrace(std::chrono::milliseconds grace);
+  // The time the grace is measured in. The program keeps the steady clock; a test hands
+  // a clock it moves itself and calls clockMoved() after each move, so that no test
+  // waits out a grace. With such a clock the worker sleeps until a job, stop() or
+  // clockMoved() wakes it.
+  using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
+  void setClock(SteadyNow now);
+  void clockMoved();
   // Runs every queued job, closes the connection and ends the thread. Idempotent.
   void stop();
 
@@ -54,6 +61,7 @@ class DbWorker {
  private:
   void loop();
   void enqueue(Job job, bool givingWay);
+  std::chrono::steady_clock::time_point now() const { return now_ ? now_() : std::chrono::steady_clock::now(); }
 
   Opener opener_;
   std::mutex mutex_;
@@ -62,6 +70,8 @@ class DbWorker {
   std::deque<Job> givingWay_;
   std::chrono::milliseconds grace_ = kDefaultGrace;
   std::chrono::steady_clock::time_point lastEnded_{};
+  SteadyNow now_;
+  bool clockMoved_ = false;
   bool stopping_ = false;
   bool started_ = false;
   std::thread thread_;

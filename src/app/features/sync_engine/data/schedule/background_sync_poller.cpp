@@ -2,18 +2,17 @@
 
 #include "core/providers/core_providers.h"
 #include "core/providers/future_steps.h"
-#include "features/sync_engine/presentation/providers/sync_runner_providers.h"
 #include "features/sync/domain/app_lifecycle.h"
 #include "features/sync_engine/data/schedule/outbox_runner.h"
-#include "features/sync_engine/domain/runner/sync_runner.h"
+#include "features/sync_engine/data/schedule/sync_coordinator.h"
 
 #include <QtCore/QDebug>
 
 namespace morvia {
 
-BackgroundSyncPoller::BackgroundSyncPoller(std::shared_ptr<SyncRunner> runner, std::shared_ptr<OutboxRunner> outbox,
+BackgroundSyncPoller::BackgroundSyncPoller(std::shared_ptr<SyncCoordinator> pulls, std::shared_ptr<OutboxRunner> outbox,
                                            std::shared_ptr<AppLifecycle> lifecycle, std::shared_ptr<Clock> clock)
-    : runner_(std::move(runner)), outbox_(std::move(outbox)), lifecycle_(std::move(lifecycle)), clock_(std::move(clock)) {}
+    : pulls_(std::move(pulls)), outbox_(std::move(outbox)), lifecycle_(std::move(lifecycle)), clock_(std::move(clock)) {}
 
 BackgroundSyncPoller::~BackgroundSyncPoller() { stop(); }
 
@@ -43,8 +42,14 @@ void BackgroundSyncPoller::tick() {
   if (nextDue_ && clock_->now() < *nextDue_) return;
   busy_ = true;
   const QString orgId = *orgId_;
-  QFuture<void> pulled = pullFrom(orgId, 0);
-  QFuture<void> run = thenOnUi(std::move(pulled), this, [this] { return outbox_->run(); });
+  // A pull that fails, even by throwing, does not keep the ones after it from running,
+  // and its light says so until a later run succeeds.
+  QFuture<void> pulled = pulls_->pullAll(orgId);
+  auto outbox = [this] { return outbox_->run(); };
+  QFuture<void> run = thenOnUi(std::move(pulled), this, outbox, [this, outbox](const Failure& failure) {
+    qWarning().noquote() << QStringLiteral("BackgroundSyncPoller: no se pudo anotar el estado: ") + failure.message();
+    return outbox();
+  });
   auto settle = [this] {
     nextDue_ = clock_->now().addMSecs(kIntervalMs);
     busy_ = false;
@@ -56,20 +61,12 @@ void BackgroundSyncPoller::tick() {
   });
 }
 
-Future<void> BackgroundSyncPoller::pullFrom(const QString& orgId, std::size_t index) {
-  const auto& syncables = runner_->syncables();
-  if (index >= syncables.size()) return readyFuture();
-  // A pull that fails, even by throwing, does not keep the ones after it from running.
-  return thenOnUi(runner_->runStep(syncables[index], orgId), this,
-                  [this, orgId, index](SyncOutcome) { return pullFrom(orgId, index + 1); });
-}
-
 }  // namespace morvia
 
 namespace morvia {
 const Provider<BackgroundSyncPoller> backgroundSyncPollerProvider{
     [](Scope& scope) {
-      return std::make_shared<BackgroundSyncPoller>(scope.read(syncRunnerProvider), scope.read(outboxRunnerProvider),
+      return std::make_shared<BackgroundSyncPoller>(scope.read(syncCoordinatorProvider), scope.read(outboxRunnerProvider),
                                                     scope.read(appLifecycleProvider), scope.read(clockProvider));
     },
     "backgroundSyncPollerProvider"};

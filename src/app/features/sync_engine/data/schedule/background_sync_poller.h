@@ -1,8 +1,9 @@
 #pragma once
-// The background pull: while the application is in front, every replicated entity and
-// then the outbox run again once 1200 s have passed since the start or since the end of
-// the previous run, checked on a 60 s tick. Coming back to the front checks at once.
-// One run at a time; a failed run still sets the next due time.
+// The background pull: while the application is in front, the pulls of the start-up run
+// (every replicated entity and the reference data, in the same order, writing the same
+// status lights) and then the outbox run again once 1200 s have passed since the start or
+// since the end of the previous run, checked on a 60 s tick. Coming back to the front
+// checks at once. One run at a time; a failed run still sets the next due time.
 #include "features/sync/domain/org_background_services.h"
 #include "platform/future.h"
 
@@ -17,7 +18,7 @@
 
 namespace morvia {
 
-class SyncRunner;
+class SyncCoordinator;
 class OutboxRunner;
 class AppLifecycle;
 
@@ -26,7 +27,7 @@ class BackgroundSyncPoller final : public QObject, public OrgScopedService {
   static constexpr qint64 kTickMs = 60'000;
   static constexpr qint64 kIntervalMs = 1'200'000;
 
-  BackgroundSyncPoller(std::shared_ptr<SyncRunner> runner, std::shared_ptr<OutboxRunner> outbox,
+  BackgroundSyncPoller(std::shared_ptr<SyncCoordinator> pulls, std::shared_ptr<OutboxRunner> outbox,
                        std::shared_ptr<AppLifecycle> lifecycle, std::shared_ptr<Clock> clock);
   ~BackgroundSyncPoller() override;
 
@@ -39,9 +40,8 @@ class BackgroundSyncPoller final : public QObject, public OrgScopedService {
 
  private:
   void tick();
-  [[nodiscard]] Future<void> pullFrom(const QString& orgId, std::size_t index);
 
-  std::shared_ptr<SyncRunner> runner_;
+  std::shared_ptr<SyncCoordinator> pulls_;
   std::shared_ptr<OutboxRunner> outbox_;
   std::shared_ptr<AppLifecycle> lifecycle_;
   std::shared_ptr<Clock> clock_;

@@ -17,6 +17,10 @@ namespace morvia {
 SyncCoordinator::SyncCoordinator(Deps deps) : deps_(std::move(deps)) {}
 
 Future<void> SyncCoordinator::runOnStartup(const QString& orgId) {
+  return thenOnUi(pullAll(orgId), this, [this] { return deps_.outbox->run(); });
+}
+
+Future<void> SyncCoordinator::pullAll(const QString& orgId) {
   QFuture<bool> issuing = pullFrom(orgId, 0, isIssuingEntity, true);
   QFuture<bool> referenced = thenOnUi(std::move(issuing), this, [this](bool pulled) {
     return thenOnUi(referenceFrom(0, true), this, [pulled](bool referenceOk) { return pulled && referenceOk; });
@@ -27,10 +31,9 @@ Future<void> SyncCoordinator::runOnStartup(const QString& orgId) {
   QFuture<bool> catalogue = thenOnUi(std::move(issuingLit), this, [this, orgId] {
     return pullFrom(orgId, 0, [](const QString& entity) { return !isIssuingEntity(entity); }, true);
   });
-  QFuture<void> catalogueLit = thenOnUi(std::move(catalogue), this, [this](bool ok) {
+  return thenOnUi(std::move(catalogue), this, [this](bool ok) {
     return thenOnUi(deps_.database->appStatusDao().upsert(db::app_status::productSync, ok), this, [](qint64) {});
   });
-  return thenOnUi(std::move(catalogueLit), this, [this] { return deps_.outbox->run(); });
 }
 
 Future<bool> SyncCoordinator::pullFrom(const QString& orgId, std::size_t index,

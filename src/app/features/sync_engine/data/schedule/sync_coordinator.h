@@ -5,7 +5,9 @@
 // activity codes), then the catalogue entities in registry order, then the outbox. A
 // step that fails, even by throwing, never stops the ones after it; it turns its status
 // light to "ERROR" (the issuing light for the first part, the catalogue light for the
-// second), so the home never shows the check after a failed step.
+// second), so the home never shows the check after a failed step. The background poller
+// runs the same pulls, so a light turned to "ERROR" at start-up turns back to "OK" once a
+// later run succeeds.
 #include "features/sync/domain/org_background_services.h"
 #include "platform/future.h"
 
@@ -38,6 +40,9 @@ class SyncCoordinator final : public QObject, public StartupSyncRunner {
 
   // Fails only with the outbox's failure (its cash-session pass).
   [[nodiscard]] Future<void> runOnStartup(const QString& orgId) override;
+  // The pulls of a run and their lights, without the outbox; fails only when a light
+  // cannot be written.
+  [[nodiscard]] Future<void> pullAll(const QString& orgId);
 
  private:
   // Pulls the registry's entities that `wanted` accepts, from `index` on; true when none failed.
