@@ -23,6 +23,7 @@
 #include "features/pos/presentation/providers/pos_available_provider.h"
 #include "features/pos/presentation/providers/pos_code_entry.h"
 #include "features/pos/presentation/providers/pos_notifier.h"
+#include "features/pos/presentation/providers/pos_screen_host.h"
 #include "features/pos/presentation/widgets/cart_panel.h"
 #include "features/pos/presentation/widgets/pos_product_grid.h"
 #include "features/pos/presentation/widgets/quantity_dialogs.h"
@@ -527,6 +528,39 @@ TEST_F(PosPageTest, AFailedReadOfTheLastSaleOrOfThePreviewIsSaid) {
                           "emitió nada: vuelve a abrir «Nota de crédito» desde el menú para intentarlo de nuevo.");
     if (SnackBar* bar = SnackBar::current(&p)) bar->dismiss();
     flushEvents();
+  }
+}
+
+// A question whose yes cannot be undone ("Anular venta" empties the sale) opens with the
+// keyboard on the way back, and Return there keeps the sale; a plain question keeps its
+// yes first.
+TEST_F(PosPageTest, AQuestionThatCannotBeUndoneWaitsOnTheWayBack) {
+  PosPage& p = open();
+  struct Case {
+    bool destructive;
+    const char* focused;
+  };
+  for (const Case c : {Case{true, "Volver"}, Case{false, "Anular venta"}}) {
+    SCOPED_TRACE(c.focused);
+    auto answer = p.ask(PosQuestion{.title = QStringLiteral("¿Anular la venta?"),
+                                    .text = QStringLiteral("Se quitará el producto del carrito."),
+                                    .noLabel = QStringLiteral("Volver"),
+                                    .yesLabel = QStringLiteral("Anular venta"),
+                                    .destructive = c.destructive});
+    auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_TRUE(waitUntil([&] {
+      focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+      return focused != nullptr;
+    }));
+    EXPECT_EQ(focused->text(), QString::fromUtf8(c.focused));
+    if (c.destructive) {
+      QTest::keyClick(focused, Qt::Key_Return);
+      ASSERT_TRUE(waitUntil([&] { return answer.isFinished(); }));
+      EXPECT_FALSE(answer.result()) << "Return on the way back keeps the sale";
+    } else {
+      for (ModalOverlay* o : ModalOverlay::openOverlays()) o->dismiss();
+      flushEvents();
+    }
   }
 }
 

@@ -487,6 +487,25 @@ TEST_F(KitRulesTest, APressWithinTheSettleTimeOfAChangeDoesNothing) {
   EXPECT_EQ(clicks[configure], 1);
   dialog->dismiss();
   test::flushEvents();
+
+  // Whoever moved the keyboard by Tab has seen what opened: Tab Enter at once is meant.
+  clock->advance(kIntentSettleMs);
+  auto* again = new AppDialog(&window, content = new QWidget, 400);
+  auto* lines = new QVBoxLayout(content);
+  auto* typed = new QLineEdit(content);
+  auto* accept = new QPushButton(QStringLiteral("Aceptar"), content);
+  lines->addWidget(typed);
+  lines->addWidget(accept);
+  count(accept);
+  again->present();
+  ASSERT_TRUE(test::waitUntil([&] { return again->isVisible() && typed->hasFocus(); }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(accept->hasFocus());
+  QTest::keyClick(accept, Qt::Key_Return);
+  test::flushEvents();
+  EXPECT_EQ(clicks[accept], 1) << "Tab then Enter within the settle time of the opening";
+  again->dismiss();
+  test::flushEvents();
 }
 
 TEST_F(KitRulesTest, QtsOwnPartsSpeakSpanish) {

@@ -40,6 +40,18 @@ bool pressKey(int key) {
   return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Select;
 }
 
+// Tab and the arrows move the keyboard on purpose: whoever pressed one has seen what
+// opened, so the settle time is over (Tab Tab Enter on a sheet just opened is meant).
+bool moveKey(int key) {
+  return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Up || key == Qt::Key_Down ||
+         key == Qt::Key_Left || key == Qt::Key_Right;
+}
+
+void settledByMove(QWidget* focused) {
+  settle().lastChangeMs.reset();
+  if (focused) focused->window()->setProperty(kSettleFrom, QVariant());
+}
+
 // Presses on buttons, and on a window itself (an overlay's scrim), are held back; a field
 // takes every key and click.
 class SettleFilter : public QObject {
@@ -87,6 +99,10 @@ class SettleFilter : public QObject {
   }
 
   static bool onKey(QObject* watched, QKeyEvent* key) {
+    if (moveKey(key->key()) && !key->isAutoRepeat() && watched == QApplication::focusWidget()) {
+      settledByMove(QApplication::focusWidget());
+      return false;
+    }
     if (!pressKey(key->key())) return false;
     auto* button = qobject_cast<QAbstractButton*>(watched);
     if (!button || !button->hasFocus()) return false;

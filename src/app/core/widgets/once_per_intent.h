@@ -11,7 +11,9 @@
 //   keyboard; two clicks 0.6 s apart are no double click), an overlay opened, or a list of
 //   such rows drawn anew (`noteIntentChange`). A freshly opened overlay holds
 //   back presses on all its buttons and on its scrim for that time, so the second press of
-//   the click that opened it answers nothing. Typing into fields is never held back.
+//   the click that opened it answers nothing. Typing into fields is never held back,
+//   and a Tab or an arrow key (not held) ends the settle time: whoever moved the keyboard
+//   has seen what is there.
 // A held key (auto-repeat) never presses any button again.
 // `markDestructive` (initial_focus.h) marks its buttons this way too.
 #include "platform/future.h"

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/initial_focus.h"
 #include "core/widgets/overlays.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -49,6 +50,8 @@ PosQuestionView::PosQuestionView(const PosQuestion& question, QWidget* parent) :
   if (question.destructive) {
     const QColor error = AppTheme::of(this).colors.error;
     yes_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(error.name()));
+    // What it does cannot be undone: the keyboard and Return wait on the way back.
+    markDestructive(yes_);
   }
   row->addWidget(no_);
   row->addWidget(yes_);
@@ -56,7 +59,7 @@ PosQuestionView::PosQuestionView(const PosQuestion& question, QWidget* parent) :
   column->addLayout(row);
   connect(no_, &QPushButton::clicked, this, [this] { Q_EMIT answered(false); });
   connect(yes_, &QPushButton::clicked, this, [this] { Q_EMIT answered(true); });
-  yes_->setDefault(true);
+  (question.destructive ? no_ : yes_)->setDefault(true);
 }
 
 PosFolioErrorView::PosFolioErrorView(const FolioErrorPrompt& prompt, QWidget* parent) : QWidget(parent) {
@@ -95,7 +98,7 @@ Future<bool> askPosQuestion(QWidget* context, const PosQuestion& question) {
   auto* content = new PosQuestionView(question);
   auto* dialog = new AppDialog(context, content, 480);
   QObject::connect(content, &PosQuestionView::answered, dialog, [dialog](bool yes) { dialog->finishWith(yes); });
-  content->yesButton()->setFocus();
+  (question.destructive ? content->noButton() : content->yesButton())->setFocus();
   return presentForResult<bool>(dialog).then(QtFuture::Launch::Sync,
                                              [](const std::optional<bool>& answer) { return answer.value_or(false); });
 }
