@@ -25,7 +25,9 @@
 
 #include <signal.h>
 
-namespace morvia::test {
+// A namespace of its own: the suite's files share translation units, and this walk's
+// routes and words are named as other walks name theirs.
+namespace morvia::test::counter_walk {
 namespace {
 
 const char* const kCreateInvoice = "/invoice.InvoiceService/CreateInvoice";
@@ -425,4 +427,4 @@ TEST_F(CounterWalk, APersonsPressesAtTheCounterFromAFirstStartOnALargeCatalogue)
 }
 
 }  // namespace
-}  // namespace morvia::test
+}  // namespace morvia::test::counter_walk

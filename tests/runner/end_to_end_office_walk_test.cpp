@@ -24,7 +24,9 @@
 
 #include <QtCore/QDirIterator>
 
-namespace morvia::test {
+// A namespace of its own: the suite's files share translation units, and this walk's
+// routes and words are named as other walks name theirs.
+namespace morvia::test::office_walk {
 namespace {
 
 const char* const kServicesPull = "/servicecatalog.ServiceCatalogService/GetServicesSync";
@@ -398,4 +400,4 @@ TEST_F(OfficeWalkEndToEnd, AManagerWalksTheBackOfficeWithALargeAndStrangeShop) {
 }
 
 }  // namespace
-}  // namespace morvia::test
+}  // namespace morvia::test::office_walk
