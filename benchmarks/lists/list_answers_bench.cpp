@@ -10,6 +10,7 @@
 // of 100,000 entries is timed to its draft, which the editor builds before its rows.
 #include "bench_wait.h"
 #include "core/grpc/clients/promotion_service_client.h"
+#include "core/grpc/mapped_list.h"
 #include "core/session/api_clients.h"
 #include "features/customers/data/customer_grpc_datasource.h"
 #include "features/price_lists/data/price_list_grpc_datasource.h"
@@ -30,6 +31,7 @@
 #include <functional>
 #include <mutex>
 #include <memory>
+#include <thread>
 
 using namespace morvia;
 
@@ -109,6 +111,41 @@ void promotionsUnmapped(benchmark::State& state) {
     const auto answer = bench::awaitOnLoop(clients->template make<PromotionServiceClient>().listPromotions(request));
     benchmark::DoNotOptimize(answer.promotions_size());
   });
+}
+
+// The promotions' answer taken apart on the program's side, each step timed on its own:
+// decoded from its bytes on a thread that is not the main one (as the channel's thread
+// decodes it), mapped as the data source maps it, and freed. The program's own share of
+// the channel's part, step by step.
+void promotionsSteps(benchmark::State& state) {
+  app();
+  test::GrpcTestServer server(test::GrpcTestServer::Security::Plaintext);
+  test::answerHostileLists(server, {kItems, kLongText});
+  const auto clients = std::make_shared<const ApiClients>(server.channel(), InterceptorList{});
+  promotion::ListPromotionsRequest request;
+  request.set_page(1);
+  const std::string bytes =
+      bench::awaitOnLoop(clients->template make<PromotionServiceClient>().listPromotions(request)).SerializeAsString();
+  for (auto _ : state) {
+    int64_t decoded = 0, mapped = 0, freed = 0;
+    std::thread([&] {
+      int64_t at = test::steadyNowNs();
+      auto answer = std::make_unique<promotion::ListPromotionsResponse>();
+      benchmark::DoNotOptimize(answer->ParseFromString(bytes));
+      decoded = test::steadyNowNs() - at;
+      at = test::steadyNowNs();
+      const auto items = mappedList<PromotionSyncItem>(answer->promotions(), promotionItemToSyncItem);
+      benchmark::DoNotOptimize(items.size());
+      mapped = test::steadyNowNs() - at;
+      at = test::steadyNowNs();
+      answer.reset();
+      freed = test::steadyNowNs() - at;
+    }).join();
+    state.SetIterationTime((decoded + mapped + freed) / 1e9);
+    state.counters["decoded_ms"] = decoded / 1e6;
+    state.counters["mapped_ms"] = mapped / 1e6;
+    state.counters["freed_ms"] = freed / 1e6;
+  }
 }
 
 void customers(benchmark::State& state) {
@@ -201,6 +238,7 @@ MORVIA_LIST_ANSWER(stockCounts);
 MORVIA_LIST_ANSWER(stockMovements);
 MORVIA_LIST_ANSWER(promotions);
 MORVIA_LIST_ANSWER(promotionsUnmapped);
+BENCHMARK(promotionsSteps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 MORVIA_LIST_ANSWER(customers);
 MORVIA_LIST_ANSWER(purchaseOrders);
 MORVIA_LIST_ANSWER(suppliers);

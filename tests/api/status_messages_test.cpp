@@ -129,8 +129,8 @@ TEST(MappedCall, MapsTheAnswerOrLetsTheFeatureWordAFailedCall) {
             40);
   EXPECT_TRUE(onOurPool);
 
-  // A server's answer is freed once mapped, before the mapped value is handed on (freed
-  // later, a large one shared the UI thread's next turn); the call finishes once.
+  // A server's answer is emptied once mapped, before the mapped value is handed on (its
+  // blocks go to a task of the pool, never to the UI thread); the call finishes once.
   QPromise<brand::ListBrandsResponse> promise;
   QFuture<brand::ListBrandsResponse> answered = promise.future();
   auto mapped = mappedCall(

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstring>
@@ -49,6 +50,33 @@ TEST(ProcessMemoryTest, AWorkersSecondLargeJobReusesWhatItsFirstFreed) {
   // The first run faults its ~36 MB in (about 9,000 pages); the second only a handful.
   EXPECT_GT(first, 4000);
   EXPECT_LT(second, first / 10) << "first run " << first << " faults, second " << second;
+}
+
+// A thread that is not the main one (gRPC's, a pool's) decoding a long answer makes
+// hundreds of thousands of small blocks. Its heap is made usable in large steps, not
+// widened for each block that does not fit (one mprotect call every few pages: decoding
+// 100,000 items took seconds). Counted as the times the process's heaps grow while the
+// thread allocates 96 MB in blocks of 200 bytes.
+TEST(ProcessMemoryTest, AThreadsManySmallBlocksGrowItsHeapInFewSteps) {
+  morvia::runner::keepFreedMemoryForReuse();
+  int growths = 0;
+  std::thread decoder([&] {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    blocks.reserve(480000);
+    size_t held = mallinfo2().arena;
+    for (int i = 0; i < 480000; ++i) {
+      blocks.emplace_back(new char[200]);
+      blocks.back()[0] = static_cast<char>(i);
+      if (i % 64 != 0) continue;  // every 12 kB
+      const size_t now = mallinfo2().arena;
+      if (now != held) ++growths;
+      held = now;
+    }
+  });
+  decoder.join();
+  // Widened block by block, the heap grows at nearly every look (about 7,500); made usable
+  // 64 MiB at a time, once or twice.
+  EXPECT_LT(growths, 20) << growths << " growths of the heap";
 }
 
 }  // namespace

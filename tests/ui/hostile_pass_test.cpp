@@ -35,6 +35,7 @@
 #include "hostile_answers.h"
 #include "layout_audit_data.h"
 #include "platform/background_pool.h"
+#include "runner/process_memory.h"
 #include "runner/process_time_zone.h"
 #include "shell_test_support.h"
 
@@ -339,8 +340,10 @@ HostileShape megabyteTexts() { return {listLength(), kHugeTextBytes}; }
 class HostilePassTest : public ShellTest, public ::testing::WithParamInterface<HostileShape (*)()> {
  protected:
   void SetUp() override {
-    // The time zone read once, as the program does: what is timed is what it runs.
+    // The time zone read once and the allocator set, as the program does: what is timed
+    // is what it runs.
     runner::readTimeZoneOnce();
+    runner::keepFreedMemoryForReuse();
     ShellTest::SetUp();
     ButtonKeys::install();
     answerHostileLists(server, GetParam()());

@@ -7,9 +7,11 @@
 
 #include <QtCore/QFuture>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QThreadPool>
 #include <google/protobuf/message_lite.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -30,17 +32,27 @@ inline void keepCallFailure(const Failure&) {}
 namespace mapped_call {
 
 // The answer given to `map` where it lies (a large answer, a whole catalogue, costs as
-// much to copy as to parse), and a server's answer freed before the mapped value is
-// handed on: freed after, a 100,000-item answer shared the turn of the UI thread that
-// shows its first page (two cores, two threads' work). The call's future is read once,
+// much to copy as to parse), and emptied once mapped. The call's future is read once,
 // here, so the answer is emptied in place: Qt's takeResult would mark the call
-// unfinished again, and it would finish a second time.
+// unfinished again, and it would finish a second time. With `freeOn` (the pool the map
+// ran on) the emptied answer is freed by a task of that pool, beside the mapped value
+// going on to the UI thread: freeing a 100,000-item answer's blocks takes 0.4 s, which
+// waited in front of the first rows when it was freed before the value was handed on.
+// Without, it is freed here, before the value is handed on.
 template <class Resp, class Map>
-auto answerIn(QFuture<Resp>& done, Map& map) {
+auto answerIn(QFuture<Resp>& done, Map& map, QThreadPool* freeOn) {
   if (done.resultCount() == 0) return map(done.result());
   auto& answer = const_cast<Resp&>(*done.constBegin());
   if constexpr (std::is_base_of_v<google::protobuf::MessageLite, Resp>) {
-    const auto emptied = qScopeGuard([&answer] { Resp().Swap(&answer); });
+    const auto emptied = qScopeGuard([&answer, freeOn] {
+      if (!freeOn) {
+        Resp().Swap(&answer);
+        return;
+      }
+      auto held = std::make_shared<Resp>();
+      held->Swap(&answer);  // the blocks change hands; nothing is copied
+      freeOn->start([held = std::move(held)]() mutable { held.reset(); });
+    });
     return map(answer);
   } else {
     return map(answer);
@@ -61,7 +73,7 @@ template <class Resp, class Rethrow, class Map>
 [[nodiscard]] auto mappedCall(QFuture<Resp> call, Rethrow rethrow, Map map, QThreadPool* pool = nullptr)
     -> Future<std::invoke_result_t<Map&, const Resp&>> {
   using Out = std::invoke_result_t<Map&, const Resp&>;
-  auto step = [rethrow = std::move(rethrow), map = std::move(map)](QFuture<Resp> done) mutable -> Out {
+  auto step = [rethrow = std::move(rethrow), map = std::move(map), pool](QFuture<Resp> done) mutable -> Out {
     try {
       done.waitForFinished();
     } catch (const Failure& failure) {
@@ -75,7 +87,7 @@ template <class Resp, class Rethrow, class Map>
       }
       throw;
     }
-    return mapped_call::answerIn(done, map);
+    return mapped_call::answerIn(done, map, pool);
   };
   if (pool) return call.then(pool, std::move(step));
   return call.then(QtFuture::Launch::Sync, std::move(step));
