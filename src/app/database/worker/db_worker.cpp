@@ -74,7 +74,10 @@ void DbWorker::loop() {
   // When the job that gives way at the front of its queue began to wait: it gives way for
   // a while only, so that other jobs coming without pause (a watch that re-reads, say)
   // never starve a pull.
-  std::optional<std::chrono::steady_clock::time_point> waitingSince;
+  // (A flag beside the time, not an optional: GCC 12 sees the optional as maybe unset
+  // where only a set one is read, and optimised builds warn.)
+  std::chrono::steady_clock::time_point waitingSince{};
+  bool waiting = false;
   for (;;) {
     Job job;
     bool gaveWay = false;
@@ -84,8 +87,11 @@ void DbWorker::loop() {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !givingWay_.empty(); });
         const auto now = this->now();
         const auto longest = std::max(grace_ * 4, kLongestGiveWay);
-        if (!givingWay_.empty() && !waitingSince) waitingSince = now;
-        const bool overdue = !givingWay_.empty() && now - *waitingSince >= longest;
+        if (!givingWay_.empty() && !waiting) {
+          waitingSince = now;
+          waiting = true;
+        }
+        const bool overdue = !givingWay_.empty() && now - waitingSince >= longest;
         if (!queue_.empty() && !overdue) {
           job = std::move(queue_.front());
           queue_.pop_front();
@@ -95,7 +101,7 @@ void DbWorker::loop() {
         // A job that gives way waits out the grace after the last other job (another job
         // posted meanwhile goes first), but no longer than `longest` in all. Stopping
         // waits for nothing.
-        const auto due = std::min(lastEnded_ + grace_, *waitingSince + longest);
+        const auto due = std::min(lastEnded_ + grace_, waitingSince + longest);
         if (!overdue && !stopping_ && now < due) {
           if (!now_) {
             wake_.wait_until(lock, due, [this] { return stopping_ || !queue_.empty(); });
@@ -107,7 +113,7 @@ void DbWorker::loop() {
         }
         job = std::move(givingWay_.front());
         givingWay_.pop_front();
-        waitingSince.reset();
+        waiting = false;
         gaveWay = true;
         break;
       }
