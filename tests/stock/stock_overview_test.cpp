@@ -250,6 +250,38 @@ TEST_F(StockOverviewTest, CountersReadWithTheThousandsDotAndALocationCountsItsPr
   EXPECT_EQ(cards, (QStringList{"Bodega  [BOD] 1.200 productos", "Frío  [FRI] 1 producto"}));
 }
 
+// A store may answer with any number of locations: the strip shows its first cards and
+// says how many more there are, and a level's tile its first chips and a "+N".
+TEST_F(StockOverviewTest, ManyLocationsShowTheFirstCardsAndChipsAndHowManyMore) {
+  stock::StockStatsResponse stats;
+  stats.set_in_stock(1);
+  stock::ListStockResponse list;
+  auto* item = list.add_items();
+  item->set_product_id("p1");
+  item->set_product_name("Yogur");
+  item->set_stock(3000);
+  for (int i = 0; i < 3000; ++i) {
+    auto* at = stats.add_locations();
+    at->set_location_code("L" + std::to_string(i));
+    at->set_location_name("Bodega " + std::to_string(i));
+    at->set_product_count(1);
+    auto* level = item->add_location_stocks();
+    level->set_location_code("L" + std::to_string(i));
+    level->set_stock(1);
+  }
+  server.reply("/stock.StockService/GetStockStats", stats);
+  server.reply(kList, list);
+  enrol();
+  auto* page = open("");
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<QLabel*>("MoreLocations") && page->findChild<QFrame*>("StockTile"); }));
+  EXPECT_EQ(page->findChildren<QLabel*>("LocationStatCard").size(), 24);
+  EXPECT_EQ(page->findChild<QLabel*>("MoreLocations")->text(), "y 2.976 depósitos más");
+  auto* tile = page->findChild<QFrame*>("StockTile");
+  EXPECT_EQ(tile->findChildren<QLabel*>("LocationChip").size(), 6);
+  ASSERT_TRUE(tile->findChild<QLabel*>("MoreLocationChips"));
+  EXPECT_EQ(tile->findChild<QLabel*>("MoreLocationChips")->text(), "+2.994");
+}
+
 const std::string kMovements = "/stock.StockService/ListMovements";
 const std::string kAdjust = "/stock.StockService/CreateAdjustment";
 

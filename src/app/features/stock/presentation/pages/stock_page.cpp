@@ -26,6 +26,8 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace morvia {
 
 namespace {
@@ -38,6 +40,12 @@ struct Counter {
 const Counter kCounters[] = {{"En stock", StockLevel::ok, "in_stock"},
                              {"Stock bajo", StockLevel::warning, "low_stock"},
                              {"Sin stock", StockLevel::critical, "out_of_stock"}};
+
+// A store has a handful of locations; the server may send any number. The strip shows
+// the first ones and says how many more there are, and a tile its first chips: a widget
+// per location would make the page as slow and heavy as the answer is long.
+constexpr qsizetype kMostLocationCards = 24;
+constexpr qsizetype kMostLocationChips = 6;
 
 QString unitOf(const QMap<QString, QString>& units, const QString& productId) {
   return units.value(productId, QStringLiteral("unit"));
@@ -188,7 +196,7 @@ void StockPage::renderStats(bool keepShown) {
         auto* strip = new QWidget;
         auto* line = new QHBoxLayout(strip);
         line->setContentsMargins(0, 0, 0, 0);
-        for (const auto& l : stats.locations) {
+        for (const auto& l : stats.locations.first(std::min(stats.locations.size(), kMostLocationCards))) {
           auto* card = serverLabel(QString(), strip);
           card->setProperty("card", true);
           card->setObjectName(QStringLiteral("LocationStatCard"));
@@ -198,6 +206,14 @@ void StockPage::renderStats(bool keepShown) {
                         countText(l.productCount, QStringLiteral("producto"), QStringLiteral("productos")));
           card->setContentsMargins(10, 6, 10, 6);
           line->addWidget(card);
+        }
+        if (const qsizetype more = stats.locations.size() - kMostLocationCards; more > 0) {
+          auto* rest = new QLabel(QStringLiteral("y ") + countText(more, QStringLiteral("depósito más"),
+                                                                   QStringLiteral("depósitos más")),
+                                  strip);
+          rest->setObjectName(QStringLiteral("MoreLocations"));
+          applyTextStyle(rest, AppTextStyles::productSub());
+          line->addWidget(rest);
         }
         line->addStretch();
         auto* scroll = new QScrollArea(dashboard_);
@@ -252,12 +268,17 @@ QWidget* StockPage::tileFor(const StockItemEntity& item) {
   column->addLayout(top);
   if (!item.locationStocks.isEmpty()) {
     auto* chips = new QHBoxLayout();
-    for (const auto& l : item.locationStocks) {
+    for (const auto& l : item.locationStocks.first(std::min(item.locationStocks.size(), kMostLocationChips))) {
       auto* chip = pillLabel(serverText(l.locationCode) + QStringLiteral(": ") + stockQtyText(l.stock, unit, QString()),
                              l.stock != 0 ? theme.primaryContainer : theme.outlineVariant,
                              l.stock != 0 ? theme.onPrimaryContainer : theme.onSurface, tile);
       chip->setObjectName(QStringLiteral("LocationChip"));
       chips->addWidget(chip);
+    }
+    if (const qsizetype more = item.locationStocks.size() - kMostLocationChips; more > 0) {
+      auto* rest = pillLabel(QStringLiteral("+") + formatThousands(more), theme.outlineVariant, theme.onSurface, tile);
+      rest->setObjectName(QStringLiteral("MoreLocationChips"));
+      chips->addWidget(rest);
     }
     chips->addStretch();
     column->addLayout(chips);
