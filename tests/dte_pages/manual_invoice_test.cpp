@@ -498,7 +498,7 @@ TEST_F(ManualInvoiceModalTest, CityNamesAreOneCappedLineInABoxOfAFewCharacters) 
     EXPECT_FALSE(text.contains(QLatin1Char('\n')));
     EXPECT_FALSE(text.contains(rlo));
     EXPECT_LE(text.size(), kOneLineMostChars + 1);
-    if (!cases[i].shown.isEmpty()) EXPECT_EQ(text, cases[i].shown);
+    if (!cases[i].shown.isEmpty()) { EXPECT_EQ(text, cases[i].shown); }
   }
   EXPECT_LT(box->sizeHint().width(), 400) << "the box asks for a few characters, not for its longest name";
   EXPECT_LE(modal->width(), window->width());

@@ -155,7 +155,7 @@ TEST_F(DeviceSetupPageTest, StoreNamesFromTheServerAreOneCappedLineInABoxOfAFewC
     EXPECT_FALSE(text.contains(QLatin1Char('\n')));
     EXPECT_FALSE(text.contains(rlo));
     EXPECT_LE(text.size(), kOneLineMostChars + 1);
-    if (!cases[i].shown.isEmpty()) EXPECT_EQ(text, cases[i].shown);
+    if (!cases[i].shown.isEmpty()) { EXPECT_EQ(text, cases[i].shown); }
   }
   // The box asks for a few characters' room, not for its longest name.
   EXPECT_LT(box->sizeHint().width(), DeviceSetupPage::kMaxWidth);

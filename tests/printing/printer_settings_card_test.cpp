@@ -168,7 +168,7 @@ TEST_F(PrinterSettingsCardTest, DiscoveredNamesAreOneCappedLineAndTheDeviceKeeps
     EXPECT_FALSE(text.contains(QLatin1Char('\n')));
     EXPECT_FALSE(text.contains(rlo));
     EXPECT_LE(text.size(), kOneLineMostChars + 1);
-    if (!cases[i].shown.isEmpty()) EXPECT_EQ(text, cases[i].shown);
+    if (!cases[i].shown.isEmpty()) { EXPECT_EQ(text, cases[i].shown); }
   }
   EXPECT_LT(box->sizeHint().width(), 400);
   // What is saved is the device as found, not the line that showed it.

@@ -357,7 +357,7 @@ TEST_F(PromotionFormPageTest, TheServiceSheetReadsAFirstPagePerQuery) {
     QStringList labels;
   } cases[] = {
       {"149", {"Lavado 149"}},
-      {"lavado 14", {"Lavado 140", "Lavado 141", "Lavado 142", "Lavado 143", "Lavado 144", "Lavado 145", "Lavado 146",
+      {"lavado 14", {"Lavado 014", "Lavado 114", "Lavado 140", "Lavado 141", "Lavado 142", "Lavado 143", "Lavado 144", "Lavado 145", "Lavado 146",
                      "Lavado 147", "Lavado 148", "Lavado 149"}},
       {"zzz", {}},
   };

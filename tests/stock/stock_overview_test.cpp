@@ -603,7 +603,7 @@ TEST_F(StockMovementsTest, AdjustmentLocationsAreOneCappedLineInABoxOfAFewCharac
     EXPECT_FALSE(text.contains(QLatin1Char('\n')));
     EXPECT_FALSE(text.contains(rlo));
     EXPECT_LE(text.size(), 2 * (kOneLineMostChars + 1) + 3);
-    if (!cases[i - 1].shown.isEmpty()) EXPECT_EQ(text, cases[i - 1].shown);
+    if (!cases[i - 1].shown.isEmpty()) { EXPECT_EQ(text, cases[i - 1].shown); }
   }
   EXPECT_LT(box->sizeHint().width(), 400) << "the box asks for a few characters, not for its longest name";
   EXPECT_LE(form->width(), 600);

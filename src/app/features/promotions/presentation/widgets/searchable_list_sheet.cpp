@@ -25,7 +25,7 @@ SearchableListSheet::SearchableListSheet(const QString& title, const QString& em
   render(QString());
 }
 
-SearchableListSheet::SearchableListSheet(const QString& title, const QString& emptyText, Search search,
+SearchableListSheet::SearchableListSheet(const QString& title, const QString& emptyText, BySearch, Search search,
                                          QWidget* parent)
     : QWidget(parent), search_(std::move(search)), emptyText_(emptyText) {
   buildFrame(title);
@@ -140,7 +140,7 @@ Future<std::optional<SheetItem>> pickFromList(QWidget* context, const QString& t
 
 Future<std::optional<SheetItem>> pickFromSearch(QWidget* context, const QString& title, const QString& emptyText,
                                                 SearchableListSheet::Search search) {
-  auto* sheet = new SearchableListSheet(title, emptyText, std::move(search));
+  auto* sheet = new SearchableListSheet(title, emptyText, SearchableListSheet::BySearch{}, std::move(search));
   auto* overlay = new BottomSheet(context, sheet, std::nullopt);
   auto promise = std::make_shared<QPromise<std::optional<SheetItem>>>();
   promise->start();

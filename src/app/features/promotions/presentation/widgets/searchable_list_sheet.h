@@ -32,7 +32,9 @@ class SearchableListSheet : public QWidget {
                       QWidget* parent = nullptr);
   // Asks `search` for every query typed, the empty one first; an answer to a query typed
   // over is dropped. `emptyText` shows when the empty query finds nothing.
-  SearchableListSheet(const QString& title, const QString& emptyText, Search search, QWidget* parent = nullptr);
+  struct BySearch {};
+  SearchableListSheet(const QString& title, const QString& emptyText, BySearch, Search search,
+                      QWidget* parent = nullptr);
 
   // An item matches when its lower-cased label contains the trimmed, lower-cased query.
   static QList<SheetItem> filter(const QList<SheetItem>& items, const QString& query);
