@@ -19,6 +19,7 @@
 #include "core/widgets/once_per_intent.h"
 #include "platform/clock.h"
 #include "core/session/session_provider.h"
+#include "core/widgets/elided_text.h"
 #include "features/customers/data/city_list.h"
 #include "features/device/presentation/providers/device_info_provider.h"
 #include "features/dte/data/services/factura_emission_service_impl.h"
@@ -468,6 +469,39 @@ TEST_F(ManualInvoiceModalTest, TheCityComesOnlyFromTheLoadedList) {
     EXPECT_EQ(result.result()->ciudad, QString::fromUtf8(c.ciudad));
     flushEvents();
   }
+}
+
+TEST_F(ManualInvoiceModalTest, CityNamesAreOneCappedLineInABoxOfAFewCharacters) {
+  const QString rlo = QString(QChar(0x202E));
+  const struct {
+    const char* code;
+    QString stored;
+    QString shown;  // empty: cut, checked by its length
+  } cases[] = {
+      {"1", QStringLiteral("Punta\nArenas"), QStringLiteral("Punta Arenas")},
+      {"2", rlo + QStringLiteral("Temuco"), QStringLiteral("Temuco")},
+      {"3", QStringLiteral("<b>Osorno</b>"), QStringLiteral("<b>Osorno</b>")},
+      {"4", QString(1 << 20, QLatin1Char('W')), QString()},
+  };
+  QList<db::CitiesCompanion> rows;
+  int order = 0;
+  for (const auto& c : cases)
+    rows << db::CitiesCompanion::insert(QString::fromLatin1(c.code), c.stored, {.sortOrder = ++order});
+  await(scope.read(db::appDatabaseProvider)->citiesDao().replaceAll(rows));
+  auto* modal = open();
+  ASSERT_TRUE(modal);
+  QComboBox* box = modal->cityBox();
+  ASSERT_EQ(box->count(), std::size(cases));
+  for (int i = 0; i < box->count(); ++i) {
+    const QString text = box->itemText(i);
+    SCOPED_TRACE(text.left(40).toStdString());
+    EXPECT_FALSE(text.contains(QLatin1Char('\n')));
+    EXPECT_FALSE(text.contains(rlo));
+    EXPECT_LE(text.size(), kOneLineMostChars + 1);
+    if (!cases[i].shown.isEmpty()) { EXPECT_EQ(text, cases[i].shown); }
+  }
+  EXPECT_LT(box->sizeHint().width(), 400) << "the box asks for a few characters, not for its longest name";
+  EXPECT_LE(modal->width(), window->width());
 }
 
 TEST_F(ManualInvoiceModalTest, EveryOtherWayOutReturnsNothing) {

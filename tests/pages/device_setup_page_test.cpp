@@ -6,6 +6,7 @@
 #include "proto/store.pb.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/elided_text.h"
 #include "core/widgets/field_frame.h"
 
 #include <QtCore/QDir>
@@ -123,6 +124,42 @@ TEST_F(DeviceSetupPageTest, ARefusedEnrolmentKeepsTheFormAndASuccessGoesHome) {
   EXPECT_EQ(request.name(), "Caja 1");
   EXPECT_EQ(request.store_id(), "s-2");
   EXPECT_EQ(page->shown(), DeviceSetupPage::Shown::empty);
+}
+
+TEST_F(DeviceSetupPageTest, StoreNamesFromTheServerAreOneCappedLineInABoxOfAFewCharacters) {
+  const QString rlo = QString(QChar(0x202E));
+  const QString megabyte = QStringLiteral("<b>Sur</b>\n") + QString(1 << 20, QLatin1Char('W'));
+  struct Case {
+    QString sent;
+    QString shown;  // empty: cut, checked by its length
+  } cases[] = {
+      {QStringLiteral("Tienda Centro"), QStringLiteral("Tienda Centro")},
+      {QStringLiteral("Tienda\nNorte"), QStringLiteral("Tienda Norte")},
+      {rlo + QStringLiteral("Tienda Oeste"), QStringLiteral("Tienda Oeste")},
+      {megabyte, QString()},
+  };
+  store::GetStoresByOrgResponse answer;
+  for (const Case& c : cases) {
+    auto* item = answer.add_stores();
+    item->set_id(("s-" + QString::number(answer.stores_size())).toStdString());
+    item->set_name(c.sent.toStdString());
+  }
+  server.reply(kStores, answer);
+  openPage();
+  waitForForm();
+  QComboBox* box = page->storeBox();
+  ASSERT_EQ(box->count(), std::size(cases));
+  for (int i = 0; i < box->count(); ++i) {
+    const QString text = box->itemText(i);
+    SCOPED_TRACE(text.left(40).toStdString());
+    EXPECT_FALSE(text.contains(QLatin1Char('\n')));
+    EXPECT_FALSE(text.contains(rlo));
+    EXPECT_LE(text.size(), kOneLineMostChars + 1);
+    if (!cases[i].shown.isEmpty()) { EXPECT_EQ(text, cases[i].shown); }
+  }
+  // The box asks for a few characters' room, not for its longest name.
+  EXPECT_LT(box->sizeHint().width(), DeviceSetupPage::kMaxWidth);
+  EXPECT_LE(page->width(), 800);
 }
 
 TEST_F(DeviceSetupPageTest, TheFormKeepsEveryFieldWholeAtBothSizesAndThemes) {

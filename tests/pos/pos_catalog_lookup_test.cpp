@@ -254,6 +254,42 @@ TEST_F(PosCatalogLookupTest, CategoriesAndTheirProducts) {
   EXPECT_EQ(roots[0].count, 2);
 }
 
+TEST_F(PosCatalogLookupTest, ACategoryGridReadsItsFirstProductsByNameOnly) {
+  const int many = PosCatalogLocalDatasource::kMostHits + 50;
+  QList<CatalogProduct> products;
+  QStringList first;
+  for (int i = 0; i < many; ++i) {
+    const QString n = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+    // Paths that hold the root's text without it being their root sort among the
+    // category's own products and are never counted in its page.
+    products.append({.id = "p" + n, .name = "Leche " + n + "a", .categoryPath = "Lácteos / Leches"});
+    products.append({.id = "x" + n, .name = "Leche " + n + "b", .categoryPath = "Otros / Lácteos"});
+    if (i < PosCatalogLocalDatasource::kMostHits) first << "p" + n;
+  }
+  products.append({.id = "spaced", .name = "Leche 000", .categoryPath = "  Lácteos  / Quesos"});
+  products.append({.id = "gone", .name = "Leche 000 0", .active = false, .categoryPath = "Lácteos"});
+  products.append({.id = "cased", .name = "Leche 000 1", .categoryPath = "lácteos"});
+  putProducts(products);
+  first.prepend("spaced");
+  first.removeLast();
+  struct Case {
+    const char* root;
+    QStringList ids;
+  } cases[] = {
+      {"Lácteos", first},
+      {"Otros", [&] {
+         QStringList x;
+         for (int i = 0; i < PosCatalogLocalDatasource::kMostHits; ++i)
+           x << QStringLiteral("x%1").arg(i, 3, 10, QLatin1Char('0'));
+         return x;
+       }()},
+      {"lácteos", {"cased"}},
+      {"Leches", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(idsOf(get(catalog->byCategory(c.root))), c.ids) << c.root;
+}
+
 TEST(MergeSearchHits, FullNameMatchesFirstThenFoldedNames) {
   const QList<ProductEntity> products{{.id = "p1", .name = "Leche Entera"},
                                       {.id = "p2", .name = "Cafe con leche"},

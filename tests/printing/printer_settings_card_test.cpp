@@ -17,6 +17,7 @@
 #include "features/printing/presentation/pages/peripherals_page.h"
 #include "features/printing/presentation/widgets/printer_settings_card.h"
 #include "printing_fixture.h"
+#include "core/widgets/elided_text.h"
 #include "test_helpers.h"
 #include "test_preferences.h"
 
@@ -140,6 +141,41 @@ TEST_F(PrinterSettingsCardTest, ADiscoveredUsbPrinterKeepsItsNameAndTakesTheLabe
   EXPECT_EQ(again->connectionType(), PrinterConnectionType::usb);
   ASSERT_EQ(again->shownPrinters().size(), 1) << "the saved printer is offered before any discovery";
   EXPECT_EQ(again->printerPicker()->currentText(), "TM-T88");
+}
+
+TEST_F(PrinterSettingsCardTest, DiscoveredNamesAreOneCappedLineAndTheDeviceKeepsItsOwn) {
+  const QString rlo = QString(QChar(0x202E));
+  const struct {
+    QString name;
+    QString shown;  // empty: cut, checked by its length
+  } cases[] = {
+      {QStringLiteral("TM\nT20"), QStringLiteral("TM T20")},
+      {rlo + QStringLiteral("TM-T88"), QStringLiteral("TM-T88")},
+      {QString(1 << 20, QLatin1Char('W')), QString()},
+  };
+  plugin->usb.clear();
+  int port = 0;
+  for (const auto& c : cases)
+    plugin->usb.push_back({platform::ThermalPrinterType::Usb, c.name, QStringLiteral("/dev/usb/lp%1").arg(port++)});
+  auto* card = showCard();
+  choose(card, PrinterConnectionType::usb);
+  search(card);
+  QComboBox* box = card->printerPicker();
+  ASSERT_EQ(box->count(), std::size(cases));
+  for (int i = 0; i < box->count(); ++i) {
+    const QString text = box->itemText(i);
+    SCOPED_TRACE(text.left(40).toStdString());
+    EXPECT_FALSE(text.contains(QLatin1Char('\n')));
+    EXPECT_FALSE(text.contains(rlo));
+    EXPECT_LE(text.size(), kOneLineMostChars + 1);
+    if (!cases[i].shown.isEmpty()) { EXPECT_EQ(text, cases[i].shown); }
+  }
+  EXPECT_LT(box->sizeHint().width(), 400);
+  // What is saved is the device as found, not the line that showed it.
+  pick(card, 0);
+  QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(saved());
+  EXPECT_EQ(saved()->name, cases[0].name);
 }
 
 TEST_F(PrinterSettingsCardTest, ASavedPrinterThatIsNotConnectedStaysFirstAndChosen) {

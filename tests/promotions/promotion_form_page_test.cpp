@@ -6,7 +6,13 @@
 #include "features/promotions/presentation/pages/promotion_form_page.h"
 #include "features/promotions/presentation/providers/promotion_list_notifier.h"
 #include "features/promotions/presentation/widgets/promotion_preview_note.h"
+#include "core/widgets/elided_text.h"
 #include "core/widgets/form_row.h"
+#include "core/widgets/modal_overlay.h"
+#include "database/app_database.h"
+#include "database/daos/services_dao.h"
+#include "database/daos/tax_document_daos.h"
+#include "database/database_providers.h"
 #include "features/promotions/presentation/widgets/searchable_list_sheet.h"
 #include "platform/future.h"
 #include "platform/ready_future.h"
@@ -17,6 +23,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -301,6 +308,84 @@ TEST_F(PromotionFormPageTest, AnEditedAmountWithCentsComesBackUntouched) {
     const auto request = server.callsTo(kUpdatePromotion).back().request<promotion::UpdatePromotionRequest>();
     EXPECT_EQ(request.reward().amount_cents(), typed ? 100000 : 99950);
   }
+}
+
+// The service sheet reads a first page per query from the local database: a catalogue
+// of any size costs it kMostServices rows, and a service past them is found by its name.
+TEST_F(PromotionFormPageTest, TheServiceSheetReadsAFirstPagePerQuery) {
+  auto& database = *scope.read(db::appDatabaseProvider);
+  const QDateTime stored(QDate(2026, 1, 1), QTime(8, 0));
+  ASSERT_FALSE(failureOf(database.siiEmisorConfigDao().upsert(
+      db::SiiEmisorConfigCompanion{.orgId = QStringLiteral("org-1"), .sells = QStringLiteral("both"), .updatedAt = stored})));
+  const int many = PromotionFormPage::kMostServices + 50;
+  QList<db::ServicesCompanion> rows;
+  for (int i = 0; i < many; ++i)
+    rows << db::ServicesCompanion{.id = QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0')),
+                                  .orgId = QStringLiteral("org-1"),
+                                  .name = QStringLiteral("Lavado %1").arg(i, 3, 10, QLatin1Char('0')),
+                                  .unitPriceCents = qint64(5000),
+                                  .active = true,
+                                  .createdAt = stored,
+                                  .updatedAt = stored};
+  rows << db::ServicesCompanion{.id = QStringLiteral("long"),
+                                .orgId = QStringLiteral("org-1"),
+                                .name = QStringLiteral("Planchado\n") + QString(1 << 20, QLatin1Char('W')),
+                                .unitPriceCents = qint64(5000),
+                                .active = true,
+                                .createdAt = stored,
+                                .updatedAt = stored};
+  ASSERT_FALSE(failureOf(database.servicesDao().upsertAll(rows)));
+  open();
+  QPushButton* service = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (auto* b : form->findChildren<QPushButton*>())
+      if (b->text() == QStringLiteral("Servicio") && b->isVisible()) service = b;
+    return service != nullptr;
+  }));
+  QTest::mouseClick(service, Qt::LeftButton);
+  SearchableListSheet* sheet = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (ModalOverlay* o : ModalOverlay::openOverlays())
+      if (auto* s = o->findChild<SearchableListSheet*>()) sheet = s;
+    return sheet && !sheet->rowLabels().isEmpty();
+  }));
+  EXPECT_EQ(sheet->rowLabels().size(), PromotionFormPage::kMostServices);
+  EXPECT_EQ(sheet->list()->count(), PromotionFormPage::kMostServices);
+
+  const struct {
+    const char* query;
+    QStringList labels;
+  } cases[] = {
+      {"149", {"Lavado 149"}},
+      {"lavado 14", {"Lavado 014", "Lavado 114", "Lavado 140", "Lavado 141", "Lavado 142", "Lavado 143", "Lavado 144", "Lavado 145", "Lavado 146",
+                     "Lavado 147", "Lavado 148", "Lavado 149"}},
+      {"zzz", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    sheet->searchField()->clear();
+    QTest::keyClicks(sheet->searchField(), QString::fromLatin1(c.query));
+    ASSERT_TRUE(waitUntil([&] { return sheet->rowLabels() == c.labels; }))
+        << sheet->rowLabels().mid(0, 3).join(", ").toStdString();
+  }
+  EXPECT_EQ(sheet->message(), "Sin resultados");
+  // A name of a megabyte with a line break shows as one capped line.
+  sheet->searchField()->clear();
+  QTest::keyClicks(sheet->searchField(), QStringLiteral("planchado"));
+  ASSERT_TRUE(waitUntil([&] { return sheet->list()->count() == 1 && sheet->rowLabels().size() == 1; }));
+  const QString shown = sheet->list()->item(0)->text();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Planchado W")));
+  EXPECT_LE(shown.size(), kOneLineMostChars + 1);
+  // The row found by the search is the one chosen.
+  sheet->searchField()->clear();
+  QTest::keyClicks(sheet->searchField(), QStringLiteral("149"));
+  ASSERT_TRUE(waitUntil([&] { return sheet->rowLabels() == QStringList{"Lavado 149"}; }));
+  sheet->chooseRow(0);
+  ASSERT_TRUE(waitUntil([&] { return ModalOverlay::openOverlays().isEmpty(); }));
+  flushEvents();
+  bool chip = false;
+  for (auto* label : form->findChildren<QLabel*>()) chip = chip || label->text().contains(QStringLiteral("Lavado 149"));
+  EXPECT_TRUE(chip) << "the chosen service is listed in the promotion";
 }
 
 TEST(SearchableListSheetTest, FindsPartsOfLabelsWhateverTheirCaseButNotTheirAccents) {

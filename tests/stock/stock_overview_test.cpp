@@ -16,6 +16,7 @@
 #include "core/widgets/search_text_field.h"
 #include "domain/lookup_sources.h"
 #include "platform/ready_future.h"
+#include "core/widgets/elided_text.h"
 #include "core/widgets/server_text.h"
 #include "core/widgets/snack_bar.h"
 #include "domain/catalog_entities.h"
@@ -601,6 +602,43 @@ TEST_F(StockMovementsTest, AdjustmentValidatesAndSendsOnce) {
   EXPECT_EQ(request.notes(), "rotura");
   EXPECT_EQ(request.location_id(), "");
   EXPECT_EQ(request.store_id(), "st1");
+}
+
+TEST_F(StockMovementsTest, AdjustmentLocationsAreOneCappedLineInABoxOfAFewCharacters) {
+  const QString rlo = QString(QChar(0x202E));
+  const struct {
+    QString name;
+    QString code;
+    QString shown;  // empty: cut, checked by its length
+  } cases[] = {
+      {QStringLiteral("Bodega\nNorte"), QStringLiteral("BN"), QStringLiteral("Bodega Norte · BN")},
+      {rlo + QStringLiteral("Sala"), QStringLiteral("S\n1"), QStringLiteral("Sala · S 1")},
+      {QString(1 << 20, QLatin1Char('W')), QStringLiteral("W"), QString()},
+  };
+  stock::ListLocationsResponse locations;
+  for (const auto& c : cases) {
+    auto* l = locations.add_locations();
+    l->set_id(("loc-" + QString::number(locations.locations_size())).toStdString());
+    l->set_name(c.name.toStdString());
+    l->set_code(c.code.toStdString());
+  }
+  server.reply("/stock.StockService/ListLocations", locations);
+  enrol();
+  auto* form = new AdjustmentForm(scope, "org-1", "st1", {});
+  windows.host(form, 600, 700);
+  auto* box = form->findChild<QComboBox*>("AdjustmentLocation");
+  ASSERT_TRUE(waitUntil([&] { return box->count() > 0; }));
+  ASSERT_EQ(box->count(), std::size(cases) + 1) << "after \"Que la elija el sistema\"";
+  for (int i = 1; i < box->count(); ++i) {
+    const QString text = box->itemText(i);
+    SCOPED_TRACE(text.left(40).toStdString());
+    EXPECT_FALSE(text.contains(QLatin1Char('\n')));
+    EXPECT_FALSE(text.contains(rlo));
+    EXPECT_LE(text.size(), 2 * (kOneLineMostChars + 1) + 3);
+    if (!cases[i - 1].shown.isEmpty()) { EXPECT_EQ(text, cases[i - 1].shown); }
+  }
+  EXPECT_LT(box->sizeHint().width(), 400) << "the box asks for a few characters, not for its longest name";
+  EXPECT_LE(form->width(), 600);
 }
 
 // By the keyboard on "Guardar ajuste", the same refusal twice puts the keyboard in the

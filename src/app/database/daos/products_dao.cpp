@@ -336,15 +336,24 @@ std::optional<QString> ProductsDao::rootOfPath(const std::optional<QString>& pat
   return first;
 }
 
-QList<Product> ProductsDao::byRootCategory(SqliteConnection& c, const QString& orgId, const QString& root) {
-  const QList<Product> rows = selectRows(
-      c, tables::products(),
-      QStringLiteral("SELECT * FROM products WHERE org_id = ? AND active = 1 AND category_path IS NOT NULL "
-                     "ORDER BY search_name ASC"),
-      orgId);
+QList<Product> ProductsDao::byRootCategory(SqliteConnection& c, const QString& orgId, const QString& root,
+                                          qint64 limit) {
+  // instr() lets through only paths that hold the root somewhere, without reading the
+  // other rows whole; the root itself is then matched exactly, and the walk stops at
+  // `limit` (the name index gives the rows in order, so no sorter reads every match).
+  Statement st = c.prepare(QStringLiteral(
+      "SELECT * FROM products WHERE org_id = ? AND active = 1 AND category_path IS NOT NULL "
+      "AND instr(category_path, ?) > 0 ORDER BY search_name ASC"));
+  st.bindAll(orgId, root);
+  StatementRowReader row(st.handle());
   QList<Product> out;
-  for (const Product& p : rows)
-    if (rootOfPath(p.categoryPath) == root) out.push_back(p);
+  if (root.isEmpty() || limit == 0) return out;
+  while (st.step()) {
+    Product p = tables::products().map(row);
+    if (rootOfPath(p.categoryPath) != root) continue;
+    out.push_back(std::move(p));
+    if (limit > 0 && out.size() >= limit) break;
+  }
   return out;
 }
 
@@ -504,8 +513,8 @@ Future<std::optional<Product>> ProductsDao::findByScalePluInOrg(const QString& o
   return db_.read([=](SqliteConnection& c) { return ProductsDao::findByScalePluInOrg(c, orgId, scalePlu); });
 }
 
-Future<QList<Product>> ProductsDao::byRootCategory(const QString& orgId, const QString& root) {
-  return db_.read([=](SqliteConnection& c) { return ProductsDao::byRootCategory(c, orgId, root); });
+Future<QList<Product>> ProductsDao::byRootCategory(const QString& orgId, const QString& root, qint64 limit) {
+  return db_.read([=](SqliteConnection& c) { return ProductsDao::byRootCategory(c, orgId, root, limit); });
 }
 
 Future<QList<RootCategory>> ProductsDao::rootCategories(const QString& orgId) {

@@ -98,7 +98,9 @@ class ProductsDao {
   [[nodiscard]] Future<std::optional<Product>> findBySkuInOrg(const QString& orgId, const QString& sku);
   [[nodiscard]] Future<std::optional<Product>> findByBarcodeInOrg(const QString& orgId, const QString& barcode);
   [[nodiscard]] Future<std::optional<Product>> findByScalePluInOrg(const QString& orgId, const QString& scalePlu);
-  [[nodiscard]] Future<QList<Product>> byRootCategory(const QString& orgId, const QString& root);
+  // The active products whose category path's root is `root`, by name; the first `limit`
+  // of them (all when negative).
+  [[nodiscard]] Future<QList<Product>> byRootCategory(const QString& orgId, const QString& root, qint64 limit = -1);
   [[nodiscard]] Future<QList<RootCategory>> rootCategories(const QString& orgId);
   [[nodiscard]] Future<QList<ProductPackItem>> packItemsFor(const QString& packProductId);
   [[nodiscard]] Future<QList<ProductPackItem>> packItemsForAll(const QStringList& packProductIds);
@@ -132,7 +134,8 @@ class ProductsDao {
   static std::optional<Product> findByBarcodeInOrg(SqliteConnection& c, const QString& orgId, const QString& barcode);
   static std::optional<Product> findByScalePluInOrg(SqliteConnection& c, const QString& orgId,
                                                     const QString& scalePlu);
-  static QList<Product> byRootCategory(SqliteConnection& c, const QString& orgId, const QString& root);
+  static QList<Product> byRootCategory(SqliteConnection& c, const QString& orgId, const QString& root,
+                                       qint64 limit = -1);
   static QList<RootCategory> rootCategories(SqliteConnection& c, const QString& orgId);
   static QList<ProductPackItem> packItemsFor(SqliteConnection& c, const QString& packProductId);
   static QList<ProductPackItem> packItemsForAll(SqliteConnection& c, const QStringList& packProductIds);

@@ -56,7 +56,7 @@ QList<ProductEntity> PosCatalogLocalDatasource::search(db::SqliteConnection& c, 
 
 QList<ProductEntity> PosCatalogLocalDatasource::byCategory(db::SqliteConnection& c, const QString& orgId,
                                                            const QString& rootName) {
-  return PosPriceListResolver::products(c, orgId, entities(db::ProductsDao::byRootCategory(c, orgId, rootName)));
+  return PosPriceListResolver::products(c, orgId, entities(db::ProductsDao::byRootCategory(c, orgId, rootName, kMostHits)));
 }
 
 QList<ProductEntity> PosCatalogLocalDatasource::quickProducts(db::SqliteConnection& c, const QString& orgId,

@@ -48,6 +48,8 @@ class PosCatalogLocalDatasource {
   // The first kMostHits products holding every word of the query, those whose name holds
   // them all first, then by name; no words lists the first active products by name.
   [[nodiscard]] Future<QList<ProductEntity>> search(const QString& query);
+  // The first kMostHits active products of a root category, by name: a category of any
+  // size costs the grid a bounded page of tiles (the search reaches the others).
   [[nodiscard]] Future<QList<ProductEntity>> byCategory(const QString& rootName);
   [[nodiscard]] Future<QList<db::RootCategory>> categories();
   // The search window's local hits, found, priced, merged and ordered (mergeSearchHits)

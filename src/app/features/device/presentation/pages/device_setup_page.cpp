@@ -1,4 +1,5 @@
 #include "features/device/presentation/pages/device_setup_page.h"
+#include "core/widgets/server_text.h"
 #include "core/providers/on_ui.h"
 
 #include "core/providers/core_providers.h"
@@ -119,6 +120,7 @@ DeviceSetupPage::DeviceSetupPage(Scope& scope, std::function<void(const QString&
   stores_->setAccessibleName(QStringLiteral("Tienda"));
   stores_->setPlaceholderText(QStringLiteral("Tienda"));
   stores_->setIconSize(QSize(18, 18));
+  fitServerChoices(stores_);
   formColumn->addWidget(stores_);
   storeError_ = makeFieldError(form);
   formColumn->addWidget(storeError_);
@@ -194,7 +196,7 @@ void DeviceSetupPage::fillStores(const QList<StoreEntity>& stores) {
   shownStores_ = stores;
   stores_->clear();
   const QIcon storeIcon(formIconPixmap(FormIcon::store, AppTheme::of(this).colors.onSurfaceVariant));
-  for (const StoreEntity& s : stores) stores_->addItem(storeIcon, s.name, s.id);
+  for (const StoreEntity& s : stores) stores_->addItem(storeIcon, serverChoice(s.name), s.id);
   // Keep the chosen store when it is still listed.
   int index = -1;
   if (chosen_) {

@@ -1,4 +1,5 @@
 #include "features/dte/presentation/widgets/manual_invoice_modal.h"
+#include "core/widgets/server_text.h"
 
 #include <QtGui/QKeyEvent>
 
@@ -261,8 +262,7 @@ ManualInvoiceModal::ManualInvoiceModal(Scope& scope, QString orgId, QWidget* par
   city_ = new QComboBox(cityBlock_);
   city_->setObjectName(QStringLiteral("ManualInvoiceCity"));
   city_->setAccessibleName(QStringLiteral("Ciudad"));
-  city_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  city_->setMinimumContentsLength(12);
+  fitServerChoices(city_, 12);
   cityColumn->addWidget(city_);
   cityProgress_ = new QProgressBar(cityBlock_);
   cityProgress_->setObjectName(QStringLiteral("ManualInvoiceCityProgress"));
@@ -405,7 +405,7 @@ FormTextField* ManualInvoiceModal::field(const QString& label) const {
 
 void ManualInvoiceModal::showCities() {
   city_->clear();
-  for (const CityEntity& c : cities_) city_->addItem(c.name, c.code);
+  for (const CityEntity& c : cities_) city_->addItem(serverChoice(c.name), c.code);
   city_->setCurrentIndex(cityCode_ ? city_->findData(*cityCode_) : -1);
   city_->setVisible(citiesState_ == CitiesState::loaded);
   cityProgress_->setVisible(citiesState_ == CitiesState::loading);

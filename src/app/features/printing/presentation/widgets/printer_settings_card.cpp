@@ -1,4 +1,5 @@
 #include "features/printing/presentation/widgets/printer_settings_card.h"
+#include "core/widgets/server_text.h"
 
 #include "core/providers/on_ui.h"
 #include "core/theme/app_text_styles.h"
@@ -106,8 +107,7 @@ PrinterSettingsCard::PrinterSettingsCard(Scope& scope, QWidget* parent)
   discoveryLayout->setSpacing(8);
   picker_ = new QComboBox(discovery);
   picker_->setPlaceholderText(QStringLiteral("Selecciona una impresora"));
-  picker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  picker_->setMinimumContentsLength(12);
+  fitServerChoices(picker_, 12);
   connect(picker_, &QComboBox::activated, this, [this](int index) {
     if (index >= 0 && index < shown_.size()) chosen_ = shown_[index];
   });
@@ -182,7 +182,7 @@ void PrinterSettingsCard::refresh() {
                               [this](const PrinterDevice& d) { return sameDevice(d, *chosen_); }))
     shown_.prepend(*chosen_);
   picker_->clear();
-  for (const auto& p : shown_) picker_->addItem(p.name);
+  for (const auto& p : shown_) picker_->addItem(serverChoice(p.name));
   int current = -1;
   if (chosen_)
     for (int i = 0; i < shown_.size() && current < 0; ++i)

@@ -66,6 +66,9 @@ class PromotionFormPage : public QWidget {
  public:
   static constexpr int kMaxWidth = 800;
   static constexpr int kRevealMs = 250;
+  // The most services the service sheet reads for a query (as the price list editor's
+  // item search).
+  static constexpr int kMostServices = 100;
 
   PromotionFormPage(PromotionFormDeps deps, std::optional<PromotionSyncItem> item, QWidget* parent = nullptr);
 

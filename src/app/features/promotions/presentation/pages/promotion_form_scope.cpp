@@ -251,24 +251,23 @@ void PromotionFormPage::pickProduct(int list) {
 }
 
 void PromotionFormPage::pickService(int list) {
-  onUi(
-      attempt([this] { return (*deps_.listServices)(orgId()); }), this,
-      [this, list](const ServiceListing& services) {
-        QList<SheetItem> offered;
-        const auto chosen = chosenIds(state_);
-        for (const auto& s : services.services)
-          if (!chosen.contains(s.id)) offered.append({s.id, s.name});
-        onAnswer(
-            pickFromList(this, QStringLiteral("Elegir servicio"),
-                         QStringLiteral("Esta organización todavía no tiene servicios."), offered),
-            this,
-            [this, list](const std::optional<SheetItem>& picked) {
-              if (picked) addEntry(list, {PromotionMatchType::service, picked->id}, picked->label);
-            });
-      },
-      reportFailure(QStringLiteral("[Promociones] lista de servicios"), [this](const Failure& failure) {
-        SnackBar::show(this, failure.message(), SnackBarKind::error);
-      }));
+  // The services are read a first page per query, from the local database: a list of any
+  // size costs the sheet kMostServices rows.
+  auto search = [this](const QString& query) -> Future<QList<SheetItem>> {
+    const QSet<QString> chosen = chosenIds(state_);
+    return attempt([&] { return (*deps_.listServices)(orgId(), query, 0, kMostServices); })
+        .then([chosen](const ServiceListing& services) {
+          QList<SheetItem> offered;
+          for (const auto& s : services.services)
+            if (!chosen.contains(s.id)) offered.append({s.id, s.name});
+          return offered;
+        });
+  };
+  onAnswer(pickFromSearch(this, QStringLiteral("Elegir servicio"),
+                          QStringLiteral("Esta organización todavía no tiene servicios."), std::move(search)),
+           this, [this, list](const std::optional<SheetItem>& picked) {
+             if (picked) addEntry(list, {PromotionMatchType::service, picked->id}, picked->label);
+           });
 }
 
 }  // namespace morvia

@@ -1,4 +1,5 @@
 #include "features/stock/presentation/widgets/adjustment_form.h"
+#include "core/widgets/server_text.h"
 
 #include "core/widgets/growing_text_box.h"
 #include "core/widgets/field_frame.h"
@@ -108,6 +109,7 @@ AdjustmentForm::AdjustmentForm(Scope& scope, const QString& orgId, const QString
   locationColumn->addWidget(caption(QStringLiteral("Ubicación (opcional)"), locationBox_));
   location_ = new QComboBox(locationBox_);
   location_->setObjectName(QStringLiteral("AdjustmentLocation"));
+  fitServerChoices(location_);
   locationColumn->addWidget(location_);
   auto* hint = new QLabel(QStringLiteral("Sin elegir, el sistema la reparte solo"), locationBox_);
   hint->setProperty("muted", true);
@@ -169,7 +171,7 @@ void AdjustmentForm::renderLocations() {
   locationBox_->setVisible(any);
   if (!any) return;
   location_->addItem(QStringLiteral("Que la elija el sistema"), QString());
-  for (const auto& l : state.value()) location_->addItem(l.name + QStringLiteral(" · ") + l.code, l.id);
+  for (const auto& l : state.value()) location_->addItem(serverChoice(l.name) + QStringLiteral(" · ") + serverChoice(l.code), l.id);
 }
 
 void AdjustmentForm::setProduct(const std::optional<ProductEntity>& chosen) {
