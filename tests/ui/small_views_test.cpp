@@ -9,6 +9,7 @@
 #include "core/widgets/status_dot.h"
 #include "ui_test_support.h"
 
+#include <QtCore/QDir>
 #include <QtGui/QFontMetricsF>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -183,6 +184,7 @@ TEST_F(SmallViewsTest, AChipRowFadesAtEachEdgeThatCutsAChip) {
   h->setValue(0);
   test::flushEvents();
   const QImage shot = bar->grab().toImage();
+  shot.save(QDir::temp().filePath(QStringLiteral("morvia_chip_row_fade.png")));
   const QPoint edge = bar->scrollArea()->mapTo(bar, viewport->geometry().topRight() + QPoint(-1, viewport->height() / 2));
   const QColor behind = bar->palette().color(QPalette::Window);
   const QColor at = shot.pixelColor(edge * shot.devicePixelRatio());
