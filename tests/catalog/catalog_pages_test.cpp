@@ -1378,6 +1378,17 @@ TEST_F(CatalogPagesTest, ServicesListReadsItsRowsAPageAhead) {
   EXPECT_EQ(page->list()->rowCount(), ServiceListNotifier::kFirstRows) << "the rows read, not every service";
   EXPECT_EQ(page->list()->builtRows(), PagedRowList::kPageSize);
   QPointer<QWidget> firstCard = page->list()->findChildren<QWidget*>("ServiceCard").value(0);
+  {
+    // "Cargar más" follows the last row at the rows' own spacing; the floating button's
+    // room comes after it (it once sat 88 px below the last row).
+    QPushButton* more = page->list()->moreButton();
+    ASSERT_TRUE(more->isVisible());
+    int lastBottom = 0;
+    for (QWidget* card : page->list()->findChildren<QWidget*>("ServiceCard"))
+      lastBottom = std::max(lastBottom, card->mapTo(more->parentWidget(), QPoint(0, card->height())).y());
+    EXPECT_LE(more->y() - lastBottom, 16);
+    EXPECT_GE(more->parentWidget()->height() - (more->y() + more->height()), 88) << "room for the floating button";
+  }
 
   page->list()->moreButton()->click();  // the second page, already read; the rest is read behind it
   ASSERT_TRUE(waitUntil([&] { return page->list()->rowCount() == many; }));

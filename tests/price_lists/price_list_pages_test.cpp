@@ -381,6 +381,76 @@ TEST_F(PricePagesTest, APriceStillInItsFieldIsNotLostByEscapeOrBack) {
   }
 }
 
+// A price the field refuses ("1,5" where whole pesos are asked, a sign, a misplaced dot)
+// stays as typed when Tab leaves it, its refusal under the field; the stored $2.390 does
+// not come back in its place without a word (the old row put it back and dropped the
+// typing). While it stands the save says where and puts the keyboard there, leaving asks,
+// and once mended the save goes on.
+TEST_F(PricePagesTest, ARefusedPriceStaysAsTypedAndHoldsTheSave) {
+  for (const QString& typed : {QString("1,5"), QString("-1"), QString("890,50")}) {
+    SCOPED_TRACE(typed.toStdString());
+    const QString words = readPesos(typed).problem;
+    ASSERT_FALSE(words.isEmpty());
+    for (const bool leaving : {true, false}) {
+      router->go("/catalog/prices");
+      router->push("/catalog/prices/L1");
+      auto* page = openEditor("L1");
+      auto* panel = page->itemPanel();
+      panel->setMode(PriceListItemPanel::Mode::all);
+      ASSERT_TRUE(waitUntil([&] { return panel->rowFor(kCoffee) && panel->rowFor(kBread); }));
+      auto* edit = panel->rowFor(kCoffee)->priceField()->lineEdit();
+      EXPECT_EQ(edit->text(), "2.390");
+      edit->setFocus();
+      flushEvents();
+      ASSERT_TRUE(edit->hasFocus());
+      edit->selectAll();
+      QTest::keyClicks(edit, typed);
+      QTest::keyClick(edit, Qt::Key_Tab);
+      flushEvents();
+      EXPECT_FALSE(edit->hasFocus());
+      EXPECT_EQ(edit->text(), typed) << "kept as typed";
+      EXPECT_EQ(panel->rowFor(kCoffee)->priceField()->errorText(), words);
+      EXPECT_EQ(page->notifier().state().value().draft.currentPesos(kCoffee), 2390) << "nothing reached the draft";
+      if (leaving) {
+        // The typed text is work: leaving asks even though the draft holds no change.
+        page->requestLeave();
+        ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("DiscardChangesConfirm") != nullptr; }));
+        button(overlay<ModalOverlay>("DiscardChangesConfirm")->content(), "Descartar")->click();
+        ASSERT_TRUE(waitUntil([&] { return router->location() == "/catalog/prices"; }));
+        windows.clear();
+        flushEvents();
+        continue;
+      }
+
+      // Another mode builds the rows again: the refused text is still there.
+      panel->setMode(PriceListItemPanel::Mode::own);
+      panel->setMode(PriceListItemPanel::Mode::all);
+      ASSERT_TRUE(waitUntil([&] { return panel->rowFor(kCoffee) && panel->rowFor(kBread); }));
+      EXPECT_EQ(panel->rowFor(kCoffee)->priceField()->lineEdit()->text(), typed);
+      EXPECT_EQ(panel->rowFor(kCoffee)->priceField()->errorText(), words);
+
+      typePrice(panel->rowFor(kBread), "1400");
+      ASSERT_TRUE(page->saveButton()->isEnabled());
+      QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+      ASSERT_TRUE(waitUntil([&] { return SnackBar::current(page) != nullptr; }));
+      EXPECT_EQ(SnackBar::current(page)->text(), "Revisa el precio de Café de grano: " + words);
+      EXPECT_EQ(overlay<ModalOverlay>("ConfirmSavePriceList"), nullptr);
+      EXPECT_EQ(QApplication::focusWidget(), panel->rowFor(kCoffee)->priceField()->lineEdit());
+
+      typePrice(panel->rowFor(kCoffee), "2500");
+      EXPECT_EQ(panel->rowFor(kCoffee)->priceField()->errorText(), "");
+      EXPECT_FALSE(panel->firstRefusedPrice().has_value());
+      EXPECT_EQ(page->notifier().state().value().draft.currentPesos(kCoffee), 2500);
+      QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+      ASSERT_TRUE(waitUntil([&] { return overlay<ModalOverlay>("ConfirmSavePriceList") != nullptr; }));
+      overlay<ModalOverlay>("ConfirmSavePriceList")->dismiss();
+      flushEvents();
+      windows.clear();
+      flushEvents();
+    }
+  }
+}
+
 TEST_F(PricePagesTest, DeletingTheListIsNamedWithATrashIconNeverTheClose) {
   router->push("/catalog/prices/L1");
   auto* page = openEditor("L1");

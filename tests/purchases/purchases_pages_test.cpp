@@ -568,6 +568,70 @@ TEST_F(PurchasesPagesTest, TheReceptionsQuantityIsTheTotalReceivedWithWhatArrive
   EXPECT_FALSE(answer.isFinished());
 }
 
+// Keys typed into a line of units keep their separator: "1,5" stays as typed, is refused
+// under the field and stops "Confirmar recepción" with the keyboard back in it (the old
+// field dropped the comma and stored 15); "1.000" is a thousand. A weighed line takes
+// "1,5" kg. Nothing is sent while a quantity cannot be read.
+TEST_F(PurchasesPagesTest, AReceptionQuantityIsReadAsTypedOrRefusedNeverAsOtherDigits) {
+  replyDetail("partial");
+  server.reply(kP + "UpdatePurchase", purchaseResponse("partial"));
+  auto* host = windows.host(nullptr, 1024, 900);
+  auto answer = openPurchaseReception(scope, host, summary("partial"), nullptr);
+  PurchaseReceptionPage* page = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (ModalOverlay* o : ModalOverlay::openOverlays()) {
+      if (!page) page = o->findChild<PurchaseReceptionPage*>();
+    }
+    return page && page->view() == PurchaseReceptionPage::View::loaded && page->locationBox();
+  }));
+  QApplication::setActiveWindow(page->window());
+  page->setLocation("loc-1");
+  ASSERT_EQ(page->quantityEdits().size(), 2);
+  const auto now = [&](int row) { return page->findChildren<QLabel*>("ReceivedNow").at(row)->text(); };
+  const auto typeInto = [&](int row, const QString& keys) {
+    QLineEdit* field = page->quantityEdits()[row];
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, keys);
+    return field->text();
+  };
+  struct Case {
+    int row;
+    QString keys;
+    QString under;  // the line under the field
+  };
+  const Case read[] = {
+      {0, "6", "Llega ahora: 2 · Pendiente: 4"},
+      {0, "1.000", "Llega ahora: 996"},
+      {1, "1,5", "Llega ahora: 1,5 kg · Pendiente: 1 kg"},
+      {1, "1.250", "Llega ahora: 1,25 kg · Pendiente: 1,25 kg"},
+  };
+  for (const Case& c : read) {
+    EXPECT_EQ(typeInto(c.row, c.keys), c.keys);
+    EXPECT_EQ(now(c.row), c.under) << c.keys.toStdString();
+  }
+  const Case refused[] = {
+      {0, "1,5", "Escribe un número entero, sin decimales."},
+      {0, "1.5", "Escribe un número entero, sin decimales."},
+      {1, "1,2,5", "Escribe la cantidad con hasta tres decimales, como 1,5."},
+  };
+  for (const Case& c : refused) {
+    typeInto(0, "6");
+    typeInto(1, "1");
+    EXPECT_EQ(typeInto(c.row, c.keys), c.keys) << "kept as typed";
+    EXPECT_EQ(now(c.row), c.under) << c.keys.toStdString();
+    QTest::mouseClick(page->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(snack(page), QString(c.row == 0 ? "Harina 1 kg" : "Queso") + " · Total recibido: " + c.under);
+    EXPECT_EQ(QApplication::focusWidget(), page->quantityEdits()[c.row]) << c.keys.toStdString();
+    for (ModalOverlay* o : ModalOverlay::openOverlays())
+      EXPECT_EQ(o->findChild<QWidget*>("ConfirmReceptionDialog"), nullptr) << "no confirmation over a refused quantity";
+  }
+  shot(page, "morvia_purchases_reception_refused_quantity.png");
+  EXPECT_TRUE(server.callsTo(kP + "UpdatePurchase").empty());
+  EXPECT_FALSE(answer.isFinished());
+}
+
 // A reception of a product whose catalogue cost and price carry cents (33350 and 45050):
 // the fields show the figures the catalogue shows, the untouched row is not marked as
 // changed and sends the stored cents back, the suggestion writes the figure on its

@@ -22,11 +22,19 @@ TEST(ReceptionHelpers, TextsAndSeeds) {
   EXPECT_EQ(purchasePriceSeed(0, std::nullopt), "");
   EXPECT_EQ(purchasePriceSeed(50, std::nullopt), "");
   EXPECT_EQ(purchasePriceSeed(123456, 999900), "1.234") << "the catalogue's value wins";
+  // A line of units reads whole counts, "." grouping thousands; a weighed line reads the
+  // decimal comma or dot. What cannot be read is nothing: never 0, never the digits
+  // without their separator ("1,5" units read as 15).
   const struct {
     const char* text;
-    double qty;
-  } qtys[] = {{"", 0}, {"1,5", 1.5}, {" 3 ", 3}, {"abc", 0}};
-  for (const auto& q : qtys) EXPECT_EQ(readPurchaseQty(q.text), q.qty) << q.text;
+    bool weighed;
+    std::optional<double> qty;
+  } qtys[] = {{"", false, 0},          {" 3 ", false, 3},         {"1.000", false, 1000},
+              {"1,5", false, {}},      {"1.5", false, {}},        {"abc", false, {}},
+              {"-2", false, {}},       {"", true, 0},             {"1,5", true, 1.5},
+              {"1.250", true, 1.25},   {"1.234,5", true, 1234.5}, {"0,125", true, 0.125},
+              {"1,2,3", true, {}},     {"abc", true, {}},         {"0,1234", true, {}}};
+  for (const auto& q : qtys) EXPECT_EQ(readPurchaseQty(q.text, q.weighed), q.qty) << q.text << " " << q.weighed;
   EXPECT_EQ(netList().grossCentsOf(100000), 119000);
   // A net price at the fifteen-digit limit has a gross past it: none, never a wrapped figure.
   EXPECT_EQ(netList().grossCentsOf(kMaxPesos * 100), std::nullopt);
@@ -41,7 +49,9 @@ TEST(ReceptionEntry, StartsFromTheOrderOrWhatWasReceived) {
   EXPECT_EQ(first.alreadyReceived, 0);
   EXPECT_EQ(first.costText, "500") << "the line's cost when the catalogue has none";
   EXPECT_EQ(first.salePriceText, "900");
-  const auto again = ReceptionEntry::fromEntity(line("a", 10, 4.5), 70000, 120000);
+  auto weighedLine = line("a", 10, 4.5);
+  weighedLine.weightUnit = "kg";
+  const auto again = ReceptionEntry::fromEntity(weighedLine, 70000, 120000);
   EXPECT_EQ(again.qtyText, "4,5");
   EXPECT_EQ(again.alreadyReceived, 4.5);
   EXPECT_EQ(again.costText, "700");
@@ -166,7 +176,9 @@ TEST(ReceptionEntry, SeedsFromStoredCentsAndGivesThemBackUntouched) {
 }
 
 TEST(ReceptionRules, SuggestedAmountRoundsEachLine) {
-  auto a = ReceptionEntry::forFirstReception(line("a", 1), 0, 0);
+  auto weighedLine = line("a", 1);
+  weighedLine.weightUnit = "kg";
+  auto a = ReceptionEntry::forFirstReception(weighedLine, 0, 0);
   a.costText = "333";
   a.qtyText = "0,125";
   auto b = ReceptionEntry::fromEntity(line("b", 5, 2), 10000, 0);
@@ -182,13 +194,34 @@ TEST(ReceptionRules, BlockersComeBeforeTheConfirmation) {
   EXPECT_EQ(receptionBlocker(QString("loc"), {partial}), "No hay cambios que registrar.");
   partial.qtyText = "3";
   EXPECT_EQ(receptionBlocker(QString("loc"), {partial}), std::nullopt) << "a downward correction counts";
+  // A quantity that cannot be read stops the reception with its words, even beside a
+  // line that changed: it is never sent as 0, as 15, or as what was received before.
+  for (const char* typed : {"1,5", "1.5", "2,"}) {
+    auto units = ReceptionEntry::fromEntity(line("b", 10, 4), 0, 0);
+    units.qtyText = typed;
+    EXPECT_EQ(units.qtyReceived(), 4) << typed;
+    EXPECT_EQ(receptionBlocker(QString("loc"), {partial, units}),
+              "Producto b · Total recibido: Escribe un número entero, sin decimales.")
+        << typed;
+  }
+  auto weighed = line("c", 2.5);
+  weighed.weightUnit = "kg";
+  auto kilos = ReceptionEntry::forFirstReception(weighed, 0, 0);
+  kilos.qtyText = "1,2,5";
+  EXPECT_EQ(receptionBlocker(QString("loc"), {kilos}),
+            "Producto c · Total recibido: Escribe la cantidad con hasta tres decimales, como 1,5.");
+  kilos.qtyText = "1,5";
+  EXPECT_EQ(receptionBlocker(QString("loc"), {kilos}), std::nullopt);
+  EXPECT_EQ(kilos.qtyReceived(), 1.5);
 }
 
 TEST(ReceptionRules, ConfirmationOfAPartialReceptionWithAnInvoice) {
   auto full = ReceptionEntry::forFirstReception(line("a", 10), 50000, 100000);
   full.costText = "600";      // cost change
   full.salePriceText = "550";  // below cost, general price change
-  auto shortLine = ReceptionEntry::fromEntity(line("b", 8, 5), 0, 0);
+  auto weighedLine = line("b", 8, 5);
+  weighedLine.weightUnit = "kg";
+  auto shortLine = ReceptionEntry::fromEntity(weighedLine, 0, 0);
   shortLine.qtyText = "4,5";  // lowered by 0.5
   auto listed = ReceptionEntry::forFirstReception(line("c", 2), 0, 0);
   listed.attachListPrice(netList());

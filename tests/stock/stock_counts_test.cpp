@@ -26,6 +26,8 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+
+#include <atomic>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -119,8 +121,10 @@ TEST(StockCountRulesTest, ReviewOrderHeadlineAndConfirmation) {
 // system stock of each product.
 class CountServer {
  public:
+  // Locations the store has besides BOD and SAL.
+  std::atomic<int> moreLocations{0};
   explicit CountServer(GrpcTestServer& server) {
-    server.handle(countPath("ListLocations"), [](const std::shared_ptr<ServerCall>& call) {
+    server.handle(countPath("ListLocations"), [this](const std::shared_ptr<ServerCall>& call) {
       stock::ListLocationsResponse answer;
       for (const auto& [id, name, code] : {std::tuple{"l1", "Bodega", "BOD"}, std::tuple{"l2", "Sala", "SAL"}}) {
         auto* l = answer.add_locations();
@@ -129,6 +133,15 @@ class CountServer {
         l->set_name(name);
         l->set_code(code);
         l->set_type("warehouse");
+        l->set_active(true);
+      }
+      for (int i = 0; i < moreLocations.load(); ++i) {
+        auto* l = answer.add_locations();
+        l->set_id("x" + std::to_string(i));
+        l->set_store_id("st1");
+        l->set_name("Góndola " + std::to_string(i + 1));
+        l->set_code("G" + std::to_string(i + 1));
+        l->set_type("floor");
         l->set_active(true);
       }
       call->write(answer);
@@ -516,6 +529,42 @@ TEST_F(StockCountsTest, ACountedLineGoesOnlyOnceTheRemovalIsConfirmed) {
   ASSERT_EQ(removed.size(), 1u);
   EXPECT_EQ(removed[0].request<stock::DeleteStockCountLineRequest>().count_id(), "c1");
   EXPECT_EQ(removed[0].request<stock::DeleteStockCountLineRequest>().line_id(), "line-flour");
+}
+
+// "Nuevo inventario" over a store of fourteen locations: the sheet's list takes the
+// room the window has (at 1440x900 it showed three locations under an empty top half),
+// and at 1024x700 it still leaves its note and "Empezar a contar" whole.
+TEST_F(StockCountsTest, TheNewCountSheetsListUsesTheRoomItHas) {
+  counts.moreLocations = 12;
+  struct Case {
+    int width, height;
+    int leastWhole;  // locations shown whole, at the least
+  };
+  for (const Case& c : {Case{1440, 900, 8}, Case{1024, 700, 3}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    auto* list = new StockCountsPage(scope, *router);
+    windows.host(list, c.width, c.height);
+    ASSERT_TRUE(waitUntil([&] { return !server.callsTo(countPath("ListStockCounts")).empty(); }));
+    flushEvents();
+    list->runPrimary();
+    auto* sheet = qobject_cast<NewCountSheet*>(openOverlay("NewCountSheet"));
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(waitUntil([&] { return sheet->boxes().size() >= 14; }));
+    flushEvents();
+    flushEvents();
+    int whole = 0;
+    for (QCheckBox* box : sheet->boxes()) {
+      QWidget* row = box->parentWidget();
+      if (row->isVisible() && row->visibleRegion() == QRegion(row->rect())) ++whole;
+    }
+    EXPECT_GE(whole, c.leastWhole);
+    EXPECT_EQ(sheet->startButton()->visibleRegion(), QRegion(sheet->startButton()->rect())) << "the start button whole";
+    grabWithOverlays(list->window()).save(QDir::temp().filePath(QStringLiteral("morvia_new_count_sheet_%1.png").arg(c.width)));
+    for (auto* o : ModalOverlay::openOverlays()) o->dismiss();
+    flushEvents();
+    windows.clear();
+    flushEvents();
+  }
 }
 
 TEST_F(StockCountsTest, ACountCardNamesItsDayFromTheTerminalsClock) {

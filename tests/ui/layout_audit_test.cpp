@@ -275,6 +275,7 @@ class Audit {
         readButton(button, top, picture);
         if (const std::optional<QString> cut = buttonCut(button, top)) fault(button, *cut);
       }
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) readChipRow(area);
       if (auto* bar = qobject_cast<AppShellPageBar*>(w)) readPageBar(bar);
       if (auto* bar = qobject_cast<QScrollBar*>(w)) readScrollBar(bar);
       if (auto* text = qobject_cast<QPlainTextEdit*>(w)) readTextBox(text);
@@ -554,6 +555,26 @@ class Audit {
       return backgroundBehind(*it, QRect(label->mapTo(content, inLabel.topLeft()), inLabel.size()), text);
     }
     return std::nullopt;
+  }
+
+  // A row of chips that scrolls sideways fades at an edge that cuts a chip: half a chip
+  // drawn plainly at the row's end reads as a whole one ("Categ").
+  void readChipRow(QAbstractScrollArea* area) {
+    QWidget* viewport = area->viewport();
+    const auto fades = [area](const char* name) {
+      auto* fade = area->findChild<QWidget*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+      return fade && fade->isVisible();
+    };
+    for (QAbstractButton* chip : viewport->findChildren<QAbstractButton*>()) {
+      if (!chip->isVisible() || !chip->property("chip").toBool()) continue;
+      const QRect at(chip->mapTo(viewport, QPoint(0, 0)), chip->size());
+      const bool cutAtEnd = at.left() < viewport->width() && at.right() >= viewport->width();
+      const bool cutAtStart = at.right() >= 0 && at.left() < 0;
+      if ((cutAtEnd && !fades("ChipRowFadeEnd")) || (cutAtStart && !fades("ChipRowFadeStart")))
+        fault(chip, QStringLiteral("a chip cut at its row's edge (%1 of %2 px show) with no fade there")
+                        .arg(QRect(QPoint(0, 0), viewport->size()).intersected(at).width())
+                        .arg(at.width()));
+    }
   }
 
   void overlaps(QWidget* parent) {

@@ -9,6 +9,7 @@
 #include "core/widgets/status_dot.h"
 #include "ui_test_support.h"
 
+#include <QtCore/QDir>
 #include <QtGui/QFontMetricsF>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -144,6 +145,56 @@ TEST_F(SmallViewsTest, ChipBarScrollsItsChipsAndKeepsTheTrailingButton) {
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(bar->scrollArea()->viewport(), &wheel);
   EXPECT_GT(h->value(), 0);
+}
+
+// A chip row wider than its room fades at each edge with chips beyond it, over the
+// chips' own height: the chip cut at the end ("Categ") is drawn fading into the page,
+// never plainly as if it were whole; a row that fits has no fade.
+TEST_F(SmallViewsTest, AChipRowFadesAtEachEdgeThatCutsAChip) {
+  QList<QWidget*> chips;
+  for (int i = 0; i < 12; ++i) chips << makeFilterChip(QStringLiteral("Categoría %1").arg(i), i == 0);
+  auto* bar = new FilterChipBar(chips, nullptr, QMargins(16, 8, 16, 8), window.get());
+  bar->resize(500, 60);
+  bar->show();
+  test::flushEvents();
+  QScrollBar* h = bar->scrollArea()->horizontalScrollBar();
+  QWidget* viewport = bar->scrollArea()->viewport();
+  struct Case {
+    const char* where;
+    int value;
+    bool start, end;
+  };
+  const Case cases[] = {{"at the start", 0, false, true},
+                        {"in the middle", h->maximum() / 2, true, true},
+                        {"at the end", h->maximum(), true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    h->setValue(c.value);
+    test::flushEvents();
+    EXPECT_EQ(bar->startFade()->isVisible(), c.start);
+    EXPECT_EQ(bar->endFade()->isVisible(), c.end);
+    for (QWidget* fade : {bar->startFade(), bar->endFade()}) {
+      EXPECT_EQ(fade->geometry().top(), viewport->geometry().top());
+      EXPECT_EQ(fade->height(), viewport->height()) << "over the chips, not the scroll bar";
+    }
+    EXPECT_EQ(bar->endFade()->geometry().right(), viewport->geometry().right());
+    EXPECT_EQ(bar->startFade()->geometry().left(), viewport->geometry().left());
+  }
+  // The end's picture: the last pixels of the row are the background, not a chip's edge.
+  h->setValue(0);
+  test::flushEvents();
+  const QImage shot = bar->grab().toImage();
+  shot.save(QDir::temp().filePath(QStringLiteral("morvia_chip_row_fade.png")));
+  const QPoint edge = bar->scrollArea()->mapTo(bar, viewport->geometry().topRight() + QPoint(-1, viewport->height() / 2));
+  const QColor behind = bar->palette().color(QPalette::Window);
+  const QColor at = shot.pixelColor(edge * shot.devicePixelRatio());
+  EXPECT_LE(std::abs(at.red() - behind.red()) + std::abs(at.green() - behind.green()) + std::abs(at.blue() - behind.blue()), 12)
+      << at.name().toStdString() << " vs " << behind.name().toStdString();
+
+  bar->resize(4000, 60);
+  test::flushEvents();
+  EXPECT_FALSE(bar->startFade()->isVisible());
+  EXPECT_FALSE(bar->endFade()->isVisible()) << "a row that fits has nothing beyond its edges";
 }
 
 TEST_F(SmallViewsTest, StatusDotsPaintTheirToneAndReportTaps) {

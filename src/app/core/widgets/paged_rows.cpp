@@ -68,7 +68,8 @@ PagedRowList::PagedRowList(QWidget* parent, int pageSize) : QScrollArea(parent),
   more_->hide();
   connect(more_, &QPushButton::clicked, this, &PagedRowList::loadMore);
   outer_->addWidget(more_, 0, Qt::AlignHCenter);
-  outer_->addSpacing(16);
+  end_ = new QSpacerItem(0, 16, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  outer_->addSpacerItem(end_);
   outer_->addStretch();
   setWidget(content);
   // Rows take the theme's colours when they are built (a level's pill, a status chip):
@@ -316,6 +317,11 @@ void PagedRowList::fitHeight() {
   height = std::max(height, content->minimumSizeHint().height());
   const int frame = 2 * frameWidth();
   if (this->height() != height + frame) setFixedHeight(height + frame);
+}
+
+void PagedRowList::setEndPadding(int pixels) {
+  end_->changeSize(0, std::max(0, pixels), QSizePolicy::Minimum, QSizePolicy::Fixed);
+  outer_->invalidate();
 }
 
 void PagedRowList::finishBuilding() {

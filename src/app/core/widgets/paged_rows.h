@@ -17,6 +17,7 @@
 #include <functional>
 
 class QPushButton;
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace morvia {
@@ -70,6 +71,10 @@ class PagedRowList : public QScrollArea {
   // The layout of the rows on screen: its margins hold around them and its spacing
   // between them (a new set of rows takes both).
   QVBoxLayout* column() const { return column_; }
+  // The room kept after the last thing the list shows, its rows or "Cargar más" (16 px
+  // at first): room for a floating button belongs here, not in the column's bottom
+  // margin, which would open a gap between the last row and "Cargar más".
+  void setEndPadding(int pixels);
   // The widget that holds the rows on screen (they sit in blocks inside it, so a search
   // of its children must not stop at direct ones); while a row is being built, the
   // block it will join (a row made with it as parent is never moved). Another list shown
@@ -120,6 +125,7 @@ class PagedRowList : public QScrollArea {
   bool fitQueued_ = false;
   RowFor rowFor_;
   QVBoxLayout* outer_ = nullptr;
+  QSpacerItem* end_ = nullptr;
   QWidget* content_ = nullptr;
   QVBoxLayout* column_ = nullptr;
   // The container a row joins while it is built.

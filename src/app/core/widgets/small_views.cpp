@@ -5,6 +5,8 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -12,6 +14,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace morvia {
 
@@ -117,6 +121,43 @@ QPushButton* makeFilterChip(const QString& label, bool checked, QWidget* parent)
   return chip;
 }
 
+namespace {
+
+// The background showing through from `edge`'s side, fading out towards the row.
+class ChipRowFade : public QWidget {
+ public:
+  ChipRowFade(bool atEnd, QWidget* parent) : QWidget(parent), atEnd_(atEnd) {
+    setObjectName(atEnd ? QStringLiteral("ChipRowFadeEnd") : QStringLiteral("ChipRowFadeStart"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    // The colour behind the row: the first ancestor that paints a background, else the
+    // window's.
+    QColor behind = palette().color(QPalette::Window);
+    for (const QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+      if (w->autoFillBackground() || w->isWindow()) {
+        behind = w->palette().color(w->backgroundRole());
+        break;
+      }
+    }
+    QColor clear = behind;
+    clear.setAlpha(0);
+    QLinearGradient gradient(QPointF(0, 0), QPointF(width(), 0));
+    gradient.setColorAt(0, atEnd_ ? clear : behind);
+    gradient.setColorAt(1, atEnd_ ? behind : clear);
+    QPainter(this).fillRect(rect(), gradient);
+  }
+
+ private:
+  bool atEnd_;
+};
+
+}  // namespace
+
 FilterChipBar::FilterChipBar(const QList<QWidget*>& chips, QWidget* trailing, QMargins padding, QWidget* parent)
     : QWidget(parent) {
   auto* outer = new QHBoxLayout(this);
@@ -143,6 +184,12 @@ FilterChipBar::FilterChipBar(const QList<QWidget*>& chips, QWidget* trailing, QM
   scroll_->setFixedHeight(chipsHeight_);
   scroll_->viewport()->installEventFilter(this);
   scroll_->horizontalScrollBar()->installEventFilter(this);
+  scroll_->installEventFilter(this);
+  startFade_ = new ChipRowFade(false, scroll_);
+  endFade_ = new ChipRowFade(true, scroll_);
+  QScrollBar* bar = scroll_->horizontalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, this, &FilterChipBar::placeFades);
+  connect(bar, &QScrollBar::rangeChanged, this, &FilterChipBar::placeFades);
   outer->addWidget(scroll_, 1);
   if (trailing) outer->addWidget(trailing, 0, Qt::AlignVCenter);
 }
@@ -153,6 +200,7 @@ bool FilterChipBar::eventFilter(QObject* watched, QEvent* event) {
     const int bar = event->type() == QEvent::Show ? scroll_->horizontalScrollBar()->sizeHint().height() : 0;
     scroll_->setFixedHeight(chipsHeight_ + bar);
   }
+  if (watched == scroll_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) placeFades();
   if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     const QPoint delta = wheel->angleDelta();
@@ -161,6 +209,19 @@ bool FilterChipBar::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void FilterChipBar::placeFades() {
+  // Over the chips' own height, never over the scroll bar below them.
+  const QRect chips = scroll_->viewport()->geometry();
+  const int width = std::min(kFadeWidth, chips.width() / 4);
+  const QScrollBar* bar = scroll_->horizontalScrollBar();
+  startFade_->setGeometry(chips.left(), chips.top(), width, chips.height());
+  endFade_->setGeometry(chips.right() + 1 - width, chips.top(), width, chips.height());
+  startFade_->setVisible(bar->value() > bar->minimum());
+  endFade_->setVisible(bar->value() < bar->maximum());
+  startFade_->raise();
+  endFade_->raise();
 }
 
 bool ListPrimaryAction::isDesktop(const QWidget* context) {

@@ -31,20 +31,29 @@ QPushButton* makeFilterChip(const QString& label, bool checked = false, QWidget*
 
 // Chips in one horizontally scrolling row (the wheel scrolls it too); a trailing
 // button, when given, stays fixed after the row. A row wider than its room shows a thin
-// scroll bar below the chips (the row grows by its height), so a chip cut at the row's
-// end shows there is more to reach.
+// scroll bar below the chips (the row grows by its height), and each edge with chips
+// beyond it fades into the background ("ChipRowFadeStart", "ChipRowFadeEnd"), so a chip
+// cut at the row's edge never reads as a whole one ("Categ").
 class FilterChipBar : public QWidget {
   Q_OBJECT
  public:
   FilterChipBar(const QList<QWidget*>& chips, QWidget* trailing = nullptr, QMargins padding = QMargins(16, 8, 16, 8),
                 QWidget* parent = nullptr);
   QScrollArea* scrollArea() const { return scroll_; }
+  // The fades over the row's start and end; shown while chips lie beyond that edge.
+  QWidget* startFade() const { return startFade_; }
+  QWidget* endFade() const { return endFade_; }
+  static constexpr int kFadeWidth = 32;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void placeFades();
+
   QScrollArea* scroll_ = nullptr;
+  QWidget* startFade_ = nullptr;
+  QWidget* endFade_ = nullptr;
   int chipsHeight_ = 0;
 };
 

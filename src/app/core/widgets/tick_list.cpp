@@ -10,19 +10,23 @@
 #include "core/widgets/server_text.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace morvia {
 
 namespace {
 
-// The height the list takes in its dialog: a few rows in view, the rest by scrolling.
+// The height the list takes in its dialog: a few rows in view on a short window, about
+// ten on a tall one, the rest by scrolling.
 constexpr int kListLeast = 120;
-constexpr int kListMost = 360;
+constexpr int kListMost = 480;
 
 // A click on a row's name ticks its box, as a click on a box's own text would.
 class TicksOnClick final : public QObject {
@@ -120,6 +124,20 @@ QList<QCheckBox*> TickList::boxes() const {
   return out;
 }
 
+QSize TickList::sizeHint() const {
+  const QSize hint = QWidget::sizeHint();
+  // Grown with its rows inside a scrolling form: the list's own hint is already whole.
+  if (list_->maximumHeight() == QWIDGETSIZE_MAX) return hint;
+  // Rows are built a few at a time: the first one tells the height of all.
+  const auto built = list_->findChildren<QWidget*>(QStringLiteral("TickListRow"));
+  const int row = built.isEmpty() ? 0 : built.first()->sizeHint().height() + list_->column()->spacing();
+  // A sheet sized by its content scrolls as a whole when it passes the window: the list
+  // stays under two fifths of the window's height so that the sheet's note and buttons keep theirs.
+  const int most = std::max(kListLeast, std::min(kListMost, window()->height() * 38 / 100));
+  const int wanted = std::clamp(row * int(shown_.size()) + 2 * list_->frameWidth(), kListLeast, most);
+  return QSize(hint.width(), hint.height() - list_->sizeHint().height() + wanted);
+}
+
 void TickList::show(const QString& query) {
   const QStringList words = searchWords(foldSearch(query));
   shown_.clear();
@@ -134,6 +152,9 @@ void TickList::show(const QString& query) {
   }
   none_->setVisible(shown_.isEmpty() && !items_.isEmpty());
   list_->setRows(int(shown_.size()), [this, shown = shown_](int index) { return rowFor(shown.at(index)); });
+  // The rows asked for are built over the next turns: the height asked follows them.
+  updateGeometry();
+  QTimer::singleShot(0, this, [this] { updateGeometry(); });
 }
 
 QWidget* TickList::rowFor(int index) {

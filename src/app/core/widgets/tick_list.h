@@ -55,6 +55,11 @@ class TickList : public QWidget {
   // The items the search shows (indexes into the items).
   int shownCount() const { return int(shown_.size()); }
 
+  // As tall as the rows shown ask, between a few rows and a page's worth: a sheet sized
+  // by its content gives the list the room the window has, and squeezes it first when
+  // the window is short.
+  QSize sizeHint() const override;
+
  Q_SIGNALS:
   void toggled(const QString& id, bool on);
 

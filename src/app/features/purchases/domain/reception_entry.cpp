@@ -56,10 +56,18 @@ QString purchasePriceSeed(qint64 primaryCents, std::optional<qint64> fallbackCen
   return purchasePriceSeedOf(primaryCents, fallbackCents).text();
 }
 
-double readPurchaseQty(const QString& text) {
-  bool ok = false;
-  const double value = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-  return ok && std::isfinite(value) ? value : 0;
+std::optional<double> readPurchaseQty(const QString& text, bool weighed) {
+  if (text.trimmed().isEmpty()) return 0.0;
+  if (weighed) return parseDecimalText(text, 3);
+  const auto count = parseWholeCount(text);
+  if (!count) return std::nullopt;
+  return static_cast<double>(*count);
+}
+
+std::optional<QString> ReceptionEntry::qtyProblem() const {
+  if (readPurchaseQty(qtyText, weighed())) return std::nullopt;
+  return weighed() ? QStringLiteral("Escribe la cantidad con hasta tres decimales, como 1,5.")
+                   : QStringLiteral("Escribe un número entero, sin decimales.");
 }
 
 ReceptionEntry ReceptionEntry::fromEntity(const PurchaseItemEntity& line, qint64 currentCostCents,

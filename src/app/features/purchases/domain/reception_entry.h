@@ -36,8 +36,11 @@ QString purchaseQtyText(double qty);
 SeededPesos purchasePriceSeedOf(qint64 primaryCents, std::optional<qint64> fallbackCents);
 // Its text: the whole pesos (`centsToPesos`) grouped, or empty.
 QString purchasePriceSeed(qint64 primaryCents, std::optional<qint64> fallbackCents);
-// A typed quantity: trimmed, "," read as ".", empty or unreadable as 0.
-double readPurchaseQty(const QString& text);
+// A typed quantity; an empty text is 0. A weighed line takes decimals with the comma
+// or the dot ("1,5", "1.250" kg from a scale); a line of whole units takes whole counts,
+// "." grouping thousands ("1.000" is a thousand). Nothing for a text it cannot read
+// ("1,5" units, a letter): never read as 0 or as 15.
+std::optional<double> readPurchaseQty(const QString& text, bool weighed);
 
 struct ReceptionEntry {
   QString productId;
@@ -67,7 +70,12 @@ struct ReceptionEntry {
                                           qint64 currentSalePriceCents);
   void attachListPrice(const ReceptionListPrice& price);
 
-  double qtyReceived() const { return readPurchaseQty(qtyText); }
+  bool weighed() const { return weightUnit.has_value(); }
+  // The quantity typed; while its text cannot be read, what was received before, so
+  // that nothing derived from it counts a change that was not typed.
+  double qtyReceived() const { return readPurchaseQty(qtyText, weighed()).value_or(alreadyReceived); }
+  // The refusal of a quantity text that cannot be read, or none.
+  std::optional<QString> qtyProblem() const;
   // The reader's message for a cost or price text that is not an amount ("Costo: El
   // monto va sin signo"), or none.
   std::optional<QString> amountProblem() const;

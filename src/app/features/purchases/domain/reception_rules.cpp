@@ -85,6 +85,10 @@ QList<PurchaseItemInput> editorItems(const QList<PurchaseItemInput>& lines, cons
 std::optional<QString> receptionBlocker(const std::optional<QString>& locationId, const QList<ReceptionEntry>& entries) {
   if (!locationId || locationId->isEmpty()) return QStringLiteral("Selecciona la ubicación de destino.");
   // A cost or price that is not an amount is never sent as "unchanged".
+  // Nor is a quantity that cannot be read sent as what was received before.
+  for (const ReceptionEntry& e : entries) {
+    if (const auto problem = e.qtyProblem()) return e.productName + QStringLiteral(" · Total recibido: ") + *problem;
+  }
   for (const ReceptionEntry& e : entries) {
     if (const auto problem = e.amountProblem()) return e.productName + QStringLiteral(" · ") + *problem;
   }

@@ -223,7 +223,8 @@ CategoriesPage::CategoriesPage(Scope& scope, AppRouter* router, QWidget* parent)
 
   tree_ = new PagedRowList;
   tree_->widget()->setObjectName(QStringLiteral("CategoryTree"));
-  tree_->column()->setContentsMargins(8, 0, 8, 88);
+  tree_->column()->setContentsMargins(8, 0, 8, 8);
+  tree_->setEndPadding(88);
   tree_->column()->setSpacing(2);
   body_ = new ListStateView(tree_, QStringLiteral("▭\nAún no hay categorías.\nCrea la primera."),
                             [this] { notifier_->load(); }, this);

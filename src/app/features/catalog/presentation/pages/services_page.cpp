@@ -307,7 +307,9 @@ ServicesPage::ServicesPage(Scope& scope, AppRouter& router, QWidget* parent)
 
   list_ = new PagedRowList;
   list_->setObjectName(QStringLiteral("ServiceList"));
-  list_->column()->setContentsMargins(0, 0, 0, 88);
+  // The floating button's room comes after "Cargar más", not between it and the rows.
+  list_->column()->setContentsMargins(0, 0, 0, 8);
+  list_->setEndPadding(88);
   list_->column()->setSpacing(8);
   body_ = new ListStateView(list_, QString(), [this] { notifier_->load(orgId()); }, bodyHost);
   // The list's "Cargar más" shows rows in hand; the next ones are read behind it.

@@ -5,6 +5,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/utils/peso_input.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/discard_guard.h"
@@ -330,7 +331,9 @@ void PriceListEditorPage::leave() {
 
 bool PriceListEditorPage::hasUnsavedDraft() const {
   const auto& v = notifier_->state();
-  return !deleted_ && v.kind() == PriceListEditorValue::Kind::Data && v.value().draft.isDirty();
+  if (deleted_ || v.kind() != PriceListEditorValue::Kind::Data) return false;
+  // A refused price left in its field is typed work too.
+  return v.value().draft.isDirty() || (panel_ && panel_->firstRefusedPrice());
 }
 
 void PriceListEditorPage::requestLeave() {
@@ -362,6 +365,12 @@ void PriceListEditorPage::save() {
           snack(QStringLiteral("Ponle un nombre a la lista."));
           // The keyboard goes where the refusal is mended, never onto the bar's buttons.
           keyboardToRefusedField(name_);
+          return;
+        }
+        if (const auto refused = panel_ ? panel_->firstRefusedPrice() : std::nullopt) {
+          snack(QStringLiteral("Revisa el precio de ") + serverText(refused->itemName) + QStringLiteral(": ") +
+                readPesos(refused->text).problem);
+          panel_->focusRefusedPrice();
           return;
         }
         onAnswer(

@@ -5,6 +5,8 @@
 #include "core/providers/on_ui.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/clp_price_field.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/paged_rows.h"
 #include "core/widgets/pill_segmented_control.h"
 #include "core/widgets/search_text_field.h"
@@ -20,6 +22,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -378,6 +381,16 @@ PriceListRow* PriceListItemPanel::buildRow(const PriceRowItem& item, QWidget* pa
   connect(row, &PriceListRow::priceCommitted, this, [this, row](std::optional<int64_t> pesos) {
     if (pesos) notifier_->setPrice(row->data().item, *pesos);
   });
+  const QString name = item.name;
+  connect(row, &PriceListRow::refusalChanged, this, [this, ref, name](const QString& text) {
+    refused_.removeIf([&ref](const RefusedPrice& r) { return r.ref == ref; });
+    if (!text.isEmpty()) refused_.append({ref, name, text});
+  });
+  // A refused text outlives its row: a search or a page that builds the row again
+  // shows it as it was left.
+  for (const RefusedPrice& r : refused_) {
+    if (r.ref == ref) row->restoreRefusedText(r.text);
+  }
   rows_.insert(ref.key(), row);
   return row;
 }
@@ -386,6 +399,20 @@ PriceListRow* PriceListItemPanel::rowFor(const PriceItemRef& ref) const {
   if (const auto index = shownRefs_.indexOf(ref); index < 0 || index >= list_->shownRows()) return nullptr;
   if (!rows_.value(ref.key())) list_->finishBuilding();
   return rows_.value(ref.key());
+}
+
+std::optional<PriceListItemPanel::RefusedPrice> PriceListItemPanel::firstRefusedPrice() const {
+  if (refused_.isEmpty()) return std::nullopt;
+  return refused_.first();
+}
+
+void PriceListItemPanel::focusRefusedPrice() {
+  if (refused_.isEmpty()) return;
+  PriceListRow* row = rowFor(refused_.first().ref);
+  if (!row) return;
+  QLineEdit* field = row->priceField()->lineEdit();
+  field->setFocus(Qt::OtherFocusReason);
+  scrollIntoView(field);
 }
 
 void PriceListItemPanel::commitTypedPrice() {

@@ -50,6 +50,16 @@ class PriceListItemPanel : public QWidget {
   // The row widget of an item, if it is on a page shown (a row of that page still due is
   // built now).
   PriceListRow* rowFor(const PriceItemRef& ref) const;
+  // A price field left with a text it refuses, kept while its row is rebuilt: the first
+  // one shown, its item's name and the reader's words; none when every field reads.
+  struct RefusedPrice {
+    PriceItemRef ref;
+    QString itemName;
+    QString text;
+  };
+  std::optional<RefusedPrice> firstRefusedPrice() const;
+  // The keyboard to the first refused field, brought into view when it is shown.
+  void focusRefusedPrice();
   // The paged list that holds the rows.
   PagedRowList* rowList() const { return list_; }
 
@@ -121,6 +131,8 @@ class PriceListItemPanel : public QWidget {
   QString shownQuery_;
   bool listSet_ = false;
   QHash<QString, QPointer<PriceListRow>> rows_;
+  // By item key: the refused texts typed, in the order they were left.
+  QList<RefusedPrice> refused_;
   // Renders asked for while one runs (a price committed as its row goes) run after it.
   bool rendering_ = false;
   bool renderAgain_ = false;

@@ -2,6 +2,7 @@
 
 #include "core/widgets/server_text.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/peso_input.h"
 #include "core/widgets/clp_price_field.h"
 #include "features/price_lists/domain/price_arithmetic.h"
 #include "features/price_lists/domain/price_row_figures.h"
@@ -124,8 +125,10 @@ void PriceListRow::setData(const PriceListRowData& data) {
     if (focused) {
       field_->lineEdit()->setText(typed);
       field_->lineEdit()->setFocus();
+    } else {
+      restoreRefusedText(refusedText_);
     }
-  } else if (data.ownPesos != oldOwn && !field_->lineEdit()->hasFocus()) {
+  } else if (data.ownPesos != oldOwn && !field_->lineEdit()->hasFocus() && refusedText_.isEmpty()) {
     field_->lineEdit()->setText(data.ownPesos ? ClpPriceField::display(*data.ownPesos) : QString());
   }
   render();
@@ -187,8 +190,30 @@ void PriceListRow::render() {
   }
 }
 
+void PriceListRow::setRefused(const QString& text) {
+  if (text == refusedText_) return;
+  refusedText_ = text;
+  Q_EMIT refusalChanged(text);
+}
+
+void PriceListRow::restoreRefusedText(const QString& text) {
+  if (text.isEmpty()) return;
+  field_->lineEdit()->setText(text);
+  field_->validate();
+  refusedText_ = text;
+}
+
 void PriceListRow::commit() {
-  const auto typed = readTypedPesos(field_->lineEdit()->text());
+  const QString text = field_->lineEdit()->text();
+  // A text that is no amount is never swapped for the stored price without a word: it
+  // stays as typed, its refusal under the field, and the editor holds the save.
+  if (!readPesos(text).problem.isEmpty()) {
+    field_->validate();
+    setRefused(text);
+    return;
+  }
+  setRefused(QString());
+  const auto typed = readTypedPesos(text);
   if (typed) {
     if (data_.ownPesos && *data_.ownPesos == *typed) return;
     Q_EMIT priceCommitted(typed);

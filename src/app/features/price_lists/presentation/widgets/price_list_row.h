@@ -46,11 +46,18 @@ class PriceListRow : public QWidget {
   QString diffText() const;
   QString marginText() const;
   QString notesText() const;
+  // A typed text the field refuses ("1,5" where whole pesos are asked): it stays in the
+  // field with the refusal under it until it is mended; empty when there is none.
+  const QString& refusedText() const { return refusedText_; }
+  // Puts back a refused text a rebuilt row had lost, with its refusal shown.
+  void restoreRefusedText(const QString& text);
 
  Q_SIGNALS:
   void selectionToggled(bool selected);
   // A committed price: a value above 0 that differs from the own price, or none.
   void priceCommitted(std::optional<int64_t> pesos);
+  // The field was left with a text it refuses (`text`), or with one it reads (empty).
+  void refusalChanged(const QString& text);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,8 +66,10 @@ class PriceListRow : public QWidget {
   void build();
   void render();
   void commit();
+  void setRefused(const QString& text);
 
   PriceListRowData data_;
+  QString refusedText_;
   bool builtWide_ = true;
   QVBoxLayout* outer_ = nullptr;
   QWidget* body_ = nullptr;

@@ -13,6 +13,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/clp_price_field.h"
 #include "core/widgets/field_frame.h"
+#include "core/widgets/number_field.h"
 #include "core/widgets/once_per_intent.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/small_views.h"
@@ -30,8 +31,6 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QPromise>
-#include <QtCore/QRegularExpression>
-#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -400,10 +399,6 @@ void PurchaseReceptionPage::buildLoaded() {
   auto* itemsHeading = new QLabel(QStringLiteral("Productos recibidos"), box);
   itemsHeading->setStyleSheet(QStringLiteral("QLabel { font-weight: 600; color: %1; }").arg(theme.colors.primary.name()));
   column->addWidget(itemsHeading);
-  const auto validator = [](QObject* parent, bool decimals) {
-    return new QRegularExpressionValidator(QRegularExpression(decimals ? QStringLiteral("[0-9.,]*") : QStringLiteral("[0-9]*")),
-                                           parent);
-  };
   for (int i = 0; i < entries_.size(); ++i) {
     ReceptionEntry& e = entries_[i];
     auto* row = new QFrame(box);
@@ -467,7 +462,9 @@ void PurchaseReceptionPage::buildLoaded() {
     qty->setObjectName(QStringLiteral("ReceivedQuantity"));
     qty->setAlignment(Qt::AlignCenter);
     qty->setFixedWidth(90);
-    qty->setValidator(validator(qty, e.weightUnit.has_value()));
+    // A weighed line takes decimals ("1,5" kg); a line of units takes whole counts, and a
+    // typed "1,5" stays as typed, refused under the field, never read as 15.
+    new NumberField(qty, e.weighed() ? NumberField::Kind::Quantity : NumberField::Kind::Count);
     connect(qty, &QLineEdit::textChanged, this, [this, i](const QString& t) {
       entries_[i].qtyText = t;
       renderRow(i);
@@ -541,7 +538,12 @@ void PurchaseReceptionPage::renderRow(int index) {
   if (index >= rowChips_.size()) return;
   const AppTheme theme = AppTheme::of(this);
   const ReceptionEntry& e = entries_[index];
-  rowReceivedNow_[index]->setText(e.receivedNowText());
+  // Under the quantity: what it means now, or why it cannot be read.
+  const auto qtyProblem = e.qtyProblem();
+  QLabel* now = rowReceivedNow_[index];
+  now->setText(qtyProblem ? *qtyProblem : e.receivedNowText());
+  now->setWordWrap(qtyProblem.has_value());
+  applyTextStyle(now, qtyProblem ? AppTextStyles::productSub().withColor(theme.colors.error) : AppTextStyles::productSub());
   QLayout* chips = rowChips_[index]->layout();
   clearBox(chips);
   chips->addWidget(pill(QStringLiteral("Pedido: ") + e.fmt(e.qtyOrdered), theme.textFieldFill(), theme.colors.onSurfaceVariant,
@@ -741,6 +743,11 @@ void PurchaseReceptionPage::focusWhereItMends() {
     QWidget* mend = locationBox_ ? static_cast<QWidget*>(locationBox_)
                                  : findChild<QWidget*>(QStringLiteral("CreateDefaultLocation"));
     if (mend) giveKeyboard(mend);
+    return;
+  }
+  for (int i = 0; i < entries_.size() && i < qtyEdits_.size(); ++i) {
+    if (!entries_[i].qtyProblem()) continue;
+    giveKeyboard(qtyEdits_[i]);
     return;
   }
   for (int i = 0; i < entries_.size() && i < costEdits_.size() && i < priceEdits_.size(); ++i) {
