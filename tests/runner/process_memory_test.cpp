@@ -8,6 +8,8 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -58,25 +60,34 @@ TEST(ProcessMemoryTest, AWorkersSecondLargeJobReusesWhatItsFirstFreed) {
 // 100,000 items took seconds). Counted as the times the process's heaps grow while the
 // thread allocates 96 MB in blocks of 200 bytes.
 TEST(ProcessMemoryTest, AThreadsManySmallBlocksGrowItsHeapInFewSteps) {
-  morvia::runner::keepFreedMemoryForReuse();
-  int growths = 0;
-  std::thread decoder([&] {
-    std::vector<std::unique_ptr<char[]>> blocks;
-    blocks.reserve(480000);
-    size_t held = mallinfo2().arena;
-    for (int i = 0; i < 480000; ++i) {
-      blocks.emplace_back(new char[200]);
-      blocks.back()[0] = static_cast<char>(i);
-      if (i % 64 != 0) continue;  // every 12 kB
-      const size_t now = mallinfo2().arena;
-      if (now != held) ++growths;
-      held = now;
-    }
-  });
-  decoder.join();
-  // Widened block by block, the heap grows at nearly every look (about 7,500); made usable
-  // 64 MiB at a time, once or twice.
-  EXPECT_LT(growths, 20) << growths << " growths of the heap";
+  // In a process of its own, set up first as the program's is: a thread that ran earlier
+  // in this one (another test's) left its heap to be reused as it was made, before the
+  // setting, and other threads' allocations would count as growths.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        morvia::runner::keepFreedMemoryForReuse();
+        int growths = 0;
+        std::thread decoder([&] {
+          std::vector<std::unique_ptr<char[]>> blocks;
+          blocks.reserve(480000);
+          size_t held = mallinfo2().arena;
+          for (int i = 0; i < 480000; ++i) {
+            blocks.emplace_back(new char[200]);
+            blocks.back()[0] = static_cast<char>(i);
+            if (i % 64 != 0) continue;  // every 12 kB
+            const size_t now = mallinfo2().arena;
+            if (now != held) ++growths;
+            held = now;
+          }
+        });
+        decoder.join();
+        // Widened block by block, the heap grows at nearly every look (about 7,500); made
+        // usable 64 MiB at a time, once or twice.
+        std::fprintf(stderr, "%d growths of the heap\n", growths);
+        std::exit(growths < 20 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "growths of the heap");
 }
 
 }  // namespace

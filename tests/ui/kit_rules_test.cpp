@@ -502,8 +502,7 @@ TEST_F(KitRulesTest, APressWithinTheSettleTimeOfAChangeDoesNothing) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   ASSERT_TRUE(accept->hasFocus());
   QTest::keyClick(accept, Qt::Key_Return);
-  test::flushEvents();
-  EXPECT_EQ(clicks[accept], 1) << "Tab then Enter within the settle time of the opening";
+  EXPECT_TRUE(test::waitUntil([&] { return clicks[accept] == 1; })) << "Tab then Enter within the settle time of the opening";
   again->dismiss();
   test::flushEvents();
 }
