@@ -30,6 +30,7 @@
 #include "features/dte/presentation/widgets/waiting_facturas_panel.h"
 #include "proto/invoice.pb.h"
 #include "proto/sii.pb.h"
+#include "server_choices_check.h"
 
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
@@ -491,15 +492,9 @@ TEST_F(ManualInvoiceModalTest, CityNamesAreOneCappedLineInABoxOfAFewCharacters) 
   auto* modal = open();
   ASSERT_TRUE(modal);
   QComboBox* box = modal->cityBox();
-  ASSERT_EQ(box->count(), std::size(cases));
-  for (int i = 0; i < box->count(); ++i) {
-    const QString text = box->itemText(i);
-    SCOPED_TRACE(text.left(40).toStdString());
-    EXPECT_FALSE(text.contains(QLatin1Char('\n')));
-    EXPECT_FALSE(text.contains(rlo));
-    EXPECT_LE(text.size(), kOneLineMostChars + 1);
-    if (!cases[i].shown.isEmpty()) { EXPECT_EQ(text, cases[i].shown); }
-  }
+  QStringList shown;
+  for (const auto& c : cases) shown << c.shown;
+  expectServerChoices(box, shown);
   EXPECT_LT(box->sizeHint().width(), 400) << "the box asks for a few characters, not for its longest name";
   EXPECT_LE(modal->width(), window->width());
 }

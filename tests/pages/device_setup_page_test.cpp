@@ -15,6 +15,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include "grpc/test_routes.h"
+#include "server_choices_check.h"
 
 namespace morvia::test {
 namespace {
@@ -148,15 +149,9 @@ TEST_F(DeviceSetupPageTest, StoreNamesFromTheServerAreOneCappedLineInABoxOfAFewC
   openPage();
   waitForForm();
   QComboBox* box = page->storeBox();
-  ASSERT_EQ(box->count(), std::size(cases));
-  for (int i = 0; i < box->count(); ++i) {
-    const QString text = box->itemText(i);
-    SCOPED_TRACE(text.left(40).toStdString());
-    EXPECT_FALSE(text.contains(QLatin1Char('\n')));
-    EXPECT_FALSE(text.contains(rlo));
-    EXPECT_LE(text.size(), kOneLineMostChars + 1);
-    if (!cases[i].shown.isEmpty()) { EXPECT_EQ(text, cases[i].shown); }
-  }
+  QStringList shown;
+  for (const auto& c : cases) shown << c.shown;
+  expectServerChoices(box, shown);
   // The box asks for a few characters' room, not for its longest name.
   EXPECT_LT(box->sizeHint().width(), DeviceSetupPage::kMaxWidth);
   EXPECT_LE(page->width(), 800);

@@ -20,6 +20,7 @@
 #include "core/widgets/elided_text.h"
 #include "test_helpers.h"
 #include "test_preferences.h"
+#include "server_choices_check.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
@@ -161,15 +162,9 @@ TEST_F(PrinterSettingsCardTest, DiscoveredNamesAreOneCappedLineAndTheDeviceKeeps
   choose(card, PrinterConnectionType::usb);
   search(card);
   QComboBox* box = card->printerPicker();
-  ASSERT_EQ(box->count(), std::size(cases));
-  for (int i = 0; i < box->count(); ++i) {
-    const QString text = box->itemText(i);
-    SCOPED_TRACE(text.left(40).toStdString());
-    EXPECT_FALSE(text.contains(QLatin1Char('\n')));
-    EXPECT_FALSE(text.contains(rlo));
-    EXPECT_LE(text.size(), kOneLineMostChars + 1);
-    if (!cases[i].shown.isEmpty()) { EXPECT_EQ(text, cases[i].shown); }
-  }
+  QStringList shown;
+  for (const auto& c : cases) shown << c.shown;
+  test::expectServerChoices(box, shown);
   EXPECT_LT(box->sizeHint().width(), 400);
   // What is saved is the device as found, not the line that showed it.
   pick(card, 0);
