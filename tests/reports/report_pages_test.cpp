@@ -27,6 +27,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
@@ -625,6 +626,36 @@ TEST_F(ReportPagesTest, PageTabsStorePickerAndRefresh) {
   ASSERT_TRUE(waitUntil([&] { return page->storePicker()->stores().size() == 1; }));
   EXPECT_FALSE(page->storePicker()->isVisible());
   EXPECT_TRUE(scope->state().storeId.isEmpty());
+}
+
+// An organisation answering with thousands of stores: the chip's menu is built when it
+// opens, lists the first stores on one line each and counts the rest.
+TEST_F(ReportPagesTest, TheStoreMenuListsTheFirstStoresAndCountsTheRest) {
+  server.reply(kReportPath + "GetSalesSummary", summary());
+  store::GetStoresByOrgResponse stores;
+  for (int i = 0; i < 3000; ++i) {
+    auto* s = stores.add_stores();
+    s->set_id("st" + std::to_string(i));
+    s->set_name(i == 0 ? std::string("Centro\nSegunda línea") : "Tienda " + std::to_string(i));
+  }
+  server.reply("/store.StoreService/GetStoresByOrg", stores);
+  auto* page = new SalesPage(deps, *router,
+                             std::make_shared<StoreGrpcDatasource>(std::make_shared<ApiClients>(server.channel(), InterceptorList{})));
+  windows.host(page, 1024, 700);
+  ASSERT_TRUE(waitUntil([&] { return page->storePicker()->isVisible(); }));
+  QMenu* menu = page->storePicker()->button()->menu();
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(menu->actions().isEmpty()) << "nothing is built before the menu opens";
+  menu->popup(page->mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+  const QList<QAction*> items = menu->actions();
+  ASSERT_EQ(items.size(), 1 + SalesStorePicker::kMostStoresListed + 1);
+  EXPECT_EQ(items.at(1)->text(), "Centro Segunda línea");
+  EXPECT_EQ(items.last()->text(), "y 2.950 tiendas más");
+  EXPECT_FALSE(items.last()->isEnabled());
+  items.at(2)->trigger();
+  EXPECT_EQ(scope->state().storeId, "st1");
+  menu->close();
 }
 
 // A change of theme draws the page again from what it has: the shown tab's cards and the

@@ -5,11 +5,13 @@
 #include "core/router/app_router.h"
 #include "core/router/router_provider.h"
 #include "core/session/session_provider.h"
+#include "core/utils/number_text.h"
 #include "core/widgets/app_calendar.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_shell/app_shell_page_bar.h"
 #include "core/widgets/overlays.h"
 #include "core/widgets/refresh_action.h"
+#include "core/widgets/server_text.h"
 #include "core/widgets/small_views.h"
 #include "features/device/data/datasources/store_grpc_datasource.h"
 #include "features/device/presentation/providers/device_providers.h"
@@ -29,6 +31,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace morvia {
 
@@ -245,15 +249,26 @@ void SalesStorePicker::fetch() {
 
 void SalesStorePicker::render() {
   setVisible(stores_->size() >= 2);
-  button_->setText(selectedName() + QStringLiteral("  ▾"));
+  button_->setText(serverChoice(selectedName()) + QStringLiteral("  ▾"));
+  if (button_->menu()) return;
+  // The stores are listed when the menu opens, from those read then: an item per store
+  // built with every answer held the page as long as the answer was.
   auto* menu = new QMenu(button_);
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillMenu(menu); });
+  button_->setMenu(menu);
+}
+
+void SalesStorePicker::fillMenu(QMenu* menu) {
+  menu->clear();
   const auto add = [this, menu](const QString& label, const QString& id) {
     menu->addAction(label, this, [this, id] { scope_->setStore(id); });
   };
   add(QStringLiteral("Todas las tiendas"), QString());
-  for (const auto& s : *stores_) add(s.name, s.id);
-  if (auto* old = button_->menu()) old->deleteLater();
-  button_->setMenu(menu);
+  const qsizetype listed = std::min(stores_->size(), kMostStoresListed);
+  for (qsizetype i = 0; i < listed; ++i) add(serverChoice(stores_->at(i).name), stores_->at(i).id);
+  if (const qsizetype more = stores_->size() - listed; more > 0)
+    menu->addAction(QStringLiteral("y ") + countText(more, QStringLiteral("tienda más"), QStringLiteral("tiendas más")))
+        ->setEnabled(false);
 }
 
 namespace {

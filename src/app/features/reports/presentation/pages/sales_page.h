@@ -13,6 +13,7 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class QLabel;
+class QMenu;
 class QVBoxLayout;
 
 namespace morvia {
@@ -83,11 +84,14 @@ class SalesStorePicker : public QWidget {
   QToolButton* button() const { return button_; }
   QString selectedName() const;
   const QList<StoreEntity>& stores() const;
+  // A long answer's stores past these are counted in the menu, not listed.
+  static constexpr qsizetype kMostStoresListed = 50;
 
  private:
   void paint(const AppTheme& theme);
   void fetch();
   void render();
+  void fillMenu(QMenu* menu);
   std::shared_ptr<SalesScopeNotifier> scope_;
   std::shared_ptr<SessionNotifier> session_;
   std::shared_ptr<StoreGrpcDatasource> storesSource_;
