@@ -764,8 +764,10 @@ TEST_F(ManualInvoiceEmissionTest, APendingFacturaWaitsAcrossARestartUntilTheCash
   ASSERT_TRUE(waitUntil([&] { return !waiting->isVisible(); }));
   EXPECT_EQ(queryOne(QStringLiteral("SELECT id || ':' || status || ':' || folio FROM manual_invoices_local")),
             *sent.value->rowId + QStringLiteral(":issued:1"));
-  EXPECT_EQ(server.callsTo("/invoice.InvoiceService/CreateInvoice").size(), 1u);
+  // Stored as issued first, then sent: the call may still be on its way.
+  ASSERT_TRUE(waitUntil([&] { return !server.callsTo("/invoice.InvoiceService/CreateInvoice").empty(); }));
   ASSERT_TRUE(waitUntil([&] { return SnackBar::current(waiting) != nullptr; }));
+  EXPECT_EQ(server.callsTo("/invoice.InvoiceService/CreateInvoice").size(), 1u);
   EXPECT_EQ(SnackBar::current(waiting)->text(), QStringLiteral("Factura Afecta folio 1 emitida y guardada."));
 }
 
