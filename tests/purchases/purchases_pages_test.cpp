@@ -68,6 +68,19 @@ const std::string kS = "/supplier.SupplierService/";
 
 class PurchasesPagesTest : public TerminalScopeFixture {
  protected:
+  // The reception sheet opened over `host` once its lines and locations are loaded, or
+  // nullptr when it never was.
+  static PurchaseReceptionPage* loadedReception(QWidget* host) {
+    PurchaseReceptionPage* page = nullptr;
+    const auto loaded = [&] {
+      page = host->window()->findChild<PurchaseReceptionPage*>();
+      for (ModalOverlay* o : ModalOverlay::openOverlays())
+        if (!page) page = o->findChild<PurchaseReceptionPage*>();
+      return page && page->view() == PurchaseReceptionPage::View::loaded && page->locationBox();
+    };
+    return waitUntil(loaded) ? page : nullptr;
+  }
+
   void SetUp() override {
     TerminalScopeFixture::SetUp();
     applyAppTheme(AppTheme::light());
@@ -473,16 +486,8 @@ TEST_F(PurchasesPagesTest, PartialReceptionWithAnInvoiceConfirmsAndSendsOneUpdat
   server.reply(kP + "UpdatePurchase", purchaseResponse("partial"));
   auto* host = windows.host(nullptr, 1024, 900);
   auto answer = openPurchaseReception(scope, host, summary("pending"), nullptr);
-  PurchaseReceptionPage* page = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    page = host->window()->findChild<PurchaseReceptionPage*>();
-    if (!page) {
-      for (ModalOverlay* o : ModalOverlay::openOverlays()) {
-        if (!page) page = o->findChild<PurchaseReceptionPage*>();
-      }
-    }
-    return page && page->view() == PurchaseReceptionPage::View::loaded && page->locationBox();
-  }));
+  PurchaseReceptionPage* page = loadedReception(host);
+  ASSERT_TRUE(page);
   ASSERT_EQ(page->quantityEdits().size(), 2);
   EXPECT_EQ(page->quantityEdits()[0]->text(), "10") << "a first reception starts at the ordered quantity";
   EXPECT_EQ(page->costEdits()[0]->text(), "850");
@@ -538,13 +543,8 @@ TEST_F(PurchasesPagesTest, TheReceptionsQuantityIsTheTotalReceivedWithWhatArrive
   replyDetail("partial");
   auto* host = windows.host(nullptr, 1024, 900);
   auto answer = openPurchaseReception(scope, host, summary("partial"), nullptr);
-  PurchaseReceptionPage* page = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    for (ModalOverlay* o : ModalOverlay::openOverlays()) {
-      if (!page) page = o->findChild<PurchaseReceptionPage*>();
-    }
-    return page && page->view() == PurchaseReceptionPage::View::loaded;
-  }));
+  PurchaseReceptionPage* page = loadedReception(host);
+  ASSERT_TRUE(page);
   ASSERT_EQ(page->quantityEdits().size(), 2);
   QLineEdit* quantity = page->quantityEdits()[0];
   EXPECT_EQ(quantity->text(), "4");
@@ -577,13 +577,8 @@ TEST_F(PurchasesPagesTest, AReceptionQuantityIsReadAsTypedOrRefusedNeverAsOtherD
   server.reply(kP + "UpdatePurchase", purchaseResponse("partial"));
   auto* host = windows.host(nullptr, 1024, 900);
   auto answer = openPurchaseReception(scope, host, summary("partial"), nullptr);
-  PurchaseReceptionPage* page = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    for (ModalOverlay* o : ModalOverlay::openOverlays()) {
-      if (!page) page = o->findChild<PurchaseReceptionPage*>();
-    }
-    return page && page->view() == PurchaseReceptionPage::View::loaded && page->locationBox();
-  }));
+  PurchaseReceptionPage* page = loadedReception(host);
+  ASSERT_TRUE(page);
   QApplication::setActiveWindow(page->window());
   page->setLocation("loc-1");
   ASSERT_EQ(page->quantityEdits().size(), 2);
@@ -658,13 +653,8 @@ TEST_F(PurchasesPagesTest, AReceptionSeedsFromStoredCentsAndSendsThemBackUntouch
   server.reply(kP + "UpdatePurchase", purchaseResponse("partial"));
   auto* host = windows.host(nullptr, 1024, 900);
   auto answer = openPurchaseReception(scope, host, summary("pending"), nullptr);
-  PurchaseReceptionPage* page = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    for (ModalOverlay* o : ModalOverlay::openOverlays()) {
-      if (!page) page = o->findChild<PurchaseReceptionPage*>();
-    }
-    return page && page->view() == PurchaseReceptionPage::View::loaded && page->locationBox();
-  }));
+  PurchaseReceptionPage* page = loadedReception(host);
+  ASSERT_TRUE(page);
   ASSERT_EQ(page->costEdits().size(), 2);
   EXPECT_EQ(page->costEdits()[0]->text(), "333");
   EXPECT_EQ(page->priceEdits()[0]->text(), "450");
