@@ -728,7 +728,8 @@ TEST_F(CatalogPagesTest, ARefreshKeepsEachCatalogueListAndItsScroll) {
     QWidget* page = c.open();
     QScrollBar* bar = c.bar(page);
     ASSERT_TRUE(bar);
-    ASSERT_GT(bar->maximum(), 600) << "the list is taller than the window";
+    // Rows are built a few per turn: the list is taller than the window once they are in.
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 600; })) << "the list is taller than the window";
     const int place = bar->maximum() - 300;
     bar->setValue(place);
     flushEvents();

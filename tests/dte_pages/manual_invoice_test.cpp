@@ -980,6 +980,10 @@ TEST_F(ManualInvoiceEmissionTest, TwoPressesMeantForOneRowIssueOrWithdrawOne) {
       ASSERT_TRUE(waitUntil([&] { return waiting->rows().size() == 1; }));
       EXPECT_EQ(invoiceRows(), 1);
     } else {
+      // The first press's factura is signed and sent off the UI thread: its call may still
+      // be on its way; a second one would come with it.
+      EXPECT_TRUE(waitUntil([&] { return issued() > issuedBefore; }));
+      flushEvents();
       EXPECT_EQ(issued(), issuedBefore + 1);
     }
     flushEvents();
@@ -1033,6 +1037,10 @@ TEST_F(ManualInvoiceEmissionTest, TwoPressesMeantForOneRowIssueOrWithdrawOne) {
       ASSERT_TRUE(waitUntil([&] { return waiting->rows().size() == 1; }));
       EXPECT_EQ(invoiceRows(), 1);
     } else {
+      // The first press's factura is signed and sent off the UI thread: its call may still
+      // be on its way; a second one would come with it.
+      EXPECT_TRUE(waitUntil([&] { return issued() > issuedBefore; }));
+      flushEvents();
       EXPECT_EQ(issued(), issuedBefore + 1);
     }
     flushEvents();
